@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+
+class QWidget;
+
+// Window and print geometry is kept in twips, 15 twips to a logical pixel.
+namespace platform {
+
+constexpr int TwipsPerPixel = 15;
+
+constexpr int twipsToPx(int twips) { return twips / TwipsPerPixel; }
+constexpr int pxToTwips(int px) { return px * TwipsPerPixel; }
+QRect twipsRect(int leftTwips, int topTwips, int widthTwips, int heightTwips);
+// Places a window or control; for a top-level window the size is its frame's inner size.
+void setGeometryTwips(QWidget* widget, int leftTwips, int topTwips, int widthTwips, int heightTwips);
+
+// Colours are stored the Windows way: red in the lowest byte, then green, then blue.
+QColor fromWinColor(qint64 value);
+qint64 toWinColor(const QColor& color);
+// The default background of document windows and waybill input boxes: RGB 231, 235, 254.
+constexpr qint64 DefaultInputColor = 16706535;
+
+} // namespace platform

@@ -1,0 +1,14 @@
+#include "platform/Nz.h"
+
+namespace {
+QString plainText(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 15);
+    return value.toString();
+}
+} // namespace
+
+QString NzStr(const QVariant& value) { return value.isNull() ? QString() : plainText(value); }
+
+QString NzNumStr(const QVariant& value) { return value.isNull() ? QStringLiteral("0") : plainText(value); }

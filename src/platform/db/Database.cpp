@@ -1,0 +1,289 @@
+#include "platform/db/Database.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
+#include <optional>
+#include <utility>
+
+namespace db {
+
+DbError::DbError(int code, const QString& message, const QString& sql)
+    : std::runtime_error(message.toStdString())
+    , m_code(code)
+    , m_message(message)
+    , m_sql(sql)
+{
+}
+
+namespace {
+
+[[noreturn]] void fail(sqlite3* db, int rc, const QString& sql = {})
+{
+    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    throw DbError(rc, message, sql);
+}
+
+} // namespace
+
+Database::Database(const QString& path, const QByteArray& key, Mode mode)
+    : m_path(path)
+{
+    const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    try {
+        if (rc != SQLITE_OK)
+            fail(m_db, rc);
+        rc = sqlite3_key(m_db, key.constData(), static_cast<int>(key.size()));
+        if (rc != SQLITE_OK)
+            fail(m_db, rc);
+        sqlite3_busy_timeout(m_db, 5000);
+        // The first read proves the key: a wrong key or a file that is no database fails here.
+        execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        if (mode == Mode::ReadWrite)
+            execute(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;"));
+    } catch (...) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+Database::~Database()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+Statement Database::prepare(const QString& sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        fail(m_db, rc, sql);
+    return Statement(m_db, stmt, sql);
+}
+
+void Database::execute(const QString& sql)
+{
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw DbError(rc, message, sql);
+    }
+}
+
+int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+
+int Database::changes() const { return sqlite3_changes(m_db); }
+
+bool Database::inTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
+
+Statement::Statement(sqlite3* db, sqlite3_stmt* stmt, QString sql)
+    : m_db(db)
+    , m_stmt(stmt)
+    , m_sql(std::move(sql))
+{
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr))
+    , m_stmt(std::exchange(other.m_stmt, nullptr))
+    , m_sql(std::move(other.m_sql))
+{
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(m_stmt);
+        m_db = std::exchange(other.m_db, nullptr);
+        m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_sql = std::move(other.m_sql);
+    }
+    return *this;
+}
+
+Statement::~Statement() { sqlite3_finalize(m_stmt); }
+
+void Statement::check(int rc) const
+{
+    if (rc != SQLITE_OK)
+        fail(m_db, rc, m_sql);
+}
+
+Statement& Statement::bind(int index, int64_t value)
+{
+    check(sqlite3_bind_int64(m_stmt, index, value));
+    return *this;
+}
+
+Statement& Statement::bind(int index, double value)
+{
+    check(sqlite3_bind_double(m_stmt, index, value));
+    return *this;
+}
+
+Statement& Statement::bind(int index, const QString& value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    check(sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+Statement& Statement::bindBlob(int index, const QByteArray& value)
+{
+    check(sqlite3_bind_blob(m_stmt, index, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+Statement& Statement::bindNull(int index)
+{
+    check(sqlite3_bind_null(m_stmt, index));
+    return *this;
+}
+
+Statement& Statement::bind(int index, const QVariant& value)
+{
+    if (value.isNull())
+        return bindNull(index);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        return bind(index, static_cast<int64_t>(value.toLongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return bind(index, value.toDouble());
+    case QMetaType::QByteArray:
+        return bindBlob(index, value.toByteArray());
+    default:
+        return bind(index, value.toString());
+    }
+}
+
+Statement& Statement::bind(const char* name, const QVariant& value)
+{
+    const int index = sqlite3_bind_parameter_index(m_stmt, name);
+    if (index == 0)
+        throw DbError(SQLITE_RANGE, QStringLiteral("no parameter named %1").arg(QString::fromUtf8(name)), m_sql);
+    return bind(index, value);
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail(m_db, rc, m_sql);
+}
+
+int Statement::exec()
+{
+    while (step()) { }
+    return sqlite3_changes(m_db);
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+
+QString Statement::columnName(int column) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, column)); }
+
+bool Statement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+
+int64_t Statement::columnInt64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+double Statement::columnDouble(int column) const { return sqlite3_column_double(m_stmt, column); }
+
+QString Statement::columnText(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)) : QString();
+}
+
+QByteArray Statement::columnBlob(int column) const
+{
+    const void* data = sqlite3_column_blob(m_stmt, column);
+    return data ? QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, column)) : QByteArray();
+}
+
+QVariant Statement::columnValue(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qlonglong>(columnInt64(column));
+    case SQLITE_FLOAT:
+        return columnDouble(column);
+    case SQLITE_BLOB:
+        return columnBlob(column);
+    case SQLITE_NULL:
+        return {};
+    default:
+        return columnText(column);
+    }
+}
+
+// Inside an open transaction a savepoint stands in, so helpers that need atomicity of their own
+// compose with a caller's larger transaction.
+Transaction::Transaction(Database& db)
+    : m_db(db)
+    , m_nested(db.inTransaction())
+{
+    m_db.execute(m_nested ? QStringLiteral("SAVEPOINT qv_nested") : QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done) {
+        try {
+            m_db.execute(m_nested ? QStringLiteral("ROLLBACK TO qv_nested; RELEASE qv_nested")
+                                  : QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.execute(m_nested ? QStringLiteral("RELEASE qv_nested") : QStringLiteral("COMMIT"));
+    m_done = true;
+}
+
+namespace {
+Statement bound(Database& db, const QString& sql, const QVariantList& params)
+{
+    Statement st = db.prepare(sql);
+    for (int i = 0; i < params.size(); ++i)
+        st.bind(i + 1, params.at(i));
+    return st;
+}
+} // namespace
+
+std::optional<QVariant> scalar(Database& db, const QString& sql, const QVariantList& params)
+{
+    Statement st = bound(db, sql, params);
+    if (!st.step())
+        return std::nullopt;
+    return st.columnValue(0);
+}
+
+int exec(Database& db, const QString& sql, const QVariantList& params)
+{
+    return bound(db, sql, params).exec();
+}
+
+} // namespace db

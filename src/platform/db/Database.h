@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/db/DbError.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+class Statement;
+
+// One open, keyed connection to an encrypted database file.
+// The constructor opens, keys and verifies with a first read; a wrong key or a damaged file
+// throws DbError and leaves nothing open. The destructor closes and never throws.
+class Database {
+public:
+    enum class Mode { ReadWrite, ReadOnly };
+
+    Database(const QString& path, const QByteArray& key, Mode mode = Mode::ReadWrite);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    Statement prepare(const QString& sql);
+    // Runs one or more statements that take no parameters (schema, pragmas).
+    void execute(const QString& sql);
+
+    int64_t lastInsertId() const;
+    int changes() const;
+    bool inTransaction() const;
+    const QString& path() const { return m_path; }
+    sqlite3* handle() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+    QString m_path;
+};
+
+// A prepared statement. Parameters are numbered from 1, columns from 0.
+class Statement {
+public:
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    Statement& bind(int index, int64_t value);
+    Statement& bind(int index, int value) { return bind(index, static_cast<int64_t>(value)); }
+    Statement& bind(int index, double value);
+    Statement& bind(int index, const QString& value);
+    Statement& bind(int index, const char* value) { return bind(index, QString::fromUtf8(value)); }
+    Statement& bindBlob(int index, const QByteArray& value);
+    Statement& bindNull(int index);
+    // A null QVariant binds NULL; numbers bind as numbers, everything else as text.
+    Statement& bind(int index, const QVariant& value);
+    Statement& bind(const char* name, const QVariant& value);
+
+    // Advances to the next row; false when there is none.
+    bool step();
+    // Runs a statement that returns no rows; returns the number of rows it changed.
+    int exec();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    bool isNull(int column) const;
+    int64_t columnInt64(int column) const;
+    double columnDouble(int column) const;
+    QString columnText(int column) const;
+    QByteArray columnBlob(int column) const;
+    // The value with its stored type: null QVariant for NULL.
+    QVariant columnValue(int column) const;
+
+private:
+    friend class Database;
+    Statement(sqlite3* db, sqlite3_stmt* stmt, QString sql);
+    void check(int rc) const;
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_sql;
+};
+
+// Rolls back in its destructor unless commit() ran.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& m_db;
+    bool m_nested;
+    bool m_done = false;
+};
+
+// Convenience for the many one-value look-ups: the first column of the first row, if any.
+std::optional<QVariant> scalar(Database& db, const QString& sql, const QVariantList& params = {});
+// Runs a statement with positional parameters; returns the number of changed rows.
+int exec(Database& db, const QString& sql, const QVariantList& params = {});
+
+} // namespace db

@@ -1,0 +1,143 @@
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace ui {
+
+namespace {
+DialogScript* g_script = nullptr;
+
+Answer firstAnswer(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel:
+        return Answer::Yes;
+    case Buttons::RetryCancel:
+        return Answer::Retry;
+    default:
+        return Answer::Ok;
+    }
+}
+
+QMessageBox::Icon toQt(Icon icon)
+{
+    switch (icon) {
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Exclamation:
+        return QMessageBox::Warning;
+    case Icon::Critical:
+        return QMessageBox::Critical;
+    case Icon::Question:
+        return QMessageBox::Question;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+QMessageBox::StandardButtons toQt(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+} // namespace
+
+DialogScript::DialogScript() { g_script = this; }
+
+DialogScript::~DialogScript()
+{
+    if (g_script == this)
+        g_script = nullptr;
+}
+
+QStringList DialogScript::texts() const
+{
+    QStringList out;
+    for (const RecordedMessage& m : messages)
+        out << m.text;
+    return out;
+}
+
+Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons, QWidget* parent)
+{
+    if (g_script) {
+        g_script->messages.push_back({ text, title, icon, buttons });
+        if (g_script->answers.empty())
+            return firstAnswer(buttons);
+        const Answer a = g_script->answers.front();
+        g_script->answers.pop_front();
+        return a;
+    }
+    QMessageBox box(toQt(icon), title.isEmpty() ? QApplication::applicationDisplayName() : title, text,
+        toQt(buttons), parent);
+    switch (box.exec()) {
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Retry:
+        return Answer::Retry;
+    default:
+        return Answer::Ok;
+    }
+}
+
+QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    if (g_script) {
+        g_script->dialogCaptions.push_back(caption);
+        if (g_script->fileNames.empty())
+            return {};
+        const QString name = g_script->fileNames.front();
+        g_script->fileNames.pop_front();
+        return name;
+    }
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    if (g_script) {
+        g_script->dialogCaptions.push_back(caption);
+        if (g_script->fileNames.empty())
+            return {};
+        const QString name = g_script->fileNames.front();
+        g_script->fileNames.pop_front();
+        return name;
+    }
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+std::optional<QColor> chooseColor(QWidget* parent, const QString& title, const QColor& initial)
+{
+    if (g_script) {
+        g_script->dialogCaptions.push_back(title);
+        if (g_script->colors.empty())
+            return std::nullopt;
+        const auto c = g_script->colors.front();
+        g_script->colors.pop_front();
+        return c;
+    }
+    const QColor c = QColorDialog::getColor(initial, parent, title);
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}
+
+} // namespace ui

@@ -1,0 +1,191 @@
+#include "platform/ui/RecordList.h"
+
+#include "platform/Geometry.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <algorithm>
+#include <numeric>
+
+namespace ui {
+
+RecordListModel::RecordListModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void RecordListModel::setHeaders(const QStringList& headers)
+{
+    beginResetModel();
+    m_headers = headers;
+    endResetModel();
+}
+
+void RecordListModel::setRows(std::vector<QStringList> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_checked.assign(m_rows.size(), false);
+    endResetModel();
+}
+
+void RecordListModel::appendRow(const QStringList& row)
+{
+    const int at = static_cast<int>(m_rows.size());
+    beginInsertRows({}, at, at);
+    m_rows.push_back(row);
+    m_checked.push_back(false);
+    endInsertRows();
+}
+
+void RecordListModel::clear() { setRows({}); }
+
+QString RecordListModel::key(int row) const { return text(row, keyColumn()); }
+
+QString RecordListModel::text(int row, int column) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    const QStringList& r = m_rows[static_cast<size_t>(row)];
+    return column < r.size() ? r.at(column) : QString();
+}
+
+void RecordListModel::setChecked(int row, bool checked)
+{
+    m_checked.at(static_cast<size_t>(row)) = checked;
+    const QModelIndex i = index(row, 0);
+    emit dataChanged(i, i, { Qt::CheckStateRole });
+}
+
+QStringList RecordListModel::checkedKeys() const
+{
+    QStringList keys;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_checked[i])
+            keys << key(static_cast<int>(i));
+    }
+    return keys;
+}
+
+void RecordListModel::sortByText(int column)
+{
+    std::vector<size_t> order(m_rows.size());
+    std::iota(order.begin(), order.end(), size_t { 0 });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return QString::compare(text(static_cast<int>(a), column), text(static_cast<int>(b), column)) < 0;
+    });
+    std::vector<QStringList> rows;
+    std::vector<bool> checked;
+    rows.reserve(order.size());
+    checked.reserve(order.size());
+    for (size_t i : order) {
+        rows.push_back(std::move(m_rows[i]));
+        checked.push_back(m_checked[i]);
+    }
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_checked = std::move(checked);
+    endResetModel();
+}
+
+int RecordListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int RecordListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_headers.size()) + 1;
+}
+
+QVariant RecordListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole)
+        return text(index.row(), index.column());
+    if (role == Qt::CheckStateRole && index.column() == 0)
+        return m_checked[static_cast<size_t>(index.row())] ? Qt::Checked : Qt::Unchecked;
+    return {};
+}
+
+bool RecordListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole)
+        return false;
+    setChecked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags RecordListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return section < m_headers.size() ? m_headers.at(section) : QString();
+}
+
+RecordListView::RecordListView(QWidget* parent)
+    : QTreeView(parent)
+    , m_model(new RecordListModel(this))
+{
+    setModel(m_model);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, QColor(182, 214, 255));
+    setPalette(pal);
+    header()->setSectionsClickable(true);
+    header()->setStretchLastSection(false);
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { m_model->sortByText(column); });
+    connect(this, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            emit recordClicked(m_model->key(index.row()), index.row());
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { setColumnHidden(m_model->keyColumn(), true); });
+}
+
+void RecordListView::setColumnWidthsTwips(const std::vector<int>& widths)
+{
+    for (size_t i = 0; i < widths.size(); ++i)
+        setColumnWidth(static_cast<int>(i), platform::twipsToPx(widths[i]));
+    setColumnHidden(m_model->keyColumn(), true);
+}
+
+void RecordListView::setExtendedStyle(quint32 style)
+{
+    m_extendedStyle = style;
+    setMouseTracking((style & HoverSelection) != 0);
+}
+
+void RecordListView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_extendedStyle & HoverSelection) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid())
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    QTreeView::mouseMoveEvent(event);
+}
+
+} // namespace ui
+
+bool SetListViewExStyle(ui::RecordListView* listView, quint32 style, bool setIt)
+{
+    if (!listView)
+        return false;
+    const quint32 current = listView->extendedStyle();
+    listView->setExtendedStyle(setIt ? (current | style) : (current ^ style));
+    return true;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+// The record lists of the orders, shipping items and customer archive: a report-style list with
+// a check box on every row, the record's key in a hidden last column, ascending sort on a header
+// click and hover selection.
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QTreeView>
+#include <vector>
+
+namespace ui {
+
+class RecordListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RecordListModel(QObject* parent = nullptr);
+
+    // The visible headers; the key column is added after them and stays hidden.
+    void setHeaders(const QStringList& headers);
+    // Each row holds the visible texts followed by the key.
+    void setRows(std::vector<QStringList> rows);
+    void appendRow(const QStringList& row);
+    void clear();
+
+    int keyColumn() const { return static_cast<int>(m_headers.size()); }
+    QString key(int row) const;
+    QString text(int row, int column) const;
+    const QStringList& row(int row) const { return m_rows.at(static_cast<size_t>(row)); }
+    bool isChecked(int row) const { return m_checked.at(static_cast<size_t>(row)); }
+    void setChecked(int row, bool checked);
+    QStringList checkedKeys() const;
+    // Sorts ascending by the column's text, as a header click does.
+    void sortByText(int column);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QStringList m_headers;
+    std::vector<QStringList> m_rows;
+    std::vector<bool> m_checked;
+};
+
+class RecordListView : public QTreeView {
+    Q_OBJECT
+public:
+    // LVS_EX_TRACKSELECT: the row under the mouse becomes the selected one.
+    static constexpr quint32 HoverSelection = 8;
+
+    explicit RecordListView(QWidget* parent = nullptr);
+
+    RecordListModel* records() const { return m_model; }
+    void setColumnWidthsTwips(const std::vector<int>& widths);
+
+    quint32 extendedStyle() const { return m_extendedStyle; }
+    void setExtendedStyle(quint32 style);
+
+signals:
+    // A row was clicked; carries the row's key.
+    void recordClicked(const QString& key, int row);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    RecordListModel* m_model;
+    quint32 m_extendedStyle = 0;
+};
+
+} // namespace ui
+
+// ORs `style` into the list's extended style, or toggles those bits when `setIt` is false.
+bool SetListViewExStyle(ui::RecordListView* listView, quint32 style, bool setIt);

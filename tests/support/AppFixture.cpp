@@ -1,0 +1,55 @@
+#include "support/AppFixture.h"
+
+#include "platform/ModuleMain.h"
+#include "platform/db/AppDatabase.h"
+#include "shell/SystemSchema.h"
+
+#include <QDir>
+#include <QWidget>
+
+namespace testsupport {
+
+void resetGlobals()
+{
+    AppConnection.reset();
+    AppConnectionString.clear();
+    ConnOpened = false;
+    CurrentUserName.clear();
+    CurrentUserRights.clear();
+    LogOperatorName.clear();
+    DocBackColor = 0;
+    VersionCheckOnStart = false;
+    ReminderTime.clear();
+    SenderInputColor = 0;
+    ReceiverInputColor = 0;
+    ApprovalGranted = false;
+    ApprovalPending = false;
+    PendingDocReopened = false;
+    WarehouseMainForm = nullptr;
+}
+
+void AppFixture::SetUp()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(m_home->isValid());
+    qputenv("QUORVELLA_HOME", m_home->path().toUtf8());
+    resetGlobals();
+    shell::registerAllSchemas();
+    db::openAppConnection();
+}
+
+void AppFixture::TearDown()
+{
+    resetGlobals();
+    qunsetenv("QUORVELLA_HOME");
+    m_home.reset();
+}
+
+void saveScreen(QWidget* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("QV_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screens");
+    QDir().mkpath(folder);
+    window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace testsupport
