@@ -1,0 +1,7 @@
+#include "shell/VersionCheck.h"
+
+namespace shell {
+
+void CheckVersionAtStart() { }
+
+} // namespace shell
