@@ -1,0 +1,80 @@
+#pragma once
+
+// Reading workbooks the way the imports need them: a named sheet, its used range, and each cell
+// as the text a spreadsheet program would show for it. Reads .xlsx, legacy .xls and .csv
+// (UTF-8 or GBK); a CSV file is its own one sheet.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace office {
+
+// Anything that makes a file unreadable as a workbook: missing, not a workbook, damaged.
+class WorkbookError : public std::runtime_error {
+public:
+    explicit WorkbookError(const QString& message);
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Rows and columns are numbered from 1, as in a spreadsheet. An empty sheet has lastRow 0.
+struct CellRange {
+    int firstRow = 1;
+    int firstColumn = 1;
+    int lastRow = 0;
+    int lastColumn = 0;
+    bool isEmpty() const { return lastRow < firstRow || lastColumn < firstColumn; }
+};
+
+class Sheet {
+public:
+    virtual ~Sheet() = default;
+    virtual QString name() const = 0;
+    virtual CellRange usedRange() const = 0;
+    // The displayed text of a cell; "" for an empty cell or one outside the used range.
+    virtual QString cellText(int row, int column) const = 0;
+};
+
+class Workbook {
+public:
+    virtual ~Workbook() = default;
+    // Opens by the file's content (zip = xlsx, OLE2 = xls), falling back to the extension for CSV.
+    static std::unique_ptr<Workbook> open(const QString& path);
+
+    virtual QStringList sheetNames() const = 0;
+    // The sheet of that name, compared without regard to case; nullptr when there is none.
+    virtual const Sheet* sheet(const QString& name) const = 0;
+};
+
+// "A" -> 1, "Z" -> 26, "AA" -> 27; letters are case-blind; 0 for anything that is not letters.
+int columnNumber(const QString& letters);
+QString columnLetters(int number);
+
+// Fills a copy of an .xlsx template: sets cell values on named sheets and leaves everything else
+// in the file (styles, other sheets, layout) as it was, so spreadsheet programs open the result.
+class XlsxTemplateWriter {
+public:
+    // Throws WorkbookError when the template cannot be read.
+    explicit XlsxTemplateWriter(const QString& templatePath);
+    ~XlsxTemplateWriter();
+    XlsxTemplateWriter(const XlsxTemplateWriter&) = delete;
+    XlsxTemplateWriter& operator=(const XlsxTemplateWriter&) = delete;
+
+    // Text is written as text, numbers (int, qlonglong, double) as numbers. Throws WorkbookError
+    // for an unknown sheet.
+    void setCell(const QString& sheetName, int row, int column, const QVariant& value);
+    // Writes the filled workbook; throws WorkbookError on failure.
+    void save(const QString& outputPath);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace office
