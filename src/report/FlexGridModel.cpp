@@ -1,0 +1,399 @@
+#include "report/FlexGridModel.h"
+
+#include <algorithm>
+
+namespace report {
+
+FlexGridModel::FlexGridModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+    resizeStorage(m_rows, m_cols);
+}
+
+void FlexGridModel::checkRow(int row) const
+{
+    if (row < 0 || row >= m_rows)
+        throw FlexGridError("Subscript out of range: row " + std::to_string(row));
+}
+
+void FlexGridModel::checkCol(int col) const
+{
+    if (col < 0 || col >= m_cols)
+        throw FlexGridError("Subscript out of range: column " + std::to_string(col));
+}
+
+// Re-lays the flat text vector for a new shape, keeping every text that still has a cell.
+void FlexGridModel::resizeStorage(int rows, int cols)
+{
+    if (cols != m_cols || m_text.size() != size_t(m_rows) * size_t(m_cols)) {
+        std::vector<QString> text(size_t(rows) * size_t(cols));
+        const int keepRows = std::min(rows, m_rows);
+        const int keepCols = std::min(cols, m_cols);
+        if (m_text.size() == size_t(m_rows) * size_t(m_cols))
+            for (int r = 0; r < keepRows; ++r)
+                for (int c = 0; c < keepCols; ++c)
+                    text[size_t(r) * cols + c] = std::move(m_text[size_t(r) * m_cols + c]);
+        m_text = std::move(text);
+    } else {
+        m_text.resize(size_t(rows) * size_t(cols));
+    }
+    m_rowHeight.resize(rows, -1);
+    m_mergeRow.resize(rows, 0);
+    m_colWidth.resize(cols, -1);
+    m_colAlignment.resize(cols, flexAlignGeneral);
+    m_mergeCol.resize(cols, 0);
+    m_rows = rows;
+    m_cols = cols;
+    m_fixedRows = std::min(m_fixedRows, m_rows);
+    m_fixedCols = std::min(m_fixedCols, m_cols);
+}
+
+void FlexGridModel::shapeChanged()
+{
+    if (m_redraw)
+        emit layoutPropertiesChanged();
+}
+
+void FlexGridModel::cellsChanged(int row0, int col0, int row1, int col1)
+{
+    if (m_redraw)
+        emit dataChanged(index(row0, col0), index(row1, col1));
+}
+
+void FlexGridModel::setRows(int rows)
+{
+    if (rows < 0)
+        throw FlexGridError("Invalid Rows value");
+    if (rows == m_rows)
+        return;
+    if (m_redraw)
+        beginResetModel();
+    resizeStorage(rows, m_cols);
+    if (m_redraw) {
+        endResetModel();
+        emit layoutPropertiesChanged();
+    }
+}
+
+void FlexGridModel::setCols(int cols)
+{
+    if (cols < 0)
+        throw FlexGridError("Invalid Cols value");
+    if (cols == m_cols)
+        return;
+    if (m_redraw)
+        beginResetModel();
+    resizeStorage(m_rows, cols);
+    if (m_redraw) {
+        endResetModel();
+        emit layoutPropertiesChanged();
+    }
+}
+
+void FlexGridModel::setFixedRows(int n)
+{
+    if (n < 0 || n > m_rows)
+        throw FlexGridError("Invalid FixedRows value");
+    m_fixedRows = n;
+    if (m_redraw && m_rows > 0 && m_cols > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, m_cols - 1);
+    cellsChanged(0, 0, std::max(0, m_rows - 1), std::max(0, m_cols - 1));
+    shapeChanged();
+}
+
+void FlexGridModel::setFixedCols(int n)
+{
+    if (n < 0 || n > m_cols)
+        throw FlexGridError("Invalid FixedCols value");
+    m_fixedCols = n;
+    if (m_redraw && m_rows > 0 && m_cols > 0)
+        emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
+    cellsChanged(0, 0, std::max(0, m_rows - 1), std::max(0, m_cols - 1));
+    shapeChanged();
+}
+
+QString FlexGridModel::textMatrix(int row, int col) const
+{
+    checkRow(row);
+    checkCol(col);
+    return m_text[size_t(row) * m_cols + col];
+}
+
+void FlexGridModel::setTextMatrix(int row, int col, const QString& text)
+{
+    checkRow(row);
+    checkCol(col);
+    m_text[size_t(row) * m_cols + col] = text;
+    cellsChanged(row, col, row, col);
+    if (m_redraw && row == 0 && m_fixedRows > 0)
+        emit headerDataChanged(Qt::Horizontal, col, col);
+    if (m_redraw && col == 0 && m_fixedCols > 0)
+        emit headerDataChanged(Qt::Vertical, row, row);
+}
+
+void FlexGridModel::setRowTexts(int row, const QStringList& texts)
+{
+    checkRow(row);
+    for (int c = 0; c < m_cols; ++c)
+        m_text[size_t(row) * m_cols + c] = c < texts.size() ? texts.at(c) : QString();
+    if (m_cols > 0) {
+        cellsChanged(row, 0, row, m_cols - 1);
+        if (m_redraw && row == 0 && m_fixedRows > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, m_cols - 1);
+    }
+}
+
+void FlexGridModel::addItem(const QString& tabSeparated, int index)
+{
+    const int at = index < 0 ? m_rows : index;
+    if (at > m_rows)
+        throw FlexGridError("Subscript out of range: row " + std::to_string(at));
+    if (m_redraw)
+        beginInsertRows({}, at, at);
+    m_text.insert(m_text.begin() + qsizetype(at) * m_cols, size_t(m_cols), QString());
+    m_rowHeight.insert(m_rowHeight.begin() + at, -1);
+    m_mergeRow.insert(m_mergeRow.begin() + at, 0);
+    ++m_rows;
+    const QStringList parts = tabSeparated.split(QLatin1Char('\t'));
+    for (int c = 0; c < m_cols && c < parts.size(); ++c)
+        m_text[size_t(at) * m_cols + c] = parts.at(c);
+    if (m_redraw) {
+        endInsertRows();
+        emit layoutPropertiesChanged();
+    }
+}
+
+void FlexGridModel::removeItem(int row)
+{
+    checkRow(row);
+    if (m_redraw)
+        beginRemoveRows({}, row, row);
+    m_text.erase(m_text.begin() + qsizetype(row) * m_cols, m_text.begin() + qsizetype(row + 1) * m_cols);
+    m_rowHeight.erase(m_rowHeight.begin() + row);
+    m_mergeRow.erase(m_mergeRow.begin() + row);
+    --m_rows;
+    m_fixedRows = std::min(m_fixedRows, m_rows);
+    if (m_redraw) {
+        endRemoveRows();
+        emit layoutPropertiesChanged();
+    }
+}
+
+void FlexGridModel::clear()
+{
+    for (QString& t : m_text)
+        t.clear();
+    if (m_rows > 0 && m_cols > 0) {
+        cellsChanged(0, 0, m_rows - 1, m_cols - 1);
+        if (m_redraw) {
+            emit headerDataChanged(Qt::Horizontal, 0, m_cols - 1);
+            emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
+        }
+    }
+}
+
+int FlexGridModel::colWidth(int col) const
+{
+    checkCol(col);
+    return m_colWidth[col] < 0 ? DefaultColWidth : m_colWidth[col];
+}
+
+void FlexGridModel::setColWidth(int col, int twips)
+{
+    checkCol(col);
+    m_colWidth[col] = twips < 0 ? -1 : twips;
+    shapeChanged();
+}
+
+int FlexGridModel::rowHeight(int row) const
+{
+    checkRow(row);
+    return m_rowHeight[row] < 0 ? DefaultRowHeight : m_rowHeight[row];
+}
+
+void FlexGridModel::setRowHeight(int row, int twips)
+{
+    checkRow(row);
+    m_rowHeight[row] = twips < 0 ? -1 : twips;
+    shapeChanged();
+}
+
+int FlexGridModel::colAlignment(int col) const
+{
+    checkCol(col);
+    return m_colAlignment[col];
+}
+
+void FlexGridModel::setColAlignment(int col, int alignment)
+{
+    checkCol(col);
+    if (alignment < flexAlignLeftTop || alignment > flexAlignGeneral)
+        throw FlexGridError("Invalid ColAlignment value");
+    m_colAlignment[col] = alignment;
+    if (m_rows > 0)
+        cellsChanged(0, col, m_rows - 1, col);
+}
+
+void FlexGridModel::setMergeCells(int mode)
+{
+    if (mode < flexMergeNever || mode > flexMergeRestrictAll)
+        throw FlexGridError("Invalid MergeCells value");
+    m_mergeCells = mode;
+}
+
+bool FlexGridModel::mergeRow(int row) const
+{
+    checkRow(row);
+    return m_mergeRow[row] != 0;
+}
+
+void FlexGridModel::setMergeRow(int row, bool merge)
+{
+    checkRow(row);
+    m_mergeRow[row] = merge ? 1 : 0;
+}
+
+bool FlexGridModel::mergeCol(int col) const
+{
+    checkCol(col);
+    return m_mergeCol[col] != 0;
+}
+
+void FlexGridModel::setMergeCol(int col, bool merge)
+{
+    checkCol(col);
+    m_mergeCol[col] = merge ? 1 : 0;
+}
+
+void FlexGridModel::setFont(const QFont& font)
+{
+    m_font = font;
+    if (m_rows > 0 && m_cols > 0)
+        cellsChanged(0, 0, m_rows - 1, m_cols - 1);
+    shapeChanged();
+}
+
+void FlexGridModel::setForeColor(const QColor& color)
+{
+    m_foreColor = color;
+    if (m_rows > 0 && m_cols > 0)
+        cellsChanged(0, 0, m_rows - 1, m_cols - 1);
+}
+
+void FlexGridModel::setBackColor(const QColor& color)
+{
+    m_backColor = color;
+    if (m_rows > 0 && m_cols > 0)
+        cellsChanged(0, 0, m_rows - 1, m_cols - 1);
+}
+
+void FlexGridModel::setBackColorFixed(const QColor& color)
+{
+    m_backColorFixed = color;
+    if (m_rows > 0 && m_cols > 0)
+        cellsChanged(0, 0, m_rows - 1, m_cols - 1);
+}
+
+void FlexGridModel::setRedraw(bool on)
+{
+    if (on == m_redraw)
+        return;
+    if (on) {
+        // Views saw nothing while redraw was off: start them over once.
+        beginResetModel();
+        m_redraw = true;
+        endResetModel();
+        emit layoutPropertiesChanged();
+    } else {
+        m_redraw = false;
+    }
+}
+
+int FlexGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() || !m_redraw ? 0 : m_rows; }
+
+int FlexGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() || !m_redraw ? 0 : m_cols; }
+
+static Qt::Alignment toQtAlignment(int flex, const QString& text)
+{
+    Qt::Alignment h = Qt::AlignLeft;
+    Qt::Alignment v = Qt::AlignVCenter;
+    switch (flex) {
+    case flexAlignLeftTop:
+        v = Qt::AlignTop;
+        break;
+    case flexAlignLeftBottom:
+        v = Qt::AlignBottom;
+        break;
+    case flexAlignCenterTop:
+        h = Qt::AlignHCenter;
+        v = Qt::AlignTop;
+        break;
+    case flexAlignCenterCenter:
+        h = Qt::AlignHCenter;
+        break;
+    case flexAlignCenterBottom:
+        h = Qt::AlignHCenter;
+        v = Qt::AlignBottom;
+        break;
+    case flexAlignRightTop:
+        h = Qt::AlignRight;
+        v = Qt::AlignTop;
+        break;
+    case flexAlignRightCenter:
+        h = Qt::AlignRight;
+        break;
+    case flexAlignRightBottom:
+        h = Qt::AlignRight;
+        v = Qt::AlignBottom;
+        break;
+    case flexAlignGeneral:
+        // General: numbers to the right, everything else to the left.
+        if (!text.isEmpty() && text.at(0).isDigit())
+            h = Qt::AlignRight;
+        break;
+    default:
+        break;
+    }
+    return h | v;
+}
+
+QVariant FlexGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows || index.column() >= m_cols)
+        return {};
+    const int r = index.row();
+    const int c = index.column();
+    const bool fixed = r < m_fixedRows || c < m_fixedCols;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return m_text[size_t(r) * m_cols + c];
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(toQtAlignment(m_colAlignment[c], m_text[size_t(r) * m_cols + c]));
+    case Qt::ForegroundRole:
+        return m_foreColor;
+    case Qt::BackgroundRole:
+        return fixed ? m_backColorFixed : m_backColor;
+    case Qt::FontRole:
+        return m_font;
+    default:
+        return {};
+    }
+}
+
+QVariant FlexGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::DisplayRole) {
+        // The first fixed row / column is what the view shows as its headers.
+        if (orientation == Qt::Horizontal && m_fixedRows > 0 && section < m_cols)
+            return m_text[size_t(section)];
+        if (orientation == Qt::Vertical && m_fixedCols > 0 && section < m_rows)
+            return m_text[size_t(section) * m_cols];
+        return QString();
+    }
+    if (role == Qt::FontRole)
+        return m_font;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+} // namespace report

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+#include <vector>
+
+namespace report {
+
+// Column alignment values, numbered as the flex grid numbers them.
+enum FlexAlignment : int {
+    flexAlignLeftTop = 0,
+    flexAlignLeftCenter = 1,
+    flexAlignLeftBottom = 2,
+    flexAlignCenterTop = 3,
+    flexAlignCenterCenter = 4,
+    flexAlignCenterBottom = 5,
+    flexAlignRightTop = 6,
+    flexAlignRightCenter = 7,
+    flexAlignRightBottom = 8,
+    flexAlignGeneral = 9,
+};
+
+// Merge modes of MergeCells, numbered as the flex grid numbers them.
+enum FlexMerge : int {
+    flexMergeNever = 0,
+    flexMergeFree = 1,
+    flexMergeRestrictRows = 2,
+    flexMergeRestrictColumns = 3,
+    flexMergeRestrictAll = 4,
+};
+
+// A row or column index outside the grid (the flex grid's "Subscript out of range", number 381).
+class FlexGridError : public std::out_of_range {
+public:
+    explicit FlexGridError(const std::string& what)
+        : std::out_of_range(what)
+    {
+    }
+    static constexpr int Number = 381;
+};
+
+// The data of a flex grid: a Rows x Cols text matrix in one flat vector plus the per-row and
+// per-column properties the report engine reads. Rows and columns are numbered from 0 and the
+// first FixedRows rows / FixedCols columns are the grey fixed (heading) cells; model row/column
+// indexes are the grid's own indexes. Sizes are in twips (15 twips to a pixel). Index errors throw
+// FlexGridError. Nothing here needs QtWidgets, so the engine and tests read it without a window.
+class FlexGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int DefaultColWidth = 960; // twips
+    static constexpr int DefaultRowHeight = 255; // twips
+
+    explicit FlexGridModel(QObject* parent = nullptr);
+
+    // --- grid properties (VB names in lower camel case) ---
+    int rows() const { return m_rows; } // Rows (default 2)
+    void setRows(int rows); // keeps the texts of the rows that stay, new rows are empty
+    int cols() const { return m_cols; } // Cols (default 2)
+    void setCols(int cols);
+    int fixedRows() const { return m_fixedRows; } // FixedRows (default 1), 0..Rows
+    void setFixedRows(int n);
+    int fixedCols() const { return m_fixedCols; } // FixedCols (default 1), 0..Cols
+    void setFixedCols(int n);
+
+    QString textMatrix(int row, int col) const; // TextMatrix(row, col)
+    void setTextMatrix(int row, int col, const QString& text);
+    // One whole row at once (texts past Cols are ignored, missing ones become empty).
+    void setRowTexts(int row, const QStringList& texts);
+    // AddItem: appends (index < 0) or inserts a row; the texts are separated by tabs.
+    void addItem(const QString& tabSeparated, int index = -1);
+    void removeItem(int row); // RemoveItem
+    void clear(); // Clear: empties every text, keeps the shape and properties
+
+    int colWidth(int col) const; // ColWidth(col) in twips
+    void setColWidth(int col, int twips); // -1 restores the default width
+    int rowHeight(int row) const; // RowHeight(row) in twips
+    void setRowHeight(int row, int twips); // -1 restores the default height
+    int colAlignment(int col) const; // ColAlignment(col), a FlexAlignment value (default 9)
+    void setColAlignment(int col, int alignment);
+
+    int mergeCells() const { return m_mergeCells; } // MergeCells, a FlexMerge value (default 0)
+    void setMergeCells(int mode);
+    bool mergeRow(int row) const; // MergeRow(row), default false
+    void setMergeRow(int row, bool merge);
+    bool mergeCol(int col) const; // MergeCol(col), default false
+    void setMergeCol(int col, bool merge);
+
+    QFont font() const { return m_font; } // Font (name and size)
+    void setFont(const QFont& font);
+    QColor foreColor() const { return m_foreColor; } // ForeColor (default black)
+    void setForeColor(const QColor& color);
+    QColor backColor() const { return m_backColor; } // BackColor of the body cells (default white)
+    void setBackColor(const QColor& color);
+    QColor backColorFixed() const { return m_backColorFixed; } // BackColorFixed (default button grey)
+    void setBackColorFixed(const QColor& color);
+
+    // Redraw: while false, changes send no per-cell signals; setting it true again resets views once.
+    // Fill big grids between setRedraw(false) and setRedraw(true).
+    bool redraw() const { return m_redraw; }
+    void setRedraw(bool on);
+
+    // --- QAbstractTableModel ---
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    // Sizes, fixed counts or the font changed: views re-read widths and heights.
+    void layoutPropertiesChanged();
+
+private:
+    void checkRow(int row) const;
+    void checkCol(int col) const;
+    void resizeStorage(int rows, int cols);
+    void shapeChanged();
+    void cellsChanged(int row0, int col0, int row1, int col1);
+
+    int m_rows = 2;
+    int m_cols = 2;
+    int m_fixedRows = 1;
+    int m_fixedCols = 1;
+    std::vector<QString> m_text; // row-major, m_rows * m_cols
+    std::vector<int> m_colWidth; // -1 = default
+    std::vector<int> m_rowHeight; // -1 = default
+    std::vector<int> m_colAlignment;
+    std::vector<char> m_mergeRow;
+    std::vector<char> m_mergeCol;
+    int m_mergeCells = flexMergeNever;
+    QFont m_font;
+    QColor m_foreColor = Qt::black;
+    QColor m_backColor = Qt::white;
+    QColor m_backColorFixed = QColor(240, 240, 240);
+    bool m_redraw = true;
+};
+
+} // namespace report
