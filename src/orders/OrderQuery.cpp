@@ -1,0 +1,230 @@
+#include "orders/OrderQuery.h"
+
+#include "platform/DataFolder.h"
+#include "platform/Nz.h"
+#include "platform/db/AppDatabase.h"
+#include "platform/db/Database.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+namespace orders {
+
+namespace {
+
+    const QString TimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+    PeriodBounds wholeDays(QDate first, QDate last)
+    {
+        return { first.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"),
+            last.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59") };
+    }
+
+    // Rounds to the nearest whole, a half to the even neighbour. Values that are a half only up to
+    // the noise of binary fractions (1.005 * 100) count as a half, as the typed decimal text meant.
+    double roundHalfEven(double value)
+    {
+        const double floorValue = std::floor(value);
+        const double fraction = value - floorValue;
+        constexpr double Noise = 1e-9;
+        if (std::fabs(fraction - 0.5) < Noise)
+            return std::fmod(floorValue, 2.0) == 0.0 ? floorValue : floorValue + 1.0;
+        return std::round(value);
+    }
+
+    // A money text as a number, the way the totals need it: blanks around it are allowed,
+    // anything else that is not a plain decimal number is refused.
+    std::optional<double> moneyValue(const QVariant& value)
+    {
+        const QString text = NzStr(value).trimmed();
+        bool ok = false;
+        const double number = QLocale::c().toDouble(text, &ok);
+        if (!ok || !std::isfinite(number))
+            return std::nullopt;
+        return number;
+    }
+
+} // namespace
+
+std::optional<PeriodBounds> periodBounds(QueryPeriod period, QDate today, QDate from, QDate to)
+{
+    switch (period) {
+    case QueryPeriod::All:
+        return std::nullopt;
+    case QueryPeriod::TimeSpan:
+        return wholeDays(from, to);
+    case QueryPeriod::Today:
+        return wholeDays(today, today);
+    case QueryPeriod::ThisMonth: {
+        const QDate first(today.year(), today.month(), 1);
+        return wholeDays(first, QDate(today.year(), today.month(), first.daysInMonth()));
+    }
+    case QueryPeriod::ThisYear:
+        return wholeDays(QDate(today.year(), 1, 1), QDate(today.year(), 12, 31));
+    }
+    return std::nullopt;
+}
+
+const QStringList& orderStatusEntries()
+{
+    static const QStringList entries {
+        QStringLiteral("全部"),
+        QStringLiteral("交易成功"),
+        QStringLiteral("交易关闭"),
+        QStringLiteral("等待买家付款"),
+        QStringLiteral("买家已确认，等待卖家发货"),
+        QStringLiteral("买家已签收，回款至卖家"),
+        QStringLiteral("卖家已发货，等待买家确认"),
+    };
+    return entries;
+}
+
+QString allStatusesEntry() { return orderStatusEntries().first(); }
+
+OrderQuerySql buildOrderQuerySql(const OrderQueryRequest& request, QDate today)
+{
+    OrderQuerySql result;
+    result.sql = QStringLiteral("SELECT 用户编号,订单付款时间,收货人姓名,总金额,订单状态,实付邮费,宝贝标题,买家会员名,"
+                                "支付宝账号,联系电话,联系手机,收货地址 FROM Basic_Khgl");
+    QStringList conditions;
+    // The status is a substring match: instr() takes the text literally (no wildcards), and a
+    // Null status never matches, while the empty text of an unchosen list matches every text.
+    if (request.status != allStatusesEntry()) {
+        conditions << QStringLiteral("instr(订单状态, ?) > 0");
+        result.params << request.status;
+    }
+    if (const auto bounds = periodBounds(request.period, today, request.from, request.to)) {
+        conditions << QStringLiteral("订单付款时间 >= ?") << QStringLiteral("订单付款时间 <= ?");
+        result.params << bounds->start << bounds->end;
+    }
+    if (!conditions.isEmpty())
+        result.sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return result;
+}
+
+const QStringList& orderColumnHeaders()
+{
+    static const QStringList headers {
+        QStringLiteral("用户编号"),
+        QStringLiteral("订单付款时间"),
+        QStringLiteral("收货人姓名"),
+        QStringLiteral("总金额"),
+        QStringLiteral("订单状态"),
+        QStringLiteral("实付邮费"),
+        QStringLiteral("宝贝标题"),
+        QStringLiteral("买家会员名"),
+        QStringLiteral("支付宝账号"),
+        QStringLiteral("联系电话"),
+        QStringLiteral("联系手机"),
+        QStringLiteral("收货地址"),
+    };
+    return headers;
+}
+
+const std::array<int, OrderColumnCount>& orderColumnWidthsTwips()
+{
+    static const std::array<int, OrderColumnCount> widths { 0, 1800, 1000, 1000, 2300, 1200, 1200, 1500, 2000, 1300,
+        1300, 2800 };
+    return widths;
+}
+
+OrderQueryError::OrderQueryError(const QString& message)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+{
+}
+
+void addToTotals(OrderTotals& totals, const QVariant& amount, const QVariant& postage)
+{
+    if (!amount.isNull() && !NzStr(amount).isEmpty()) {
+        const auto value = moneyValue(amount);
+        if (!value)
+            throw OrderQueryError(QStringLiteral("总金额“%1”不是数字").arg(NzStr(amount)));
+        totals.amount += *value;
+    }
+    // Postage counts in whole units; a Null postage counts as 0.
+    if (postage.isNull() || !NzStr(postage).isEmpty()) {
+        const auto value = moneyValue(QVariant(NzNumStr(postage)));
+        if (!value)
+            throw OrderQueryError(QStringLiteral("实付邮费“%1”不是数字").arg(NzStr(postage)));
+        const double whole = roundHalfEven(*value);
+        if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max())
+            throw OrderQueryError(QStringLiteral("实付邮费“%1”超出范围").arg(NzStr(postage)));
+        totals.postage += static_cast<qint64>(whole);
+    }
+}
+
+double roundMoney(double value)
+{
+    const double rounded = roundHalfEven(value * 100.0) / 100.0;
+    return rounded == 0.0 ? 0.0 : rounded; // never "-0.00"
+}
+
+QString formatMoney(double value) { return QString::number(roundMoney(value), 'f', 2); }
+
+TotalsTexts totalsTexts(const OrderTotals& totals)
+{
+    TotalsTexts texts;
+    texts.amount = formatMoney(totals.amount);
+    texts.postage = formatMoney(static_cast<double>(totals.postage));
+    // The actual amount is taken from the two figures as shown, so the three boxes always agree.
+    texts.net = formatMoney(texts.amount.toDouble() - texts.postage.toDouble());
+    return texts;
+}
+
+QString formatPaymentTime(const QVariant& stored)
+{
+    const QString text = NzStr(stored);
+    if (text.isEmpty())
+        return text;
+    QDateTime time = QDateTime::fromString(text, TimeFormat);
+    if (!time.isValid())
+        time = QDateTime::fromString(text, Qt::ISODate);
+    if (!time.isValid()) {
+        const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        if (date.isValid())
+            time = QDateTime(date, QTime(0, 0));
+    }
+    return time.isValid() ? time.toString(TimeFormat) : text;
+}
+
+OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& request, QDate today)
+{
+    const OrderQuerySql query = buildOrderQuerySql(request, today);
+    db::Statement statement = database.prepare(query.sql);
+    for (int i = 0; i < query.params.size(); ++i)
+        statement.bind(i + 1, query.params.at(i));
+
+    OrderQueryResult result;
+    while (statement.step()) {
+        QStringList row;
+        row.reserve(OrderColumnCount);
+        for (int column = 0; column < OrderColumnCount; ++column) {
+            const QVariant value = statement.columnValue(column);
+            row << (column == 1 ? formatPaymentTime(value) : NzStr(value));
+        }
+        addToTotals(result.totals, statement.columnValue(AmountColumn), statement.columnValue(PostageColumn));
+        result.rows.push_back(std::move(row));
+    }
+    return result;
+}
+
+QString backupFolder() { return platform::dataSubFolder(QStringLiteral("Backup")); }
+
+QStringList backupFileNames()
+{
+    return QDir(backupFolder()).entryList({ QStringLiteral("*.db") }, QDir::Files, QDir::Name);
+}
+
+std::unique_ptr<db::Database> openHistoryDatabase(const QString& fileName)
+{
+    // Only a name from the backup folder is taken, never a path that leads out of it.
+    const QString name = QFileInfo(fileName).fileName();
+    return db::openOtherConnection(backupFolder() + QLatin1Char('/') + name, db::Database::Mode::ReadOnly);
+}
+
+} // namespace orders

@@ -1,0 +1,116 @@
+#pragma once
+
+// The rules of the order query: which orders of Basic_Khgl a period and a status select, the
+// twelve texts each listed order shows, the three money totals, and where the history databases
+// (backup copies in Backup/ of the data folder) are found. No widgets here; the window
+// Frm_ChaXdata shows what these functions return.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+namespace orders {
+
+// The period radio buttons, numbered as the window's buttons are.
+enum class QueryPeriod { TimeSpan = 0, All = 1, Today = 2, ThisMonth = 3, ThisYear = 4 };
+
+// Both ends as stored text 'yyyy-MM-dd HH:mm:ss': the first day from 00:00:00, the last day
+// through 23:59:59, so a text comparison selects exactly the period.
+struct PeriodBounds {
+    QString start;
+    QString end;
+};
+
+// The bounds of a period, taking today's date for 当日/当月/当年 and `from`/`to` for 时间段.
+// No bounds for 全部.
+std::optional<PeriodBounds> periodBounds(QueryPeriod period, QDate today, QDate from = {}, QDate to = {});
+
+// The status list in the order it is offered; the first entry, 全部, means every status.
+const QStringList& orderStatusEntries();
+QString allStatusesEntry();
+
+struct OrderQueryRequest {
+    QueryPeriod period = QueryPeriod::All;
+    QDate from; // 时间段 only
+    QDate to; // 时间段 only
+    // The chosen status text; "" while none is chosen, which every order with a status text meets.
+    QString status;
+};
+
+// The statement and its bound values.
+struct OrderQuerySql {
+    QString sql;
+    QVariantList params;
+};
+OrderQuerySql buildOrderQuerySql(const OrderQueryRequest& request, QDate today);
+
+// The result columns: the hidden key 用户编号 first, then what the grid shows.
+constexpr int OrderColumnCount = 12;
+const QStringList& orderColumnHeaders();
+const std::array<int, OrderColumnCount>& orderColumnWidthsTwips();
+constexpr int AmountColumn = 3;
+constexpr int PostageColumn = 5;
+
+// A money value that is not a number, or postage beyond a 32-bit whole number.
+class OrderQueryError : public std::runtime_error {
+public:
+    explicit OrderQueryError(const QString& message);
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Amount total in the currency's units; postage counted in whole units (each order's postage
+// rounded to the nearest whole, a half to the even neighbour).
+struct OrderTotals {
+    double amount = 0.0;
+    qint64 postage = 0;
+};
+
+// Adds one order's 总金额 and 实付邮费 (as read from the database: Null, text or number).
+// Throws OrderQueryError for a value that is no number.
+void addToTotals(OrderTotals& totals, const QVariant& amount, const QVariant& postage);
+
+// The totals as the three boxes show them ("#0.00", rounded to cents, a half to even):
+// 销售总金额, 实付邮费 and 销售实际金额 (the first two as shown, subtracted).
+struct TotalsTexts {
+    QString amount;
+    QString postage;
+    QString net;
+};
+TotalsTexts totalsTexts(const OrderTotals& totals);
+QString formatMoney(double value);
+double roundMoney(double value);
+
+// 订单付款时间 as the grid shows it, "yyyy-MM-dd HH:mm:ss"; Null shows "".
+QString formatPaymentTime(const QVariant& stored);
+
+struct OrderQueryResult {
+    std::vector<QStringList> rows; // each OrderColumnCount texts
+    OrderTotals totals;
+};
+
+// Runs the query on `database` (the live one or a history database) and reads every row in the
+// order the database returns them. Throws db::DbError or OrderQueryError.
+OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& request, QDate today);
+
+// The folder of database backups (created when missing) and the backup files in it (*.db, by name).
+QString backupFolder();
+QStringList backupFileNames();
+// Opens a backup as a history database: read-only, with the database key. Throws db::DbError
+// when the file is missing or no database of ours.
+std::unique_ptr<db::Database> openHistoryDatabase(const QString& fileName);
+
+} // namespace orders
