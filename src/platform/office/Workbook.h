@@ -32,13 +32,25 @@ struct CellRange {
     bool isEmpty() const { return lastRow < firstRow || lastColumn < firstColumn; }
 };
 
+// What a cell holds, for callers that must tell a value apart from its text (an error value
+// such as #N/A shows as text but is no value an import can store).
+enum class CellKind { Empty, Text, Number, Date, Boolean, Error };
+
 class Sheet {
 public:
     virtual ~Sheet() = default;
     virtual QString name() const = 0;
     virtual CellRange usedRange() const = 0;
     // The displayed text of a cell; "" for an empty cell or one outside the used range.
+    // Text of each kind: Text as stored (a CSV field exactly as written, leading apostrophe
+    // included); Number as General shows it, 15 significant digits ("12.5", "13812345678",
+    // "1.23456789012346E+17"); Date as "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" when it has a time of
+    // day, "HH:mm:ss" for a time alone; Boolean as "TRUE"/"FALSE"; Error as shown ("#N/A").
     virtual QString cellText(int row, int column) const = 0;
+    virtual CellKind cellKind(int row, int column) const
+    {
+        return cellText(row, column).isEmpty() ? CellKind::Empty : CellKind::Text;
+    }
 };
 
 class Workbook {

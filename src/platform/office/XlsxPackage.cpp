@@ -1,0 +1,282 @@
+#include "platform/office/XlsxPackage.h"
+
+#include "platform/office/MemoryWorkbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <cstring>
+#include <zip.h>
+
+namespace office::detail {
+
+namespace {
+
+    // No part of a workbook an import reads comes near this; a bigger one is a zip bomb.
+    constexpr zip_uint64_t MaxEntryBytes = 512ull * 1024 * 1024;
+
+    QString relsPathFor(const QString& part)
+    {
+        const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
+        return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+    }
+
+    // A relationship target is relative to the folder of its source part, or absolute from the
+    // package root when it starts with "/".
+    QString resolveTarget(const QString& sourcePart, const QString& target)
+    {
+        if (target.startsWith(QLatin1Char('/')))
+            return QDir::cleanPath(target.mid(1));
+        const qsizetype slash = sourcePart.lastIndexOf(QLatin1Char('/'));
+        return QDir::cleanPath(sourcePart.left(slash + 1) + target);
+    }
+
+    bool typeEndsWith(const pugi::xml_node& relationship, const char* suffix)
+    {
+        const char* type = relationship.attribute("Type").as_string();
+        const size_t length = std::strlen(type), suffixLength = std::strlen(suffix);
+        return length >= suffixLength && std::strcmp(type + length - suffixLength, suffix) == 0;
+    }
+
+} // namespace
+
+QString damagedMessage(const QString& fileName) { return QStringLiteral("文件已损坏，无法读取：%1").arg(fileName); }
+
+ZipReader::ZipReader(const QString& path)
+    : m_path(path)
+{
+    if (!QFileInfo(path).isFile())
+        throw WorkbookError(QStringLiteral("文件不存在：%1").arg(path));
+    int error = 0;
+    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!m_zip)
+        throw WorkbookError(QStringLiteral("不是可读取的Excel工作簿：%1").arg(path));
+}
+
+ZipReader::~ZipReader()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+bool ZipReader::contains(const QString& entry) const
+{
+    return zip_name_locate(m_zip, entry.toUtf8().constData(), ZIP_FL_ENC_GUESS) >= 0;
+}
+
+std::optional<QByteArray> ZipReader::read(const QString& entry) const
+{
+    const QByteArray name = entry.toUtf8();
+    // Some writers store names with a different case or a leading slash; match leniently.
+    zip_int64_t index = zip_name_locate(m_zip, name.constData(), ZIP_FL_ENC_GUESS);
+    if (index < 0)
+        index = zip_name_locate(m_zip, name.constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
+    if (index < 0)
+        index = zip_name_locate(m_zip, ("/" + name).constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
+    if (index < 0)
+        return std::nullopt;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
+        || stat.size > MaxEntryBytes)
+        throw WorkbookError(damagedMessage(m_path));
+    zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+    if (!file)
+        throw WorkbookError(damagedMessage(m_path));
+    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+    const zip_int64_t got = stat.size ? zip_fread(file, bytes.data(), stat.size) : 0;
+    const bool crcOk = zip_fclose(file) == 0;
+    if (got != zip_int64_t(stat.size) || !crcOk)
+        throw WorkbookError(damagedMessage(m_path));
+    return bytes;
+}
+
+void parseXml(pugi::xml_document& document, const QByteArray& bytes, const QString& part, const QString& fileName)
+{
+    const pugi::xml_parse_result result = document.load_buffer(bytes.constData(), size_t(bytes.size()),
+        pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
+    if (!result)
+        throw WorkbookError(QStringLiteral("%1（%2：%3）")
+                                .arg(damagedMessage(fileName), part, QString::fromUtf8(result.description())));
+}
+
+const char* localName(const pugi::xml_node& node)
+{
+    const char* name = node.name();
+    const char* colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+pugi::xml_node child(const pugi::xml_node& node, const char* name)
+{
+    for (pugi::xml_node item = node.first_child(); item; item = item.next_sibling()) {
+        if (item.type() == pugi::node_element && std::strcmp(localName(item), name) == 0)
+            return item;
+    }
+    return {};
+}
+
+pugi::xml_attribute attribute(const pugi::xml_node& node, const char* name)
+{
+    for (pugi::xml_attribute item = node.first_attribute(); item; item = item.next_attribute()) {
+        const char* itemName = item.name();
+        const char* colon = std::strrchr(itemName, ':');
+        if (std::strcmp(colon ? colon + 1 : itemName, name) == 0)
+            return item;
+    }
+    return {};
+}
+
+namespace {
+
+    bool isHex(char16_t ch)
+    {
+        return (ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'f') || (ch >= u'A' && ch <= u'F');
+    }
+
+    QString decodeEscapes(const QString& text)
+    {
+        if (!text.contains(QLatin1String("_x")))
+            return text;
+        QString out;
+        out.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i) == QLatin1Char('_') && i + 6 < text.size() && text.at(i + 1) == QLatin1Char('x')
+                && text.at(i + 6) == QLatin1Char('_') && isHex(text.at(i + 2).unicode())
+                && isHex(text.at(i + 3).unicode()) && isHex(text.at(i + 4).unicode())
+                && isHex(text.at(i + 5).unicode())) {
+                out += QChar(char16_t(text.mid(i + 2, 4).toUShort(nullptr, 16)));
+                i += 6;
+            } else {
+                out += text.at(i);
+            }
+        }
+        return out;
+    }
+
+    void appendText(const pugi::xml_node& t, QByteArray& out)
+    {
+        for (pugi::xml_node piece = t.first_child(); piece; piece = piece.next_sibling()) {
+            if (piece.type() == pugi::node_pcdata || piece.type() == pugi::node_cdata)
+                out += piece.value();
+        }
+    }
+
+} // namespace
+
+QString stringItemText(const pugi::xml_node& item)
+{
+    QByteArray utf8;
+    for (pugi::xml_node part = item.first_child(); part; part = part.next_sibling()) {
+        if (part.type() != pugi::node_element)
+            continue;
+        const char* name = localName(part);
+        if (std::strcmp(name, "t") == 0) {
+            appendText(part, utf8);
+        } else if (std::strcmp(name, "r") == 0) {
+            if (const pugi::xml_node t = child(part, "t"))
+                appendText(t, utf8);
+        }
+    }
+    return decodeEscapes(QString::fromUtf8(utf8));
+}
+
+bool parseCellReference(const char* text, int& row, int& column)
+{
+    int col = 0, r = 0;
+    const char* p = text;
+    for (; *p; ++p) {
+        const char ch = *p;
+        if (ch >= 'A' && ch <= 'Z')
+            col = col * 26 + (ch - 'A' + 1);
+        else if (ch >= 'a' && ch <= 'z')
+            col = col * 26 + (ch - 'a' + 1);
+        else if (ch == '$' && p == text)
+            continue;
+        else
+            break;
+        if (col > MaxColumns)
+            return false;
+    }
+    if (*p == '$')
+        ++p;
+    if (col == 0 || *p < '0' || *p > '9')
+        return false;
+    for (; *p; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        r = r * 10 + (*p - '0');
+        if (r > MaxRows)
+            return false;
+    }
+    if (r == 0)
+        return false;
+    row = r;
+    column = col;
+    return true;
+}
+
+WorkbookParts readWorkbookParts(const ZipReader& zip, const QString& fileName)
+{
+    WorkbookParts parts;
+    parts.workbookPath = QStringLiteral("xl/workbook.xml");
+    if (const auto rootRels = zip.read(QStringLiteral("_rels/.rels"))) {
+        pugi::xml_document document;
+        parseXml(document, *rootRels, QStringLiteral("_rels/.rels"), fileName);
+        for (pugi::xml_node rel : child(document, "Relationships").children()) {
+            if (typeEndsWith(rel, "/officeDocument")) {
+                parts.workbookPath = resolveTarget(QString(), QString::fromUtf8(rel.attribute("Target").as_string()));
+                break;
+            }
+        }
+    }
+    const auto workbookBytes = zip.read(parts.workbookPath);
+    if (!workbookBytes)
+        throw WorkbookError(QStringLiteral("不是可读取的Excel工作簿：%1").arg(fileName));
+    pugi::xml_document workbook;
+    parseXml(workbook, *workbookBytes, parts.workbookPath, fileName);
+    const pugi::xml_node workbookNode = child(workbook, "workbook");
+    if (!workbookNode)
+        throw WorkbookError(QStringLiteral("不是可读取的Excel工作簿：%1").arg(fileName));
+    const pugi::xml_attribute date1904 = child(workbookNode, "workbookPr").attribute("date1904");
+    parts.date1904 = date1904 && (date1904.as_bool() || std::strcmp(date1904.value(), "on") == 0);
+
+    // Relationship id -> (type is worksheet, target).
+    struct Target {
+        QString path;
+        bool worksheet = false;
+    };
+    QHash<QString, Target> targets;
+    parts.workbookRelsPath = relsPathFor(parts.workbookPath);
+    if (const auto relsBytes = zip.read(parts.workbookRelsPath)) {
+        pugi::xml_document rels;
+        parseXml(rels, *relsBytes, parts.workbookRelsPath, fileName);
+        for (pugi::xml_node rel : child(rels, "Relationships").children()) {
+            if (rel.type() != pugi::node_element)
+                continue;
+            const QString path
+                = resolveTarget(parts.workbookPath, QString::fromUtf8(rel.attribute("Target").as_string()));
+            if (typeEndsWith(rel, "/worksheet"))
+                targets.insert(QString::fromUtf8(rel.attribute("Id").as_string()), Target { path, true });
+            else if (typeEndsWith(rel, "/sharedStrings"))
+                parts.sharedStringsPath = path;
+            else if (typeEndsWith(rel, "/styles"))
+                parts.stylesPath = path;
+            else if (typeEndsWith(rel, "/calcChain"))
+                parts.calcChainPath = path;
+        }
+    }
+    for (pugi::xml_node sheet : child(workbookNode, "sheets").children()) {
+        if (sheet.type() != pugi::node_element || std::strcmp(localName(sheet), "sheet") != 0)
+            continue;
+        const QString id = QString::fromUtf8(attribute(sheet, "id").as_string());
+        const auto target = targets.constFind(id);
+        if (target == targets.constEnd() || !target->worksheet)
+            continue; // chart and dialog sheets hold no cells
+        parts.sheets.push_back(SheetPart { QString::fromUtf8(sheet.attribute("name").as_string()), target->path, id });
+    }
+    return parts;
+}
+
+} // namespace office::detail

@@ -1,0 +1,30 @@
+#pragma once
+
+// Small files for the workbook tests: zip packages assembled part by part, so a test can make an
+// .xlsx with exactly the XML it needs (or a broken one), and raw byte files.
+
+#include <QByteArray>
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace officetest {
+
+using Parts = std::vector<std::pair<QString, QByteArray>>;
+
+// Writes a zip holding the parts, in order.
+void writeZip(const QString& path, const Parts& parts);
+void writeBytes(const QString& path, const QByteArray& bytes);
+QByteArray readBytes(const QString& path);
+
+// The parts of a minimal one-sheet .xlsx around the given sheetData content, with an optional
+// styles part (cellXfs) and shared strings.
+Parts minimalXlsx(const QByteArray& sheetData, const QByteArray& cellXfs = {}, const QByteArray& sharedStrings = {},
+    const QByteArray& workbookPr = {});
+
+// The entries of a zip as name -> bytes, for comparing packages.
+std::vector<std::pair<QString, QByteArray>> readZip(const QString& path);
+
+QString fixturePath(const QString& name);
+
+} // namespace officetest
