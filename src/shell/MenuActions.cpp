@@ -1,6 +1,8 @@
 #include "shell/MenuActions.h"
 
 #include "platform/ui/WindowRegistry.h"
+#include "shell/Frm_RiLi.h"
+#include "shell/Frm_YongHGL.h"
 
 namespace shell {
 
@@ -16,11 +18,11 @@ void openShippingItems(QWidget*) { }
 
 void openCustomerArchive(QWidget*) { }
 
-void openUserAccounts(QWidget*) { }
+void openUserAccounts(QWidget* parent) { ui::openWindow<Frm_YongHGL>(parent); }
 
 void openDatabaseBackup(QWidget*) { }
 
-void openCalendar(QWidget*) { }
+void openCalendar(QWidget* parent) { ui::openWindow<Frm_RiLi>(parent); }
 
 void openAnnouncements(QWidget*) { }
 

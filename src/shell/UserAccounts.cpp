@@ -1,0 +1,145 @@
+#include "shell/UserAccounts.h"
+
+#include "platform/db/Database.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <iconv.h>
+
+namespace shell {
+
+namespace {
+
+    const QString ResultTitle = QStringLiteral("操作结果报告");
+    const QString InvalidTitle = QStringLiteral("操作无效报告");
+
+    int utf8SequenceLength(unsigned char lead)
+    {
+        if (lead >= 0xF0)
+            return 4;
+        if (lead >= 0xE0)
+            return 3;
+        if (lead >= 0xC0)
+            return 2;
+        return 1;
+    }
+
+    QString withoutOuterBlanks(const QString& text)
+    {
+        qsizetype begin = 0;
+        qsizetype end = text.size();
+        while (begin < end && text.at(begin) == QLatin1Char(' '))
+            ++begin;
+        while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+            --end;
+        return text.mid(begin, end - begin);
+    }
+
+} // namespace
+
+UserAccountRefused::UserAccountRefused(const QString& text, const QString& title)
+    : std::runtime_error(text.toStdString())
+    , m_text(text)
+    , m_title(title)
+{
+}
+
+int gbkByteCount(const QString& text)
+{
+    QByteArray utf8 = text.toUtf8();
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error("iconv cannot convert UTF-8 to GBK");
+
+    int bytes = 0;
+    char* in = utf8.data();
+    size_t inLeft = static_cast<size_t>(utf8.size());
+    char buffer[256];
+    while (inLeft > 0) {
+        char* out = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
+        bytes += static_cast<int>(sizeof buffer - outLeft);
+        if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+            // A character outside GBK (or a broken sequence) becomes one "?".
+            const size_t skip
+                = std::min(inLeft, static_cast<size_t>(utf8SequenceLength(static_cast<unsigned char>(*in))));
+            in += skip;
+            inLeft -= skip;
+            ++bytes;
+        }
+    }
+    iconv_close(cd);
+    return bytes;
+}
+
+QStringList userNames(db::Database& db)
+{
+    QStringList names;
+    db::Statement query = db.prepare(QStringLiteral("SELECT 用户名 FROM 用户管理"));
+    while (query.step())
+        names << query.columnText(0);
+    return names;
+}
+
+void changePassword(db::Database& db, const PasswordChange& change)
+{
+    const QString name = withoutOuterBlanks(change.userName);
+    QVariant id;
+    QVariant rights;
+    {
+        db::Statement query
+            = db.prepare(QStringLiteral("SELECT ID, 用户密码, 用户权限 FROM 用户管理 WHERE 用户名 = ?"));
+        query.bind(1, name);
+        if (!query.step())
+            throw UserAccountRefused(QStringLiteral("此用户不存在!"), ResultTitle);
+        if (query.columnText(1) != change.oldPassword)
+            throw UserAccountRefused(QStringLiteral("您输入的[原来口令]内容错误,请重新输入"), ResultTitle);
+        // The replacement row keeps the user's number (also an empty one) and rights.
+        id = query.columnValue(0);
+        rights = query.columnValue(2);
+    }
+    if (change.newPassword != change.confirmPassword)
+        throw UserAccountRefused(QStringLiteral("您输入的[变更口令]和[确认口令]内容不符,请重新输入"), ResultTitle);
+    if (gbkByteCount(change.newPassword) > MaxPasswordGbkBytes)
+        throw UserAccountRefused(QStringLiteral("您输入的口令长度错误(不允许大于20个字符),请重新输入"), ResultTitle);
+
+    db::Transaction transaction(db);
+    db::exec(db, QStringLiteral("DELETE FROM 用户管理 WHERE 用户名 = ?"), { name });
+    db::exec(db, QStringLiteral("INSERT INTO 用户管理 (ID, 用户名, 用户密码, 用户权限) VALUES (?, ?, ?, ?)"),
+        { id, name, withoutOuterBlanks(change.newPassword), rights });
+    transaction.commit();
+}
+
+void checkUserToDelete(const QString& userName)
+{
+    if (withoutOuterBlanks(userName).isEmpty())
+        throw UserAccountRefused(QStringLiteral("错误:请您选择要删除的用户名!"), InvalidTitle);
+}
+
+void deleteUser(db::Database& db, const QString& userName)
+{
+    checkUserToDelete(userName);
+    db::exec(db, QStringLiteral("DELETE FROM 用户管理 WHERE 用户名 = ?"), { withoutOuterBlanks(userName) });
+}
+
+void checkNewUser(const NewUser& user)
+{
+    if (withoutOuterBlanks(user.id).isEmpty() || withoutOuterBlanks(user.userName).isEmpty() || user.password.isEmpty())
+        throw UserAccountRefused(
+            QStringLiteral("错误:员工编号和员工姓名及密码均不能为空！请您重新填写!"), InvalidTitle);
+}
+
+QString addUser(db::Database& db, const NewUser& user)
+{
+    checkNewUser(user);
+    const QString name = withoutOuterBlanks(user.userName);
+    db::Transaction transaction(db);
+    db::exec(db, QStringLiteral("DELETE FROM 用户管理 WHERE 用户名 = ?"), { name });
+    db::exec(db, QStringLiteral("INSERT INTO 用户管理 (ID, 用户名, 用户密码, 用户权限) VALUES (?, ?, ?, ?)"),
+        { withoutOuterBlanks(user.id), name, withoutOuterBlanks(user.password), user.rights });
+    transaction.commit();
+    return name;
+}
+
+} // namespace shell

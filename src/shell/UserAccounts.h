@@ -1,0 +1,66 @@
+#pragma once
+
+// The rules of the user accounts window over the table 用户管理: listing users, changing a
+// password by typing the old one, deleting and adding users. Every statement binds its values;
+// a replacement (delete, then insert) runs in one transaction, so a failing insert keeps the old
+// row. Refusals throw UserAccountRefused with the text and title the window shows; engine
+// failures throw db::DbError.
+
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace db {
+class Database;
+}
+
+namespace shell {
+
+// A request the rules refuse; nothing was changed.
+class UserAccountRefused : public std::runtime_error {
+public:
+    UserAccountRefused(const QString& text, const QString& title);
+    const QString& text() const { return m_text; }
+    const QString& title() const { return m_title; }
+
+private:
+    QString m_text;
+    QString m_title;
+};
+
+// The longest password, in bytes of the GBK code page (a Chinese character counts two).
+constexpr int MaxPasswordGbkBytes = 20;
+
+// Bytes of `text` in the GBK code page; a character GBK cannot hold counts one, as the "?" it
+// would become.
+int gbkByteCount(const QString& text);
+
+// The user names in the order the database returns them.
+QStringList userNames(db::Database& db);
+
+// Typed names, numbers and stored passwords lose their blanks (spaces) at both ends.
+struct PasswordChange {
+    QString userName; // the chosen name, trimmed here
+    QString oldPassword; // compared exactly as typed
+    QString newPassword; // counted as typed, stored trimmed
+    QString confirmPassword;
+};
+// Replaces the user's row with one holding the new password and the same number and rights.
+void changePassword(db::Database& db, const PasswordChange& change);
+
+// Refuses an empty (trimmed) name; otherwise deletes every row of that name.
+void checkUserToDelete(const QString& userName);
+void deleteUser(db::Database& db, const QString& userName);
+
+struct NewUser {
+    QString id;
+    QString userName;
+    QString password;
+    QString rights;
+};
+// Refuses an empty (trimmed) number or name, or an empty password as typed.
+void checkNewUser(const NewUser& user);
+// Replaces any user of the same name with the new one; returns the trimmed name stored.
+QString addUser(db::Database& db, const NewUser& user);
+
+} // namespace shell

@@ -1,0 +1,42 @@
+#include "platform/ModuleMain.h"
+#include "platform/ui/WindowRegistry.h"
+#include "shell/Frm_RiLi.h"
+#include "shell/Frm_YongHGL.h"
+#include "shell/MenuActions.h"
+#include "support/AppFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AccountsScreensTest : public testsupport::AppFixture { };
+
+TEST_F(AccountsScreensTest, UserAccountsWindow)
+{
+    CurrentUserRights = AdvancedRights;
+    shell::openUserAccounts(nullptr);
+    auto* window = ui::openedWindow<Frm_YongHGL>();
+    ASSERT_NE(window, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(window->Combo1->currentText(), QStringLiteral("admin"));
+    testsupport::saveScreen(window, QStringLiteral("Frm_YongHGL"));
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(AccountsScreensTest, CalendarWindow)
+{
+    shell::openCalendar(nullptr);
+    auto* window = ui::openedWindow<Frm_RiLi>();
+    ASSERT_NE(window, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.messages.empty());
+    testsupport::saveScreen(window, QStringLiteral("Frm_RiLi"));
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+#include "shell/UserAccounts.h"
+#include "platform/ModuleMain.h"
+#include "platform/db/Database.h"
+#include "support/AppFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace shell;
+
+namespace {
+
+struct UserRow {
+    QVariant id;
+    QString name;
+    QString password;
+    QString rights;
+};
+
+class UserAccountsTest : public testsupport::AppFixture {
+protected:
+    std::vector<UserRow> rows()
+    {
+        std::vector<UserRow> out;
+        db::Statement query = appDb().prepare(QStringLiteral("SELECT ID, 用户名, 用户密码, 用户权限 FROM 用户管理"));
+        while (query.step())
+            out.push_back({ query.columnValue(0), query.columnText(1), query.columnText(2), query.columnText(3) });
+        return out;
+    }
+
+    std::optional<UserRow> row(const QString& name)
+    {
+        for (const UserRow& r : rows())
+            if (r.name == name)
+                return r;
+        return std::nullopt;
+    }
+
+    // Makes every insert into the user table fail, as a full disk or a broken file would.
+    void failEveryInsert()
+    {
+        appDb().execute(QStringLiteral("CREATE TRIGGER refuse_users BEFORE INSERT ON 用户管理 "
+                                       "BEGIN SELECT RAISE(ABORT, 'insert refused'); END"));
+    }
+
+    QString refusalText(const std::function<void()>& action)
+    {
+        try {
+            action();
+        } catch (const UserAccountRefused& refusal) {
+            EXPECT_FALSE(refusal.title().isEmpty());
+            return refusal.text();
+        }
+        return {};
+    }
+};
+
+TEST(UserAccountsGbkTest, CountsChineseCharactersAsTwoBytes)
+{
+    const struct {
+        QString text;
+        int bytes;
+    } cases[] = {
+        { QString(), 0 },
+        { QStringLiteral("abc"), 3 },
+        { QStringLiteral("口令"), 4 },
+        { QString(10, QChar(0x53E3)), 20 },
+        { QString(11, QChar(0x53E3)), 22 },
+        { QStringLiteral("a口b"), 4 },
+        // Outside GBK: one "?" byte.
+        { QStringLiteral("😀"), 1 },
+        { QString(300, QChar(0x53E3)), 600 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gbkByteCount(c.text), c.bytes) << c.text.toStdString();
+}
+
+TEST_F(UserAccountsTest, ListsTheSeededAdmin)
+{
+    EXPECT_EQ(userNames(appDb()), QStringList { QStringLiteral("admin") });
+}
+
+TEST_F(UserAccountsTest, PasswordChangeKeepsNumberAndRights)
+{
+    addUser(appDb(), { QStringLiteral("007"), QStringLiteral("张三"), QStringLiteral("old"), OrdinaryRights });
+    changePassword(
+        appDb(), { QStringLiteral(" 张三 "), QStringLiteral("old"), QStringLiteral(" new "), QStringLiteral(" new ") });
+    const auto changed = row(QStringLiteral("张三"));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->id.toString(), QStringLiteral("007"));
+    EXPECT_EQ(changed->password, QStringLiteral("new"));
+    EXPECT_EQ(changed->rights, OrdinaryRights);
+    EXPECT_EQ(rows().size(), 2u);
+}
+
+TEST_F(UserAccountsTest, AdminWithoutNumberKeepsItEmpty)
+{
+    changePassword(appDb(), { QStringLiteral("admin"), QString(), QStringLiteral("pw"), QStringLiteral("pw") });
+    const auto admin = row(QStringLiteral("admin"));
+    ASSERT_TRUE(admin);
+    EXPECT_TRUE(admin->id.toString().isEmpty());
+    EXPECT_EQ(admin->password, QStringLiteral("pw"));
+    EXPECT_EQ(admin->rights, AdvancedRights);
+}
+
+TEST_F(UserAccountsTest, PasswordChangeRefusals)
+{
+    const struct {
+        PasswordChange change;
+        const char* text;
+    } cases[] = {
+        { { QStringLiteral("nobody"), QString(), QString(), QString() }, "此用户不存在!" },
+        { { QString(), QString(), QString(), QString() }, "此用户不存在!" },
+        { { QStringLiteral("admin"), QStringLiteral(" "), QString(), QString() },
+            "您输入的[原来口令]内容错误,请重新输入" },
+        { { QStringLiteral("admin"), QString(), QStringLiteral("a"), QStringLiteral("b") },
+            "您输入的[变更口令]和[确认口令]内容不符,请重新输入" },
+        { { QStringLiteral("admin"), QString(), QStringLiteral("a "), QStringLiteral("a") },
+            "您输入的[变更口令]和[确认口令]内容不符,请重新输入" },
+        { { QStringLiteral("admin"), QString(), QString(11, QChar(0x53E3)), QString(11, QChar(0x53E3)) },
+            "您输入的口令长度错误(不允许大于20个字符),请重新输入" },
+        { { QStringLiteral("admin"), QString(), QString(21, QLatin1Char('x')), QString(21, QLatin1Char('x')) },
+            "您输入的口令长度错误(不允许大于20个字符),请重新输入" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(refusalText([&] { changePassword(appDb(), c.change); }), QString::fromUtf8(c.text));
+        const auto admin = row(QStringLiteral("admin"));
+        ASSERT_TRUE(admin);
+        EXPECT_EQ(admin->password, QString());
+    }
+}
+
+TEST_F(UserAccountsTest, PasswordLengthLimitIsTwentyGbkBytes)
+{
+    for (const QString& password : { QString(10, QChar(0x53E3)), QString(20, QLatin1Char('x')) }) {
+        const QString old = row(QStringLiteral("admin"))->password;
+        changePassword(appDb(), { QStringLiteral("admin"), old, password, password });
+        EXPECT_EQ(row(QStringLiteral("admin"))->password, password);
+    }
+}
+
+TEST_F(UserAccountsTest, QuotesInEveryTextAreStoredAsTyped)
+{
+    const QString tricky = QStringLiteral("' or ''='");
+    addUser(appDb(), { QStringLiteral("1'2"), tricky, QStringLiteral("p'w"), AdvancedRights });
+    ASSERT_EQ(rows().size(), 2u);
+    auto added = row(tricky);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->id.toString(), QStringLiteral("1'2"));
+    EXPECT_EQ(added->password, QStringLiteral("p'w"));
+
+    changePassword(appDb(), { tricky, QStringLiteral("p'w"), QStringLiteral("'--"), QStringLiteral("'--") });
+    EXPECT_EQ(row(tricky)->password, QStringLiteral("'--"));
+    EXPECT_EQ(refusalText([&] {
+        changePassword(appDb(), { QStringLiteral("x' or '1'='1"), QString(), QString(), QString() });
+    }),
+        QStringLiteral("此用户不存在!"));
+
+    deleteUser(appDb(), QStringLiteral("' or '1'='1"));
+    EXPECT_EQ(rows().size(), 2u);
+    deleteUser(appDb(), tricky);
+    EXPECT_EQ(userNames(appDb()), QStringList { QStringLiteral("admin") });
+}
+
+TEST_F(UserAccountsTest, AddingAnExistingNameReplacesThatUser)
+{
+    addUser(appDb(), { QStringLiteral("1"), QStringLiteral("李四"), QStringLiteral("a"), OrdinaryRights });
+    const QString stored
+        = addUser(appDb(), { QStringLiteral(" 2 "), QStringLiteral(" 李四 "), QStringLiteral(" b "), AdvancedRights });
+    EXPECT_EQ(stored, QStringLiteral("李四"));
+    const auto user = row(QStringLiteral("李四"));
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->id.toString(), QStringLiteral("2"));
+    EXPECT_EQ(user->password, QStringLiteral("b"));
+    EXPECT_EQ(user->rights, AdvancedRights);
+    EXPECT_EQ(rows().size(), 2u);
+}
+
+TEST_F(UserAccountsTest, TwoUsersMayShareANumber)
+{
+    addUser(appDb(), { QStringLiteral("9"), QStringLiteral("a"), QStringLiteral("x"), OrdinaryRights });
+    addUser(appDb(), { QStringLiteral("9"), QStringLiteral("b"), QStringLiteral("x"), OrdinaryRights });
+    EXPECT_EQ(rows().size(), 3u);
+}
+
+TEST_F(UserAccountsTest, BlankPasswordPassesAndIsStoredEmpty)
+{
+    addUser(appDb(), { QStringLiteral("5"), QStringLiteral("c"), QStringLiteral("   "), OrdinaryRights });
+    EXPECT_EQ(row(QStringLiteral("c"))->password, QString());
+}
+
+TEST_F(UserAccountsTest, NewUserRefusals)
+{
+    const NewUser cases[] = {
+        { QString(), QStringLiteral("n"), QStringLiteral("p"), OrdinaryRights },
+        { QStringLiteral("  "), QStringLiteral("n"), QStringLiteral("p"), OrdinaryRights },
+        { QStringLiteral("1"), QStringLiteral("  "), QStringLiteral("p"), OrdinaryRights },
+        { QStringLiteral("1"), QStringLiteral("n"), QString(), OrdinaryRights },
+    };
+    for (const NewUser& user : cases)
+        EXPECT_EQ(refusalText([&] { addUser(appDb(), user); }),
+            QStringLiteral("错误:员工编号和员工姓名及密码均不能为空！请您重新填写!"));
+    EXPECT_EQ(rows().size(), 1u);
+}
+
+TEST_F(UserAccountsTest, DeletingTheLastUserIsAllowed)
+{
+    EXPECT_EQ(refusalText([&] { deleteUser(appDb(), QStringLiteral("  ")); }),
+        QStringLiteral("错误:请您选择要删除的用户名!"));
+    deleteUser(appDb(), QStringLiteral(" admin "));
+    EXPECT_TRUE(userNames(appDb()).isEmpty());
+}
+
+TEST_F(UserAccountsTest, FailingInsertKeepsTheOldRow)
+{
+    addUser(appDb(), { QStringLiteral("3"), QStringLiteral("王五"), QStringLiteral("old"), OrdinaryRights });
+    failEveryInsert();
+    EXPECT_THROW(changePassword(appDb(),
+                     { QStringLiteral("王五"), QStringLiteral("old"), QStringLiteral("n"), QStringLiteral("n") }),
+        db::DbError);
+    EXPECT_THROW(
+        addUser(appDb(), { QStringLiteral("4"), QStringLiteral("王五"), QStringLiteral("new"), AdvancedRights }),
+        db::DbError);
+    const auto kept = row(QStringLiteral("王五"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->id.toString(), QStringLiteral("3"));
+    EXPECT_EQ(kept->password, QStringLiteral("old"));
+    EXPECT_EQ(kept->rights, OrdinaryRights);
+    EXPECT_FALSE(appDb().inTransaction());
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+#include "platform/ModuleMain.h"
+#include "platform/db/Database.h"
+#include "shell/Frm_YongHGL.h"
+#include "support/AppFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class UserAccountsWindowTest : public testsupport::AppFixture {
+protected:
+    std::unique_ptr<Frm_YongHGL> open(const QString& rights = AdvancedRights)
+    {
+        CurrentUserRights = rights;
+        return std::make_unique<Frm_YongHGL>();
+    }
+
+    QStringList comboItems(const Frm_YongHGL& w)
+    {
+        QStringList items;
+        for (int i = 0; i < w.Combo1->count(); ++i)
+            items << w.Combo1->itemText(i);
+        return items;
+    }
+
+    QString password(const QString& name)
+    {
+        const auto value
+            = db::scalar(appDb(), QStringLiteral("SELECT 用户密码 FROM 用户管理 WHERE 用户名 = ?"), { name });
+        return value ? value->toString() : QStringLiteral("<no row>");
+    }
+
+    int userCount() { return db::scalar(appDb(), QStringLiteral("SELECT COUNT(*) FROM 用户管理"))->toInt(); }
+
+    void expectLast(const QString& text, const QString& title, ui::Icon icon = ui::Icon::None,
+        ui::Buttons buttons = ui::Buttons::Ok)
+    {
+        ASSERT_FALSE(dialogs.messages.empty());
+        const ui::RecordedMessage& m = dialogs.messages.back();
+        EXPECT_EQ(m.text, text);
+        EXPECT_EQ(m.title, title);
+        EXPECT_EQ(m.icon, icon);
+        EXPECT_EQ(m.buttons, buttons);
+    }
+
+    void addThroughWindow(Frm_YongHGL& w, const QString& id, const QString& name, const QString& pw)
+    {
+        w.Txt_id->setText(id);
+        w.Txt_name->setText(name);
+        w.Txt_mm1->setText(pw);
+        w.XPBut_XinZ->click();
+    }
+};
+
+TEST_F(UserAccountsWindowTest, LoadsTheUserListAndTheBoxes)
+{
+    db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('1', 'b', '', ?)"), { OrdinaryRights });
+    auto w = open();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("用户管理"));
+    EXPECT_EQ(comboItems(*w), (QStringList { QStringLiteral("admin"), QStringLiteral("b") }));
+    EXPECT_EQ(w->Txt_id->maxLength(), 5);
+    EXPECT_EQ(w->Txt_name->maxLength(), 10);
+    EXPECT_EQ(w->Txt_mm1->maxLength(), 16);
+    for (QLineEdit* box : { w->Text1, w->Text2, w->Text3, w->Txt_mm1 })
+        EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(w->等级[1]->isChecked());
+    EXPECT_EQ(w->XPBut_XinZ->text(), QStringLiteral("新增用户"));
+    EXPECT_EQ(w->Command2->text(), QStringLiteral("关  闭"));
+}
+
+TEST_F(UserAccountsWindowTest, EmptyTableIsReportedOnLoad)
+{
+    db::exec(appDb(), QStringLiteral("DELETE FROM 用户管理"));
+    auto w = open();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    expectLast(QStringLiteral("无用户名！请您添加新用户！"), QStringLiteral("操作失败报告"));
+    EXPECT_EQ(w->Combo1->count(), 0);
+}
+
+TEST_F(UserAccountsWindowTest, RightsDecideAddAndDelete)
+{
+    const struct {
+        QString rights;
+        bool advanced;
+    } cases[] = {
+        { AdvancedRights, true },
+        { QStringLiteral("admin"), true },
+        { OrdinaryRights, false },
+        { QString(), false },
+    };
+    for (const auto& c : cases) {
+        auto w = open(c.rights);
+        EXPECT_EQ(w->XPBut_XinZ->isEnabled(), c.advanced) << c.rights.toStdString();
+        EXPECT_EQ(w->Comd_Del->isEnabled(), c.advanced) << c.rights.toStdString();
+        EXPECT_TRUE(w->Comd_BaoC->isEnabled());
+    }
+}
+
+TEST_F(UserAccountsWindowTest, OrdinaryUserChangesAPasswordWithTheOldOne)
+{
+    auto w = open(OrdinaryRights);
+    w->Combo1->setCurrentText(QStringLiteral("admin"));
+    w->Text2->setText(QStringLiteral("n'e'w"));
+    w->Text3->setText(QStringLiteral("n'e'w"));
+    w->Comd_BaoC->click();
+    expectLast(QStringLiteral("【变更口令】操作成功!"), QStringLiteral("操作结果报告"));
+    EXPECT_EQ(password(QStringLiteral("admin")), QStringLiteral("n'e'w"));
+    EXPECT_TRUE(w->Text1->text().isEmpty() && w->Text2->text().isEmpty() && w->Text3->text().isEmpty());
+
+    w->Text1->setText(QStringLiteral("' or ''='"));
+    w->Text2->setText(QStringLiteral("x"));
+    w->Text3->setText(QStringLiteral("x"));
+    w->Comd_BaoC->click();
+    expectLast(QStringLiteral("您输入的[原来口令]内容错误,请重新输入"), QStringLiteral("操作结果报告"));
+    EXPECT_EQ(password(QStringLiteral("admin")), QStringLiteral("n'e'w"));
+    EXPECT_EQ(w->Text1->text(), QStringLiteral("' or ''='"));
+}
+
+TEST_F(UserAccountsWindowTest, PasswordChangeRefusalsAreShown)
+{
+    auto w = open();
+    const struct {
+        QString old, first, second;
+        const char* text;
+    } cases[] = {
+        { QString(), QStringLiteral("a"), QStringLiteral("b"), "您输入的[变更口令]和[确认口令]内容不符,请重新输入" },
+        { QString(), QString(21, QLatin1Char('x')), QString(21, QLatin1Char('x')),
+            "您输入的口令长度错误(不允许大于20个字符),请重新输入" },
+    };
+    for (const auto& c : cases) {
+        w->Text1->setText(c.old);
+        w->Text2->setText(c.first);
+        w->Text3->setText(c.second);
+        w->Comd_BaoC->click();
+        expectLast(QString::fromUtf8(c.text), QStringLiteral("操作结果报告"));
+    }
+    db::exec(appDb(), QStringLiteral("DELETE FROM 用户管理"));
+    w->Comd_BaoC->click();
+    expectLast(QStringLiteral("此用户不存在!"), QStringLiteral("操作结果报告"));
+}
+
+TEST_F(UserAccountsWindowTest, FailingStatementIsReportedAndKeepsTheUser)
+{
+    auto w = open();
+    appDb().execute(QStringLiteral("CREATE TRIGGER refuse_users BEFORE INSERT ON 用户管理 "
+                                   "BEGIN SELECT RAISE(ABORT, 'insert refused'); END"));
+    w->Text2->setText(QStringLiteral("new"));
+    w->Text3->setText(QStringLiteral("new"));
+    w->Comd_BaoC->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Exclamation);
+    EXPECT_TRUE(dialogs.messages.back().text.startsWith(QStringLiteral("SQLiteComd_BaoC_Click：")));
+    EXPECT_TRUE(dialogs.messages.back().text.contains(QStringLiteral("insert refused")));
+    EXPECT_EQ(password(QStringLiteral("admin")), QString());
+
+    addThroughWindow(*w, QStringLiteral("1"), QStringLiteral("admin"), QStringLiteral("x"));
+    EXPECT_TRUE(dialogs.messages.back().text.startsWith(QStringLiteral("SQLiteXPBut_XinZ_Click：")));
+    EXPECT_EQ(password(QStringLiteral("admin")), QString());
+    EXPECT_EQ(userCount(), 1);
+    EXPECT_EQ(w->Txt_name->text(), QStringLiteral("admin"));
+}
+
+TEST_F(UserAccountsWindowTest, AddUserWithQuotesInEveryBox)
+{
+    auto w = open();
+    w->等级[0]->setChecked(true);
+    addThroughWindow(*w, QStringLiteral("1'2 "), QStringLiteral("' or ''='"), QStringLiteral("p'w"));
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("您确定要保存:1'2  的记录么?"));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("关键操作的确认"));
+    EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::OkCancel);
+    expectLast(QStringLiteral("本次用户信息记录保存成功!"), QStringLiteral("操作结果提示"));
+
+    EXPECT_EQ(userCount(), 2);
+    EXPECT_EQ(password(QStringLiteral("' or ''='")), QStringLiteral("p'w"));
+    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT ID || '|' || 用户权限 FROM 用户管理 WHERE 用户名 = ?"),
+                  { QStringLiteral("' or ''='") })
+                  ->toString(),
+        QStringLiteral("1'2|高级用户"));
+    EXPECT_EQ(comboItems(*w), (QStringList { QStringLiteral("admin"), QStringLiteral("' or ''='") }));
+    EXPECT_TRUE(w->Txt_id->text().isEmpty() && w->Txt_name->text().isEmpty() && w->Txt_mm1->text().isEmpty());
+    EXPECT_TRUE(w->等级[0]->isChecked());
+}
+
+TEST_F(UserAccountsWindowTest, AddingAnExistingNameShowsItOnce)
+{
+    auto w = open();
+    addThroughWindow(*w, QStringLiteral("9"), QStringLiteral("admin"), QStringLiteral("pw"));
+    EXPECT_EQ(comboItems(*w), QStringList { QStringLiteral("admin") });
+    EXPECT_EQ(userCount(), 1);
+    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 用户权限 FROM 用户管理"))->toString(), OrdinaryRights);
+}
+
+TEST_F(UserAccountsWindowTest, AddRefusedOrCancelledChangesNothing)
+{
+    auto w = open();
+    addThroughWindow(*w, QStringLiteral("1"), QStringLiteral("  "), QStringLiteral("p"));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    expectLast(
+        QStringLiteral("错误:员工编号和员工姓名及密码均不能为空！请您重新填写!"), QStringLiteral("操作无效报告"));
+
+    dialogs.answer(ui::Answer::Cancel);
+    addThroughWindow(*w, QStringLiteral("1"), QStringLiteral("n"), QStringLiteral("p"));
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(userCount(), 1);
+    EXPECT_EQ(w->Txt_name->text(), QStringLiteral("n"));
+}
+
+TEST_F(UserAccountsWindowTest, DeleteAsksThenRemovesTheUser)
+{
+    db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('1', ?, 'x', ?)"),
+        { QStringLiteral("' or ''='"), OrdinaryRights });
+    auto w = open();
+    w->Combo1->setCurrentIndex(1);
+    w->Text1->setText(QStringLiteral("typed"));
+
+    dialogs.answer(ui::Answer::Cancel);
+    w->Comd_Del->click();
+    expectLast(QStringLiteral("您确定想删除:' or ''=' 的记录么?"), QStringLiteral("关键操作的确认"), ui::Icon::None,
+        ui::Buttons::OkCancel);
+    EXPECT_EQ(userCount(), 2);
+
+    w->Comd_Del->click();
+    expectLast(QStringLiteral("【删除口令】操作成功!"), QStringLiteral("操作结果报告"));
+    EXPECT_EQ(userCount(), 1);
+    EXPECT_EQ(comboItems(*w), QStringList { QStringLiteral("admin") });
+    EXPECT_TRUE(w->Text1->text().isEmpty());
+}
+
+TEST_F(UserAccountsWindowTest, DeleteWithoutAChoiceIsRefused)
+{
+    db::exec(appDb(), QStringLiteral("DELETE FROM 用户管理"));
+    auto w = open();
+    dialogs.messages.clear();
+    w->Comd_Del->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    expectLast(QStringLiteral("错误:请您选择要删除的用户名!"), QStringLiteral("操作无效报告"));
+}
+
+TEST_F(UserAccountsWindowTest, CloseButtonClosesTheWindow)
+{
+    auto w = open();
+    w->show();
+    w->Command2->click();
+    EXPECT_FALSE(w->isVisible());
+}
+
+} // namespace
