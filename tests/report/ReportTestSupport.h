@@ -1,0 +1,118 @@
+#pragma once
+
+#include "report/FlexGridModel.h"
+#include "report/PageLayout.h"
+#include "report/PrintOutput.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace reporttest {
+
+// A grid of rows x cols with one fixed row, texts "r<row>c<col>" and the given sizes (twips).
+inline void fillGrid(
+    report::FlexGridModel& grid, int rows, int cols, int colWidth = 1000, int rowHeight = 300, int fixedRows = 1)
+{
+    grid.setRedraw(false);
+    grid.setFixedCols(0);
+    grid.setFixedRows(0);
+    grid.setRows(rows);
+    grid.setCols(cols);
+    grid.setFixedRows(std::min(fixedRows, rows));
+    for (int c = 0; c < cols; ++c)
+        grid.setColWidth(c, colWidth);
+    for (int r = 0; r < rows; ++r) {
+        grid.setRowHeight(r, rowHeight);
+        for (int c = 0; c < cols; ++c)
+            grid.setTextMatrix(r, c, QStringLiteral("r%1c%2").arg(r).arg(c));
+    }
+    grid.setRedraw(true);
+}
+
+// An output that keeps every page it is handed, for looking at layouts without painting.
+class RecordingOutput : public report::PrintOutput {
+public:
+    explicit RecordingOutput(bool printer)
+        : m_printer(printer)
+    {
+    }
+    bool isPrinter() const override { return m_printer; }
+    report::DeviceScale scale() const override { return m_scale; }
+    void drawPage(const report::PageDrawing& page) override { pages.push_back(page); }
+    void setOrientation(int code) override { orientation = code; }
+    bool setPaperSize(int code) override
+    {
+        paperSize = code;
+        return true;
+    }
+    void newPage() override { ++newPages; }
+    void endDoc() override { ++endDocs; }
+    void sizePicture(double w, double h) override
+    {
+        pictureWidth = w;
+        pictureHeight = h;
+    }
+    void clear() override { ++clears; }
+    void outlinePage(double l, double t, double r, double b) override { outlines.push_back({ l, t, r, b }); }
+
+    report::DeviceScale m_scale { 1.0, 1.0 };
+    bool m_printer;
+    std::vector<report::PageDrawing> pages;
+    int orientation = 0;
+    int paperSize = 0;
+    int newPages = 0;
+    int endDocs = 0;
+    int clears = 0;
+    double pictureWidth = 0;
+    double pictureHeight = 0;
+    std::vector<std::vector<double>> outlines;
+};
+
+// Output of a poppler tool on a file ("" when it could not run).
+inline QString runTool(const QString& tool, const QStringList& args)
+{
+    QProcess process;
+    process.start(tool, args);
+    if (!process.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+struct PdfInfo {
+    int pages = 0;
+    double widthPt = 0;
+    double heightPt = 0;
+};
+
+inline PdfInfo pdfInfo(const QString& file)
+{
+    PdfInfo info;
+    const QStringList lines = runTool(QStringLiteral("pdfinfo"), { file }).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (line.startsWith(QStringLiteral("Pages:")))
+            info.pages = line.mid(6).trimmed().toInt();
+        if (line.startsWith(QStringLiteral("Page size:"))) {
+            const QStringList parts = line.mid(10).simplified().split(QLatin1Char(' '));
+            if (parts.size() >= 3) {
+                info.widthPt = parts.at(0).toDouble();
+                info.heightPt = parts.at(2).toDouble();
+            }
+        }
+    }
+    return info;
+}
+
+// The text of one page (1-based) or of all pages (0).
+inline QString pdfText(const QString& file, int page = 0)
+{
+    QStringList args;
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    args << file << QStringLiteral("-");
+    return runTool(QStringLiteral("pdftotext"), args);
+}
+
+} // namespace reporttest
