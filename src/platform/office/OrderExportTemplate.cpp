@@ -1,0 +1,196 @@
+#include "platform/office/OrderExportTemplate.h"
+
+#include "platform/DataFolder.h"
+#include "platform/office/Workbook.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <vector>
+#include <zip.h>
+
+namespace office {
+
+namespace {
+
+    const QByteArray Relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray MainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+    QByteArray escaped(const QString& text) { return text.toHtmlEscaped().toUtf8(); }
+
+    QByteArray contentTypes()
+    {
+        return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+               "\n"
+               R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+               R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+               R"(<Default Extension="xml" ContentType="application/xml"/>)"
+               R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+               R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+               R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
+               R"(</Types>)";
+    }
+
+    QByteArray rootRelationships()
+    {
+        return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+               "\n"
+               R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+               R"(<Relationship Id="rId1" Type=")"
+            + Relationships + R"(/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+    }
+
+    QByteArray workbook()
+    {
+        return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+               "\n<workbook xmlns=\""
+            + MainNamespace + "\" xmlns:r=\"" + Relationships
+            + R"("><bookViews><workbookView/></bookViews><sheets><sheet name=")" + escaped(OrderExportSheetName)
+            + R"(" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+    }
+
+    QByteArray workbookRelationships()
+    {
+        return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+               "\n"
+               R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+               R"(<Relationship Id="rId1" Type=")"
+            + Relationships
+            + R"(/worksheet" Target="worksheets/sheet1.xml"/>)"
+              R"(<Relationship Id="rId2" Type=")"
+            + Relationships + R"(/styles" Target="styles.xml"/></Relationships>)";
+    }
+
+    // Style 1: the title; style 2: a column heading; style 3: a data cell.
+    QByteArray styles()
+    {
+        return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+               "\n<styleSheet xmlns=\""
+            + MainNamespace
+            + R"("><fonts count="3">)"
+              R"(<font><sz val="11"/><name val="宋体"/><charset val="134"/></font>)"
+              R"(<font><b/><sz val="18"/><name val="黑体"/><charset val="134"/></font>)"
+              R"(<font><b/><sz val="11"/><name val="宋体"/><charset val="134"/></font>)"
+              R"(</fonts><fills count="3"><fill><patternFill patternType="none"/></fill>)"
+              R"(<fill><patternFill patternType="gray125"/></fill>)"
+              R"(<fill><patternFill patternType="solid"><fgColor rgb="FFDCE6F1"/><bgColor indexed="64"/></patternFill></fill>)"
+              R"(</fills><borders count="2"><border><left/><right/><top/><bottom/><diagonal/></border>)"
+              R"(<border><left style="thin"><color auto="1"/></left><right style="thin"><color auto="1"/></right>)"
+              R"(<top style="thin"><color auto="1"/></top><bottom style="thin"><color auto="1"/></bottom><diagonal/></border>)"
+              R"(</borders><cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
+              R"(<cellXfs count="4"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
+              R"(<xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1" applyAlignment="1">)"
+              R"(<alignment horizontal="center" vertical="center"/></xf>)"
+              R"(<xf numFmtId="0" fontId="2" fillId="2" borderId="1" xfId="0" applyFont="1" applyFill="1" applyBorder="1" applyAlignment="1">)"
+              R"(<alignment horizontal="center" vertical="center"/></xf>)"
+              R"(<xf numFmtId="49" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)"
+              R"(</cellXfs><cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
+              R"(</styleSheet>)";
+    }
+
+    QByteArray sheet()
+    {
+        // Column widths in characters, A to K.
+        const int widths[] = { 20, 12, 10, 12, 10, 36, 16, 22, 15, 15, 48 };
+        QByteArray columns = "<cols>";
+        for (int i = 0; i < 11; ++i) {
+            // Data columns default to text, so values typed later keep their leading zeros.
+            columns += QStringLiteral(R"(<col min="%1" max="%1" width="%2" style="3" customWidth="1"/>)")
+                           .arg(i + 1)
+                           .arg(widths[i])
+                           .toUtf8();
+        }
+        columns += "</cols>";
+        const QString lastColumn = columnLetters(11);
+        QByteArray headings = R"(<row r="8" ht="20" customHeight="1">)";
+        const QStringList names = orderExportHeadings();
+        for (int i = 0; i < names.size(); ++i) {
+            headings += R"(<c r=")" + (columnLetters(i + 1) + QStringLiteral("8")).toLatin1()
+                + R"(" s="2" t="inlineStr"><is><t>)" + escaped(names.at(i)) + "</t></is></c>";
+        }
+        headings += "</row>";
+        return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+               "\n<worksheet xmlns=\""
+            + MainNamespace + "\" xmlns:r=\"" + Relationships
+            + R"("><sheetPr><pageSetUpPr fitToPage="1"/></sheetPr><dimension ref="A1:)" + lastColumn.toLatin1()
+            + R"(8"/><sheetViews><sheetView tabSelected="1" workbookViewId="0">)"
+              R"(<pane ySplit="8" topLeftCell="A9" activePane="bottomLeft" state="frozen"/>)"
+              R"(<selection pane="bottomLeft" activeCell="A9" sqref="A9"/></sheetView></sheetViews>)"
+              R"(<sheetFormatPr defaultRowHeight="14.25"/>)"
+            + columns + R"(<sheetData><row r="1" ht="24" customHeight="1"><c r="A1" s="1" t="inlineStr"><is><t>)"
+            + escaped(OrderExportSheetName) + "</t></is></c></row>" + headings
+            + R"(</sheetData><mergeCells count="1"><mergeCell ref="A1:)" + lastColumn.toLatin1()
+            + R"(7"/></mergeCells><pageMargins left="0.5" right="0.5" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)"
+              R"(<pageSetup paperSize="9" orientation="landscape" fitToWidth="1" fitToHeight="0"/></worksheet>)";
+    }
+
+} // namespace
+
+QStringList orderExportHeadings()
+{
+    return {
+        QStringLiteral("订单付款时间"),
+        QStringLiteral("收货人姓名"),
+        QStringLiteral("总金额"),
+        QStringLiteral("订单状态"),
+        QStringLiteral("实付邮费"),
+        QStringLiteral("宝贝标题"),
+        QStringLiteral("买家会员名"),
+        QStringLiteral("支付宝账号"),
+        QStringLiteral("联系电话"),
+        QStringLiteral("联系手机"),
+        QStringLiteral("收货地址"),
+    };
+}
+
+void writeOrderExportTemplate(const QString& path)
+{
+    const std::vector<std::pair<const char*, QByteArray>> parts {
+        { "[Content_Types].xml", contentTypes() },
+        { "_rels/.rels", rootRelationships() },
+        { "xl/workbook.xml", workbook() },
+        { "xl/_rels/workbook.xml.rels", workbookRelationships() },
+        { "xl/styles.xml", styles() },
+        { "xl/worksheets/sheet1.xml", sheet() },
+    };
+    const auto fail = [&] { return WorkbookError(QStringLiteral("无法生成模板文件：%1").arg(path)); };
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        throw fail();
+    // A fixed time stamp keeps the generated file the same from one build to the next.
+    const time_t stamp = 1796947200; // 2026-12-12 00:00 UTC
+    for (const auto& [name, bytes] : parts) {
+        zip_source_t* source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        const zip_int64_t index = source ? zip_file_add(archive, name, source, ZIP_FL_OVERWRITE) : -1;
+        if (index < 0) {
+            if (source)
+                zip_source_free(source);
+            zip_discard(archive);
+            throw fail();
+        }
+        zip_file_set_mtime(archive, zip_uint64_t(index), stamp, 0);
+    }
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        throw fail();
+    }
+}
+
+QString ensureOrderExportTemplate()
+{
+    const QString path = platform::dataPath(OrderExportTemplateName);
+    if (QFileInfo::exists(path))
+        return path;
+    const QString shipped = platform::resourcePath(OrderExportTemplateName);
+    if (QFileInfo::exists(shipped)) {
+        if (!QFile::copy(shipped, path))
+            throw WorkbookError(QStringLiteral("无法复制模板文件：%1").arg(shipped));
+        // An installed template is read-only; the operator's copy must be editable.
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner | QFile::ReadOwner);
+        return path;
+    }
+    writeOrderExportTemplate(path);
+    return path;
+}
+
+} // namespace office
