@@ -1,5 +1,6 @@
 #include "shell/SystemSchema.h"
 
+#include "orders/OrderSchema.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Settings.h"
 
@@ -22,6 +23,7 @@ void seedShellTables(db::Database& db)
 void registerAllSchemas()
 {
     db::registerSchema({ "shell", createShellTables, seedShellTables });
+    db::registerSchema({ "orders", orders::createOrderTables, nullptr });
 }
 
 } // namespace shell

@@ -1,0 +1,173 @@
+#include "orders/ColumnImport.h"
+
+#include "platform/db/Database.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace orders {
+
+int columnLetterToNumber(const QString& letter)
+{
+    if (letter.size() != 1)
+        return 0;
+    const char16_t c = letter.at(0).unicode();
+    return (c >= u'A' && c <= u'Z') ? static_cast<int>(c - u'A') + 1 : 0;
+}
+
+ImportError::ImportError(const QString& description)
+    : std::runtime_error(description.toStdString())
+    , m_description(description)
+{
+}
+
+SheetNotFoundError::SheetNotFoundError(const QString& sheetName)
+    : ImportError(QStringLiteral("工作表“%1”不存在").arg(sheetName))
+    , m_sheetName(sheetName)
+{
+}
+
+ColumnImport::ColumnImport(std::vector<ImportField> fields)
+    : m_fields(std::move(fields))
+{
+}
+
+ColumnImport::~ColumnImport() = default;
+
+void ColumnImport::open(const QString& fileName)
+{
+    m_fileName = fileName.trimmed();
+    m_workbook.reset();
+    m_workbook = office::Workbook::open(m_fileName);
+}
+
+void ColumnImport::adopt(const QString& fileName, std::unique_ptr<office::Workbook> workbook)
+{
+    m_fileName = fileName.trimmed();
+    m_workbook = std::move(workbook);
+}
+
+void ColumnImport::close() { m_workbook.reset(); }
+
+SettingsRefusal ColumnImport::checkSettings(const QString& startRowText, const QString& sheetText)
+{
+    if (startRowText.isEmpty())
+        return SettingsRefusal::MissingStartRow;
+    if (sheetText.isEmpty())
+        return SettingsRefusal::MissingSheetName;
+    return SettingsRefusal::None;
+}
+
+ImportSettings ColumnImport::settings(
+    const QString& startRowText, const QString& sheetText, const QStringList& letters) const
+{
+    bool ok = false;
+    const qint64 startRow = startRowText.trimmed().toLongLong(&ok);
+    if (!ok || startRow < 1)
+        throw ImportError(QStringLiteral("起始行“%1”不是大于0的整数").arg(startRowText));
+    ImportSettings result;
+    result.sheetName = sheetText;
+    result.startRow = startRow;
+    result.fieldColumns.resize(m_fields.size(), 0);
+    for (size_t k = 0; k < m_fields.size(); ++k) {
+        if (k < static_cast<size_t>(letters.size()))
+            result.fieldColumns[k] = columnLetterToNumber(letters.at(static_cast<qsizetype>(k)));
+    }
+    return result;
+}
+
+const office::Sheet& ColumnImport::namedSheet(const QString& sheetName) const
+{
+    if (!m_workbook)
+        throw ImportError(QStringLiteral("没有打开的Excel文件，请先点击“打开Excel文件”"));
+    const office::Sheet* sheet = m_workbook->sheet(sheetName);
+    if (!sheet)
+        throw SheetNotFoundError(sheetName);
+    return *sheet;
+}
+
+qint64 ColumnImport::usedRowCount(const QString& sheetName) const
+{
+    const office::CellRange range = namedSheet(sheetName).usedRange();
+    return range.isEmpty() ? 0 : range.lastRow;
+}
+
+std::vector<int> ColumnImport::claimedColumns(const ImportSettings& settings, int usedColumns) const
+{
+    // Column c goes to the first readable field that names it; every other field naming c is not read.
+    std::vector<int> claimed(m_fields.size(), 0);
+    std::vector<bool> taken(static_cast<size_t>(std::max(usedColumns, 0)) + 1, false);
+    for (size_t k = 0; k < m_fields.size() && k < settings.fieldColumns.size(); ++k) {
+        const int column = settings.fieldColumns[k];
+        if (!m_fields[k].readFromSheet || column < 1 || column > usedColumns || taken[static_cast<size_t>(column)])
+            continue;
+        taken[static_cast<size_t>(column)] = true;
+        claimed[k] = column;
+    }
+    return claimed;
+}
+
+void ColumnImport::readRowFrom(
+    const office::Sheet& sheet, const std::vector<int>& claimed, qint64 row, QStringList& values, bool trimCells) const
+{
+    while (values.size() < static_cast<qsizetype>(m_fields.size()))
+        values.append(QString());
+    for (size_t k = 0; k < claimed.size(); ++k) {
+        if (claimed[k] == 0)
+            continue;
+        QString text
+            = row <= std::numeric_limits<int>::max() ? sheet.cellText(static_cast<int>(row), claimed[k]) : QString();
+        if (trimCells)
+            text = text.trimmed();
+        if (m_fields[k].cutLeadingApostrophe && text.startsWith(QLatin1Char('\'')))
+            text.remove(0, 1);
+        values[static_cast<qsizetype>(k)] = text;
+    }
+}
+
+void ColumnImport::readRow(const ImportSettings& settings, qint64 row, QStringList& values, bool trimCells) const
+{
+    if (row < 1)
+        throw ImportError(QStringLiteral("行号%1不是大于0的整数").arg(row));
+    const office::Sheet& sheet = namedSheet(settings.sheetName);
+    const office::CellRange range = sheet.usedRange();
+    const int usedColumns = range.isEmpty() ? 0 : range.lastColumn;
+    readRowFrom(sheet, claimedColumns(settings, usedColumns), row, values, trimCells);
+}
+
+qint64 ColumnImport::readNextRow(const ImportSettings& settings, QStringList& values, bool trimCells) const
+{
+    readRow(settings, settings.startRow, values, trimCells);
+    return settings.startRow + 1;
+}
+
+AllRowsResult ColumnImport::readAllRows(db::Database& database, const ImportSettings& settings, QStringList& values,
+    const StoreRow& store, bool trimCells) const
+{
+    const office::Sheet& sheet = namedSheet(settings.sheetName);
+    const office::CellRange range = sheet.usedRange();
+    AllRowsResult result;
+    result.usedRowCount = range.isEmpty() ? 0 : range.lastRow;
+    const std::vector<int> claimed = claimedColumns(settings, range.isEmpty() ? 0 : range.lastColumn);
+
+    db::Transaction transaction(database);
+    qint64 row = settings.startRow;
+    for (; row <= result.usedRowCount; ++row) {
+        values = QStringList();
+        readRowFrom(sheet, claimed, row, values, trimCells);
+        const RowOutcome outcome = store(row, values);
+        if (outcome == RowOutcome::Cancel) {
+            result.cancelled = true;
+            result.nextRow = settings.startRow;
+            result.storedRows = 0;
+            return result; // the transaction rolls back: a cancelled run stores nothing
+        }
+        if (outcome == RowOutcome::Stored)
+            ++result.storedRows;
+    }
+    transaction.commit();
+    result.nextRow = row;
+    return result;
+}
+
+} // namespace orders

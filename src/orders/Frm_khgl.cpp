@@ -1,0 +1,394 @@
+#include "orders/Frm_khgl.h"
+
+#include "orders/ErrorText.h"
+#include "platform/Geometry.h"
+#include "platform/ModuleMain.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/RecordList.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTextBrowser>
+
+namespace orders {
+
+namespace {
+
+    const QString TitleHint = QStringLiteral("提示");
+    const QString TitleSystem = QStringLiteral("系统提示");
+    const QString TitleWarning = QStringLiteral("警告");
+
+    struct BoxPlace {
+        const char* caption;
+        int left;
+        int top;
+        int width;
+    };
+
+    // Text_kh(1) to Text_kh(12): the caption of the label in front, the box's place in twips.
+    const BoxPlace BoxPlaces[Frm_khgl::BoxCount - 1] = {
+        { "收货人姓名：", 1440, 300, 2055 },
+        { "联系电话：", 1440, 660, 2055 },
+        { "联系手机：", 1440, 1020, 2055 },
+        { "收货地址：", 1440, 1380, 2055 },
+        { "买家会员名：", 1440, 1740, 2055 },
+        { "买家支付宝账号：", 1440, 2100, 2055 },
+        { "买家应付货款：", 6060, 300, 2505 },
+        { "总金额：", 6060, 720, 2535 },
+        { "宝贝标题：", 6060, 1080, 2550 },
+        { "订单时间：", 6060, 1440, 2535 },
+        { "订单状态：", 6060, 1800, 2505 },
+        { "实付邮费：", 6060, 2160, 2505 },
+    };
+
+    const QStringList& listHeaders()
+    {
+        static const QStringList headers = {
+            QStringLiteral("用户编号"),
+            QStringLiteral("收货人姓名"),
+            QStringLiteral("联系电话"),
+            QStringLiteral("联系手机"),
+            QStringLiteral("收货地址"),
+            QStringLiteral("买家会员名"),
+            QStringLiteral("支付宝账号"),
+            QStringLiteral("应付货款"),
+            QStringLiteral("总金额"),
+            QStringLiteral("宝贝标题"),
+            QStringLiteral("订单付款时间"),
+            QStringLiteral("订单状态"),
+            QStringLiteral("实付邮费"),
+        };
+        return headers;
+    }
+
+    const std::vector<int> ListWidthsTwips
+        = { 1300, 1000, 1300, 1300, 2500, 1700, 1500, 1000, 900, 1500, 1800, 1500, 1000 };
+
+    // The key column keeps the default left alignment; the order columns are centred.
+    class CentredColumnsDelegate : public QStyledItemDelegate {
+    public:
+        using QStyledItemDelegate::QStyledItemDelegate;
+
+    protected:
+        void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+        {
+            QStyledItemDelegate::initStyleOption(option, index);
+            if (index.column() > 0)
+                option->displayAlignment = Qt::AlignCenter;
+        }
+    };
+
+    QPushButton* makeButton(QWidget* parent, const QString& caption, int left, int top, int width, int height)
+    {
+        auto* button = new QPushButton(caption, parent);
+        platform::setGeometryTwips(button, left, top, width, height);
+        return button;
+    }
+
+    const char* const HelpHtml
+        = "<p><b>Excel数据导入步骤：</b></p>"
+          "<p>1、先人工打开要读取的Excel文件，看清要读取的工作表的名称（工作表标签上的名字）。</p>"
+          "<p>2、在“Excel工作表名”框内输入该工作表名，例如 sheet1。</p>"
+          "<p>3、在“读工作表内起始行”框内输入第一条要读取的数据所在的行号，例如 3 表示从工作表的第三行读起。</p>"
+          "<p>4、在每一项信息右边的小框（列标号）内输入该信息在工作表中所在列的字母，例如收货人姓名在 M 列就输入 M；"
+          "工作表中没有的信息，小框留空。</p>"
+          "<p>5、点击“打开Excel文件”，选择要读取的文件（.xlsx、.xls 或 .csv）。</p>"
+          "<p>6、点击“读取下一条”把一行读入上面的各框，核对后点击“保  "
+          "存”；或点击“读取下一条并保存”读取一行并直接保存。</p>"
+          "<p>"
+          "7、点击“读取全部数据”，从起始行读到工作表的最后一行，全部保存；其中有一行不能保存时，本次读取的数据都不保存"
+          "。</p>"
+          "<p><b>注意：</b></p>"
+          "<p>1、各项信息的列标号不能重复，每一列只读入一项信息。</p>"
+          "<p>2、订单时间须是日期时间，例如 2026-12-12 10:30:00 或 2026/12/12 10:30。</p>";
+
+} // namespace
+
+Frm_khgl::Frm_khgl(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setWindowTitle(QStringLiteral("客户订单信息"));
+    resize(platform::twipsToPx(15225), platform::twipsToPx(10980));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, platform::fromWinColor(platform::DefaultInputColor));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    buildControls();
+    buildImportControls();
+
+    // Form_Load: the list, then the buttons that need a clicked order or an open workbook.
+    LoadOrderList();
+    XPBut_XiuGai->setEnabled(false);
+    Comd_Del->setEnabled(false);
+    setReadButtonsEnabled(false);
+    XPBut_BaoC->setEnabled(true);
+}
+
+Frm_khgl::~Frm_khgl() = default;
+
+void Frm_khgl::buildControls()
+{
+    XPFrame2 = new QFrame(this);
+    XPFrame2->setFrameShape(QFrame::StyledPanel);
+    platform::setGeometryTwips(XPFrame2, 0, 0, 15135, 3975);
+
+    Text_kh[0] = new QLineEdit(XPFrame2);
+    platform::setGeometryTwips(Text_kh[0], 1440, 0, 2055, 270);
+    Text_kh[0]->setVisible(false);
+    LabKh[0] = nullptr;
+    for (int k = 1; k < BoxCount; ++k) {
+        const BoxPlace& place = BoxPlaces[k - 1];
+        Text_kh[k] = new QLineEdit(XPFrame2);
+        platform::setGeometryTwips(Text_kh[k], place.left, place.top, place.width, 270);
+        LabKh[k] = new QLabel(QString::fromUtf8(place.caption), XPFrame2);
+        LabKh[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        platform::setGeometryTwips(LabKh[k], place.left - 1560, place.top, 1560, 270);
+    }
+    for (QLineEdit* box : Text_kh) {
+        box->setAlignment(Qt::AlignCenter);
+        connect(box, &QLineEdit::returnPressed, this, [this] {
+            if (!XPBut_XiuGai->isEnabled())
+                XPBut_BaoC_Click();
+        });
+    }
+
+    XPBut_XinZhen = makeButton(XPFrame2, QStringLiteral("新记录"), 120, 3360, 1185, 375);
+    XPBut_BaoC = makeButton(XPFrame2, QStringLiteral("保   存"), 1440, 3360, 1185, 375);
+    XPBut_XiuGai = makeButton(XPFrame2, QStringLiteral("修   改"), 2760, 3360, 1185, 360);
+    Comd_Del = makeButton(XPFrame2, QStringLiteral("打勾删除"), 4080, 3360, 1185, 375);
+    XPButALLdelete = makeButton(XPFrame2, QStringLiteral("全部删除"), 5400, 3360, 1185, 375);
+    XPButton2 = makeButton(XPFrame2, QStringLiteral("帮助显示>>>"), 6720, 3360, 1185, 375);
+    Command4 = makeButton(XPFrame2, QStringLiteral("返  回"), 8040, 3360, 1185, 375);
+    XPButton1 = makeButton(XPFrame2, QStringLiteral("显示全部记录"), 4080, 2880, 1635, 375);
+
+    LabSortHint = new QLabel(QStringLiteral("单击列头可按升序排列"), XPFrame2);
+    platform::setGeometryTwips(LabSortHint, 9420, 3420, 2700, 270);
+
+    connect(XPBut_XinZhen, &QPushButton::clicked, this, &Frm_khgl::XPBut_XinZhen_Click);
+    connect(XPBut_BaoC, &QPushButton::clicked, this, &Frm_khgl::XPBut_BaoC_Click);
+    connect(XPBut_XiuGai, &QPushButton::clicked, this, &Frm_khgl::XPBut_XiuGai_Click);
+    connect(Comd_Del, &QPushButton::clicked, this, &Frm_khgl::Comd_Del_Click);
+    connect(XPButALLdelete, &QPushButton::clicked, this, &Frm_khgl::XPButALLdelete_Click);
+    connect(XPButton2, &QPushButton::clicked, this, &Frm_khgl::XPButton2_Click);
+    connect(Command4, &QPushButton::clicked, this, &Frm_khgl::Command4_Click);
+    connect(XPButton1, &QPushButton::clicked, this, &Frm_khgl::XPButton1_Click);
+
+    ListView1 = new ui::RecordListView(this);
+    platform::setGeometryTwips(ListView1, 0, 4020, 15105, 6480);
+    ListView1->setItemDelegate(new CentredColumnsDelegate(ListView1));
+    ListView1->records()->setHeaders(listHeaders());
+    ListView1->setColumnWidthsTwips(ListWidthsTwips);
+    ListView1->viewport()->installEventFilter(this);
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this, &Frm_khgl::ListView1_ColumnClick);
+
+    RichTextBox1 = new QTextBrowser(this);
+    platform::setGeometryTwips(RichTextBox1, 0, 4020, 11415, 6255);
+    RichTextBox1->setHtml(QString::fromUtf8(HelpHtml));
+    RichTextBox1->setVisible(false);
+}
+
+bool Frm_khgl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (ListView1 && watched == ListView1->viewport() && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        ListView1_Click();
+    } else if (event->type() == QEvent::FocusOut) {
+        // A letter box upper-cases its text when it loses the focus, so a typed m reads column M.
+        for (QLineEdit* box : Text_col) {
+            if (watched == box)
+                box->setText(box->text().toUpper());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Frm_khgl::closeEvent(QCloseEvent* event)
+{
+    // Releases the workbook of the import; nothing is asked and nothing stored.
+    m_import.close();
+    event->accept();
+}
+
+void Frm_khgl::LoadOrderList()
+{
+    try {
+        SetListViewExStyle(ListView1, ui::RecordListView::HoverSelection, true);
+        OrderRepository repository(appDb());
+        ListView1->records()->setRows(repository.listRows());
+        if (m_sorted)
+            ListView1->records()->sortByText(1);
+        ListView1->setColumnWidthsTwips(ListWidthsTwips);
+    } catch (const std::exception& error) {
+        showError(error, QStringLiteral("comd_ShuaX_Click："));
+    }
+}
+
+void Frm_khgl::ListView1_Click()
+{
+    const QModelIndexList selected = ListView1->selectionModel()->selectedRows();
+    if (!selected.isEmpty()) {
+        const int row = selected.first().row();
+        const ui::RecordListModel* model = ListView1->records();
+        Text_kh[0]->setText(model->key(row));
+        for (int k = 1; k < BoxCount; ++k)
+            Text_kh[k]->setText(model->text(row, k));
+    }
+    XPBut_XiuGai->setEnabled(true);
+    Comd_Del->setEnabled(true);
+    XPBut_BaoC->setEnabled(false);
+}
+
+void Frm_khgl::ListView1_ColumnClick(int)
+{
+    // The list itself sorts by the clicked column; from now on every load sorts by 收货人姓名.
+    m_sorted = true;
+}
+
+void Frm_khgl::newRecordStep()
+{
+    for (QLineEdit* box : Text_kh)
+        box->clear();
+    XPBut_XiuGai->setEnabled(false);
+    Comd_Del->setEnabled(false);
+    XPBut_BaoC->setEnabled(true);
+}
+
+void Frm_khgl::XPBut_XinZhen_Click() { newRecordStep(); }
+
+OrderFields Frm_khgl::typedOrder() const
+{
+    OrderFields fields;
+    for (int k = 1; k < BoxCount; ++k)
+        fields[static_cast<size_t>(k - 1)] = Text_kh[k]->text();
+    return fields;
+}
+
+QStringList Frm_khgl::boxTexts() const
+{
+    QStringList texts;
+    for (const QLineEdit* box : Text_kh)
+        texts << box->text();
+    return texts;
+}
+
+void Frm_khgl::showInBoxes(const QStringList& values)
+{
+    for (int k = 0; k < BoxCount && k < values.size(); ++k)
+        Text_kh[k]->setText(values.at(k));
+}
+
+void Frm_khgl::storeOrder()
+{
+    OrderRepository repository(appDb());
+    repository.insert(typedOrder());
+}
+
+void Frm_khgl::XPBut_BaoC_Click()
+{
+    try {
+        storeOrder();
+        LoadOrderList();
+        ui::message(QStringLiteral("编号为") + Text_kh[0]->text().trimmed() + QStringLiteral("的记录保存成功！"),
+            TitleSystem, ui::Icon::Information, ui::Buttons::Ok, this);
+        newRecordStep();
+    } catch (const std::exception& error) {
+        showError(error, QStringLiteral("XPBut_BaoC_Click："));
+    }
+}
+
+void Frm_khgl::XPBut_XiuGai_Click()
+{
+    if (ListView1->selectionModel()->selectedRows().isEmpty())
+        return;
+    try {
+        const qint64 key = parseOrderKey(Text_kh[0]->text());
+        OrderRepository repository(appDb());
+        repository.change(key, typedOrder());
+        LoadOrderList();
+        ui::message(
+            QStringLiteral("收货人姓名为：") + Text_kh[1]->text().trimmed() + QStringLiteral("的记录修改成功！请返回"),
+            TitleSystem, ui::Icon::Information, ui::Buttons::Ok, this);
+    } catch (const std::exception& error) {
+        showError(error, QStringLiteral("XPBut_XiuGai_Click："));
+    }
+}
+
+void Frm_khgl::Comd_Del_Click()
+{
+    try {
+        const ui::RecordListModel* model = ListView1->records();
+        if (model->rowCount() == 0) {
+            ui::message(QStringLiteral("列表记录为空"), {}, ui::Icon::Exclamation, ui::Buttons::Ok, this);
+            return;
+        }
+        if (ui::message(QStringLiteral("确认要删除-->>打勾选择的客户记录吗？"), TitleWarning, ui::Icon::Question,
+                ui::Buttons::OkCancel, this)
+            != ui::Answer::Ok)
+            return;
+        std::vector<qint64> keys;
+        for (const QString& key : model->checkedKeys())
+            keys.push_back(parseOrderKey(key));
+        OrderRepository repository(appDb());
+        repository.remove(keys);
+        LoadOrderList();
+    } catch (const std::exception& error) {
+        showError(error, QStringLiteral("Comd_Del_Click："));
+    }
+}
+
+void Frm_khgl::XPButALLdelete_Click()
+{
+    if (ui::message(QStringLiteral("确认要删除所有的客户记录吗？"), TitleWarning, ui::Icon::Exclamation,
+            ui::Buttons::OkCancel, this)
+        != ui::Answer::Ok)
+        return;
+    try {
+        OrderRepository repository(appDb());
+        repository.removeAll();
+        LoadOrderList();
+    } catch (const std::exception& error) {
+        showError(error, QStringLiteral("XPButALLdelete_Click："));
+    }
+}
+
+void Frm_khgl::XPButton1_Click() { LoadOrderList(); }
+
+void Frm_khgl::XPButton2_Click()
+{
+    if (XPButton2->text() == QStringLiteral("帮助显示>>>")) {
+        RichTextBox1->setVisible(true);
+        RichTextBox1->raise();
+        XPButton2->setText(QStringLiteral("帮助隐藏<<<"));
+    } else {
+        RichTextBox1->setVisible(false);
+        XPButton2->setText(QStringLiteral("帮助显示>>>"));
+    }
+}
+
+void Frm_khgl::Command4_Click() { close(); }
+
+void Frm_khgl::showError(const std::exception& error, const QString& label)
+{
+    ui::message(labelledErrorMessage(error, label), TitleHint, ui::Icon::Exclamation, ui::Buttons::Ok, this);
+}
+
+void Frm_khgl::showReadError(const std::exception& error)
+{
+    if (const auto* missing = dynamic_cast<const SheetNotFoundError*>(&error)) {
+        ui::message(QStringLiteral("读取Excel文件内的工作表名是否为：") + missing->sheetName()
+                + QStringLiteral("，请检查！如不是，请输入正确的工作表名"),
+            TitleHint, ui::Icon::Information, ui::Buttons::Ok, this);
+        return;
+    }
+    ui::message(plainErrorMessage(error), TitleHint, ui::Icon::Information, ui::Buttons::Ok, this);
+}
+
+} // namespace orders

@@ -1,0 +1,107 @@
+#pragma once
+
+// The orders window 客户订单信息: the order list of Basic_Khgl, twelve entry boxes for the clicked
+// or new order, save / change / ticked delete / delete all, the help text, and the column-letter
+// import of orders from a workbook. The rules live in OrderRepository and OrderImport; this class
+// wires the controls to them and words the results through the message seam.
+
+#include "orders/OrderImport.h"
+
+#include <QWidget>
+#include <array>
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTextBrowser;
+
+namespace ui {
+class RecordListView;
+}
+
+namespace orders {
+
+class Frm_khgl : public QWidget {
+    Q_OBJECT
+public:
+    explicit Frm_khgl(QWidget* parent = nullptr);
+    ~Frm_khgl() override;
+
+    static constexpr int BoxCount = 13;
+
+    // Controls, named as the window's design names them.
+    QFrame* XPFrame2 = nullptr;
+    std::array<QLineEdit*, BoxCount> Text_kh {};
+    std::array<QLabel*, BoxCount> LabKh {};
+    std::array<QLineEdit*, BoxCount> Text_col {};
+    QLabel* LabSortHint = nullptr;
+    QPushButton* XPBut_XinZhen = nullptr;
+    QPushButton* XPBut_BaoC = nullptr;
+    QPushButton* XPBut_XiuGai = nullptr;
+    QPushButton* Comd_Del = nullptr;
+    QPushButton* XPButALLdelete = nullptr;
+    QPushButton* XPButton2 = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* XPButton1 = nullptr;
+    QPushButton* But读取下一条 = nullptr;
+    QGroupBox* XPFrame10 = nullptr;
+    QLabel* Label50 = nullptr;
+    QLineEdit* Text_sheet = nullptr;
+    QLabel* Label47 = nullptr;
+    QLineEdit* Text_qsdu = nullptr;
+    QPushButton* But读取Excel = nullptr;
+    QPushButton* XPBut读取全部 = nullptr;
+    QPushButton* But关闭Excel = nullptr;
+    QPushButton* XPBut_Next = nullptr;
+    ui::RecordListView* ListView1 = nullptr;
+    QTextBrowser* RichTextBox1 = nullptr;
+
+    // The workbook chosen by the last open ("" when that dialog was left without a file).
+    const QString& excelFileName() const { return m_import.fileName(); }
+    bool holdsWorkbook() const { return m_import.isOpen(); }
+
+public slots:
+    void LoadOrderList();
+    void ListView1_Click();
+    void ListView1_ColumnClick(int column);
+    void XPBut_XinZhen_Click();
+    void XPBut_BaoC_Click();
+    void XPBut_XiuGai_Click();
+    void Comd_Del_Click();
+    void XPButALLdelete_Click();
+    void XPButton1_Click();
+    void XPButton2_Click();
+    void Command4_Click();
+
+    void OpenExcelWorkbook();
+    void CloseExcelWorkbook();
+    void ReadNextExcelRow();
+    void ReadExcelRowAndSave();
+    void ReadAllExcelRows();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildImportControls();
+    void newRecordStep();
+    OrderFields typedOrder() const;
+    QStringList boxTexts() const;
+    void showInBoxes(const QStringList& values);
+    QStringList columnLetters() const;
+    bool settingsRefused(const QString& missingSheetMessage);
+    void setReadButtonsEnabled(bool enabled);
+    void showError(const std::exception& error, const QString& label);
+    void showReadError(const std::exception& error);
+    void storeOrder();
+
+    OrderImport m_import;
+    // A header click switches sorting on for the life of the window; loads then sort by 收货人姓名.
+    bool m_sorted = false;
+};
+
+} // namespace orders

@@ -1,0 +1,67 @@
+#include "orders/OrderImport.h"
+
+namespace orders {
+
+namespace {
+
+    std::vector<ImportField> orderImportFields()
+    {
+        std::vector<ImportField> fields(OrderImportFieldCount);
+        fields[0].readFromSheet = false;
+        // 联系电话 and 联系手机: Excel keeps long numbers as text behind an apostrophe.
+        fields[2].cutLeadingApostrophe = true;
+        fields[3].cutLeadingApostrophe = true;
+        return fields;
+    }
+
+} // namespace
+
+const QStringList& defaultOrderColumnLetters()
+{
+    static const QStringList letters = {
+        QStringLiteral("A"),
+        QStringLiteral("M"),
+        QStringLiteral("P"),
+        QStringLiteral("Q"),
+        QStringLiteral("N"),
+        QStringLiteral("B"),
+        QStringLiteral("C"),
+        QStringLiteral("D"),
+        QStringLiteral("G"),
+        QStringLiteral("T"),
+        QStringLiteral("R"),
+        QStringLiteral("K"),
+        QString(),
+    };
+    return letters;
+}
+
+OrderImport::OrderImport()
+    : ColumnImport(orderImportFields())
+{
+}
+
+OrderFields orderFieldsOf(const QStringList& values)
+{
+    OrderFields fields;
+    for (int i = 0; i < OrderFieldCount; ++i)
+        fields[static_cast<size_t>(i)] = values.value(i + 1);
+    return fields;
+}
+
+AllRowsResult OrderImport::importAllRows(
+    db::Database& database, const ImportSettings& settings, QStringList& values) const
+{
+    OrderRepository repository(database);
+    return readAllRows(database, settings, values, [&repository](qint64 row, QStringList& rowValues) {
+        try {
+            repository.insert(orderFieldsOf(rowValues));
+        } catch (const OrderError& error) {
+            // Name the row, so the operator finds it in a sheet of thousands.
+            throw OrderError(QStringLiteral("第%1行：%2").arg(row).arg(error.message()));
+        }
+        return RowOutcome::Stored;
+    });
+}
+
+} // namespace orders

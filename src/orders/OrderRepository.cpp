@@ -1,0 +1,116 @@
+#include "orders/OrderRepository.h"
+
+#include "platform/DateText.h"
+
+namespace orders {
+
+OrderError::OrderError(const QString& message)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+{
+}
+
+OrderFields storableOrder(const OrderFields& typed)
+{
+    OrderFields stored;
+    for (size_t i = 0; i < stored.size(); ++i)
+        stored[i] = typed[i].trimmed();
+    const std::optional<QString> paid = platform::normalizeDateTimeText(stored[PaymentTimeField]);
+    if (!paid)
+        throw OrderError(QStringLiteral("订单付款时间“%1”不是有效的日期时间").arg(stored[PaymentTimeField]));
+    stored[PaymentTimeField] = *paid;
+    return stored;
+}
+
+qint64 parseOrderKey(const QString& text)
+{
+    bool ok = false;
+    const qint64 key = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw OrderError(QStringLiteral("用户编号“%1”不是整数").arg(text));
+    return key;
+}
+
+OrderRepository::OrderRepository(db::Database& database)
+    : m_db(database)
+{
+}
+
+qint64 OrderRepository::insert(const OrderFields& fields)
+{
+    const OrderFields stored = storableOrder(fields);
+    if (!m_insert) {
+        QStringList columns;
+        QStringList marks;
+        for (const QString& column : orderFieldColumns()) {
+            columns << column;
+            marks << QStringLiteral("?");
+        }
+        m_insert.emplace(m_db.prepare(QStringLiteral("INSERT INTO Basic_Khgl (%1) VALUES (%2)")
+                                          .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))));
+    }
+    m_insert->reset();
+    for (size_t i = 0; i < stored.size(); ++i)
+        m_insert->bind(static_cast<int>(i) + 1, stored[i]);
+    m_insert->exec();
+    return m_db.lastInsertId();
+}
+
+qint64 OrderRepository::change(qint64 key, const OrderFields& fields)
+{
+    db::Transaction transaction(m_db);
+    db::exec(m_db, QStringLiteral("DELETE FROM Basic_Khgl WHERE 用户编号 = ?"), { key });
+    const qint64 newKey = insert(fields);
+    transaction.commit();
+    return newKey;
+}
+
+int OrderRepository::remove(const std::vector<qint64>& keys)
+{
+    db::Transaction transaction(m_db);
+    db::Statement statement = m_db.prepare(QStringLiteral("DELETE FROM Basic_Khgl WHERE 用户编号 = ?"));
+    int removed = 0;
+    for (qint64 key : keys) {
+        statement.reset();
+        statement.bind(1, static_cast<int64_t>(key));
+        removed += statement.exec();
+    }
+    transaction.commit();
+    return removed;
+}
+
+int OrderRepository::removeAll() { return db::exec(m_db, QStringLiteral("DELETE FROM Basic_Khgl")); }
+
+std::optional<qint64> OrderRepository::highestKey()
+{
+    const std::optional<QVariant> value = db::scalar(m_db, QStringLiteral("SELECT MAX(用户编号) FROM Basic_Khgl"));
+    if (!value || value->isNull())
+        return std::nullopt;
+    return value->toLongLong();
+}
+
+qint64 OrderRepository::count()
+{
+    return db::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM Basic_Khgl")).value_or(QVariant(0)).toLongLong();
+}
+
+std::vector<QStringList> OrderRepository::listRows()
+{
+    db::Statement statement = m_db.prepare(
+        QStringLiteral("SELECT 用户编号, %1 FROM Basic_Khgl ORDER BY 用户编号")
+            .arg(QStringList(orderFieldColumns().begin(), orderFieldColumns().end()).join(QLatin1Char(','))));
+    std::vector<QStringList> rows;
+    while (statement.step()) {
+        QStringList row;
+        row.reserve(OrderFieldCount + 2);
+        const QString key = QString::number(statement.columnInt64(0));
+        row << key;
+        for (int i = 1; i <= OrderFieldCount; ++i)
+            row << statement.columnText(i);
+        row << key;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace orders

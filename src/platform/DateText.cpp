@@ -1,0 +1,104 @@
+#include "platform/DateText.h"
+
+namespace platform {
+
+namespace {
+
+    // Reads 1..maxDigits ASCII digits at `pos`; false when there is none.
+    bool readNumber(const QString& text, qsizetype& pos, int maxDigits, int& value)
+    {
+        value = 0;
+        int digits = 0;
+        while (pos < text.size() && digits < maxDigits) {
+            const QChar c = text.at(pos);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                break;
+            value = value * 10 + (c.unicode() - '0');
+            ++pos;
+            ++digits;
+        }
+        return digits > 0;
+    }
+
+    bool readChar(const QString& text, qsizetype& pos, QChar expected)
+    {
+        if (pos < text.size() && text.at(pos) == expected) {
+            ++pos;
+            return true;
+        }
+        return false;
+    }
+
+} // namespace
+
+std::optional<QDateTime> parseDateTimeText(const QString& input)
+{
+    const QString text = input.trimmed();
+    qsizetype pos = 0;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    const qsizetype yearStart = pos;
+    if (!readNumber(text, pos, 4, year) || pos - yearStart != 4)
+        return std::nullopt;
+    if (pos >= text.size())
+        return std::nullopt;
+    const QChar separator = text.at(pos);
+    if (separator != QLatin1Char('-') && separator != QLatin1Char('/'))
+        return std::nullopt;
+    ++pos;
+    if (!readNumber(text, pos, 2, month) || !readChar(text, pos, separator) || !readNumber(text, pos, 2, day))
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    if (pos == text.size())
+        return QDateTime(date, QTime(0, 0, 0), Qt::UTC);
+
+    // Between date and time: blanks, or the ISO 'T'.
+    if (text.at(pos) == QLatin1Char('T')) {
+        ++pos;
+    } else {
+        const qsizetype blanksStart = pos;
+        while (pos < text.size() && text.at(pos).isSpace())
+            ++pos;
+        if (pos == blanksStart)
+            return std::nullopt;
+    }
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (!readNumber(text, pos, 2, hour) || !readChar(text, pos, QLatin1Char(':')))
+        return std::nullopt;
+    const qsizetype minuteStart = pos;
+    if (!readNumber(text, pos, 2, minute) || pos - minuteStart != 2)
+        return std::nullopt;
+    if (readChar(text, pos, QLatin1Char(':'))) {
+        const qsizetype secondStart = pos;
+        if (!readNumber(text, pos, 2, second) || pos - secondStart != 2)
+            return std::nullopt;
+        if (readChar(text, pos, QLatin1Char('.'))) {
+            int fraction = 0;
+            if (!readNumber(text, pos, 9, fraction))
+                return std::nullopt;
+        }
+    }
+    if (pos != text.size())
+        return std::nullopt;
+    const QTime time(hour, minute, second);
+    if (!time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+std::optional<QString> normalizeDateTimeText(const QString& text)
+{
+    const std::optional<QDateTime> value = parseDateTimeText(text);
+    if (!value)
+        return std::nullopt;
+    return storedDateTimeText(*value);
+}
+
+QString storedDateTimeText(const QDateTime& value) { return value.toString(QLatin1String(StoredDateTimeFormat)); }
+
+} // namespace platform

@@ -1,0 +1,370 @@
+#include "orders/Frm_khgl.h"
+
+#include "orders/OrdersSampleFiles.h"
+#include "orders/OrdersTestHelpers.h"
+
+#include <QFocusEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+using orderstest::CsvEncoding;
+using orderstest::OrdersWindowFixture;
+
+const QString OpenWarning
+    = QStringLiteral("因如程序打开Excel文件后，人工就无法再打开了，只有点击“关闭Excel文件”才能人工打开，"
+                     "所以请您先人工打开要读取Excel文件");
+const QString Completed = QStringLiteral("读取全部记录，保存完成！");
+
+class OrdersImportTest : public OrdersWindowFixture {
+protected:
+    QString path(const QString& name) const { return home() + QLatin1Char('/') + name; }
+
+    // A CSV is its own one sheet, named after the file: "sheet1.csv" answers the default sheet name.
+    QString sampleCsv(int orders, CsvEncoding encoding = CsvEncoding::Utf8)
+    {
+        const QString file = path("sheet1.csv");
+        orderstest::writeCsv(file, orderstest::sampleSheet(orders), encoding);
+        return file;
+    }
+
+    void openWorkbook(const QString& file)
+    {
+        dialogs.fileName(file);
+        window->But读取Excel->click();
+    }
+
+    void clearMessages() { dialogs.messages.clear(); }
+
+    void expectOnlyMessage(const QString& text, const QString& title, ui::Icon icon)
+    {
+        ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(dialogs.messages[0].text, text);
+        EXPECT_EQ(dialogs.messages[0].title, title);
+        EXPECT_EQ(dialogs.messages[0].icon, icon);
+        EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
+    }
+};
+
+TEST_F(OrdersImportTest, OpeningWarnsFirstAndEnablesTheReadButtons)
+{
+    open();
+    const QString file = sampleCsv(3);
+    dialogs.answer(ui::Answer::Cancel);
+    dialogs.fileName(file);
+    window->But读取Excel->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, OpenWarning);
+    EXPECT_EQ(dialogs.messages[0].title, "提示");
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+    EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::OkCancel);
+    EXPECT_FALSE(window->holdsWorkbook());
+    EXPECT_FALSE(window->XPBut_Next->isEnabled());
+
+    window->But读取Excel->click();
+    EXPECT_TRUE(window->holdsWorkbook());
+    EXPECT_EQ(window->excelFileName(), file);
+    EXPECT_TRUE(window->XPBut_Next->isEnabled());
+    EXPECT_TRUE(window->But读取下一条->isEnabled());
+    EXPECT_TRUE(window->XPBut读取全部->isEnabled());
+
+    window->But关闭Excel->click();
+    EXPECT_FALSE(window->holdsWorkbook());
+    EXPECT_FALSE(window->But读取下一条->isEnabled());
+    EXPECT_TRUE(window->XPBut_Next->isEnabled());
+    EXPECT_TRUE(window->XPBut读取全部->isEnabled());
+    EXPECT_EQ(window->excelFileName(), file);
+
+    // After closing, a read fails clearly at the first cell.
+    window->Text_qsdu->setText("2");
+    clearMessages();
+    window->XPBut_Next->click();
+    expectOnlyMessage("Excel没有打开的Excel文件，请先点击“打开Excel文件”", "提示", ui::Icon::Information);
+    EXPECT_EQ(window->Text_qsdu->text(), "2");
+}
+
+TEST_F(OrdersImportTest, ReadAllStoresEveryRowOfACsv)
+{
+    for (CsvEncoding encoding : { CsvEncoding::Utf8, CsvEncoding::Gbk }) {
+        SCOPED_TRACE(encoding == CsvEncoding::Utf8 ? "UTF-8" : "GBK");
+        orders::OrderRepository(appDb()).removeAll();
+        open();
+        openWorkbook(sampleCsv(9, encoding));
+        window->Text_qsdu->setText("2");
+        clearMessages();
+        window->XPBut读取全部->click();
+        expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
+        EXPECT_EQ(window->Text_qsdu->text(), "11");
+        const auto rows = stored();
+        ASSERT_EQ(rows.size(), 9u);
+        const QStringList& first = rows.front();
+        EXPECT_EQ(first.value(1), "收货人1");
+        EXPECT_EQ(first.value(2), "010-1000001"); // apostrophe cut
+        EXPECT_EQ(first.value(3), "13810000001");
+        EXPECT_EQ(first.value(4), "北京市海淀区1号");
+        EXPECT_EQ(first.value(5), "买家1");
+        EXPECT_EQ(first.value(6), "pay1@example.com");
+        EXPECT_EQ(first.value(7), "1.5");
+        EXPECT_EQ(first.value(8), "2");
+        EXPECT_EQ(first.value(9), "宝贝1");
+        EXPECT_EQ(first.value(10), "2026-01-02 10:30:00");
+        EXPECT_EQ(first.value(11), "交易成功");
+        EXPECT_EQ(first.value(12), ""); // 实付邮费 has no letter by default
+        // The list shows what is stored, with the database's keys.
+        ASSERT_EQ(list()->rowCount(), 9);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(list()->key(i), rows[static_cast<size_t>(i)].value(0));
+        for (QLineEdit* box : window->Text_kh)
+            EXPECT_TRUE(box->text().isEmpty());
+        window.reset();
+    }
+}
+
+TEST_F(OrdersImportTest, ReadAllStoresEveryRowOfAnXlsxWithDateCells)
+{
+    open();
+    const QString file = path("orders.xlsx");
+    orderstest::writeXlsx(file, "Orders", orderstest::sampleSheet(5));
+    openWorkbook(file);
+    window->Text_sheet->setText("ORDERS"); // sheet names match without regard to case
+    window->Text_qsdu->setText("2");
+    clearMessages();
+    window->XPBut读取全部->click();
+    expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
+    const auto rows = stored();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[4].value(1), "收货人5");
+    EXPECT_EQ(rows[4].value(3), "13810000005");
+    EXPECT_EQ(rows[4].value(8), "10");
+    EXPECT_EQ(rows[4].value(10), "2026-01-06 10:30:00");
+}
+
+TEST_F(OrdersImportTest, ReadNextFillsTheBoxesAndSaveStoresThem)
+{
+    insert("已有");
+    open();
+    openWorkbook(sampleCsv(4));
+    window->Text_qsdu->setText("3");
+    clickRow(0); // 保存 off
+    window->Text_kh[12]->setText("keep");
+    clearMessages();
+    window->XPBut_Next->click();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(window->Text_qsdu->text(), "4");
+    EXPECT_EQ(window->Text_kh[1]->text(), "收货人2");
+    EXPECT_EQ(window->Text_kh[3]->text(), "13810000002");
+    EXPECT_EQ(window->Text_kh[12]->text(), "keep"); // not read: keeps its text
+    EXPECT_TRUE(window->XPBut_BaoC->isEnabled());
+    EXPECT_EQ(stored().size(), 1u); // nothing stored by reading
+    window->XPBut_XiuGai->setEnabled(false);
+    window->Text_kh[0]->clear();
+    window->XPBut_BaoC->click();
+    EXPECT_EQ(storedNames(), (QStringList { "已有", "收货人2" }));
+    EXPECT_EQ(window->Text_qsdu->text(), "4");
+}
+
+TEST_F(OrdersImportTest, ReadAndSaveWalksDownTheSheet)
+{
+    open();
+    openWorkbook(sampleCsv(5));
+    window->Text_qsdu->setText("2");
+    clearMessages();
+    for (int i = 0; i < 3; ++i)
+        window->But读取下一条->click();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(window->Text_qsdu->text(), "5");
+    EXPECT_EQ(storedNames(), (QStringList { "收货人1", "收货人2", "收货人3" }));
+    EXPECT_EQ(list()->rowCount(), 3);
+    EXPECT_TRUE(window->Text_kh[1]->text().isEmpty());
+    EXPECT_TRUE(window->XPBut_BaoC->isEnabled());
+    EXPECT_FALSE(window->XPBut_XiuGai->isEnabled());
+    // Reading the same row again stores it again, under a new key.
+    window->Text_qsdu->setText("2");
+    window->But读取下一条->click();
+    EXPECT_EQ(storedNames().count("收货人1"), 2);
+}
+
+TEST_F(OrdersImportTest, EmptySettingsBoxesAreRefusedWithTheirTexts)
+{
+    open();
+    openWorkbook(sampleCsv(2));
+    struct Case {
+        QPushButton* button;
+        const char* start;
+        const char* sheet;
+        const char* message;
+    } cases[] = {
+        { window->XPBut_Next, "", "sheet1", "请您输入想要读取数据的起始行!" },
+        { window->But读取下一条, "", "", "请您输入想要读取数据的起始行!" },
+        { window->XPBut读取全部, "", "sheet1", "请您输入想要读取数据的起始行!" },
+        { window->XPBut_Next, "2", "", "请您输入想要读取Excel文件内的工作表名!" },
+        { window->But读取下一条, "2", "", "请您输入想要读取Excel文件内的工作表名!" },
+        { window->XPBut读取全部, "2", "", "请您输入想要读取Excel文件内的表名!" },
+    };
+    for (const Case& c : cases) {
+        window->Text_qsdu->setText(QString::fromUtf8(c.start));
+        window->Text_sheet->setText(QString::fromUtf8(c.sheet));
+        clearMessages();
+        c.button->click();
+        expectOnlyMessage(QString::fromUtf8(c.message), "", ui::Icon::None);
+    }
+    EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(OrdersImportTest, AMissingSheetIsNamedExactly)
+{
+    open();
+    openWorkbook(sampleCsv(2));
+    window->Text_qsdu->setText("2");
+    for (const QString& sheet : { QStringLiteral("Sheet2"), QStringLiteral("' or ''='") }) {
+        window->Text_sheet->setText(sheet);
+        for (QPushButton* button : { window->XPBut_Next, window->But读取下一条 }) {
+            clearMessages();
+            button->click();
+            expectOnlyMessage(QStringLiteral("读取Excel文件内的工作表名是否为：") + sheet
+                    + QStringLiteral("，请检查！如不是，请输入正确的工作表名"),
+                "提示", ui::Icon::Information);
+            EXPECT_EQ(window->Text_qsdu->text(), "2");
+        }
+        clearMessages();
+        window->XPBut读取全部->click();
+        expectOnlyMessage(
+            QStringLiteral("ExcelXPBut_BaoC_Click：工作表“%1”不存在").arg(sheet), "提示", ui::Icon::Exclamation);
+    }
+    EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(OrdersImportTest, AStartRowThatIsNoRowNumberIsReported)
+{
+    open();
+    openWorkbook(sampleCsv(2));
+    for (const char* start : { "abc", "0", "' or ''='" }) {
+        window->Text_qsdu->setText(QString::fromUtf8(start));
+        clearMessages();
+        window->XPBut_Next->click();
+        expectOnlyMessage(QStringLiteral("Excel起始行“%1”不是大于0的整数").arg(start), "提示", ui::Icon::Information);
+        clearMessages();
+        window->XPBut读取全部->click();
+        expectOnlyMessage(QStringLiteral("ExcelXPBut_BaoC_Click：起始行“%1”不是大于0的整数").arg(start), "提示",
+            ui::Icon::Exclamation);
+    }
+}
+
+TEST_F(OrdersImportTest, StartRowAtTheEndCompletesAndBeyondItSaysNothing)
+{
+    open();
+    openWorkbook(sampleCsv(9)); // 10 used rows
+    window->Text_qsdu->setText("11");
+    clearMessages();
+    window->XPBut读取全部->click();
+    expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
+    EXPECT_EQ(window->Text_qsdu->text(), "11");
+    window->Text_qsdu->setText("13");
+    clearMessages();
+    window->XPBut读取全部->click();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(window->Text_qsdu->text(), "13");
+    EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(OrdersImportTest, AFailingRowLeavesNothingHalfImported)
+{
+    insert("已有");
+    open();
+    auto rows = orderstest::sampleSheet(9);
+    rows[6][17] = "下午三点"; // sheet row 7
+    orderstest::writeCsv(path("sheet1.csv"), rows);
+    openWorkbook(path("sheet1.csv"));
+    window->Text_qsdu->setText("2");
+    clearMessages();
+    window->XPBut读取全部->click();
+    expectOnlyMessage(
+        "QuorvellaXPBut_BaoC_Click：第7行：订单付款时间“下午三点”不是有效的日期时间", "提示", ui::Icon::Exclamation);
+    EXPECT_EQ(storedNames(), QStringList { "已有" });
+    EXPECT_EQ(list()->rowCount(), 1);
+    EXPECT_EQ(window->Text_qsdu->text(), "2");
+    EXPECT_EQ(window->Text_kh[1]->text(), "收货人6"); // the row that failed
+    EXPECT_FALSE(appDb().inTransaction());
+}
+
+TEST_F(OrdersImportTest, ReadAndSaveOfARowThatCannotBeStoredReportsIt)
+{
+    open();
+    auto rows = orderstest::sampleSheet(2);
+    rows[1][17] = "";
+    orderstest::writeCsv(path("sheet1.csv"), rows);
+    openWorkbook(path("sheet1.csv"));
+    window->Text_qsdu->setText("2");
+    clearMessages();
+    window->But读取下一条->click();
+    expectOnlyMessage("Quorvella订单付款时间“”不是有效的日期时间", "提示", ui::Icon::Information);
+    EXPECT_TRUE(stored().empty());
+    EXPECT_EQ(window->Text_kh[1]->text(), "收货人1");
+    EXPECT_EQ(window->Text_qsdu->text(), "3");
+}
+
+TEST_F(OrdersImportTest, ACorruptFileIsAClearMessageAndNothingIsRead)
+{
+    open();
+    for (const char* name : { "broken.xlsx", "broken.xls", "missing.xlsx" }) {
+        const QString file = path(QString::fromUtf8(name));
+        if (QString::fromUtf8(name) != "missing.xlsx") {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(QString::fromUtf8(name).endsWith("xlsx")
+                    ? QByteArray("PK\x03\x04garbage", 11)
+                    : QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1junk", 12));
+        }
+        clearMessages();
+        openWorkbook(file);
+        ASSERT_EQ(dialogs.messages.size(), 2u) << name;
+        EXPECT_EQ(dialogs.messages[1].title, "提示");
+        EXPECT_EQ(dialogs.messages[1].icon, ui::Icon::Information);
+        EXPECT_TRUE(dialogs.messages[1].text.startsWith("Excel")) << dialogs.messages[1].text.toStdString();
+        EXPECT_FALSE(window->holdsWorkbook());
+        EXPECT_FALSE(window->XPBut读取全部->isEnabled());
+        EXPECT_FALSE(window->XPBut_Next->isEnabled());
+    }
+    EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(OrdersImportTest, LetterBoxesUpperCaseOnLeavingAndSharedLettersGoToTheFirstField)
+{
+    open();
+    openWorkbook(sampleCsv(2));
+    window->Text_qsdu->setText("2");
+    window->Text_col[12]->setText("t"); // 实付邮费 from column T, typed in lower case
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QCoreApplication::sendEvent(window->Text_col[12], &focusOut);
+    EXPECT_EQ(window->Text_col[12]->text(), "T");
+    window->Text_col[9]->setText("AA"); // two letters read nothing: 宝贝标题 keeps its text
+    window->Text_kh[9]->setText("before");
+    window->Text_col[11]->setText("M"); // 订单状态 claims M, which 收货人姓名 already holds
+    window->Text_kh[11]->setText("prior");
+    window->XPBut_Next->click();
+    EXPECT_EQ(window->Text_kh[1]->text(), "收货人1");
+    EXPECT_EQ(window->Text_kh[11]->text(), "prior");
+    EXPECT_EQ(window->Text_kh[9]->text(), "before");
+    EXPECT_EQ(window->Text_kh[12]->text(), "宝贝1");
+}
+
+TEST_F(OrdersImportTest, LeftWithoutAFileTheReadsStopQuietly)
+{
+    open();
+    window->Text_qsdu->setText("2");
+    window->But读取Excel->click(); // the file dialog answers nothing
+    EXPECT_TRUE(window->excelFileName().isEmpty());
+    EXPECT_FALSE(window->holdsWorkbook());
+    window->Text_kh[1]->setText("typed");
+    window->XPBut_Next->setEnabled(true);
+    window->XPBut读取全部->setEnabled(true);
+    clearMessages();
+    window->XPBut_Next->click();
+    EXPECT_EQ(window->Text_kh[1]->text(), "typed");
+    window->XPBut读取全部->click();
+    EXPECT_TRUE(window->Text_kh[1]->text().isEmpty()); // 读取全部数据 has emptied the boxes
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(window->Text_qsdu->text(), "2");
+}
+
+} // namespace

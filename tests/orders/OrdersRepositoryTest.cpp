@@ -1,0 +1,123 @@
+#include "orders/OrderRepository.h"
+
+#include "platform/ModuleMain.h"
+#include "support/AppFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orders::OrderFields;
+using orders::OrderRepository;
+
+OrderFields order(const QString& name, const QString& paid = QStringLiteral("2026-12-01 10:00:00"))
+{
+    OrderFields fields;
+    for (size_t i = 0; i < fields.size(); ++i)
+        fields[i] = QStringLiteral("v%1").arg(i);
+    fields[0] = name;
+    fields[orders::PaymentTimeField] = paid;
+    return fields;
+}
+
+class OrdersRepositoryTest : public testsupport::AppFixture { };
+
+TEST_F(OrdersRepositoryTest, InsertStoresTrimmedTextsAndTheStoredDateForm)
+{
+    OrderRepository repository(appDb());
+    OrderFields fields = order(QStringLiteral("  张三  "), QStringLiteral("2026/3/5 9:07"));
+    fields[11] = QString();
+    const qint64 key = repository.insert(fields);
+    const auto rows = repository.listRows();
+    ASSERT_EQ(rows.size(), 1u);
+    const QStringList& row = rows.front();
+    EXPECT_EQ(row.value(0), QString::number(key));
+    EXPECT_EQ(row.value(1), QStringLiteral("张三"));
+    EXPECT_EQ(row.value(10), QStringLiteral("2026-03-05 09:07:00"));
+    EXPECT_EQ(row.value(12), QString());
+    EXPECT_EQ(row.value(13), QString::number(key)); // the list's hidden key column
+    // The address-book columns stay Null.
+    EXPECT_TRUE(db::scalar(appDb(), "SELECT 单位名称 FROM Basic_Khgl")->isNull());
+}
+
+TEST_F(OrdersRepositoryTest, QuotesAreStoredAsTyped)
+{
+    OrderRepository repository(appDb());
+    OrderFields fields;
+    fields.fill(QStringLiteral("' or ''='"));
+    fields[orders::PaymentTimeField] = QStringLiteral("2026-12-12");
+    repository.insert(fields);
+    const QStringList row = repository.listRows().front();
+    for (int i = 1; i <= orders::OrderFieldCount; ++i) {
+        if (i - 1 != orders::PaymentTimeField) {
+            EXPECT_EQ(row.value(i), QStringLiteral("' or ''='")) << i;
+        }
+    }
+    EXPECT_EQ(repository.count(), 1);
+}
+
+TEST_F(OrdersRepositoryTest, APaymentTimeThatIsNoDateIsRefused)
+{
+    OrderRepository repository(appDb());
+    for (const char* bad : { "", "tomorrow", "2026-02-30", "' or ''='" })
+        EXPECT_THROW(repository.insert(order("x", QString::fromUtf8(bad))), orders::OrderError) << bad;
+    EXPECT_EQ(repository.count(), 0);
+}
+
+TEST_F(OrdersRepositoryTest, ChangeGivesANewKeyAndKeepsTheOrderWhenTheInsertFails)
+{
+    OrderRepository repository(appDb());
+    const qint64 first = repository.insert(order("甲"));
+    const qint64 changed = repository.change(first, order("乙"));
+    EXPECT_GT(changed, first);
+    auto rows = repository.listRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().value(1), "乙");
+
+    EXPECT_THROW(repository.change(changed, order("丙", "no date")), orders::OrderError);
+    rows = repository.listRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().value(0), QString::number(changed));
+    EXPECT_EQ(rows.front().value(1), "乙");
+    EXPECT_FALSE(appDb().inTransaction());
+}
+
+TEST_F(OrdersRepositoryTest, KeysAreSixtyFourBit)
+{
+    // Keys beyond 16 and 32 bits work for storing, listing, changing and deleting.
+    db::exec(appDb(), "INSERT INTO sqlite_sequence (name, seq) VALUES ('Basic_Khgl', ?)", { qint64(5000000000) });
+    OrderRepository repository(appDb());
+    const qint64 key = repository.insert(order("大"));
+    EXPECT_EQ(key, 5000000001);
+    EXPECT_EQ(repository.listRows().front().value(0), "5000000001");
+    EXPECT_EQ(orders::parseOrderKey("5000000001"), key);
+    const qint64 changed = repository.change(key, order("大2"));
+    EXPECT_EQ(changed, 5000000002);
+    EXPECT_EQ(*repository.highestKey(), changed);
+    EXPECT_EQ(repository.remove({ changed }), 1);
+    EXPECT_EQ(repository.count(), 0);
+}
+
+TEST_F(OrdersRepositoryTest, RemoveDeletesExactlyTheGivenKeys)
+{
+    OrderRepository repository(appDb());
+    std::vector<qint64> keys;
+    for (int i = 0; i < 5; ++i)
+        keys.push_back(repository.insert(order(QStringLiteral("n%1").arg(i))));
+    EXPECT_EQ(repository.remove({ keys[1], keys[3] }), 2);
+    QStringList names;
+    for (const QStringList& row : repository.listRows())
+        names << row.value(1);
+    EXPECT_EQ(names, (QStringList { "n0", "n2", "n4" }));
+    EXPECT_EQ(repository.removeAll(), 3);
+    EXPECT_FALSE(repository.highestKey().has_value());
+}
+
+TEST(OrderKeyTest, KeyTextsThatAreNoNumberAreRefused)
+{
+    for (const char* bad : { "", "abc", "1.5", "' or ''='" })
+        EXPECT_THROW(orders::parseOrderKey(QString::fromUtf8(bad)), orders::OrderError) << bad;
+    EXPECT_EQ(orders::parseOrderKey(" 42 "), 42);
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#pragma once
+
+// Shared by the orders window tests: the window on a fresh database, typing an order into the
+// boxes, clicking a list row, reading what Basic_Khgl holds.
+
+#include "orders/Frm_khgl.h"
+#include "orders/OrderRepository.h"
+#include "platform/ModuleMain.h"
+#include "platform/ui/RecordList.h"
+#include "support/AppFixture.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <memory>
+
+namespace orderstest {
+
+class OrdersWindowFixture : public testsupport::AppFixture {
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        AppFixture::TearDown();
+    }
+
+    orders::Frm_khgl* open()
+    {
+        window = std::make_unique<orders::Frm_khgl>();
+        window->show();
+        return window.get();
+    }
+
+    // Fills Text_kh(1) to Text_kh(12); the payment time box gets a date unless given.
+    void type(const QString& name, const QString& paid = QStringLiteral("2026-12-01 08:30:00"))
+    {
+        for (int k = 1; k < orders::Frm_khgl::BoxCount; ++k)
+            window->Text_kh[k]->setText(QStringLiteral("t%1").arg(k));
+        window->Text_kh[1]->setText(name);
+        window->Text_kh[10]->setText(paid);
+    }
+
+    qint64 insert(const QString& name)
+    {
+        orders::OrderFields fields;
+        fields[0] = name;
+        fields[orders::PaymentTimeField] = QStringLiteral("2026-12-01");
+        return orders::OrderRepository(appDb()).insert(fields);
+    }
+
+    std::vector<QStringList> stored() { return orders::OrderRepository(appDb()).listRows(); }
+
+    QStringList storedNames()
+    {
+        QStringList names;
+        for (const QStringList& row : stored())
+            names << row.value(1);
+        return names;
+    }
+
+    ui::RecordListModel* list() { return window->ListView1->records(); }
+
+    void clickRow(int row)
+    {
+        ui::RecordListView* view = window->ListView1;
+        const QRect rect = view->visualRect(list()->index(row, 2));
+        click(view->viewport(), rect.center());
+    }
+
+    void clickEmptyListArea()
+    {
+        ui::RecordListView* view = window->ListView1;
+        click(view->viewport(), QPoint(5, view->viewport()->height() - 5));
+    }
+
+    // A left click as the window system delivers it: press, then release, at a point of `widget`.
+    static void click(QWidget* widget, QPoint at)
+    {
+        const QPointF local(at);
+        const QPointF global(widget->mapToGlobal(at));
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &release);
+    }
+
+    static void pressKey(QWidget* widget, Qt::Key key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &release);
+    }
+
+    std::unique_ptr<orders::Frm_khgl> window;
+};
+
+} // namespace orderstest

@@ -1,0 +1,286 @@
+#include "orders/Frm_khgl.h"
+
+#include "orders/OrdersTestHelpers.h"
+
+#include <QHeaderView>
+#include <QTextBrowser>
+#include <gtest/gtest.h>
+
+namespace {
+
+using orderstest::OrdersWindowFixture;
+
+struct ButtonState {
+    bool save;
+    bool change;
+    bool tickedDelete;
+};
+
+class OrdersWindowTest : public OrdersWindowFixture {
+protected:
+    ButtonState state() const
+    {
+        return { window->XPBut_BaoC->isEnabled(), window->XPBut_XiuGai->isEnabled(), window->Comd_Del->isEnabled() };
+    }
+    void expectState(ButtonState expected, const char* after)
+    {
+        const ButtonState s = state();
+        EXPECT_EQ(s.save, expected.save) << after;
+        EXPECT_EQ(s.change, expected.change) << after;
+        EXPECT_EQ(s.tickedDelete, expected.tickedDelete) << after;
+    }
+};
+
+TEST_F(OrdersWindowTest, LoadsWithCaptionsListAndButtonStates)
+{
+    insert("甲");
+    open();
+    EXPECT_EQ(window->windowTitle(), "客户订单信息");
+    EXPECT_EQ(window->XPBut_BaoC->text(), "保   存");
+    EXPECT_EQ(window->XPBut_XiuGai->text(), "修   改");
+    EXPECT_EQ(window->Command4->text(), "返  回");
+    EXPECT_EQ(window->Text_sheet->text(), "sheet1");
+    EXPECT_FALSE(window->Text_kh[0]->isVisible());
+    EXPECT_FALSE(window->RichTextBox1->isVisible());
+    expectState({ true, false, false }, "load");
+    EXPECT_FALSE(window->But读取下一条->isEnabled());
+    EXPECT_FALSE(window->XPBut读取全部->isEnabled());
+    EXPECT_FALSE(window->XPBut_Next->isEnabled());
+    EXPECT_TRUE(window->But读取Excel->isEnabled());
+    ASSERT_EQ(list()->rowCount(), 1);
+    EXPECT_EQ(list()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "用户编号");
+    EXPECT_EQ(list()->headerData(10, Qt::Horizontal, Qt::DisplayRole).toString(), "订单付款时间");
+    EXPECT_TRUE(window->ListView1->isColumnHidden(list()->keyColumn()));
+    EXPECT_EQ(window->ListView1->extendedStyle() & 8u, 8u);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(OrdersWindowTest, ButtonStatesFollowClicksNewRecordAndSave)
+{
+    open();
+    clickEmptyListArea(); // a click that selects nothing still counts
+    expectState({ false, true, true }, "click on an empty list");
+    window->XPBut_XinZhen->click();
+    expectState({ true, false, false }, "new record");
+    type("甲");
+    window->XPBut_BaoC->click();
+    expectState({ true, false, false }, "save");
+    clickRow(0);
+    expectState({ false, true, true }, "row click");
+    window->XPButton1->click();
+    expectState({ false, true, true }, "show all records");
+}
+
+TEST_F(OrdersWindowTest, SaveStoresTheBoxesAndEmptiesThem)
+{
+    open();
+    type("  张三 ");
+    window->XPBut_BaoC->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "编号为的记录保存成功！");
+    EXPECT_EQ(dialogs.messages[0].title, "系统提示");
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(stored()[0].value(1), "张三");
+    EXPECT_EQ(stored()[0].value(10), "2026-12-01 08:30:00");
+    EXPECT_EQ(list()->rowCount(), 1);
+    for (QLineEdit* box : window->Text_kh)
+        EXPECT_TRUE(box->text().isEmpty());
+}
+
+TEST_F(OrdersWindowTest, QuotesInEveryBoxAreStoredAsTyped)
+{
+    open();
+    const QString quote = QStringLiteral("' or ''='");
+    for (int k = 1; k < orders::Frm_khgl::BoxCount; ++k)
+        window->Text_kh[k]->setText(quote);
+    window->Text_kh[10]->setText("2026-12-12 12:00:00");
+    window->XPBut_BaoC->click();
+    ASSERT_EQ(stored().size(), 1u);
+    for (int k = 1; k < orders::Frm_khgl::BoxCount; ++k) {
+        if (k != 10) {
+            EXPECT_EQ(stored()[0].value(k), quote) << k;
+        }
+    }
+
+    // The same through 修改, with the key box holding a quote too.
+    clickRow(0);
+    window->Text_kh[1]->setText(quote + "2");
+    window->XPBut_XiuGai->click();
+    EXPECT_EQ(storedNames(), QStringList { quote + "2" });
+    clickRow(0);
+    window->Text_kh[0]->setText(quote);
+    window->XPBut_XiuGai->click();
+    EXPECT_EQ(dialogs.messages.back().title, "提示");
+    EXPECT_TRUE(dialogs.messages.back().text.contains("XPBut_XiuGai_Click："));
+    EXPECT_EQ(storedNames(), QStringList { quote + "2" });
+}
+
+TEST_F(OrdersWindowTest, APaymentTimeThatIsNoDateIsRefusedWithTheSaveLabel)
+{
+    open();
+    for (const char* bad : { "", "下周一", "2026-13-01" }) {
+        dialogs.messages.clear();
+        type("甲", QString::fromUtf8(bad));
+        window->XPBut_BaoC->click();
+        ASSERT_EQ(dialogs.messages.size(), 1u) << bad;
+        EXPECT_EQ(dialogs.messages[0].text,
+            QStringLiteral("QuorvellaXPBut_BaoC_Click：订单付款时间“%1”不是有效的日期时间").arg(bad));
+        EXPECT_EQ(dialogs.messages[0].title, "提示");
+        EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+        EXPECT_EQ(window->Text_kh[1]->text(), "甲"); // the boxes keep what was typed
+    }
+    EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(OrdersWindowTest, EnterStoresOnlyWhileChangeIsDisabled)
+{
+    open();
+    type("甲");
+    pressKey(window->Text_kh[4], Qt::Key_Return);
+    EXPECT_EQ(storedNames(), QStringList { "甲" });
+    clickRow(0);
+    pressKey(window->Text_kh[4], Qt::Key_Return);
+    EXPECT_EQ(stored().size(), 1u);
+    window->XPBut_XinZhen->click();
+    type("乙");
+    pressKey(window->Text_kh[2], Qt::Key_Enter);
+    EXPECT_EQ(storedNames(), (QStringList { "甲", "乙" }));
+}
+
+TEST_F(OrdersWindowTest, ClickShowsTheOrderAndChangeStoresItUnderANewKey)
+{
+    const qint64 first = insert("甲");
+    insert("乙");
+    open();
+    clickRow(0);
+    EXPECT_EQ(window->Text_kh[0]->text(), QString::number(first));
+    EXPECT_EQ(window->Text_kh[1]->text(), "甲");
+    EXPECT_EQ(window->Text_kh[10]->text(), "2026-12-01 00:00:00");
+    window->Text_kh[1]->setText("丙");
+    window->XPBut_XiuGai->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "收货人姓名为：丙的记录修改成功！请返回");
+    EXPECT_EQ(dialogs.messages[0].title, "系统提示");
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+    const auto rows = stored();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].value(1), "丙");
+    EXPECT_GT(rows[1].value(0).toLongLong(), rows[0].value(0).toLongLong());
+    EXPECT_NE(rows[0].value(0), QString::number(first));
+    // The boxes and the old key stay; 修改 stays enabled.
+    EXPECT_EQ(window->Text_kh[0]->text(), QString::number(first));
+    EXPECT_TRUE(window->XPBut_XiuGai->isEnabled());
+}
+
+TEST_F(OrdersWindowTest, AChangeThatCannotBeStoredKeepsTheOrder)
+{
+    insert("甲");
+    open();
+    clickRow(0);
+    window->Text_kh[10]->setText("not a date");
+    window->XPBut_XiuGai->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "QuorvellaXPBut_XiuGai_Click：订单付款时间“not a date”不是有效的日期时间");
+    EXPECT_EQ(storedNames(), QStringList { "甲" });
+}
+
+TEST_F(OrdersWindowTest, ChangeWithoutASelectedRowDoesNothing)
+{
+    insert("甲");
+    open();
+    clickEmptyListArea();
+    window->Text_kh[0]->setText(stored()[0].value(0));
+    type("乙");
+    window->XPBut_XiuGai->click();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(storedNames(), QStringList { "甲" });
+}
+
+TEST_F(OrdersWindowTest, TickedDeleteAsksAndDeletesExactlyTheTickedRows)
+{
+    open();
+    window->Comd_Del->setEnabled(true);
+    window->Comd_Del->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "列表记录为空");
+    EXPECT_EQ(dialogs.messages[0].title, "");
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+
+    for (const char* name : { "a", "b", "c", "d" })
+        insert(name);
+    window->XPButton1->click();
+    clickRow(0);
+    list()->setChecked(1, true);
+    list()->setChecked(3, true);
+    dialogs.messages.clear();
+    dialogs.answer(ui::Answer::Cancel);
+    window->Comd_Del->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "确认要删除-->>打勾选择的客户记录吗？");
+    EXPECT_EQ(dialogs.messages[0].title, "警告");
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Question);
+    EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::OkCancel);
+    EXPECT_EQ(stored().size(), 4u);
+
+    dialogs.answer(ui::Answer::Ok);
+    window->Comd_Del->click();
+    EXPECT_EQ(storedNames(), (QStringList { "a", "c" }));
+    EXPECT_EQ(list()->rowCount(), 2);
+    EXPECT_EQ(dialogs.messages.size(), 2u); // no message after the delete
+}
+
+TEST_F(OrdersWindowTest, DeleteAllAsksFirst)
+{
+    insert("a");
+    insert("b");
+    open();
+    dialogs.answer(ui::Answer::Cancel);
+    window->XPButALLdelete->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "确认要删除所有的客户记录吗？");
+    EXPECT_EQ(dialogs.messages[0].title, "警告");
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::OkCancel);
+    EXPECT_EQ(stored().size(), 2u);
+    dialogs.answer(ui::Answer::Ok);
+    window->XPButALLdelete->click();
+    EXPECT_TRUE(stored().empty());
+    EXPECT_EQ(list()->rowCount(), 0);
+}
+
+TEST_F(OrdersWindowTest, HelpButtonTogglesTheHelpText)
+{
+    open();
+    window->XPButton2->click();
+    EXPECT_TRUE(window->RichTextBox1->isVisible());
+    EXPECT_EQ(window->XPButton2->text(), "帮助隐藏<<<");
+    EXPECT_TRUE(window->RichTextBox1->toPlainText().startsWith("Excel数据导入步骤："));
+    window->XPButton2->click();
+    EXPECT_FALSE(window->RichTextBox1->isVisible());
+    EXPECT_EQ(window->XPButton2->text(), "帮助显示>>>");
+}
+
+TEST_F(OrdersWindowTest, HeaderClickSortsAsTextAndLaterLoadsSortByName)
+{
+    for (int i = 0; i < 10; ++i)
+        insert(QStringLiteral("n%1").arg(9 - i));
+    // Keys 1..10; key 10 has name n0, key 9 n1.
+    open();
+    window->ListView1->header()->sectionClicked(0);
+    EXPECT_EQ(list()->key(0), "1");
+    EXPECT_EQ(list()->key(1), "10");
+    EXPECT_EQ(list()->key(2), "2");
+    window->XPButton1->click();
+    EXPECT_EQ(list()->text(0, 1), "n0");
+    EXPECT_EQ(list()->text(9, 1), "n9");
+}
+
+TEST_F(OrdersWindowTest, ReturnClosesTheWindow)
+{
+    open();
+    window->Command4->click();
+    EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "platform/DateText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DateCase {
+    const char* typed;
+    const char* stored; // nullptr: refused
+};
+
+const DateCase Cases[] = {
+    { "2026-12-12 10:11:12", "2026-12-12 10:11:12" },
+    { "2026-3-5", "2026-03-05 00:00:00" },
+    { "2026/3/5", "2026-03-05 00:00:00" },
+    { "2026/3/5 9:07", "2026-03-05 09:07:00" },
+    { "2026-03-05 9:07:08", "2026-03-05 09:07:08" },
+    { "  2026-03-05   23:59:59  ", "2026-03-05 23:59:59" },
+    { "2026-03-05T08:00:00", "2026-03-05 08:00:00" },
+    { "2026-03-05 08:00:00.250", "2026-03-05 08:00:00" },
+    { "2024-2-29", "2024-02-29 00:00:00" },
+    // What the workbook reader shows for date cells.
+    { "2026-12-12", "2026-12-12 00:00:00" },
+    { "", nullptr },
+    { "   ", nullptr },
+    { "abc", nullptr },
+    { "' or ''='", nullptr },
+    { "2023-2-29", nullptr },
+    { "2026-13-01", nullptr },
+    { "2026-3/5", nullptr },
+    { "26-3-5", nullptr },
+    { "2026-03-05 24:00", nullptr },
+    { "2026-03-05 10:60", nullptr },
+    { "2026-03-05 10:5", nullptr },
+    { "2026-03-05 10", nullptr },
+    { "2026-03-05x", nullptr },
+    { "20260305", nullptr },
+    { "45000", nullptr },
+};
+
+TEST(DateTextTest, UsualFormsBecomeTheStoredFormAndOthersAreRefused)
+{
+    for (const DateCase& c : Cases) {
+        const std::optional<QString> stored = platform::normalizeDateTimeText(QString::fromUtf8(c.typed));
+        if (c.stored) {
+            ASSERT_TRUE(stored.has_value()) << c.typed;
+            EXPECT_EQ(*stored, QString::fromUtf8(c.stored)) << c.typed;
+        } else {
+            EXPECT_FALSE(stored.has_value()) << c.typed;
+        }
+    }
+}
+
+TEST(DateTextTest, StoredFormSortsAsTime)
+{
+    const QString early = *platform::normalizeDateTimeText(QStringLiteral("2026-9-30 23:59"));
+    const QString late = *platform::normalizeDateTimeText(QStringLiteral("2026/10/1 0:00"));
+    EXPECT_LT(early, late);
+}
+
+} // namespace
