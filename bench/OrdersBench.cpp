@@ -1,0 +1,97 @@
+// The orders window's heavy paths: "读取全部数据" over a 10,000-row workbook (.xlsx and .csv, rows
+// per second, including opening the workbook), and listing 100,000 orders into the record list
+// (the statement, the rows, the model and its view).
+
+#include "orders/OrderImport.h"
+#include "orders/OrderRepository.h"
+#include "orders/OrderSchema.h"
+#include "orders/OrdersSampleFiles.h"
+#include "platform/db/AppDatabase.h"
+#include "platform/ui/RecordList.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int ImportRows = 10000;
+constexpr int ListedOrders = 100000;
+
+// A data folder of this benchmark's own, with its own connection, so it shares no state with the
+// other benchmarks of the program.
+struct BenchData {
+    QTemporaryDir folder;
+    std::unique_ptr<db::Database> database;
+    QString xlsx;
+    QString csv;
+
+    BenchData()
+    {
+        database = std::make_unique<db::Database>(folder.path() + QStringLiteral("/orders.db"), db::databaseKey());
+        orders::createOrderTables(*database);
+        const auto rows = orderstest::sampleSheet(ImportRows);
+        xlsx = folder.path() + QStringLiteral("/orders.xlsx");
+        csv = folder.path() + QStringLiteral("/sheet1.csv");
+        orderstest::writeXlsx(xlsx, QStringLiteral("sheet1"), rows);
+        orderstest::writeCsv(csv, rows);
+    }
+};
+
+BenchData& data()
+{
+    static BenchData instance;
+    return instance;
+}
+
+void importAll(benchmark::State& state, const QString& file)
+{
+    BenchData& bench = data();
+    orders::OrderRepository repository(*bench.database);
+    for (auto _ : state) {
+        state.PauseTiming();
+        repository.removeAll();
+        state.ResumeTiming();
+        orders::OrderImport import;
+        import.open(file);
+        const orders::ImportSettings settings
+            = import.settings(QStringLiteral("2"), QStringLiteral("sheet1"), orders::defaultOrderColumnLetters());
+        QStringList values;
+        const orders::AllRowsResult result = import.importAllRows(*bench.database, settings, values);
+        if (result.storedRows != ImportRows)
+            state.SkipWithError("not every row was stored");
+    }
+    state.SetItemsProcessed(state.iterations() * ImportRows);
+}
+
+void BM_ImportAllRowsXlsx(benchmark::State& state) { importAll(state, data().xlsx); }
+void BM_ImportAllRowsCsv(benchmark::State& state) { importAll(state, data().csv); }
+
+void BM_ListOrders(benchmark::State& state)
+{
+    BenchData& bench = data();
+    orders::OrderRepository repository(*bench.database);
+    if (repository.count() != ListedOrders) {
+        repository.removeAll();
+        db::Transaction transaction(*bench.database);
+        for (int i = 0; i < ListedOrders; ++i) {
+            const QStringList row = orderstest::sampleRow(i);
+            repository.insert({ row[12], row[15], row[16], row[13], row[1], row[2], row[3], row[6], row[19], row[17],
+                row[10], QString() });
+        }
+        transaction.commit();
+    }
+    ui::RecordListView view;
+    view.resize(1000, 430);
+    for (auto _ : state) {
+        view.records()->setRows(repository.listRows());
+        benchmark::DoNotOptimize(view.records()->rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * ListedOrders);
+}
+
+} // namespace
+
+BENCHMARK(BM_ImportAllRowsXlsx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportAllRowsCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListOrders)->Unit(benchmark::kMillisecond);
