@@ -48,6 +48,21 @@ namespace {
         return number;
     }
 
+    // True for text already in the stored form "yyyy-MM-dd HH:mm:ss", the common case, checked
+    // without a date parser so that long lists stay quick.
+    bool isStoredTimeText(const QString& text)
+    {
+        static constexpr char Shape[] = "dddd-dd-dd dd:dd:dd";
+        if (text.size() != int(sizeof(Shape) - 1))
+            return false;
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (Shape[i] == 'd' ? !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) : c != QLatin1Char(Shape[i]))
+                return false;
+        }
+        return true;
+    }
+
 } // namespace
 
 std::optional<PeriodBounds> periodBounds(QueryPeriod period, QDate today, QDate from, QDate to)
@@ -179,7 +194,7 @@ TotalsTexts totalsTexts(const OrderTotals& totals)
 QString formatPaymentTime(const QVariant& stored)
 {
     const QString text = NzStr(stored);
-    if (text.isEmpty())
+    if (text.isEmpty() || isStoredTimeText(text))
         return text;
     QDateTime time = QDateTime::fromString(text, TimeFormat);
     if (!time.isValid())
@@ -200,14 +215,15 @@ OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& 
         statement.bind(i + 1, query.params.at(i));
 
     OrderQueryResult result;
+    std::array<QVariant, OrderColumnCount> values;
     while (statement.step()) {
         QStringList row;
         row.reserve(OrderColumnCount);
         for (int column = 0; column < OrderColumnCount; ++column) {
-            const QVariant value = statement.columnValue(column);
-            row << (column == 1 ? formatPaymentTime(value) : NzStr(value));
+            values[size_t(column)] = statement.columnValue(column);
+            row << (column == 1 ? formatPaymentTime(values[1]) : NzStr(values[size_t(column)]));
         }
-        addToTotals(result.totals, statement.columnValue(AmountColumn), statement.columnValue(PostageColumn));
+        addToTotals(result.totals, values[AmountColumn], values[PostageColumn]);
         result.rows.push_back(std::move(row));
     }
     return result;
