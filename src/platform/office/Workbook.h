@@ -2,7 +2,12 @@
 
 // Reading workbooks the way the imports need them: a named sheet, its used range, and each cell
 // as the text a spreadsheet program would show for it. Reads .xlsx, legacy .xls and .csv
-// (UTF-8 or GBK); a CSV file is its own one sheet.
+// (UTF-8 or GBK); a CSV file is its own one sheet, named after the file without its extension
+// ("订单.csv" -> "订单"), and its fields are kept exactly as written (no number or date
+// conversion, so leading zeros, long order numbers and a leading apostrophe survive).
+// The used range spans the cells present in the file: in .xlsx every cell element, blank
+// formatted ones included; in .xls from the first cell with a value to the recorded dimensions;
+// in .csv the non-empty fields. It need not start at A1.
 
 #include <QString>
 #include <QStringList>
@@ -42,6 +47,8 @@ public:
     virtual QString name() const = 0;
     virtual CellRange usedRange() const = 0;
     // The displayed text of a cell; "" for an empty cell or one outside the used range.
+    // Any number format other than a date or time one shows the value in General form, as the
+    // value's own text would ("0.00" on 12.5 gives "12.5").
     // Text of each kind: Text as stored (a CSV field exactly as written, leading apostrophe
     // included); Number as General shows it, 15 significant digits ("12.5", "13812345678",
     // "1.23456789012346E+17"); Date as "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" when it has a time of
@@ -80,6 +87,10 @@ public:
 
     // Text is written as text, numbers (int, qlonglong, double) as numbers. Throws WorkbookError
     // for an unknown sheet.
+    // Also: bool as TRUE/FALSE; QDate/QDateTime as the text "yyyy-MM-dd" / "yyyy-MM-dd HH:mm:ss";
+    // an invalid or null QVariant empties the cell. A new cell takes its row's or column's style,
+    // an existing one keeps its own. Text loses XML-illegal control characters and is cut at the
+    // 32767 characters a cell can hold. Rows and columns count from 1; others throw.
     void setCell(const QString& sheetName, int row, int column, const QVariant& value);
     // Writes the filled workbook; throws WorkbookError on failure.
     void save(const QString& outputPath);

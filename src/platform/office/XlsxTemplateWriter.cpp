@@ -2,6 +2,7 @@
 #include "platform/office/Workbook.h"
 #include "platform/office/XlsxPackage.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -236,7 +237,14 @@ void XlsxTemplateWriter::Impl::setValue(EditedSheet& sheet, int row, int column,
     default: {
         if (value.isNull())
             break;
-        const QString text = xmlSafe(value.toString());
+        QString text;
+        if (value.typeId() == QMetaType::QDateTime)
+            text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        else if (value.typeId() == QMetaType::QDate)
+            text = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        else
+            text = value.toString();
+        text = xmlSafe(text);
         cell.append_attribute("t").set_value("inlineStr");
         pugi::xml_node t = cell.append_child(sheet.name("is").c_str()).append_child(sheet.name("t").c_str());
         if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace() || text.contains(QLatin1Char('\n'))))

@@ -3,6 +3,7 @@
 #include "platform/office/OrderExportTemplate.h"
 #include "platform/office/Workbook.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -109,6 +110,10 @@ TEST_F(XlsxTemplateWriterTest, PutsNewRowsAndCellsInSheetOrderAndKeepsStyles)
         { 15, 1, 42, "42", CellKind::Number },
         { 3, 1, 0.1, "0.1", CellKind::Number },
         { 12, 1, QVariant(), "", CellKind::Empty },
+        { 16, 1, QDateTime(QDate(2026, 12, 12), QTime(10, 11, 12)), "2026-12-12 10:11:12", CellKind::Text },
+        { 16, 2, QDate(2026, 12, 12), "2026-12-12", CellKind::Text },
+        { 16, 3, true, "TRUE", CellKind::Boolean },
+        { 16, 4, QString(40000, QLatin1Char('x')), "", CellKind::Text },
     };
     for (const auto& c : cases)
         writer.setCell(QStringLiteral("DATA"), c.row, c.column, c.value);
@@ -130,7 +135,10 @@ TEST_F(XlsxTemplateWriterTest, PutsNewRowsAndCellsInSheetOrderAndKeepsStyles)
     const auto workbook = Workbook::open(output);
     const office::Sheet* sheet = workbook->sheet(QStringLiteral("Data"));
     ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->cellText(16, 4), QString(32767, QLatin1Char('x')));
     for (const auto& c : cases) {
+        if (c.column == 4 && c.row == 16)
+            continue;
         EXPECT_EQ(sheet->cellText(c.row, c.column), QString::fromUtf8(c.text)) << c.row << "," << c.column;
         EXPECT_EQ(sheet->cellKind(c.row, c.column), c.kind) << c.row << "," << c.column;
     }
