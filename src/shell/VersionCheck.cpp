@@ -1,7 +1,53 @@
 #include "shell/VersionCheck.h"
 
+#include "platform/DataFolder.h"
+#include "platform/ModuleMain.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/SiteClient.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <stdexcept>
+
 namespace shell {
 
-void CheckVersionAtStart() { }
+QString lastLine(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineEnd);
+    // A final line break ends the last line; it does not start another one.
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    return lines.last();
+}
+
+QString newVersionNotice(const QString& newestVersion)
+{
+    return QStringLiteral("您好！忠心的感谢您便用本系统！现目前最新的版本号为：") + newestVersion
+        + QStringLiteral("，请您在") + siteBaseUrl() + QStringLiteral("下载最新版本！");
+}
+
+void CheckVersionAtStart()
+{
+    const QString localFile = platform::dataPath(VersionFileName);
+    if (QFileInfo::exists(localFile) && !QFile::remove(localFile))
+        throw std::runtime_error(QStringLiteral("无法删除文件 %1").arg(localFile).toStdString());
+    if (!VersionCheckOnStart)
+        return;
+
+    if (!downloadToFile(VersionFileSitePath, localFile))
+        return;
+    QFile file(localFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("无法打开文件 %1").arg(localFile).toStdString());
+    const QString newest = lastLine(decodeGbk(file.readAll()));
+    file.close();
+
+    if (newest != VersionLabel)
+        ui::message(newVersionNotice(newest), QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::Ok);
+}
 
 } // namespace shell

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/db/Database.h"
+
+#include <QString>
+
+namespace db {
+
+// Writes a copy of the open database to `path` with the engine's online backup, encrypted with
+// the same key. The copy is one consistent snapshot of what was committed when it started, even
+// while other connections write. The finished copy keeps a plain rollback journal, so it is one
+// self-contained file that can be opened read-only. An existing file at `path` is replaced only
+// once the new copy is complete. Throws DbError.
+void backupTo(Database& source, const QString& path);
+
+// Rebuilds the database file without its free pages, in place and atomically: the file is never
+// without its data. The connection must be the only one on the file; when another connection has
+// it open, this throws DbError ("database is locked") and nothing changes.
+void vacuum(Database& db);
+
+} // namespace db

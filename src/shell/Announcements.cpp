@@ -1,0 +1,72 @@
+#include "shell/Announcements.h"
+
+#include "platform/DataFolder.h"
+#include "shell/SiteClient.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace shell {
+
+namespace {
+
+    const QString CrLf = QStringLiteral("\r\n");
+
+    // The lines of a text as a line-by-line reader gives them: a final line break ends the last
+    // line, an empty text has none.
+    QStringList textLines(const QString& text)
+    {
+        if (text.isEmpty())
+            return {};
+        static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+        QStringList lines = text.split(lineEnd);
+        if (lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
+} // namespace
+
+QString fetchAnnouncements(const std::function<void(const QString&)>& show)
+{
+    const QString stars(62, QLatin1Char('*'));
+    QString text = QStringLiteral("请保证本计算机连接能正常连接互联网。");
+    show(text);
+    text += CrLf + QStringLiteral("程序正在尝试连接目标文件并下载，这个过程需要大约半分钟，请稍候 ...") + CrLf;
+    show(text);
+
+    const QString localFile = platform::dataPath(AnnouncementFileName);
+    if (QFileInfo::exists(localFile) && !QFile::remove(localFile))
+        throw std::runtime_error(QStringLiteral("无法删除文件 %1").arg(localFile).toStdString());
+    show(text);
+
+    if (!downloadToFile(AnnouncementSitePath, localFile)) {
+        text += CrLf + QStringLiteral("    下载目标文件失败，请检查网络连接是否正常，并重试；") + CrLf
+            + QStringLiteral("    也可能目标文件不存在，请联系软件作者。");
+        show(text);
+        return text;
+    }
+
+    text += CrLf + QStringLiteral("目标文件已经下载结束，正在打开文件，请稍候 ...");
+    show(text);
+    QFile file(localFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("无法打开文件 %1").arg(localFile).toStdString());
+    const QStringList lines = textLines(decodeGbk(file.readAll()));
+    file.close();
+
+    text += CrLf + QStringLiteral("最新公告内容如下：") + CrLf;
+    show(text);
+    text += CrLf + stars;
+    for (const QString& line : lines) {
+        show(text);
+        text += CrLf + line;
+    }
+    text += CrLf + stars;
+    show(text);
+    return text;
+}
+
+} // namespace shell

@@ -1,0 +1,113 @@
+#include "shell/SiteClient.h"
+
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace shell {
+
+namespace {
+
+    constexpr auto DefaultSite = "http://www.quorvella.com";
+    std::chrono::milliseconds g_timeout { 10000 };
+
+    UrlOpener& urlOpener()
+    {
+        static UrlOpener opener;
+        return opener;
+    }
+
+} // namespace
+
+QString siteBaseUrl()
+{
+    QString site = qEnvironmentVariable("QUORVELLA_SITE");
+    if (site.isEmpty())
+        site = QString::fromLatin1(DefaultSite);
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    return site;
+}
+
+std::chrono::milliseconds downloadTimeout() { return g_timeout; }
+
+void setDownloadTimeout(std::chrono::milliseconds timeout) { g_timeout = timeout; }
+
+bool downloadToFile(const QString& sitePath, const QString& localFile)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(siteBaseUrl() + sitePath));
+    request.setTransferTimeout(static_cast<int>(g_timeout.count()));
+    QNetworkReply* reply = manager.get(request);
+
+    // The transfer timeout only counts silence; this one bounds the whole download, so an
+    // unreachable site never holds the program for longer than the timeout.
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    deadline.start(g_timeout);
+    if (!reply->isFinished())
+        loop.exec();
+    deadline.stop();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool answered = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    const QByteArray body = answered ? reply->readAll() : QByteArray();
+    if (!answered)
+        return false;
+
+    QSaveFile file(localFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(body);
+    return file.commit();
+}
+
+QString decodeGbk(const QByteArray& bytes)
+{
+    QStringDecoder decoder("GBK");
+    if (decoder.isValid())
+        return decoder.decode(bytes);
+    // Without ICU, Qt knows no GBK; iconv always does.
+    iconv_t converter = iconv_open("UTF-8", "GBK");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return QString::fromLatin1(bytes);
+    QByteArray input = bytes;
+    QByteArray output(bytes.size() * 2 + 4, Qt::Uninitialized);
+    char* in = input.data();
+    size_t inLeft = static_cast<size_t>(input.size());
+    char* out = output.data();
+    size_t outLeft = static_cast<size_t>(output.size());
+    while (inLeft > 0 && iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
+        if (errno == E2BIG)
+            break;
+        // An invalid byte is passed over, as a text viewer would show it as a blank.
+        ++in;
+        --inLeft;
+    }
+    iconv_close(converter);
+    output.truncate(out - output.data());
+    return QString::fromUtf8(output);
+}
+
+void setUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }
+
+bool openUrl(const QUrl& url)
+{
+    if (urlOpener())
+        return urlOpener()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace shell

@@ -1,0 +1,35 @@
+#pragma once
+
+// The maker's web site: where the version file and the announcements come from, and the page the
+// announcements window opens. The address is one constant, overridden by $QUORVELLA_SITE.
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+
+namespace shell {
+
+// The site's base address without a trailing slash, e.g. "http://127.0.0.1:8080".
+QString siteBaseUrl();
+
+// How long a download may take before it counts as failed; 10 seconds unless a test shortens it.
+std::chrono::milliseconds downloadTimeout();
+void setDownloadTimeout(std::chrono::milliseconds timeout);
+
+// Fetches `sitePath` ("/NewVer.txt") from the site into `localFile`, waiting in a local event loop.
+// Only a 2xx answer within the timeout counts: then the body is written to the file and the
+// result is true. On every failure the file is not created, so its presence means success.
+bool downloadToFile(const QString& sitePath, const QString& localFile);
+
+// Text files of the site are in the GBK code page.
+QString decodeGbk(const QByteArray& bytes);
+
+// Opens a web address in the desktop's browser; false when that fails. Tests replace it so that
+// no browser starts; an empty function restores the desktop's.
+using UrlOpener = std::function<bool(const QUrl&)>;
+void setUrlOpener(UrlOpener opener);
+bool openUrl(const QUrl& url);
+
+} // namespace shell

@@ -1,0 +1,230 @@
+#include "VersionCheckTestServer.h"
+#include "platform/DataFolder.h"
+#include "platform/ModuleMain.h"
+#include "platform/db/Database.h"
+#include "platform/db/Settings.h"
+#include "shell/Announcements.h"
+#include "shell/Frm_NetOrvannet.h"
+#include "shell/SiteClient.h"
+#include "support/AppFixture.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTimer>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString Intro = QStringLiteral("请保证本计算机连接能正常连接互联网。\r\n"
+                                     "程序正在尝试连接目标文件并下载，这个过程需要大约半分钟，请稍候 ...\r\n");
+const QString Stars(62, QLatin1Char('*'));
+const QString FailureLines = QStringLiteral("\r\n    下载目标文件失败，请检查网络连接是否正常，并重试；\r\n"
+                                            "    也可能目标文件不存在，请联系软件作者。");
+
+QString successText(const QStringList& lines)
+{
+    QString text = Intro + QStringLiteral("\r\n目标文件已经下载结束，正在打开文件，请稍候 ...")
+        + QStringLiteral("\r\n最新公告内容如下：\r\n") + QStringLiteral("\r\n") + Stars;
+    for (const QString& line : lines)
+        text += QStringLiteral("\r\n") + line;
+    return text + QStringLiteral("\r\n") + Stars;
+}
+
+QByteArray gbk(const QString& text)
+{
+    QStringEncoder encoder("GBK");
+    return encoder.encode(text);
+}
+
+class AnnouncementTest : public testsupport::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_TRUE(server.listening());
+        qputenv("QUORVELLA_SITE", server.baseUrl().toUtf8());
+        shell::setDownloadTimeout(3s);
+    }
+    void TearDown() override
+    {
+        shell::setUrlOpener({});
+        shell::setDownloadTimeout(10s);
+        qunsetenv("QUORVELLA_SITE");
+        AppFixture::TearDown();
+    }
+
+    QString localFile() const { return platform::dataPath(QStringLiteral("NowVer.txt")); }
+
+    QString fetch()
+    {
+        shown.clear();
+        return shell::fetchAnnouncements([this](const QString& text) { shown << text; });
+    }
+
+    testsupport::SiteTestServer server;
+    QStringList shown;
+};
+
+TEST_F(AnnouncementTest, ShowsTheGbkAnnouncementBetweenRowsOfStars)
+{
+    server.serve(QStringLiteral("/NewVer.txt"), 200, gbk(QStringLiteral("新版本 8.6 已发布\r\n请及时下载更新。\r\n")));
+
+    const QString text = fetch();
+
+    EXPECT_EQ(server.requests, QStringList { QStringLiteral("/NewVer.txt") });
+    EXPECT_EQ(text, successText({ QStringLiteral("新版本 8.6 已发布"), QStringLiteral("请及时下载更新。") }));
+    EXPECT_EQ(shown.first(), QStringLiteral("请保证本计算机连接能正常连接互联网。"));
+    EXPECT_EQ(shown.last(), text);
+    EXPECT_TRUE(QFileInfo::exists(localFile()));
+}
+
+TEST_F(AnnouncementTest, EmptyAnnouncementLeavesNothingBetweenTheStars)
+{
+    server.serve(QStringLiteral("/NewVer.txt"), 200, QByteArray());
+    const QString text = fetch();
+    EXPECT_EQ(text, successText({}));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("最新公告内容如下：\r\n\r\n") + Stars + QStringLiteral("\r\n") + Stars));
+}
+
+TEST_F(AnnouncementTest, FailedDownloadsShowTheTwoFailureLines)
+{
+    const struct {
+        const char* name;
+        int status;
+        bool silent;
+    } cases[] = {
+        { "not found", 404, false },
+        { "server error page", 500, false },
+        { "server never answers", 200, true },
+    };
+    shell::setDownloadTimeout(300ms);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile old(localFile());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old announcement");
+        old.close();
+        server.serve(QStringLiteral("/NewVer.txt"), c.status, gbk(QStringLiteral("错误页")));
+        server.setSilent(c.silent);
+
+        EXPECT_EQ(fetch(), Intro + FailureLines);
+        EXPECT_FALSE(QFileInfo::exists(localFile()));
+    }
+}
+
+class AnnouncementWindowTest : public AnnouncementTest {
+protected:
+    void SetUp() override
+    {
+        AnnouncementTest::SetUp();
+        window = std::make_unique<shell::Frm_NetOrvannet>();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        AnnouncementTest::TearDown();
+    }
+
+    static QString shownForm(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
+    std::unique_ptr<shell::Frm_NetOrvannet> window;
+};
+
+TEST_F(AnnouncementWindowTest, DownloadButtonFillsTheTextAndComesBack)
+{
+    server.serve(QStringLiteral("/NewVer.txt"), 200, gbk(QStringLiteral("公告一\r\n")));
+
+    window->XPButton1->click();
+
+    EXPECT_EQ(window->Text2->toPlainText(), shownForm(successText({ QStringLiteral("公告一") })));
+    EXPECT_TRUE(window->XPButton1->isEnabled());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(AnnouncementWindowTest, FailureInTheWindowIsReportedAndTheWindowStays)
+{
+    // A folder in the place of the local copy cannot be removed before the download.
+    ASSERT_TRUE(QDir().mkpath(localFile() + QStringLiteral("/inside")));
+
+    window->XPButton1->click();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("XPButton1_Click：")));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    EXPECT_TRUE(window->XPButton1->isEnabled());
+    EXPECT_TRUE(server.requests.isEmpty());
+}
+
+TEST_F(AnnouncementWindowTest, CheckBoxShowsTheStartUpSwitch)
+{
+    for (const bool on : { true, false }) {
+        window.reset();
+        VersionCheckOnStart = on;
+        window = std::make_unique<shell::Frm_NetOrvannet>();
+        EXPECT_EQ(window->XPCheckBox1->isChecked(), on);
+        EXPECT_TRUE(window->Text2->toPlainText().isEmpty());
+    }
+}
+
+TEST_F(AnnouncementWindowTest, ClickingTheCheckBoxTwiceLeavesOneRowWithTheLastState)
+{
+    VersionCheckOnStart = true;
+    window = std::make_unique<shell::Frm_NetOrvannet>();
+
+    window->XPCheckBox1->click();
+    EXPECT_EQ(db::readSetting(appDb(), db::SettingsTable::Basic_beiyong, QStringLiteral("97")), QStringLiteral("0"));
+    window->XPCheckBox1->click();
+
+    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT count(*) FROM Basic_beiyong WHERE Uid = '97'"))->toInt(), 1);
+    EXPECT_EQ(db::readSetting(appDb(), db::SettingsTable::Basic_beiyong, QStringLiteral("97")), QStringLiteral("1"));
+    EXPECT_TRUE(VersionCheckOnStart);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(AnnouncementWindowTest, SiteButtonOpensTheSiteOrReportsTheBrowser)
+{
+    for (const bool opens : { true, false }) {
+        SCOPED_TRACE(opens);
+        dialogs.messages.clear();
+        QList<QUrl> opened;
+        shell::setUrlOpener([&](const QUrl& url) {
+            opened << url;
+            return opens;
+        });
+
+        window->XPButton2->click();
+
+        EXPECT_EQ(opened, QList<QUrl> { QUrl(server.baseUrl()) });
+        if (opens) {
+            EXPECT_TRUE(dialogs.messages.empty());
+        } else {
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("调用浏览器错误！"));
+            EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("错误："));
+            EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Critical);
+        }
+    }
+}
+
+TEST_F(AnnouncementWindowTest, WindowCannotBeClosedWhileDownloading)
+{
+    server.setSilent(true);
+    shell::setDownloadTimeout(300ms);
+    bool closedDuring = true;
+    QTimer::singleShot(50, window.get(), [&] { closedDuring = window->close(); });
+
+    window->XPButton1->click();
+
+    EXPECT_FALSE(closedDuring);
+    EXPECT_TRUE(window->close());
+}
+
+} // namespace

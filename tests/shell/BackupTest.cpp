@@ -1,0 +1,186 @@
+#include "platform/DataFolder.h"
+#include "platform/ModuleMain.h"
+#include "platform/db/AppDatabase.h"
+#include "platform/db/Database.h"
+#include "platform/db/Maintenance.h"
+#include "shell/DatabaseMaintenance.h"
+#include "support/AppFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString CountUsers = QStringLiteral("SELECT count(*) FROM 用户管理");
+
+class BackupTest : public testsupport::AppFixture {
+protected:
+    void addUsers(db::Database& database, int count, int from = 0)
+    {
+        db::Transaction tx(database);
+        for (int i = from; i < from + count; ++i) {
+            db::exec(database,
+                QStringLiteral("INSERT INTO 用户管理 (ID, 用户名, 用户密码, 用户权限) VALUES (?, ?, ?, ?)"),
+                { QString::number(i), QStringLiteral("用户%1").arg(i), QString(200, QLatin1Char('x')),
+                    QStringLiteral("普通用户") });
+        }
+        tx.commit();
+    }
+
+    static int users(db::Database& database) { return db::scalar(database, CountUsers)->toInt(); }
+
+    const QDateTime moment { QDate(2026, 12, 12), QTime(14, 30) };
+};
+
+TEST(BackupName, OneFilePerHour)
+{
+    const struct {
+        QDateTime at;
+        const char* name;
+    } cases[] = {
+        { QDateTime(QDate(2011, 9, 7), QTime(14, 0)), "VezAZ2011090714.db" },
+        { QDateTime(QDate(2011, 9, 7), QTime(14, 59, 59)), "VezAZ2011090714.db" },
+        { QDateTime(QDate(2011, 9, 7), QTime(15, 0)), "VezAZ2011090715.db" },
+        { QDateTime(QDate(2026, 1, 2), QTime(0, 5)), "VezAZ2026010200.db" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shell::backupFilePath(c.at), platform::dataPath(QStringLiteral("Backup/") + QLatin1String(c.name)));
+    }
+}
+
+TEST_F(BackupTest, BackupOpensWithTheKeyAndHoldsTheSameRows)
+{
+    addUsers(appDb(), 30);
+    ASSERT_FALSE(QFileInfo::exists(platform::dataPath(QStringLiteral("Backup"))));
+
+    const QString path = shell::backupDatabase(appDb(), moment);
+
+    EXPECT_EQ(path, platform::dataPath(QStringLiteral("Backup/VezAZ2026121214.db")));
+    EXPECT_EQ(shell::backupSuccessMessage(path), QStringLiteral("数据库备份成功！路径：") + path);
+    auto copy = db::openOtherConnection(path, db::Database::Mode::ReadOnly);
+    EXPECT_EQ(users(*copy), users(appDb()));
+    EXPECT_EQ(db::scalar(*copy, QStringLiteral("SELECT group_concat(用户名, ',') FROM 用户管理 ORDER BY rowid")),
+        db::scalar(appDb(), QStringLiteral("SELECT group_concat(用户名, ',') FROM 用户管理 ORDER BY rowid")));
+    EXPECT_THROW((db::Database(path, QByteArrayLiteral("wrong"))), db::DbError);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.read(16).startsWith("SQLite format 3"));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".part")));
+}
+
+TEST_F(BackupTest, SecondBackupWithinTheHourReplacesTheFirst)
+{
+    addUsers(appDb(), 3);
+    shell::backupDatabase(appDb(), moment);
+    addUsers(appDb(), 2, 100);
+    const QString path = shell::backupDatabase(appDb(), moment.addSecs(25 * 60));
+
+    EXPECT_EQ(QDir(platform::dataPath(QStringLiteral("Backup"))).entryList(QDir::Files),
+        QStringList { QStringLiteral("VezAZ2026121214.db") });
+    EXPECT_EQ(users(*db::openOtherConnection(path)), users(appDb()));
+
+    shell::backupDatabase(appDb(), moment.addSecs(30 * 60));
+    EXPECT_EQ(QDir(platform::dataPath(QStringLiteral("Backup"))).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(BackupTest, FileNamedBackupMakesTheBackupFail)
+{
+    QFile blocker(platform::dataPath(QStringLiteral("Backup")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a folder");
+    blocker.close();
+
+    EXPECT_THROW(shell::backupDatabase(appDb(), moment), std::exception);
+    EXPECT_TRUE(QFileInfo(platform::dataPath(QStringLiteral("Backup"))).isFile());
+}
+
+TEST_F(BackupTest, BackupHoldsOnlyCommittedRowsWhileAnotherConnectionWrites)
+{
+    addUsers(appDb(), 5);
+    auto writer = db::openOtherConnection(db::databasePath());
+    db::Transaction pending(*writer);
+    addUsers(*writer, 50, 1000);
+
+    const QString path = shell::backupDatabase(appDb(), moment);
+
+    pending.commit();
+    EXPECT_EQ(users(*db::openOtherConnection(path)), 6); // five plus the seeded admin
+    EXPECT_EQ(users(appDb()), 56);
+}
+
+TEST(ThousandsGroups, GroupsOfThreeDigits)
+{
+    const struct {
+        qint64 value;
+        const char* text;
+    } cases[]
+        = { { 0, "0" }, { 999, "999" }, { 1000, "1,000" }, { 1500000, "1,500,000" }, { 123456789, "123,456,789" } };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::groupThousands(c.value), QLatin1String(c.text));
+}
+
+TEST(CompactionMessage, ShowsBothSizes)
+{
+    EXPECT_EQ(shell::compactionMessage({ 1500000, 24576 }),
+        QStringLiteral("明细数据删除且压缩成功！\n\n压缩前：1,500,000 字节\n\n压缩后：24,576 字节"));
+}
+
+TEST_F(BackupTest, CompactionShrinksTheFileAndKeepsTheRows)
+{
+    addUsers(appDb(), 3000);
+    db::exec(appDb(), QStringLiteral("DELETE FROM 用户管理 WHERE CAST(ID AS INTEGER) >= 100"));
+    const int kept = users(appDb());
+    db::closeAppConnection();
+
+    const shell::CompactionResult result = shell::compactDatabaseFile(db::databasePath());
+
+    EXPECT_LT(result.sizeAfterBytes, result.sizeBeforeBytes);
+    EXPECT_EQ(result.sizeAfterBytes, QFileInfo(db::databasePath()).size());
+    db::openAppConnection();
+    EXPECT_EQ(users(appDb()), kept);
+    addUsers(appDb(), 1, 5000);
+    EXPECT_EQ(users(appDb()), kept + 1);
+}
+
+TEST_F(BackupTest, ReaderOnAnotherConnectionMakesCompactionFailWithoutChange)
+{
+    addUsers(appDb(), 500);
+    db::exec(appDb(), QStringLiteral("DELETE FROM 用户管理 WHERE CAST(ID AS INTEGER) >= 10"));
+    db::closeAppConnection();
+    auto reader = db::openOtherConnection(db::databasePath());
+    db::Statement open = reader->prepare(CountUsers);
+    ASSERT_TRUE(open.step());
+    const int rows = static_cast<int>(open.columnInt64(0));
+
+    try {
+        shell::compactDatabaseFile(db::databasePath(), 100ms);
+        FAIL() << "compaction ran beside an open reader";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("database is locked"));
+    }
+
+    open = reader->prepare(CountUsers);
+    ASSERT_TRUE(open.step());
+    EXPECT_EQ(open.columnInt64(0), rows);
+    db::openAppConnection();
+    EXPECT_EQ(users(appDb()), rows);
+}
+
+TEST_F(BackupTest, VacuumKeepsTheDatabaseEncrypted)
+{
+    db::closeAppConnection();
+    {
+        auto only = db::openOtherConnection(db::databasePath());
+        db::vacuum(*only);
+        EXPECT_EQ(db::scalar(*only, QStringLiteral("PRAGMA journal_mode"))->toString(), QStringLiteral("wal"));
+    }
+    QFile file(db::databasePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.read(16).startsWith("SQLite format 3"));
+    EXPECT_THROW((db::Database(db::databasePath(), QByteArrayLiteral("wrong"))), db::DbError);
+}
+
+} // namespace

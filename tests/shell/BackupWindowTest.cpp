@@ -1,0 +1,167 @@
+#include "platform/DataFolder.h"
+#include "platform/ModuleMain.h"
+#include "platform/db/AppDatabase.h"
+#include "platform/db/Database.h"
+#include "shell/DatabaseMaintenance.h"
+#include "shell/Frm_database.h"
+#include "support/AppFixture.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <memory>
+
+namespace {
+
+class BackupWindowTest : public testsupport::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        window = std::make_unique<shell::Frm_database>();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        AppFixture::TearDown();
+    }
+
+    void addUsers(int count)
+    {
+        db::Transaction tx(appDb());
+        for (int i = 0; i < count; ++i) {
+            db::exec(appDb(),
+                QStringLiteral("INSERT INTO 用户管理 (ID, 用户名, 用户密码, 用户权限) VALUES (?, ?, ?, ?)"),
+                { QString::number(i), QStringLiteral("u%1").arg(i), QString(300, QLatin1Char('p')),
+                    QStringLiteral("普通用户") });
+        }
+        tx.commit();
+    }
+
+    int users() { return db::scalar(appDb(), QStringLiteral("SELECT count(*) FROM 用户管理"))->toInt(); }
+
+    std::unique_ptr<shell::Frm_database> window;
+};
+
+TEST_F(BackupWindowTest, OpensOnBackupWithTheListsEnabled)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("数据库压缩与备份"));
+    EXPECT_TRUE(window->optBackupRecover[0]->isChecked());
+    EXPECT_EQ(window->optBackupRecover[1], nullptr);
+    EXPECT_TRUE(window->dirBackup->isEnabled());
+    EXPECT_EQ(window->dirPath(), QDir(home()).absolutePath());
+    EXPECT_EQ(window->fileBackup->count(), 1);
+    EXPECT_EQ(window->fileBackup->item(0)->text(), QStringLiteral("Vezaz.db"));
+}
+
+TEST_F(BackupWindowTest, OkBacksUpAndReportsThePath)
+{
+    const QDateTime before = QDateTime::currentDateTime();
+    window->Cmd_Ok->click();
+    const QDateTime after = QDateTime::currentDateTime();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const QStringList expected { shell::backupSuccessMessage(shell::backupFilePath(before)),
+        shell::backupSuccessMessage(shell::backupFilePath(after)) };
+    EXPECT_TRUE(expected.contains(dialogs.messages[0].text)) << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("数据库备份"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+    EXPECT_EQ(QDir(platform::dataPath(QStringLiteral("Backup"))).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(BackupWindowTest, FailedBackupIsReportedUnderTheHint)
+{
+    QFile blocker(platform::dataPath(QStringLiteral("Backup")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    window->Cmd_Ok->click();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_FALSE(dialogs.messages[0].text.isEmpty());
+    EXPECT_FALSE(dialogs.messages[0].text.startsWith(QStringLiteral("数据库备份成功")));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+}
+
+TEST_F(BackupWindowTest, CompactOptionDisablesTheListsAndBackupEnablesThem)
+{
+    window->optBackupRecover[2]->click();
+    EXPECT_FALSE(window->dirBackup->isEnabled());
+    EXPECT_FALSE(window->drvBackup->isEnabled());
+    EXPECT_FALSE(window->fileBackup->isEnabled());
+    window->optBackupRecover[0]->click();
+    EXPECT_TRUE(window->dirBackup->isEnabled());
+    EXPECT_TRUE(window->drvBackup->isEnabled());
+    EXPECT_TRUE(window->fileBackup->isEnabled());
+}
+
+TEST_F(BackupWindowTest, FolderListShowsTheBackupsOfAChosenFolder)
+{
+    shell::backupDatabase(appDb(), QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+    QFile other(platform::dataPath(QStringLiteral("Backup/notes.txt")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    // The lists show the folders as they were when the window opened.
+    window = std::make_unique<shell::Frm_database>();
+
+    const QList<QListWidgetItem*> found = window->dirBackup->findItems(QStringLiteral("Backup"), Qt::MatchEndsWith);
+    ASSERT_EQ(found.size(), 1);
+    emit window->dirBackup->itemActivated(found[0]);
+
+    EXPECT_EQ(window->filePath(), platform::dataPath(QStringLiteral("Backup")));
+    ASSERT_EQ(window->fileBackup->count(), 1);
+    EXPECT_EQ(window->fileBackup->item(0)->text(), QStringLiteral("VezAZ2026120109.db"));
+}
+
+TEST_F(BackupWindowTest, CompactionReportsBothSizesAndReopensTheConnection)
+{
+    addUsers(2000);
+    db::exec(appDb(), QStringLiteral("DELETE FROM 用户管理 WHERE 用户名 <> 'admin'"));
+    window->optBackupRecover[2]->click();
+
+    window->Cmd_Ok->click();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    static const QRegularExpression shape(
+        QStringLiteral("^明细数据删除且压缩成功！\n\n压缩前：([0-9,]+) 字节\n\n压缩后：([0-9,]+) 字节$"));
+    const QRegularExpressionMatch match = shape.match(dialogs.messages[0].text);
+    ASSERT_TRUE(match.hasMatch()) << dialogs.messages[0].text.toStdString();
+    const qint64 beforeBytes = match.captured(1).remove(QLatin1Char(',')).toLongLong();
+    const qint64 afterBytes = match.captured(2).remove(QLatin1Char(',')).toLongLong();
+    EXPECT_LT(afterBytes, beforeBytes);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+    ASSERT_TRUE(AppConnection);
+    EXPECT_EQ(users(), 1);
+    EXPECT_TRUE(window->Cmd_Ok->isEnabled());
+    EXPECT_TRUE(window->Cmd_Ret->isEnabled());
+}
+
+TEST_F(BackupWindowTest, CompactionBesideAnOpenReaderFailsAndTheProgramGoesOn)
+{
+    addUsers(50);
+    auto reader = db::openOtherConnection(db::databasePath());
+    db::Statement open = reader->prepare(QStringLiteral("SELECT 用户名 FROM 用户管理"));
+    ASSERT_TRUE(open.step());
+    window->optBackupRecover[2]->click();
+
+    window->Cmd_Ok->click();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("database is locked"));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+    ASSERT_TRUE(AppConnection);
+    addUsers(1);
+    EXPECT_EQ(users(), 52);
+    EXPECT_TRUE(window->Cmd_Ok->isEnabled());
+    EXPECT_TRUE(window->Cmd_Ret->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#include "shell/VersionCheck.h"
+#include "VersionCheckTestServer.h"
+#include "platform/DataFolder.h"
+#include "platform/ModuleMain.h"
+#include "shell/SiteClient.h"
+#include "support/AppFixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class VersionCheckTest : public testsupport::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_TRUE(server.listening());
+        qputenv("QUORVELLA_SITE", server.baseUrl().toUtf8());
+        shell::setDownloadTimeout(3s);
+        VersionCheckOnStart = true;
+    }
+    void TearDown() override
+    {
+        shell::setDownloadTimeout(10s);
+        qunsetenv("QUORVELLA_SITE");
+        AppFixture::TearDown();
+    }
+
+    QString localFile() const { return platform::dataPath(QStringLiteral("Zorq_Ver.txt")); }
+
+    void writeOldLocalFile() const
+    {
+        QFile old(localFile());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("Rwk-Zorq_Ver 1.0\r\n");
+    }
+
+    QString notice(const QString& version) const
+    {
+        return QStringLiteral("您好！忠心的感谢您便用本系统！现目前最新的版本号为：") + version
+            + QStringLiteral("，请您在") + server.baseUrl() + QStringLiteral("下载最新版本！");
+    }
+
+    testsupport::SiteTestServer server;
+};
+
+struct VersionCase {
+    const char* name;
+    int status;
+    QByteArray body;
+    bool noticeShown;
+    QString noticeVersion;
+};
+
+TEST_F(VersionCheckTest, JudgesTheLastLineOfTheVersionFile)
+{
+    const VersionCase cases[] = {
+        { "same version", 200, "Rwk-Zorq_Ver 8.5\r\n", false, {} },
+        { "same version without final line break", 200, "Rwk-Zorq_Ver 8.5", false, {} },
+        { "newer version on the last line", 200, "Rwk-Zorq_Ver 8.5\r\nRwk-Zorq_Ver 8.6\r\n", true,
+            QStringLiteral("Rwk-Zorq_Ver 8.6") },
+        { "only the case differs", 200, "rwk-Zorq_Ver 8.5\r\n", true, QStringLiteral("rwk-Zorq_Ver 8.5") },
+        { "file ends with an empty line", 200, "Rwk-Zorq_Ver 8.5\r\n\r\n", true, QString() },
+        { "empty file", 200, "", true, QString() },
+        { "not found", 404, "Rwk-Zorq_Ver 9.9", false, {} },
+        { "server error page", 500, "Rwk-Zorq_Ver 9.9", false, {} },
+    };
+    for (const VersionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        server.requests.clear();
+        server.serve(QStringLiteral("/Zorq_Ver.txt"), c.status, c.body);
+
+        shell::CheckVersionAtStart();
+
+        EXPECT_EQ(server.requests, QStringList { QStringLiteral("/Zorq_Ver.txt") });
+        EXPECT_EQ(QFileInfo::exists(localFile()), c.status == 200);
+        if (c.noticeShown) {
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_EQ(dialogs.messages[0].text, notice(c.noticeVersion));
+            EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+            EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+            EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
+        } else {
+            EXPECT_TRUE(dialogs.messages.empty());
+        }
+    }
+}
+
+TEST_F(VersionCheckTest, SwitchedOffMakesNoRequestButRemovesTheOldFile)
+{
+    writeOldLocalFile();
+    server.serve(QStringLiteral("/Zorq_Ver.txt"), 200, "Rwk-Zorq_Ver 9.0\r\n");
+    VersionCheckOnStart = false;
+
+    shell::CheckVersionAtStart();
+
+    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(localFile()));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(VersionCheckTest, FailedDownloadRemovesTheOldFileAndStaysSilent)
+{
+    writeOldLocalFile();
+    shell::CheckVersionAtStart();
+
+    EXPECT_EQ(server.requests, QStringList { QStringLiteral("/Zorq_Ver.txt") });
+    EXPECT_FALSE(QFileInfo::exists(localFile()));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(VersionCheckTest, SilentServerGivesUpAfterTheTimeout)
+{
+    server.setSilent(true);
+    shell::setDownloadTimeout(300ms);
+    QElapsedTimer clock;
+    clock.start();
+
+    shell::CheckVersionAtStart();
+
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(server.requests, QStringList { QStringLiteral("/Zorq_Ver.txt") });
+    EXPECT_FALSE(QFileInfo::exists(localFile()));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(VersionCheckTest, UnreachableSiteStaysSilent)
+{
+    qputenv("QUORVELLA_SITE", "http://127.0.0.1:1");
+    shell::CheckVersionAtStart();
+    EXPECT_FALSE(QFileInfo::exists(localFile()));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST(VersionCheckLastLine, TakesTheLastLineOfCrLfText)
+{
+    const struct {
+        QString text;
+        QString last;
+    } cases[] = {
+        { QString(), QString() },
+        { QStringLiteral("a"), QStringLiteral("a") },
+        { QStringLiteral("a\r\n"), QStringLiteral("a") },
+        { QStringLiteral("a\r\nb"), QStringLiteral("b") },
+        { QStringLiteral("a\r\nb\r\n\r\n"), QString() },
+        { QStringLiteral("\r\n"), QString() },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::lastLine(c.text), c.last) << c.text.toStdString();
+}
+
+TEST(SiteAddress, ComesFromTheEnvironmentWithoutTrailingSlash)
+{
+    qputenv("QUORVELLA_SITE", "http://127.0.0.1:8080/");
+    EXPECT_EQ(shell::siteBaseUrl(), QStringLiteral("http://127.0.0.1:8080"));
+    qunsetenv("QUORVELLA_SITE");
+    EXPECT_TRUE(shell::siteBaseUrl().startsWith(QStringLiteral("http")));
+}
+
+} // namespace
