@@ -62,6 +62,8 @@ TEST_F(BackupTest, BackupOpensWithTheKeyAndHoldsTheSameRows)
     EXPECT_EQ(shell::backupSuccessMessage(path), QStringLiteral("数据库备份成功！路径：") + path);
     auto copy = db::openOtherConnection(path, db::Database::Mode::ReadOnly);
     EXPECT_EQ(users(*copy), users(appDb()));
+    // One self-contained file: no write-ahead log needed beside it.
+    EXPECT_EQ(db::scalar(*copy, QStringLiteral("PRAGMA journal_mode"))->toString(), QStringLiteral("delete"));
     EXPECT_EQ(db::scalar(*copy, QStringLiteral("SELECT group_concat(用户名, ',') FROM 用户管理 ORDER BY rowid")),
         db::scalar(appDb(), QStringLiteral("SELECT group_concat(用户名, ',') FROM 用户管理 ORDER BY rowid")));
     EXPECT_THROW((db::Database(path, QByteArrayLiteral("wrong"))), db::DbError);
