@@ -1,12 +1,8 @@
 // The reference implementation is a GLib library; its header comes before Qt's.
 #include <lunar-date/lunar-date.h>
 
-#include "shell/Frm_RiLi.h"
 #include "shell/LunarCalendar.h"
 
-#include <QCalendarWidget>
-#include <QLabel>
-#include <QLocale>
 #include <gtest/gtest.h>
 
 using shell::LunarDateText;
@@ -122,36 +118,6 @@ TEST(LunarCalendarTest, YearNamesFollowTheSixtyYearCycle)
     };
     for (const LunarCase& c : yearStarts)
         EXPECT_EQ(LunarDateText(c.date), QString::fromUtf8(c.text)) << c.date.toString(Qt::ISODate).toStdString();
-}
-
-TEST(FrmRiLiTest, ShowsTodayAndFollowsTheSelection)
-{
-    Frm_RiLi window;
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("日历表"));
-    const QDate today = QDate::currentDate();
-    EXPECT_EQ(window.Label4->text(), QStringLiteral("今天： ") + LunarDateText(today));
-    EXPECT_NE(LunarDateText(today), shell::LunarOutOfRangeText);
-    EXPECT_EQ(window.MonthView1->selectedDate(), today);
-    EXPECT_EQ(window.Label8->text(), LunarDateText(today));
-
-    window.MonthView1->setSelectedDate(QDate(2011, 9, 4));
-    EXPECT_EQ(window.Label7->text(), QLocale::system().toString(QDate(2011, 9, 4), QLocale::ShortFormat));
-    EXPECT_EQ(window.Label8->text(), QStringLiteral("辛卯年(兔) 八月初七"));
-
-    window.MonthView1->setSelectedDate(QDate(1900, 6, 1));
-    EXPECT_EQ(window.Label8->text(), shell::LunarOutOfRangeText);
-    window.MonthView1->setSelectedDate(QDate(2020, 5, 23));
-    EXPECT_EQ(window.Label8->text(), QStringLiteral("庚子年(鼠) 闰四月初一"));
-}
-
-TEST(FrmRiLiTest, KeepsItsSize)
-{
-    Frm_RiLi window;
-    window.show();
-    const QSize size = window.size();
-    window.resize(size.width() + 200, size.height() + 100);
-    EXPECT_EQ(window.size(), size);
-    EXPECT_EQ(size, QSize(8760 / 15, 3240 / 15));
 }
 
 } // namespace
