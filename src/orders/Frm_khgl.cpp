@@ -107,7 +107,8 @@ namespace {
           "。</p>"
           "<p><b>注意：</b></p>"
           "<p>1、各项信息的列标号不能重复，每一列只读入一项信息。</p>"
-          "<p>2、订单时间须是日期时间，例如 2026-12-12 10:30:00 或 2026/12/12 10:30。</p>";
+          "<p>2、可直接读取 .xlsx、.xls 和 .csv 文件，不必另存为 Excel 2003 格式；"
+          "订单时间须是日期时间，例如 2026-12-12 10:30:00 或 2026/12/12 10:30。</p>";
 
 } // namespace
 
@@ -150,7 +151,7 @@ void Frm_khgl::buildControls()
         platform::setGeometryTwips(Text_kh[k], place.left, place.top, place.width, 270);
         LabKh[k] = new QLabel(QString::fromUtf8(place.caption), XPFrame2);
         LabKh[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        platform::setGeometryTwips(LabKh[k], place.left - 1560, place.top, 1560, 270);
+        platform::setGeometryTwips(LabKh[k], place.left - 1440, place.top, 1440, 270);
     }
     for (QLineEdit* box : Text_kh) {
         box->setAlignment(Qt::AlignCenter);

@@ -74,6 +74,7 @@ TEST_F(OrdersImportTest, OpeningWarnsFirstAndEnablesTheReadButtons)
     EXPECT_TRUE(window->XPBut_Next->isEnabled());
     EXPECT_TRUE(window->XPBut读取全部->isEnabled());
     EXPECT_EQ(window->excelFileName(), file);
+    EXPECT_TRUE(window->But读取Excel->isEnabled());
 
     // After closing, a read fails clearly at the first cell.
     window->Text_qsdu->setText("2");
@@ -137,6 +138,34 @@ TEST_F(OrdersImportTest, ReadAllStoresEveryRowOfAnXlsxWithDateCells)
     EXPECT_EQ(rows[4].value(3), "13810000005");
     EXPECT_EQ(rows[4].value(8), "10");
     EXPECT_EQ(rows[4].value(10), "2026-01-06 10:30:00");
+}
+
+TEST_F(OrdersImportTest, ALegacyXlsWhoseUsedRangeStartsAtC3IsReadToItsLastRowAndColumn)
+{
+    open();
+    openWorkbook(QStringLiteral(QV_SOURCE_DIR "/tests/platform/fixtures/orders_fixture.xls"));
+    // Sheet "Orders", used range C3:F5: receiver C, mobile D, total E, paid F.
+    for (QLineEdit* letter : window->Text_col)
+        letter->clear();
+    window->Text_col[1]->setText("C");
+    window->Text_col[3]->setText("D");
+    window->Text_col[8]->setText("E");
+    window->Text_col[10]->setText("F");
+    window->Text_sheet->setText("orders");
+    window->Text_qsdu->setText("4");
+    clearMessages();
+    window->XPBut读取全部->click();
+    expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
+    EXPECT_EQ(window->Text_qsdu->text(), "6");
+    const auto rows = stored();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].value(1), "张三");
+    EXPECT_EQ(rows[0].value(3), "13812345678");
+    EXPECT_EQ(rows[0].value(8), "12.5");
+    EXPECT_EQ(rows[0].value(10), "2026-12-12 10:11:12");
+    EXPECT_EQ(rows[1].value(3), "13900001111");
+    EXPECT_EQ(rows[1].value(8), "100");
+    EXPECT_EQ(rows[1].value(10), "2026-01-05 00:00:00");
 }
 
 TEST_F(OrdersImportTest, ReadNextFillsTheBoxesAndSaveStoresThem)
@@ -341,11 +370,24 @@ TEST_F(OrdersImportTest, LetterBoxesUpperCaseOnLeavingAndSharedLettersGoToTheFir
     window->Text_kh[9]->setText("before");
     window->Text_col[11]->setText("M"); // 订单状态 claims M, which 收货人姓名 already holds
     window->Text_kh[11]->setText("prior");
+    window->Text_col[4]->setText("' or ''='"); // a quote is no letter: 收货地址 keeps its text
+    window->Text_kh[4]->setText("addr");
     window->XPBut_Next->click();
+    EXPECT_EQ(window->Text_kh[4]->text(), "addr");
     EXPECT_EQ(window->Text_kh[1]->text(), "收货人1");
     EXPECT_EQ(window->Text_kh[11]->text(), "prior");
     EXPECT_EQ(window->Text_kh[9]->text(), "before");
     EXPECT_EQ(window->Text_kh[12]->text(), "宝贝1");
+}
+
+TEST_F(OrdersImportTest, ClosingTheWindowReleasesTheWorkbook)
+{
+    open();
+    openWorkbook(sampleCsv(2));
+    ASSERT_TRUE(window->holdsWorkbook());
+    window->Command4->click();
+    EXPECT_FALSE(window->holdsWorkbook());
+    EXPECT_TRUE(stored().empty());
 }
 
 TEST_F(OrdersImportTest, LeftWithoutAFileTheReadsStopQuietly)
