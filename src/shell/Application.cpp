@@ -1,10 +1,9 @@
 #include "shell/Application.h"
 
-#include "platform/db/AppDatabase.h"
+#include "shell/Frm_login.h"
 #include "shell/SystemSchema.h"
 
 #include <QApplication>
-#include <QLabel>
 
 namespace shell {
 
@@ -13,9 +12,18 @@ int runApplication(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorvella"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvella"));
+    // The program ends through its own exits (the login's exit, the main menu's close cross and
+    // exit entry), not because some window happened to be the last one closed.
+    QApplication::setQuitOnLastWindowClosed(false);
     registerAllSchemas();
-    QLabel placeholder(QStringLiteral("Quorvella"));
-    placeholder.show();
+
+    auto* login = new Frm_login;
+    login->setAttribute(Qt::WA_DeleteOnClose);
+    if (!login->runLoadStep()) {
+        delete login;
+        return 1;
+    }
+    login->show();
     return app.exec();
 }
 

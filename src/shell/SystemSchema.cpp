@@ -3,6 +3,7 @@
 #include "orders/OrderSchema.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Settings.h"
+#include "shell/MenuPictureStore.h"
 
 namespace shell {
 
@@ -23,6 +24,7 @@ void seedShellTables(db::Database& db)
 void registerAllSchemas()
 {
     db::registerSchema({ "shell", createShellTables, seedShellTables });
+    db::registerSchema({ "menuPictures", createMenuPictureTables, nullptr });
     db::registerSchema({ "orders", orders::createOrderTables, nullptr });
 }
 

@@ -1,0 +1,165 @@
+#include "shell/BuiltInPictures.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace shell {
+
+namespace {
+
+    constexpr int IconSize = 48;
+
+    QPixmap gradientStrip(int width, int height, const QColor& top, const QColor& bottom)
+    {
+        QPixmap pixmap(width, height);
+        QPainter painter(&pixmap);
+        QLinearGradient gradient(0, 0, 0, height);
+        gradient.setColorAt(0, top);
+        gradient.setColorAt(1, bottom);
+        painter.fillRect(pixmap.rect(), gradient);
+        return pixmap;
+    }
+
+    QPixmap loginBanner()
+    {
+        QPixmap pixmap = gradientStrip(454, 89, QColor(120, 140, 230), QColor(192, 192, 255));
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 60));
+        painter.drawEllipse(QPointF(400, 10), 70, 70);
+        painter.drawEllipse(QPointF(330, 80), 40, 40);
+        QFont font;
+        font.setPixelSize(30);
+        font.setBold(true);
+        font.setItalic(true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(20, 10, 400, 44), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quorvella"));
+        return pixmap;
+    }
+
+    QPixmap titleStrip(int width)
+    {
+        QPixmap pixmap = gradientStrip(width, 29, QColor(250, 250, 255), QColor(200, 210, 240));
+        QPainter painter(&pixmap);
+        painter.setPen(QColor(150, 160, 200));
+        painter.drawLine(0, 28, width, 28);
+        return pixmap;
+    }
+
+    // A rounded square in the icon's colour, with the drawing of `paint` on top in white.
+    template <class Paint> QPixmap icon(const QColor& colour, Paint paint)
+    {
+        QPixmap pixmap(IconSize, IconSize);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient gradient(0, 0, 0, IconSize);
+        gradient.setColorAt(0, colour.lighter(140));
+        gradient.setColorAt(1, colour);
+        painter.setPen(colour.darker(130));
+        painter.setBrush(gradient);
+        painter.drawRoundedRect(QRectF(1.5, 1.5, IconSize - 3, IconSize - 3), 9, 9);
+        painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        paint(painter);
+        return pixmap;
+    }
+
+    QPixmap ordersIcon()
+    {
+        return icon(QColor(40, 120, 200), [](QPainter& p) {
+            p.drawRect(QRectF(14, 9, 20, 30));
+            for (int y : { 17, 24, 31 })
+                p.drawLine(QPointF(19, y), QPointF(29, y));
+        });
+    }
+
+    QPixmap expressIcon()
+    {
+        return icon(QColor(220, 110, 30), [](QPainter& p) {
+            p.drawRect(QRectF(8, 15, 20, 15));
+            p.drawPolyline(
+                QPolygonF({ QPointF(28, 19), QPointF(35, 19), QPointF(40, 25), QPointF(40, 30), QPointF(28, 30) }));
+            p.drawEllipse(QPointF(15, 34), 3.5, 3.5);
+            p.drawEllipse(QPointF(34, 34), 3.5, 3.5);
+        });
+    }
+
+    QPixmap warehouseIcon()
+    {
+        return icon(QColor(60, 150, 70), [](QPainter& p) {
+            p.drawPolyline(QPolygonF({ QPointF(8, 21), QPointF(24, 10), QPointF(40, 21) }));
+            p.drawRect(QRectF(12, 21, 24, 17));
+            p.drawRect(QRectF(19, 28, 10, 10));
+        });
+    }
+
+    QPixmap queryIcon()
+    {
+        return icon(QColor(150, 60, 170), [](QPainter& p) {
+            p.drawEllipse(QPointF(21, 21), 9, 9);
+            p.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(28, 28), QPointF(38, 38));
+        });
+    }
+
+    QPixmap sideUpperIcon()
+    {
+        return icon(QColor(50, 140, 160), [](QPainter& p) {
+            p.drawEllipse(QPointF(24, 17), 6, 6);
+            p.drawArc(QRectF(12, 27, 24, 20), 0, 180 * 16);
+        });
+    }
+
+    QPixmap sideMiddleIcon()
+    {
+        return icon(QColor(200, 150, 30), [](QPainter& p) {
+            p.drawRoundedRect(QRectF(11, 11, 26, 26), 3, 3);
+            p.drawRect(QRectF(17, 11, 14, 9));
+            p.drawRect(QRectF(16, 26, 16, 11));
+        });
+    }
+
+    QPixmap sideLowerIcon()
+    {
+        return icon(QColor(190, 60, 60), [](QPainter& p) {
+            p.drawRect(QRectF(10, 13, 28, 25));
+            p.drawLine(QPointF(10, 20), QPointF(38, 20));
+            p.drawLine(QPointF(17, 9), QPointF(17, 15));
+            p.drawLine(QPointF(31, 9), QPointF(31, 15));
+        });
+    }
+
+} // namespace
+
+QPixmap builtInPicture(BuiltInPicture which)
+{
+    switch (which) {
+    case BuiltInPicture::LoginBanner:
+        return loginBanner();
+    case BuiltInPicture::TitleStrip:
+        return titleStrip(1012);
+    case BuiltInPicture::TitleStripEnd:
+        return titleStrip(14);
+    case BuiltInPicture::OrdersIcon:
+        return ordersIcon();
+    case BuiltInPicture::ExpressIcon:
+        return expressIcon();
+    case BuiltInPicture::WarehouseIcon:
+        return warehouseIcon();
+    case BuiltInPicture::QueryIcon:
+        return queryIcon();
+    case BuiltInPicture::SideUpperIcon:
+        return sideUpperIcon();
+    case BuiltInPicture::SideMiddleIcon:
+        return sideMiddleIcon();
+    case BuiltInPicture::SideLowerIcon:
+        return sideLowerIcon();
+    }
+    return {};
+}
+
+} // namespace shell

@@ -1,0 +1,133 @@
+#include "shell/Startup.h"
+
+#include "platform/Geometry.h"
+#include "platform/ModuleMain.h"
+#include "platform/Nz.h"
+#include "platform/db/AppDatabase.h"
+#include "platform/db/Settings.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/VersionCheck.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <exception>
+
+namespace shell {
+
+namespace {
+
+    using db::SettingsTable;
+
+    // Row '97': "0" turns the check off; any other number, or no row, leaves it on. A value that is
+    // no number at all counts as the missing row it stands for.
+    bool readVersionCheckFlag(db::Database& db)
+    {
+        const std::optional<QString> value = db::readSetting(db, SettingsTable::Basic_beiyong, QStringLiteral("97"));
+        if (!value)
+            return true;
+        bool ok = false;
+        const qint64 number = value->trimmed().toLongLong(&ok);
+        return !ok || number != 0;
+    }
+
+    // The warehouse settings store the chosen document colour in row '999' of Basic_User; reading it
+    // first keeps that choice across restarts. Row '999' of Basic_beiyong comes next, then the default.
+    qint64 readDocBackColor(db::Database& db)
+    {
+        const QString uid = QStringLiteral("999");
+        const qint64 chosen = db::readColorSetting(db, SettingsTable::Basic_User, uid, 0);
+        if (chosen != 0)
+            return chosen;
+        return db::readColorSetting(db, SettingsTable::Basic_beiyong, uid, platform::DefaultInputColor);
+    }
+
+    void showFailure(int code, const QString& message)
+    {
+        ui::message(startupFailureText(code, message), QString(), ui::Icon::Critical, ui::Buttons::Ok);
+    }
+
+} // namespace
+
+QSize primaryScreenTwips()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return { 0, 0 };
+    const QSize px = screen->size();
+    return { platform::pxToTwips(px.width()), platform::pxToTwips(px.height()) };
+}
+
+bool screenLargeEnough(QSize screenTwips)
+{
+    return screenTwips.width() >= MinScreenWidthTwips && screenTwips.height() >= MinScreenHeightTwips;
+}
+
+void checkScreenSize(QSize screenTwips)
+{
+    if (!screenLargeEnough(screenTwips))
+        ui::message(SmallScreenText, SmallScreenTitle, ui::Icon::Information, ui::Buttons::Ok);
+}
+
+void loadSettingsGlobals(db::Database& db)
+{
+    DocBackColor = readDocBackColor(db);
+    VersionCheckOnStart = readVersionCheckFlag(db);
+    ReminderTime
+        = db::readSetting(db, SettingsTable::Basic_beiyong, QStringLiteral("96")).value_or(QStringLiteral("9:00"));
+    SenderInputColor
+        = db::readColorSetting(db, SettingsTable::Basic_Basic, QStringLiteral("999"), platform::DefaultInputColor);
+    ReceiverInputColor
+        = db::readColorSetting(db, SettingsTable::Basic_Basic, QStringLiteral("888"), platform::DefaultInputColor);
+}
+
+QStringList loadUserList(db::Database& db)
+{
+    QStringList names;
+    db::Statement st = db.prepare(QStringLiteral("SELECT 用户名 FROM 用户管理 ORDER BY rowid"));
+    while (st.step())
+        names << NzStr(st.columnValue(0));
+    if (names.isEmpty())
+        ui::message(NoUsersText, NoUsersTitle, ui::Icon::None, ui::Buttons::Ok);
+    return names;
+}
+
+QString startupFailureText(int code, const QString& message)
+{
+    return QString::number(code) + QLatin1Char('\n') + message;
+}
+
+std::optional<QStringList> runStartup(QSize screenTwips)
+{
+    checkScreenSize(screenTwips);
+    try {
+        // A database that does not open is reported and ends the program: it is never set
+        // aside for an empty one, which would hide the shop's data.
+        if (!ConnOpened || !AppConnection)
+            db::openAppConnection();
+        db::Database& db = appDb();
+        loadSettingsGlobals(db);
+        return loadUserList(db);
+    } catch (const db::DbError& e) {
+        showFailure(e.code(), e.message());
+    } catch (const std::exception& e) {
+        showFailure(0, QString::fromUtf8(e.what()));
+    }
+    return std::nullopt;
+}
+
+bool finishStartup()
+{
+    try {
+        // The check itself decides by VersionCheckOnStart; it also clears an old version file
+        // when the check is off.
+        CheckVersionAtStart();
+        return true;
+    } catch (const db::DbError& e) {
+        showFailure(e.code(), e.message());
+    } catch (const std::exception& e) {
+        showFailure(0, QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+} // namespace shell

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace db {
+class Database;
+}
+
+// The start-up sequence that the login window runs before it appears: screen check, the shared
+// connection, the settings globals and the user list. Messages go through the dialog seam.
+namespace shell {
+
+constexpr int MinScreenWidthTwips = 15300;
+constexpr int MinScreenHeightTwips = 11475;
+
+inline const QString SmallScreenText
+    = QStringLiteral("软件需要 1024 * 768 的屏幕分辨率才能正常显示。否则运行界面可能和设计界面不相同。");
+inline const QString SmallScreenTitle = QStringLiteral("屏幕尺寸较小");
+inline const QString NoUsersText = QStringLiteral("该用户编号不存在,或用户密码错误");
+inline const QString NoUsersTitle = QStringLiteral("操作失败报告");
+
+// The primary screen's size in twips.
+QSize primaryScreenTwips();
+bool screenLargeEnough(QSize screenTwips);
+// Shows the small-screen notice when the screen is too small; start-up goes on either way.
+void checkScreenSize(QSize screenTwips);
+
+// Loads DocBackColor, VersionCheckOnStart, ReminderTime, SenderInputColor and ReceiverInputColor.
+// A missing row gives the default. Throws db::DbError when a statement fails.
+void loadSettingsGlobals(db::Database& db);
+
+// The user names of 用户管理 in stored order; shows the notice when there are none.
+// Throws db::DbError when the statement fails.
+QStringList loadUserList(db::Database& db);
+
+// The message that ends a start-up that failed: the engine's number and text.
+QString startupFailureText(int code, const QString& message);
+
+// Runs the start-up up to the user list: the screen check, opening AppConnection when it is not
+// open yet, the settings and the user list. A database that cannot be opened or read ends the
+// start-up after a message with the engine's error; the file is left as it was. Returns the
+// user list, or nothing when the program must end.
+std::optional<QStringList> runStartup(QSize screenTwips);
+
+// The last step, the start-up version check. False (after its message) when it failed.
+bool finishStartup();
+
+} // namespace shell

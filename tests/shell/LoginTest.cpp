@@ -1,0 +1,232 @@
+#include "ShellWindowFixture.h"
+
+#include "platform/ModuleMain.h"
+#include "platform/ui/WindowRegistry.h"
+#include "shell/Frm_NewMain.h"
+#include "shell/Frm_login.h"
+#include "shell/LoginService.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using shell::LoginOutcome;
+
+namespace {
+
+class LoginTest : public shelltest::ShellWindowFixture {
+protected:
+    void SetUp() override
+    {
+        ShellWindowFixture::SetUp();
+        addUser("zhang", QStringLiteral("Abc1"), QStringLiteral("普通用户"));
+        addUser("li", QVariant(), QStringLiteral("普通用户"));
+        addUser("wang", QStringLiteral("pw"), QVariant());
+    }
+
+    void addUser(const char* name, const QVariant& password, const QVariant& rights)
+    {
+        db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('007', ?, ?, ?)"),
+            { QString::fromUtf8(name), password, rights });
+    }
+
+    // A login window as the start-up leaves it.
+    shell::Frm_login* openLogin()
+    {
+        auto* login = new shell::Frm_login;
+        login->setAttribute(Qt::WA_DeleteOnClose);
+        EXPECT_TRUE(login->runLoadStep());
+        login->show();
+        login->activateWindow();
+        EXPECT_TRUE(shelltest::waitFor([login] { return login->isActiveWindow(); }));
+        return login;
+    }
+
+    static void choose(shell::Frm_login* login, const QString& name)
+    {
+        login->Combo1->setCurrentIndex(login->Combo1->findText(name));
+    }
+};
+
+struct LoginCase {
+    const char* name;
+    const char* password;
+    LoginOutcome outcome;
+    const char* rights;
+};
+
+TEST_F(LoginTest, LoginRules)
+{
+    const LoginCase cases[] = {
+        { "", "Abc1", LoginOutcome::NoUserChosen, "" }, { "nobody", "", LoginOutcome::UnknownUser, "" },
+        { "' or ''='", "", LoginOutcome::UnknownUser, "" }, { "zhang", "Abc1", LoginOutcome::Success, "普通用户" },
+        { "zhang", "  Abc1  ", LoginOutcome::Success, "普通用户" },
+        { " zhang ", "Abc1", LoginOutcome::Success, "普通用户" }, { "zhang", "abc1", LoginOutcome::WrongPassword, "" },
+        { "zhang", "ABC1", LoginOutcome::WrongPassword, "" }, { "zhang", "Abc", LoginOutcome::WrongPassword, "" },
+        { "zhang", "' or ''='", LoginOutcome::WrongPassword, "" }, { "admin", "", LoginOutcome::Success, "高级用户" },
+        { "admin", "   ", LoginOutcome::Success, "高级用户" },
+        { "li", "", LoginOutcome::WrongPassword, "" }, // a Null password never matches
+        { "wang", "pw", LoginOutcome::Success, "" }, // Null rights log in as empty rights
+    };
+    for (const LoginCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " / " + c.password);
+        const shell::LoginResult result
+            = shell::checkLogin(appDb(), QString::fromUtf8(c.name), QString::fromUtf8(c.password));
+        EXPECT_EQ(result.outcome, c.outcome);
+        if (c.outcome == LoginOutcome::Success) {
+            EXPECT_EQ(result.userName, QString::fromUtf8(c.name).trimmed());
+            EXPECT_EQ(result.rights, QString::fromUtf8(c.rights));
+        }
+    }
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* password;
+    const char* text;
+    const char* title;
+};
+
+TEST_F(LoginTest, RefusalsShowTheirMessageAndKeepTheWindowOpen)
+{
+    const RefusalCase cases[] = {
+        { nullptr, "Abc1", "请您选择用户姓名！", "登录" },
+        { "zhang", "abc1", "用户密码错误!请您重新输入！", "操作失败报告" },
+    };
+    shell::Frm_login* login = openLogin();
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        dialogs.messages.clear();
+        if (c.name)
+            choose(login, QString::fromUtf8(c.name));
+        login->txtPassword->setText(QString::fromUtf8(c.password));
+        login->XPBut_XTDengLu->click();
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(c.text));
+        EXPECT_EQ(dialogs.messages[0].title, QString::fromUtf8(c.title));
+        EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::None);
+        EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
+        EXPECT_TRUE(login->isVisible());
+        EXPECT_TRUE(CurrentUserName.isEmpty());
+    }
+}
+
+TEST_F(LoginTest, WrongPasswordKeepsTheTypedTextWithTheFocus)
+{
+    shell::Frm_login* login = openLogin();
+    choose(login, QStringLiteral("zhang"));
+    login->txtPassword->setText(QStringLiteral("wrong"));
+    login->XPBut_XTDengLu->setFocus();
+    login->XPBut_XTDengLu->click();
+    EXPECT_EQ(login->txtPassword->text(), QStringLiteral("wrong"));
+    EXPECT_TRUE(login->txtPassword->hasFocus());
+}
+
+TEST_F(LoginTest, UnknownUserIsRefused)
+{
+    shell::Frm_login* login = openLogin();
+    appDb().execute(QStringLiteral("DELETE FROM 用户管理 WHERE 用户名 = 'zhang'"));
+    choose(login, QStringLiteral("zhang"));
+    login->XPBut_XTDengLu->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("该用户名不存在,或用户密码错误"));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("操作失败报告"));
+}
+
+TEST_F(LoginTest, SuccessRecordsTheUserAndReplacesTheLoginByTheMainMenu)
+{
+    QPointer<shell::Frm_login> login = openLogin();
+    choose(login, QStringLiteral("zhang"));
+    login->txtPassword->setText(QStringLiteral(" Abc1 "));
+    login->XPBut_XTDengLu->click();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(CurrentUserName, QStringLiteral("zhang"));
+    EXPECT_EQ(CurrentUserRights, QStringLiteral("普通用户"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(login.isNull());
+    auto* menu = ui::openedWindow<shell::Frm_NewMain>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_FALSE(menu->isModal());
+    EXPECT_EQ(endCalls, 0);
+}
+
+TEST_F(LoginTest, ExitButtonEndsTheProgram)
+{
+    shell::Frm_login* login = openLogin();
+    login->XPBut_XTExit->click();
+    EXPECT_EQ(endCalls, 1);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(LoginTest, EnterInThePasswordMovesToTheLoginButtonWithoutLoggingIn)
+{
+    shell::Frm_login* login = openLogin();
+    choose(login, QStringLiteral("admin"));
+    login->txtPassword->setFocus();
+    shelltest::keyClick(login->txtPassword, Qt::Key_Return);
+    EXPECT_TRUE(login->XPBut_XTDengLu->hasFocus());
+    EXPECT_TRUE(CurrentUserName.isEmpty());
+    EXPECT_TRUE(login->isVisible());
+}
+
+TEST_F(LoginTest, ChoosingANameMovesToThePassword)
+{
+    shell::Frm_login* login = openLogin();
+    login->Combo1->setFocus();
+    shelltest::keyClick(login->Combo1, Qt::Key_Down);
+    emit login->Combo1->activated(0);
+    EXPECT_TRUE(login->txtPassword->hasFocus());
+}
+
+TEST_F(LoginTest, EmptyUserTableLeavesAnEmptyListThatRefusesEveryLogin)
+{
+    appDb().execute(QStringLiteral("DELETE FROM 用户管理"));
+    shell::Frm_login* login = openLogin();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("该用户编号不存在,或用户密码错误"));
+    EXPECT_EQ(login->Combo1->count(), 0);
+    for (int click = 0; click < 2; ++click) {
+        dialogs.messages.clear();
+        login->XPBut_XTDengLu->click();
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请您选择用户姓名！"));
+    }
+}
+
+TEST_F(LoginTest, AFailingLookUpIsReportedUnderItsHandler)
+{
+    shell::Frm_login* login = openLogin();
+    choose(login, QStringLiteral("admin"));
+    appDb().execute(QStringLiteral("DROP TABLE 用户管理"));
+    login->XPBut_XTDengLu->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("QuorvellaXPBut_XTDengLu_Click：no such table: 用户管理"));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    EXPECT_TRUE(login->isVisible());
+    EXPECT_TRUE(CurrentUserName.isEmpty());
+}
+
+TEST_F(LoginTest, WindowLooksAsDesigned)
+{
+    shell::Frm_login* login = openLogin();
+    // Left 4185, top 2895, 6870 by 4200 twips.
+    EXPECT_EQ(login->geometry(), QRect(279, 193, 458, 280));
+    EXPECT_TRUE(login->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(login->palette().color(QPalette::Window), QColor(192, 192, 255));
+    EXPECT_EQ(login->Label17->text(), QStringLiteral("版本：Rwk-Zorq_Ver 8.5"));
+    EXPECT_EQ(login->Label1->text(), QStringLiteral("用 户 设 置"));
+    EXPECT_EQ(login->Label8->text(), QStringLiteral("用户姓名"));
+    EXPECT_EQ(login->Label4->text(), QStringLiteral("用户密码"));
+    EXPECT_EQ(login->XPBut_XTDengLu->text(), QStringLiteral("登录系统"));
+    EXPECT_EQ(login->XPBut_XTExit->text(), QStringLiteral("退出系统"));
+    EXPECT_EQ(login->txtPassword->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(login->Combo1->isEditable());
+    EXPECT_EQ(login->Combo1->currentIndex(), -1);
+    EXPECT_EQ(login->Combo1->count(), 4);
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include "shell/Startup.h"
+#include "platform/ModuleMain.h"
+#include "platform/db/AppDatabase.h"
+#include "platform/db/Settings.h"
+#include "support/AppFixture.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using db::SettingsTable;
+
+namespace {
+
+class StartupTest : public testsupport::AppFixture {
+protected:
+    void setSetting(SettingsTable table, const char* uid, const char* value)
+    {
+        db::replaceSetting(appDb(), table, QString::fromUtf8(uid), QString::fromUtf8(value));
+    }
+
+    // Closes the shared connection as a new run of the program finds it.
+    void closeConnection()
+    {
+        AppConnection.reset();
+        ConnOpened = false;
+    }
+
+    static QByteArray fileBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+const QSize LargeScreen(19200, 15360);
+
+struct ScreenCase {
+    int width;
+    int height;
+    bool notice;
+};
+
+TEST_F(StartupTest, ScreenSmallerThan1024By768ShowsTheNoticeOnly)
+{
+    const ScreenCase cases[] = {
+        { 15360, 11520, false }, // 1024 x 768 at 15 twips a pixel
+        { 12288, 9216, true }, // the same at 12 twips a pixel
+        { 15300, 11475, false }, // exactly the least size
+        { 15299, 11520, true },
+        { 15360, 11474, true },
+    };
+    for (const ScreenCase& c : cases) {
+        dialogs.messages.clear();
+        shell::checkScreenSize(QSize(c.width, c.height));
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.width).arg(c.height).toStdString());
+        if (!c.notice) {
+            EXPECT_TRUE(dialogs.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text,
+            QStringLiteral("软件需要 1024 * 768 的屏幕分辨率才能正常显示。否则运行界面可能和设计界面不相同。"));
+        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("屏幕尺寸较小"));
+        EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+        EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
+    }
+}
+
+TEST_F(StartupTest, SmallScreenStillStartsTheProgram)
+{
+    closeConnection();
+    const std::optional<QStringList> users = shell::runStartup(QSize(12288, 9216));
+    ASSERT_TRUE(users.has_value());
+    EXPECT_EQ(*users, QStringList { QStringLiteral("admin") });
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("屏幕尺寸较小"));
+    EXPECT_TRUE(ConnOpened);
+    ASSERT_TRUE(AppConnection);
+}
+
+TEST_F(StartupTest, MissingSettingsRowsGiveTheDefaults)
+{
+    shell::loadSettingsGlobals(appDb());
+    EXPECT_EQ(DocBackColor, 16706535);
+    EXPECT_TRUE(VersionCheckOnStart);
+    EXPECT_EQ(ReminderTime, QStringLiteral("9:00"));
+    EXPECT_EQ(SenderInputColor, 16706535);
+    EXPECT_EQ(ReceiverInputColor, 16706535);
+}
+
+struct SettingCase {
+    const char* name;
+    SettingsTable table;
+    const char* uid;
+    const char* value;
+    qint64 docBack;
+    bool versionCheck;
+    const char* reminder;
+    qint64 sender;
+    qint64 receiver;
+};
+
+TEST_F(StartupTest, StoredSettingsRowsLoadIntoTheGlobals)
+{
+    constexpr qint64 D = 16706535;
+    const SettingCase cases[] = {
+        { "doc colour 0 is the default", SettingsTable::Basic_beiyong, "999", "0", D, true, "9:00", D, D },
+        { "doc colour", SettingsTable::Basic_beiyong, "999", "255", 255, true, "9:00", D, D },
+        { "doc colour chosen in the warehouse settings", SettingsTable::Basic_User, "999", "65280", 65280, true, "9:00",
+            D, D },
+        { "version check off", SettingsTable::Basic_beiyong, "97", "0", D, false, "9:00", D, D },
+        { "version check on", SettingsTable::Basic_beiyong, "97", "1", D, true, "9:00", D, D },
+        { "version check other number", SettingsTable::Basic_beiyong, "97", "7", D, true, "9:00", D, D },
+        { "reminder empty stays empty", SettingsTable::Basic_beiyong, "96", "", D, true, "", D, D },
+        { "reminder as typed", SettingsTable::Basic_beiyong, "96", "8:30", D, true, "8:30", D, D },
+        { "sender colour 0 is the default", SettingsTable::Basic_Basic, "999", "0", D, true, "9:00", D, D },
+        { "sender colour", SettingsTable::Basic_Basic, "999", "12345", D, true, "9:00", 12345, D },
+        { "receiver colour 0 is the default", SettingsTable::Basic_Basic, "888", "0", D, true, "9:00", D, D },
+        { "receiver colour", SettingsTable::Basic_Basic, "888", "54321", D, true, "9:00", D, 54321 },
+    };
+    for (const SettingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : { "Basic_beiyong", "Basic_Basic", "Basic_User" })
+            appDb().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        setSetting(c.table, c.uid, c.value);
+        shell::loadSettingsGlobals(appDb());
+        EXPECT_EQ(DocBackColor, c.docBack);
+        EXPECT_EQ(VersionCheckOnStart, c.versionCheck);
+        EXPECT_EQ(ReminderTime, QString::fromUtf8(c.reminder));
+        EXPECT_EQ(SenderInputColor, c.sender);
+        EXPECT_EQ(ReceiverInputColor, c.receiver);
+    }
+}
+
+TEST_F(StartupTest, UserListKeepsTheStoredOrder)
+{
+    for (const char* name : { "zhang", "Li", "wang" })
+        db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('', ?, '', '普通用户')"),
+            { QString::fromUtf8(name) });
+    EXPECT_EQ(shell::loadUserList(appDb()),
+        (QStringList {
+            QStringLiteral("admin"), QStringLiteral("zhang"), QStringLiteral("Li"), QStringLiteral("wang") }));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(StartupTest, EmptyUserTableShowsTheNoticeOnceAndStartsWithAnEmptyList)
+{
+    appDb().execute(QStringLiteral("DELETE FROM 用户管理"));
+    closeConnection();
+    const std::optional<QStringList> users = shell::runStartup(LargeScreen);
+    ASSERT_TRUE(users.has_value());
+    EXPECT_TRUE(users->isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("该用户编号不存在,或用户密码错误"));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("操作失败报告"));
+    EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
+}
+
+TEST_F(StartupTest, StartupOnAWorkingDatabaseShowsNothing)
+{
+    setSetting(SettingsTable::Basic_beiyong, "97", "0");
+    closeConnection();
+    const std::optional<QStringList> users = shell::runStartup(LargeScreen);
+    ASSERT_TRUE(users.has_value());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(AppConnectionString, db::databasePath());
+    EXPECT_TRUE(shell::finishStartup());
+}
+
+TEST_F(StartupTest, ADatabaseThatDoesNotOpenEndsTheStartWithTheEngineErrorAndIsKept)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> spoil;
+    };
+    const Case cases[] = {
+        { "damaged file",
+            [](const QString& path) {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(QByteArray(8192, 'x'));
+            } },
+        { "other key",
+            [](const QString& path) {
+                QFile::remove(path);
+                db::Database other(path, QByteArrayLiteral("not-our-key"));
+                other.execute(
+                    QStringLiteral("CREATE TABLE 用户管理 (ID TEXT, 用户名 TEXT, 用户密码 TEXT, 用户权限 TEXT)"));
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        closeConnection();
+        dialogs.messages.clear();
+        const QString path = db::databasePath();
+        c.spoil(path);
+        const QByteArray before = fileBytes(path);
+
+        EXPECT_FALSE(shell::runStartup(LargeScreen).has_value());
+        EXPECT_FALSE(ConnOpened);
+        EXPECT_FALSE(AppConnection);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Critical);
+        EXPECT_EQ(dialogs.messages[0].text, shell::startupFailureText(26, QStringLiteral("file is encrypted or is not a database")));
+        EXPECT_EQ(fileBytes(path), before) << "the database file must stay as it was";
+    }
+}
+
+TEST_F(StartupTest, AFailingSettingsStatementEndsTheStart)
+{
+    appDb().execute(QStringLiteral("DROP TABLE Basic_beiyong"));
+    // The table would be made again on the next open, so the start runs on the open connection.
+    EXPECT_FALSE(shell::runStartup(LargeScreen).has_value());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("no such table: Basic_beiyong")));
+}
+
+} // namespace
