@@ -1,5 +1,7 @@
 #include "shell/MenuActions.h"
 
+#include "orders/Frm_khdagl.h"
+#include "orders/Frm_材料.h"
 #include "platform/ui/WindowRegistry.h"
 #include "shell/Frm_RiLi.h"
 #include "shell/Frm_YongHGL.h"
@@ -14,9 +16,9 @@ void openWarehouseWindow(QWidget*) { }
 
 void openExpressMenu(QWidget*) { }
 
-void openShippingItems(QWidget*) { }
+void openShippingItems(QWidget* parent) { ui::openWindow<orders::Frm_材料>(parent); }
 
-void openCustomerArchive(QWidget*) { }
+void openCustomerArchive(QWidget* parent) { ui::openWindow<orders::Frm_khdagl>(parent); }
 
 void openUserAccounts(QWidget* parent) { ui::openWindow<Frm_YongHGL>(parent); }
 

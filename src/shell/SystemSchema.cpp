@@ -1,5 +1,7 @@
 #include "shell/SystemSchema.h"
 
+#include "orders/CustomerArchive.h"
+#include "orders/ItemRepository.h"
 #include "orders/OrderSchema.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Settings.h"
@@ -26,6 +28,8 @@ void registerAllSchemas()
     db::registerSchema({ "shell", createShellTables, seedShellTables });
     db::registerSchema({ "menuPictures", createMenuPictureTables, nullptr });
     db::registerSchema({ "orders", orders::createOrderTables, nullptr });
+    db::registerSchema({ "shippingItems", orders::createItemTables, nullptr });
+    db::registerSchema({ "customerArchive", orders::createArchiveTables, nullptr });
 }
 
 } // namespace shell

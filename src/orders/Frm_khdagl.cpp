@@ -1,0 +1,406 @@
+#include "orders/Frm_khdagl.h"
+
+#include "orders/HandlerFailure.h"
+#include "platform/Geometry.h"
+#include "platform/ModuleMain.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/RecordList.h"
+
+#include <QDateEdit>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimeEdit>
+
+using platform::setGeometryTwips;
+
+namespace orders {
+
+namespace {
+
+    QFont songti(double points, bool bold = false)
+    {
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPointSizeF(points);
+        font.setBold(bold);
+        return font;
+    }
+
+    void fillBackground(QWidget* widget, const QColor& colour)
+    {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, colour);
+        palette.setColor(QPalette::Base, colour);
+        widget->setPalette(palette);
+        widget->setAutoFillBackground(true);
+    }
+
+    const QStringList ListHeaders { QStringLiteral("记录时间"), QStringLiteral("记录时间"), QStringLiteral("淘宝名"),
+        QStringLiteral("客户姓名"), QStringLiteral("QQ号"), QStringLiteral("手机号"), QStringLiteral("兴趣产品"),
+        QStringLiteral("地址"), QStringLiteral("备注") };
+
+} // namespace
+
+Frm_khdagl::Frm_khdagl(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_archive(appDb())
+{
+    buildControls();
+    Form_Load();
+}
+
+void Frm_khdagl::buildControls()
+{
+    setWindowTitle(QStringLiteral("客户档案管理"));
+    setFixedSize(platform::twipsToPx(15240), platform::twipsToPx(11010));
+    const QColor frameColour = platform::fromWinColor(platform::DefaultInputColor);
+
+    XPFrame2 = new QFrame(this);
+    setGeometryTwips(XPFrame2, 0, 0, 15195, 10935);
+    fillBackground(XPFrame2, frameColour);
+    XPFrame2->setFont(songti(9));
+
+    SSTab1 = new QTabWidget(XPFrame2);
+    setGeometryTwips(SSTab1, 60, 0, 15015, 3015);
+
+    LabKh11 = new QLabel(QStringLiteral("单击列头可按升序排列"), XPFrame2);
+    setGeometryTwips(LabKh11, 240, 3060, 3735, 255);
+
+    ListView1 = new ui::RecordListView(XPFrame2);
+    setGeometryTwips(ListView1, 60, 3360, 14985, 7320);
+    ListView1->viewport()->installEventFilter(this);
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this, &Frm_khdagl::ListView1_ColumnClick);
+
+    buildEntryPage();
+    buildQueryPage();
+}
+
+void Frm_khdagl::buildEntryPage()
+{
+    const QColor frameColour = platform::fromWinColor(platform::DefaultInputColor);
+    Frame4 = new QFrame;
+    fillBackground(Frame4, frameColour);
+    SSTab1->addTab(Frame4, QStringLiteral("新增记录"));
+
+    struct BoxPlace {
+        QString caption;
+        int left, top, width, height;
+    };
+    const std::array<BoxPlace, ArchiveFieldCount> places { {
+        { QStringLiteral("淘宝名："), 1140, 480, 3135, 315 },
+        { QStringLiteral("客户姓名："), 1140, 960, 3135, 315 },
+        { QStringLiteral("QQ号："), 1140, 1440, 3135, 315 },
+        { QStringLiteral("手机号："), 5880, 420, 3135, 315 },
+        { QStringLiteral("兴趣产品："), 5880, 960, 3135, 315 },
+        { QStringLiteral("地址："), 5880, 1500, 3135, 315 },
+        { QStringLiteral("备注："), 9840, 420, 4695, 1395 },
+    } };
+    for (size_t i = 0; i < places.size(); ++i) {
+        const BoxPlace& p = places[i];
+        LabKh[i] = new QLabel(p.caption, Frame4);
+        setGeometryTwips(LabKh[i], p.left - 1080, p.top + 45, 1050, 255);
+        LabKh[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (i == 3 || i == 6) {
+            auto* box = new QPlainTextEdit(Frame4);
+            box->setVerticalScrollBarPolicy(i == 6 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+            box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            Text_kh[i] = box;
+        } else {
+            Text_kh[i] = new QLineEdit(Frame4);
+        }
+        setGeometryTwips(Text_kh[i], p.left, p.top, p.width, p.height);
+        fillBackground(Text_kh[i], Qt::white);
+        if (i < 2)
+            Text_kh[i]->setFont(songti(9, true));
+    }
+    Text_temp = new QLineEdit(Frame4);
+    setGeometryTwips(Text_temp, 1140, 180, 1335, 270);
+    Text_temp->hide();
+
+    auto button = [this](const QString& caption, int left) {
+        auto* b = new QPushButton(caption, Frame4);
+        setGeometryTwips(b, left, 2220, 1185, 375);
+        return b;
+    };
+    XPBut_XinZhen = button(QStringLiteral("新记录"), 1200);
+    XPBut_BaoC = button(QStringLiteral("保   存"), 2640);
+    XPBut_XiuGai = button(QStringLiteral("修   改"), 4080);
+    Comd_Del = button(QStringLiteral("打勾删除"), 5520);
+    Command4 = button(QStringLiteral("返  回"), 6960);
+    connect(XPBut_XinZhen, &QPushButton::clicked, this, &Frm_khdagl::XPBut_XinZhen_Click);
+    connect(XPBut_BaoC, &QPushButton::clicked, this, &Frm_khdagl::XPBut_BaoC_Click);
+    connect(XPBut_XiuGai, &QPushButton::clicked, this, &Frm_khdagl::XPBut_XiuGai_Click);
+    connect(Comd_Del, &QPushButton::clicked, this, &Frm_khdagl::Comd_Del_Click);
+    connect(Command4, &QPushButton::clicked, this, &Frm_khdagl::Command4_Click);
+}
+
+void Frm_khdagl::buildQueryPage()
+{
+    XPFrame3 = new QFrame;
+    fillBackground(XPFrame3, platform::fromWinColor(platform::DefaultInputColor));
+    SSTab1->addTab(XPFrame3, QStringLiteral("查询记录"));
+
+    auto periodLabel = [this](const QString& caption, int top) {
+        auto* label = new QLabel(caption, XPFrame3);
+        setGeometryTwips(label, 120, top, 1035, 255);
+        label->setFont(songti(9.75));
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("color: rgb(0, 128, 128)"));
+    };
+    periodLabel(QStringLiteral("起始日期"), 660);
+    periodLabel(QStringLiteral("终止时间"), 1200);
+    auto dateEdit = [this](int top) {
+        auto* edit = new QDateEdit(XPFrame3);
+        setGeometryTwips(edit, 1200, top, 1275, 315);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setCalendarPopup(true);
+        return edit;
+    };
+    auto timeEdit = [this](int top) {
+        auto* edit = new QTimeEdit(XPFrame3);
+        setGeometryTwips(edit, 2520, top, 1095, 300);
+        edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        return edit;
+    };
+    DTP_QSrq = dateEdit(540);
+    DTP_QSsj = timeEdit(540);
+    DTP_JZrq = dateEdit(1200);
+    DTP_JZsj = timeEdit(1200);
+
+    auto radio = [this](const QString& caption, int top) {
+        auto* r = new QRadioButton(caption, XPFrame3);
+        setGeometryTwips(r, 5460, top, 1335, 300);
+        return r;
+    };
+    XPRadioButton2 = radio(QStringLiteral("淘宝名"), 420);
+    XPRadioButton3 = radio(QStringLiteral("客户姓名"), 900);
+    XPRadioButton4 = radio(QStringLiteral("QQ号"), 1380);
+    XPRadioButton1 = radio(QStringLiteral("地址"), 1800);
+    XPRadioButton5 = radio(QStringLiteral("兴趣产品"), 2220);
+
+    auto* prompt = new QLabel(QStringLiteral("请输入条件内容(空为全部)："), XPFrame3);
+    setGeometryTwips(prompt, 7140, 480, 2700, 255);
+    Txt_CXtj = new QLineEdit(XPFrame3);
+    setGeometryTwips(Txt_CXtj, 7200, 900, 2355, 315);
+    Txt_CXtj->setFont(songti(10.5));
+    Comd_CXData = new QPushButton(QStringLiteral("数据查询 "), XPFrame3);
+    setGeometryTwips(Comd_CXData, 7320, 2040, 1515, 375);
+    connect(Comd_CXData, &QPushButton::clicked, this, &Frm_khdagl::Comd_CXData_Click);
+}
+
+void Frm_khdagl::Form_Load()
+{
+    try {
+        QPalette palette = ListView1->palette();
+        palette.setColor(QPalette::Base, QColor(182, 214, 255));
+        ListView1->setPalette(palette);
+        const QDate today = QDate::currentDate();
+        DTP_QSrq->setDate(today);
+        DTP_JZrq->setDate(today);
+        DTP_QSsj->setTime(QTime(0, 0, 0));
+        DTP_JZsj->setTime(QTime(23, 59, 59));
+        LoadCustomerList();
+        XPBut_XiuGai->setEnabled(false);
+        Comd_Del->setEnabled(false);
+    } catch (const std::exception& e) {
+        reportHandlerFailure(QStringLiteral("Form_Load："), e, this);
+    }
+}
+
+QString Frm_khdagl::fieldText(int index) const
+{
+    QWidget* box = Text_kh.at(static_cast<size_t>(index));
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        return line->text();
+    return static_cast<QPlainTextEdit*>(box)->toPlainText();
+}
+
+void Frm_khdagl::setFieldText(int index, const QString& text)
+{
+    QWidget* box = Text_kh.at(static_cast<size_t>(index));
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        line->setText(text);
+    else
+        static_cast<QPlainTextEdit*>(box)->setPlainText(text);
+}
+
+ArchiveFields Frm_khdagl::boxFields() const
+{
+    ArchiveFields fields;
+    for (int i = 0; i < ArchiveFieldCount; ++i)
+        fields[static_cast<size_t>(i)] = fieldText(i);
+    return fields;
+}
+
+void Frm_khdagl::LoadCustomerList()
+{
+    ui::RecordListModel* list = ListView1->records();
+    list->setHeaders(ListHeaders);
+    list->clear();
+    showColumns();
+    SetListViewExStyle(ListView1, ui::RecordListView::HoverSelection, true);
+    const std::vector<ArchiveEntry> entries = m_archive.all();
+    m_sortKey = 2;
+    showEntries(entries);
+}
+
+void Frm_khdagl::showColumns()
+{
+    const ui::RecordListModel* list = ListView1->records();
+    ListView1->setColumnWidthsTwips({ 2100, 0, 1500, 1500, 2500, 900, 2500, 900, 2500 });
+    // The second column repeats the entry time for the program's own use and is never shown; so
+    // is the list's own key column.
+    for (int c = 0; c < list->columnCount(); ++c)
+        ListView1->setColumnHidden(c, c == 1 || c == list->keyColumn());
+}
+
+void Frm_khdagl::showEntries(const std::vector<ArchiveEntry>& entries)
+{
+    std::vector<QStringList> rows;
+    rows.reserve(entries.size());
+    for (const ArchiveEntry& e : entries) {
+        QStringList row { e.recordTime, e.recordTime };
+        for (const QString& f : e.fields)
+            row << f;
+        row << QString::number(e.id);
+        rows.push_back(std::move(row));
+    }
+    ui::RecordListModel* list = ListView1->records();
+    list->setRows(std::move(rows));
+    showColumns();
+    if (m_sortingOn)
+        list->sortByText(m_sortKey);
+}
+
+bool Frm_khdagl::listHasSelectedRow() const { return !ListView1->selectionModel()->selectedRows().isEmpty(); }
+
+void Frm_khdagl::ListView1_Click()
+{
+    const QModelIndexList selected = ListView1->selectionModel()->selectedRows();
+    if (!selected.isEmpty()) {
+        const int row = selected.first().row();
+        const ui::RecordListModel* list = ListView1->records();
+        Text_temp->setText(list->key(row));
+        for (int i = 0; i < ArchiveFieldCount; ++i)
+            setFieldText(i, list->text(row, i + 2));
+    }
+    XPBut_XiuGai->setEnabled(true);
+    Comd_Del->setEnabled(true);
+    XPBut_BaoC->setEnabled(false);
+}
+
+void Frm_khdagl::ListView1_ColumnClick(int column)
+{
+    m_sortKey = column;
+    m_sortingOn = true;
+    ListView1->records()->sortByText(column);
+}
+
+void Frm_khdagl::XPBut_XinZhen_Click()
+{
+    for (int i = 0; i < ArchiveFieldCount; ++i)
+        setFieldText(i, QString());
+    XPBut_XiuGai->setEnabled(false);
+    Comd_Del->setEnabled(false);
+    XPBut_BaoC->setEnabled(true);
+}
+
+void Frm_khdagl::XPBut_BaoC_Click()
+{
+    try {
+        m_archive.save(boxFields(), QDateTime::currentDateTime());
+        LoadCustomerList();
+        ui::message(QStringLiteral("淘宝名为") + fieldText(0).trimmed() + QStringLiteral("的记录保存成功！"),
+            QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
+        XPBut_XinZhen_Click();
+    } catch (const std::exception& e) {
+        reportHandlerFailure(QStringLiteral("XPBut_BaoC_Click："), e, this);
+    }
+}
+
+void Frm_khdagl::XPBut_XiuGai_Click()
+{
+    try {
+        if (!listHasSelectedRow())
+            return;
+        bool isKey = false;
+        const qint64 id = Text_temp->text().toLongLong(&isKey);
+        // Without an entry clicked before there is nothing to change.
+        if (!isKey)
+            return;
+        m_archive.change(id, boxFields(), QDateTime::currentDateTime());
+        LoadCustomerList();
+        ui::message(QStringLiteral("淘宝名为") + fieldText(0).trimmed() + QStringLiteral("的记录修改成功！请返回"),
+            QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
+    } catch (const std::exception& e) {
+        reportHandlerFailure(QStringLiteral("XPBut_XiuGai_Click："), e, this);
+    }
+}
+
+void Frm_khdagl::Comd_Del_Click()
+{
+    try {
+        const ui::RecordListModel* list = ListView1->records();
+        if (list->rowCount() == 0) {
+            ui::message(QStringLiteral("列表记录为空"), {}, ui::Icon::Exclamation, ui::Buttons::Ok, this);
+            return;
+        }
+        if (ui::message(QStringLiteral("确认要删除-->>打勾选择的客户记录吗？"), QStringLiteral("警告"),
+                ui::Icon::Question, ui::Buttons::OkCancel, this)
+            != ui::Answer::Ok)
+            return;
+        std::vector<int64_t> ids;
+        for (const QString& key : list->checkedKeys())
+            ids.push_back(key.toLongLong());
+        m_archive.remove(ids);
+        LoadCustomerList();
+    } catch (const std::exception& e) {
+        reportHandlerFailure(QStringLiteral("Comd_Del_Click："), e, this);
+    }
+}
+
+ArchiveColumn Frm_khdagl::chosenColumn() const
+{
+    if (XPRadioButton2->isChecked())
+        return ArchiveColumn::TaobaoName;
+    if (XPRadioButton3->isChecked())
+        return ArchiveColumn::CustomerName;
+    if (XPRadioButton4->isChecked())
+        return ArchiveColumn::QQ;
+    if (XPRadioButton1->isChecked())
+        return ArchiveColumn::Address;
+    if (XPRadioButton5->isChecked())
+        return ArchiveColumn::Products;
+    return ArchiveColumn::None;
+}
+
+void Frm_khdagl::Comd_CXData_Click()
+{
+    try {
+        const QDateTime start(DTP_QSrq->date(), DTP_QSsj->time());
+        const QDateTime end(DTP_JZrq->date(), DTP_JZsj->time());
+        ListView1->records()->setRows({});
+        showEntries(m_archive.query(chosenColumn(), Txt_CXtj->text(), start, end));
+    } catch (const std::exception& e) {
+        reportHandlerFailure(QStringLiteral("Comd_CXData_Click："), e, this);
+    }
+}
+
+void Frm_khdagl::Command4_Click() { close(); }
+
+bool Frm_khdagl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        // Runs after the view has handled the press, so the clicked row is already selected.
+        QMetaObject::invokeMethod(
+            this, [this] { ListView1_Click(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace orders

@@ -1,0 +1,572 @@
+#include "orders/Frm_材料.h"
+
+#include "orders/ErrorText.h"
+#include "orders/HandlerFailure.h"
+#include "orders/ItemImport.h"
+#include "platform/Geometry.h"
+#include "platform/ModuleMain.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/RecordList.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+
+using platform::setGeometryTwips;
+
+namespace orders {
+
+namespace {
+
+    const QString ShowHelpCaption = QStringLiteral("帮助显示>>>");
+    const QString HideHelpCaption = QStringLiteral("帮助隐藏<<<");
+    const QString SheetNameMissingText = QStringLiteral("请您输入想要读取Excel文件内的表名!");
+
+    QFont songti(int points, bool bold = false)
+    {
+        QFont font(QStringLiteral("Noto Sans CJK SC"), points);
+        font.setBold(bold);
+        return font;
+    }
+
+    QPalette backColour(QPalette palette, const QColor& colour)
+    {
+        palette.setColor(QPalette::Window, colour);
+        return palette;
+    }
+
+    // The help text of the item import: the steps of the column-letter import, with 备注 and the
+    // letter D as the example of a field that the workbook lacks.
+    QString itemImportHelpText()
+    {
+        return QStringLiteral(
+            "<p><b>Excel数据导入步骤：</b></p>"
+            "<p>1、先人工打开要读取的Excel文件，查看要读取的工作表名称；</p>"
+            "<p>2、在“Excel工作表名”框内输入该工作表名；</p>"
+            "<p>3、在“读工作表内起始行”框内输入开始读取的行号（如3表示从工作表的第3行开始读取）；</p>"
+            "<p>4、在每个字段右边的小框内输入该字段在工作表中的列标号（A、B、C……）；</p>"
+            "<p>5、点击“打开Excel文件”，选择要读取的文件；</p>"
+            "<p>6、点击“读取下一条并保存”，读取一行并保存；</p>"
+            "<p>7、或点击“读取全部数据”，读取并保存全部行。</p>"
+            "<p><b>注意：</b></p>"
+            "<p>"
+            "1、各字段的列标号不能重复；工作表中没有的字段（如备注），其列标号框请留空或填写一个空列的列标号（如D）；</"
+            "p>"
+            "<p>2、勾选“自动生成编号”时，物品编号由程序按最大编号依次生成，工作表中的编号不用；</p>"
+            "<p>3、Excel 2007及以后版本的文件（.xlsx）和Excel 2003格式的文件（.xls）都可以直接读取。</p>");
+    }
+
+} // namespace
+
+Frm_材料::Frm_材料(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_items(appDb())
+    , m_import(std::make_unique<ItemImportSession>(appDb()))
+{
+    buildControls();
+    Form_Load();
+}
+
+Frm_材料::~Frm_材料() = default;
+
+void Frm_材料::buildControls()
+{
+    setWindowTitle(QStringLiteral("物品数据明细"));
+    setFixedSize(platform::twipsToPx(15180), platform::twipsToPx(10920));
+    const QColor frameColour = platform::fromWinColor(platform::DefaultInputColor);
+
+    XPFrame2 = new QFrame(this);
+    setGeometryTwips(XPFrame2, 0, 0, 15135, 10935);
+    XPFrame2->setAutoFillBackground(true);
+    XPFrame2->setPalette(backColour(XPFrame2->palette(), frameColour));
+    XPFrame2->setFont(songti(9));
+
+    Frame4 = new QFrame(XPFrame2);
+    setGeometryTwips(Frame4, 240, 120, 14655, 3075);
+    Frame4->setFrameShape(QFrame::StyledPanel);
+    Frame4->setAutoFillBackground(true);
+    Frame4->setPalette(backColour(Frame4->palette(), frameColour));
+
+    LabKh11 = new QLabel(QStringLiteral("单击列头可按升序排列"), XPFrame2);
+    setGeometryTwips(LabKh11, 240, 3240, 3735, 255);
+
+    ListView1 = new ui::RecordListView(XPFrame2);
+    setGeometryTwips(ListView1, 240, 3480, 14685, 7140);
+    ListView1->viewport()->installEventFilter(this);
+
+    RichTextBox1 = new QTextBrowser(XPFrame2);
+    setGeometryTwips(RichTextBox1, 240, 3480, 11415, 6255);
+    RichTextBox1->setFont(songti(9));
+    RichTextBox1->setHtml(itemImportHelpText());
+    RichTextBox1->hide();
+
+    struct BoxPlace {
+        QString caption;
+        int labelLeft, labelTop, left, top, width, height, colLeft, colTop;
+    };
+    const std::array<BoxPlace, 4> places { {
+        { QStringLiteral("物品编号:"), 120, 660, 1080, 600, 1935, 315, 3120, 600 },
+        { QStringLiteral("物品名称:"), 120, 1380, 1080, 1320, 1935, 315, 3120, 1320 },
+        { QStringLiteral("物品数量:"), 3960, 600, 4920, 540, 2175, 315, 7200, 600 },
+        { QStringLiteral("备注:"), 4320, 1320, 4920, 1320, 2175, 735, 7200, 1320 },
+    } };
+    for (size_t i = 0; i < places.size(); ++i) {
+        const BoxPlace& p = places[i];
+        Label2[i] = new QLabel(p.caption, Frame4);
+        setGeometryTwips(Label2[i], p.labelLeft, p.labelTop, p.left - p.labelLeft, 255);
+        if (i == 3) {
+            auto* remark = new QPlainTextEdit(Frame4);
+            remark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            Text_kh[i] = remark;
+        } else {
+            Text_kh[i] = new QLineEdit(Frame4);
+        }
+        setGeometryTwips(Text_kh[i], p.left, p.top, p.width, p.height);
+        Text_kh[i]->setAutoFillBackground(true);
+        Text_kh[i]->setPalette(backColour(Text_kh[i]->palette(), Qt::white));
+        if (i < 2)
+            Text_kh[i]->setFont(songti(9, true));
+
+        Text_col[i] = new QLineEdit(Frame4);
+        setGeometryTwips(Text_col[i], p.colLeft, p.colTop, 615, 270);
+        Text_col[i]->setAlignment(Qt::AlignCenter);
+        Text_col[i]->installEventFilter(this);
+    }
+    Label49 = new QLabel(QStringLiteral("列标号"), Frame4);
+    setGeometryTwips(Label49, 3120, 330, 615, 255);
+    Label48 = new QLabel(QStringLiteral("列标号"), Frame4);
+    setGeometryTwips(Label48, 7200, 330, 615, 255);
+    for (QLabel* l : { Label49, Label48 }) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setStyleSheet(QStringLiteral("color: grey"));
+    }
+
+    XPCheckBox1 = new QCheckBox(QStringLiteral("自动生成编号"), Frame4);
+    setGeometryTwips(XPCheckBox1, 1080, 960, 1335, 255);
+
+    XPFrame10 = new QGroupBox(QStringLiteral("Excel数据导入"), Frame4);
+    setGeometryTwips(XPFrame10, 10080, 120, 3495, 2775);
+    Label50 = new QLabel(QStringLiteral("Excel工作表名："), XPFrame10);
+    setGeometryTwips(Label50, 480, 600, 1455, 255);
+    Text_sheet = new QLineEdit(XPFrame10);
+    setGeometryTwips(Text_sheet, 1920, 600, 1335, 270);
+    Label47 = new QLabel(QStringLiteral("读工作表内起始行："), XPFrame10);
+    setGeometryTwips(Label47, 240, 1080, 1815, 255);
+    Text_qsdu = new QLineEdit(XPFrame10);
+    setGeometryTwips(Text_qsdu, 1920, 1080, 1335, 270);
+    But读取Excel = new QPushButton(QStringLiteral("打开Excel文件"), XPFrame10);
+    setGeometryTwips(But读取Excel, 240, 1680, 1455, 375);
+    XPBut读取全部 = new QPushButton(QStringLiteral("读取全部数据"), XPFrame10);
+    setGeometryTwips(XPBut读取全部, 1920, 1680, 1455, 375);
+    But关闭Excel = new QPushButton(QStringLiteral("关闭Excel文件"), XPFrame10);
+    setGeometryTwips(But关闭Excel, 240, 2160, 1455, 375);
+
+    auto button = [this](const QString& caption, int left, int width, int height) {
+        auto* b = new QPushButton(caption, Frame4);
+        setGeometryTwips(b, left, 2640, width, height);
+        return b;
+    };
+    XPBut_XinZhen = button(QStringLiteral("新   增"), 120, 1185, 375);
+    But读取下一条 = button(QStringLiteral("读取下一条并保存"), 1440, 1575, 375);
+    XPBut_BaoC = button(QStringLiteral("保   存"), 3120, 1185, 375);
+    XPBut_XiuGai = button(QStringLiteral("修   改"), 4440, 1185, 360);
+    Comd_Del = button(QStringLiteral("打勾删除"), 5760, 1185, 375);
+    XPButton2 = button(ShowHelpCaption, 7080, 1185, 375);
+    Command4 = button(QStringLiteral("返  回"), 8400, 1185, 375);
+
+    connect(XPBut_XinZhen, &QPushButton::clicked, this, &Frm_材料::ClearItemFields);
+    connect(XPBut_BaoC, &QPushButton::clicked, this, &Frm_材料::XPBut_BaoC_Click);
+    connect(XPBut_XiuGai, &QPushButton::clicked, this, &Frm_材料::XPBut_XiuGai_Click);
+    connect(Comd_Del, &QPushButton::clicked, this, &Frm_材料::Comd_Del_Click);
+    connect(XPButton2, &QPushButton::clicked, this, &Frm_材料::XPButton2_Click);
+    connect(Command4, &QPushButton::clicked, this, &Frm_材料::Command4_Click);
+    connect(But读取Excel, &QPushButton::clicked, this, &Frm_材料::But读取Excel_Click);
+    connect(But关闭Excel, &QPushButton::clicked, this, &Frm_材料::But关闭Excel_Click);
+    connect(But读取下一条, &QPushButton::clicked, this, &Frm_材料::But读取下一条_Click);
+    connect(XPBut读取全部, &QPushButton::clicked, this, &Frm_材料::XPBut读取全部_Click);
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this, &Frm_材料::ListView1_ColumnClick);
+}
+
+void Frm_材料::Form_Load()
+{
+    try {
+        ListView1->setPalette(backColour(ListView1->palette(), QColor(182, 214, 255)));
+        LoadItemList();
+        XPBut_XiuGai->setEnabled(false);
+        Comd_Del->setEnabled(false);
+        But读取下一条->setEnabled(false);
+        XPBut读取全部->setEnabled(false);
+        XPCheckBox1->setChecked(true);
+        for (size_t i = 0; i < Text_col.size(); ++i)
+            Text_col[i]->setText(ItemImportSession::defaultLetters().value(static_cast<qsizetype>(i)));
+    } catch (const std::exception& e) {
+        reportHandlerFailure(QStringLiteral("Form_Load："), e, this);
+    }
+}
+
+QString Frm_材料::fieldText(int index) const
+{
+    QWidget* box = Text_kh.at(static_cast<size_t>(index));
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        return line->text();
+    return static_cast<QPlainTextEdit*>(box)->toPlainText();
+}
+
+void Frm_材料::setFieldText(int index, const QString& text)
+{
+    QWidget* box = Text_kh.at(static_cast<size_t>(index));
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        line->setText(text);
+    else
+        static_cast<QPlainTextEdit*>(box)->setPlainText(text);
+}
+
+ShippingItem Frm_材料::boxItem() const { return { fieldText(0), fieldText(1), fieldText(2), fieldText(3) }; }
+
+void Frm_材料::LoadItemList()
+{
+    ui::RecordListModel* list = ListView1->records();
+    list->setHeaders({ QStringLiteral("物品编号"), QStringLiteral("物品编号"), QStringLiteral("物品名称"),
+        QStringLiteral("物品数量"), QStringLiteral("备注") });
+    list->clear();
+    showColumns();
+    SetListViewExStyle(ListView1, ui::RecordListView::HoverSelection, true);
+    try {
+        std::vector<QStringList> rows;
+        for (const ShippingItem& item : m_items.all())
+            rows.push_back({ item.number, item.number, item.name, item.quantity, item.remark, item.number });
+        list->setRows(std::move(rows));
+        showColumns();
+        m_sortKey = 2;
+        if (m_sortingOn)
+            list->sortByText(m_sortKey);
+    } catch (const std::exception& e) {
+        reportHandlerFailure(QStringLiteral("comd_ShuaX_Click："), e, this);
+    }
+}
+
+void Frm_材料::showColumns()
+{
+    const ui::RecordListModel* list = ListView1->records();
+    ListView1->setColumnWidthsTwips({ 1500, 0, 2500, 900, 2500 });
+    // The second column repeats the number for the program's own use and is never shown; so is
+    // the list's own key column.
+    for (int c = 0; c < list->columnCount(); ++c)
+        ListView1->setColumnHidden(c, c == 1 || c == list->keyColumn());
+}
+
+bool Frm_材料::listHasSelectedRow() const { return !ListView1->selectionModel()->selectedRows().isEmpty(); }
+
+void Frm_材料::ListView1_Click()
+{
+    const QModelIndexList selected = ListView1->selectionModel()->selectedRows();
+    if (!selected.isEmpty()) {
+        const int row = selected.first().row();
+        const ui::RecordListModel* list = ListView1->records();
+        setFieldText(0, list->text(row, 1));
+        setFieldText(1, list->text(row, 2));
+        setFieldText(2, list->text(row, 3));
+        setFieldText(3, list->text(row, 4));
+    }
+    XPBut_XiuGai->setEnabled(true);
+    Comd_Del->setEnabled(true);
+    XPBut_BaoC->setEnabled(false);
+}
+
+void Frm_材料::ListView1_ColumnClick(int column)
+{
+    m_sortKey = column;
+    m_sortingOn = true;
+    ListView1->records()->sortByText(column);
+}
+
+void Frm_材料::ClearItemFields()
+{
+    for (int i = 0; i < 4; ++i)
+        setFieldText(i, QString());
+    XPBut_XiuGai->setEnabled(false);
+    Comd_Del->setEnabled(false);
+    XPBut_BaoC->setEnabled(true);
+}
+
+void Frm_材料::XPBut_BaoC_Click()
+{
+    try {
+        if (fieldText(0).isEmpty()) {
+            ui::message(QStringLiteral("物品编号请您填写！"), QStringLiteral("输入提示"), ui::Icon::Exclamation,
+                ui::Buttons::Ok, this);
+            Text_kh[0]->setFocus();
+            return;
+        }
+        // The number is trimmed once; that one text is tested and stored, so a number typed with
+        // blanks around it cannot slip past the test and duplicate a stored one.
+        const ShippingItem item = boxItem().trimmed();
+        if (m_items.exists(item.number)) {
+            ui::message(QStringLiteral("已经存在编号为") + item.number + QStringLiteral("的记录,请您重新输入！"),
+                QStringLiteral("操作提示"), ui::Icon::None, ui::Buttons::YesNo, this);
+            return;
+        }
+        m_items.insert(item);
+        LoadItemList();
+        ui::message(QStringLiteral("编号为") + item.number + QStringLiteral("的记录保存成功！"),
+            QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
+        ClearItemFields();
+    } catch (const std::exception& e) {
+        reportHandlerFailure(QStringLiteral("XPBut_BaoC_Click："), e, this);
+    }
+}
+
+void Frm_材料::XPBut_XiuGai_Click()
+{
+    try {
+        if (fieldText(0).isEmpty()) {
+            ui::message(QStringLiteral("物品编号请您填写！"), QStringLiteral("输入提示"), ui::Icon::Exclamation,
+                ui::Buttons::Ok, this);
+            Text_kh[0]->setFocus();
+            return;
+        }
+        if (!listHasSelectedRow())
+            return;
+        const ShippingItem item = boxItem().trimmed();
+        m_items.replace(item);
+        LoadItemList();
+        ui::message(QStringLiteral("编号为") + item.number + QStringLiteral("的记录修改成功！请返回"),
+            QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
+    } catch (const std::exception& e) {
+        reportHandlerFailure(QStringLiteral("XPBut_XiuGai_Click："), e, this);
+    }
+}
+
+void Frm_材料::Comd_Del_Click()
+{
+    try {
+        const ui::RecordListModel* list = ListView1->records();
+        if (list->rowCount() == 0) {
+            ui::message(QStringLiteral("列表记录为空"), {}, ui::Icon::Exclamation, ui::Buttons::Ok, this);
+            return;
+        }
+        if (ui::message(QStringLiteral("确认要删除-->>打勾选择的客户记录吗？"), QStringLiteral("警告"),
+                ui::Icon::Question, ui::Buttons::OkCancel, this)
+            != ui::Answer::Ok)
+            return;
+        m_items.remove(list->checkedKeys());
+        LoadItemList();
+    } catch (const std::exception& e) {
+        reportHandlerFailure(QStringLiteral("Comd_Del_Click："), e, this);
+    }
+}
+
+void Frm_材料::XPButton2_Click()
+{
+    if (XPButton2->text() == ShowHelpCaption) {
+        RichTextBox1->show();
+        RichTextBox1->raise();
+        XPButton2->setText(HideHelpCaption);
+    } else {
+        RichTextBox1->hide();
+        XPButton2->setText(ShowHelpCaption);
+    }
+}
+
+void Frm_材料::Command4_Click() { close(); }
+
+void Frm_材料::closeEvent(QCloseEvent* event)
+{
+    releaseWorkbook();
+    event->accept();
+}
+
+bool Frm_材料::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        // Runs after the view has handled the press, so the clicked row is already selected.
+        QMetaObject::invokeMethod(
+            this, [this] { ListView1_Click(); }, Qt::QueuedConnection);
+    } else if (event->type() == QEvent::FocusOut) {
+        for (int i = 0; i < 4; ++i) {
+            if (watched == Text_col[static_cast<size_t>(i)])
+                Text_col_LostFocus(i);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Frm_材料::Text_col_LostFocus(int index)
+{
+    QLineEdit* box = Text_col.at(static_cast<size_t>(index));
+    box->setText(box->text().toUpper());
+}
+
+// ---- The workbook import ----
+
+void Frm_材料::releaseWorkbook() { m_import->columns().close(); }
+
+QStringList Frm_材料::letterTexts() const
+{
+    QStringList letters;
+    for (const QLineEdit* box : Text_col)
+        letters << box->text();
+    return letters;
+}
+
+bool Frm_材料::refuseMissingSettings()
+{
+    switch (ColumnImport::checkSettings(Text_qsdu->text(), Text_sheet->text())) {
+    case SettingsRefusal::MissingStartRow:
+        ui::message(QStringLiteral("请您输入想要读取数据的起始行!"), {}, ui::Icon::None, ui::Buttons::Ok, this);
+        return true;
+    case SettingsRefusal::MissingSheetName:
+        ui::message(SheetNameMissingText, {}, ui::Icon::None, ui::Buttons::Ok, this);
+        return true;
+    case SettingsRefusal::None:
+        break;
+    }
+    return false;
+}
+
+void Frm_材料::reportReadFailure(const std::exception& error)
+{
+    if (const auto* missing = dynamic_cast<const SheetNotFoundError*>(&error)) {
+        ui::message(QStringLiteral("读取Excel文件内的工作表名是否为：") + missing->sheetName()
+                + QStringLiteral("，请检查！如不是，请输入正确的工作表名"),
+            QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::Ok, this);
+        return;
+    }
+    ui::message(plainErrorMessage(error), QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::Ok, this);
+}
+
+void Frm_材料::But读取Excel_Click()
+{
+    if (Text_sheet->text().isEmpty()) {
+        ui::message(SheetNameMissingText, {}, ui::Icon::None, ui::Buttons::Ok, this);
+        return;
+    }
+    if (ui::message(QStringLiteral("因如程序打开Excel文件后，人工就无法再打开了，只有点击“关闭Excel文件”才能人工打开，"
+                                   "所以请您先人工打开要读取Excel文件"),
+            QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::OkCancel, this)
+        == ui::Answer::Cancel)
+        return;
+    const QString fileName
+        = ui::openFileName(this, QString(), QString(), QStringLiteral("电子表格Excel文件(*.xlsx *.xls *.XLSX *.XLS)"))
+              .trimmed();
+    ColumnImport& columns = m_import->columns();
+    if (fileName.isEmpty()) {
+        // The last choice is forgotten: a read now stops quietly for want of a file.
+        columns.adopt(QString(), nullptr);
+        return;
+    }
+    try {
+        columns.open(fileName);
+        // The named sheet must be there; its used range is what the reads walk.
+        columns.usedRowCount(Text_sheet->text());
+    } catch (const std::exception& e) {
+        reportReadFailure(e);
+        return;
+    }
+    But读取下一条->setEnabled(true);
+    XPBut读取全部->setEnabled(true);
+}
+
+void Frm_材料::But关闭Excel_Click()
+{
+    releaseWorkbook();
+    But读取下一条->setEnabled(false);
+    But读取Excel->setEnabled(true);
+}
+
+void Frm_材料::But读取下一条_Click()
+{
+    if (refuseMissingSettings())
+        return;
+    ColumnImport& columns = m_import->columns();
+    QStringList values;
+    for (int i = 0; i < 4; ++i)
+        values << fieldText(i);
+    try {
+        const ImportSettings settings = columns.settings(Text_qsdu->text(), Text_sheet->text(), letterTexts());
+        if (columns.fileName().isEmpty())
+            return;
+        // A failed read leaves the boxes and the start row as they were.
+        const qint64 next = m_import->readNextRow(settings, XPCheckBox1->isChecked(), values);
+        for (int i = 0; i < 4; ++i)
+            setFieldText(i, values.value(i));
+        Text_qsdu->setText(QString::number(next));
+        m_import->saveRow(values);
+    } catch (const std::exception& e) {
+        reportReadFailure(e);
+        return;
+    }
+    ClearItemFields();
+}
+
+void Frm_材料::XPBut读取全部_Click()
+{
+    if (refuseMissingSettings())
+        return;
+    if (Text_col[0]->text().isEmpty()) {
+        ui::message(
+            QStringLiteral("读取的用户编号不能为空,请输入此处的列标号！"), {}, ui::Icon::None, ui::Buttons::Ok, this);
+        Text_col[0]->setFocus();
+        return;
+    }
+    ClearItemFields();
+    ColumnImport& columns = m_import->columns();
+    QStringList values;
+    try {
+        const ImportSettings settings = columns.settings(Text_qsdu->text(), Text_sheet->text(), letterTexts());
+        if (columns.fileName().isEmpty())
+            return;
+        const auto ask = [this](const QString& number) {
+            const ui::Answer answer = ui::message(QStringLiteral("已经存在编号为 ") + number
+                    + QStringLiteral(
+                        " 的记录,是否复盖原有记录？1、选择‘是’表示会复盖原有记录，等人工读取；2、选择‘否’表示"
+                        "不保存此记录，继续读取下一条；3、选择‘取消’表示读取全部数据停止！"),
+                QStringLiteral("操作提示"), ui::Icon::Information, ui::Buttons::YesNoCancel, this);
+            if (answer == ui::Answer::Yes)
+                return OverwriteAnswer::Replace;
+            return answer == ui::Answer::No ? OverwriteAnswer::Skip : OverwriteAnswer::Stop;
+        };
+        const auto seen = [this](const QStringList& row) {
+            for (int i = 0; i < 4; ++i)
+                setFieldText(i, row.value(i));
+        };
+        const auto stored = [this](const QStringList& row) {
+            showItemInList({ row.value(0), row.value(1), row.value(2), row.value(3) });
+            ClearItemFields();
+        };
+        const AllRowsResult result
+            = m_import->readAllRows(settings, XPCheckBox1->isChecked(), values, ask, seen, stored);
+        if (result.cancelled) {
+            // The run was rolled back: the list drops the rows it showed on the way.
+            LoadItemList();
+            return;
+        }
+        Text_qsdu->setText(QString::number(result.nextRow));
+        if (result.reachedEnd()) {
+            LoadItemList();
+            ui::message(QStringLiteral("读取全部记录，保存完成！"), QStringLiteral("系统提示"), ui::Icon::Information,
+                ui::Buttons::Ok, this);
+        }
+    } catch (const std::exception& e) {
+        // Nothing of the run is stored; the list shows the table again.
+        LoadItemList();
+        reportHandlerFailure(QStringLiteral("XPBut_BaoC_Click："), e, this);
+    }
+}
+
+void Frm_材料::showItemInList(const ShippingItem& boxes)
+{
+    ui::RecordListModel* list = ListView1->records();
+    list->appendRow({ boxes.number, boxes.number, boxes.name, boxes.quantity, boxes.remark, boxes.number.trimmed() });
+    if (m_sortingOn)
+        list->sortByText(m_sortKey);
+}
+
+} // namespace orders

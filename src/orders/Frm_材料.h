@@ -1,0 +1,115 @@
+#pragma once
+
+// The shipping-item list "物品数据明细": lists the items of 物品, shows a clicked item in four
+// boxes, stores, changes and deletes items, and imports items from a workbook by column letters
+// (the frame "Excel数据导入"). The rules live in ItemRepository and ItemImport; this window reads
+// the boxes, calls them and shows the outcome.
+
+#include "orders/ItemRepository.h"
+
+#include <QWidget>
+#include <array>
+#include <exception>
+#include <memory>
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTextBrowser;
+
+namespace ui {
+class RecordListView;
+}
+
+namespace orders {
+
+class ItemImportSession;
+
+// No Q_OBJECT: moc cannot read the window's Chinese names, and the window needs no signals of its
+// own; its handlers are plain members connected by pointer.
+class Frm_材料 : public QWidget {
+public:
+    explicit Frm_材料(QWidget* parent = nullptr);
+    ~Frm_材料() override;
+
+    // The four entry boxes (物品编号, 物品名称, 物品数量, 备注) by index.
+    QString fieldText(int index) const;
+    void setFieldText(int index, const QString& text);
+
+    QFrame* XPFrame2;
+    QFrame* Frame4;
+    QLabel* LabKh11;
+    ui::RecordListView* ListView1;
+    QTextBrowser* RichTextBox1;
+
+    std::array<QWidget*, 4> Text_kh {}; // 0-2 single-line, 3 multi-line
+    std::array<QLabel*, 4> Label2 {};
+    std::array<QLineEdit*, 4> Text_col {};
+    QLabel* Label49;
+    QLabel* Label48;
+    QCheckBox* XPCheckBox1;
+
+    QGroupBox* XPFrame10;
+    QLabel* Label50;
+    QLineEdit* Text_sheet;
+    QLabel* Label47;
+    QLineEdit* Text_qsdu;
+    QPushButton* But读取Excel;
+    QPushButton* XPBut读取全部;
+    QPushButton* But关闭Excel;
+
+    QPushButton* XPBut_XinZhen;
+    QPushButton* But读取下一条;
+    QPushButton* XPBut_BaoC;
+    QPushButton* XPBut_XiuGai;
+    QPushButton* Comd_Del;
+    QPushButton* XPButton2;
+    QPushButton* Command4;
+
+    // Handlers, named after their control and event.
+    void ListView1_Click();
+    void ListView1_ColumnClick(int column);
+    // 新增; also the new-item step of 保存 and of the import.
+    void ClearItemFields();
+    void XPBut_BaoC_Click();
+    void XPBut_XiuGai_Click();
+    void Comd_Del_Click();
+    void XPButton2_Click();
+    void Command4_Click();
+
+    void But读取Excel_Click();
+    void But关闭Excel_Click();
+    void But读取下一条_Click();
+    void XPBut读取全部_Click();
+    // A letter box upper-cases its text when it loses the focus.
+    void Text_col_LostFocus(int index);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void Form_Load();
+    void LoadItemList();
+    void showColumns();
+    bool listHasSelectedRow() const;
+    ShippingItem boxItem() const;
+    void showItemInList(const ShippingItem& boxes);
+    void releaseWorkbook();
+    QStringList letterTexts() const;
+    // Settings step, steps 1 and 2: true when a message refused the read.
+    bool refuseMissingSettings();
+    void reportReadFailure(const std::exception& error);
+
+    ItemRepository m_items;
+    std::unique_ptr<ItemImportSession> m_import;
+    bool m_sortingOn = false;
+    int m_sortKey = 2;
+};
+
+} // namespace orders

@@ -1,0 +1,79 @@
+#include "orders/ItemImport.h"
+
+#include "platform/db/Database.h"
+
+namespace orders {
+
+namespace {
+    constexpr int FieldCount = 4;
+
+    // A number read from the sheet comes to five characters; an empty cell stays empty.
+    void fiveCharReadNumber(QStringList& values)
+    {
+        if (!values.isEmpty() && !values.first().isEmpty())
+            values[0] = ItemRepository::fiveCharNumber(values.first());
+    }
+
+    ShippingItem itemOf(const QStringList& values)
+    {
+        return ShippingItem { values.value(0), values.value(1), values.value(2), values.value(3) }.trimmed();
+    }
+} // namespace
+
+ItemImportSession::ItemImportSession(db::Database& db)
+    : m_db(db)
+    , m_columns(std::vector<ImportField>(FieldCount))
+    , m_items(db)
+{
+}
+
+QStringList ItemImportSession::defaultLetters()
+{
+    return { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D") };
+}
+
+qint64 ItemImportSession::readNextRow(const ImportSettings& settings, bool autoNumber, QStringList& values) const
+{
+    const qint64 next = m_columns.readNextRow(settings, values, false);
+    fiveCharReadNumber(values);
+    if (autoNumber)
+        values[0] = m_items.nextAutoNumber();
+    return next;
+}
+
+// The row read replaces a stored item of the same number; delete and insert together.
+void ItemImportSession::saveRow(const QStringList& values) { m_items.replace(itemOf(values)); }
+
+AllRowsResult ItemImportSession::readAllRows(const ImportSettings& settings, bool autoNumber, QStringList& values,
+    const AskOverwrite& ask, const RowSeen& seen, const RowSeen& stored)
+{
+    // The running number starts after the highest numeric number and advances for every row read
+    // while numbering is on, also for rows the operator then skips.
+    int running = autoNumber ? m_items.highestNumericNumber() : 0;
+    auto store = [&](qint64, QStringList& row) {
+        fiveCharReadNumber(row);
+        if (autoNumber) {
+            row[0] = ItemRepository::autoNumber(++running);
+        }
+        if (seen)
+            seen(row);
+        const ShippingItem item = itemOf(row);
+        if (m_items.exists(item.number)) {
+            switch (ask(item.number)) {
+            case OverwriteAnswer::Skip:
+                return RowOutcome::Skipped;
+            case OverwriteAnswer::Stop:
+                return RowOutcome::Cancel;
+            case OverwriteAnswer::Replace:
+                break;
+            }
+        }
+        m_items.replace(item);
+        if (stored)
+            stored(row);
+        return RowOutcome::Stored;
+    };
+    return m_columns.readAllRows(m_db, settings, values, store, true);
+}
+
+} // namespace orders

@@ -1,0 +1,55 @@
+#pragma once
+
+// The workbook import of shipping items, on the shared column-letter import: four fields
+// (物品编号, 物品名称, 物品数量, 备注), every one read from the sheet. Read numbers are brought to
+// five characters with leading zeros; with automatic numbering each row gets the number after the
+// highest numeric one stored, so an automatic number never meets a stored item. A row is stored
+// in one transaction (replace: delete, then insert); "all rows" runs in one transaction.
+// Throws what ColumnImport, ItemRepository and the database throw.
+
+#include "orders/ColumnImport.h"
+#include "orders/ItemRepository.h"
+
+#include <functional>
+
+namespace db {
+class Database;
+}
+
+namespace orders {
+
+// The operator's answer when "all rows" meets a number that is stored already.
+enum class OverwriteAnswer { Replace, Skip, Stop };
+
+class ItemImportSession {
+public:
+    // Asked with the number (already trimmed) of a row whose item is stored already.
+    using AskOverwrite = std::function<OverwriteAnswer(const QString& number)>;
+    // Told of every row as it is read (before the question) and of every row stored.
+    using RowSeen = std::function<void(const QStringList& values)>;
+
+    explicit ItemImportSession(db::Database& db);
+
+    ColumnImport& columns() { return m_columns; }
+    const ColumnImport& columns() const { return m_columns; }
+
+    // The import's letters per field and defaults.
+    static QStringList defaultLetters();
+
+    // "读取下一条并保存", first half: reads the start row into `values` (fields the sheet does not
+    // give keep their text; cell texts untrimmed) and numbers it. Returns the row to read next.
+    qint64 readNextRow(const ImportSettings& settings, bool autoNumber, QStringList& values) const;
+    // Second half: stores the row read, trimmed, replacing an item of the same number.
+    void saveRow(const QStringList& values);
+
+    // "读取全部数据": every row from the start row to the end of the sheet, cell texts trimmed.
+    AllRowsResult readAllRows(const ImportSettings& settings, bool autoNumber, QStringList& values,
+        const AskOverwrite& ask, const RowSeen& seen, const RowSeen& stored);
+
+private:
+    db::Database& m_db;
+    ColumnImport m_columns;
+    ItemRepository m_items;
+};
+
+} // namespace orders

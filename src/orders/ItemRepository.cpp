@@ -1,0 +1,107 @@
+#include "orders/ItemRepository.h"
+
+#include "platform/Nz.h"
+#include "platform/db/Database.h"
+
+namespace orders {
+
+ShippingItem ShippingItem::trimmed() const
+{
+    return { number.trimmed(), name.trimmed(), quantity.trimmed(), remark.trimmed() };
+}
+
+ItemNumberError::ItemNumberError(const QString& message)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+{
+}
+
+void createItemTables(db::Database& db)
+{
+    // The number identifies the item, compared without regard to case like every code; the table
+    // itself guards that no two items share one.
+    db.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS 物品 (物品编号 TEXT NOT NULL COLLATE NOCASE UNIQUE, 物品名称 TEXT,"
+                       " 物品数量 TEXT, 备注 TEXT)"));
+}
+
+ItemRepository::ItemRepository(db::Database& db)
+    : m_db(db)
+{
+}
+
+std::vector<ShippingItem> ItemRepository::all() const
+{
+    db::Statement st
+        = m_db.prepare(QStringLiteral("SELECT 物品编号, 物品名称, 物品数量, 备注 FROM 物品 ORDER BY 物品编号"));
+    std::vector<ShippingItem> items;
+    while (st.step()) {
+        items.push_back(
+            { NzStr(st.columnValue(0)), NzStr(st.columnValue(1)), NzStr(st.columnValue(2)), NzStr(st.columnValue(3)) });
+    }
+    return items;
+}
+
+bool ItemRepository::exists(const QString& number) const
+{
+    return db::scalar(m_db, QStringLiteral("SELECT 1 FROM 物品 WHERE 物品编号 = ?"), { number }).has_value();
+}
+
+void ItemRepository::insert(const ShippingItem& item)
+{
+    db::exec(m_db, QStringLiteral("INSERT INTO 物品 (物品编号, 物品名称, 物品数量, 备注) VALUES (?, ?, ?, ?)"),
+        { item.number, item.name, item.quantity, item.remark });
+}
+
+void ItemRepository::replace(const ShippingItem& item)
+{
+    db::Transaction tx(m_db);
+    db::exec(m_db, QStringLiteral("DELETE FROM 物品 WHERE 物品编号 = ?"), { item.number });
+    insert(item);
+    tx.commit();
+}
+
+void ItemRepository::remove(const QStringList& numbers)
+{
+    db::Transaction tx(m_db);
+    db::Statement st = m_db.prepare(QStringLiteral("DELETE FROM 物品 WHERE 物品编号 = ?"));
+    for (const QString& number : numbers) {
+        st.bind(1, number);
+        st.exec();
+        st.reset();
+    }
+    tx.commit();
+}
+
+int ItemRepository::highestNumericNumber() const
+{
+    // Only numbers made of digits count; a number too long for five digits can never be the
+    // base of an automatic number, so it is left out rather than wrapped.
+    db::Statement st = m_db.prepare(QStringLiteral("SELECT 物品编号 FROM 物品"));
+    int highest = 0;
+    while (st.step()) {
+        const QString number = st.columnText(0);
+        if (number.isEmpty() || number.size() > 5)
+            continue;
+        bool digitsOnly = true;
+        for (QChar c : number)
+            digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (digitsOnly)
+            highest = std::max(highest, number.toInt());
+    }
+    return highest;
+}
+
+QString ItemRepository::nextAutoNumber() const { return autoNumber(highestNumericNumber() + 1); }
+
+QString ItemRepository::autoNumber(int value)
+{
+    // Past five digits the five-character form would wrap onto a stored number.
+    if (value > HighestAutoNumber)
+        throw ItemNumberError(QStringLiteral("自动编号已用完(最大为99999)"));
+    return fiveCharNumber(QString::number(value));
+}
+
+QString ItemRepository::fiveCharNumber(const QString& text) { return (QStringLiteral("00000") + text).right(5); }
+
+} // namespace orders

@@ -1,0 +1,76 @@
+#pragma once
+
+// The shipping items of table 物品: the catalogue of goods the shop sends out, read by the
+// waybill windows' contents pickers and kept by the shipping-item list and its workbook import.
+// Every value is bound; every write of more than one statement runs in one transaction.
+// Throws db::DbError on engine failures and ItemNumberError when no automatic number is left.
+
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+namespace orders {
+
+struct ShippingItem {
+    QString number; // 物品编号
+    QString name; // 物品名称
+    QString quantity; // 物品数量, free text
+    QString remark; // 备注
+
+    // The form in which an item is tested, deleted and stored: every value without leading and
+    // trailing blanks, so the text that is tested is exactly the text that is stored.
+    ShippingItem trimmed() const;
+};
+
+class ItemNumberError : public std::runtime_error {
+public:
+    explicit ItemNumberError(const QString& message);
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+void createItemTables(db::Database& db);
+
+class ItemRepository {
+public:
+    // Automatic numbers are five digits, so 99999 is the last one.
+    static constexpr int HighestAutoNumber = 99999;
+
+    explicit ItemRepository(db::Database& db);
+
+    // Every item in 物品编号 order (compared as text).
+    std::vector<ShippingItem> all() const;
+    // Whether an item with this exact number is stored.
+    bool exists(const QString& number) const;
+    // Stores a new item as given (the caller trims); the table refuses a number stored already.
+    void insert(const ShippingItem& item);
+    // Replaces the item of that number (or adds it when there is none): delete, then insert,
+    // both or neither.
+    void replace(const ShippingItem& item);
+    // Deletes the items of these numbers, all or none.
+    void remove(const QStringList& numbers);
+
+    // The highest number that is a whole number (digits only), 0 when there is none.
+    int highestNumericNumber() const;
+    // The number after the highest numeric one, in its five-character form. Throws
+    // ItemNumberError when it would pass 99999.
+    QString nextAutoNumber() const;
+
+    // An automatic number in its five-character form; throws ItemNumberError past 99999.
+    static QString autoNumber(int value);
+    // The last five characters of "00000" followed by the text: 12 -> 00012, A1 -> 000A1,
+    // 123456 -> 23456.
+    static QString fiveCharNumber(const QString& text);
+
+private:
+    db::Database& m_db;
+};
+
+} // namespace orders

@@ -1,0 +1,142 @@
+#include "orders/ItemRepository.h"
+
+#include "platform/ModuleMain.h"
+#include "platform/db/Database.h"
+#include "support/AppFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orders::ItemRepository;
+using orders::ShippingItem;
+
+class ItemsRepositoryTest : public testsupport::AppFixture {
+protected:
+    ItemRepository items() { return ItemRepository(appDb()); }
+
+    void store(std::initializer_list<QString> numbers)
+    {
+        ItemRepository repo(appDb());
+        for (const QString& n : numbers)
+            repo.insert({ n, QStringLiteral("名") + n, QStringLiteral("1"), QString() });
+    }
+
+    QStringList numbers()
+    {
+        QStringList out;
+        for (const ShippingItem& item : items().all())
+            out << item.number;
+        return out;
+    }
+
+    // Makes the table refuse any insert whose name is "refuse", as a full disk or a lock would.
+    void refuseInsertsNamedRefuse()
+    {
+        appDb().execute(QStringLiteral("CREATE TRIGGER refuse_item BEFORE INSERT ON 物品 WHEN NEW.物品名称 = 'refuse' "
+                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+};
+
+TEST(ItemNumbers, FiveCharacterFormKeepsTheLastFiveCharacters)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        { "12", "00012" },
+        { "A1", "000A1" },
+        { "00012", "00012" },
+        { "123456", "23456" },
+        { "7", "00007" },
+        { " 12 ", "0 12 " },
+        { "", "00000" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ItemRepository::fiveCharNumber(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST_F(ItemsRepositoryTest, AutomaticNumberFollowsTheHighestNumericNumber)
+{
+    const struct {
+        std::initializer_list<QString> stored;
+        const char* next;
+    } cases[] = {
+        { {}, "00001" },
+        { { "00012", "00003", "A9", "abc" }, "00013" },
+        // Numeric, not text order: 10 is above 9.
+        { { "9", "10" }, "00011" },
+        // A hand-typed number too long for five digits is no base for automatic numbers.
+        { { "00002", "123456" }, "00003" },
+        { { "00007", "0 12" }, "00008" },
+    };
+    for (const auto& c : cases) {
+        appDb().execute(QStringLiteral("DELETE FROM 物品"));
+        store(c.stored);
+        EXPECT_EQ(items().nextAutoNumber(), QString::fromUtf8(c.next));
+    }
+}
+
+TEST_F(ItemsRepositoryTest, AutomaticNumbersEndAt99999)
+{
+    store({ QStringLiteral("99998") });
+    EXPECT_EQ(items().nextAutoNumber(), QStringLiteral("99999"));
+    store({ QStringLiteral("99999") });
+    EXPECT_THROW(items().nextAutoNumber(), orders::ItemNumberError);
+}
+
+TEST_F(ItemsRepositoryTest, NoTwoItemsShareANumberWhateverTheCase)
+{
+    store({ QStringLiteral("A1") });
+    EXPECT_TRUE(items().exists(QStringLiteral("a1")));
+    EXPECT_THROW(items().insert({ QStringLiteral("a1"), {}, {}, {} }), db::DbError);
+    EXPECT_EQ(numbers(), QStringList { QStringLiteral("A1") });
+}
+
+TEST_F(ItemsRepositoryTest, TrimmedItemIsWhatIsTestedAndStored)
+{
+    const ShippingItem item = ShippingItem { QStringLiteral(" 00012 "), QStringLiteral(" 名 "), QStringLiteral(" 3 "),
+        QStringLiteral(" 行一\n行二 ") }
+                                  .trimmed();
+    items().insert(item);
+    EXPECT_TRUE(items().exists(QStringLiteral("00012")));
+    const ShippingItem back = items().all().at(0);
+    EXPECT_EQ(back.number, QStringLiteral("00012"));
+    EXPECT_EQ(back.name, QStringLiteral("名"));
+    EXPECT_EQ(back.quantity, QStringLiteral("3"));
+    EXPECT_EQ(back.remark, QStringLiteral("行一\n行二"));
+}
+
+TEST_F(ItemsRepositoryTest, ReplaceKeepsTheItemWhenTheInsertFails)
+{
+    store({ QStringLiteral("00001"), QStringLiteral("00002") });
+    items().replace({ QStringLiteral("00001"), QStringLiteral("新名"), {}, {} });
+    EXPECT_EQ(items().all().at(0).name, QStringLiteral("新名"));
+    EXPECT_EQ(numbers().size(), 2);
+
+    refuseInsertsNamedRefuse();
+    EXPECT_THROW(items().replace({ QStringLiteral("00002"), QStringLiteral("refuse"), {}, {} }), db::DbError);
+    ASSERT_EQ(numbers(), (QStringList { QStringLiteral("00001"), QStringLiteral("00002") }));
+    EXPECT_EQ(items().all().at(1).name, QStringLiteral("名00002"));
+}
+
+TEST_F(ItemsRepositoryTest, QuotedNumbersTouchOnlyThemselves)
+{
+    const QString sneaky = QStringLiteral("' or '1'='1");
+    store({ QStringLiteral("00001"), QStringLiteral("00002") });
+    EXPECT_FALSE(items().exists(sneaky));
+    items().insert({ sneaky, QStringLiteral("it's"), QStringLiteral("'"), QStringLiteral("''") });
+    items().replace({ sneaky, QStringLiteral("x'y"), {}, {} });
+    EXPECT_EQ(numbers().size(), 3);
+    items().remove({ sneaky });
+    EXPECT_EQ(numbers(), (QStringList { QStringLiteral("00001"), QStringLiteral("00002") }));
+}
+
+TEST_F(ItemsRepositoryTest, RemoveDeletesAllOrNone)
+{
+    store({ QStringLiteral("00001"), QStringLiteral("00002"), QStringLiteral("00003") });
+    items().remove({ QStringLiteral("00001"), QStringLiteral("00003"), QStringLiteral("nope") });
+    EXPECT_EQ(numbers(), QStringList { QStringLiteral("00002") });
+}
+
+} // namespace
