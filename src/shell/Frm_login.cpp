@@ -10,6 +10,7 @@
 #include "shell/LoginService.h"
 #include "shell/ProgramExit.h"
 #include "shell/Startup.h"
+#include "shell/VersionCheck.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -73,7 +74,7 @@ Frm_login::Frm_login(QWidget* parent)
     Image2->setScaledContents(true);
     platform::setGeometryTwips(Image2, 0, -120, 6810, 1335);
 
-    Label17 = new QLabel(QStringLiteral("版本：Rwk-Zorq_Ver 8.5"), this);
+    Label17 = new QLabel(QStringLiteral("版本：") + VersionLabel, this);
     platform::setGeometryTwips(Label17, 4440, 960, 2175, 255);
 
     Label1 = makeLabel(this, QStringLiteral("用 户 设 置"), platform::mappedFont(QStringLiteral("宋体"), 10.5, true),
