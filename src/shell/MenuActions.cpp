@@ -3,6 +3,8 @@
 #include "orders/Frm_khdagl.h"
 #include "orders/Frm_材料.h"
 #include "platform/ui/WindowRegistry.h"
+#include "shell/Frm_NetOrvannet.h"
+#include "shell/Frm_database.h"
 #include "shell/Frm_RiLi.h"
 #include "shell/Frm_YongHGL.h"
 
@@ -22,10 +24,10 @@ void openCustomerArchive(QWidget* parent) { ui::openWindow<orders::Frm_khdagl>(p
 
 void openUserAccounts(QWidget* parent) { ui::openWindow<Frm_YongHGL>(parent); }
 
-void openDatabaseBackup(QWidget*) { }
+void openDatabaseBackup(QWidget* parent) { ui::openWindow<Frm_database>(parent); }
 
 void openCalendar(QWidget* parent) { ui::openWindow<Frm_RiLi>(parent); }
 
-void openAnnouncements(QWidget*) { }
+void openAnnouncements(QWidget* parent) { ui::openWindow<Frm_NetOrvannet>(parent); }
 
 } // namespace shell
