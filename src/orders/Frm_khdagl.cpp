@@ -1,5 +1,6 @@
 #include "orders/Frm_khdagl.h"
 
+#include "orders/CentredColumnsDelegate.h"
 #include "orders/HandlerFailure.h"
 #include "platform/Geometry.h"
 #include "platform/ModuleMain.h"
@@ -74,6 +75,7 @@ void Frm_khdagl::buildControls()
     ListView1 = new ui::RecordListView(XPFrame2);
     setGeometryTwips(ListView1, 60, 3360, 14985, 7320);
     ListView1->viewport()->installEventFilter(this);
+    ListView1->setItemDelegate(new CentredColumnsDelegate({ 4, 5, 6, 7, 8 }, ListView1));
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, &Frm_khdagl::ListView1_ColumnClick);
 
     buildEntryPage();

@@ -1,5 +1,6 @@
 #include "orders/Frm_材料.h"
 
+#include "orders/CentredColumnsDelegate.h"
 #include "orders/ErrorText.h"
 #include "orders/HandlerFailure.h"
 #include "orders/ItemImport.h"
@@ -48,19 +49,21 @@ namespace {
     {
         return QStringLiteral(
             "<p><b>Excel数据导入步骤：</b></p>"
-            "<p>1、先人工打开要读取的Excel文件，查看要读取的工作表名称；</p>"
-            "<p>2、在“Excel工作表名”框内输入该工作表名；</p>"
-            "<p>3、在“读工作表内起始行”框内输入开始读取的行号（如3表示从工作表的第3行开始读取）；</p>"
-            "<p>4、在每个字段右边的小框内输入该字段在工作表中的列标号（A、B、C……）；</p>"
-            "<p>5、点击“打开Excel文件”，选择要读取的文件；</p>"
-            "<p>6、点击“读取下一条并保存”，读取一行并保存；</p>"
-            "<p>7、或点击“读取全部数据”，读取并保存全部行。</p>"
-            "<p><b>注意：</b></p>"
+            "<p>1、先人工打开要读取的Excel文件，看清要读取的工作表的名称（工作表标签上的名字）。</p>"
+            "<p>2、在“Excel工作表名”框内输入该工作表名，例如 sheet1。</p>"
+            "<p>3、在“读工作表内起始行”框内输入第一条要读取的数据所在的行号，例如 3 表示从工作表的第三行读起。</p>"
+            "<p>4、在每一项信息右边的小框（列标号）内输入该信息在工作表中所在列的字母，例如物品名称在 B 列就输入 "
+            "B。</p>"
+            "<p>5、点击“打开Excel文件”，选择要读取的文件（.xlsx 或 .xls）。</p>"
+            "<p>6、点击“读取下一条并保存”读取一行并直接保存。</p>"
             "<p>"
-            "1、各字段的列标号不能重复；工作表中没有的字段（如备注），其列标号框请留空或填写一个空列的列标号（如D）；</"
-            "p>"
-            "<p>2、勾选“自动生成编号”时，物品编号由程序按最大编号依次生成，工作表中的编号不用；</p>"
-            "<p>3、Excel 2007及以后版本的文件（.xlsx）和Excel 2003格式的文件（.xls）都可以直接读取。</p>");
+            "7、点击“读取全部数据”，从起始行读到工作表的最后一行，全部保存；其中有一行不能保存时，本次读取的数据都不保"
+            "存"
+            "。</p>"
+            "<p><b>注意：</b></p>"
+            "<p>1、各项信息的列标号不能重复，每一列只读入一项信息；工作表中没有的信息，例如没有备注时，"
+            "把备注右边小框里的 D 清空。</p>"
+            "<p>2、可直接读取 .xlsx 和 .xls 文件，不必另存为 Excel 2003 格式。</p>");
     }
 
 } // namespace
@@ -100,6 +103,7 @@ void Frm_材料::buildControls()
     ListView1 = new ui::RecordListView(XPFrame2);
     setGeometryTwips(ListView1, 240, 3480, 14685, 7140);
     ListView1->viewport()->installEventFilter(this);
+    ListView1->setItemDelegate(new CentredColumnsDelegate({ 2, 3, 4 }, ListView1));
 
     RichTextBox1 = new QTextBrowser(XPFrame2);
     setGeometryTwips(RichTextBox1, 240, 3480, 11415, 6255);

@@ -310,6 +310,22 @@ TEST_F(ItemsImportTest, OpenWarnsFirstAndNamesAMissingSheet)
     EXPECT_FALSE(window->XPBut读取全部->isEnabled());
 }
 
+TEST_F(ItemsImportTest, AReadFromAMissingSheetNamesItAndKeepsTheStartRow)
+{
+    const QString path = writeSheet({ QStringLiteral("1,一,1,") });
+    open();
+    openWorkbook(path);
+    window->Text_sheet->setText(QStringLiteral("Sheet2"));
+    window->But读取下一条->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+        QStringLiteral("读取Excel文件内的工作表名是否为：Sheet2，请检查！如不是，请输入正确的工作表名"));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+    EXPECT_EQ(window->Text_qsdu->text(), QStringLiteral("2"));
+    EXPECT_TRUE(stored().empty());
+}
+
 TEST_F(ItemsImportTest, CloseDisablesOnlyTheNextRowButton)
 {
     const QString path = writeSheet({ QStringLiteral("1,一,1,") });
