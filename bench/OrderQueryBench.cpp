@@ -69,7 +69,7 @@ BENCHMARK(BM_RunOrderQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_OrderQueryWindowFill(benchmark::State& state)
 {
     ensureOrders();
-    Frm_ChaXdata window;
+    orders::Frm_ChaXdata window;
     window.show();
     window.XPRadioButton1[int(orders::QueryPeriod::All)]->click();
     for (auto _ : state) {

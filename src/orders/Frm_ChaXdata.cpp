@@ -1,11 +1,13 @@
 #include "orders/Frm_ChaXdata.h"
 
 #include "orders/ErrorText.h"
+#include "orders/OrderExport.h"
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "report/FlexGrid.h"
+#include "report/frm_PrinterConfig.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,46 +20,47 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-using orders::QueryPeriod;
 using platform::setGeometryTwips;
+
+namespace orders {
 
 namespace {
 
-Frm_ChaXdata::ReportPrinter& reportPrinter()
-{
-    static Frm_ChaXdata::ReportPrinter printer;
-    return printer;
-}
+    Frm_ChaXdata::ReportPrinter& reportPrinter()
+    {
+        static Frm_ChaXdata::ReportPrinter printer;
+        return printer;
+    }
 
-const QColor TotalsGreen = platform::fromWinColor(0x008000);
+    const QColor TotalsGreen = platform::fromWinColor(0x008000);
 
-QLabel* label(QWidget* parent, const QString& text, int left, int top)
-{
-    auto* result = new QLabel(text, parent);
-    result->adjustSize();
-    result->move(platform::twipsToPx(left), platform::twipsToPx(top));
-    return result;
-}
+    QLabel* label(QWidget* parent, const QString& text, int left, int top)
+    {
+        auto* result = new QLabel(text, parent);
+        result->adjustSize();
+        result->move(platform::twipsToPx(left), platform::twipsToPx(top));
+        return result;
+    }
 
-QPushButton* button(QWidget* parent, const QString& text, int left, int top)
-{
-    auto* result = new QPushButton(text, parent);
-    setGeometryTwips(result, left, top, 1635, 375);
-    return result;
-}
+    QPushButton* button(QWidget* parent, const QString& text, int left, int top)
+    {
+        auto* result = new QPushButton(text, parent);
+        setGeometryTwips(result, left, top, 1635, 375);
+        return result;
+    }
 
-QLineEdit* totalBox(QWidget* parent, int left, int top)
-{
-    auto* box = new QLineEdit(parent);
-    setGeometryTwips(box, left, top, 1575, 315);
-    box->setReadOnly(true);
-    box->setFont(platform::mappedFont(QStringLiteral("宋体"), 10.5));
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, TotalsGreen);
-    box->setPalette(palette);
-    return box;
-}
+    QLineEdit* totalBox(QWidget* parent, int left, int top)
+    {
+        auto* box = new QLineEdit(parent);
+        setGeometryTwips(box, left, top, 1575, 315);
+        box->setReadOnly(true);
+        box->setFont(platform::mappedFont(QStringLiteral("宋体"), 10.5));
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, Qt::white);
+        palette.setColor(QPalette::Text, TotalsGreen);
+        box->setPalette(palette);
+        return box;
+    }
 
 } // namespace
 
@@ -256,6 +259,11 @@ void Frm_ChaXdata::XPButton1_Click()
 {
     if (MSFGrid1->rows() <= 1)
         return;
+    try {
+        orders::showWorkbook(orders::exportOrderGrid(MSFGrid1->grid()));
+    } catch (const std::exception& error) {
+        reportFailure(error);
+    }
 }
 
 void Frm_ChaXdata::XPBut_Print_Click()
@@ -267,6 +275,8 @@ void Frm_ChaXdata::XPBut_Print_Click()
         = orders::orderReportTitles(chosenPeriod(), QDate::currentDate(), DTPicker2->date(), DTPicker3->date());
     if (reportPrinter())
         reportPrinter()(*MSFGrid1, titles, this);
+    else
+        report::frm_PrinterConfig::printReport(MSFGrid1, titles.title1, titles.title2, report::flexAlignGeneral, this);
 }
 
 void Frm_ChaXdata::Command5_Click() { close(); }
@@ -275,3 +285,5 @@ void Frm_ChaXdata::reportFailure(const std::exception& error)
 {
     ui::message(orders::plainErrorMessage(error), QStringLiteral("提示"), ui::Icon::Exclamation, ui::Buttons::Ok, this);
 }
+
+} // namespace orders

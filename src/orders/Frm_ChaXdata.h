@@ -26,6 +26,8 @@ namespace report {
 class FlexGrid;
 }
 
+namespace orders {
+
 class Frm_ChaXdata : public QWidget {
     Q_OBJECT
 public:
@@ -33,8 +35,7 @@ public:
 
     // Hands the grid and titles to the report print dialog and waits until it closes. Tests put
     // a recorder in its place; an empty function restores the dialog.
-    using ReportPrinter
-        = std::function<void(report::FlexGrid& grid, const orders::ReportTitles& titles, QWidget* parent)>;
+    using ReportPrinter = std::function<void(report::FlexGrid& grid, const ReportTitles& titles, QWidget* parent)>;
     static void setReportPrinter(ReportPrinter printer);
 
     QFrame* XPFrame1;
@@ -81,3 +82,5 @@ private:
 
     QString m_historyFileName;
 };
+
+} // namespace orders

@@ -36,13 +36,13 @@ protected:
     void TearDown() override
     {
         window.reset();
-        Frm_ChaXdata::setReportPrinter({});
+        orders::Frm_ChaXdata::setReportPrinter({});
         AppFixture::TearDown();
     }
 
-    Frm_ChaXdata& open()
+    orders::Frm_ChaXdata& open()
     {
-        window = std::make_unique<Frm_ChaXdata>();
+        window = std::make_unique<orders::Frm_ChaXdata>();
         return *window;
     }
 
@@ -74,14 +74,14 @@ protected:
             insertOrder(*backup, order(todayAt("08:00:00"), receiver));
     }
 
-    std::unique_ptr<Frm_ChaXdata> window;
+    std::unique_ptr<orders::Frm_ChaXdata> window;
 };
 
 TEST_F(OrderQueryWindowTest, LoadsWithAllOrdersNoStatusAnEmptyGridAndTheBackupList)
 {
     makeBackup("VezAZ2026121009.db", {});
     makeBackup("VezAZ2026121110.db", {});
-    Frm_ChaXdata& w = open();
+    orders::Frm_ChaXdata& w = open();
 
     EXPECT_EQ(w.windowTitle(), "数据查询与导出");
     EXPECT_TRUE(w.XPRadioButton1[All]->isChecked());
@@ -105,7 +105,7 @@ TEST_F(OrderQueryWindowTest, LoadsWithAllOrdersNoStatusAnEmptyGridAndTheBackupLi
 
 TEST_F(OrderQueryWindowTest, OnlyTheTimeSpanEnablesTheDatePickers)
 {
-    Frm_ChaXdata& w = open();
+    orders::Frm_ChaXdata& w = open();
     for (int period : { TimeSpan, Today, ThisMonth, ThisYear, All, TimeSpan }) {
         w.XPRadioButton1[period]->click();
         EXPECT_EQ(w.DTPicker2->isEnabled(), period == TimeSpan) << period;
@@ -132,7 +132,7 @@ TEST_F(OrderQueryWindowTest, TimeSpanAndStatusComeFromTheControls)
     insertOrder(appDb(), order("2026-03-01 00:00:00", "firstOfMarch", "1", "交易成功"));
     insertOrder(appDb(), order("2026-03-15 23:59:59", "midMarchClosed", "1", "交易关闭"));
     insertOrder(appDb(), order("2026-03-16 00:00:00", "afterSpan", "1", "交易成功"));
-    Frm_ChaXdata& w = open();
+    orders::Frm_ChaXdata& w = open();
     w.DTPicker2->setDate(QDate(2026, 3, 1));
     w.DTPicker3->setDate(QDate(2026, 3, 15));
     query(TimeSpan, "全部");
@@ -174,7 +174,7 @@ TEST_F(OrderQueryWindowTest, AMoneyValueThatIsNoNumberIsReportedAndTheGridKept)
 TEST_F(OrderQueryWindowTest, TickingHistoryWithoutAChosenFileIsRefused)
 {
     makeBackup("VezAZ2026121110.db", { "old" });
-    Frm_ChaXdata& w = open();
+    orders::Frm_ChaXdata& w = open();
     w.Check2->click();
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -190,7 +190,7 @@ TEST_F(OrderQueryWindowTest, HistoryQueryFollowsTheChosenBackupUntilUnticked)
     insertOrder(appDb(), order(todayAt("08:00:00"), "live"));
     makeBackup("VezAZ2026121009.db", { "tenth" });
     makeBackup("VezAZ2026121110.db", { "eleventh" });
-    Frm_ChaXdata& w = open();
+    orders::Frm_ChaXdata& w = open();
 
     w.fileBackup->setCurrentRow(0);
     w.Check2->click();
@@ -215,7 +215,7 @@ TEST_F(OrderQueryWindowTest, AHistoryFileThatIsNoDatabaseIsReported)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4096, 'x'));
     file.close();
-    Frm_ChaXdata& w = open();
+    orders::Frm_ChaXdata& w = open();
     w.fileBackup->setCurrentRow(0);
     w.Check2->click();
     query(All, "全部");
@@ -228,7 +228,7 @@ TEST_F(OrderQueryWindowTest, AHistoryFileThatIsNoDatabaseIsReported)
 
 TEST_F(OrderQueryWindowTest, CloseButtonClosesTheWindow)
 {
-    Frm_ChaXdata& w = open();
+    orders::Frm_ChaXdata& w = open();
     w.show();
     w.Command5->click();
     EXPECT_FALSE(w.isVisible());

@@ -20,7 +20,7 @@ TEST_F(QueryScreensTest, Frm_ChaXdata)
                 i % 3 ? QStringLiteral("交易成功") : QStringLiteral("卖家已发货，等待买家确认"),
                 QString::number(i % 4 * 5)));
     }
-    Frm_ChaXdata window;
+    orders::Frm_ChaXdata window;
     window.show();
     window.XPRadioButton1[1]->click();
     window.Comd_ChaX->click();
