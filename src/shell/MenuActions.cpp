@@ -1,5 +1,6 @@
 #include "shell/MenuActions.h"
 
+#include "orders/Frm_ChaXdata.h"
 #include "orders/Frm_khdagl.h"
 #include "orders/Frm_材料.h"
 #include "platform/ui/WindowRegistry.h"
@@ -12,7 +13,7 @@ namespace shell {
 
 void openOrdersWindow(QWidget*) { }
 
-void openOrderQuery(QWidget*) { }
+void openOrderQuery(QWidget* parent) { ui::openWindow<orders::Frm_ChaXdata>(parent); }
 
 void openWarehouseWindow(QWidget*) { }
 
