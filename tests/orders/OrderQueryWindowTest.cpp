@@ -1,9 +1,12 @@
 #include "orders/Frm_ChaXdata.h"
 
 #include "orders/OrderQueryTestData.h"
+#include "platform/DataFolder.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
+#include "platform/ui/WindowRegistry.h"
 #include "report/FlexGrid.h"
+#include "shell/MenuActions.h"
 #include "support/AppFixture.h"
 
 #include <QCheckBox>
@@ -101,6 +104,19 @@ TEST_F(OrderQueryWindowTest, LoadsWithAllOrdersNoStatusAnEmptyGridAndTheBackupLi
     EXPECT_EQ(w.fileBackup->item(1)->text(), "VezAZ2026121110.db");
     EXPECT_EQ(w.historyFileName(), "");
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(OrderQueryWindowTest, MainMenuOpensOneInstanceAndTheBackupFolderIsMade)
+{
+    ASSERT_FALSE(QDir(platform::dataFolder() + "/Backup").exists());
+    shell::openOrderQuery(nullptr);
+    auto* first = ui::openedWindow<orders::Frm_ChaXdata>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    shell::openOrderQuery(nullptr);
+    EXPECT_EQ(ui::openedWindow<orders::Frm_ChaXdata>(), first);
+    EXPECT_TRUE(QDir(platform::dataFolder() + "/Backup").exists());
+    delete first;
 }
 
 TEST_F(OrderQueryWindowTest, OnlyTheTimeSpanEnablesTheDatePickers)
