@@ -49,7 +49,6 @@ namespace {
 
 Frm_khdagl::Frm_khdagl(QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , m_archive(appDb())
 {
     buildControls();
     Form_Load();
@@ -246,7 +245,7 @@ void Frm_khdagl::LoadCustomerList()
     list->clear();
     showColumns();
     SetListViewExStyle(ListView1, ui::RecordListView::HoverSelection, true);
-    const std::vector<ArchiveEntry> entries = m_archive.all();
+    const std::vector<ArchiveEntry> entries = CustomerArchive(appDb()).all();
     m_sortKey = 2;
     showEntries(entries);
 }
@@ -315,7 +314,7 @@ void Frm_khdagl::XPBut_XinZhen_Click()
 void Frm_khdagl::XPBut_BaoC_Click()
 {
     try {
-        m_archive.save(boxFields(), QDateTime::currentDateTime());
+        CustomerArchive(appDb()).save(boxFields(), QDateTime::currentDateTime());
         LoadCustomerList();
         ui::message(QStringLiteral("淘宝名为") + fieldText(0).trimmed() + QStringLiteral("的记录保存成功！"),
             QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
@@ -335,7 +334,7 @@ void Frm_khdagl::XPBut_XiuGai_Click()
         // Without an entry clicked before there is nothing to change.
         if (!isKey)
             return;
-        m_archive.change(id, boxFields(), QDateTime::currentDateTime());
+        CustomerArchive(appDb()).change(id, boxFields(), QDateTime::currentDateTime());
         LoadCustomerList();
         ui::message(QStringLiteral("淘宝名为") + fieldText(0).trimmed() + QStringLiteral("的记录修改成功！请返回"),
             QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
@@ -359,7 +358,7 @@ void Frm_khdagl::Comd_Del_Click()
         std::vector<int64_t> ids;
         for (const QString& key : list->checkedKeys())
             ids.push_back(key.toLongLong());
-        m_archive.remove(ids);
+        CustomerArchive(appDb()).remove(ids);
         LoadCustomerList();
     } catch (const std::exception& e) {
         reportHandlerFailure(QStringLiteral("Comd_Del_Click："), e, this);
@@ -387,7 +386,7 @@ void Frm_khdagl::Comd_CXData_Click()
         const QDateTime start(DTP_QSrq->date(), DTP_QSsj->time());
         const QDateTime end(DTP_JZrq->date(), DTP_JZsj->time());
         ListView1->records()->setRows({});
-        showEntries(m_archive.query(chosenColumn(), Txt_CXtj->text(), start, end));
+        showEntries(CustomerArchive(appDb()).query(chosenColumn(), Txt_CXtj->text(), start, end));
     } catch (const std::exception& e) {
         reportHandlerFailure(QStringLiteral("Comd_CXData_Click："), e, this);
     }

@@ -91,7 +91,6 @@ private:
     ArchiveColumn chosenColumn() const;
     bool listHasSelectedRow() const;
 
-    CustomerArchive m_archive;
     bool m_sortingOn = false;
     int m_sortKey = 2;
 };

@@ -70,8 +70,7 @@ namespace {
 
 Frm_材料::Frm_材料(QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , m_items(appDb())
-    , m_import(std::make_unique<ItemImportSession>(appDb()))
+    , m_import(std::make_unique<ItemImportSession>())
 {
     buildControls();
     Form_Load();
@@ -244,7 +243,7 @@ void Frm_材料::LoadItemList()
     SetListViewExStyle(ListView1, ui::RecordListView::HoverSelection, true);
     try {
         std::vector<QStringList> rows;
-        for (const ShippingItem& item : m_items.all())
+        for (const ShippingItem& item : ItemRepository(appDb()).all())
             rows.push_back({ item.number, item.number, item.name, item.quantity, item.remark, item.number });
         list->setRows(std::move(rows));
         showColumns();
@@ -312,12 +311,12 @@ void Frm_材料::XPBut_BaoC_Click()
         // The number is trimmed once; that one text is tested and stored, so a number typed with
         // blanks around it cannot slip past the test and duplicate a stored one.
         const ShippingItem item = boxItem().trimmed();
-        if (m_items.exists(item.number)) {
+        if (ItemRepository(appDb()).exists(item.number)) {
             ui::message(QStringLiteral("已经存在编号为") + item.number + QStringLiteral("的记录,请您重新输入！"),
                 QStringLiteral("操作提示"), ui::Icon::None, ui::Buttons::YesNo, this);
             return;
         }
-        m_items.insert(item);
+        ItemRepository(appDb()).insert(item);
         LoadItemList();
         ui::message(QStringLiteral("编号为") + item.number + QStringLiteral("的记录保存成功！"),
             QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
@@ -339,7 +338,7 @@ void Frm_材料::XPBut_XiuGai_Click()
         if (!listHasSelectedRow())
             return;
         const ShippingItem item = boxItem().trimmed();
-        m_items.replace(item);
+        ItemRepository(appDb()).replace(item);
         LoadItemList();
         ui::message(QStringLiteral("编号为") + item.number + QStringLiteral("的记录修改成功！请返回"),
             QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
@@ -360,7 +359,7 @@ void Frm_材料::Comd_Del_Click()
                 ui::Icon::Question, ui::Buttons::OkCancel, this)
             != ui::Answer::Ok)
             return;
-        m_items.remove(list->checkedKeys());
+        ItemRepository(appDb()).remove(list->checkedKeys());
         LoadItemList();
     } catch (const std::exception& e) {
         reportHandlerFailure(QStringLiteral("Comd_Del_Click："), e, this);
@@ -498,11 +497,11 @@ void Frm_材料::But读取下一条_Click()
         if (columns.fileName().isEmpty())
             return;
         // A failed read leaves the boxes and the start row as they were.
-        const qint64 next = m_import->readNextRow(settings, XPCheckBox1->isChecked(), values);
+        const qint64 next = m_import->readNextRow(appDb(), settings, XPCheckBox1->isChecked(), values);
         for (int i = 0; i < 4; ++i)
             setFieldText(i, values.value(i));
         Text_qsdu->setText(QString::number(next));
-        m_import->saveRow(values);
+        ItemImportSession::saveRow(appDb(), values);
     } catch (const std::exception& e) {
         reportReadFailure(e);
         return;
@@ -546,7 +545,7 @@ void Frm_材料::XPBut读取全部_Click()
             ClearItemFields();
         };
         const AllRowsResult result
-            = m_import->readAllRows(settings, XPCheckBox1->isChecked(), values, ask, seen, stored);
+            = m_import->readAllRows(appDb(), settings, XPCheckBox1->isChecked(), values, ask, seen, stored);
         if (result.cancelled) {
             // The run was rolled back: the list drops the rows it showed on the way.
             LoadItemList();

@@ -106,7 +106,6 @@ private:
     bool refuseMissingSettings();
     void reportReadFailure(const std::exception& error);
 
-    ItemRepository m_items;
     std::unique_ptr<ItemImportSession> m_import;
     bool m_sortingOn = false;
     int m_sortKey = 2;

@@ -20,10 +20,8 @@ namespace {
     }
 } // namespace
 
-ItemImportSession::ItemImportSession(db::Database& db)
-    : m_db(db)
-    , m_columns(std::vector<ImportField>(FieldCount))
-    , m_items(db)
+ItemImportSession::ItemImportSession()
+    : m_columns(std::vector<ImportField>(FieldCount))
 {
 }
 
@@ -32,24 +30,29 @@ QStringList ItemImportSession::defaultLetters()
     return { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D") };
 }
 
-qint64 ItemImportSession::readNextRow(const ImportSettings& settings, bool autoNumber, QStringList& values) const
+qint64 ItemImportSession::readNextRow(
+    db::Database& db, const ImportSettings& settings, bool autoNumber, QStringList& values) const
 {
     const qint64 next = m_columns.readNextRow(settings, values, false);
     fiveCharReadNumber(values);
     if (autoNumber)
-        values[0] = m_items.nextAutoNumber();
+        values[0] = ItemRepository(db).nextAutoNumber();
     return next;
 }
 
 // The row read replaces a stored item of the same number; delete and insert together.
-void ItemImportSession::saveRow(const QStringList& values) { m_items.replace(itemOf(values)); }
+void ItemImportSession::saveRow(db::Database& db, const QStringList& values)
+{
+    ItemRepository(db).replace(itemOf(values));
+}
 
-AllRowsResult ItemImportSession::readAllRows(const ImportSettings& settings, bool autoNumber, QStringList& values,
-    const AskOverwrite& ask, const RowSeen& seen, const RowSeen& stored)
+AllRowsResult ItemImportSession::readAllRows(db::Database& db, const ImportSettings& settings, bool autoNumber,
+    QStringList& values, const AskOverwrite& ask, const RowSeen& seen, const RowSeen& stored)
 {
     // The running number starts after the highest numeric number and advances for every row read
     // while numbering is on, also for rows the operator then skips.
-    int running = autoNumber ? m_items.highestNumericNumber() : 0;
+    ItemRepository items(db);
+    int running = autoNumber ? items.highestNumericNumber() : 0;
     auto store = [&](qint64, QStringList& row) {
         fiveCharReadNumber(row);
         if (autoNumber) {
@@ -58,7 +61,7 @@ AllRowsResult ItemImportSession::readAllRows(const ImportSettings& settings, boo
         if (seen)
             seen(row);
         const ShippingItem item = itemOf(row);
-        if (m_items.exists(item.number)) {
+        if (items.exists(item.number)) {
             switch (ask(item.number)) {
             case OverwriteAnswer::Skip:
                 return RowOutcome::Skipped;
@@ -68,12 +71,12 @@ AllRowsResult ItemImportSession::readAllRows(const ImportSettings& settings, boo
                 break;
             }
         }
-        m_items.replace(item);
+        items.replace(item);
         if (stored)
             stored(row);
         return RowOutcome::Stored;
     };
-    return m_columns.readAllRows(m_db, settings, values, store, true);
+    return m_columns.readAllRows(db, settings, values, store, true);
 }
 
 } // namespace orders

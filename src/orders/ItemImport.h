@@ -5,7 +5,9 @@
 // five characters with leading zeros; with automatic numbering each row gets the number after the
 // highest numeric one stored, so an automatic number never meets a stored item. A row is stored
 // in one transaction (replace: delete, then insert); "all rows" runs in one transaction.
-// Throws what ColumnImport, ItemRepository and the database throw.
+// The session holds the open workbook; the database is passed to each read, so a connection
+// reopened meanwhile is the one used. Throws what ColumnImport, ItemRepository and the database
+// throw.
 
 #include "orders/ColumnImport.h"
 #include "orders/ItemRepository.h"
@@ -28,7 +30,7 @@ public:
     // Told of every row as it is read (before the question) and of every row stored.
     using RowSeen = std::function<void(const QStringList& values)>;
 
-    explicit ItemImportSession(db::Database& db);
+    ItemImportSession();
 
     ColumnImport& columns() { return m_columns; }
     const ColumnImport& columns() const { return m_columns; }
@@ -38,18 +40,16 @@ public:
 
     // "读取下一条并保存", first half: reads the start row into `values` (fields the sheet does not
     // give keep their text; cell texts untrimmed) and numbers it. Returns the row to read next.
-    qint64 readNextRow(const ImportSettings& settings, bool autoNumber, QStringList& values) const;
+    qint64 readNextRow(db::Database& db, const ImportSettings& settings, bool autoNumber, QStringList& values) const;
     // Second half: stores the row read, trimmed, replacing an item of the same number.
-    void saveRow(const QStringList& values);
+    static void saveRow(db::Database& db, const QStringList& values);
 
     // "读取全部数据": every row from the start row to the end of the sheet, cell texts trimmed.
-    AllRowsResult readAllRows(const ImportSettings& settings, bool autoNumber, QStringList& values,
+    AllRowsResult readAllRows(db::Database& db, const ImportSettings& settings, bool autoNumber, QStringList& values,
         const AskOverwrite& ask, const RowSeen& seen, const RowSeen& stored);
 
 private:
-    db::Database& m_db;
     ColumnImport m_columns;
-    ItemRepository m_items;
 };
 
 } // namespace orders

@@ -2,6 +2,7 @@
 
 #include "orders/CustomerArchive.h"
 #include "platform/ModuleMain.h"
+#include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/ui/RecordList.h"
 #include "support/AppFixture.h"
@@ -336,6 +337,18 @@ TEST_F(ArchiveWindowTest, QuotesInEveryTextBoxAreStoredAsTyped)
         window->Comd_CXData->click();
         EXPECT_EQ(listNames(), QStringList { QStringLiteral("it's") }) << radio->text().toStdString();
     }
+}
+
+TEST_F(ArchiveWindowTest, KeepsWorkingWhenTheSharedConnectionIsReopened)
+{
+    open();
+    // As the compaction does: the shared connection is closed and opened again.
+    db::closeAppConnection();
+    db::openAppConnection();
+    window->setFieldText(0, QStringLiteral("甲"));
+    window->XPBut_BaoC->click();
+    EXPECT_EQ(dialogs.texts(), QStringList { QStringLiteral("淘宝名为甲的记录保存成功！") });
+    EXPECT_EQ(stored().size(), 1u);
 }
 
 TEST_F(ArchiveWindowTest, HeaderClicksSortAndLaterLoadsSortByTaobaoName)

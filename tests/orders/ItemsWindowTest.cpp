@@ -2,6 +2,7 @@
 
 #include "orders/ItemRepository.h"
 #include "platform/ModuleMain.h"
+#include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/ui/RecordList.h"
 #include "support/AppFixture.h"
@@ -362,6 +363,18 @@ TEST_F(ItemsWindowTest, AfterAHeaderClickReloadsSortByName)
     EXPECT_EQ(listNumbers(),
         (QStringList {
             QStringLiteral("00001"), QStringLiteral("00002"), QStringLiteral("00010"), QStringLiteral("9") }));
+}
+
+TEST_F(ItemsWindowTest, KeepsWorkingWhenTheSharedConnectionIsReopened)
+{
+    open();
+    // As the compaction does: the shared connection is closed and opened again.
+    db::closeAppConnection();
+    db::openAppConnection();
+    type(QStringLiteral("00001"));
+    window->XPBut_BaoC->click();
+    EXPECT_EQ(dialogs.texts(), QStringList { QStringLiteral("编号为00001的记录保存成功！") });
+    EXPECT_EQ(stored().size(), 1u);
 }
 
 TEST_F(ItemsWindowTest, HelpButtonTogglesTheHelpText)
