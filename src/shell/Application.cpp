@@ -7,6 +7,19 @@
 
 namespace shell {
 
+bool showLoginWindow()
+{
+    registerAllSchemas();
+    auto* login = new Frm_login;
+    login->setAttribute(Qt::WA_DeleteOnClose);
+    if (!login->runLoadStep()) {
+        delete login;
+        return false;
+    }
+    login->show();
+    return true;
+}
+
 int runApplication(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -15,15 +28,8 @@ int runApplication(int argc, char* argv[])
     // The program ends through its own exits (the login's exit, the main menu's close cross and
     // exit entry), not because some window happened to be the last one closed.
     QApplication::setQuitOnLastWindowClosed(false);
-    registerAllSchemas();
-
-    auto* login = new Frm_login;
-    login->setAttribute(Qt::WA_DeleteOnClose);
-    if (!login->runLoadStep()) {
-        delete login;
+    if (!showLoginWindow())
         return 1;
-    }
-    login->show();
     return app.exec();
 }
 

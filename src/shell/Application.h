@@ -3,6 +3,11 @@
 namespace shell {
 
 // Sets up the application object and runs the program from the login window to the end.
+// Returns non-zero when the start-up failed.
 int runApplication(int argc, char* argv[]);
+
+// Runs the start-up in the login window's load step and shows the login window. False, after
+// the start-up's message, when the program must end instead.
+bool showLoginWindow();
 
 } // namespace shell

@@ -2,8 +2,12 @@
 #include "platform/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Settings.h"
+#include "shell/Application.h"
+#include "shell/Frm_login.h"
 #include "support/AppFixture.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -201,7 +205,8 @@ TEST_F(StartupTest, ADatabaseThatDoesNotOpenEndsTheStartWithTheEngineErrorAndIsK
         EXPECT_FALSE(AppConnection);
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Critical);
-        EXPECT_EQ(dialogs.messages[0].text, shell::startupFailureText(26, QStringLiteral("file is encrypted or is not a database")));
+        EXPECT_EQ(dialogs.messages[0].text,
+            shell::startupFailureText(26, QStringLiteral("file is encrypted or is not a database")));
         EXPECT_EQ(fileBytes(path), before) << "the database file must stay as it was";
     }
 }
@@ -213,6 +218,33 @@ TEST_F(StartupTest, AFailingSettingsStatementEndsTheStart)
     EXPECT_FALSE(shell::runStartup(LargeScreen).has_value());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("no such table: Basic_beiyong")));
+}
+
+TEST_F(StartupTest, TheProgramStartsWithTheLoginWindowOrEndsOnADatabaseThatDoesNotOpen)
+{
+    setSetting(SettingsTable::Basic_beiyong, "97", "0");
+    closeConnection();
+    ASSERT_TRUE(shell::showLoginWindow());
+    shell::Frm_login* login = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<shell::Frm_login*>(window); found && found->isVisible())
+            login = found;
+    }
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->Combo1->count(), 1);
+    login->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete login;
+
+    closeConnection();
+    QFile file(db::databasePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(8192, 'x'));
+    file.close();
+    EXPECT_FALSE(shell::showLoginWindow());
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<shell::Frm_login*>(window), nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Critical);
 }
 
 } // namespace
