@@ -79,9 +79,9 @@ Frm_ChaXdata::Frm_ChaXdata(QWidget* parent)
     DTPicker3->setDate(QDate::currentDate());
     XPRadioButton1[int(QueryPeriod::All)]->setChecked(true);
     XPRadioButton1_Click(int(QueryPeriod::All));
-    fileBackup->addItems(orders::backupFileNames());
+    fileBackup->addItems(backupFileNames());
     m_historyFileName.clear();
-    Combo1->addItems(orders::orderStatusEntries());
+    Combo1->addItems(orderStatusEntries());
     Combo1->setCurrentIndex(-1);
 }
 
@@ -169,11 +169,11 @@ void Frm_ChaXdata::buildControls()
 
 void Frm_ChaXdata::setUpGrid()
 {
-    MSFGrid1->setCols(orders::OrderColumnCount);
-    MSFGrid1->setRowTexts(0, orders::orderColumnHeaders());
-    for (int col = 0; col < orders::OrderColumnCount; ++col) {
+    MSFGrid1->setCols(OrderColumnCount);
+    MSFGrid1->setRowTexts(0, orderColumnHeaders());
+    for (int col = 0; col < OrderColumnCount; ++col) {
         MSFGrid1->setColAlignment(col, report::flexAlignCenterCenter);
-        MSFGrid1->setColWidth(col, orders::orderColumnWidthsTwips()[size_t(col)]);
+        MSFGrid1->setColWidth(col, orderColumnWidthsTwips()[size_t(col)]);
     }
     MSFGrid1->setRows(1);
 }
@@ -212,21 +212,21 @@ QueryPeriod Frm_ChaXdata::chosenPeriod() const
 
 void Frm_ChaXdata::Comd_ChaX_Click()
 {
-    orders::OrderQueryRequest request;
+    OrderQueryRequest request;
     request.period = chosenPeriod();
     request.from = DTPicker2->date();
     request.to = DTPicker3->date();
     request.status = Combo1->currentText();
     try {
-        orders::OrderQueryResult result;
+        OrderQueryResult result;
         if (!m_historyFileName.isEmpty()) {
             // Each query reads the list's current choice again.
             if (const QListWidgetItem* chosen = fileBackup->currentItem(); chosen && chosen->isSelected())
                 m_historyFileName = chosen->text();
-            const auto history = orders::openHistoryDatabase(m_historyFileName);
-            result = orders::runOrderQuery(*history, request, QDate::currentDate());
+            const auto history = openHistoryDatabase(m_historyFileName);
+            result = runOrderQuery(*history, request, QDate::currentDate());
         } else {
-            result = orders::runOrderQuery(appDb(), request, QDate::currentDate());
+            result = runOrderQuery(appDb(), request, QDate::currentDate());
         }
         showRows(std::move(result.rows));
         // An empty result shows zero totals, never the figures of the previous query.
@@ -247,9 +247,9 @@ void Frm_ChaXdata::showRows(std::vector<QStringList> rows)
     MSFGrid1->setRedraw(true);
 }
 
-void Frm_ChaXdata::showTotals(const orders::OrderTotals& totals)
+void Frm_ChaXdata::showTotals(const OrderTotals& totals)
 {
-    const orders::TotalsTexts texts = orders::totalsTexts(totals);
+    const TotalsTexts texts = totalsTexts(totals);
     Text_Sumjq->setText(texts.amount);
     Text_sfyf->setText(texts.postage);
     Text_SumNum->setText(texts.net);
@@ -260,7 +260,7 @@ void Frm_ChaXdata::XPButton1_Click()
     if (MSFGrid1->rows() <= 1)
         return;
     try {
-        orders::showWorkbook(orders::exportOrderGrid(MSFGrid1->grid()));
+        showWorkbook(exportOrderGrid(MSFGrid1->grid()));
     } catch (const std::exception& error) {
         reportFailure(error);
     }
@@ -270,20 +270,25 @@ void Frm_ChaXdata::XPBut_Print_Click()
 {
     if (MSFGrid1->rows() <= 1)
         return;
-    orders::prepareGridForPrint(MSFGrid1->grid());
-    const orders::ReportTitles titles
-        = orders::orderReportTitles(chosenPeriod(), QDate::currentDate(), DTPicker2->date(), DTPicker3->date());
-    if (reportPrinter())
-        reportPrinter()(*MSFGrid1, titles, this);
-    else
-        report::frm_PrinterConfig::printReport(MSFGrid1, titles.title1, titles.title2, report::flexAlignGeneral, this);
+    prepareGridForPrint(MSFGrid1->grid());
+    const ReportTitles titles
+        = orderReportTitles(chosenPeriod(), QDate::currentDate(), DTPicker2->date(), DTPicker3->date());
+    // The print reports nothing of its own: the dialog shows its own messages, anything else is let go.
+    try {
+        if (reportPrinter())
+            reportPrinter()(*MSFGrid1, titles, this);
+        else
+            report::frm_PrinterConfig::printReport(
+                MSFGrid1, titles.title1, titles.title2, report::flexAlignGeneral, this);
+    } catch (const std::exception&) {
+    }
 }
 
 void Frm_ChaXdata::Command5_Click() { close(); }
 
 void Frm_ChaXdata::reportFailure(const std::exception& error)
 {
-    ui::message(orders::plainErrorMessage(error), QStringLiteral("提示"), ui::Icon::Exclamation, ui::Buttons::Ok, this);
+    ui::message(plainErrorMessage(error), QStringLiteral("提示"), ui::Icon::Exclamation, ui::Buttons::Ok, this);
 }
 
 } // namespace orders

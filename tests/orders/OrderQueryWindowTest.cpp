@@ -196,6 +196,7 @@ TEST_F(OrderQueryWindowTest, TickingHistoryWithoutAChosenFileIsRefused)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "请您先选择查询的历史数据库名称!");
     EXPECT_EQ(dialogs.messages[0].title, "操作结果提示");
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::None);
     EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
     EXPECT_FALSE(w.Check2->isChecked());
     EXPECT_EQ(w.historyFileName(), "");
