@@ -115,4 +115,16 @@ inline QString pdfText(const QString& file, int page = 0)
     return runTool(QStringLiteral("pdftotext"), args);
 }
 
+// Extracted text without spaces, with the CJK radical look-alikes that Qt's PDF text map picks
+// for shared glyphs (⻚ for 页 ...) read as the characters that were drawn.
+inline QString plainText(QString text)
+{
+    static const std::pair<char16_t, char16_t> radicals[] = { { u'⻚', u'页' }, { u'⻔', u'门' }, { u'⻢', u'马' },
+        { u'⻅', u'见' }, { u'⻉', u'贝' }, { u'⻋', u'车' }, { u'⻓', u'长' }, { u'⻛', u'风' }, { u'⻥', u'鱼' } };
+    for (const auto& [radical, character] : radicals)
+        text.replace(QChar(radical), QChar(character));
+    text.remove(QLatin1Char(' '));
+    return text;
+}
+
 } // namespace reporttest
