@@ -2,6 +2,7 @@
 
 #include "orders/Frm_ChaXdata.h"
 #include "orders/Frm_khdagl.h"
+#include "orders/Frm_khgl.h"
 #include "orders/Frm_材料.h"
 #include "platform/ui/WindowRegistry.h"
 #include "shell/Frm_NetOrvannet.h"
@@ -11,7 +12,7 @@
 
 namespace shell {
 
-void openOrdersWindow(QWidget*) { }
+void openOrdersWindow(QWidget* parent) { ui::openWindow<orders::Frm_khgl>(parent); }
 
 void openOrderQuery(QWidget* parent) { ui::openWindow<orders::Frm_ChaXdata>(parent); }
 
