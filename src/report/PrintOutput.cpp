@@ -36,9 +36,24 @@ void PrinterOutput::setOrientation(int code)
 
 bool PrinterOutput::setPaperSize(int code)
 {
-    const QPageSize::PageSizeId id = QPageSize::id(code);
-    if (code <= 0 || (id == QPageSize::Custom))
+    // The printer paper codes the report knows: 8 A3, 9 A4, 12 B4 (250 x 354 mm), 13 B5 (182 x 257 mm).
+    QPageSize::PageSizeId id;
+    switch (code) {
+    case 8:
+        id = QPageSize::A3;
+        break;
+    case 9:
+        id = QPageSize::A4;
+        break;
+    case 12:
+        id = QPageSize::B4;
+        break;
+    case 13:
+        id = QPageSize::JisB5;
+        break;
+    default:
         return false;
+    }
     return m_printer->setPageSize(QPageSize(id));
 }
 

@@ -115,10 +115,13 @@ inline QString pdfText(const QString& file, int page = 0)
     return runTool(QStringLiteral("pdftotext"), args);
 }
 
-// Extracted text without spaces, with the CJK radical look-alikes that Qt's PDF text map picks
-// for shared glyphs (⻚ for 页 ...) read as the characters that were drawn.
+// Extracted text without spaces, with the CJK radical look-alikes read as the characters that
+// were drawn: Qt's PDF text map names a glyph that the Noto CJK fonts share between a radical and
+// an ideograph by the lower code point, the radical (⽉ for 月, ⻚ for 页). Kangxi radicals fold
+// back by compatibility normalisation; the supplement radicals need the table.
 inline QString plainText(QString text)
 {
+    text = text.normalized(QString::NormalizationForm_KC);
     static const std::pair<char16_t, char16_t> radicals[] = { { u'⻚', u'页' }, { u'⻔', u'门' }, { u'⻢', u'马' },
         { u'⻅', u'见' }, { u'⻉', u'贝' }, { u'⻋', u'车' }, { u'⻓', u'长' }, { u'⻛', u'风' }, { u'⻥', u'鱼' } };
     for (const auto& [radical, character] : radicals)
