@@ -153,7 +153,11 @@ RecordListView::RecordListView(QWidget* parent)
         if (index.isValid())
             emit recordClicked(m_model->key(index.row()), index.row());
     });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { setColumnHidden(m_model->keyColumn(), true); });
+    // The key column moves when the headers change, so every reset decides afresh which column hides.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        for (int column = 0; column < m_model->columnCount(); ++column)
+            setColumnHidden(column, column == m_model->keyColumn());
+    });
 }
 
 void RecordListView::setColumnWidthsTwips(const std::vector<int>& widths)
