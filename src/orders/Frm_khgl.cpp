@@ -1,5 +1,6 @@
 #include "orders/Frm_khgl.h"
 
+#include "orders/CentredColumnsDelegate.h"
 #include "orders/ErrorText.h"
 #include "platform/Geometry.h"
 #include "platform/ModuleMain.h"
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTextBrowser>
 
 namespace orders {
@@ -70,20 +70,6 @@ namespace {
 
     const std::vector<int> ListWidthsTwips
         = { 1300, 1000, 1300, 1300, 2500, 1700, 1500, 1000, 900, 1500, 1800, 1500, 1000 };
-
-    // The key column keeps the default left alignment; the order columns are centred.
-    class CentredColumnsDelegate : public QStyledItemDelegate {
-    public:
-        using QStyledItemDelegate::QStyledItemDelegate;
-
-    protected:
-        void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-        {
-            QStyledItemDelegate::initStyleOption(option, index);
-            if (index.column() > 0)
-                option->displayAlignment = Qt::AlignCenter;
-        }
-    };
 
     QPushButton* makeButton(QWidget* parent, const QString& caption, int left, int top, int width, int height)
     {
@@ -184,7 +170,11 @@ void Frm_khgl::buildControls()
 
     ListView1 = new ui::RecordListView(this);
     platform::setGeometryTwips(ListView1, 0, 4020, 15105, 6480);
-    ListView1->setItemDelegate(new CentredColumnsDelegate(ListView1));
+    // The key column keeps the default left alignment; the order columns are centred.
+    QSet<int> centred;
+    for (int column = 1; column < listHeaders().size(); ++column)
+        centred.insert(column);
+    ListView1->setItemDelegate(new CentredColumnsDelegate(centred, ListView1));
     ListView1->records()->setHeaders(listHeaders());
     ListView1->setColumnWidthsTwips(ListWidthsTwips);
     ListView1->viewport()->installEventFilter(this);
