@@ -47,7 +47,7 @@ void AppFixture::TearDown()
 
 void saveScreen(QWidget* window, const QString& name)
 {
-    const QString folder = qEnvironmentVariable("QV_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screens");
+    const QString folder = QStringLiteral(QV_BINARY_DIR "/screens");
     QDir().mkpath(folder);
     window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
