@@ -2,6 +2,7 @@
 // 条件查询 click (query, totals, filling the grid, one redraw).
 
 #include "orders/Frm_ChaXdata.h"
+#include "orders/OrderExport.h"
 #include "orders/OrderQuery.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
@@ -80,5 +81,17 @@ void BM_OrderQueryWindowFill(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OrderQueryWindowFill)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The Excel export of all 100,000 listed orders into the working copy of the template.
+void BM_ExportOrders(benchmark::State& state)
+{
+    ensureOrders();
+    orders::Frm_ChaXdata window;
+    window.XPRadioButton1[int(orders::QueryPeriod::All)]->click();
+    window.Comd_ChaX->click();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(orders::exportOrderGrid(window.MSFGrid1->grid()));
+}
+BENCHMARK(BM_ExportOrders)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
