@@ -63,26 +63,6 @@ protected:
     std::unique_ptr<FlexGrid> m_gridOwner;
 };
 
-// Runs `inside` on the next modal window that opens, then closes it. The engine lets events
-// through while it draws, so this waits for the window rather than firing at the first chance.
-void onNextModal(std::function<void(QWidget*)> inside)
-{
-    auto* timer = new QTimer;
-    auto* waited = new int(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, inside] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal && ++*waited < 500)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete waited;
-        ASSERT_NE(modal, nullptr) << "no modal window opened";
-        inside(modal);
-        modal->close();
-    });
-    timer->start(10);
-}
-
 } // namespace
 
 TEST_F(PrinterConfigTest, LoadsWithItsDefaults)
@@ -129,7 +109,7 @@ TEST_F(PrinterConfigTest, NoPrinterInstalled)
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].title, QStringLiteral("错误提示"));
     EXPECT_TRUE(dialogs.messages[1].text.startsWith(QStringLiteral("482\r\n")));
-    onNextModal([](QWidget* w) { EXPECT_NE(qobject_cast<Frm_PicMove*>(w), nullptr); });
+    reporttest::onNextModal([](QWidget* w) { EXPECT_NE(qobject_cast<Frm_PicMove*>(w), nullptr); });
     dialog.Cmd_PrintView->click();
     EXPECT_EQ(dialogs.messages.size(), 2u);
 }
@@ -274,7 +254,7 @@ TEST_F(PrinterConfigTest, PreviewShowsThePageCounts)
     frm_PrinterConfig dialog;
     dialog.MsfGrd = makeGrid(60, 3, 8000);
     QSize pictureSize;
-    onNextModal([&](QWidget* w) {
+    reporttest::onNextModal([&](QWidget* w) {
         auto* preview = qobject_cast<Frm_PicMove*>(w);
         ASSERT_NE(preview, nullptr);
         EXPECT_EQ(preview->windowTitle(), QStringLiteral("打印预览"));
@@ -290,7 +270,7 @@ TEST_F(PrinterConfigTest, PreviewShowsThePageCounts)
     EXPECT_EQ(pictureSize, QSize(2706, 2124));
 
     dialog.UD_Figer->setValue(3);
-    onNextModal([&](QWidget* w) { pictureSize = qobject_cast<Frm_PicMove*>(w)->Pic_Control->size(); });
+    reporttest::onNextModal([&](QWidget* w) { pictureSize = qobject_cast<Frm_PicMove*>(w)->Pic_Control->size(); });
     dialog.Cmd_PrintView->click();
     EXPECT_EQ(pictureSize, QSize(1353, 1062));
 }
@@ -302,7 +282,7 @@ TEST_F(PrinterConfigTest, ReportPrintProtocol)
 
     FlexGrid* grid = makeGrid(5, 3);
     bool opened = false;
-    onNextModal([&](QWidget* w) {
+    reporttest::onNextModal([&](QWidget* w) {
         auto* dialog = qobject_cast<frm_PrinterConfig*>(w);
         ASSERT_NE(dialog, nullptr);
         opened = true;

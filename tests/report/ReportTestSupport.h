@@ -4,9 +4,15 @@
 #include "report/PageLayout.h"
 #include "report/PrintOutput.h"
 
+#include <QApplication>
 #include <QProcess>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include <vector>
 
@@ -128,6 +134,26 @@ inline QString plainText(QString text)
         text.replace(QChar(radical), QChar(character));
     text.remove(QLatin1Char(' '));
     return text;
+}
+
+// Runs `inside` on the next modal window that opens, then closes it. The engine lets events
+// through while it draws, so this waits for the window rather than firing at the first chance.
+inline void onNextModal(std::function<void(QWidget*)> inside)
+{
+    auto* timer = new QTimer;
+    auto* waited = new int(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, inside] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && ++*waited < 500)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete waited;
+        ASSERT_NE(modal, nullptr) << "no modal window opened";
+        inside(modal);
+        modal->close();
+    });
+    timer->start(10);
 }
 
 } // namespace reporttest
