@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -259,6 +260,19 @@ TEST_F(PrinterConfigTest, PreviewShowsThePageCounts)
         ASSERT_NE(preview, nullptr);
         EXPECT_EQ(preview->windowTitle(), QStringLiteral("打印预览"));
         pictureSize = preview->Pic_Control->size();
+        // Dragging the picture moves it with the mouse inside the window.
+        QWidget* picture = preview->Pic_Control;
+        const QPointF grab(50, 50);
+        QMouseEvent press(
+            QEvent::MouseButtonPress, grab, picture->mapToGlobal(grab), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(picture, &press);
+        const QPointF to(20, 10);
+        QMouseEvent move(QEvent::MouseMove, to, picture->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(picture, &move);
+        QMouseEvent release(
+            QEvent::MouseButtonRelease, to, picture->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(picture, &release);
+        EXPECT_EQ(picture->pos(), QPoint(-30, -40));
     });
     dialog.Cmd_PrintView->click();
     EXPECT_TRUE(dialogs.messages.empty());
