@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <stdexcept>
 
 namespace shell {
@@ -13,19 +12,6 @@ namespace shell {
 namespace {
 
     const QString CrLf = QStringLiteral("\r\n");
-
-    // The lines of a text as a line-by-line reader gives them: a final line break ends the last
-    // line, an empty text has none.
-    QStringList textLines(const QString& text)
-    {
-        if (text.isEmpty())
-            return {};
-        static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-        QStringList lines = text.split(lineEnd);
-        if (lines.last().isEmpty())
-            lines.removeLast();
-        return lines;
-    }
 
 } // namespace
 
@@ -54,7 +40,7 @@ QString fetchAnnouncements(const std::function<void(const QString&)>& show)
     QFile file(localFile);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("无法打开文件 %1").arg(localFile).toStdString());
-    const QStringList lines = textLines(decodeGbk(file.readAll()));
+    const QStringList lines = textFileLines(decodeGbk(file.readAll()));
     file.close();
 
     text += CrLf + QStringLiteral("最新公告内容如下：") + CrLf;

@@ -63,12 +63,6 @@ QString compactionMessage(const CompactionResult& result)
         + QStringLiteral(" 字节\n\n压缩后：") + groupThousands(result.sizeAfterBytes) + QStringLiteral(" 字节");
 }
 
-QString initialBrowseFolder()
-{
-    const QString backup = platform::dataPath(QStringLiteral("Backup"));
-    return QFileInfo(backup).isDir() ? backup : platform::dataFolder();
-}
-
 QStringList databaseFileNames(const QString& folder)
 {
     return QDir(folder).entryList({ QStringLiteral("*.db") }, QDir::Files, QDir::Name | QDir::IgnoreCase);

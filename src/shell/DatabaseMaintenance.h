@@ -47,9 +47,6 @@ QString compactionMessage(const CompactionResult& result);
 // A whole number in groups of three digits with commas: 1500000 -> "1,500,000".
 QString groupThousands(qint64 value);
 
-// The folder the backup window's lists open on: the data folder's Backup folder when there is
-// one, else the data folder.
-QString initialBrowseFolder();
 // Names of the database files (*.db) in `folder`, sorted without regard to case.
 QStringList databaseFileNames(const QString& folder);
 // Full paths of the folders in `folder`, sorted without regard to case.

@@ -4,6 +4,7 @@
 #include "platform/ModuleMain.h"
 #include "platform/db/Settings.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/HandlerFailure.h"
 #include "shell/Announcements.h"
 #include "shell/SiteClient.h"
 #include "shell/VersionCheck.h"
@@ -194,8 +195,7 @@ void Frm_NetOrvannet::XPButton1_Click()
     try {
         fetchAnnouncements([this](const QString& text) { showProgress(text); });
     } catch (const std::exception& e) {
-        ui::message(QStringLiteral("XPButton1_Click：") + QString::fromUtf8(e.what()), QStringLiteral("提示"),
-            ui::Icon::Exclamation, ui::Buttons::Ok, this);
+        ui::reportHandlerFailure(QStringLiteral("XPButton1_Click："), e, this);
     }
     XPButton1->setEnabled(true);
     m_fetching = false;
@@ -208,8 +208,7 @@ void Frm_NetOrvannet::XPCheckBox1_Click()
         db::replaceSetting(appDb(), db::SettingsTable::Basic_beiyong, QStringLiteral("97"),
             XPCheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     } catch (const std::exception& e) {
-        ui::message(QStringLiteral("XPCheckBox1_Click：") + QString::fromUtf8(e.what()), QStringLiteral("提示"),
-            ui::Icon::Exclamation, ui::Buttons::Ok, this);
+        ui::reportHandlerFailure(QStringLiteral("XPCheckBox1_Click："), e, this);
     }
 }
 

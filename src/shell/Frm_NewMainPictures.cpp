@@ -4,6 +4,7 @@
 #include "platform/Geometry.h"
 #include "platform/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/HandlerFailure.h"
 #include "shell/Frm_NewMain.h"
 #include "shell/MenuLabel.h"
 
@@ -177,8 +178,7 @@ void Frm_NewMain::SaveMenuPictures()
     try {
         storeMenuPictures(appDb(), pictures);
     } catch (const db::DbError& e) {
-        ui::message(QStringLiteral("QuorvellaSaveMenuPictures：") + e.message(), QStringLiteral("提示"),
-            ui::Icon::Exclamation, ui::Buttons::Ok, this);
+        ui::reportHandlerFailure(QStringLiteral("SaveMenuPictures："), e, this);
     }
 }
 

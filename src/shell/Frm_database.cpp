@@ -1,5 +1,6 @@
 #include "shell/Frm_database.h"
 
+#include "platform/ErrorText.h"
 #include "platform/Geometry.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
@@ -30,7 +31,8 @@ namespace {
         return font;
     }
 
-    QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+    // This window reports a failure by its description alone.
+    QString errorText(const std::exception& e) { return platform::errorText(e).description; }
 
     void showFailure(const QString& text, QWidget* parent)
     {
@@ -81,7 +83,9 @@ Frm_database::Frm_database(QWidget* parent)
     Cmd_Ret->setFont(songFont(9));
     setGeometryTwips(Cmd_Ret, 2820, 5160, 1335, 495);
 
-    const QString start = initialBrowseFolder();
+    // The lists only let the user look around: they open on the program's working folder, which
+    // need not be the data folder, and choose nothing for the backup or the compaction.
+    const QString start = QDir::currentPath();
     fillDrives(QStorageInfo(start).rootPath());
     setDirPath(start);
 

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTimer>
@@ -17,7 +18,6 @@ namespace shell {
 
 namespace {
 
-    constexpr auto DefaultSite = "http://www.quorvella.com";
     std::chrono::milliseconds g_timeout { 10000 };
 
     UrlOpener& urlOpener()
@@ -32,7 +32,7 @@ QString siteBaseUrl()
 {
     QString site = qEnvironmentVariable("QUORVELLA_SITE");
     if (site.isEmpty())
-        site = QString::fromLatin1(DefaultSite);
+        site = QString::fromLatin1(MakerSiteUrl);
     while (site.endsWith(QLatin1Char('/')))
         site.chop(1);
     return site;
@@ -99,6 +99,17 @@ QString decodeGbk(const QByteArray& bytes)
     iconv_close(converter);
     output.truncate(out - output.data());
     return QString::fromUtf8(output);
+}
+
+QStringList textFileLines(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineEnd);
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 void setUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }

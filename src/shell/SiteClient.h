@@ -5,11 +5,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <chrono>
 #include <functional>
 
 namespace shell {
+
+// The maker's web site, unless $QUORVELLA_SITE names another (tests point it at 127.0.0.1).
+inline constexpr const char* MakerSiteUrl = "http://www.quorvella.com";
 
 // The site's base address without a trailing slash, e.g. "http://127.0.0.1:8080".
 QString siteBaseUrl();
@@ -25,6 +29,11 @@ bool downloadToFile(const QString& sitePath, const QString& localFile);
 
 // Text files of the site are in the GBK code page.
 QString decodeGbk(const QByteArray& bytes);
+
+// The lines of a text file as a line-by-line reader gives them: lines end in CR LF (or a lone CR
+// or LF), a final line break ends the last line rather than starting another, and an empty text
+// has no line at all.
+QStringList textFileLines(const QString& text);
 
 // Opens a web address in the desktop's browser; false when that fails. Tests replace it so that
 // no browser starts; an empty function restores the desktop's.

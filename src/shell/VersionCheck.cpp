@@ -7,21 +7,14 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <stdexcept>
 
 namespace shell {
 
 QString lastLine(const QString& text)
 {
-    if (text.isEmpty())
-        return {};
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = text.split(lineEnd);
-    // A final line break ends the last line; it does not start another one.
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast();
-    return lines.last();
+    const QStringList lines = textFileLines(text);
+    return lines.isEmpty() ? QString() : lines.last();
 }
 
 QString newVersionNotice(const QString& newestVersion)

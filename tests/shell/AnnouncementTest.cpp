@@ -156,7 +156,7 @@ TEST_F(AnnouncementWindowTest, FailureInTheWindowIsReportedAndTheWindowStays)
     window->XPButton1->click();
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("XPButton1_Click：")));
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("QuorvellaXPButton1_Click：无法删除文件 ") + localFile());
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
     EXPECT_TRUE(window->XPButton1->isEnabled());
@@ -189,6 +189,20 @@ TEST_F(AnnouncementWindowTest, ClickingTheCheckBoxTwiceLeavesOneRowWithTheLastSt
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+TEST_F(AnnouncementWindowTest, FailingSwitchStoreIsReportedAndTheWindowStays)
+{
+    db::exec(appDb(), QStringLiteral("DROP TABLE Basic_beiyong"));
+
+    window->XPCheckBox1->click();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("SQLiteXPCheckBox1_Click：no such table: Basic_beiyong"));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
+    EXPECT_TRUE(window->isEnabled());
+}
+
 TEST_F(AnnouncementWindowTest, SiteButtonOpensTheSiteOrReportsTheBrowser)
 {
     for (const bool opens : { true, false }) {
@@ -214,16 +228,26 @@ TEST_F(AnnouncementWindowTest, SiteButtonOpensTheSiteOrReportsTheBrowser)
     }
 }
 
-TEST_F(AnnouncementWindowTest, WindowCannotBeClosedWhileDownloading)
+TEST_F(AnnouncementWindowTest, WhileDownloadingTheButtonIsOffAndTheWindowStays)
 {
     server.setSilent(true);
     shell::setDownloadTimeout(300ms);
     bool closedDuring = true;
-    QTimer::singleShot(50, window.get(), [&] { closedDuring = window->close(); });
+    bool enabledDuring = true;
+    QTimer::singleShot(50, window.get(), [&] {
+        enabledDuring = window->XPButton1->isEnabled();
+        // A click that arrives while the first one waits starts nothing.
+        window->XPButton1_Click();
+        closedDuring = window->close();
+    });
 
     window->XPButton1->click();
 
+    EXPECT_FALSE(enabledDuring);
     EXPECT_FALSE(closedDuring);
+    EXPECT_EQ(server.requests, QStringList { QStringLiteral("/NewVer.txt") });
+    EXPECT_EQ(window->Text2->toPlainText(), shownForm(Intro + FailureLines));
+    EXPECT_TRUE(window->XPButton1->isEnabled());
     EXPECT_TRUE(window->close());
 }
 

@@ -23,11 +23,15 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
+        // The lists open on the working folder; here it is the data folder.
+        m_workingFolder = QDir::currentPath();
+        QDir::setCurrent(home());
         window = std::make_unique<shell::Frm_database>();
     }
     void TearDown() override
     {
         window.reset();
+        QDir::setCurrent(m_workingFolder);
         AppFixture::TearDown();
     }
 
@@ -46,6 +50,9 @@ protected:
     int users() { return db::scalar(appDb(), QStringLiteral("SELECT count(*) FROM 用户管理"))->toInt(); }
 
     std::unique_ptr<shell::Frm_database> window;
+
+private:
+    QString m_workingFolder;
 };
 
 TEST_F(BackupWindowTest, OpensOnBackupWithTheListsEnabled)
@@ -57,6 +64,45 @@ TEST_F(BackupWindowTest, OpensOnBackupWithTheListsEnabled)
     EXPECT_EQ(window->dirPath(), QDir(home()).absolutePath());
     EXPECT_EQ(window->fileBackup->count(), 1);
     EXPECT_EQ(window->fileBackup->item(0)->text(), QStringLiteral("Vezaz.db"));
+}
+
+TEST_F(BackupWindowTest, ListsOpenOnTheWorkingFolderAndBackupStillGoesToTheDataFolder)
+{
+    const QString elsewhere = home() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QFile other(elsewhere + QStringLiteral("/other.db"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    QDir::setCurrent(elsewhere);
+    window = std::make_unique<shell::Frm_database>();
+
+    EXPECT_EQ(window->dirPath(), QDir(elsewhere).absolutePath());
+    ASSERT_EQ(window->fileBackup->count(), 1);
+    EXPECT_EQ(window->fileBackup->item(0)->text(), QStringLiteral("other.db"));
+    window->fileBackup->setCurrentRow(0);
+
+    window->Cmd_Ok->click();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("数据库备份成功！路径：")
+        + QDir::toNativeSeparators(platform::dataPath(QStringLiteral("Backup/VezAZ")))));
+    EXPECT_EQ(QDir(platform::dataPath(QStringLiteral("Backup"))).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(BackupWindowTest, UnreadableDriveAsksForItsDiskAndReturnsToTheFirstDrive)
+{
+    const QString missing = home() + QStringLiteral("/no-disk");
+    window->drvBackup->addItem(missing, missing);
+    window->drvBackup->setCurrentIndex(window->drvBackup->count() - 1);
+
+    window->drvBackup_Change();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请插入") + missing.toUpper() + QStringLiteral("盘"));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+    EXPECT_EQ(window->drvBackup->currentData().toString(), QDir::rootPath());
+    EXPECT_EQ(window->dirPath(), QDir(home()).absolutePath());
 }
 
 TEST_F(BackupWindowTest, OkBacksUpAndReportsThePath)

@@ -83,6 +83,10 @@ LunarDay referenceLunarDay(LunarDate* reference, const QDate& date)
     gchar* text = lunar_date_strftime(reference, "%(nian)|%(yue)|%(ri)");
     const QStringList parts = QString::fromUtf8(text).split(QLatin1Char('|'));
     g_free(text);
+    if (parts.size() != 3) {
+        ADD_FAILURE() << "reference gave no lunar date for " << date.toString(Qt::ISODate).toStdString();
+        return {};
+    }
     LunarDay day;
     day.year = parts.value(0).toInt();
     day.leapMonth = parts.value(1).startsWith(QLatin1Char('*'));

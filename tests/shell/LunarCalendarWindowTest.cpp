@@ -12,12 +12,15 @@ namespace {
 
 TEST(FrmRiLiTest, ShowsTodayAndFollowsTheSelection)
 {
+    // Read the clock on both sides, so a run across midnight still knows which day the window took.
+    const QDate before = QDate::currentDate();
     Frm_RiLi window;
+    const QDate after = QDate::currentDate();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("日历表"));
-    const QDate today = QDate::currentDate();
+    const QDate today = window.MonthView1->selectedDate();
+    EXPECT_TRUE(today == before || today == after);
     EXPECT_EQ(window.Label4->text(), QStringLiteral("今天： ") + LunarDateText(today));
     EXPECT_NE(LunarDateText(today), shell::LunarOutOfRangeText);
-    EXPECT_EQ(window.MonthView1->selectedDate(), today);
     EXPECT_EQ(window.Label8->text(), LunarDateText(today));
 
     window.MonthView1->setSelectedDate(QDate(2011, 9, 4));

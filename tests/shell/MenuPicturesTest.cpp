@@ -264,6 +264,25 @@ TEST_F(MenuPicturesTest, ConfirmAppliesAndStoresOnlyTheChosenIcon)
     EXPECT_FALSE(menu->pictureFiles()[1].isEmpty());
 }
 
+TEST_F(MenuPicturesTest, AFailingStoreFromThePanelIsReportedAndKeepsTheOldRow)
+{
+    storeBytes(3, QByteArrayLiteral("kept"));
+    shell::Frm_NewMain* menu = openMenu();
+    dialogs.fileName(writeFile(QStringLiteral("new.png"), png(20, 20)));
+    menu->Image3_Click(1);
+    appDb().execute(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE INSERT ON Basic_backimage BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+    menu->XPBut更新->click();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("SQLiteSaveMenuPictures：refused"));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    EXPECT_EQ(rowCount(), 1);
+    EXPECT_EQ(stored()[3], QByteArrayLiteral("kept"));
+}
+
 TEST_F(MenuPicturesTest, ConfirmWithAVanishedFileReportsItAndStoresNothing)
 {
     storeBytes(4, png(20, 20));

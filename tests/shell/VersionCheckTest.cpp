@@ -154,12 +154,26 @@ TEST(VersionCheckLastLine, TakesTheLastLineOfCrLfText)
         EXPECT_EQ(shell::lastLine(c.text), c.last) << c.text.toStdString();
 }
 
-TEST(SiteAddress, ComesFromTheEnvironmentWithoutTrailingSlash)
+TEST(SiteAddress, IsTheMakersSiteUnlessTheEnvironmentNamesAnother)
 {
-    qputenv("QUORVELLA_SITE", "http://127.0.0.1:8080/");
-    EXPECT_EQ(shell::siteBaseUrl(), QStringLiteral("http://127.0.0.1:8080"));
+    const struct {
+        const char* environment; // nullptr: not set
+        QString address;
+    } cases[] = {
+        { nullptr, QString::fromLatin1(shell::MakerSiteUrl) },
+        { "", QString::fromLatin1(shell::MakerSiteUrl) },
+        { "http://127.0.0.1:8080/", QStringLiteral("http://127.0.0.1:8080") },
+        { "http://127.0.0.1:8080", QStringLiteral("http://127.0.0.1:8080") },
+    };
+    for (const auto& c : cases) {
+        if (c.environment)
+            qputenv("QUORVELLA_SITE", c.environment);
+        else
+            qunsetenv("QUORVELLA_SITE");
+        EXPECT_EQ(shell::siteBaseUrl(), c.address) << (c.environment ? c.environment : "(unset)");
+    }
     qunsetenv("QUORVELLA_SITE");
-    EXPECT_TRUE(shell::siteBaseUrl().startsWith(QStringLiteral("http")));
+    EXPECT_FALSE(QString::fromLatin1(shell::MakerSiteUrl).endsWith(QLatin1Char('/')));
 }
 
 } // namespace
