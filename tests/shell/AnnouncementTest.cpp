@@ -1,4 +1,4 @@
-#include "VersionCheckTestServer.h"
+#include "SiteTestServer.h"
 #include "platform/DataFolder.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/Database.h"
@@ -43,23 +43,8 @@ QByteArray gbk(const QString& text)
     return encoder.encode(text);
 }
 
-class AnnouncementTest : public testsupport::AppFixture {
+class AnnouncementTest : public testsupport::SiteFixture {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        ASSERT_TRUE(server.listening());
-        qputenv("QUORVELLA_SITE", server.baseUrl().toUtf8());
-        shell::setDownloadTimeout(3s);
-    }
-    void TearDown() override
-    {
-        shell::setUrlOpener({});
-        shell::setDownloadTimeout(10s);
-        qunsetenv("QUORVELLA_SITE");
-        AppFixture::TearDown();
-    }
-
     QString localFile() const { return platform::dataPath(QStringLiteral("NowVer.txt")); }
 
     QString fetch()
@@ -68,7 +53,6 @@ protected:
         return shell::fetchAnnouncements([this](const QString& text) { shown << text; });
     }
 
-    testsupport::SiteTestServer server;
     QStringList shown;
 };
 

@@ -1,5 +1,5 @@
 #include "shell/VersionCheck.h"
-#include "VersionCheckTestServer.h"
+#include "SiteTestServer.h"
 #include "platform/DataFolder.h"
 #include "platform/ModuleMain.h"
 #include "shell/SiteClient.h"
@@ -13,21 +13,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class VersionCheckTest : public testsupport::AppFixture {
+class VersionCheckTest : public testsupport::SiteFixture {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
-        ASSERT_TRUE(server.listening());
-        qputenv("QUORVELLA_SITE", server.baseUrl().toUtf8());
-        shell::setDownloadTimeout(3s);
+        SiteFixture::SetUp();
         VersionCheckOnStart = true;
-    }
-    void TearDown() override
-    {
-        shell::setDownloadTimeout(10s);
-        qunsetenv("QUORVELLA_SITE");
-        AppFixture::TearDown();
     }
 
     QString localFile() const { return platform::dataPath(QStringLiteral("Zorq_Ver.txt")); }
@@ -44,8 +35,6 @@ protected:
         return QStringLiteral("您好！忠心的感谢您便用本系统！现目前最新的版本号为：") + version
             + QStringLiteral("，请您在") + server.baseUrl() + QStringLiteral("下载最新版本！");
     }
-
-    testsupport::SiteTestServer server;
 };
 
 struct VersionCase {

@@ -4,11 +4,15 @@
 // from a table of paths (anything else gets 404), or, when told to stay silent, reads requests
 // and never answers. It runs on the test's thread and is served by the download's own event loop.
 
+#include "shell/SiteClient.h"
+#include "support/AppFixture.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <chrono>
 #include <map>
 
 namespace testsupport {
@@ -70,6 +74,27 @@ private:
     QTcpServer m_server;
     std::map<QString, Answer> m_answers;
     bool m_silent = false;
+};
+
+// A fresh data folder whose maker's site is a SiteTestServer; downloads give up after 3 s.
+class SiteFixture : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_TRUE(server.listening());
+        qputenv("QUORVELLA_SITE", server.baseUrl().toUtf8());
+        shell::setDownloadTimeout(std::chrono::seconds(3));
+    }
+    void TearDown() override
+    {
+        shell::setUrlOpener({});
+        shell::setDownloadTimeout(std::chrono::seconds(10));
+        qunsetenv("QUORVELLA_SITE");
+        AppFixture::TearDown();
+    }
+
+    SiteTestServer server;
 };
 
 } // namespace testsupport
