@@ -1,13 +1,13 @@
 #include "shell/Frm_YongHGL.h"
 
+#include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/ModuleMain.h"
-#include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/HandlerFailure.h"
 #include "shell/UserAccounts.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -73,28 +73,6 @@ QPushButton* addButton(
     return button;
 }
 
-QString errorSource(const std::exception& error)
-{
-    if (dynamic_cast<const db::DbError*>(&error))
-        return QStringLiteral("SQLite");
-    return QCoreApplication::applicationName();
-}
-
-QString errorDescription(const std::exception& error)
-{
-    if (const auto* e = dynamic_cast<const db::DbError*>(&error))
-        return e->message();
-    return QString::fromUtf8(error.what());
-}
-
-// An unexpected failure of a handler: the error's source, the handler's label and the error's
-// description in one message; the window stays open.
-void reportFailure(const QString& label, const std::exception& error, QWidget* parent)
-{
-    ui::message(errorSource(error) + label + errorDescription(error), QStringLiteral("提示"), ui::Icon::Exclamation,
-        ui::Buttons::Ok, parent);
-}
-
 void reportRefusal(const shell::UserAccountRefused& refusal, QWidget* parent)
 {
     ui::message(refusal.text(), refusal.title(), ui::Icon::None, ui::Buttons::Ok, parent);
@@ -135,9 +113,7 @@ void Frm_YongHGL::buildControls()
 
     addLabel(Frame1, QStringLiteral("原来口令："), 360, 1080);
     Text1 = addBox(Frame1, "Text1", 1440, 1080, 1885, 360);
-    QFont oldPasswordFont(QStringLiteral("Noto Serif CJK SC"), 12);
-    oldPasswordFont.setBold(true);
-    Text1->setFont(oldPasswordFont);
+    Text1->setFont(platform::mappedFont(QStringLiteral("宋体"), 12, true));
     QPalette bluePalette = Text1->palette();
     bluePalette.setColor(QPalette::Text, QColor(0, 0, 192));
     Text1->setPalette(bluePalette);
@@ -206,8 +182,10 @@ void Frm_YongHGL::Form_Load()
                 ui::Buttons::Ok, this);
         else
             Combo1->addItems(names);
+        // As in the login window, nobody is chosen until the user picks a name.
+        Combo1->setCurrentIndex(-1);
     } catch (const std::exception& error) {
-        reportFailure(QStringLiteral("Form_Load："), error, this);
+        ui::reportHandlerFailure(QStringLiteral("Form_Load："), error, this);
     }
     const bool advanced = hasAdvancedRights(CurrentUserRights);
     XPBut_XinZ->setEnabled(advanced);
@@ -223,7 +201,7 @@ void Frm_YongHGL::Comd_BaoC_Click()
     } catch (const shell::UserAccountRefused& refusal) {
         reportRefusal(refusal, this);
     } catch (const std::exception& error) {
-        reportFailure(QStringLiteral("Comd_BaoC_Click："), error, this);
+        ui::reportHandlerFailure(QStringLiteral("Comd_BaoC_Click："), error, this);
     }
 }
 
@@ -237,12 +215,14 @@ void Frm_YongHGL::Comd_Del_Click()
             return;
         shell::deleteUser(appDb(), name);
         Combo1->removeItem(Combo1->currentIndex());
+        // The list does not move on to another user: a second click must not aim at someone else.
+        Combo1->setCurrentIndex(-1);
         ui::message(QStringLiteral("【删除口令】操作成功!"), ResultTitle, ui::Icon::None, ui::Buttons::Ok, this);
         clearPasswordBoxes();
     } catch (const shell::UserAccountRefused& refusal) {
         reportRefusal(refusal, this);
     } catch (const std::exception& error) {
-        reportFailure(QStringLiteral("Comd_Del_Click："), error, this);
+        ui::reportHandlerFailure(QStringLiteral("Comd_Del_Click："), error, this);
     }
 }
 
@@ -270,7 +250,7 @@ void Frm_YongHGL::XPBut_XinZ_Click()
     } catch (const shell::UserAccountRefused& refusal) {
         reportRefusal(refusal, this);
     } catch (const std::exception& error) {
-        reportFailure(QStringLiteral("XPBut_XinZ_Click："), error, this);
+        ui::reportHandlerFailure(QStringLiteral("XPBut_XinZ_Click："), error, this);
     }
 }
 

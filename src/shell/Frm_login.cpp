@@ -4,6 +4,7 @@
 #include "platform/Geometry.h"
 #include "platform/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/HandlerFailure.h"
 #include "platform/ui/WindowRegistry.h"
 #include "shell/BuiltInPictures.h"
 #include "shell/Frm_NewMain.h"
@@ -47,13 +48,6 @@ namespace {
         button->setFont(platform::mappedFont(QStringLiteral("宋体"), 9));
         button->setCursor(Qt::PointingHandCursor);
         return button;
-    }
-
-    // An unexpected failure: the source, the handler and the description, as one text.
-    void showLoginError(const QString& description)
-    {
-        ui::message(QStringLiteral("QuorvellaXPBut_XTDengLu_Click：") + description, QStringLiteral("提示"),
-            ui::Icon::Exclamation, ui::Buttons::Ok);
     }
 
 } // namespace
@@ -167,11 +161,8 @@ void Frm_login::XPBut_XTDengLu_Click()
         }
         CurrentUserName = result.userName;
         CurrentUserRights = result.rights;
-    } catch (const db::DbError& e) {
-        showLoginError(e.message());
-        return;
-    } catch (const std::exception& e) {
-        showLoginError(QString::fromUtf8(e.what()));
+    } catch (const std::exception& error) {
+        ui::reportHandlerFailure(QStringLiteral("XPBut_XTDengLu_Click："), error, this);
         return;
     }
     m_loggedIn = true;

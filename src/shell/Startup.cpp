@@ -2,10 +2,10 @@
 
 #include "platform/Geometry.h"
 #include "platform/ModuleMain.h"
-#include "platform/Nz.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Settings.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/UserAccounts.h"
 #include "shell/VersionCheck.h"
 
 #include <QGuiApplication>
@@ -82,10 +82,7 @@ void loadSettingsGlobals(db::Database& db)
 
 QStringList loadUserList(db::Database& db)
 {
-    QStringList names;
-    db::Statement st = db.prepare(QStringLiteral("SELECT 用户名 FROM 用户管理 ORDER BY rowid"));
-    while (st.step())
-        names << NzStr(st.columnValue(0));
+    const QStringList names = userNames(db);
     if (names.isEmpty())
         ui::message(NoUsersText, NoUsersTitle, ui::Icon::None, ui::Buttons::Ok);
     return names;

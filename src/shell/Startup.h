@@ -32,7 +32,7 @@ void checkScreenSize(QSize screenTwips);
 // A missing row gives the default. Throws db::DbError when a statement fails.
 void loadSettingsGlobals(db::Database& db);
 
-// The user names of 用户管理 in stored order; shows the notice when there are none.
+// The user names of 用户管理 in stored order (userNames); shows the notice when there are none.
 // Throws db::DbError when the statement fails.
 QStringList loadUserList(db::Database& db);
 

@@ -1,6 +1,8 @@
 #include "shell/UserAccounts.h"
 
+#include "platform/Nz.h"
 #include "platform/db/Database.h"
+#include "shell/LoginService.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,17 +24,6 @@ namespace {
         if (lead >= 0xC0)
             return 2;
         return 1;
-    }
-
-    QString withoutOuterBlanks(const QString& text)
-    {
-        qsizetype begin = 0;
-        qsizetype end = text.size();
-        while (begin < end && text.at(begin) == QLatin1Char(' '))
-            ++begin;
-        while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-            --end;
-        return text.mid(begin, end - begin);
     }
 
 } // namespace
@@ -76,15 +67,15 @@ int gbkByteCount(const QString& text)
 QStringList userNames(db::Database& db)
 {
     QStringList names;
-    db::Statement query = db.prepare(QStringLiteral("SELECT 用户名 FROM 用户管理"));
+    db::Statement query = db.prepare(QStringLiteral("SELECT 用户名 FROM 用户管理 ORDER BY rowid"));
     while (query.step())
-        names << query.columnText(0);
+        names << NzStr(query.columnValue(0));
     return names;
 }
 
 void changePassword(db::Database& db, const PasswordChange& change)
 {
-    const QString name = withoutOuterBlanks(change.userName);
+    const QString name = trimBlanks(change.userName);
     QVariant id;
     QVariant rights;
     {
@@ -107,25 +98,25 @@ void changePassword(db::Database& db, const PasswordChange& change)
     db::Transaction transaction(db);
     db::exec(db, QStringLiteral("DELETE FROM 用户管理 WHERE 用户名 = ?"), { name });
     db::exec(db, QStringLiteral("INSERT INTO 用户管理 (ID, 用户名, 用户密码, 用户权限) VALUES (?, ?, ?, ?)"),
-        { id, name, withoutOuterBlanks(change.newPassword), rights });
+        { id, name, trimBlanks(change.newPassword), rights });
     transaction.commit();
 }
 
 void checkUserToDelete(const QString& userName)
 {
-    if (withoutOuterBlanks(userName).isEmpty())
+    if (trimBlanks(userName).isEmpty())
         throw UserAccountRefused(QStringLiteral("错误:请您选择要删除的用户名!"), InvalidTitle);
 }
 
 void deleteUser(db::Database& db, const QString& userName)
 {
     checkUserToDelete(userName);
-    db::exec(db, QStringLiteral("DELETE FROM 用户管理 WHERE 用户名 = ?"), { withoutOuterBlanks(userName) });
+    db::exec(db, QStringLiteral("DELETE FROM 用户管理 WHERE 用户名 = ?"), { trimBlanks(userName) });
 }
 
 void checkNewUser(const NewUser& user)
 {
-    if (withoutOuterBlanks(user.id).isEmpty() || withoutOuterBlanks(user.userName).isEmpty() || user.password.isEmpty())
+    if (trimBlanks(user.id).isEmpty() || trimBlanks(user.userName).isEmpty() || user.password.isEmpty())
         throw UserAccountRefused(
             QStringLiteral("错误:员工编号和员工姓名及密码均不能为空！请您重新填写!"), InvalidTitle);
 }
@@ -133,11 +124,11 @@ void checkNewUser(const NewUser& user)
 QString addUser(db::Database& db, const NewUser& user)
 {
     checkNewUser(user);
-    const QString name = withoutOuterBlanks(user.userName);
+    const QString name = trimBlanks(user.userName);
     db::Transaction transaction(db);
     db::exec(db, QStringLiteral("DELETE FROM 用户管理 WHERE 用户名 = ?"), { name });
     db::exec(db, QStringLiteral("INSERT INTO 用户管理 (ID, 用户名, 用户密码, 用户权限) VALUES (?, ?, ?, ?)"),
-        { withoutOuterBlanks(user.id), name, withoutOuterBlanks(user.password), user.rights });
+        { trimBlanks(user.id), name, trimBlanks(user.password), user.rights });
     transaction.commit();
     return name;
 }

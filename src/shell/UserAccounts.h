@@ -35,7 +35,7 @@ constexpr int MaxPasswordGbkBytes = 20;
 // would become.
 int gbkByteCount(const QString& text);
 
-// The user names in the order the database returns them.
+// The user names in the order they were stored (a Null name reads as ""). Throws db::DbError.
 QStringList userNames(db::Database& db);
 
 // Typed names, numbers and stored passwords lose their blanks (spaces) at both ends.

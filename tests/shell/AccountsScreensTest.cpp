@@ -21,7 +21,8 @@ TEST_F(AccountsScreensTest, UserAccountsWindow)
     ASSERT_NE(window, nullptr);
     QApplication::processEvents();
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(window->Combo1->currentText(), QStringLiteral("admin"));
+    EXPECT_EQ(window->Combo1->count(), 1);
+    EXPECT_EQ(window->Combo1->itemText(0), QStringLiteral("admin"));
     testsupport::saveScreen(window, QStringLiteral("Frm_YongHGL"));
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

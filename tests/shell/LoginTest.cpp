@@ -203,7 +203,7 @@ TEST_F(LoginTest, AFailingLookUpIsReportedUnderItsHandler)
     appDb().execute(QStringLiteral("DROP TABLE 用户管理"));
     login->XPBut_XTDengLu->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("QuorvellaXPBut_XTDengLu_Click：no such table: 用户管理"));
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("SQLiteXPBut_XTDengLu_Click：no such table: 用户管理"));
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
     EXPECT_TRUE(login->isVisible());

@@ -1,14 +1,19 @@
 #include "shell/Startup.h"
+#include "ShellWindowFixture.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Settings.h"
+#include "platform/ui/WindowRegistry.h"
 #include "shell/Application.h"
+#include "shell/Frm_NewMain.h"
 #include "shell/Frm_login.h"
 #include "support/AppFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using db::SettingsTable;
@@ -245,6 +250,56 @@ TEST_F(StartupTest, TheProgramStartsWithTheLoginWindowOrEndsOnADatabaseThatDoesN
         EXPECT_EQ(qobject_cast<shell::Frm_login*>(window), nullptr);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Critical);
+}
+
+class FreshStartTest : public shelltest::ShellWindowFixture {
+protected:
+    void SetUp() override
+    {
+        ShellWindowFixture::SetUp();
+        m_oldSite = qgetenv("QUORVELLA_SITE");
+        // The version check of a fresh folder runs; nothing answers on this port.
+        qputenv("QUORVELLA_SITE", "http://127.0.0.1:1");
+    }
+    void TearDown() override
+    {
+        qputenv("QUORVELLA_SITE", m_oldSite);
+        ShellWindowFixture::TearDown();
+    }
+
+private:
+    QByteArray m_oldSite;
+};
+
+TEST_F(FreshStartTest, AFreshDataFolderShowsTheLoginWhereAdminLogsInWithoutAPassword)
+{
+    AppConnection.reset();
+    ConnOpened = false;
+    ASSERT_TRUE(QFile::remove(db::databasePath()));
+
+    ASSERT_TRUE(shell::showLoginWindow());
+    EXPECT_TRUE(VersionCheckOnStart);
+    EXPECT_EQ(DocBackColor, 16706535);
+    EXPECT_EQ(ReminderTime, QStringLiteral("9:00"));
+    shell::Frm_login* login = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<shell::Frm_login*>(window); found && found->isVisible())
+            login = found;
+    }
+    ASSERT_NE(login, nullptr);
+    ASSERT_EQ(login->Combo1->count(), 1);
+    EXPECT_EQ(login->Combo1->itemText(0), QStringLiteral("admin"));
+
+    login->Combo1->setCurrentIndex(0);
+    login->txtPassword->clear();
+    login->XPBut_XTDengLu->click();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(CurrentUserName, QStringLiteral("admin"));
+    EXPECT_EQ(CurrentUserRights, QStringLiteral("高级用户"));
+    auto* menu = ui::openedWindow<shell::Frm_NewMain>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(endCalls, 0);
 }
 
 } // namespace

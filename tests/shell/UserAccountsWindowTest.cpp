@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -47,6 +48,8 @@ protected:
         EXPECT_EQ(m.icon, icon);
         EXPECT_EQ(m.buttons, buttons);
     }
+
+    static void choose(Frm_YongHGL& w, const QString& name) { w.Combo1->setCurrentIndex(w.Combo1->findText(name)); }
 
     void addThroughWindow(Frm_YongHGL& w, const QString& id, const QString& name, const QString& pw)
     {
@@ -105,7 +108,7 @@ TEST_F(UserAccountsWindowTest, RightsDecideAddAndDelete)
 TEST_F(UserAccountsWindowTest, OrdinaryUserChangesAPasswordWithTheOldOne)
 {
     auto w = open(OrdinaryRights);
-    w->Combo1->setCurrentText(QStringLiteral("admin"));
+    choose(*w, QStringLiteral("admin"));
     w->Text2->setText(QStringLiteral("n'e'w"));
     w->Text3->setText(QStringLiteral("n'e'w"));
     w->Comd_BaoC->click();
@@ -125,6 +128,10 @@ TEST_F(UserAccountsWindowTest, OrdinaryUserChangesAPasswordWithTheOldOne)
 TEST_F(UserAccountsWindowTest, PasswordChangeRefusalsAreShown)
 {
     auto w = open();
+    // Nobody is chosen when the window opens.
+    w->Comd_BaoC->click();
+    expectLast(QStringLiteral("此用户不存在!"), QStringLiteral("操作结果报告"));
+    choose(*w, QStringLiteral("admin"));
     const struct {
         QString old, first, second;
         const char* text;
@@ -150,6 +157,7 @@ TEST_F(UserAccountsWindowTest, FailingStatementIsReportedAndKeepsTheUser)
     auto w = open();
     appDb().execute(QStringLiteral("CREATE TRIGGER refuse_users BEFORE INSERT ON 用户管理 "
                                    "BEGIN SELECT RAISE(ABORT, 'insert refused'); END"));
+    choose(*w, QStringLiteral("admin"));
     w->Text2->setText(QStringLiteral("new"));
     w->Text3->setText(QStringLiteral("new"));
     w->Comd_BaoC->click();
@@ -232,16 +240,70 @@ TEST_F(UserAccountsWindowTest, DeleteAsksThenRemovesTheUser)
     EXPECT_EQ(userCount(), 1);
     EXPECT_EQ(comboItems(*w), QStringList { QStringLiteral("admin") });
     EXPECT_TRUE(w->Text1->text().isEmpty());
+    // Nobody else is chosen in the deleted user's place.
+    EXPECT_EQ(w->Combo1->currentIndex(), -1);
+    w->Comd_Del->click();
+    expectLast(QStringLiteral("错误:请您选择要删除的用户名!"), QStringLiteral("操作无效报告"));
+    EXPECT_EQ(userCount(), 1);
 }
 
 TEST_F(UserAccountsWindowTest, DeleteWithoutAChoiceIsRefused)
 {
-    db::exec(appDb(), QStringLiteral("DELETE FROM 用户管理"));
-    auto w = open();
-    dialogs.messages.clear();
-    w->Comd_Del->click();
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    expectLast(QStringLiteral("错误:请您选择要删除的用户名!"), QStringLiteral("操作无效报告"));
+    for (bool emptyTable : { false, true }) {
+        if (emptyTable)
+            db::exec(appDb(), QStringLiteral("DELETE FROM 用户管理"));
+        auto w = open();
+        // The list opens with nobody chosen, also when it holds names.
+        EXPECT_EQ(w->Combo1->currentIndex(), -1);
+        dialogs.messages.clear();
+        w->Comd_Del->click();
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        expectLast(QStringLiteral("错误:请您选择要删除的用户名!"), QStringLiteral("操作无效报告"));
+    }
+}
+
+TEST_F(UserAccountsWindowTest, EveryHandlerReportsAnUnexpectedFailureUnderItsLabel)
+{
+    const char* refuseDelete = "CREATE TRIGGER refuse BEFORE DELETE ON 用户管理 BEGIN SELECT RAISE(ABORT, 'no'); END";
+    const char* refuseInsert = "CREATE TRIGGER refuse BEFORE INSERT ON 用户管理 BEGIN SELECT RAISE(ABORT, 'no'); END";
+    const struct {
+        const char* label;
+        const char* spoil;
+        bool spoilBeforeOpening;
+        std::function<void(Frm_YongHGL&)> act;
+    } cases[] = {
+        { "Comd_BaoC_Click：", refuseInsert, false,
+            [](Frm_YongHGL& w) {
+                choose(w, QStringLiteral("admin"));
+                w.Comd_BaoC->click();
+            } },
+        { "Comd_Del_Click：", refuseDelete, false,
+            [](Frm_YongHGL& w) {
+                choose(w, QStringLiteral("admin"));
+                w.Comd_Del->click();
+            } },
+        { "XPBut_XinZ_Click：", refuseInsert, false,
+            [this](Frm_YongHGL& w) {
+                addThroughWindow(w, QStringLiteral("1"), QStringLiteral("n"), QStringLiteral("p"));
+            } },
+        // Last: the table stays dropped.
+        { "Form_Load：", "DROP TABLE 用户管理", true, [](Frm_YongHGL&) {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        appDb().execute(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+        dialogs.messages.clear();
+        if (c.spoilBeforeOpening)
+            appDb().execute(QString::fromUtf8(c.spoil));
+        auto w = open();
+        if (!c.spoilBeforeOpening)
+            appDb().execute(QString::fromUtf8(c.spoil));
+        c.act(*w);
+        ASSERT_FALSE(dialogs.messages.empty());
+        const QString expected = QStringLiteral("SQLite") + QString::fromUtf8(c.label)
+            + (c.spoilBeforeOpening ? QStringLiteral("no such table: 用户管理") : QStringLiteral("no"));
+        expectLast(expected, QStringLiteral("提示"), ui::Icon::Exclamation);
+    }
 }
 
 TEST_F(UserAccountsWindowTest, CloseButtonClosesTheWindow)

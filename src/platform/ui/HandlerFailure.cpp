@@ -6,8 +6,8 @@ namespace ui {
 
 void reportHandlerFailure(const QString& label, const std::exception& error, QWidget* parent)
 {
-    message(platform::labelledErrorMessage(error, label), QStringLiteral("提示"), Icon::Exclamation, Buttons::Ok,
-        parent);
+    message(
+        platform::labelledErrorMessage(error, label), QStringLiteral("提示"), Icon::Exclamation, Buttons::Ok, parent);
 }
 
 } // namespace ui
