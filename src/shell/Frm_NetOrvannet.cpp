@@ -1,5 +1,6 @@
 #include "shell/Frm_NetOrvannet.h"
 
+#include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/Settings.h"
@@ -30,19 +31,12 @@ namespace {
 
     QFont songFont(double points, bool bold = false)
     {
-        QFont font(QStringLiteral("Noto Serif CJK SC"));
-        font.setPointSizeF(points);
-        font.setBold(bold);
-        return font;
+        return platform::mappedFont(QStringLiteral("宋体"), points, bold);
     }
 
-    // A calligraphic face for the title, as the window was designed with a running-script font.
-    QFont titleFont(double points)
-    {
-        QFont font(QStringLiteral("AR PL UKai CN"));
-        font.setPointSizeF(points);
-        return font;
-    }
+    // The running-script face the title was designed with is not installed here; the nearest
+    // installed face is the Kai (regular script) one.
+    QFont titleFont(double points) { return platform::mappedFont(QStringLiteral("楷体"), points); }
 
     QPixmap bannerPicture(const QSize& size)
     {

@@ -1,6 +1,7 @@
 #include "shell/Frm_database.h"
 
 #include "platform/ErrorText.h"
+#include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
@@ -24,12 +25,7 @@ namespace {
 
     constexpr int PathRole = Qt::UserRole;
 
-    QFont songFont(double points)
-    {
-        QFont font(QStringLiteral("Noto Serif CJK SC"));
-        font.setPointSizeF(points);
-        return font;
-    }
+    QFont songFont(double points) { return platform::mappedFont(QStringLiteral("宋体"), points); }
 
     // This window reports a failure by its description alone.
     QString errorText(const std::exception& e) { return platform::errorText(e).description; }

@@ -3,6 +3,8 @@
 #include "platform/DataFolder.h"
 #include "platform/db/Database.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QSaveFile>
@@ -36,16 +38,36 @@ std::optional<MenuPictureBytes> readStoredMenuPictures(db::Database& db)
 
 QString menuPictureTempPath(int slot) { return platform::dataPath(QStringLiteral("pictemp%1").arg(slot + 1)); }
 
+namespace {
+
+    bool writeWhole(const QString& path, const QByteArray& bytes)
+    {
+        QSaveFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    }
+
+} // namespace
+
+QString menuPictureFallbackPath(int slot)
+{
+    return QDir::temp().filePath(
+        QStringLiteral("quorvella-%1-pictemp%2").arg(QCoreApplication::applicationPid()).arg(slot + 1));
+}
+
 MenuPictureFiles writeMenuPictureTempFiles(const MenuPictureBytes& pictures)
 {
     MenuPictureFiles files;
     for (int slot = 0; slot < MenuPictureSlots; ++slot) {
         if (pictures[slot].isEmpty())
             continue;
-        QSaveFile file(menuPictureTempPath(slot));
-        if (!file.open(QIODevice::WriteOnly) || file.write(pictures[slot]) != pictures[slot].size() || !file.commit())
-            continue;
-        files[slot] = file.fileName();
+        // A slot without a file would be stored empty by the next confirmation, so a stored
+        // picture whose usual scratch file cannot be written goes to the temporary folder instead.
+        for (const QString& path : { menuPictureTempPath(slot), menuPictureFallbackPath(slot) }) {
+            if (writeWhole(path, pictures[slot])) {
+                files[slot] = path;
+                break;
+            }
+        }
     }
     return files;
 }

@@ -33,8 +33,12 @@ std::optional<MenuPictureBytes> readStoredMenuPictures(db::Database& db);
 // The scratch file a stored picture is shown from: pictemp1 ... pictemp8 in the data folder.
 QString menuPictureTempPath(int slot);
 
-// Writes each stored picture into its scratch file; the file name of a slot is empty where
-// nothing is stored or the file could not be written.
+// Where a stored picture goes when its scratch file in the data folder cannot be written: a file
+// of this process in the system's temporary folder.
+QString menuPictureFallbackPath(int slot);
+
+// Writes each stored picture into its scratch file (or, failing that, its fallback file); the file
+// name of a slot is empty where nothing is stored or neither file could be written.
 MenuPictureFiles writeMenuPictureTempFiles(const MenuPictureBytes& pictures);
 
 // A chosen picture file that can no longer be read whole.

@@ -6,6 +6,7 @@
 #include "shell/MenuPictureStore.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
@@ -99,6 +100,23 @@ TEST_F(MenuPicturesTest, PictureRoundTripKeepsEveryByte)
     shell::storeMenuPictures(appDb(), shell::readMenuPictureFiles(temp));
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(stored(), originals);
+}
+
+TEST_F(MenuPicturesTest, AScratchFileThatCannotBeWrittenFallsBackSoNothingStoredIsLost)
+{
+    // A folder in the place of pictemp3 cannot be replaced by a file.
+    ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/pictemp3/inside")));
+    shell::MenuPictureBytes pictures;
+    pictures[2] = randomBytes(2500);
+    pictures[3] = randomBytes(10);
+
+    const shell::MenuPictureFiles files = shell::writeMenuPictureTempFiles(pictures);
+
+    EXPECT_EQ(files[2], shell::menuPictureFallbackPath(2));
+    EXPECT_EQ(fileBytes(files[2]), pictures[2]);
+    EXPECT_EQ(files[3], home() + QStringLiteral("/pictemp4"));
+    EXPECT_EQ(shell::readMenuPictureFiles(files), pictures);
+    QFile::remove(files[2]);
 }
 
 TEST_F(MenuPicturesTest, EmptyFileAndUnnamedSlotsStoreNothing)
