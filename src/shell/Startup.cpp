@@ -71,6 +71,11 @@ void checkScreenSize(QSize screenTwips)
 void loadSettingsGlobals(db::Database& db)
 {
     DocBackColor = readDocBackColor(db);
+    loadSettingsAfterUserList(db);
+}
+
+void loadSettingsAfterUserList(db::Database& db)
+{
     VersionCheckOnStart = readVersionCheckFlag(db);
     ReminderTime
         = db::readSetting(db, SettingsTable::Basic_beiyong, QStringLiteral("96")).value_or(QStringLiteral("9:00"));
@@ -102,8 +107,12 @@ std::optional<QStringList> runStartup(QSize screenTwips)
         if (!ConnOpened || !AppConnection)
             db::openAppConnection();
         db::Database& db = appDb();
-        loadSettingsGlobals(db);
-        return loadUserList(db);
+        // The document colour, the user list, then the other settings: a failing settings read
+        // comes after the notice of an empty user table, as the steps run one after another.
+        DocBackColor = readDocBackColor(db);
+        QStringList users = loadUserList(db);
+        loadSettingsAfterUserList(db);
+        return users;
     } catch (const db::DbError& e) {
         showFailure(e.code(), e.message());
     } catch (const std::exception& e) {

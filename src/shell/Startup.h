@@ -31,6 +31,9 @@ void checkScreenSize(QSize screenTwips);
 // Loads DocBackColor, VersionCheckOnStart, ReminderTime, SenderInputColor and ReceiverInputColor.
 // A missing row gives the default. Throws db::DbError when a statement fails.
 void loadSettingsGlobals(db::Database& db);
+// The settings start-up reads after the user list: VersionCheckOnStart, ReminderTime and the two
+// input colours.
+void loadSettingsAfterUserList(db::Database& db);
 
 // The user names of 用户管理 in stored order (userNames); shows the notice when there are none.
 // Throws db::DbError when the statement fails.

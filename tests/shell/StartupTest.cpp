@@ -165,6 +165,17 @@ TEST_F(StartupTest, EmptyUserTableShowsTheNoticeOnceAndStartsWithAnEmptyList)
     EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
 }
 
+TEST_F(StartupTest, TheEmptyUserListNoticeComesBeforeAFailingLaterSetting)
+{
+    appDb().execute(QStringLiteral("DELETE FROM 用户管理"));
+    appDb().execute(QStringLiteral("DROP TABLE Basic_Basic"));
+    EXPECT_FALSE(shell::runStartup(LargeScreen).has_value());
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("该用户编号不存在,或用户密码错误"));
+    EXPECT_TRUE(dialogs.messages[1].text.contains(QStringLiteral("no such table: Basic_Basic")));
+    EXPECT_EQ(dialogs.messages[1].icon, ui::Icon::Critical);
+}
+
 TEST_F(StartupTest, StartupOnAWorkingDatabaseShowsNothing)
 {
     setSetting(SettingsTable::Basic_beiyong, "97", "0");
