@@ -42,16 +42,20 @@ protected:
                                        "BEGIN SELECT RAISE(ABORT, 'insert refused'); END"));
     }
 
-    QString refusalText(const std::function<void()>& action)
+    // The refusal's text, after checking its title.
+    QString refusalText(const std::function<void()>& action, const QString& title)
     {
         try {
             action();
         } catch (const UserAccountRefused& refusal) {
-            EXPECT_FALSE(refusal.title().isEmpty());
+            EXPECT_EQ(refusal.title(), title);
             return refusal.text();
         }
         return {};
     }
+
+    const QString ResultTitle = QStringLiteral("操作结果报告");
+    const QString InvalidTitle = QStringLiteral("操作无效报告");
 };
 
 TEST(UserAccountsGbkTest, CountsChineseCharactersAsTwoBytes)
@@ -122,7 +126,7 @@ TEST_F(UserAccountsTest, PasswordChangeRefusals)
             "您输入的口令长度错误(不允许大于20个字符),请重新输入" },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(refusalText([&] { changePassword(appDb(), c.change); }), QString::fromUtf8(c.text));
+        EXPECT_EQ(refusalText([&] { changePassword(appDb(), c.change); }, ResultTitle), QString::fromUtf8(c.text));
         const auto admin = row(QStringLiteral("admin"));
         ASSERT_TRUE(admin);
         EXPECT_EQ(admin->password, QString());
@@ -150,9 +154,11 @@ TEST_F(UserAccountsTest, QuotesInEveryTextAreStoredAsTyped)
 
     changePassword(appDb(), { tricky, QStringLiteral("p'w"), QStringLiteral("'--"), QStringLiteral("'--") });
     EXPECT_EQ(row(tricky)->password, QStringLiteral("'--"));
-    EXPECT_EQ(refusalText([&] {
-        changePassword(appDb(), { QStringLiteral("x' or '1'='1"), QString(), QString(), QString() });
-    }),
+    EXPECT_EQ(refusalText(
+                  [&] {
+                      changePassword(appDb(), { QStringLiteral("x' or '1'='1"), QString(), QString(), QString() });
+                  },
+                  ResultTitle),
         QStringLiteral("此用户不存在!"));
 
     deleteUser(appDb(), QStringLiteral("' or '1'='1"));
@@ -197,14 +203,14 @@ TEST_F(UserAccountsTest, NewUserRefusals)
         { QStringLiteral("1"), QStringLiteral("n"), QString(), OrdinaryRights },
     };
     for (const NewUser& user : cases)
-        EXPECT_EQ(refusalText([&] { addUser(appDb(), user); }),
+        EXPECT_EQ(refusalText([&] { addUser(appDb(), user); }, InvalidTitle),
             QStringLiteral("错误:员工编号和员工姓名及密码均不能为空！请您重新填写!"));
     EXPECT_EQ(rows().size(), 1u);
 }
 
 TEST_F(UserAccountsTest, DeletingTheLastUserIsAllowed)
 {
-    EXPECT_EQ(refusalText([&] { deleteUser(appDb(), QStringLiteral("  ")); }),
+    EXPECT_EQ(refusalText([&] { deleteUser(appDb(), QStringLiteral("  ")); }, InvalidTitle),
         QStringLiteral("错误:请您选择要删除的用户名!"));
     deleteUser(appDb(), QStringLiteral(" admin "));
     EXPECT_TRUE(userNames(appDb()).isEmpty());

@@ -204,6 +204,11 @@ TEST_F(UserAccountsWindowTest, AddingAnExistingNameShowsItOnce)
     EXPECT_EQ(comboItems(*w), QStringList { QStringLiteral("admin") });
     EXPECT_EQ(userCount(), 1);
     EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 用户权限 FROM 用户管理"))->toString(), OrdinaryRights);
+
+    // Names match case-blind, as the table finds them: the one row and the one entry take the new spelling.
+    addThroughWindow(*w, QStringLiteral("9"), QStringLiteral("ADMIN"), QStringLiteral("pw"));
+    EXPECT_EQ(comboItems(*w), QStringList { QStringLiteral("ADMIN") });
+    EXPECT_EQ(userCount(), 1);
 }
 
 TEST_F(UserAccountsWindowTest, AddRefusedOrCancelledChangesNothing)
