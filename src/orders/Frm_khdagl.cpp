@@ -2,6 +2,8 @@
 
 #include "orders/CentredColumnsDelegate.h"
 #include "orders/HandlerFailure.h"
+#include "orders/RecordEntry.h"
+#include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
@@ -26,10 +28,7 @@ namespace {
 
     QFont songti(double points, bool bold = false)
     {
-        QFont font(QStringLiteral("Noto Sans CJK SC"));
-        font.setPointSizeF(points);
-        font.setBold(bold);
-        return font;
+        return platform::mappedFont(QStringLiteral("宋体"), points, bold);
     }
 
     void fillBackground(QWidget* widget, const QColor& colour)
@@ -213,21 +212,11 @@ void Frm_khdagl::Form_Load()
     }
 }
 
-QString Frm_khdagl::fieldText(int index) const
-{
-    QWidget* box = Text_kh.at(static_cast<size_t>(index));
-    if (auto* line = qobject_cast<QLineEdit*>(box))
-        return line->text();
-    return static_cast<QPlainTextEdit*>(box)->toPlainText();
-}
+QString Frm_khdagl::fieldText(int index) const { return entryText(Text_kh.at(static_cast<size_t>(index))); }
 
 void Frm_khdagl::setFieldText(int index, const QString& text)
 {
-    QWidget* box = Text_kh.at(static_cast<size_t>(index));
-    if (auto* line = qobject_cast<QLineEdit*>(box))
-        line->setText(text);
-    else
-        static_cast<QPlainTextEdit*>(box)->setPlainText(text);
+    setEntryText(Text_kh.at(static_cast<size_t>(index)), text);
 }
 
 ArchiveFields Frm_khdagl::boxFields() const
@@ -347,13 +336,7 @@ void Frm_khdagl::Comd_Del_Click()
 {
     try {
         const ui::RecordListModel* list = ListView1->records();
-        if (list->rowCount() == 0) {
-            ui::message(QStringLiteral("列表记录为空"), {}, ui::Icon::Exclamation, ui::Buttons::Ok, this);
-            return;
-        }
-        if (ui::message(QStringLiteral("确认要删除-->>打勾选择的客户记录吗？"), QStringLiteral("警告"),
-                ui::Icon::Question, ui::Buttons::OkCancel, this)
-            != ui::Answer::Ok)
+        if (!confirmTickedDelete(*list, this))
             return;
         std::vector<int64_t> ids;
         for (const QString& key : list->checkedKeys())

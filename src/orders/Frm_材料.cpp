@@ -4,6 +4,8 @@
 #include "orders/ErrorText.h"
 #include "orders/HandlerFailure.h"
 #include "orders/ItemImport.h"
+#include "orders/RecordEntry.h"
+#include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
@@ -30,11 +32,9 @@ namespace {
     const QString HideHelpCaption = QStringLiteral("帮助隐藏<<<");
     const QString SheetNameMissingText = QStringLiteral("请您输入想要读取Excel文件内的表名!");
 
-    QFont songti(int points, bool bold = false)
+    QFont songti(double points, bool bold = false)
     {
-        QFont font(QStringLiteral("Noto Sans CJK SC"), points);
-        font.setBold(bold);
-        return font;
+        return platform::mappedFont(QStringLiteral("宋体"), points, bold);
     }
 
     QPalette backColour(QPalette palette, const QColor& colour)
@@ -214,21 +214,11 @@ void Frm_材料::Form_Load()
     }
 }
 
-QString Frm_材料::fieldText(int index) const
-{
-    QWidget* box = Text_kh.at(static_cast<size_t>(index));
-    if (auto* line = qobject_cast<QLineEdit*>(box))
-        return line->text();
-    return static_cast<QPlainTextEdit*>(box)->toPlainText();
-}
+QString Frm_材料::fieldText(int index) const { return entryText(Text_kh.at(static_cast<size_t>(index))); }
 
 void Frm_材料::setFieldText(int index, const QString& text)
 {
-    QWidget* box = Text_kh.at(static_cast<size_t>(index));
-    if (auto* line = qobject_cast<QLineEdit*>(box))
-        line->setText(text);
-    else
-        static_cast<QPlainTextEdit*>(box)->setPlainText(text);
+    setEntryText(Text_kh.at(static_cast<size_t>(index)), text);
 }
 
 ShippingItem Frm_材料::boxItem() const { return { fieldText(0), fieldText(1), fieldText(2), fieldText(3) }; }
@@ -351,13 +341,7 @@ void Frm_材料::Comd_Del_Click()
 {
     try {
         const ui::RecordListModel* list = ListView1->records();
-        if (list->rowCount() == 0) {
-            ui::message(QStringLiteral("列表记录为空"), {}, ui::Icon::Exclamation, ui::Buttons::Ok, this);
-            return;
-        }
-        if (ui::message(QStringLiteral("确认要删除-->>打勾选择的客户记录吗？"), QStringLiteral("警告"),
-                ui::Icon::Question, ui::Buttons::OkCancel, this)
-            != ui::Answer::Ok)
+        if (!confirmTickedDelete(*list, this))
             return;
         ItemRepository(appDb()).remove(list->checkedKeys());
         LoadItemList();
@@ -547,7 +531,8 @@ void Frm_材料::XPBut读取全部_Click()
         const AllRowsResult result
             = m_import->readAllRows(appDb(), settings, XPCheckBox1->isChecked(), values, ask, seen, stored);
         if (result.cancelled) {
-            // The run was rolled back: the list drops the rows it showed on the way.
+            // The rows stored before the Cancel stay; the list shows the table as it now is, without
+            // the second line that a replaced item got on the way.
             LoadItemList();
             return;
         }

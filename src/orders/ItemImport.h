@@ -4,7 +4,8 @@
 // (物品编号, 物品名称, 物品数量, 备注), every one read from the sheet. Read numbers are brought to
 // five characters with leading zeros; with automatic numbering each row gets the number after the
 // highest numeric one stored, so an automatic number never meets a stored item. A row is stored
-// in one transaction (replace: delete, then insert); "all rows" runs in one transaction.
+// in one transaction (replace: delete, then insert). "All rows" runs in one transaction: a failure
+// stores none of its rows, while the operator's Cancel keeps the rows stored before it.
 // The session holds the open workbook; the database is passed to each read, so a connection
 // reopened meanwhile is the one used. Throws what ColumnImport, ItemRepository and the database
 // throw.
@@ -44,7 +45,8 @@ public:
     // Second half: stores the row read, trimmed, replacing an item of the same number.
     static void saveRow(db::Database& db, const QStringList& values);
 
-    // "读取全部数据": every row from the start row to the end of the sheet, cell texts trimmed.
+    // "读取全部数据": every row from the start row to the end of the sheet, cell texts trimmed, each
+    // from empty values. `values` is the work row: after a failure it holds the row that failed.
     AllRowsResult readAllRows(db::Database& db, const ImportSettings& settings, bool autoNumber, QStringList& values,
         const AskOverwrite& ask, const RowSeen& seen, const RowSeen& stored);
 

@@ -1,21 +1,19 @@
 #include "orders/Frm_khdagl.h"
 
 #include "orders/CustomerArchive.h"
+#include "orders/RecordWindowFixture.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/ui/RecordList.h"
-#include "support/AppFixture.h"
 
 #include <QDateEdit>
-#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
@@ -26,21 +24,8 @@ using orders::Frm_khdagl;
 
 QDateTime at(const char* text) { return QDateTime::fromString(QString::fromUtf8(text), "yyyy-MM-dd HH:mm:ss"); }
 
-class ArchiveWindowTest : public testsupport::AppFixture {
+class ArchiveWindowTest : public orderstest::RecordWindowFixture<Frm_khdagl> {
 protected:
-    void TearDown() override
-    {
-        window.reset();
-        AppFixture::TearDown();
-    }
-
-    Frm_khdagl* open()
-    {
-        window = std::make_unique<Frm_khdagl>();
-        window->show();
-        return window.get();
-    }
-
     int64_t store(const QString& taobao, const QDateTime& time, const QString& name = {})
     {
         return CustomerArchive(appDb()).save({ taobao, name, {}, {}, {}, {}, {} }, time);
@@ -48,33 +33,12 @@ protected:
 
     std::vector<ArchiveEntry> stored() { return CustomerArchive(appDb()).all(); }
 
-    ui::RecordListModel* list() { return window->ListView1->records(); }
-
-    QStringList listNames()
-    {
-        QStringList out;
-        for (int r = 0; r < list()->rowCount(); ++r)
-            out << list()->text(r, 2);
-        return out;
-    }
+    QStringList listNames() { return listColumn(2); }
 
     void type(const ArchiveFields& fields)
     {
         for (int i = 0; i < orders::ArchiveFieldCount; ++i)
             window->setFieldText(i, fields[static_cast<size_t>(i)]);
-    }
-
-    void clickRow(int row)
-    {
-        window->ListView1->selectionModel()->select(
-            list()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        window->ListView1_Click();
-    }
-
-    void clickEmptySpace()
-    {
-        window->ListView1->selectionModel()->clearSelection();
-        window->ListView1_Click();
     }
 
     void setPeriod(const char* from, const char* to)
@@ -86,17 +50,10 @@ protected:
         window->DTP_JZrq->setDate(end.date());
         window->DTP_JZsj->setTime(end.time());
     }
-
-    std::array<bool, 3> recordButtons() const
-    {
-        return { window->XPBut_BaoC->isEnabled(), window->XPBut_XiuGai->isEnabled(), window->Comd_Del->isEnabled() };
-    }
-
-    std::unique_ptr<Frm_khdagl> window;
 };
 
-constexpr std::array<bool, 3> SaveOnly { true, false, false };
-constexpr std::array<bool, 3> ChangeAndDelete { false, true, true };
+using orderstest::ChangeAndDelete;
+using orderstest::SaveOnly;
 
 TEST_F(ArchiveWindowTest, OpensWithAllEntriesTodayAndTheStartStates)
 {

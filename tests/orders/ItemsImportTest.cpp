@@ -1,17 +1,16 @@
 #include "orders/Frm_材料.h"
 
 #include "orders/ItemRepository.h"
+#include "orders/RecordWindowFixture.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/Database.h"
 #include "platform/ui/RecordList.h"
-#include "support/AppFixture.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
@@ -29,14 +28,8 @@ QString overwriteQuestion(const QString& number)
             "继续读取下一条；3、选择‘取消’表示读取全部数据停止！");
 }
 
-class ItemsImportTest : public testsupport::AppFixture {
+class ItemsImportTest : public orderstest::RecordWindowFixture<Frm_材料> {
 protected:
-    void TearDown() override
-    {
-        window.reset();
-        AppFixture::TearDown();
-    }
-
     // A workbook of one sheet named "items": a header row, then the rows given (cells by comma).
     QString writeSheet(const QStringList& rows)
     {
@@ -47,13 +40,6 @@ protected:
         for (const QString& row : rows)
             file.write((row + QLatin1Char('\n')).toUtf8());
         return path;
-    }
-
-    Frm_材料* open()
-    {
-        window = std::make_unique<Frm_材料>();
-        window->show();
-        return window.get();
     }
 
     // Names the sheet and the start row, picks the file and opens it.
@@ -91,9 +77,7 @@ protected:
         return QStringLiteral("<none>");
     }
 
-    int listRows() { return window->ListView1->records()->rowCount(); }
-
-    std::unique_ptr<Frm_材料> window;
+    int listRows() { return list()->rowCount(); }
 };
 
 TEST_F(ItemsImportTest, AllRowsWithDefaultsNumberAutomatically)
@@ -194,7 +178,7 @@ TEST_F(ItemsImportTest, NextRowReplacesAStoredItemWithoutAsking)
     EXPECT_EQ(stored()[0].name, QStringLiteral("新"));
     EXPECT_EQ(stored()[0].quantity, QStringLiteral("2"));
     // The list is not reloaded by this read.
-    EXPECT_EQ(window->ListView1->records()->text(0, 2), QStringLiteral("旧"));
+    EXPECT_EQ(list()->text(0, 2), QStringLiteral("旧"));
 }
 
 TEST_F(ItemsImportTest, OverwriteQuestionAnswers)
@@ -208,8 +192,8 @@ TEST_F(ItemsImportTest, OverwriteQuestionAnswers)
     } cases[] = {
         { ui::Answer::Yes, "新三", { "00002", "00003", "00004" }, "5", true },
         { ui::Answer::No, "旧三", { "00002", "00003", "00004" }, "5", true },
-        // Cancel ends the run; the run is one transaction, so none of its rows stay stored.
-        { ui::Answer::Cancel, "旧三", { "00003" }, "2", false },
+        // Cancel ends the run; the rows stored before it stay, the start row stays.
+        { ui::Answer::Cancel, "旧三", { "00002", "00003" }, "2", false },
     };
     for (const auto& c : cases) {
         appDb().execute(QStringLiteral("DELETE FROM 物品"));
@@ -231,7 +215,8 @@ TEST_F(ItemsImportTest, OverwriteQuestionAnswers)
         EXPECT_EQ(storedNumbers(), c.numbers);
         EXPECT_EQ(window->Text_qsdu->text(), QString::fromUtf8(c.startRowAfter));
         EXPECT_EQ(dialogs.texts().contains(CompletionText), c.completion);
-        EXPECT_EQ(listRows(), c.numbers.size());
+        // The list shows exactly what is stored.
+        EXPECT_EQ(listColumn(0), c.numbers);
         if (c.answer == ui::Answer::Cancel) {
             EXPECT_EQ(dialogs.messages.size(), 1u);
         }
@@ -395,6 +380,25 @@ TEST_F(ItemsImportTest, QuotesInCellsAreStoredAsRead)
             EXPECT_EQ(item.remark, QStringLiteral("');--"));
         }
     }
+}
+
+TEST_F(ItemsImportTest, AFailingRowStoresNothingOfTheRun)
+{
+    store(QStringLiteral("00009"), QStringLiteral("别动"));
+    appDb().execute(QStringLiteral("CREATE TRIGGER refuse_item BEFORE INSERT ON 物品 WHEN NEW.物品名称 = 'refuse' "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const QString path
+        = writeSheet({ QStringLiteral("1,一,1,"), QStringLiteral("2,refuse,1,"), QStringLiteral("3,三,1,") });
+    open();
+    openWorkbook(path);
+    window->XPBut读取全部->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("SQLiteXPBut_BaoC_Click：refused"));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    EXPECT_EQ(storedNumbers(), QStringList { QStringLiteral("00009") });
+    EXPECT_EQ(listColumn(0), QStringList { QStringLiteral("00009") });
+    EXPECT_EQ(window->Text_qsdu->text(), QStringLiteral("2"));
 }
 
 } // namespace

@@ -1,19 +1,17 @@
 #include "orders/Frm_材料.h"
 
 #include "orders/ItemRepository.h"
+#include "orders/RecordWindowFixture.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/ui/RecordList.h"
-#include "support/AppFixture.h"
 
 #include <QCheckBox>
-#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
@@ -21,21 +19,8 @@ using orders::Frm_材料;
 using orders::ItemRepository;
 using orders::ShippingItem;
 
-class ItemsWindowTest : public testsupport::AppFixture {
+class ItemsWindowTest : public orderstest::RecordWindowFixture<Frm_材料> {
 protected:
-    void TearDown() override
-    {
-        window.reset();
-        AppFixture::TearDown();
-    }
-
-    Frm_材料* open()
-    {
-        window = std::make_unique<Frm_材料>();
-        window->show();
-        return window.get();
-    }
-
     void store(const QString& number, const QString& name = QStringLiteral("名"))
     {
         ItemRepository(appDb()).insert({ number, name, QStringLiteral("1"), QStringLiteral("备") });
@@ -52,41 +37,11 @@ protected:
         window->setFieldText(3, remark);
     }
 
-    ui::RecordListModel* list() { return window->ListView1->records(); }
-
-    QStringList listNumbers()
-    {
-        QStringList out;
-        for (int r = 0; r < list()->rowCount(); ++r)
-            out << list()->text(r, 0);
-        return out;
-    }
-
-    // A click on a list row: the row becomes the selected one, then the click handler runs.
-    void clickRow(int row)
-    {
-        window->ListView1->selectionModel()->select(
-            list()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        window->ListView1_Click();
-    }
-
-    void clickEmptySpace()
-    {
-        window->ListView1->selectionModel()->clearSelection();
-        window->ListView1_Click();
-    }
-
-    // 保存, 修改, 打勾删除 enabled.
-    std::array<bool, 3> recordButtons() const
-    {
-        return { window->XPBut_BaoC->isEnabled(), window->XPBut_XiuGai->isEnabled(), window->Comd_Del->isEnabled() };
-    }
-
-    std::unique_ptr<Frm_材料> window;
+    QStringList listNumbers() { return listColumn(0); }
 };
 
-constexpr std::array<bool, 3> SaveOnly { true, false, false };
-constexpr std::array<bool, 3> ChangeAndDelete { false, true, true };
+using orderstest::ChangeAndDelete;
+using orderstest::SaveOnly;
 
 TEST_F(ItemsWindowTest, OpensWithTheListAndTheStartStates)
 {

@@ -1,0 +1,37 @@
+#include "orders/RecordEntry.h"
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/RecordList.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace orders {
+
+QString entryText(const QWidget* box)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(box))
+        return line->text();
+    return static_cast<const QPlainTextEdit*>(box)->toPlainText();
+}
+
+void setEntryText(QWidget* box, const QString& text)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        line->setText(text);
+    else
+        static_cast<QPlainTextEdit*>(box)->setPlainText(text);
+}
+
+bool confirmTickedDelete(const ui::RecordListModel& list, QWidget* parent)
+{
+    if (list.rowCount() == 0) {
+        ui::message(QStringLiteral("列表记录为空"), {}, ui::Icon::Exclamation, ui::Buttons::Ok, parent);
+        return false;
+    }
+    return ui::message(QStringLiteral("确认要删除-->>打勾选择的客户记录吗？"), QStringLiteral("警告"),
+               ui::Icon::Question, ui::Buttons::OkCancel, parent)
+        == ui::Answer::Ok;
+}
+
+} // namespace orders

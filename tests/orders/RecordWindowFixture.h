@@ -1,0 +1,70 @@
+#pragma once
+
+// Shared by the tests of the shipping-item list and the customer archive: the window on a fresh
+// database, clicks on its record list, and the enabled states of its record buttons.
+
+#include "platform/ui/RecordList.h"
+#include "support/AppFixture.h"
+
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <array>
+#include <memory>
+
+namespace orderstest {
+
+// 保存, 修改, 打勾删除 enabled.
+using RecordButtons = std::array<bool, 3>;
+inline constexpr RecordButtons SaveOnly { true, false, false };
+inline constexpr RecordButtons ChangeAndDelete { false, true, true };
+
+template <class Window> class RecordWindowFixture : public testsupport::AppFixture {
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        AppFixture::TearDown();
+    }
+
+    Window* open()
+    {
+        window = std::make_unique<Window>();
+        window->show();
+        return window.get();
+    }
+
+    ui::RecordListModel* list() { return window->ListView1->records(); }
+
+    // A click on a list row: the row becomes the selected one, then the click handler runs.
+    void clickRow(int row)
+    {
+        window->ListView1->selectionModel()->select(
+            list()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        window->ListView1_Click();
+    }
+
+    // A click that selects no row.
+    void clickEmptySpace()
+    {
+        window->ListView1->selectionModel()->clearSelection();
+        window->ListView1_Click();
+    }
+
+    RecordButtons recordButtons() const
+    {
+        return { window->XPBut_BaoC->isEnabled(), window->XPBut_XiuGai->isEnabled(), window->Comd_Del->isEnabled() };
+    }
+
+    // The texts of one list column, top to bottom.
+    QStringList listColumn(int column)
+    {
+        QStringList out;
+        for (int r = 0; r < list()->rowCount(); ++r)
+            out << list()->text(r, column);
+        return out;
+    }
+
+    std::unique_ptr<Window> window;
+};
+
+} // namespace orderstest
