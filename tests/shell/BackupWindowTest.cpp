@@ -129,8 +129,8 @@ TEST_F(BackupWindowTest, FailedBackupIsReportedUnderTheHint)
     window->Cmd_Ok->click();
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_FALSE(dialogs.messages[0].text.isEmpty());
-    EXPECT_FALSE(dialogs.messages[0].text.startsWith(QStringLiteral("数据库备份成功")));
+    // The engine's description alone, as this window words its failures.
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("unable to open database file"));
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
 }
