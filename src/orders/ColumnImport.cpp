@@ -16,8 +16,7 @@ int columnLetterToNumber(const QString& letter)
 }
 
 ImportError::ImportError(const QString& description)
-    : std::runtime_error(description.toStdString())
-    , m_description(description)
+    : platform::SourcedError(QStringLiteral("Excel"), description)
 {
 }
 
@@ -115,8 +114,14 @@ void ColumnImport::readRowFrom(
     for (size_t k = 0; k < claimed.size(); ++k) {
         if (claimed[k] == 0)
             continue;
-        QString text
-            = row <= std::numeric_limits<int>::max() ? sheet.cellText(static_cast<int>(row), claimed[k]) : QString();
+        QString text;
+        if (row <= std::numeric_limits<int>::max()) {
+            text = sheet.cellText(static_cast<int>(row), claimed[k]);
+            if (sheet.cellKind(static_cast<int>(row), claimed[k]) == office::CellKind::Error)
+                throw ImportError(QStringLiteral("第%1行%2列的单元格是错误值“%3”")
+                                      .arg(row)
+                                      .arg(office::columnLetters(claimed[k]), text));
+        }
         if (trimCells)
             text = text.trimmed();
         if (m_fields[k].cutLeadingApostrophe && text.startsWith(QLatin1Char('\'')))

@@ -29,19 +29,21 @@
 //     filled row and column of the sheet the operator names is reachable.
 //
 // Errors: settings() throws ImportError for a start row that is not a whole number from 1 up;
-// reads throw SheetNotFoundError for a sheet name the workbook lacks and ImportError when no
-// workbook is open; open() throws office::WorkbookError for a file that is no readable workbook;
-// readAllRows() lets the store function's exceptions through after rolling back.
+// reads throw SheetNotFoundError for a sheet name the workbook lacks, and ImportError when no
+// workbook is open or a cell read holds an error value of the sheet (#N/A, #DIV/0!, ...), which
+// has no text an order or item could keep; open() throws office::WorkbookError for a file that is
+// no readable workbook; readAllRows() lets the store function's exceptions through after rolling
+// back. ImportError names "Excel" as its source, as every failure of the workbook reads does.
 //
 // Counters and rows are 64-bit. No widgets here; the window keeps the boxes and the messages.
 
+#include "platform/ErrorText.h"
 #include "platform/office/Workbook.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace db {
@@ -61,14 +63,10 @@ struct ImportField {
     bool cutLeadingApostrophe = false;
 };
 
-// A read that cannot go on: no workbook held, a start row that is no row number.
-class ImportError : public std::runtime_error {
+// A read that cannot go on: no workbook held, a start row that is no row number, an error value.
+class ImportError : public platform::SourcedError {
 public:
     explicit ImportError(const QString& description);
-    const QString& description() const { return m_description; }
-
-private:
-    QString m_description;
 };
 
 // The sheet named in the sheet box is not in the workbook.

@@ -1,25 +1,13 @@
 #pragma once
 
-// How the orders windows word a failure: where it came from (the error's source) and what it says
-// (its description). The windows join the two with their own label, as each handler's message does.
+// The shipping-item list still names the error wording by its earlier place; it lives in the
+// platform now (platform/ErrorText.h).
 
-#include <QString>
-#include <exception>
+#include "platform/ErrorText.h"
 
 namespace orders {
 
-struct ErrorText {
-    QString source;
-    QString description;
-};
-
-// Sources: "SQLite" for the database engine, "Excel" for workbook reading and the import,
-// "Quorvella" for the program's own checks (a payment time that is no date, a key that is no number).
-ErrorText errorText(const std::exception& error);
-
-// "<source><label><description>", the message of a handler that caught an unexpected failure.
-QString labelledErrorMessage(const std::exception& error, const QString& label);
-// "<source><description>", the message of the workbook reads.
-QString plainErrorMessage(const std::exception& error);
+using platform::labelledErrorMessage;
+using platform::plainErrorMessage;
 
 } // namespace orders

@@ -1,7 +1,7 @@
 #include "orders/Frm_ChaXdata.h"
 
-#include "orders/ErrorText.h"
 #include "orders/OrderExport.h"
+#include "platform/ErrorText.h"
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/ModuleMain.h"
@@ -288,7 +288,8 @@ void Frm_ChaXdata::Command5_Click() { close(); }
 
 void Frm_ChaXdata::reportFailure(const std::exception& error)
 {
-    ui::message(plainErrorMessage(error), QStringLiteral("提示"), ui::Icon::Exclamation, ui::Buttons::Ok, this);
+    ui::message(
+        platform::plainErrorMessage(error), QStringLiteral("提示"), ui::Icon::Exclamation, ui::Buttons::Ok, this);
 }
 
 } // namespace orders

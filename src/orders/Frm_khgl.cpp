@@ -1,10 +1,12 @@
 #include "orders/Frm_khgl.h"
 
 #include "orders/CentredColumnsDelegate.h"
-#include "orders/ErrorText.h"
+#include "platform/ErrorText.h"
+#include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/HandlerFailure.h"
 #include "platform/ui/RecordList.h"
 
 #include <QCloseEvent>
@@ -48,35 +50,21 @@ namespace {
         { "实付邮费：", 6060, 2160, 2505 },
     };
 
+    // The key, then the twelve order columns, each headed by its column's name.
     const QStringList& listHeaders()
     {
-        static const QStringList headers = {
-            QStringLiteral("用户编号"),
-            QStringLiteral("收货人姓名"),
-            QStringLiteral("联系电话"),
-            QStringLiteral("联系手机"),
-            QStringLiteral("收货地址"),
-            QStringLiteral("买家会员名"),
-            QStringLiteral("支付宝账号"),
-            QStringLiteral("应付货款"),
-            QStringLiteral("总金额"),
-            QStringLiteral("宝贝标题"),
-            QStringLiteral("订单付款时间"),
-            QStringLiteral("订单状态"),
-            QStringLiteral("实付邮费"),
-        };
+        static const QStringList headers = QStringList { QStringLiteral("用户编号") }
+            + QStringList(orderFieldColumns().begin(), orderFieldColumns().end());
         return headers;
     }
 
     const std::vector<int> ListWidthsTwips
         = { 1300, 1000, 1300, 1300, 2500, 1700, 1500, 1000, 900, 1500, 1800, 1500, 1000 };
 
-    QPushButton* makeButton(QWidget* parent, const QString& caption, int left, int top, int width, int height)
-    {
-        auto* button = new QPushButton(caption, parent);
-        platform::setGeometryTwips(button, left, top, width, height);
-        return button;
-    }
+    // The list's back colour, RGB(182, 214, 255).
+    const QColor ListBackColour(182, 214, 255);
+
+    QFont songti(double points) { return platform::mappedFont(QStringLiteral("宋体"), points); }
 
     const char* const HelpHtml
         = "<p><b>Excel数据导入步骤：</b></p>"
@@ -121,15 +109,33 @@ Frm_khgl::Frm_khgl(QWidget* parent)
 
 Frm_khgl::~Frm_khgl() = default;
 
+QPushButton* Frm_khgl::makeButton(QWidget* parent, const QString& caption, int left, int top, int width, int height)
+{
+    auto* button = new QPushButton(caption, parent);
+    platform::setGeometryTwips(button, left, top, width, height);
+    return button;
+}
+
 void Frm_khgl::buildControls()
 {
     XPFrame2 = new QFrame(this);
     XPFrame2->setFrameShape(QFrame::StyledPanel);
     platform::setGeometryTwips(XPFrame2, 0, 0, 15135, 3975);
+    // Back colour 16706535, fore colour 8388608 (navy), 宋体 9 point for everything in the frame.
+    QPalette framePalette = XPFrame2->palette();
+    framePalette.setColor(QPalette::Window, platform::fromWinColor(platform::DefaultInputColor));
+    framePalette.setColor(QPalette::WindowText, platform::fromWinColor(8388608));
+    XPFrame2->setPalette(framePalette);
+    XPFrame2->setAutoFillBackground(true);
+    XPFrame2->setFont(songti(9));
 
     Text_kh[0] = new QLineEdit(XPFrame2);
     platform::setGeometryTwips(Text_kh[0], 1440, 0, 2055, 270);
     Text_kh[0]->setVisible(false);
+    Text_kh[0]->setFont(songti(10.5));
+    QPalette keyPalette = Text_kh[0]->palette();
+    keyPalette.setColor(QPalette::Text, platform::fromWinColor(0xFF0000));
+    Text_kh[0]->setPalette(keyPalette);
     LabKh[0] = nullptr;
     for (int k = 1; k < BoxCount; ++k) {
         const BoxPlace& place = BoxPlaces[k - 1];
@@ -170,6 +176,9 @@ void Frm_khgl::buildControls()
 
     ListView1 = new ui::RecordListView(this);
     platform::setGeometryTwips(ListView1, 0, 4020, 15105, 6480);
+    QPalette listPalette = ListView1->palette();
+    listPalette.setColor(QPalette::Base, ListBackColour);
+    ListView1->setPalette(listPalette);
     // The key column keeps the default left alignment; the order columns are centred.
     QSet<int> centred;
     for (int column = 1; column < listHeaders().size(); ++column)
@@ -182,6 +191,7 @@ void Frm_khgl::buildControls()
 
     RichTextBox1 = new QTextBrowser(this);
     platform::setGeometryTwips(RichTextBox1, 0, 4020, 11415, 6255);
+    RichTextBox1->setFont(songti(9));
     RichTextBox1->setHtml(QString::fromUtf8(HelpHtml));
     RichTextBox1->setVisible(false);
 }
@@ -218,7 +228,7 @@ void Frm_khgl::LoadOrderList()
             ListView1->records()->sortByText(1);
         ListView1->setColumnWidthsTwips(ListWidthsTwips);
     } catch (const std::exception& error) {
-        showError(error, QStringLiteral("comd_ShuaX_Click："));
+        ui::reportHandlerFailure(QStringLiteral("comd_ShuaX_Click："), error, this);
     }
 }
 
@@ -291,7 +301,7 @@ void Frm_khgl::XPBut_BaoC_Click()
             TitleSystem, ui::Icon::Information, ui::Buttons::Ok, this);
         newRecordStep();
     } catch (const std::exception& error) {
-        showError(error, QStringLiteral("XPBut_BaoC_Click："));
+        ui::reportHandlerFailure(QStringLiteral("XPBut_BaoC_Click："), error, this);
     }
 }
 
@@ -302,13 +312,16 @@ void Frm_khgl::XPBut_XiuGai_Click()
     try {
         const qint64 key = parseOrderKey(Text_kh[0]->text());
         OrderRepository repository(appDb());
-        repository.change(key, typedOrder());
+        const qint64 newKey = repository.change(key, typedOrder());
+        // The boxes now show the order under its new key: a second 修改 changes it again
+        // instead of adding a copy beside it.
+        Text_kh[0]->setText(QString::number(newKey));
         LoadOrderList();
         ui::message(
             QStringLiteral("收货人姓名为：") + Text_kh[1]->text().trimmed() + QStringLiteral("的记录修改成功！请返回"),
             TitleSystem, ui::Icon::Information, ui::Buttons::Ok, this);
     } catch (const std::exception& error) {
-        showError(error, QStringLiteral("XPBut_XiuGai_Click："));
+        ui::reportHandlerFailure(QStringLiteral("XPBut_XiuGai_Click："), error, this);
     }
 }
 
@@ -331,7 +344,7 @@ void Frm_khgl::Comd_Del_Click()
         repository.remove(keys);
         LoadOrderList();
     } catch (const std::exception& error) {
-        showError(error, QStringLiteral("Comd_Del_Click："));
+        ui::reportHandlerFailure(QStringLiteral("Comd_Del_Click："), error, this);
     }
 }
 
@@ -346,7 +359,7 @@ void Frm_khgl::XPButALLdelete_Click()
         repository.removeAll();
         LoadOrderList();
     } catch (const std::exception& error) {
-        showError(error, QStringLiteral("XPButALLdelete_Click："));
+        ui::reportHandlerFailure(QStringLiteral("XPButALLdelete_Click："), error, this);
     }
 }
 
@@ -366,11 +379,6 @@ void Frm_khgl::XPButton2_Click()
 
 void Frm_khgl::Command4_Click() { close(); }
 
-void Frm_khgl::showError(const std::exception& error, const QString& label)
-{
-    ui::message(labelledErrorMessage(error, label), TitleHint, ui::Icon::Exclamation, ui::Buttons::Ok, this);
-}
-
 void Frm_khgl::showReadError(const std::exception& error)
 {
     if (const auto* missing = dynamic_cast<const SheetNotFoundError*>(&error)) {
@@ -379,7 +387,7 @@ void Frm_khgl::showReadError(const std::exception& error)
             TitleHint, ui::Icon::Information, ui::Buttons::Ok, this);
         return;
     }
-    ui::message(plainErrorMessage(error), TitleHint, ui::Icon::Information, ui::Buttons::Ok, this);
+    ui::message(platform::plainErrorMessage(error), TitleHint, ui::Icon::Information, ui::Buttons::Ok, this);
 }
 
 } // namespace orders

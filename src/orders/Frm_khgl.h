@@ -86,6 +86,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static QPushButton* makeButton(QWidget* parent, const QString& caption, int left, int top, int width, int height);
     void buildControls();
     void buildImportControls();
     void newRecordStep();
@@ -95,7 +96,6 @@ private:
     QStringList columnLetters() const;
     bool settingsRefused(const QString& missingSheetMessage);
     void setReadButtonsEnabled(bool enabled);
-    void showError(const std::exception& error, const QString& label);
     void showReadError(const std::exception& error);
     void storeOrder();
 

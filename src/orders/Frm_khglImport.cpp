@@ -1,11 +1,12 @@
 // The workbook import of the orders window: the frame "Excel数据导入", the letter boxes and the
 // three read buttons. The reading itself is OrderImport's; here the boxes are read and filled.
 
-#include "orders/ErrorText.h"
 #include "orders/Frm_khgl.h"
+
 #include "platform/Geometry.h"
 #include "platform/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/HandlerFailure.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -17,13 +18,6 @@ namespace orders {
 namespace {
 
     const QString TitleHint = QStringLiteral("提示");
-
-    QPushButton* makeButton(QWidget* parent, const QString& caption, int left, int top, int width, int height)
-    {
-        auto* button = new QPushButton(caption, parent);
-        platform::setGeometryTwips(button, left, top, width, height);
-        return button;
-    }
 
 } // namespace
 
@@ -117,7 +111,7 @@ void Frm_khgl::OpenExcelWorkbook()
     } catch (const std::exception& error) {
         // A file that is no readable workbook: say so, and leave nothing to read from.
         setReadButtonsEnabled(false);
-        ui::message(plainErrorMessage(error), TitleHint, ui::Icon::Information, ui::Buttons::Ok, this);
+        showReadError(error);
         return;
     }
     setReadButtonsEnabled(true);
@@ -189,7 +183,7 @@ void Frm_khgl::ReadAllExcelRows()
     } catch (const std::exception& error) {
         // Nothing of the run is stored; the boxes show the row that could not be stored.
         showInBoxes(values);
-        showError(error, QStringLiteral("XPBut_BaoC_Click："));
+        ui::reportHandlerFailure(QStringLiteral("XPBut_BaoC_Click："), error, this);
     }
 }
 

@@ -58,7 +58,7 @@ AllRowsResult OrderImport::importAllRows(
             repository.insert(orderFieldsOf(rowValues));
         } catch (const OrderError& error) {
             // Name the row, so the operator finds it in a sheet of thousands.
-            throw OrderError(QStringLiteral("第%1行：%2").arg(row).arg(error.message()));
+            throw OrderError(QStringLiteral("第%1行：%2").arg(row).arg(error.description()));
         }
         return RowOutcome::Stored;
     });

@@ -147,9 +147,8 @@ const std::array<int, OrderColumnCount>& orderColumnWidthsTwips()
     return widths;
 }
 
-OrderQueryError::OrderQueryError(const QString& message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
+OrderQueryError::OrderQueryError(const QString& description)
+    : platform::SourcedError(QString::fromLatin1(platform::ProgramErrorSource), description)
 {
 }
 

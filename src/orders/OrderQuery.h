@@ -5,15 +5,15 @@
 // (backup copies in Backup/ of the data folder) are found. No widgets here; the window
 // Frm_ChaXdata shows what these functions return.
 
+#include "platform/ErrorText.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace db {
@@ -63,13 +63,9 @@ constexpr int AmountColumn = 3;
 constexpr int PostageColumn = 5;
 
 // A money value that is not a number, or postage beyond a 32-bit whole number.
-class OrderQueryError : public std::runtime_error {
+class OrderQueryError : public platform::SourcedError {
 public:
-    explicit OrderQueryError(const QString& message);
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit OrderQueryError(const QString& description);
 };
 
 // Amount total in the currency's units; postage counted in whole units (each order's postage

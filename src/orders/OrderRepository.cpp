@@ -4,9 +4,8 @@
 
 namespace orders {
 
-OrderError::OrderError(const QString& message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
+OrderError::OrderError(const QString& description)
+    : platform::SourcedError(QString::fromLatin1(platform::ProgramErrorSource), description)
 {
 }
 

@@ -12,13 +12,13 @@
 // operation (the shared connection is reopened around compaction).
 
 #include "orders/OrderSchema.h"
+#include "platform/ErrorText.h"
 #include "platform/db/Database.h"
 
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace orders {
@@ -26,13 +26,10 @@ namespace orders {
 // The twelve order texts, in the order of orderFieldColumns().
 using OrderFields = std::array<QString, OrderFieldCount>;
 
-class OrderError : public std::runtime_error {
+// A check of the program's own refused the texts (its source is the program's).
+class OrderError : public platform::SourcedError {
 public:
-    explicit OrderError(const QString& message);
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit OrderError(const QString& description);
 };
 
 // The texts as they are stored: trimmed, the payment time in the stored form. Throws OrderError

@@ -255,7 +255,7 @@ TEST(OrderQueryTotals, ValuesThatAreNoNumberAreRefusedWithTheirText)
             addToTotals(totals, c.amount, c.postage);
             ADD_FAILURE() << c.message;
         } catch (const OrderQueryError& error) {
-            EXPECT_EQ(error.message(), QString::fromUtf8(c.message));
+            EXPECT_EQ(error.description(), QString::fromUtf8(c.message));
         }
     }
 }

@@ -168,6 +168,71 @@ TEST_F(OrdersImportTest, ALegacyXlsWhoseUsedRangeStartsAtC3IsReadToItsLastRowAnd
     EXPECT_EQ(rows[1].value(10), "2026-01-05 00:00:00");
 }
 
+TEST_F(OrdersImportTest, AGeneratedWorkbookIsReadFromItsNamedSheetWhereverItsUsedRangeStarts)
+{
+    open();
+    // The first sheet holds one cell; the orders stand on the second, from C3 to H5.
+    const std::vector<QStringList> orderRows = {
+        {},
+        {},
+        { "", "", "收货人", "电话", "手机", "总金额", "付款时间", "状态" },
+        { "", "", "O'Brien 张三", "'010-88886666", "13812345678", "12.5", "2026-12-12 10:11:12", "交易成功" },
+        { "", "", "李四", "0755-1234", "13900001111", "100", "2026-01-05 00:00:00", "等待买家付款" },
+    };
+    const QString file = path("orders.xlsx");
+    orderstest::writeXlsx(file, { { "说明", { { "请看订单表" } } }, { "订单", orderRows, 7 } });
+    openWorkbook(file);
+    for (QLineEdit* letter : window->Text_col)
+        letter->clear();
+    const struct {
+        int field;
+        const char* letter;
+    } letters[] = { { 1, "C" }, { 2, "D" }, { 3, "E" }, { 8, "F" }, { 10, "G" }, { 11, "H" } };
+    for (const auto& l : letters)
+        window->Text_col[l.field]->setText(l.letter);
+    window->Text_sheet->setText("订单");
+    window->Text_qsdu->setText("4");
+    clearMessages();
+    window->XPBut读取全部->click();
+    expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
+    EXPECT_EQ(window->Text_qsdu->text(), "6");
+    const auto rows = stored();
+    ASSERT_EQ(rows.size(), 2u);
+    const QStringList expected[] = {
+        { "O'Brien 张三", "010-88886666", "13812345678", "12.5", "2026-12-12 10:11:12", "交易成功" },
+        { "李四", "0755-1234", "13900001111", "100", "2026-01-05 00:00:00", "等待买家付款" },
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QStringList& row = rows[i];
+        EXPECT_EQ(
+            (QStringList { row.value(1), row.value(2), row.value(3), row.value(8), row.value(10), row.value(11) }),
+            expected[i])
+            << i;
+    }
+}
+
+TEST_F(OrdersImportTest, AnErrorValueInACellFailsTheReadAndNothingIsStored)
+{
+    open();
+    auto rows = orderstest::sampleSheet(3);
+    rows[2][6] = "#N/A"; // sheet row 3, column G: 总金额
+    orderstest::writeXlsx(path("orders.xlsx"), "sheet1", rows);
+    openWorkbook(path("orders.xlsx"));
+    window->Text_qsdu->setText("3");
+    for (QPushButton* button : { window->XPBut_Next, window->But读取下一条 }) {
+        clearMessages();
+        button->click();
+        expectOnlyMessage("Excel第3行G列的单元格是错误值“#N/A”", "提示", ui::Icon::Information);
+        EXPECT_EQ(window->Text_qsdu->text(), "3");
+    }
+    window->Text_qsdu->setText("2");
+    clearMessages();
+    window->XPBut读取全部->click();
+    expectOnlyMessage("ExcelXPBut_BaoC_Click：第3行G列的单元格是错误值“#N/A”", "提示", ui::Icon::Exclamation);
+    EXPECT_EQ(window->Text_qsdu->text(), "2");
+    EXPECT_TRUE(stored().empty());
+}
+
 TEST_F(OrdersImportTest, ReadNextFillsTheBoxesAndSaveStoresThem)
 {
     insert("已有");

@@ -99,12 +99,20 @@ inline QByteArray cellReference(int row, int column)
     return letters + QByteArray::number(row);
 }
 
-// Cells of the payment-time column that hold a date go in as date serials with a date-time format;
-// whole numbers go in as numbers; the rest as inline strings (an apostrophe-led text loses its
+struct XlsxSheet {
+    QString name;
+    std::vector<QStringList> rows;
+    int dateColumn = 18; // the column whose date texts become date cells
+};
+
+// One worksheet's XML. Empty texts write no cell, so a sheet whose first rows and columns are
+// empty has a used range that starts further in. Cells of the date column that hold a date go in
+// as date serials with a date-time format; decimal numbers go in as numbers; "#N/A" and texts
+// such as "#DIV/0!" as error values; the rest as inline strings (an apostrophe-led text loses its
 // apostrophe, as Excel keeps it as a style, not in the value).
-inline void writeXlsx(
-    const QString& path, const QString& sheetName, const std::vector<QStringList>& rows, int dateColumn = 18)
+inline QByteArray worksheetXml(const XlsxSheet& sheet, const QByteArray& ns)
 {
+    const std::vector<QStringList>& rows = sheet.rows;
     QByteArray sheetData;
     for (size_t r = 0; r < rows.size(); ++r) {
         const int rowNumber = static_cast<int>(r) + 1;
@@ -116,8 +124,12 @@ inline void writeXlsx(
             const QByteArray ref = cellReference(rowNumber, c + 1);
             const QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             bool isNumber = false;
-            text.toLongLong(&isNumber);
-            if (c + 1 == dateColumn && when.isValid()) {
+            text.toDouble(&isNumber);
+            const bool isError = text == QStringLiteral("#N/A")
+                || (text.startsWith(QLatin1Char('#')) && text.endsWith(QLatin1Char('!')));
+            if (isError) {
+                sheetData += "<c r=\"" + ref + "\" t=\"e\"><v>" + xmlEscaped(text) + "</v></c>";
+            } else if (c + 1 == sheet.dateColumn && when.isValid()) {
                 const double serial
                     = QDate(1899, 12, 30).daysTo(when.date()) + when.time().msecsSinceStartOfDay() / 86400000.0;
                 sheetData += "<c r=\"" + ref + "\" s=\"1\"><v>" + QByteArray::number(serial, 'f', 10) + "</v></c>";
@@ -131,40 +143,55 @@ inline void writeXlsx(
         }
         sheetData += "</row>";
     }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet" + ns + "><sheetData>" + sheetData
+        + "</sheetData></worksheet>";
+}
+
+// A minimal .xlsx with the sheets in the order given.
+inline void writeXlsx(const QString& path, const std::vector<XlsxSheet>& sheets)
+{
     const QByteArray ns = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-    const std::vector<std::pair<const char*, QByteArray>> parts = {
+    QByteArray sheetTypes;
+    QByteArray sheetList;
+    QByteArray sheetRels;
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const QByteArray n = QByteArray::number(static_cast<qulonglong>(i + 1));
+        sheetTypes += R"(<Override PartName="/xl/worksheets/sheet)" + n
+            + R"(.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)";
+        sheetList += "<sheet name=\"" + xmlEscaped(sheets[i].name) + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        sheetRels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet" + n
+            + ".xml\"/>";
+    }
+    const QByteArray stylesId = "rId" + QByteArray::number(static_cast<qulonglong>(sheets.size() + 1));
+    std::vector<std::pair<QByteArray, QByteArray>> parts = {
         { "[Content_Types].xml",
             R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
             R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
             R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
             R"(<Default Extension="xml" ContentType="application/xml"/>)"
             R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
-            R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
-            R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
-            R"(</Types>)" },
+                + sheetTypes
+                + R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
+                  R"(</Types>)" },
         { "_rels/.rels",
             R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
             R"(<Relationship Id="rId1" Type=")"
                 + rel + R"(/officeDocument" Target="xl/workbook.xml"/></Relationships>)" },
         { "xl/workbook.xml",
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook" + ns + " xmlns:r=\"" + rel
-                + "\"><sheets><sheet name=\"" + xmlEscaped(sheetName)
-                + R"(" sheetId="1" r:id="rId1"/></sheets></workbook>)" },
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook" + ns + " xmlns:r=\"" + rel + "\"><sheets>" + sheetList
+                + "</sheets></workbook>" },
         { "xl/_rels/workbook.xml.rels",
             R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-            R"(<Relationship Id="rId1" Type=")"
-                + rel
-                + R"(/worksheet" Target="worksheets/sheet1.xml"/>)"
-                  R"(<Relationship Id="rId2" Type=")"
-                + rel + R"(/styles" Target="styles.xml"/></Relationships>)" },
+                + sheetRels + "<Relationship Id=\"" + stylesId + "\" Type=\"" + rel
+                + R"(/styles" Target="styles.xml"/></Relationships>)" },
         { "xl/styles.xml",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet" + ns
                 + R"(><cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="22" applyNumberFormat="1"/></cellXfs></styleSheet>)" },
-        { "xl/worksheets/sheet1.xml",
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet" + ns + "><sheetData>" + sheetData
-                + "</sheetData></worksheet>" },
     };
+    for (size_t i = 0; i < sheets.size(); ++i)
+        parts.emplace_back("xl/worksheets/sheet" + QByteArray::number(static_cast<qulonglong>(i + 1)) + ".xml",
+            worksheetXml(sheets[i], ns));
     int error = 0;
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive)
@@ -173,7 +200,7 @@ inline void writeXlsx(
         // ZIP_FL_... copies are not made for buffers; libzip reads them at close, and `parts` lives until then.
         zip_source_t* source
             = zip_source_buffer(archive, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
-        if (zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8) < 0) {
+        if (zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
             zip_source_free(source);
             zip_discard(archive);
             throw std::runtime_error("cannot add xlsx part");
@@ -181,6 +208,13 @@ inline void writeXlsx(
     }
     if (zip_close(archive) != 0)
         throw std::runtime_error("cannot write xlsx");
+}
+
+// A workbook of one sheet.
+inline void writeXlsx(
+    const QString& path, const QString& sheetName, const std::vector<QStringList>& rows, int dateColumn = 18)
+{
+    writeXlsx(path, std::vector<XlsxSheet> { { sheetName, rows, dateColumn } });
 }
 
 } // namespace orderstest

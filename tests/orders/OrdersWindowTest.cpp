@@ -1,7 +1,9 @@
 #include "orders/Frm_khgl.h"
 
 #include "orders/OrdersTestHelpers.h"
+#include "platform/Geometry.h"
 
+#include <QFrame>
 #include <QHeaderView>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
@@ -52,6 +54,10 @@ TEST_F(OrdersWindowTest, LoadsWithCaptionsListAndButtonStates)
     EXPECT_EQ(list()->headerData(10, Qt::Horizontal, Qt::DisplayRole).toString(), "订单付款时间");
     EXPECT_TRUE(window->ListView1->isColumnHidden(list()->keyColumn()));
     EXPECT_EQ(window->ListView1->extendedStyle() & 8u, 8u);
+    EXPECT_EQ(window->ListView1->palette().color(QPalette::Base), QColor(182, 214, 255));
+    EXPECT_EQ(window->palette().color(QPalette::Window), platform::fromWinColor(16706535));
+    EXPECT_EQ(window->XPFrame2->palette().color(QPalette::Window), platform::fromWinColor(16706535));
+    EXPECT_EQ(window->XPFrame2->font().pointSizeF(), 9.0);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -168,9 +174,18 @@ TEST_F(OrdersWindowTest, ClickShowsTheOrderAndChangeStoresItUnderANewKey)
     EXPECT_EQ(rows[1].value(1), "丙");
     EXPECT_GT(rows[1].value(0).toLongLong(), rows[0].value(0).toLongLong());
     EXPECT_NE(rows[0].value(0), QString::number(first));
-    // The boxes and the old key stay; 修改 stays enabled.
-    EXPECT_EQ(window->Text_kh[0]->text(), QString::number(first));
+    // The boxes stay and show the order under its new key; 修改 stays enabled.
+    EXPECT_EQ(window->Text_kh[1]->text(), "丙");
+    EXPECT_EQ(window->Text_kh[0]->text(), rows[1].value(0));
     EXPECT_TRUE(window->XPBut_XiuGai->isEnabled());
+
+    // A second 修改 without a new click (hover selection has selected a row again) changes the
+    // same order again; it never adds a copy beside it.
+    window->ListView1->selectionModel()->select(
+        list()->index(0, 0), QItemSelectionModel::SelectCurrent | QItemSelectionModel::Rows);
+    window->Text_kh[1]->setText("丁");
+    window->XPBut_XiuGai->click();
+    EXPECT_EQ(storedNames(), (QStringList { "乙", "丁" }));
 }
 
 TEST_F(OrdersWindowTest, AChangeThatCannotBeStoredKeepsTheOrder)
