@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringEncoder>
@@ -120,6 +121,19 @@ protected:
 
     std::unique_ptr<shell::Frm_NetOrvannet> window;
 };
+
+TEST_F(AnnouncementWindowTest, ShowsItsCaptionsAndKeepsItsSize)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("软件最新公告"));
+    EXPECT_EQ(window->lblVersion->text(), QStringLiteral("版本：Rwk-Zorq_Ver 8.5"));
+    EXPECT_EQ(window->XPCheckBox1->text(), QStringLiteral("启用每次打开系统时获取最新版本号"));
+    EXPECT_EQ(window->XPButton1->text(), QStringLiteral("下载公告文件(此功能需要连接到互联网)"));
+    EXPECT_EQ(window->Label6->text(), QStringLiteral("软件作者最新程序版本号公告："));
+    EXPECT_TRUE(window->Text2->isReadOnly());
+    EXPECT_EQ(window->minimumSize(), QSize(9420 / 15, 7155 / 15));
+    EXPECT_EQ(window->maximumSize(), window->minimumSize());
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+}
 
 TEST_F(AnnouncementWindowTest, DownloadButtonFillsTheTextAndComesBack)
 {
