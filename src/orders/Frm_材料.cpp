@@ -289,15 +289,22 @@ void Frm_材料::ClearItemFields()
     XPBut_BaoC->setEnabled(true);
 }
 
+bool Frm_材料::refuseEmptyNumber()
+{
+    // Exactly empty: a number of blanks passes, as typed.
+    if (!fieldText(0).isEmpty())
+        return false;
+    ui::message(
+        QStringLiteral("物品编号请您填写！"), QStringLiteral("输入提示"), ui::Icon::Exclamation, ui::Buttons::Ok, this);
+    Text_kh[0]->setFocus();
+    return true;
+}
+
 void Frm_材料::XPBut_BaoC_Click()
 {
     try {
-        if (fieldText(0).isEmpty()) {
-            ui::message(QStringLiteral("物品编号请您填写！"), QStringLiteral("输入提示"), ui::Icon::Exclamation,
-                ui::Buttons::Ok, this);
-            Text_kh[0]->setFocus();
+        if (refuseEmptyNumber())
             return;
-        }
         // The number is trimmed once; that one text is tested and stored, so a number typed with
         // blanks around it cannot slip past the test and duplicate a stored one.
         const ShippingItem item = boxItem().trimmed();
@@ -319,12 +326,8 @@ void Frm_材料::XPBut_BaoC_Click()
 void Frm_材料::XPBut_XiuGai_Click()
 {
     try {
-        if (fieldText(0).isEmpty()) {
-            ui::message(QStringLiteral("物品编号请您填写！"), QStringLiteral("输入提示"), ui::Icon::Exclamation,
-                ui::Buttons::Ok, this);
-            Text_kh[0]->setFocus();
+        if (refuseEmptyNumber())
             return;
-        }
         if (!listHasSelectedRow())
             return;
         const ShippingItem item = boxItem().trimmed();
@@ -454,6 +457,9 @@ void Frm_材料::But读取Excel_Click()
         // The named sheet must be there; its used range is what the reads walk.
         columns.usedRowCount(Text_sheet->text());
     } catch (const std::exception& e) {
+        // Nothing usable is held now: the reads wait for the next successful open.
+        But读取下一条->setEnabled(false);
+        XPBut读取全部->setEnabled(false);
         reportReadFailure(e);
         return;
     }

@@ -98,6 +98,8 @@ private:
     void LoadItemList();
     void showColumns();
     bool listHasSelectedRow() const;
+    // 保存 and 修改 refuse an empty number box: true when a message refused it.
+    bool refuseEmptyNumber();
     ShippingItem boxItem() const;
     void showItemInList(const ShippingItem& boxes);
     void releaseWorkbook();

@@ -180,9 +180,8 @@ TEST_F(ArchiveWindowTest, TickedDeleteAsksAndDeletesExactlyTheTicked)
     open();
     window->Comd_Del->setEnabled(true);
     window->Comd_Del->click();
-    EXPECT_EQ(dialogs.texts(), QStringList { QStringLiteral("列表记录为空") });
-    EXPECT_EQ(dialogs.messages[0].title, QString());
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    expectMessage(0, QStringLiteral("列表记录为空"), QString(), ui::Icon::Exclamation);
 
     const QDateTime second = at("2026-12-01 10:00:00");
     store(QStringLiteral("甲"), second);
@@ -197,10 +196,7 @@ TEST_F(ArchiveWindowTest, TickedDeleteAsksAndDeletesExactlyTheTicked)
     window->Comd_Del->setEnabled(true);
     window->Comd_Del->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("确认要删除-->>打勾选择的客户记录吗？"));
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("警告"));
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Question);
-    EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::OkCancel);
+    expectDeleteQuestion(0);
     EXPECT_EQ(stored().size(), 3u);
 
     // Entries of the same second: only the ticked one goes.

@@ -262,6 +262,8 @@ TEST_F(ItemsImportTest, RefusalsComeBeforeAnyRead)
         EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
         EXPECT_TRUE(stored().empty());
     }
+    // The missing number letter puts the cursor into its box.
+    EXPECT_EQ(window->focusWidget(), window->Text_col[0]);
 }
 
 TEST_F(ItemsImportTest, OpenWarnsFirstAndNamesAMissingSheet)
@@ -283,6 +285,19 @@ TEST_F(ItemsImportTest, OpenWarnsFirstAndNamesAMissingSheet)
     EXPECT_EQ(dialogs.messages[1].text,
         QStringLiteral("读取Excel文件内的工作表名是否为：Sheet9，请检查！如不是，请输入正确的工作表名"));
     EXPECT_EQ(dialogs.messages[1].title, QStringLiteral("提示"));
+    EXPECT_FALSE(window->But读取下一条->isEnabled());
+    EXPECT_FALSE(window->XPBut读取全部->isEnabled());
+
+    // A failed open after a good one leaves the reads disabled.
+    window->Text_sheet->setText(QStringLiteral("items"));
+    dialogs.answer(ui::Answer::Ok);
+    dialogs.fileName(path);
+    window->But读取Excel->click();
+    EXPECT_TRUE(window->XPBut读取全部->isEnabled());
+    window->Text_sheet->setText(QStringLiteral("Sheet9"));
+    dialogs.answer(ui::Answer::Ok);
+    dialogs.fileName(path);
+    window->But读取Excel->click();
     EXPECT_FALSE(window->But读取下一条->isEnabled());
     EXPECT_FALSE(window->XPBut读取全部->isEnabled());
 

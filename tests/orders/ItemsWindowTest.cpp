@@ -106,6 +106,8 @@ TEST_F(ItemsWindowTest, SaveRefusesAnEmptyNumber)
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("物品编号请您填写！"));
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("输入提示"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    // The cursor goes into the number box.
+    EXPECT_EQ(window->focusWidget(), window->Text_kh[0]);
     EXPECT_TRUE(stored().empty());
     EXPECT_EQ(window->fieldText(1), QStringLiteral("名"));
 }
@@ -262,9 +264,7 @@ TEST_F(ItemsWindowTest, TickedDeleteAsksAndDeletesExactlyTheTicked)
     window->Comd_Del->setEnabled(true);
     window->Comd_Del->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("列表记录为空"));
-    EXPECT_EQ(dialogs.messages[0].title, QString());
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    expectMessage(0, QStringLiteral("列表记录为空"), QString(), ui::Icon::Exclamation);
 
     for (const char* n : { "00001", "00002", "00003" })
         store(QString::fromUtf8(n));
@@ -278,10 +278,7 @@ TEST_F(ItemsWindowTest, TickedDeleteAsksAndDeletesExactlyTheTicked)
     dialogs.answer(ui::Answer::Cancel);
     window->Comd_Del->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("确认要删除-->>打勾选择的客户记录吗？"));
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("警告"));
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Question);
-    EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::OkCancel);
+    expectDeleteQuestion(0);
     EXPECT_EQ(stored().size(), 3u);
 
     dialogs.answer(ui::Answer::Ok);

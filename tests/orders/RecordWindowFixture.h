@@ -55,6 +55,24 @@ protected:
         return { window->XPBut_BaoC->isEnabled(), window->XPBut_XiuGai->isEnabled(), window->Comd_Del->isEnabled() };
     }
 
+    // The message shown at `index`, with its exact text, title, icon and buttons.
+    void expectMessage(
+        size_t index, const QString& text, const QString& title, ui::Icon icon, ui::Buttons buttons = ui::Buttons::Ok)
+    {
+        ASSERT_LT(index, dialogs.messages.size()) << text.toStdString();
+        EXPECT_EQ(dialogs.messages[index].text, text);
+        EXPECT_EQ(dialogs.messages[index].title, title);
+        EXPECT_EQ(dialogs.messages[index].icon, icon);
+        EXPECT_EQ(dialogs.messages[index].buttons, buttons);
+    }
+
+    // The question before a ticked delete.
+    void expectDeleteQuestion(size_t index)
+    {
+        expectMessage(index, QStringLiteral("确认要删除-->>打勾选择的客户记录吗？"), QStringLiteral("警告"),
+            ui::Icon::Question, ui::Buttons::OkCancel);
+    }
+
     // The texts of one list column, top to bottom.
     QStringList listColumn(int column)
     {
