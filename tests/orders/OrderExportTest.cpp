@@ -10,8 +10,11 @@
 #include "support/AppFixture.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using orderstest::insertOrder;
@@ -90,6 +93,47 @@ TEST_F(OrderExportTest, ListedOrdersFillRowsFromNineOnWithoutTheKey)
     EXPECT_EQ(rows[1].at(0), "2026-12-01 08:00:00");
     EXPECT_EQ(rows[3].at(2), "0012"); // texts stay texts
     EXPECT_EQ(rows[4], QStringList(12, QString()));
+}
+
+TEST_F(OrderExportTest, TheWorkingCopyOpensInLibreOffice)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    insertOrder(appDb(), order("2026-12-01 08:00:00", "张三", "100.50", "交易成功", "10"));
+    insertOrder(appDb(), order("2026-12-02 09:30:00", "李四", "20.25", "交易关闭", ""));
+    orders::Frm_ChaXdata& w = listAll();
+    w.XPButton1->click();
+    ASSERT_TRUE(dialogs.messages.empty());
+
+    // A profile of its own, so the conversion neither needs nor touches the user's LibreOffice.
+    const QString outDir = home() + QStringLiteral("/converted");
+    QProcess convert;
+    convert.start(soffice,
+        { QStringLiteral("-env:UserInstallation=")
+                + QUrl::fromLocalFile(home() + QStringLiteral("/lo-profile")).toString(),
+            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), QStringLiteral("--outdir"), outDir,
+            platform::dataPath("temp.xlsx") });
+    ASSERT_TRUE(convert.waitForFinished(180000));
+    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+    QFile csv(outDir + QStringLiteral("/temp.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << convert.readAllStandardOutput().toStdString();
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\n"));
+    ASSERT_GE(lines.size(), 10);
+    auto cells = [&lines](int sheetRow) {
+        QStringList fields = lines.at(sheetRow - 1).trimmed().split(QLatin1Char(','));
+        for (QString& field : fields)
+            field.remove(QLatin1Char('"'));
+        return fields.mid(0, 11);
+    };
+    EXPECT_EQ(cells(8), office::orderExportHeadings());
+    for (int i = 1; i <= 2; ++i) {
+        QStringList expected;
+        for (int col = 1; col <= 11; ++col)
+            expected << w.MSFGrid1->textMatrix(i, col);
+        EXPECT_EQ(cells(8 + i), expected) << i;
+    }
 }
 
 TEST_F(OrderExportTest, EachExportStartsFromAFreshCopyOfTheTemplate)
