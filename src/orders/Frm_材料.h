@@ -29,8 +29,11 @@ namespace orders {
 
 class ItemImportSession;
 
-// No Q_OBJECT: moc cannot read the window's Chinese names, and the window needs no signals of its
-// own; its handlers are plain members connected by pointer.
+// No Q_OBJECT: moc stops reading an identifier at its first non-ASCII character, so it would emit
+// meta-object code for a class "Frm_" that does not exist. The window needs no signals, slots or
+// properties of its own: its handlers are plain members connected by pointer, and the deferred
+// list click is a functor. Without a meta-object of its own it cannot be the target of
+// qobject_cast (a compile error, never a silent miss); the window registry finds it by type.
 class Frm_材料 : public QWidget {
 public:
     explicit Frm_材料(QWidget* parent = nullptr);

@@ -231,6 +231,8 @@ TEST_F(ArchiveWindowTest, QueryByEachRadioButtonAndPeriod)
         { &Frm_khdagl::XPRadioButton5, "xe", "2026-12-01 00:00:00", "2026-12-02 23:59:59", { "t5" } },
         { &Frm_khdagl::XPRadioButton2, "", "2026-12-01 09:00:00", "2026-12-01 10:00:00", { "t2", "t3" } },
         { &Frm_khdagl::XPRadioButton2, "' or '1'='1", "2026-12-01 00:00:00", "2026-12-02 23:59:59", {} },
+        // The search text counts as typed, blanks included.
+        { &Frm_khdagl::XPRadioButton2, " xa", "2026-12-01 00:00:00", "2026-12-02 23:59:59", {} },
         // A start after its end finds nothing.
         { &Frm_khdagl::XPRadioButton2, "", "2026-12-02 00:00:00", "2026-12-01 00:00:00", {} },
     };
