@@ -37,9 +37,11 @@ namespace {
         return platform::mappedFont(QStringLiteral("宋体"), points, bold);
     }
 
+    // The back colour of a frame (its window) and of a box or list (its base) alike.
     QPalette backColour(QPalette palette, const QColor& colour)
     {
         palette.setColor(QPalette::Window, colour);
+        palette.setColor(QPalette::Base, colour);
         return palette;
     }
 
