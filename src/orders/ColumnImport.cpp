@@ -111,9 +111,15 @@ void ColumnImport::readRowFrom(
 {
     while (values.size() < static_cast<qsizetype>(m_fields.size()))
         values.append(QString());
+    // Cells are read from left to right, so a failing cell leaves the fields of the columns left
+    // of it read and those right of it as they were.
+    std::vector<size_t> byColumn;
     for (size_t k = 0; k < claimed.size(); ++k) {
-        if (claimed[k] == 0)
-            continue;
+        if (claimed[k] != 0)
+            byColumn.push_back(k);
+    }
+    std::sort(byColumn.begin(), byColumn.end(), [&claimed](size_t a, size_t b) { return claimed[a] < claimed[b]; });
+    for (size_t k : byColumn) {
         QString text;
         if (row <= std::numeric_limits<int>::max()) {
             text = sheet.cellText(static_cast<int>(row), claimed[k]);

@@ -95,6 +95,8 @@ private:
     void showInBoxes(const QStringList& values);
     QStringList columnLetters() const;
     bool settingsRefused(const QString& missingSheetMessage);
+    // The row step for the start row into the boxes, then the start row moves on by one.
+    void readStartRowIntoBoxes(const ImportSettings& settings);
     void setReadButtonsEnabled(bool enabled);
     void showReadError(const std::exception& error);
     void storeOrder();

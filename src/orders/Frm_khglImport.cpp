@@ -124,18 +124,29 @@ void Frm_khgl::CloseExcelWorkbook()
     But读取Excel->setEnabled(true);
 }
 
+void Frm_khgl::readStartRowIntoBoxes(const ImportSettings& settings)
+{
+    QStringList values = boxTexts();
+    qint64 next = 0;
+    try {
+        next = m_import.readNextRow(settings, values);
+    } catch (...) {
+        // The boxes read before the failing cell keep their new texts; the start row stays.
+        showInBoxes(values);
+        throw;
+    }
+    showInBoxes(values);
+    Text_qsdu->setText(QString::number(next));
+}
+
 void Frm_khgl::ReadNextExcelRow()
 {
     if (settingsRefused(QStringLiteral("请您输入想要读取Excel文件内的工作表名!")))
         return;
     try {
         const ImportSettings settings = m_import.settings(Text_qsdu->text(), Text_sheet->text(), columnLetters());
-        if (!m_import.fileName().isEmpty()) {
-            QStringList values = boxTexts();
-            const qint64 next = m_import.readNextRow(settings, values);
-            showInBoxes(values);
-            Text_qsdu->setText(QString::number(next));
-        }
+        if (!m_import.fileName().isEmpty())
+            readStartRowIntoBoxes(settings);
         // The operator looks at the row and stores it with 保存.
         XPBut_BaoC->setEnabled(true);
     } catch (const std::exception& error) {
@@ -151,10 +162,7 @@ void Frm_khgl::ReadExcelRowAndSave()
         const ImportSettings settings = m_import.settings(Text_qsdu->text(), Text_sheet->text(), columnLetters());
         if (m_import.fileName().isEmpty())
             return;
-        QStringList values = boxTexts();
-        const qint64 next = m_import.readNextRow(settings, values);
-        showInBoxes(values);
-        Text_qsdu->setText(QString::number(next));
+        readStartRowIntoBoxes(settings);
         storeOrder();
         LoadOrderList();
         newRecordStep();

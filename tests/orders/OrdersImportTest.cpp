@@ -220,10 +220,15 @@ TEST_F(OrdersImportTest, AnErrorValueInACellFailsTheReadAndNothingIsStored)
     openWorkbook(path("orders.xlsx"));
     window->Text_qsdu->setText("3");
     for (QPushButton* button : { window->XPBut_Next, window->But读取下一条 }) {
+        window->Text_kh[5]->clear();
+        window->Text_kh[1]->setText("before");
         clearMessages();
         button->click();
         expectOnlyMessage("Excel第3行G列的单元格是错误值“#N/A”", "提示", ui::Icon::Information);
         EXPECT_EQ(window->Text_qsdu->text(), "3");
+        // Cells are read from column A on: 买家会员名 (B) before the failing cell, 收货人姓名 (M) not.
+        EXPECT_EQ(window->Text_kh[5]->text(), "买家2");
+        EXPECT_EQ(window->Text_kh[1]->text(), "before");
     }
     window->Text_qsdu->setText("2");
     clearMessages();
