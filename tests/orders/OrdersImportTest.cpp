@@ -36,13 +36,24 @@ protected:
 
     void clearMessages() { dialogs.messages.clear(); }
 
+    // Empties every letter box, gives the listed fields their letters, and reads all rows.
+    void readAllWithLetters(
+        const QString& sheet, const QString& startRow, std::initializer_list<std::pair<int, const char*>> letters)
+    {
+        for (QLineEdit* letter : window->Text_col)
+            letter->clear();
+        for (const auto& [field, letter] : letters)
+            window->Text_col[field]->setText(QString::fromUtf8(letter));
+        window->Text_sheet->setText(sheet);
+        window->Text_qsdu->setText(startRow);
+        clearMessages();
+        window->XPBut读取全部->click();
+    }
+
     void expectOnlyMessage(const QString& text, const QString& title, ui::Icon icon)
     {
-        ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.texts().join(" | ").toStdString();
-        EXPECT_EQ(dialogs.messages[0].text, text);
-        EXPECT_EQ(dialogs.messages[0].title, title);
-        EXPECT_EQ(dialogs.messages[0].icon, icon);
-        EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
+        EXPECT_EQ(dialogs.messages.size(), 1u) << dialogs.texts().join(" | ").toStdString();
+        expectMessage(0, text, title, icon);
     }
 };
 
@@ -54,10 +65,7 @@ TEST_F(OrdersImportTest, OpeningWarnsFirstAndEnablesTheReadButtons)
     dialogs.fileName(file);
     window->But读取Excel->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, OpenWarning);
-    EXPECT_EQ(dialogs.messages[0].title, "提示");
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
-    EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::OkCancel);
+    expectMessage(0, OpenWarning, "提示", ui::Icon::Information, ui::Buttons::OkCancel);
     EXPECT_FALSE(window->holdsWorkbook());
     EXPECT_FALSE(window->XPBut_Next->isEnabled());
 
@@ -145,16 +153,7 @@ TEST_F(OrdersImportTest, ALegacyXlsWhoseUsedRangeStartsAtC3IsReadToItsLastRowAnd
     open();
     openWorkbook(QStringLiteral(QV_SOURCE_DIR "/tests/platform/fixtures/orders_fixture.xls"));
     // Sheet "Orders", used range C3:F5: receiver C, mobile D, total E, paid F.
-    for (QLineEdit* letter : window->Text_col)
-        letter->clear();
-    window->Text_col[1]->setText("C");
-    window->Text_col[3]->setText("D");
-    window->Text_col[8]->setText("E");
-    window->Text_col[10]->setText("F");
-    window->Text_sheet->setText("orders");
-    window->Text_qsdu->setText("4");
-    clearMessages();
-    window->XPBut读取全部->click();
+    readAllWithLetters("orders", "4", { { 1, "C" }, { 3, "D" }, { 8, "E" }, { 10, "F" } });
     expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
     EXPECT_EQ(window->Text_qsdu->text(), "6");
     const auto rows = stored();
@@ -182,18 +181,7 @@ TEST_F(OrdersImportTest, AGeneratedWorkbookIsReadFromItsNamedSheetWhereverItsUse
     const QString file = path("orders.xlsx");
     orderstest::writeXlsx(file, { { "说明", { { "请看订单表" } } }, { "订单", orderRows, 7 } });
     openWorkbook(file);
-    for (QLineEdit* letter : window->Text_col)
-        letter->clear();
-    const struct {
-        int field;
-        const char* letter;
-    } letters[] = { { 1, "C" }, { 2, "D" }, { 3, "E" }, { 8, "F" }, { 10, "G" }, { 11, "H" } };
-    for (const auto& l : letters)
-        window->Text_col[l.field]->setText(l.letter);
-    window->Text_sheet->setText("订单");
-    window->Text_qsdu->setText("4");
-    clearMessages();
-    window->XPBut读取全部->click();
+    readAllWithLetters("订单", "4", { { 1, "C" }, { 2, "D" }, { 3, "E" }, { 8, "F" }, { 10, "G" }, { 11, "H" } });
     expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
     EXPECT_EQ(window->Text_qsdu->text(), "6");
     const auto rows = stored();

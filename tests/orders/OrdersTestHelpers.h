@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace orderstest {
@@ -61,6 +62,18 @@ protected:
     }
 
     ui::RecordListModel* list() { return window->ListView1->records(); }
+
+    // The message `index` as the dialog script recorded it.
+    void expectMessage(
+        size_t index, const QString& text, const QString& title, ui::Icon icon, ui::Buttons buttons = ui::Buttons::Ok)
+    {
+        ASSERT_GT(dialogs.messages.size(), index) << dialogs.texts().join(" | ").toStdString();
+        const ui::RecordedMessage& message = dialogs.messages[index];
+        EXPECT_EQ(message.text, text);
+        EXPECT_EQ(message.title, title);
+        EXPECT_EQ(message.icon, icon);
+        EXPECT_EQ(message.buttons, buttons);
+    }
 
     void clickRow(int row)
     {

@@ -83,9 +83,7 @@ TEST_F(OrdersWindowTest, SaveStoresTheBoxesAndEmptiesThem)
     type("  张三 ");
     window->XPBut_BaoC->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, "编号为的记录保存成功！");
-    EXPECT_EQ(dialogs.messages[0].title, "系统提示");
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+    expectMessage(0, "编号为的记录保存成功！", "系统提示", ui::Icon::Information);
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored()[0].value(1), "张三");
     EXPECT_EQ(stored()[0].value(10), "2026-12-01 08:30:00");
@@ -166,9 +164,7 @@ TEST_F(OrdersWindowTest, ClickShowsTheOrderAndChangeStoresItUnderANewKey)
     window->Text_kh[1]->setText("丙");
     window->XPBut_XiuGai->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, "收货人姓名为：丙的记录修改成功！请返回");
-    EXPECT_EQ(dialogs.messages[0].title, "系统提示");
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+    expectMessage(0, "收货人姓名为：丙的记录修改成功！请返回", "系统提示", ui::Icon::Information);
     const auto rows = stored();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].value(1), "丙");
@@ -218,9 +214,7 @@ TEST_F(OrdersWindowTest, TickedDeleteAsksAndDeletesExactlyTheTickedRows)
     window->Comd_Del->setEnabled(true);
     window->Comd_Del->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, "列表记录为空");
-    EXPECT_EQ(dialogs.messages[0].title, "");
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    expectMessage(0, "列表记录为空", "", ui::Icon::Exclamation);
 
     for (const char* name : { "a", "b", "c", "d" })
         insert(name);
@@ -232,10 +226,7 @@ TEST_F(OrdersWindowTest, TickedDeleteAsksAndDeletesExactlyTheTickedRows)
     dialogs.answer(ui::Answer::Cancel);
     window->Comd_Del->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, "确认要删除-->>打勾选择的客户记录吗？");
-    EXPECT_EQ(dialogs.messages[0].title, "警告");
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Question);
-    EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::OkCancel);
+    expectMessage(0, "确认要删除-->>打勾选择的客户记录吗？", "警告", ui::Icon::Question, ui::Buttons::OkCancel);
     EXPECT_EQ(stored().size(), 4u);
 
     dialogs.answer(ui::Answer::Ok);
@@ -253,10 +244,7 @@ TEST_F(OrdersWindowTest, DeleteAllAsksFirst)
     dialogs.answer(ui::Answer::Cancel);
     window->XPButALLdelete->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, "确认要删除所有的客户记录吗？");
-    EXPECT_EQ(dialogs.messages[0].title, "警告");
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
-    EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::OkCancel);
+    expectMessage(0, "确认要删除所有的客户记录吗？", "警告", ui::Icon::Exclamation, ui::Buttons::OkCancel);
     EXPECT_EQ(stored().size(), 2u);
     dialogs.answer(ui::Answer::Ok);
     window->XPButALLdelete->click();
