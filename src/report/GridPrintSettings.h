@@ -16,8 +16,9 @@ struct PrintRect {
 
 // The report's settings: one record per print dialog, completed and updated in place by the
 // engine. Page sizes and body edges are twips; the three bands are device units of the output
-// from the page's top-left corner. Orientation is the printer code (1 upright, 2 landscape);
-// PaperSize the printer paper code (8 A3, 9 A4, 12 B4, 13 B5, 0 = leave the printer's paper).
+// from the page's top-left corner. Orientation is the orientation code chosen (1 upright,
+// 2 landscape) and PaperSize the paper code (8 A3, 9 A4, 12 B4, 13 B5, 0 = none); the printer
+// itself is given paper of the page's own size and shape (see printerPageLayout).
 struct GridPrintSettings {
     QString Title1Text;
     int Title1Size = 0;

@@ -3,81 +3,83 @@
 #include "report/FlexGridModel.h"
 #include "report/PrintError.h"
 
+#include <algorithm>
+
 namespace report {
+
+namespace {
+
+    // Cuts the items first..count - 1 into pages of at most `available` twips. Every page starts
+    // at `base` twips (the fixed rows that head each page), so an item that does not fit even on
+    // an otherwise empty page can never be placed: `refuse` throws for it rather than ending empty
+    // pages forever. breaks gets entry k = the last item of page k and the end mark after the
+    // last page.
+    template <typename SizeOf, typename Refuse>
+    int cutIntoPages(std::vector<int>& breaks, int count, int first, int base, int available, int& running,
+        SizeOf sizeOf, Refuse refuse)
+    {
+        breaks.assign(size_t(std::max(count, 0)) + 2, 0);
+        running = base;
+        int pages = 0;
+        int j = first;
+        while (j <= count - 1) {
+            const int size = sizeOf(j);
+            running += size;
+            if (running > available) {
+                if (running == base + size)
+                    refuse(j, size);
+                ++pages;
+                breaks[size_t(pages)] = j - 1;
+                running = base;
+            } else {
+                ++j;
+            }
+        }
+        if (pages == 0 || breaks[size_t(pages)] != count - 1) {
+            ++pages;
+            breaks[size_t(pages)] = count - 1;
+        }
+        breaks[size_t(pages) + 1] = -1;
+        return pages;
+    }
+
+} // namespace
 
 int PaginateColumns(
     std::vector<int>& colBreaks, const GridPrintSettings& settings, const FlexGridModel& grid, int& runningWidth)
 {
-    const int cols = grid.cols();
-    colBreaks.assign(size_t(cols) + 2, 0);
     const int available = settings.BodyRight - settings.BodyLeft;
-    runningWidth = 0;
-    int pages = 0;
-    int j = 0;
-    while (j <= cols - 1) {
-        const int width = grid.colWidth(j);
-        runningWidth += width;
-        if (runningWidth > available) {
-            // A column that overflows an empty page can never be placed: stop before drawing.
-            if (runningWidth == width)
-                throw PrintError(PrintError::ColumnTooWide, QStringLiteral("PrintClsMod"),
-                    QStringLiteral("第 %1 列宽 %2 缇，超过了纸张可打印的宽度 %3 缇，报表无法分页。")
-                        .arg(j)
-                        .arg(width)
-                        .arg(available));
-            ++pages;
-            colBreaks[size_t(pages)] = j - 1;
-            runningWidth = 0;
-        } else {
-            ++j;
-        }
-    }
-    if (pages == 0 || colBreaks[size_t(pages)] != cols - 1) {
-        ++pages;
-        colBreaks[size_t(pages)] = cols - 1;
-    }
-    colBreaks[size_t(pages) + 1] = -1;
-    return pages;
+    return cutIntoPages(
+        colBreaks, grid.cols(), 0, 0, available, runningWidth, [&](int c) { return grid.colWidth(c); },
+        [&](int c, int width) {
+            throw PrintError(PrintError::ColumnTooWide, QStringLiteral("PrintClsMod"),
+                QStringLiteral("第 %1 列宽 %2 缇，超过了纸张可打印的宽度 %3 缇，报表无法分页。")
+                    .arg(c)
+                    .arg(width)
+                    .arg(available));
+        });
 }
 
 int PaginateRows(std::vector<int>& rowBreaks, const GridPrintSettings& settings, const FlexGridModel& grid,
     int& fixedHeight, int& runningHeight)
 {
-    const int rows = grid.rows();
     const int fixedRows = grid.fixedRows();
-    rowBreaks.assign(size_t(rows) + 2, 0);
     fixedHeight = 0;
     for (int r = 0; r < fixedRows; ++r)
         fixedHeight += grid.rowHeight(r);
     const int available = settings.BodyBottom - settings.BodyTop;
-    runningHeight = fixedHeight;
-    int pages = 0;
-    int j = fixedRows;
-    while (j <= rows - 1) {
-        const int height = grid.rowHeight(j);
-        runningHeight += height;
-        if (runningHeight > available) {
-            // A row that overflows a page holding only the fixed rows can never be placed.
-            if (runningHeight == fixedHeight + height)
-                throw PrintError(PrintError::RowTooTall, QStringLiteral("PrintClsMod"),
-                    QStringLiteral("第 %1 行高 %2 缇，加上固定行 %3 缇，超过了纸张可打印的高度 %4 缇，报表无法分页。")
-                        .arg(j)
-                        .arg(height)
-                        .arg(fixedHeight)
-                        .arg(available));
-            ++pages;
-            rowBreaks[size_t(pages)] = j - 1;
-            runningHeight = fixedHeight;
-        } else {
-            ++j;
-        }
-    }
-    if (pages == 0 || rowBreaks[size_t(pages)] != rows - 1) {
-        ++pages;
-        rowBreaks[size_t(pages)] = rows - 1;
-    }
-    rowBreaks[size_t(pages) + 1] = -1;
-    return pages;
+    const int fixed = fixedHeight;
+    return cutIntoPages(
+        rowBreaks, grid.rows(), fixedRows, fixedHeight, available, runningHeight,
+        [&](int r) { return grid.rowHeight(r); },
+        [&](int r, int height) {
+            throw PrintError(PrintError::RowTooTall, QStringLiteral("PrintClsMod"),
+                QStringLiteral("第 %1 行高 %2 缇，加上固定行 %3 缇，超过了纸张可打印的高度 %4 缇，报表无法分页。")
+                    .arg(r)
+                    .arg(height)
+                    .arg(fixed)
+                    .arg(available));
+        });
 }
 
 int pageFirst(const std::vector<int>& breaks, int page) { return page <= 1 ? 0 : breaks[size_t(page) - 1] + 1; }

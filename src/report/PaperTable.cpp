@@ -21,26 +21,37 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    struct ListedPaper {
+        const char16_t* entry;
+        double widthCm; // the long side
+        double heightCm;
+        int code; // 0: the paper code stays as it is
+    };
+
+    const ListedPaper listedPapers[] = {
+        { u"A3", 42.0, 29.7, 8 }, { u"A4", 29.7, 21.0, 9 }, { u"B4", 36.4, 25.7, 12 },
+        { u"B5", 25.7, 18.2, 0 }, // the engine finds its code from the size
+    };
+
+} // namespace
+
 void applyPaper(GridPrintSettings& s, const QString& entry, const QString& widthCmText, const QString& heightCmText)
 {
     if (entry == QStringLiteral("自定义")) {
         readCm(widthCmText, s.PageWidth);
         readCm(heightCmText, s.PageHeight);
-    } else if (entry == QStringLiteral("A3")) {
-        s.PageWidth = cmToTwips(42.0);
-        s.PageHeight = cmToTwips(29.7);
-        s.PaperSize = 8;
-    } else if (entry == QStringLiteral("A4")) {
-        s.PageWidth = cmToTwips(29.7);
-        s.PageHeight = cmToTwips(21.0);
-        s.PaperSize = 9;
-    } else if (entry == QStringLiteral("B4")) {
-        s.PageWidth = cmToTwips(36.4);
-        s.PageHeight = cmToTwips(25.7);
-        s.PaperSize = 12;
-    } else if (entry == QStringLiteral("B5")) {
-        s.PageWidth = cmToTwips(25.7);
-        s.PageHeight = cmToTwips(18.2);
+        return;
+    }
+    for (const ListedPaper& paper : listedPapers) {
+        if (entry == QStringView(paper.entry)) {
+            s.PageWidth = cmToTwips(paper.widthCm);
+            s.PageHeight = cmToTwips(paper.heightCm);
+            if (paper.code > 0)
+                s.PaperSize = paper.code;
+            return;
+        }
     }
 }
 

@@ -17,11 +17,8 @@ GridPrintResult PrintGrid(GridPrintSettings& settings, const FlexGridModel* grid
             QStringLiteral("对象变量或 With 块变量没有设置（没有要打印的表格）"));
 
     NormalizePrintSettings(settings);
-    if (output.isPrinter()) {
-        if (!settings.PrinterName.isEmpty())
-            output.switchPrinter(settings.PrinterName);
-        output.setOrientation(settings.Orientation);
-    }
+    if (output.isPrinter() && !settings.PrinterName.isEmpty())
+        output.switchPrinter(settings.PrinterName);
     const int mergeMode = grid->mergeCells();
 
     GridPrintResult result;
@@ -39,8 +36,9 @@ GridPrintResult PrintGrid(GridPrintSettings& settings, const FlexGridModel* grid
         pageOfNumber(page, result.RowPages, onlyCol, onlyRow);
 
     if (output.isPrinter()) {
-        if (settings.PaperSize > 0)
-            output.setPaperSize(settings.PaperSize); // a paper the printer refuses leaves its own
+        // The paper is the laid-out page, turned as it is laid out, so no part of it is cut off;
+        // a paper the printer refuses leaves it with its own.
+        output.setPage(settings.PageWidth, settings.PageHeight);
     } else {
         const double factor = allPages ? 2.0 : 1.0;
         output.sizePicture(factor * settings.PageWidth, factor * settings.PageHeight);

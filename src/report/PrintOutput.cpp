@@ -1,11 +1,15 @@
 #include "report/PrintOutput.h"
 
+#include "report/GridPrintSettings.h"
 #include "report/PagePainter.h"
 #include "report/PrintError.h"
 
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace report {
 
@@ -29,32 +33,23 @@ void PrinterOutput::switchPrinter(const QString& name)
         m_printer = std::move(other);
 }
 
-void PrinterOutput::setOrientation(int code)
+QPageLayout printerPageLayout(double widthTwips, double heightTwips)
 {
-    m_printer->setPageOrientation(code == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    // Millimetres to a tenth, so a page typed in centimetres finds its named paper.
+    const auto mm = [](double twips) { return std::round(twips / (TwipsPerCm / 10.0) * 10.0) / 10.0; };
+    const double shortSide = mm(std::min(widthTwips, heightTwips));
+    const double longSide = mm(std::max(widthTwips, heightTwips));
+    const QPageSize size(QSizeF(shortSide, longSide), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageLayout(size, widthTwips > heightTwips ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-bool PrinterOutput::setPaperSize(int code)
+bool PrinterOutput::setPage(double widthTwips, double heightTwips)
 {
-    // The printer paper codes the report knows: 8 A3, 9 A4, 12 B4 (250 x 354 mm), 13 B5 (182 x 257 mm).
-    QPageSize::PageSizeId id;
-    switch (code) {
-    case 8:
-        id = QPageSize::A3;
-        break;
-    case 9:
-        id = QPageSize::A4;
-        break;
-    case 12:
-        id = QPageSize::B4;
-        break;
-    case 13:
-        id = QPageSize::JisB5;
-        break;
-    default:
+    if (widthTwips <= 0 || heightTwips <= 0)
         return false;
-    }
-    return m_printer->setPageSize(QPageSize(id));
+    m_printer->setFullPage(true);
+    return m_printer->setPageLayout(printerPageLayout(widthTwips, heightTwips));
 }
 
 void PrinterOutput::drawPage(const PageDrawing& page)

@@ -3,6 +3,7 @@
 #include "report/PageLayout.h"
 
 #include <QImage>
+#include <QPageLayout>
 
 #include <functional>
 #include <memory>
@@ -24,11 +25,12 @@ public:
 
     // Printer only.
     virtual void switchPrinter(const QString& name) { Q_UNUSED(name); }
-    virtual void setOrientation(int code) { Q_UNUSED(code); }
-    // False when the printer does not take the paper code.
-    virtual bool setPaperSize(int code)
+    // Puts the job on paper of the laid-out page (twips), turned the way the page is laid out.
+    // False when the printer does not take it; it then keeps its own paper.
+    virtual bool setPage(double widthTwips, double heightTwips)
     {
-        Q_UNUSED(code);
+        Q_UNUSED(widthTwips);
+        Q_UNUSED(heightTwips);
         return false;
     }
     virtual void newPage() { }
@@ -50,6 +52,13 @@ public:
     }
 };
 
+// The printer page for a page laid out widthTwips x heightTwips: exactly that size (a named paper
+// when the size is one, A4 or JIS B4 for instance, else a custom paper), landscape when the page
+// is wider than high, no margins. The report's own orientation and paper codes are not used for
+// this: handed to the printer they put a landscape layout on upright paper, or a custom layout on
+// whatever paper the printer holds, and cut the page off.
+QPageLayout printerPageLayout(double widthTwips, double heightTwips);
+
 // Opens a printer by device name (the installed printers or a test stand-in).
 using PrinterOpener = std::function<std::unique_ptr<QPrinter>(const QString& name)>;
 
@@ -66,8 +75,7 @@ public:
     DeviceScale scale() const override { return { 1.0, 1.0 }; }
     void drawPage(const PageDrawing& page) override;
     void switchPrinter(const QString& name) override;
-    void setOrientation(int code) override;
-    bool setPaperSize(int code) override;
+    bool setPage(double widthTwips, double heightTwips) override;
     void newPage() override;
     void endDoc() override;
 

@@ -41,6 +41,18 @@ namespace {
         return frame;
     }
 
+    // A read-only number box with its stepper beside it; the stepper keeps the box's text.
+    UpDown* stepperBox(QWidget* parent, QLineEdit*& box, int minimum, int maximum, int value, int left, int top,
+        int boxWidth, int stepperLeft)
+    {
+        box = new QLineEdit(QString::number(value), parent);
+        box->setReadOnly(true);
+        setGeometryTwips(box, left, top, boxWidth, 285);
+        auto* stepper = new UpDown(box, minimum, maximum, value, parent);
+        setGeometryTwips(stepper, stepperLeft, top, 270, 285);
+        return stepper;
+    }
+
     // Mouse pointer as an hourglass for as long as it lives.
     class WaitCursor {
     public:
@@ -76,11 +88,7 @@ void frm_PrinterConfig::buildControls()
     Label8 = labelAt(this, QStringLiteral("厘米"), 6540, 330);
 
     Label1 = labelAt(this, QStringLiteral("打印份数"), 360, 840);
-    txt_PrintNumbers = new QLineEdit(QStringLiteral("1"), this);
-    txt_PrintNumbers->setReadOnly(true);
-    setGeometryTwips(txt_PrintNumbers, 1290, 810, 405, 285);
-    UD_PrinterNumbers = new UpDown(txt_PrintNumbers, 1, 99, 1, this);
-    setGeometryTwips(UD_PrinterNumbers, 1710, 810, 270, 285);
+    UD_PrinterNumbers = stepperBox(this, txt_PrintNumbers, 1, 99, 1, 1290, 810, 405, 1710);
     Label5 = labelAt(this, QStringLiteral("方向"), 2010, 870);
     Cmb_Orientation = new QComboBox(this);
     Cmb_Orientation->addItems({ QStringLiteral("横打"), QStringLiteral("竖打") });
@@ -118,11 +126,7 @@ void frm_PrinterConfig::buildControls()
     lbl_LCount = labelAt(Frame2, QStringLiteral("横向页数："), 120, 660);
     lbl_PCount = labelAt(Frame2, QStringLiteral("纵向页数："), 120, 960);
     Label6 = labelAt(Frame2, QStringLiteral("指定页"), 120, 1560);
-    txt_Printerfiger = new QLineEdit(QStringLiteral("0"), Frame2);
-    txt_Printerfiger->setReadOnly(true);
-    setGeometryTwips(txt_Printerfiger, 810, 1500, 510, 285);
-    UD_Figer = new UpDown(txt_Printerfiger, 0, 99, 0, Frame2);
-    setGeometryTwips(UD_Figer, 1320, 1500, 270, 285);
+    UD_Figer = stepperBox(Frame2, txt_Printerfiger, 0, 99, 0, 810, 1500, 510, 1320);
     Frame1_1 = lineAt(this, 150, 3630, 6765, 30);
 
     Cmd_PrintView = new QPushButton(QStringLiteral("报表预览(&V)"), this);

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -32,19 +33,24 @@ protected:
 struct PaperCase {
     const char* paper;
     int pages; // 8 columns of 2000 twips, a fixed row and 120 rows of 300 twips
-    double shortPt; // the paper the printer is set to, short and long side in points
-    double longPt;
-    bool footerOnLandscapePaper; // the custom page is higher than A4 across: its footer falls off
+    double widthPt; // the printed page: the laid-out page, wider than high
+    double heightPt;
+    const char* pdfPaper; // the paper name pdfinfo gives, "" for a custom page
+    int lastColumn; // the last column of the first page
 };
 
 } // namespace
 
+// Every listed paper and the custom page are laid out wider than high, and they are printed so
+// whatever the orientation chosen: the printed page is the laid-out page, so the last column and
+// the footer are on it.
 TEST_F(PdfPrintTest, PaperOrientationPagesAndTexts)
 {
     const PaperCase cases[] = {
-        { "A4", 4, 595.3, 841.9, true }, { "A3", 3, 841.9, 1190.6, true }, { "B4", 3, 708.7, 1000.6, true },
-        { "B5", 10, 515.9, 728.5, true },
-        { "自定义", 3, 595.3, 841.9, false }, // no paper code: the printer keeps its own (A4)
+        { "A4", 4, 841.9, 595.3, "A4", 7 }, { "A3", 3, 1190.6, 841.9, "A3", 7 },
+        { "B4", 3, 1031.8, 728.5, "", 7 }, // 36.4 x 25.7 cm
+        { "B5", 10, 728.5, 515.9, "", 6 }, // 25.7 x 18.2 cm: two pages across
+        { "自定义", 3, 1014.8, 796.5, "", 7 }, // 35.8 x 28.1 cm from the boxes
     };
     FlexGrid grid;
     reporttest::fillGrid(grid.grid(), 121, 8, 2000, 300);
@@ -65,24 +71,51 @@ TEST_F(PdfPrintTest, PaperOrientationPagesAndTexts)
 
             const reporttest::PdfInfo info = reporttest::pdfInfo(file);
             EXPECT_EQ(info.pages, c.pages) << label;
-            // "横打" hands the printer the upright code 1, "竖打" the landscape code 2.
-            const bool landscape = orientation == QStringLiteral("竖打");
-            EXPECT_NEAR(info.widthPt, landscape ? c.longPt : c.shortPt, 1.0) << label;
-            EXPECT_NEAR(info.heightPt, landscape ? c.shortPt : c.longPt, 1.0) << label;
+            EXPECT_NEAR(info.widthPt, c.widthPt, 1.0) << label;
+            EXPECT_NEAR(info.heightPt, c.heightPt, 1.0) << label;
+            if (*c.pdfPaper) {
+                EXPECT_EQ(info.paper, QString::fromUtf8(c.pdfPaper)) << label;
+            }
 
+            // The texts at the page's right and bottom edges are on the page, not cut off.
             const QString first = reporttest::plainText(reporttest::pdfText(file, 1));
             EXPECT_TRUE(first.contains(QStringLiteral("月度订单"))) << label << first.toStdString();
             EXPECT_TRUE(first.contains(QStringLiteral("日期:2026-12"))) << label;
-            EXPECT_TRUE(first.contains(QStringLiteral("r0c3"))) << label;
-            EXPECT_TRUE(first.contains(QStringLiteral("r5c3"))) << label;
-            const bool footerShown = !landscape || c.footerOnLandscapePaper;
-            EXPECT_EQ(first.contains(QStringLiteral("第-1-页")), footerShown) << label;
+            for (const QString& cell : { QStringLiteral("r0c0"), QStringLiteral("r5c3"),
+                     QStringLiteral("r0c%1").arg(c.lastColumn), QStringLiteral("r5c%1").arg(c.lastColumn) })
+                EXPECT_TRUE(first.contains(cell)) << label << " " << cell.toStdString();
+            EXPECT_TRUE(first.contains(QStringLiteral("第-1-页"))) << label;
             const QString last = reporttest::plainText(reporttest::pdfText(file, c.pages));
-            EXPECT_EQ(last.contains(QStringLiteral("第-%1-页").arg(c.pages)), footerShown) << label;
-            EXPECT_TRUE(last.contains(QStringLiteral("r0c"))) << label << " fixed row heads every page";
+            EXPECT_TRUE(last.contains(QStringLiteral("第-%1-页").arg(c.pages))) << label;
+            EXPECT_TRUE(last.contains(QStringLiteral("r0c7"))) << label << " fixed row heads every page";
+            EXPECT_TRUE(last.contains(QStringLiteral("r120c7"))) << label << " last row on the last page";
         }
     }
     EXPECT_EQ(dialogs.texts().count(QStringLiteral("打印任务已提交！")), 10);
+}
+
+// A custom page laid out higher than wide is printed upright on paper of its own size.
+TEST_F(PdfPrintTest, UprightCustomPage)
+{
+    FlexGrid grid;
+    reporttest::fillGrid(grid.grid(), 40, 4, 2500, 300);
+    frm_PrinterConfig dialog;
+    dialog.MsfGrd = &grid;
+    dialog.Title1(QStringLiteral("竖版报表"));
+    dialog.txt_PageHeight->setText(QStringLiteral("20"));
+    dialog.txt_PageWidth->setText(QStringLiteral("30"));
+    dialog.Cmb_Orientation->setCurrentIndex(dialog.Cmb_Orientation->findText(QStringLiteral("竖打")));
+    dialog.Cmd_Ok->click();
+    ASSERT_EQ(m_printers->jobFiles().size(), 1u);
+    const QString file = m_printers->jobFiles().back();
+    const reporttest::PdfInfo info = reporttest::pdfInfo(file);
+    EXPECT_EQ(info.pages, 1);
+    EXPECT_NEAR(info.widthPt, 566.9, 1.0);
+    EXPECT_NEAR(info.heightPt, 850.4, 1.0);
+    const QString text = reporttest::plainText(reporttest::pdfText(file));
+    EXPECT_TRUE(text.contains(QStringLiteral("竖版报表")));
+    EXPECT_TRUE(text.contains(QStringLiteral("r39c3")));
+    EXPECT_TRUE(text.contains(QStringLiteral("第-1-页")));
 }
 
 TEST_F(PdfPrintTest, CustomFooterAndEmptyGrid)

@@ -41,8 +41,9 @@ TEST(PrintGrid, PageSelection)
         EXPECT_EQ(drawn, c.drawn) << "page " << c.page;
         EXPECT_EQ(printer.newPages, int(c.drawn.size()));
         EXPECT_EQ(printer.endDocs, 1);
-        EXPECT_EQ(printer.paperSize, 9);
-        EXPECT_EQ(printer.orientation, 1);
+        EXPECT_EQ(s.PaperSize, 9);
+        EXPECT_FLOAT_EQ(printer.pageWidth, 11907.0f); // the printer gets the laid-out page
+        EXPECT_FLOAT_EQ(printer.pageHeight, 16839.9f);
         EXPECT_EQ(s.PageText, QStringLiteral("第 - %1 - 页").arg(c.drawn.back()));
     }
 }

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -224,30 +225,56 @@ TEST_F(PrinterConfigTest, OnePageByItsNumber)
     EXPECT_TRUE(reporttest::plainText(text).contains(QStringLiteral("第-3-页"))) << text.toStdString();
 }
 
+// Print and preview report a failure under "错误提示" with the arrow pointer back, print nothing,
+// open no preview and leave the dialog usable; a column or row that can never be placed ends the
+// pagination with its error rather than looping.
 TEST_F(PrinterConfigTest, FailuresAreReportedAndNothingIsPrinted)
 {
     const struct {
         const char* name;
         int colWidth;
+        int tallRowHeight; // 0: every row 300 twips
         bool setGrid;
         int number;
     } cases[] = {
-        { "no grid", 1000, false, 91 },
-        { "column wider than the page", 30000, true, PrintError::ColumnTooWide },
+        { "no grid", 1000, 0, false, 91 },
+        { "column wider than the page", 30000, 0, true, PrintError::ColumnTooWide },
+        { "row taller than the room under the fixed rows", 1000, 20000, true, PrintError::RowTooTall },
     };
     for (const auto& c : cases) {
-        dialogs.messages.clear();
-        frm_PrinterConfig dialog;
-        if (c.setGrid)
-            dialog.MsfGrd = makeGrid(10, 2, c.colWidth);
-        dialog.Cmd_Ok->click();
-        ASSERT_EQ(dialogs.messages.size(), 1u) << c.name;
-        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("错误提示"));
-        EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
-        EXPECT_TRUE(dialogs.messages[0].text.startsWith(QString::number(c.number) + QStringLiteral("\r\n"))) << c.name;
-        EXPECT_TRUE(printedFiles().empty()) << c.name;
-        EXPECT_TRUE(dialog.Cmd_Ok->isEnabled());
+        for (const bool preview : { false, true }) {
+            const std::string label = std::string(c.name) + (preview ? " (preview)" : " (print)");
+            dialogs.messages.clear();
+            frm_PrinterConfig dialog;
+            if (c.setGrid) {
+                dialog.MsfGrd = makeGrid(10, 2, c.colWidth);
+                if (c.tallRowHeight > 0)
+                    dialog.MsfGrd->grid().setRowHeight(5, c.tallRowHeight);
+            }
+            (preview ? dialog.Cmd_PrintView : dialog.Cmd_Ok)->click();
+            ASSERT_EQ(dialogs.messages.size(), 1u) << label;
+            EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("错误提示")) << label;
+            EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information) << label;
+            EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok) << label;
+            const QStringList lines = dialogs.messages[0].text.split(QStringLiteral("\r\n"));
+            ASSERT_EQ(lines.size(), 3) << label;
+            EXPECT_EQ(lines[0], QString::number(c.number)) << label;
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr) << label;
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << label;
+            EXPECT_TRUE(printedFiles().empty()) << label;
+            EXPECT_TRUE(dialog.Cmd_Ok->isEnabled()) << label;
+            EXPECT_TRUE(dialog.Cmd_PrintView->isEnabled()) << label;
+        }
     }
+}
+
+TEST_F(PrinterConfigTest, EscapeClosesTheDialog)
+{
+    frm_PrinterConfig dialog;
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 TEST_F(PrinterConfigTest, PreviewShowsThePageCounts)

@@ -48,10 +48,10 @@ public:
     bool isPrinter() const override { return m_printer; }
     report::DeviceScale scale() const override { return m_scale; }
     void drawPage(const report::PageDrawing& page) override { pages.push_back(page); }
-    void setOrientation(int code) override { orientation = code; }
-    bool setPaperSize(int code) override
+    bool setPage(double w, double h) override
     {
-        paperSize = code;
+        pageWidth = w;
+        pageHeight = h;
         return true;
     }
     void newPage() override { ++newPages; }
@@ -67,8 +67,8 @@ public:
     report::DeviceScale m_scale { 1.0, 1.0 };
     bool m_printer;
     std::vector<report::PageDrawing> pages;
-    int orientation = 0;
-    int paperSize = 0;
+    double pageWidth = 0;
+    double pageHeight = 0;
     int newPages = 0;
     int endDocs = 0;
     int clears = 0;
@@ -91,6 +91,7 @@ struct PdfInfo {
     int pages = 0;
     double widthPt = 0;
     double heightPt = 0;
+    QString paper; // the paper name pdfinfo puts in brackets after the size, if any
 };
 
 inline PdfInfo pdfInfo(const QString& file)
@@ -105,6 +106,11 @@ inline PdfInfo pdfInfo(const QString& file)
             if (parts.size() >= 3) {
                 info.widthPt = parts.at(0).toDouble();
                 info.heightPt = parts.at(2).toDouble();
+            }
+            const qsizetype open = line.indexOf(QLatin1Char('('));
+            if (open >= 0) {
+                const QString name = line.mid(open + 1).section(QLatin1Char(')'), 0, 0);
+                info.paper = name.section(QLatin1Char(','), 0, 0).trimmed();
             }
         }
     }
