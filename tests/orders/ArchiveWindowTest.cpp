@@ -151,6 +151,11 @@ TEST_F(ArchiveWindowTest, ChangeReplacesTheClickedEntryOnly)
     EXPECT_EQ(window->fieldText(0), QStringLiteral(" 甲改 "));
     EXPECT_EQ(recordButtons(), ChangeAndDelete);
 
+    // A query over the period of its earlier time no longer finds it.
+    setPeriod("2026-12-01 00:00:00", "2026-12-01 23:59:59");
+    window->Comd_CXData->click();
+    EXPECT_EQ(listNames(), QStringList { QStringLiteral("乙") });
+
     // With no row selected nothing happens.
     dialogs.messages.clear();
     clickEmptySpace();
@@ -205,6 +210,13 @@ TEST_F(ArchiveWindowTest, TickedDeleteAsksAndDeletesExactlyTheTicked)
     EXPECT_EQ(listNames(), (QStringList { QStringLiteral("甲"), QStringLiteral("丙") }));
     EXPECT_EQ(stored().size(), 2u);
     EXPECT_EQ(dialogs.messages.size(), 2u);
+
+    // Confirmed with nothing ticked: nothing goes, and the list is loaded again.
+    store(QStringLiteral("丁"), second);
+    dialogs.answer(ui::Answer::Ok);
+    window->Comd_Del->click();
+    EXPECT_EQ(stored().size(), 3u);
+    EXPECT_EQ(listNames(), (QStringList { QStringLiteral("甲"), QStringLiteral("丙"), QStringLiteral("丁") }));
 }
 
 TEST_F(ArchiveWindowTest, QueryByEachRadioButtonAndPeriod)
