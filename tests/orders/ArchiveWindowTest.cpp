@@ -111,9 +111,8 @@ TEST_F(ArchiveWindowTest, SaveStoresTrimmedBoxesAndReports)
         QStringLiteral("茶"), QStringLiteral("北京"), QStringLiteral("一\n二") });
     window->XPBut_BaoC->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("淘宝名为淘宝甲的记录保存成功！"));
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("系统提示"));
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+    expectMessage(
+        0, QStringLiteral("淘宝名为淘宝甲的记录保存成功！"), QStringLiteral("系统提示"), ui::Icon::Information);
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored()[0].fields[0], QStringLiteral("淘宝甲"));
     EXPECT_EQ(stored()[0].fields[6], QStringLiteral("一\n二"));

@@ -101,9 +101,7 @@ TEST_F(ItemsImportTest, AllRowsWithDefaultsNumberAutomatically)
     EXPECT_EQ(window->Text_qsdu->text(), QStringLiteral("11"));
     EXPECT_EQ(listRows(), 9);
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, CompletionText);
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("系统提示"));
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+    expectMessage(0, CompletionText, QStringLiteral("系统提示"), ui::Icon::Information);
     // The import leaves the record buttons as the new-item step sets them.
     EXPECT_TRUE(window->XPBut_BaoC->isEnabled());
     EXPECT_FALSE(window->XPBut_XiuGai->isEnabled());
@@ -207,10 +205,8 @@ TEST_F(ItemsImportTest, OverwriteQuestionAnswers)
         window->XPBut读取全部->click();
 
         ASSERT_GE(dialogs.messages.size(), 1u);
-        EXPECT_EQ(dialogs.messages[0].text, overwriteQuestion(QStringLiteral("00003")));
-        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("操作提示"));
-        EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
-        EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::YesNoCancel);
+        expectMessage(0, overwriteQuestion(QStringLiteral("00003")), QStringLiteral("操作提示"), ui::Icon::Information,
+            ui::Buttons::YesNoCancel);
         EXPECT_EQ(storedName(QStringLiteral("00003")), QString::fromUtf8(c.nameOf3));
         EXPECT_EQ(storedNumbers(), c.numbers);
         EXPECT_EQ(window->Text_qsdu->text(), QString::fromUtf8(c.startRowAfter));
@@ -231,9 +227,7 @@ TEST_F(ItemsImportTest, RefusalsComeBeforeAnyRead)
     // Opening with an empty sheet box: the sheet message comes before the warning about the file.
     window->But读取Excel->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请您输入想要读取Excel文件内的表名!"));
-    EXPECT_EQ(dialogs.messages[0].title, QString());
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::None);
+    expectMessage(0, QStringLiteral("请您输入想要读取Excel文件内的表名!"), QString(), ui::Icon::None);
 
     openWorkbook(path);
     const struct {
@@ -256,10 +250,7 @@ TEST_F(ItemsImportTest, RefusalsComeBeforeAnyRead)
         window->Text_col[0]->setText(QString::fromUtf8(c.numberLetter));
         (window.get()->*c.button)->click();
         ASSERT_EQ(dialogs.messages.size(), 1u) << c.message;
-        EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(c.message));
-        EXPECT_EQ(dialogs.messages[0].title, QString());
-        EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::None);
-        EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
+        expectMessage(0, QString::fromUtf8(c.message), QString(), ui::Icon::None, ui::Buttons::Ok);
         EXPECT_TRUE(stored().empty());
     }
     // The missing number letter puts the cursor into its box.
@@ -275,13 +266,11 @@ TEST_F(ItemsImportTest, OpenWarnsFirstAndNamesAMissingSheet)
     dialogs.fileName(path);
     window->But读取Excel->click();
     ASSERT_EQ(dialogs.messages.size(), 2u);
-    EXPECT_EQ(dialogs.messages[0].text,
+    expectMessage(0,
         QStringLiteral(
             "因如程序打开Excel文件后，人工就无法再打开了，只有点击“关闭Excel文件”才能人工打开，所以请您先人工打开要读取"
-            "Excel文件"));
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
-    EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::OkCancel);
+            "Excel文件"),
+        QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::OkCancel);
     EXPECT_EQ(dialogs.messages[1].text,
         QStringLiteral("读取Excel文件内的工作表名是否为：Sheet9，请检查！如不是，请输入正确的工作表名"));
     EXPECT_EQ(dialogs.messages[1].title, QStringLiteral("提示"));
@@ -318,10 +307,8 @@ TEST_F(ItemsImportTest, AReadFromAMissingSheetNamesItAndKeepsTheStartRow)
     window->Text_sheet->setText(QStringLiteral("Sheet2"));
     window->But读取下一条->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text,
-        QStringLiteral("读取Excel文件内的工作表名是否为：Sheet2，请检查！如不是，请输入正确的工作表名"));
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+    expectMessage(0, QStringLiteral("读取Excel文件内的工作表名是否为：Sheet2，请检查！如不是，请输入正确的工作表名"),
+        QStringLiteral("提示"), ui::Icon::Information);
     EXPECT_EQ(window->Text_qsdu->text(), QStringLiteral("2"));
     EXPECT_TRUE(stored().empty());
 }
@@ -408,9 +395,7 @@ TEST_F(ItemsImportTest, AFailingRowStoresNothingOfTheRun)
     openWorkbook(path);
     window->XPBut读取全部->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("SQLiteXPBut_BaoC_Click：refused"));
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    expectMessage(0, QStringLiteral("SQLiteXPBut_BaoC_Click：refused"), QStringLiteral("提示"), ui::Icon::Exclamation);
     EXPECT_EQ(storedNumbers(), QStringList { QStringLiteral("00009") });
     EXPECT_EQ(listColumn(0), QStringList { QStringLiteral("00009") });
     EXPECT_EQ(window->Text_qsdu->text(), QStringLiteral("2"));

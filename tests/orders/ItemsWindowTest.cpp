@@ -103,9 +103,7 @@ TEST_F(ItemsWindowTest, SaveRefusesAnEmptyNumber)
     type(QString(), QStringLiteral("名"));
     window->XPBut_BaoC->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("物品编号请您填写！"));
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("输入提示"));
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    expectMessage(0, QStringLiteral("物品编号请您填写！"), QStringLiteral("输入提示"), ui::Icon::Exclamation);
     // The cursor goes into the number box.
     EXPECT_EQ(window->focusWidget(), window->Text_kh[0]);
     EXPECT_TRUE(stored().empty());
@@ -118,9 +116,7 @@ TEST_F(ItemsWindowTest, SaveStoresANewItemTrimmed)
     type(QStringLiteral(" 00012 "), QStringLiteral(" 茶杯 "), QStringLiteral(" 3 "), QStringLiteral("行一\n行二 "));
     window->XPBut_BaoC->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("编号为00012的记录保存成功！"));
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("系统提示"));
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+    expectMessage(0, QStringLiteral("编号为00012的记录保存成功！"), QStringLiteral("系统提示"), ui::Icon::Information);
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored()[0].number, QStringLiteral("00012"));
     EXPECT_EQ(stored()[0].name, QStringLiteral("茶杯"));
@@ -152,10 +148,8 @@ TEST_F(ItemsWindowTest, SaveRefusesAStoredNumberWhateverTheAnswer)
             type(typed, QStringLiteral("新名"));
             window->XPBut_BaoC->click();
             ASSERT_EQ(dialogs.messages.size(), 1u);
-            EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("已经存在编号为00012的记录,请您重新输入！"));
-            EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("操作提示"));
-            EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::None);
-            EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::YesNo);
+            expectMessage(0, QStringLiteral("已经存在编号为00012的记录,请您重新输入！"), QStringLiteral("操作提示"),
+                ui::Icon::None, ui::Buttons::YesNo);
             EXPECT_EQ(window->fieldText(0), typed);
             EXPECT_EQ(window->fieldText(1), QStringLiteral("新名"));
         }
@@ -219,9 +213,8 @@ TEST_F(ItemsWindowTest, ChangeThatFailsKeepsTheItem)
     window->setFieldText(1, QStringLiteral("refuse"));
     window->XPBut_XiuGai->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("SQLiteXPBut_XiuGai_Click：refused"));
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    expectMessage(
+        0, QStringLiteral("SQLiteXPBut_XiuGai_Click：refused"), QStringLiteral("提示"), ui::Icon::Exclamation);
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored()[0].name, QStringLiteral("甲"));
 }
