@@ -16,7 +16,7 @@ inline constexpr const char* StoredDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
 // Accepts, after trimming: yyyy-M-d or yyyy/M/d (one separator throughout), optionally followed by
 // blanks (or a 'T') and H:mm or H:mm:ss, seconds optionally with a fraction (which is dropped).
-// A date alone means its midnight. The value is a wall-clock time (UTC spec, so no daylight-saving
+// A date alone means its midnight. The value is a wall-clock time (held as UTC, so no daylight-saving
 // gap can make a typed time invalid). Returns nothing for anything else, including impossible dates
 // (2023-2-30) and times (24:00). The empty text is no date.
 std::optional<QDateTime> parseDateTimeText(const QString& text);
