@@ -1,5 +1,6 @@
 #include "orders/CustomerArchive.h"
 
+#include "orders/RefusingTrigger.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/Database.h"
 #include "support/AppFixture.h"
@@ -69,8 +70,7 @@ TEST_F(ArchiveRepositoryTest, EntriesOfTheSameSecondStayApart)
 TEST_F(ArchiveRepositoryTest, ChangeKeepsTheOldEntryWhenTheInsertFails)
 {
     const int64_t id = archive().save(fields(QStringLiteral("甲")), at("2026-12-12 10:00:00"));
-    appDb().execute(QStringLiteral("CREATE TRIGGER refuse_entry BEFORE INSERT ON Basic_khdagl WHEN NEW.淘宝名 = "
-                                   "'refuse' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    orderstest::refuseInsertsOf(appDb(), QStringLiteral("Basic_khdagl"), QStringLiteral("淘宝名"));
     EXPECT_THROW(archive().change(id, fields(QStringLiteral("refuse")), at("2026-12-12 11:00:00")), db::DbError);
     const std::vector<ArchiveEntry> all = archive().all();
     ASSERT_EQ(all.size(), 1u);

@@ -2,6 +2,7 @@
 
 #include "orders/CustomerArchive.h"
 #include "orders/RecordWindowFixture.h"
+#include "orders/RefusingTrigger.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
@@ -167,8 +168,7 @@ TEST_F(ArchiveWindowTest, ChangeThatFailsKeepsTheEntry)
 {
     store(QStringLiteral("甲"), at("2026-12-01 10:00:00"));
     open();
-    appDb().execute(QStringLiteral("CREATE TRIGGER refuse_entry BEFORE INSERT ON Basic_khdagl WHEN NEW.淘宝名 = "
-                                   "'refuse' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    orderstest::refuseInsertsOf(appDb(), QStringLiteral("Basic_khdagl"), QStringLiteral("淘宝名"));
     clickRow(0);
     window->setFieldText(0, QStringLiteral("refuse"));
     window->XPBut_XiuGai->click();

@@ -1,6 +1,7 @@
 #include "orders/ItemImport.h"
 
 #include "orders/ItemRepository.h"
+#include "orders/RefusingTrigger.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -70,8 +71,7 @@ TEST_F(ItemsImportSessionTest, CancelKeepsTheRowsStoredBeforeIt)
 
 TEST_F(ItemsImportSessionTest, AFailureStoresNoneOfTheRun)
 {
-    appDb().execute(QStringLiteral("CREATE TRIGGER refuse_item BEFORE INSERT ON 物品 WHEN NEW.物品名称 = 'refuse' "
-                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    orderstest::refuseInsertsOf(appDb(), QStringLiteral("物品"), QStringLiteral("物品名称"));
     adoptSheet({ QStringLiteral("1,一"), QStringLiteral("2,refuse"), QStringLiteral("3,三") });
     EXPECT_THROW(readAll([](const QString&) { return OverwriteAnswer::Replace; }), db::DbError);
     EXPECT_TRUE(storedNumbers().isEmpty());

@@ -2,6 +2,7 @@
 
 #include "orders/ItemRepository.h"
 #include "orders/RecordWindowFixture.h"
+#include "orders/RefusingTrigger.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/Database.h"
 #include "platform/ui/RecordList.h"
@@ -387,8 +388,7 @@ TEST_F(ItemsImportTest, QuotesInCellsAreStoredAsRead)
 TEST_F(ItemsImportTest, AFailingRowStoresNothingOfTheRun)
 {
     store(QStringLiteral("00009"), QStringLiteral("别动"));
-    appDb().execute(QStringLiteral("CREATE TRIGGER refuse_item BEFORE INSERT ON 物品 WHEN NEW.物品名称 = 'refuse' "
-                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    orderstest::refuseInsertsOf(appDb(), QStringLiteral("物品"), QStringLiteral("物品名称"));
     const QString path
         = writeSheet({ QStringLiteral("1,一,1,"), QStringLiteral("2,refuse,1,"), QStringLiteral("3,三,1,") });
     open();

@@ -1,5 +1,6 @@
 #include "orders/ItemRepository.h"
 
+#include "orders/RefusingTrigger.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/Database.h"
 #include "support/AppFixture.h"
@@ -33,8 +34,7 @@ protected:
     // Makes the table refuse any insert whose name is "refuse", as a full disk or a lock would.
     void refuseInsertsNamedRefuse()
     {
-        appDb().execute(QStringLiteral("CREATE TRIGGER refuse_item BEFORE INSERT ON 物品 WHEN NEW.物品名称 = 'refuse' "
-                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        orderstest::refuseInsertsOf(appDb(), QStringLiteral("物品"), QStringLiteral("物品名称"));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "orders/ItemRepository.h"
 #include "orders/RecordWindowFixture.h"
+#include "orders/RefusingTrigger.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
@@ -207,8 +208,7 @@ TEST_F(ItemsWindowTest, ChangeThatFailsKeepsTheItem)
 {
     store(QStringLiteral("00001"), QStringLiteral("甲"));
     open();
-    appDb().execute(QStringLiteral("CREATE TRIGGER refuse_item BEFORE INSERT ON 物品 WHEN NEW.物品名称 = 'refuse' "
-                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    orderstest::refuseInsertsOf(appDb(), QStringLiteral("物品"), QStringLiteral("物品名称"));
     clickRow(0);
     window->setFieldText(1, QStringLiteral("refuse"));
     window->XPBut_XiuGai->click();
