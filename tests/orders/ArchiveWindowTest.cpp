@@ -105,6 +105,17 @@ TEST_F(ArchiveWindowTest, ButtonStatesFollowClicksNewAndSave)
     EXPECT_EQ(recordButtons(), SaveOnly);
 }
 
+TEST_F(ArchiveWindowTest, AMouseClickOnARowShowsTheEntry)
+{
+    store(QStringLiteral("甲"), at("2026-01-02 03:04:05"));
+    store(QStringLiteral("乙"), at("2026-01-02 03:04:06"), QStringLiteral("李四"));
+    open();
+    mouseClickRow(1);
+    EXPECT_EQ(window->fieldText(0), QStringLiteral("乙"));
+    EXPECT_EQ(window->fieldText(1), QStringLiteral("李四"));
+    EXPECT_EQ(recordButtons(), ChangeAndDelete);
+}
+
 TEST_F(ArchiveWindowTest, SaveStoresTrimmedBoxesAndReports)
 {
     open();

@@ -98,6 +98,17 @@ TEST_F(ItemsWindowTest, ButtonStatesFollowClicksNewAndSave)
     EXPECT_EQ(recordButtons(), SaveOnly);
 }
 
+TEST_F(ItemsWindowTest, AMouseClickOnARowShowsTheItem)
+{
+    store(QStringLiteral("00001"), QStringLiteral("甲"));
+    store(QStringLiteral("00002"), QStringLiteral("乙"));
+    open();
+    mouseClickRow(1);
+    EXPECT_EQ(window->fieldText(0), QStringLiteral("00002"));
+    EXPECT_EQ(window->fieldText(1), QStringLiteral("乙"));
+    EXPECT_EQ(recordButtons(), ChangeAndDelete);
+}
+
 TEST_F(ItemsWindowTest, SaveRefusesAnEmptyNumber)
 {
     open();

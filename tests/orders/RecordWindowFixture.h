@@ -6,8 +6,10 @@
 #include "platform/ui/RecordList.h"
 #include "support/AppFixture.h"
 
+#include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <QTest>
 #include <array>
 #include <memory>
 
@@ -41,6 +43,14 @@ protected:
         window->ListView1->selectionModel()->select(
             list()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         window->ListView1_Click();
+    }
+
+    // A real mouse click on a row of the list, as the operator makes it.
+    void mouseClickRow(int row)
+    {
+        const QRect cell = window->ListView1->visualRect(list()->index(row, 0));
+        QTest::mouseClick(window->ListView1->viewport(), Qt::LeftButton, {}, cell.center());
+        QCoreApplication::processEvents();
     }
 
     // A click that selects no row.
