@@ -490,8 +490,7 @@ void Frm_材料::But读取下一条_Click()
             return;
         // A failed read leaves the boxes and the start row as they were.
         const qint64 next = m_import->readNextRow(appDb(), settings, XPCheckBox1->isChecked(), values);
-        for (int i = 0; i < 4; ++i)
-            setFieldText(i, values.value(i));
+        showRowInBoxes(values);
         Text_qsdu->setText(QString::number(next));
         ItemImportSession::saveRow(appDb(), values);
     } catch (const std::exception& e) {
@@ -518,20 +517,8 @@ void Frm_材料::XPBut读取全部_Click()
         const ImportSettings settings = columns.settings(Text_qsdu->text(), Text_sheet->text(), letterTexts());
         if (columns.fileName().isEmpty())
             return;
-        const auto ask = [this](const QString& number) {
-            const ui::Answer answer = ui::message(QStringLiteral("已经存在编号为 ") + number
-                    + QStringLiteral(
-                        " 的记录,是否复盖原有记录？1、选择‘是’表示会复盖原有记录，等人工读取；2、选择‘否’表示"
-                        "不保存此记录，继续读取下一条；3、选择‘取消’表示读取全部数据停止！"),
-                QStringLiteral("操作提示"), ui::Icon::Information, ui::Buttons::YesNoCancel, this);
-            if (answer == ui::Answer::Yes)
-                return OverwriteAnswer::Replace;
-            return answer == ui::Answer::No ? OverwriteAnswer::Skip : OverwriteAnswer::Stop;
-        };
-        const auto seen = [this](const QStringList& row) {
-            for (int i = 0; i < 4; ++i)
-                setFieldText(i, row.value(i));
-        };
+        const auto ask = [this](const QString& number) { return askOverwrite(number); };
+        const auto seen = [this](const QStringList& row) { showRowInBoxes(row); };
         const auto stored = [this](const QStringList& row) {
             showItemInList({ row.value(0), row.value(1), row.value(2), row.value(3) });
             ClearItemFields();
@@ -555,6 +542,23 @@ void Frm_材料::XPBut读取全部_Click()
         LoadItemList();
         reportHandlerFailure(QStringLiteral("XPBut_BaoC_Click："), e, this);
     }
+}
+
+OverwriteAnswer Frm_材料::askOverwrite(const QString& number)
+{
+    const ui::Answer answer = ui::message(QStringLiteral("已经存在编号为 ") + number
+            + QStringLiteral(" 的记录,是否复盖原有记录？1、选择‘是’表示会复盖原有记录，等人工读取；2、选择‘否’表示"
+                             "不保存此记录，继续读取下一条；3、选择‘取消’表示读取全部数据停止！"),
+        QStringLiteral("操作提示"), ui::Icon::Information, ui::Buttons::YesNoCancel, this);
+    if (answer == ui::Answer::Yes)
+        return OverwriteAnswer::Replace;
+    return answer == ui::Answer::No ? OverwriteAnswer::Skip : OverwriteAnswer::Stop;
+}
+
+void Frm_材料::showRowInBoxes(const QStringList& row)
+{
+    for (int i = 0; i < 4; ++i)
+        setFieldText(i, row.value(i));
 }
 
 void Frm_材料::showItemInList(const ShippingItem& boxes)

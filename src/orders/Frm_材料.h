@@ -28,6 +28,7 @@ class RecordListView;
 namespace orders {
 
 class ItemImportSession;
+enum class OverwriteAnswer;
 
 // No Q_OBJECT: moc stops reading an identifier at its first non-ASCII character, so it would emit
 // meta-object code for a class "Frm_" that does not exist. The window needs no signals, slots or
@@ -105,6 +106,9 @@ private:
     bool refuseEmptyNumber();
     ShippingItem boxItem() const;
     void showItemInList(const ShippingItem& boxes);
+    void showRowInBoxes(const QStringList& row);
+    // The question when "读取全部数据" meets a number that is stored already.
+    OverwriteAnswer askOverwrite(const QString& number);
     void releaseWorkbook();
     QStringList letterTexts() const;
     // Settings step, steps 1 and 2: true when a message refused the read.
