@@ -1,7 +1,7 @@
 #include "orders/Frm_khdagl.h"
 
 #include "orders/CentredColumnsDelegate.h"
-#include "orders/HandlerFailure.h"
+#include "platform/ui/HandlerFailure.h"
 #include "orders/RecordEntry.h"
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
@@ -208,7 +208,7 @@ void Frm_khdagl::Form_Load()
         XPBut_XiuGai->setEnabled(false);
         Comd_Del->setEnabled(false);
     } catch (const std::exception& e) {
-        reportHandlerFailure(QStringLiteral("Form_Load："), e, this);
+        ui::reportHandlerFailure(QStringLiteral("Form_Load："), e, this);
     }
 }
 
@@ -309,7 +309,7 @@ void Frm_khdagl::XPBut_BaoC_Click()
             QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
         XPBut_XinZhen_Click();
     } catch (const std::exception& e) {
-        reportHandlerFailure(QStringLiteral("XPBut_BaoC_Click："), e, this);
+        ui::reportHandlerFailure(QStringLiteral("XPBut_BaoC_Click："), e, this);
     }
 }
 
@@ -328,7 +328,7 @@ void Frm_khdagl::XPBut_XiuGai_Click()
         ui::message(QStringLiteral("淘宝名为") + fieldText(0).trimmed() + QStringLiteral("的记录修改成功！请返回"),
             QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
     } catch (const std::exception& e) {
-        reportHandlerFailure(QStringLiteral("XPBut_XiuGai_Click："), e, this);
+        ui::reportHandlerFailure(QStringLiteral("XPBut_XiuGai_Click："), e, this);
     }
 }
 
@@ -344,7 +344,7 @@ void Frm_khdagl::Comd_Del_Click()
         CustomerArchive(appDb()).remove(ids);
         LoadCustomerList();
     } catch (const std::exception& e) {
-        reportHandlerFailure(QStringLiteral("Comd_Del_Click："), e, this);
+        ui::reportHandlerFailure(QStringLiteral("Comd_Del_Click："), e, this);
     }
 }
 
@@ -371,7 +371,7 @@ void Frm_khdagl::Comd_CXData_Click()
         ListView1->records()->setRows({});
         showEntries(CustomerArchive(appDb()).query(chosenColumn(), Txt_CXtj->text(), start, end));
     } catch (const std::exception& e) {
-        reportHandlerFailure(QStringLiteral("Comd_CXData_Click："), e, this);
+        ui::reportHandlerFailure(QStringLiteral("Comd_CXData_Click："), e, this);
     }
 }
 

@@ -1,8 +1,8 @@
 #include "orders/Frm_材料.h"
 
 #include "orders/CentredColumnsDelegate.h"
-#include "orders/ErrorText.h"
-#include "orders/HandlerFailure.h"
+#include "platform/ErrorText.h"
+#include "platform/ui/HandlerFailure.h"
 #include "orders/ItemImport.h"
 #include "orders/RecordEntry.h"
 #include "platform/FontMap.h"
@@ -212,7 +212,7 @@ void Frm_材料::Form_Load()
         for (size_t i = 0; i < Text_col.size(); ++i)
             Text_col[i]->setText(ItemImportSession::defaultLetters().value(static_cast<qsizetype>(i)));
     } catch (const std::exception& e) {
-        reportHandlerFailure(QStringLiteral("Form_Load："), e, this);
+        ui::reportHandlerFailure(QStringLiteral("Form_Load："), e, this);
     }
 }
 
@@ -243,7 +243,7 @@ void Frm_材料::LoadItemList()
         if (m_sortingOn)
             list->sortByText(m_sortKey);
     } catch (const std::exception& e) {
-        reportHandlerFailure(QStringLiteral("comd_ShuaX_Click："), e, this);
+        ui::reportHandlerFailure(QStringLiteral("comd_ShuaX_Click："), e, this);
     }
 }
 
@@ -321,7 +321,7 @@ void Frm_材料::XPBut_BaoC_Click()
             QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
         ClearItemFields();
     } catch (const std::exception& e) {
-        reportHandlerFailure(QStringLiteral("XPBut_BaoC_Click："), e, this);
+        ui::reportHandlerFailure(QStringLiteral("XPBut_BaoC_Click："), e, this);
     }
 }
 
@@ -338,7 +338,7 @@ void Frm_材料::XPBut_XiuGai_Click()
         ui::message(QStringLiteral("编号为") + item.number + QStringLiteral("的记录修改成功！请返回"),
             QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
     } catch (const std::exception& e) {
-        reportHandlerFailure(QStringLiteral("XPBut_XiuGai_Click："), e, this);
+        ui::reportHandlerFailure(QStringLiteral("XPBut_XiuGai_Click："), e, this);
     }
 }
 
@@ -351,7 +351,7 @@ void Frm_材料::Comd_Del_Click()
         ItemRepository(appDb()).remove(list->checkedKeys());
         LoadItemList();
     } catch (const std::exception& e) {
-        reportHandlerFailure(QStringLiteral("Comd_Del_Click："), e, this);
+        ui::reportHandlerFailure(QStringLiteral("Comd_Del_Click："), e, this);
     }
 }
 
@@ -431,7 +431,7 @@ void Frm_材料::reportReadFailure(const std::exception& error)
             QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::Ok, this);
         return;
     }
-    ui::message(plainErrorMessage(error), QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::Ok, this);
+    ui::message(platform::plainErrorMessage(error), QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::Ok, this);
 }
 
 void Frm_材料::But读取Excel_Click()
@@ -540,7 +540,7 @@ void Frm_材料::XPBut读取全部_Click()
     } catch (const std::exception& e) {
         // Nothing of the run is stored; the list shows the table again.
         LoadItemList();
-        reportHandlerFailure(QStringLiteral("XPBut_BaoC_Click："), e, this);
+        ui::reportHandlerFailure(QStringLiteral("XPBut_BaoC_Click："), e, this);
     }
 }
 
