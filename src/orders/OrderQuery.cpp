@@ -4,6 +4,7 @@
 #include "platform/Nz.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
+#include "platform/office/OrderExportTemplate.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -123,20 +124,8 @@ OrderQuerySql buildOrderQuerySql(const OrderQueryRequest& request, QDate today)
 
 const QStringList& orderColumnHeaders()
 {
-    static const QStringList headers {
-        QStringLiteral("用户编号"),
-        QStringLiteral("订单付款时间"),
-        QStringLiteral("收货人姓名"),
-        QStringLiteral("总金额"),
-        QStringLiteral("订单状态"),
-        QStringLiteral("实付邮费"),
-        QStringLiteral("宝贝标题"),
-        QStringLiteral("买家会员名"),
-        QStringLiteral("支付宝账号"),
-        QStringLiteral("联系电话"),
-        QStringLiteral("联系手机"),
-        QStringLiteral("收货地址"),
-    };
+    // The key, then the columns the export writes under the template's headings, in that order.
+    static const QStringList headers = QStringList { QStringLiteral("用户编号") } + office::orderExportHeadings();
     return headers;
 }
 

@@ -12,3 +12,14 @@ QString plainText(const QVariant& value)
 QString NzStr(const QVariant& value) { return value.isNull() ? QString() : plainText(value); }
 
 QString NzNumStr(const QVariant& value) { return value.isNull() ? QStringLiteral("0") : plainText(value); }
+
+QString trimBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}

@@ -7,3 +7,7 @@
 // ordinary form, so 12 and 12.0 both read "12".
 QString NzStr(const QVariant& value);
 QString NzNumStr(const QVariant& value);
+
+// Strips blanks (spaces only, not tabs or line breaks) from both ends, as typed names, passwords
+// and report titles are compared and stored.
+QString trimBlanks(const QString& text);

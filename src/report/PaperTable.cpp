@@ -57,15 +57,5 @@ void applyPaper(GridPrintSettings& s, const QString& entry, const QString& width
 
 int orientationCode(const QString& entry) { return entry == QStringLiteral("竖打") ? 2 : 1; }
 
-QString trimSpaces(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
 
 } // namespace report

@@ -21,7 +21,5 @@ void applyPaper(
 // The printer orientation code for an entry of the orientation list: "竖打" 2, anything else 1.
 int orientationCode(const QString& entry);
 
-// Removes leading and trailing space characters (U+0020 only; CR and LF stay).
-QString trimSpaces(const QString& text);
 
 } // namespace report

@@ -1,6 +1,7 @@
 #include "report/frm_PrinterConfig.h"
 
 #include "platform/Geometry.h"
+#include "platform/Nz.h"
 #include "platform/ui/Dialogs.h"
 #include "report/Frm_PicMove.h"
 #include "report/PaperTable.h"
@@ -145,11 +146,11 @@ void frm_PrinterConfig::buildControls()
     connect(Cmb_Orientation, &QComboBox::currentIndexChanged, this,
         [this] { m_settings.Orientation = orientationCode(Cmb_Orientation->currentText()); });
     connect(txt_Title1, &QLineEdit::textChanged, this,
-        [this](const QString& text) { m_settings.Title1Text = trimSpaces(text); });
+        [this](const QString& text) { m_settings.Title1Text = trimBlanks(text); });
     connect(txt_Title2, &QLineEdit::textChanged, this,
-        [this](const QString& text) { m_settings.Title2Text = trimSpaces(text); });
+        [this](const QString& text) { m_settings.Title2Text = trimBlanks(text); });
     connect(txt_Foot, &QLineEdit::textChanged, this,
-        [this](const QString& text) { m_settings.FootText = trimSpaces(text); });
+        [this](const QString& text) { m_settings.FootText = trimBlanks(text); });
     connect(Opt_PrintFootDefault, &QRadioButton::clicked, this, [this] {
         lbl_FootLeft->setEnabled(false);
         txt_Foot->setEnabled(false);
@@ -158,7 +159,7 @@ void frm_PrinterConfig::buildControls()
     connect(OptFootCustomer, &QRadioButton::clicked, this, [this] {
         lbl_FootLeft->setEnabled(true);
         txt_Foot->setEnabled(true);
-        m_settings.FootText = trimSpaces(txt_Foot->text());
+        m_settings.FootText = trimBlanks(txt_Foot->text());
     });
     connect(Cmd_PrintView, &QPushButton::clicked, this, &frm_PrinterConfig::Cmd_PrintView_Click);
     connect(Cmd_Ok, &QPushButton::clicked, this, &frm_PrinterConfig::Cmd_Ok_Click);
@@ -220,24 +221,24 @@ void frm_PrinterConfig::paperStep()
 
 void frm_PrinterConfig::Title1(const QString& tTitle1)
 {
-    m_settings.Title1Text = trimSpaces(tTitle1);
+    m_settings.Title1Text = trimBlanks(tTitle1);
     txt_Title1->setText(m_settings.Title1Text);
 }
 
 void frm_PrinterConfig::Title2(const QString& tTitle2)
 {
-    m_settings.Title2Text = trimSpaces(tTitle2);
+    m_settings.Title2Text = trimBlanks(tTitle2);
     txt_Title2->setText(m_settings.Title2Text);
 }
 
 void frm_PrinterConfig::PageFoot(const QString& tPageFoot)
 {
-    m_settings.FootText = trimSpaces(tPageFoot);
+    m_settings.FootText = trimBlanks(tPageFoot);
     txt_Foot->setText(m_settings.FootText);
     OptFootCustomer->setChecked(true);
     lbl_FootLeft->setEnabled(true);
     txt_Foot->setEnabled(true);
-    m_settings.FootText = trimSpaces(txt_Foot->text());
+    m_settings.FootText = trimBlanks(txt_Foot->text());
 }
 
 void frm_PrinterConfig::setBusy(bool busy)

@@ -23,8 +23,6 @@ struct LoginResult {
     QString rights; // on success: 用户权限, "" when Null
 };
 
-// Blanks at either end of a typed text do not count, as in every typed name and password.
-QString trimBlanks(const QString& text);
 
 // Checks a chosen user name and a typed password against 用户管理. The name is found without its
 // outer blanks; the password must match the stored one exactly once its outer blanks are gone,

@@ -1,4 +1,5 @@
 #include "report/GridPrintSettings.h"
+#include "platform/Nz.h"
 #include "report/PaperTable.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +127,7 @@ TEST(PaperTable, OrientationCodesAndTrimming)
 {
     EXPECT_EQ(orientationCode(QStringLiteral("横打")), 1);
     EXPECT_EQ(orientationCode(QStringLiteral("竖打")), 2);
-    EXPECT_EQ(trimSpaces(QStringLiteral("  日期:2026\r\n  ")), QStringLiteral("日期:2026\r\n"));
-    EXPECT_EQ(trimSpaces(QStringLiteral("\t a \t")), QStringLiteral("\t a \t"));
-    EXPECT_EQ(trimSpaces(QStringLiteral("   ")), QString());
+    EXPECT_EQ(trimBlanks(QStringLiteral("  日期:2026\r\n  ")), QStringLiteral("日期:2026\r\n"));
+    EXPECT_EQ(trimBlanks(QStringLiteral("\t a \t")), QStringLiteral("\t a \t"));
+    EXPECT_EQ(trimBlanks(QStringLiteral("   ")), QString());
 }
