@@ -14,6 +14,21 @@ void setGeometryTwips(QWidget* widget, int leftTwips, int topTwips, int widthTwi
     widget->setGeometry(twipsRect(leftTwips, topTwips, widthTwips, heightTwips));
 }
 
+void setForeColor(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+void setBackColor(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
 QColor fromWinColor(qint64 value)
 {
     const auto v = static_cast<quint32>(value);

@@ -16,6 +16,10 @@ QRect twipsRect(int leftTwips, int topTwips, int widthTwips, int heightTwips);
 // Places a window or control; for a top-level window the size is its frame's inner size.
 void setGeometryTwips(QWidget* widget, int leftTwips, int topTwips, int widthTwips, int heightTwips);
 
+// A control's text colour and filled background colour.
+void setForeColor(QWidget* widget, const QColor& color);
+void setBackColor(QWidget* widget, const QColor& color);
+
 // Colours are stored the Windows way: red in the lowest byte, then green, then blue.
 QColor fromWinColor(qint64 value);
 qint64 toWinColor(const QColor& color);

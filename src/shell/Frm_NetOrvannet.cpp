@@ -88,10 +88,7 @@ Frm_NetOrvannet::Frm_NetOrvannet(QWidget* parent)
     setFixedSize(size);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - QPoint(size.width() / 2, size.height() / 2));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Grey);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    platform::setBackColor(this, Grey);
 
     Image1 = new QLabel(this);
     setGeometryTwips(Image1, -90, -195, 9690, 1170);

@@ -35,9 +35,7 @@ namespace {
 
     void setTextColour(QLabel* label, const QColor& colour)
     {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        label->setPalette(palette);
+        platform::setForeColor(label, colour);
     }
 
     // A caption or entry is highlighted underlined in red and put back plain in black.

@@ -71,9 +71,7 @@ void Frm_NewMain::buildPictureSettings()
         auto* caption = new QLabel(QString::fromUtf8(place.caption), Frame1);
         caption->setAlignment(Qt::AlignCenter);
         caption->setCursor(Qt::PointingHandCursor);
-        QPalette palette = caption->palette();
-        palette.setColor(QPalette::WindowText, QColor(192, 0, 0));
-        caption->setPalette(palette);
+        platform::setForeColor(caption, QColor(192, 0, 0));
         const int captionWidth = std::max(place.width, 1335);
         platform::setGeometryTwips(
             caption, place.left + (place.width - captionWidth) / 2, place.top - 270, captionWidth, 255);

@@ -21,9 +21,7 @@ QLabel* makeLabel(QWidget* parent, const QString& text, const QColor& color)
     auto* label = new QLabel(text, parent);
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setAutoFillBackground(false);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    platform::setForeColor(label, color);
     return label;
 }
 
@@ -72,10 +70,7 @@ Frm_RiLi::Frm_RiLi(QWidget* parent)
             | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("日历表"));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, BackColor);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    platform::setBackColor(this, BackColor);
     // The window keeps its size.
     setFixedSize(platform::twipsToPx(8760), platform::twipsToPx(3240));
 

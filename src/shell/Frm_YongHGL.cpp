@@ -39,18 +39,13 @@ public:
 
 void paintBack(QWidget* widget)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, BackColor);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
+    platform::setBackColor(widget, BackColor);
 }
 
 QLabel* addLabel(QWidget* frame, const QString& text, int leftTwips, int topTwips)
 {
     auto* label = new QLabel(text, frame);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Teal);
-    label->setPalette(palette);
+    platform::setForeColor(label, Teal);
     label->adjustSize();
     label->move(platform::twipsToPx(leftTwips), platform::twipsToPx(topTwips) + 2);
     return label;

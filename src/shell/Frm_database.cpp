@@ -43,10 +43,7 @@ Frm_database::Frm_database(QWidget* parent)
     setObjectName(QStringLiteral("Frm_database"));
     setWindowTitle(QStringLiteral("数据库压缩与备份"));
     setGeometryTwips(this, 4590, 1425, 5295, 5880);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, platform::fromWinColor(platform::DefaultInputColor));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    platform::setBackColor(this, platform::fromWinColor(platform::DefaultInputColor));
 
     Frame3 = new QGroupBox(this);
     setGeometryTwips(Frame3, 195, 60, 4875, 615);

@@ -36,9 +36,7 @@ namespace {
         auto* label = new QLabel(text, parent);
         label->setFont(font);
         label->setAlignment(align);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        label->setPalette(palette);
+        platform::setForeColor(label, colour);
         return label;
     }
 
