@@ -88,10 +88,7 @@ Frm_ChaXdata::Frm_ChaXdata(QWidget* parent)
 void Frm_ChaXdata::buildControls()
 {
     setGeometryTwips(this, 60, 450, 15240, 11010);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, platform::fromWinColor(0xFFC0C0));
-    setPalette(palette);
+    platform::setBackColor(this, platform::fromWinColor(0xFFC0C0));
     setFont(platform::mappedFont(QStringLiteral("宋体"), 9));
 
     XPFrame1 = new QFrame(this);

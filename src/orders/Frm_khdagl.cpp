@@ -31,15 +31,6 @@ namespace {
         return platform::mappedFont(QStringLiteral("宋体"), points, bold);
     }
 
-    void fillBackground(QWidget* widget, const QColor& colour)
-    {
-        QPalette palette = widget->palette();
-        palette.setColor(QPalette::Window, colour);
-        palette.setColor(QPalette::Base, colour);
-        widget->setPalette(palette);
-        widget->setAutoFillBackground(true);
-    }
-
     const QStringList ListHeaders { QStringLiteral("记录时间"), QStringLiteral("记录时间"), QStringLiteral("淘宝名"),
         QStringLiteral("客户姓名"), QStringLiteral("QQ号"), QStringLiteral("手机号"), QStringLiteral("兴趣产品"),
         QStringLiteral("地址"), QStringLiteral("备注") };
@@ -61,7 +52,7 @@ void Frm_khdagl::buildControls()
 
     XPFrame2 = new QFrame(this);
     setGeometryTwips(XPFrame2, 0, 0, 15195, 10935);
-    fillBackground(XPFrame2, frameColour);
+    platform::setBoxBackColor(XPFrame2, frameColour);
     XPFrame2->setFont(songti(9));
 
     SSTab1 = new QTabWidget(XPFrame2);
@@ -84,7 +75,7 @@ void Frm_khdagl::buildEntryPage()
 {
     const QColor frameColour = platform::fromWinColor(platform::DefaultInputColor);
     Frame4 = new QFrame;
-    fillBackground(Frame4, frameColour);
+    platform::setBoxBackColor(Frame4, frameColour);
     SSTab1->addTab(Frame4, QStringLiteral("新增记录"));
 
     struct BoxPlace {
@@ -114,7 +105,7 @@ void Frm_khdagl::buildEntryPage()
             Text_kh[i] = new QLineEdit(Frame4);
         }
         setGeometryTwips(Text_kh[i], p.left, p.top, p.width, p.height);
-        fillBackground(Text_kh[i], Qt::white);
+        platform::setBoxBackColor(Text_kh[i], Qt::white);
         if (i < 2)
             Text_kh[i]->setFont(songti(9, true));
     }
@@ -142,7 +133,7 @@ void Frm_khdagl::buildEntryPage()
 void Frm_khdagl::buildQueryPage()
 {
     XPFrame3 = new QFrame;
-    fillBackground(XPFrame3, platform::fromWinColor(platform::DefaultInputColor));
+    platform::setBoxBackColor(XPFrame3, platform::fromWinColor(platform::DefaultInputColor));
     SSTab1->addTab(XPFrame3, QStringLiteral("查询记录"));
 
     auto periodLabel = [this](const QString& caption, int top) {

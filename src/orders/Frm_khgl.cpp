@@ -91,10 +91,7 @@ Frm_khgl::Frm_khgl(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("客户订单信息"));
     resize(platform::twipsToPx(15225), platform::twipsToPx(10980));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, platform::fromWinColor(platform::DefaultInputColor));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    platform::setBackColor(this, platform::fromWinColor(platform::DefaultInputColor));
 
     buildControls();
     buildImportControls();

@@ -38,13 +38,6 @@ namespace {
     }
 
     // The back colour of a frame (its window) and of a box or list (its base) alike.
-    QPalette backColour(QPalette palette, const QColor& colour)
-    {
-        palette.setColor(QPalette::Window, colour);
-        palette.setColor(QPalette::Base, colour);
-        return palette;
-    }
-
     // The help text of the item import: the steps of the column-letter import, with 备注 and the
     // letter D as the example of a field that the workbook lacks.
     QString itemImportHelpText()
@@ -88,15 +81,13 @@ void Frm_材料::buildControls()
 
     XPFrame2 = new QFrame(this);
     setGeometryTwips(XPFrame2, 0, 0, 15135, 10935);
-    XPFrame2->setAutoFillBackground(true);
-    XPFrame2->setPalette(backColour(XPFrame2->palette(), frameColour));
+    platform::setBoxBackColor(XPFrame2, frameColour);
     XPFrame2->setFont(songti(9));
 
     Frame4 = new QFrame(XPFrame2);
     setGeometryTwips(Frame4, 240, 120, 14655, 3075);
     Frame4->setFrameShape(QFrame::StyledPanel);
-    Frame4->setAutoFillBackground(true);
-    Frame4->setPalette(backColour(Frame4->palette(), frameColour));
+    platform::setBoxBackColor(Frame4, frameColour);
 
     LabKh11 = new QLabel(QStringLiteral("单击列头可按升序排列"), XPFrame2);
     setGeometryTwips(LabKh11, 240, 3240, 3735, 255);
@@ -134,8 +125,7 @@ void Frm_材料::buildControls()
             Text_kh[i] = new QLineEdit(Frame4);
         }
         setGeometryTwips(Text_kh[i], p.left, p.top, p.width, p.height);
-        Text_kh[i]->setAutoFillBackground(true);
-        Text_kh[i]->setPalette(backColour(Text_kh[i]->palette(), Qt::white));
+        platform::setBoxBackColor(Text_kh[i], Qt::white);
         if (i < 2)
             Text_kh[i]->setFont(songti(9, true));
 
@@ -202,7 +192,7 @@ void Frm_材料::buildControls()
 void Frm_材料::Form_Load()
 {
     try {
-        ListView1->setPalette(backColour(ListView1->palette(), QColor(182, 214, 255)));
+        platform::setBoxBackColor(ListView1, QColor(182, 214, 255));
         LoadItemList();
         XPBut_XiuGai->setEnabled(false);
         Comd_Del->setEnabled(false);

@@ -29,6 +29,15 @@ void setBackColor(QWidget* widget, const QColor& color)
     widget->setAutoFillBackground(true);
 }
 
+void setBoxBackColor(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    palette.setColor(QPalette::Base, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
 QColor fromWinColor(qint64 value)
 {
     const auto v = static_cast<quint32>(value);

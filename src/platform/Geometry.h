@@ -19,6 +19,8 @@ void setGeometryTwips(QWidget* widget, int leftTwips, int topTwips, int widthTwi
 // A control's text colour and filled background colour.
 void setForeColor(QWidget* widget, const QColor& color);
 void setBackColor(QWidget* widget, const QColor& color);
+// The same for an entry control or a list, whose text area takes the colour too.
+void setBoxBackColor(QWidget* widget, const QColor& color);
 
 // Colours are stored the Windows way: red in the lowest byte, then green, then blue.
 QColor fromWinColor(qint64 value);

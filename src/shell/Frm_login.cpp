@@ -55,10 +55,7 @@ Frm_login::Frm_login(QWidget* parent)
 {
     setObjectName(QStringLiteral("Frm_login"));
     setWindowTitle(QStringLiteral("Quorvella"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, platform::fromWinColor(0xFFC0C0));
-    setPalette(palette);
+    platform::setBackColor(this, platform::fromWinColor(0xFFC0C0));
     platform::setGeometryTwips(this, LeftTwips, TopTwips, WidthTwips, HeightTwips);
 
     Image2 = new QLabel(this);
