@@ -1,6 +1,7 @@
 #include "shell/Announcements.h"
 
 #include "platform/DataFolder.h"
+#include "platform/GbkText.h"
 #include "shell/SiteClient.h"
 
 #include <QFile>
@@ -40,7 +41,7 @@ QString fetchAnnouncements(const std::function<void(const QString&)>& show)
     QFile file(localFile);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("无法打开文件 %1").arg(localFile).toStdString());
-    const QStringList lines = textFileLines(decodeGbk(file.readAll()));
+    const QStringList lines = textFileLines(platform::decodeGbk(file.readAll()));
     file.close();
 
     text += CrLf + QStringLiteral("最新公告内容如下：") + CrLf;

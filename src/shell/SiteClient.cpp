@@ -8,11 +8,7 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QTimer>
-
-#include <cerrno>
-#include <iconv.h>
 
 namespace shell {
 
@@ -72,33 +68,6 @@ bool downloadToFile(const QString& sitePath, const QString& localFile)
         return false;
     file.write(body);
     return file.commit();
-}
-
-QString decodeGbk(const QByteArray& bytes)
-{
-    QStringDecoder decoder("GBK");
-    if (decoder.isValid())
-        return decoder.decode(bytes);
-    // Without ICU, Qt knows no GBK; iconv always does.
-    iconv_t converter = iconv_open("UTF-8", "GBK");
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        return QString::fromLatin1(bytes);
-    QByteArray input = bytes;
-    QByteArray output(bytes.size() * 2 + 4, Qt::Uninitialized);
-    char* in = input.data();
-    size_t inLeft = static_cast<size_t>(input.size());
-    char* out = output.data();
-    size_t outLeft = static_cast<size_t>(output.size());
-    while (inLeft > 0 && iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
-        if (errno == E2BIG)
-            break;
-        // An invalid byte is passed over, as a text viewer would show it as a blank.
-        ++in;
-        --inLeft;
-    }
-    iconv_close(converter);
-    output.truncate(out - output.data());
-    return QString::fromUtf8(output);
 }
 
 QStringList textFileLines(const QString& text)

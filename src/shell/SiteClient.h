@@ -27,9 +27,6 @@ void setDownloadTimeout(std::chrono::milliseconds timeout);
 // result is true. On every failure the file is not created, so its presence means success.
 bool downloadToFile(const QString& sitePath, const QString& localFile);
 
-// Text files of the site are in the GBK code page.
-QString decodeGbk(const QByteArray& bytes);
-
 // The lines of a text file as a line-by-line reader gives them: lines end in CR LF (or a lone CR
 // or LF), a final line break ends the last line rather than starting another, and an empty text
 // has no line at all.

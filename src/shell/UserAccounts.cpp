@@ -1,12 +1,11 @@
 #include "shell/UserAccounts.h"
 
+#include "platform/GbkText.h"
 #include "platform/Nz.h"
 #include "platform/db/Database.h"
 #include "shell/LoginService.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <iconv.h>
 
 namespace shell {
 
@@ -15,17 +14,6 @@ namespace {
     const QString ResultTitle = QStringLiteral("操作结果报告");
     const QString InvalidTitle = QStringLiteral("操作无效报告");
 
-    int utf8SequenceLength(unsigned char lead)
-    {
-        if (lead >= 0xF0)
-            return 4;
-        if (lead >= 0xE0)
-            return 3;
-        if (lead >= 0xC0)
-            return 2;
-        return 1;
-    }
-
 } // namespace
 
 UserAccountRefused::UserAccountRefused(const QString& text, const QString& title)
@@ -33,35 +21,6 @@ UserAccountRefused::UserAccountRefused(const QString& text, const QString& title
     , m_text(text)
     , m_title(title)
 {
-}
-
-int gbkByteCount(const QString& text)
-{
-    QByteArray utf8 = text.toUtf8();
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("iconv cannot convert UTF-8 to GBK");
-
-    int bytes = 0;
-    char* in = utf8.data();
-    size_t inLeft = static_cast<size_t>(utf8.size());
-    char buffer[256];
-    while (inLeft > 0) {
-        char* out = buffer;
-        size_t outLeft = sizeof buffer;
-        const size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
-        bytes += static_cast<int>(sizeof buffer - outLeft);
-        if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-            // A character outside GBK (or a broken sequence) becomes one "?".
-            const size_t skip
-                = std::min(inLeft, static_cast<size_t>(utf8SequenceLength(static_cast<unsigned char>(*in))));
-            in += skip;
-            inLeft -= skip;
-            ++bytes;
-        }
-    }
-    iconv_close(cd);
-    return bytes;
 }
 
 QStringList userNames(db::Database& db)
@@ -92,7 +51,7 @@ void changePassword(db::Database& db, const PasswordChange& change)
     }
     if (change.newPassword != change.confirmPassword)
         throw UserAccountRefused(QStringLiteral("您输入的[变更口令]和[确认口令]内容不符,请重新输入"), ResultTitle);
-    if (gbkByteCount(change.newPassword) > MaxPasswordGbkBytes)
+    if (platform::gbkByteCount(change.newPassword) > MaxPasswordGbkBytes)
         throw UserAccountRefused(QStringLiteral("您输入的口令长度错误(不允许大于20个字符),请重新输入"), ResultTitle);
 
     db::Transaction transaction(db);

@@ -31,9 +31,6 @@ private:
 // The longest password, in bytes of the GBK code page (a Chinese character counts two).
 constexpr int MaxPasswordGbkBytes = 20;
 
-// Bytes of `text` in the GBK code page; a character GBK cannot hold counts one, as the "?" it
-// would become.
-int gbkByteCount(const QString& text);
 
 // The user names in the order they were stored (a Null name reads as ""). Throws db::DbError.
 QStringList userNames(db::Database& db);

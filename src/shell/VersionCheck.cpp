@@ -1,6 +1,7 @@
 #include "shell/VersionCheck.h"
 
 #include "platform/DataFolder.h"
+#include "platform/GbkText.h"
 #include "platform/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/SiteClient.h"
@@ -36,7 +37,7 @@ void CheckVersionAtStart()
     QFile file(localFile);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("无法打开文件 %1").arg(localFile).toStdString());
-    const QString newest = lastLine(decodeGbk(file.readAll()));
+    const QString newest = lastLine(platform::decodeGbk(file.readAll()));
     file.close();
 
     if (newest != VersionLabel)

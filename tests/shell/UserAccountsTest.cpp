@@ -1,4 +1,5 @@
 #include "shell/UserAccounts.h"
+#include "platform/GbkText.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/Database.h"
 #include "support/AppFixture.h"
@@ -75,7 +76,7 @@ TEST(UserAccountsGbkTest, CountsChineseCharactersAsTwoBytes)
         { QString(300, QChar(0x53E3)), 600 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(gbkByteCount(c.text), c.bytes) << c.text.toStdString();
+        EXPECT_EQ(platform::gbkByteCount(c.text), c.bytes) << c.text.toStdString();
 }
 
 TEST_F(UserAccountsTest, ListsTheSeededAdmin)

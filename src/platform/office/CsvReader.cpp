@@ -1,56 +1,14 @@
 #include "platform/office/MemoryWorkbook.h"
 
+#include "platform/GbkText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <cerrno>
-#include <cstring>
-#include <iconv.h>
 
 namespace office::detail {
 
 namespace {
-
-    // Text files that are not UTF-8 come from Chinese Windows programs: GBK, read through its
-    // superset GB18030. A byte that fits neither becomes U+FFFD rather than stopping the read.
-    QString decodeGbk(const QByteArray& bytes)
-    {
-        iconv_t converter = iconv_open("UTF-8", "GB18030");
-        if (converter == iconv_t(-1))
-            return QString::fromLocal8Bit(bytes);
-        QByteArray out;
-        out.resize(bytes.size() * 2 + 16);
-        char* in = const_cast<char*>(bytes.constData());
-        size_t inLeft = size_t(bytes.size());
-        char* outPtr = out.data();
-        size_t outLeft = size_t(out.size());
-        while (inLeft > 0) {
-            if (iconv(converter, &in, &inLeft, &outPtr, &outLeft) != size_t(-1))
-                break;
-            if (errno == E2BIG) {
-                const qsizetype used = outPtr - out.data();
-                out.resize(out.size() * 2);
-                outPtr = out.data() + used;
-                outLeft = size_t(out.size() - used);
-            } else { // EILSEQ or EINVAL: skip the byte and mark it
-                ++in;
-                --inLeft;
-                if (outLeft < 3) {
-                    const qsizetype used = outPtr - out.data();
-                    out.resize(out.size() + 16);
-                    outPtr = out.data() + used;
-                    outLeft = size_t(out.size() - used);
-                }
-                const char replacement[] = "\xEF\xBF\xBD";
-                std::memcpy(outPtr, replacement, 3);
-                outPtr += 3;
-                outLeft -= 3;
-            }
-        }
-        iconv_close(converter);
-        out.truncate(outPtr - out.data());
-        return QString::fromUtf8(out);
-    }
 
     QString decode(const QByteArray& bytes)
     {
@@ -60,7 +18,7 @@ namespace {
         QString text = utf8.decode(bytes);
         if (!utf8.hasError())
             return text;
-        return decodeGbk(bytes);
+        return platform::decodeGbk(bytes);
     }
 
 } // namespace
