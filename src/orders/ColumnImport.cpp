@@ -173,11 +173,16 @@ AllRowsResult ColumnImport::readAllRows(db::Database& database, const ImportSett
             result.storedRows = 0;
             return result; // the transaction rolls back: a cancelled run stores nothing
         }
+        if (outcome == RowOutcome::Stop) {
+            result.cancelled = true;
+            break;
+        }
         if (outcome == RowOutcome::Stored)
             ++result.storedRows;
     }
     transaction.commit();
-    result.nextRow = row;
+    // A run the operator stopped leaves the start row where it was.
+    result.nextRow = result.cancelled ? settings.startRow : row;
     return result;
 }
 

@@ -16,7 +16,8 @@
 //   5. "All rows": readAllRows(database, settings, values, store) reads every row from the start row
 //      to the end of the sheet's used range, each from empty values, and hands each to `store`
 //      inside ONE db::Transaction: any failure (or a store answering Cancel) rolls back every row
-//      of the run, so nothing is ever half-imported.
+//      of the run, so nothing is ever half-imported. A store answering Stop ends the run where
+//      the operator asked, keeping the rows stored before it.
 //
 // Rules of the row step:
 //   - Columns are the letters "A".."Z" exactly (columnLetterToNumber); anything else reads nothing.
@@ -90,7 +91,7 @@ struct ImportSettings {
 enum class SettingsRefusal { None, MissingStartRow, MissingSheetName };
 
 // What the store function of readAllRows() wants done with the run.
-enum class RowOutcome { Stored, Skipped, Cancel };
+enum class RowOutcome { Stored, Skipped, Cancel, Stop };
 
 struct AllRowsResult {
     qint64 nextRow = 0; // the row after the last one read (the start row when none was read)

@@ -53,38 +53,28 @@ AllRowsResult ItemImportSession::readAllRows(db::Database& db, const ImportSetti
     // while numbering is on, also for rows the operator then skips.
     ItemRepository items(db);
     int running = autoNumber ? items.highestNumericNumber() : 0;
-    AllRowsResult result;
-    result.usedRowCount = m_columns.usedRowCount(settings.sheetName);
-
     // A failure leaves the table as it was before the run. The operator's Cancel is no failure:
     // the rows stored before it stay stored.
-    db::Transaction transaction(db);
-    qint64 row = settings.startRow;
-    for (; row <= result.usedRowCount; ++row) {
-        values = QStringList();
-        m_columns.readRow(settings, row, values, true);
-        fiveCharReadNumber(values);
-        if (autoNumber)
-            values[0] = ItemRepository::autoNumber(++running);
-        if (seen)
-            seen(values);
-        const ShippingItem item = itemOf(values);
-        const OverwriteAnswer answer = items.exists(item.number) ? ask(item.number) : OverwriteAnswer::Replace;
-        if (answer == OverwriteAnswer::Stop) {
-            result.cancelled = true;
-            break;
-        }
-        if (answer == OverwriteAnswer::Skip)
-            continue;
-        items.replace(item);
-        ++result.storedRows;
-        if (stored)
-            stored(values);
-    }
-    transaction.commit();
-    // A cancelled run leaves the start row where it was.
-    result.nextRow = result.cancelled ? settings.startRow : row;
-    return result;
+    return m_columns.readAllRows(
+        db, settings, values,
+        [&](qint64, QStringList& rowValues) {
+            fiveCharReadNumber(rowValues);
+            if (autoNumber)
+                rowValues[0] = ItemRepository::autoNumber(++running);
+            if (seen)
+                seen(rowValues);
+            const ShippingItem item = itemOf(rowValues);
+            const OverwriteAnswer answer = items.exists(item.number) ? ask(item.number) : OverwriteAnswer::Replace;
+            if (answer == OverwriteAnswer::Stop)
+                return RowOutcome::Stop;
+            if (answer == OverwriteAnswer::Skip)
+                return RowOutcome::Skipped;
+            items.replace(item);
+            if (stored)
+                stored(rowValues);
+            return RowOutcome::Stored;
+        },
+        true);
 }
 
 } // namespace orders
