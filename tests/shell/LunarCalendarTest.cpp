@@ -1,8 +1,8 @@
-// The reference implementation is a GLib library; its header comes before Qt's.
-#include <lunar-date/lunar-date.h>
-
 #include "shell/LunarCalendar.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using shell::LunarDateText;
@@ -36,6 +36,15 @@ const LunarCase WorkedExamples[] = {
     { QDate(2100, 2, 28), "庚申年(猴) 正月二十" },
     { QDate(2100, 3, 1), "庚申年(猴) 正月廿一" },
     { QDate(2101, 1, 28), "庚申年(猴) 腊月廿九" },
+    // Months that some published tables start a day early or late: a new moon just after midnight
+    // in Beijing time (1933, 1978), or in the evening (1954, 1956, 2060).
+    { QDate(1933, 7, 22), "癸酉年(鸡) 闰五月三十" },
+    { QDate(1933, 7, 23), "癸酉年(鸡) 六月初一" },
+    { QDate(1954, 11, 25), "甲午年(马) 十一月初一" },
+    { QDate(1956, 12, 2), "丙申年(猴) 十一月初一" },
+    { QDate(1978, 9, 2), "戊午年(马) 七月三十" },
+    { QDate(1978, 9, 3), "戊午年(马) 八月初一" },
+    { QDate(2060, 4, 30), "庚辰年(龙) 四月初一" },
 };
 
 TEST(LunarCalendarTest, KnownDatesGiveTheirLunarText)
@@ -68,47 +77,58 @@ TEST(LunarCalendarTest, DatesOutsideTheTableGiveANote)
     }
 }
 
-// The lunar day the reference library gives for a Gregorian day.
-LunarDay referenceLunarDay(LunarDate* reference, const QDate& date)
+// The lunar date of every day from `first` to `last`, computed astronomically by lunar-javascript
+// (new moons and solar terms), one "yyyy-mm-dd year month day" line per day, a leap month as the
+// negative number of the month it follows. The build installs the package beside the tests.
+QStringList referenceLunarDays(const QDate& first, const QDate& last)
 {
-    GError* error = nullptr;
-    lunar_date_set_solar_date(reference, static_cast<GDateYear>(date.year()), static_cast<GDateMonth>(date.month()),
-        static_cast<GDateDay>(date.day()), 0, &error);
-    if (error) {
-        ADD_FAILURE() << "reference refused " << date.toString(Qt::ISODate).toStdString() << ": " << error->message;
-        g_error_free(error);
+    QProcess node;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("NODE_PATH"), QStringLiteral(QV_NODE_MODULES));
+    node.setProcessEnvironment(environment);
+    node.start(QStringLiteral(QV_NODE),
+        { QStringLiteral(QV_LUNAR_REFERENCE_SCRIPT), first.toString(Qt::ISODate), last.toString(Qt::ISODate) });
+    if (!node.waitForFinished(120000) || node.exitStatus() != QProcess::NormalExit || node.exitCode() != 0) {
+        ADD_FAILURE() << "the lunar reference did not run (" << QV_NODE_MODULES
+                      << " must hold lunar-javascript): " << node.errorString().toStdString() << "\n"
+                      << node.readAllStandardError().toStdString();
         return {};
     }
-    // "%(yue)" marks a leap month with a leading "*".
-    gchar* text = lunar_date_strftime(reference, "%(nian)|%(yue)|%(ri)");
-    const QStringList parts = QString::fromUtf8(text).split(QLatin1Char('|'));
-    g_free(text);
-    if (parts.size() != 3) {
-        ADD_FAILURE() << "reference gave no lunar date for " << date.toString(Qt::ISODate).toStdString();
-        return {};
-    }
-    LunarDay day;
-    day.year = parts.value(0).toInt();
-    day.leapMonth = parts.value(1).startsWith(QLatin1Char('*'));
-    day.month = QString(parts.value(1)).remove(QLatin1Char('*')).toInt();
-    day.day = parts.value(2).toInt();
-    return day;
+    return QString::fromUtf8(node.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-TEST(LunarCalendarTest, EveryDayAgreesWithTheReferenceLibrary)
+std::string describe(const LunarDay& day)
 {
-    LunarDate* reference = lunar_date_new();
+    return std::to_string(day.year) + (day.leapMonth ? "-leap " : "-") + std::to_string(day.month) + "-"
+        + std::to_string(day.day);
+}
+
+TEST(LunarCalendarTest, EveryDayAgreesWithAnAstronomicalComputation)
+{
+    const QDate first(1921, 2, 8);
+    const QDate last(2100, 12, 31);
+    const QStringList reference = referenceLunarDays(first, last);
+    ASSERT_EQ(reference.size(), first.daysTo(last) + 1);
+
     int mismatches = 0;
-    for (QDate date(1921, 2, 8); date <= QDate(2100, 12, 31) && mismatches < 10; date = date.addDays(1)) {
-        const LunarDay expected = referenceLunarDay(reference, date);
+    QDate date = first;
+    for (const QString& line : reference) {
+        const QStringList fields = line.split(QLatin1Char(' '));
+        ASSERT_EQ(fields.size(), 4) << line.toStdString();
+        ASSERT_EQ(fields[0], date.toString(Qt::ISODate)) << "the reference skipped a day";
+        LunarDay expected;
+        expected.year = fields[1].toInt();
+        expected.month = std::abs(fields[2].toInt());
+        expected.leapMonth = fields[2].toInt() < 0;
+        expected.day = fields[3].toInt();
         const std::optional<LunarDay> actual = shell::lunarDayOf(date);
         if (!actual || *actual != expected) {
-            ++mismatches;
-            ADD_FAILURE() << date.toString(Qt::ISODate).toStdString() << ": reference " << expected.year << "-"
-                          << (expected.leapMonth ? "leap " : "") << expected.month << "-" << expected.day;
+            if (++mismatches <= 20)
+                ADD_FAILURE() << date.toString(Qt::ISODate).toStdString() << ": reference " << describe(expected)
+                              << ", table " << (actual ? describe(*actual) : std::string("none"));
         }
+        date = date.addDays(1);
     }
-    lunar_date_free(reference);
     EXPECT_EQ(mismatches, 0);
 }
 
