@@ -62,6 +62,17 @@ QPixmap decorativePicture(const QSize& size)
     return picture;
 }
 
+// The calendar keeps its place and size; its font shrinks until the header, the day names and
+// all six week rows fit, whatever font the desktop gives.
+void fitCalendarFont(QCalendarWidget* calendar)
+{
+    QFont font = calendar->font();
+    while (calendar->minimumSizeHint().height() > calendar->height() && font.pointSizeF() > 6) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        calendar->setFont(font);
+    }
+}
+
 } // namespace
 
 Frm_RiLi::Frm_RiLi(QWidget* parent)
@@ -96,6 +107,7 @@ Frm_RiLi::Frm_RiLi(QWidget* parent)
     MonthView1->setObjectName(QStringLiteral("MonthView1"));
     MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     platform::setGeometryTwips(MonthView1, 180, 555, 4575, 2160);
+    fitCalendarFont(MonthView1);
 
     Label4 = makeLabel(this, QString(), QColor(0, 0, 128));
     Label4->setObjectName(QStringLiteral("Label4"));

@@ -1,9 +1,12 @@
 #include "shell/Frm_RiLi.h"
 #include "shell/LunarCalendar.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 using shell::LunarDateText;
@@ -41,6 +44,28 @@ TEST(FrmRiLiTest, KeepsItsSize)
     window.resize(size.width() + 200, size.height() + 100);
     EXPECT_EQ(window.size(), size);
     EXPECT_EQ(size, QSize(8760 / 15, 3240 / 15));
+}
+
+TEST(FrmRiLiTest, AllSixWeekRowsAreVisibleWhateverTheDesktopFont)
+{
+    const QFont desktopFont = QApplication::font();
+    for (const double points : { 9.0, 11.0, 14.0 }) {
+        QFont font = desktopFont;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        Frm_RiLi window;
+        window.show();
+        QApplication::processEvents();
+        const auto* days = window.MonthView1->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        ASSERT_NE(days, nullptr);
+        // The day-name row and six week rows.
+        ASSERT_EQ(days->model()->rowCount(), 7);
+        const int lastRowBottom = days->rowViewportPosition(6) + days->rowHeight(6);
+        EXPECT_LE(lastRowBottom, days->viewport()->height()) << points << " pt";
+        EXPECT_GE(days->rowHeight(6), QFontMetrics(days->font()).height()) << points << " pt";
+        EXPECT_LE(window.MonthView1->geometry().bottom(), window.Label4->geometry().top()) << points << " pt";
+    }
+    QApplication::setFont(desktopFont);
 }
 
 } // namespace
