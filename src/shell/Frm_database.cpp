@@ -1,5 +1,6 @@
 #include "shell/Frm_database.h"
 
+#include "platform/DataFolder.h"
 #include "platform/ErrorText.h"
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
@@ -76,9 +77,9 @@ Frm_database::Frm_database(QWidget* parent)
     Cmd_Ret->setFont(songFont(9));
     setGeometryTwips(Cmd_Ret, 2820, 5160, 1335, 495);
 
-    // The lists only let the user look around: they open on the program's working folder, which
-    // need not be the data folder, and choose nothing for the backup or the compaction.
-    const QString start = QDir::currentPath();
+    // The lists only let the user look around: they open on the data folder and choose nothing
+    // for the backup or the compaction.
+    const QString start = platform::dataFolder();
     fillDrives(QStorageInfo(start).rootPath());
     setDirPath(start);
 
@@ -151,7 +152,8 @@ void Frm_database::drvBackup_Change()
 {
     const QString root = drvBackup->currentData().toString();
     if (!QDir(root).isReadable()) {
-        ui::message(QStringLiteral("请插入") + drvBackup->currentText().toUpper() + QStringLiteral("盘"),
+        // A drive here is its mount point, named as it is: paths are case-sensitive.
+        ui::message(QStringLiteral("请插入") + drvBackup->currentText() + QStringLiteral("盘"),
             QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::Ok, this);
         drvBackup->setCurrentIndex(qMax(0, drvBackup->findData(QDir::rootPath())));
         return;

@@ -3,6 +3,7 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Maintenance.h"
+#include "shell/DamagedDatabase.h"
 #include "shell/DatabaseMaintenance.h"
 #include "support/AppFixture.h"
 
@@ -88,6 +89,21 @@ TEST_F(BackupTest, SecondBackupWithinTheHourReplacesTheFirst)
     EXPECT_EQ(QDir(platform::dataPath(QStringLiteral("Backup"))).entryList(QDir::Files).size(), 2);
 }
 
+TEST_F(BackupTest, NextBackupRemovesWhatAnInterruptedOneLeft)
+{
+    const QDir folder(platform::dataSubFolder(QStringLiteral("Backup")));
+    for (const char* leftover : { "VezAZ2026121209.db.part", "VezAZ2026121209.db.part-journal", "VezAZ2026121214.db.part" }) {
+        QFile file(folder.filePath(QLatin1String(leftover)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half a copy");
+    }
+
+    const QString path = shell::backupDatabase(appDb(), moment);
+
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList { QStringLiteral("VezAZ2026121214.db") });
+    EXPECT_EQ(users(*db::openOtherConnection(path, db::Database::Mode::ReadOnly)), users(appDb()));
+}
+
 TEST_F(BackupTest, FileNamedBackupMakesTheBackupFail)
 {
     QFile blocker(platform::dataPath(QStringLiteral("Backup")));
@@ -111,6 +127,20 @@ TEST_F(BackupTest, BackupHoldsOnlyCommittedRowsWhileAnotherConnectionWrites)
     pending.commit();
     EXPECT_EQ(users(*db::openOtherConnection(path)), 6); // five plus the seeded admin
     EXPECT_EQ(users(appDb()), 56);
+}
+
+TEST_F(BackupTest, DamagedPageInTheDatabaseGivesTheEnginesWords)
+{
+    addUsers(appDb(), 2000);
+    testsupport::damageAPageOfTheDatabase();
+
+    try {
+        shell::backupDatabase(appDb(), moment);
+        FAIL() << "a damaged database was backed up";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("database disk image is malformed"));
+    }
+    EXPECT_EQ(QDir(platform::dataPath(QStringLiteral("Backup"))).entryList(QDir::Files), QStringList {});
 }
 
 TEST(ThousandsGroups, GroupsOfThreeDigits)

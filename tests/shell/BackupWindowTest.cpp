@@ -2,6 +2,7 @@
 #include "platform/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
+#include "shell/DamagedDatabase.h"
 #include "shell/DatabaseMaintenance.h"
 #include "shell/Frm_database.h"
 #include "support/AppFixture.h"
@@ -23,9 +24,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        // The lists open on the working folder; here it is the data folder.
         m_workingFolder = QDir::currentPath();
-        QDir::setCurrent(home());
         window = std::make_unique<shell::Frm_database>();
     }
     void TearDown() override
@@ -66,7 +65,7 @@ TEST_F(BackupWindowTest, OpensOnBackupWithTheListsEnabled)
     EXPECT_EQ(window->fileBackup->item(0)->text(), QStringLiteral("Vezaz.db"));
 }
 
-TEST_F(BackupWindowTest, ListsOpenOnTheWorkingFolderAndBackupStillGoesToTheDataFolder)
+TEST_F(BackupWindowTest, ListsOpenOnTheDataFolderWhateverTheWorkingFolder)
 {
     const QString elsewhere = home() + QStringLiteral("/elsewhere");
     ASSERT_TRUE(QDir().mkpath(elsewhere));
@@ -76,7 +75,12 @@ TEST_F(BackupWindowTest, ListsOpenOnTheWorkingFolderAndBackupStillGoesToTheDataF
     QDir::setCurrent(elsewhere);
     window = std::make_unique<shell::Frm_database>();
 
-    EXPECT_EQ(window->dirPath(), QDir(elsewhere).absolutePath());
+    EXPECT_EQ(window->dirPath(), QDir(home()).absolutePath());
+    ASSERT_EQ(window->fileBackup->count(), 1);
+    EXPECT_EQ(window->fileBackup->item(0)->text(), QStringLiteral("Vezaz.db"));
+
+    // Looking at another folder and picking a file there changes nothing of where the backup goes.
+    window->setDirPath(elsewhere);
     ASSERT_EQ(window->fileBackup->count(), 1);
     EXPECT_EQ(window->fileBackup->item(0)->text(), QStringLiteral("other.db"));
     window->fileBackup->setCurrentRow(0);
@@ -91,14 +95,15 @@ TEST_F(BackupWindowTest, ListsOpenOnTheWorkingFolderAndBackupStillGoesToTheDataF
 
 TEST_F(BackupWindowTest, UnreadableDriveAsksForItsDiskAndReturnsToTheFirstDrive)
 {
-    const QString missing = home() + QStringLiteral("/no-disk");
+    // A removable drive is its mount point, named as it is written.
+    const QString missing = home() + QStringLiteral("/media/UsbStick");
     window->drvBackup->addItem(missing, missing);
     window->drvBackup->setCurrentIndex(window->drvBackup->count() - 1);
 
     window->drvBackup_Change();
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请插入") + missing.toUpper() + QStringLiteral("盘"));
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请插入") + missing + QStringLiteral("盘"));
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
     EXPECT_EQ(window->drvBackup->currentData().toString(), QDir::rootPath());
@@ -131,6 +136,19 @@ TEST_F(BackupWindowTest, FailedBackupIsReportedUnderTheHint)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     // The engine's description alone, as this window words its failures.
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("unable to open database file"));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+}
+
+TEST_F(BackupWindowTest, DamagedDatabaseIsReportedInTheEnginesWords)
+{
+    addUsers(2000);
+    testsupport::damageAPageOfTheDatabase();
+
+    window->Cmd_Ok->click();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("database disk image is malformed"));
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
 }

@@ -5,9 +5,12 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <cstdio>
+#include <optional>
 
 namespace db {
 
@@ -58,6 +61,37 @@ namespace {
         sqlite3* m_db = nullptr;
     };
 
+    // The failure of reading every row of every table of `source`, or nothing when all reads.
+    std::optional<DbError> tableReadFailure(sqlite3* source)
+    {
+        const auto failure = [source] {
+            return DbError(sqlite3_errcode(source), QString::fromUtf8(sqlite3_errmsg(source)));
+        };
+        sqlite3_stmt* tables = nullptr;
+        if (sqlite3_prepare_v2(source, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &tables, nullptr)
+            != SQLITE_OK)
+            return failure();
+        QStringList names;
+        int rc;
+        while ((rc = sqlite3_step(tables)) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)));
+        sqlite3_finalize(tables);
+        if (rc != SQLITE_DONE)
+            return failure();
+        for (QString name : names) {
+            // The names come from the schema, quoted as identifiers.
+            const QByteArray sql = "SELECT * FROM \"" + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")).toUtf8() + '"';
+            sqlite3_stmt* rows = nullptr;
+            if (sqlite3_prepare_v2(source, sql.constData(), -1, &rows, nullptr) != SQLITE_OK)
+                return failure();
+            while ((rc = sqlite3_step(rows)) == SQLITE_ROW) { }
+            sqlite3_finalize(rows);
+            if (rc != SQLITE_DONE)
+                return failure();
+        }
+        return std::nullopt;
+    }
+
     void copyInto(sqlite3* source, const RawConnection& target)
     {
         sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source, "main");
@@ -67,6 +101,13 @@ namespace {
         // single snapshot however much is written meanwhile.
         const int stepRc = sqlite3_backup_step(backup, -1);
         const int finishRc = sqlite3_backup_finish(backup);
+        if (stepRc == SQLITE_ERROR) {
+            // The copy takes pages as they lie, and a page that does not decrypt stops it with no
+            // words but "SQL logic error". Reading the rows meets that page where the engine can
+            // name the fault ("database disk image is malformed").
+            if (std::optional<DbError> failure = tableReadFailure(source))
+                throw *failure;
+        }
         if (stepRc != SQLITE_DONE)
             target.fail(stepRc);
         if (finishRc != SQLITE_OK)
@@ -79,9 +120,13 @@ namespace {
 void backupTo(Database& source, const QString& path)
 {
     // The copy is written beside its final name and moved there only when complete, so a failed
-    // backup never spoils an earlier one of the same name.
+    // backup never spoils an earlier one of the same name. What an interrupted copy left in the
+    // folder, under any name, goes first.
     const QString partial = path + QStringLiteral(".part");
-    QFile::remove(partial);
+    const QDir folder = QFileInfo(path).absoluteDir();
+    for (const QString& leftover :
+        folder.entryList({ QStringLiteral("*.part"), QStringLiteral("*.part-journal") }, QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(leftover));
     try {
         RawConnection target(partial);
         copyInto(source.handle(), target);

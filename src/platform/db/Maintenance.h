@@ -10,7 +10,9 @@ namespace db {
 // the same key. The copy is one consistent snapshot of what was committed when it started, even
 // while other connections write. The finished copy keeps a plain rollback journal, so it is one
 // self-contained file that can be opened read-only. An existing file at `path` is replaced only
-// once the new copy is complete. Throws DbError.
+// once the new copy is complete; the copy in progress is `path`.part, and such files left in the
+// folder by an interrupted copy are removed first. A page of the source that cannot be read fails
+// the copy with the engine's words for it. Throws DbError.
 void backupTo(Database& source, const QString& path);
 
 // Rebuilds the database file without its free pages, in place and atomically: the file is never

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/ModuleMain.h"
+#include "platform/db/AppDatabase.h"
+#include "platform/db/Database.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+// Overwrites a few bytes of one page in the middle of the data folder's database, as a failing
+// disk would, and opens the shared connection on it again. The first pages, with the schema, stay
+// sound, so the database opens and only reading that page fails. The database needs more than 40
+// pages of rows.
+inline void damageAPageOfTheDatabase()
+{
+    const qint64 pageSize = db::scalar(appDb(), QStringLiteral("PRAGMA page_size"))->toLongLong();
+    db::closeAppConnection();
+    QFile file(db::databasePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GT(file.size(), 40 * pageSize);
+    file.seek(30 * pageSize + 100);
+    file.write(QByteArray(64, '\x5a'));
+    file.close();
+    db::openAppConnection();
+}
+
+} // namespace testsupport
