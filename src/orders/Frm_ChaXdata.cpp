@@ -5,6 +5,7 @@
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/ModuleMain.h"
+#include "platform/db/Backups.h"
 #include "platform/ui/Dialogs.h"
 #include "report/FlexGrid.h"
 #include "report/frm_PrinterConfig.h"
@@ -79,7 +80,7 @@ Frm_ChaXdata::Frm_ChaXdata(QWidget* parent)
     DTPicker3->setDate(QDate::currentDate());
     XPRadioButton1[int(QueryPeriod::All)]->setChecked(true);
     XPRadioButton1_Click(int(QueryPeriod::All));
-    fileBackup->addItems(backupFileNames());
+    fileBackup->addItems(db::backupFileNames());
     m_historyFileName.clear();
     Combo1->addItems(orderStatusEntries());
     Combo1->setCurrentIndex(-1);
@@ -220,7 +221,7 @@ void Frm_ChaXdata::Comd_ChaX_Click()
             // Each query reads the list's current choice again.
             if (const QListWidgetItem* chosen = fileBackup->currentItem(); chosen && chosen->isSelected())
                 m_historyFileName = chosen->text();
-            const auto history = openHistoryDatabase(m_historyFileName);
+            const auto history = db::openHistoryDatabase(m_historyFileName);
             result = runOrderQuery(*history, request, QDate::currentDate());
         } else {
             result = runOrderQuery(appDb(), request, QDate::currentDate());

@@ -1,14 +1,10 @@
 #include "orders/OrderQuery.h"
 
-#include "platform/DataFolder.h"
 #include "platform/Nz.h"
-#include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/office/OrderExportTemplate.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QLocale>
 #include <cmath>
 #include <limits>
@@ -215,20 +211,6 @@ OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& 
         result.rows.push_back(std::move(row));
     }
     return result;
-}
-
-QString backupFolder() { return platform::dataSubFolder(QStringLiteral("Backup")); }
-
-QStringList backupFileNames()
-{
-    return QDir(backupFolder()).entryList({ QStringLiteral("*.db") }, QDir::Files, QDir::Name);
-}
-
-std::unique_ptr<db::Database> openHistoryDatabase(const QString& fileName)
-{
-    // Only a name from the backup folder is taken, never a path that leads out of it.
-    const QString name = QFileInfo(fileName).fileName();
-    return db::openOtherConnection(backupFolder() + QLatin1Char('/') + name, db::Database::Mode::ReadOnly);
 }
 
 } // namespace orders

@@ -1,8 +1,7 @@
 #pragma once
 
 // The rules of the order query: which orders of Basic_Khgl a period and a status select, the
-// twelve texts each listed order shows, the three money totals, and where the history databases
-// (backup copies in Backup/ of the data folder) are found. No widgets here; the window
+// twelve texts each listed order shows and the three money totals. No widgets here; the window
 // Frm_ChaXdata shows what these functions return.
 
 #include "platform/ErrorText.h"
@@ -12,7 +11,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -101,12 +99,5 @@ struct OrderQueryResult {
 // Runs the query on `database` (the live one or a history database) and reads every row in the
 // order the database returns them. Throws db::DbError or OrderQueryError.
 OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& request, QDate today);
-
-// The folder of database backups (created when missing) and the backup files in it (*.db, by name).
-QString backupFolder();
-QStringList backupFileNames();
-// Opens a backup as a history database: read-only, with the database key. Throws db::DbError
-// when the file is missing or no database of ours.
-std::unique_ptr<db::Database> openHistoryDatabase(const QString& fileName);
 
 } // namespace orders

@@ -1,7 +1,7 @@
 #include "shell/DatabaseMaintenance.h"
 
-#include "platform/DataFolder.h"
 #include "platform/db/AppDatabase.h"
+#include "platform/db/Backups.h"
 #include "platform/db/Maintenance.h"
 
 #include <QDir>
@@ -9,19 +9,13 @@
 
 namespace shell {
 
-QString backupFilePath(const QDateTime& moment)
-{
-    return platform::dataPath(
-        QStringLiteral("Backup/VezAZ") + moment.toString(QStringLiteral("yyyyMMddHH")) + QStringLiteral(".db"));
-}
-
 QString backupDatabase(db::Database& database, const QDateTime& moment)
 {
-    const QString folder = platform::dataPath(QStringLiteral("Backup"));
+    const QString folder = db::backupFolderPath();
     // A file that happens to be called Backup is left alone; the copy then fails and says so.
     if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
         throw MaintenanceError(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(folder)));
-    const QString target = backupFilePath(moment);
+    const QString target = db::backupFilePath(moment);
     db::backupTo(database, target);
     return QDir::toNativeSeparators(target);
 }
@@ -61,11 +55,6 @@ QString compactionMessage(const CompactionResult& result)
 {
     return QStringLiteral("明细数据删除且压缩成功！\n\n压缩前：") + groupThousands(result.sizeBeforeBytes)
         + QStringLiteral(" 字节\n\n压缩后：") + groupThousands(result.sizeAfterBytes) + QStringLiteral(" 字节");
-}
-
-QStringList databaseFileNames(const QString& folder)
-{
-    return QDir(folder).entryList({ QStringLiteral("*.db") }, QDir::Files, QDir::Name | QDir::IgnoreCase);
 }
 
 QStringList subFolderPaths(const QString& folder)

@@ -22,12 +22,9 @@ public:
     }
 };
 
-// Backup/VezAZ<yyyymmddhh>.db in the data folder: one name per hour of `moment`.
-QString backupFilePath(const QDateTime& moment);
-
-// Writes an encrypted copy of the open database to the backup file for `moment`, creating the
-// Backup folder when nothing of that name exists; a backup of the same hour is replaced.
-// Returns the backup's full name.
+// Writes an encrypted copy of the open database to the backup file for `moment`
+// (db::backupFilePath), creating the backup folder when nothing of that name exists; a backup of
+// the same hour is replaced. Returns the backup's full name.
 QString backupDatabase(db::Database& database, const QDateTime& moment = QDateTime::currentDateTime());
 
 QString backupSuccessMessage(const QString& backupPath);
@@ -47,8 +44,6 @@ QString compactionMessage(const CompactionResult& result);
 // A whole number in groups of three digits with commas: 1500000 -> "1,500,000".
 QString groupThousands(qint64 value);
 
-// Names of the database files (*.db) in `folder`, sorted without regard to case.
-QStringList databaseFileNames(const QString& folder);
 // Full paths of the folders in `folder`, sorted without regard to case.
 QStringList subFolderPaths(const QString& folder);
 

@@ -6,6 +6,7 @@
 #include "platform/Geometry.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
+#include "platform/db/Backups.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/DatabaseMaintenance.h"
 
@@ -139,7 +140,7 @@ void Frm_database::fillFiles(const QString& folder)
 {
     m_filePath = folder;
     fileBackup->clear();
-    fileBackup->addItems(databaseFileNames(folder));
+    fileBackup->addItems(db::databaseFileNames(folder));
 }
 
 void Frm_database::dirBackup_Change(QListWidgetItem* item)

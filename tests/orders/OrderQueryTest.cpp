@@ -4,9 +4,9 @@
 #include "platform/DataFolder.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
+#include "platform/db/Backups.h"
 #include "support/AppFixture.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace orders;
@@ -273,28 +273,14 @@ TEST_F(OrderQueryDbTest, HistoryQueryReadsTheBackupReadOnly)
 {
     const QString backupName = QStringLiteral("VezAZ2026121110.db");
     {
-        auto backup = db::openDatabase(backupFolder() + QLatin1Char('/') + backupName);
+        auto backup = db::openDatabase(platform::dataSubFolder(db::BackupFolderName) + QLatin1Char('/') + backupName);
         insertOrder(*backup, order("2026-12-10 09:00:00", "inBackup"));
     }
     insertOrder(appDb(), order("2026-12-11 09:00:00", "live"));
-    QFile::copy(platform::dataPath("Vezaz.db"), backupFolder() + QStringLiteral("/notes.txt"));
-
-    EXPECT_EQ(backupFileNames(), QStringList { backupName });
-
-    auto history = openHistoryDatabase(backupName);
+    auto history = db::openHistoryDatabase(backupName);
     EXPECT_EQ(receivers(runOrderQuery(*history, { QueryPeriod::All, {}, {}, allStatusesEntry() }, QDate(2026, 12, 12))),
         QStringList { "inBackup" });
     EXPECT_THROW(db::exec(*history, "DELETE FROM Basic_Khgl"), db::DbError);
     EXPECT_EQ(receivers(runOrderQuery(appDb(), { QueryPeriod::All, {}, {}, allStatusesEntry() }, QDate(2026, 12, 12))),
         QStringList { "live" });
-}
-
-TEST_F(OrderQueryDbTest, HistoryFileThatIsNoDatabaseFailsCleanly)
-{
-    QFile file(backupFolder() + QStringLiteral("/VezAZ2026121111.db"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("this is not a database at all, just some text long enough to look like a header");
-    file.close();
-    EXPECT_THROW(openHistoryDatabase(QStringLiteral("VezAZ2026121111.db")), db::DbError);
-    EXPECT_THROW(openHistoryDatabase(QStringLiteral("VezAZ2000010100.db")), db::DbError);
 }

@@ -4,6 +4,7 @@
 #include "platform/DataFolder.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
+#include "platform/db/Backups.h"
 #include "platform/ui/WindowRegistry.h"
 #include "report/FlexGrid.h"
 #include "shell/MenuActions.h"
@@ -72,7 +73,7 @@ protected:
     // A backup copy holding the given receivers, as the backup window leaves it in Backup/.
     void makeBackup(const QString& name, const QStringList& receivers)
     {
-        auto backup = db::openDatabase(orders::backupFolder() + QLatin1Char('/') + name);
+        auto backup = db::openDatabase(platform::dataSubFolder(db::BackupFolderName) + QLatin1Char('/') + name);
         for (const QString& receiver : receivers)
             insertOrder(*backup, order(todayAt("08:00:00"), receiver));
     }
@@ -228,7 +229,7 @@ TEST_F(OrderQueryWindowTest, HistoryQueryFollowsTheChosenBackupUntilUnticked)
 
 TEST_F(OrderQueryWindowTest, AHistoryFileThatIsNoDatabaseIsReported)
 {
-    QFile file(orders::backupFolder() + "/VezAZ2026121111.db");
+    QFile file(platform::dataSubFolder(db::BackupFolderName) + "/VezAZ2026121111.db");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4096, 'x'));
     file.close();

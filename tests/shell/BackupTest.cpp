@@ -1,6 +1,7 @@
 #include "platform/DataFolder.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
+#include "platform/db/Backups.h"
 #include "platform/db/Database.h"
 #include "platform/db/Maintenance.h"
 #include "shell/DamagedDatabase.h"
@@ -36,30 +37,14 @@ protected:
     const QDateTime moment { QDate(2026, 12, 12), QTime(14, 30) };
 };
 
-TEST(BackupName, OneFilePerHour)
-{
-    const struct {
-        QDateTime at;
-        const char* name;
-    } cases[] = {
-        { QDateTime(QDate(2011, 9, 7), QTime(14, 0)), "VezAZ2011090714.db" },
-        { QDateTime(QDate(2011, 9, 7), QTime(14, 59, 59)), "VezAZ2011090714.db" },
-        { QDateTime(QDate(2011, 9, 7), QTime(15, 0)), "VezAZ2011090715.db" },
-        { QDateTime(QDate(2026, 1, 2), QTime(0, 5)), "VezAZ2026010200.db" },
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(shell::backupFilePath(c.at), platform::dataPath(QStringLiteral("Backup/") + QLatin1String(c.name)));
-    }
-}
-
 TEST_F(BackupTest, BackupOpensWithTheKeyAndHoldsTheSameRows)
 {
     addUsers(appDb(), 30);
-    ASSERT_FALSE(QFileInfo::exists(platform::dataPath(QStringLiteral("Backup"))));
+    ASSERT_FALSE(QFileInfo::exists(db::backupFolderPath()));
 
     const QString path = shell::backupDatabase(appDb(), moment);
 
-    EXPECT_EQ(path, platform::dataPath(QStringLiteral("Backup/VezAZ2026121214.db")));
+    EXPECT_EQ(path, db::backupFolderPath() + QStringLiteral("/VezAZ2026121214.db"));
     EXPECT_EQ(shell::backupSuccessMessage(path), QStringLiteral("数据库备份成功！路径：") + path);
     auto copy = db::openOtherConnection(path, db::Database::Mode::ReadOnly);
     EXPECT_EQ(users(*copy), users(appDb()));
@@ -81,17 +66,17 @@ TEST_F(BackupTest, SecondBackupWithinTheHourReplacesTheFirst)
     addUsers(appDb(), 2, 100);
     const QString path = shell::backupDatabase(appDb(), moment.addSecs(25 * 60));
 
-    EXPECT_EQ(QDir(platform::dataPath(QStringLiteral("Backup"))).entryList(QDir::Files),
+    EXPECT_EQ(QDir(db::backupFolderPath()).entryList(QDir::Files),
         QStringList { QStringLiteral("VezAZ2026121214.db") });
     EXPECT_EQ(users(*db::openOtherConnection(path)), users(appDb()));
 
     shell::backupDatabase(appDb(), moment.addSecs(30 * 60));
-    EXPECT_EQ(QDir(platform::dataPath(QStringLiteral("Backup"))).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(db::backupFolderPath()).entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(BackupTest, NextBackupRemovesWhatAnInterruptedOneLeft)
 {
-    const QDir folder(platform::dataSubFolder(QStringLiteral("Backup")));
+    const QDir folder(platform::dataSubFolder(db::BackupFolderName));
     for (const char* leftover : { "VezAZ2026121209.db.part", "VezAZ2026121209.db.part-journal", "VezAZ2026121214.db.part" }) {
         QFile file(folder.filePath(QLatin1String(leftover)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -106,13 +91,13 @@ TEST_F(BackupTest, NextBackupRemovesWhatAnInterruptedOneLeft)
 
 TEST_F(BackupTest, FileNamedBackupMakesTheBackupFail)
 {
-    QFile blocker(platform::dataPath(QStringLiteral("Backup")));
+    QFile blocker(db::backupFolderPath());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.write("not a folder");
     blocker.close();
 
     EXPECT_THROW(shell::backupDatabase(appDb(), moment), std::exception);
-    EXPECT_TRUE(QFileInfo(platform::dataPath(QStringLiteral("Backup"))).isFile());
+    EXPECT_TRUE(QFileInfo(db::backupFolderPath()).isFile());
 }
 
 TEST_F(BackupTest, BackupHoldsOnlyCommittedRowsWhileAnotherConnectionWrites)
@@ -140,7 +125,7 @@ TEST_F(BackupTest, DamagedPageInTheDatabaseGivesTheEnginesWords)
     } catch (const db::DbError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("database disk image is malformed"));
     }
-    EXPECT_EQ(QDir(platform::dataPath(QStringLiteral("Backup"))).entryList(QDir::Files), QStringList {});
+    EXPECT_EQ(QDir(db::backupFolderPath()).entryList(QDir::Files), QStringList {});
 }
 
 TEST(ThousandsGroups, GroupsOfThreeDigits)

@@ -1,6 +1,7 @@
 #include "platform/DataFolder.h"
 #include "platform/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
+#include "platform/db/Backups.h"
 #include "platform/db/Database.h"
 #include "shell/DamagedDatabase.h"
 #include "shell/DatabaseMaintenance.h"
@@ -89,8 +90,8 @@ TEST_F(BackupWindowTest, ListsOpenOnTheDataFolderWhateverTheWorkingFolder)
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("数据库备份成功！路径：")
-        + QDir::toNativeSeparators(platform::dataPath(QStringLiteral("Backup/VezAZ")))));
-    EXPECT_EQ(QDir(platform::dataPath(QStringLiteral("Backup"))).entryList(QDir::Files).size(), 1);
+        + QDir::toNativeSeparators(db::backupFolderPath() + QStringLiteral("/VezAZ"))));
+    EXPECT_EQ(QDir(db::backupFolderPath()).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(BackupWindowTest, UnreadableDriveAsksForItsDiskAndReturnsToTheFirstDrive)
@@ -117,17 +118,17 @@ TEST_F(BackupWindowTest, OkBacksUpAndReportsThePath)
     const QDateTime after = QDateTime::currentDateTime();
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    const QStringList expected { shell::backupSuccessMessage(shell::backupFilePath(before)),
-        shell::backupSuccessMessage(shell::backupFilePath(after)) };
+    const QStringList expected { shell::backupSuccessMessage(db::backupFilePath(before)),
+        shell::backupSuccessMessage(db::backupFilePath(after)) };
     EXPECT_TRUE(expected.contains(dialogs.messages[0].text)) << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("数据库备份"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
-    EXPECT_EQ(QDir(platform::dataPath(QStringLiteral("Backup"))).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(db::backupFolderPath()).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(BackupWindowTest, FailedBackupIsReportedUnderTheHint)
 {
-    QFile blocker(platform::dataPath(QStringLiteral("Backup")));
+    QFile blocker(db::backupFolderPath());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
@@ -168,17 +169,17 @@ TEST_F(BackupWindowTest, CompactOptionDisablesTheListsAndBackupEnablesThem)
 TEST_F(BackupWindowTest, FolderListShowsTheBackupsOfAChosenFolder)
 {
     shell::backupDatabase(appDb(), QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
-    QFile other(platform::dataPath(QStringLiteral("Backup/notes.txt")));
+    QFile other(db::backupFolderPath() + QStringLiteral("/notes.txt"));
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.close();
     // The lists show the folders as they were when the window opened.
     window = std::make_unique<shell::Frm_database>();
 
-    const QList<QListWidgetItem*> found = window->dirBackup->findItems(QStringLiteral("Backup"), Qt::MatchEndsWith);
+    const QList<QListWidgetItem*> found = window->dirBackup->findItems(db::BackupFolderName, Qt::MatchEndsWith);
     ASSERT_EQ(found.size(), 1);
     emit window->dirBackup->itemActivated(found[0]);
 
-    EXPECT_EQ(window->filePath(), platform::dataPath(QStringLiteral("Backup")));
+    EXPECT_EQ(window->filePath(), db::backupFolderPath());
     ASSERT_EQ(window->fileBackup->count(), 1);
     EXPECT_EQ(window->fileBackup->item(0)->text(), QStringLiteral("VezAZ2026120109.db"));
 }
