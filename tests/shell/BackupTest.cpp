@@ -77,7 +77,8 @@ TEST_F(BackupTest, SecondBackupWithinTheHourReplacesTheFirst)
 TEST_F(BackupTest, NextBackupRemovesWhatAnInterruptedOneLeft)
 {
     const QDir folder(platform::dataSubFolder(db::BackupFolderName));
-    for (const char* leftover : { "VezAZ2026121209.db.part", "VezAZ2026121209.db.part-journal", "VezAZ2026121214.db.part" }) {
+    const char* leftovers[] = { "VezAZ2026121209.db.part", "VezAZ2026121209.db.part-journal", "VezAZ2026121214.db.part" };
+    for (const char* leftover : leftovers) {
         QFile file(folder.filePath(QLatin1String(leftover)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("half a copy");

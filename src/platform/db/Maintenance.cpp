@@ -80,7 +80,8 @@ namespace {
             return failure();
         for (QString name : names) {
             // The names come from the schema, quoted as identifiers.
-            const QByteArray sql = "SELECT * FROM \"" + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")).toUtf8() + '"';
+            name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            const QByteArray sql = "SELECT * FROM \"" + name.toUtf8() + '"';
             sqlite3_stmt* rows = nullptr;
             if (sqlite3_prepare_v2(source, sql.constData(), -1, &rows, nullptr) != SQLITE_OK)
                 return failure();
