@@ -4,7 +4,7 @@
 #include "orders/Frm_ChaXdata.h"
 #include "orders/OrderExport.h"
 #include "orders/OrderQuery.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "report/FlexGrid.h"
 #include "shell/SystemSchema.h"

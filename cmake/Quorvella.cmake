@@ -1,9 +1,38 @@
 # Each subsystem is one static library built from every .cpp below its folder, so adding a
-# source file needs no edit here.
+# source file needs no edit here. A folder can also be shared out between libraries:
+#   TOP_LEVEL_FILES        the files directly in the folder,
+#   SUBFOLDERS a b         everything below the named subfolders,
+#   OTHER_SUBFOLDERS       everything below the subfolders not named in SUBFOLDERS,
+# so a new subfolder lands in the library that takes the other subfolders.
 function(qv_library target dir)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-        ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+    cmake_parse_arguments(ARG "TOP_LEVEL_FILES;OTHER_SUBFOLDERS" "" "SUBFOLDERS;DEPS" ${ARGN})
+    set(base ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    file(GLOB_RECURSE all CONFIGURE_DEPENDS ${base}/*.cpp ${base}/*.h)
+    set(whole TRUE)
+    if(ARG_TOP_LEVEL_FILES OR ARG_OTHER_SUBFOLDERS OR ARG_SUBFOLDERS)
+        set(whole FALSE)
+    endif()
+    set(sources)
+    foreach(file IN LISTS all)
+        file(RELATIVE_PATH rel ${base} ${file})
+        string(FIND "${rel}" "/" slash)
+        if(whole)
+            list(APPEND sources ${file})
+        elseif(slash EQUAL -1)
+            if(ARG_TOP_LEVEL_FILES)
+                list(APPEND sources ${file})
+            endif()
+        else()
+            string(SUBSTRING "${rel}" 0 ${slash} sub)
+            if(sub IN_LIST ARG_SUBFOLDERS)
+                if(NOT ARG_OTHER_SUBFOLDERS)
+                    list(APPEND sources ${file})
+                endif()
+            elseif(ARG_OTHER_SUBFOLDERS)
+                list(APPEND sources ${file})
+            endif()
+        endif()
+    endforeach()
     if(NOT sources)
         set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
         file(WRITE ${stub} "// ${dir} has no sources yet\n")

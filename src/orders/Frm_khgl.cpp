@@ -4,7 +4,7 @@
 #include "platform/ErrorText.h"
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "platform/ui/RecordList.h"

@@ -4,7 +4,7 @@
 #include "orders/Frm_khgl.h"
 
 #include "platform/Geometry.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 

@@ -7,7 +7,7 @@
 #include "orders/RecordEntry.h"
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/RecordList.h"
 

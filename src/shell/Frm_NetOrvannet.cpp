@@ -2,7 +2,7 @@
 
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"

@@ -4,7 +4,7 @@
 #include "platform/ErrorText.h"
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/ui/Dialogs.h"

@@ -1,7 +1,7 @@
 #include "shell/Startup.h"
 
 #include "platform/Geometry.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Settings.h"
 #include "platform/ui/Dialogs.h"

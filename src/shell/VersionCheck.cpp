@@ -2,7 +2,7 @@
 
 #include "platform/DataFolder.h"
 #include "platform/GbkText.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/SiteClient.h"
 

@@ -3,7 +3,7 @@
 #include "orders/CustomerArchive.h"
 #include "orders/RecordWindowFixture.h"
 #include "orders/RefusingTrigger.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/ui/RecordList.h"

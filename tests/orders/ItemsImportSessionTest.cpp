@@ -2,7 +2,7 @@
 
 #include "orders/ItemRepository.h"
 #include "orders/RefusingTrigger.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/office/MemoryWorkbook.h"

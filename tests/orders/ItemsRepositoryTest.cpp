@@ -1,7 +1,7 @@
 #include "orders/ItemRepository.h"
 
 #include "orders/RefusingTrigger.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/Database.h"
 #include "support/AppFixture.h"
 

@@ -2,7 +2,7 @@
 #include "orders/Frm_khdagl.h"
 #include "orders/Frm_材料.h"
 #include "orders/ItemRepository.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <QApplication>

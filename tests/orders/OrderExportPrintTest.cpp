@@ -2,7 +2,7 @@
 #include "orders/OrderReport.h"
 
 #include "orders/OrderQueryTestData.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "report/FlexGrid.h"
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"

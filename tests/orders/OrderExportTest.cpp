@@ -3,7 +3,7 @@
 #include "orders/Frm_ChaXdata.h"
 #include "orders/OrderQueryTestData.h"
 #include "platform/DataFolder.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/office/OrderExportTemplate.h"
 #include "platform/office/Workbook.h"
 #include "report/FlexGrid.h"

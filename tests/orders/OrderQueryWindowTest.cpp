@@ -2,7 +2,7 @@
 
 #include "orders/OrderQueryTestData.h"
 #include "platform/DataFolder.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/ui/WindowRegistry.h"

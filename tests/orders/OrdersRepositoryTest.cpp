@@ -1,6 +1,6 @@
 #include "orders/OrderRepository.h"
 
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <gtest/gtest.h>

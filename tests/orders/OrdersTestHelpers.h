@@ -5,7 +5,7 @@
 
 #include "orders/Frm_khgl.h"
 #include "orders/OrderRepository.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/ui/RecordList.h"
 #include "support/AppFixture.h"
 

@@ -1,7 +1,7 @@
 #include "orders/Frm_ChaXdata.h"
 
 #include "orders/OrderQueryTestData.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "report/FlexGrid.h"
 #include "report/PrinterSource.h"
 #include "report/frm_PrinterConfig.h"

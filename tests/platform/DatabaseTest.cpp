@@ -1,7 +1,7 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Settings.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/Nz.h"
 #include "support/AppFixture.h"
 

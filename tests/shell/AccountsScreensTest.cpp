@@ -1,4 +1,4 @@
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/ui/WindowRegistry.h"
 #include "shell/Frm_RiLi.h"
 #include "shell/Frm_YongHGL.h"

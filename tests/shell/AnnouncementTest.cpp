@@ -1,6 +1,6 @@
 #include "SiteTestServer.h"
 #include "platform/DataFolder.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/Database.h"
 #include "platform/db/Settings.h"
 #include "shell/Announcements.h"

@@ -1,5 +1,5 @@
 #include "platform/DataFolder.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/db/Database.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 

@@ -1,6 +1,6 @@
 #include "ShellWindowFixture.h"
 
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/ui/WindowRegistry.h"
 #include "shell/Frm_NewMain.h"
 #include "shell/Frm_login.h"

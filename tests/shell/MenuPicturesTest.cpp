@@ -1,6 +1,6 @@
 #include "ShellWindowFixture.h"
 
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "shell/Frm_NewMain.h"
 #include "shell/MenuLabel.h"
 #include "shell/MenuPictureStore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
 #include "shell/ProgramExit.h"
 #include "support/AppFixture.h"

@@ -1,6 +1,6 @@
 #include "shell/Startup.h"
 #include "ShellWindowFixture.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Settings.h"
 #include "platform/ui/WindowRegistry.h"

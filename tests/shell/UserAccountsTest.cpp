@@ -1,6 +1,6 @@
 #include "shell/UserAccounts.h"
 #include "platform/GbkText.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/Database.h"
 #include "support/AppFixture.h"
 

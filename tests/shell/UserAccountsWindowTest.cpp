@@ -1,4 +1,4 @@
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/Database.h"
 #include "shell/Frm_YongHGL.h"
 #include "support/AppFixture.h"

@@ -1,7 +1,7 @@
 #include "shell/VersionCheck.h"
 #include "SiteTestServer.h"
 #include "platform/DataFolder.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "shell/SiteClient.h"
 #include "support/AppFixture.h"
 

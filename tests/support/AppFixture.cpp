@@ -1,6 +1,6 @@
 #include "support/AppFixture.h"
 
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "shell/SystemSchema.h"
 

@@ -1,7 +1,7 @@
 #include "platform/db/AppDatabase.h"
 
 #include "platform/DataFolder.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 
 #include <QFileInfo>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 
 db::Database& appDb()
 {
