@@ -1,6 +1,7 @@
 #include "orders/OrderQuery.h"
 
 #include "platform/Nz.h"
+#include "platform/Rounding.h"
 #include "platform/db/Database.h"
 #include "platform/office/OrderExportTemplate.h"
 
@@ -21,17 +22,7 @@ namespace {
             last.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59") };
     }
 
-    // Rounds to the nearest whole, a half to the even neighbour. Values that are a half only up to
-    // the noise of binary fractions (1.005 * 100) count as a half, as the typed decimal text meant.
-    double roundHalfEven(double value)
-    {
-        const double floorValue = std::floor(value);
-        const double fraction = value - floorValue;
-        constexpr double Noise = 1e-9;
-        if (std::fabs(fraction - 0.5) < Noise)
-            return std::fmod(floorValue, 2.0) == 0.0 ? floorValue : floorValue + 1.0;
-        return std::round(value);
-    }
+    using platform::roundHalfEven;
 
     // A money text as a number, the way the totals need it: blanks around it are allowed,
     // anything else that is not a plain decimal number is refused.

@@ -1,5 +1,6 @@
 #include "report/GridPrintCell.h"
 
+#include "platform/Rounding.h"
 #include "report/FlexGridModel.h"
 #include "report/Pagination.h"
 
@@ -13,7 +14,7 @@ void BuildHeaderCells(GridPrintCellTable& cells, const FlexGridModel& grid, cons
     for (int c = 0; c < cols; ++c) {
         GridPrintCell& cell = cells(0, c);
         cell.BaseRect.left = c == 0 ? 0 : cells(0, c - 1).BaseRect.right;
-        cell.BaseRect.right = roundHalfEven(cell.BaseRect.left + scale.toUnitsX(grid.colWidth(c)));
+        cell.BaseRect.right = platform::roundHalfEvenToInt(cell.BaseRect.left + scale.toUnitsX(grid.colWidth(c)));
     }
     for (int r = 0; r < grid.fixedRows(); ++r) {
         cells(r, 0).MergeRowFlag = grid.mergeRow(r);
@@ -24,8 +25,8 @@ void BuildHeaderCells(GridPrintCellTable& cells, const FlexGridModel& grid, cons
             cells(0, c).MergeColFlag = grid.mergeCol(c);
             cell.Top = r == 0 ? 0 : cells(r - 1, c).Bottom;
             cell.Left = c == 0 ? 0 : cells(r, c - 1).Right;
-            cell.Bottom = roundHalfEven(cell.Top + scale.toUnitsY(grid.rowHeight(r)));
-            cell.Right = roundHalfEven(cell.Left + scale.toUnitsX(grid.colWidth(c)));
+            cell.Bottom = platform::roundHalfEvenToInt(cell.Top + scale.toUnitsY(grid.rowHeight(r)));
+            cell.Right = platform::roundHalfEvenToInt(cell.Left + scale.toUnitsX(grid.colWidth(c)));
             cell.BaseRect = cell.rect();
         }
     }
@@ -50,8 +51,8 @@ void BuildBodyCells(GridPrintCellTable& cells, const FlexGridModel& grid, const 
             cells(0, c).MergeColFlag = grid.mergeCol(c);
             cell.Top = r == 0 ? 0 : cells(r - 1, c).Bottom;
             cell.Left = c == 0 ? 0 : cells(0, c - 1).BaseRect.right;
-            cell.Bottom = roundHalfEven(cell.Top + heightUnits);
-            cell.Right = roundHalfEven(cell.Left + scale.toUnitsX(grid.colWidth(c)));
+            cell.Bottom = platform::roundHalfEvenToInt(cell.Top + heightUnits);
+            cell.Right = platform::roundHalfEvenToInt(cell.Left + scale.toUnitsX(grid.colWidth(c)));
         }
     }
 }

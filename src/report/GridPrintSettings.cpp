@@ -1,17 +1,8 @@
 #include "report/GridPrintSettings.h"
 
-#include <cmath>
+#include "platform/Rounding.h"
 
 namespace report {
-
-int roundHalfEven(double value)
-{
-    const double r = std::round(value);
-    // std::round sends halves away from zero; bring exact halves back to the even neighbour.
-    if (std::fabs(value - std::trunc(value)) == 0.5 && std::fmod(r, 2.0) != 0.0)
-        return int(r - std::copysign(1.0, value));
-    return int(r);
-}
 
 float cmToTwips(double cm) { return float(cm * TwipsPerCm); }
 
@@ -57,10 +48,10 @@ void NormalizePrintSettings(GridPrintSettings& s)
         s.FootSize = 10;
     if (s.Orientation != 2)
         s.Orientation = 1;
-    s.BodyTop = roundHalfEven(double(s.PageHeight) / 13.0);
+    s.BodyTop = platform::roundHalfEvenToInt(double(s.PageHeight) / 13.0);
     s.BodyLeft = 10;
-    s.BodyRight = roundHalfEven(double(s.PageWidth) - 10.0);
-    s.BodyBottom = roundHalfEven(double(s.PageHeight) - s.BodyTop);
+    s.BodyRight = platform::roundHalfEvenToInt(double(s.PageWidth) - 10.0);
+    s.BodyBottom = platform::roundHalfEvenToInt(double(s.PageHeight) - s.BodyTop);
 }
 
 } // namespace report

@@ -49,9 +49,6 @@ struct GridPrintSettings {
     int PaperSize = 0;
 };
 
-// Rounds the way the whole report engine rounds: to the nearest whole number, halves to even.
-int roundHalfEven(double value);
-
 // Twips per centimetre; page sizes typed in centimetres become twips as 32-bit floats.
 constexpr int TwipsPerCm = 567;
 float cmToTwips(double cm);

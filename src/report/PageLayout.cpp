@@ -1,5 +1,6 @@
 #include "report/PageLayout.h"
 
+#include "platform/Rounding.h"
 #include "report/FlexGridModel.h"
 #include "report/Pagination.h"
 
@@ -35,17 +36,17 @@ void DrawPageTitles(GridPrintSettings& s, const DeviceScale& scale, int x0, int 
     const double T = scale.toUnitsY(s.BodyTop);
     const double B = scale.toUnitsY(s.BodyBottom);
     const double H = scale.toUnitsY(s.PageHeight);
-    const int l = roundHalfEven(L);
-    const int r = roundHalfEven(R);
+    const int l = platform::roundHalfEvenToInt(L);
+    const int r = platform::roundHalfEvenToInt(R);
     if (!s.Title2Text.isEmpty()) {
-        s.Title1Rect = { l, roundHalfEven(T / 2), r, roundHalfEven(3 * T / 4) };
-        s.Title2Rect = { l, roundHalfEven(3 * T / 4), r, roundHalfEven(T) };
+        s.Title1Rect = { l, platform::roundHalfEvenToInt(T / 2), r, platform::roundHalfEvenToInt(3 * T / 4) };
+        s.Title2Rect = { l, platform::roundHalfEvenToInt(3 * T / 4), r, platform::roundHalfEvenToInt(T) };
     } else {
-        s.Title1Rect = { l, roundHalfEven(T / 2), r, roundHalfEven(T) };
+        s.Title1Rect = { l, platform::roundHalfEvenToInt(T / 2), r, platform::roundHalfEvenToInt(T) };
     }
-    s.FootRect = { l, roundHalfEven(B), r, roundHalfEven(B + std::fabs(H - B) / 2) };
-    const int dx = roundHalfEven(x0 - L);
-    const int dy = roundHalfEven(y0 - T);
+    s.FootRect = { l, platform::roundHalfEvenToInt(B), r, platform::roundHalfEvenToInt(B + std::fabs(H - B) / 2) };
+    const int dx = platform::roundHalfEvenToInt(x0 - L);
+    const int dy = platform::roundHalfEvenToInt(y0 - T);
 
     using namespace TextFlags;
     constexpr int oneLine = NoPrefix | ExpandTabs | SingleLine | WordBreak;
@@ -71,8 +72,8 @@ PageDrawing DrawGridPage(const FlexGridModel& grid, const DeviceScale& scale, Gr
     PageRef page, int fixedHeight, int rowPages, const QDateTime& now)
 {
     PageDrawing drawing;
-    int x0 = roundHalfEven(scale.toUnitsX(x0Twips));
-    const int y0 = roundHalfEven(scale.toUnitsY(y0Twips));
+    int x0 = platform::roundHalfEvenToInt(scale.toUnitsX(x0Twips));
+    const int y0 = platform::roundHalfEvenToInt(scale.toUnitsY(y0Twips));
 
     drawing.pageNumber = pageNumber(page.colPage, page.rowPage, rowPages);
     settings.PageText = QStringLiteral("第 - %1 - 页").arg(drawing.pageNumber);
@@ -93,7 +94,7 @@ PageDrawing DrawGridPage(const FlexGridModel& grid, const DeviceScale& scale, Gr
     // Later row pages start their first body row right under the fixed rows.
     int yb = y0;
     if (page.rowPage >= 2)
-        yb = roundHalfEven(scale.toUnitsY(fixedHeight) + (y0 - cells(rowFirst - 1, 0).Bottom));
+        yb = platform::roundHalfEvenToInt(scale.toUnitsY(fixedHeight) + (y0 - cells(rowFirst - 1, 0).Bottom));
 
     drawing.cellFont = gridFontSpec(grid);
     drawing.cellColor = grid.foreColor();

@@ -1,5 +1,6 @@
 #include "report/PrintClsMod.h"
 
+#include "platform/Rounding.h"
 #include "platform/ui/Dialogs.h"
 #include "report/CellMerge.h"
 #include "report/FlexGridModel.h"
@@ -64,8 +65,8 @@ GridPrintResult PrintGrid(GridPrintSettings& settings, const FlexGridModel* grid
             int x0 = settings.BodyLeft;
             int y0 = settings.BodyTop;
             if (!output.isPrinter() && allPages) {
-                x0 = roundHalfEven(double(settings.PageWidth) * (colPage - 1) + settings.BodyLeft);
-                y0 = roundHalfEven(double(settings.PageHeight) * (rowPage - 1) + settings.BodyTop);
+                x0 = platform::roundHalfEvenToInt(double(settings.PageWidth) * (colPage - 1) + settings.BodyLeft);
+                y0 = platform::roundHalfEvenToInt(double(settings.PageHeight) * (rowPage - 1) + settings.BodyTop);
             } else if (!output.isPrinter()) {
                 output.clear();
             }

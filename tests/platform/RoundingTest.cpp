@@ -17,7 +17,8 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour)
         double rounded;
     } cases[] = {
         { 0.5, 0 }, { 1.5, 2 }, { 2.5, 2 }, { 3.5, 4 }, { -0.5, 0 }, { -1.5, -2 }, { -2.5, -2 },
-        { 2.4999, 2 }, { 2.5001, 3 }, { -2.5001, -3 }, { 7, 7 }, { 0, 0 },
+        { 2.4999, 2 }, { 2.5001, 3 }, { -2.5001, -3 }, { 7, 7 }, { 0, 0 }, { 0.49, 0 }, { 1295.38, 1295 },
+        { 16829.9, 16830 },
         // Halves only up to the noise of binary fractions: the decimal text meant the half.
         { 1.005 * 100, 100 }, { 1.015 * 100, 102 }, { 2.675 * 100, 268 },
         // The report's page sizes: 16839.9 / 13 and 20298.6 - 10.

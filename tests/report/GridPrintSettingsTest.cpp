@@ -6,16 +6,6 @@
 
 using namespace report;
 
-TEST(GridPrintSettings, RoundsHalvesToEven)
-{
-    const struct {
-        double value;
-        int expected;
-    } cases[] = { { 2.5, 2 }, { 3.5, 4 }, { -2.5, -2 }, { 1295.38, 1295 }, { 16829.9, 16830 }, { 0.49, 0 } };
-    for (const auto& c : cases)
-        EXPECT_EQ(roundHalfEven(c.value), c.expected) << c.value;
-}
-
 TEST(GridPrintSettings, BodyEdgesFollowThePage)
 {
     const struct {
