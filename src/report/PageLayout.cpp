@@ -51,19 +51,19 @@ void DrawPageTitles(GridPrintSettings& s, const DeviceScale& scale, int x0, int 
     using namespace TextFlags;
     constexpr int oneLine = NoPrefix | ExpandTabs | SingleLine | WordBreak;
     const FontSpec title1 { s.Title1Font, double(s.Title1Size), s.Title1Bold };
-    page.bands.push_back({ title1, { ShiftRect(s.Title1Rect, dx, dy), s.Title1Text, oneLine | Center | VCenter } });
+    page.texts.push_back({ title1, { ShiftRect(s.Title1Rect, dx, dy), s.Title1Text, oneLine | Center | VCenter } });
     if (!s.Title2Text.isEmpty()) {
         const FontSpec title2 { s.Title2Font, double(s.Title2Size), s.Title2Bold };
-        page.bands.push_back({ title2, { ShiftRect(s.Title2Rect, dx, dy), s.Title2Text, oneLine | VCenter } });
+        page.texts.push_back({ title2, { ShiftRect(s.Title2Rect, dx, dy), s.Title2Text, oneLine | VCenter } });
     }
     const FontSpec foot { s.FootFont, double(s.FootSize), s.FootBold };
     const PrintRect footRect = ShiftRect(s.FootRect, dx, dy);
     if (!s.FootText.isEmpty()) {
-        page.bands.push_back({ foot, { footRect, s.FootText, oneLine | Center | VCenter } });
+        page.texts.push_back({ foot, { footRect, s.FootText, oneLine | Center | VCenter } });
     } else {
-        page.bands.push_back({ foot, { footRect, s.TimeText, oneLine | Right | VCenter } });
-        page.bands.push_back({ foot, { footRect, s.DateText, oneLine | Center | VCenter } });
-        page.bands.push_back({ foot, { footRect, s.PageText, oneLine | VCenter } });
+        page.texts.push_back({ foot, { footRect, s.TimeText, oneLine | Right | VCenter } });
+        page.texts.push_back({ foot, { footRect, s.DateText, oneLine | Center | VCenter } });
+        page.texts.push_back({ foot, { footRect, s.PageText, oneLine | VCenter } });
     }
 }
 
@@ -72,6 +72,9 @@ PageDrawing DrawGridPage(const FlexGridModel& grid, const DeviceScale& scale, Gr
     PageRef page, int fixedHeight, int rowPages, const QDateTime& now)
 {
     PageDrawing drawing;
+    drawing.scale = scale;
+    drawing.paperTwips = QRectF(x0Twips - settings.BodyLeft, y0Twips - settings.BodyTop, double(settings.PageWidth),
+        double(settings.PageHeight));
     int x0 = platform::roundHalfEvenToInt(scale.toUnitsX(x0Twips));
     const int y0 = platform::roundHalfEvenToInt(scale.toUnitsY(y0Twips));
 

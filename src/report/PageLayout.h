@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QRectF>
 #include <QString>
 
 #include <vector>
@@ -25,12 +26,16 @@ struct PageText {
     int format = 0;
 };
 
-// One page as plain data, in device units of the output: the title and footer bands (each with
-// its font), then the cells in drawing order (column by column, fixed rows first), each drawn as
-// an outline and its text in the grid's font and colour.
+// One laid-out page as plain data, ready for paint() on any device: free texts, each in its own
+// font (a report's title and footer bands, a waybill's fields), then outlined cells with their
+// texts in one font and colour (a report's grid), in drawing order. Rectangles are page units,
+// `scale` of them to a twip across and down; paperTwips is where the page's paper lies on the
+// output, in twips (the preview outlines it).
 struct PageDrawing {
     int pageNumber = 0;
-    std::vector<std::pair<FontSpec, PageText>> bands;
+    DeviceScale scale;
+    QRectF paperTwips;
+    std::vector<std::pair<FontSpec, PageText>> texts;
     FontSpec cellFont;
     QColor cellColor = Qt::black;
     std::vector<PageText> cells;

@@ -2,17 +2,28 @@
 
 #include "platform/FontMap.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 
 namespace report {
 
-PagePainter::PagePainter(QPainter& painter, double unitsPerTwip)
-    : m_painter(painter)
-    , m_unitsPerTwip(unitsPerTwip)
-{
-}
+namespace {
 
-int PagePainter::qtTextFlags(int f)
+    constexpr double TwipsPerInch = 1440.0;
+    constexpr double TwipsPerPoint = 20.0;
+
+    QRectF toRectF(const PrintRect& r) { return QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+    void drawText(QPainter& painter, const QRectF& rect, const PageText& text)
+    {
+        if (text.text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
+            return;
+        painter.drawText(rect, qtTextFlags(text.format), text.text);
+    }
+
+} // namespace
+
+int qtTextFlags(int f)
 {
     using namespace TextFlags;
     int flags = 0;
@@ -41,47 +52,42 @@ int PagePainter::qtTextFlags(int f)
     return flags;
 }
 
-QFont PagePainter::fontFor(const FontSpec& spec) const
+QFont pageFont(const FontSpec& spec, const DeviceScale& scale)
 {
     QFont font = platform::mappedFont(spec.name, 0, spec.bold);
-    // A point is 20 twips; the painter's units are device units of the layout.
-    font.setPixelSize(std::max(1, int(spec.size * 20.0 * m_unitsPerTwip + 0.5)));
+    font.setPixelSize(std::max(1, int(scale.toUnitsY(spec.size * TwipsPerPoint) + 0.5)));
     return font;
 }
 
-void PagePainter::drawText(const PageText& text)
+void paint(const PageDrawing& page, QPainter& painter)
 {
-    if (text.text.isEmpty())
-        return;
-    const QRectF rect(
-        text.rect.left, text.rect.top, text.rect.right - text.rect.left, text.rect.bottom - text.rect.top);
-    if (rect.width() <= 0 || rect.height() <= 0)
-        return;
-    m_painter.drawText(rect, qtTextFlags(text.format), text.text);
-}
+    painter.save();
+    if (const QPaintDevice* device = painter.device()) {
+        const double x = device->logicalDpiX() / TwipsPerInch / page.scale.unitsPerTwipX;
+        const double y = device->logicalDpiY() / TwipsPerInch / page.scale.unitsPerTwipY;
+        painter.scale(x, y);
+    }
+    QPen outline(Qt::black);
+    outline.setCosmetic(true);
+    outline.setWidth(1);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(outline);
+    for (const auto& [font, text] : page.texts) {
+        painter.setFont(pageFont(font, page.scale));
+        drawText(painter, toRectF(text.rect), text);
+    }
 
-void PagePainter::paint(const PageDrawing& page)
-{
-    m_painter.save();
-    QPen pen(Qt::black);
-    pen.setCosmetic(true);
-    pen.setWidth(1);
-    m_painter.setPen(pen);
-    m_painter.setBrush(Qt::NoBrush);
-    for (const auto& [font, text] : page.bands) {
-        m_painter.setFont(fontFor(font));
-        drawText(text);
-    }
-    m_painter.setFont(fontFor(page.cellFont));
-    QPen textPen(page.cellColor);
+    painter.setFont(pageFont(page.cellFont, page.scale));
+    const QPen textPen(page.cellColor);
+    const double margin = page.scale.toUnitsX(CellTextMarginPoints * TwipsPerPoint);
     for (const PageText& cell : page.cells) {
-        m_painter.setPen(pen);
-        m_painter.drawRect(
-            QRectF(cell.rect.left, cell.rect.top, cell.rect.right - cell.rect.left, cell.rect.bottom - cell.rect.top));
-        m_painter.setPen(textPen);
-        drawText(cell);
+        const QRectF box = toRectF(cell.rect);
+        painter.setPen(outline);
+        painter.drawRect(box);
+        painter.setPen(textPen);
+        drawText(painter, box.adjusted(margin, 0, -margin, 0), cell);
     }
-    m_painter.restore();
+    painter.restore();
 }
 
 } // namespace report

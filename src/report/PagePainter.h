@@ -7,25 +7,22 @@ class QFont;
 
 namespace report {
 
-// Draws a laid-out page with a QPainter whose user units are the layout's device units (the
-// caller sets the one transform from those units to the paint device). Cell outlines are one
-// device pixel wide; texts are clipped at their rectangles. unitsPerTwip sizes the fonts.
-class PagePainter {
-public:
-    PagePainter(QPainter& painter, double unitsPerTwip);
+// How far a cell's text keeps from the cell's left and right sides, in points, so that it never
+// touches the text of the next cell.
+constexpr double CellTextMarginPoints = 2.0;
 
-    void paint(const PageDrawing& page);
+// Draws a laid-out page on whatever the painter paints on: a printer, a PDF, an image, a widget.
+// The painter's transform on entry places the page (the identity puts the page's origin at the
+// device's top-left corner); paint scales page units to device pixels from the device's logical
+// resolution, so a page laid out for one device can be drawn on any other. Cell outlines are one
+// device pixel wide; a cell's text keeps CellTextMarginPoints from the cell's sides and is clipped
+// there; free texts are drawn in their rectangles as laid out (a waybill's field stays where it
+// was calibrated). The painter's state is as it was afterwards.
+void paint(const PageDrawing& page, QPainter& painter);
 
-    // The flags of a cell or band as Qt text flags (alignment, single line or word wrap, tabs).
-    static int qtTextFlags(int textFormat);
-    // The mapped font of a spec at the layout's unit size.
-    QFont fontFor(const FontSpec& spec) const;
-
-private:
-    void drawText(const PageText& text);
-
-    QPainter& m_painter;
-    double m_unitsPerTwip;
-};
+// The flags of a cell or band as Qt text flags (alignment, single line or word wrap, tabs).
+int qtTextFlags(int textFormat);
+// The mapped font of a spec, sized in page units.
+QFont pageFont(const FontSpec& spec, const DeviceScale& scale);
 
 } // namespace report

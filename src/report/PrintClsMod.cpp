@@ -18,8 +18,6 @@ GridPrintResult PrintGrid(GridPrintSettings& settings, const FlexGridModel* grid
             QStringLiteral("对象变量或 With 块变量没有设置（没有要打印的表格）"));
 
     NormalizePrintSettings(settings);
-    if (output.isPrinter() && !settings.PrinterName.isEmpty())
-        output.switchPrinter(settings.PrinterName);
     const int mergeMode = grid->mergeCells();
 
     GridPrintResult result;
@@ -36,16 +34,7 @@ GridPrintResult PrintGrid(GridPrintSettings& settings, const FlexGridModel* grid
     if (!allPages)
         pageOfNumber(page, result.RowPages, onlyCol, onlyRow);
 
-    if (output.isPrinter()) {
-        // The paper is the laid-out page, turned as it is laid out, so no part of it is cut off;
-        // a paper the printer refuses leaves it with its own.
-        output.setPage(settings.PageWidth, settings.PageHeight);
-    } else {
-        const double factor = allPages ? 2.0 : 1.0;
-        output.sizePicture(factor * settings.PageWidth, factor * settings.PageHeight);
-        output.clear();
-    }
-
+    output.begin({ settings.PageWidth, settings.PageHeight, allPages, settings.PrinterName });
     const DeviceScale scale = output.scale();
     GridPrintCellTable cells(grid->rows(), grid->cols());
     BuildHeaderCells(cells, *grid, scale);
@@ -53,40 +42,23 @@ GridPrintResult PrintGrid(GridPrintSettings& settings, const FlexGridModel* grid
     const int colFrom = allPages ? 1 : onlyCol;
     const int colTo = allPages ? result.ColPages : onlyCol;
     const int rowFrom = allPages ? 1 : onlyRow;
-    int rowTo = allPages ? result.RowPages : onlyRow;
-    int lastColPage = colTo;
-    if (allPages && !output.isPrinter()) {
-        // The picture holds two pages across and two down; later pages would land outside it.
-        rowTo = std::min(rowTo, 2);
-        lastColPage = std::min(colTo, 2);
-    }
-    for (int colPage = colFrom; colPage <= lastColPage; ++colPage) {
+    const int rowTo = allPages ? result.RowPages : onlyRow;
+    for (int colPage = colFrom; colPage <= colTo; ++colPage) {
         for (int rowPage = rowFrom; rowPage <= rowTo; ++rowPage) {
-            int x0 = settings.BodyLeft;
-            int y0 = settings.BodyTop;
-            if (!output.isPrinter() && allPages) {
-                x0 = platform::roundHalfEvenToInt(double(settings.PageWidth) * (colPage - 1) + settings.BodyLeft);
-                y0 = platform::roundHalfEvenToInt(double(settings.PageHeight) * (rowPage - 1) + settings.BodyTop);
-            } else if (!output.isPrinter()) {
-                output.clear();
-            }
             const PageRef ref { rowPage, colPage };
+            const std::optional<QPointF> corner = output.pageCorner(ref);
+            if (!corner)
+                continue;
+            const int x0 = platform::roundHalfEvenToInt(corner->x() + settings.BodyLeft);
+            const int y0 = platform::roundHalfEvenToInt(corner->y() + settings.BodyTop);
             BuildBodyCells(cells, *grid, scale, ref, result.ColBreaks, result.RowBreaks);
             ApplyCellMerge(cells, mergeMode, *grid, ref, result.ColBreaks, result.RowBreaks);
-            const PageDrawing drawing = DrawGridPage(*grid, scale, settings, x0, y0, cells, result.RowBreaks,
-                result.ColBreaks, ref, fixedHeight, result.RowPages);
-            output.drawPage(drawing);
-            if (!output.isPrinter())
-                output.outlinePage(x0 - settings.BodyLeft, y0 - settings.BodyTop,
-                    x0 - settings.BodyLeft + double(settings.PageWidth),
-                    y0 - settings.BodyTop + double(settings.PageHeight));
+            output.drawPage(DrawGridPage(*grid, scale, settings, x0, y0, cells, result.RowBreaks, result.ColBreaks,
+                ref, fixedHeight, result.RowPages));
             QCoreApplication::processEvents();
-            if (output.isPrinter())
-                output.newPage();
         }
     }
-    if (output.isPrinter())
-        output.endDoc();
+    output.end();
     return result;
 }
 

@@ -13,6 +13,17 @@
 
 namespace report {
 
+QPageLayout printerPageLayout(double widthTwips, double heightTwips)
+{
+    // Millimetres to a tenth, so a page typed in centimetres finds its named paper.
+    const auto mm = [](double twips) { return std::round(twips / (TwipsPerCm / 10.0) * 10.0) / 10.0; };
+    const double shortSide = mm(std::min(widthTwips, heightTwips));
+    const double longSide = mm(std::max(widthTwips, heightTwips));
+    const QPageSize size(QSizeF(shortSide, longSide), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageLayout(size, widthTwips > heightTwips ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
 PrinterOutput::PrinterOutput(std::unique_ptr<QPrinter> printer, PrinterOpener opener)
     : m_printer(std::move(printer))
     , m_opener(std::move(opener))
@@ -25,31 +36,16 @@ PrinterOutput::~PrinterOutput()
         m_painter->end();
 }
 
-void PrinterOutput::switchPrinter(const QString& name)
+void PrinterOutput::begin(const ReportJob& job)
 {
-    if (m_painter || !m_opener)
-        return;
-    if (auto other = m_opener(name))
-        m_printer = std::move(other);
-}
-
-QPageLayout printerPageLayout(double widthTwips, double heightTwips)
-{
-    // Millimetres to a tenth, so a page typed in centimetres finds its named paper.
-    const auto mm = [](double twips) { return std::round(twips / (TwipsPerCm / 10.0) * 10.0) / 10.0; };
-    const double shortSide = mm(std::min(widthTwips, heightTwips));
-    const double longSide = mm(std::max(widthTwips, heightTwips));
-    const QPageSize size(QSizeF(shortSide, longSide), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    return QPageLayout(size, widthTwips > heightTwips ? QPageLayout::Landscape : QPageLayout::Portrait,
-        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-}
-
-bool PrinterOutput::setPage(double widthTwips, double heightTwips)
-{
-    if (widthTwips <= 0 || heightTwips <= 0)
-        return false;
-    m_printer->setFullPage(true);
-    return m_printer->setPageLayout(printerPageLayout(widthTwips, heightTwips));
+    if (!job.printerName.isEmpty() && !m_painter && m_opener) {
+        if (auto other = m_opener(job.printerName))
+            m_printer = std::move(other);
+    }
+    if (job.pageWidthTwips > 0 && job.pageHeightTwips > 0) {
+        m_printer->setFullPage(true);
+        m_printer->setPageLayout(printerPageLayout(job.pageWidthTwips, job.pageHeightTwips));
+    }
 }
 
 void PrinterOutput::drawPage(const PageDrawing& page)
@@ -61,65 +57,55 @@ void PrinterOutput::drawPage(const PageDrawing& page)
             throw PrintError(PrintError::PrinterFailure, QStringLiteral("Printer"),
                 QStringLiteral("打印机“%1”无法打印。").arg(m_printer->printerName()));
         }
-    } else if (m_pendingNewPage) {
-        if (!m_printer->newPage())
-            throw PrintError(PrintError::PrinterFailure, QStringLiteral("Printer"), QStringLiteral("打印机无法换页。"));
+    } else if (!m_printer->newPage()) {
+        throw PrintError(PrintError::PrinterFailure, QStringLiteral("Printer"), QStringLiteral("打印机无法换页。"));
     }
-    m_pendingNewPage = false;
-    m_painter->resetTransform();
-    m_painter->scale(m_printer->logicalDpiX() / 1440.0, m_printer->logicalDpiY() / 1440.0);
-    PagePainter(*m_painter, 1.0).paint(page);
+    paint(page, *m_painter);
 }
 
-void PrinterOutput::newPage()
-{
-    // The page is started only when something is drawn on it, so ending the document right
-    // after the last page adds no blank sheet.
-    m_pendingNewPage = true;
-}
-
-void PrinterOutput::endDoc()
+void PrinterOutput::end()
 {
     if (m_painter && m_painter->isActive())
         m_painter->end();
     m_painter.reset();
-    m_pendingNewPage = false;
 }
 
 PictureOutput::PictureOutput() = default;
 PictureOutput::~PictureOutput() = default;
 
-void PictureOutput::sizePicture(double widthTwips, double heightTwips)
+void PictureOutput::begin(const ReportJob& job)
 {
-    const int w = std::max(1, int(widthTwips / TwipsPerPixel + 0.5));
-    const int h = std::max(1, int(heightTwips / TwipsPerPixel + 0.5));
+    m_job = job;
+    const double factor = job.allPages ? 2.0 : 1.0;
+    const int w = std::max(1, int(factor * job.pageWidthTwips / TwipsPerPixel + 0.5));
+    const int h = std::max(1, int(factor * job.pageHeightTwips / TwipsPerPixel + 0.5));
     m_image = QImage(w, h, QImage::Format_RGB32);
+    // Screen pixels of 15 twips are 96 to the inch, whatever the screen says.
+    const int dotsPerMeter = qRound(1440.0 / TwipsPerPixel / 0.0254);
+    m_image.setDotsPerMeterX(dotsPerMeter);
+    m_image.setDotsPerMeterY(dotsPerMeter);
     m_image.fill(m_background);
 }
 
-void PictureOutput::clear()
+std::optional<QPointF> PictureOutput::pageCorner(PageRef page) const
 {
-    if (m_image.isNull())
-        sizePicture(TwipsPerPixel, TwipsPerPixel);
-    m_image.fill(m_background);
+    if (!m_job.allPages)
+        return QPointF(0, 0);
+    if (page.colPage > 2 || page.rowPage > 2)
+        return std::nullopt;
+    return QPointF(m_job.pageWidthTwips * (page.colPage - 1), m_job.pageHeightTwips * (page.rowPage - 1));
 }
 
 void PictureOutput::drawPage(const PageDrawing& page)
 {
-    if (m_image.isNull())
-        sizePicture(TwipsPerPixel, TwipsPerPixel);
     QPainter painter(&m_image);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    PagePainter(painter, 1.0 / TwipsPerPixel).paint(page);
-}
-
-void PictureOutput::outlinePage(double leftTwips, double topTwips, double rightTwips, double bottomTwips)
-{
-    QPainter painter(&m_image);
+    report::paint(page, painter);
     painter.setPen(QColor(255, 0, 0));
     painter.setBrush(Qt::NoBrush);
+    const QRectF& paper = page.paperTwips;
     const double s = 1.0 / TwipsPerPixel;
-    painter.drawRect(QRectF(leftTwips * s, topTwips * s, (rightTwips - leftTwips) * s, (bottomTwips - topTwips) * s));
+    painter.drawRect(QRectF(paper.left() * s, paper.top() * s, paper.width() * s, paper.height() * s));
 }
 
 } // namespace report

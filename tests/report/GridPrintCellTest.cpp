@@ -104,8 +104,8 @@ TEST(DrawPageTitles, BandsOfTheDialogDefaultPage)
         EXPECT_EQ(page.Title2Rect, c.title2);
         EXPECT_EQ(page.FootRect, (PrintRect { 1, 980, 1353, 1021 }));
         // Titles, subtitle when there is one, then the three parts of the default footer.
-        EXPECT_EQ(drawing.bands.size(), page.Title2Text.isEmpty() ? 4u : 5u);
-        EXPECT_EQ(drawing.bands.front().second.format, 0x875);
+        EXPECT_EQ(drawing.texts.size(), page.Title2Text.isEmpty() ? 4u : 5u);
+        EXPECT_EQ(drawing.texts.front().second.format, 0x875);
     }
 }
 
@@ -118,20 +118,20 @@ TEST(DrawPageTitles, FooterParts)
     s.TimeText = QStringLiteral("10:11:12");
     PageDrawing drawing;
     DrawPageTitles(s, preview, 1, 86, drawing);
-    ASSERT_EQ(drawing.bands.size(), 4u);
-    EXPECT_EQ(drawing.bands[1].second.text, s.TimeText);
-    EXPECT_EQ(drawing.bands[1].second.format, 0x876);
-    EXPECT_EQ(drawing.bands[2].second.format, 0x875);
-    EXPECT_EQ(drawing.bands[3].second.text, s.PageText);
-    EXPECT_EQ(drawing.bands[3].second.format, 0x874);
-    EXPECT_EQ(drawing.bands[3].first, (FontSpec { QStringLiteral("宋体"), 10, false }));
+    ASSERT_EQ(drawing.texts.size(), 4u);
+    EXPECT_EQ(drawing.texts[1].second.text, s.TimeText);
+    EXPECT_EQ(drawing.texts[1].second.format, 0x876);
+    EXPECT_EQ(drawing.texts[2].second.format, 0x875);
+    EXPECT_EQ(drawing.texts[3].second.text, s.PageText);
+    EXPECT_EQ(drawing.texts[3].second.format, 0x874);
+    EXPECT_EQ(drawing.texts[3].first, (FontSpec { QStringLiteral("宋体"), 10, false }));
 
     s.FootText = QStringLiteral("本店专用");
     PageDrawing custom;
     DrawPageTitles(s, preview, 1, 86, custom);
-    ASSERT_EQ(custom.bands.size(), 2u);
-    EXPECT_EQ(custom.bands[1].second.text, s.FootText);
-    EXPECT_EQ(custom.bands[1].second.format, 0x875);
+    ASSERT_EQ(custom.texts.size(), 2u);
+    EXPECT_EQ(custom.texts[1].second.text, s.FootText);
+    EXPECT_EQ(custom.texts[1].second.format, 0x875);
 }
 
 TEST(DrawGridPage, LaterPagesStartAtTheBodyEdges)

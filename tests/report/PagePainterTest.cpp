@@ -2,6 +2,7 @@
 #include "report/PrintClsMod.h"
 #include "report/ReportTestSupport.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -21,7 +22,7 @@ TEST(PagePainter, DrawingFlagsBecomeQtTextFlags)
         { 0x85A, Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PagePainter::qtTextFlags(c.format), c.flags) << std::hex << c.format;
+        EXPECT_EQ(qtTextFlags(c.format), c.flags) << std::hex << c.format;
 }
 
 TEST(PagePainter, PreviewPictureShowsOutlinedPages)
@@ -42,4 +43,72 @@ TEST(PagePainter, PreviewPictureShowsOutlinedPages)
     EXPECT_EQ(image.pixelColor(40, 86), QColor(0, 0, 0));
     EXPECT_EQ(image.pixelColor(40, 106), QColor(0, 0, 0));
     EXPECT_EQ(image.pixelColor(1200, 1800), QColor(255, 255, 255)); // pages with nothing to draw stay blank
+}
+
+// The same page goes on any device: laid out in twips (a printer layout) or in preview pixels, it
+// lands on an image at the image's own resolution, an inch being an inch on each.
+TEST(PagePainter, OnePageOnAnyDevice)
+{
+    const struct {
+        double unitsPerTwip; // the layout's units
+        int dpi; // the image's
+        int left; // where the cell's left and right sides land, pixels
+        int right;
+    } cases[] = {
+        { 1.0, 96, 96, 192 }, // a printer layout on the screen's resolution
+        { 1.0, 192, 192, 384 },
+        { 1.0 / 15, 96, 96, 192 }, // a preview layout
+        { 1.0 / 15, 288, 288, 576 },
+    };
+    for (const auto& c : cases) {
+        PageDrawing page;
+        page.scale = { c.unitsPerTwip, c.unitsPerTwip };
+        const auto u = [&](double twips) { return int(twips * c.unitsPerTwip + 0.5); };
+        // One inch in from the left, one inch wide, half an inch high.
+        page.cells.push_back({ { u(1440), u(720), u(2880), u(1440) }, QString(), 0x875 });
+        QImage image(c.dpi * 4, c.dpi * 2, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(c.dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(c.dpi / 0.0254));
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paint(page, painter);
+        painter.end();
+        const int middle = c.dpi * 3 / 4;
+        const std::string label = std::to_string(c.unitsPerTwip) + " at " + std::to_string(c.dpi);
+        EXPECT_EQ(image.pixelColor(c.left, middle), QColor(Qt::black)) << label;
+        EXPECT_EQ(image.pixelColor(c.right, middle), QColor(Qt::black)) << label;
+        EXPECT_EQ(image.pixelColor((c.left + c.right) / 2, middle), QColor(Qt::white)) << label;
+        EXPECT_EQ(image.pixelColor(c.left - 2, middle), QColor(Qt::white)) << label;
+    }
+}
+
+// A cell's text keeps its margin from both sides, and a text too long for its cell is cut there,
+// never drawn over the next cell.
+TEST(PagePainter, CellTextsStayInsideTheirMargins)
+{
+    PageDrawing page;
+    page.scale = { 1.0 / 15, 1.0 / 15 };
+    page.cellFont = { QStringLiteral("宋体"), 12, false };
+    const QString longText(40, QLatin1Char('8'));
+    page.cells.push_back({ { 10, 10, 110, 40 }, longText, 0x876 }); // right-aligned, far too long
+    page.cells.push_back({ { 110, 10, 210, 40 }, QString(), 0x874 });
+    QImage image(230, 50, QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(96 / 0.0254));
+    image.setDotsPerMeterY(qRound(96 / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paint(page, painter);
+    painter.end();
+    constexpr int margin = 2; // 2 points are 2.67 pixels at 96 dpi
+    const auto inkBetween = [&](int from, int to) {
+        for (int x = from; x <= to; ++x)
+            for (int y = 12; y < 39; ++y)
+                if (image.pixelColor(x, y) != QColor(Qt::white))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inkBetween(12 + margin, 108 - margin)); // the text is there
+    EXPECT_FALSE(inkBetween(11, 10 + margin - 1)); // but not in the margins
+    EXPECT_FALSE(inkBetween(110 - margin + 1, 109));
+    EXPECT_FALSE(inkBetween(111, 209)); // nor in the next cell
 }

@@ -137,3 +137,54 @@ TEST_F(PdfPrintTest, CustomFooterAndEmptyGrid)
     EXPECT_TRUE(text.contains(QStringLiteral("本店专用")));
     EXPECT_FALSE(text.contains(QStringLiteral("第-1-页")));
 }
+
+// Numbers in neighbouring cells are printed apart: each text keeps its margin from the line
+// between the cells, so the extracted words stay two words inside their own cells.
+TEST_F(PdfPrintTest, NeighbouringCellTextsKeepApart)
+{
+    const struct {
+        int leftAlignment; // of the cell on the left of the line; its text ends at the line
+        int rightAlignment; // of the cell on the right; its text starts at the line
+        const char* leftText;
+        const char* rightText;
+    } cases[] = {
+        { 7, 1, "123", "456" }, // right, centred | left, centred
+        { 6, 0, "7.50", "8.25" }, // right, top | left, top
+        { 9, 9, "2026", "x12" }, // general: a number goes right, a text left
+        { 8, 2, "99", "100" }, // right | left, both wrapped from the top
+    };
+    constexpr int ColWidth = 1200;
+    constexpr int BodyLeft = 10;
+    FlexGrid grid;
+    const int cols = 2 * int(std::size(cases));
+    reporttest::fillGrid(grid.grid(), 2, cols, ColWidth, 300);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        grid.grid().setColAlignment(2 * i, cases[i].leftAlignment);
+        grid.grid().setColAlignment(2 * i + 1, cases[i].rightAlignment);
+        grid.grid().setTextMatrix(1, 2 * i, QString::fromUtf8(cases[i].leftText));
+        grid.grid().setTextMatrix(1, 2 * i + 1, QString::fromUtf8(cases[i].rightText));
+    }
+    frm_PrinterConfig dialog;
+    dialog.MsfGrd = &grid;
+    dialog.Cmd_Ok->click();
+    ASSERT_EQ(m_printers->jobFiles().size(), 1u);
+    const std::vector<reporttest::PdfWord> words = reporttest::pdfWords(m_printers->jobFiles().back());
+    const auto find = [&](const char* text) -> const reporttest::PdfWord* {
+        for (const auto& w : words)
+            if (w.text == QString::fromUtf8(text))
+                return &w;
+        return nullptr;
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto& c = cases[i];
+        const double linePt = (BodyLeft + (2 * i + 1) * ColWidth) / 20.0;
+        const reporttest::PdfWord* left = find(c.leftText);
+        const reporttest::PdfWord* right = find(c.rightText);
+        ASSERT_TRUE(left && right) << c.leftText << " and " << c.rightText << " not read as two words";
+        EXPECT_LE(left->xMax, linePt - 1.5) << c.leftText;
+        EXPECT_GE(right->xMin, linePt + 1.5) << c.rightText;
+        // Neither leaves its own cell.
+        EXPECT_GE(left->xMin, linePt - ColWidth / 20.0) << c.leftText;
+        EXPECT_LE(right->xMax, linePt + ColWidth / 20.0) << c.rightText;
+    }
+}

@@ -3,7 +3,6 @@
 
 #include "support/AppFixture.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -31,7 +30,7 @@ TEST(PrintGrid, PageSelection)
     twoByTwo(grid);
     for (const auto& c : cases) {
         GridPrintSettings s;
-        reporttest::RecordingOutput printer(true);
+        reporttest::RecordingOutput printer;
         const GridPrintResult result = PrintGrid(s, &grid, printer, c.page);
         EXPECT_EQ(result.RowPages, 2);
         EXPECT_EQ(result.ColPages, 2);
@@ -39,11 +38,12 @@ TEST(PrintGrid, PageSelection)
         for (const PageDrawing& p : printer.pages)
             drawn.push_back(p.pageNumber);
         EXPECT_EQ(drawn, c.drawn) << "page " << c.page;
-        EXPECT_EQ(printer.newPages, int(c.drawn.size()));
-        EXPECT_EQ(printer.endDocs, 1);
+        EXPECT_EQ(printer.ends, 1);
         EXPECT_EQ(s.PaperSize, 9);
-        EXPECT_FLOAT_EQ(printer.pageWidth, 11907.0f); // the printer gets the laid-out page
-        EXPECT_FLOAT_EQ(printer.pageHeight, 16839.9f);
+        ASSERT_EQ(printer.jobs.size(), 1u);
+        EXPECT_FLOAT_EQ(printer.jobs[0].pageWidthTwips, 11907.0f); // the output gets the laid-out page
+        EXPECT_FLOAT_EQ(printer.jobs[0].pageHeightTwips, 16839.9f);
+        EXPECT_EQ(printer.jobs[0].allPages, c.drawn.size() > 1);
         EXPECT_EQ(s.PageText, QStringLiteral("第 - %1 - 页").arg(c.drawn.back()));
     }
 }
@@ -53,28 +53,25 @@ TEST(PrintGrid, PagesOnThePreviewPicture)
     FlexGridModel grid;
     reporttest::fillGrid(grid, 200, 3, 5000, 300); // 5 row pages, 2 column pages
     GridPrintSettings s;
-    reporttest::RecordingOutput picture(false);
-    picture.m_scale = { 1.0 / 15, 1.0 / 15 };
+    reporttest::RecordingPicture picture;
     const GridPrintResult result = PrintGrid(s, &grid, picture, 0);
     EXPECT_EQ(result.RowPages, 5);
-    EXPECT_EQ(picture.pictureWidth, 2.0 * 11907);
-    EXPECT_EQ(picture.pictureHeight, 2.0 * double(16839.9f));
-    // Only the pages inside the picture (two across, two down) are drawn, each outlined.
+    // Two A4 pages across and two down at 15 twips a pixel.
+    EXPECT_EQ(picture.image().size(), QSize(1588, 2245));
+    // Only the pages inside the picture (two across, two down) are drawn, each on its own paper.
     std::vector<int> drawn;
     for (const PageDrawing& p : picture.pages)
         drawn.push_back(p.pageNumber);
     EXPECT_EQ(drawn, (std::vector<int> { 1, 2, 6, 7 }));
-    ASSERT_EQ(picture.outlines.size(), 4u);
-    EXPECT_EQ(picture.outlines[1], (std::vector<double> { 0, 16840, 11907, 16840 + double(16839.9f) }));
-    EXPECT_EQ(picture.outlines[2][0], 11907);
+    EXPECT_EQ(picture.pages[1].paperTwips, QRectF(0, 16840, 11907, double(16839.9f)));
+    EXPECT_EQ(picture.pages[2].paperTwips.left(), 11907);
 
-    reporttest::RecordingOutput single(false);
-    single.m_scale = picture.m_scale;
+    reporttest::RecordingPicture single;
     PrintGrid(s, &grid, single, 8);
     ASSERT_EQ(single.pages.size(), 1u);
     EXPECT_EQ(single.pages[0].pageNumber, 8);
-    EXPECT_EQ(single.pictureWidth, 11907);
-    EXPECT_EQ(single.outlines[0][0], 0);
+    EXPECT_EQ(single.image().size(), QSize(794, 1123));
+    EXPECT_EQ(single.pages[0].paperTwips.topLeft(), QPointF(0, 0));
 }
 
 TEST(PrintGrid, EmptyGridsPrintTheirTitlesOnly)
@@ -89,12 +86,12 @@ TEST(PrintGrid, EmptyGridsPrintTheirTitlesOnly)
         reporttest::fillGrid(grid, c.rows, c.cols, 1000, 300, c.fixedRows);
         GridPrintSettings s;
         s.Title1Text = QStringLiteral("空表");
-        reporttest::RecordingOutput printer(true);
+        reporttest::RecordingOutput printer;
         const GridPrintResult result = PrintGrid(s, &grid, printer, 0);
         EXPECT_EQ(result.RowPages, 1);
         EXPECT_EQ(result.ColPages, 1);
         ASSERT_EQ(printer.pages.size(), 1u);
-        EXPECT_EQ(printer.pages[0].bands.front().second.text, QStringLiteral("空表"));
+        EXPECT_EQ(printer.pages[0].texts.front().second.text, QStringLiteral("空表"));
         EXPECT_EQ(printer.pages[0].cells.size(), size_t(c.rows > 0 ? c.fixedRows * c.cols : 0));
     }
 }
@@ -105,10 +102,11 @@ TEST(PrintGrid, FailuresComeBeforeAnythingIsDrawn)
     reporttest::fillGrid(grid, 10, 3, 1000, 300);
     grid.setColWidth(2, 20000);
     GridPrintSettings s;
-    reporttest::RecordingOutput printer(true);
+    reporttest::RecordingOutput printer;
     EXPECT_THROW(PrintGrid(s, &grid, printer, 0), PrintError);
+    EXPECT_TRUE(printer.jobs.empty());
     EXPECT_TRUE(printer.pages.empty());
-    EXPECT_EQ(printer.endDocs, 0);
+    EXPECT_EQ(printer.ends, 0);
 
     try {
         PrintGrid(s, nullptr, printer, 0);
@@ -127,7 +125,7 @@ TEST(PrintGrid, MergeModeOfTheGridIsApplied)
     grid.setMergeRow(1, true);
     grid.setMergeCells(flexMergeRestrictRows);
     GridPrintSettings s;
-    reporttest::RecordingOutput printer(true);
+    reporttest::RecordingOutput printer;
     PrintGrid(s, &grid, printer, 0);
     const auto& cells = printer.pages[0].cells; // column by column: rows 0, 1, 2
     EXPECT_EQ(cells[1].rect.left, 10);
@@ -164,17 +162,14 @@ TEST_F(ShowPrintErrorTest, ShowsNumberSourceAndDescription)
     }
 }
 
-TEST(PrintGrid, TwentyThousandRowsPaginateQuickly)
+// How long this takes is measured in bench/ReportBench.cpp.
+TEST(PrintGrid, TwentyThousandRowsPreviewOnePage)
 {
     FlexGridModel grid;
     reporttest::fillGrid(grid, 20001, 12, 1200, 255);
     GridPrintSettings s;
-    reporttest::RecordingOutput picture(false);
-    picture.m_scale = { 1.0 / 15, 1.0 / 15 };
-    QElapsedTimer timer;
-    timer.start();
+    reporttest::RecordingPicture picture;
     const GridPrintResult result = PrintGrid(s, &grid, picture, 1);
-    EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_EQ(result.ColPages, 2);
     EXPECT_GT(result.RowPages, 300);
     EXPECT_EQ(picture.pages.size(), 1u);

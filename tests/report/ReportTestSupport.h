@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -38,43 +39,34 @@ inline void fillGrid(
     grid.setRedraw(true);
 }
 
-// An output that keeps every page it is handed, for looking at layouts without painting.
+// An output that keeps every page it is handed, one page a sheet like a print job, for looking
+// at layouts without painting.
 class RecordingOutput : public report::PrintOutput {
 public:
-    explicit RecordingOutput(bool printer)
-        : m_printer(printer)
-    {
-    }
-    bool isPrinter() const override { return m_printer; }
     report::DeviceScale scale() const override { return m_scale; }
+    void begin(const report::ReportJob& job) override
+    {
+        jobs.push_back(job);
+    }
+    std::optional<QPointF> pageCorner(report::PageRef) const override { return QPointF(0, 0); }
     void drawPage(const report::PageDrawing& page) override { pages.push_back(page); }
-    bool setPage(double w, double h) override
-    {
-        pageWidth = w;
-        pageHeight = h;
-        return true;
-    }
-    void newPage() override { ++newPages; }
-    void endDoc() override { ++endDocs; }
-    void sizePicture(double w, double h) override
-    {
-        pictureWidth = w;
-        pictureHeight = h;
-    }
-    void clear() override { ++clears; }
-    void outlinePage(double l, double t, double r, double b) override { outlines.push_back({ l, t, r, b }); }
+    void end() override { ++ends; }
 
     report::DeviceScale m_scale { 1.0, 1.0 };
-    bool m_printer;
+    std::vector<report::ReportJob> jobs;
     std::vector<report::PageDrawing> pages;
-    double pageWidth = 0;
-    double pageHeight = 0;
-    int newPages = 0;
-    int endDocs = 0;
-    int clears = 0;
-    double pictureWidth = 0;
-    double pictureHeight = 0;
-    std::vector<std::vector<double>> outlines;
+    int ends = 0;
+};
+
+// The preview picture, keeping every page it draws.
+class RecordingPicture : public report::PictureOutput {
+public:
+    void drawPage(const report::PageDrawing& page) override
+    {
+        pages.push_back(page);
+        PictureOutput::drawPage(page);
+    }
+    std::vector<report::PageDrawing> pages;
 };
 
 // Output of a poppler tool on a file ("" when it could not run).
@@ -125,6 +117,32 @@ inline QString pdfText(const QString& file, int page = 0)
         args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
     args << file << QStringLiteral("-");
     return runTool(QStringLiteral("pdftotext"), args);
+}
+
+// A word as pdftotext -bbox places it, in points from the page's top-left corner.
+struct PdfWord {
+    QString text;
+    double xMin = 0;
+    double yMin = 0;
+    double xMax = 0;
+    double yMax = 0;
+};
+
+// The words of one page (1-based) with their boxes.
+inline std::vector<PdfWord> pdfWords(const QString& file, int page = 1)
+{
+    const QString html = runTool(QStringLiteral("pdftotext"),
+        { QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+            QString::number(page), file, QStringLiteral("-") });
+    static const QRegularExpression word(QString::fromLatin1(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    std::vector<PdfWord> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.push_back({ m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+            m.captured(4).toDouble() });
+    }
+    return words;
 }
 
 // Extracted text without spaces, with the CJK radical look-alikes read as the characters that
