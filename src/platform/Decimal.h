@@ -25,6 +25,8 @@
 
 namespace platform {
 
+// A text that is not a number, or a result beyond the range; shown as the program's own failure
+// ("Quorvella" as its source).
 class DecimalError : public SourcedError {
 public:
     enum class Kind { NotANumber, OutOfRange };

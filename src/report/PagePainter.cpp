@@ -1,6 +1,7 @@
 #include "report/PagePainter.h"
 
 #include "platform/FontMap.h"
+#include "platform/Geometry.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -11,6 +12,16 @@ namespace {
 
     constexpr double TwipsPerInch = 1440.0;
     constexpr double TwipsPerPoint = 20.0;
+
+    // Device pixels per twip. On the screen (widgets, pixmaps) a logical pixel is 15 twips, as in
+    // every window; printers, PDFs and images have their own resolution.
+    QPointF pixelsPerTwip(const QPaintDevice& device)
+    {
+        const int type = device.devType();
+        if (type == QInternal::Widget || type == QInternal::Pixmap)
+            return { 1.0 / platform::TwipsPerPixel, 1.0 / platform::TwipsPerPixel };
+        return { device.logicalDpiX() / TwipsPerInch, device.logicalDpiY() / TwipsPerInch };
+    }
 
     QRectF toRectF(const PrintRect& r) { return QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
@@ -63,9 +74,8 @@ void paint(const PageDrawing& page, QPainter& painter)
 {
     painter.save();
     if (const QPaintDevice* device = painter.device()) {
-        const double x = device->logicalDpiX() / TwipsPerInch / page.scale.unitsPerTwipX;
-        const double y = device->logicalDpiY() / TwipsPerInch / page.scale.unitsPerTwipY;
-        painter.scale(x, y);
+        const QPointF perTwip = pixelsPerTwip(*device);
+        painter.scale(perTwip.x() / page.scale.unitsPerTwipX, perTwip.y() / page.scale.unitsPerTwipY);
     }
     QPen outline(Qt::black);
     outline.setCosmetic(true);

@@ -13,8 +13,9 @@ constexpr double CellTextMarginPoints = 2.0;
 
 // Draws a laid-out page on whatever the painter paints on: a printer, a PDF, an image, a widget.
 // The painter's transform on entry places the page (the identity puts the page's origin at the
-// device's top-left corner); paint scales page units to device pixels from the device's logical
-// resolution, so a page laid out for one device can be drawn on any other. Cell outlines are one
+// device's top-left corner); paint scales page units to device pixels from the device's
+// resolution (on the screen 15 twips to a logical pixel, as in every window), so a page laid out
+// for one device can be drawn on any other. Cell outlines are one
 // device pixel wide; a cell's text keeps CellTextMarginPoints from the cell's sides and is clipped
 // there; free texts are drawn in their rectangles as laid out (a waybill's field stays where it
 // was calibrated). The painter's state is as it was afterwards.

@@ -3,6 +3,7 @@
 #include "report/ReportTestSupport.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -46,7 +47,8 @@ TEST(PagePainter, PreviewPictureShowsOutlinedPages)
 }
 
 // The same page goes on any device: laid out in twips (a printer layout) or in preview pixels, it
-// lands on an image at the image's own resolution, an inch being an inch on each.
+// lands on an image at the image's own resolution, an inch being an inch on each, and on the
+// screen at 15 twips a pixel, as the windows are laid out.
 TEST(PagePainter, OnePageOnAnyDevice)
 {
     const struct {
@@ -59,6 +61,7 @@ TEST(PagePainter, OnePageOnAnyDevice)
         { 1.0, 192, 192, 384 },
         { 1.0 / 15, 96, 96, 192 }, // a preview layout
         { 1.0 / 15, 288, 288, 576 },
+        { 1.0, 0, 96, 192 }, // a printer layout on a screen pixmap
     };
     for (const auto& c : cases) {
         PageDrawing page;
@@ -66,14 +69,23 @@ TEST(PagePainter, OnePageOnAnyDevice)
         const auto u = [&](double twips) { return int(twips * c.unitsPerTwip + 0.5); };
         // One inch in from the left, one inch wide, half an inch high.
         page.cells.push_back({ { u(1440), u(720), u(2880), u(1440) }, QString(), 0x875 });
-        QImage image(c.dpi * 4, c.dpi * 2, QImage::Format_RGB32);
-        image.setDotsPerMeterX(qRound(c.dpi / 0.0254));
-        image.setDotsPerMeterY(qRound(c.dpi / 0.0254));
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        paint(page, painter);
-        painter.end();
-        const int middle = c.dpi * 3 / 4;
+        QImage image;
+        if (c.dpi > 0) {
+            image = QImage(c.dpi * 4, c.dpi * 2, QImage::Format_RGB32);
+            image.setDotsPerMeterX(qRound(c.dpi / 0.0254));
+            image.setDotsPerMeterY(qRound(c.dpi / 0.0254));
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            paint(page, painter);
+        } else {
+            QPixmap pixmap(384, 192);
+            pixmap.fill(Qt::white);
+            QPainter painter(&pixmap);
+            paint(page, painter);
+            painter.end();
+            image = pixmap.toImage();
+        }
+        const int middle = (c.dpi > 0 ? c.dpi : 96) * 3 / 4;
         const std::string label = std::to_string(c.unitsPerTwip) + " at " + std::to_string(c.dpi);
         EXPECT_EQ(image.pixelColor(c.left, middle), QColor(Qt::black)) << label;
         EXPECT_EQ(image.pixelColor(c.right, middle), QColor(Qt::black)) << label;
