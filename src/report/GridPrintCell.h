@@ -10,28 +10,6 @@ namespace report {
 
 class FlexGridModel;
 
-// Text-drawing flags of a cell or band, the classic DrawText bits.
-namespace TextFlags {
-    constexpr int Left = 0x0;
-    constexpr int Center = 0x1;
-    constexpr int Right = 0x2;
-    constexpr int VCenter = 0x4;
-    constexpr int Bottom = 0x8;
-    constexpr int WordBreak = 0x10;
-    constexpr int SingleLine = 0x20;
-    constexpr int ExpandTabs = 0x40;
-    constexpr int NoPrefix = 0x800;
-} // namespace TextFlags
-
-// How many device units a twip is, across and down. The preview picture has 1/15 (screen
-// pixels); the printer layout is kept in twips (1) and scaled to the printer by the painter.
-struct DeviceScale {
-    double unitsPerTwipX = 1.0;
-    double unitsPerTwipY = 1.0;
-    double toUnitsX(double twips) const { return twips * unitsPerTwipX; }
-    double toUnitsY(double twips) const { return twips * unitsPerTwipY; }
-};
-
 // One grid cell as the report lays it out. Rectangles are device units from the top-left corner
 // of grid cell (0, 0). ColAlign and MergeColFlag are kept in row 0, MergeRowFlag in column 0.
 // The four run fields are the merge step's working state, -1 when the cell is in no run.

@@ -1,18 +1,10 @@
 #pragma once
 
+#include "report/PageDrawing.h"
+
 #include <QString>
 
 namespace report {
-
-// A rectangle as the drawing keeps it: left, top, right, bottom (right and bottom are edges,
-// not the last pixel inside), in device units of the output.
-struct PrintRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    friend bool operator==(const PrintRect&, const PrintRect&) = default;
-};
 
 // The report's settings: one record per print dialog, completed and updated in place by the
 // engine. Page sizes and body edges are twips; the three bands are device units of the output

@@ -2,44 +2,12 @@
 
 #include "report/GridPrintCell.h"
 
-#include <QColor>
 #include <QDateTime>
-#include <QRectF>
 #include <QString>
 
 #include <vector>
 
 namespace report {
-
-// A font as the report names it: a Windows face name (mapped when drawn), points, bold.
-struct FontSpec {
-    QString name;
-    double size = 9;
-    bool bold = false;
-    friend bool operator==(const FontSpec&, const FontSpec&) = default;
-};
-
-// A text to draw in a rectangle with text-drawing flags.
-struct PageText {
-    PrintRect rect;
-    QString text;
-    int format = 0;
-};
-
-// One laid-out page as plain data, ready for paint() on any device: free texts, each in its own
-// font (a report's title and footer bands, a waybill's fields), then outlined cells with their
-// texts in one font and colour (a report's grid), in drawing order. Rectangles are page units,
-// `scale` of them to a twip across and down; paperTwips is where the page's paper lies on the
-// output, in twips (the preview outlines it).
-struct PageDrawing {
-    int pageNumber = 0;
-    DeviceScale scale;
-    QRectF paperTwips;
-    std::vector<std::pair<FontSpec, PageText>> texts;
-    FontSpec cellFont;
-    QColor cellColor = Qt::black;
-    std::vector<PageText> cells;
-};
 
 // The grid's font as the cells are drawn in it.
 FontSpec gridFontSpec(const FlexGridModel& grid);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/PageLayout.h"
+#include "report/PageDrawing.h"
 
 class QPainter;
 class QFont;
