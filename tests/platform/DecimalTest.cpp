@@ -36,7 +36,7 @@ TEST(Decimal, ExactSumsAndDifferences)
     for (int i = 0; i < 10000; ++i)
         stock += d("0.1");
     EXPECT_EQ(stock, Decimal::fromInt(1000));
-    // An issue that empties the stock leaves exactly nothing.
+    // Goods out that empty the stock leave exactly nothing.
     EXPECT_TRUE((d("12.35") - d("10.1") - d("2.25")).isZero());
     EXPECT_LT(d("0.9999"), d("1"));
     EXPECT_GT(d("-0.5"), d("-0.5001"));
