@@ -27,12 +27,6 @@ namespace orders {
 
 namespace {
 
-    Frm_ChaXdata::ReportPrinter& reportPrinter()
-    {
-        static Frm_ChaXdata::ReportPrinter printer;
-        return printer;
-    }
-
     const QColor TotalsGreen = platform::fromWinColor(0x008000);
 
     QLabel* label(QWidget* parent, const QString& text, int left, int top)
@@ -64,8 +58,6 @@ namespace {
     }
 
 } // namespace
-
-void Frm_ChaXdata::setReportPrinter(ReportPrinter printer) { reportPrinter() = std::move(printer); }
 
 Frm_ChaXdata::Frm_ChaXdata(QWidget* parent)
     : QWidget(parent, Qt::Window)
@@ -273,11 +265,8 @@ void Frm_ChaXdata::XPBut_Print_Click()
         = orderReportTitles(chosenPeriod(), QDate::currentDate(), DTPicker2->date(), DTPicker3->date());
     // The print reports nothing of its own: the dialog shows its own messages, anything else is let go.
     try {
-        if (reportPrinter())
-            reportPrinter()(*MSFGrid1, titles, this);
-        else
-            report::frm_PrinterConfig::printReport(
-                MSFGrid1, titles.title1, titles.title2, report::flexAlignGeneral, this);
+        report::frm_PrinterConfig::printReport(
+            MSFGrid1, titles.title1, titles.title2, report::flexAlignGeneral, this);
     } catch (const std::exception&) {
     }
 }

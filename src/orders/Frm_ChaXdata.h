@@ -9,7 +9,6 @@
 
 #include <QWidget>
 #include <array>
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -32,11 +31,6 @@ class Frm_ChaXdata : public QWidget {
     Q_OBJECT
 public:
     explicit Frm_ChaXdata(QWidget* parent = nullptr);
-
-    // Hands the grid and titles to the report print dialog and waits until it closes. Tests put
-    // a recorder in its place; an empty function restores the dialog.
-    using ReportPrinter = std::function<void(report::FlexGrid& grid, const ReportTitles& titles, QWidget* parent)>;
-    static void setReportPrinter(ReportPrinter printer);
 
     QFrame* XPFrame1;
     QFrame* XPFrame4;

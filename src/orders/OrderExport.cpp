@@ -3,21 +3,14 @@
 #include "platform/DataFolder.h"
 #include "platform/office/OrderExportTemplate.h"
 #include "platform/office/Workbook.h"
+#include "platform/ui/Desktop.h"
 #include "report/FlexGridModel.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace orders {
 
 namespace {
-
-    WorkbookShower& workbookShower()
-    {
-        static WorkbookShower shower;
-        return shower;
-    }
 
     constexpr int LastExportedColumn = 11;
 
@@ -53,12 +46,9 @@ QString exportOrderGrid(const report::FlexGridModel& grid)
     return workingCopy;
 }
 
-void setWorkbookShower(WorkbookShower shower) { workbookShower() = std::move(shower); }
-
 void showWorkbook(const QString& path)
 {
-    const bool shown = workbookShower() ? workbookShower()(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    if (!shown)
+    if (!ui::openFile(path))
         throw office::WorkbookError(QStringLiteral("没有能打开“%1”的电子表格程序").arg(path));
 }
 

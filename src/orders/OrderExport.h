@@ -5,7 +5,6 @@
 // spreadsheet program for the user to go on with. The program never saves it again.
 
 #include <QString>
-#include <functional>
 
 namespace report {
 class FlexGridModel;
@@ -23,11 +22,8 @@ QString exportWorkingCopyPath();
 // copy is open in a spreadsheet program or cannot be written; an older copy then stays as it was.
 QString exportOrderGrid(const report::FlexGridModel& grid);
 
-// Opens a workbook with the desktop's spreadsheet program; false when none could be started.
-// Tests put a recorder in its place; an empty function restores the desktop.
-using WorkbookShower = std::function<bool(const QString& path)>;
-void setWorkbookShower(WorkbookShower shower);
-// Shows the workbook; throws office::WorkbookError when no program could open it.
+// Shows the workbook in the desktop's spreadsheet program; throws office::WorkbookError when no
+// program could open it.
 void showWorkbook(const QString& path);
 
 } // namespace orders

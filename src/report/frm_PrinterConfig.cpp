@@ -315,7 +315,7 @@ bool frm_PrinterConfig::printReport(
     dialog.Title1(title1);
     dialog.Title2(title2);
     dialog.PageFoot(QString());
-    dialog.exec();
+    ui::execModal(dialog);
     return true;
 }
 

@@ -16,9 +16,43 @@ namespace {
 
 } // namespace
 
-QString fetchAnnouncements(const std::function<void(const QString&)>& show)
+namespace {
+
+    // The steps after the download, on the text built so far.
+    QString showDownloaded(QString text, bool saved, const QString& localFile, const ShowProgress& show)
+    {
+        if (!saved) {
+            text += CrLf + QStringLiteral("    下载目标文件失败，请检查网络连接是否正常，并重试；") + CrLf
+                + QStringLiteral("    也可能目标文件不存在，请联系软件作者。");
+            show(text);
+            return text;
+        }
+
+        const QString stars(62, QLatin1Char('*'));
+        text += CrLf + QStringLiteral("目标文件已经下载结束，正在打开文件，请稍候 ...");
+        show(text);
+        QFile file(localFile);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(QStringLiteral("无法打开文件 %1").arg(localFile).toStdString());
+        const QStringList lines = textFileLines(platform::decodeGbk(file.readAll()));
+        file.close();
+
+        text += CrLf + QStringLiteral("最新公告内容如下：") + CrLf;
+        show(text);
+        text += CrLf + stars;
+        for (const QString& line : lines) {
+            show(text);
+            text += CrLf + line;
+        }
+        text += CrLf + stars;
+        show(text);
+        return text;
+    }
+
+} // namespace
+
+void fetchAnnouncements(QObject* context, ShowProgress show, FetchFinished finished)
 {
-    const QString stars(62, QLatin1Char('*'));
     QString text = QStringLiteral("请保证本计算机连接能正常连接互联网。");
     show(text);
     text += CrLf + QStringLiteral("程序正在尝试连接目标文件并下载，这个过程需要大约半分钟，请稍候 ...") + CrLf;
@@ -29,31 +63,18 @@ QString fetchAnnouncements(const std::function<void(const QString&)>& show)
         throw std::runtime_error(QStringLiteral("无法删除文件 %1").arg(localFile).toStdString());
     show(text);
 
-    if (!downloadToFile(AnnouncementSitePath, localFile)) {
-        text += CrLf + QStringLiteral("    下载目标文件失败，请检查网络连接是否正常，并重试；") + CrLf
-            + QStringLiteral("    也可能目标文件不存在，请联系软件作者。");
-        show(text);
-        return text;
-    }
-
-    text += CrLf + QStringLiteral("目标文件已经下载结束，正在打开文件，请稍候 ...");
-    show(text);
-    QFile file(localFile);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("无法打开文件 %1").arg(localFile).toStdString());
-    const QStringList lines = textFileLines(platform::decodeGbk(file.readAll()));
-    file.close();
-
-    text += CrLf + QStringLiteral("最新公告内容如下：") + CrLf;
-    show(text);
-    text += CrLf + stars;
-    for (const QString& line : lines) {
-        show(text);
-        text += CrLf + line;
-    }
-    text += CrLf + stars;
-    show(text);
-    return text;
+    downloadToFile(AnnouncementSitePath, localFile, context,
+        [text, localFile, show = std::move(show), finished = std::move(finished)](bool saved) {
+            QString shown = text;
+            std::exception_ptr failure;
+            try {
+                shown = showDownloaded(text, saved, localFile, show);
+            } catch (const std::exception&) {
+                failure = std::current_exception();
+            }
+            if (finished)
+                finished(shown, failure);
+        });
 }
 
 } // namespace shell

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <functional>
+
+class QObject;
 
 namespace shell {
 
@@ -12,8 +15,12 @@ inline const QString AnnouncementFileName = QStringLiteral("NowVer.txt");
 // Fetches the maker's announcements and builds the progress text shown while it runs: the
 // introduction, then either the announcement lines between two rows of asterisks or the two
 // failure lines. `show` receives the text so far after each step (lines joined by CR LF).
-// Returns the final text. Throws std::runtime_error when the old local copy cannot be removed
-// or the downloaded file cannot be read.
-QString fetchAnnouncements(const std::function<void(const QString&)>& show);
+// The steps up to the download run before this returns; the download runs on signals and the
+// rest follows when it is over, ending with `finished(finalText, nullptr)`, or with the failure
+// when the downloaded file cannot be read. Destroying `context` abandons the fetch.
+// Throws std::runtime_error, before any download, when the old local copy cannot be removed.
+using ShowProgress = std::function<void(const QString& text)>;
+using FetchFinished = std::function<void(const QString& text, std::exception_ptr failure)>;
+void fetchAnnouncements(QObject* context, ShowProgress show, FetchFinished finished);
 
 } // namespace shell

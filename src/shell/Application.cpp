@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 
+#include "platform/ui/ApplicationSetup.h"
 #include "shell/Frm_login.h"
 #include "shell/SystemSchema.h"
 
@@ -25,6 +26,7 @@ int runApplication(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorvella"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvella"));
+    ui::prepareApplication(app);
     // The program ends through its own exits (the login's exit, the main menu's close cross and
     // exit entry), not because some window happened to be the last one closed.
     QApplication::setQuitOnLastWindowClosed(false);

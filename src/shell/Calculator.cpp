@@ -1,6 +1,7 @@
 #include "shell/Calculator.h"
 
-#include <QProcess>
+#include "platform/ui/Desktop.h"
+
 #include <QStandardPaths>
 
 namespace shell {
@@ -20,7 +21,7 @@ bool startCalculator()
     const QString program = findCalculator();
     if (program.isEmpty())
         return false;
-    return QProcess::startDetached(program, {});
+    return ui::startProgram(program);
 }
 
 } // namespace shell

@@ -4,6 +4,7 @@
 #include "platform/Geometry.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "shell/Announcements.h"
@@ -11,8 +12,6 @@
 #include "shell/VersionCheck.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -101,6 +100,9 @@ Frm_NetOrvannet::Frm_NetOrvannet(QWidget* parent)
     lblVersion = transparentLabel(this, QStringLiteral("版本：") + VersionLabel, QColor(0, 0, 255));
     lblVersion->setFont(songFont(10.5, true));
     setGeometryTwips(lblVersion, 5520, 720, 3255, 225);
+    // The installed face runs taller and wider than the one the place was measured for; the label
+    // keeps its place and grows to its text, so the version is never cut off.
+    lblVersion->resize(lblVersion->size().expandedTo(lblVersion->sizeHint()));
 
     XPButton2 = new QPushButton(QStringLiteral("欢迎访问软件作者网站，了解更多产品信息"), this);
     setGeometryTwips(XPButton2, 240, 1200, 8775, 375);
@@ -173,20 +175,33 @@ void Frm_NetOrvannet::showProgress(const QString& text)
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Text2->setPlainText(shown);
     Text2->verticalScrollBar()->setValue(Text2->verticalScrollBar()->maximum());
-    QCoreApplication::processEvents();
 }
 
 void Frm_NetOrvannet::XPButton1_Click()
 {
+    // The button stays off until the fetch is over, so a second click cannot start another.
     if (m_fetching)
         return;
     m_fetching = true;
     XPButton1->setEnabled(false);
     Text2->clear();
     try {
-        fetchAnnouncements([this](const QString& text) { showProgress(text); });
-    } catch (const std::exception& e) {
-        ui::reportHandlerFailure(QStringLiteral("XPButton1_Click："), e, this);
+        fetchAnnouncements(
+            this, [this](const QString& text) { showProgress(text); },
+            [this](const QString&, std::exception_ptr failure) { fetchFinished(failure); });
+    } catch (const std::exception&) {
+        fetchFinished(std::current_exception());
+    }
+}
+
+void Frm_NetOrvannet::fetchFinished(std::exception_ptr failure)
+{
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            ui::reportHandlerFailure(QStringLiteral("XPButton1_Click："), e, this);
+        }
     }
     XPButton1->setEnabled(true);
     m_fetching = false;
@@ -205,20 +220,9 @@ void Frm_NetOrvannet::XPCheckBox1_Click()
 
 void Frm_NetOrvannet::XPButton2_Click()
 {
-    if (!openUrl(QUrl(siteBaseUrl())))
+    if (!ui::openUrl(QUrl(siteBaseUrl())))
         ui::message(
             QStringLiteral("调用浏览器错误！"), QStringLiteral("错误："), ui::Icon::Critical, ui::Buttons::Ok, this);
-}
-
-void Frm_NetOrvannet::closeEvent(QCloseEvent* event)
-{
-    // The download waits in a local event loop; closing (and deleting) the window under it
-    // would pull the window away from its own running handler.
-    if (m_fetching) {
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
 }
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <exception>
 
 class QCheckBox;
 class QFrame;
@@ -34,12 +35,10 @@ public slots:
     void XPCheckBox1_Click();
     void XPButton2_Click();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void Form_Load();
     void showProgress(const QString& text);
+    void fetchFinished(std::exception_ptr failure);
 
     bool m_fetching = false;
 };

@@ -1,7 +1,5 @@
 #include "shell/SiteClient.h"
 
-#include <QDesktopServices>
-#include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -15,12 +13,6 @@ namespace shell {
 namespace {
 
     std::chrono::milliseconds g_timeout { 10000 };
-
-    UrlOpener& urlOpener()
-    {
-        static UrlOpener opener;
-        return opener;
-    }
 
 } // namespace
 
@@ -38,36 +30,46 @@ std::chrono::milliseconds downloadTimeout() { return g_timeout; }
 
 void setDownloadTimeout(std::chrono::milliseconds timeout) { g_timeout = timeout; }
 
-bool downloadToFile(const QString& sitePath, const QString& localFile)
+namespace {
+
+    bool saveAnswer(QNetworkReply* reply, const QString& localFile)
+    {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
+            return false;
+        QSaveFile file(localFile);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(reply->readAll());
+        return file.commit();
+    }
+
+} // namespace
+
+void downloadToFile(
+    const QString& sitePath, const QString& localFile, QObject* context, std::function<void(bool saved)> done)
 {
-    QNetworkAccessManager manager;
+    // The outcome is delivered to the context; when the context goes, its connection goes with it
+    // at once and the download is dropped on the next turn of the event loop.
+    auto* manager = new QNetworkAccessManager;
+    QObject::connect(context, &QObject::destroyed, manager, &QObject::deleteLater);
     QNetworkRequest request(QUrl(siteBaseUrl() + sitePath));
     request.setTransferTimeout(static_cast<int>(g_timeout.count()));
-    QNetworkReply* reply = manager.get(request);
+    QNetworkReply* reply = manager->get(request);
 
     // The transfer timeout only counts silence; this one bounds the whole download, so an
-    // unreachable site never holds the program for longer than the timeout.
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    deadline.start(g_timeout);
-    if (!reply->isFinished())
-        loop.exec();
-    deadline.stop();
+    // unreachable site never keeps the outcome waiting longer than the timeout.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline->start(g_timeout);
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool answered = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-    const QByteArray body = answered ? reply->readAll() : QByteArray();
-    if (!answered)
-        return false;
-
-    QSaveFile file(localFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(body);
-    return file.commit();
+    QObject::connect(reply, &QNetworkReply::finished, context, [manager, reply, localFile, done = std::move(done)] {
+        const bool saved = saveAnswer(reply, localFile);
+        manager->deleteLater();
+        if (done)
+            done(saved);
+    });
 }
 
 QStringList textFileLines(const QString& text)
@@ -79,15 +81,6 @@ QStringList textFileLines(const QString& text)
     if (lines.last().isEmpty())
         lines.removeLast();
     return lines;
-}
-
-void setUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }
-
-bool openUrl(const QUrl& url)
-{
-    if (urlOpener())
-        return urlOpener()(url);
-    return QDesktopServices::openUrl(url);
 }
 
 } // namespace shell

@@ -4,9 +4,9 @@
 // announcements window opens. The address is one constant, overridden by $QUORVELLA_SITE.
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 #include <chrono>
 #include <functional>
 
@@ -22,20 +22,17 @@ QString siteBaseUrl();
 std::chrono::milliseconds downloadTimeout();
 void setDownloadTimeout(std::chrono::milliseconds timeout);
 
-// Fetches `sitePath` ("/NewVer.txt") from the site into `localFile`, waiting in a local event loop.
-// Only a 2xx answer within the timeout counts: then the body is written to the file and the
-// result is true. On every failure the file is not created, so its presence means success.
-bool downloadToFile(const QString& sitePath, const QString& localFile);
+// Starts fetching `sitePath` ("/NewVer.txt") from the site into `localFile` and returns at once:
+// the download runs on signals, so no window waits for it. Only a 2xx answer within the timeout
+// counts: then the body is written to the file. `done(saved)` runs from the event loop when the
+// download is over; on every failure the file is not created, so its presence means success.
+// Destroying `context` abandons the download, and `done` is not called.
+void downloadToFile(
+    const QString& sitePath, const QString& localFile, QObject* context, std::function<void(bool saved)> done);
 
 // The lines of a text file as a line-by-line reader gives them: lines end in CR LF (or a lone CR
 // or LF), a final line break ends the last line rather than starting another, and an empty text
 // has no line at all.
 QStringList textFileLines(const QString& text);
-
-// Opens a web address in the desktop's browser; false when that fails. Tests replace it so that
-// no browser starts; an empty function restores the desktop's.
-using UrlOpener = std::function<bool(const QUrl&)>;
-void setUrlOpener(UrlOpener opener);
-bool openUrl(const QUrl& url);
 
 } // namespace shell

@@ -4,8 +4,11 @@
 #include "platform/GbkText.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/ProgramExit.h"
 #include "shell/SiteClient.h"
+#include "shell/Startup.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <stdexcept>
@@ -24,24 +27,43 @@ QString newVersionNotice(const QString& newestVersion)
         + QStringLiteral("，请您在") + siteBaseUrl() + QStringLiteral("下载最新版本！");
 }
 
-void CheckVersionAtStart()
+namespace {
+
+    void judgeVersionFile(const QString& localFile)
+    {
+        QFile file(localFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            ui::message(startupFailureText(0, QStringLiteral("无法打开文件 %1").arg(localFile)), QString(),
+                ui::Icon::Critical, ui::Buttons::Ok);
+            endProgram();
+            return;
+        }
+        const QString newest = lastLine(platform::decodeGbk(file.readAll()));
+        file.close();
+        if (newest != VersionLabel)
+            ui::message(newVersionNotice(newest), QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::Ok);
+    }
+
+} // namespace
+
+void CheckVersionAtStart(std::function<void()> finished)
 {
     const QString localFile = platform::dataPath(VersionFileName);
     if (QFileInfo::exists(localFile) && !QFile::remove(localFile))
         throw std::runtime_error(QStringLiteral("无法删除文件 %1").arg(localFile).toStdString());
-    if (!VersionCheckOnStart)
+    if (!VersionCheckOnStart) {
+        if (finished)
+            finished();
         return;
-
-    if (!downloadToFile(VersionFileSitePath, localFile))
-        return;
-    QFile file(localFile);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("无法打开文件 %1").arg(localFile).toStdString());
-    const QString newest = lastLine(platform::decodeGbk(file.readAll()));
-    file.close();
-
-    if (newest != VersionLabel)
-        ui::message(newVersionNotice(newest), QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::Ok);
+    }
+    // The outcome belongs to the program, not to the login window, which may be gone by then.
+    downloadToFile(VersionFileSitePath, localFile, QCoreApplication::instance(),
+        [localFile, finished = std::move(finished)](bool saved) {
+            if (saved)
+                judgeVersionFile(localFile);
+            if (finished)
+                finished();
+        });
 }
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace shell {
 
@@ -18,9 +19,12 @@ QString lastLine(const QString& text);
 QString newVersionNotice(const QString& newestVersion);
 
 // The start-up version check, run as the last step of start-up. It always removes an old local
-// version file; when VersionCheckOnStart is set it fetches the maker's version file and, when its
-// last line is not this version, shows the notice. A failed download shows nothing.
-// Throws std::runtime_error when the old version file cannot be removed.
-void CheckVersionAtStart();
+// version file; when VersionCheckOnStart is set it starts fetching the maker's version file and
+// returns at once, so the login window never waits for the site. When the file arrives and its
+// last line is not this version, the notice shows over the window then in use; a failed download
+// shows nothing. `finished` runs when the check is over (at once when it is switched off).
+// Throws std::runtime_error when the old version file cannot be removed. A file that arrives but
+// cannot be read ends the program after the start-up's failure message.
+void CheckVersionAtStart(std::function<void()> finished = {});
 
 } // namespace shell

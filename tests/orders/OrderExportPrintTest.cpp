@@ -63,16 +63,22 @@ protected:
     void TearDown() override
     {
         window.reset();
-        orders::Frm_ChaXdata::setReportPrinter({});
         report::setPrinterSource(nullptr);
         AppFixture::TearDown();
     }
     void recordHandOffs()
     {
-        orders::Frm_ChaXdata::setReportPrinter(
-            [this](report::FlexGrid& grid, const orders::ReportTitles& titles, QWidget* parent) {
-                handOffs.push_back({ &grid, titles, parent });
-            });
+        // The report print dialog, filled in by the query window, is read back instead of shown.
+        dialogs.modal = [this](QDialog& shown) {
+            auto* dialog = qobject_cast<report::frm_PrinterConfig*>(&shown);
+            EXPECT_NE(dialog, nullptr);
+            if (dialog) {
+                const report::GridPrintSettings& settings = dialog->settings();
+                handOffs.push_back({ dialog->MsfGrd.data(),
+                    { settings.Title1Text, settings.Title2Text, settings.FootText }, dialog->parentWidget() });
+            }
+            return int(QDialog::Rejected);
+        };
     }
     void query(QueryPeriod period)
     {

@@ -24,19 +24,21 @@ namespace {
 
 class OrderExportTest : public testsupport::AppFixture {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        orders::setWorkbookShower([this](const QString& path) {
-            shown << path;
-            return showerAnswer;
-        });
-    }
     void TearDown() override
     {
         window.reset();
-        orders::setWorkbookShower({});
         AppFixture::TearDown();
+    }
+
+    // The files handed to the desktop's default program so far.
+    QStringList shown() const
+    {
+        QStringList paths;
+        for (const ui::DesktopRequest& request : desktop.requests) {
+            if (request.action == ui::DesktopAction::OpenUrl)
+                paths << request.target;
+        }
+        return paths;
     }
 
     // Lists every stored order in a fresh query window.
@@ -65,8 +67,6 @@ protected:
     }
 
     std::unique_ptr<orders::Frm_ChaXdata> window;
-    QStringList shown;
-    bool showerAnswer = true;
 };
 
 TEST_F(OrderExportTest, ListedOrdersFillRowsFromNineOnWithoutTheKey)
@@ -80,7 +80,7 @@ TEST_F(OrderExportTest, ListedOrdersFillRowsFromNineOnWithoutTheKey)
 
     EXPECT_TRUE(dialogs.messages.empty());
     const QString path = platform::dataPath("temp.xlsx");
-    EXPECT_EQ(shown, QStringList { path });
+    EXPECT_EQ(shown(), QStringList { path });
     const auto rows = sheetRows(path, 8, 12);
     EXPECT_EQ(rows[0].mid(0, 11), office::orderExportHeadings()); // the template's row 8 stays
     for (int i = 1; i <= 3; ++i) {
@@ -148,7 +148,7 @@ TEST_F(OrderExportTest, EachExportStartsFromAFreshCopyOfTheTemplate)
     const auto rows = sheetRows(platform::dataPath("temp.xlsx"), 9, 10);
     EXPECT_EQ(rows[0].at(1), "r0");
     EXPECT_EQ(rows[1], QStringList(12, QString()));
-    EXPECT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown().size(), 2);
 }
 
 TEST_F(OrderExportTest, AnEmptyGridExportsNothing)
@@ -157,7 +157,7 @@ TEST_F(OrderExportTest, AnEmptyGridExportsNothing)
     ASSERT_EQ(w.MSFGrid1->rows(), 1);
     w.XPButton1->click();
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(shown().isEmpty());
     EXPECT_FALSE(QFile::exists(platform::dataPath("temp.xlsx")));
 }
 
@@ -193,7 +193,8 @@ TEST_F(OrderExportTest, FailuresAreReportedAsSourceAndDescription)
         QFile::remove(platform::dataPath(".~lock.temp.xlsx#"));
         dialogs.messages.clear();
         c.arrange();
-        showerAnswer = c.showerAnswer;
+        desktop.answers.clear();
+        desktop.answer(c.showerAnswer);
         w.XPButton1->click();
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_TRUE(dialogs.messages[0].text.startsWith(QString::fromUtf8(c.expectedStart)))

@@ -40,7 +40,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        orders::Frm_ChaXdata::setReportPrinter({});
         AppFixture::TearDown();
     }
 

@@ -14,8 +14,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringEncoder>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -48,12 +50,24 @@ class AnnouncementTest : public testsupport::SiteFixture {
 protected:
     QString localFile() const { return platform::dataPath(QStringLiteral("NowVer.txt")); }
 
+    // Starts a fetch and lets the event loop run until it is over; returns the final text.
     QString fetch()
     {
         shown.clear();
-        return shell::fetchAnnouncements([this](const QString& text) { shown << text; });
+        bool over = false;
+        QString result;
+        shell::fetchAnnouncements(
+            &context, [this](const QString& text) { shown << text; },
+            [&](const QString& text, std::exception_ptr failure) {
+                EXPECT_FALSE(failure);
+                result = text;
+                over = true;
+            });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return over; }, 10000));
+        return result;
     }
 
+    QObject context;
     QStringList shown;
 };
 
@@ -126,6 +140,10 @@ TEST_F(AnnouncementWindowTest, ShowsItsCaptionsAndKeepsItsSize)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("软件最新公告"));
     EXPECT_EQ(window->lblVersion->text(), QStringLiteral("版本：Rwk-Zorq_Ver 8.5"));
+    // The version is shown whole, inside the window.
+    EXPECT_GE(window->lblVersion->width(), window->lblVersion->sizeHint().width());
+    EXPECT_GE(window->lblVersion->height(), window->lblVersion->sizeHint().height());
+    EXPECT_TRUE(window->rect().contains(window->lblVersion->geometry()));
     EXPECT_EQ(window->XPCheckBox1->text(), QStringLiteral("启用每次打开系统时获取最新版本号"));
     EXPECT_EQ(window->XPButton1->text(), QStringLiteral("下载公告文件(此功能需要连接到互联网)"));
     EXPECT_EQ(window->Label6->text(), QStringLiteral("软件作者最新程序版本号公告："));
@@ -140,6 +158,10 @@ TEST_F(AnnouncementWindowTest, DownloadButtonFillsTheTextAndComesBack)
     server.serve(QStringLiteral("/NewVer.txt"), 200, gbk(QStringLiteral("公告一\r\n")));
 
     window->XPButton1->click();
+    // The click returns at once with the introduction shown; the rest follows the download.
+    EXPECT_FALSE(window->XPButton1->isEnabled());
+    EXPECT_EQ(window->Text2->toPlainText(), shownForm(Intro));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->XPButton1->isEnabled(); }, 10000));
 
     EXPECT_EQ(window->Text2->toPlainText(), shownForm(successText({ QStringLiteral("公告一") })));
     EXPECT_TRUE(window->XPButton1->isEnabled());
@@ -206,15 +228,14 @@ TEST_F(AnnouncementWindowTest, SiteButtonOpensTheSiteOrReportsTheBrowser)
     for (const bool opens : { true, false }) {
         SCOPED_TRACE(opens);
         dialogs.messages.clear();
-        QList<QUrl> opened;
-        shell::setUrlOpener([&](const QUrl& url) {
-            opened << url;
-            return opens;
-        });
+        desktop.requests.clear();
+        desktop.answer(opens);
 
         window->XPButton2->click();
 
-        EXPECT_EQ(opened, QList<QUrl> { QUrl(server.baseUrl()) });
+        ASSERT_EQ(desktop.requests.size(), 1u);
+        EXPECT_EQ(desktop.requests[0].action, ui::DesktopAction::OpenUrl);
+        EXPECT_EQ(desktop.requests[0].target, server.baseUrl());
         if (opens) {
             EXPECT_TRUE(dialogs.messages.empty());
         } else {
@@ -226,27 +247,37 @@ TEST_F(AnnouncementWindowTest, SiteButtonOpensTheSiteOrReportsTheBrowser)
     }
 }
 
-TEST_F(AnnouncementWindowTest, WhileDownloadingTheButtonIsOffAndTheWindowStays)
+TEST_F(AnnouncementWindowTest, WhileDownloadingTheButtonIsOffAndASecondClickStartsNothing)
 {
     server.setSilent(true);
     shell::setDownloadTimeout(300ms);
-    bool closedDuring = true;
-    bool enabledDuring = true;
-    QTimer::singleShot(50, window.get(), [&] {
-        enabledDuring = window->XPButton1->isEnabled();
-        // A click that arrives while the first one waits starts nothing.
-        window->XPButton1_Click();
-        closedDuring = window->close();
-    });
 
     window->XPButton1->click();
+    EXPECT_FALSE(window->XPButton1->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests.isEmpty(); }, 5000));
+    window->XPButton1_Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->XPButton1->isEnabled(); }, 10000));
 
-    EXPECT_FALSE(enabledDuring);
-    EXPECT_FALSE(closedDuring);
     EXPECT_EQ(server.requests, QStringList { QStringLiteral("/NewVer.txt") });
     EXPECT_EQ(window->Text2->toPlainText(), shownForm(Intro + FailureLines));
-    EXPECT_TRUE(window->XPButton1->isEnabled());
-    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(AnnouncementWindowTest, ClosingTheWindowDuringTheDownloadDropsIt)
+{
+    server.setSilent(true);
+    shell::setDownloadTimeout(300ms);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<shell::Frm_NetOrvannet> watched = window.release();
+
+    watched->XPButton1->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests.isEmpty(); }, 5000));
+    EXPECT_TRUE(watched->close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 5000));
+    // Past the download's deadline nothing comes back to the closed window.
+    QTest::qWait(500);
+
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -161,15 +162,21 @@ TEST_F(LoginTest, ExitButtonEndsTheProgram)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(LoginTest, EnterInThePasswordMovesToTheLoginButtonWithoutLoggingIn)
+TEST_F(LoginTest, EnterInThePasswordMovesToTheLoginButtonAndASecondEnterLogsIn)
 {
-    shell::Frm_login* login = openLogin();
+    QPointer<shell::Frm_login> login = openLogin();
     choose(login, QStringLiteral("admin"));
     login->txtPassword->setFocus();
     shelltest::keyClick(login->txtPassword, Qt::Key_Return);
     EXPECT_TRUE(login->XPBut_XTDengLu->hasFocus());
     EXPECT_TRUE(CurrentUserName.isEmpty());
     EXPECT_TRUE(login->isVisible());
+
+    shelltest::keyClick(login->XPBut_XTDengLu, Qt::Key_Return);
+
+    EXPECT_EQ(CurrentUserName, QStringLiteral("admin"));
+    EXPECT_TRUE(login.isNull() || !login->isVisible());
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(LoginTest, ChoosingANameMovesToThePassword)

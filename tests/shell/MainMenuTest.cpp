@@ -296,16 +296,29 @@ TEST_F(CalculatorTest, NoCalculatorInstalledShowsTheFailure)
 
 TEST_F(CalculatorTest, TheFirstInstalledCalculatorStarts)
 {
-    const QString marker = m_bin.filePath(QStringLiteral("started"));
     addProgram("xcalc", m_bin.filePath(QStringLiteral("wrong")));
-    const QString galculator = addProgram("galculator", marker);
+    const QString galculator = addProgram("galculator", m_bin.filePath(QStringLiteral("started")));
     EXPECT_EQ(shell::findCalculator(), galculator);
 
     shell::Frm_NewMain* menu = openMenu();
     menu->OpenSideMenu(9);
+
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_TRUE(shelltest::waitFor([&] { return QFile::exists(marker); }, 5000));
-    EXPECT_FALSE(QFile::exists(m_bin.filePath(QStringLiteral("wrong"))));
+    ASSERT_EQ(desktop.requests.size(), 1u);
+    EXPECT_EQ(desktop.requests[0].action, ui::DesktopAction::StartProgram);
+    EXPECT_EQ(desktop.requests[0].target, galculator);
+    EXPECT_TRUE(desktop.requests[0].arguments.isEmpty());
+}
+
+TEST_F(CalculatorTest, ACalculatorThatDoesNotStartShowsTheFailure)
+{
+    addProgram("galculator", m_bin.filePath(QStringLiteral("started")));
+    desktop.answer(false);
+
+    openMenu()->OpenSideMenu(9);
+
+    EXPECT_EQ(desktop.requests.size(), 1u);
+    EXPECT_EQ(dialogs.texts(), QStringList { QStringLiteral("调用路径错误或不存在") });
 }
 
 } // namespace

@@ -88,7 +88,6 @@ protected:
     }
     void TearDown() override
     {
-        shell::setUrlOpener({});
         shell::setDownloadTimeout(std::chrono::seconds(10));
         qunsetenv("QUORVELLA_SITE");
         AppFixture::TearDown();

@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 #include "ShellWindowFixture.h"
+#include "SiteTestServer.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Settings.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using db::SettingsTable;
@@ -311,6 +313,70 @@ TEST_F(FreshStartTest, AFreshDataFolderShowsTheLoginWhereAdminLogsInWithoutAPass
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(endCalls, 0);
+}
+
+class SiteAtStartTest : public shelltest::ShellWindowFixture {
+protected:
+    void SetUp() override
+    {
+        ShellWindowFixture::SetUp();
+        ASSERT_TRUE(site.listening());
+        qputenv("QUORVELLA_SITE", site.baseUrl().toUtf8());
+        shell::setDownloadTimeout(std::chrono::milliseconds(300));
+        db::replaceSetting(appDb(), SettingsTable::Basic_beiyong, QStringLiteral("97"), QStringLiteral("1"));
+        closeForNewRun();
+    }
+    void TearDown() override
+    {
+        shell::setDownloadTimeout(std::chrono::seconds(10));
+        qunsetenv("QUORVELLA_SITE");
+        ShellWindowFixture::TearDown();
+    }
+
+    static void closeForNewRun()
+    {
+        AppConnection.reset();
+        ConnOpened = false;
+    }
+
+    static shell::Frm_login* visibleLogin()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<shell::Frm_login*>(window); found && found->isVisible())
+                return found;
+        }
+        return nullptr;
+    }
+
+    testsupport::SiteTestServer site;
+};
+
+TEST_F(SiteAtStartTest, TheLoginShowsAtOnceWhileTheSiteKeepsSilent)
+{
+    site.setSilent(true);
+
+    ASSERT_TRUE(shell::showLoginWindow());
+
+    EXPECT_NE(visibleLogin(), nullptr);
+    EXPECT_TRUE(dialogs.messages.empty());
+    ASSERT_TRUE(shelltest::waitFor([&] { return !site.requests.isEmpty(); }));
+    // Past the download's deadline the check gives up without a word.
+    QTest::qWait(800);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_NE(visibleLogin(), nullptr);
+}
+
+TEST_F(SiteAtStartTest, ANewerVersionIsAnnouncedOverTheLoginWhenTheFileArrives)
+{
+    site.serve(QStringLiteral("/Zorq_Ver.txt"), 200, "Rwk-Zorq_Ver 9.0\r\n");
+
+    ASSERT_TRUE(shell::showLoginWindow());
+
+    EXPECT_NE(visibleLogin(), nullptr);
+    EXPECT_TRUE(dialogs.messages.empty());
+    ASSERT_TRUE(shelltest::waitFor([&] { return !dialogs.messages.empty(); }));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Rwk-Zorq_Ver 9.0")));
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 #include "shell/SiteClient.h"
 #include "support/AppFixture.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 using namespace std::chrono_literals;
 
@@ -22,6 +22,14 @@ protected:
     }
 
     QString localFile() const { return platform::dataPath(QStringLiteral("Zorq_Ver.txt")); }
+
+    // Runs the start-up check and lets the event loop run until it is over.
+    void check()
+    {
+        bool over = false;
+        shell::CheckVersionAtStart([&] { over = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return over; }, 10000));
+    }
 
     void writeOldLocalFile() const
     {
@@ -64,7 +72,7 @@ TEST_F(VersionCheckTest, JudgesTheLastLineOfTheVersionFile)
         server.requests.clear();
         server.serve(QStringLiteral("/Zorq_Ver.txt"), c.status, c.body);
 
-        shell::CheckVersionAtStart();
+        check();
 
         EXPECT_EQ(server.requests, QStringList { QStringLiteral("/Zorq_Ver.txt") });
         EXPECT_EQ(QFileInfo::exists(localFile()), c.status == 200);
@@ -86,7 +94,7 @@ TEST_F(VersionCheckTest, SwitchedOffMakesNoRequestButRemovesTheOldFile)
     server.serve(QStringLiteral("/Zorq_Ver.txt"), 200, "Rwk-Zorq_Ver 9.0\r\n");
     VersionCheckOnStart = false;
 
-    shell::CheckVersionAtStart();
+    check();
 
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(localFile()));
@@ -96,7 +104,7 @@ TEST_F(VersionCheckTest, SwitchedOffMakesNoRequestButRemovesTheOldFile)
 TEST_F(VersionCheckTest, FailedDownloadRemovesTheOldFileAndStaysSilent)
 {
     writeOldLocalFile();
-    shell::CheckVersionAtStart();
+    check();
 
     EXPECT_EQ(server.requests, QStringList { QStringLiteral("/Zorq_Ver.txt") });
     EXPECT_FALSE(QFileInfo::exists(localFile()));
@@ -107,21 +115,31 @@ TEST_F(VersionCheckTest, SilentServerGivesUpAfterTheTimeout)
 {
     server.setSilent(true);
     shell::setDownloadTimeout(300ms);
-    QElapsedTimer clock;
-    clock.start();
 
-    shell::CheckVersionAtStart();
+    check();
 
-    EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_EQ(server.requests, QStringList { QStringLiteral("/Zorq_Ver.txt") });
     EXPECT_FALSE(QFileInfo::exists(localFile()));
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+TEST_F(VersionCheckTest, ReturnsAtOnceAndShowsTheNoticeWhenTheFileArrives)
+{
+    server.serve(QStringLiteral("/Zorq_Ver.txt"), 200, "Rwk-Zorq_Ver 9.0\r\n");
+    bool over = false;
+
+    shell::CheckVersionAtStart([&] { over = true; });
+
+    EXPECT_FALSE(over);
+    EXPECT_TRUE(dialogs.messages.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return over; }, 10000));
+    EXPECT_EQ(dialogs.texts(), QStringList { notice(QStringLiteral("Rwk-Zorq_Ver 9.0")) });
+}
+
 TEST_F(VersionCheckTest, UnreachableSiteStaysSilent)
 {
     qputenv("QUORVELLA_SITE", "http://127.0.0.1:1");
-    shell::CheckVersionAtStart();
+    check();
     EXPECT_FALSE(QFileInfo::exists(localFile()));
     EXPECT_TRUE(dialogs.messages.empty());
 }

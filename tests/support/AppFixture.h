@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QString>
@@ -10,7 +11,8 @@
 namespace testsupport {
 
 // A fresh data folder ($QUORVELLA_HOME) with a fresh encrypted database opened as AppConnection,
-// every table created and seeded, the shared globals reset and a dialog script installed.
+// every table created and seeded, the shared globals reset, and a dialog script and a desktop
+// script installed (nothing reaches the desktop).
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -20,6 +22,7 @@ protected:
 
     std::unique_ptr<QTemporaryDir> m_home;
     ui::DialogScript dialogs;
+    ui::DesktopScript desktop;
 };
 
 // Resets every shared global to its start value.

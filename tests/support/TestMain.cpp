@@ -1,10 +1,12 @@
+#include "platform/ui/ApplicationSetup.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
 // Every test program runs on Qt's offscreen platform with a 1280x1024 screen at 96 dpi, so
-// window geometry is the same on every machine.
+// window geometry is the same on every machine, and in Chinese whatever the machine's locale.
 int main(int argc, char** argv)
 {
     QString config;
@@ -26,6 +28,7 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("quorvella"));
         QApplication::setApplicationDisplayName(QStringLiteral("Quorvella"));
+        ui::prepareApplication(app);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }

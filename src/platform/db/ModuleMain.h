@@ -8,8 +8,10 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 #include <memory>
+
+// Only a pointer to it is kept here; the windows that set and read it include it themselves.
+class QWidget;
 
 inline std::unique_ptr<db::Database> AppConnection;
 // The file and key the shared connection and every window's own connection open.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -54,6 +55,16 @@ QMessageBox::StandardButtons toQt(Buttons buttons)
         return QMessageBox::Ok;
     }
 }
+    // A dialog without a parent of its own belongs to the window the user works in, so that a
+    // window manager places it over that window rather than anywhere on the screen.
+    QWidget* ownerOr(QWidget* parent)
+    {
+        if (parent)
+            return parent;
+        if (QWidget* modal = QApplication::activeModalWidget())
+            return modal;
+        return QApplication::activeWindow();
+    }
 } // namespace
 
 DialogScript::DialogScript() { g_script = this; }
@@ -83,7 +94,7 @@ Answer message(const QString& text, const QString& title, Icon icon, Buttons but
         return a;
     }
     QMessageBox box(toQt(icon), title.isEmpty() ? QApplication::applicationDisplayName() : title, text,
-        toQt(buttons), parent);
+        toQt(buttons), ownerOr(parent));
     switch (box.exec()) {
     case QMessageBox::Cancel:
         return Answer::Cancel;
@@ -108,7 +119,7 @@ QString openFileName(QWidget* parent, const QString& caption, const QString& dir
         g_script->fileNames.pop_front();
         return name;
     }
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    return QFileDialog::getOpenFileName(ownerOr(parent), caption, dir, filter);
 }
 
 QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
@@ -121,7 +132,7 @@ QString saveFileName(QWidget* parent, const QString& caption, const QString& dir
         g_script->fileNames.pop_front();
         return name;
     }
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return QFileDialog::getSaveFileName(ownerOr(parent), caption, dir, filter);
 }
 
 std::optional<QColor> chooseColor(QWidget* parent, const QString& title, const QColor& initial)
@@ -134,10 +145,17 @@ std::optional<QColor> chooseColor(QWidget* parent, const QString& title, const Q
         g_script->colors.pop_front();
         return c;
     }
-    const QColor c = QColorDialog::getColor(initial, parent, title);
+    const QColor c = QColorDialog::getColor(initial, ownerOr(parent), title);
     if (!c.isValid())
         return std::nullopt;
     return c;
+}
+
+int execModal(QDialog& dialog)
+{
+    if (g_script && g_script->modal)
+        return g_script->modal(dialog);
+    return dialog.exec();
 }
 
 } // namespace ui

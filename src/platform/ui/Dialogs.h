@@ -8,9 +8,11 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
+class QDialog;
 class QWidget;
 
 namespace ui {
@@ -20,7 +22,7 @@ enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class Answer { Ok, Cancel, Yes, No, Retry };
 
 // Shows a message box. An empty title shows the program's name, as a message without a title
-// of its own does.
+// of its own does. Without a parent the box belongs to the active window, so it opens over it.
 Answer message(const QString& text, const QString& title = {}, Icon icon = Icon::None,
     Buttons buttons = Buttons::Ok, QWidget* parent = nullptr);
 
@@ -31,6 +33,10 @@ QString saveFileName(QWidget* parent, const QString& caption, const QString& dir
 // A colour dialog; nothing when cancelled.
 std::optional<QColor> chooseColor(QWidget* parent, const QString& title, const QColor& initial = Qt::white);
 
+// Shows one of the program's own dialogs modally and returns its result (QDialog::DialogCode).
+// What the dialog was asked is read back from it by the caller after this returns.
+int execModal(QDialog& dialog);
+
 struct RecordedMessage {
     QString text;
     QString title;
@@ -38,8 +44,10 @@ struct RecordedMessage {
     Buttons buttons;
 };
 
-// The test stand-in. While one is installed no real dialog opens. Unqueued questions get the
-// first button's answer; unqueued file and colour dialogs count as cancelled.
+// The test stand-in. While one is installed no message box or standard dialog opens. Unqueued
+// questions get the first button's answer; unqueued file and colour dialogs count as cancelled.
+// The program's own modal dialogs run as usual unless `modal` is set: then each is handed to it
+// (filled in, not shown) and its answer is the dialog's result.
 class DialogScript {
 public:
     DialogScript();
@@ -56,6 +64,7 @@ public:
     std::deque<Answer> answers;
     std::deque<QString> fileNames;
     std::deque<std::optional<QColor>> colors;
+    std::function<int(QDialog&)> modal;
 
     // Texts of all messages so far, for quick assertions.
     QStringList texts() const;

@@ -1,0 +1,59 @@
+#include "platform/ui/ApplicationSetup.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPushButton>
+#include <QTranslator>
+
+namespace ui {
+
+namespace {
+
+    // Qt presses a focused push button with Enter only inside dialogs; windows of this program
+    // that are not dialogs expect it too (Enter on the login button logs in).
+    class EnterPressesFocusedButton : public QObject {
+    public:
+        using QObject::QObject;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::KeyPress)
+                return false;
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+                return false;
+            if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+                return false;
+            auto* button = qobject_cast<QPushButton*>(watched);
+            if (!button || !button->isEnabled() || !button->hasFocus())
+                return false;
+            // Holding the key down presses the button once.
+            if (!key->isAutoRepeat())
+                button->click();
+            return true;
+        }
+    };
+
+} // namespace
+
+bool loadQtChineseTranslations(QApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QApplication::installTranslator(translator);
+}
+
+void prepareApplication(QApplication& app)
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    loadQtChineseTranslations(app);
+    app.installEventFilter(new EnterPressesFocusedButton(&app));
+}
+
+} // namespace ui
