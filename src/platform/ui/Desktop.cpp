@@ -4,9 +4,11 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <optional>
 
 namespace ui {
 
@@ -30,6 +32,48 @@ namespace {
             *failure = reason;
     }
 
+    // The desktop's default program for a kind of file or address ("x-scheme-handler/http"), as
+    // xdg-open chooses it; empty when there is none. Nothing is known without xdg-mime.
+    std::optional<QString> defaultProgramFor(const QString& type)
+    {
+        const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+        if (xdgMime.isEmpty())
+            return std::nullopt;
+        QProcess query;
+        query.start(xdgMime, { QStringLiteral("query"), QStringLiteral("default"), type });
+        if (!query.waitForFinished(5000))
+            return std::nullopt;
+        return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+    }
+
+    // The browsers xdg-open falls back on for a web address: $BROWSER, then the usual names.
+    bool browserInstalled()
+    {
+        QStringList names = qEnvironmentVariable("BROWSER").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        names << QStringLiteral("x-www-browser") << QStringLiteral("firefox") << QStringLiteral("firefox-esr")
+              << QStringLiteral("chromium") << QStringLiteral("google-chrome") << QStringLiteral("epiphany")
+              << QStringLiteral("konqueror") << QStringLiteral("www-browser");
+        for (const QString& name : names) {
+            if (!QStandardPaths::findExecutable(name.section(QLatin1Char(' '), 0, 0)).isEmpty())
+                return true;
+        }
+        return false;
+    }
+
+    // The desktop's opener starts a program and goes away, so whether that program came up never
+    // comes back; asking first whether the desktop has a program for the address at all lets the
+    // caller say so instead of nothing happening.
+    bool desktopHasProgramFor(const QUrl& url)
+    {
+        const QString type = url.isLocalFile() ? QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name()
+                                               : QStringLiteral("x-scheme-handler/") + url.scheme();
+        const std::optional<QString> program = defaultProgramFor(type);
+        if (!program || !program->isEmpty())
+            return true;
+        const bool webAddress = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+        return webAddress && browserInstalled();
+    }
+
 } // namespace
 
 DesktopScript::DesktopScript() { g_script = this; }
@@ -44,7 +88,7 @@ bool openUrl(const QUrl& url)
 {
     if (g_script)
         return scripted(DesktopAction::OpenUrl, url.isLocalFile() ? url.toLocalFile() : url.toString(), {});
-    return QDesktopServices::openUrl(url);
+    return desktopHasProgramFor(url) && QDesktopServices::openUrl(url);
 }
 
 bool openFile(const QString& path) { return openUrl(QUrl::fromLocalFile(path)); }

@@ -15,7 +15,8 @@ class QUrl;
 
 namespace ui {
 
-// Opens a web address or a file URL with the desktop's default program; false when none could.
+// Opens a web address or a file URL with the desktop's default program; false when the desktop
+// has no program for it (no browser, no program for that kind of file) or none could be started.
 bool openUrl(const QUrl& url);
 // Opens a local file with the desktop's default program for its kind; false when none could.
 bool openFile(const QString& path);

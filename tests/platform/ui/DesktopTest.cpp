@@ -88,6 +88,18 @@ TEST_F(DesktopTest, AStartedProgramRunsOnItsOwn)
     EXPECT_FALSE(ui::startProgram(QString()));
 }
 
+TEST_F(DesktopTest, AnAddressNoProgramOpensIsRefusedWithoutStartingAnything)
+{
+    const QString file = path(QStringLiteral("data.quorvella-nothing"));
+    QFile touched(file);
+    ASSERT_TRUE(touched.open(QIODevice::WriteOnly));
+    touched.write(QByteArray(64, '\x01'));
+    touched.close();
+
+    EXPECT_FALSE(ui::openUrl(QUrl(QStringLiteral("quorvella-nothing:somewhere"))));
+    EXPECT_FALSE(ui::openFile(file));
+}
+
 TEST_F(DesktopTest, OfficeRunsWithoutWindowsInAProfileOfItsOwn)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
