@@ -26,7 +26,7 @@ ReportTitles orderReportTitles(QueryPeriod period, QDate today, QDate from, QDat
         titles.title2 = DatePrefix + today.toString(IsoDate) + LineEnd;
         break;
     case QueryPeriod::TimeSpan: {
-        const QLocale locale = QLocale::system();
+        const QLocale locale; // the program's (Chinese), not the machine's
         titles.title2 = DatePrefix + locale.toString(from, QLocale::ShortFormat) + QStringLiteral("---")
             + locale.toString(to, QLocale::ShortFormat) + LineEnd;
         break;

@@ -19,14 +19,15 @@ FontSpec gridFontSpec(const FlexGridModel& grid)
     return { font.family(), size, false };
 }
 
-QString footerDateText(const QDate& date) { return QLocale::system().toString(date, QLocale::ShortFormat); }
+// The program's locale (Chinese), not the machine's.
+QString footerDateText(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
 
 QString footerTimeText(const QTime& time)
 {
     // The long time form without a time zone.
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
     format.remove(QLatin1Char('t'));
-    return QLocale::system().toString(time, format.trimmed());
+    return QLocale().toString(time, format.trimmed());
 }
 
 void DrawPageTitles(GridPrintSettings& s, const DeviceScale& scale, int x0, int y0, PageDrawing& page)

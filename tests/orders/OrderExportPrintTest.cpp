@@ -26,7 +26,6 @@ namespace {
 
 TEST(OrderReportTitles, SubtitleNamesThePeriodChosen)
 {
-    const QLocale locale = QLocale::system();
     struct Case {
         QueryPeriod period;
         QDate today;
@@ -40,8 +39,7 @@ TEST(OrderReportTitles, SubtitleNamesThePeriodChosen)
         { QueryPeriod::ThisMonth, { 2024, 2, 10 }, {}, {}, "日期:2024-02-01---2024-02-29\r\n" },
         { QueryPeriod::ThisYear, { 2026, 12, 12 }, {}, {}, "日期:2026-01-01---2026-12-31\r\n" },
         { QueryPeriod::TimeSpan, { 2026, 12, 12 }, { 2026, 3, 1 }, { 2026, 3, 15 },
-            "日期:" + locale.toString(QDate(2026, 3, 1), QLocale::ShortFormat) + "---"
-                + locale.toString(QDate(2026, 3, 15), QLocale::ShortFormat) + "\r\n" },
+            "日期:2026/3/1---2026/3/15\r\n" },
     };
     for (const Case& c : cases) {
         const orders::ReportTitles titles = orders::orderReportTitles(c.period, c.today, c.from, c.to);

@@ -134,6 +134,12 @@ TEST(DrawPageTitles, FooterParts)
     EXPECT_EQ(custom.texts[1].second.format, 0x875);
 }
 
+TEST(DrawPageTitles, FooterDateAndTimeAreChineseWhateverTheMachine)
+{
+    EXPECT_EQ(footerDateText(QDate(2026, 3, 1)), QStringLiteral("2026/3/1"));
+    EXPECT_EQ(footerTimeText(QTime(9, 5, 7)), QStringLiteral("09:05:07"));
+}
+
 TEST(DrawGridPage, LaterPagesStartAtTheBodyEdges)
 {
     // Three columns of 6000 twips on A4 upright (body 11887 wide): one column pair per page.
