@@ -2,7 +2,8 @@
 
 // A tiny HTTP server on 127.0.0.1 standing in for the maker's web site. It answers GET requests
 // from a table of paths (anything else gets 404), or, when told to stay silent, reads requests
-// and never answers. It runs on the test's thread and is served by the download's own event loop.
+// and never answers. It runs on the test's thread and is served while the test waits for the
+// download's outcome in the event loop.
 
 #include "shell/SiteClient.h"
 #include "support/AppFixture.h"
