@@ -139,6 +139,6 @@ void Frm_RiLi::MonthView1_SelChange() { showSelectedDate(); }
 void Frm_RiLi::showSelectedDate()
 {
     const QDate selected = MonthView1->selectedDate();
-    Label7->setText(QLocale::system().toString(selected, QLocale::ShortFormat));
+    Label7->setText(QLocale().toString(selected, QLocale::ShortFormat));
     Label8->setText(shell::LunarDateText(selected));
 }

@@ -27,7 +27,8 @@ TEST(FrmRiLiTest, ShowsTodayAndFollowsTheSelection)
     EXPECT_EQ(window.Label8->text(), LunarDateText(today));
 
     window.MonthView1->setSelectedDate(QDate(2011, 9, 4));
-    EXPECT_EQ(window.Label7->text(), QLocale::system().toString(QDate(2011, 9, 4), QLocale::ShortFormat));
+    // The program speaks Chinese whatever the machine's locale: the short date is zh_CN's.
+    EXPECT_EQ(window.Label7->text(), QStringLiteral("2011/9/4"));
     EXPECT_EQ(window.Label8->text(), QStringLiteral("辛卯年(兔) 八月初七"));
 
     window.MonthView1->setSelectedDate(QDate(1900, 6, 1));
