@@ -6,6 +6,7 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Settings.h"
 #include "shell/MenuPictureStore.h"
+#include "waybill/WaybillSchema.h"
 
 namespace shell {
 
@@ -30,6 +31,7 @@ void registerAllSchemas()
     db::registerSchema({ "orders", orders::createOrderTables, nullptr });
     db::registerSchema({ "shippingItems", orders::createItemTables, nullptr });
     db::registerSchema({ "customerArchive", orders::createArchiveTables, nullptr });
+    db::registerSchema({ "waybill", waybill::createWaybillTables, nullptr });
 }
 
 } // namespace shell

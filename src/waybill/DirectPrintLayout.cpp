@@ -1,0 +1,104 @@
+#include "waybill/DirectPrintLayout.h"
+
+#include "platform/GbkText.h"
+#include "waybill/carriers/CarrierDefinition.h"
+
+namespace waybill {
+
+namespace {
+
+    // A 16-bit sum or difference of whole twips; out of range, the waybill cannot be drawn.
+    int add16(int a, int b)
+    {
+        const std::optional<int> sum = nearestInt16(double(a) + double(b));
+        if (!sum)
+            throw WaybillDrawError();
+        return *sum;
+    }
+
+    int checked16(double value)
+    {
+        const std::optional<int> whole = nearestInt16(value);
+        if (!whole)
+            throw WaybillDrawError();
+        return *whole;
+    }
+
+    QString trimBlanks(const QString& text)
+    {
+        qsizetype begin = 0;
+        qsizetype end = text.size();
+        while (begin < end && text.at(begin) == QLatin1Char(' '))
+            ++begin;
+        while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+            --end;
+        return text.mid(begin, end - begin);
+    }
+
+} // namespace
+
+WaybillDrawError::WaybillDrawError(const QString& field)
+    : SourcedError(QString::fromLatin1(platform::ProgramErrorSource), messageText())
+    , m_field(field)
+{
+}
+
+bool isDoubleByte(char32_t character)
+{
+    if (character < 0x80)
+        return false;
+    return platform::gbkByteCount(QString::fromUcs4(&character, 1)) == 2;
+}
+
+std::vector<Glyph> layoutText(int x, int y, double fontSize, const QString& text)
+{
+    const int x0 = checked16(x);
+    const int y0 = checked16(y);
+    // Each step is rounded on its own, so no fraction carries over: at size 10, 198 and 99.
+    const double advance = (fontSize - 9.12) * 20 + 180;
+    std::vector<Glyph> glyphs;
+    int p = x0;
+    const QString trimmed = trimBlanks(text);
+    for (const char32_t character : trimmed.toUcs4()) {
+        // The limits are worked out only as far as the choice needs them, as the running
+        // position asks: a waybill whose text stays on the first line never needs the third.
+        Glyph glyph;
+        glyph.text = QString::fromUcs4(&character, 1);
+        if (p <= add16(x0, LineWidthTwips)) {
+            glyph.x = p;
+            glyph.y = y0;
+        } else if (p <= add16(x0, 2 * LineWidthTwips)) {
+            glyph.x = add16(p, -LineWidthTwips);
+            glyph.y = add16(y0, LinePitchTwips);
+        } else {
+            glyph.x = add16(p, -2 * LineWidthTwips);
+            glyph.y = add16(y0, 2 * LinePitchTwips);
+        }
+        glyphs.push_back(std::move(glyph));
+        p = checked16(p + (isDoubleByte(character) ? advance : advance / 2));
+    }
+    return glyphs;
+}
+
+std::vector<Glyph> layoutWaybill(const CarrierDefinition& carrier, const WaybillBoxes& boxes, const PrintOffsets& offsets)
+{
+    std::vector<Glyph> glyphs;
+    for (const QString& name : carrier.printOrder) {
+        const WaybillField* field = carrier.field(name);
+        FieldBox box { field->design.left, field->design.top, QString() };
+        if (const auto it = boxes.constFind(name); it != boxes.constEnd())
+            box = it.value();
+        try {
+            const int x = checked16(offsets.rightTwips + box.left);
+            const int y = checked16(offsets.downTwips + box.top);
+            std::vector<Glyph> fieldGlyphs = layoutText(x, y, WaybillFontSize, box.text);
+            glyphs.insert(glyphs.end(), std::make_move_iterator(fieldGlyphs.begin()),
+                std::make_move_iterator(fieldGlyphs.end()));
+        } catch (const WaybillDrawError&) {
+            throw WaybillDrawError(name);
+        }
+    }
+    return glyphs;
+}
+
+} // namespace waybill

@@ -1,0 +1,183 @@
+#pragma once
+
+// What sets one express carrier's waybill apart from another's: its name (and the table, column
+// and file names made from it), its fields with their boxes on the waybill picture, the order the
+// direct print walks them, what fills them and what empties them, and the placeholders of its
+// word-processor template. The waybill window, its layout table, its printing and its records are
+// written once over this description; a carrier is added by adding a definition (data), not code.
+//
+// Positions and sizes are twips on the waybill picture (1440 to the inch); a box's Left and Top
+// are also where its field is printed. Field names are, letter for letter, the record table's and
+// the layout table's column names and the end of the box control's name.
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace waybill {
+
+// A box's place and size in twips on the waybill picture.
+struct BoxGeometry {
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+};
+
+enum class BoxKind {
+    Text, // single-line text box
+    MultiLineText, // multi-line text box with a vertical scroll bar
+    Combo, // drop-down combo box: free typing plus a list
+};
+
+// Which input colour a box takes.
+enum class Side { Sender, Receiver };
+
+// Where the list of a combo box comes from.
+enum class ComboItems {
+    None, // not a combo box
+    SenderNames, // the sender names, read when the window opens
+    Provinces, // the fixed list provinceNames()
+    Unfilled, // a list nothing fills (its choice still starts the company look-up)
+};
+
+struct WaybillField {
+    QString name;
+    QString box; // "Text_" or "Combo_" + name; the prefix does not tell the kind
+    BoxKind kind = BoxKind::Text;
+    ComboItems items = ComboItems::None;
+    BoxGeometry design; // the geometry the box is created with
+    QString initialText; // what the box holds before anything fills it
+    bool stored = true; // has a column in the record table
+    bool printed = true; // drawn by the direct print (then it appears in the print order)
+    bool cleared = false; // emptied after a print that appended a record
+};
+
+// A box that gets today's date when the window opens, in a QDate::toString format.
+struct DateBox {
+    QString field;
+    QString format;
+};
+
+// A column of the sender defaults Basic_beizhu copied into a field's box when the window opens.
+struct SenderDefault {
+    QString column;
+    QString field;
+};
+
+// A member of the text-box array Text_Add that stands in for a combo box while calibrating.
+struct ComboProxy {
+    int index = 0; // Text_Add(index)
+    QString field; // the combo field it stands in for
+    QString hint; // the text it shows while calibrating
+    BoxGeometry design;
+};
+
+// A column of a picked or looked-up row and the field whose box receives it.
+struct ColumnTarget {
+    QString column;
+    QString field;
+};
+
+// A row chosen through the selection dialog (a picker) or found by a box's text (the company
+// look-up): the columns read, in the order the dialog shows them, and the boxes they fill.
+struct RowSource {
+    QString trigger; // the field whose box starts it
+    QString table;
+    QStringList columns; // select list; the dialog's result1.. follow this order
+    QString keyColumn; // look-up only: compared with the trigger box's text
+    QString orderBy; // empty: the order the database gives
+    QString title; // picker only: the dialog's prompt
+    std::vector<ColumnTarget> targets; // in the order the boxes are filled
+};
+
+// The sender-name combo box and the boxes that follow an entry chosen from its list.
+struct SenderNameChoice {
+    QString field;
+    QStringList targets;
+};
+
+// A "#name#" placeholder of the word-processor template and the box text that replaces it: the
+// whole text, or the characters firstChar to lastChar (1-based, lastChar 0 for "to the end").
+struct Placeholder {
+    QString text;
+    QString field;
+    int firstChar = 1;
+    int lastChar = 0;
+};
+
+// A message box of a carrier's own.
+struct CarrierMessage {
+    QString title;
+    QString text;
+};
+
+// Rules only some carriers have. Empty slots mean the common behaviour.
+struct CarrierHooks {
+    // Runs before a direct print lays out the waybill.
+    std::function<void()> beforeDirectPrint;
+    // The box a failed direct print shows instead of the printer message.
+    const CarrierMessage* directPrintErrorBox = nullptr;
+    // The contents box's text from the contents picker's row (columns in select order).
+    std::function<QString(const QStringList& row)> contentsText;
+    // How long a template print waits for the word processor after printing.
+    std::function<std::chrono::milliseconds()> templateWait;
+};
+
+struct CarrierDefinition {
+    QString name;
+    QString caption; // the window's and its first tab's
+    std::vector<WaybillField> fields; // layout order: the position in the list is 1..n
+    QStringList printOrder; // the printed fields, in the order the direct print walks them
+    QSize picturePixels; // the waybill picture, shown at its own size
+    QSize pictureBoxTwips; // Picture1, on which every box lies
+    std::vector<DateBox> dateBoxes;
+    std::vector<SenderDefault> senderDefaults; // in the order the window's load copies them
+    std::vector<ComboProxy> proxies;
+    SenderNameChoice senderName;
+    std::optional<RowSource> contentsPicker;
+    std::optional<RowSource> receiverPicker;
+    std::optional<RowSource> companyLookup;
+    std::vector<Placeholder> placeholders; // in the order of replacement
+    CarrierHooks hooks;
+
+    // Names derived from the carrier name.
+    QString recordTable() const { return name; }
+    QString layoutTable() const { return name + QStringLiteral("XY"); }
+    QString printModeColumn() const { return name; }
+    QString templateFileName() const { return name + QStringLiteral("模板.docx"); }
+    QString printingCaption() const { return name + QStringLiteral("--->>正在后台打印中..."); }
+    QString printedCaption() const { return name + QStringLiteral("--->>后台打印完成"); }
+
+    // Positions (0-based) of the offsets in a row of the layout table.
+    int allupPosition() const { return int(fields.size()) + 1; }
+    int allleftPosition() const { return int(fields.size()) + 3; }
+
+    // The field of that name, or nullptr.
+    const WaybillField* field(const QString& fieldName) const;
+    // Its layout position 1..n, or 0.
+    int position(const QString& fieldName) const;
+    // The fields emptied after a recorded print, in layout order.
+    QStringList clearedFields() const;
+    // The fields with a record column, in layout order.
+    QStringList storedFields() const;
+    // The proxy standing in for a combo field, or nullptr.
+    const ComboProxy* proxyFor(const QString& fieldName) const;
+};
+
+// A field is on the receiver side exactly when its name begins with "sj".
+Side sideOf(const QString& fieldName);
+
+// The fixed list of the province combo boxes, 31 entries.
+const QStringList& provinceNames();
+
+// The text that replaces a placeholder, given its box's text. Characters, not bytes, are counted;
+// a range starting past the end is empty.
+QString placeholderValue(const Placeholder& placeholder, const QString& boxText);
+
+} // namespace waybill

@@ -1,0 +1,20 @@
+#include "waybill/carriers/Carriers.h"
+
+namespace waybill::carriers {
+
+const std::vector<const CarrierDefinition*>& allCarriers()
+{
+    static const std::vector<const CarrierDefinition*> all = { &圆通速递() };
+    return all;
+}
+
+const CarrierDefinition* findCarrier(const QString& name)
+{
+    for (const CarrierDefinition* carrier : allCarriers()) {
+        if (carrier->name == name)
+            return carrier;
+    }
+    return nullptr;
+}
+
+} // namespace waybill::carriers

@@ -1,0 +1,19 @@
+#pragma once
+
+// The carriers the program prints waybills for, each defined once in a file of its own here.
+
+#include "waybill/carriers/CarrierDefinition.h"
+
+#include <vector>
+
+namespace waybill::carriers {
+
+const CarrierDefinition& 圆通速递();
+
+// Every carrier's definition, in the order the schema and the records query take them.
+const std::vector<const CarrierDefinition*>& allCarriers();
+
+// The definition of that carrier name, or nullptr.
+const CarrierDefinition* findCarrier(const QString& name);
+
+} // namespace waybill::carriers
