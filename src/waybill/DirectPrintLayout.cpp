@@ -1,6 +1,7 @@
 #include "waybill/DirectPrintLayout.h"
 
 #include "platform/GbkText.h"
+#include "platform/Nz.h"
 #include "waybill/carriers/CarrierDefinition.h"
 
 namespace waybill {
@@ -22,17 +23,6 @@ namespace {
         if (!whole)
             throw WaybillDrawError();
         return *whole;
-    }
-
-    QString trimBlanks(const QString& text)
-    {
-        qsizetype begin = 0;
-        qsizetype end = text.size();
-        while (begin < end && text.at(begin) == QLatin1Char(' '))
-            ++begin;
-        while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-            --end;
-        return text.mid(begin, end - begin);
     }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 // Draws a laid-out waybill (DirectPrintLayout) on any QPainter: the printer, a PDF, the preview
-// picture. The painter's user unit must be the twip; twipsTransform sets that up for a device.
+// picture. The painter's user unit must be the twip; useTwips sets that up for a device.
 
 #include "waybill/DirectPrintLayout.h"
 

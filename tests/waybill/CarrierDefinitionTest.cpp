@@ -207,6 +207,11 @@ TEST(CarrierDefinition, YuantongAsDefined)
     EXPECT_EQ(c.placeholders.size(), 32u);
     EXPECT_EQ(c.placeholders.front().text, QStringLiteral("#备注1#"));
     EXPECT_EQ(c.placeholders.back().text, QStringLiteral("#收件人电话2#"));
+    QStringList order;
+    for (const Placeholder& p : c.placeholders)
+        order << p.text;
+    EXPECT_EQ(order.mid(9, 5), QStringList({ "#寄件区镇#", "#寄件地址1#", "#寄件地址2#", "#寄件地址3#", "#寄件人电话1#" }));
+    EXPECT_EQ(order.mid(26, 5), QStringList({ "#收件区镇#", "#收件地址1#", "#收件地址2#", "#收件地址3#", "#收件人电话1#" }));
     EXPECT_EQ(QDate(2026, 3, 5).toString(c.dateBoxes[1].format), QStringLiteral("03"));
 }
 
@@ -231,9 +236,12 @@ TEST(CarrierDefinition, PlaceholderPieces)
             QStringLiteral("😀"), "" },
         { "empty", "", "", "", "" },
     };
-    const Placeholder first { "#收件地址1#", "sjdizhi", 1, 16 };
-    const Placeholder second { "#收件地址2#", "sjdizhi", 17, 32 };
-    const Placeholder third { "#收件地址3#", "sjdizhi", 33, 0 };
+    const std::vector<Placeholder> pieces = addressPlaceholders(QStringLiteral("#收件地址"), QStringLiteral("sjdizhi"));
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[2].text, QStringLiteral("#收件地址3#"));
+    const Placeholder& first = pieces[0];
+    const Placeholder& second = pieces[1];
+    const Placeholder& third = pieces[2];
     for (const Case& c : cases) {
         EXPECT_EQ(placeholderValue(first, c.text), c.first) << c.name;
         EXPECT_EQ(placeholderValue(second, c.text), c.second) << c.name;

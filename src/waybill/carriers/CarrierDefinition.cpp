@@ -67,6 +67,12 @@ const QStringList& provinceNames()
     return names;
 }
 
+std::vector<Placeholder> addressPlaceholders(const QString& stem, const QString& field)
+{
+    return { { stem + QStringLiteral("1#"), field, 1, 16 }, { stem + QStringLiteral("2#"), field, 17, 32 },
+        { stem + QStringLiteral("3#"), field, 33, 0 } };
+}
+
 QString placeholderValue(const Placeholder& placeholder, const QString& boxText)
 {
     // Count characters as the operator sees them: a character outside the basic plane is one.

@@ -176,6 +176,10 @@ Side sideOf(const QString& fieldName);
 // The fixed list of the province combo boxes, 31 entries.
 const QStringList& provinceNames();
 
+// An address split over three placeholders stem + "1#", "2#", "3#": characters 1 to 16, 17 to 32,
+// and 33 to the end, so a template can lay a long address out on three lines.
+std::vector<Placeholder> addressPlaceholders(const QString& stem, const QString& field);
+
 // The text that replaces a placeholder, given its box's text. Characters, not bytes, are counted;
 // a range starting past the end is empty.
 QString placeholderValue(const Placeholder& placeholder, const QString& boxText);

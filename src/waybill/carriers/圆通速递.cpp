@@ -67,10 +67,7 @@ namespace {
         const auto whole = [](const char* text, const char* field) {
             return Placeholder { QString::fromUtf8(text), QString::fromUtf8(field), 1, 0 };
         };
-        const auto piece = [](const char* text, const char* field, int first, int last) {
-            return Placeholder { QString::fromUtf8(text), QString::fromUtf8(field), first, last };
-        };
-        return {
+        std::vector<Placeholder> list = {
             whole("#备注1#", "jjbeizhu1"),
             whole("#备注2#", "jjbeizhu2"),
             whole("#备注3#", "jjbeizhu3"),
@@ -81,9 +78,10 @@ namespace {
             whole("#寄件省#", "JJShen"),
             whole("#寄件市县#", "JJShi"),
             whole("#寄件区镇#", "jjqu"),
-            piece("#寄件地址1#", "JJDizhi", 1, 16),
-            piece("#寄件地址2#", "JJDizhi", 17, 32),
-            piece("#寄件地址3#", "JJDizhi", 33, 0),
+        };
+        const auto add = [&list](std::vector<Placeholder> more) { list.insert(list.end(), more.begin(), more.end()); };
+        add(addressPlaceholders(QStringLiteral("#寄件地址"), QStringLiteral("JJDizhi")));
+        add({
             whole("#寄件人电话1#", "JJTel1"),
             whole("#寄件人电话2#", "JJTel2"),
             whole("#内件物品#", "JJwuName"),
@@ -98,12 +96,10 @@ namespace {
             whole("#收件省#", "sjshen"),
             whole("#收件市县#", "sjshi1"),
             whole("#收件区镇#", "sjqu"),
-            piece("#收件地址1#", "sjdizhi", 1, 16),
-            piece("#收件地址2#", "sjdizhi", 17, 32),
-            piece("#收件地址3#", "sjdizhi", 33, 0),
-            whole("#收件人电话1#", "sjtel1"),
-            whole("#收件人电话2#", "sjtel2"),
-        };
+        });
+        add(addressPlaceholders(QStringLiteral("#收件地址"), QStringLiteral("sjdizhi")));
+        add({ whole("#收件人电话1#", "sjtel1"), whole("#收件人电话2#", "sjtel2") });
+        return list;
     }
 
     CarrierDefinition build()
