@@ -1,7 +1,7 @@
 // One 圆通速递 waybill with all 28 fields filled: laying it out (each character's place, checked
 // against the 16-bit range) and laying it out and painting it on a PDF page, as a direct print does.
 
-#include "waybill/GlyphPainter.h"
+#include "waybill/WaybillPage.h"
 #include "waybill/carriers/Carriers.h"
 
 #include <QPageSize>
@@ -56,7 +56,6 @@ void BM_PrintWaybillToPdf(benchmark::State& state)
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter(&writer);
-        waybill::useTwips(painter);
         waybill::paintGlyphs(painter, glyphs);
         painter.end();
         state.counters["glyphs"] = double(glyphs.size());

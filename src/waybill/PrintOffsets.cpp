@@ -1,5 +1,7 @@
 #include "waybill/PrintOffsets.h"
 
+#include "platform/Rounding.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -25,8 +27,7 @@ std::optional<int> nearestInt16(double value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
-    // nearbyint rounds by the current rounding mode, which the program leaves at to-nearest-even.
-    const double whole = std::nearbyint(value);
+    const double whole = platform::roundHalfEven(value);
     if (whole < std::numeric_limits<qint16>::min() || whole > std::numeric_limits<qint16>::max())
         return std::nullopt;
     return int(whole);

@@ -1,7 +1,7 @@
 #include "waybill/WaybillSchema.h"
 #include "waybill/carriers/Carriers.h"
 
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 #include "support/AppFixture.h"

@@ -1,4 +1,4 @@
-#include "waybill/GlyphPainter.h"
+#include "waybill/WaybillPage.h"
 #include "waybill/carriers/Carriers.h"
 
 #include "report/ReportTestSupport.h"
@@ -44,7 +44,6 @@ QString printToPdf(const QString& folder, const std::vector<Glyph>& glyphs)
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter(&writer);
-    useTwips(painter);
     paintGlyphs(painter, glyphs);
     painter.end();
     return file;
@@ -54,7 +53,7 @@ QString printToPdf(const QString& folder, const std::vector<Glyph>& glyphs)
 
 // Each field's first character lands on paper at its box's Left and Top plus the offsets
 // (twips / 20 in points), the top-left corner of its character cell at that point.
-TEST(GlyphPainter, FieldsLandAtBoxPlusOffsetsOnPaper)
+TEST(WaybillPage, FieldsLandAtBoxPlusOffsetsOnPaper)
 {
     const CarrierDefinition& carrier = carriers::圆通速递();
     struct Field {
