@@ -8,15 +8,8 @@ namespace waybill {
 
 namespace {
 
-    // A 16-bit sum or difference of whole twips; out of range, the waybill cannot be drawn.
-    int add16(int a, int b)
-    {
-        const std::optional<int> sum = nearestInt16(double(a) + double(b));
-        if (!sum)
-            throw WaybillDrawError();
-        return *sum;
-    }
-
+    // A position, sum or difference as a 16-bit whole number of twips; out of that range, the
+    // waybill cannot be drawn.
     int checked16(double value)
     {
         const std::optional<int> whole = nearestInt16(value);
@@ -54,15 +47,15 @@ std::vector<Glyph> layoutText(int x, int y, double fontSize, const QString& text
         // position asks: a waybill whose text stays on the first line never needs the third.
         Glyph glyph;
         glyph.text = QString::fromUcs4(&character, 1);
-        if (p <= add16(x0, LineWidthTwips)) {
+        if (p <= checked16(x0 + LineWidthTwips)) {
             glyph.x = p;
             glyph.y = y0;
-        } else if (p <= add16(x0, 2 * LineWidthTwips)) {
-            glyph.x = add16(p, -LineWidthTwips);
-            glyph.y = add16(y0, LinePitchTwips);
+        } else if (p <= checked16(x0 + 2 * LineWidthTwips)) {
+            glyph.x = checked16(p - LineWidthTwips);
+            glyph.y = checked16(y0 + LinePitchTwips);
         } else {
-            glyph.x = add16(p, -2 * LineWidthTwips);
-            glyph.y = add16(y0, 2 * LinePitchTwips);
+            glyph.x = checked16(p - 2 * LineWidthTwips);
+            glyph.y = checked16(y0 + 2 * LinePitchTwips);
         }
         glyphs.push_back(std::move(glyph));
         p = checked16(p + (isDoubleByte(character) ? advance : advance / 2));
@@ -70,7 +63,8 @@ std::vector<Glyph> layoutText(int x, int y, double fontSize, const QString& text
     return glyphs;
 }
 
-std::vector<Glyph> layoutWaybill(const CarrierDefinition& carrier, const WaybillBoxes& boxes, const PrintOffsets& offsets)
+std::vector<Glyph> layoutWaybill(
+    const CarrierDefinition& carrier, const WaybillBoxes& boxes, const PrintOffsets& offsets)
 {
     std::vector<Glyph> glyphs;
     for (const QString& name : carrier.printOrder) {

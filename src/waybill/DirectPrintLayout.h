@@ -65,6 +65,7 @@ using WaybillBoxes = QHash<QString, FieldBox>;
 // Every printed field of the carrier in its print order, each text from its box's point: the box's
 // Left plus the horizontal offset and its Top plus the vertical offset, rounded to whole twips.
 // Throws WaybillDrawError naming the first field whose point or text cannot be drawn.
-std::vector<Glyph> layoutWaybill(const CarrierDefinition& carrier, const WaybillBoxes& boxes, const PrintOffsets& offsets);
+std::vector<Glyph> layoutWaybill(
+    const CarrierDefinition& carrier, const WaybillBoxes& boxes, const PrintOffsets& offsets);
 
 } // namespace waybill

@@ -56,13 +56,15 @@ namespace {
             // A carrier added since the file was made brings its print-mode column.
             const QSet<QString> existing = columnsOf(database, QStringLiteral("Basic_beizhu"));
             for (const CarrierDefinition* carrier : carriers) {
-                if (!existing.contains(carrier->printModeColumn().toLower()))
-                    database.execute(
-                        QStringLiteral("ALTER TABLE Basic_beizhu ADD COLUMN %1").arg(printModeColumnDefinition(*carrier)));
+                if (existing.contains(carrier->printModeColumn().toLower()))
+                    continue;
+                database.execute(QStringLiteral("ALTER TABLE Basic_beizhu ADD COLUMN %1")
+                                     .arg(printModeColumnDefinition(*carrier)));
             }
         }
-        database.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS Basic_beizhu_keeps_its_row BEFORE DELETE ON "
-                                        "Basic_beizhu BEGIN SELECT RAISE(ABORT, 'Basic_beizhu keeps its one row'); END"));
+        database.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS Basic_beizhu_keeps_its_row"
+                                        " BEFORE DELETE ON Basic_beizhu"
+                                        " BEGIN SELECT RAISE(ABORT, 'Basic_beizhu keeps its one row'); END"));
     }
 
     void createRecordTable(db::Database& database, const CarrierDefinition& carrier)

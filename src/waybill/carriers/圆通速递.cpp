@@ -139,19 +139,23 @@ namespace {
             { QStringLiteral("单位名称"), QStringLiteral("JJDanwei") },
         };
         c.proxies = {
-            { 0, QStringLiteral("sjdanwei"), QStringLiteral("代单位名称框移动,关闭微调时还原"), { 6720, 1920, 2895, 270 } },
-            { 1, QStringLiteral("JJname"), QStringLiteral("代寄件人姓名框移动,关闭微调时还原"), { 1800, 1320, 1215, 270 } },
+            { 0, QStringLiteral("sjdanwei"), QStringLiteral("代单位名称框移动,关闭微调时还原"),
+                { 6720, 1920, 2895, 270 } },
+            { 1, QStringLiteral("JJname"), QStringLiteral("代寄件人姓名框移动,关闭微调时还原"),
+                { 1800, 1320, 1215, 270 } },
             { 2, QStringLiteral("sjshen"), QStringLiteral("代省框移动,关闭微调时还原"), { 7320, 2400, 975, 270 } },
             { 3, QStringLiteral("JJShen"), QStringLiteral("代省框移动,关闭微调时还原"), { 1800, 2280, 975, 270 } },
         };
         c.senderName = { QStringLiteral("JJname"), { QStringLiteral("jjqianname") } };
         c.contentsPicker = RowSource { QStringLiteral("JJwuName"), QStringLiteral("物品"),
-            { QStringLiteral("物品编号"), QStringLiteral("物品名称"), QStringLiteral("物品数量"), QStringLiteral("备注") },
+            { QStringLiteral("物品编号"), QStringLiteral("物品名称"), QStringLiteral("物品数量"),
+                QStringLiteral("备注") },
             QString(), QStringLiteral("物品编号"), QStringLiteral("请选择寄件物品"),
             { { QStringLiteral("物品名称"), QStringLiteral("JJwuName") },
                 { QStringLiteral("物品数量"), QStringLiteral("JJnum") } } };
         c.receiverPicker = RowSource { QStringLiteral("sjname"), QStringLiteral("Basic_Khgl"),
-            { QStringLiteral("收货人姓名"), QStringLiteral("联系手机"), QStringLiteral("收货地址") }, QString(), QString(),
+            { QStringLiteral("收货人姓名"), QStringLiteral("联系手机"), QStringLiteral("收货地址") }, QString(),
+            QString(),
             QStringLiteral("请选择收件人"),
             { { QStringLiteral("收货人姓名"), QStringLiteral("sjname") },
                 { QStringLiteral("收货地址"), QStringLiteral("sjdizhi") },
@@ -165,8 +169,10 @@ namespace {
                 { QStringLiteral("单位地址"), QStringLiteral("sjdizhi") },
                 { QStringLiteral("联系电话1"), QStringLiteral("sjtel1") },
                 { QStringLiteral("联系电话2"), QStringLiteral("sjtel2") },
-                { QStringLiteral("省徵"), QStringLiteral("sjshen") }, { QStringLiteral("市"), QStringLiteral("sjshi2") },
-                { QStringLiteral("市"), QStringLiteral("sjshi1") }, { QStringLiteral("区镇"), QStringLiteral("sjqu") } } };
+                { QStringLiteral("省徵"), QStringLiteral("sjshen") },
+                { QStringLiteral("市"), QStringLiteral("sjshi2") },
+                { QStringLiteral("市"), QStringLiteral("sjshi1") },
+                { QStringLiteral("区镇"), QStringLiteral("sjqu") } } };
         c.placeholders = placeholders();
         return c;
     }
