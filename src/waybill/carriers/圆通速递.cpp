@@ -156,7 +156,8 @@ namespace {
         c.receiverPicker = RowSource { QStringLiteral("sjname"), QStringLiteral("Basic_Khgl"),
             { QStringLiteral("收货人姓名"), QStringLiteral("联系手机"), QStringLiteral("收货地址") }, QString(),
             QString(),
-            QStringLiteral("请选择收件人"),
+            // Every carrier's receiver picker shows this prompt, worded as the goods-out picker's.
+            QStringLiteral("请选择出库货物"),
             { { QStringLiteral("收货人姓名"), QStringLiteral("sjname") },
                 { QStringLiteral("收货地址"), QStringLiteral("sjdizhi") },
                 { QStringLiteral("联系手机"), QStringLiteral("sjtel1") } } };
