@@ -2,31 +2,58 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace office::detail {
 
 namespace {
 
-    // Drops trailing zeros of a fixed or mantissa text ("1.2300" -> "1.23", "5.000" -> "5").
-    QString trimZeros(QString text)
+    char* twoDigits(char* out, int value)
     {
-        if (!text.contains(QLatin1Char('.')))
-            return text;
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-        return text;
+        *out++ = char('0' + value / 10);
+        *out++ = char('0' + value % 10);
+        return out;
     }
 
-    QString timeText(qint64 secondsOfDay)
+    char* timeText(char* out, qint64 secondsOfDay)
     {
-        return QStringLiteral("%1:%2:%3")
-            .arg(secondsOfDay / 3600, 2, 10, QLatin1Char('0'))
-            .arg(secondsOfDay / 60 % 60, 2, 10, QLatin1Char('0'))
-            .arg(secondsOfDay % 60, 2, 10, QLatin1Char('0'));
+        out = twoDigits(out, int(secondsOfDay / 3600));
+        *out++ = ':';
+        out = twoDigits(out, int(secondsOfDay / 60 % 60));
+        *out++ = ':';
+        return twoDigits(out, int(secondsOfDay % 60));
+    }
+
+    // Days since 1970-01-01 of a day of the proleptic Gregorian calendar, and back.
+    qint64 daysFromCivil(int year, int month, int day)
+    {
+        year -= month <= 2;
+        const qint64 era = (year >= 0 ? year : year - 399) / 400;
+        const int yearOfEra = int(year - era * 400);
+        const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+        const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+        return era * 146097 + dayOfEra - 719468;
+    }
+
+    char* civilText(char* out, qint64 days)
+    {
+        days += 719468;
+        const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+        const int dayOfEra = int(days - era * 146097);
+        const int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+        const int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+        const int shiftedMonth = (5 * dayOfYear + 2) / 153;
+        const int day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+        const int month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+        const int year = int(yearOfEra + era * 400) + (month <= 2);
+        out = twoDigits(out, year / 100);
+        out = twoDigits(out, year % 100);
+        *out++ = '-';
+        out = twoDigits(out, month);
+        *out++ = '-';
+        return twoDigits(out, day);
     }
 
 } // namespace
@@ -37,25 +64,65 @@ QString generalNumberText(double value)
         return QStringLiteral("#NUM!");
     if (value == 0)
         return QStringLiteral("0");
-    // Round to the 15 significant digits a spreadsheet keeps, then decide the form by the
-    // decimal exponent of the rounded value.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    const QString scientific = QString::fromLatin1(buffer);
-    const qsizetype ePos = scientific.indexOf(QLatin1Char('e'));
-    const int exponent = scientific.mid(ePos + 1).toInt();
-    if (exponent >= -5 && exponent < 15) {
-        const int decimals = std::max(0, 14 - exponent);
-        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-        QString fixed = trimZeros(QString::fromLatin1(buffer));
-        if (fixed == QLatin1String("-0"))
-            fixed = QStringLiteral("0");
-        return fixed;
+    // Whole numbers below 1E15 have at most 15 digits: their plain digits are the text.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, qint64(value));
+        return QString::fromLatin1(buffer, result.ptr - buffer);
     }
-    const QString mantissa = trimZeros(scientific.left(ePos));
-    return QStringLiteral("%1E%2%3")
-        .arg(mantissa, exponent < 0 ? QStringLiteral("-") : QStringLiteral("+"))
-        .arg(std::abs(exponent), 2, 10, QLatin1Char('0'));
+    // Round to the 15 significant digits a spreadsheet keeps, then decide the form by the
+    // decimal exponent of the rounded value: "-d.dddddddddddddde+XX".
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    const char* p = buffer;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[16];
+    int count = 0;
+    for (; p < result.ptr && *p != 'e'; ++p) {
+        if (*p != '.')
+            digits[count++] = *p;
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), result.ptr, exponent);
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    char text[64];
+    char* out = text;
+    if (negative)
+        *out++ = '-';
+    if (exponent >= -5 && exponent < 15) {
+        if (exponent < 0) {
+            *out++ = '0';
+            *out++ = '.';
+            for (int i = -1; i > exponent; --i)
+                *out++ = '0';
+            for (int i = 0; i < count; ++i)
+                *out++ = digits[i];
+        } else {
+            for (int i = 0; i <= exponent; ++i)
+                *out++ = i < count ? digits[i] : '0';
+            if (count > exponent + 1) {
+                *out++ = '.';
+                for (int i = exponent + 1; i < count; ++i)
+                    *out++ = digits[i];
+            }
+        }
+    } else {
+        *out++ = digits[0];
+        if (count > 1) {
+            *out++ = '.';
+            for (int i = 1; i < count; ++i)
+                *out++ = digits[i];
+        }
+        *out++ = 'E';
+        *out++ = exponent < 0 ? '-' : '+';
+        const int magnitude = std::abs(exponent);
+        if (magnitude >= 100)
+            *out++ = char('0' + magnitude / 100);
+        out = twoDigits(out, magnitude % 100);
+    }
+    return QString::fromLatin1(text, out - text);
 }
 
 QString dateSerialText(double serial, bool date1904)
@@ -66,21 +133,26 @@ QString dateSerialText(double serial, bool date1904)
     const qint64 totalSeconds = std::llround(serial * 86400.0);
     const qint64 day = totalSeconds / 86400;
     const qint64 seconds = totalSeconds % 86400;
-    if (day == 0 && !date1904)
-        return timeText(seconds);
-    QString dateText;
+    char text[32];
+    char* out = text;
+    if (day == 0 && !date1904) {
+        out = timeText(out, seconds);
+        return QString::fromLatin1(text, out - text);
+    }
     if (date1904) {
-        dateText = QDate(1904, 1, 1).addDays(day).toString(QStringLiteral("yyyy-MM-dd"));
+        out = civilText(out, daysFromCivil(1904, 1, 1) + day);
     } else if (day == 60) {
         // The 1900 system counts a 29 February 1900 that never was; show it as the serial says.
-        dateText = QStringLiteral("1900-02-29");
+        const char leapDay[] = "1900-02-29";
+        out = std::copy(leapDay, leapDay + 10, out);
     } else {
-        const QDate base = day < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
-        dateText = base.addDays(day).toString(QStringLiteral("yyyy-MM-dd"));
+        out = civilText(out, (day < 60 ? daysFromCivil(1899, 12, 31) : daysFromCivil(1899, 12, 30)) + day);
     }
-    if (seconds == 0)
-        return dateText;
-    return dateText + QLatin1Char(' ') + timeText(seconds);
+    if (seconds != 0) {
+        *out++ = ' ';
+        out = timeText(out, seconds);
+    }
+    return QString::fromLatin1(text, out - text);
 }
 
 bool isDateFormat(int numFmtId, const QString& formatCode)

@@ -32,6 +32,9 @@ std::unique_ptr<Workbook> readCsv(const QString& path)
 
     auto workbook = std::make_unique<MemoryWorkbook>();
     MemorySheet& sheet = workbook->addSheet(QFileInfo(path).completeBaseName());
+    // A CSV file has no sheet names of its own: whatever name the operator types (the import's
+    // default "sheet1" included) means its one sheet.
+    workbook->answerToAnyName();
     // Fields are kept exactly as written: no number or date conversion, so leading zeros,
     // long order numbers and a leading apostrophe all survive.
     int row = 1, column = 1;

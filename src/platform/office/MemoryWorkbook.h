@@ -1,11 +1,13 @@
 #pragma once
 
-// The one in-memory form every reader fills: a workbook of sheets holding the display text of
-// each present cell. Sparse, so a stray cell far down a sheet costs one entry, not a grid.
+// The one in-memory form every reader fills: a workbook of sheets holding each present cell.
+// Cells are kept densely, row after row, in the order the file lists them, with an index of
+// where each row starts; a number, date or truth value is kept as its value and shown as text
+// only when asked for, and texts of the shared-string table are shared, not copied.
 
 #include "platform/office/Workbook.h"
 
-#include <QHash>
+#include <memory>
 #include <vector>
 
 namespace office::detail {
@@ -16,31 +18,54 @@ constexpr int MaxColumns = 16384;
 
 class MemorySheet final : public Sheet {
 public:
-    explicit MemorySheet(QString name)
-        : m_name(std::move(name))
-    {
-    }
+    explicit MemorySheet(QString name, bool date1904 = false);
 
     QString name() const override { return m_name; }
     CellRange usedRange() const override;
     QString cellText(int row, int column) const override;
     CellKind cellKind(int row, int column) const override;
 
-    // Records a present cell; it widens the used range even when its text is empty.
-    void setCell(int row, int column, const QString& text, CellKind kind);
+    // Cells arrive row by row with rising row numbers; within a row, in any order. Each records
+    // a present cell and widens the used range even when its text is empty. False, with nothing
+    // stored, for a cell in a row before the last one stored or one stored already.
+    bool setCell(int row, int column, const QString& text, CellKind kind);
+    // A Number, a Date given as a date serial, or a Boolean given as 0 or 1.
+    bool setValue(int row, int column, double value, CellKind kind);
+    // Text number `index` of the table given to shareStrings.
+    bool setSharedText(int row, int column, quint32 index);
     // Widens the used range to a row or column without a value (blank formatted cells).
     void touch(int row, int column);
-    void reserve(qsizetype cells) { m_cells.reserve(cells); }
+
+    void shareStrings(std::shared_ptr<const std::vector<QString>> strings) { m_shared = std::move(strings); }
+    // Room for this many cells and rows, so that the store does not grow by copying.
+    void reserve(size_t cells, size_t rows);
+    // About what the sheet holds in memory, in bytes, shared strings left out.
+    size_t memoryBytes() const;
 
 private:
+    enum class Source : quint8 { Value, OwnText, SharedText };
     struct Cell {
-        QString text;
-        CellKind kind = CellKind::Empty;
+        double value;
+        quint32 text;
+        quint16 column;
+        CellKind kind;
+        Source source;
     };
-    static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
+    static_assert(sizeof(CellKind) == 1);
+
+    const Cell* find(int row, int column) const;
+    bool place(int row, const Cell& cell);
 
     QString m_name;
-    QHash<quint64, Cell> m_cells;
+    bool m_date1904;
+    std::vector<Cell> m_cells;
+    // m_rowStarts[i] is the first cell of row m_firstStoredRow + i; the row ends where the next
+    // one starts, the last row at the end of m_cells.
+    std::vector<quint32> m_rowStarts;
+    int m_firstStoredRow = 0;
+    std::vector<QString> m_texts;
+    size_t m_textBytes = 0;
+    std::shared_ptr<const std::vector<QString>> m_shared;
     CellRange m_range { 0, 0, 0, 0 };
     bool m_any = false;
 };
@@ -50,17 +75,27 @@ public:
     QStringList sheetNames() const override;
     const Sheet* sheet(const QString& name) const override;
 
-    MemorySheet& addSheet(const QString& name);
+    MemorySheet& addSheet(const QString& name, bool date1904 = false);
+    // A workbook of one sheet that answers to whatever sheet name is asked for (a CSV file).
+    void answerToAnyName() { m_anyName = true; }
 
 private:
     std::vector<std::unique_ptr<MemorySheet>> m_sheets;
+    bool m_anyName = false;
 };
 
 // "The file is damaged" in the words every reader uses.
 QString damagedMessage(const QString& fileName);
+// The same, saying where in the file: the part, the place in it, and what is wrong there.
+QString damagedMessage(const QString& fileName, const QString& where, const QString& what);
+// The file holds more than this machine can keep in memory.
+QString tooLargeMessage(const QString& fileName, const QString& where);
+
+// What a reader may hold in memory before it gives up on a file as too large.
+size_t memoryBudget();
 
 // The readers, each throwing WorkbookError for a file it cannot read.
-std::unique_ptr<Workbook> readXlsx(const QString& path);
+std::unique_ptr<Workbook> readXlsx(const QString& path, size_t memoryLimit = memoryBudget());
 std::unique_ptr<Workbook> readXls(const QString& path);
 std::unique_ptr<Workbook> readCsv(const QString& path);
 

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <new>
 
 namespace office {
 
@@ -35,6 +36,8 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path)
             return detail::readCsv(path);
     } catch (const WorkbookError&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw WorkbookError(detail::tooLargeMessage(path, info.fileName()));
     } catch (const std::exception&) {
         throw WorkbookError(detail::damagedMessage(path));
     }

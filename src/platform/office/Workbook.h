@@ -3,7 +3,7 @@
 // Reading workbooks the way the imports need them: a named sheet, its used range, and each cell
 // as the text a spreadsheet program would show for it. Reads .xlsx, legacy .xls and .csv
 // (UTF-8 or GBK); a CSV file is its own one sheet, named after the file without its extension
-// ("订单.csv" -> "订单"), and its fields are kept exactly as written (no number or date
+// ("订单.csv" -> "订单") and found under any sheet name asked for, and its fields are kept exactly as written (no number or date
 // conversion, so leading zeros, long order numbers and a leading apostrophe survive).
 // The used range spans the cells present in the file: in .xlsx every cell element, blank
 // formatted ones included; in .xls from the first cell with a value to the recorded dimensions;
@@ -39,7 +39,7 @@ struct CellRange {
 
 // What a cell holds, for callers that must tell a value apart from its text (an error value
 // such as #N/A shows as text but is no value an import can store).
-enum class CellKind { Empty, Text, Number, Date, Boolean, Error };
+enum class CellKind : quint8 { Empty, Text, Number, Date, Boolean, Error };
 
 class Sheet {
 public:
@@ -64,10 +64,12 @@ class Workbook {
 public:
     virtual ~Workbook() = default;
     // Opens by the file's content (zip = xlsx, OLE2 = xls), falling back to the extension for CSV.
+    // Throws WorkbookError naming the file, and for a damaged or too large one the place in it.
     static std::unique_ptr<Workbook> open(const QString& path);
 
     virtual QStringList sheetNames() const = 0;
     // The sheet of that name, compared without regard to case; nullptr when there is none.
+    // A CSV file's one sheet answers to every name.
     virtual const Sheet* sheet(const QString& name) const = 0;
 };
 

@@ -65,7 +65,7 @@ bool ZipReader::contains(const QString& entry) const
     return zip_name_locate(m_zip, entry.toUtf8().constData(), ZIP_FL_ENC_GUESS) >= 0;
 }
 
-std::optional<QByteArray> ZipReader::read(const QString& entry) const
+qint64 ZipReader::locate(const QString& entry) const
 {
     const QByteArray name = entry.toUtf8();
     // Some writers store names with a different case or a leading slash; match leniently.
@@ -74,6 +74,52 @@ std::optional<QByteArray> ZipReader::read(const QString& entry) const
         index = zip_name_locate(m_zip, name.constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
     if (index < 0)
         index = zip_name_locate(m_zip, ("/" + name).constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
+    return index;
+}
+
+std::unique_ptr<ZipEntryStream> ZipReader::stream(const QString& entry) const
+{
+    const zip_int64_t index = locate(entry);
+    if (index < 0)
+        return nullptr;
+    zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+    if (!file)
+        throw WorkbookError(damagedMessage(m_path));
+    return std::make_unique<ZipEntryStream>(file, m_path, entry);
+}
+
+ZipEntryStream::ZipEntryStream(zip_file* file, QString fileName, QString entry)
+    : m_file(file)
+    , m_fileName(std::move(fileName))
+    , m_entry(std::move(entry))
+{
+}
+
+ZipEntryStream::~ZipEntryStream()
+{
+    if (m_file)
+        zip_fclose(m_file);
+}
+
+qint64 ZipEntryStream::read(char* buffer, qint64 size)
+{
+    if (!m_file)
+        return 0;
+    const zip_int64_t got = zip_fread(m_file, buffer, zip_uint64_t(size));
+    if (got < 0)
+        throw WorkbookError(damagedMessage(m_fileName, m_entry, QStringLiteral("压缩数据已损坏")));
+    if (got == 0) {
+        const bool crcOk = zip_fclose(m_file) == 0;
+        m_file = nullptr;
+        if (!crcOk)
+            throw WorkbookError(damagedMessage(m_fileName, m_entry, QStringLiteral("校验和不符")));
+    }
+    return got;
+}
+
+std::optional<QByteArray> ZipReader::read(const QString& entry) const
+{
+    const zip_int64_t index = locate(entry);
     if (index < 0)
         return std::nullopt;
     zip_stat_t stat;
@@ -135,78 +181,53 @@ namespace {
         return (ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'f') || (ch >= u'A' && ch <= u'F');
     }
 
-    QString decodeEscapes(const QString& text)
-    {
-        if (!text.contains(QLatin1String("_x")))
-            return text;
-        QString out;
-        out.reserve(text.size());
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text.at(i) == QLatin1Char('_') && i + 6 < text.size() && text.at(i + 1) == QLatin1Char('x')
-                && text.at(i + 6) == QLatin1Char('_') && isHex(text.at(i + 2).unicode())
-                && isHex(text.at(i + 3).unicode()) && isHex(text.at(i + 4).unicode())
-                && isHex(text.at(i + 5).unicode())) {
-                out += QChar(char16_t(text.mid(i + 2, 4).toUShort(nullptr, 16)));
-                i += 6;
-            } else {
-                out += text.at(i);
-            }
-        }
-        return out;
-    }
-
-    void appendText(const pugi::xml_node& t, QByteArray& out)
-    {
-        for (pugi::xml_node piece = t.first_child(); piece; piece = piece.next_sibling()) {
-            if (piece.type() == pugi::node_pcdata || piece.type() == pugi::node_cdata)
-                out += piece.value();
-        }
-    }
-
 } // namespace
 
-QString stringItemText(const pugi::xml_node& item)
+QString decodeEscapes(const QString& text)
 {
-    QByteArray utf8;
-    for (pugi::xml_node part = item.first_child(); part; part = part.next_sibling()) {
-        if (part.type() != pugi::node_element)
-            continue;
-        const char* name = localName(part);
-        if (std::strcmp(name, "t") == 0) {
-            appendText(part, utf8);
-        } else if (std::strcmp(name, "r") == 0) {
-            if (const pugi::xml_node t = child(part, "t"))
-                appendText(t, utf8);
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('_') && i + 6 < text.size() && text.at(i + 1) == QLatin1Char('x')
+            && text.at(i + 6) == QLatin1Char('_') && isHex(text.at(i + 2).unicode())
+            && isHex(text.at(i + 3).unicode()) && isHex(text.at(i + 4).unicode())
+            && isHex(text.at(i + 5).unicode())) {
+            out += QChar(char16_t(text.mid(i + 2, 4).toUShort(nullptr, 16)));
+            i += 6;
+        } else {
+            out += text.at(i);
         }
     }
-    return decodeEscapes(QString::fromUtf8(utf8));
+    return out;
 }
 
-bool parseCellReference(const char* text, int& row, int& column)
+bool parseCellReference(std::string_view text, int& row, int& column)
 {
     int col = 0, r = 0;
-    const char* p = text;
-    for (; *p; ++p) {
-        const char ch = *p;
+    size_t i = 0;
+    if (i < text.size() && text[i] == '$')
+        ++i;
+    for (; i < text.size(); ++i) {
+        const char ch = text[i];
         if (ch >= 'A' && ch <= 'Z')
             col = col * 26 + (ch - 'A' + 1);
         else if (ch >= 'a' && ch <= 'z')
             col = col * 26 + (ch - 'a' + 1);
-        else if (ch == '$' && p == text)
-            continue;
         else
             break;
         if (col > MaxColumns)
             return false;
     }
-    if (*p == '$')
-        ++p;
-    if (col == 0 || *p < '0' || *p > '9')
+    if (i < text.size() && text[i] == '$')
+        ++i;
+    if (col == 0 || i == text.size() || text[i] < '0' || text[i] > '9')
         return false;
-    for (; *p; ++p) {
-        if (*p < '0' || *p > '9')
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
             return false;
-        r = r * 10 + (*p - '0');
+        r = r * 10 + (text[i] - '0');
         if (r > MaxRows)
             return false;
     }

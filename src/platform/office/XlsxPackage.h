@@ -6,13 +6,35 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <pugixml.hpp>
+#include <string_view>
 #include <vector>
 
 struct zip;
+struct zip_file;
 
 namespace office::detail {
+
+// One entry of a zip, inflated piece by piece as it is read.
+class ZipEntryStream {
+public:
+    ZipEntryStream(struct zip_file* file, QString fileName, QString entry);
+    ~ZipEntryStream();
+    ZipEntryStream(const ZipEntryStream&) = delete;
+    ZipEntryStream& operator=(const ZipEntryStream&) = delete;
+
+    // Up to `size` next bytes into `buffer`; 0 at the end of the entry. Throws WorkbookError
+    // when the entry cannot be inflated or its check sum does not match.
+    qint64 read(char* buffer, qint64 size);
+    const QString& entry() const { return m_entry; }
+
+private:
+    struct zip_file* m_file;
+    QString m_fileName;
+    QString m_entry;
+};
 
 class ZipReader {
 public:
@@ -26,8 +48,12 @@ public:
     // The entry's bytes; nullopt when there is no such entry. Throws WorkbookError when the
     // entry cannot be inflated (a damaged archive) or is implausibly large.
     std::optional<QByteArray> read(const QString& entry) const;
+    // The entry to read piece by piece, however large; nullptr when there is no such entry.
+    std::unique_ptr<ZipEntryStream> stream(const QString& entry) const;
 
 private:
+    qint64 locate(const QString& entry) const;
+
     QString m_path;
     struct zip* m_zip = nullptr;
 };
@@ -61,11 +87,10 @@ pugi::xml_node child(const pugi::xml_node& node, const char* name);
 // Attribute by local name ("r:id" is found as "id" with any prefix).
 pugi::xml_attribute attribute(const pugi::xml_node& node, const char* name);
 
-// Text of a shared or inline string item: its own <t>, or the <t> of each rich-text run
-// (phonetic runs left out), with the _xHHHH_ escapes decoded.
-QString stringItemText(const pugi::xml_node& item);
+// Text of a string item with the _xHHHH_ escapes spreadsheet programs write decoded.
+QString decodeEscapes(const QString& text);
 
-// "B12" -> row 12, column 2; false for anything else.
-bool parseCellReference(const char* text, int& row, int& column);
+// "B12" -> row 12, column 2 ("$B$12" too); false for anything else.
+bool parseCellReference(std::string_view text, int& row, int& column);
 
 } // namespace office::detail

@@ -1,13 +1,17 @@
 #include "platform/office/CellText.h"
 #include "platform/office/MemoryWorkbook.h"
 #include "platform/office/XlsxPackage.h"
+#include "platform/office/XmlPullReader.h"
 
+#include <QHash>
 #include <charconv>
-#include <cstring>
+#include <new>
 
 namespace office::detail {
 
 namespace {
+
+    using Token = XmlPullReader::Token;
 
     // For each cell format (the s attribute of a cell), whether it shows dates.
     std::vector<bool> readDateStyles(const ZipReader& zip, const WorkbookParts& parts, const QString& fileName)
@@ -35,134 +39,364 @@ namespace {
         return dateStyles;
     }
 
-    std::vector<QString> readSharedStrings(const ZipReader& zip, const WorkbookParts& parts, const QString& fileName)
+    template <typename Number> bool parseNumber(std::string_view text, Number& number)
     {
-        std::vector<QString> strings;
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n'))
+            text.remove_prefix(1);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n'))
+            text.remove_suffix(1);
+        const auto parsed = std::from_chars(text.data(), text.data() + text.size(), number);
+        return !text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
+    }
+
+    QString cellName(int row, int column) { return columnLetters(column) + QString::number(row); }
+
+    // What the reader has used of the memory it may use, across the shared strings and sheets.
+    struct MemoryUse {
+        size_t limit;
+        size_t done = 0; // shared strings and the sheets read before
+    };
+
+    // Shared strings: <sst><si> with its own <t>, or the <t> of each rich-text run <r>; the
+    // phonetic runs <rPh> are left out.
+    std::shared_ptr<std::vector<QString>> readSharedStrings(
+        const ZipReader& zip, const WorkbookParts& parts, const QString& fileName, MemoryUse& memory)
+    {
+        auto strings = std::make_shared<std::vector<QString>>();
         QString path = parts.sharedStringsPath;
         if (path.isEmpty() && zip.contains(QStringLiteral("xl/sharedStrings.xml")))
             path = QStringLiteral("xl/sharedStrings.xml");
         if (path.isEmpty())
             return strings;
-        const auto bytes = zip.read(path);
-        if (!bytes)
+        const auto stream = zip.stream(path);
+        if (!stream)
             return strings;
-        pugi::xml_document document;
-        parseXml(document, *bytes, path, fileName);
-        const pugi::xml_node table = child(document, "sst");
-        strings.reserve(size_t(table.attribute("uniqueCount").as_uint(0)));
-        for (pugi::xml_node item = table.first_child(); item; item = item.next_sibling()) {
-            if (item.type() == pugi::node_element && std::strcmp(localName(item), "si") == 0)
-                strings.push_back(stringItemText(item));
+        const auto where = [&] { return QStringLiteral("%1 第%2条").arg(path).arg(strings->size() + 1); };
+        try {
+            XmlPullReader xml(*stream);
+            std::string text;
+            bool inItem = false, inRun = false, collecting = false;
+            for (Token token; (token = xml.next()) != Token::EndOfDocument;) {
+                if (token == Token::Text) {
+                    if (collecting)
+                        xml.appendText(text);
+                } else if (token == Token::StartElement) {
+                    const int depth = xml.depth();
+                    const std::string_view name = xml.name();
+                    if (depth == 1 && name == "sst") {
+                        size_t count = 0;
+                        if (parseNumber(xml.attribute("uniqueCount"), count))
+                            strings->reserve(std::min(count, memory.limit / 64));
+                    } else if (depth == 2 && name == "si") {
+                        inItem = true;
+                        text.clear();
+                    } else if (inItem && depth == 3 && name == "r") {
+                        inRun = true;
+                    } else if (inItem && name == "t" && (depth == 3 || (depth == 4 && inRun))) {
+                        collecting = true;
+                    }
+                } else {
+                    const int depth = xml.depth();
+                    if (collecting && xml.name() == "t") {
+                        collecting = false;
+                    } else if (depth == 3 && inRun) {
+                        inRun = false;
+                    } else if (depth == 2 && inItem) {
+                        inItem = false;
+                        strings->push_back(decodeEscapes(QString::fromUtf8(text.data(), qsizetype(text.size()))));
+                        memory.done += sizeof(QString) + size_t(strings->back().size()) * 2 + 32;
+                        if (memory.done > memory.limit)
+                            throw WorkbookError(tooLargeMessage(fileName, where()));
+                    }
+                }
+            }
+        } catch (const XmlSyntaxError& error) {
+            throw WorkbookError(damagedMessage(fileName, where(), error.description()));
+        } catch (const std::bad_alloc&) {
+            throw WorkbookError(tooLargeMessage(fileName, where()));
         }
+        memory.done += strings->capacity() * sizeof(QString);
         return strings;
     }
 
-    struct SheetContext {
-        const std::vector<QString>& sharedStrings;
-        const std::vector<bool>& dateStyles;
-        bool date1904;
-        QString fileName;
-    };
+    enum class ValueType { Number, Shared, Inline, Formula, Boolean, Error, IsoDate };
 
-    void readCell(const pugi::xml_node& cell, int row, int column, const SheetContext& context, MemorySheet& sheet)
+    ValueType valueType(std::string_view t)
     {
-        const char* type = cell.attribute("t").value();
-        const pugi::xml_node valueNode = child(cell, "v");
-        const char* value = valueNode.child_value();
-        if (std::strcmp(type, "inlineStr") == 0) {
-            if (const pugi::xml_node inlineString = child(cell, "is"))
-                sheet.setCell(row, column, stringItemText(inlineString), CellKind::Text);
-            else
-                sheet.setCell(row, column, QString::fromUtf8(value), CellKind::Text);
-            return;
-        }
-        if (!valueNode) {
-            sheet.touch(row, column); // a formatted cell without a value still counts as used
-            return;
-        }
-        if (std::strcmp(type, "s") == 0) {
-            size_t index = 0;
-            const char* end = value + std::strlen(value);
-            const auto parsed = std::from_chars(value, end, index);
-            if (parsed.ec != std::errc() || index >= context.sharedStrings.size())
-                throw WorkbookError(damagedMessage(context.fileName));
-            sheet.setCell(row, column, context.sharedStrings[index], CellKind::Text);
-        } else if (std::strcmp(type, "str") == 0) {
-            sheet.setCell(row, column, QString::fromUtf8(value), CellKind::Text);
-        } else if (std::strcmp(type, "b") == 0) {
-            const bool truth = std::strcmp(value, "0") != 0 && std::strcmp(value, "false") != 0;
-            sheet.setCell(row, column, truth ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), CellKind::Boolean);
-        } else if (std::strcmp(type, "e") == 0) {
-            sheet.setCell(row, column, QString::fromUtf8(value), CellKind::Error);
-        } else if (std::strcmp(type, "d") == 0) {
-            sheet.setCell(row, column, isoDateText(QString::fromUtf8(value)), CellKind::Date);
-        } else {
-            double number = 0;
-            const char* begin = value;
-            while (*begin == ' ')
-                ++begin;
-            const char* end = begin + std::strlen(begin);
-            const auto parsed = std::from_chars(begin, end, number);
-            if (parsed.ec != std::errc() || parsed.ptr != end)
-                throw WorkbookError(damagedMessage(context.fileName));
-            const size_t style = cell.attribute("s").as_uint(0);
-            if (style < context.dateStyles.size() && context.dateStyles[style]) {
-                const QString text = dateSerialText(number, context.date1904);
-                if (!text.isEmpty()) {
-                    sheet.setCell(row, column, text, CellKind::Date);
-                    return;
-                }
-            }
-            sheet.setCell(row, column, generalNumberText(number), CellKind::Number);
-        }
+        if (t == "s")
+            return ValueType::Shared;
+        if (t == "inlineStr")
+            return ValueType::Inline;
+        if (t == "str")
+            return ValueType::Formula;
+        if (t == "b")
+            return ValueType::Boolean;
+        if (t == "e")
+            return ValueType::Error;
+        if (t == "d")
+            return ValueType::IsoDate;
+        return ValueType::Number;
     }
 
-    void readSheet(const QByteArray& bytes, const QString& part, const SheetContext& context, MemorySheet& sheet)
-    {
-        pugi::xml_document document;
-        parseXml(document, bytes, part, context.fileName);
-        const pugi::xml_node data = child(child(document, "worksheet"), "sheetData");
-        int rowNumber = 0;
-        for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
-            if (row.type() != pugi::node_element || std::strcmp(localName(row), "row") != 0)
-                continue;
+    // Reads one sheet part as it is inflated: rows of cells into the sheet, nothing else kept.
+    class SheetReader {
+    public:
+        SheetReader(const QString& fileName, const SheetPart& part, const std::vector<QString>& sharedStrings,
+            const std::vector<bool>& dateStyles, MemoryUse& memory, MemorySheet& sheet)
+            : m_fileName(fileName)
+            , m_part(part)
+            , m_sharedStrings(sharedStrings)
+            , m_dateStyles(dateStyles)
+            , m_memory(memory)
+            , m_sheet(sheet)
+        {
+        }
+
+        void read(ZipEntryStream& stream)
+        {
+            try {
+                XmlPullReader xml(stream);
+                for (Token token; (token = xml.next()) != Token::EndOfDocument;) {
+                    if (token == Token::StartElement)
+                        start(xml);
+                    else if (token == Token::EndElement)
+                        end(xml);
+                    else if (m_collecting)
+                        xml.appendText(m_inlineText ? m_inline : m_value);
+                }
+            } catch (const XmlSyntaxError& error) {
+                QString after;
+                if (m_inCell)
+                    after = QStringLiteral(" 单元格%1").arg(cellName(m_cellRow, m_column));
+                else if (m_column > 0)
+                    after = QStringLiteral(" 单元格%1之后").arg(cellName(m_cellRow, m_column));
+                else if (m_row > 0)
+                    after = QStringLiteral(" 第%1行").arg(m_row);
+                throw WorkbookError(damagedMessage(m_fileName, sheetPlace() + after, error.description()));
+            } catch (const std::bad_alloc&) {
+                throw WorkbookError(tooLargeMessage(m_fileName, sheetPlace() + QStringLiteral(" 第%1行").arg(m_row)));
+            }
+            m_memory.done += m_sheet.memoryBytes();
+        }
+
+    private:
+        QString sheetPlace() const { return QStringLiteral("工作表“%1”（%2）").arg(m_part.name, m_part.path); }
+
+        [[noreturn]] void failAtCell(const QString& what) const
+        {
+            throw WorkbookError(damagedMessage(
+                m_fileName, sheetPlace() + QStringLiteral(" 单元格%1").arg(cellName(m_cellRow, m_column)), what));
+        }
+
+        [[noreturn]] void failAtRow(const QString& what) const
+        {
+            throw WorkbookError(damagedMessage(m_fileName, sheetPlace() + QStringLiteral(" 第%1行").arg(m_row), what));
+        }
+
+        void start(const XmlPullReader& xml)
+        {
+            const int depth = xml.depth();
+            const std::string_view name = xml.name();
+            if (depth == 2) {
+                if (name == "sheetData")
+                    m_inData = true;
+                else if (name == "dimension")
+                    reserve(xml.attribute("ref"));
+                return;
+            }
+            if (!m_inData)
+                return;
+            if (depth == 3 && name == "row") {
+                startRow(xml.attribute("r"));
+            } else if (depth == 4 && name == "c") {
+                startCell(xml);
+            } else if (depth == 5 && m_inCell) {
+                if (name == "v") {
+                    m_hasValue = true;
+                    m_collecting = true;
+                    m_inlineText = false;
+                } else if (name == "is") {
+                    m_hasInline = true;
+                }
+            } else if (m_hasInline && depth == 6 && name == "r") {
+                m_inRun = true;
+            } else if (m_hasInline && name == "t" && (depth == 6 || (depth == 7 && m_inRun))) {
+                m_collecting = true;
+                m_inlineText = true;
+            }
+        }
+
+        void end(const XmlPullReader& xml)
+        {
+            const int depth = xml.depth();
+            if (depth == 2) {
+                m_inData = false;
+            } else if (!m_inData) {
+                return;
+            } else if (depth == 4 && m_inCell) {
+                m_inCell = false;
+                storeCell();
+            } else if (depth == 3) {
+                if (m_memory.done + m_sheet.memoryBytes() > m_memory.limit)
+                    throw WorkbookError(
+                        tooLargeMessage(m_fileName, sheetPlace() + QStringLiteral(" 第%1行").arg(m_row)));
+            } else if (depth == 6 && m_inRun) {
+                m_inRun = false;
+            } else if (m_collecting && (depth == 5 || xml.name() == "t")) {
+                m_collecting = false;
+            }
+        }
+
+        // The <dimension> gives the used range ahead of the cells; room for them is made at
+        // once, when it fits in memory at all.
+        void reserve(std::string_view reference)
+        {
+            const size_t colon = reference.find(':');
+            int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+            if (!parseCellReference(reference.substr(0, colon), firstRow, firstColumn))
+                return;
+            if (colon == std::string_view::npos) {
+                lastRow = firstRow;
+                lastColumn = firstColumn;
+            } else if (!parseCellReference(reference.substr(colon + 1), lastRow, lastColumn)) {
+                return;
+            }
+            if (lastRow < firstRow || lastColumn < firstColumn)
+                return;
+            const size_t rows = size_t(lastRow - firstRow) + 1;
+            const size_t cells = rows * size_t(lastColumn - firstColumn + 1);
+            if (m_memory.done + cells * 16 + rows * 4 <= m_memory.limit)
+                m_sheet.reserve(cells, rows);
+        }
+
+        void startRow(std::string_view reference)
+        {
             // Row and cell references are optional; without them, each follows the one before.
-            const pugi::xml_attribute rowAttribute = row.attribute("r");
-            rowNumber = rowAttribute ? rowAttribute.as_int(0) : rowNumber + 1;
-            if (rowNumber < 1 || rowNumber > MaxRows)
-                throw WorkbookError(damagedMessage(context.fileName));
-            int columnNumber = 0;
-            for (pugi::xml_node cell = row.first_child(); cell; cell = cell.next_sibling()) {
-                if (cell.type() != pugi::node_element || std::strcmp(localName(cell), "c") != 0)
-                    continue;
-                int cellRow = rowNumber;
-                if (const pugi::xml_attribute reference = cell.attribute("r")) {
-                    if (!parseCellReference(reference.value(), cellRow, columnNumber))
-                        throw WorkbookError(damagedMessage(context.fileName));
-                } else if (++columnNumber > MaxColumns) {
-                    throw WorkbookError(damagedMessage(context.fileName));
-                }
-                readCell(cell, cellRow, columnNumber, context, sheet);
-            }
+            int row = m_row + 1;
+            if (!reference.empty() && !parseNumber(reference, row))
+                row = 0;
+            m_column = 0;
+            if (row < 1 || row > MaxRows)
+                failAtRow(QStringLiteral("行号“%1”无效").arg(QString::fromUtf8(reference.data(), qsizetype(reference.size()))));
+            if (row <= m_row)
+                failAtRow(QStringLiteral("第%1行排在第%2行之后，行的顺序不对").arg(row).arg(m_row));
+            m_row = row;
         }
-    }
+
+        void startCell(const XmlPullReader& xml)
+        {
+            if (m_row == 0)
+                failAtRow(QStringLiteral("单元格不在行内"));
+            const std::string_view reference = xml.attribute("r");
+            m_cellRow = m_row;
+            if (!reference.empty()) {
+                if (!parseCellReference(reference, m_cellRow, m_column))
+                    failAtRow(QStringLiteral("单元格引用“%1”无效")
+                                  .arg(QString::fromUtf8(reference.data(), qsizetype(reference.size()))));
+            } else if (++m_column > MaxColumns) {
+                failAtRow(QStringLiteral("列数超过%1").arg(MaxColumns));
+            }
+            m_type = valueType(xml.attribute("t"));
+            m_style = 0;
+            parseNumber(xml.attribute("s"), m_style);
+            m_inCell = true;
+            m_hasValue = m_hasInline = m_inRun = m_collecting = false;
+            m_value.clear();
+            m_inline.clear();
+        }
+
+        QString valueText() const { return QString::fromUtf8(m_value.data(), qsizetype(m_value.size())); }
+
+        void storeCell()
+        {
+            const int row = m_cellRow, column = m_column;
+            bool stored = true;
+            if (m_type == ValueType::Inline) {
+                stored = m_sheet.setCell(row, column,
+                    m_hasInline ? decodeEscapes(QString::fromUtf8(m_inline.data(), qsizetype(m_inline.size())))
+                                : valueText(),
+                    CellKind::Text);
+            } else if (!m_hasValue) {
+                m_sheet.touch(row, column); // a formatted cell without a value still counts as used
+            } else {
+                switch (m_type) {
+                case ValueType::Shared: {
+                    quint32 index = 0;
+                    if (!parseNumber(std::string_view(m_value), index) || index >= m_sharedStrings.size())
+                        failAtCell(QStringLiteral("共享字符串序号“%1”超出范围（共%2条）")
+                                       .arg(valueText())
+                                       .arg(m_sharedStrings.size()));
+                    stored = m_sheet.setSharedText(row, column, index);
+                    break;
+                }
+                case ValueType::Formula:
+                    stored = m_sheet.setCell(row, column, valueText(), CellKind::Text);
+                    break;
+                case ValueType::Boolean:
+                    stored = m_sheet.setValue(row, column, m_value != "0" && m_value != "false", CellKind::Boolean);
+                    break;
+                case ValueType::Error:
+                    stored = m_sheet.setCell(row, column, valueText(), CellKind::Error);
+                    break;
+                case ValueType::IsoDate:
+                    stored = m_sheet.setCell(row, column, isoDateText(valueText()), CellKind::Date);
+                    break;
+                default: {
+                    double number = 0;
+                    if (!parseNumber(std::string_view(m_value), number))
+                        failAtCell(QStringLiteral("数值“%1”无效").arg(valueText()));
+                    // A date outside the years a spreadsheet shows is shown as its number.
+                    const bool date = m_style < m_dateStyles.size() && m_dateStyles[m_style] && number >= 0
+                        && number < 2958466;
+                    stored = m_sheet.setValue(row, column, number, date ? CellKind::Date : CellKind::Number);
+                }
+                }
+            }
+            if (!stored)
+                failAtCell(QStringLiteral("单元格排在已读到的单元格之后或重复出现，顺序不对"));
+        }
+
+        const QString& m_fileName;
+        const SheetPart& m_part;
+        const std::vector<QString>& m_sharedStrings;
+        const std::vector<bool>& m_dateStyles;
+        MemoryUse& m_memory;
+        MemorySheet& m_sheet;
+
+        bool m_inData = false;
+        int m_row = 0;
+        int m_cellRow = 0;
+        int m_column = 0;
+        bool m_inCell = false;
+        ValueType m_type = ValueType::Number;
+        size_t m_style = 0;
+        bool m_hasValue = false;
+        bool m_hasInline = false;
+        bool m_inRun = false;
+        bool m_collecting = false;
+        bool m_inlineText = false;
+        std::string m_value;
+        std::string m_inline;
+    };
 
 } // namespace
 
-std::unique_ptr<Workbook> readXlsx(const QString& path)
+std::unique_ptr<Workbook> readXlsx(const QString& path, size_t memoryLimit)
 {
     const ZipReader zip(path);
     const WorkbookParts parts = readWorkbookParts(zip, path);
-    const std::vector<QString> sharedStrings = readSharedStrings(zip, parts, path);
+    MemoryUse memory { memoryLimit };
+    const std::shared_ptr<const std::vector<QString>> sharedStrings = readSharedStrings(zip, parts, path, memory);
     const std::vector<bool> dateStyles = readDateStyles(zip, parts, path);
-    const SheetContext context { sharedStrings, dateStyles, parts.date1904, path };
     auto workbook = std::make_unique<MemoryWorkbook>();
     for (const SheetPart& part : parts.sheets) {
-        MemorySheet& sheet = workbook->addSheet(part.name);
-        const auto bytes = zip.read(part.path);
-        if (!bytes)
-            throw WorkbookError(damagedMessage(path));
-        readSheet(*bytes, part.path, context, sheet);
+        MemorySheet& sheet = workbook->addSheet(part.name, parts.date1904);
+        sheet.shareStrings(sharedStrings);
+        const auto stream = zip.stream(part.path);
+        if (!stream)
+            throw WorkbookError(damagedMessage(
+                path, QStringLiteral("工作表“%1”（%2）").arg(part.name, part.path), QStringLiteral("文件中没有这一部分")));
+        SheetReader(path, part, *sharedStrings, dateStyles, memory, sheet).read(*stream);
     }
     return workbook;
 }

@@ -1,5 +1,6 @@
 #include "OfficeTestFiles.h"
 #include "platform/office/CellText.h"
+#include "platform/office/MemoryWorkbook.h"
 #include "platform/office/Workbook.h"
 
 #include <QDir>
@@ -66,6 +67,14 @@ TEST(WorkbookCellTextTest, GeneralNumbersShowAsASpreadsheetShowsThem)
         { 0.00001, "0.00001" },
         { 0.0000015, "1.5E-06" },
         { -0.0, "0" },
+        { 0.1, "0.1" },
+        { -1234.5, "-1234.5" },
+        { 123456.789, "123456.789" },
+        { 0.000123456789012345678, "0.000123456789012346" },
+        { 99999.999999999999, "100000" },
+        { 1e100, "1E+100" },
+        { -2.5e-10, "-2.5E-10" },
+        { 4503599627370497.0, "4.5035996273705E+15" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(office::detail::generalNumberText(c.value), QString::fromLatin1(c.text)) << c.value;
@@ -87,7 +96,12 @@ TEST(WorkbookCellTextTest, DateSerialsShowAsIsoDatesAndTimes)
         { 60, false, "1900-02-29" },
         { 61, false, "1900-03-01" },
         { 0, true, "1904-01-01" },
+        { 1.25, true, "1904-01-02 06:00:00" },
+        { 2958465, false, "9999-12-31" },
+        { 36526, false, "2000-01-01" },
+        { 0.99999999, false, "1900-01-01" },
         { -1, false, "" },
+        { 2958466, false, "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(office::detail::dateSerialText(c.serial, c.date1904), QString::fromLatin1(c.text)) << c.serial;
@@ -352,6 +366,187 @@ TEST_F(WorkbookReaderTest, UnreadableFilesFailWithAClearError)
         } catch (const WorkbookError& error) {
             EXPECT_FALSE(error.message().isEmpty());
             EXPECT_TRUE(error.message().contains(file)) << error.message().toStdString();
+        }
+    }
+}
+
+TEST_F(WorkbookReaderTest, CsvIsOneSheetThatAnswersToAnySheetName)
+{
+    officetest::writeBytes(path(QStringLiteral("订单.csv")), "a,b\r\n1,2\r\n");
+    const auto workbook = Workbook::open(path(QStringLiteral("订单.csv")));
+    EXPECT_EQ(workbook->sheetNames(), QStringList { QStringLiteral("订单") });
+    for (const char* name : { "sheet1", "Sheet1", "订单", "任何名字", "" }) {
+        SCOPED_TRACE(name);
+        const office::Sheet* sheet = workbook->sheet(QString::fromUtf8(name));
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->cellText(2, 2), QStringLiteral("2"));
+    }
+    // Workbooks with sheets of their own still find only those.
+    officetest::writeZip(path(QStringLiteral("book.xlsx")), officetest::minimalXlsx({}));
+    EXPECT_EQ(Workbook::open(path(QStringLiteral("book.xlsx")))->sheet(QStringLiteral("sheet1")), nullptr);
+}
+
+namespace {
+
+// A sheet big enough to be inflated and read in many pieces, with the cells of row r holding
+// known values: A text, B a shared string, C a number, D a date serial, then a gap to F.
+QByteArray largeSheetData(int rows, const QByteArray& prefix)
+{
+    QByteArray data;
+    for (int r = 1; r <= rows; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        // Every tenth row is left out, so rows are not side by side.
+        if (r % 10 == 0)
+            continue;
+        data += "<" + prefix + "row r=\"" + n + "\" spans=\"1:6\">";
+        data += "<" + prefix + "c r=\"A" + n + "\" t=\"inlineStr\"><" + prefix + "is><" + prefix + "t>行" + n
+            + " &amp; &#x4E2D;&lt;</" + prefix + "t></" + prefix + "is></" + prefix + "c>";
+        data += "<" + prefix + "c r=\"B" + n + "\" t=\"s\"><" + prefix + "v>" + QByteArray::number(r % 2) + "</"
+            + prefix + "v></" + prefix + "c>";
+        data += "<" + prefix + "c r=\"C" + n + "\"><" + prefix + "v>" + n + ".25</" + prefix + "v></" + prefix + "c>";
+        data += "<" + prefix + "c r=\"D" + n + "\" s=\"1\"><" + prefix + "v>" + QByteArray::number(46000 + r % 1000)
+            + "</" + prefix + "v></" + prefix + "c>";
+        data += "<" + prefix + "c r=\"F" + n + "\" s=\"1\"/>";
+        data += "</" + prefix + "row>\n";
+    }
+    return data;
+}
+
+void expectLargeSheet(const office::Sheet& sheet, int rows)
+{
+    expectRange(sheet.usedRange(), 1, 1, rows - 1, 6);
+    for (int r : { 1, 2, 9, 11, 2345, rows - 1 }) {
+        SCOPED_TRACE(r);
+        const QString date = office::detail::dateSerialText(46000 + r % 1000, false);
+        expectCells(sheet,
+            {
+                { r, 1, QStringLiteral("行%1 & 中<").arg(r).toUtf8().constData(), CellKind::Text },
+                { r, 2, r % 2 ? "奇" : "偶", CellKind::Text },
+                { r, 3, QStringLiteral("%1.25").arg(r).toUtf8().constData(), CellKind::Number },
+                { r, 4, date.toUtf8().constData(), CellKind::Date },
+                { r, 5, "", CellKind::Empty },
+                { r, 6, "", CellKind::Empty },
+            });
+    }
+    expectCells(sheet, { { 10, 1, "", CellKind::Empty }, { rows + 5, 3, "", CellKind::Empty } });
+}
+
+} // namespace
+
+TEST_F(WorkbookReaderTest, LargeSheetsReadPieceByPieceInEveryEncodingAndForm)
+{
+    constexpr int Rows = 4000;
+    const QByteArray xfs = R"(<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs>)";
+    const QByteArray strings = "<si><t>偶</t></si><si><t>奇</t></si>";
+    const QByteArray mainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray plain = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"" + mainNs
+        + "\"><dimension ref=\"A1:F" + QByteArray::number(Rows - 1) + "\"/><sheetData>" + largeSheetData(Rows, {})
+        + "</sheetData></worksheet>";
+    const QString utf16Text = QString::fromUtf8(plain);
+    QByteArray utf16 = "\xFF\xFE";
+    utf16.append(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+    const struct {
+        const char* name;
+        QByteArray sheet;
+    } cases[] = {
+        { "plain", plain },
+        { "prefixed", "<?xml version=\"1.0\"?>\n<!-- written by hand -->\n<x:worksheet xmlns:x=\"" + mainNs
+                + "\">\n  <x:sheetData>\n" + largeSheetData(Rows, "x:") + "  </x:sheetData>\n</x:worksheet>\n" },
+        { "bom", "\xEF\xBB\xBF" + plain },
+        { "utf16", utf16 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parts = officetest::minimalXlsx({}, xfs, strings);
+        parts.back().second = c.sheet;
+        const QString file = path(QString::fromLatin1(c.name) + QStringLiteral(".xlsx"));
+        officetest::writeZip(file, parts);
+        const auto workbook = Workbook::open(file);
+        expectLargeSheet(*workbook->sheet(QStringLiteral("Data")), Rows);
+    }
+}
+
+TEST_F(WorkbookReaderTest, TextLongerThanAReadPieceAndCdataReadWhole)
+{
+    const QByteArray longText(700 * 1024, 'x');
+    officetest::writeZip(path(QStringLiteral("long.xlsx")),
+        officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + longText
+                + R"(</t></is></c><c r="B1" t="inlineStr"><is><t><![CDATA[<b>&amp;</b>]]></t></is></c></row>)",
+            {}, "<si><t>" + longText + "y</t></si>"));
+    const auto workbook = Workbook::open(path(QStringLiteral("long.xlsx")));
+    const office::Sheet* sheet = workbook->sheet(QStringLiteral("Data"));
+    EXPECT_EQ(sheet->cellText(1, 1), QString::fromLatin1(longText));
+    EXPECT_EQ(sheet->cellText(1, 2), QStringLiteral("<b>&amp;</b>"));
+}
+
+TEST_F(WorkbookReaderTest, DamagedSheetsAreRefusedNamingTheFileAndThePlace)
+{
+    const QByteArray good = R"(<row r="1"><c r="A1"><v>0</v></c><c r="B1"><v>2</v></c></row>)"
+                            R"(<row r="2"><c r="A2"><v>3</v></c><c r="B2"><v>4</v></c></row>)";
+    auto cutOff = officetest::minimalXlsx(good);
+    cutOff.back().second.chop(45); // ends inside row 2
+    const struct {
+        const char* file;
+        officetest::Parts parts;
+        const char* place;
+        const char* what;
+    } cases[] = {
+        { "cut.xlsx", cutOff, "单元格A2之后", "内容不完整" },
+        { "string.xlsx",
+            officetest::minimalXlsx(R"(<row r="3"><c r="C3" t="s"><v>1</v></c></row>)", {}, "<si><t>a</t></si>"),
+            "单元格C3", "共享字符串序号“1”超出范围（共1条）" },
+        { "rows.xlsx", officetest::minimalXlsx(R"(<row r="5"><c r="A5"><v>1</v></c></row><row r="4"/>)"), "第4行",
+            "顺序不对" },
+        { "cell.xlsx",
+            officetest::minimalXlsx(
+                R"(<row r="5"><c r="A5"><v>1</v></c></row><row r="6"><c r="A4"><v>1</v></c></row>)"),
+            "单元格A4", "顺序不对" },
+        { "twice.xlsx", officetest::minimalXlsx(R"(<row r="5"><c r="B5"><v>1</v></c><c r="B5"><v>2</v></c></row>)"),
+            "单元格B5", "顺序不对" },
+        { "tags.xlsx", officetest::minimalXlsx(R"(<row r="1"><c r="A1"><v>1</v></c></rows>)"), "单元格A1之后",
+            "结束标记" },
+        { "entity.xlsx", officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="str"><v>&nbsp;</v></c></row>)"),
+            "单元格A1", "未知的实体引用" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = path(QString::fromLatin1(c.file));
+        officetest::writeZip(file, c.parts);
+        try {
+            Workbook::open(file);
+            ADD_FAILURE() << "opened without error";
+        } catch (const WorkbookError& error) {
+            const QString message = error.message();
+            EXPECT_TRUE(message.startsWith(QStringLiteral("文件已损坏，无法读取：") + file)) << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("工作表“Data”（xl/worksheets/sheet1.xml）")))
+                << message.toStdString();
+            EXPECT_TRUE(message.contains(QString::fromUtf8(c.place))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QString::fromUtf8(c.what))) << message.toStdString();
+        }
+    }
+}
+
+TEST_F(WorkbookReaderTest, WorkbookTooLargeForMemoryIsRefused)
+{
+    const QString file = path(QStringLiteral("big.xlsx"));
+    officetest::writeZip(file, officetest::minimalXlsx(largeSheetData(2000, {}), {}, "<si><t>偶</t></si><si><t>奇</t></si>"));
+    EXPECT_NO_THROW(office::detail::readXlsx(file));
+    const struct {
+        size_t limit;
+        const char* place;
+    } cases[] = {
+        { 50, "xl/sharedStrings.xml 第" },
+        { 64 * 1024, "工作表“Data”（xl/worksheets/sheet1.xml） 第" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        try {
+            office::detail::readXlsx(file, c.limit);
+            ADD_FAILURE() << "read without error";
+        } catch (const WorkbookError& error) {
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("工作簿太大，内存不足，无法读取：") + file))
+                << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.place))) << error.message().toStdString();
         }
     }
 }

@@ -1,0 +1,395 @@
+#include "platform/office/XmlPullReader.h"
+
+#include "platform/office/XlsxPackage.h"
+
+#include <cstring>
+
+namespace office::detail {
+
+namespace {
+
+    // Inflated bytes are read in pieces of this size; the buffer grows only for a single element
+    // or text longer than that.
+    constexpr size_t ChunkBytes = 256 * 1024;
+
+    bool isSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
+    bool endsName(char ch) { return isSpace(ch) || ch == '/' || ch == '>' || ch == '='; }
+
+    std::string_view localPart(std::string_view name)
+    {
+        const size_t colon = name.rfind(':');
+        return colon == std::string_view::npos ? name : name.substr(colon + 1);
+    }
+
+    void appendUtf8(std::string& out, char32_t code)
+    {
+        if (code < 0x80) {
+            out += char(code);
+        } else if (code < 0x800) {
+            out += char(0xC0 | (code >> 6));
+            out += char(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += char(0xE0 | (code >> 12));
+            out += char(0x80 | ((code >> 6) & 0x3F));
+            out += char(0x80 | (code & 0x3F));
+        } else {
+            out += char(0xF0 | (code >> 18));
+            out += char(0x80 | ((code >> 12) & 0x3F));
+            out += char(0x80 | ((code >> 6) & 0x3F));
+            out += char(0x80 | (code & 0x3F));
+        }
+    }
+
+    // Line ends inside text read as "\n", as every XML reader gives them.
+    void appendRun(std::string& out, std::string_view run)
+    {
+        if (run.find('\r') == std::string_view::npos) {
+            out.append(run);
+            return;
+        }
+        for (size_t i = 0; i < run.size(); ++i) {
+            if (run[i] != '\r')
+                out += run[i];
+            else if (i + 1 >= run.size() || run[i + 1] != '\n')
+                out += '\n';
+        }
+    }
+
+} // namespace
+
+XmlSyntaxError::XmlSyntaxError(const QString& what)
+    : std::runtime_error(what.toStdString())
+    , m_description(what)
+{
+}
+
+XmlPullReader::XmlPullReader(ZipEntryStream& source)
+    : m_source(source)
+    , m_buffer(new char[ChunkBytes])
+    , m_capacity(ChunkBytes)
+{
+    m_attributes.reserve(8);
+}
+
+XmlPullReader::~XmlPullReader() = default;
+
+void XmlPullReader::fail(const char* what) { throw XmlSyntaxError(QString::fromUtf8(what)); }
+
+bool XmlPullReader::fill()
+{
+    if (m_atEnd)
+        return false;
+    const size_t kept = m_end - m_pos;
+    if (m_pos > 0 && kept > 0)
+        std::memmove(m_buffer.get(), m_buffer.get() + m_pos, kept);
+    m_pos = 0;
+    m_end = kept;
+    if (m_capacity - m_end < ChunkBytes / 2) {
+        const size_t capacity = m_capacity * 2;
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        std::memcpy(grown.get(), m_buffer.get(), m_end);
+        m_buffer = std::move(grown);
+        m_capacity = capacity;
+    }
+    const qint64 got = m_source.read(m_buffer.get() + m_end, qint64(m_capacity - m_end));
+    if (got <= 0) {
+        m_atEnd = true;
+        return false;
+    }
+    const bool first = !m_encodingChecked;
+    m_encodingChecked = true;
+    m_end += size_t(got);
+    if (first && m_end >= 2) {
+        const unsigned char b0 = static_cast<unsigned char>(m_buffer[0]);
+        const unsigned char b1 = static_cast<unsigned char>(m_buffer[1]);
+        if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
+            // A part saved as UTF-16 is rare and small: read it whole and read it as UTF-8.
+            std::string bytes(m_buffer.get(), m_end);
+            char piece[65536];
+            for (qint64 more; (more = m_source.read(piece, sizeof piece)) > 0;)
+                bytes.append(piece, size_t(more));
+            const auto units = reinterpret_cast<const char16_t*>(bytes.data() + 2);
+            QString text(reinterpret_cast<const QChar*>(units), qsizetype((bytes.size() - 2) / 2));
+            if (b0 == 0xFE) {
+                for (QChar& ch : text)
+                    ch = QChar(char16_t((ch.unicode() << 8) | (ch.unicode() >> 8)));
+            }
+            const QByteArray utf8 = text.toUtf8();
+            m_buffer.reset(new char[size_t(utf8.size()) + 1]);
+            std::memcpy(m_buffer.get(), utf8.constData(), size_t(utf8.size()));
+            m_capacity = size_t(utf8.size()) + 1;
+            m_end = size_t(utf8.size());
+            m_atEnd = true;
+        } else if (m_end >= 3 && b0 == 0xEF && b1 == 0xBB && static_cast<unsigned char>(m_buffer[2]) == 0xBF) {
+            m_pos = 3;
+        }
+    }
+    return true;
+}
+
+XmlPullReader::Token XmlPullReader::next()
+{
+    if (m_popPending) {
+        m_popPending = false;
+        if (--m_depth == 0)
+            m_rootClosed = true;
+    }
+    if (m_pendingEnd) {
+        m_pendingEnd = false;
+        m_popPending = true;
+        return Token::EndElement;
+    }
+    for (;;) {
+        if (m_pos == m_end && !fill()) {
+            if (m_depth > 0)
+                fail("XML 在元素中间结束，内容不完整");
+            if (!m_rootClosed)
+                fail("没有 XML 内容");
+            return Token::EndOfDocument;
+        }
+        const char* p = m_buffer.get() + m_pos;
+        if (*p != '<') {
+            const void* lt = std::memchr(p, '<', m_end - m_pos);
+            if (!lt) {
+                if (fill())
+                    continue;
+                if (m_depth > 0)
+                    fail("XML 在元素中间结束，内容不完整");
+                m_pos = m_end; // white space after the root element
+                continue;
+            }
+            const size_t length = size_t(static_cast<const char*>(lt) - p);
+            m_pos += length;
+            if (m_depth == 0)
+                continue; // white space around the root element
+            m_text = std::string_view(p, length);
+            m_cdata = false;
+            return Token::Text;
+        }
+        Token token;
+        if (readMarkup(token))
+            return token;
+    }
+}
+
+// Reads the markup at m_pos. True with a token; false when it was skipped (a comment, a
+// processing instruction) or lies only partly in the buffer, in which case more is read.
+bool XmlPullReader::readMarkup(Token& token)
+{
+    const char* p = m_buffer.get() + m_pos;
+    const size_t available = m_end - m_pos;
+    const auto needMore = [this] {
+        if (!fill())
+            fail("XML 在标记中间结束，内容不完整");
+        return false;
+    };
+    if (available < 2)
+        return needMore();
+    const std::string_view rest(p, available);
+    if (p[1] == '/') {
+        if (!readEndTag())
+            return needMore();
+        token = Token::EndElement;
+        return true;
+    }
+    if (p[1] == '?') {
+        const size_t close = rest.find("?>", 2);
+        if (close == std::string_view::npos)
+            return needMore();
+        m_pos += close + 2;
+        return false;
+    }
+    if (p[1] == '!') {
+        if (available < 9)
+            return needMore();
+        if (rest.substr(0, 4) == "<!--") {
+            const size_t close = rest.find("-->", 4);
+            if (close == std::string_view::npos)
+                return needMore();
+            m_pos += close + 3;
+            return false;
+        }
+        if (rest.substr(0, 9) == "<![CDATA[") {
+            const size_t close = rest.find("]]>", 9);
+            if (close == std::string_view::npos)
+                return needMore();
+            if (m_depth == 0)
+                fail("根元素之外有文字");
+            m_text = rest.substr(9, close - 9);
+            m_cdata = true;
+            m_pos += close + 3;
+            token = Token::Text;
+            return true;
+        }
+        if (rest.substr(0, 9) == "<!DOCTYPE") {
+            // Declarations are passed over; an entity they might declare is refused when used.
+            const size_t bracket = rest.find_first_of("[>", 9);
+            if (bracket == std::string_view::npos)
+                return needMore();
+            const size_t close = rest[bracket] == '>' ? bracket : rest.find("]>", bracket);
+            if (close == std::string_view::npos)
+                return needMore();
+            m_pos += close + (rest[close] == '>' ? 1 : 2);
+            return false;
+        }
+        fail("无法识别的标记");
+    }
+    if (!readStartTag())
+        return needMore();
+    token = Token::StartElement;
+    return true;
+}
+
+bool XmlPullReader::readStartTag()
+{
+    const char* const begin = m_buffer.get() + m_pos;
+    const char* const end = m_buffer.get() + m_end;
+    const char* p = begin + 1;
+    while (p < end && !endsName(*p))
+        ++p;
+    if (p == end)
+        return false;
+    const std::string_view qualified(begin + 1, size_t(p - begin - 1));
+    if (qualified.empty())
+        fail("元素没有名称");
+    m_attributes.clear();
+    bool empty = false;
+    for (;;) {
+        while (p < end && isSpace(*p))
+            ++p;
+        if (p == end)
+            return false;
+        if (*p == '>') {
+            ++p;
+            break;
+        }
+        if (*p == '/') {
+            if (p + 1 == end)
+                return false;
+            if (p[1] != '>')
+                fail("元素的标记不完整");
+            p += 2;
+            empty = true;
+            break;
+        }
+        const char* nameBegin = p;
+        while (p < end && !endsName(*p))
+            ++p;
+        const std::string_view attributeName(nameBegin, size_t(p - nameBegin));
+        while (p < end && isSpace(*p))
+            ++p;
+        if (p == end)
+            return false;
+        if (*p != '=' || attributeName.empty())
+            fail("属性不完整");
+        ++p;
+        while (p < end && isSpace(*p))
+            ++p;
+        if (p == end)
+            return false;
+        const char quote = *p;
+        if (quote != '"' && quote != '\'')
+            fail("属性值没有引号");
+        const void* close = std::memchr(p + 1, quote, size_t(end - p - 1));
+        if (!close)
+            return false;
+        const char* valueEnd = static_cast<const char*>(close);
+        m_attributes.push_back(Attribute { localPart(attributeName), std::string_view(p + 1, size_t(valueEnd - p - 1)) });
+        p = valueEnd + 1;
+    }
+    if (m_rootClosed)
+        fail("根元素之后还有元素");
+    if (size_t(m_depth) >= m_open.size())
+        m_open.emplace_back();
+    m_open[size_t(m_depth)].assign(qualified);
+    ++m_depth;
+    m_started = true;
+    m_name = localPart(qualified);
+    m_pendingEnd = empty;
+    m_pos = size_t(p - m_buffer.get());
+    return true;
+}
+
+bool XmlPullReader::readEndTag()
+{
+    const char* const begin = m_buffer.get() + m_pos;
+    const void* close = std::memchr(begin + 2, '>', m_end - m_pos - 2);
+    if (!close)
+        return false;
+    const char* nameEnd = static_cast<const char*>(close);
+    while (nameEnd > begin + 2 && isSpace(nameEnd[-1]))
+        --nameEnd;
+    const std::string_view qualified(begin + 2, size_t(nameEnd - begin - 2));
+    if (m_depth == 0 || m_open[size_t(m_depth - 1)] != qualified)
+        fail("结束标记与开始标记不对应");
+    m_name = localPart(qualified);
+    m_popPending = true;
+    m_pos = size_t(static_cast<const char*>(close) - m_buffer.get()) + 1;
+    return true;
+}
+
+std::string_view XmlPullReader::attribute(std::string_view localName) const
+{
+    for (const Attribute& item : m_attributes) {
+        if (item.name == localName)
+            return item.value;
+    }
+    return {};
+}
+
+void XmlPullReader::appendText(std::string& out) const
+{
+    if (m_cdata) {
+        appendRun(out, m_text);
+        return;
+    }
+    std::string_view rest = m_text;
+    for (;;) {
+        const size_t amp = rest.find('&');
+        if (amp == std::string_view::npos) {
+            appendRun(out, rest);
+            return;
+        }
+        appendRun(out, rest.substr(0, amp));
+        const size_t semicolon = rest.find(';', amp);
+        if (semicolon == std::string_view::npos)
+            fail("实体引用不完整");
+        const std::string_view entity = rest.substr(amp + 1, semicolon - amp - 1);
+        if (entity == "lt")
+            out += '<';
+        else if (entity == "gt")
+            out += '>';
+        else if (entity == "amp")
+            out += '&';
+        else if (entity == "quot")
+            out += '"';
+        else if (entity == "apos")
+            out += '\'';
+        else if (entity.size() > 1 && entity[0] == '#') {
+            const bool hex = entity[1] == 'x';
+            char32_t code = 0;
+            if (entity.size() == (hex ? 2u : 1u) || entity.size() > 10)
+                fail("字符引用无效");
+            for (const char ch : entity.substr(hex ? 2 : 1)) {
+                int digit;
+                if (ch >= '0' && ch <= '9')
+                    digit = ch - '0';
+                else if (hex && ch >= 'a' && ch <= 'f')
+                    digit = ch - 'a' + 10;
+                else if (hex && ch >= 'A' && ch <= 'F')
+                    digit = ch - 'A' + 10;
+                else
+                    fail("字符引用无效");
+                code = code * (hex ? 16 : 10) + char32_t(digit);
+            }
+            if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                fail("字符引用无效");
+            appendUtf8(out, code);
+        } else {
+            fail("未知的实体引用");
+        }
+        rest = rest.substr(semicolon + 1);
+    }
+}
+
+} // namespace office::detail
