@@ -1,6 +1,7 @@
 #include "orders/Frm_材料.h"
 
 #include "orders/ItemRepository.h"
+#include "orders/OrdersSampleFiles.h"
 #include "orders/RecordWindowFixture.h"
 #include "orders/RefusingTrigger.h"
 #include "platform/db/ModuleMain.h"
@@ -40,6 +41,17 @@ protected:
         file.write(QStringLiteral("编号,名称,数量,备注\n").toUtf8());
         for (const QString& row : rows)
             file.write((row + QLatin1Char('\n')).toUtf8());
+        return path;
+    }
+
+    // The same rows in an .xlsx whose one sheet is "items" (a CSV file answers to every sheet name).
+    QString writeWorkbook(const QStringList& rows)
+    {
+        const QString path = home() + QStringLiteral("/items.xlsx");
+        std::vector<QStringList> cells { QStringLiteral("编号,名称,数量,备注").split(QLatin1Char(',')) };
+        for (const QString& row : rows)
+            cells.push_back(row.split(QLatin1Char(',')));
+        orderstest::writeXlsx(path, QStringLiteral("items"), cells, 0);
         return path;
     }
 
@@ -260,7 +272,7 @@ TEST_F(ItemsImportTest, RefusalsComeBeforeAnyRead)
 
 TEST_F(ItemsImportTest, OpenWarnsFirstAndNamesAMissingSheet)
 {
-    const QString path = writeSheet({ QStringLiteral("1,一,1,") });
+    const QString path = writeWorkbook({ QStringLiteral("1,一,1,") });
     open();
     window->Text_sheet->setText(QStringLiteral("Sheet9"));
     dialogs.answer(ui::Answer::Ok);
@@ -302,7 +314,7 @@ TEST_F(ItemsImportTest, OpenWarnsFirstAndNamesAMissingSheet)
 
 TEST_F(ItemsImportTest, AReadFromAMissingSheetNamesItAndKeepsTheStartRow)
 {
-    const QString path = writeSheet({ QStringLiteral("1,一,1,") });
+    const QString path = writeWorkbook({ QStringLiteral("1,一,1,") });
     open();
     openWorkbook(path);
     window->Text_sheet->setText(QStringLiteral("Sheet2"));

@@ -301,7 +301,10 @@ TEST_F(OrdersImportTest, EmptySettingsBoxesAreRefusedWithTheirTexts)
 TEST_F(OrdersImportTest, AMissingSheetIsNamedExactly)
 {
     open();
-    openWorkbook(sampleCsv(2));
+    // A workbook with sheets of its own; a CSV file answers to every sheet name.
+    const QString file = path("sheet1.xlsx");
+    orderstest::writeXlsx(file, QStringLiteral("sheet1"), orderstest::sampleSheet(2));
+    openWorkbook(file);
     window->Text_qsdu->setText("2");
     for (const QString& sheet : { QStringLiteral("Sheet2"), QStringLiteral("' or ''='") }) {
         window->Text_sheet->setText(sheet);
