@@ -1,15 +1,32 @@
 // Reading a 10,000-row order workbook (.xlsx and .csv) the way the import does, cell by cell
 // over the used range, and filling the order export template with 10,000 orders.
+//
+// Workbooks as other programs write them: openpyxl (10,000 and 100,000 orders of 25 columns of
+// texts, numbers and dates) and LibreOffice (the 10,000 converted by soffice). Each is generated
+// once into the build folder's bench-data and kept for later runs. On each file: open and read
+// every cell in this process; the same as a first run in a fresh process, with its peak memory;
+// the full order import as a first import after start; and, in the same run, the anchor
+// xlsx2csv converting the same file.
 
 #include "platform/office/OrderExportTemplate.h"
 #include "platform/office/Workbook.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <iconv.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 #include <zip.h>
+
+extern char** environ;
 
 namespace {
 
@@ -190,7 +207,199 @@ void BM_FillExportTemplate10000Rows(benchmark::State& state)
 
 } // namespace
 
+// --- Workbooks written by other programs -------------------------------------------------------
+
+struct ChildRun {
+    bool ok = false;
+    double seconds = 0; // wall time of the whole process
+    double peakMiB = 0;
+    QByteArray output;
+};
+
+// Runs a program to its end, with its standard output caught, and takes its peak memory. The
+// program runs under GNU time, which starts it from its own small process: the peak of a process
+// started straight from this one would count this process's memory too.
+ChildRun runChild(const QStringList& command)
+{
+    ChildRun run;
+    const QString outputFile = folder() + QStringLiteral("/child-output.txt");
+    const QString usageFile = folder() + QStringLiteral("/child-usage.txt");
+    std::vector<QByteArray> arguments { "/usr/bin/time", "-f", "%M", "-o", QFile::encodeName(usageFile) };
+    for (const QString& argument : command)
+        arguments.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(
+        &actions, STDOUT_FILENO, QFile::encodeName(outputFile).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    QFile usageText(usageFile);
+    if (usageText.open(QIODevice::ReadOnly))
+        run.peakMiB = usageText.readAll().trimmed().split('\n').last().toDouble() / 1024.0;
+    QFile output(outputFile);
+    if (output.open(QIODevice::ReadOnly))
+        run.output = output.readAll();
+    return run;
+}
+
+enum class Writer { Openpyxl, LibreOffice };
+
+QString dataFolder()
+{
+    const QString path = QStringLiteral(QV_BENCH_DATA);
+    QDir().mkpath(path);
+    return path;
+}
+
+// The workbook, generated on first use and kept in the build folder; empty when it cannot be made.
+QString foreignWorkbook(Writer writer, int rows)
+{
+    const QString openpyxlFile = dataFolder() + QStringLiteral("/openpyxl-%1.xlsx").arg(rows);
+    if (!QFileInfo::exists(openpyxlFile)) {
+        const QString partial = openpyxlFile + QStringLiteral(".part.xlsx");
+        if (!runChild({ QStringLiteral("/usr/bin/python3"), QStringLiteral(QV_SOURCE_DIR "/bench/order_workbook.py"),
+                          partial, QString::number(rows) })
+                 .ok
+            || !QFile::rename(partial, openpyxlFile))
+            return {};
+    }
+    if (writer == Writer::Openpyxl)
+        return openpyxlFile;
+    const QString libreOfficeFile = dataFolder() + QStringLiteral("/libreoffice-%1.xlsx").arg(rows);
+    if (!QFileInfo::exists(libreOfficeFile)) {
+        QTemporaryDir profile, out;
+        if (!runChild({ QStringLiteral("/usr/bin/soffice"),
+                          QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
+                          QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"), out.path(),
+                          openpyxlFile })
+                 .ok
+            || !QFile::copy(out.path() + QStringLiteral("/openpyxl-%1.xlsx").arg(rows), libreOfficeFile))
+            return {};
+    }
+    return libreOfficeFile;
+}
+
+// Open and read every cell, in this process.
+void BM_ReadWorkbook(benchmark::State& state, Writer writer, int rows)
+{
+    const QString file = foreignWorkbook(writer, rows);
+    if (file.isEmpty()) {
+        state.SkipWithError("the workbook could not be generated");
+        return;
+    }
+    qint64 characters = 0;
+    for (auto _ : state) {
+        const auto workbook = office::Workbook::open(file);
+        const office::Sheet* sheet = workbook->sheet(workbook->sheetNames().first());
+        const office::CellRange range = sheet->usedRange();
+        for (int row = range.firstRow; row <= range.lastRow; ++row) {
+            for (int column = range.firstColumn; column <= range.lastColumn; ++column)
+                characters += sheet->cellText(row, column).size();
+        }
+    }
+    benchmark::DoNotOptimize(characters);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// A job of workbook_once in a fresh process: the time the job took there (a first run after
+// start) and the process's peak memory.
+void BM_FirstRunInFreshProcess(benchmark::State& state, const char* job, Writer writer, int rows)
+{
+    const QString file = foreignWorkbook(writer, rows);
+    if (file.isEmpty()) {
+        state.SkipWithError("the workbook could not be generated");
+        return;
+    }
+    // The import reads the first sheet; LibreOffice names it as it likes.
+    const QString sheet = office::Workbook::open(file)->sheetNames().first();
+    double peak = 0;
+    for (auto _ : state) {
+        const ChildRun run
+            = runChild({ QStringLiteral(QV_WORKBOOK_ONCE), QString::fromLatin1(job), file, sheet });
+        const QList<QByteArray> figures = run.output.trimmed().split(' ');
+        if (!run.ok || figures.size() != 2) {
+            state.SkipWithError("workbook_once failed");
+            return;
+        }
+        state.SetIterationTime(figures.at(0).toDouble());
+        peak = std::max(peak, run.peakMiB);
+        if (QByteArray(job) == "import" && figures.at(1).toInt() != rows)
+            state.SkipWithError("not every order was stored");
+    }
+    state.counters["peak_MiB"] = peak;
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// The anchor: xlsx2csv converting the same workbook, timed as a whole process.
+void BM_Xlsx2Csv(benchmark::State& state, Writer writer, int rows)
+{
+    const QString file = foreignWorkbook(writer, rows);
+    if (file.isEmpty()) {
+        state.SkipWithError("the workbook could not be generated");
+        return;
+    }
+    double peak = 0;
+    for (auto _ : state) {
+        const ChildRun run
+            = runChild({ QStringLiteral("/usr/bin/xlsx2csv"), file, folder() + QStringLiteral("/xlsx2csv.csv") });
+        if (!run.ok) {
+            state.SkipWithError("xlsx2csv failed (is it installed?)");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        peak = std::max(peak, run.peakMiB);
+    }
+    state.counters["peak_MiB"] = peak;
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
 BENCHMARK(BM_ReadXlsx10000Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadCsv10000RowsUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadCsv10000RowsGbk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillExportTemplate10000Rows)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(BM_ReadWorkbook, openpyxl_10k, Writer::Openpyxl, 10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Xlsx2Csv, openpyxl_10k, Writer::Openpyxl, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ReadWorkbook, libreoffice_10k, Writer::LibreOffice, 10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Xlsx2Csv, libreoffice_10k, Writer::LibreOffice, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ReadWorkbook, openpyxl_100k, Writer::Openpyxl, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstRunInFreshProcess, read_openpyxl_100k, "read", Writer::Openpyxl, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_Xlsx2Csv, openpyxl_100k, Writer::Openpyxl, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_FirstRunInFreshProcess, read_openpyxl_10k, "read", Writer::Openpyxl, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_FirstRunInFreshProcess, import_openpyxl_10k, "import", Writer::Openpyxl, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_FirstRunInFreshProcess, import_libreoffice_10k, "import", Writer::LibreOffice, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);

@@ -13,6 +13,18 @@ namespace {
 
     using Token = XmlPullReader::Token;
 
+    // Element names are compared for every element read; short ones compare fastest by hand.
+    bool is(std::string_view name, std::string_view wanted)
+    {
+        if (name.size() != wanted.size())
+            return false;
+        for (size_t i = 0; i < name.size(); ++i) {
+            if (name[i] != wanted[i])
+                return false;
+        }
+        return true;
+    }
+
     // For each cell format (the s attribute of a cell), whether it shows dates.
     std::vector<bool> readDateStyles(const ZipReader& zip, const WorkbookParts& parts, const QString& fileName)
     {
@@ -49,6 +61,13 @@ namespace {
         return !text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
     }
 
+    // The text of a string item; the escapes are looked for in the bytes, where it is cheap.
+    QString itemText(const std::string& utf8)
+    {
+        QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        return utf8.find("_x") == std::string::npos ? text : decodeEscapes(text);
+    }
+
     QString cellName(int row, int column) { return columnLetters(column) + QString::number(row); }
 
     // What the reader has used of the memory it may use, across the shared strings and sheets.
@@ -83,27 +102,27 @@ namespace {
                 } else if (token == Token::StartElement) {
                     const int depth = xml.depth();
                     const std::string_view name = xml.name();
-                    if (depth == 1 && name == "sst") {
+                    if (depth == 1 && is(name, "sst")) {
                         size_t count = 0;
                         if (parseNumber(xml.attribute("uniqueCount"), count))
                             strings->reserve(std::min(count, memory.limit / 64));
-                    } else if (depth == 2 && name == "si") {
+                    } else if (depth == 2 && is(name, "si")) {
                         inItem = true;
                         text.clear();
-                    } else if (inItem && depth == 3 && name == "r") {
+                    } else if (inItem && depth == 3 && is(name, "r")) {
                         inRun = true;
-                    } else if (inItem && name == "t" && (depth == 3 || (depth == 4 && inRun))) {
+                    } else if (inItem && is(name, "t") && (depth == 3 || (depth == 4 && inRun))) {
                         collecting = true;
                     }
                 } else {
                     const int depth = xml.depth();
-                    if (collecting && xml.name() == "t") {
+                    if (collecting && is(xml.name(), "t")) {
                         collecting = false;
                     } else if (depth == 3 && inRun) {
                         inRun = false;
                     } else if (depth == 2 && inItem) {
                         inItem = false;
-                        strings->push_back(decodeEscapes(QString::fromUtf8(text.data(), qsizetype(text.size()))));
+                        strings->push_back(itemText(text));
                         memory.done += sizeof(QString) + size_t(strings->back().size()) * 2 + 32;
                         if (memory.done > memory.limit)
                             throw WorkbookError(tooLargeMessage(fileName, where()));
@@ -198,29 +217,29 @@ namespace {
             const int depth = xml.depth();
             const std::string_view name = xml.name();
             if (depth == 2) {
-                if (name == "sheetData")
+                if (is(name, "sheetData"))
                     m_inData = true;
-                else if (name == "dimension")
+                else if (is(name, "dimension"))
                     reserve(xml.attribute("ref"));
                 return;
             }
             if (!m_inData)
                 return;
-            if (depth == 3 && name == "row") {
+            if (depth == 3 && is(name, "row")) {
                 startRow(xml.attribute("r"));
-            } else if (depth == 4 && name == "c") {
+            } else if (depth == 4 && is(name, "c")) {
                 startCell(xml);
             } else if (depth == 5 && m_inCell) {
-                if (name == "v") {
+                if (is(name, "v")) {
                     m_hasValue = true;
                     m_collecting = true;
                     m_inlineText = false;
-                } else if (name == "is") {
+                } else if (is(name, "is")) {
                     m_hasInline = true;
                 }
-            } else if (m_hasInline && depth == 6 && name == "r") {
+            } else if (m_hasInline && depth == 6 && is(name, "r")) {
                 m_inRun = true;
-            } else if (m_hasInline && name == "t" && (depth == 6 || (depth == 7 && m_inRun))) {
+            } else if (m_hasInline && is(name, "t") && (depth == 6 || (depth == 7 && m_inRun))) {
                 m_collecting = true;
                 m_inlineText = true;
             }
@@ -242,7 +261,7 @@ namespace {
                         tooLargeMessage(m_fileName, sheetPlace() + QStringLiteral(" 第%1行").arg(m_row)));
             } else if (depth == 6 && m_inRun) {
                 m_inRun = false;
-            } else if (m_collecting && (depth == 5 || xml.name() == "t")) {
+            } else if (m_collecting && (depth == 5 || is(xml.name(), "t"))) {
                 m_collecting = false;
             }
         }
@@ -313,8 +332,7 @@ namespace {
             bool stored = true;
             if (m_type == ValueType::Inline) {
                 stored = m_sheet.setCell(row, column,
-                    m_hasInline ? decodeEscapes(QString::fromUtf8(m_inline.data(), qsizetype(m_inline.size())))
-                                : valueText(),
+m_hasInline ? itemText(m_inline) : valueText(),
                     CellKind::Text);
             } else if (!m_hasValue) {
                 m_sheet.touch(row, column); // a formatted cell without a value still counts as used

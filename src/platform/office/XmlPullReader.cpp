@@ -2,6 +2,7 @@
 
 #include "platform/office/XlsxPackage.h"
 
+#include <array>
 #include <cstring>
 
 namespace office::detail {
@@ -12,8 +13,41 @@ namespace {
     // or text longer than that.
     constexpr size_t ChunkBytes = 256 * 1024;
 
-    bool isSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
-    bool endsName(char ch) { return isSpace(ch) || ch == '/' || ch == '>' || ch == '='; }
+    // Character classes by table: the loops over names and blanks are the reader's inner loops.
+    enum : unsigned char { Space = 1, NameEnd = 2 };
+    constexpr auto CharClasses = [] {
+        std::array<unsigned char, 256> classes {};
+        for (const unsigned char ch : { ' ', '\t', '\r', '\n' })
+            classes[ch] = Space | NameEnd;
+        for (const unsigned char ch : { '/', '>', '=' })
+            classes[ch] = NameEnd;
+        return classes;
+    }();
+
+    bool isSpace(char ch) { return CharClasses[static_cast<unsigned char>(ch)] & Space; }
+    bool endsName(char ch) { return CharClasses[static_cast<unsigned char>(ch)] & NameEnd; }
+
+    // What the reader looks for lies a few bytes ahead; a plain loop beats a call to memchr.
+    const char* findChar(const char* from, const char* end, char wanted)
+    {
+        for (; from < end; ++from) {
+            if (*from == wanted)
+                return from;
+        }
+        return nullptr;
+    }
+
+    // Element names are short; a plain loop beats a call to memcmp.
+    bool sameName(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
 
     std::string_view localPart(std::string_view name)
     {
@@ -23,27 +57,36 @@ namespace {
 
     void appendUtf8(std::string& out, char32_t code)
     {
+        char bytes[4];
+        size_t length;
         if (code < 0x80) {
-            out += char(code);
+            bytes[0] = char(code);
+            length = 1;
         } else if (code < 0x800) {
-            out += char(0xC0 | (code >> 6));
-            out += char(0x80 | (code & 0x3F));
+            bytes[0] = char(0xC0 | (code >> 6));
+            bytes[1] = char(0x80 | (code & 0x3F));
+            length = 2;
         } else if (code < 0x10000) {
-            out += char(0xE0 | (code >> 12));
-            out += char(0x80 | ((code >> 6) & 0x3F));
-            out += char(0x80 | (code & 0x3F));
+            bytes[0] = char(0xE0 | (code >> 12));
+            bytes[1] = char(0x80 | ((code >> 6) & 0x3F));
+            bytes[2] = char(0x80 | (code & 0x3F));
+            length = 3;
         } else {
-            out += char(0xF0 | (code >> 18));
-            out += char(0x80 | ((code >> 12) & 0x3F));
-            out += char(0x80 | ((code >> 6) & 0x3F));
-            out += char(0x80 | (code & 0x3F));
+            bytes[0] = char(0xF0 | (code >> 18));
+            bytes[1] = char(0x80 | ((code >> 12) & 0x3F));
+            bytes[2] = char(0x80 | ((code >> 6) & 0x3F));
+            bytes[3] = char(0x80 | (code & 0x3F));
+            length = 4;
         }
+        out.append(bytes, length);
     }
 
     // Line ends inside text read as "\n", as every XML reader gives them.
     void appendRun(std::string& out, std::string_view run)
     {
-        if (run.find('\r') == std::string_view::npos) {
+        if (run.empty())
+            return;
+        if (!findChar(run.data(), run.data() + run.size(), '\r')) {
             out.append(run);
             return;
         }
@@ -149,7 +192,7 @@ XmlPullReader::Token XmlPullReader::next()
         }
         const char* p = m_buffer.get() + m_pos;
         if (*p != '<') {
-            const void* lt = std::memchr(p, '<', m_end - m_pos);
+            const char* lt = findChar(p, m_buffer.get() + m_end, '<');
             if (!lt) {
                 if (fill())
                     continue;
@@ -158,7 +201,7 @@ XmlPullReader::Token XmlPullReader::next()
                 m_pos = m_end; // white space after the root element
                 continue;
             }
-            const size_t length = size_t(static_cast<const char*>(lt) - p);
+            const size_t length = size_t(lt - p);
             m_pos += length;
             if (m_depth == 0)
                 continue; // white space around the root element
@@ -245,8 +288,12 @@ bool XmlPullReader::readStartTag()
     const char* const begin = m_buffer.get() + m_pos;
     const char* const end = m_buffer.get() + m_end;
     const char* p = begin + 1;
-    while (p < end && !endsName(*p))
+    const char* local = p;
+    while (p < end && !endsName(*p)) {
+        if (*p == ':')
+            local = p + 1;
         ++p;
+    }
     if (p == end)
         return false;
     const std::string_view qualified(begin + 1, size_t(p - begin - 1));
@@ -290,10 +337,9 @@ bool XmlPullReader::readStartTag()
         const char quote = *p;
         if (quote != '"' && quote != '\'')
             fail("属性值没有引号");
-        const void* close = std::memchr(p + 1, quote, size_t(end - p - 1));
-        if (!close)
+        const char* valueEnd = findChar(p + 1, end, quote);
+        if (!valueEnd)
             return false;
-        const char* valueEnd = static_cast<const char*>(close);
         m_attributes.push_back(Attribute { localPart(attributeName), std::string_view(p + 1, size_t(valueEnd - p - 1)) });
         p = valueEnd + 1;
     }
@@ -304,7 +350,7 @@ bool XmlPullReader::readStartTag()
     m_open[size_t(m_depth)].assign(qualified);
     ++m_depth;
     m_started = true;
-    m_name = localPart(qualified);
+    m_name = std::string_view(local, size_t(qualified.data() + qualified.size() - local));
     m_pendingEnd = empty;
     m_pos = size_t(p - m_buffer.get());
     return true;
@@ -313,25 +359,25 @@ bool XmlPullReader::readStartTag()
 bool XmlPullReader::readEndTag()
 {
     const char* const begin = m_buffer.get() + m_pos;
-    const void* close = std::memchr(begin + 2, '>', m_end - m_pos - 2);
+    const char* close = findChar(begin + 2, m_buffer.get() + m_end, '>');
     if (!close)
         return false;
-    const char* nameEnd = static_cast<const char*>(close);
+    const char* nameEnd = close;
     while (nameEnd > begin + 2 && isSpace(nameEnd[-1]))
         --nameEnd;
     const std::string_view qualified(begin + 2, size_t(nameEnd - begin - 2));
-    if (m_depth == 0 || m_open[size_t(m_depth - 1)] != qualified)
+    if (m_depth == 0 || !sameName(m_open[size_t(m_depth - 1)], qualified))
         fail("结束标记与开始标记不对应");
     m_name = localPart(qualified);
     m_popPending = true;
-    m_pos = size_t(static_cast<const char*>(close) - m_buffer.get()) + 1;
+    m_pos = size_t(close - m_buffer.get()) + 1;
     return true;
 }
 
 std::string_view XmlPullReader::attribute(std::string_view localName) const
 {
     for (const Attribute& item : m_attributes) {
-        if (item.name == localName)
+        if (sameName(item.name, localName))
             return item.value;
     }
     return {};
@@ -345,27 +391,20 @@ void XmlPullReader::appendText(std::string& out) const
     }
     std::string_view rest = m_text;
     for (;;) {
-        const size_t amp = rest.find('&');
-        if (amp == std::string_view::npos) {
+        const char* end = rest.data() + rest.size();
+        const char* ampersand = findChar(rest.data(), end, '&');
+        if (!ampersand) {
             appendRun(out, rest);
             return;
         }
+        const size_t amp = size_t(ampersand - rest.data());
         appendRun(out, rest.substr(0, amp));
-        const size_t semicolon = rest.find(';', amp);
-        if (semicolon == std::string_view::npos)
+        const char* semicolonAt = findChar(ampersand, end, ';');
+        if (!semicolonAt)
             fail("实体引用不完整");
+        const size_t semicolon = size_t(semicolonAt - rest.data());
         const std::string_view entity = rest.substr(amp + 1, semicolon - amp - 1);
-        if (entity == "lt")
-            out += '<';
-        else if (entity == "gt")
-            out += '>';
-        else if (entity == "amp")
-            out += '&';
-        else if (entity == "quot")
-            out += '"';
-        else if (entity == "apos")
-            out += '\'';
-        else if (entity.size() > 1 && entity[0] == '#') {
+        if (entity.size() > 1 && entity[0] == '#') {
             const bool hex = entity[1] == 'x';
             char32_t code = 0;
             if (entity.size() == (hex ? 2u : 1u) || entity.size() > 10)
@@ -385,6 +424,16 @@ void XmlPullReader::appendText(std::string& out) const
             if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
                 fail("字符引用无效");
             appendUtf8(out, code);
+        } else if (entity == "lt") {
+            out += '<';
+        } else if (entity == "gt") {
+            out += '>';
+        } else if (entity == "amp") {
+            out += '&';
+        } else if (entity == "quot") {
+            out += '"';
+        } else if (entity == "apos") {
+            out += '\'';
         } else {
             fail("未知的实体引用");
         }

@@ -1,0 +1,76 @@
+// One workbook job in a process of its own, so that the benchmarks can measure what a first run
+// after start costs and how much memory it takes at its peak (the parent reads the peak from the
+// child's resource use):
+//
+//   workbook_once read FILE SHEET     opens the workbook and reads every cell of the sheet
+//   workbook_once import FILE SHEET   opens it and imports every order row of the sheet into a
+//                                     fresh order table, as "读取全部数据" does with the default
+//                                     letters from row 2
+//
+// Prints the seconds the job took, then the characters read or the orders stored.
+
+#include "orders/OrderImport.h"
+#include "orders/OrderSchema.h"
+#include "platform/db/AppDatabase.h"
+#include "platform/office/Workbook.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+qint64 readEveryCell(const QString& file, const QString& sheetName)
+{
+    const auto workbook = office::Workbook::open(file);
+    const office::Sheet* sheet = workbook->sheet(sheetName);
+    if (!sheet)
+        throw std::runtime_error("no such sheet");
+    const office::CellRange range = sheet->usedRange();
+    qint64 characters = 0;
+    for (int row = range.firstRow; row <= range.lastRow; ++row) {
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column)
+            characters += sheet->cellText(row, column).size();
+    }
+    return characters;
+}
+
+qint64 importOrders(const QString& file, const QString& sheetName, QElapsedTimer& timer)
+{
+    QTemporaryDir folder;
+    db::Database database(folder.path() + QStringLiteral("/orders.db"), db::databaseKey());
+    orders::createOrderTables(database);
+    timer.start();
+    orders::OrderImport import;
+    import.open(file);
+    const orders::ImportSettings settings
+        = import.settings(QStringLiteral("2"), sheetName, orders::defaultOrderColumnLetters());
+    QStringList values;
+    return import.importAllRows(database, settings, values).storedRows;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const bool read = arguments.size() == 4 && arguments.at(1) == QLatin1String("read");
+    if (arguments.size() != 4 || (!read && arguments.at(1) != QLatin1String("import"))) {
+        std::fprintf(stderr, "usage: workbook_once read|import FILE SHEET\n");
+        return 2;
+    }
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 count = read ? readEveryCell(arguments.at(2), arguments.at(3))
+                                  : importOrders(arguments.at(2), arguments.at(3), timer);
+        std::printf("%.6f %lld\n", double(timer.nsecsElapsed()) / 1e9, static_cast<long long>(count));
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}
