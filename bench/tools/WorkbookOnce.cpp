@@ -39,12 +39,18 @@ qint64 readEveryCell(const QString& file, const QString& sheetName)
 
 qint64 importOrders(const QString& file, const QString& sheetName, QElapsedTimer& timer)
 {
+    QElapsedTimer setUp;
+    setUp.start();
     QTemporaryDir folder;
     db::Database database(folder.path() + QStringLiteral("/orders.db"), db::databaseKey());
     orders::createOrderTables(database);
+    if (qEnvironmentVariableIsSet("WORKBOOK_ONCE_SPLIT"))
+        std::fprintf(stderr, "set-up %.3f\n", double(setUp.nsecsElapsed()) / 1e9);
     timer.start();
     orders::OrderImport import;
     import.open(file);
+    if (qEnvironmentVariableIsSet("WORKBOOK_ONCE_SPLIT"))
+        std::fprintf(stderr, "open %.3f\n", double(timer.nsecsElapsed()) / 1e9);
     const orders::ImportSettings settings
         = import.settings(QStringLiteral("2"), sheetName, orders::defaultOrderColumnLetters());
     QStringList values;

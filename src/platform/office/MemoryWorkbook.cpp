@@ -103,8 +103,22 @@ bool MemorySheet::setCell(int row, int column, const QString& text, CellKind kin
     }
     if (!place(row, Cell { 0, quint32(m_texts.size()), quint16(column), kind, Source::OwnText }))
         return false;
+    keepText(text);
+    touch(row, column);
+    return true;
+}
+
+quint32 MemorySheet::keepText(const QString& text)
+{
     m_texts.push_back(text);
-    m_textBytes += sizeof(QString) + size_t(text.size()) * 2 + 32;
+    m_textBytes += size_t(text.size()) * 2 + 32;
+    return quint32(m_texts.size() - 1);
+}
+
+bool MemorySheet::setKeptText(int row, int column, quint32 index, CellKind kind)
+{
+    if (!place(row, Cell { 0, index, quint16(column), kind, Source::OwnText }))
+        return false;
     touch(row, column);
     return true;
 }
@@ -138,10 +152,11 @@ void MemorySheet::touch(int row, int column)
     m_range.lastColumn = std::max(m_range.lastColumn, column);
 }
 
-void MemorySheet::reserve(size_t cells, size_t rows)
+void MemorySheet::reserve(size_t cells, size_t rows, size_t texts)
 {
     m_cells.reserve(cells);
     m_rowStarts.reserve(rows);
+    m_texts.reserve(texts);
 }
 
 size_t MemorySheet::memoryBytes() const

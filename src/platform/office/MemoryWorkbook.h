@@ -33,12 +33,16 @@ public:
     bool setValue(int row, int column, double value, CellKind kind);
     // Text number `index` of the table given to shareStrings.
     bool setSharedText(int row, int column, quint32 index);
+    // Keeps a text for cells to come, which give its number to setKeptText; a text many cells
+    // hold is kept once.
+    quint32 keepText(const QString& text);
+    bool setKeptText(int row, int column, quint32 index, CellKind kind);
     // Widens the used range to a row or column without a value (blank formatted cells).
     void touch(int row, int column);
 
     void shareStrings(std::shared_ptr<const std::vector<QString>> strings) { m_shared = std::move(strings); }
-    // Room for this many cells and rows, so that the store does not grow by copying.
-    void reserve(size_t cells, size_t rows);
+    // Room for this many cells, rows and kept texts, so that the store does not grow by copying.
+    void reserve(size_t cells, size_t rows, size_t texts = 0);
     // About what the sheet holds in memory, in bytes, shared strings left out.
     size_t memoryBytes() const;
 

@@ -6,7 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <array>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <zip.h>
 
 namespace office::detail {
@@ -82,39 +87,137 @@ std::unique_ptr<ZipEntryStream> ZipReader::stream(const QString& entry) const
     const zip_int64_t index = locate(entry);
     if (index < 0)
         return nullptr;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    const quint64 size
+        = zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
     zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file)
         throw WorkbookError(damagedMessage(m_path));
-    return std::make_unique<ZipEntryStream>(file, m_path, entry);
+    return std::make_unique<ZipEntryStream>(file, m_path, entry, size);
 }
 
-ZipEntryStream::ZipEntryStream(zip_file* file, QString fileName, QString entry)
-    : m_file(file)
+struct ZipEntryStream::Inflater {
+    static constexpr size_t PieceBytes = 256 * 1024;
+    static constexpr size_t Pieces = 4;
+
+    struct Piece {
+        std::unique_ptr<char[]> bytes { new char[PieceBytes] };
+        size_t size = 0;
+    };
+
+    explicit Inflater(zip_file_t* file)
+        : file(file)
+    {
+        for (Piece& piece : pieces)
+            free.push_back(&piece);
+        worker = std::thread([this] { run(); });
+    }
+
+    ~Inflater()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        worker.join();
+        if (file)
+            zip_fclose(file);
+    }
+
+    // The worker: inflates into free pieces until the entry ends, fails, or the reader stops.
+    void run()
+    {
+        for (;;) {
+            Piece* piece = nullptr;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return stopping || !free.empty(); });
+                if (stopping)
+                    return;
+                piece = free.front();
+                free.pop_front();
+            }
+            const zip_int64_t got = zip_fread(file, piece->bytes.get(), PieceBytes);
+            bool crcOk = true;
+            if (got == 0) {
+                crcOk = zip_fclose(file) == 0;
+                file = nullptr;
+            }
+            {
+                const std::lock_guard lock(mutex);
+                if (got < 0) {
+                    failure = QStringLiteral("压缩数据已损坏");
+                } else if (!crcOk) {
+                    failure = QStringLiteral("校验和不符");
+                } else if (got == 0) {
+                    ended = true;
+                } else {
+                    piece->size = size_t(got);
+                    filled.push_back(piece);
+                }
+            }
+            changed.notify_all();
+            if (got <= 0)
+                return;
+        }
+    }
+
+    zip_file_t* file;
+    std::array<Piece, Pieces> pieces;
+    std::deque<Piece*> free;
+    std::deque<Piece*> filled;
+    Piece* current = nullptr;
+    size_t offset = 0;
+    bool ended = false;
+    bool stopping = false;
+    QString failure;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread worker;
+};
+
+ZipEntryStream::ZipEntryStream(zip_file* file, QString fileName, QString entry, quint64 size)
+    : m_size(size)
     , m_fileName(std::move(fileName))
     , m_entry(std::move(entry))
+    , m_inflater(std::make_unique<Inflater>(file))
 {
 }
 
-ZipEntryStream::~ZipEntryStream()
-{
-    if (m_file)
-        zip_fclose(m_file);
-}
+ZipEntryStream::~ZipEntryStream() = default;
 
 qint64 ZipEntryStream::read(char* buffer, qint64 size)
 {
-    if (!m_file)
-        return 0;
-    const zip_int64_t got = zip_fread(m_file, buffer, zip_uint64_t(size));
-    if (got < 0)
-        throw WorkbookError(damagedMessage(m_fileName, m_entry, QStringLiteral("压缩数据已损坏")));
-    if (got == 0) {
-        const bool crcOk = zip_fclose(m_file) == 0;
-        m_file = nullptr;
-        if (!crcOk)
-            throw WorkbookError(damagedMessage(m_fileName, m_entry, QStringLiteral("校验和不符")));
+    Inflater& inflater = *m_inflater;
+    if (!inflater.current) {
+        std::unique_lock lock(inflater.mutex);
+        inflater.changed.wait(lock, [&inflater] {
+            return !inflater.filled.empty() || inflater.ended || !inflater.failure.isEmpty();
+        });
+        if (inflater.filled.empty()) {
+            if (!inflater.failure.isEmpty())
+                throw WorkbookError(damagedMessage(m_fileName, m_entry, inflater.failure));
+            return 0;
+        }
+        inflater.current = inflater.filled.front();
+        inflater.filled.pop_front();
+        inflater.offset = 0;
     }
-    return got;
+    Inflater::Piece& piece = *inflater.current;
+    const size_t count = std::min(size_t(size), piece.size - inflater.offset);
+    std::memcpy(buffer, piece.bytes.get() + inflater.offset, count);
+    inflater.offset += count;
+    if (inflater.offset == piece.size) {
+        {
+            const std::lock_guard lock(inflater.mutex);
+            inflater.free.push_back(inflater.current);
+        }
+        inflater.current = nullptr;
+        inflater.changed.notify_all();
+    }
+    return qint64(count);
 }
 
 std::optional<QByteArray> ZipReader::read(const QString& entry) const

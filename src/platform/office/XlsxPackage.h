@@ -17,10 +17,12 @@ struct zip_file;
 
 namespace office::detail {
 
-// One entry of a zip, inflated piece by piece as it is read.
+// One entry of a zip, inflated piece by piece as it is read. A thread of its own inflates the
+// next pieces while the reader works on the one before, a few pieces ahead at most; the archive
+// must not be read otherwise while the stream lives.
 class ZipEntryStream {
 public:
-    ZipEntryStream(struct zip_file* file, QString fileName, QString entry);
+    ZipEntryStream(struct zip_file* file, QString fileName, QString entry, quint64 size);
     ~ZipEntryStream();
     ZipEntryStream(const ZipEntryStream&) = delete;
     ZipEntryStream& operator=(const ZipEntryStream&) = delete;
@@ -29,11 +31,15 @@ public:
     // when the entry cannot be inflated or its check sum does not match.
     qint64 read(char* buffer, qint64 size);
     const QString& entry() const { return m_entry; }
+    // The inflated size the archive gives for the entry: a hint, not a promise.
+    quint64 size() const { return m_size; }
 
 private:
-    struct zip_file* m_file;
+    struct Inflater;
+    quint64 m_size;
     QString m_fileName;
     QString m_entry;
+    std::unique_ptr<Inflater> m_inflater;
 };
 
 class ZipReader {

@@ -173,6 +173,7 @@ namespace {
 
         void read(ZipEntryStream& stream)
         {
+            m_partBytes = stream.size();
             try {
                 XmlPullReader xml(stream);
                 for (Token token; (token = xml.next()) != Token::EndOfDocument;) {
@@ -217,10 +218,17 @@ namespace {
             const int depth = xml.depth();
             const std::string_view name = xml.name();
             if (depth == 2) {
-                if (is(name, "sheetData"))
+                if (is(name, "sheetData")) {
                     m_inData = true;
-                else if (is(name, "dimension"))
-                    reserve(xml.attribute("ref"));
+                    if (!m_reserved) {
+                        // No <dimension>: guess from the part's size, on the large side (a cell
+                        // takes 30 bytes of XML at least); room not filled costs no memory.
+                        const size_t cells = size_t(m_partBytes / 30);
+                        reserve(cells, cells / 8);
+                    }
+                } else if (is(name, "dimension")) {
+                    reserveFor(xml.attribute("ref"));
+                }
                 return;
             }
             if (!m_inData)
@@ -268,7 +276,7 @@ namespace {
 
         // The <dimension> gives the used range ahead of the cells; room for them is made at
         // once, when it fits in memory at all.
-        void reserve(std::string_view reference)
+        void reserveFor(std::string_view reference)
         {
             const size_t colon = reference.find(':');
             int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
@@ -283,9 +291,15 @@ namespace {
             if (lastRow < firstRow || lastColumn < firstColumn)
                 return;
             const size_t rows = size_t(lastRow - firstRow) + 1;
-            const size_t cells = rows * size_t(lastColumn - firstColumn + 1);
-            if (m_memory.done + cells * 16 + rows * 4 <= m_memory.limit)
-                m_sheet.reserve(cells, rows);
+            reserve(rows * size_t(lastColumn - firstColumn + 1), rows);
+        }
+
+        void reserve(size_t cells, size_t rows)
+        {
+            m_reserved = true;
+            const size_t texts = std::min(cells, size_t(m_partBytes / 40));
+            if (m_memory.done + cells * 16 + rows * 4 + texts * sizeof(QString) <= m_memory.limit)
+                m_sheet.reserve(cells, rows, texts);
         }
 
         void startRow(std::string_view reference)
@@ -324,6 +338,19 @@ namespace {
             m_inline.clear();
         }
 
+        // Files without a shared-string table hold every text in its cell, and repeat many (order
+        // states, carriers, notes); a text met a moment ago is kept once.
+        quint32 inlineText()
+        {
+            RecentText& recent = m_recentTexts[std::hash<std::string_view>()(m_inline) % m_recentTexts.size()];
+            if (recent.used && recent.bytes == m_inline)
+                return recent.index;
+            recent.index = m_sheet.keepText(itemText(m_inline));
+            recent.bytes.assign(m_inline);
+            recent.used = true;
+            return recent.index;
+        }
+
         QString valueText() const { return QString::fromUtf8(m_value.data(), qsizetype(m_value.size())); }
 
         void storeCell()
@@ -331,9 +358,8 @@ namespace {
             const int row = m_cellRow, column = m_column;
             bool stored = true;
             if (m_type == ValueType::Inline) {
-                stored = m_sheet.setCell(row, column,
-m_hasInline ? itemText(m_inline) : valueText(),
-                    CellKind::Text);
+                stored = m_hasInline ? m_sheet.setKeptText(row, column, inlineText(), CellKind::Text)
+                                     : m_sheet.setCell(row, column, valueText(), CellKind::Text);
             } else if (!m_hasValue) {
                 m_sheet.touch(row, column); // a formatted cell without a value still counts as used
             } else {
@@ -381,6 +407,14 @@ m_hasInline ? itemText(m_inline) : valueText(),
         MemoryUse& m_memory;
         MemorySheet& m_sheet;
 
+        struct RecentText {
+            std::string bytes;
+            quint32 index = 0;
+            bool used = false;
+        };
+        std::vector<RecentText> m_recentTexts = std::vector<RecentText>(1024);
+        quint64 m_partBytes = 0;
+        bool m_reserved = false;
         bool m_inData = false;
         int m_row = 0;
         int m_cellRow = 0;

@@ -14,13 +14,15 @@ namespace {
     constexpr size_t ChunkBytes = 256 * 1024;
 
     // Character classes by table: the loops over names and blanks are the reader's inner loops.
-    enum : unsigned char { Space = 1, NameEnd = 2 };
+    enum : unsigned char { Space = 1, NameEnd = 2, TagStop = 4 };
     constexpr auto CharClasses = [] {
         std::array<unsigned char, 256> classes {};
         for (const unsigned char ch : { ' ', '\t', '\r', '\n' })
             classes[ch] = Space | NameEnd;
         for (const unsigned char ch : { '/', '>', '=' })
             classes[ch] = NameEnd;
+        for (const unsigned char ch : { '>', '"', '\'', '<' })
+            classes[ch] |= TagStop;
         return classes;
     }();
 
@@ -299,50 +301,27 @@ bool XmlPullReader::readStartTag()
     const std::string_view qualified(begin + 1, size_t(p - begin - 1));
     if (qualified.empty())
         fail("元素没有名称");
-    m_attributes.clear();
-    bool empty = false;
+    // Most elements are passed over unasked, so their attributes are only found the end of
+    // here, quotes respected; attribute() reads them when asked.
+    const char* attributesBegin = p;
     for (;;) {
-        while (p < end && isSpace(*p))
+        while (p < end && !(CharClasses[static_cast<unsigned char>(*p)] & TagStop))
             ++p;
         if (p == end)
             return false;
-        if (*p == '>') {
-            ++p;
+        if (*p == '>')
             break;
-        }
-        if (*p == '/') {
-            if (p + 1 == end)
-                return false;
-            if (p[1] != '>')
-                fail("元素的标记不完整");
-            p += 2;
-            empty = true;
-            break;
-        }
-        const char* nameBegin = p;
-        while (p < end && !endsName(*p))
-            ++p;
-        const std::string_view attributeName(nameBegin, size_t(p - nameBegin));
-        while (p < end && isSpace(*p))
-            ++p;
-        if (p == end)
+        if (*p == '<')
+            fail("元素的标记不完整");
+        const char* close = findChar(p + 1, end, *p);
+        if (!close)
             return false;
-        if (*p != '=' || attributeName.empty())
-            fail("属性不完整");
-        ++p;
-        while (p < end && isSpace(*p))
-            ++p;
-        if (p == end)
-            return false;
-        const char quote = *p;
-        if (quote != '"' && quote != '\'')
-            fail("属性值没有引号");
-        const char* valueEnd = findChar(p + 1, end, quote);
-        if (!valueEnd)
-            return false;
-        m_attributes.push_back(Attribute { localPart(attributeName), std::string_view(p + 1, size_t(valueEnd - p - 1)) });
-        p = valueEnd + 1;
+        p = close + 1;
     }
+    const bool empty = p[-1] == '/' && p - 1 >= attributesBegin;
+    m_attributesText = std::string_view(attributesBegin, size_t(p - attributesBegin - (empty ? 1 : 0)));
+    m_attributesRead = false;
+    ++p;
     if (m_rootClosed)
         fail("根元素之后还有元素");
     if (size_t(m_depth) >= m_open.size())
@@ -354,6 +333,43 @@ bool XmlPullReader::readStartTag()
     m_pendingEnd = empty;
     m_pos = size_t(p - m_buffer.get());
     return true;
+}
+
+void XmlPullReader::readAttributes() const
+{
+    m_attributes.clear();
+    m_attributesRead = true;
+    const char* p = m_attributesText.data();
+    const char* const end = p + m_attributesText.size();
+    for (;;) {
+        while (p < end && isSpace(*p))
+            ++p;
+        if (p == end)
+            return;
+        const char* nameBegin = p;
+        const char* local = p;
+        while (p < end && !endsName(*p)) {
+            if (*p == ':')
+                local = p + 1;
+            ++p;
+        }
+        const std::string_view name(local, size_t(p - local));
+        const bool named = p > nameBegin;
+        while (p < end && isSpace(*p))
+            ++p;
+        if (p == end || *p != '=' || !named)
+            fail("属性不完整");
+        ++p;
+        while (p < end && isSpace(*p))
+            ++p;
+        if (p == end || (*p != '"' && *p != '\''))
+            fail("属性值没有引号");
+        const char* valueEnd = findChar(p + 1, end, *p);
+        if (!valueEnd)
+            fail("属性值没有引号");
+        m_attributes.push_back(Attribute { name, std::string_view(p + 1, size_t(valueEnd - p - 1)) });
+        p = valueEnd + 1;
+    }
 }
 
 bool XmlPullReader::readEndTag()
@@ -376,6 +392,8 @@ bool XmlPullReader::readEndTag()
 
 std::string_view XmlPullReader::attribute(std::string_view localName) const
 {
+    if (!m_attributesRead)
+        readAttributes();
     for (const Attribute& item : m_attributes) {
         if (sameName(item.name, localName))
             return item.value;

@@ -60,6 +60,7 @@ private:
     bool readMarkup(Token& token);
     bool readStartTag();
     bool readEndTag();
+    void readAttributes() const;
     [[noreturn]] static void fail(const char* what);
 
     ZipEntryStream& m_source;
@@ -77,7 +78,9 @@ private:
     std::string_view m_text;
     int m_depth = 0;
     std::vector<std::string> m_open; // qualified names of the open elements, by depth
-    std::vector<Attribute> m_attributes;
+    std::string_view m_attributesText;
+    mutable bool m_attributesRead = false;
+    mutable std::vector<Attribute> m_attributes;
     bool m_encodingChecked = false;
 };
 
