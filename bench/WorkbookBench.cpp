@@ -326,21 +326,23 @@ void BM_FirstRunInFreshProcess(benchmark::State& state, const char* job, Writer 
     }
     // The import reads the first sheet; LibreOffice names it as it likes.
     const QString sheet = office::Workbook::open(file)->sheetNames().first();
-    double peak = 0;
+    double peak = 0, openSeconds = 0;
     for (auto _ : state) {
         const ChildRun run
             = runChild({ QStringLiteral(QV_WORKBOOK_ONCE), QString::fromLatin1(job), file, sheet });
         const QList<QByteArray> figures = run.output.trimmed().split(' ');
-        if (!run.ok || figures.size() != 2) {
+        if (!run.ok || figures.size() != 3) {
             state.SkipWithError("workbook_once failed");
             return;
         }
         state.SetIterationTime(figures.at(0).toDouble());
+        openSeconds += figures.at(2).toDouble();
         peak = std::max(peak, run.peakMiB);
         if (QByteArray(job) == "import" && figures.at(1).toInt() != rows)
             state.SkipWithError("not every order was stored");
     }
     state.counters["peak_MiB"] = peak;
+    state.counters["open_ms"] = openSeconds * 1000 / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * rows);
 }
 

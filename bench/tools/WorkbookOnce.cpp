@@ -7,7 +7,8 @@
 //                                     fresh order table, as "读取全部数据" does with the default
 //                                     letters from row 2
 //
-// Prints the seconds the job took, then the characters read or the orders stored.
+// Prints the seconds the job took, the characters read or the orders stored, and the seconds the
+// opening of the workbook took of them.
 
 #include "orders/OrderImport.h"
 #include "orders/OrderSchema.h"
@@ -37,20 +38,15 @@ qint64 readEveryCell(const QString& file, const QString& sheetName)
     return characters;
 }
 
-qint64 importOrders(const QString& file, const QString& sheetName, QElapsedTimer& timer)
+qint64 importOrders(const QString& file, const QString& sheetName, QElapsedTimer& timer, double& openSeconds)
 {
-    QElapsedTimer setUp;
-    setUp.start();
     QTemporaryDir folder;
     db::Database database(folder.path() + QStringLiteral("/orders.db"), db::databaseKey());
     orders::createOrderTables(database);
-    if (qEnvironmentVariableIsSet("WORKBOOK_ONCE_SPLIT"))
-        std::fprintf(stderr, "set-up %.3f\n", double(setUp.nsecsElapsed()) / 1e9);
     timer.start();
     orders::OrderImport import;
     import.open(file);
-    if (qEnvironmentVariableIsSet("WORKBOOK_ONCE_SPLIT"))
-        std::fprintf(stderr, "open %.3f\n", double(timer.nsecsElapsed()) / 1e9);
+    openSeconds = double(timer.nsecsElapsed()) / 1e9;
     const orders::ImportSettings settings
         = import.settings(QStringLiteral("2"), sheetName, orders::defaultOrderColumnLetters());
     QStringList values;
@@ -71,9 +67,11 @@ int main(int argc, char** argv)
     try {
         QElapsedTimer timer;
         timer.start();
+        double openSeconds = 0;
         const qint64 count = read ? readEveryCell(arguments.at(2), arguments.at(3))
-                                  : importOrders(arguments.at(2), arguments.at(3), timer);
-        std::printf("%.6f %lld\n", double(timer.nsecsElapsed()) / 1e9, static_cast<long long>(count));
+                                  : importOrders(arguments.at(2), arguments.at(3), timer, openSeconds);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        std::printf("%.6f %lld %.6f\n", seconds, static_cast<long long>(count), read ? seconds : openSeconds);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -20,6 +20,8 @@ namespace {
 
     // No part of a workbook an import reads comes near this; a bigger one is a zip bomb.
     constexpr zip_uint64_t MaxEntryBytes = 512ull * 1024 * 1024;
+    // A sheet is read piece by piece and may be larger, but not without end.
+    constexpr quint64 MaxStreamedBytes = 4ull * 1024 * 1024 * 1024;
 
     QString relsPathFor(const QString& part)
     {
@@ -207,6 +209,9 @@ qint64 ZipEntryStream::read(char* buffer, qint64 size)
     }
     Inflater::Piece& piece = *inflater.current;
     const size_t count = std::min(size_t(size), piece.size - inflater.offset);
+    m_read += count;
+    if (m_read > MaxStreamedBytes)
+        throw WorkbookError(tooLargeMessage(m_fileName, m_entry));
     std::memcpy(buffer, piece.bytes.get() + inflater.offset, count);
     inflater.offset += count;
     if (inflater.offset == piece.size) {

@@ -37,6 +37,7 @@ public:
 private:
     struct Inflater;
     quint64 m_size;
+    quint64 m_read = 0;
     QString m_fileName;
     QString m_entry;
     std::unique_ptr<Inflater> m_inflater;

@@ -61,10 +61,12 @@ namespace {
         return !text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
     }
 
+    QString textOf(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+
     // The text of a string item; the escapes are looked for in the bytes, where it is cheap.
     QString itemText(const std::string& utf8)
     {
-        QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        QString text = textOf(utf8);
         return utf8.find("_x") == std::string::npos ? text : decodeEscapes(text);
     }
 
@@ -310,7 +312,7 @@ namespace {
                 row = 0;
             m_column = 0;
             if (row < 1 || row > MaxRows)
-                failAtRow(QStringLiteral("行号“%1”无效").arg(QString::fromUtf8(reference.data(), qsizetype(reference.size()))));
+                failAtRow(QStringLiteral("行号“%1”无效").arg(textOf(reference)));
             if (row <= m_row)
                 failAtRow(QStringLiteral("第%1行排在第%2行之后，行的顺序不对").arg(row).arg(m_row));
             m_row = row;
@@ -324,8 +326,7 @@ namespace {
             m_cellRow = m_row;
             if (!reference.empty()) {
                 if (!parseCellReference(reference, m_cellRow, m_column))
-                    failAtRow(QStringLiteral("单元格引用“%1”无效")
-                                  .arg(QString::fromUtf8(reference.data(), qsizetype(reference.size()))));
+                    failAtRow(QStringLiteral("单元格引用“%1”无效").arg(textOf(reference)));
             } else if (++m_column > MaxColumns) {
                 failAtRow(QStringLiteral("列数超过%1").arg(MaxColumns));
             }
@@ -351,7 +352,7 @@ namespace {
             return recent.index;
         }
 
-        QString valueText() const { return QString::fromUtf8(m_value.data(), qsizetype(m_value.size())); }
+        QString valueText() const { return textOf(m_value); }
 
         void storeCell()
         {

@@ -529,7 +529,8 @@ TEST_F(WorkbookReaderTest, DamagedSheetsAreRefusedNamingTheFileAndThePlace)
 TEST_F(WorkbookReaderTest, WorkbookTooLargeForMemoryIsRefused)
 {
     const QString file = path(QStringLiteral("big.xlsx"));
-    officetest::writeZip(file, officetest::minimalXlsx(largeSheetData(2000, {}), {}, "<si><t>偶</t></si><si><t>奇</t></si>"));
+    officetest::writeZip(
+        file, officetest::minimalXlsx(largeSheetData(2000, {}), {}, "<si><t>偶</t></si><si><t>奇</t></si>"));
     EXPECT_NO_THROW(office::detail::readXlsx(file));
     const struct {
         size_t limit;
@@ -548,5 +549,27 @@ TEST_F(WorkbookReaderTest, WorkbookTooLargeForMemoryIsRefused)
                 << error.message().toStdString();
             EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.place))) << error.message().toStdString();
         }
+    }
+}
+
+TEST_F(WorkbookReaderTest, DamagedCompressedSheetIsRefusedNamingThePart)
+{
+    const QString good = path(QStringLiteral("good.xlsx"));
+    officetest::writeZip(good, officetest::minimalXlsx(largeSheetData(2000, {})));
+    QByteArray bytes = officetest::readBytes(good);
+    // The sheet is the last entry: damage its compressed bytes, past the local header.
+    const qsizetype sheetStart = bytes.indexOf("xl/worksheets/sheet1.xml") + 200;
+    for (qsizetype i = sheetStart; i < sheetStart + 64; i += 3)
+        bytes[i] = char(bytes[i] ^ 0x5A);
+    const QString damaged = path(QStringLiteral("damaged.xlsx"));
+    officetest::writeBytes(damaged, bytes);
+    try {
+        Workbook::open(damaged);
+        ADD_FAILURE() << "opened without error";
+    } catch (const WorkbookError& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("文件已损坏，无法读取：") + damaged))
+            << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("xl/worksheets/sheet1.xml")))
+            << error.message().toStdString();
     }
 }
