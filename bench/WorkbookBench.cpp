@@ -165,7 +165,7 @@ QString orderCsv(bool gbk)
 }
 
 // Opens the file and reads every cell of the used range, as an import of all rows does.
-void readAll(benchmark::State& state, const QString& file)
+void readAll(benchmark::State& state, const QString& file, int rows = RowCount)
 {
     qint64 characters = 0;
     for (auto _ : state) {
@@ -179,7 +179,7 @@ void readAll(benchmark::State& state, const QString& file)
     }
     benchmark::DoNotOptimize(characters);
     state.counters["rows/s"]
-        = benchmark::Counter(double(RowCount) * double(state.iterations()), benchmark::Counter::kIsRate);
+        = benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_ReadXlsx10000Rows(benchmark::State& state) { readAll(state, orderWorkbook()); }
@@ -265,8 +265,9 @@ QString dataFolder()
     return path;
 }
 
-// The workbook, generated on first use and kept in the build folder; empty when it cannot be made.
-QString foreignWorkbook(Writer writer, int rows)
+// The workbook, generated on first use and kept in the build folder; empty, with the benchmark
+// skipped, when it cannot be made.
+QString foreignWorkbook(benchmark::State& state, Writer writer, int rows)
 {
     const QString openpyxlFile = dataFolder() + QStringLiteral("/openpyxl-%1.xlsx").arg(rows);
     if (!QFileInfo::exists(openpyxlFile)) {
@@ -274,8 +275,10 @@ QString foreignWorkbook(Writer writer, int rows)
         if (!runChild({ QStringLiteral("/usr/bin/python3"), QStringLiteral(QV_SOURCE_DIR "/bench/order_workbook.py"),
                           partial, QString::number(rows) })
                  .ok
-            || !QFile::rename(partial, openpyxlFile))
+            || !QFile::rename(partial, openpyxlFile)) {
+            state.SkipWithError("openpyxl could not write the workbook");
             return {};
+        }
     }
     if (writer == Writer::Openpyxl)
         return openpyxlFile;
@@ -287,8 +290,10 @@ QString foreignWorkbook(Writer writer, int rows)
                           QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"), out.path(),
                           openpyxlFile })
                  .ok
-            || !QFile::copy(out.path() + QStringLiteral("/openpyxl-%1.xlsx").arg(rows), libreOfficeFile))
+            || !QFile::copy(out.path() + QStringLiteral("/openpyxl-%1.xlsx").arg(rows), libreOfficeFile)) {
+            state.SkipWithError("LibreOffice could not convert the workbook");
             return {};
+        }
     }
     return libreOfficeFile;
 }
@@ -296,34 +301,18 @@ QString foreignWorkbook(Writer writer, int rows)
 // Open and read every cell, in this process.
 void BM_ReadWorkbook(benchmark::State& state, Writer writer, int rows)
 {
-    const QString file = foreignWorkbook(writer, rows);
-    if (file.isEmpty()) {
-        state.SkipWithError("the workbook could not be generated");
-        return;
-    }
-    qint64 characters = 0;
-    for (auto _ : state) {
-        const auto workbook = office::Workbook::open(file);
-        const office::Sheet* sheet = workbook->sheet(workbook->sheetNames().first());
-        const office::CellRange range = sheet->usedRange();
-        for (int row = range.firstRow; row <= range.lastRow; ++row) {
-            for (int column = range.firstColumn; column <= range.lastColumn; ++column)
-                characters += sheet->cellText(row, column).size();
-        }
-    }
-    benchmark::DoNotOptimize(characters);
-    state.SetItemsProcessed(state.iterations() * rows);
+    const QString file = foreignWorkbook(state, writer, rows);
+    if (!file.isEmpty())
+        readAll(state, file, rows);
 }
 
 // A job of workbook_once in a fresh process: the time the job took there (a first run after
 // start) and the process's peak memory.
 void BM_FirstRunInFreshProcess(benchmark::State& state, const char* job, Writer writer, int rows)
 {
-    const QString file = foreignWorkbook(writer, rows);
-    if (file.isEmpty()) {
-        state.SkipWithError("the workbook could not be generated");
+    const QString file = foreignWorkbook(state, writer, rows);
+    if (file.isEmpty())
         return;
-    }
     // The import reads the first sheet; LibreOffice names it as it likes.
     const QString sheet = office::Workbook::open(file)->sheetNames().first();
     double peak = 0, openSeconds = 0;
@@ -349,11 +338,9 @@ void BM_FirstRunInFreshProcess(benchmark::State& state, const char* job, Writer 
 // The anchor: xlsx2csv converting the same workbook, timed as a whole process.
 void BM_Xlsx2Csv(benchmark::State& state, Writer writer, int rows)
 {
-    const QString file = foreignWorkbook(writer, rows);
-    if (file.isEmpty()) {
-        state.SkipWithError("the workbook could not be generated");
+    const QString file = foreignWorkbook(state, writer, rows);
+    if (file.isEmpty())
         return;
-    }
     double peak = 0;
     for (auto _ : state) {
         const ChildRun run

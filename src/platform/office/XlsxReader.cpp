@@ -13,18 +13,6 @@ namespace {
 
     using Token = XmlPullReader::Token;
 
-    // Element names are compared for every element read; short ones compare fastest by hand.
-    bool is(std::string_view name, std::string_view wanted)
-    {
-        if (name.size() != wanted.size())
-            return false;
-        for (size_t i = 0; i < name.size(); ++i) {
-            if (name[i] != wanted[i])
-                return false;
-        }
-        return true;
-    }
-
     // For each cell format (the s attribute of a cell), whether it shows dates.
     std::vector<bool> readDateStyles(const ZipReader& zip, const WorkbookParts& parts, const QString& fileName)
     {
@@ -104,21 +92,21 @@ namespace {
                 } else if (token == Token::StartElement) {
                     const int depth = xml.depth();
                     const std::string_view name = xml.name();
-                    if (depth == 1 && is(name, "sst")) {
+                    if (depth == 1 && sameName(name, "sst")) {
                         size_t count = 0;
                         if (parseNumber(xml.attribute("uniqueCount"), count))
                             strings->reserve(std::min(count, memory.limit / 64));
-                    } else if (depth == 2 && is(name, "si")) {
+                    } else if (depth == 2 && sameName(name, "si")) {
                         inItem = true;
                         text.clear();
-                    } else if (inItem && depth == 3 && is(name, "r")) {
+                    } else if (inItem && depth == 3 && sameName(name, "r")) {
                         inRun = true;
-                    } else if (inItem && is(name, "t") && (depth == 3 || (depth == 4 && inRun))) {
+                    } else if (inItem && sameName(name, "t") && (depth == 3 || (depth == 4 && inRun))) {
                         collecting = true;
                     }
                 } else {
                     const int depth = xml.depth();
-                    if (collecting && is(xml.name(), "t")) {
+                    if (collecting && sameName(xml.name(), "t")) {
                         collecting = false;
                     } else if (depth == 3 && inRun) {
                         inRun = false;
@@ -220,7 +208,7 @@ namespace {
             const int depth = xml.depth();
             const std::string_view name = xml.name();
             if (depth == 2) {
-                if (is(name, "sheetData")) {
+                if (sameName(name, "sheetData")) {
                     m_inData = true;
                     if (!m_reserved) {
                         // No <dimension>: guess from the part's size, on the large side (a cell
@@ -228,28 +216,28 @@ namespace {
                         const size_t cells = size_t(m_partBytes / 30);
                         reserve(cells, cells / 8);
                     }
-                } else if (is(name, "dimension")) {
+                } else if (sameName(name, "dimension")) {
                     reserveFor(xml.attribute("ref"));
                 }
                 return;
             }
             if (!m_inData)
                 return;
-            if (depth == 3 && is(name, "row")) {
+            if (depth == 3 && sameName(name, "row")) {
                 startRow(xml.attribute("r"));
-            } else if (depth == 4 && is(name, "c")) {
+            } else if (depth == 4 && sameName(name, "c")) {
                 startCell(xml);
             } else if (depth == 5 && m_inCell) {
-                if (is(name, "v")) {
+                if (sameName(name, "v")) {
                     m_hasValue = true;
                     m_collecting = true;
                     m_inlineText = false;
-                } else if (is(name, "is")) {
+                } else if (sameName(name, "is")) {
                     m_hasInline = true;
                 }
-            } else if (m_hasInline && depth == 6 && is(name, "r")) {
+            } else if (m_hasInline && depth == 6 && sameName(name, "r")) {
                 m_inRun = true;
-            } else if (m_hasInline && is(name, "t") && (depth == 6 || (depth == 7 && m_inRun))) {
+            } else if (m_hasInline && sameName(name, "t") && (depth == 6 || (depth == 7 && m_inRun))) {
                 m_collecting = true;
                 m_inlineText = true;
             }
@@ -271,7 +259,7 @@ namespace {
                         tooLargeMessage(m_fileName, sheetPlace() + QStringLiteral(" 第%1行").arg(m_row)));
             } else if (depth == 6 && m_inRun) {
                 m_inRun = false;
-            } else if (m_collecting && (depth == 5 || is(xml.name(), "t"))) {
+            } else if (m_collecting && (depth == 5 || sameName(xml.name(), "t"))) {
                 m_collecting = false;
             }
         }

@@ -39,17 +39,6 @@ namespace {
         return nullptr;
     }
 
-    // Element names are short; a plain loop beats a call to memcmp.
-    bool sameName(std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i) {
-            if (a[i] != b[i])
-                return false;
-        }
-        return true;
-    }
 
     std::string_view localPart(std::string_view name)
     {

@@ -17,6 +17,19 @@ namespace office::detail {
 
 class ZipEntryStream;
 
+// Whether two element or attribute names are the same. Names are short and compared for every
+// element read: a plain loop beats a call to memcmp.
+inline bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 // Not well-formed XML; the reader of the part says where in the file, and what it was reading.
 class XmlSyntaxError : public std::runtime_error {
 public:
