@@ -286,6 +286,10 @@ namespace {
 
         void reserve(size_t cells, size_t rows)
         {
+            // A size or dimension beyond any real sheet makes room for a real sheet's worth only.
+            constexpr size_t MostCells = size_t(1) << 24;
+            cells = std::min(cells, MostCells);
+            rows = std::min(rows, size_t(MaxRows));
             m_reserved = true;
             const size_t texts = std::min(cells, size_t(m_partBytes / 40));
             if (m_memory.done + cells * 16 + rows * 4 + texts * sizeof(QString) <= m_memory.limit)
