@@ -3,8 +3,9 @@
 // Reading workbooks the way the imports need them: a named sheet, its used range, and each cell
 // as the text a spreadsheet program would show for it. Reads .xlsx, legacy .xls and .csv
 // (UTF-8 or GBK); a CSV file is its own one sheet, named after the file without its extension
-// ("订单.csv" -> "订单") and found under any sheet name asked for, and its fields are kept exactly as written (no number or date
-// conversion, so leading zeros, long order numbers and a leading apostrophe survive).
+// ("订单.csv" -> "订单") and found under any sheet name asked for, and its fields are kept
+// exactly as written (no number or date conversion, so leading zeros, long order numbers and a
+// leading apostrophe survive).
 // The used range spans the cells present in the file: in .xlsx every cell element, blank
 // formatted ones included; in .xls from the first cell with a value to the recorded dimensions;
 // in .csv the non-empty fields. It need not start at A1.

@@ -39,7 +39,6 @@ namespace {
         return nullptr;
     }
 
-
     std::string_view localPart(std::string_view name)
     {
         const size_t colon = name.rfind(':');
@@ -183,8 +182,10 @@ XmlPullReader::Token XmlPullReader::next()
         }
         const char* p = m_buffer.get() + m_pos;
         if (*p != '<') {
-            const char* lt = findChar(p, m_buffer.get() + m_end, '<');
+            // A text longer than the buffer is scanned once, not again after each refill.
+            const char* lt = findChar(p + m_textScanned, m_buffer.get() + m_end, '<');
             if (!lt) {
+                m_textScanned = m_end - m_pos;
                 if (fill())
                     continue;
                 if (m_depth > 0)
@@ -194,6 +195,7 @@ XmlPullReader::Token XmlPullReader::next()
             }
             const size_t length = size_t(lt - p);
             m_pos += length;
+            m_textScanned = 0;
             if (m_depth == 0)
                 continue; // white space around the root element
             m_text = std::string_view(p, length);

@@ -3,7 +3,8 @@
 // A pull reader for the large parts of a workbook (the sheets, the shared strings): it walks the
 // XML as it is inflated, one element or text at a time, holding only the piece being read, and
 // builds no document tree. It checks what a reader of these parts needs checked: tags nest and
-// close, attributes are quoted, entities are known, and the part does not end inside an element.
+// close, quotes close, the attributes asked for are well formed, entities are known, and the part
+// does not end inside an element.
 // Names are seen without their namespace prefix ("x:row" as "row").
 
 #include <QString>
@@ -81,6 +82,7 @@ private:
     size_t m_capacity = 0;
     size_t m_pos = 0;
     size_t m_end = 0;
+    size_t m_textScanned = 0; // bytes from m_pos known to hold no '<'
     bool m_atEnd = false;
     bool m_started = false;
     bool m_rootClosed = false;
