@@ -7,6 +7,7 @@
 #include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "report/FlexGrid.h"
+#include "shell/Startup.h"
 #include "shell/SystemSchema.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ void ensureOrders()
         return;
     qputenv("QUORVELLA_HOME", home.path().toUtf8());
     shell::registerAllSchemas();
-    db::openAppConnection();
+    shell::openAppConnection();
     db::Transaction tx(appDb());
     db::Statement insert
         = appDb().prepare(QStringLiteral("INSERT INTO Basic_Khgl (订单付款时间, 收货人姓名, 总金额, 订单状态, "

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -25,15 +26,70 @@ namespace {
     using platform::roundHalfEven;
 
     // A money text as a number, the way the totals need it: blanks around it are allowed,
-    // anything else that is not a plain decimal number is refused.
-    std::optional<double> moneyValue(const QVariant& value)
+    // anything else that is not a plain decimal number is refused. Stored amounts are nearly
+    // always plain decimals ("100.50"), read straight from their characters; the rest takes the
+    // general reader.
+    std::optional<double> moneyValue(const QString& stored)
     {
-        const QString text = NzStr(value).trimmed();
+        char digits[32];
+        const qsizetype size = stored.size();
+        if (size > 0 && size < qsizetype(sizeof(digits))) {
+            bool plain = true;
+            for (qsizetype i = 0; i < size && plain; ++i) {
+                const char16_t c = stored.at(i).unicode();
+                plain = (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
+                digits[i] = char(c);
+            }
+            double number = 0.0;
+            if (plain) {
+                const auto [end, error] = std::from_chars(digits, digits + size, number);
+                if (error == std::errc() && end == digits + size)
+                    return number;
+            }
+        }
+        const QString text = stored.trimmed();
         bool ok = false;
         const double number = QLocale::c().toDouble(text, &ok);
         if (!ok || !std::isfinite(number))
             return std::nullopt;
         return number;
+    }
+
+    // One order's two money cells as shown in the grid, each with whether it is Null.
+    void addMoneyTexts(
+        OrderTotals& totals, const QString& amount, bool amountNull, const QString& postage, bool postageNull)
+    {
+        if (!amountNull && !amount.isEmpty()) {
+            const auto value = moneyValue(amount);
+            if (!value)
+                throw OrderQueryError(QStringLiteral("总金额“%1”不是数字").arg(amount));
+            totals.amount += *value;
+        }
+        // Postage counts in whole units; a Null postage counts as 0.
+        if (postageNull || !postage.isEmpty()) {
+            const auto value = postageNull ? std::optional<double>(0.0) : moneyValue(postage);
+            if (!value)
+                throw OrderQueryError(QStringLiteral("实付邮费“%1”不是数字").arg(postage));
+            const double whole = roundHalfEven(*value);
+            if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max())
+                throw OrderQueryError(QStringLiteral("实付邮费“%1”超出范围").arg(postage));
+            totals.postage += static_cast<qint64>(whole);
+        }
+    }
+
+    // A cell as NzStr shows it, read with the getter of its stored type.
+    QString cellText(const db::Statement& statement, int column)
+    {
+        switch (statement.columnType(column)) {
+        case db::ColumnType::Text:
+            return statement.columnText(column);
+        case db::ColumnType::Integer:
+            return QString::number(statement.columnInt64(column));
+        case db::ColumnType::Null:
+            return QString();
+        default:
+            return NzStr(statement.columnValue(column));
+        }
     }
 
     // True for text already in the stored form "yyyy-MM-dd HH:mm:ss", the common case, checked
@@ -130,22 +186,7 @@ OrderQueryError::OrderQueryError(const QString& description)
 
 void addToTotals(OrderTotals& totals, const QVariant& amount, const QVariant& postage)
 {
-    if (!amount.isNull() && !NzStr(amount).isEmpty()) {
-        const auto value = moneyValue(amount);
-        if (!value)
-            throw OrderQueryError(QStringLiteral("总金额“%1”不是数字").arg(NzStr(amount)));
-        totals.amount += *value;
-    }
-    // Postage counts in whole units; a Null postage counts as 0.
-    if (postage.isNull() || !NzStr(postage).isEmpty()) {
-        const auto value = moneyValue(QVariant(NzNumStr(postage)));
-        if (!value)
-            throw OrderQueryError(QStringLiteral("实付邮费“%1”不是数字").arg(NzStr(postage)));
-        const double whole = roundHalfEven(*value);
-        if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max())
-            throw OrderQueryError(QStringLiteral("实付邮费“%1”超出范围").arg(NzStr(postage)));
-        totals.postage += static_cast<qint64>(whole);
-    }
+    addMoneyTexts(totals, NzStr(amount), amount.isNull(), NzStr(postage), postage.isNull());
 }
 
 double roundMoney(double value)
@@ -166,9 +207,10 @@ TotalsTexts totalsTexts(const OrderTotals& totals)
     return texts;
 }
 
-QString formatPaymentTime(const QVariant& stored)
+QString formatPaymentTime(const QVariant& stored) { return formatPaymentText(NzStr(stored)); }
+
+QString formatPaymentText(const QString& text)
 {
-    const QString text = NzStr(stored);
     if (text.isEmpty() || isStoredTimeText(text))
         return text;
     QDateTime time = QDateTime::fromString(text, TimeFormat);
@@ -190,15 +232,13 @@ OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& 
         statement.bind(i + 1, query.params.at(i));
 
     OrderQueryResult result;
-    std::array<QVariant, OrderColumnCount> values;
     while (statement.step()) {
         QStringList row;
         row.reserve(OrderColumnCount);
-        for (int column = 0; column < OrderColumnCount; ++column) {
-            values[size_t(column)] = statement.columnValue(column);
-            row << (column == 1 ? formatPaymentTime(values[1]) : NzStr(values[size_t(column)]));
-        }
-        addToTotals(result.totals, values[AmountColumn], values[PostageColumn]);
+        for (int column = 0; column < OrderColumnCount; ++column)
+            row << (column == 1 ? formatPaymentText(cellText(statement, column)) : cellText(statement, column));
+        addMoneyTexts(result.totals, row.at(AmountColumn), statement.isNull(AmountColumn), row.at(PostageColumn),
+            statement.isNull(PostageColumn));
         result.rows.push_back(std::move(row));
     }
     return result;

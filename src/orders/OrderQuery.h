@@ -90,6 +90,8 @@ double roundMoney(double value);
 
 // 订单付款时间 as the grid shows it, "yyyy-MM-dd HH:mm:ss"; Null shows "".
 QString formatPaymentTime(const QVariant& stored);
+// The same for the stored value's text.
+QString formatPaymentText(const QString& text);
 
 struct OrderQueryResult {
     std::vector<QStringList> rows; // each OrderColumnCount texts

@@ -9,6 +9,7 @@
 #include "platform/db/Backups.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/DatabaseMaintenance.h"
+#include "shell/Startup.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -181,7 +182,7 @@ void Frm_database::cmd_Ok_Click()
         BackupDatabase();
         return;
     }
-    db::closeAppConnection();
+    shell::closeAppConnection();
     CompactAppDatabase();
 }
 
@@ -211,7 +212,7 @@ void Frm_database::CompactAppDatabase()
     // The shared connection comes back before anything is shown, so nothing that runs while the
     // message is up finds it closed.
     try {
-        db::openAppConnection();
+        shell::openAppConnection();
     } catch (const std::exception& e) {
         outcome += QStringLiteral("\n\n") + errorText(e);
     }

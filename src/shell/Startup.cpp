@@ -93,6 +93,16 @@ QStringList loadUserList(db::Database& db)
     return names;
 }
 
+void openAppConnection()
+{
+    std::unique_ptr<db::Database> database = db::openAppDatabase();
+    AppConnectionString = database->path();
+    AppConnection = std::move(database);
+    ConnOpened = true;
+}
+
+void closeAppConnection() { AppConnection.reset(); }
+
 QString startupFailureText(int code, const QString& message)
 {
     return QString::number(code) + QLatin1Char('\n') + message;
@@ -105,7 +115,7 @@ std::optional<QStringList> runStartup(QSize screenTwips)
         // A database that does not open is reported and ends the program: it is never set
         // aside for an empty one, which would hide the shop's data.
         if (!ConnOpened || !AppConnection)
-            db::openAppConnection();
+            openAppConnection();
         db::Database& db = appDb();
         // The document colour, the user list, then the other settings: a failing settings read
         // comes after the notice of an empty user table, as the steps run one after another.

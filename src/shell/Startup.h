@@ -39,6 +39,13 @@ void loadSettingsAfterUserList(db::Database& db);
 // Throws db::DbError when the statement fails.
 QStringList loadUserList(db::Database& db);
 
+// Opens the shared connection AppConnection on the data folder's database, brought up to date,
+// and sets AppConnectionString and ConnOpened from it. Throws db::DbError; the globals are then
+// left as they were.
+void openAppConnection();
+// Closes AppConnection (around compaction); openAppConnection opens it again.
+void closeAppConnection();
+
 // The message that ends a start-up that failed: the engine's number and text.
 QString startupFailureText(int code, const QString& message);
 

@@ -7,6 +7,7 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/ui/RecordList.h"
+#include "shell/Startup.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -320,8 +321,8 @@ TEST_F(ArchiveWindowTest, KeepsWorkingWhenTheSharedConnectionIsReopened)
 {
     open();
     // As the compaction does: the shared connection is closed and opened again.
-    db::closeAppConnection();
-    db::openAppConnection();
+    shell::closeAppConnection();
+    shell::openAppConnection();
     window->setFieldText(0, QStringLiteral("甲"));
     window->XPBut_BaoC->click();
     EXPECT_EQ(dialogs.texts(), QStringList { QStringLiteral("淘宝名为甲的记录保存成功！") });

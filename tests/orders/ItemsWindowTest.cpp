@@ -7,6 +7,7 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/ui/RecordList.h"
+#include "shell/Startup.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -325,8 +326,8 @@ TEST_F(ItemsWindowTest, KeepsWorkingWhenTheSharedConnectionIsReopened)
 {
     open();
     // As the compaction does: the shared connection is closed and opened again.
-    db::closeAppConnection();
-    db::openAppConnection();
+    shell::closeAppConnection();
+    shell::openAppConnection();
     type(QStringLiteral("00001"));
     window->XPBut_BaoC->click();
     EXPECT_EQ(dialogs.texts(), QStringList { QStringLiteral("编号为00001的记录保存成功！") });

@@ -6,6 +6,7 @@
 #include "platform/db/Maintenance.h"
 #include "shell/DamagedDatabase.h"
 #include "shell/DatabaseMaintenance.h"
+#include "shell/Startup.h"
 #include "support/AppFixture.h"
 
 #include <QDir>
@@ -151,13 +152,13 @@ TEST_F(BackupTest, CompactionShrinksTheFileAndKeepsTheRows)
     addUsers(appDb(), 3000);
     db::exec(appDb(), QStringLiteral("DELETE FROM 用户管理 WHERE CAST(ID AS INTEGER) >= 100"));
     const int kept = users(appDb());
-    db::closeAppConnection();
+    shell::closeAppConnection();
 
     const shell::CompactionResult result = shell::compactDatabaseFile(db::databasePath());
 
     EXPECT_LT(result.sizeAfterBytes, result.sizeBeforeBytes);
     EXPECT_EQ(result.sizeAfterBytes, QFileInfo(db::databasePath()).size());
-    db::openAppConnection();
+    shell::openAppConnection();
     EXPECT_EQ(users(appDb()), kept);
     addUsers(appDb(), 1, 5000);
     EXPECT_EQ(users(appDb()), kept + 1);
@@ -167,7 +168,7 @@ TEST_F(BackupTest, ReaderOnAnotherConnectionMakesCompactionFailWithoutChange)
 {
     addUsers(appDb(), 500);
     db::exec(appDb(), QStringLiteral("DELETE FROM 用户管理 WHERE CAST(ID AS INTEGER) >= 10"));
-    db::closeAppConnection();
+    shell::closeAppConnection();
     auto reader = db::openOtherConnection(db::databasePath());
     db::Statement open = reader->prepare(CountUsers);
     ASSERT_TRUE(open.step());
@@ -183,13 +184,13 @@ TEST_F(BackupTest, ReaderOnAnotherConnectionMakesCompactionFailWithoutChange)
     open = reader->prepare(CountUsers);
     ASSERT_TRUE(open.step());
     EXPECT_EQ(open.columnInt64(0), rows);
-    db::openAppConnection();
+    shell::openAppConnection();
     EXPECT_EQ(users(appDb()), rows);
 }
 
 TEST_F(BackupTest, VacuumKeepsTheDatabaseEncrypted)
 {
-    db::closeAppConnection();
+    shell::closeAppConnection();
     {
         auto only = db::openOtherConnection(db::databasePath());
         db::vacuum(*only);

@@ -2,6 +2,7 @@
 
 #include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
+#include "shell/Startup.h"
 #include "shell/SystemSchema.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ void AppFixture::SetUp()
     qputenv("QUORVELLA_HOME", m_home->path().toUtf8());
     resetGlobals();
     shell::registerAllSchemas();
-    db::openAppConnection();
+    shell::openAppConnection();
 }
 
 void AppFixture::TearDown()

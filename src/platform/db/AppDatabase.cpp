@@ -1,19 +1,286 @@
 #include "platform/db/AppDatabase.h"
 
 #include "platform/DataFolder.h"
-#include "platform/db/ModuleMain.h"
 
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <vector>
+#include <QThread>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace db {
 
 namespace {
-std::vector<SchemaPart>& registry()
-{
-    static std::vector<SchemaPart> parts;
-    return parts;
-}
+
+    std::vector<SchemaPart>& registry()
+    {
+        static std::vector<SchemaPart> parts;
+        return parts;
+    }
+
+    std::function<void(PageMoveStep)>& pageMoveHook()
+    {
+        static std::function<void(PageMoveStep)> hook;
+        return hook;
+    }
+
+    void reachPageMoveStep(PageMoveStep step)
+    {
+        if (pageMoveHook())
+            pageMoveHook()(step);
+    }
+
+    bool isBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
+
+    QByteArray fileName(const QString& path) { return QFile::encodeName(path); }
+
+    // An exclusive lock on `<path>.lock` for the time an open creates, moves or upgrades the
+    // file, so programs starting together take turns. The system drops it when its holder ends,
+    // even by a crash.
+    class OpenLock {
+    public:
+        OpenLock(const QString& path, std::chrono::milliseconds wait)
+        {
+            m_fd = ::open(fileName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            if (m_fd < 0)
+                throw DbError(SQLITE_CANTOPEN, QStringLiteral("无法打开 %1").arg(QDir::toNativeSeparators(path)));
+            const auto until = std::chrono::steady_clock::now() + wait;
+            while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+                if (errno != EWOULDBLOCK && errno != EINTR) {
+                    ::close(m_fd);
+                    throw DbError(SQLITE_CANTOPEN, QStringLiteral("无法打开 %1").arg(QDir::toNativeSeparators(path)));
+                }
+                if (std::chrono::steady_clock::now() >= until) {
+                    ::close(m_fd);
+                    throw DbError(SQLITE_BUSY, databaseBusyText(path));
+                }
+                QThread::msleep(20);
+            }
+        }
+        ~OpenLock() { ::close(m_fd); }
+        OpenLock(const OpenLock&) = delete;
+        OpenLock& operator=(const OpenLock&) = delete;
+
+    private:
+        int m_fd = -1;
+    };
+
+    int userVersion(Database& database)
+    {
+        return scalar(database, QStringLiteral("PRAGMA user_version")).value_or(0).toInt();
+    }
+
+    bool holdsNoTable(Database& database)
+    {
+        return scalar(database, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
+                   .value_or(0)
+                   .toInt()
+            == 0;
+    }
+
+    void createAllTables(Database& database)
+    {
+        for (const SchemaPart& part : registry()) {
+            if (part.createTables)
+                part.createTables(database);
+        }
+    }
+
+    // The upgrades above `fromVersion`, in the order of their versions.
+    std::vector<const SchemaUpgrade*> upgradesAbove(int fromVersion)
+    {
+        std::vector<const SchemaUpgrade*> upgrades;
+        for (const SchemaPart& part : registry()) {
+            for (const SchemaUpgrade& upgrade : part.upgrades) {
+                if (upgrade.version > fromVersion)
+                    upgrades.push_back(&upgrade);
+            }
+        }
+        std::sort(upgrades.begin(), upgrades.end(),
+            [](const SchemaUpgrade* a, const SchemaUpgrade* b) { return a->version < b->version; });
+        return upgrades;
+    }
+
+    // Creates or upgrades under the write lock, in one transaction.
+    void upgradeSchema(Database& database)
+    {
+        Transaction tx(database);
+        // Read again under the lock: another program may have done it meanwhile.
+        const int version = userVersion(database);
+        if (version > schemaVersion())
+            throw SchemaTooNewError(database.path(), version);
+        const bool fresh = holdsNoTable(database);
+        createAllTables(database);
+        if (fresh) {
+            for (const SchemaPart& part : registry()) {
+                if (part.seedFreshDatabase)
+                    part.seedFreshDatabase(database);
+            }
+        } else {
+            for (const SchemaUpgrade* upgrade : upgradesAbove(version)) {
+                if (upgrade->apply)
+                    upgrade->apply(database);
+            }
+        }
+        database.execute(QStringLiteral("PRAGMA user_version=%1").arg(schemaVersion()));
+        tx.commit();
+    }
+
+    void bringSchemaUpToDate(Database& database)
+    {
+        const int version = userVersion(database);
+        if (version > schemaVersion())
+            throw SchemaTooNewError(database.path(), version);
+        if (version == schemaVersion()) {
+            // The usual open: every table is there, so this only reads. A table added since takes
+            // the write lock here; when another program wrote meanwhile, it is done again below.
+            try {
+                Transaction tx(database, Transaction::Lock::Deferred);
+                createAllTables(database);
+                tx.commit();
+                return;
+            } catch (const DbError& e) {
+                if (!isBusy(e.code()))
+                    throw;
+            }
+        }
+        upgradeSchema(database);
+    }
+
+    int progressHandler(void*)
+    {
+        reachPageMoveStep(PageMoveStep::Copying);
+        return 0;
+    }
+
+    // Row counts of every table of `schema` ("main" or "moved").
+    std::vector<std::pair<QString, qint64>> rowCounts(Database& database, const QString& schema)
+    {
+        std::vector<std::pair<QString, qint64>> counts;
+        Statement tables = database.prepare(
+            QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' ORDER BY name").arg(schema));
+        while (tables.step()) {
+            const QString table = tables.columnText(0);
+            QString quoted = table;
+            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            const qint64 rows
+                = scalar(database, QStringLiteral("SELECT count(*) FROM %1.\"%2\"").arg(schema, quoted))->toLongLong();
+            counts.emplace_back(table, rows);
+        }
+        return counts;
+    }
+
+    // Exports the open file into `copy` with the new page size, in one read of a consistent
+    // state, and checks that the copy holds every table with as many rows.
+    void exportWithNewPageSize(Database& old, const QString& copy)
+    {
+        Statement attach = old.prepare(QStringLiteral("ATTACH DATABASE ? AS moved KEY ?"));
+        attach.bind(1, copy);
+        attach.bindBlob(2, databaseKey());
+        attach.exec();
+        try {
+            old.execute(QStringLiteral("PRAGMA moved.cipher_page_size=%1; PRAGMA moved.page_size=%1").arg(PageSize));
+            Transaction tx(old);
+            sqlite3_progress_handler(old.handle(), 1000, progressHandler, nullptr);
+            try {
+                old.execute(QStringLiteral("SELECT sqlcipher_export('moved')"));
+            } catch (...) {
+                sqlite3_progress_handler(old.handle(), 0, nullptr, nullptr);
+                throw;
+            }
+            sqlite3_progress_handler(old.handle(), 0, nullptr, nullptr);
+            old.execute(QStringLiteral("PRAGMA moved.user_version=%1").arg(userVersion(old)));
+            if (rowCounts(old, QStringLiteral("main")) != rowCounts(old, QStringLiteral("moved")))
+                throw DbError(SQLITE_CORRUPT, QStringLiteral("数据库转换后的副本与原文件不符"));
+            tx.commit();
+            old.execute(QStringLiteral("PRAGMA moved.journal_mode=WAL"));
+        } catch (...) {
+            try {
+                old.execute(QStringLiteral("DETACH DATABASE moved"));
+            } catch (const DbError&) {
+            }
+            throw;
+        }
+        old.execute(QStringLiteral("DETACH DATABASE moved"));
+    }
+
+    void removeLeftovers(const QString& path)
+    {
+        for (const char* suffix : { ".pages", ".pages-journal", ".pages-wal", ".pages-shm", ".old" })
+            QFile::remove(path + QLatin1String(suffix));
+    }
+
+    // The page size move described in the header. Returns the connection to use: the moved
+    // file's, or the old one when the file stays as it is. The move only saves time later, so a
+    // move that fails leaves the old file in place and the start goes on with it.
+    std::unique_ptr<Database> movedToNewPageSize(std::unique_ptr<Database> old)
+    {
+        const QString path = old->path();
+        const QString copy = path + QStringLiteral(".pages");
+        const QString kept = path + QStringLiteral(".old");
+        removeLeftovers(path);
+        // Leaving the write-ahead log needs the file to itself: while another program has it open,
+        // the file stays as it is. The rollback journal then also keeps newcomers out during the copy.
+        try {
+            old->execute(QStringLiteral("PRAGMA busy_timeout=0; PRAGMA journal_mode=DELETE"));
+        } catch (const DbError& e) {
+            old->execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(BusyTimeoutMs));
+            if (isBusy(e.code()))
+                return old;
+            throw;
+        }
+        old->execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(BusyTimeoutMs));
+        try {
+            exportWithNewPageSize(*old, copy);
+        } catch (const DbError&) {
+            old->execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+            removeLeftovers(path);
+            return old;
+        }
+        old.reset();
+        // The old file keeps a second name until the copy has opened; the rename replaces the
+        // name in one step, so the database file is never missing.
+        const bool linked = ::link(fileName(path).constData(), fileName(kept).constData()) == 0;
+        if (linked) {
+            reachPageMoveStep(PageMoveStep::Linked);
+            if (std::rename(fileName(copy).constData(), fileName(path).constData()) == 0) {
+                reachPageMoveStep(PageMoveStep::Renamed);
+                try {
+                    auto moved = std::make_unique<Database>(path, databaseKey());
+                    QFile::remove(kept);
+                    return moved;
+                } catch (const DbError&) {
+                    std::rename(fileName(kept).constData(), fileName(path).constData());
+                }
+            }
+        }
+        removeLeftovers(path);
+        return std::make_unique<Database>(path, databaseKey());
+    }
+
+    // The busy refusals of the engine as the text that says what is going on.
+    template <typename Open> std::unique_ptr<Database> withBusyText(const QString& path, Open open)
+    {
+        try {
+            return open();
+        } catch (const SchemaTooNewError&) {
+            throw;
+        } catch (const DbError& e) {
+            if (isBusy(e.code()))
+                throw DbError(SQLITE_BUSY, databaseBusyText(path), e.sql());
+            throw;
+        }
+    }
+
 } // namespace
 
 QByteArray databaseKey() { return QByteArrayLiteral("kx7351"); }
@@ -26,42 +293,68 @@ void registerSchema(SchemaPart part)
         if (qstrcmp(existing.name, part.name) == 0)
             return;
     }
+    for (const SchemaUpgrade& upgrade : part.upgrades) {
+        if (upgrade.version < FirstVersionedSchema)
+            throw std::logic_error("schema upgrade versions start at FirstVersionedSchema");
+        for (const SchemaPart& existing : registry()) {
+            for (const SchemaUpgrade& taken : existing.upgrades) {
+                if (taken.version == upgrade.version)
+                    throw std::logic_error("schema upgrade version registered twice");
+            }
+        }
+    }
     registry().push_back(std::move(part));
 }
 
 void clearSchemaRegistry() { registry().clear(); }
 
-std::unique_ptr<Database> openDatabase(const QString& path)
+int schemaVersion()
 {
-    const bool fresh = !QFileInfo::exists(path) || QFileInfo(path).size() == 0;
-    auto database = std::make_unique<Database>(path, databaseKey());
-    Transaction tx(*database);
+    int version = FirstVersionedSchema;
     for (const SchemaPart& part : registry()) {
-        if (part.createTables)
-            part.createTables(*database);
+        for (const SchemaUpgrade& upgrade : part.upgrades)
+            version = std::max(version, upgrade.version);
     }
-    if (fresh) {
-        for (const SchemaPart& part : registry()) {
-            if (part.seedFreshDatabase)
-                part.seedFreshDatabase(*database);
-        }
-    }
-    tx.commit();
-    return database;
+    return version;
 }
 
-void openAppConnection()
+SchemaTooNewError::SchemaTooNewError(const QString& path, int fileVersion)
+    : DbError(SQLITE_ERROR,
+          QStringLiteral("数据库 %1 是较新版本的本软件建立的，当前版本无法打开。请使用新版本的软件。")
+              .arg(QDir::toNativeSeparators(path)))
+    , m_fileVersion(fileVersion)
 {
-    AppConnectionString = databasePath();
-    AppConnection = openDatabase(AppConnectionString);
-    ConnOpened = true;
 }
 
-void closeAppConnection() { AppConnection.reset(); }
+QString databaseBusyText(const QString& path)
+{
+    return QStringLiteral("数据文件夹 %1 中的数据库正被另一个程序使用，请稍后再试。")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+}
+
+std::unique_ptr<Database> openDatabase(const QString& path, std::chrono::milliseconds busyWait)
+{
+    return withBusyText(path, [&] {
+        OpenLock lock(path, busyWait);
+        auto database = std::make_unique<Database>(path, databaseKey());
+        if (database->pageSize() == PageSize)
+            removeLeftovers(path);
+        else
+            database = movedToNewPageSize(std::move(database));
+        database->execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(busyWait.count()));
+        bringSchemaUpToDate(*database);
+        database->execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(BusyTimeoutMs));
+        return database;
+    });
+}
+
+std::unique_ptr<Database> openAppDatabase() { return openDatabase(databasePath()); }
 
 std::unique_ptr<Database> openOtherConnection(const QString& path, Database::Mode mode)
 {
-    return std::make_unique<Database>(path, databaseKey(), mode);
+    return withBusyText(path, [&] { return std::make_unique<Database>(path, databaseKey(), mode); });
 }
+
+void setPageMoveHook(std::function<void(PageMoveStep)> hook) { pageMoveHook() = std::move(hook); }
 
 } // namespace db

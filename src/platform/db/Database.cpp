@@ -3,6 +3,7 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
+#include <QFileInfo>
 #include <optional>
 #include <utility>
 
@@ -26,9 +27,19 @@ namespace {
 
 } // namespace
 
-Database::Database(const QString& path, const QByteArray& key, Mode mode)
+namespace {
+    bool isNewFile(const QString& path)
+    {
+        const QFileInfo file(path);
+        const QFileInfo log(path + QStringLiteral("-wal"));
+        return (!file.exists() || file.size() == 0) && (!log.exists() || log.size() == 0);
+    }
+} // namespace
+
+Database::Database(const QString& path, const QByteArray& key, Mode mode, int newFilePageSize)
     : m_path(path)
 {
+    const bool newFile = isNewFile(path);
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     try {
@@ -37,9 +48,16 @@ Database::Database(const QString& path, const QByteArray& key, Mode mode)
         rc = sqlite3_key(m_db, key.constData(), static_cast<int>(key.size()));
         if (rc != SQLITE_OK)
             fail(m_db, rc);
-        sqlite3_busy_timeout(m_db, 5000);
-        // The first read proves the key: a wrong key or a file that is no database fails here.
-        execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+        // The first read proves the key: a wrong key or a file that is no database fails here. The
+        // key is derived once per connection, so trying the older page size costs one more read only.
+        if (newFile) {
+            if (!readsWithPageSize(newFilePageSize, true))
+                execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        } else if (!readsWithPageSize(PageSize, false) && !readsWithPageSize(LegacyPageSize, false)) {
+            execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        }
+        execute(QStringLiteral("PRAGMA cache_size=-%1").arg(CacheSizeKiB));
         if (mode == Mode::ReadWrite)
             execute(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;"));
     } catch (...) {
@@ -47,6 +65,22 @@ Database::Database(const QString& path, const QByteArray& key, Mode mode)
         m_db = nullptr;
         throw;
     }
+}
+
+bool Database::readsWithPageSize(int pageSize, bool newFile)
+{
+    m_pageSize = pageSize;
+    execute(QStringLiteral("PRAGMA cipher_page_size=%1").arg(pageSize));
+    // The engine's own page size follows the cipher's; an existing file is never asked to change
+    // it, since a later VACUUM would then rewrite the file in a size the cipher does not read.
+    if (newFile)
+        execute(QStringLiteral("PRAGMA page_size=%1").arg(pageSize));
+    const int rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_NOTADB)
+        return false;
+    if (rc != SQLITE_OK)
+        fail(m_db, rc);
+    return true;
 }
 
 Database::~Database()
@@ -205,6 +239,22 @@ QString Statement::columnName(int column) const { return QString::fromUtf8(sqlit
 
 bool Statement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
+ColumnType Statement::columnType(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return ColumnType::Integer;
+    case SQLITE_FLOAT:
+        return ColumnType::Float;
+    case SQLITE_BLOB:
+        return ColumnType::Blob;
+    case SQLITE_NULL:
+        return ColumnType::Null;
+    default:
+        return ColumnType::Text;
+    }
+}
+
 int64_t Statement::columnInt64(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
 double Statement::columnDouble(int column) const { return sqlite3_column_double(m_stmt, column); }
@@ -239,11 +289,14 @@ QVariant Statement::columnValue(int column) const
 
 // Inside an open transaction a savepoint stands in, so helpers that need atomicity of their own
 // compose with a caller's larger transaction.
-Transaction::Transaction(Database& db)
+Transaction::Transaction(Database& db, Lock lock)
     : m_db(db)
     , m_nested(db.inTransaction())
 {
-    m_db.execute(m_nested ? QStringLiteral("SAVEPOINT qv_nested") : QStringLiteral("BEGIN IMMEDIATE"));
+    if (m_nested)
+        m_db.execute(QStringLiteral("SAVEPOINT qv_nested"));
+    else
+        m_db.execute(lock == Lock::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN DEFERRED"));
 }
 
 Transaction::~Transaction()

@@ -16,14 +16,26 @@ namespace db {
 
 class Statement;
 
+// The size in bytes of the encrypted pages of the files this program makes. A large list reads
+// every page once and decrypts it, so pages of the file system's block size take a quarter of the
+// reads and decryptions of the engine's own default, which the first databases were made with.
+constexpr int PageSize = 4096;
+constexpr int LegacyPageSize = 1024;
+// The page cache of each connection, in KiB: a list of 100,000 orders stays in memory.
+constexpr int CacheSizeKiB = 32 * 1024;
+// How long a statement waits for another connection's lock before it fails with SQLITE_BUSY.
+constexpr int BusyTimeoutMs = 5000;
+
 // One open, keyed connection to an encrypted database file.
 // The constructor opens, keys and verifies with a first read; a wrong key or a damaged file
 // throws DbError and leaves nothing open. The destructor closes and never throws.
+// A new (missing or empty) file is made with `newFilePageSize`; an existing file is read with
+// PageSize and, when that does not decrypt it, with LegacyPageSize, so older files still open.
 class Database {
 public:
     enum class Mode { ReadWrite, ReadOnly };
 
-    Database(const QString& path, const QByteArray& key, Mode mode = Mode::ReadWrite);
+    Database(const QString& path, const QByteArray& key, Mode mode = Mode::ReadWrite, int newFilePageSize = PageSize);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -36,12 +48,21 @@ public:
     int changes() const;
     bool inTransaction() const;
     const QString& path() const { return m_path; }
+    // The page size the file was opened with, in bytes.
+    int pageSize() const { return m_pageSize; }
     sqlite3* handle() const { return m_db; }
 
 private:
+    // True when the first read decrypts the file with `pageSize`.
+    bool readsWithPageSize(int pageSize, bool newFile);
+
     sqlite3* m_db = nullptr;
     QString m_path;
+    int m_pageSize = 0;
 };
+
+// The stored type of a column value in the current row.
+enum class ColumnType { Integer, Float, Text, Blob, Null };
 
 // A prepared statement. Parameters are numbered from 1, columns from 0.
 class Statement {
@@ -72,6 +93,7 @@ public:
     int columnCount() const;
     QString columnName(int column) const;
     bool isNull(int column) const;
+    ColumnType columnType(int column) const;
     int64_t columnInt64(int column) const;
     double columnDouble(int column) const;
     QString columnText(int column) const;
@@ -89,10 +111,13 @@ private:
     QString m_sql;
 };
 
-// Rolls back in its destructor unless commit() ran.
+// Rolls back in its destructor unless commit() ran. An immediate transaction takes the write lock
+// at its start; a deferred one reads without it and takes it only at its first write.
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    enum class Lock { Immediate, Deferred };
+
+    explicit Transaction(Database& db, Lock lock = Lock::Immediate);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

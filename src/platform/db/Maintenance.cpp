@@ -19,7 +19,8 @@ namespace {
     // A connection of its own to the copy's file, closed on every path out.
     class RawConnection {
     public:
-        explicit RawConnection(const QString& path)
+        // The copy takes the source's page size: the engine copies pages one for one.
+        RawConnection(const QString& path, int pageSize)
         {
             const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
@@ -28,6 +29,9 @@ namespace {
             const QByteArray key = databaseKey();
             if (sqlite3_key(m_db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
                 fail(sqlite3_errcode(m_db));
+            const QByteArray sizes
+                = QStringLiteral("PRAGMA cipher_page_size=%1; PRAGMA page_size=%1").arg(pageSize).toUtf8();
+            execute(sizes.constData());
         }
         ~RawConnection()
         {
@@ -129,7 +133,7 @@ void backupTo(Database& source, const QString& path)
         folder.entryList({ QStringLiteral("*.part"), QStringLiteral("*.part-journal") }, QDir::Files | QDir::Hidden))
         QFile::remove(folder.filePath(leftover));
     try {
-        RawConnection target(partial);
+        RawConnection target(partial, source.pageSize());
         copyInto(source.handle(), target);
     } catch (...) {
         QFile::remove(partial);
