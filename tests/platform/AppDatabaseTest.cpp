@@ -1,0 +1,328 @@
+#include "platform/db/AppDatabase.h"
+#include "platform/db/Database.h"
+#include "platform/db/Maintenance.h"
+#include "platform/ModuleMain.h"
+#include "shell/SystemSchema.h"
+#include "support/AppFixture.h"
+#include "support/StageOneDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <functional>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <latch>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using testsupport::allRows;
+using testsupport::makeStageOneDatabase;
+
+namespace {
+
+// A data folder whose database the test makes itself: the shared connection is closed, and
+// schema parts a test adds are gone again afterwards.
+class AppDatabaseTest : public testsupport::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        AppConnection.reset();
+        QFile::remove(db::databasePath());
+        path = db::databasePath();
+    }
+    void TearDown() override
+    {
+        db::setPageMoveHook(nullptr);
+        db::clearSchemaRegistry();
+        shell::registerAllSchemas();
+        AppFixture::TearDown();
+    }
+
+    static int pageSizeOf(db::Database& database)
+    {
+        return db::scalar(database, QStringLiteral("PRAGMA page_size"))->toInt();
+    }
+    static int userVersionOf(db::Database& database)
+    {
+        return db::scalar(database, QStringLiteral("PRAGMA user_version"))->toInt();
+    }
+    static bool hasTable(db::Database& database, const QString& name)
+    {
+        return db::scalar(database, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"), { name })
+                   ->toInt()
+            == 1;
+    }
+    // Orders enough for a copy that takes many steps of the engine.
+    static void addOrders(db::Database& database, int count)
+    {
+        db::exec(database,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                           " INSERT INTO Basic_Khgl (收货人姓名, 总金额, 订单付款时间)"
+                           " SELECT '收货人' || i, printf('%d.50', i), '2026-01-01 08:00:00' FROM n"),
+            { count });
+    }
+    QStringList leftovers() const
+    {
+        return QDir(home()).entryList({ QStringLiteral("Vezaz.db.pages*"), QStringLiteral("Vezaz.db.old") },
+            QDir::Files);
+    }
+
+    QString path;
+};
+
+TEST_F(AppDatabaseTest, ANewDatabaseHasTheNewPageSizeTheCurrentVersionAndTheSeededAdmin)
+{
+    auto database = db::openDatabase(path);
+    EXPECT_EQ(database->pageSize(), db::PageSize);
+    EXPECT_EQ(pageSizeOf(*database), db::PageSize);
+    EXPECT_EQ(userVersionOf(*database), db::schemaVersion());
+    EXPECT_EQ(db::scalar(*database, QStringLiteral("SELECT group_concat(用户名) FROM 用户管理"))->toString(),
+        QStringLiteral("admin"));
+    EXPECT_EQ(db::scalar(*database, QStringLiteral("PRAGMA cache_size"))->toInt(), -db::CacheSizeKiB);
+}
+
+TEST_F(AppDatabaseTest, AStageOneDatabaseIsMovedToTheNewPageSizeGainsNewTablesAndKeepsEveryRow)
+{
+    makeStageOneDatabase(path);
+    {
+        db::Database old(path, db::databaseKey());
+        addOrders(old, 3000);
+        db::exec(old, QStringLiteral("INSERT INTO 用户管理 VALUES ('7', 'zhang', 'pw', '普通用户')"));
+    }
+    const QStringList before = allRows(path);
+    int upgradeRuns = 0;
+    db::registerSchema({ "later",
+        [](db::Database& d) { d.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS 后来的表 (名称 TEXT)")); },
+        [](db::Database& d) { d.execute(QStringLiteral("INSERT INTO 后来的表 VALUES ('seed')")); },
+        { { db::FirstVersionedSchema + 1, [&upgradeRuns](db::Database& d) {
+               ++upgradeRuns;
+               d.execute(QStringLiteral("INSERT INTO 后来的表 SELECT 用户名 FROM 用户管理 ORDER BY rowid"));
+           } } } });
+
+    {
+        auto database = db::openDatabase(path);
+        EXPECT_EQ(database->pageSize(), db::PageSize);
+        EXPECT_EQ(pageSizeOf(*database), db::PageSize);
+        EXPECT_EQ(userVersionOf(*database), db::FirstVersionedSchema + 1);
+        EXPECT_EQ(
+            db::scalar(*database, QStringLiteral("PRAGMA journal_mode"))->toString(), QStringLiteral("wal"));
+        ASSERT_TRUE(hasTable(*database, QStringLiteral("后来的表")));
+        // An upgraded file is no new file: no seed rows, only what the upgrade moved.
+        EXPECT_EQ(db::scalar(*database, QStringLiteral("SELECT group_concat(名称) FROM 后来的表"))->toString(),
+            QStringLiteral("admin,zhang"));
+    }
+    EXPECT_EQ(upgradeRuns, 1);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+    QStringList after = allRows(path);
+    after.removeIf([](const QString& row) { return row.startsWith(QStringLiteral("后来的表|")); });
+    EXPECT_EQ(after, before);
+
+    // The next start finds everything done.
+    db::openDatabase(path);
+    EXPECT_EQ(upgradeRuns, 1);
+}
+
+TEST_F(AppDatabaseTest, UpgradesRunInTheOrderOfTheirVersionsAndAFailingOneLeavesTheFileAsItWas)
+{
+    makeStageOneDatabase(path);
+    QStringList ran;
+    auto step = [&ran](const char* name, bool fails = false) {
+        return [&ran, name, fails](db::Database& d) {
+            ran << QString::fromLatin1(name);
+            db::exec(d, QStringLiteral("INSERT INTO 用户管理 (用户名) VALUES (?)"), { QString::fromLatin1(name) });
+            if (fails)
+                d.execute(QStringLiteral("SELECT * FROM no_such_table"));
+        };
+    };
+    db::registerSchema({ "third", nullptr, nullptr, { { 4, step("four", true) } } });
+    db::registerSchema({ "first", nullptr, nullptr, { { 3, step("three") }, { 2, step("two") } } });
+    EXPECT_EQ(db::schemaVersion(), 4);
+
+    EXPECT_THROW(db::openDatabase(path), db::DbError);
+    EXPECT_EQ(ran, (QStringList { "two", "three", "four" }));
+    {
+        auto database = db::openOtherConnection(path);
+        EXPECT_EQ(userVersionOf(*database), db::UnversionedSchema);
+        EXPECT_EQ(db::scalar(*database, QStringLiteral("SELECT count(*) FROM 用户管理"))->toInt(), 1);
+    }
+
+    EXPECT_THROW(db::registerSchema({ "clash", nullptr, nullptr, { { 3, step("again") } } }), std::logic_error);
+}
+
+TEST_F(AppDatabaseTest, ADatabaseOfANewerProgramIsRefusedAndLeftAsItWas)
+{
+    {
+        auto database = db::openDatabase(path);
+        database->execute(QStringLiteral("PRAGMA user_version=%1").arg(db::schemaVersion() + 1));
+    }
+    const QStringList before = allRows(path);
+    try {
+        db::openDatabase(path);
+        FAIL() << "a newer database opened";
+    } catch (const db::SchemaTooNewError& e) {
+        EXPECT_EQ(e.fileVersion(), db::schemaVersion() + 1);
+        EXPECT_EQ(e.message(),
+            QStringLiteral("数据库 %1 是较新版本的本软件建立的，当前版本无法打开。请使用新版本的软件。")
+                .arg(QDir::toNativeSeparators(path)));
+    }
+    EXPECT_EQ(allRows(path), before);
+}
+
+TEST_F(AppDatabaseTest, OpeningTakesNoWriteLockUnlessTheSchemaChanges)
+{
+    db::openDatabase(path);
+    auto writer = db::openOtherConnection(path);
+    writer->execute(QStringLiteral("BEGIN IMMEDIATE"));
+
+    auto reader = db::openDatabase(path, std::chrono::milliseconds(200));
+    EXPECT_EQ(db::scalar(*reader, QStringLiteral("SELECT count(*) FROM 用户管理"))->toInt(), 1);
+    reader.reset();
+
+    db::registerSchema({ "later",
+        [](db::Database& d) { d.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS 后来的表 (名称 TEXT)")); },
+        nullptr });
+    try {
+        db::openDatabase(path, std::chrono::milliseconds(200));
+        FAIL() << "the schema changed under another program's write lock";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.code(), 5);
+        EXPECT_EQ(e.message(),
+            QStringLiteral("数据文件夹 %1 中的数据库正被另一个程序使用，请稍后再试。")
+                .arg(QDir::toNativeSeparators(home())));
+    }
+    writer->execute(QStringLiteral("ROLLBACK"));
+    auto later = db::openDatabase(path, std::chrono::milliseconds(200));
+    EXPECT_TRUE(hasTable(*later, QStringLiteral("后来的表")));
+}
+
+TEST_F(AppDatabaseTest, TwoProgramsStartingTogetherOnAFreshFolderBothOpenOneDatabase)
+{
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(path);
+        std::latch start(2);
+        QString failures[2];
+        auto open = [&](QString& failure) {
+            start.arrive_and_wait();
+            try {
+                auto database = db::openDatabase(path);
+                db::scalar(*database, QStringLiteral("SELECT count(*) FROM 用户管理"));
+            } catch (const db::DbError& e) {
+                failure = e.message();
+            }
+        };
+        std::thread first(open, std::ref(failures[0]));
+        std::thread second(open, std::ref(failures[1]));
+        first.join();
+        second.join();
+        EXPECT_EQ(failures[0].toStdString(), "");
+        EXPECT_EQ(failures[1].toStdString(), "");
+        auto database = db::openOtherConnection(path);
+        EXPECT_EQ(db::scalar(*database, QStringLiteral("SELECT count(*) FROM 用户管理"))->toInt(), 1);
+    }
+}
+
+TEST_F(AppDatabaseTest, AnotherProgramHoldingTheOpenPastTheWaitGetsAMessageNamingTheDataFolder)
+{
+    makeStageOneDatabase(path);
+    std::latch copying(1);
+    std::latch release(1);
+    std::atomic<bool> held = false;
+    db::setPageMoveHook([&](db::PageMoveStep) {
+        if (held.exchange(true))
+            return;
+        copying.count_down();
+        release.wait();
+    });
+    std::thread mover([&] { db::openDatabase(path); });
+    copying.wait();
+    try {
+        db::openDatabase(path, std::chrono::milliseconds(100));
+        ADD_FAILURE() << "opened while another program moved the file";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.code(), 5);
+        EXPECT_EQ(e.message(), db::databaseBusyText(path));
+        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(home())));
+    }
+    release.count_down();
+    mover.join();
+    EXPECT_EQ(db::openDatabase(path)->pageSize(), db::PageSize);
+}
+
+TEST_F(AppDatabaseTest, AFileAnotherProgramHasOpenKeepsItsPageSizeUntilALaterStart)
+{
+    makeStageOneDatabase(path);
+    {
+        auto other = db::openOtherConnection(path);
+        auto database = db::openDatabase(path);
+        EXPECT_EQ(database->pageSize(), db::LegacyPageSize);
+        EXPECT_EQ(userVersionOf(*database), db::schemaVersion());
+        EXPECT_EQ(db::scalar(*other, QStringLiteral("SELECT count(*) FROM 用户管理"))->toInt(), 1);
+    }
+    EXPECT_EQ(db::openDatabase(path)->pageSize(), db::PageSize);
+}
+
+// The move is interrupted by killing the program that runs it, at each of its steps.
+TEST_F(AppDatabaseTest, AKillDuringThePageSizeMoveLeavesAUsableDatabase)
+{
+    const db::PageMoveStep steps[] = { db::PageMoveStep::Copying, db::PageMoveStep::Linked,
+        db::PageMoveStep::Renamed };
+    for (const db::PageMoveStep step : steps) {
+        SCOPED_TRACE(int(step));
+        QDir(home()).removeRecursively();
+        QDir().mkpath(home());
+        makeStageOneDatabase(path);
+        {
+            db::Database old(path, db::databaseKey());
+            addOrders(old, 3000);
+        }
+        const QStringList before = allRows(path);
+
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            db::setPageMoveHook([step](db::PageMoveStep reached) {
+                if (reached == step)
+                    raise(SIGKILL);
+            });
+            try {
+                db::openDatabase(path);
+            } catch (...) {
+            }
+            _exit(3); // the step was never reached
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+        // What the killed program left opens as it is, with every row...
+        EXPECT_EQ(allRows(path), before);
+        // ...and the next start finishes the move.
+        {
+            auto database = db::openDatabase(path);
+            EXPECT_EQ(database->pageSize(), db::PageSize);
+        }
+        EXPECT_EQ(allRows(path), before);
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST_F(AppDatabaseTest, BackupsCarryThePageSizeAndOldBackupsStillOpen)
+{
+    auto database = db::openDatabase(path);
+    const QString backup = home() + QStringLiteral("/backup.db");
+    db::backupTo(*database, backup);
+    EXPECT_EQ(db::openOtherConnection(backup, db::Database::Mode::ReadOnly)->pageSize(), db::PageSize);
+
+    const QString oldBackup = home() + QStringLiteral("/old-backup.db");
+    makeStageOneDatabase(oldBackup);
+    auto old = db::openOtherConnection(oldBackup, db::Database::Mode::ReadOnly);
+    EXPECT_EQ(old->pageSize(), db::LegacyPageSize);
+    EXPECT_EQ(db::scalar(*old, QStringLiteral("SELECT 用户名 FROM 用户管理"))->toString(), QStringLiteral("admin"));
+}
+
+} // namespace

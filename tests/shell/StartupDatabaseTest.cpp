@@ -1,0 +1,64 @@
+#include "platform/ModuleMain.h"
+#include "platform/db/AppDatabase.h"
+#include "shell/Startup.h"
+#include "support/AppFixture.h"
+#include "support/StageOneDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Start-up on data folders that earlier or later programs left behind.
+class StartupDatabaseTest : public testsupport::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        AppConnection.reset();
+        AppConnectionString.clear();
+        ConnOpened = false;
+        QFile::remove(db::databasePath());
+    }
+
+    const QSize screen { 19200, 15360 };
+};
+
+TEST_F(StartupDatabaseTest, AFirstReleaseDataFolderStartsWithItsUsersOnTheNewPageSize)
+{
+    testsupport::makeStageOneDatabase(db::databasePath());
+    {
+        db::Database old(db::databasePath(), db::databaseKey());
+        db::exec(old, QStringLiteral("INSERT INTO 用户管理 VALUES ('7', 'zhang', 'pw', '普通用户')"));
+    }
+    const std::optional<QStringList> users = shell::runStartup(screen);
+    ASSERT_TRUE(users.has_value());
+    EXPECT_EQ(*users, (QStringList { QStringLiteral("admin"), QStringLiteral("zhang") }));
+    EXPECT_TRUE(dialogs.messages.empty());
+    ASSERT_TRUE(AppConnection);
+    EXPECT_EQ(AppConnection->pageSize(), db::PageSize);
+    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("PRAGMA user_version"))->toInt(), db::schemaVersion());
+    EXPECT_EQ(AppConnectionString, db::databasePath());
+    EXPECT_TRUE(ConnOpened);
+}
+
+TEST_F(StartupDatabaseTest, ADatabaseOfANewerProgramEndsTheStartWithAClearMessage)
+{
+    {
+        auto database = db::openAppDatabase();
+        database->execute(QStringLiteral("PRAGMA user_version=%1").arg(db::schemaVersion() + 1));
+    }
+    EXPECT_FALSE(shell::runStartup(screen).has_value());
+    EXPECT_FALSE(ConnOpened);
+    EXPECT_FALSE(AppConnection);
+    EXPECT_TRUE(AppConnectionString.isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Critical);
+    EXPECT_EQ(dialogs.messages[0].text,
+        shell::startupFailureText(1,
+            QStringLiteral("数据库 %1 是较新版本的本软件建立的，当前版本无法打开。请使用新版本的软件。")
+                .arg(QDir::toNativeSeparators(db::databasePath()))));
+}
+
+} // namespace
