@@ -1,6 +1,7 @@
 // The orders window's heavy paths: "读取全部数据" over a 10,000-row workbook (.xlsx and .csv, rows
 // per second, including opening the workbook), and listing 100,000 orders into the record list
-// (the statement, the rows, the model and its view).
+// (the statement, the rows, the model and its view), again and on a connection's first use, in
+// files of the current and of the first release's page size.
 
 #include "orders/OrderImport.h"
 #include "orders/OrderRepository.h"
@@ -67,20 +68,26 @@ void importAll(benchmark::State& state, const QString& file)
 void BM_ImportAllRowsXlsx(benchmark::State& state) { importAll(state, data().xlsx); }
 void BM_ImportAllRowsCsv(benchmark::State& state) { importAll(state, data().csv); }
 
+void fillOrders(db::Database& database)
+{
+    orders::OrderRepository repository(database);
+    if (repository.count() == ListedOrders)
+        return;
+    repository.removeAll();
+    db::Transaction transaction(database);
+    for (int i = 0; i < ListedOrders; ++i) {
+        const QStringList row = orderstest::sampleRow(i);
+        repository.insert({ row[12], row[15], row[16], row[13], row[1], row[2], row[3], row[6], row[19], row[17],
+            row[10], QString() });
+    }
+    transaction.commit();
+}
+
 void BM_ListOrders(benchmark::State& state)
 {
     BenchData& bench = data();
+    fillOrders(*bench.database);
     orders::OrderRepository repository(*bench.database);
-    if (repository.count() != ListedOrders) {
-        repository.removeAll();
-        db::Transaction transaction(*bench.database);
-        for (int i = 0; i < ListedOrders; ++i) {
-            const QStringList row = orderstest::sampleRow(i);
-            repository.insert({ row[12], row[15], row[16], row[13], row[1], row[2], row[3], row[6], row[19], row[17],
-                row[10], QString() });
-        }
-        transaction.commit();
-    }
     ui::RecordListView view;
     view.resize(1000, 430);
     for (auto _ : state) {
@@ -90,8 +97,38 @@ void BM_ListOrders(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ListedOrders);
 }
 
+// The list as the window shows it first: a connection that has read nothing yet, so every page
+// is read and decrypted, into a list that held nothing. The argument is the file's page size;
+// opening the file and making and closing the window are not timed.
+void BM_ListOrdersFirstUse(benchmark::State& state)
+{
+    const int pageSize = int(state.range(0));
+    const QString path = data().folder.path() + QStringLiteral("/orders-%1.db").arg(pageSize);
+    {
+        db::Database database(path, db::databaseKey(), db::Database::Mode::ReadWrite, pageSize);
+        orders::createOrderTables(database);
+        fillOrders(database);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto database = std::make_unique<db::Database>(path, db::databaseKey());
+        orders::OrderRepository repository(*database);
+        auto view = std::make_unique<ui::RecordListView>();
+        view->resize(1000, 430);
+        state.ResumeTiming();
+        view->records()->setRows(repository.listRows());
+        benchmark::DoNotOptimize(view->records()->rowCount());
+        state.PauseTiming();
+        view.reset();
+        database.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * ListedOrders);
+}
+
 } // namespace
 
 BENCHMARK(BM_ImportAllRowsXlsx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportAllRowsCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListOrders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListOrdersFirstUse)->Arg(db::LegacyPageSize)->Arg(db::PageSize)->Unit(benchmark::kMillisecond);
