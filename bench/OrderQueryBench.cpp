@@ -4,6 +4,7 @@
 #include "orders/Frm_ChaXdata.h"
 #include "orders/OrderExport.h"
 #include "orders/OrderQuery.h"
+#include "platform/Nz.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "report/FlexGrid.h"
@@ -11,10 +12,12 @@
 #include "shell/SystemSchema.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <charconv>
 
 namespace {
 
@@ -67,6 +70,42 @@ void BM_RunOrderQuery(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RunOrderQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The query's reading of 100,000 rows, two ways: argument 0 takes each cell as a QVariant and its
+// text and the amount through the C locale's number reader; argument 1 takes each cell with the
+// getter of its type (text) and the amount straight from its characters, as the query does.
+void BM_ReadOrderCells(benchmark::State& state)
+{
+    ensureOrders();
+    const bool typed = state.range(0) == 1;
+    const QString sql
+        = orders::buildOrderQuerySql({ orders::QueryPeriod::All, {}, {}, orders::allStatusesEntry() }, {}).sql;
+    for (auto _ : state) {
+        db::Statement statement = appDb().prepare(sql);
+        qint64 characters = 0;
+        double amount = 0.0;
+        while (statement.step()) {
+            QString amountText;
+            for (int column = 0; column < orders::OrderColumnCount; ++column) {
+                QString text = typed ? statement.columnText(column) : NzStr(statement.columnValue(column));
+                characters += text.size();
+                if (column == orders::AmountColumn)
+                    amountText = std::move(text);
+            }
+            if (typed) {
+                const QByteArray latin = amountText.toLatin1();
+                double value = 0.0;
+                std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
+                amount += value;
+            } else {
+                amount += QLocale::c().toDouble(amountText.trimmed());
+            }
+        }
+        benchmark::DoNotOptimize(characters);
+        benchmark::DoNotOptimize(amount);
+    }
+}
+BENCHMARK(BM_ReadOrderCells)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_OrderQueryWindowFill(benchmark::State& state)
 {
