@@ -3,9 +3,11 @@
 #include "orders/OrderQueryTestData.h"
 #include "platform/Nz.h"
 #include "platform/db/AppDatabase.h"
+#include "platform/db/Backups.h"
 #include "support/AppFixture.h"
 #include "support/StageOneDatabase.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace orders;
@@ -19,7 +21,8 @@ class OrderQueryHistoryTest : public testsupport::AppFixture { };
 TEST_F(OrderQueryHistoryTest, ABackupWithTheFirstReleasesPageSizeIsQueriedAsHistory)
 {
     const QString name = QStringLiteral("VezAZ2025060108.db");
-    const QString path = backupFolder() + QLatin1Char('/') + name;
+    QDir().mkpath(db::backupFolderPath());
+    const QString path = db::backupFolderPath() + QLatin1Char('/') + name;
     testsupport::makeStageOneDatabase(path);
     {
         db::Database old(path, db::databaseKey());
@@ -27,7 +30,7 @@ TEST_F(OrderQueryHistoryTest, ABackupWithTheFirstReleasesPageSizeIsQueriedAsHist
         insertOrder(old, order("2025-06-02 08:00:00", "旧备份2", "7.25", "交易关闭", "1"));
     }
 
-    auto history = openHistoryDatabase(name);
+    auto history = db::openHistoryDatabase(name);
     EXPECT_EQ(history->pageSize(), db::LegacyPageSize);
     const OrderQueryResult result
         = runOrderQuery(*history, { QueryPeriod::All, {}, {}, allStatusesEntry() }, QDate(2026, 12, 12));

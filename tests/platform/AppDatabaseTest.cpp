@@ -1,7 +1,7 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Maintenance.h"
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "shell/SystemSchema.h"
 #include "support/AppFixture.h"
 #include "support/StageOneDatabase.h"

@@ -3,6 +3,7 @@
 #include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
+#include "shell/Startup.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -16,14 +17,14 @@ namespace testsupport {
 inline void damageAPageOfTheDatabase()
 {
     const qint64 pageSize = db::scalar(appDb(), QStringLiteral("PRAGMA page_size"))->toLongLong();
-    db::closeAppConnection();
+    shell::closeAppConnection();
     QFile file(db::databasePath());
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_GT(file.size(), 40 * pageSize);
     file.seek(30 * pageSize + 100);
     file.write(QByteArray(64, '\x5a'));
     file.close();
-    db::openAppConnection();
+    shell::openAppConnection();
 }
 
 } // namespace testsupport

@@ -1,4 +1,4 @@
-#include "platform/ModuleMain.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "shell/Startup.h"
 #include "support/AppFixture.h"
