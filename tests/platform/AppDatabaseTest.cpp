@@ -65,6 +65,11 @@ protected:
                            " SELECT '收货人' || i, printf('%d.50', i), '2026-01-01 08:00:00' FROM n"),
             { count });
     }
+    static QByteArray fileBytes(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     QStringList leftovers() const
     {
         return QDir(home()).entryList({ QStringLiteral("Vezaz.db.pages*"), QStringLiteral("Vezaz.db.old") },
@@ -155,21 +160,27 @@ TEST_F(AppDatabaseTest, UpgradesRunInTheOrderOfTheirVersionsAndAFailingOneLeaves
 
 TEST_F(AppDatabaseTest, ADatabaseOfANewerProgramIsRefusedAndLeftAsItWas)
 {
-    {
-        auto database = db::openDatabase(path);
-        database->execute(QStringLiteral("PRAGMA user_version=%1").arg(db::schemaVersion() + 1));
+    for (const int pageSize : { db::PageSize, db::LegacyPageSize }) {
+        SCOPED_TRACE(pageSize);
+        QFile::remove(path);
+        {
+            db::Database database(path, db::databaseKey(), db::Database::Mode::ReadWrite, pageSize);
+            database.execute(QStringLiteral("CREATE TABLE 用户管理 (用户名 TEXT, 以后的列 TEXT)"));
+            database.execute(QStringLiteral("PRAGMA user_version=%1").arg(db::schemaVersion() + 1));
+        }
+        const QByteArray before = fileBytes(path);
+        try {
+            db::openDatabase(path);
+            ADD_FAILURE() << "a newer database opened";
+        } catch (const db::SchemaTooNewError& e) {
+            EXPECT_EQ(e.fileVersion(), db::schemaVersion() + 1);
+            EXPECT_EQ(e.message(),
+                QStringLiteral("数据库 %1 是较新版本的本软件建立的，当前版本无法打开。请使用新版本的软件。")
+                    .arg(QDir::toNativeSeparators(path)));
+        }
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_TRUE(leftovers().isEmpty());
     }
-    const QStringList before = allRows(path);
-    try {
-        db::openDatabase(path);
-        FAIL() << "a newer database opened";
-    } catch (const db::SchemaTooNewError& e) {
-        EXPECT_EQ(e.fileVersion(), db::schemaVersion() + 1);
-        EXPECT_EQ(e.message(),
-            QStringLiteral("数据库 %1 是较新版本的本软件建立的，当前版本无法打开。请使用新版本的软件。")
-                .arg(QDir::toNativeSeparators(path)));
-    }
-    EXPECT_EQ(allRows(path), before);
 }
 
 TEST_F(AppDatabaseTest, OpeningTakesNoWriteLockUnlessTheSchemaChanges)

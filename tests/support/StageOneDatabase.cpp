@@ -43,9 +43,10 @@ QStringList allRows(const QString& path)
     auto database = db::openOtherConnection(path, db::Database::Mode::ReadOnly);
     QStringList rows;
     QStringList tables;
-    for (auto st = database->prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
-         st.step();)
-        tables << st.columnText(0);
+    db::Statement names
+        = database->prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    while (names.step())
+        tables << names.columnText(0);
     for (const QString& table : tables) {
         db::Statement st = database->prepare(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
         while (st.step()) {

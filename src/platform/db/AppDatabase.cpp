@@ -110,14 +110,21 @@ namespace {
         return upgrades;
     }
 
+    // Returns the file's version; throws SchemaTooNewError for a newer program's file.
+    int knownVersion(Database& database)
+    {
+        const int version = userVersion(database);
+        if (version > schemaVersion())
+            throw SchemaTooNewError(database.path(), version);
+        return version;
+    }
+
     // Creates or upgrades under the write lock, in one transaction.
     void upgradeSchema(Database& database)
     {
         Transaction tx(database);
         // Read again under the lock: another program may have done it meanwhile.
-        const int version = userVersion(database);
-        if (version > schemaVersion())
-            throw SchemaTooNewError(database.path(), version);
+        const int version = knownVersion(database);
         const bool fresh = holdsNoTable(database);
         createAllTables(database);
         if (fresh) {
@@ -137,10 +144,7 @@ namespace {
 
     void bringSchemaUpToDate(Database& database)
     {
-        const int version = userVersion(database);
-        if (version > schemaVersion())
-            throw SchemaTooNewError(database.path(), version);
-        if (version == schemaVersion()) {
+        if (knownVersion(database) == schemaVersion()) {
             // The usual open: every table is there, so this only reads. A table added since takes
             // the write lock here; when another program wrote meanwhile, it is done again below.
             try {
@@ -337,6 +341,8 @@ std::unique_ptr<Database> openDatabase(const QString& path, std::chrono::millise
     return withBusyText(path, [&] {
         OpenLock lock(path, busyWait);
         auto database = std::make_unique<Database>(path, databaseKey());
+        // A newer program's file is left exactly as it is, page size and all.
+        knownVersion(*database);
         if (database->pageSize() == PageSize)
             removeLeftovers(path);
         else
