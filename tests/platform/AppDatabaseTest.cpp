@@ -98,7 +98,8 @@ TEST_F(AppDatabaseTest, AStageOneDatabaseIsMovedToTheNewPageSizeGainsNewTablesAn
         addOrders(old, 3000);
         db::exec(old, QStringLiteral("INSERT INTO 用户管理 VALUES ('7', 'zhang', 'pw', '普通用户')"));
     }
-    const QStringList before = allRows(path);
+    const QStringList stageOneTables = testsupport::tableNames(path);
+    const std::string before = allRows(path).toStdString();
     int upgradeRuns = 0;
     db::registerSchema({ "later",
         [](db::Database& d) { d.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS 后来的表 (名称 TEXT)")); },
@@ -122,9 +123,7 @@ TEST_F(AppDatabaseTest, AStageOneDatabaseIsMovedToTheNewPageSizeGainsNewTablesAn
     }
     EXPECT_EQ(upgradeRuns, 1);
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
-    QStringList after = allRows(path);
-    after.removeIf([](const QString& row) { return row.startsWith(QStringLiteral("后来的表|")); });
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(allRows(path, stageOneTables).toStdString(), before);
 
     // The next start finds everything done.
     db::openDatabase(path);
@@ -291,7 +290,8 @@ TEST_F(AppDatabaseTest, AKillDuringThePageSizeMoveLeavesAUsableDatabase)
             db::Database old(path, db::databaseKey());
             addOrders(old, 3000);
         }
-        const QStringList before = allRows(path);
+        const QStringList stageOneTables = testsupport::tableNames(path);
+        const std::string before = allRows(path).toStdString();
 
         const pid_t child = fork();
         ASSERT_NE(child, -1);
@@ -311,13 +311,13 @@ TEST_F(AppDatabaseTest, AKillDuringThePageSizeMoveLeavesAUsableDatabase)
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 
         // What the killed program left opens as it is, with every row...
-        EXPECT_EQ(allRows(path), before);
+        EXPECT_EQ(allRows(path).toStdString(), before);
         // ...and the next start finishes the move.
         {
             auto database = db::openDatabase(path);
             EXPECT_EQ(database->pageSize(), db::PageSize);
         }
-        EXPECT_EQ(allRows(path), before);
+        EXPECT_EQ(allRows(path, stageOneTables).toStdString(), before);
         EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
     }
 }

@@ -38,16 +38,23 @@ void makeStageOneDatabase(const QString& path)
     tx.commit();
 }
 
-QStringList allRows(const QString& path)
+QStringList tableNames(const QString& path)
 {
     auto database = db::openOtherConnection(path, db::Database::Mode::ReadOnly);
-    QStringList rows;
     QStringList tables;
     db::Statement names
         = database->prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
     while (names.step())
         tables << names.columnText(0);
-    for (const QString& table : tables) {
+    return tables;
+}
+
+QString allRows(const QString& path, const QStringList& tables)
+{
+    const QStringList chosen = tables.isEmpty() ? tableNames(path) : tables;
+    auto database = db::openOtherConnection(path, db::Database::Mode::ReadOnly);
+    QStringList rows;
+    for (const QString& table : chosen) {
         db::Statement st = database->prepare(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
         while (st.step()) {
             QStringList cells { table };
@@ -56,7 +63,7 @@ QStringList allRows(const QString& path)
             rows << cells.join(QLatin1Char('|'));
         }
     }
-    return rows;
+    return rows.join(QLatin1Char('\n'));
 }
 
 } // namespace testsupport
