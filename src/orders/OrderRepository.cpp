@@ -14,9 +14,13 @@ OrderFields storableOrder(const OrderFields& typed)
     OrderFields stored;
     for (size_t i = 0; i < stored.size(); ++i)
         stored[i] = typed[i].trimmed();
+    // An order not paid yet has no payment time: it is stored empty, and no period holds it.
+    if (stored[PaymentTimeField].isEmpty())
+        return stored;
     const std::optional<QString> paid = platform::normalizeDateTimeText(stored[PaymentTimeField]);
     if (!paid)
-        throw OrderError(QStringLiteral("订单付款时间“%1”不是有效的日期时间").arg(stored[PaymentTimeField]));
+        throw OrderError(QStringLiteral("订单付款时间“%1”不是有效的日期时间，%2")
+                             .arg(stored[PaymentTimeField], platform::acceptedDateTimeForms()));
     stored[PaymentTimeField] = *paid;
     return stored;
 }

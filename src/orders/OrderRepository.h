@@ -2,7 +2,8 @@
 
 // Storing, changing, deleting and listing the orders of Basic_Khgl. Every value is bound; texts are
 // trimmed and the payment time is brought to 'yyyy-MM-dd HH:mm:ss' before they are stored, so the
-// order query's period comparisons never miss an order. Writes of more than one statement run in
+// order query's period comparisons never miss an order (an unpaid order's empty time falls in no
+// period). Writes of more than one statement run in
 // one db::Transaction.
 //
 // Throws OrderError for a payment time that is no date or a key text that is no number, and
@@ -32,8 +33,8 @@ public:
     explicit OrderError(const QString& description);
 };
 
-// The texts as they are stored: trimmed, the payment time in the stored form. Throws OrderError
-// when the payment time is no date (the empty text included).
+// The texts as they are stored: trimmed, the payment time in the stored form, or empty for an
+// order not paid yet. Throws OrderError when the payment time is neither empty nor a date.
 OrderFields storableOrder(const OrderFields& typed);
 
 // A key text as a box or the list holds it. Throws OrderError when it is no whole number.

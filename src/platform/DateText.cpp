@@ -44,11 +44,18 @@ std::optional<QDateTime> parseDateTimeText(const QString& input)
     if (pos >= text.size())
         return std::nullopt;
     const QChar separator = text.at(pos);
-    if (separator != QLatin1Char('-') && separator != QLatin1Char('/'))
-        return std::nullopt;
     ++pos;
-    if (!readNumber(text, pos, 2, month) || !readChar(text, pos, separator) || !readNumber(text, pos, 2, day))
+    if (separator == QChar(u'年')) {
+        // 2026年3月5日: each part closes with its mark.
+        if (!readNumber(text, pos, 2, month) || !readChar(text, pos, QChar(u'月')) || !readNumber(text, pos, 2, day)
+            || !readChar(text, pos, QChar(u'日')))
+            return std::nullopt;
+    } else if (separator == QLatin1Char('-') || separator == QLatin1Char('/') || separator == QLatin1Char('.')) {
+        if (!readNumber(text, pos, 2, month) || !readChar(text, pos, separator) || !readNumber(text, pos, 2, day))
+            return std::nullopt;
+    } else {
         return std::nullopt;
+    }
     const QDate date(year, month, day);
     if (!date.isValid())
         return std::nullopt;
@@ -62,7 +69,8 @@ std::optional<QDateTime> parseDateTimeText(const QString& input)
         const qsizetype blanksStart = pos;
         while (pos < text.size() && text.at(pos).isSpace())
             ++pos;
-        if (pos == blanksStart)
+        // After 日 the time may follow at once ("2026年3月5日10:30"); after a digit a blank must part them.
+        if (pos == blanksStart && separator != QChar(u'年'))
             return std::nullopt;
     }
     int hour = 0;
@@ -97,6 +105,11 @@ std::optional<QString> normalizeDateTimeText(const QString& text)
     if (!value)
         return std::nullopt;
     return storedDateTimeText(*value);
+}
+
+QString acceptedDateTimeForms()
+{
+    return QStringLiteral("可用的写法：2026-12-12、2026/12/12、2026.12.12、2026年12月12日，其后可带时间 10:30 或 10:30:00");
 }
 
 QString storedDateTimeText(const QDateTime& value) { return value.toString(QLatin1String(StoredDateTimeFormat)); }

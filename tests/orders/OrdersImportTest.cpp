@@ -3,6 +3,8 @@
 #include "orders/OrdersSampleFiles.h"
 #include "orders/OrdersTestHelpers.h"
 
+#include "platform/DateText.h"
+
 #include <QFocusEvent>
 #include <gtest/gtest.h>
 
@@ -127,6 +129,33 @@ TEST_F(OrdersImportTest, ReadAllStoresEveryRowOfACsv)
             EXPECT_TRUE(box->text().isEmpty());
         window.reset();
     }
+}
+
+TEST_F(OrdersImportTest, AMarketplaceExportWithUnpaidOrdersImportsUnderTheDefaultSheetName)
+{
+    // As the marketplace writes it: GBK, a file name of its own, payment times in the forms people
+    // and exports use, and orders not paid yet with no payment time at all.
+    auto rows = orderstest::sampleSheet(5);
+    rows[1][17] = QString();
+    rows[2][17] = QStringLiteral("2026/12/12 9:05");
+    rows[3][17] = QStringLiteral("2026年12月12日 10:30:00");
+    rows[4][17] = QStringLiteral("2026.12.1");
+    rows[5][17] = QString();
+    const QString file = path("ExportOrderList202612121030.csv");
+    orderstest::writeCsv(file, rows, CsvEncoding::Gbk);
+    open();
+    openWorkbook(file);
+    ASSERT_EQ(window->Text_sheet->text(), "sheet1");
+    window->Text_qsdu->setText("2");
+    clearMessages();
+    window->XPBut读取全部->click();
+    expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
+    QStringList paid;
+    for (const QStringList& row : stored())
+        paid << row.value(10);
+    EXPECT_EQ(paid,
+        (QStringList { "", "2026-12-12 09:05:00", "2026-12-12 10:30:00", "2026-12-01 00:00:00", "" }));
+    EXPECT_EQ(storedNames().first(), "收货人1");
 }
 
 TEST_F(OrdersImportTest, ReadAllStoresEveryRowOfAnXlsxWithDateCells)
@@ -369,7 +398,8 @@ TEST_F(OrdersImportTest, AFailingRowLeavesNothingHalfImported)
     clearMessages();
     window->XPBut读取全部->click();
     expectOnlyMessage(
-        "QuorvellaXPBut_BaoC_Click：第7行：订单付款时间“下午三点”不是有效的日期时间", "提示", ui::Icon::Exclamation);
+        "QuorvellaXPBut_BaoC_Click：第7行：订单付款时间“下午三点”不是有效的日期时间，" + platform::acceptedDateTimeForms(),
+        "提示", ui::Icon::Exclamation);
     EXPECT_EQ(storedNames(), QStringList { "已有" });
     EXPECT_EQ(list()->rowCount(), 1);
     EXPECT_EQ(window->Text_qsdu->text(), "2");
@@ -381,13 +411,14 @@ TEST_F(OrdersImportTest, ReadAndSaveOfARowThatCannotBeStoredReportsIt)
 {
     open();
     auto rows = orderstest::sampleSheet(2);
-    rows[1][17] = "";
+    rows[1][17] = "下周";
     orderstest::writeCsv(path("sheet1.csv"), rows);
     openWorkbook(path("sheet1.csv"));
     window->Text_qsdu->setText("2");
     clearMessages();
     window->But读取下一条->click();
-    expectOnlyMessage("Quorvella订单付款时间“”不是有效的日期时间", "提示", ui::Icon::Information);
+    expectOnlyMessage(
+        "Quorvella订单付款时间“下周”不是有效的日期时间，" + platform::acceptedDateTimeForms(), "提示", ui::Icon::Information);
     EXPECT_TRUE(stored().empty());
     EXPECT_EQ(window->Text_kh[1]->text(), "收货人1");
     EXPECT_EQ(window->Text_qsdu->text(), "3");

@@ -1,5 +1,6 @@
 #include "orders/OrderRepository.h"
 
+#include "orders/OrderQuery.h"
 #include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
@@ -56,12 +57,50 @@ TEST_F(OrdersRepositoryTest, QuotesAreStoredAsTyped)
     EXPECT_EQ(repository.count(), 1);
 }
 
-TEST_F(OrdersRepositoryTest, APaymentTimeThatIsNoDateIsRefused)
+TEST_F(OrdersRepositoryTest, APaymentTimeThatIsNoDateIsRefusedNamingTheFormsTaken)
 {
     OrderRepository repository(appDb());
-    for (const char* bad : { "", "tomorrow", "2026-02-30", "' or ''='" })
-        EXPECT_THROW(repository.insert(order("x", QString::fromUtf8(bad))), orders::OrderError) << bad;
+    for (const char* bad : { "tomorrow", "2026-02-30", "' or ''='", "12/05/2026" }) {
+        try {
+            repository.insert(order("x", QString::fromUtf8(bad)));
+            ADD_FAILURE() << bad;
+        } catch (const orders::OrderError& error) {
+            EXPECT_EQ(error.description(),
+                QStringLiteral("订单付款时间“%1”不是有效的日期时间，可用的写法：2026-12-12、2026/12/12、2026.12.12、"
+                               "2026年12月12日，其后可带时间 10:30 或 10:30:00")
+                    .arg(QString::fromUtf8(bad)));
+        }
+    }
     EXPECT_EQ(repository.count(), 0);
+}
+
+TEST_F(OrdersRepositoryTest, AnUnpaidOrderIsStoredWithoutAPaymentTimeAndNoPeriodListsIt)
+{
+    OrderRepository repository(appDb());
+    repository.insert(order("未付", QString()));
+    repository.insert(order("空白", QStringLiteral("   ")));
+    repository.insert(order("已付", QStringLiteral("2026年12月12日 10:30")));
+    const auto rows = repository.listRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].value(10), QString());
+    EXPECT_EQ(rows[1].value(10), QString());
+    EXPECT_EQ(rows[2].value(10), QStringLiteral("2026-12-12 10:30:00"));
+
+    const QDate today(2026, 12, 12);
+    struct PeriodCase {
+        orders::QueryPeriod period;
+        int listed;
+    };
+    for (const PeriodCase& c : { PeriodCase { orders::QueryPeriod::All, 3 }, { orders::QueryPeriod::Today, 1 },
+             { orders::QueryPeriod::ThisMonth, 1 }, { orders::QueryPeriod::ThisYear, 1 },
+             { orders::QueryPeriod::TimeSpan, 1 } }) {
+        orders::OrderQueryRequest request;
+        request.period = c.period;
+        request.from = QDate(1900, 1, 1);
+        request.to = QDate(2100, 12, 31);
+        request.status = orders::allStatusesEntry();
+        EXPECT_EQ(orders::runOrderQuery(appDb(), request, today).rows.size(), size_t(c.listed)) << int(c.period);
+    }
 }
 
 TEST_F(OrdersRepositoryTest, ChangeGivesANewKeyAndKeepsTheOrderWhenTheInsertFails)

@@ -1,6 +1,7 @@
 #include "orders/Frm_khgl.h"
 
 #include "orders/OrdersTestHelpers.h"
+#include "platform/DateText.h"
 #include "platform/Geometry.h"
 
 #include <QFrame>
@@ -83,8 +84,9 @@ TEST_F(OrdersWindowTest, SaveStoresTheBoxesAndEmptiesThem)
     type("  张三 ");
     window->XPBut_BaoC->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    expectMessage(0, "编号为的记录保存成功！", "系统提示", ui::Icon::Information);
     ASSERT_EQ(stored().size(), 1u);
+    // The message names the key the order was stored under.
+    expectMessage(0, "编号为" + stored()[0].value(0) + "的记录保存成功！", "系统提示", ui::Icon::Information);
     EXPECT_EQ(stored()[0].value(1), "张三");
     EXPECT_EQ(stored()[0].value(10), "2026-12-01 08:30:00");
     EXPECT_EQ(list()->rowCount(), 1);
@@ -123,18 +125,36 @@ TEST_F(OrdersWindowTest, QuotesInEveryBoxAreStoredAsTyped)
 TEST_F(OrdersWindowTest, APaymentTimeThatIsNoDateIsRefusedWithTheSaveLabel)
 {
     open();
-    for (const char* bad : { "", "下周一", "2026-13-01" }) {
+    for (const char* bad : { "下周一", "2026-13-01" }) {
         dialogs.messages.clear();
         type("甲", QString::fromUtf8(bad));
         window->XPBut_BaoC->click();
         ASSERT_EQ(dialogs.messages.size(), 1u) << bad;
         EXPECT_EQ(dialogs.messages[0].text,
-            QStringLiteral("QuorvellaXPBut_BaoC_Click：订单付款时间“%1”不是有效的日期时间").arg(bad));
+            QStringLiteral("QuorvellaXPBut_BaoC_Click：订单付款时间“%1”不是有效的日期时间，%2")
+                .arg(QString::fromUtf8(bad), platform::acceptedDateTimeForms()));
         EXPECT_EQ(dialogs.messages[0].title, "提示");
         EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
         EXPECT_EQ(window->Text_kh[1]->text(), "甲"); // the boxes keep what was typed
     }
     EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(OrdersWindowTest, AnUnpaidOrderIsSavedWithoutAPaymentTime)
+{
+    open();
+    for (const char* paid : { "", "  " }) {
+        dialogs.messages.clear();
+        type("未付", QString::fromUtf8(paid));
+        window->XPBut_BaoC->click();
+        ASSERT_EQ(dialogs.messages.size(), 1u) << paid;
+        EXPECT_EQ(dialogs.messages[0].title, "系统提示");
+    }
+    ASSERT_EQ(stored().size(), 2u);
+    for (const QStringList& row : stored())
+        EXPECT_EQ(row.value(10), QString());
+    // A second save names the second key.
+    EXPECT_EQ(dialogs.messages[0].text, "编号为" + stored()[1].value(0) + "的记录保存成功！");
 }
 
 TEST_F(OrdersWindowTest, EnterStoresOnlyWhileChangeIsDisabled)
@@ -192,7 +212,8 @@ TEST_F(OrdersWindowTest, AChangeThatCannotBeStoredKeepsTheOrder)
     window->Text_kh[10]->setText("not a date");
     window->XPBut_XiuGai->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, "QuorvellaXPBut_XiuGai_Click：订单付款时间“not a date”不是有效的日期时间");
+    EXPECT_EQ(dialogs.messages[0].text,
+        "QuorvellaXPBut_XiuGai_Click：订单付款时间“not a date”不是有效的日期时间，" + platform::acceptedDateTimeForms());
     EXPECT_EQ(storedNames(), QStringList { "甲" });
 }
 
