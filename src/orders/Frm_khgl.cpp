@@ -284,18 +284,18 @@ void Frm_khgl::showInBoxes(const QStringList& values)
         Text_kh[k]->setText(values.at(k));
 }
 
-void Frm_khgl::storeOrder()
+qint64 Frm_khgl::storeOrder()
 {
     OrderRepository repository(appDb());
-    repository.insert(typedOrder());
+    return repository.insert(typedOrder());
 }
 
 void Frm_khgl::XPBut_BaoC_Click()
 {
     try {
-        storeOrder();
+        const qint64 key = storeOrder();
         LoadOrderList();
-        ui::message(QStringLiteral("编号为") + Text_kh[0]->text().trimmed() + QStringLiteral("的记录保存成功！"),
+        ui::message(QStringLiteral("编号为") + QString::number(key) + QStringLiteral("的记录保存成功！"),
             TitleSystem, ui::Icon::Information, ui::Buttons::Ok, this);
         newRecordStep();
     } catch (const std::exception& error) {

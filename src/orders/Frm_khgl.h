@@ -99,7 +99,8 @@ private:
     void readStartRowIntoBoxes(const ImportSettings& settings);
     void setReadButtonsEnabled(bool enabled);
     void showReadError(const std::exception& error);
-    void storeOrder();
+    // Stores the boxes as a new order; returns its key.
+    qint64 storeOrder();
 
     OrderImport m_import;
     // A header click switches sorting on for the life of the window; loads then sort by 收货人姓名.

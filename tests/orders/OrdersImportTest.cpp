@@ -155,7 +155,7 @@ TEST_F(OrdersImportTest, AMarketplaceExportWithUnpaidOrdersImportsUnderTheDefaul
         paid << row.value(10);
     EXPECT_EQ(paid,
         (QStringList { "", "2026-12-12 09:05:00", "2026-12-12 10:30:00", "2026-12-01 00:00:00", "" }));
-    EXPECT_EQ(storedNames().first(), "收货人1");
+    EXPECT_EQ(storedNames().value(0), "收货人1");
 }
 
 TEST_F(OrdersImportTest, ReadAllStoresEveryRowOfAnXlsxWithDateCells)
