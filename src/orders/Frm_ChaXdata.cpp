@@ -222,6 +222,10 @@ void Frm_ChaXdata::Comd_ChaX_Click()
         // An empty result shows zero totals, never the figures of the previous query.
         showTotals(result.totals);
     } catch (const std::exception& error) {
+        // Nothing of the previous query stays behind under the new one's period: printing or
+        // exporting now would send its rows under the wrong subtitle.
+        showRows({});
+        showTotals({});
         reportFailure(error);
     }
 }

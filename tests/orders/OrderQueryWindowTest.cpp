@@ -1,4 +1,5 @@
 #include "orders/Frm_ChaXdata.h"
+#include "orders/OrderExport.h"
 
 #include "orders/OrderQueryTestData.h"
 #include "platform/DataFolder.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -171,11 +173,12 @@ TEST_F(OrderQueryWindowTest, TotalsShowTheWorkedExampleAndAnEmptyResultShowsZero
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(OrderQueryWindowTest, AMoneyValueThatIsNoNumberIsReportedAndTheGridKept)
+TEST_F(OrderQueryWindowTest, AFailingQueryIsReportedAndLeavesNothingOfThePreviousOneToPrintOrExport)
 {
     insertOrder(appDb(), order("2026-01-01 10:00:00", "good", "5", "交易成功"));
     open();
     query(All, "交易成功");
+    ASSERT_EQ(listedReceivers(), QStringList { "good" });
     insertOrder(appDb(), order("2026-01-02 10:00:00", "bad", "abc", "交易关闭"));
     query(All, "全部");
 
@@ -184,7 +187,22 @@ TEST_F(OrderQueryWindowTest, AMoneyValueThatIsNoNumberIsReportedAndTheGridKept)
     EXPECT_EQ(dialogs.messages[0].title, "提示");
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
     EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
-    EXPECT_EQ(listedReceivers(), QStringList { "good" });
+    EXPECT_EQ(window->MSFGrid1->rows(), 1);
+    EXPECT_EQ(totals(), (QStringList { "0.00", "0.00", "0.00" }));
+
+    // 打印输出 and 导出Excel have nothing to send under the new query's subtitle.
+    int printed = 0;
+    int shown = 0;
+    orders::Frm_ChaXdata::setReportPrinter(
+        [&printed](report::FlexGrid&, const orders::ReportTitles&, QWidget*) { ++printed; });
+    orders::setWorkbookShower([&shown](const QString&) { return ++shown > 0; });
+    window->XPBut_Print->click();
+    window->XPButton1->click();
+    orders::setWorkbookShower({});
+    EXPECT_EQ(printed, 0);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(orders::exportWorkingCopyPath()));
 }
 
 TEST_F(OrderQueryWindowTest, TickingHistoryWithoutAChosenFileIsRefused)
