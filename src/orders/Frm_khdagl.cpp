@@ -44,6 +44,21 @@ Frm_khdagl::Frm_khdagl(QWidget* parent)
     Form_Load();
 }
 
+namespace {
+
+    // The design places a page's controls from the top of the tab control, its tab strip
+    // included; a Qt page starts below the strip, so they move up by the strip's height.
+    constexpr int TabStripTwips = 360;
+
+    void movePageControlsUp(QWidget* page)
+    {
+        const int up = platform::twipsToPx(TabStripTwips);
+        for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->move(child->x(), child->y() - up);
+    }
+
+} // namespace
+
 void Frm_khdagl::buildControls()
 {
     setWindowTitle(QStringLiteral("客户档案管理"));
@@ -69,6 +84,8 @@ void Frm_khdagl::buildControls()
 
     buildEntryPage();
     buildQueryPage();
+    movePageControlsUp(Frame4);
+    movePageControlsUp(XPFrame3);
 }
 
 void Frm_khdagl::buildEntryPage()
@@ -314,7 +331,10 @@ void Frm_khdagl::XPBut_XiuGai_Click()
         // Without an entry clicked before there is nothing to change.
         if (!isKey)
             return;
-        CustomerArchive(appDb()).change(id, boxFields(), QDateTime::currentDateTime());
+        const int64_t newId = CustomerArchive(appDb()).change(id, boxFields(), QDateTime::currentDateTime());
+        // The boxes now show the entry under its new key: a second 修改 changes it again instead
+        // of copying the entry it replaced.
+        Text_temp->setText(QString::number(newId));
         LoadCustomerList();
         ui::message(QStringLiteral("淘宝名为") + fieldText(0).trimmed() + QStringLiteral("的记录修改成功！请返回"),
             QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);

@@ -92,6 +92,10 @@ TEST_F(ArchiveRepositoryTest, QueryFindsByEachColumn)
     archive().save(fields(QStringLiteral("t6"), {}, {}, QStringLiteral("x-mobile"), {}, {}, QStringLiteral("x-remark")),
         at("2026-12-12 08:00:05"));
 
+    archive().save(fields(QStringLiteral("t7"), QStringLiteral("100%满意")), at("2026-12-12 08:00:06"));
+    archive().save(fields(QStringLiteral("t8"), QStringLiteral("a_b")), at("2026-12-12 08:00:07"));
+    archive().save(fields(QStringLiteral("t9"), QStringLiteral("c\\d")), at("2026-12-12 08:00:08"));
+
     const QDateTime from = at("2026-12-12 00:00:00");
     const QDateTime to = at("2026-12-12 23:59:59");
     const struct {
@@ -109,14 +113,22 @@ TEST_F(ArchiveRepositoryTest, QueryFindsByEachColumn)
         // Empty text: every entry of the period.
         { ArchiveColumn::QQ, "",
             { QStringLiteral("xa-taobao"), QStringLiteral("t2"), QStringLiteral("t3"), QStringLiteral("t4"),
-                QStringLiteral("t5"), QStringLiteral("t6") } },
+                QStringLiteral("t5"), QStringLiteral("t6"), QStringLiteral("t7"), QStringLiteral("t8"),
+                QStringLiteral("t9") } },
         // No column chosen: the text is ignored.
         { ArchiveColumn::None, "nothing like it",
             { QStringLiteral("xa-taobao"), QStringLiteral("t2"), QStringLiteral("t3"), QStringLiteral("t4"),
-                QStringLiteral("t5"), QStringLiteral("t6") } },
+                QStringLiteral("t5"), QStringLiteral("t6"), QStringLiteral("t7"), QStringLiteral("t8"),
+                QStringLiteral("t9") } },
         // A quoted condition is a text to look for, not SQL.
         { ArchiveColumn::TaobaoName, "' or '1'='1", {} },
         { ArchiveColumn::TaobaoName, "%' or 1=1 --", {} },
+        // The wildcards of LIKE and its escape mark are texts to look for like any other.
+        { ArchiveColumn::CustomerName, "%", { QStringLiteral("t7") } },
+        { ArchiveColumn::CustomerName, "_", { QStringLiteral("t8") } },
+        { ArchiveColumn::CustomerName, "a_b", { QStringLiteral("t8") } },
+        { ArchiveColumn::CustomerName, "\\", { QStringLiteral("t9") } },
+        { ArchiveColumn::CustomerName, "100%", { QStringLiteral("t7") } },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(taobaoNames(archive().query(c.column, QString::fromUtf8(c.text), from, to)), c.expected)

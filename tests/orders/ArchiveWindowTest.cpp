@@ -176,6 +176,44 @@ TEST_F(ArchiveWindowTest, ChangeReplacesTheClickedEntryOnly)
     EXPECT_EQ(stored().size(), 2u);
 }
 
+TEST_F(ArchiveWindowTest, ASecondChangeChangesTheEntryInsteadOfCopyingIt)
+{
+    store(QStringLiteral("甲"), at("2026-12-01 10:00:00"));
+    store(QStringLiteral("乙"), at("2026-12-01 10:00:00"));
+    open();
+    clickRow(0);
+    window->setFieldText(0, QStringLiteral("甲一"));
+    window->XPBut_XiuGai->click();
+    // The hover selection leaves a row selected; the boxes still show the changed entry.
+    window->ListView1->selectionModel()->select(
+        list()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    window->setFieldText(0, QStringLiteral("甲二"));
+    window->XPBut_XiuGai->click();
+    const std::vector<ArchiveEntry> all = stored();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].fields[0], QStringLiteral("乙"));
+    EXPECT_EQ(all[1].fields[0], QStringLiteral("甲二"));
+    EXPECT_EQ(window->Text_temp->text(), QString::number(all[1].id));
+}
+
+TEST_F(ArchiveWindowTest, EveryControlOfATabPageLiesInsideItsPage)
+{
+    open();
+    for (QWidget* page : { static_cast<QWidget*>(window->Frame4), static_cast<QWidget*>(window->XPFrame3) }) {
+        window->SSTab1->setCurrentWidget(page);
+        QCoreApplication::processEvents();
+        for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isHidden())
+                continue;
+            EXPECT_TRUE(page->rect().contains(child->geometry()))
+                << child->metaObject()->className() << " " << child->objectName().toStdString() << " at "
+                << child->geometry().y() << "+" << child->geometry().height() << " in " << page->height();
+        }
+    }
+    for (QPushButton* button : { window->XPBut_XinZhen, window->XPBut_BaoC, window->Comd_Del, window->Command4 })
+        EXPECT_EQ(button->parentWidget(), window->Frame4);
+}
+
 TEST_F(ArchiveWindowTest, ChangeThatFailsKeepsTheEntry)
 {
     store(QStringLiteral("甲"), at("2026-12-01 10:00:00"));
