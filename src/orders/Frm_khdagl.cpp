@@ -78,7 +78,7 @@ void Frm_khdagl::buildControls()
 
     ListView1 = new ui::RecordListView(XPFrame2);
     setGeometryTwips(ListView1, 60, 3360, 14985, 7320);
-    ListView1->viewport()->installEventFilter(this);
+    connect(ListView1, &ui::RecordListView::recordClicked, this, [this] { ListView1_Click(); });
     ListView1->setItemDelegate(new CentredColumnsDelegate({ 4, 5, 6, 7, 8 }, ListView1));
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, &Frm_khdagl::ListView1_ColumnClick);
 
@@ -279,18 +279,18 @@ bool Frm_khdagl::listHasSelectedRow() const { return !ListView1->selectionModel(
 
 void Frm_khdagl::ListView1_Click()
 {
-    const QModelIndexList selected = ListView1->selectionModel()->selectedRows();
-    if (!selected.isEmpty()) {
-        const int row = selected.first().row();
-        const ui::RecordListModel* list = ListView1->records();
-        Text_temp->setText(list->key(row));
-        for (int i = 0; i < ArchiveFieldCount; ++i)
-            setFieldText(i, list->text(row, i + 2));
-    }
-    XPBut_XiuGai->setEnabled(true);
-    Comd_Del->setEnabled(true);
-    XPBut_BaoC->setEnabled(false);
+    recordListClicked(
+        *ListView1, recordButtons(),
+        [this](int row) {
+            const ui::RecordListModel* list = ListView1->records();
+            Text_temp->setText(list->key(row));
+            for (int i = 0; i < ArchiveFieldCount; ++i)
+                setFieldText(i, list->text(row, i + 2));
+        },
+        this);
 }
+
+RecordButtons Frm_khdagl::recordButtons() const { return { XPBut_BaoC, XPBut_XiuGai, Comd_Del }; }
 
 void Frm_khdagl::ListView1_ColumnClick(int column)
 {
@@ -303,9 +303,7 @@ void Frm_khdagl::XPBut_XinZhen_Click()
 {
     for (int i = 0; i < ArchiveFieldCount; ++i)
         setFieldText(i, QString());
-    XPBut_XiuGai->setEnabled(false);
-    Comd_Del->setEnabled(false);
-    XPBut_BaoC->setEnabled(true);
+    recordButtons().showNewRecord();
 }
 
 void Frm_khdagl::XPBut_BaoC_Click()
@@ -387,15 +385,5 @@ void Frm_khdagl::Comd_CXData_Click()
 }
 
 void Frm_khdagl::Command4_Click() { close(); }
-
-bool Frm_khdagl::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        // Runs after the view has handled the press, so the clicked row is already selected.
-        QMetaObject::invokeMethod(
-            this, [this] { ListView1_Click(); }, Qt::QueuedConnection);
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 } // namespace orders

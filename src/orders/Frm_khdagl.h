@@ -26,6 +26,8 @@ class RecordListView;
 
 namespace orders {
 
+struct RecordButtons;
+
 // The window needs no signals of its own; its handlers are plain members connected by pointer.
 class Frm_khdagl : public QWidget {
 public:
@@ -76,9 +78,6 @@ public:
     void Comd_CXData_Click();
     void Command4_Click();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildControls();
     void buildEntryPage();
@@ -90,6 +89,7 @@ private:
     ArchiveFields boxFields() const;
     ArchiveColumn chosenColumn() const;
     bool listHasSelectedRow() const;
+    RecordButtons recordButtons() const;
 
     bool m_sortingOn = false;
     int m_sortKey = 2;

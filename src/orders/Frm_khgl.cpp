@@ -1,6 +1,7 @@
 #include "orders/Frm_khgl.h"
 
 #include "orders/CentredColumnsDelegate.h"
+#include "orders/RecordEntry.h"
 #include "platform/ErrorText.h"
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
@@ -15,7 +16,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextBrowser>
 
@@ -96,14 +96,22 @@ Frm_khgl::Frm_khgl(QWidget* parent)
 
     buildControls();
     buildImportControls();
-
-    // Form_Load: the list, then the buttons that need a clicked order or an open workbook.
-    LoadOrderList();
-    XPBut_XiuGai->setEnabled(false);
-    Comd_Del->setEnabled(false);
-    setReadButtonsEnabled(false);
-    XPBut_BaoC->setEnabled(true);
+    Form_Load();
 }
+
+void Frm_khgl::Form_Load()
+{
+    // The list, then the buttons that need a clicked order or an open workbook.
+    try {
+        LoadOrderList();
+        recordButtons().showNewRecord();
+        setReadButtonsEnabled(false);
+    } catch (const std::exception& error) {
+        ui::reportHandlerFailure(QStringLiteral("Form_Load："), error, this);
+    }
+}
+
+RecordButtons Frm_khgl::recordButtons() const { return { XPBut_BaoC, XPBut_XiuGai, Comd_Del }; }
 
 Frm_khgl::~Frm_khgl() = default;
 
@@ -184,7 +192,7 @@ void Frm_khgl::buildControls()
     ListView1->setItemDelegate(new CentredColumnsDelegate(centred, ListView1));
     ListView1->records()->setHeaders(listHeaders());
     ListView1->setColumnWidthsTwips(ListWidthsTwips);
-    ListView1->viewport()->installEventFilter(this);
+    connect(ListView1, &ui::RecordListView::recordClicked, this, &Frm_khgl::ListView1_Click);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, &Frm_khgl::ListView1_ColumnClick);
 
     RichTextBox1 = new QTextBrowser(this);
@@ -196,10 +204,7 @@ void Frm_khgl::buildControls()
 
 bool Frm_khgl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (ListView1 && watched == ListView1->viewport() && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        ListView1_Click();
-    } else if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut) {
         // A letter box upper-cases its text when it loses the focus, so a typed m reads column M.
         for (QLineEdit* box : Text_col) {
             if (watched == box)
@@ -232,17 +237,15 @@ void Frm_khgl::LoadOrderList()
 
 void Frm_khgl::ListView1_Click()
 {
-    const QModelIndexList selected = ListView1->selectionModel()->selectedRows();
-    if (!selected.isEmpty()) {
-        const int row = selected.first().row();
-        const ui::RecordListModel* model = ListView1->records();
-        Text_kh[0]->setText(model->key(row));
-        for (int k = 1; k < BoxCount; ++k)
-            Text_kh[k]->setText(model->text(row, k));
-    }
-    XPBut_XiuGai->setEnabled(true);
-    Comd_Del->setEnabled(true);
-    XPBut_BaoC->setEnabled(false);
+    recordListClicked(
+        *ListView1, recordButtons(),
+        [this](int row) {
+            const ui::RecordListModel* model = ListView1->records();
+            Text_kh[0]->setText(model->key(row));
+            for (int k = 1; k < BoxCount; ++k)
+                Text_kh[k]->setText(model->text(row, k));
+        },
+        this);
 }
 
 void Frm_khgl::ListView1_ColumnClick(int)
@@ -255,12 +258,17 @@ void Frm_khgl::newRecordStep()
 {
     for (QLineEdit* box : Text_kh)
         box->clear();
-    XPBut_XiuGai->setEnabled(false);
-    Comd_Del->setEnabled(false);
-    XPBut_BaoC->setEnabled(true);
+    recordButtons().showNewRecord();
 }
 
-void Frm_khgl::XPBut_XinZhen_Click() { newRecordStep(); }
+void Frm_khgl::XPBut_XinZhen_Click()
+{
+    try {
+        newRecordStep();
+    } catch (const std::exception& error) {
+        ui::reportHandlerFailure(QStringLiteral("XPBut_XinZhen_Click："), error, this);
+    }
+}
 
 OrderFields Frm_khgl::typedOrder() const
 {
@@ -327,13 +335,7 @@ void Frm_khgl::Comd_Del_Click()
 {
     try {
         const ui::RecordListModel* model = ListView1->records();
-        if (model->rowCount() == 0) {
-            ui::message(QStringLiteral("列表记录为空"), {}, ui::Icon::Exclamation, ui::Buttons::Ok, this);
-            return;
-        }
-        if (ui::message(QStringLiteral("确认要删除-->>打勾选择的客户记录吗？"), TitleWarning, ui::Icon::Question,
-                ui::Buttons::OkCancel, this)
-            != ui::Answer::Ok)
+        if (!confirmTickedDelete(*model, this))
             return;
         std::vector<qint64> keys;
         for (const QString& key : model->checkedKeys())

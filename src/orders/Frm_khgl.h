@@ -23,6 +23,8 @@ class RecordListView;
 
 namespace orders {
 
+struct RecordButtons;
+
 class Frm_khgl : public QWidget {
     Q_OBJECT
 public:
@@ -89,6 +91,8 @@ private:
     static QPushButton* makeButton(QWidget* parent, const QString& caption, int left, int top, int width, int height);
     void buildControls();
     void buildImportControls();
+    void Form_Load();
+    RecordButtons recordButtons() const;
     void newRecordStep();
     OrderFields typedOrder() const;
     QStringList boxTexts() const;

@@ -94,7 +94,7 @@ void Frm_材料::buildControls()
 
     ListView1 = new ui::RecordListView(XPFrame2);
     setGeometryTwips(ListView1, 240, 3480, 14685, 7140);
-    ListView1->viewport()->installEventFilter(this);
+    connect(ListView1, &ui::RecordListView::recordClicked, this, [this] { ListView1_Click(); });
     ListView1->setItemDelegate(new CentredColumnsDelegate({ 2, 3, 4 }, ListView1));
 
     RichTextBox1 = new QTextBrowser(XPFrame2);
@@ -251,19 +251,17 @@ bool Frm_材料::listHasSelectedRow() const { return !ListView1->selectionModel(
 
 void Frm_材料::ListView1_Click()
 {
-    const QModelIndexList selected = ListView1->selectionModel()->selectedRows();
-    if (!selected.isEmpty()) {
-        const int row = selected.first().row();
-        const ui::RecordListModel* list = ListView1->records();
-        setFieldText(0, list->text(row, 1));
-        setFieldText(1, list->text(row, 2));
-        setFieldText(2, list->text(row, 3));
-        setFieldText(3, list->text(row, 4));
-    }
-    XPBut_XiuGai->setEnabled(true);
-    Comd_Del->setEnabled(true);
-    XPBut_BaoC->setEnabled(false);
+    recordListClicked(
+        *ListView1, recordButtons(),
+        [this](int row) {
+            const ui::RecordListModel* list = ListView1->records();
+            for (int i = 0; i < 4; ++i)
+                setFieldText(i, list->text(row, i + 1));
+        },
+        this);
 }
+
+RecordButtons Frm_材料::recordButtons() const { return { XPBut_BaoC, XPBut_XiuGai, Comd_Del }; }
 
 void Frm_材料::ListView1_ColumnClick(int column)
 {
@@ -276,9 +274,7 @@ void Frm_材料::ClearItemFields()
 {
     for (int i = 0; i < 4; ++i)
         setFieldText(i, QString());
-    XPBut_XiuGai->setEnabled(false);
-    Comd_Del->setEnabled(false);
-    XPBut_BaoC->setEnabled(true);
+    recordButtons().showNewRecord();
 }
 
 bool Frm_材料::refuseEmptyNumber()
@@ -367,11 +363,7 @@ void Frm_材料::closeEvent(QCloseEvent* event)
 
 bool Frm_材料::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        // Runs after the view has handled the press, so the clicked row is already selected.
-        QMetaObject::invokeMethod(
-            this, [this] { ListView1_Click(); }, Qt::QueuedConnection);
-    } else if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut) {
         for (int i = 0; i < 4; ++i) {
             if (watched == Text_col[static_cast<size_t>(i)])
                 Text_col_LostFocus(i);

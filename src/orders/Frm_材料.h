@@ -28,6 +28,7 @@ class RecordListView;
 namespace orders {
 
 class ItemImportSession;
+struct RecordButtons;
 enum class OverwriteAnswer;
 
 // No Q_OBJECT: moc stops reading an identifier at its first non-ASCII character, so it would emit
@@ -102,6 +103,7 @@ private:
     void LoadItemList();
     void showColumns();
     bool listHasSelectedRow() const;
+    RecordButtons recordButtons() const;
     // 保存 and 修改 refuse an empty number box: true when a message refused it.
     bool refuseEmptyNumber();
     ShippingItem boxItem() const;

@@ -1,10 +1,12 @@
 #include "orders/RecordEntry.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/HandlerFailure.h"
 #include "platform/ui/RecordList.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace orders {
 
@@ -21,6 +23,34 @@ void setEntryText(QWidget* box, const QString& text)
         line->setText(text);
     else
         static_cast<QPlainTextEdit*>(box)->setPlainText(text);
+}
+
+void RecordButtons::showRecordClicked() const
+{
+    change->setEnabled(true);
+    tickedDelete->setEnabled(true);
+    save->setEnabled(false);
+}
+
+void RecordButtons::showNewRecord() const
+{
+    change->setEnabled(false);
+    tickedDelete->setEnabled(false);
+    save->setEnabled(true);
+}
+
+void recordListClicked(const ui::RecordListView& list, const RecordButtons& buttons,
+    const std::function<void(int row)>& showRow, QWidget* window)
+{
+    try {
+        const int row = list.selectedRow();
+        if (row >= 0)
+            showRow(row);
+    } catch (const std::exception& error) {
+        ui::reportHandlerFailure(QStringLiteral("ListView1_Click："), error, window);
+        return;
+    }
+    buttons.showRecordClicked();
 }
 
 bool confirmTickedDelete(const ui::RecordListModel& list, QWidget* parent)

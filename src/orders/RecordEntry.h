@@ -1,15 +1,18 @@
 #pragma once
 
-// What the shipping-item list and the customer archive share of their record handling: the
-// entry boxes, single-line or multi-line, read and filled as plain text, and the two prompts
-// before a ticked delete.
+// What the record windows (orders, shipping items, customer archive) share of their record
+// handling: the entry boxes, single-line or multi-line, read and filled as plain text; the
+// 保存/修改/打勾删除 button states; the list click; and the two prompts before a ticked delete.
 
 #include <QString>
+#include <functional>
 
+class QPushButton;
 class QWidget;
 
 namespace ui {
 class RecordListModel;
+class RecordListView;
 }
 
 namespace orders {
@@ -17,6 +20,24 @@ namespace orders {
 // The text of an entry box: a QLineEdit, or a QPlainTextEdit for the multi-line ones.
 QString entryText(const QWidget* box);
 void setEntryText(QWidget* box, const QString& text);
+
+// 保存, 修改 and 打勾删除 of a record window.
+struct RecordButtons {
+    QPushButton* save;
+    QPushButton* change;
+    QPushButton* tickedDelete;
+
+    // After any click on the list: 保存 off, 修改 and 打勾删除 on.
+    void showRecordClicked() const;
+    // After loading, 新记录 and a successful 保存: 保存 on, 修改 and 打勾删除 off.
+    void showNewRecord() const;
+};
+
+// The list click of a record window: the selected row, if any, goes to `showRow`; then, also for
+// a click that selected nothing, the buttons change as after a click. A failure is reported under
+// the label "ListView1_Click：" and leaves the buttons as they were.
+void recordListClicked(const ui::RecordListView& list, const RecordButtons& buttons,
+    const std::function<void(int row)>& showRow, QWidget* window);
 
 // Before "打勾删除": an empty list is answered with "列表记录为空"; otherwise the operator is asked
 // to confirm. True when the ticked rows are to be deleted.

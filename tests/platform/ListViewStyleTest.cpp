@@ -52,4 +52,35 @@ TEST(ListViewStyleTest, HoverSelectionSelectsTheRowUnderTheMouse)
     EXPECT_EQ(view.currentIndex().row(), 1);
 }
 
+TEST(RecordListClickTest, EveryLeftClickReportsTheSelectedRowOrNone)
+{
+    ui::RecordListView view;
+    view.resize(400, 300);
+    view.records()->setHeaders({ QStringLiteral("名") });
+    view.records()->setRows({ { QStringLiteral("甲"), QStringLiteral("k1") }, { QStringLiteral("乙"), QStringLiteral("k2") } });
+    view.show();
+    QCoreApplication::processEvents();
+    std::vector<std::pair<QString, int>> clicks;
+    QObject::connect(&view, &ui::RecordListView::recordClicked,
+        [&clicks](const QString& key, int row) { clicks.emplace_back(key, row); });
+
+    const auto click = [&view](QPoint at, Qt::MouseButton button) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), view.viewport()->mapToGlobal(QPointF(at)), button,
+            button, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), view.viewport()->mapToGlobal(QPointF(at)),
+            button, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &release);
+    };
+    const QPoint secondRow = view.visualRect(view.records()->index(1, 0)).center();
+    click(secondRow, Qt::LeftButton);
+    click(secondRow, Qt::RightButton);
+    click(QPoint(5, view.viewport()->height() - 5), Qt::LeftButton);
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[0], std::make_pair(QStringLiteral("k2"), 1));
+    // Empty space: the selection goes, and the click still counts.
+    EXPECT_EQ(clicks[1], std::make_pair(QString(), -1));
+    EXPECT_EQ(view.selectedRow(), -1);
+}
+
 } // namespace

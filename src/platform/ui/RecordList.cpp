@@ -149,10 +149,6 @@ RecordListView::RecordListView(QWidget* parent)
     header()->setSectionsClickable(true);
     header()->setStretchLastSection(false);
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { m_model->sortByText(column); });
-    connect(this, &QTreeView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid())
-            emit recordClicked(m_model->key(index.row()), index.row());
-    });
     // The key column moves when the headers change, so every reset decides afresh which column hides.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         for (int column = 0; column < m_model->columnCount(); ++column)
@@ -171,6 +167,21 @@ void RecordListView::setExtendedStyle(quint32 style)
 {
     m_extendedStyle = style;
     setMouseTracking((style & HoverSelection) != 0);
+}
+
+int RecordListView::selectedRow() const
+{
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void RecordListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int row = selectedRow();
+    emit recordClicked(row < 0 ? QString() : m_model->key(row), row);
 }
 
 void RecordListView::mouseMoveEvent(QMouseEvent* event)

@@ -60,12 +60,18 @@ public:
     quint32 extendedStyle() const { return m_extendedStyle; }
     void setExtendedStyle(quint32 style);
 
+    // The selected row, -1 when none is.
+    int selectedRow() const;
+
 signals:
-    // A row was clicked; carries the row's key.
+    // Every left click in the list, once the view has taken it (so a clicked row is the selected
+    // one): the selected row's key and position, or "" and -1 when the click selected none. A
+    // click on empty space counts too: the record windows treat any click as "a record is shown".
     void recordClicked(const QString& key, int row);
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     RecordListModel* m_model;
