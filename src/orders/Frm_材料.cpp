@@ -277,35 +277,23 @@ void Frm_材料::ClearItemFields()
     recordButtons().showNewRecord();
 }
 
-bool Frm_材料::refuseEmptyNumber()
+void Frm_材料::showItemRefusal(const platform::Refusal& refusal)
 {
-    // Exactly empty: a number of blanks passes, as typed.
-    if (!fieldText(0).isEmpty())
-        return false;
-    ui::message(
-        QStringLiteral("物品编号请您填写！"), QStringLiteral("输入提示"), ui::Icon::Exclamation, ui::Buttons::Ok, this);
-    Text_kh[0]->setFocus();
-    return true;
+    ui::showRefusal(refusal, this);
+    if (fieldText(0).isEmpty())
+        Text_kh[0]->setFocus();
 }
 
 void Frm_材料::XPBut_BaoC_Click()
 {
     try {
-        if (refuseEmptyNumber())
-            return;
-        // The number is trimmed once; that one text is tested and stored, so a number typed with
-        // blanks around it cannot slip past the test and duplicate a stored one.
-        const ShippingItem item = boxItem().trimmed();
-        if (ItemRepository(appDb()).exists(item.number)) {
-            ui::message(QStringLiteral("已经存在编号为") + item.number + QStringLiteral("的记录,请您重新输入！"),
-                QStringLiteral("操作提示"), ui::Icon::None, ui::Buttons::YesNo, this);
-            return;
-        }
-        ItemRepository(appDb()).insert(item);
+        const ShippingItem item = ItemRepository(appDb()).add(boxItem());
         LoadItemList();
         ui::message(QStringLiteral("编号为") + item.number + QStringLiteral("的记录保存成功！"),
             QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
         ClearItemFields();
+    } catch (const platform::Refusal& refusal) {
+        showItemRefusal(refusal);
     } catch (const std::exception& e) {
         ui::reportHandlerFailure(QStringLiteral("XPBut_BaoC_Click："), e, this);
     }
@@ -314,15 +302,15 @@ void Frm_材料::XPBut_BaoC_Click()
 void Frm_材料::XPBut_XiuGai_Click()
 {
     try {
-        if (refuseEmptyNumber())
-            return;
+        checkTypedNumber(fieldText(0));
         if (!listHasSelectedRow())
             return;
-        const ShippingItem item = boxItem().trimmed();
-        ItemRepository(appDb()).replace(item);
+        const ShippingItem item = ItemRepository(appDb()).change(boxItem());
         LoadItemList();
         ui::message(QStringLiteral("编号为") + item.number + QStringLiteral("的记录修改成功！请返回"),
             QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
+    } catch (const platform::Refusal& refusal) {
+        showItemRefusal(refusal);
     } catch (const std::exception& e) {
         ui::reportHandlerFailure(QStringLiteral("XPBut_XiuGai_Click："), e, this);
     }

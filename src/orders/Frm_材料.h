@@ -21,6 +21,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QTextBrowser;
 
+namespace platform {
+class Refusal;
+}
+
 namespace ui {
 class RecordListView;
 }
@@ -104,8 +108,8 @@ private:
     void showColumns();
     bool listHasSelectedRow() const;
     RecordButtons recordButtons() const;
-    // 保存 and 修改 refuse an empty number box: true when a message refused it.
-    bool refuseEmptyNumber();
+    // A refusal of 保存 or 修改; an empty number box gets the focus.
+    void showItemRefusal(const platform::Refusal& refusal);
     ShippingItem boxItem() const;
     void showItemInList(const ShippingItem& boxes);
     void showRowInBoxes(const QStringList& row);

@@ -1,5 +1,7 @@
 #include "orders/ItemRepository.h"
 
+#include "platform/Refusal.h"
+
 #include "platform/Nz.h"
 #include "platform/db/Database.h"
 
@@ -45,6 +47,36 @@ std::vector<ShippingItem> ItemRepository::all() const
 bool ItemRepository::exists(const QString& number) const
 {
     return db::scalar(m_db, QStringLiteral("SELECT 1 FROM 物品 WHERE 物品编号 = ?"), { number }).has_value();
+}
+
+void checkTypedNumber(const QString& typedNumber)
+{
+    if (typedNumber.isEmpty())
+        throw platform::Refusal(QStringLiteral("物品编号请您填写！"), QStringLiteral("输入提示"),
+            platform::MessageIcon::Exclamation);
+}
+
+ShippingItem ItemRepository::add(const ShippingItem& typed)
+{
+    checkTypedNumber(typed.number);
+    // The number is trimmed once; that one text is tested and stored, so a number typed with
+    // blanks around it cannot slip past the test and duplicate a stored one.
+    const ShippingItem item = typed.trimmed();
+    db::Transaction tx(m_db);
+    if (exists(item.number))
+        throw platform::Refusal(QStringLiteral("已经存在编号为") + item.number + QStringLiteral("的记录,请您重新输入！"),
+            QStringLiteral("操作提示"), platform::MessageIcon::None, platform::MessageButtons::YesNo);
+    insert(item);
+    tx.commit();
+    return item;
+}
+
+ShippingItem ItemRepository::change(const ShippingItem& typed)
+{
+    checkTypedNumber(typed.number);
+    const ShippingItem item = typed.trimmed();
+    replace(item);
+    return item;
 }
 
 void ItemRepository::insert(const ShippingItem& item)

@@ -38,6 +38,10 @@ private:
 
 void createItemTables(db::Database& db);
 
+// Refuses (platform::Refusal "物品编号请您填写！") a number box that is exactly empty; a number of
+// blanks passes, as typed.
+void checkTypedNumber(const QString& typedNumber);
+
 class ItemRepository {
 public:
     // Automatic numbers are five digits, so 99999 is the last one.
@@ -49,6 +53,13 @@ public:
     std::vector<ShippingItem> all() const;
     // Whether an item with this exact number is stored.
     bool exists(const QString& number) const;
+    // 保存: stores the typed item, trimmed, as a new one, in one transaction with the check that its
+    // number is not stored already. Refuses an empty number (checkTypedNumber) and a number that
+    // is stored already ("已经存在编号为…"). Returns the item as stored.
+    ShippingItem add(const ShippingItem& typed);
+    // 修改: replaces the item of the typed number by the typed item, trimmed (checkTypedNumber
+    // first). Returns the item as stored.
+    ShippingItem change(const ShippingItem& typed);
     // Stores a new item as given (the caller trims); the table refuses a number stored already.
     void insert(const ShippingItem& item);
     // Replaces the item of that number (or adds it when there is none): delete, then insert,

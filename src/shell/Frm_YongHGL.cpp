@@ -68,11 +68,6 @@ QPushButton* addButton(
     return button;
 }
 
-void reportRefusal(const shell::UserAccountRefused& refusal, QWidget* parent)
-{
-    ui::message(refusal.text(), refusal.title(), ui::Icon::None, ui::Buttons::Ok, parent);
-}
-
 } // namespace
 
 Frm_YongHGL::Frm_YongHGL(QWidget* parent)
@@ -193,8 +188,6 @@ void Frm_YongHGL::Comd_BaoC_Click()
         shell::changePassword(appDb(), { Combo1->currentText(), Text1->text(), Text2->text(), Text3->text() });
         clearPasswordBoxes();
         ui::message(QStringLiteral("【变更口令】操作成功!"), ResultTitle, ui::Icon::None, ui::Buttons::Ok, this);
-    } catch (const shell::UserAccountRefused& refusal) {
-        reportRefusal(refusal, this);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Comd_BaoC_Click："), error, this);
     }
@@ -214,8 +207,6 @@ void Frm_YongHGL::Comd_Del_Click()
         Combo1->setCurrentIndex(-1);
         ui::message(QStringLiteral("【删除口令】操作成功!"), ResultTitle, ui::Icon::None, ui::Buttons::Ok, this);
         clearPasswordBoxes();
-    } catch (const shell::UserAccountRefused& refusal) {
-        reportRefusal(refusal, this);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Comd_Del_Click："), error, this);
     }
@@ -242,8 +233,6 @@ void Frm_YongHGL::XPBut_XinZ_Click()
         Txt_mm1->clear();
         ui::message(QStringLiteral("本次用户信息记录保存成功!"), QStringLiteral("操作结果提示"), ui::Icon::None,
             ui::Buttons::Ok, this);
-    } catch (const shell::UserAccountRefused& refusal) {
-        reportRefusal(refusal, this);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("XPBut_XinZ_Click："), error, this);
     }

@@ -17,9 +17,7 @@ namespace {
 } // namespace
 
 UserAccountRefused::UserAccountRefused(const QString& text, const QString& title)
-    : std::runtime_error(text.toStdString())
-    , m_text(text)
-    , m_title(title)
+    : platform::Refusal(text, title)
 {
 }
 

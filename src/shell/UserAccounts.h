@@ -6,9 +6,10 @@
 // row. Refusals throw UserAccountRefused with the text and title the window shows; engine
 // failures throw db::DbError.
 
+#include "platform/Refusal.h"
+
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
 
 namespace db {
 class Database;
@@ -16,16 +17,10 @@ class Database;
 
 namespace shell {
 
-// A request the rules refuse; nothing was changed.
-class UserAccountRefused : public std::runtime_error {
+// A request the rules refuse; nothing was changed. Shown without an icon, with an OK button.
+class UserAccountRefused : public platform::Refusal {
 public:
     UserAccountRefused(const QString& text, const QString& title);
-    const QString& text() const { return m_text; }
-    const QString& title() const { return m_title; }
-
-private:
-    QString m_text;
-    QString m_title;
 };
 
 // The longest password, in bytes of the GBK code page (a Chinese character counts two).

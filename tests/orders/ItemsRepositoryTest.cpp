@@ -1,6 +1,7 @@
 #include "orders/ItemRepository.h"
 
 #include "orders/RefusingTrigger.h"
+#include "platform/Refusal.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/db/Database.h"
 #include "support/AppFixture.h"
@@ -137,6 +138,42 @@ TEST_F(ItemsRepositoryTest, RemoveDeletesAllOrNone)
     store({ QStringLiteral("00001"), QStringLiteral("00002"), QStringLiteral("00003") });
     items().remove({ QStringLiteral("00001"), QStringLiteral("00003"), QStringLiteral("nope") });
     EXPECT_EQ(numbers(), QStringList { QStringLiteral("00002") });
+}
+
+TEST_F(ItemsRepositoryTest, AddChecksAndStoresInOneUnitAndRefusesWithTheWindowsWords)
+{
+    store({ QStringLiteral("00001") });
+    struct RefusalCase {
+        const char* number;
+        const char* text;
+        const char* title;
+        platform::MessageIcon icon;
+        platform::MessageButtons buttons;
+    };
+    const RefusalCase cases[] = {
+        { "", "物品编号请您填写！", "输入提示", platform::MessageIcon::Exclamation, platform::MessageButtons::Ok },
+        { " 00001 ", "已经存在编号为00001的记录,请您重新输入！", "操作提示", platform::MessageIcon::None,
+            platform::MessageButtons::YesNo },
+    };
+    for (const RefusalCase& c : cases) {
+        try {
+            items().add({ QString::fromUtf8(c.number), QStringLiteral("新"), QString(), QString() });
+            ADD_FAILURE() << c.number;
+        } catch (const platform::Refusal& refusal) {
+            EXPECT_EQ(refusal.text(), QString::fromUtf8(c.text));
+            EXPECT_EQ(refusal.title(), QString::fromUtf8(c.title));
+            EXPECT_EQ(refusal.icon(), c.icon);
+            EXPECT_EQ(refusal.buttons(), c.buttons);
+        }
+        EXPECT_FALSE(appDb().inTransaction());
+    }
+    const ShippingItem stored = items().add({ QStringLiteral(" 00002 "), QStringLiteral(" 笔 "), QString(), QString() });
+    EXPECT_EQ(stored.number, QStringLiteral("00002"));
+    EXPECT_EQ(numbers(), (QStringList { QStringLiteral("00001"), QStringLiteral("00002") }));
+    EXPECT_THROW(items().change({ QString(), QStringLiteral("x"), QString(), QString() }), platform::Refusal);
+    EXPECT_EQ(items().change({ QStringLiteral("00002 "), QStringLiteral("改"), QString(), QString() }).name,
+        QStringLiteral("改"));
+    EXPECT_EQ(items().all().at(1).name, QStringLiteral("改"));
 }
 
 } // namespace

@@ -69,4 +69,23 @@ TEST_F(HandlerFailureTest, ShowsOneExclamationMessageUnderTheHint)
     EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
 }
 
+TEST_F(HandlerFailureTest, ARefusalShowsAsItsOwnMessage)
+{
+    const platform::Refusal refusals[] = {
+        platform::Refusal(QStringLiteral("物品编号请您填写！"), QStringLiteral("输入提示"), platform::MessageIcon::Exclamation),
+        platform::Refusal(QStringLiteral("已经存在编号为00001的记录,请您重新输入！"), QStringLiteral("操作提示"),
+            platform::MessageIcon::None, platform::MessageButtons::YesNo),
+        platform::Refusal(QStringLiteral("请您输入想要读取数据的起始行!")),
+    };
+    for (const platform::Refusal& refusal : refusals) {
+        dialogs.messages.clear();
+        ui::reportHandlerFailure(QStringLiteral("XPBut_BaoC_Click："), refusal, nullptr);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, refusal.text());
+        EXPECT_EQ(dialogs.messages[0].title, refusal.title());
+        EXPECT_EQ(dialogs.messages[0].icon, refusal.icon());
+        EXPECT_EQ(dialogs.messages[0].buttons, refusal.buttons());
+    }
+}
+
 } // namespace

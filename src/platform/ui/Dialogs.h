@@ -4,6 +4,8 @@
 // them: a test installs a DialogScript that records each message (title, text, icon, buttons)
 // and hands back the answer the test queued.
 
+#include "platform/Refusal.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -17,8 +19,8 @@ class QWidget;
 
 namespace ui {
 
-enum class Icon { None, Information, Exclamation, Critical, Question };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+using Icon = platform::MessageIcon;
+using Buttons = platform::MessageButtons;
 enum class Answer { Ok, Cancel, Yes, No, Retry };
 
 // Shows a message box. An empty title shows the program's name, as a message without a title

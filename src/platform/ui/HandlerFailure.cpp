@@ -4,8 +4,17 @@
 
 namespace ui {
 
+void showRefusal(const platform::Refusal& refusal, QWidget* parent)
+{
+    message(refusal.text(), refusal.title(), refusal.icon(), refusal.buttons(), parent);
+}
+
 void reportHandlerFailure(const QString& label, const std::exception& error, QWidget* parent)
 {
+    if (const auto* refusal = dynamic_cast<const platform::Refusal*>(&error)) {
+        showRefusal(*refusal, parent);
+        return;
+    }
     message(
         platform::labelledErrorMessage(error, label), QStringLiteral("提示"), Icon::Exclamation, Buttons::Ok, parent);
 }
