@@ -55,10 +55,10 @@ void importAll(benchmark::State& state, const QString& file)
         state.ResumeTiming();
         orders::OrderImport import;
         import.open(file);
-        const orders::ImportSettings settings
+        const imports::ImportSettings settings
             = import.settings(QStringLiteral("2"), QStringLiteral("sheet1"), orders::defaultOrderColumnLetters());
         QStringList values;
-        const orders::AllRowsResult result = import.importAllRows(*bench.database, settings, values);
+        const imports::AllRowsResult result = import.importAllRows(*bench.database, settings, values);
         if (result.storedRows != ImportRows)
             state.SkipWithError("not every row was stored");
     }

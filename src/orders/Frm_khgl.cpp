@@ -12,7 +12,6 @@
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +22,6 @@ namespace orders {
 
 namespace {
 
-    const QString TitleHint = QStringLiteral("提示");
     const QString TitleSystem = QStringLiteral("系统提示");
     const QString TitleWarning = QStringLiteral("警告");
 
@@ -202,18 +200,6 @@ void Frm_khgl::buildControls()
     RichTextBox1->setVisible(false);
 }
 
-bool Frm_khgl::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusOut) {
-        // A letter box upper-cases its text when it loses the focus, so a typed m reads column M.
-        for (QLineEdit* box : Text_col) {
-            if (watched == box)
-                box->setText(box->text().toUpper());
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void Frm_khgl::closeEvent(QCloseEvent* event)
 {
     // Releases the workbook of the import; nothing is asked and nothing stored.
@@ -378,16 +364,5 @@ void Frm_khgl::XPButton2_Click()
 }
 
 void Frm_khgl::Command4_Click() { close(); }
-
-void Frm_khgl::showReadError(const std::exception& error)
-{
-    if (const auto* missing = dynamic_cast<const SheetNotFoundError*>(&error)) {
-        ui::message(QStringLiteral("读取Excel文件内的工作表名是否为：") + missing->sheetName()
-                + QStringLiteral("，请检查！如不是，请输入正确的工作表名"),
-            TitleHint, ui::Icon::Information, ui::Buttons::Ok, this);
-        return;
-    }
-    ui::message(platform::plainErrorMessage(error), TitleHint, ui::Icon::Information, ui::Buttons::Ok, this);
-}
 
 } // namespace orders

@@ -11,11 +11,14 @@
 #include <array>
 
 class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTextBrowser;
+
+namespace imports {
+class ColumnImportFrame;
+}
 
 namespace ui {
 class RecordListView;
@@ -48,7 +51,7 @@ public:
     QPushButton* Command4 = nullptr;
     QPushButton* XPButton1 = nullptr;
     QPushButton* But读取下一条 = nullptr;
-    QGroupBox* XPFrame10 = nullptr;
+    imports::ColumnImportFrame* XPFrame10 = nullptr;
     QLabel* Label50 = nullptr;
     QLineEdit* Text_sheet = nullptr;
     QLabel* Label47 = nullptr;
@@ -84,7 +87,6 @@ public slots:
     void ReadAllExcelRows();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -98,11 +100,9 @@ private:
     QStringList boxTexts() const;
     void showInBoxes(const QStringList& values);
     QStringList columnLetters() const;
-    bool settingsRefused(const QString& missingSheetMessage);
     // The row step for the start row into the boxes, then the start row moves on by one.
-    void readStartRowIntoBoxes(const ImportSettings& settings);
+    void readStartRowIntoBoxes(const imports::ImportSettings& settings);
     void setReadButtonsEnabled(bool enabled);
-    void showReadError(const std::exception& error);
     // Stores the boxes as a new order; returns its key.
     qint64 storeOrder();
 

@@ -1,14 +1,15 @@
-// The workbook import of the orders window: the frame "Excel数据导入", the letter boxes and the
-// three read buttons. The reading itself is OrderImport's; here the boxes are read and filled.
+// The workbook import of the orders window: the letter boxes, the button "读取下一条并保存" and the
+// shared import frame "Excel数据导入". The reading itself is OrderImport's; here the boxes are read
+// and filled.
 
 #include "orders/Frm_khgl.h"
 
 #include "platform/Geometry.h"
 #include "platform/db/ModuleMain.h"
+#include "platform/import/ColumnImportFrame.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,7 +18,8 @@ namespace orders {
 
 namespace {
 
-    const QString TitleHint = QStringLiteral("提示");
+    const QString SheetMissingText = QStringLiteral("请您输入想要读取Excel文件内的工作表名!");
+    const QString SheetMissingTextOfReadAll = QStringLiteral("请您输入想要读取Excel文件内的表名!");
 
 } // namespace
 
@@ -30,7 +32,7 @@ void Frm_khgl::buildImportControls()
         const int left = k <= 6 ? 3600 : 8700;
         const int top = k == 0 ? 0 : Text_kh[k]->geometry().top() * platform::TwipsPerPixel;
         platform::setGeometryTwips(Text_col[k], left, top, 615, 270);
-        Text_col[k]->installEventFilter(this);
+        imports::upperCaseOnLeaving(Text_col[k]);
     }
     Text_col[0]->setVisible(false);
     auto* letterLabel1 = new QLabel(QStringLiteral("列标号"), XPFrame2);
@@ -40,20 +42,16 @@ void Frm_khgl::buildImportControls()
 
     But读取下一条 = makeButton(XPFrame2, QStringLiteral("读取下一条并保存"), 1440, 2880, 1995, 375);
 
-    XPFrame10 = new QGroupBox(QStringLiteral("Excel数据导入"), XPFrame2);
+    XPFrame10 = new imports::ColumnImportFrame(m_import, QStringLiteral("sheet1"), true, XPFrame2);
     platform::setGeometryTwips(XPFrame10, 10560, 240, 3495, 2775);
-    Label50 = new QLabel(QStringLiteral("Excel工作表名："), XPFrame10);
-    platform::setGeometryTwips(Label50, 480, 600, 1455, 255);
-    Text_sheet = new QLineEdit(QStringLiteral("sheet1"), XPFrame10);
-    platform::setGeometryTwips(Text_sheet, 1920, 600, 1335, 270);
-    Label47 = new QLabel(QStringLiteral("读工作表内起始行："), XPFrame10);
-    platform::setGeometryTwips(Label47, 240, 1080, 1815, 255);
-    Text_qsdu = new QLineEdit(XPFrame10);
-    platform::setGeometryTwips(Text_qsdu, 1920, 1080, 1335, 270);
-    But读取Excel = makeButton(XPFrame10, QStringLiteral("打开Excel文件"), 240, 1680, 1455, 375);
-    XPBut读取全部 = makeButton(XPFrame10, QStringLiteral("读取全部数据"), 1920, 1680, 1455, 375);
-    But关闭Excel = makeButton(XPFrame10, QStringLiteral("关闭Excel文件"), 240, 2160, 1455, 375);
-    XPBut_Next = makeButton(XPFrame10, QStringLiteral("读取下一条"), 1920, 2160, 1455, 375);
+    Label50 = XPFrame10->Label50;
+    Text_sheet = XPFrame10->Text_sheet;
+    Label47 = XPFrame10->Label47;
+    Text_qsdu = XPFrame10->Text_qsdu;
+    But读取Excel = XPFrame10->But读取Excel;
+    XPBut读取全部 = XPFrame10->XPBut读取全部;
+    But关闭Excel = XPFrame10->But关闭Excel;
+    XPBut_Next = XPFrame10->XPBut_Next;
 
     connect(But读取Excel, &QPushButton::clicked, this, &Frm_khgl::OpenExcelWorkbook);
     connect(But关闭Excel, &QPushButton::clicked, this, &Frm_khgl::CloseExcelWorkbook);
@@ -77,54 +75,31 @@ QStringList Frm_khgl::columnLetters() const
     return letters;
 }
 
-bool Frm_khgl::settingsRefused(const QString& missingSheetMessage)
-{
-    switch (ColumnImport::checkSettings(Text_qsdu->text(), Text_sheet->text())) {
-    case SettingsRefusal::MissingStartRow:
-        ui::message(QStringLiteral("请您输入想要读取数据的起始行!"), {}, ui::Icon::None, ui::Buttons::Ok, this);
-        return true;
-    case SettingsRefusal::MissingSheetName:
-        ui::message(missingSheetMessage, {}, ui::Icon::None, ui::Buttons::Ok, this);
-        return true;
-    case SettingsRefusal::None:
-        break;
-    }
-    return false;
-}
-
 void Frm_khgl::OpenExcelWorkbook()
 {
-    if (ui::message(QStringLiteral("因如程序打开Excel文件后，人工就无法再打开了，只有点击“关闭Excel文件”才能人工打开，"
-                                   "所以请您先人工打开要读取Excel文件"),
-            TitleHint, ui::Icon::Information, ui::Buttons::OkCancel, this)
-        != ui::Answer::Ok)
-        return;
-    const QString fileName = ui::openFileName(
-        this, {}, {}, QStringLiteral("电子表格Excel文件(*.XLS *.xls *.XLSX *.xlsx);;电子表格(*.csv *.CSV)"))
-                                 .trimmed();
-    if (fileName.isEmpty()) {
-        m_import.adopt(QString(), nullptr);
-        return;
-    }
-    try {
-        m_import.open(fileName);
-    } catch (const std::exception& error) {
-        // A file that is no readable workbook: say so, and leave nothing to read from.
+    switch (XPFrame10->openWorkbook(
+        QStringLiteral("电子表格Excel文件(*.XLS *.xls *.XLSX *.xlsx);;电子表格(*.csv *.CSV)"), false)) {
+    case imports::ColumnImportFrame::OpenOutcome::Opened:
+        setReadButtonsEnabled(true);
+        break;
+    case imports::ColumnImportFrame::OpenOutcome::Failed:
+        // A file that is no readable workbook: nothing to read from.
         setReadButtonsEnabled(false);
-        showReadError(error);
-        return;
+        break;
+    case imports::ColumnImportFrame::OpenOutcome::Cancelled:
+    case imports::ColumnImportFrame::OpenOutcome::NoFile:
+        break;
     }
-    setReadButtonsEnabled(true);
 }
 
 void Frm_khgl::CloseExcelWorkbook()
 {
-    m_import.close();
+    XPFrame10->closeWorkbook();
     But读取下一条->setEnabled(false);
     But读取Excel->setEnabled(true);
 }
 
-void Frm_khgl::readStartRowIntoBoxes(const ImportSettings& settings)
+void Frm_khgl::readStartRowIntoBoxes(const imports::ImportSettings& settings)
 {
     QStringList values = boxTexts();
     qint64 next = 0;
@@ -136,30 +111,28 @@ void Frm_khgl::readStartRowIntoBoxes(const ImportSettings& settings)
         throw;
     }
     showInBoxes(values);
-    Text_qsdu->setText(QString::number(next));
+    XPFrame10->setStartRow(next);
 }
 
 void Frm_khgl::ReadNextExcelRow()
 {
-    if (settingsRefused(QStringLiteral("请您输入想要读取Excel文件内的工作表名!")))
-        return;
     try {
-        const ImportSettings settings = m_import.settings(Text_qsdu->text(), Text_sheet->text(), columnLetters());
+        XPFrame10->checkSettings(SheetMissingText);
+        const imports::ImportSettings settings = XPFrame10->settings(columnLetters());
         if (!m_import.fileName().isEmpty())
             readStartRowIntoBoxes(settings);
         // The operator looks at the row and stores it with 保存.
         XPBut_BaoC->setEnabled(true);
     } catch (const std::exception& error) {
-        showReadError(error);
+        XPFrame10->showReadError(error);
     }
 }
 
 void Frm_khgl::ReadExcelRowAndSave()
 {
-    if (settingsRefused(QStringLiteral("请您输入想要读取Excel文件内的工作表名!")))
-        return;
     try {
-        const ImportSettings settings = m_import.settings(Text_qsdu->text(), Text_sheet->text(), columnLetters());
+        XPFrame10->checkSettings(SheetMissingText);
+        const imports::ImportSettings settings = XPFrame10->settings(columnLetters());
         if (m_import.fileName().isEmpty())
             return;
         readStartRowIntoBoxes(settings);
@@ -167,22 +140,26 @@ void Frm_khgl::ReadExcelRowAndSave()
         LoadOrderList();
         newRecordStep();
     } catch (const std::exception& error) {
-        showReadError(error);
+        XPFrame10->showReadError(error);
     }
 }
 
 void Frm_khgl::ReadAllExcelRows()
 {
-    if (settingsRefused(QStringLiteral("请您输入想要读取Excel文件内的表名!")))
+    try {
+        XPFrame10->checkSettings(SheetMissingTextOfReadAll);
+    } catch (const platform::Refusal& refusal) {
+        ui::showRefusal(refusal, this);
         return;
+    }
     newRecordStep();
     QStringList values;
     try {
-        const ImportSettings settings = m_import.settings(Text_qsdu->text(), Text_sheet->text(), columnLetters());
+        const imports::ImportSettings settings = XPFrame10->settings(columnLetters());
         if (m_import.fileName().isEmpty())
             return;
-        const AllRowsResult result = m_import.importAllRows(appDb(), settings, values);
-        Text_qsdu->setText(QString::number(result.nextRow));
+        const imports::AllRowsResult result = m_import.importAllRows(appDb(), settings, values);
+        XPFrame10->setStartRow(result.nextRow);
         if (result.reachedEnd()) {
             LoadOrderList();
             ui::message(QStringLiteral("读取全部记录，保存完成！"), QStringLiteral("系统提示"), ui::Icon::Information,

@@ -1,20 +1,19 @@
 #include "orders/Frm_材料.h"
 
 #include "orders/CentredColumnsDelegate.h"
-#include "platform/ErrorText.h"
-#include "platform/ui/HandlerFailure.h"
 #include "orders/ItemImport.h"
 #include "orders/RecordEntry.h"
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/db/ModuleMain.h"
+#include "platform/import/ColumnImportFrame.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/HandlerFailure.h"
 #include "platform/ui/RecordList.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,7 +36,6 @@ namespace {
         return platform::mappedFont(QStringLiteral("宋体"), points, bold);
     }
 
-    // The back colour of a frame (its window) and of a box or list (its base) alike.
     // The help text of the item import: the steps of the column-letter import, with 备注 and the
     // letter D as the example of a field that the workbook lacks.
     QString itemImportHelpText()
@@ -132,7 +130,7 @@ void Frm_材料::buildControls()
         Text_col[i] = new QLineEdit(Frame4);
         setGeometryTwips(Text_col[i], p.colLeft, p.colTop, 615, 270);
         Text_col[i]->setAlignment(Qt::AlignCenter);
-        Text_col[i]->installEventFilter(this);
+        imports::upperCaseOnLeaving(Text_col[i]);
     }
     Label49 = new QLabel(QStringLiteral("列标号"), Frame4);
     setGeometryTwips(Label49, 3120, 330, 615, 255);
@@ -146,22 +144,15 @@ void Frm_材料::buildControls()
     XPCheckBox1 = new QCheckBox(QStringLiteral("自动生成编号"), Frame4);
     setGeometryTwips(XPCheckBox1, 1080, 960, 1335, 255);
 
-    XPFrame10 = new QGroupBox(QStringLiteral("Excel数据导入"), Frame4);
+    XPFrame10 = new imports::ColumnImportFrame(m_import->columns(), QString(), false, Frame4);
     setGeometryTwips(XPFrame10, 10080, 120, 3495, 2775);
-    Label50 = new QLabel(QStringLiteral("Excel工作表名："), XPFrame10);
-    setGeometryTwips(Label50, 480, 600, 1455, 255);
-    Text_sheet = new QLineEdit(XPFrame10);
-    setGeometryTwips(Text_sheet, 1920, 600, 1335, 270);
-    Label47 = new QLabel(QStringLiteral("读工作表内起始行："), XPFrame10);
-    setGeometryTwips(Label47, 240, 1080, 1815, 255);
-    Text_qsdu = new QLineEdit(XPFrame10);
-    setGeometryTwips(Text_qsdu, 1920, 1080, 1335, 270);
-    But读取Excel = new QPushButton(QStringLiteral("打开Excel文件"), XPFrame10);
-    setGeometryTwips(But读取Excel, 240, 1680, 1455, 375);
-    XPBut读取全部 = new QPushButton(QStringLiteral("读取全部数据"), XPFrame10);
-    setGeometryTwips(XPBut读取全部, 1920, 1680, 1455, 375);
-    But关闭Excel = new QPushButton(QStringLiteral("关闭Excel文件"), XPFrame10);
-    setGeometryTwips(But关闭Excel, 240, 2160, 1455, 375);
+    Label50 = XPFrame10->Label50;
+    Text_sheet = XPFrame10->Text_sheet;
+    Label47 = XPFrame10->Label47;
+    Text_qsdu = XPFrame10->Text_qsdu;
+    But读取Excel = XPFrame10->But读取Excel;
+    XPBut读取全部 = XPFrame10->XPBut读取全部;
+    But关闭Excel = XPFrame10->But关闭Excel;
 
     auto button = [this](const QString& caption, int left, int width, int height) {
         auto* b = new QPushButton(caption, Frame4);
@@ -345,30 +336,11 @@ void Frm_材料::Command4_Click() { close(); }
 
 void Frm_材料::closeEvent(QCloseEvent* event)
 {
-    releaseWorkbook();
+    XPFrame10->closeWorkbook();
     event->accept();
 }
 
-bool Frm_材料::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusOut) {
-        for (int i = 0; i < 4; ++i) {
-            if (watched == Text_col[static_cast<size_t>(i)])
-                Text_col_LostFocus(i);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void Frm_材料::Text_col_LostFocus(int index)
-{
-    QLineEdit* box = Text_col.at(static_cast<size_t>(index));
-    box->setText(box->text().toUpper());
-}
-
 // ---- The workbook import ----
-
-void Frm_材料::releaseWorkbook() { m_import->columns().close(); }
 
 QStringList Frm_材料::letterTexts() const
 {
@@ -378,93 +350,53 @@ QStringList Frm_材料::letterTexts() const
     return letters;
 }
 
-bool Frm_材料::refuseMissingSettings()
-{
-    switch (ColumnImport::checkSettings(Text_qsdu->text(), Text_sheet->text())) {
-    case SettingsRefusal::MissingStartRow:
-        ui::message(QStringLiteral("请您输入想要读取数据的起始行!"), {}, ui::Icon::None, ui::Buttons::Ok, this);
-        return true;
-    case SettingsRefusal::MissingSheetName:
-        ui::message(SheetNameMissingText, {}, ui::Icon::None, ui::Buttons::Ok, this);
-        return true;
-    case SettingsRefusal::None:
-        break;
-    }
-    return false;
-}
-
-void Frm_材料::reportReadFailure(const std::exception& error)
-{
-    if (const auto* missing = dynamic_cast<const SheetNotFoundError*>(&error)) {
-        ui::message(QStringLiteral("读取Excel文件内的工作表名是否为：") + missing->sheetName()
-                + QStringLiteral("，请检查！如不是，请输入正确的工作表名"),
-            QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::Ok, this);
-        return;
-    }
-    ui::message(platform::plainErrorMessage(error), QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::Ok, this);
-}
-
 void Frm_材料::But读取Excel_Click()
 {
     if (Text_sheet->text().isEmpty()) {
         ui::message(SheetNameMissingText, {}, ui::Icon::None, ui::Buttons::Ok, this);
         return;
     }
-    if (ui::message(QStringLiteral("因如程序打开Excel文件后，人工就无法再打开了，只有点击“关闭Excel文件”才能人工打开，"
-                                   "所以请您先人工打开要读取Excel文件"),
-            QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::OkCancel, this)
-        == ui::Answer::Cancel)
-        return;
-    const QString fileName
-        = ui::openFileName(this, QString(), QString(), QStringLiteral("电子表格Excel文件(*.xlsx *.xls *.XLSX *.XLS)"))
-              .trimmed();
-    ColumnImport& columns = m_import->columns();
-    if (fileName.isEmpty()) {
-        // The last choice is forgotten: a read now stops quietly for want of a file.
-        columns.adopt(QString(), nullptr);
-        return;
-    }
-    try {
-        columns.open(fileName);
-        // The named sheet must be there; its used range is what the reads walk.
-        columns.usedRowCount(Text_sheet->text());
-    } catch (const std::exception& e) {
+    // The named sheet must be there; its used range is what the reads walk.
+    switch (XPFrame10->openWorkbook(QStringLiteral("电子表格Excel文件(*.xlsx *.xls *.XLSX *.XLS)"), true)) {
+    case imports::ColumnImportFrame::OpenOutcome::Opened:
+        But读取下一条->setEnabled(true);
+        XPBut读取全部->setEnabled(true);
+        break;
+    case imports::ColumnImportFrame::OpenOutcome::Failed:
         // Nothing usable is held now: the reads wait for the next successful open.
         But读取下一条->setEnabled(false);
         XPBut读取全部->setEnabled(false);
-        reportReadFailure(e);
-        return;
+        break;
+    case imports::ColumnImportFrame::OpenOutcome::Cancelled:
+    case imports::ColumnImportFrame::OpenOutcome::NoFile:
+        break;
     }
-    But读取下一条->setEnabled(true);
-    XPBut读取全部->setEnabled(true);
 }
 
 void Frm_材料::But关闭Excel_Click()
 {
-    releaseWorkbook();
+    XPFrame10->closeWorkbook();
     But读取下一条->setEnabled(false);
     But读取Excel->setEnabled(true);
 }
 
 void Frm_材料::But读取下一条_Click()
 {
-    if (refuseMissingSettings())
-        return;
-    ColumnImport& columns = m_import->columns();
     QStringList values;
     for (int i = 0; i < 4; ++i)
         values << fieldText(i);
     try {
-        const ImportSettings settings = columns.settings(Text_qsdu->text(), Text_sheet->text(), letterTexts());
-        if (columns.fileName().isEmpty())
+        XPFrame10->checkSettings(SheetNameMissingText);
+        const imports::ImportSettings settings = XPFrame10->settings(letterTexts());
+        if (m_import->columns().fileName().isEmpty())
             return;
         // A failed read leaves the boxes and the start row as they were.
         const qint64 next = m_import->readNextRow(appDb(), settings, XPCheckBox1->isChecked(), values);
         showRowInBoxes(values);
-        Text_qsdu->setText(QString::number(next));
+        XPFrame10->setStartRow(next);
         ItemImportSession::saveRow(appDb(), values);
     } catch (const std::exception& e) {
-        reportReadFailure(e);
+        XPFrame10->showReadError(e);
         return;
     }
     ClearItemFields();
@@ -472,8 +404,12 @@ void Frm_材料::But读取下一条_Click()
 
 void Frm_材料::XPBut读取全部_Click()
 {
-    if (refuseMissingSettings())
+    try {
+        XPFrame10->checkSettings(SheetNameMissingText);
+    } catch (const platform::Refusal& refusal) {
+        ui::showRefusal(refusal, this);
         return;
+    }
     if (Text_col[0]->text().isEmpty()) {
         ui::message(
             QStringLiteral("读取的用户编号不能为空,请输入此处的列标号！"), {}, ui::Icon::None, ui::Buttons::Ok, this);
@@ -481,11 +417,10 @@ void Frm_材料::XPBut读取全部_Click()
         return;
     }
     ClearItemFields();
-    ColumnImport& columns = m_import->columns();
     QStringList values;
     try {
-        const ImportSettings settings = columns.settings(Text_qsdu->text(), Text_sheet->text(), letterTexts());
-        if (columns.fileName().isEmpty())
+        const imports::ImportSettings settings = XPFrame10->settings(letterTexts());
+        if (m_import->columns().fileName().isEmpty())
             return;
         const auto ask = [this](const QString& number) { return askOverwrite(number); };
         const auto seen = [this](const QStringList& row) { showRowInBoxes(row); };
@@ -493,7 +428,7 @@ void Frm_材料::XPBut读取全部_Click()
             showItemInList({ row.value(0), row.value(1), row.value(2), row.value(3) });
             ClearItemFields();
         };
-        const AllRowsResult result
+        const imports::AllRowsResult result
             = m_import->readAllRows(appDb(), settings, XPCheckBox1->isChecked(), values, ask, seen, stored);
         if (result.cancelled) {
             // The rows stored before the Cancel stay; the list shows the table as it now is, without
@@ -501,7 +436,7 @@ void Frm_材料::XPBut读取全部_Click()
             LoadItemList();
             return;
         }
-        Text_qsdu->setText(QString::number(result.nextRow));
+        XPFrame10->setStartRow(result.nextRow);
         if (result.reachedEnd()) {
             LoadItemList();
             ui::message(QStringLiteral("读取全部记录，保存完成！"), QStringLiteral("系统提示"), ui::Icon::Information,

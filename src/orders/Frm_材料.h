@@ -14,12 +14,15 @@
 
 class QCheckBox;
 class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTextBrowser;
+
+namespace imports {
+class ColumnImportFrame;
+}
 
 namespace platform {
 class Refusal;
@@ -62,7 +65,7 @@ public:
     QLabel* Label48;
     QCheckBox* XPCheckBox1;
 
-    QGroupBox* XPFrame10;
+    imports::ColumnImportFrame* XPFrame10;
     QLabel* Label50;
     QLineEdit* Text_sheet;
     QLabel* Label47;
@@ -94,12 +97,9 @@ public:
     void But关闭Excel_Click();
     void But读取下一条_Click();
     void XPBut读取全部_Click();
-    // A letter box upper-cases its text when it loses the focus.
-    void Text_col_LostFocus(int index);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -115,11 +115,7 @@ private:
     void showRowInBoxes(const QStringList& row);
     // The question when "读取全部数据" meets a number that is stored already.
     OverwriteAnswer askOverwrite(const QString& number);
-    void releaseWorkbook();
     QStringList letterTexts() const;
-    // Settings step, steps 1 and 2: true when a message refused the read.
-    bool refuseMissingSettings();
-    void reportReadFailure(const std::exception& error);
 
     std::unique_ptr<ItemImportSession> m_import;
     bool m_sortingOn = false;

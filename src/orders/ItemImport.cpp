@@ -21,7 +21,7 @@ namespace {
 } // namespace
 
 ItemImportSession::ItemImportSession()
-    : m_columns(std::vector<ImportField>(FieldCount))
+    : m_columns(std::vector<imports::ImportField>(FieldCount))
 {
 }
 
@@ -31,7 +31,7 @@ QStringList ItemImportSession::defaultLetters()
 }
 
 qint64 ItemImportSession::readNextRow(
-    db::Database& db, const ImportSettings& settings, bool autoNumber, QStringList& values) const
+    db::Database& db, const imports::ImportSettings& settings, bool autoNumber, QStringList& values) const
 {
     const qint64 next = m_columns.readNextRow(settings, values, false);
     fiveCharReadNumber(values);
@@ -46,8 +46,8 @@ void ItemImportSession::saveRow(db::Database& db, const QStringList& values)
     ItemRepository(db).replace(itemOf(values));
 }
 
-AllRowsResult ItemImportSession::readAllRows(db::Database& db, const ImportSettings& settings, bool autoNumber,
-    QStringList& values, const AskOverwrite& ask, const RowSeen& seen, const RowSeen& stored)
+imports::AllRowsResult ItemImportSession::readAllRows(db::Database& db, const imports::ImportSettings& settings,
+    bool autoNumber, QStringList& values, const AskOverwrite& ask, const RowSeen& seen, const RowSeen& stored)
 {
     // The running number starts after the highest numeric number and advances for every row read
     // while numbering is on, also for rows the operator then skips.
@@ -66,13 +66,13 @@ AllRowsResult ItemImportSession::readAllRows(db::Database& db, const ImportSetti
             const ShippingItem item = itemOf(rowValues);
             const OverwriteAnswer answer = items.exists(item.number) ? ask(item.number) : OverwriteAnswer::Replace;
             if (answer == OverwriteAnswer::Stop)
-                return RowOutcome::Stop;
+                return imports::RowOutcome::Stop;
             if (answer == OverwriteAnswer::Skip)
-                return RowOutcome::Skipped;
+                return imports::RowOutcome::Skipped;
             items.replace(item);
             if (stored)
                 stored(rowValues);
-            return RowOutcome::Stored;
+            return imports::RowOutcome::Stored;
         },
         true);
 }

@@ -7,10 +7,10 @@
 // in one transaction (replace: delete, then insert). "All rows" runs in one transaction: a failure
 // stores none of its rows, while the operator's Cancel keeps the rows stored before it.
 // The session holds the open workbook; the database is passed to each read, so a connection
-// reopened meanwhile is the one used. Throws what ColumnImport, ItemRepository and the database
-// throw.
+// reopened meanwhile is the one used. Throws what imports::ColumnImport, ItemRepository and the
+// database throw.
 
-#include "orders/ColumnImport.h"
+#include "platform/import/ColumnImport.h"
 #include "orders/ItemRepository.h"
 
 #include <functional>
@@ -33,25 +33,26 @@ public:
 
     ItemImportSession();
 
-    ColumnImport& columns() { return m_columns; }
-    const ColumnImport& columns() const { return m_columns; }
+    imports::ColumnImport& columns() { return m_columns; }
+    const imports::ColumnImport& columns() const { return m_columns; }
 
     // The import's letters per field and defaults.
     static QStringList defaultLetters();
 
     // "读取下一条并保存", first half: reads the start row into `values` (fields the sheet does not
     // give keep their text; cell texts untrimmed) and numbers it. Returns the row to read next.
-    qint64 readNextRow(db::Database& db, const ImportSettings& settings, bool autoNumber, QStringList& values) const;
+    qint64 readNextRow(
+        db::Database& db, const imports::ImportSettings& settings, bool autoNumber, QStringList& values) const;
     // Second half: stores the row read, trimmed, replacing an item of the same number.
     static void saveRow(db::Database& db, const QStringList& values);
 
     // "读取全部数据": every row from the start row to the end of the sheet, cell texts trimmed, each
     // from empty values. `values` is the work row: after a failure it holds the row that failed.
-    AllRowsResult readAllRows(db::Database& db, const ImportSettings& settings, bool autoNumber, QStringList& values,
-        const AskOverwrite& ask, const RowSeen& seen, const RowSeen& stored);
+    imports::AllRowsResult readAllRows(db::Database& db, const imports::ImportSettings& settings, bool autoNumber,
+        QStringList& values, const AskOverwrite& ask, const RowSeen& seen, const RowSeen& stored);
 
 private:
-    ColumnImport m_columns;
+    imports::ColumnImport m_columns;
 };
 
 } // namespace orders

@@ -4,9 +4,9 @@ namespace orders {
 
 namespace {
 
-    std::vector<ImportField> orderImportFields()
+    std::vector<imports::ImportField> orderImportFields()
     {
-        std::vector<ImportField> fields(OrderImportFieldCount);
+        std::vector<imports::ImportField> fields(OrderImportFieldCount);
         fields[0].readFromSheet = false;
         // 联系电话 and 联系手机: Excel keeps long numbers as text behind an apostrophe.
         fields[2].cutLeadingApostrophe = true;
@@ -37,7 +37,7 @@ const QStringList& defaultOrderColumnLetters()
 }
 
 OrderImport::OrderImport()
-    : ColumnImport(orderImportFields())
+    : imports::ColumnImport(orderImportFields())
 {
 }
 
@@ -49,8 +49,8 @@ OrderFields orderFieldsOf(const QStringList& values)
     return fields;
 }
 
-AllRowsResult OrderImport::importAllRows(
-    db::Database& database, const ImportSettings& settings, QStringList& values) const
+imports::AllRowsResult OrderImport::importAllRows(
+    db::Database& database, const imports::ImportSettings& settings, QStringList& values) const
 {
     OrderRepository repository(database);
     return readAllRows(database, settings, values, [&repository](qint64 row, QStringList& rowValues) {
@@ -60,7 +60,7 @@ AllRowsResult OrderImport::importAllRows(
             // Name the row, so the operator finds it in a sheet of thousands.
             throw OrderError(QStringLiteral("第%1行：%2").arg(row).arg(error.description()));
         }
-        return RowOutcome::Stored;
+        return imports::RowOutcome::Stored;
     });
 }
 

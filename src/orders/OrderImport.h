@@ -1,10 +1,11 @@
 #pragma once
 
-// The order import: the column-letter import (ColumnImport) set up with the thirteen fields of the
-// orders window — field 0 the hidden key, never read; fields 1 to 12 the order columns, the two
-// telephone fields losing a leading apostrophe — and storing through OrderRepository.
+// The order import: the column-letter import (imports::ColumnImport) set up with the thirteen
+// fields of the orders window — field 0 the hidden key, never read; fields 1 to 12 the order
+// columns, the two telephone fields losing a leading apostrophe — and storing through
+// OrderRepository.
 
-#include "orders/ColumnImport.h"
+#include "platform/import/ColumnImport.h"
 #include "orders/OrderRepository.h"
 
 #include <QStringList>
@@ -17,14 +18,15 @@ constexpr int OrderImportFieldCount = OrderFieldCount + 1;
 // The letters the letter boxes start with (field 12, 实付邮费, has none).
 const QStringList& defaultOrderColumnLetters();
 
-class OrderImport : public ColumnImport {
+class OrderImport : public imports::ColumnImport {
 public:
     OrderImport();
 
     // "All rows": every row from the start row to the end of the sheet stored as a new order,
     // all in one transaction. A row that cannot be stored (a payment time that is no date, ...)
     // throws after rolling back the whole run; `values` then holds that row.
-    AllRowsResult importAllRows(db::Database& database, const ImportSettings& settings, QStringList& values) const;
+    imports::AllRowsResult importAllRows(
+        db::Database& database, const imports::ImportSettings& settings, QStringList& values) const;
 };
 
 // The order texts of an import row (fields 1..12).

@@ -33,9 +33,9 @@ protected:
         session.columns().adopt(QStringLiteral("items.xlsx"), std::move(workbook));
     }
 
-    orders::AllRowsResult readAll(const std::function<OverwriteAnswer(const QString&)>& ask)
+    imports::AllRowsResult readAll(const std::function<OverwriteAnswer(const QString&)>& ask)
     {
-        const orders::ImportSettings settings = session.columns().settings(
+        const imports::ImportSettings settings = session.columns().settings(
             QStringLiteral("2"), QStringLiteral("items"), ItemImportSession::defaultLetters());
         return session.readAllRows(appDb(), settings, false, values, ask, {}, {});
     }
@@ -57,7 +57,7 @@ TEST_F(ItemsImportSessionTest, CancelKeepsTheRowsStoredBeforeIt)
     ItemRepository(appDb()).insert({ QStringLiteral("00003"), QStringLiteral("旧"), {}, {} });
     adoptSheet({ QStringLiteral("2,二"), QStringLiteral("3,三"), QStringLiteral("4,四") });
     QStringList asked;
-    const orders::AllRowsResult result = readAll([&](const QString& number) {
+    const imports::AllRowsResult result = readAll([&](const QString& number) {
         asked << number;
         return OverwriteAnswer::Stop;
     });

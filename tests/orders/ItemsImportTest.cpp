@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -349,7 +351,8 @@ TEST_F(ItemsImportTest, TwoFieldsWithOneLetterFillOnlyTheFirst)
     open();
     window->XPCheckBox1->setChecked(false);
     window->Text_col[2]->setText(QStringLiteral("b"));
-    window->Text_col_LostFocus(2);
+    QFocusEvent leave(QEvent::FocusOut);
+    QCoreApplication::sendEvent(window->Text_col[2], &leave);
     EXPECT_EQ(window->Text_col[2]->text(), QStringLiteral("B"));
     openWorkbook(path);
     window->XPBut读取全部->click();

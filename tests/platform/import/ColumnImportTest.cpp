@@ -1,6 +1,7 @@
-#include "orders/ColumnImport.h"
+#include "platform/import/ColumnImport.h"
 
 #include "platform/db/ModuleMain.h"
+#include "platform/Refusal.h"
 #include "platform/db/Database.h"
 #include "support/AppFixture.h"
 
@@ -10,9 +11,9 @@
 
 namespace {
 
-using orders::ColumnImport;
-using orders::ImportField;
-using orders::RowOutcome;
+using imports::ColumnImport;
+using imports::ImportField;
+using imports::RowOutcome;
 
 // A workbook in memory: sheets of cells given by row, column and text.
 class FakeSheet : public office::Sheet {
@@ -73,9 +74,9 @@ std::unique_ptr<FakeWorkbook> gridWorkbook(int rows, int columns = 5)
 }
 
 // Fields: 0 never read (a key), 1 and 2 plain, 3 loses a leading apostrophe.
-std::vector<ImportField> fourFields()
+std::vector<imports::ImportField> fourFields()
 {
-    std::vector<ImportField> fields(4);
+    std::vector<imports::ImportField> fields(4);
     fields[0].readFromSheet = false;
     fields[3].cutLeadingApostrophe = true;
     return fields;
@@ -89,22 +90,43 @@ TEST(ColumnImportTest, ColumnLettersAreSingleUpperCaseLettersOnly)
     } cases[] = { { "A", 1 }, { "M", 13 }, { "Z", 26 }, { "m", 0 }, { " A", 0 }, { "A ", 0 }, { "AA", 0 }, { "", 0 },
         { "1", 0 }, { "Ａ", 0 } };
     for (const auto& c : cases)
-        EXPECT_EQ(orders::columnLetterToNumber(QString::fromUtf8(c.letter)), c.column) << c.letter;
+        EXPECT_EQ(imports::columnLetterToNumber(QString::fromUtf8(c.letter)), c.column) << c.letter;
 }
 
 TEST(ColumnImportTest, SettingsStepRefusesEmptyBoxesStartRowFirst)
 {
-    EXPECT_EQ(ColumnImport::checkSettings("", ""), orders::SettingsRefusal::MissingStartRow);
-    EXPECT_EQ(ColumnImport::checkSettings("", "sheet1"), orders::SettingsRefusal::MissingStartRow);
-    EXPECT_EQ(ColumnImport::checkSettings("2", ""), orders::SettingsRefusal::MissingSheetName);
-    EXPECT_EQ(ColumnImport::checkSettings("2", "sheet1"), orders::SettingsRefusal::None);
+    const QString missingSheet = QStringLiteral("请您输入想要读取Excel文件内的表名!");
+    struct Case {
+        const char* startRow;
+        const char* sheet;
+        const char* refusal; // nullptr: passes
+    };
+    const Case cases[] = {
+        { "", "", "请您输入想要读取数据的起始行!" },
+        { "", "sheet1", "请您输入想要读取数据的起始行!" },
+        { "2", "", "请您输入想要读取Excel文件内的表名!" },
+        { "2", "sheet1", nullptr },
+    };
+    for (const Case& c : cases) {
+        try {
+            imports::ColumnImport::checkSettings(
+                QString::fromUtf8(c.startRow), QString::fromUtf8(c.sheet), missingSheet);
+            EXPECT_EQ(c.refusal, nullptr) << c.startRow << "/" << c.sheet;
+        } catch (const platform::Refusal& refusal) {
+            ASSERT_NE(c.refusal, nullptr) << c.startRow << "/" << c.sheet;
+            EXPECT_EQ(refusal.text(), QString::fromUtf8(c.refusal));
+            EXPECT_EQ(refusal.title(), QString());
+            EXPECT_EQ(refusal.icon(), platform::MessageIcon::None);
+            EXPECT_EQ(refusal.buttons(), platform::MessageButtons::Ok);
+        }
+    }
 }
 
 TEST(ColumnImportTest, StartRowMustBeAWholeNumberFromOne)
 {
-    ColumnImport import(fourFields());
+    imports::ColumnImport import(fourFields());
     for (const char* bad : { "0", "-3", "abc", "2.5", " " })
-        EXPECT_THROW(import.settings(QString::fromUtf8(bad), "Orders", {}), orders::ImportError) << bad;
+        EXPECT_THROW(import.settings(QString::fromUtf8(bad), "Orders", {}), imports::ImportError) << bad;
     // Beyond 16 bits is fine: rows are 64-bit.
     EXPECT_EQ(import.settings("40000", "Orders", {}).startRow, 40000);
     EXPECT_EQ(import.settings(" 7 ", "Orders", {}).startRow, 7);
@@ -112,9 +134,9 @@ TEST(ColumnImportTest, StartRowMustBeAWholeNumberFromOne)
 
 TEST(ColumnImportTest, RowStepFillsEachFieldFromItsColumn)
 {
-    ColumnImport import(fourFields());
+    imports::ColumnImport import(fourFields());
     import.adopt("book.xlsx", gridWorkbook(4));
-    const orders::ImportSettings settings = import.settings("2", "orders", { "A", "C", "a", "E" });
+    const imports::ImportSettings settings = import.settings("2", "orders", { "A", "C", "a", "E" });
     QStringList values = { "key", "old1", "old2", "old3" };
     EXPECT_EQ(import.readNextRow(settings, values), 3);
     // Field 0 is never read; a lower-case letter reads nothing and the box keeps its text.
@@ -123,7 +145,7 @@ TEST(ColumnImportTest, RowStepFillsEachFieldFromItsColumn)
 
 TEST(ColumnImportTest, AColumnClaimedTwiceGoesToTheFirstFieldOnly)
 {
-    ColumnImport import(fourFields());
+    imports::ColumnImport import(fourFields());
     import.adopt("book.xlsx", gridWorkbook(3));
     QStringList values = { "", "", "old", "" };
     import.readRow(import.settings("1", "Orders", { "B", "B", "B", "B" }), 1, values);
@@ -132,7 +154,7 @@ TEST(ColumnImportTest, AColumnClaimedTwiceGoesToTheFirstFieldOnly)
 
 TEST(ColumnImportTest, ColumnsBeyondTheUsedRangeAreNotRead)
 {
-    ColumnImport import(fourFields());
+    imports::ColumnImport import(fourFields());
     auto workbook = std::make_unique<FakeWorkbook>();
     FakeSheet& sheet = workbook->add("Orders", { 1, 1, 2, 2 });
     sheet.set(1, 2, "in");
@@ -145,7 +167,7 @@ TEST(ColumnImportTest, ColumnsBeyondTheUsedRangeAreNotRead)
 
 TEST(ColumnImportTest, UsedRangeNotStartingAtAStillReachesTheLastColumnAndRow)
 {
-    ColumnImport import(fourFields());
+    imports::ColumnImport import(fourFields());
     auto workbook = std::make_unique<FakeWorkbook>();
     FakeSheet& sheet = workbook->add("Orders", { 3, 2, 5, 4 });
     sheet.set(5, 4, "corner");
@@ -158,7 +180,7 @@ TEST(ColumnImportTest, UsedRangeNotStartingAtAStillReachesTheLastColumnAndRow)
 
 TEST(ColumnImportTest, OnlyOneLeadingApostropheIsCutAndOnlyWhereAsked)
 {
-    ColumnImport import(fourFields());
+    imports::ColumnImport import(fourFields());
     auto workbook = std::make_unique<FakeWorkbook>();
     FakeSheet& sheet = workbook->add("Orders", { 1, 1, 3, 2 });
     sheet.set(1, 1, "'13800000000");
@@ -180,7 +202,7 @@ TEST(ColumnImportTest, OnlyOneLeadingApostropheIsCutAndOnlyWhereAsked)
 
 TEST(ColumnImportTest, TrimmingIsTheCallersChoice)
 {
-    ColumnImport import(fourFields());
+    imports::ColumnImport import(fourFields());
     auto workbook = std::make_unique<FakeWorkbook>();
     workbook->add("Orders", { 1, 1, 1, 1 }).set(1, 1, " 12 ");
     import.adopt("book.xlsx", std::move(workbook));
@@ -194,20 +216,20 @@ TEST(ColumnImportTest, TrimmingIsTheCallersChoice)
 
 TEST(ColumnImportTest, ReadsFailClearlyWithoutSheetOrWorkbook)
 {
-    ColumnImport import(fourFields());
+    imports::ColumnImport import(fourFields());
     QStringList values;
     const auto settings = import.settings("1", "Missing", { "", "A" });
-    EXPECT_THROW(import.readRow(settings, 1, values), orders::ImportError);
+    EXPECT_THROW(import.readRow(settings, 1, values), imports::ImportError);
     import.adopt("book.xlsx", gridWorkbook(2));
     try {
         import.readRow(settings, 1, values);
         FAIL() << "a missing sheet must throw";
-    } catch (const orders::SheetNotFoundError& error) {
+    } catch (const imports::SheetNotFoundError& error) {
         EXPECT_EQ(error.sheetName(), "Missing");
     }
     import.close();
     EXPECT_EQ(import.fileName(), "book.xlsx");
-    EXPECT_THROW(import.readRow(import.settings("1", "Orders", {}), 1, values), orders::ImportError);
+    EXPECT_THROW(import.readRow(import.settings("1", "Orders", {}), 1, values), imports::ImportError);
 }
 
 class ColumnImportAllRowsTest : public testsupport::AppFixture {
@@ -218,25 +240,25 @@ protected:
         appDb().execute("CREATE TABLE Imported (row INTEGER, a TEXT, b TEXT)");
     }
     qint64 storedCount() { return db::scalar(appDb(), "SELECT COUNT(*) FROM Imported")->toLongLong(); }
-    ColumnImport::StoreRow storeInto()
+    imports::ColumnImport::StoreRow storeInto()
     {
         return [this](qint64 row, QStringList& values) {
             db::exec(appDb(), "INSERT INTO Imported VALUES (?, ?, ?)", { row, values.value(1), values.value(2) });
-            return RowOutcome::Stored;
+            return imports::RowOutcome::Stored;
         };
     }
 };
 
 TEST_F(ColumnImportAllRowsTest, StoresEveryRowFromTheStartRowEachFromEmptyValues)
 {
-    ColumnImport import(fourFields());
+    imports::ColumnImport import(fourFields());
     import.adopt("book.xlsx", gridWorkbook(10));
     QStringList values = { "stale", "stale", "stale", "stale" };
     std::vector<QStringList> seen;
     const auto result = import.readAllRows(
         appDb(), import.settings("2", "Orders", { "", "A", "", "" }), values, [&](qint64, QStringList& row) {
             seen.push_back(row);
-            return RowOutcome::Stored;
+            return imports::RowOutcome::Stored;
         });
     EXPECT_EQ(result.storedRows, 9);
     EXPECT_EQ(result.nextRow, 11);
@@ -248,7 +270,7 @@ TEST_F(ColumnImportAllRowsTest, StoresEveryRowFromTheStartRowEachFromEmptyValues
 
 TEST_F(ColumnImportAllRowsTest, StartRowAtOrBeyondTheEnd)
 {
-    ColumnImport import(fourFields());
+    imports::ColumnImport import(fourFields());
     import.adopt("book.xlsx", gridWorkbook(10));
     QStringList values;
     const auto atEnd = import.readAllRows(appDb(), import.settings("11", "Orders", {}), values, storeInto());
@@ -262,7 +284,7 @@ TEST_F(ColumnImportAllRowsTest, StartRowAtOrBeyondTheEnd)
 
 TEST_F(ColumnImportAllRowsTest, AFailingRowLeavesNothingStoredAndItsValuesAtHand)
 {
-    ColumnImport import(fourFields());
+    imports::ColumnImport import(fourFields());
     import.adopt("book.xlsx", gridWorkbook(10));
     QStringList values;
     auto store = storeInto();
@@ -280,16 +302,20 @@ TEST_F(ColumnImportAllRowsTest, AFailingRowLeavesNothingStoredAndItsValuesAtHand
 
 TEST_F(ColumnImportAllRowsTest, CancelRollsBackAndSkippedRowsAreNotCounted)
 {
-    ColumnImport import(fourFields());
+    imports::ColumnImport import(fourFields());
     import.adopt("book.xlsx", gridWorkbook(6));
     QStringList values;
     auto store = storeInto();
     const auto skipped = import.readAllRows(appDb(), import.settings("1", "Orders", { "", "A" }), values,
-        [&](qint64 row, QStringList& rowValues) { return row % 2 ? store(row, rowValues) : RowOutcome::Skipped; });
+        [&](qint64 row, QStringList& rowValues) {
+            return row % 2 ? store(row, rowValues) : imports::RowOutcome::Skipped;
+        });
     EXPECT_EQ(skipped.storedRows, 3);
     EXPECT_EQ(storedCount(), 3);
     const auto cancelled = import.readAllRows(appDb(), import.settings("1", "Orders", { "", "A" }), values,
-        [&](qint64 row, QStringList& rowValues) { return row < 4 ? store(row, rowValues) : RowOutcome::Cancel; });
+        [&](qint64 row, QStringList& rowValues) {
+            return row < 4 ? store(row, rowValues) : imports::RowOutcome::Cancel;
+        });
     EXPECT_TRUE(cancelled.cancelled);
     EXPECT_EQ(cancelled.nextRow, 1);
     EXPECT_FALSE(cancelled.reachedEnd());

@@ -1,11 +1,12 @@
-#include "orders/ColumnImport.h"
+#include "platform/import/ColumnImport.h"
 
+#include "platform/Refusal.h"
 #include "platform/db/Database.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace orders {
+namespace imports {
 
 int columnLetterToNumber(const QString& letter)
 {
@@ -48,13 +49,12 @@ void ColumnImport::adopt(const QString& fileName, std::unique_ptr<office::Workbo
 
 void ColumnImport::close() { m_workbook.reset(); }
 
-SettingsRefusal ColumnImport::checkSettings(const QString& startRowText, const QString& sheetText)
+void ColumnImport::checkSettings(const QString& startRowText, const QString& sheetText, const QString& missingSheetText)
 {
     if (startRowText.isEmpty())
-        return SettingsRefusal::MissingStartRow;
+        throw platform::Refusal(QStringLiteral("请您输入想要读取数据的起始行!"));
     if (sheetText.isEmpty())
-        return SettingsRefusal::MissingSheetName;
-    return SettingsRefusal::None;
+        throw platform::Refusal(missingSheetText);
 }
 
 ImportSettings ColumnImport::settings(
@@ -186,4 +186,4 @@ AllRowsResult ColumnImport::readAllRows(db::Database& database, const ImportSett
     return result;
 }
 
-} // namespace orders
+} // namespace imports

@@ -1,14 +1,14 @@
 #pragma once
 
-// The column-letter import of workbook rows, shared by the order import and the shipping-item
-// import. The operator names a sheet, a start row and, for each field, the letter of the sheet
+// The column-letter import of workbook rows, shared by every import that reads a sheet by column
+// letters. The operator names a sheet, a start row and, for each field, the letter of the sheet
 // column that holds it; rows are then read one at a time into the window's boxes, or all at once
 // and stored through the caller's store function.
 //
 // How a window uses it (each step may throw; see "Errors" below):
 //   1. open(fileName) when the operator picks a workbook; close() releases it (the name is kept).
 //   2. Settings step, at the start of every read:
-//        checkSettings(startRowText, sheetText)      -> a refusal the window words itself, or None;
+//        checkSettings(startRowText, sheetText, missingSheetText) -> refuses an empty box;
 //        settings(startRowText, sheetText, letters)  -> start row, sheet name, one column per field.
 //   3. Row step: readRow(settings, row, values) fills values[k] for each field the sheet gives a
 //      column; "next row" is readNextRow(), which reads the start row and returns the row after it.
@@ -51,7 +51,7 @@ namespace db {
 class Database;
 }
 
-namespace orders {
+namespace imports {
 
 // "A" -> 1 ... "Z" -> 26, compared exactly and with case; anything else (lower case, blanks, two
 // letters, empty) is 0. Letter boxes upper-case their text when they lose the focus.
@@ -88,8 +88,6 @@ struct ImportSettings {
     std::vector<int> fieldColumns;
 };
 
-enum class SettingsRefusal { None, MissingStartRow, MissingSheetName };
-
 // What the store function of readAllRows() wants done with the run.
 enum class RowOutcome { Stored, Skipped, Cancel, Stop };
 
@@ -123,8 +121,10 @@ public:
     bool isOpen() const { return m_workbook != nullptr; }
     const QString& fileName() const { return m_fileName; }
 
-    // Settings step, steps 1 and 2: an empty start-row box, then an empty sheet box, refuses.
-    static SettingsRefusal checkSettings(const QString& startRowText, const QString& sheetText);
+    // Settings step, steps 1 and 2: an empty start-row box ("请您输入想要读取数据的起始行!"), then an
+    // empty sheet box (`missingSheetText`, each window words it its own way) throws platform::Refusal,
+    // without title or icon.
+    static void checkSettings(const QString& startRowText, const QString& sheetText, const QString& missingSheetText);
     // Settings step, steps 3 and 4. `letters` holds one letter text per field. Throws ImportError
     // for a start row that is not a whole number from 1 up.
     ImportSettings settings(const QString& startRowText, const QString& sheetText, const QStringList& letters) const;
@@ -153,4 +153,4 @@ private:
     QString m_fileName;
 };
 
-} // namespace orders
+} // namespace imports

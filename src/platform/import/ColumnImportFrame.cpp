@@ -1,0 +1,119 @@
+#include "platform/import/ColumnImportFrame.h"
+
+#include "platform/ErrorText.h"
+#include "platform/Geometry.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/HandlerFailure.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace imports {
+
+namespace {
+
+    const QString TitleHint = QStringLiteral("提示");
+
+    QPushButton* makeButton(QWidget* parent, const QString& caption, int left, int top)
+    {
+        auto* button = new QPushButton(caption, parent);
+        platform::setGeometryTwips(button, left, top, 1455, 375);
+        return button;
+    }
+
+    class UpperCaseOnFocusOut : public QObject {
+    public:
+        using QObject::QObject;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::FocusOut) {
+                auto* box = static_cast<QLineEdit*>(watched);
+                box->setText(box->text().toUpper());
+            }
+            return QObject::eventFilter(watched, event);
+        }
+    };
+
+} // namespace
+
+ColumnImportFrame::ColumnImportFrame(
+    ColumnImport& import, const QString& sheetName, bool withNextButton, QWidget* parent)
+    : QGroupBox(QStringLiteral("Excel数据导入"), parent)
+    , m_import(import)
+{
+    Label50 = new QLabel(QStringLiteral("Excel工作表名："), this);
+    platform::setGeometryTwips(Label50, 480, 600, 1455, 255);
+    Text_sheet = new QLineEdit(sheetName, this);
+    platform::setGeometryTwips(Text_sheet, 1920, 600, 1335, 270);
+    Label47 = new QLabel(QStringLiteral("读工作表内起始行："), this);
+    platform::setGeometryTwips(Label47, 240, 1080, 1815, 255);
+    Text_qsdu = new QLineEdit(this);
+    platform::setGeometryTwips(Text_qsdu, 1920, 1080, 1335, 270);
+    But读取Excel = makeButton(this, QStringLiteral("打开Excel文件"), 240, 1680);
+    XPBut读取全部 = makeButton(this, QStringLiteral("读取全部数据"), 1920, 1680);
+    But关闭Excel = makeButton(this, QStringLiteral("关闭Excel文件"), 240, 2160);
+    if (withNextButton)
+        XPBut_Next = makeButton(this, QStringLiteral("读取下一条"), 1920, 2160);
+}
+
+ColumnImportFrame::OpenOutcome ColumnImportFrame::openWorkbook(const QString& filter, bool checkSheet)
+{
+    if (ui::message(QStringLiteral("因如程序打开Excel文件后，人工就无法再打开了，只有点击“关闭Excel文件”才能人工打开，"
+                                   "所以请您先人工打开要读取Excel文件"),
+            TitleHint, ui::Icon::Information, ui::Buttons::OkCancel, this)
+        != ui::Answer::Ok)
+        return OpenOutcome::Cancelled;
+    const QString fileName = ui::openFileName(this, {}, {}, filter).trimmed();
+    if (fileName.isEmpty()) {
+        // The last choice is forgotten: a read now stops quietly for want of a file.
+        m_import.adopt(QString(), nullptr);
+        return OpenOutcome::NoFile;
+    }
+    try {
+        m_import.open(fileName);
+        if (checkSheet)
+            m_import.usedRowCount(Text_sheet->text());
+    } catch (const std::exception& error) {
+        m_import.close();
+        showReadError(error);
+        return OpenOutcome::Failed;
+    }
+    return OpenOutcome::Opened;
+}
+
+void ColumnImportFrame::closeWorkbook() { m_import.close(); }
+
+void ColumnImportFrame::checkSettings(const QString& missingSheetText) const
+{
+    ColumnImport::checkSettings(Text_qsdu->text(), Text_sheet->text(), missingSheetText);
+}
+
+ImportSettings ColumnImportFrame::settings(const QStringList& letters) const
+{
+    return m_import.settings(Text_qsdu->text(), Text_sheet->text(), letters);
+}
+
+void ColumnImportFrame::setStartRow(qint64 row) { Text_qsdu->setText(QString::number(row)); }
+
+void ColumnImportFrame::showReadError(const std::exception& error)
+{
+    if (const auto* refusal = dynamic_cast<const platform::Refusal*>(&error)) {
+        ui::showRefusal(*refusal, this);
+        return;
+    }
+    if (const auto* missing = dynamic_cast<const SheetNotFoundError*>(&error)) {
+        ui::message(QStringLiteral("读取Excel文件内的工作表名是否为：") + missing->sheetName()
+                + QStringLiteral("，请检查！如不是，请输入正确的工作表名"),
+            TitleHint, ui::Icon::Information, ui::Buttons::Ok, this);
+        return;
+    }
+    ui::message(platform::plainErrorMessage(error), TitleHint, ui::Icon::Information, ui::Buttons::Ok, this);
+}
+
+void upperCaseOnLeaving(QLineEdit* letterBox) { letterBox->installEventFilter(new UpperCaseOnFocusOut(letterBox)); }
+
+} // namespace imports
