@@ -406,14 +406,11 @@ void Frm_材料::XPBut读取全部_Click()
 {
     try {
         XPFrame10->checkSettings(SheetNameMissingText);
+        ItemImportSession::checkNumberLetter(Text_col[0]->text());
     } catch (const platform::Refusal& refusal) {
         ui::showRefusal(refusal, this);
-        return;
-    }
-    if (Text_col[0]->text().isEmpty()) {
-        ui::message(
-            QStringLiteral("读取的用户编号不能为空,请输入此处的列标号！"), {}, ui::Icon::None, ui::Buttons::Ok, this);
-        Text_col[0]->setFocus();
+        if (Text_col[0]->text().isEmpty())
+            Text_col[0]->setFocus();
         return;
     }
     ClearItemFields();

@@ -1,5 +1,6 @@
 #include "orders/ItemImport.h"
 
+#include "platform/Refusal.h"
 #include "platform/db/Database.h"
 
 namespace orders {
@@ -44,6 +45,12 @@ qint64 ItemImportSession::readNextRow(
 void ItemImportSession::saveRow(db::Database& db, const QStringList& values)
 {
     ItemRepository(db).replace(itemOf(values));
+}
+
+void ItemImportSession::checkNumberLetter(const QString& numberLetter)
+{
+    if (numberLetter.isEmpty())
+        throw platform::Refusal(QStringLiteral("读取的用户编号不能为空,请输入此处的列标号！"));
 }
 
 imports::AllRowsResult ItemImportSession::readAllRows(db::Database& db, const imports::ImportSettings& settings,

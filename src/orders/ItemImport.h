@@ -46,6 +46,10 @@ public:
     // Second half: stores the row read, trimmed, replacing an item of the same number.
     static void saveRow(db::Database& db, const QStringList& values);
 
+    // "读取全部数据" stores by number, so the number needs a letter: an empty one is refused
+    // (platform::Refusal "读取的用户编号不能为空,请输入此处的列标号！").
+    static void checkNumberLetter(const QString& numberLetter);
+
     // "读取全部数据": every row from the start row to the end of the sheet, cell texts trimmed, each
     // from empty values. `values` is the work row: after a failure it holds the row that failed.
     imports::AllRowsResult readAllRows(db::Database& db, const imports::ImportSettings& settings, bool autoNumber,
