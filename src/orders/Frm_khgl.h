@@ -6,6 +6,7 @@
 // wires the controls to them and words the results through the message seam.
 
 #include "orders/OrderImport.h"
+#include "platform/import/ColumnImportFrame.h"
 
 #include <QWidget>
 #include <array>
@@ -15,10 +16,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTextBrowser;
-
-namespace imports {
-class ColumnImportFrame;
-}
 
 namespace ui {
 class RecordListView;
@@ -51,15 +48,8 @@ public:
     QPushButton* Command4 = nullptr;
     QPushButton* XPButton1 = nullptr;
     QPushButton* But读取下一条 = nullptr;
+    // The import frame "Excel数据导入" with its sheet and start-row boxes and read buttons.
     imports::ColumnImportFrame* XPFrame10 = nullptr;
-    QLabel* Label50 = nullptr;
-    QLineEdit* Text_sheet = nullptr;
-    QLabel* Label47 = nullptr;
-    QLineEdit* Text_qsdu = nullptr;
-    QPushButton* But读取Excel = nullptr;
-    QPushButton* XPBut读取全部 = nullptr;
-    QPushButton* But关闭Excel = nullptr;
-    QPushButton* XPBut_Next = nullptr;
     ui::RecordListView* ListView1 = nullptr;
     QTextBrowser* RichTextBox1 = nullptr;
 

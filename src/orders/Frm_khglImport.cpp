@@ -44,27 +44,19 @@ void Frm_khgl::buildImportControls()
 
     XPFrame10 = new imports::ColumnImportFrame(m_import, QStringLiteral("sheet1"), true, XPFrame2);
     platform::setGeometryTwips(XPFrame10, 10560, 240, 3495, 2775);
-    Label50 = XPFrame10->Label50;
-    Text_sheet = XPFrame10->Text_sheet;
-    Label47 = XPFrame10->Label47;
-    Text_qsdu = XPFrame10->Text_qsdu;
-    But读取Excel = XPFrame10->But读取Excel;
-    XPBut读取全部 = XPFrame10->XPBut读取全部;
-    But关闭Excel = XPFrame10->But关闭Excel;
-    XPBut_Next = XPFrame10->XPBut_Next;
 
-    connect(But读取Excel, &QPushButton::clicked, this, &Frm_khgl::OpenExcelWorkbook);
-    connect(But关闭Excel, &QPushButton::clicked, this, &Frm_khgl::CloseExcelWorkbook);
-    connect(XPBut_Next, &QPushButton::clicked, this, &Frm_khgl::ReadNextExcelRow);
+    connect(XPFrame10->But读取Excel, &QPushButton::clicked, this, &Frm_khgl::OpenExcelWorkbook);
+    connect(XPFrame10->But关闭Excel, &QPushButton::clicked, this, &Frm_khgl::CloseExcelWorkbook);
+    connect(XPFrame10->XPBut_Next, &QPushButton::clicked, this, &Frm_khgl::ReadNextExcelRow);
     connect(But读取下一条, &QPushButton::clicked, this, &Frm_khgl::ReadExcelRowAndSave);
-    connect(XPBut读取全部, &QPushButton::clicked, this, &Frm_khgl::ReadAllExcelRows);
+    connect(XPFrame10->XPBut读取全部, &QPushButton::clicked, this, &Frm_khgl::ReadAllExcelRows);
 }
 
 void Frm_khgl::setReadButtonsEnabled(bool enabled)
 {
     But读取下一条->setEnabled(enabled);
-    XPBut读取全部->setEnabled(enabled);
-    XPBut_Next->setEnabled(enabled);
+    XPFrame10->XPBut读取全部->setEnabled(enabled);
+    XPFrame10->XPBut_Next->setEnabled(enabled);
 }
 
 QStringList Frm_khgl::columnLetters() const
@@ -96,7 +88,7 @@ void Frm_khgl::CloseExcelWorkbook()
 {
     XPFrame10->closeWorkbook();
     But读取下一条->setEnabled(false);
-    But读取Excel->setEnabled(true);
+    XPFrame10->But读取Excel->setEnabled(true);
 }
 
 void Frm_khgl::readStartRowIntoBoxes(const imports::ImportSettings& settings)

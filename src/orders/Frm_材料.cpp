@@ -146,13 +146,6 @@ void Frm_材料::buildControls()
 
     XPFrame10 = new imports::ColumnImportFrame(m_import->columns(), QString(), false, Frame4);
     setGeometryTwips(XPFrame10, 10080, 120, 3495, 2775);
-    Label50 = XPFrame10->Label50;
-    Text_sheet = XPFrame10->Text_sheet;
-    Label47 = XPFrame10->Label47;
-    Text_qsdu = XPFrame10->Text_qsdu;
-    But读取Excel = XPFrame10->But读取Excel;
-    XPBut读取全部 = XPFrame10->XPBut读取全部;
-    But关闭Excel = XPFrame10->But关闭Excel;
 
     auto button = [this](const QString& caption, int left, int width, int height) {
         auto* b = new QPushButton(caption, Frame4);
@@ -173,10 +166,10 @@ void Frm_材料::buildControls()
     connect(Comd_Del, &QPushButton::clicked, this, &Frm_材料::Comd_Del_Click);
     connect(XPButton2, &QPushButton::clicked, this, &Frm_材料::XPButton2_Click);
     connect(Command4, &QPushButton::clicked, this, &Frm_材料::Command4_Click);
-    connect(But读取Excel, &QPushButton::clicked, this, &Frm_材料::But读取Excel_Click);
-    connect(But关闭Excel, &QPushButton::clicked, this, &Frm_材料::But关闭Excel_Click);
+    connect(XPFrame10->But读取Excel, &QPushButton::clicked, this, &Frm_材料::But读取Excel_Click);
+    connect(XPFrame10->But关闭Excel, &QPushButton::clicked, this, &Frm_材料::But关闭Excel_Click);
     connect(But读取下一条, &QPushButton::clicked, this, &Frm_材料::But读取下一条_Click);
-    connect(XPBut读取全部, &QPushButton::clicked, this, &Frm_材料::XPBut读取全部_Click);
+    connect(XPFrame10->XPBut读取全部, &QPushButton::clicked, this, &Frm_材料::XPBut读取全部_Click);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, &Frm_材料::ListView1_ColumnClick);
 }
 
@@ -188,7 +181,7 @@ void Frm_材料::Form_Load()
         XPBut_XiuGai->setEnabled(false);
         Comd_Del->setEnabled(false);
         But读取下一条->setEnabled(false);
-        XPBut读取全部->setEnabled(false);
+        XPFrame10->XPBut读取全部->setEnabled(false);
         XPCheckBox1->setChecked(true);
         for (size_t i = 0; i < Text_col.size(); ++i)
             Text_col[i]->setText(ItemImportSession::defaultLetters().value(static_cast<qsizetype>(i)));
@@ -352,7 +345,7 @@ QStringList Frm_材料::letterTexts() const
 
 void Frm_材料::But读取Excel_Click()
 {
-    if (Text_sheet->text().isEmpty()) {
+    if (XPFrame10->Text_sheet->text().isEmpty()) {
         ui::message(SheetNameMissingText, {}, ui::Icon::None, ui::Buttons::Ok, this);
         return;
     }
@@ -360,12 +353,12 @@ void Frm_材料::But读取Excel_Click()
     switch (XPFrame10->openWorkbook(QStringLiteral("电子表格Excel文件(*.xlsx *.xls *.XLSX *.XLS)"), true)) {
     case imports::ColumnImportFrame::OpenOutcome::Opened:
         But读取下一条->setEnabled(true);
-        XPBut读取全部->setEnabled(true);
+        XPFrame10->XPBut读取全部->setEnabled(true);
         break;
     case imports::ColumnImportFrame::OpenOutcome::Failed:
         // Nothing usable is held now: the reads wait for the next successful open.
         But读取下一条->setEnabled(false);
-        XPBut读取全部->setEnabled(false);
+        XPFrame10->XPBut读取全部->setEnabled(false);
         break;
     case imports::ColumnImportFrame::OpenOutcome::Cancelled:
     case imports::ColumnImportFrame::OpenOutcome::NoFile:
@@ -377,7 +370,7 @@ void Frm_材料::But关闭Excel_Click()
 {
     XPFrame10->closeWorkbook();
     But读取下一条->setEnabled(false);
-    But读取Excel->setEnabled(true);
+    XPFrame10->But读取Excel->setEnabled(true);
 }
 
 void Frm_材料::But读取下一条_Click()

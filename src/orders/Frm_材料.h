@@ -6,6 +6,7 @@
 // the boxes, calls them and shows the outcome.
 
 #include "orders/ItemRepository.h"
+#include "platform/import/ColumnImportFrame.h"
 
 #include <QWidget>
 #include <array>
@@ -19,10 +20,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTextBrowser;
-
-namespace imports {
-class ColumnImportFrame;
-}
 
 namespace platform {
 class Refusal;
@@ -40,8 +37,8 @@ enum class OverwriteAnswer;
 
 // No Q_OBJECT: moc stops reading an identifier at its first non-ASCII character, so it would emit
 // meta-object code for a class "Frm_" that does not exist. The window needs no signals, slots or
-// properties of its own: its handlers are plain members connected by pointer, and the deferred
-// list click is a functor. Without a meta-object of its own it cannot be the target of
+// properties of its own: its handlers are plain members connected by pointer, and the list
+// click is a functor. Without a meta-object of its own it cannot be the target of
 // qobject_cast (a compile error, never a silent miss); the window registry finds it by type.
 class Frm_材料 : public QWidget {
 public:
@@ -65,14 +62,8 @@ public:
     QLabel* Label48;
     QCheckBox* XPCheckBox1;
 
+    // The import frame "Excel数据导入" with its sheet and start-row boxes and read buttons.
     imports::ColumnImportFrame* XPFrame10;
-    QLabel* Label50;
-    QLineEdit* Text_sheet;
-    QLabel* Label47;
-    QLineEdit* Text_qsdu;
-    QPushButton* But读取Excel;
-    QPushButton* XPBut读取全部;
-    QPushButton* But关闭Excel;
 
     QPushButton* XPBut_XinZhen;
     QPushButton* But读取下一条;

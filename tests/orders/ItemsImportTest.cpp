@@ -60,11 +60,11 @@ protected:
     // Names the sheet and the start row, picks the file and opens it.
     void openWorkbook(const QString& path, const QString& startRow = QStringLiteral("2"))
     {
-        window->Text_sheet->setText(QStringLiteral("items"));
-        window->Text_qsdu->setText(startRow);
+        window->XPFrame10->Text_sheet->setText(QStringLiteral("items"));
+        window->XPFrame10->Text_qsdu->setText(startRow);
         dialogs.answer(ui::Answer::Ok);
         dialogs.fileName(path);
-        window->But读取Excel->click();
+        window->XPFrame10->But读取Excel->click();
         dialogs.messages.clear();
     }
 
@@ -104,16 +104,16 @@ TEST_F(ItemsImportTest, AllRowsWithDefaultsNumberAutomatically)
     open();
     openWorkbook(path);
     EXPECT_TRUE(window->But读取下一条->isEnabled());
-    EXPECT_TRUE(window->XPBut读取全部->isEnabled());
+    EXPECT_TRUE(window->XPFrame10->XPBut读取全部->isEnabled());
 
-    window->XPBut读取全部->click();
+    window->XPFrame10->XPBut读取全部->click();
     QStringList expected;
     for (int i = 1; i <= 9; ++i)
         expected << QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
     EXPECT_EQ(storedNumbers(), expected);
     EXPECT_EQ(storedName(QStringLiteral("00001")), QStringLiteral("物品200"));
     EXPECT_EQ(storedName(QStringLiteral("00009")), QStringLiteral("物品1000"));
-    EXPECT_EQ(window->Text_qsdu->text(), QStringLiteral("11"));
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), QStringLiteral("11"));
     EXPECT_EQ(listRows(), 9);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     expectMessage(0, CompletionText, QStringLiteral("系统提示"), ui::Icon::Information);
@@ -130,7 +130,7 @@ TEST_F(ItemsImportTest, AutomaticNumbersFollowTheHighestStoredNumber)
     const QString path = writeSheet({ QStringLiteral("00012,新甲,1,"), QStringLiteral("00003,新乙,1,") });
     open();
     openWorkbook(path);
-    window->XPBut读取全部->click();
+    window->XPFrame10->XPBut读取全部->click();
     // No stored item was replaced and no question was asked.
     EXPECT_EQ(dialogs.texts(), QStringList { CompletionText });
     EXPECT_EQ(storedName(QStringLiteral("00012")), QStringLiteral("原"));
@@ -144,7 +144,7 @@ TEST_F(ItemsImportTest, AutomaticNumbersFollowTheHighestStoredNumber)
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(storedName(QStringLiteral("00013")), QStringLiteral("新甲"));
     EXPECT_EQ(storedName(QStringLiteral("00015")), QStringLiteral("再"));
-    EXPECT_EQ(window->Text_qsdu->text(), QStringLiteral("3"));
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), QStringLiteral("3"));
 }
 
 TEST_F(ItemsImportTest, SheetNumbersComeToFiveCharacters)
@@ -154,7 +154,7 @@ TEST_F(ItemsImportTest, SheetNumbersComeToFiveCharacters)
     open();
     window->XPCheckBox1->setChecked(false);
     openWorkbook(path);
-    window->XPBut读取全部->click();
+    window->XPFrame10->XPBut读取全部->click();
     EXPECT_EQ(storedName(QStringLiteral("00007")), QStringLiteral("七"));
     EXPECT_EQ(storedName(QStringLiteral("23456")), QStringLiteral("长"));
     EXPECT_EQ(storedName(QString()), QStringLiteral("空"));
@@ -173,7 +173,7 @@ TEST_F(ItemsImportTest, NextRowTakesTheCellUntrimmed)
     window->But读取下一条->click();
     // "00000" + " 12 " keeps its last five characters "0 12 ", stored trimmed.
     EXPECT_EQ(storedNumbers(), QStringList { QStringLiteral("0 12") });
-    EXPECT_EQ(window->Text_qsdu->text(), QStringLiteral("3"));
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), QStringLiteral("3"));
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(window->fieldText(i).isEmpty());
 }
@@ -217,14 +217,14 @@ TEST_F(ItemsImportTest, OverwriteQuestionAnswers)
         window->XPCheckBox1->setChecked(false);
         openWorkbook(path);
         dialogs.answer(c.answer);
-        window->XPBut读取全部->click();
+        window->XPFrame10->XPBut读取全部->click();
 
         ASSERT_GE(dialogs.messages.size(), 1u);
         expectMessage(0, overwriteQuestion(QStringLiteral("00003")), QStringLiteral("操作提示"), ui::Icon::Information,
             ui::Buttons::YesNoCancel);
         EXPECT_EQ(storedName(QStringLiteral("00003")), QString::fromUtf8(c.nameOf3));
         EXPECT_EQ(storedNumbers(), c.numbers);
-        EXPECT_EQ(window->Text_qsdu->text(), QString::fromUtf8(c.startRowAfter));
+        EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), QString::fromUtf8(c.startRowAfter));
         EXPECT_EQ(dialogs.texts().contains(CompletionText), c.completion);
         // The list shows exactly what is stored.
         EXPECT_EQ(listColumn(0), c.numbers);
@@ -240,7 +240,7 @@ TEST_F(ItemsImportTest, RefusalsComeBeforeAnyRead)
     open();
 
     // Opening with an empty sheet box: the sheet message comes before the warning about the file.
-    window->But读取Excel->click();
+    window->XPFrame10->But读取Excel->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     expectMessage(0, QStringLiteral("请您输入想要读取Excel文件内的表名!"), QString(), ui::Icon::None);
 
@@ -249,21 +249,21 @@ TEST_F(ItemsImportTest, RefusalsComeBeforeAnyRead)
         const char* startRow;
         const char* sheet;
         const char* numberLetter;
-        QPushButton* Frm_材料::*button;
+        bool allRows; // 读取全部数据, else 读取下一条并保存
         const char* message;
     } cases[] = {
-        { "", "items", "A", &Frm_材料::But读取下一条, "请您输入想要读取数据的起始行!" },
-        { "", "items", "A", &Frm_材料::XPBut读取全部, "请您输入想要读取数据的起始行!" },
-        { "2", "", "A", &Frm_材料::But读取下一条, "请您输入想要读取Excel文件内的表名!" },
-        { "2", "", "A", &Frm_材料::XPBut读取全部, "请您输入想要读取Excel文件内的表名!" },
-        { "2", "items", "", &Frm_材料::XPBut读取全部, "读取的用户编号不能为空,请输入此处的列标号！" },
+        { "", "items", "A", false, "请您输入想要读取数据的起始行!" },
+        { "", "items", "A", true, "请您输入想要读取数据的起始行!" },
+        { "2", "", "A", false, "请您输入想要读取Excel文件内的表名!" },
+        { "2", "", "A", true, "请您输入想要读取Excel文件内的表名!" },
+        { "2", "items", "", true, "读取的用户编号不能为空,请输入此处的列标号！" },
     };
     for (const auto& c : cases) {
         dialogs.messages.clear();
-        window->Text_qsdu->setText(QString::fromUtf8(c.startRow));
-        window->Text_sheet->setText(QString::fromUtf8(c.sheet));
+        window->XPFrame10->Text_qsdu->setText(QString::fromUtf8(c.startRow));
+        window->XPFrame10->Text_sheet->setText(QString::fromUtf8(c.sheet));
         window->Text_col[0]->setText(QString::fromUtf8(c.numberLetter));
-        (window.get()->*c.button)->click();
+        (c.allRows ? window->XPFrame10->XPBut读取全部 : window->But读取下一条)->click();
         ASSERT_EQ(dialogs.messages.size(), 1u) << c.message;
         expectMessage(0, QString::fromUtf8(c.message), QString(), ui::Icon::None, ui::Buttons::Ok);
         EXPECT_TRUE(stored().empty());
@@ -276,10 +276,10 @@ TEST_F(ItemsImportTest, OpenWarnsFirstAndNamesAMissingSheet)
 {
     const QString path = writeWorkbook({ QStringLiteral("1,一,1,") });
     open();
-    window->Text_sheet->setText(QStringLiteral("Sheet9"));
+    window->XPFrame10->Text_sheet->setText(QStringLiteral("Sheet9"));
     dialogs.answer(ui::Answer::Ok);
     dialogs.fileName(path);
-    window->But读取Excel->click();
+    window->XPFrame10->But读取Excel->click();
     ASSERT_EQ(dialogs.messages.size(), 2u);
     expectMessage(0,
         QStringLiteral(
@@ -290,28 +290,28 @@ TEST_F(ItemsImportTest, OpenWarnsFirstAndNamesAMissingSheet)
         QStringLiteral("读取Excel文件内的工作表名是否为：Sheet9，请检查！如不是，请输入正确的工作表名"));
     EXPECT_EQ(dialogs.messages[1].title, QStringLiteral("提示"));
     EXPECT_FALSE(window->But读取下一条->isEnabled());
-    EXPECT_FALSE(window->XPBut读取全部->isEnabled());
+    EXPECT_FALSE(window->XPFrame10->XPBut读取全部->isEnabled());
 
     // A failed open after a good one leaves the reads disabled.
-    window->Text_sheet->setText(QStringLiteral("items"));
+    window->XPFrame10->Text_sheet->setText(QStringLiteral("items"));
     dialogs.answer(ui::Answer::Ok);
     dialogs.fileName(path);
-    window->But读取Excel->click();
-    EXPECT_TRUE(window->XPBut读取全部->isEnabled());
-    window->Text_sheet->setText(QStringLiteral("Sheet9"));
+    window->XPFrame10->But读取Excel->click();
+    EXPECT_TRUE(window->XPFrame10->XPBut读取全部->isEnabled());
+    window->XPFrame10->Text_sheet->setText(QStringLiteral("Sheet9"));
     dialogs.answer(ui::Answer::Ok);
     dialogs.fileName(path);
-    window->But读取Excel->click();
+    window->XPFrame10->But读取Excel->click();
     EXPECT_FALSE(window->But读取下一条->isEnabled());
-    EXPECT_FALSE(window->XPBut读取全部->isEnabled());
+    EXPECT_FALSE(window->XPFrame10->XPBut读取全部->isEnabled());
 
     // Cancel at the warning opens nothing.
     dialogs.messages.clear();
-    window->Text_sheet->setText(QStringLiteral("items"));
+    window->XPFrame10->Text_sheet->setText(QStringLiteral("items"));
     dialogs.answer(ui::Answer::Cancel);
-    window->But读取Excel->click();
+    window->XPFrame10->But读取Excel->click();
     EXPECT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_FALSE(window->XPBut读取全部->isEnabled());
+    EXPECT_FALSE(window->XPFrame10->XPBut读取全部->isEnabled());
 }
 
 TEST_F(ItemsImportTest, AReadFromAMissingSheetNamesItAndKeepsTheStartRow)
@@ -319,12 +319,12 @@ TEST_F(ItemsImportTest, AReadFromAMissingSheetNamesItAndKeepsTheStartRow)
     const QString path = writeWorkbook({ QStringLiteral("1,一,1,") });
     open();
     openWorkbook(path);
-    window->Text_sheet->setText(QStringLiteral("Sheet2"));
+    window->XPFrame10->Text_sheet->setText(QStringLiteral("Sheet2"));
     window->But读取下一条->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     expectMessage(0, QStringLiteral("读取Excel文件内的工作表名是否为：Sheet2，请检查！如不是，请输入正确的工作表名"),
         QStringLiteral("提示"), ui::Icon::Information);
-    EXPECT_EQ(window->Text_qsdu->text(), QStringLiteral("2"));
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), QStringLiteral("2"));
     EXPECT_TRUE(stored().empty());
 }
 
@@ -333,12 +333,12 @@ TEST_F(ItemsImportTest, CloseDisablesOnlyTheNextRowButton)
     const QString path = writeSheet({ QStringLiteral("1,一,1,") });
     open();
     openWorkbook(path);
-    window->But关闭Excel->click();
+    window->XPFrame10->But关闭Excel->click();
     EXPECT_FALSE(window->But读取下一条->isEnabled());
-    EXPECT_TRUE(window->XPBut读取全部->isEnabled());
-    EXPECT_TRUE(window->But读取Excel->isEnabled());
+    EXPECT_TRUE(window->XPFrame10->XPBut读取全部->isEnabled());
+    EXPECT_TRUE(window->XPFrame10->But读取Excel->isEnabled());
     // A read without a workbook says so and stores nothing.
-    window->XPBut读取全部->click();
+    window->XPFrame10->XPBut读取全部->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("ExcelXPBut_BaoC_Click：")));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
@@ -355,7 +355,7 @@ TEST_F(ItemsImportTest, TwoFieldsWithOneLetterFillOnlyTheFirst)
     QCoreApplication::sendEvent(window->Text_col[2], &leave);
     EXPECT_EQ(window->Text_col[2]->text(), QStringLiteral("B"));
     openWorkbook(path);
-    window->XPBut读取全部->click();
+    window->XPFrame10->XPBut读取全部->click();
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored()[0].name, QStringLiteral("名一"));
     EXPECT_EQ(stored()[0].quantity, QString());
@@ -368,17 +368,17 @@ TEST_F(ItemsImportTest, StartRowAtOrBeyondTheEnd)
     open();
     // Used rows: the header and two rows.
     openWorkbook(path, QStringLiteral("4"));
-    window->XPBut读取全部->click();
+    window->XPFrame10->XPBut读取全部->click();
     EXPECT_TRUE(stored().empty());
     EXPECT_EQ(dialogs.texts(), QStringList { CompletionText });
-    EXPECT_EQ(window->Text_qsdu->text(), QStringLiteral("4"));
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), QStringLiteral("4"));
 
     dialogs.messages.clear();
-    window->Text_qsdu->setText(QStringLiteral("6"));
-    window->XPBut读取全部->click();
+    window->XPFrame10->Text_qsdu->setText(QStringLiteral("6"));
+    window->XPFrame10->XPBut读取全部->click();
     EXPECT_TRUE(stored().empty());
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(window->Text_qsdu->text(), QStringLiteral("6"));
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), QStringLiteral("6"));
 }
 
 TEST_F(ItemsImportTest, QuotesInCellsAreStoredAsRead)
@@ -388,7 +388,7 @@ TEST_F(ItemsImportTest, QuotesInCellsAreStoredAsRead)
     open();
     window->XPCheckBox1->setChecked(false);
     openWorkbook(path);
-    window->XPBut读取全部->click();
+    window->XPFrame10->XPBut读取全部->click();
     ASSERT_EQ(stored().size(), 2u);
     EXPECT_EQ(storedName(QStringLiteral("1'='1")), QStringLiteral("it's"));
     EXPECT_EQ(storedName(QStringLiteral("00009")), QStringLiteral("别动"));
@@ -408,12 +408,12 @@ TEST_F(ItemsImportTest, AFailingRowStoresNothingOfTheRun)
         = writeSheet({ QStringLiteral("1,一,1,"), QStringLiteral("2,refuse,1,"), QStringLiteral("3,三,1,") });
     open();
     openWorkbook(path);
-    window->XPBut读取全部->click();
+    window->XPFrame10->XPBut读取全部->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     expectMessage(0, QStringLiteral("SQLiteXPBut_BaoC_Click：refused"), QStringLiteral("提示"), ui::Icon::Exclamation);
     EXPECT_EQ(storedNumbers(), QStringList { QStringLiteral("00009") });
     EXPECT_EQ(listColumn(0), QStringList { QStringLiteral("00009") });
-    EXPECT_EQ(window->Text_qsdu->text(), QStringLiteral("2"));
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), QStringLiteral("2"));
 }
 
 } // namespace

@@ -60,9 +60,9 @@ TEST_F(ItemsWindowTest, OpensWithTheListAndTheStartStates)
     EXPECT_EQ(recordButtons(), SaveOnly);
     EXPECT_TRUE(window->XPBut_XinZhen->isEnabled());
     EXPECT_FALSE(window->But读取下一条->isEnabled());
-    EXPECT_FALSE(window->XPBut读取全部->isEnabled());
+    EXPECT_FALSE(window->XPFrame10->XPBut读取全部->isEnabled());
     EXPECT_TRUE(window->XPCheckBox1->isChecked());
-    EXPECT_TRUE(window->Text_sheet->text().isEmpty());
+    EXPECT_TRUE(window->XPFrame10->Text_sheet->text().isEmpty());
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

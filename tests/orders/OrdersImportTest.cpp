@@ -33,7 +33,7 @@ protected:
     void openWorkbook(const QString& file)
     {
         dialogs.fileName(file);
-        window->But读取Excel->click();
+        window->XPFrame10->But读取Excel->click();
     }
 
     void clearMessages() { dialogs.messages.clear(); }
@@ -46,10 +46,10 @@ protected:
             letter->clear();
         for (const auto& [field, letter] : letters)
             window->Text_col[field]->setText(QString::fromUtf8(letter));
-        window->Text_sheet->setText(sheet);
-        window->Text_qsdu->setText(startRow);
+        window->XPFrame10->Text_sheet->setText(sheet);
+        window->XPFrame10->Text_qsdu->setText(startRow);
         clearMessages();
-        window->XPBut读取全部->click();
+        window->XPFrame10->XPBut读取全部->click();
     }
 
     void expectOnlyMessage(const QString& text, const QString& title, ui::Icon icon)
@@ -65,33 +65,33 @@ TEST_F(OrdersImportTest, OpeningWarnsFirstAndEnablesTheReadButtons)
     const QString file = sampleCsv(3);
     dialogs.answer(ui::Answer::Cancel);
     dialogs.fileName(file);
-    window->But读取Excel->click();
+    window->XPFrame10->But读取Excel->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     expectMessage(0, OpenWarning, "提示", ui::Icon::Information, ui::Buttons::OkCancel);
     EXPECT_FALSE(window->holdsWorkbook());
-    EXPECT_FALSE(window->XPBut_Next->isEnabled());
+    EXPECT_FALSE(window->XPFrame10->XPBut_Next->isEnabled());
 
-    window->But读取Excel->click();
+    window->XPFrame10->But读取Excel->click();
     EXPECT_TRUE(window->holdsWorkbook());
     EXPECT_EQ(window->excelFileName(), file);
-    EXPECT_TRUE(window->XPBut_Next->isEnabled());
+    EXPECT_TRUE(window->XPFrame10->XPBut_Next->isEnabled());
     EXPECT_TRUE(window->But读取下一条->isEnabled());
-    EXPECT_TRUE(window->XPBut读取全部->isEnabled());
+    EXPECT_TRUE(window->XPFrame10->XPBut读取全部->isEnabled());
 
-    window->But关闭Excel->click();
+    window->XPFrame10->But关闭Excel->click();
     EXPECT_FALSE(window->holdsWorkbook());
     EXPECT_FALSE(window->But读取下一条->isEnabled());
-    EXPECT_TRUE(window->XPBut_Next->isEnabled());
-    EXPECT_TRUE(window->XPBut读取全部->isEnabled());
+    EXPECT_TRUE(window->XPFrame10->XPBut_Next->isEnabled());
+    EXPECT_TRUE(window->XPFrame10->XPBut读取全部->isEnabled());
     EXPECT_EQ(window->excelFileName(), file);
-    EXPECT_TRUE(window->But读取Excel->isEnabled());
+    EXPECT_TRUE(window->XPFrame10->But读取Excel->isEnabled());
 
     // After closing, a read fails clearly at the first cell.
-    window->Text_qsdu->setText("2");
+    window->XPFrame10->Text_qsdu->setText("2");
     clearMessages();
-    window->XPBut_Next->click();
+    window->XPFrame10->XPBut_Next->click();
     expectOnlyMessage("Excel没有打开的Excel文件，请先点击“打开Excel文件”", "提示", ui::Icon::Information);
-    EXPECT_EQ(window->Text_qsdu->text(), "2");
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "2");
 }
 
 TEST_F(OrdersImportTest, ReadAllStoresEveryRowOfACsv)
@@ -101,11 +101,11 @@ TEST_F(OrdersImportTest, ReadAllStoresEveryRowOfACsv)
         orders::OrderRepository(appDb()).removeAll();
         open();
         openWorkbook(sampleCsv(9, encoding));
-        window->Text_qsdu->setText("2");
+        window->XPFrame10->Text_qsdu->setText("2");
         clearMessages();
-        window->XPBut读取全部->click();
+        window->XPFrame10->XPBut读取全部->click();
         expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
-        EXPECT_EQ(window->Text_qsdu->text(), "11");
+        EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "11");
         const auto rows = stored();
         ASSERT_EQ(rows.size(), 9u);
         const QStringList& first = rows.front();
@@ -145,10 +145,10 @@ TEST_F(OrdersImportTest, AMarketplaceExportWithUnpaidOrdersImportsUnderTheDefaul
     orderstest::writeCsv(file, rows, CsvEncoding::Gbk);
     open();
     openWorkbook(file);
-    ASSERT_EQ(window->Text_sheet->text(), "sheet1");
-    window->Text_qsdu->setText("2");
+    ASSERT_EQ(window->XPFrame10->Text_sheet->text(), "sheet1");
+    window->XPFrame10->Text_qsdu->setText("2");
     clearMessages();
-    window->XPBut读取全部->click();
+    window->XPFrame10->XPBut读取全部->click();
     expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
     QStringList paid;
     for (const QStringList& row : stored())
@@ -164,10 +164,10 @@ TEST_F(OrdersImportTest, ReadAllStoresEveryRowOfAnXlsxWithDateCells)
     const QString file = path("orders.xlsx");
     orderstest::writeXlsx(file, "Orders", orderstest::sampleSheet(5));
     openWorkbook(file);
-    window->Text_sheet->setText("ORDERS"); // sheet names match without regard to case
-    window->Text_qsdu->setText("2");
+    window->XPFrame10->Text_sheet->setText("ORDERS"); // sheet names match without regard to case
+    window->XPFrame10->Text_qsdu->setText("2");
     clearMessages();
-    window->XPBut读取全部->click();
+    window->XPFrame10->XPBut读取全部->click();
     expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
     const auto rows = stored();
     ASSERT_EQ(rows.size(), 5u);
@@ -184,7 +184,7 @@ TEST_F(OrdersImportTest, ALegacyXlsWhoseUsedRangeStartsAtC3IsReadToItsLastRowAnd
     // Sheet "Orders", used range C3:F5: receiver C, mobile D, total E, paid F.
     readAllWithLetters("orders", "4", { { 1, "C" }, { 3, "D" }, { 8, "E" }, { 10, "F" } });
     expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
-    EXPECT_EQ(window->Text_qsdu->text(), "6");
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "6");
     const auto rows = stored();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].value(1), "张三");
@@ -212,7 +212,7 @@ TEST_F(OrdersImportTest, AGeneratedWorkbookIsReadFromItsNamedSheetWhereverItsUse
     openWorkbook(file);
     readAllWithLetters("订单", "4", { { 1, "C" }, { 2, "D" }, { 3, "E" }, { 8, "F" }, { 10, "G" }, { 11, "H" } });
     expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
-    EXPECT_EQ(window->Text_qsdu->text(), "6");
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "6");
     const auto rows = stored();
     ASSERT_EQ(rows.size(), 2u);
     const QStringList expected[] = {
@@ -235,23 +235,23 @@ TEST_F(OrdersImportTest, AnErrorValueInACellFailsTheReadAndNothingIsStored)
     rows[2][6] = "#N/A"; // sheet row 3, column G: 总金额
     orderstest::writeXlsx(path("orders.xlsx"), "sheet1", rows);
     openWorkbook(path("orders.xlsx"));
-    window->Text_qsdu->setText("3");
-    for (QPushButton* button : { window->XPBut_Next, window->But读取下一条 }) {
+    window->XPFrame10->Text_qsdu->setText("3");
+    for (QPushButton* button : { window->XPFrame10->XPBut_Next, window->But读取下一条 }) {
         window->Text_kh[5]->clear();
         window->Text_kh[1]->setText("before");
         clearMessages();
         button->click();
         expectOnlyMessage("Excel第3行G列的单元格是错误值“#N/A”", "提示", ui::Icon::Information);
-        EXPECT_EQ(window->Text_qsdu->text(), "3");
+        EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "3");
         // Cells are read from column A on: 买家会员名 (B) before the failing cell, 收货人姓名 (M) not.
         EXPECT_EQ(window->Text_kh[5]->text(), "买家2");
         EXPECT_EQ(window->Text_kh[1]->text(), "before");
     }
-    window->Text_qsdu->setText("2");
+    window->XPFrame10->Text_qsdu->setText("2");
     clearMessages();
-    window->XPBut读取全部->click();
+    window->XPFrame10->XPBut读取全部->click();
     expectOnlyMessage("ExcelXPBut_BaoC_Click：第3行G列的单元格是错误值“#N/A”", "提示", ui::Icon::Exclamation);
-    EXPECT_EQ(window->Text_qsdu->text(), "2");
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "2");
     EXPECT_TRUE(stored().empty());
 }
 
@@ -260,13 +260,13 @@ TEST_F(OrdersImportTest, ReadNextFillsTheBoxesAndSaveStoresThem)
     insert("已有");
     open();
     openWorkbook(sampleCsv(4));
-    window->Text_qsdu->setText("3");
+    window->XPFrame10->Text_qsdu->setText("3");
     clickRow(0); // 保存 off
     window->Text_kh[12]->setText("keep");
     clearMessages();
-    window->XPBut_Next->click();
+    window->XPFrame10->XPBut_Next->click();
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(window->Text_qsdu->text(), "4");
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "4");
     EXPECT_EQ(window->Text_kh[1]->text(), "收货人2");
     EXPECT_EQ(window->Text_kh[3]->text(), "13810000002");
     EXPECT_EQ(window->Text_kh[12]->text(), "keep"); // not read: keeps its text
@@ -276,26 +276,26 @@ TEST_F(OrdersImportTest, ReadNextFillsTheBoxesAndSaveStoresThem)
     window->Text_kh[0]->clear();
     window->XPBut_BaoC->click();
     EXPECT_EQ(storedNames(), (QStringList { "已有", "收货人2" }));
-    EXPECT_EQ(window->Text_qsdu->text(), "4");
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "4");
 }
 
 TEST_F(OrdersImportTest, ReadAndSaveWalksDownTheSheet)
 {
     open();
     openWorkbook(sampleCsv(5));
-    window->Text_qsdu->setText("2");
+    window->XPFrame10->Text_qsdu->setText("2");
     clearMessages();
     for (int i = 0; i < 3; ++i)
         window->But读取下一条->click();
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(window->Text_qsdu->text(), "5");
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "5");
     EXPECT_EQ(storedNames(), (QStringList { "收货人1", "收货人2", "收货人3" }));
     EXPECT_EQ(list()->rowCount(), 3);
     EXPECT_TRUE(window->Text_kh[1]->text().isEmpty());
     EXPECT_TRUE(window->XPBut_BaoC->isEnabled());
     EXPECT_FALSE(window->XPBut_XiuGai->isEnabled());
     // Reading the same row again stores it again, under a new key.
-    window->Text_qsdu->setText("2");
+    window->XPFrame10->Text_qsdu->setText("2");
     window->But读取下一条->click();
     EXPECT_EQ(storedNames().count("收货人1"), 2);
 }
@@ -310,16 +310,16 @@ TEST_F(OrdersImportTest, EmptySettingsBoxesAreRefusedWithTheirTexts)
         const char* sheet;
         const char* message;
     } cases[] = {
-        { window->XPBut_Next, "", "sheet1", "请您输入想要读取数据的起始行!" },
+        { window->XPFrame10->XPBut_Next, "", "sheet1", "请您输入想要读取数据的起始行!" },
         { window->But读取下一条, "", "", "请您输入想要读取数据的起始行!" },
-        { window->XPBut读取全部, "", "sheet1", "请您输入想要读取数据的起始行!" },
-        { window->XPBut_Next, "2", "", "请您输入想要读取Excel文件内的工作表名!" },
+        { window->XPFrame10->XPBut读取全部, "", "sheet1", "请您输入想要读取数据的起始行!" },
+        { window->XPFrame10->XPBut_Next, "2", "", "请您输入想要读取Excel文件内的工作表名!" },
         { window->But读取下一条, "2", "", "请您输入想要读取Excel文件内的工作表名!" },
-        { window->XPBut读取全部, "2", "", "请您输入想要读取Excel文件内的表名!" },
+        { window->XPFrame10->XPBut读取全部, "2", "", "请您输入想要读取Excel文件内的表名!" },
     };
     for (const Case& c : cases) {
-        window->Text_qsdu->setText(QString::fromUtf8(c.start));
-        window->Text_sheet->setText(QString::fromUtf8(c.sheet));
+        window->XPFrame10->Text_qsdu->setText(QString::fromUtf8(c.start));
+        window->XPFrame10->Text_sheet->setText(QString::fromUtf8(c.sheet));
         clearMessages();
         c.button->click();
         expectOnlyMessage(QString::fromUtf8(c.message), "", ui::Icon::None);
@@ -334,19 +334,19 @@ TEST_F(OrdersImportTest, AMissingSheetIsNamedExactly)
     const QString file = path("sheet1.xlsx");
     orderstest::writeXlsx(file, QStringLiteral("sheet1"), orderstest::sampleSheet(2));
     openWorkbook(file);
-    window->Text_qsdu->setText("2");
+    window->XPFrame10->Text_qsdu->setText("2");
     for (const QString& sheet : { QStringLiteral("Sheet2"), QStringLiteral("' or ''='") }) {
-        window->Text_sheet->setText(sheet);
-        for (QPushButton* button : { window->XPBut_Next, window->But读取下一条 }) {
+        window->XPFrame10->Text_sheet->setText(sheet);
+        for (QPushButton* button : { window->XPFrame10->XPBut_Next, window->But读取下一条 }) {
             clearMessages();
             button->click();
             expectOnlyMessage(QStringLiteral("读取Excel文件内的工作表名是否为：") + sheet
                     + QStringLiteral("，请检查！如不是，请输入正确的工作表名"),
                 "提示", ui::Icon::Information);
-            EXPECT_EQ(window->Text_qsdu->text(), "2");
+            EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "2");
         }
         clearMessages();
-        window->XPBut读取全部->click();
+        window->XPFrame10->XPBut读取全部->click();
         expectOnlyMessage(
             QStringLiteral("ExcelXPBut_BaoC_Click：工作表“%1”不存在").arg(sheet), "提示", ui::Icon::Exclamation);
     }
@@ -358,12 +358,12 @@ TEST_F(OrdersImportTest, AStartRowThatIsNoRowNumberIsReported)
     open();
     openWorkbook(sampleCsv(2));
     for (const char* start : { "abc", "0", "' or ''='" }) {
-        window->Text_qsdu->setText(QString::fromUtf8(start));
+        window->XPFrame10->Text_qsdu->setText(QString::fromUtf8(start));
         clearMessages();
-        window->XPBut_Next->click();
+        window->XPFrame10->XPBut_Next->click();
         expectOnlyMessage(QStringLiteral("Excel起始行“%1”不是大于0的整数").arg(start), "提示", ui::Icon::Information);
         clearMessages();
-        window->XPBut读取全部->click();
+        window->XPFrame10->XPBut读取全部->click();
         expectOnlyMessage(QStringLiteral("ExcelXPBut_BaoC_Click：起始行“%1”不是大于0的整数").arg(start), "提示",
             ui::Icon::Exclamation);
     }
@@ -373,16 +373,16 @@ TEST_F(OrdersImportTest, StartRowAtTheEndCompletesAndBeyondItSaysNothing)
 {
     open();
     openWorkbook(sampleCsv(9)); // 10 used rows
-    window->Text_qsdu->setText("11");
+    window->XPFrame10->Text_qsdu->setText("11");
     clearMessages();
-    window->XPBut读取全部->click();
+    window->XPFrame10->XPBut读取全部->click();
     expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
-    EXPECT_EQ(window->Text_qsdu->text(), "11");
-    window->Text_qsdu->setText("13");
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "11");
+    window->XPFrame10->Text_qsdu->setText("13");
     clearMessages();
-    window->XPBut读取全部->click();
+    window->XPFrame10->XPBut读取全部->click();
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(window->Text_qsdu->text(), "13");
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "13");
     EXPECT_TRUE(stored().empty());
 }
 
@@ -394,15 +394,15 @@ TEST_F(OrdersImportTest, AFailingRowLeavesNothingHalfImported)
     rows[6][17] = "下午三点"; // sheet row 7
     orderstest::writeCsv(path("sheet1.csv"), rows);
     openWorkbook(path("sheet1.csv"));
-    window->Text_qsdu->setText("2");
+    window->XPFrame10->Text_qsdu->setText("2");
     clearMessages();
-    window->XPBut读取全部->click();
+    window->XPFrame10->XPBut读取全部->click();
     expectOnlyMessage(
         "QuorvellaXPBut_BaoC_Click：第7行：订单付款时间“下午三点”不是有效的日期时间，" + platform::acceptedDateTimeForms(),
         "提示", ui::Icon::Exclamation);
     EXPECT_EQ(storedNames(), QStringList { "已有" });
     EXPECT_EQ(list()->rowCount(), 1);
-    EXPECT_EQ(window->Text_qsdu->text(), "2");
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "2");
     EXPECT_EQ(window->Text_kh[1]->text(), "收货人6"); // the row that failed
     EXPECT_FALSE(appDb().inTransaction());
 }
@@ -414,14 +414,14 @@ TEST_F(OrdersImportTest, ReadAndSaveOfARowThatCannotBeStoredReportsIt)
     rows[1][17] = "下周";
     orderstest::writeCsv(path("sheet1.csv"), rows);
     openWorkbook(path("sheet1.csv"));
-    window->Text_qsdu->setText("2");
+    window->XPFrame10->Text_qsdu->setText("2");
     clearMessages();
     window->But读取下一条->click();
     expectOnlyMessage(
         "Quorvella订单付款时间“下周”不是有效的日期时间，" + platform::acceptedDateTimeForms(), "提示", ui::Icon::Information);
     EXPECT_TRUE(stored().empty());
     EXPECT_EQ(window->Text_kh[1]->text(), "收货人1");
-    EXPECT_EQ(window->Text_qsdu->text(), "3");
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "3");
 }
 
 TEST_F(OrdersImportTest, ACorruptFileIsAClearMessageAndNothingIsRead)
@@ -443,8 +443,8 @@ TEST_F(OrdersImportTest, ACorruptFileIsAClearMessageAndNothingIsRead)
         EXPECT_EQ(dialogs.messages[1].icon, ui::Icon::Information);
         EXPECT_TRUE(dialogs.messages[1].text.startsWith("Excel")) << dialogs.messages[1].text.toStdString();
         EXPECT_FALSE(window->holdsWorkbook());
-        EXPECT_FALSE(window->XPBut读取全部->isEnabled());
-        EXPECT_FALSE(window->XPBut_Next->isEnabled());
+        EXPECT_FALSE(window->XPFrame10->XPBut读取全部->isEnabled());
+        EXPECT_FALSE(window->XPFrame10->XPBut_Next->isEnabled());
     }
     EXPECT_TRUE(stored().empty());
 }
@@ -453,7 +453,7 @@ TEST_F(OrdersImportTest, LetterBoxesUpperCaseOnLeavingAndSharedLettersGoToTheFir
 {
     open();
     openWorkbook(sampleCsv(2));
-    window->Text_qsdu->setText("2");
+    window->XPFrame10->Text_qsdu->setText("2");
     window->Text_col[12]->setText("t"); // 实付邮费 from column T, typed in lower case
     QFocusEvent focusOut(QEvent::FocusOut);
     QCoreApplication::sendEvent(window->Text_col[12], &focusOut);
@@ -464,7 +464,7 @@ TEST_F(OrdersImportTest, LetterBoxesUpperCaseOnLeavingAndSharedLettersGoToTheFir
     window->Text_kh[11]->setText("prior");
     window->Text_col[4]->setText("' or ''='"); // a quote is no letter: 收货地址 keeps its text
     window->Text_kh[4]->setText("addr");
-    window->XPBut_Next->click();
+    window->XPFrame10->XPBut_Next->click();
     EXPECT_EQ(window->Text_kh[4]->text(), "addr");
     EXPECT_EQ(window->Text_kh[1]->text(), "收货人1");
     EXPECT_EQ(window->Text_kh[11]->text(), "prior");
@@ -485,20 +485,20 @@ TEST_F(OrdersImportTest, ClosingTheWindowReleasesTheWorkbook)
 TEST_F(OrdersImportTest, LeftWithoutAFileTheReadsStopQuietly)
 {
     open();
-    window->Text_qsdu->setText("2");
-    window->But读取Excel->click(); // the file dialog answers nothing
+    window->XPFrame10->Text_qsdu->setText("2");
+    window->XPFrame10->But读取Excel->click(); // the file dialog answers nothing
     EXPECT_TRUE(window->excelFileName().isEmpty());
     EXPECT_FALSE(window->holdsWorkbook());
     window->Text_kh[1]->setText("typed");
-    window->XPBut_Next->setEnabled(true);
-    window->XPBut读取全部->setEnabled(true);
+    window->XPFrame10->XPBut_Next->setEnabled(true);
+    window->XPFrame10->XPBut读取全部->setEnabled(true);
     clearMessages();
-    window->XPBut_Next->click();
+    window->XPFrame10->XPBut_Next->click();
     EXPECT_EQ(window->Text_kh[1]->text(), "typed");
-    window->XPBut读取全部->click();
+    window->XPFrame10->XPBut读取全部->click();
     EXPECT_TRUE(window->Text_kh[1]->text().isEmpty()); // 读取全部数据 has emptied the boxes
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(window->Text_qsdu->text(), "2");
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "2");
 }
 
 } // namespace

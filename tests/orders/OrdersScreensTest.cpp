@@ -13,7 +13,7 @@ TEST_F(OrdersScreensTest, Frm_khgl)
     for (int i = 1; i <= 12; ++i)
         insert(QStringLiteral("收货人%1").arg(i));
     open();
-    window->Text_qsdu->setText("2");
+    window->XPFrame10->Text_qsdu->setText("2");
     EXPECT_TRUE(dialogs.messages.empty());
     testsupport::saveScreen(window.get(), "Frm_khgl");
 }

@@ -42,14 +42,14 @@ TEST_F(OrdersWindowTest, LoadsWithCaptionsListAndButtonStates)
     EXPECT_EQ(window->XPBut_BaoC->text(), "保   存");
     EXPECT_EQ(window->XPBut_XiuGai->text(), "修   改");
     EXPECT_EQ(window->Command4->text(), "返  回");
-    EXPECT_EQ(window->Text_sheet->text(), "sheet1");
+    EXPECT_EQ(window->XPFrame10->Text_sheet->text(), "sheet1");
     EXPECT_FALSE(window->Text_kh[0]->isVisible());
     EXPECT_FALSE(window->RichTextBox1->isVisible());
     expectState({ true, false, false }, "load");
     EXPECT_FALSE(window->But读取下一条->isEnabled());
-    EXPECT_FALSE(window->XPBut读取全部->isEnabled());
-    EXPECT_FALSE(window->XPBut_Next->isEnabled());
-    EXPECT_TRUE(window->But读取Excel->isEnabled());
+    EXPECT_FALSE(window->XPFrame10->XPBut读取全部->isEnabled());
+    EXPECT_FALSE(window->XPFrame10->XPBut_Next->isEnabled());
+    EXPECT_TRUE(window->XPFrame10->But读取Excel->isEnabled());
     ASSERT_EQ(list()->rowCount(), 1);
     EXPECT_EQ(list()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "用户编号");
     EXPECT_EQ(list()->headerData(10, Qt::Horizontal, Qt::DisplayRole).toString(), "订单付款时间");

@@ -57,7 +57,8 @@ TEST(RecordListClickTest, EveryLeftClickReportsTheSelectedRowOrNone)
     ui::RecordListView view;
     view.resize(400, 300);
     view.records()->setHeaders({ QStringLiteral("名") });
-    view.records()->setRows({ { QStringLiteral("甲"), QStringLiteral("k1") }, { QStringLiteral("乙"), QStringLiteral("k2") } });
+    view.records()->setRows(
+        { { QStringLiteral("甲"), QStringLiteral("k1") }, { QStringLiteral("乙"), QStringLiteral("k2") } });
     view.show();
     QCoreApplication::processEvents();
     std::vector<std::pair<QString, int>> clicks;
