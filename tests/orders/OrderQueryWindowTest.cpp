@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -192,15 +193,14 @@ TEST_F(OrderQueryWindowTest, AFailingQueryIsReportedAndLeavesNothingOfThePreviou
 
     // 打印输出 and 导出Excel have nothing to send under the new query's subtitle.
     int printed = 0;
-    int shown = 0;
-    orders::Frm_ChaXdata::setReportPrinter(
-        [&printed](report::FlexGrid&, const orders::ReportTitles&, QWidget*) { ++printed; });
-    orders::setWorkbookShower([&shown](const QString&) { return ++shown > 0; });
+    dialogs.modal = [&printed](QDialog&) {
+        ++printed;
+        return int(QDialog::Rejected);
+    };
     window->XPBut_Print->click();
     window->XPButton1->click();
-    orders::setWorkbookShower({});
     EXPECT_EQ(printed, 0);
-    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(desktop.requests.empty());
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(orders::exportWorkingCopyPath()));
 }
