@@ -11,7 +11,7 @@
 
 namespace {
 
-class RecordListClickTest : public testsupport::AppFixture {
+class RecordEntryClickTest : public testsupport::AppFixture {
 protected:
     void SetUp() override
     {
@@ -34,7 +34,7 @@ protected:
     orders::RecordButtons buttons { &save, &change, &tickedDelete };
 };
 
-TEST_F(RecordListClickTest, ASelectedRowIsShownAndAnyClickEnablesChangeAndDelete)
+TEST_F(RecordEntryClickTest, ASelectedRowIsShownAndAnyClickEnablesChangeAndDelete)
 {
     std::vector<int> shown;
     const auto show = [&shown](int row) { shown.push_back(row); };
@@ -50,7 +50,7 @@ TEST_F(RecordListClickTest, ASelectedRowIsShownAndAnyClickEnablesChangeAndDelete
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(RecordListClickTest, AFailureIsReportedUnderTheClickLabelAndTheButtonsStay)
+TEST_F(RecordEntryClickTest, AFailureIsReportedUnderTheClickLabelAndTheButtonsStay)
 {
     list.selectionModel()->select(list.records()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     orders::recordListClicked(
