@@ -275,8 +275,6 @@ void Frm_khdagl::showEntries(const std::vector<ArchiveEntry>& entries)
         list->sortByText(m_sortKey);
 }
 
-bool Frm_khdagl::listHasSelectedRow() const { return !ListView1->selectionModel()->selectedRows().isEmpty(); }
-
 void Frm_khdagl::ListView1_Click()
 {
     recordListClicked(
@@ -322,7 +320,7 @@ void Frm_khdagl::XPBut_BaoC_Click()
 void Frm_khdagl::XPBut_XiuGai_Click()
 {
     try {
-        if (!listHasSelectedRow())
+        if (ListView1->selectedRow() < 0)
             return;
         bool isKey = false;
         const qint64 id = Text_temp->text().toLongLong(&isKey);

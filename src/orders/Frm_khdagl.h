@@ -9,7 +9,6 @@
 
 #include <QWidget>
 #include <array>
-#include <exception>
 
 class QDateEdit;
 class QFrame;
@@ -88,7 +87,6 @@ private:
     void showEntries(const std::vector<ArchiveEntry>& entries);
     ArchiveFields boxFields() const;
     ArchiveColumn chosenColumn() const;
-    bool listHasSelectedRow() const;
     RecordButtons recordButtons() const;
 
     bool m_sortingOn = false;

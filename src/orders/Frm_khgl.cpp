@@ -300,7 +300,7 @@ void Frm_khgl::XPBut_BaoC_Click()
 
 void Frm_khgl::XPBut_XiuGai_Click()
 {
-    if (ListView1->selectionModel()->selectedRows().isEmpty())
+    if (ListView1->selectedRow() < 0)
         return;
     try {
         const qint64 key = parseOrderKey(Text_kh[0]->text());

@@ -231,8 +231,6 @@ void Frm_材料::showColumns()
         ListView1->setColumnHidden(c, c == 1 || c == list->keyColumn());
 }
 
-bool Frm_材料::listHasSelectedRow() const { return !ListView1->selectionModel()->selectedRows().isEmpty(); }
-
 void Frm_材料::ListView1_Click()
 {
     recordListClicked(
@@ -287,7 +285,7 @@ void Frm_材料::XPBut_XiuGai_Click()
 {
     try {
         checkTypedNumber(fieldText(0));
-        if (!listHasSelectedRow())
+        if (ListView1->selectedRow() < 0)
             return;
         const ShippingItem item = ItemRepository(appDb()).change(boxItem());
         LoadItemList();

@@ -10,7 +10,6 @@
 
 #include <QWidget>
 #include <array>
-#include <exception>
 #include <memory>
 
 class QCheckBox;
@@ -97,7 +96,6 @@ private:
     void Form_Load();
     void LoadItemList();
     void showColumns();
-    bool listHasSelectedRow() const;
     RecordButtons recordButtons() const;
     // A refusal of 保存 or 修改; an empty number box gets the focus.
     void showItemRefusal(const platform::Refusal& refusal);
