@@ -47,7 +47,7 @@ qint64 importOrders(const QString& file, const QString& sheetName, QElapsedTimer
     orders::OrderImport import;
     import.open(file);
     openSeconds = double(timer.nsecsElapsed()) / 1e9;
-    const orders::ImportSettings settings
+    const imports::ImportSettings settings
         = import.settings(QStringLiteral("2"), sheetName, orders::defaultOrderColumnLetters());
     QStringList values;
     return import.importAllRows(database, settings, values).storedRows;
