@@ -8,7 +8,7 @@
 // the full order import as a first import after start; and, in the same run, the anchor
 // xlsx2csv converting the same file.
 
-#include "platform/office/OrderExportTemplate.h"
+#include "orders/OrderExportTemplate.h"
 #include "platform/office/Workbook.h"
 
 #include <QDateTime>
@@ -190,14 +190,14 @@ void BM_ReadCsv10000RowsGbk(benchmark::State& state) { readAll(state, orderCsv(t
 void BM_FillExportTemplate10000Rows(benchmark::State& state)
 {
     const QString templateFile = folder() + QStringLiteral("/template.xlsx");
-    office::writeOrderExportTemplate(templateFile);
+    orders::writeOrderExportTemplate(templateFile);
     for (auto _ : state) {
         office::XlsxTemplateWriter writer(templateFile);
         for (int i = 0; i < RowCount; ++i) {
             const QStringList row = orderRow(i);
             for (int column = 1; column <= 11; ++column)
                 writer.setCell(
-                    office::OrderExportSheetName, office::OrderExportFirstDataRow + i, column, row.at(column - 1));
+                    orders::OrderExportSheetName, orders::OrderExportFirstDataRow + i, column, row.at(column - 1));
         }
         writer.save(folder() + QStringLiteral("/export.xlsx"));
     }

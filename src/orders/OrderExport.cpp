@@ -1,47 +1,62 @@
 #include "orders/OrderExport.h"
 
+#include "orders/OrderExportTemplate.h"
 #include "platform/DataFolder.h"
-#include "platform/office/OrderExportTemplate.h"
+#include "platform/DateText.h"
+#include "platform/office/DocumentLock.h"
 #include "platform/office/Workbook.h"
 #include "platform/ui/Desktop.h"
 #include "report/FlexGridModel.h"
 
-#include <QFileInfo>
+#include <QLocale>
+#include <cmath>
 
 namespace orders {
 
 namespace {
 
     constexpr int LastExportedColumn = 11;
+    // Grid columns whose texts go into the sheet as what they stand for.
+    constexpr int PaymentTimeColumn = 1;
+    constexpr int AmountColumn = 3;
+    constexpr int PostageColumn = 5;
 
-    // LibreOffice marks a document it has open with ".~lock.<name>#" beside it. Writing the working
-    // copy under an open workbook would pull the file away from the user's unsaved work.
-    bool isOpenInSpreadsheetProgram(const QString& path)
+    // A grid text as the value a spreadsheet makes of it when it is typed into the cell: the
+    // payment time a date, amount and postage numbers (so that a sum over them adds up), anything
+    // else, and a time or amount that is no such thing, the text itself. Nothing for an empty text,
+    // which leaves the template's cell as it is.
+    QVariant exportValue(int column, const QString& text)
     {
-        const QFileInfo file(path);
-        return QFileInfo::exists(file.absolutePath() + QStringLiteral("/.~lock.") + file.fileName() + QLatin1Char('#'));
+        if (text.isEmpty())
+            return {};
+        if (column == PaymentTimeColumn) {
+            if (const auto time = platform::parseDateTimeText(text))
+                return *time;
+        } else if (column == AmountColumn || column == PostageColumn) {
+            bool ok = false;
+            const double number = QLocale::c().toDouble(text, &ok);
+            if (ok && std::isfinite(number))
+                return number;
+        }
+        return text;
     }
 
 } // namespace
 
-QString exportWorkingCopyPath() { return platform::dataPath(office::OrderExportWorkingCopyName); }
+QString exportWorkingCopyPath() { return platform::dataPath(OrderExportWorkingCopyName); }
 
 QString exportOrderGrid(const report::FlexGridModel& grid)
 {
     const QString workingCopy = exportWorkingCopyPath();
-    if (isOpenInSpreadsheetProgram(workingCopy))
+    if (office::DocumentLock(workingCopy).isHeld())
         throw office::WorkbookError(
-            QStringLiteral("“%1”正在电子表格程序中打开，请先关闭它再导出").arg(office::OrderExportWorkingCopyName));
+            QStringLiteral("“%1”正在电子表格程序中打开，请先关闭它再导出").arg(OrderExportWorkingCopyName));
 
-    office::XlsxTemplateWriter writer(office::ensureOrderExportTemplate());
-    const int lastColumn = std::min(grid.cols() - 1, LastExportedColumn);
-    for (int row = 1; row < grid.rows(); ++row) {
-        for (int col = 1; col <= lastColumn; ++col) {
-            const QString text = grid.textMatrix(row, col);
-            if (!text.isEmpty())
-                writer.setCell(office::OrderExportSheetName, row + office::OrderExportFirstDataRow - 1, col, text);
-        }
-    }
+    office::XlsxTemplateWriter writer(ensureOrderExportTemplate());
+    const int lastColumn = std::max(0, std::min(grid.cols() - 1, LastExportedColumn));
+    const int offset = OrderExportFirstDataRow - 1; // grid row 1 is sheet row 9
+    writer.setRows(OrderExportSheetName, OrderExportFirstDataRow, std::max(0, grid.rows() - 1), lastColumn,
+        [&grid, offset](int row, int column) { return exportValue(column, grid.textMatrix(row - offset, column)); });
     writer.save(workingCopy);
     return workingCopy;
 }

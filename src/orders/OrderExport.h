@@ -18,6 +18,9 @@ QString exportWorkingCopyPath();
 // Writes grid rows 1 to the last, columns 1 to 11 (the hidden key in column 0 is left out), into
 // sheet 资料信息表 of a fresh copy of the template, grid row i to sheet row i + 8 and grid column j
 // to sheet column j, replacing an older working copy. Returns the working copy's path.
+// The payment time goes in as a date, amount and postage as numbers, as a spreadsheet program
+// makes them of those texts; every other cell as the text the grid shows. Empty texts write nothing.
+// A LibreOffice lock on the working copy that no running program holds any more is removed.
 // Throws office::WorkbookError when the template is unreadable, the sheet is missing, or the working
 // copy is open in a spreadsheet program or cannot be written; an older copy then stays as it was.
 QString exportOrderGrid(const report::FlexGridModel& grid);

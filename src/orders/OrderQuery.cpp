@@ -3,7 +3,7 @@
 #include "platform/Nz.h"
 #include "platform/Rounding.h"
 #include "platform/db/Database.h"
-#include "platform/office/OrderExportTemplate.h"
+#include "orders/OrderExportTemplate.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -168,7 +168,7 @@ OrderQuerySql buildOrderQuerySql(const OrderQueryRequest& request, QDate today)
 const QStringList& orderColumnHeaders()
 {
     // The key, then the columns the export writes under the template's headings, in that order.
-    static const QStringList headers = QStringList { QStringLiteral("用户编号") } + office::orderExportHeadings();
+    static const QStringList headers = QStringList { QStringLiteral("用户编号") } + orderExportHeadings();
     return headers;
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -82,6 +83,11 @@ QString columnLetters(int number);
 // in the file (styles, other sheets, layout) as it was, so spreadsheet programs open the result.
 class XlsxTemplateWriter {
 public:
+    // Cells of a block of rows, asked for while the file is written: row by row, left to right,
+    // each once. Values as setCell() takes them, except that an invalid QVariant leaves the cell as
+    // the template has it.
+    using CellSource = std::function<QVariant(int row, int column)>;
+
     // Throws WorkbookError when the template cannot be read.
     explicit XlsxTemplateWriter(const QString& templatePath);
     ~XlsxTemplateWriter();
@@ -90,11 +96,19 @@ public:
 
     // Text is written as text, numbers (int, qlonglong, double) as numbers. Throws WorkbookError
     // for an unknown sheet.
-    // Also: bool as TRUE/FALSE; QDate/QDateTime as the text "yyyy-MM-dd" / "yyyy-MM-dd HH:mm:ss";
-    // an invalid or null QVariant empties the cell. A new cell takes its row's or column's style,
-    // an existing one keeps its own. Text loses XML-illegal control characters and is cut at the
-    // 32767 characters a cell can hold. Rows and columns count from 1; others throw.
+    // Also: bool as TRUE/FALSE; QDate/QDateTime as a date, in the cell's format when that shows
+    // dates, else in a copy of it showing "yyyy-mm-dd" / "yyyy-mm-dd hh:mm:ss" (as text when the
+    // workbook has no formats to copy); a number into a cell formatted as text gets a copy of the
+    // format in General, so the cell counts as a number; an invalid or null QVariant empties the
+    // cell. A new cell takes its row's or column's format, an existing one keeps its own. Text
+    // loses XML-illegal control characters and is cut at the 32767 characters a cell can hold.
+    // Rows and columns count from 1; others throw.
     void setCell(const QString& sheetName, int row, int column, const QVariant& value);
+    // Rows firstRow .. firstRow + rowCount - 1, columns 1 .. columnCount of a sheet, taken from
+    // `cells` while save() writes the file, so that the rows never sit in memory as a document.
+    // They win over setCell() values in the same cells; a later block for the sheet replaces this
+    // one. Throws WorkbookError for an unknown sheet or a block that leaves the sheet.
+    void setRows(const QString& sheetName, int firstRow, int rowCount, int columnCount, CellSource cells);
     // Writes the filled workbook; throws WorkbookError on failure.
     void save(const QString& outputPath);
 

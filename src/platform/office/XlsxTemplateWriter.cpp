@@ -1,24 +1,17 @@
 #include "platform/office/MemoryWorkbook.h"
 #include "platform/office/Workbook.h"
+#include "platform/office/XlsxCellStyles.h"
 #include "platform/office/XlsxPackage.h"
+#include "platform/office/XlsxSheetStream.h"
+#include "platform/office/ZipWriter.h"
 
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
-#include <cerrno>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <map>
-#include <zip.h>
+#include <optional>
 
 namespace office {
 
 namespace {
-
-    // The longest text a spreadsheet cell holds; longer text would make the file unreadable.
-    constexpr qsizetype MaxCellText = 32767;
 
     struct StringWriter : pugi::xml_writer {
         QByteArray bytes;
@@ -28,42 +21,29 @@ namespace {
         }
     };
 
-    QByteArray serialize(const pugi::xml_document& document)
+    QByteArray serialize(const pugi::xml_node& node)
+    {
+        StringWriter writer;
+        node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+        return writer.bytes;
+    }
+
+    QByteArray serializeDocument(const pugi::xml_document& document)
     {
         StringWriter writer;
         document.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
         return writer.bytes;
     }
 
-    // XML 1.0 cannot carry most control characters; they are dropped from written text.
-    QString xmlSafe(const QString& text)
-    {
-        QString out;
-        out.reserve(std::min(text.size(), MaxCellText));
-        for (const QChar ch : text) {
-            const char16_t code = ch.unicode();
-            if (code < 0x20 && code != u'\t' && code != u'\n' && code != u'\r')
-                continue;
-            if (code == 0xFFFE || code == 0xFFFF)
-                continue;
-            out += ch;
-        }
-        if (out.size() > MaxCellText) {
-            out.truncate(MaxCellText);
-            if (out.back().isHighSurrogate())
-                out.chop(1);
-        }
-        return out;
-    }
-
-    QByteArray numberText(double value)
-    {
-        char buffer[64];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-        return QByteArray(buffer, result.ptr - buffer);
-    }
-
     QByteArray reference(int row, int column) { return (columnLetters(column) + QString::number(row)).toLatin1(); }
+
+    struct RowBlock {
+        int firstRow = 0;
+        int rowCount = 0;
+        int columnCount = 0;
+        XlsxTemplateWriter::CellSource cells;
+        int lastRow() const { return firstRow + rowCount - 1; }
+    };
 
     struct EditedSheet {
         pugi::xml_document document;
@@ -71,6 +51,7 @@ namespace {
         std::string prefix; // namespace prefix of the sheet's elements ("" or "x:")
         std::map<int, pugi::xml_node> rows;
         std::map<int, int> columnStyles; // column -> style of the template's <col> for it
+        std::optional<RowBlock> block;
         bool formulaReplaced = false;
         int lastRow = 0;
         int lastColumn = 0;
@@ -78,18 +59,45 @@ namespace {
         std::string name(const char* local) const { return prefix + local; }
     };
 
+    bool isCell(const pugi::xml_node& node)
+    {
+        return node.type() == pugi::node_element && std::strcmp(detail::localName(node), "c") == 0;
+    }
+
+    // The format a new cell in this row takes, as one typed into the template would: the row's
+    // when it sets one, else its column's.
+    int newCellStyle(const EditedSheet& sheet, const pugi::xml_node& row, int column)
+    {
+        if (row && row.attribute("customFormat").as_bool() && row.attribute("s"))
+            return row.attribute("s").as_int(0);
+        const auto style = sheet.columnStyles.find(column);
+        return style == sheet.columnStyles.end() ? 0 : style->second;
+    }
+
 } // namespace
 
 struct XlsxTemplateWriter::Impl {
     QString templatePath;
-    QByteArray templateBytes;
     std::unique_ptr<detail::ZipReader> zip;
     detail::WorkbookParts parts;
     std::map<QString, EditedSheet> edited; // by part path
+    std::unique_ptr<detail::XlsxCellStyles> styles;
 
     EditedSheet& sheetFor(const QString& sheetName);
+    detail::XlsxCellStyles& cellStyles();
     void setValue(EditedSheet& sheet, int row, int column, const QVariant& value);
+    ZipWriter::Producer rowStream(EditedSheet& sheet);
+    void putStyles(ZipWriter& package);
 };
+
+detail::XlsxCellStyles& XlsxTemplateWriter::Impl::cellStyles()
+{
+    if (!styles) {
+        const auto bytes = parts.stylesPath.isEmpty() ? std::nullopt : zip->read(parts.stylesPath);
+        styles = std::make_unique<detail::XlsxCellStyles>(bytes.value_or(QByteArray()), templatePath);
+    }
+    return *styles;
+}
 
 EditedSheet& XlsxTemplateWriter::Impl::sheetFor(const QString& sheetName)
 {
@@ -164,7 +172,7 @@ void XlsxTemplateWriter::Impl::setValue(EditedSheet& sheet, int row, int column,
     pugi::xml_node before;
     int columnNumber = 0;
     for (pugi::xml_node candidate = rowNode.first_child(); candidate; candidate = candidate.next_sibling()) {
-        if (candidate.type() != pugi::node_element || std::strcmp(detail::localName(candidate), "c") != 0)
+        if (!isCell(candidate))
             continue;
         int candidateRow = row;
         pugi::xml_attribute r = candidate.attribute("r");
@@ -187,14 +195,11 @@ void XlsxTemplateWriter::Impl::setValue(EditedSheet& sheet, int row, int column,
         cell = before ? rowNode.insert_child_before(sheet.name("c").c_str(), before)
                       : rowNode.append_child(sheet.name("c").c_str());
         cell.append_attribute("r").set_value(reference(row, column).constData());
-        // A new cell looks as one typed into the template would: row style, else column style.
-        if (rowNode.attribute("customFormat").as_bool() && rowNode.attribute("s"))
-            cell.append_attribute("s").set_value(rowNode.attribute("s").as_int(0));
-        else if (const auto style = sheet.columnStyles.find(column); style != sheet.columnStyles.end())
-            cell.append_attribute("s").set_value(style->second);
+        if (const int style = newCellStyle(sheet, rowNode, column))
+            cell.append_attribute("s").set_value(style);
     }
 
-    // Replace the value, keep the cell's style.
+    // Replace the value, keep the cell's format unless the value needs another.
     for (pugi::xml_node part = cell.first_child(); part;) {
         const pugi::xml_node next = part.next_sibling();
         if (std::strcmp(detail::localName(part), "f") == 0)
@@ -206,50 +211,35 @@ void XlsxTemplateWriter::Impl::setValue(EditedSheet& sheet, int row, int column,
     cell.remove_attribute("cm");
     cell.remove_attribute("vm");
 
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-        break;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        cell.append_child(sheet.name("v").c_str()).text().set(value.toString().toLatin1().constData());
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double number = value.toDouble();
-        if (std::isfinite(number)) {
-            cell.append_child(sheet.name("v").c_str()).text().set(numberText(number).constData());
-        } else {
-            cell.append_attribute("t").set_value("e");
-            cell.append_child(sheet.name("v").c_str()).text().set("#NUM!");
-        }
-        break;
+    const detail::CellValue cellValue = detail::cellValue(value, parts.date1904, cellStyles());
+    const int style = cell.attribute("s").as_int(0);
+    const int valueStyle = detail::styleFor(cellValue, style, cellStyles());
+    if (valueStyle != style) {
+        pugi::xml_attribute s = cell.attribute("s");
+        (s ? s : cell.append_attribute("s")).set_value(valueStyle);
     }
-    case QMetaType::Bool:
-        cell.append_attribute("t").set_value("b");
-        cell.append_child(sheet.name("v").c_str()).text().set(value.toBool() ? "1" : "0");
+    switch (cellValue.kind) {
+    case detail::CellValue::Kind::Empty:
         break;
-    default: {
-        if (value.isNull())
-            break;
-        QString text;
-        if (value.typeId() == QMetaType::QDateTime)
-            text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        else if (value.typeId() == QMetaType::QDate)
-            text = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-        else
-            text = value.toString();
-        text = xmlSafe(text);
+    case detail::CellValue::Kind::Number:
+    case detail::CellValue::Kind::Date:
+    case detail::CellValue::Kind::DateTime:
+        cell.append_child(sheet.name("v").c_str()).text().set(cellValue.bytes.constData());
+        break;
+    case detail::CellValue::Kind::Boolean:
+        cell.append_attribute("t").set_value("b");
+        cell.append_child(sheet.name("v").c_str()).text().set(cellValue.bytes.constData());
+        break;
+    case detail::CellValue::Kind::Error:
+        cell.append_attribute("t").set_value("e");
+        cell.append_child(sheet.name("v").c_str()).text().set(cellValue.bytes.constData());
+        break;
+    case detail::CellValue::Kind::Text: {
         cell.append_attribute("t").set_value("inlineStr");
         pugi::xml_node t = cell.append_child(sheet.name("is").c_str()).append_child(sheet.name("t").c_str());
-        if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace() || text.contains(QLatin1Char('\n'))))
+        if (cellValue.preserveSpace)
             t.append_attribute("xml:space").set_value("preserve");
-        t.text().set(text.toUtf8().constData());
+        t.text().set(cellValue.bytes.constData());
         break;
     }
     }
@@ -263,10 +253,6 @@ XlsxTemplateWriter::XlsxTemplateWriter(const QString& templatePath)
     m_impl->templatePath = templatePath;
     m_impl->zip = std::make_unique<detail::ZipReader>(templatePath);
     m_impl->parts = detail::readWorkbookParts(*m_impl->zip, templatePath);
-    QFile file(templatePath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw WorkbookError(QStringLiteral("无法打开文件：%1（%2）").arg(templatePath, file.errorString()));
-    m_impl->templateBytes = file.readAll();
 }
 
 XlsxTemplateWriter::~XlsxTemplateWriter() = default;
@@ -276,6 +262,21 @@ void XlsxTemplateWriter::setCell(const QString& sheetName, int row, int column, 
     if (row < 1 || row > detail::MaxRows || column < 1 || column > detail::MaxColumns)
         throw WorkbookError(QStringLiteral("单元格位置无效：第%1行第%2列").arg(row).arg(column));
     m_impl->setValue(m_impl->sheetFor(sheetName), row, column, value);
+}
+
+void XlsxTemplateWriter::setRows(
+    const QString& sheetName, int firstRow, int rowCount, int columnCount, CellSource cells)
+{
+    if (firstRow < 1 || rowCount < 0 || firstRow - 1 + qint64(rowCount) > detail::MaxRows || columnCount < 0
+        || columnCount > detail::MaxColumns)
+        throw WorkbookError(
+            QStringLiteral("单元格位置无效：第%1行起%2行，%3列").arg(firstRow).arg(rowCount).arg(columnCount));
+    EditedSheet& sheet = m_impl->sheetFor(sheetName);
+    sheet.block = RowBlock { firstRow, rowCount, columnCount, std::move(cells) };
+    if (rowCount > 0 && columnCount > 0) {
+        sheet.lastRow = std::max(sheet.lastRow, sheet.block->lastRow());
+        sheet.lastColumn = std::max(sheet.lastColumn, columnCount);
+    }
 }
 
 namespace {
@@ -305,6 +306,8 @@ namespace {
         // Cells written above or left of the old range widen it that way too; rows are kept in
         // the sheet's map, so the first one is known.
         firstRow = std::min(firstRow, sheet.rows.empty() ? firstRow : sheet.rows.begin()->first);
+        if (sheet.block && sheet.block->rowCount > 0 && sheet.block->columnCount > 0)
+            firstRow = std::min(firstRow, sheet.block->firstRow);
         const QByteArray widened = reference(firstRow, firstColumn) + ':' + reference(lastRow, lastColumn);
         pugi::xml_attribute attribute = dimension.attribute("ref");
         if (!attribute)
@@ -329,19 +332,114 @@ namespace {
                 root.remove_child(item);
             item = next;
         }
-        return serialize(document);
+        return serializeDocument(document);
     }
 
 } // namespace
 
+// Takes the template's rows out of the sheet document, so that the document itself is only what
+// comes before and after the rows, and hands the rows with the block to a stream that writes
+// them in sheet order.
+ZipWriter::Producer XlsxTemplateWriter::Impl::rowStream(EditedSheet& sheet)
+{
+    const RowBlock& block = *sheet.block;
+    auto stream = std::make_shared<detail::XlsxSheetStream>(sheet.prefix, parts.date1904, cellStyles());
+    for (const auto& [number, row] : sheet.rows) {
+        const bool inBlock = number >= block.firstRow && number <= block.lastRow() && block.columnCount > 0;
+        if (!inBlock) {
+            stream->addTemplateRow(number, serialize(row));
+            continue;
+        }
+        detail::XlsxSheetStream::TemplateRow merged;
+        for (pugi::xml_attribute attribute : row.attributes()) {
+            if (std::strcmp(attribute.name(), "r") != 0 && std::strcmp(attribute.name(), "spans") != 0)
+                merged.attributes += ' ' + QByteArray(attribute.name()) + "=\""
+                    + QString::fromUtf8(attribute.value()).toHtmlEscaped().toUtf8() + '"';
+        }
+        int column = 0;
+        for (pugi::xml_node cell = row.first_child(); cell; cell = cell.next_sibling()) {
+            if (!isCell(cell))
+                continue;
+            int cellRow = number;
+            pugi::xml_attribute r = cell.attribute("r");
+            if (!r || !detail::parseCellReference(r.value(), cellRow, column)) {
+                ++column;
+                (r ? r : cell.append_attribute("r")).set_value(reference(number, column).constData());
+            }
+            const bool hasFormula = bool(detail::child(cell, "f"));
+            if (hasFormula && column <= block.columnCount)
+                sheet.formulaReplaced = true; // a block value may land on it
+            merged.cells.push_back({ column, cell.attribute("s").as_int(0), serialize(cell) });
+        }
+        for (int c = 1; c <= block.columnCount; ++c)
+            merged.newCellStyles.push_back(newCellStyle(sheet, row, c));
+        stream->addMergedRow(number, std::move(merged));
+    }
+    for (const auto& [number, row] : sheet.rows)
+        sheet.sheetData.remove_child(row);
+    sheet.rows.clear();
+    static const char Marker[] = "quorvella rows";
+    sheet.sheetData.append_child(pugi::node_comment).set_value(Marker);
+    widenDimension(sheet);
+    const QByteArray document = serializeDocument(sheet.document);
+    const QByteArray marker = QByteArray("<!--") + Marker + "-->";
+    const qsizetype at = document.indexOf(marker);
+    std::vector<int> columnStyles;
+    for (int c = 1; c <= block.columnCount; ++c)
+        columnStyles.push_back(newCellStyle(sheet, pugi::xml_node(), c));
+    stream->setFrame(document.left(at), document.mid(at + marker.size()));
+    stream->setBlock(block.firstRow, block.rowCount, std::move(columnStyles), block.cells);
+    return [stream](char* buffer, qsizetype capacity) { return stream->read(buffer, capacity); };
+}
+
+// The styles part, with the formats the written values added. Streamed rows may still add
+// some while the package is written, so their styles part is a stream too, and it must come
+// after those sheets in the package: it is moved to the end when the template has it first.
+void XlsxTemplateWriter::Impl::putStyles(ZipWriter& package)
+{
+    int lastStreamed = -1;
+    for (const auto& [path, sheet] : edited) {
+        if (sheet.block)
+            lastStreamed = std::max(lastStreamed, package.position(path));
+    }
+    const QString& path = parts.stylesPath;
+    if (lastStreamed < 0) {
+        if (styles->changed())
+            package.setBytes(path, styles->bytes());
+        return;
+    }
+    if (package.position(path) < lastStreamed)
+        package.remove(path);
+    struct Pending {
+        QByteArray bytes;
+        qsizetype offset = -1;
+    };
+    auto pending = std::make_shared<Pending>();
+    detail::XlsxCellStyles* cellStyles = styles.get();
+    package.setStream(path, [pending, cellStyles](char* buffer, qsizetype capacity) {
+        if (pending->offset < 0) {
+            pending->bytes = cellStyles->bytes();
+            pending->offset = 0;
+        }
+        const qsizetype count = std::min(capacity, pending->bytes.size() - pending->offset);
+        std::memcpy(buffer, pending->bytes.constData() + pending->offset, size_t(count));
+        pending->offset += count;
+        return count;
+    });
+}
+
 void XlsxTemplateWriter::save(const QString& outputPath)
 {
     Impl& impl = *m_impl;
-    std::map<QString, QByteArray> replaced;
+    ZipWriter package(outputPath, impl.templatePath);
     bool dropCalcChain = false;
     for (auto& [path, sheet] : impl.edited) {
-        widenDimension(sheet);
-        replaced[path] = serialize(sheet.document);
+        if (sheet.block) {
+            package.setStream(path, impl.rowStream(sheet));
+        } else {
+            widenDimension(sheet);
+            package.setBytes(path, serializeDocument(sheet.document));
+        }
         dropCalcChain = dropCalcChain || sheet.formulaReplaced;
     }
     // A calculation chain that still lists a cell whose formula was overwritten makes Excel
@@ -351,51 +449,17 @@ void XlsxTemplateWriter::save(const QString& outputPath)
     if (dropCalcChain) {
         const QString contentTypes = QStringLiteral("[Content_Types].xml");
         if (const auto bytes = impl.zip->read(contentTypes))
-            replaced[contentTypes] = withoutEntry(*bytes, "Override", "PartName", QLatin1Char('/') + calcChain);
+            package.setBytes(
+                contentTypes, withoutEntry(*bytes, "Override", "PartName", QLatin1Char('/') + calcChain));
         if (const auto bytes = impl.zip->read(impl.parts.workbookRelsPath)) {
             const QString target = calcChain.mid(calcChain.lastIndexOf(QLatin1Char('/')) + 1);
-            replaced[impl.parts.workbookRelsPath] = withoutEntry(*bytes, "Relationship", "Target", target);
+            package.setBytes(impl.parts.workbookRelsPath, withoutEntry(*bytes, "Relationship", "Target", target));
         }
+        package.remove(calcChain);
     }
-
-    // Write beside the output first, so a failure never leaves half a file under its name.
-    const QString partial = outputPath + QStringLiteral(".part");
-    const auto fail = [&](const QString& reason) {
-        QFile::remove(partial);
-        return WorkbookError(QStringLiteral("无法保存文件：%1（%2）").arg(outputPath, reason));
-    };
-    {
-        QFile file(partial);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || file.write(impl.templateBytes) != impl.templateBytes.size())
-            throw fail(file.errorString());
-    }
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(partial).constData(), 0, &error);
-    if (!archive)
-        throw fail(QStringLiteral("zip"));
-    for (const auto& [path, bytes] : replaced) {
-        const zip_int64_t index = zip_name_locate(archive, path.toUtf8().constData(), ZIP_FL_ENC_GUESS);
-        zip_source_t* source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        if (index < 0 || !source || zip_file_replace(archive, zip_uint64_t(index), source, 0) != 0) {
-            if (source)
-                zip_source_free(source);
-            zip_discard(archive);
-            throw fail(QStringLiteral("zip"));
-        }
-    }
-    if (dropCalcChain) {
-        const zip_int64_t index = zip_name_locate(archive, calcChain.toUtf8().constData(), ZIP_FL_ENC_GUESS);
-        if (index >= 0)
-            zip_delete(archive, zip_uint64_t(index));
-    }
-    if (zip_close(archive) != 0) {
-        const QString reason = QString::fromUtf8(zip_strerror(archive));
-        zip_discard(archive);
-        throw fail(reason);
-    }
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(outputPath).constData()) != 0)
-        throw fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (impl.styles && impl.styles->canAddFormats())
+        impl.putStyles(package);
+    package.commit();
 }
 
 } // namespace office

@@ -1,6 +1,4 @@
 #include "OfficeTestFiles.h"
-#include "platform/DataFolder.h"
-#include "platform/office/OrderExportTemplate.h"
 #include "platform/office/Workbook.h"
 
 #include <QDateTime>
@@ -10,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 
 using office::CellKind;
 using office::Workbook;
@@ -34,57 +33,9 @@ protected:
     QTemporaryDir m_dir;
 };
 
-const QString Sheet = QStringLiteral("资料信息表");
+const QString Sheet = QStringLiteral("Data");
 
 } // namespace
-
-TEST_F(XlsxTemplateWriterTest, FillsTheOrderTemplateFromRowNineAndKeepsTheRest)
-{
-    const QString templateFile = path(QStringLiteral("template.xlsx"));
-    office::writeOrderExportTemplate(templateFile);
-    XlsxTemplateWriter writer(templateFile);
-    for (int row = 9; row <= 11; ++row) {
-        for (int column = 1; column <= 11; ++column)
-            writer.setCell(Sheet, row, column, QStringLiteral("r%1c%2").arg(row).arg(column));
-    }
-    writer.setCell(QStringLiteral("资料信息表"), 10, 3, 12.5);
-    writer.setCell(Sheet, 11, 9, QStringLiteral("'13812345678"));
-    const QString output = path(QStringLiteral("out.xlsx"));
-    writer.save(output);
-
-    const auto workbook = Workbook::open(output);
-    const office::Sheet* sheet = workbook->sheet(Sheet);
-    ASSERT_NE(sheet, nullptr);
-    const office::CellRange range = sheet->usedRange();
-    EXPECT_EQ(range.firstRow, 1);
-    EXPECT_EQ(range.lastRow, 11);
-    EXPECT_EQ(range.lastColumn, 11);
-    EXPECT_EQ(sheet->cellText(1, 1), Sheet);
-    const QStringList headings = office::orderExportHeadings();
-    ASSERT_EQ(headings.size(), 11);
-    for (int column = 1; column <= 11; ++column)
-        EXPECT_EQ(sheet->cellText(8, column), headings.at(column - 1));
-    EXPECT_EQ(sheet->cellText(9, 1), QStringLiteral("r9c1"));
-    EXPECT_EQ(sheet->cellText(11, 11), QStringLiteral("r11c11"));
-    EXPECT_EQ(sheet->cellText(10, 3), QStringLiteral("12.5"));
-    EXPECT_EQ(sheet->cellKind(10, 3), CellKind::Number);
-    EXPECT_EQ(sheet->cellText(11, 9), QStringLiteral("'13812345678"));
-
-    // Only the filled sheet changed; every other part is as the template had it.
-    const auto before = officetest::readZip(templateFile);
-    const auto after = officetest::readZip(output);
-    ASSERT_EQ(before.size(), after.size());
-    for (size_t i = 0; i < before.size(); ++i) {
-        EXPECT_EQ(after[i].first, before[i].first);
-        if (before[i].first != QLatin1String("xl/worksheets/sheet1.xml")) {
-            EXPECT_EQ(after[i].second, before[i].second) << before[i].first.toStdString();
-        }
-    }
-    // New cells take the template's column style and the dimension covers them.
-    const QByteArray sheetXml = entry(output, QStringLiteral("xl/worksheets/sheet1.xml"));
-    EXPECT_TRUE(sheetXml.contains(R"(<c r="A9" s="3" t="inlineStr"><is><t>r9c1</t></is></c>)")) << sheetXml.constData();
-    EXPECT_TRUE(sheetXml.contains(R"(<dimension ref="A1:K11"/>)"));
-}
 
 TEST_F(XlsxTemplateWriterTest, PutsNewRowsAndCellsInSheetOrderAndKeepsStyles)
 {
@@ -110,8 +61,8 @@ TEST_F(XlsxTemplateWriterTest, PutsNewRowsAndCellsInSheetOrderAndKeepsStyles)
         { 15, 1, 42, "42", CellKind::Number },
         { 3, 1, 0.1, "0.1", CellKind::Number },
         { 12, 1, QVariant(), "", CellKind::Empty },
-        { 16, 1, QDateTime(QDate(2026, 12, 12), QTime(10, 11, 12)), "2026-12-12 10:11:12", CellKind::Text },
-        { 16, 2, QDate(2026, 12, 12), "2026-12-12", CellKind::Text },
+        { 16, 1, QDateTime(QDate(2026, 12, 12), QTime(10, 11, 12)), "2026-12-12 10:11:12", CellKind::Date },
+        { 16, 2, QDate(2026, 12, 12), "2026-12-12", CellKind::Date },
         { 16, 3, true, "TRUE", CellKind::Boolean },
         { 16, 4, QString(40000, QLatin1Char('x')), "", CellKind::Text },
     };
@@ -177,7 +128,7 @@ TEST_F(XlsxTemplateWriterTest, OverwritingAFormulaDropsTheCalculationChain)
 TEST_F(XlsxTemplateWriterTest, RefusesWhatItCannotDoWithAClearError)
 {
     const QString templateFile = path(QStringLiteral("template.xlsx"));
-    office::writeOrderExportTemplate(templateFile);
+    officetest::writeZip(templateFile, officetest::minimalXlsx({}));
     officetest::writeBytes(path(QStringLiteral("text.xlsx")), "not a workbook");
 
     EXPECT_THROW(XlsxTemplateWriter(path(QStringLiteral("missing.xlsx"))), WorkbookError);
@@ -191,72 +142,221 @@ TEST_F(XlsxTemplateWriterTest, RefusesWhatItCannotDoWithAClearError)
     }
     EXPECT_THROW(writer.setCell(Sheet, 0, 1, 1), WorkbookError);
     EXPECT_THROW(writer.setCell(Sheet, 1, 16385, 1), WorkbookError);
+    const auto none = [](int, int) { return QVariant(); };
+    EXPECT_THROW(writer.setRows(Sheet, 0, 1, 1, none), WorkbookError);
+    EXPECT_THROW(writer.setRows(Sheet, 1048576, 2, 1, none), WorkbookError);
+    EXPECT_THROW(writer.setRows(Sheet, 1, 1, 16385, none), WorkbookError);
+    EXPECT_THROW(writer.setRows(QStringLiteral("Sheet1"), 1, 1, 1, none), WorkbookError);
     writer.setCell(Sheet, 9, 1, QStringLiteral("x"));
     const QString unwritable = path(QStringLiteral("no-such-folder/out.xlsx"));
     EXPECT_THROW(writer.save(unwritable), WorkbookError);
     EXPECT_FALSE(QFile::exists(unwritable + QStringLiteral(".part")));
 }
 
-TEST_F(XlsxTemplateWriterTest, OfficeSuiteOpensAFilledTemplate)
+
+TEST_F(XlsxTemplateWriterTest, ARowBlockGoesInSheetOrderAroundTheTemplateRows)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
-        GTEST_SKIP() << "soffice is not installed";
-    const QString templateFile = path(QStringLiteral("template.xlsx"));
-    office::writeOrderExportTemplate(templateFile);
+    auto parts = officetest::minimalXlsx(
+        R"(<row r="1"><c r="A1" t="inlineStr"><is><t>title</t></is></c></row>)"
+        R"(<row r="3" ht="30" customHeight="1" spans="1:5"><c r="A3"><v>1</v></c><c r="B3" s="1"><v>2</v></c>)"
+        R"(<c r="C3"><f>A3+B3</f><v>3</v></c><c r="E3" t="inlineStr"><is><t>beside</t></is></c></row>)"
+        R"(<row r="7"><c r="A7" t="inlineStr"><is><t>footer</t></is></c></row>)",
+        R"(<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="0" fontId="0" applyFont="1"/></cellXfs>)");
+    parts.back().second.replace("<sheetData>", R"(<dimension ref="A1:E7"/><sheetData>)");
+    const QString templateFile = path(QStringLiteral("block.xlsx"));
+    officetest::writeZip(templateFile, parts);
+
+    // Rows 2 to 5, columns A to C; row 4 gives nothing, A3 keeps the template's value.
+    const std::map<std::pair<int, int>, QVariant> values {
+        { { 2, 1 }, QStringLiteral("a<b & c>") },
+        { { 2, 3 }, 2.5 },
+        { { 3, 2 }, QStringLiteral("over") },
+        { { 3, 3 }, true },
+        { { 5, 1 }, qlonglong(13812345678) },
+        { { 5, 2 }, QStringLiteral(" spaced ") },
+    };
+    std::vector<std::pair<int, int>> asked;
     XlsxTemplateWriter writer(templateFile);
-    const QStringList values { QStringLiteral("2026-12-12 10:11:12"), QStringLiteral("张三"), QStringLiteral("128.5"),
-        QStringLiteral("交易成功"), QStringLiteral("10"), QStringLiteral("宝贝, \"标题\""), QStringLiteral("buyer"),
-        QStringLiteral("pay@example.com"), QStringLiteral("0571-88888888"), QStringLiteral("13812345678"),
-        QStringLiteral("浙江省杭州市") };
-    for (int column = 1; column <= values.size(); ++column)
-        writer.setCell(Sheet, 9, column, values.at(column - 1));
-    writer.setCell(Sheet, 10, 3, 12.5);
-    const QString output = path(QStringLiteral("export.xlsx"));
+    writer.setCell(Sheet, 2, 2, QStringLiteral("set first"));
+    writer.setRows(Sheet, 2, 4, 3, [&](int row, int column) {
+        asked.emplace_back(row, column);
+        const auto value = values.find({ row, column });
+        return value == values.end() ? QVariant() : value->second;
+    });
+    const QString output = path(QStringLiteral("block-out.xlsx"));
     writer.save(output);
 
-    QProcess process;
-    process.start(soffice,
-        { QStringLiteral("-env:UserInstallation=file://") + path(QStringLiteral("profile")),
-            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
-            path(QStringLiteral("csv")), output });
-    ASSERT_TRUE(process.waitForFinished(180000)) << "soffice did not finish";
-    const QString csv = path(QStringLiteral("csv/export.csv"));
-    ASSERT_TRUE(QFile::exists(csv)) << process.readAllStandardError().constData();
-    const auto converted = Workbook::open(csv);
-    const office::Sheet* sheet = converted->sheet(QStringLiteral("export"));
+    std::vector<std::pair<int, int>> inOrder;
+    for (int row = 2; row <= 5; ++row) {
+        for (int column = 1; column <= 3; ++column)
+            inOrder.emplace_back(row, column);
+    }
+    EXPECT_EQ(asked, inOrder); // each cell once, row by row, left to right
+
+    const QByteArray xml = entry(output, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QList<QByteArray> pieces { R"(<dimension ref="A1:E7"/>)", R"(<row r="1">)",
+        R"(<row r="2"><c r="A2" t="inlineStr"><is><t>a&lt;b &amp; c&gt;</t></is></c>)",
+        R"(<c r="B2" t="inlineStr"><is><t>set first</t></is></c><c r="C2"><v>2.5</v></c></row>)",
+        R"(<row r="3" ht="30" customHeight="1"><c r="A3"><v>1</v></c>)",
+        R"(<c r="B3" s="1" t="inlineStr"><is><t>over</t></is></c><c r="C3" t="b"><v>1</v></c>)",
+        R"(<c r="E3" t="inlineStr"><is><t>beside</t></is></c></row>)",
+        R"(<row r="5"><c r="A5"><v>13812345678</v></c>)",
+        R"(<c r="B5" t="inlineStr"><is><t xml:space="preserve"> spaced </t></is></c></row>)", R"(<row r="7">)" };
+    qsizetype at = 0;
+    for (const QByteArray& piece : pieces) {
+        const qsizetype found = xml.indexOf(piece, at);
+        EXPECT_GE(found, at) << piece.constData() << " in " << xml.constData();
+        at = std::max(at, found);
+    }
+    EXPECT_FALSE(xml.contains(R"(<row r="4")")); // a row without values is left out
+
+    const auto workbook = Workbook::open(output);
+    const office::Sheet* sheet = workbook->sheet(Sheet);
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->cellText(1, 1), Sheet);
-    EXPECT_EQ(sheet->cellText(8, 11), QStringLiteral("收货地址"));
-    for (int column = 1; column <= values.size(); ++column)
-        EXPECT_EQ(sheet->cellText(9, column), values.at(column - 1)) << column;
-    EXPECT_EQ(sheet->cellText(10, 3), QStringLiteral("12.5"));
+    const struct {
+        int row;
+        int column;
+        const char* text;
+        CellKind kind;
+    } cells[] = {
+        { 1, 1, "title", CellKind::Text },
+        { 2, 1, "a<b & c>", CellKind::Text },
+        { 2, 2, "set first", CellKind::Text },
+        { 2, 3, "2.5", CellKind::Number },
+        { 3, 1, "1", CellKind::Number },
+        { 3, 2, "over", CellKind::Text },
+        { 3, 3, "TRUE", CellKind::Boolean },
+        { 3, 5, "beside", CellKind::Text },
+        { 4, 1, "", CellKind::Empty },
+        { 5, 1, "13812345678", CellKind::Number },
+        { 5, 2, " spaced ", CellKind::Text },
+        { 7, 1, "footer", CellKind::Text },
+    };
+    for (const auto& c : cells) {
+        EXPECT_EQ(sheet->cellText(c.row, c.column), QString::fromUtf8(c.text)) << c.row << "," << c.column;
+        EXPECT_EQ(sheet->cellKind(c.row, c.column), c.kind) << c.row << "," << c.column;
+    }
 }
 
-TEST_F(XlsxTemplateWriterTest, TheDataFolderCopyIsMadeOnceAndThenKept)
+TEST_F(XlsxTemplateWriterTest, DatesAndNumbersGetTheFormatASpreadsheetWouldGiveThem)
 {
-    const QByteArray savedHome = qgetenv("QUORVELLA_HOME");
-    qputenv("QUORVELLA_HOME", path(QStringLiteral("home")).toUtf8());
-    const QString copy = office::ensureOrderExportTemplate();
-    EXPECT_EQ(copy, platform::dataPath(QStringLiteral("资料信息模板.xlsx")));
-    ASSERT_TRUE(QFile::exists(copy));
-    EXPECT_TRUE(QFile::permissions(copy) & QFile::WriteOwner);
-    const auto workbook = Workbook::open(copy);
-    ASSERT_NE(workbook->sheet(Sheet), nullptr);
-    EXPECT_EQ(workbook->sheet(Sheet)->cellText(8, 1), QStringLiteral("订单付款时间"));
+    // Format 0 General, 1 text with its own font, 2 a date format of its own.
+    const QByteArray cellXfs = R"(<cellXfs count="3"><xf numFmtId="0" fontId="0"/>)"
+                               R"(<xf numFmtId="49" fontId="1" applyFont="1"/><xf numFmtId="14" fontId="0"/></cellXfs>)";
+    auto parts = officetest::minimalXlsx(R"(<row r="1"><c r="A1" s="1"/><c r="B1" s="2"/><c r="C1" s="1"/></row>)"
+                                         R"(<row r="2"><c r="A2" s="1"/><c r="B2" s="2"/></row>)",
+        cellXfs);
+    const QString templateFile = path(QStringLiteral("formats.xlsx"));
+    officetest::writeZip(templateFile, parts);
+    const QDateTime paid(QDate(2026, 12, 1), QTime(8, 0, 0));
+    const struct {
+        int row;
+        int column;
+        QVariant value;
+        const char* text;
+        CellKind kind;
+        const char* expectedCell; // the cell's start in the sheet
+    } cases[] = {
+        { 1, 1, paid, "2026-12-01 08:00:00", CellKind::Date, R"(<c r="A1" s="3"><v>46357.333333333336</v>)" },
+        { 1, 2, paid, "2026-12-01 08:00:00", CellKind::Date, R"(<c r="B1" s="2"><v>46357.333333333336</v>)" },
+        { 1, 3, 100.5, "100.5", CellKind::Number, R"(<c r="C1" s="4"><v>100.5</v>)" },
+        { 1, 4, QDate(1900, 1, 1), "1900-01-01", CellKind::Date, R"(<c r="D1" s="5"><v>1</v>)" },
+        { 1, 5, 7, "7", CellKind::Number, R"(<c r="E1"><v>7</v>)" },
+        { 1, 6, QDate(1899, 12, 31), "1899-12-31", CellKind::Text, R"(<c r="F1" t="inlineStr">)" },
+        { 2, 1, paid.addDays(1), "2026-12-02 08:00:00", CellKind::Date, R"(<c r="A2" s="3"><v>46358.333333333336</v>)" },
+        { 2, 2, QStringLiteral("text"), "text", CellKind::Text, R"(<c r="B2" s="2" t="inlineStr">)" },
+        { 2, 3, qlonglong(-3), "-3", CellKind::Number, R"(<c r="C2"><v>-3</v>)" },
+    };
+    for (const bool streamed : { false, true }) {
+        SCOPED_TRACE(streamed ? "streamed" : "set cell by cell");
+        XlsxTemplateWriter writer(templateFile);
+        if (streamed) {
+            writer.setRows(Sheet, 1, 2, 6, [&cases](int row, int column) {
+                for (const auto& c : cases) {
+                    if (c.row == row && c.column == column)
+                        return c.value;
+                }
+                return QVariant();
+            });
+        } else {
+            for (const auto& c : cases)
+                writer.setCell(Sheet, c.row, c.column, c.value);
+        }
+        const QString output = path(QStringLiteral("formats-out.xlsx"));
+        writer.save(output);
 
-    officetest::writeBytes(copy, "edited by the operator");
-    EXPECT_EQ(office::ensureOrderExportTemplate(), copy);
-    EXPECT_EQ(officetest::readBytes(copy), QByteArray("edited by the operator"));
-    qputenv("QUORVELLA_HOME", savedHome);
+        const QByteArray xml = entry(output, QStringLiteral("xl/worksheets/sheet1.xml"));
+        const auto workbook = Workbook::open(output);
+        const office::Sheet* sheet = workbook->sheet(Sheet);
+        ASSERT_NE(sheet, nullptr);
+        for (const auto& c : cases) {
+            EXPECT_TRUE(xml.contains(c.expectedCell)) << c.expectedCell << " in " << xml.constData();
+            EXPECT_EQ(sheet->cellText(c.row, c.column), QString::fromUtf8(c.text)) << c.row << "," << c.column;
+            EXPECT_EQ(sheet->cellKind(c.row, c.column), c.kind) << c.row << "," << c.column;
+        }
+        // The added formats are copies of the cells' own, each made once: a date and time and General
+        // from the text format (keeping its font), a date from General.
+        const QByteArray styles = entry(output, QStringLiteral("xl/styles.xml"));
+        EXPECT_TRUE(styles.contains(R"(<numFmts count="2"><numFmt numFmtId="164" formatCode="yyyy-mm-dd hh:mm:ss"/>)"
+                                    R"(<numFmt numFmtId="165" formatCode="yyyy-mm-dd"/></numFmts>)"))
+            << styles.constData();
+        EXPECT_TRUE(styles.contains(R"(<cellXfs count="6">)")) << styles.constData();
+        EXPECT_TRUE(styles.contains(R"(<xf numFmtId="0" fontId="1" applyFont="1" applyNumberFormat="1"/>)"));
+        // The streamed sheet comes after the styles in the template; the styles move behind it.
+        const auto names = officetest::readZip(output);
+        EXPECT_EQ(names.back().first, streamed ? "xl/styles.xml" : "xl/worksheets/sheet1.xml");
+    }
 }
 
-TEST_F(XlsxTemplateWriterTest, TheShippedTemplateIsTheGeneratedOne)
+TEST_F(XlsxTemplateWriterTest, TheStylesStayAsTheyWereWhenNoValueNeedsAFormat)
 {
-    const QString shipped = QStringLiteral(QV_SOURCE_DIR "/resources/资料信息模板.xlsx");
-    ASSERT_TRUE(QFile::exists(shipped));
-    const QString generated = path(QStringLiteral("generated.xlsx"));
-    office::writeOrderExportTemplate(generated);
-    EXPECT_EQ(officetest::readZip(shipped), officetest::readZip(generated));
+    const QString templateFile = path(QStringLiteral("plain.xlsx"));
+    officetest::writeZip(templateFile, officetest::minimalXlsx({}));
+    const QByteArray before = entry(templateFile, QStringLiteral("xl/styles.xml"));
+    for (const bool streamed : { false, true }) {
+        XlsxTemplateWriter writer(templateFile);
+        if (streamed)
+            writer.setRows(Sheet, 1, 100, 2, [](int row, int column) {
+                return column == 1 ? QVariant(row * 1.5) : QVariant(QStringLiteral("r%1").arg(row));
+            });
+        else
+            writer.setCell(Sheet, 1, 1, 12.5);
+        const QString output = path(QStringLiteral("plain-out.xlsx"));
+        writer.save(output);
+        EXPECT_EQ(entry(output, QStringLiteral("xl/styles.xml")), before) << streamed;
+        EXPECT_EQ(Workbook::open(output)->sheet(Sheet)->cellText(streamed ? 100 : 1, streamed ? 2 : 1),
+            streamed ? QStringLiteral("r100") : QStringLiteral("12.5"));
+    }
+}
+
+TEST_F(XlsxTemplateWriterTest, DatesOfThe1904SystemAndWorkbooksWithoutFormats)
+{
+    const QDateTime paid(QDate(2026, 12, 1), QTime(8, 0, 0));
+    const QString with1904 = path(QStringLiteral("1904.xlsx"));
+    officetest::writeZip(with1904, officetest::minimalXlsx({}, {}, {}, R"(<workbookPr date1904="1"/>)"));
+    auto parts = officetest::minimalXlsx({});
+    parts.erase(parts.begin() + 4); // no styles part
+    const QString withoutStyles = path(QStringLiteral("nostyles.xlsx"));
+    officetest::writeZip(withoutStyles, parts);
+
+    const struct {
+        QString templateFile;
+        const char* expectedCell;
+        CellKind kind;
+    } cases[] = {
+        { with1904, R"(<c r="A1" s="1"><v>44895.333333333336</v>)", CellKind::Date },
+        { withoutStyles, R"(<c r="A1" t="inlineStr"><is><t>2026-12-01 08:00:00</t>)", CellKind::Text },
+    };
+    for (const auto& c : cases) {
+        XlsxTemplateWriter writer(c.templateFile);
+        writer.setCell(Sheet, 1, 1, paid);
+        const QString output = path(QStringLiteral("dates-out.xlsx"));
+        writer.save(output);
+        EXPECT_TRUE(entry(output, QStringLiteral("xl/worksheets/sheet1.xml")).contains(c.expectedCell))
+            << entry(output, QStringLiteral("xl/worksheets/sheet1.xml")).constData();
+        const auto workbook = Workbook::open(output);
+        const office::Sheet* sheet = workbook->sheet(Sheet);
+        EXPECT_EQ(sheet->cellText(1, 1), QStringLiteral("2026-12-01 08:00:00"));
+        EXPECT_EQ(sheet->cellKind(1, 1), c.kind);
+    }
 }

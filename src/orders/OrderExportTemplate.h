@@ -1,12 +1,14 @@
 #pragma once
 
 // The order export template: a workbook whose sheet "资料信息表" carries a title and the column
-// headings in rows 1 to 8; the export writes its orders from row 9 on, one column per field.
+// headings in rows 1 to 8; the export writes its orders from row 9 on, one column per field. Its
+// payment-time column shows dates with their time, its amount and postage columns numbers in
+// General, every other column text.
 
 #include <QString>
 #include <QStringList>
 
-namespace office {
+namespace orders {
 
 inline const QString OrderExportTemplateName = QStringLiteral("资料信息模板.xlsx");
 inline const QString OrderExportWorkingCopyName = QStringLiteral("temp.xlsx");
@@ -24,4 +26,4 @@ void writeOrderExportTemplate(const QString& path);
 // Returns its path; throws WorkbookError when it cannot be made.
 QString ensureOrderExportTemplate();
 
-} // namespace office
+} // namespace orders

@@ -1,14 +1,14 @@
-#include "platform/office/OrderExportTemplate.h"
+#include "orders/OrderExportTemplate.h"
 
 #include "platform/DataFolder.h"
 #include "platform/office/Workbook.h"
+#include "platform/office/ZipWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <vector>
-#include <zip.h>
 
-namespace office {
+namespace orders {
 
 namespace {
 
@@ -16,6 +16,13 @@ namespace {
     const QByteArray MainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
     QByteArray escaped(const QString& text) { return text.toHtmlEscaped().toUtf8(); }
+
+    // Styles of the cells (see styles()).
+    constexpr int TitleStyle = 1;
+    constexpr int HeadingStyle = 2;
+    constexpr int TextStyle = 3;
+    constexpr int DateTimeStyle = 4;
+    constexpr int NumberStyle = 5;
 
     QByteArray contentTypes()
     {
@@ -60,13 +67,15 @@ namespace {
             + Relationships + R"(/styles" Target="styles.xml"/></Relationships>)";
     }
 
-    // Style 1: the title; style 2: a column heading; style 3: a data cell.
+    // Style 1: the title; style 2: a column heading; styles 3 to 5: a data cell holding text, a
+    // date and time, a number.
     QByteArray styles()
     {
         return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
                "\n<styleSheet xmlns=\""
             + MainNamespace
-            + R"("><fonts count="3">)"
+            + R"("><numFmts count="1"><numFmt numFmtId="164" formatCode="yyyy-mm-dd hh:mm:ss"/></numFmts>)"
+              R"(<fonts count="3">)"
               R"(<font><sz val="11"/><name val="宋体"/><charset val="134"/></font>)"
               R"(<font><b/><sz val="18"/><name val="黑体"/><charset val="134"/></font>)"
               R"(<font><b/><sz val="11"/><name val="宋体"/><charset val="134"/></font>)"
@@ -77,12 +86,14 @@ namespace {
               R"(<border><left style="thin"><color auto="1"/></left><right style="thin"><color auto="1"/></right>)"
               R"(<top style="thin"><color auto="1"/></top><bottom style="thin"><color auto="1"/></bottom><diagonal/></border>)"
               R"(</borders><cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
-              R"(<cellXfs count="4"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
+              R"(<cellXfs count="6"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
               R"(<xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1" applyAlignment="1">)"
               R"(<alignment horizontal="center" vertical="center"/></xf>)"
               R"(<xf numFmtId="0" fontId="2" fillId="2" borderId="1" xfId="0" applyFont="1" applyFill="1" applyBorder="1" applyAlignment="1">)"
               R"(<alignment horizontal="center" vertical="center"/></xf>)"
               R"(<xf numFmtId="49" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)"
+              R"(<xf numFmtId="164" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)"
+              R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)"
               R"(</cellXfs><cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
               R"(</styleSheet>)";
     }
@@ -92,20 +103,24 @@ namespace {
         // Column widths in characters, A to K.
         const int widths[] = { 20, 12, 10, 12, 10, 36, 16, 22, 15, 15, 48 };
         QByteArray columns = "<cols>";
+        // The payment time is a date, amount and postage are numbers that add up; the other
+        // columns default to text, so values typed later keep their leading zeros.
+        const int columnStyles[] = { DateTimeStyle, TextStyle, NumberStyle, TextStyle, NumberStyle, TextStyle, TextStyle,
+            TextStyle, TextStyle, TextStyle, TextStyle };
         for (int i = 0; i < 11; ++i) {
-            // Data columns default to text, so values typed later keep their leading zeros.
-            columns += QStringLiteral(R"(<col min="%1" max="%1" width="%2" style="3" customWidth="1"/>)")
+            columns += QStringLiteral(R"(<col min="%1" max="%1" width="%2" style="%3" customWidth="1"/>)")
                            .arg(i + 1)
                            .arg(widths[i])
+                           .arg(columnStyles[i])
                            .toUtf8();
         }
         columns += "</cols>";
-        const QString lastColumn = columnLetters(11);
+        const QString lastColumn = office::columnLetters(11);
         QByteArray headings = R"(<row r="8" ht="20" customHeight="1">)";
         const QStringList names = orderExportHeadings();
         for (int i = 0; i < names.size(); ++i) {
-            headings += R"(<c r=")" + (columnLetters(i + 1) + QStringLiteral("8")).toLatin1()
-                + R"(" s="2" t="inlineStr"><is><t>)" + escaped(names.at(i)) + "</t></is></c>";
+            headings += R"(<c r=")" + (office::columnLetters(i + 1) + QStringLiteral("8")).toLatin1()
+                + R"(" s=")" + QByteArray::number(HeadingStyle) + R"(" t="inlineStr"><is><t>)" + escaped(names.at(i)) + "</t></is></c>";
         }
         headings += "</row>";
         return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
@@ -116,7 +131,8 @@ namespace {
               R"(<pane ySplit="8" topLeftCell="A9" activePane="bottomLeft" state="frozen"/>)"
               R"(<selection pane="bottomLeft" activeCell="A9" sqref="A9"/></sheetView></sheetViews>)"
               R"(<sheetFormatPr defaultRowHeight="14.25"/>)"
-            + columns + R"(<sheetData><row r="1" ht="24" customHeight="1"><c r="A1" s="1" t="inlineStr"><is><t>)"
+            + columns + R"(<sheetData><row r="1" ht="24" customHeight="1"><c r="A1" s=")" + QByteArray::number(TitleStyle)
+            + R"(" t="inlineStr"><is><t>)"
             + escaped(OrderExportSheetName) + "</t></is></c></row>" + headings
             + R"(</sheetData><mergeCells count="1"><mergeCell ref="A1:)" + lastColumn.toLatin1()
             + R"(7"/></mergeCells><pageMargins left="0.5" right="0.5" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)"
@@ -144,36 +160,22 @@ QStringList orderExportHeadings()
 
 void writeOrderExportTemplate(const QString& path)
 {
-    const std::vector<std::pair<const char*, QByteArray>> parts {
-        { "[Content_Types].xml", contentTypes() },
-        { "_rels/.rels", rootRelationships() },
-        { "xl/workbook.xml", workbook() },
-        { "xl/_rels/workbook.xml.rels", workbookRelationships() },
-        { "xl/styles.xml", styles() },
-        { "xl/worksheets/sheet1.xml", sheet() },
+    // The styles come after the sheet, so that an export that adds a format to them can still
+    // write them in their place (see office::XlsxTemplateWriter).
+    const std::vector<std::pair<QString, QByteArray>> parts {
+        { QStringLiteral("[Content_Types].xml"), contentTypes() },
+        { QStringLiteral("_rels/.rels"), rootRelationships() },
+        { QStringLiteral("xl/workbook.xml"), workbook() },
+        { QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRelationships() },
+        { QStringLiteral("xl/worksheets/sheet1.xml"), sheet() },
+        { QStringLiteral("xl/styles.xml"), styles() },
     };
-    const auto fail = [&] { return WorkbookError(QStringLiteral("无法生成模板文件：%1").arg(path)); };
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive)
-        throw fail();
+    office::ZipWriter package(path);
     // A fixed time stamp keeps the generated file the same from one build to the next.
-    const time_t stamp = 1796947200; // 2026-12-12 00:00 UTC
-    for (const auto& [name, bytes] : parts) {
-        zip_source_t* source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        const zip_int64_t index = source ? zip_file_add(archive, name, source, ZIP_FL_OVERWRITE) : -1;
-        if (index < 0) {
-            if (source)
-                zip_source_free(source);
-            zip_discard(archive);
-            throw fail();
-        }
-        zip_file_set_mtime(archive, zip_uint64_t(index), stamp, 0);
-    }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        throw fail();
-    }
+    package.setModificationTime(1796947200); // 2026-12-12 00:00 UTC
+    for (const auto& [name, bytes] : parts)
+        package.setBytes(name, bytes);
+    package.commit();
 }
 
 QString ensureOrderExportTemplate()
@@ -184,7 +186,7 @@ QString ensureOrderExportTemplate()
     const QString shipped = platform::resourcePath(OrderExportTemplateName);
     if (QFileInfo::exists(shipped)) {
         if (!QFile::copy(shipped, path))
-            throw WorkbookError(QStringLiteral("无法复制模板文件：%1").arg(shipped));
+            throw office::WorkbookError(QStringLiteral("无法复制模板文件：%1").arg(shipped));
         // An installed template is read-only; the operator's copy must be editable.
         QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner | QFile::ReadOwner);
         return path;
@@ -193,4 +195,4 @@ QString ensureOrderExportTemplate()
     return path;
 }
 
-} // namespace office
+} // namespace orders
