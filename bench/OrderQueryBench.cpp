@@ -1,5 +1,6 @@
 // Querying and listing 100,000 orders: the query alone, and the order query window's whole
-// 条件查询 click (query, totals, filling the grid, one redraw).
+// 条件查询 click (query, totals, filling the grid, one redraw); exporting them to the workbook
+// template, with openpyxl writing the same rows as an anchor.
 
 #include "orders/Frm_ChaXdata.h"
 #include "orders/OrderExport.h"
@@ -12,12 +13,16 @@
 #include "shell/SystemSchema.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -122,16 +127,74 @@ void BM_OrderQueryWindowFill(benchmark::State& state)
 }
 BENCHMARK(BM_OrderQueryWindowFill)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The Excel export of all 100,000 listed orders into the working copy of the template.
+// Resident memory of this process from /proc/self/status ("VmRSS", "VmHWM"), in MiB; 0 when it
+// cannot be read.
+double residentMiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(field) + ':'))
+            return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Starts the peak ("VmHWM") afresh from what is resident now, so the peak that follows is the
+// export's own.
+void resetPeakResident()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
+
+// The Excel export of all 100,000 listed orders into the working copy of the template. Reported
+// beside the time: what was resident before the export (the window and its grid of 100,000 rows)
+// and the peak while it ran.
 void BM_ExportOrders(benchmark::State& state)
 {
     ensureOrders();
     orders::Frm_ChaXdata window;
     window.XPRadioButton1[int(orders::QueryPeriod::All)]->click();
     window.Comd_ChaX->click();
+    const double before = residentMiB("VmRSS");
+    resetPeakResident();
     for (auto _ : state)
         benchmark::DoNotOptimize(orders::exportOrderGrid(window.MSFGrid1->grid()));
+    state.counters["rss_before_MiB"] = before;
+    state.counters["rss_peak_MiB"] = residentMiB("VmHWM");
+    state.counters["file_KiB"] = double(QFileInfo(orders::exportWorkingCopyPath()).size()) / 1024.0;
 }
 BENCHMARK(BM_ExportOrders)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The anchor: openpyxl (Debian's python3-openpyxl, streaming mode) writing the same 100,000 rows,
+// timed by the script itself without Python's start. Skipped when Debian's Python or openpyxl is
+// missing.
+void BM_ExportOrdersOpenpyxlAnchor(benchmark::State& state)
+{
+    const QString python = QStringLiteral("/usr/bin/python3");
+    const QString script = QStringLiteral(QV_SOURCE_DIR "/bench/openpyxl_export.py");
+    QTemporaryDir folder;
+    for (auto _ : state) {
+        QProcess run;
+        run.start(python, { script, folder.filePath(QStringLiteral("openpyxl.xlsx")), QString::number(OrderCount) });
+        if (!run.waitForFinished(600000) || run.exitCode() != 0) {
+            state.SkipWithError("openpyxl is not available");
+            return;
+        }
+        // "seconds=9.553 peak_kb=32420"
+        const QList<QByteArray> fields = run.readAllStandardOutput().trimmed().split(' ');
+        if (fields.size() != 2) {
+            state.SkipWithError("unexpected output of the openpyxl script");
+            return;
+        }
+        state.SetIterationTime(fields[0].mid(8).toDouble());
+        state.counters["rss_peak_MiB"] = fields[1].mid(8).toDouble() / 1024.0;
+        state.counters["file_KiB"] = double(QFileInfo(folder.filePath(QStringLiteral("openpyxl.xlsx"))).size()) / 1024.0;
+    }
+}
+BENCHMARK(BM_ExportOrdersOpenpyxlAnchor)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 } // namespace
