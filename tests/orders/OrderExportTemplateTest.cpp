@@ -21,15 +21,6 @@ class OrderExportTemplateTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    QByteArray entry(const QString& zipPath, const QString& name) const
-    {
-        for (const auto& [entryName, bytes] : officetest::readZip(zipPath)) {
-            if (entryName == name)
-                return bytes;
-        }
-        return {};
-    }
-
     QTemporaryDir m_dir;
 };
 
@@ -84,7 +75,7 @@ TEST_F(OrderExportTemplateTest, FillsTheOrderTemplateFromRowNineAndKeepsTheRest)
         }
     }
     // New cells take the template's column style and the dimension covers them.
-    const QByteArray sheetXml = entry(output, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QByteArray sheetXml = officetest::zipEntry(output, QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(sheetXml.contains(R"(<c r="B9" s="3" t="inlineStr"><is><t>r9c2</t></is></c>)")) << sheetXml.constData();
     EXPECT_TRUE(sheetXml.contains(R"(<c r="C10" s="5"><v>12.5</v></c>)")) << sheetXml.constData();
     EXPECT_TRUE(sheetXml.contains(R"(<c r="A12" s="4"><v>46357.333333333336</v></c>)")) << sheetXml.constData();

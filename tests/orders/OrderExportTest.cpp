@@ -142,29 +142,21 @@ TEST_F(OrderExportTest, TimesAreDatesAndAmountsAreNumbers)
     const office::Sheet* sheet = workbook->sheet(orders::OrderExportSheetName);
     ASSERT_NE(sheet, nullptr);
     using office::CellKind;
-    const struct {
-        int row;
-        int column;
-        const char* text;
-        CellKind kind;
-    } cells[] = {
-        { 9, 1, "2026-12-01 08:00:00", CellKind::Date },
-        { 9, 2, "张三", CellKind::Text },
-        { 9, 3, "100.5", CellKind::Number },
-        { 9, 5, "10", CellKind::Number },
-        { 9, 9, "010-1234567", CellKind::Text },
-        { 9, 10, "13800138000", CellKind::Text }, // a mobile number is no amount
-        { 10, 1, "2026-02-30 10:45:00", CellKind::Text }, // no such day: the text as it was
-        { 10, 3, "abc", CellKind::Text }, // no number: the text as it was
-        { 10, 5, "", CellKind::Empty },
-        { 11, 1, "", CellKind::Empty },
-        { 11, 3, "-3", CellKind::Number },
-        { 11, 5, "100", CellKind::Number },
-    };
-    for (const auto& c : cells) {
-        EXPECT_EQ(sheet->cellText(c.row, c.column), QString::fromUtf8(c.text)) << c.row << "," << c.column;
-        EXPECT_EQ(sheet->cellKind(c.row, c.column), c.kind) << c.row << "," << c.column;
-    }
+    officetest::expectCells(*sheet,
+        {
+            { 9, 1, "2026-12-01 08:00:00", CellKind::Date },
+            { 9, 2, "张三", CellKind::Text },
+            { 9, 3, "100.5", CellKind::Number },
+            { 9, 5, "10", CellKind::Number },
+            { 9, 9, "010-1234567", CellKind::Text },
+            { 9, 10, "13800138000", CellKind::Text }, // a mobile number is no amount
+            { 10, 1, "2026-02-30 10:45:00", CellKind::Text }, // no such day: the text as it was
+            { 10, 3, "abc", CellKind::Text }, // no number: the text as it was
+            { 10, 5, "", CellKind::Empty },
+            { 11, 1, "", CellKind::Empty },
+            { 11, 3, "-3", CellKind::Number },
+            { 11, 5, "100", CellKind::Number },
+        });
 }
 
 // LibreOffice reads the working copy as a spreadsheet program would show it, and a sum over the

@@ -64,6 +64,18 @@ namespace {
         return node.type() == pugi::node_element && std::strcmp(detail::localName(node), "c") == 0;
     }
 
+    // The column of a cell in a row. A cell without a reference stands in the column after the
+    // cell before it, and is given that reference, so that cells added beside it keep it in place.
+    int cellColumn(pugi::xml_node cell, int row, int previousColumn)
+    {
+        int cellRow = row, column = 0;
+        pugi::xml_attribute r = cell.attribute("r");
+        if (r && detail::parseCellReference(r.value(), cellRow, column))
+            return column;
+        (r ? r : cell.append_attribute("r")).set_value(reference(row, previousColumn + 1).constData());
+        return previousColumn + 1;
+    }
+
     // The format a new cell in this row takes, as one typed into the template would: the row's
     // when it sets one, else its column's.
     int newCellStyle(const EditedSheet& sheet, const pugi::xml_node& row, int column)
@@ -174,14 +186,7 @@ void XlsxTemplateWriter::Impl::setValue(EditedSheet& sheet, int row, int column,
     for (pugi::xml_node candidate = rowNode.first_child(); candidate; candidate = candidate.next_sibling()) {
         if (!isCell(candidate))
             continue;
-        int candidateRow = row;
-        pugi::xml_attribute r = candidate.attribute("r");
-        if (!r || !detail::parseCellReference(r.value(), candidateRow, columnNumber)) {
-            ++columnNumber;
-            if (!r)
-                r = candidate.append_attribute("r");
-            r.set_value(reference(row, columnNumber).constData());
-        }
+        columnNumber = cellColumn(candidate, row, columnNumber);
         if (columnNumber == column) {
             cell = candidate;
             break;
@@ -360,12 +365,7 @@ ZipWriter::Producer XlsxTemplateWriter::Impl::rowStream(EditedSheet& sheet)
         for (pugi::xml_node cell = row.first_child(); cell; cell = cell.next_sibling()) {
             if (!isCell(cell))
                 continue;
-            int cellRow = number;
-            pugi::xml_attribute r = cell.attribute("r");
-            if (!r || !detail::parseCellReference(r.value(), cellRow, column)) {
-                ++column;
-                (r ? r : cell.append_attribute("r")).set_value(reference(number, column).constData());
-            }
+            column = cellColumn(cell, number, column);
             const bool hasFormula = bool(detail::child(cell, "f"));
             if (hasFormula && column <= block.columnCount)
                 sheet.formulaReplaced = true; // a block value may land on it

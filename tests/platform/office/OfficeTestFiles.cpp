@@ -113,6 +113,33 @@ std::vector<std::pair<QString, QByteArray>> readZip(const QString& path)
     return entries;
 }
 
+QByteArray zipEntry(const QString& path, const QString& name)
+{
+    for (const auto& [entryName, bytes] : readZip(path)) {
+        if (entryName == name)
+            return bytes;
+    }
+    return {};
+}
+
+void expectCells(const office::Sheet& sheet, std::initializer_list<ExpectedCell> cells)
+{
+    for (const ExpectedCell& cell : cells) {
+        EXPECT_EQ(sheet.cellText(cell.row, cell.column), QString::fromUtf8(cell.text)) << cell.row << "," << cell.column;
+        EXPECT_EQ(sheet.cellKind(cell.row, cell.column), cell.kind) << cell.row << "," << cell.column;
+    }
+}
+
+void expectInOrder(const QByteArray& text, const QList<QByteArray>& pieces)
+{
+    qsizetype at = 0;
+    for (const QByteArray& piece : pieces) {
+        const qsizetype found = text.indexOf(piece, at);
+        EXPECT_GE(found, at) << piece.constData() << " in " << text.constData();
+        at = std::max(at, found);
+    }
+}
+
 QString fixturePath(const QString& name) { return QStringLiteral(QV_SOURCE_DIR "/tests/platform/fixtures/") + name; }
 
 } // namespace officetest

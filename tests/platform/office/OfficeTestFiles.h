@@ -3,8 +3,12 @@
 // Small files for the workbook tests: zip packages assembled part by part, so a test can make an
 // .xlsx with exactly the XML it needs (or a broken one), and raw byte files.
 
+#include "platform/office/Workbook.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -24,6 +28,19 @@ Parts minimalXlsx(const QByteArray& sheetData, const QByteArray& cellXfs = {}, c
 
 // The entries of a zip as name -> bytes, for comparing packages.
 std::vector<std::pair<QString, QByteArray>> readZip(const QString& path);
+// One entry's bytes; null when the zip has no such entry.
+QByteArray zipEntry(const QString& path, const QString& name);
+
+// A cell as a test expects to read it back: its displayed text and its kind.
+struct ExpectedCell {
+    int row;
+    int column;
+    const char* text;
+    office::CellKind kind;
+};
+void expectCells(const office::Sheet& sheet, std::initializer_list<ExpectedCell> cells);
+// Each piece stands in the text, after the one before it.
+void expectInOrder(const QByteArray& text, const QList<QByteArray>& pieces);
 
 QString fixturePath(const QString& name);
 

@@ -21,15 +21,6 @@ class XlsxTemplateWriterTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    QByteArray entry(const QString& zipPath, const QString& name) const
-    {
-        for (const auto& [entryName, bytes] : officetest::readZip(zipPath)) {
-            if (entryName == name)
-                return bytes;
-        }
-        return {};
-    }
-
     QTemporaryDir m_dir;
 };
 
@@ -71,16 +62,11 @@ TEST_F(XlsxTemplateWriterTest, PutsNewRowsAndCellsInSheetOrderAndKeepsStyles)
     const QString output = path(QStringLiteral("order-out.xlsx"));
     writer.save(output);
 
-    const QByteArray xml = entry(output, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QByteArray xml = officetest::zipEntry(output, QStringLiteral("xl/worksheets/sheet1.xml"));
     const QList<QByteArray> inOrder { R"(<row r="3">)", R"(<row r="9">)", R"(r="A9")",
         R"(<c r="C9" s="1" t="inlineStr">)", R"(r="E9")", R"(<row r="10">)", R"(<row r="12">)", R"(r="A12")",
         R"(r="B12")", R"(r="C12")", R"(<row r="15">)" };
-    qsizetype at = 0;
-    for (const QByteArray& piece : inOrder) {
-        const qsizetype found = xml.indexOf(piece, at);
-        EXPECT_GE(found, at) << piece.constData() << " in " << xml.constData();
-        at = std::max(at, found);
-    }
+    officetest::expectInOrder(xml, inOrder);
     EXPECT_FALSE(xml.contains("spans="));
 
     const auto workbook = Workbook::open(output);
@@ -111,15 +97,15 @@ TEST_F(XlsxTemplateWriterTest, OverwritingAFormulaDropsTheCalculationChain)
     XlsxTemplateWriter untouched(templateFile);
     untouched.setCell(QStringLiteral("Data"), 2, 1, QStringLiteral("x"));
     untouched.save(path(QStringLiteral("kept.xlsx")));
-    EXPECT_FALSE(entry(path(QStringLiteral("kept.xlsx")), QStringLiteral("xl/calcChain.xml")).isEmpty());
+    EXPECT_FALSE(officetest::zipEntry(path(QStringLiteral("kept.xlsx")), QStringLiteral("xl/calcChain.xml")).isEmpty());
 
     XlsxTemplateWriter writer(templateFile);
     writer.setCell(QStringLiteral("Data"), 1, 1, 7);
     const QString output = path(QStringLiteral("dropped.xlsx"));
     writer.save(output);
-    EXPECT_TRUE(entry(output, QStringLiteral("xl/calcChain.xml")).isNull());
-    EXPECT_FALSE(entry(output, QStringLiteral("[Content_Types].xml")).contains("calcChain"));
-    EXPECT_FALSE(entry(output, QStringLiteral("xl/_rels/workbook.xml.rels")).contains("calcChain"));
+    EXPECT_TRUE(officetest::zipEntry(output, QStringLiteral("xl/calcChain.xml")).isNull());
+    EXPECT_FALSE(officetest::zipEntry(output, QStringLiteral("[Content_Types].xml")).contains("calcChain"));
+    EXPECT_FALSE(officetest::zipEntry(output, QStringLiteral("xl/_rels/workbook.xml.rels")).contains("calcChain"));
     const auto workbook = Workbook::open(output);
     EXPECT_EQ(workbook->sheet(QStringLiteral("Data"))->cellText(1, 1), QStringLiteral("7"));
     EXPECT_EQ(workbook->sheet(QStringLiteral("Data"))->cellText(1, 2), QStringLiteral("4"));
@@ -193,7 +179,7 @@ TEST_F(XlsxTemplateWriterTest, ARowBlockGoesInSheetOrderAroundTheTemplateRows)
     }
     EXPECT_EQ(asked, inOrder); // each cell once, row by row, left to right
 
-    const QByteArray xml = entry(output, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QByteArray xml = officetest::zipEntry(output, QStringLiteral("xl/worksheets/sheet1.xml"));
     const QList<QByteArray> pieces { R"(<dimension ref="A1:E7"/>)", R"(<row r="1">)",
         R"(<row r="2"><c r="A2" t="inlineStr"><is><t>a&lt;b &amp; c&gt;</t></is></c>)",
         R"(<c r="B2" t="inlineStr"><is><t>set first</t></is></c><c r="C2"><v>2.5</v></c></row>)",
@@ -202,40 +188,27 @@ TEST_F(XlsxTemplateWriterTest, ARowBlockGoesInSheetOrderAroundTheTemplateRows)
         R"(<c r="E3" t="inlineStr"><is><t>beside</t></is></c></row>)",
         R"(<row r="5"><c r="A5"><v>13812345678</v></c>)",
         R"(<c r="B5" t="inlineStr"><is><t xml:space="preserve"> spaced </t></is></c></row>)", R"(<row r="7">)" };
-    qsizetype at = 0;
-    for (const QByteArray& piece : pieces) {
-        const qsizetype found = xml.indexOf(piece, at);
-        EXPECT_GE(found, at) << piece.constData() << " in " << xml.constData();
-        at = std::max(at, found);
-    }
+    officetest::expectInOrder(xml, pieces);
     EXPECT_FALSE(xml.contains(R"(<row r="4")")); // a row without values is left out
 
     const auto workbook = Workbook::open(output);
     const office::Sheet* sheet = workbook->sheet(Sheet);
     ASSERT_NE(sheet, nullptr);
-    const struct {
-        int row;
-        int column;
-        const char* text;
-        CellKind kind;
-    } cells[] = {
-        { 1, 1, "title", CellKind::Text },
-        { 2, 1, "a<b & c>", CellKind::Text },
-        { 2, 2, "set first", CellKind::Text },
-        { 2, 3, "2.5", CellKind::Number },
-        { 3, 1, "1", CellKind::Number },
-        { 3, 2, "over", CellKind::Text },
-        { 3, 3, "TRUE", CellKind::Boolean },
-        { 3, 5, "beside", CellKind::Text },
-        { 4, 1, "", CellKind::Empty },
-        { 5, 1, "13812345678", CellKind::Number },
-        { 5, 2, " spaced ", CellKind::Text },
-        { 7, 1, "footer", CellKind::Text },
-    };
-    for (const auto& c : cells) {
-        EXPECT_EQ(sheet->cellText(c.row, c.column), QString::fromUtf8(c.text)) << c.row << "," << c.column;
-        EXPECT_EQ(sheet->cellKind(c.row, c.column), c.kind) << c.row << "," << c.column;
-    }
+    officetest::expectCells(*sheet,
+        {
+            { 1, 1, "title", CellKind::Text },
+            { 2, 1, "a<b & c>", CellKind::Text },
+            { 2, 2, "set first", CellKind::Text },
+            { 2, 3, "2.5", CellKind::Number },
+            { 3, 1, "1", CellKind::Number },
+            { 3, 2, "over", CellKind::Text },
+            { 3, 3, "TRUE", CellKind::Boolean },
+            { 3, 5, "beside", CellKind::Text },
+            { 4, 1, "", CellKind::Empty },
+            { 5, 1, "13812345678", CellKind::Number },
+            { 5, 2, " spaced ", CellKind::Text },
+            { 7, 1, "footer", CellKind::Text },
+        });
 }
 
 TEST_F(XlsxTemplateWriterTest, DatesAndNumbersGetTheFormatASpreadsheetWouldGiveThem)
@@ -285,7 +258,7 @@ TEST_F(XlsxTemplateWriterTest, DatesAndNumbersGetTheFormatASpreadsheetWouldGiveT
         const QString output = path(QStringLiteral("formats-out.xlsx"));
         writer.save(output);
 
-        const QByteArray xml = entry(output, QStringLiteral("xl/worksheets/sheet1.xml"));
+        const QByteArray xml = officetest::zipEntry(output, QStringLiteral("xl/worksheets/sheet1.xml"));
         const auto workbook = Workbook::open(output);
         const office::Sheet* sheet = workbook->sheet(Sheet);
         ASSERT_NE(sheet, nullptr);
@@ -296,7 +269,7 @@ TEST_F(XlsxTemplateWriterTest, DatesAndNumbersGetTheFormatASpreadsheetWouldGiveT
         }
         // The added formats are copies of the cells' own, each made once: a date and time and General
         // from the text format (keeping its font), a date from General.
-        const QByteArray styles = entry(output, QStringLiteral("xl/styles.xml"));
+        const QByteArray styles = officetest::zipEntry(output, QStringLiteral("xl/styles.xml"));
         EXPECT_TRUE(styles.contains(R"(<numFmts count="2"><numFmt numFmtId="164" formatCode="yyyy-mm-dd hh:mm:ss"/>)"
                                     R"(<numFmt numFmtId="165" formatCode="yyyy-mm-dd"/></numFmts>)"))
             << styles.constData();
@@ -312,7 +285,7 @@ TEST_F(XlsxTemplateWriterTest, TheStylesStayAsTheyWereWhenNoValueNeedsAFormat)
 {
     const QString templateFile = path(QStringLiteral("plain.xlsx"));
     officetest::writeZip(templateFile, officetest::minimalXlsx({}));
-    const QByteArray before = entry(templateFile, QStringLiteral("xl/styles.xml"));
+    const QByteArray before = officetest::zipEntry(templateFile, QStringLiteral("xl/styles.xml"));
     for (const bool streamed : { false, true }) {
         XlsxTemplateWriter writer(templateFile);
         if (streamed)
@@ -323,7 +296,7 @@ TEST_F(XlsxTemplateWriterTest, TheStylesStayAsTheyWereWhenNoValueNeedsAFormat)
             writer.setCell(Sheet, 1, 1, 12.5);
         const QString output = path(QStringLiteral("plain-out.xlsx"));
         writer.save(output);
-        EXPECT_EQ(entry(output, QStringLiteral("xl/styles.xml")), before) << streamed;
+        EXPECT_EQ(officetest::zipEntry(output, QStringLiteral("xl/styles.xml")), before) << streamed;
         EXPECT_EQ(Workbook::open(output)->sheet(Sheet)->cellText(streamed ? 100 : 1, streamed ? 2 : 1),
             streamed ? QStringLiteral("r100") : QStringLiteral("12.5"));
     }
@@ -352,8 +325,8 @@ TEST_F(XlsxTemplateWriterTest, DatesOfThe1904SystemAndWorkbooksWithoutFormats)
         writer.setCell(Sheet, 1, 1, paid);
         const QString output = path(QStringLiteral("dates-out.xlsx"));
         writer.save(output);
-        EXPECT_TRUE(entry(output, QStringLiteral("xl/worksheets/sheet1.xml")).contains(c.expectedCell))
-            << entry(output, QStringLiteral("xl/worksheets/sheet1.xml")).constData();
+        EXPECT_TRUE(officetest::zipEntry(output, QStringLiteral("xl/worksheets/sheet1.xml")).contains(c.expectedCell))
+            << officetest::zipEntry(output, QStringLiteral("xl/worksheets/sheet1.xml")).constData();
         const auto workbook = Workbook::open(output);
         const office::Sheet* sheet = workbook->sheet(Sheet);
         EXPECT_EQ(sheet->cellText(1, 1), QStringLiteral("2026-12-01 08:00:00"));

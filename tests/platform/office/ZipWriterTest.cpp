@@ -117,8 +117,9 @@ TEST_F(ZipWriterTest, WrittenEntriesAreDeflatedAtTheMiddleLevel)
         EXPECT_LT(stored[i].compressed.size(), large.size() / 5) << stored[i].name.toStdString();
     }
     for (const auto& [name, bytes] : officetest::readZip(output)) {
-        if (name != QLatin1String("first.xml") && name != QLatin1String("last.xml"))
+        if (name != QLatin1String("first.xml") && name != QLatin1String("last.xml")) {
             EXPECT_EQ(bytes, large) << name.toStdString();
+        }
     }
 }
 
