@@ -194,7 +194,6 @@ void XlsxSheetStream::addMergedRow(int row, TemplateRow row_)
 void XlsxSheetStream::setBlock(
     int firstRow, int rowCount, std::vector<int> columnStyles, XlsxTemplateWriter::CellSource cells)
 {
-    m_firstRow = firstRow;
     m_nextRow = firstRow;
     m_lastRow = columnStyles.empty() ? firstRow - 1 : firstRow + rowCount - 1;
     m_columnStyles = std::move(columnStyles);

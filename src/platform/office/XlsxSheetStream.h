@@ -80,7 +80,6 @@ private:
     QByteArray m_tail;
     std::map<int, Entry> m_templateRows;
     std::map<int, Entry>::const_iterator m_nextTemplateRow;
-    int m_firstRow = 1;
     int m_lastRow = 0;
     int m_nextRow = 1;
     std::vector<int> m_columnStyles;
