@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/select/Pick.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
 
@@ -7,12 +8,24 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+
+namespace selection {
+// Shows a pick's answer in a failed assertion.
+inline void PrintTo(const PickAnswer& answer, std::ostream* out)
+{
+    *out << '{';
+    for (const QString* result : { &answer.result1, &answer.result2, &answer.result3, &answer.result4, &answer.result5 })
+        *out << '"' << result->toStdString() << "\" ";
+    *out << '}';
+}
+} // namespace selection
 
 namespace testsupport {
 
 // A fresh data folder ($QUORVELLA_HOME) with a fresh encrypted database opened as AppConnection,
-// every table created and seeded, the shared globals reset, and a dialog script and a desktop
-// script installed (nothing reaches the desktop).
+// every table created and seeded, the shared globals reset, and a dialog script, a pick script and
+// a desktop script installed (no message box or selection dialog opens, nothing reaches the desktop).
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -22,6 +35,7 @@ protected:
 
     std::unique_ptr<QTemporaryDir> m_home;
     ui::DialogScript dialogs;
+    selection::PickScript picks;
     ui::DesktopScript desktop;
 };
 

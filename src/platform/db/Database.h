@@ -92,6 +92,9 @@ public:
 
     int columnCount() const;
     QString columnName(int column) const;
+    // The type a result column was declared with in its table ("INTEGER", "TEXT", "DATE" …);
+    // empty for an expression or a column declared without a type.
+    QString columnDeclaredType(int column) const;
     bool isNull(int column) const;
     ColumnType columnType(int column) const;
     int64_t columnInt64(int column) const;

@@ -55,17 +55,16 @@ QMessageBox::StandardButtons toQt(Buttons buttons)
         return QMessageBox::Ok;
     }
 }
-    // A dialog without a parent of its own belongs to the window the user works in, so that a
-    // window manager places it over that window rather than anywhere on the screen.
-    QWidget* ownerOr(QWidget* parent)
-    {
-        if (parent)
-            return parent;
-        if (QWidget* modal = QApplication::activeModalWidget())
-            return modal;
-        return QApplication::activeWindow();
-    }
 } // namespace
+
+QWidget* dialogOwner(QWidget* parent)
+{
+    if (parent)
+        return parent;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
 
 DialogScript::DialogScript() { g_script = this; }
 
@@ -94,7 +93,7 @@ Answer message(const QString& text, const QString& title, Icon icon, Buttons but
         return a;
     }
     QMessageBox box(toQt(icon), title.isEmpty() ? QApplication::applicationDisplayName() : title, text,
-        toQt(buttons), ownerOr(parent));
+        toQt(buttons), dialogOwner(parent));
     switch (box.exec()) {
     case QMessageBox::Cancel:
         return Answer::Cancel;
@@ -119,7 +118,7 @@ QString openFileName(QWidget* parent, const QString& caption, const QString& dir
         g_script->fileNames.pop_front();
         return name;
     }
-    return QFileDialog::getOpenFileName(ownerOr(parent), caption, dir, filter);
+    return QFileDialog::getOpenFileName(dialogOwner(parent), caption, dir, filter);
 }
 
 QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
@@ -132,7 +131,7 @@ QString saveFileName(QWidget* parent, const QString& caption, const QString& dir
         g_script->fileNames.pop_front();
         return name;
     }
-    return QFileDialog::getSaveFileName(ownerOr(parent), caption, dir, filter);
+    return QFileDialog::getSaveFileName(dialogOwner(parent), caption, dir, filter);
 }
 
 std::optional<QColor> chooseColor(QWidget* parent, const QString& title, const QColor& initial)
@@ -145,7 +144,7 @@ std::optional<QColor> chooseColor(QWidget* parent, const QString& title, const Q
         g_script->colors.pop_front();
         return c;
     }
-    const QColor c = QColorDialog::getColor(initial, ownerOr(parent), title);
+    const QColor c = QColorDialog::getColor(initial, dialogOwner(parent), title);
     if (!c.isValid())
         return std::nullopt;
     return c;

@@ -35,6 +35,10 @@ QString saveFileName(QWidget* parent, const QString& caption, const QString& dir
 // A colour dialog; nothing when cancelled.
 std::optional<QColor> chooseColor(QWidget* parent, const QString& title, const QColor& initial = Qt::white);
 
+// The window a dialog belongs to: `parent` when given, else the window the user works in, so that
+// a window manager places the dialog over that window rather than anywhere on the screen.
+QWidget* dialogOwner(QWidget* parent);
+
 // Shows one of the program's own dialogs modally and returns its result (QDialog::DialogCode).
 // What the dialog was asked is read back from it by the caller after this returns.
 int execModal(QDialog& dialog);
