@@ -25,13 +25,14 @@ enum class PickForm {
     Short,
 };
 
+// Every member has a default, so a caller names only what it sets: { .sql = …, .title = … }.
 struct PickRequest {
     // A complete select statement from the program's own text; a condition a caller adds is a
     // parameter ("?") bound to a value in `params`, never pasted into the text.
-    QString sql;
-    QVariantList params;
+    QString sql {};
+    QVariantList params {};
     // The prompt, shown as the window's caption.
-    QString title;
+    QString title {};
     PickForm form = PickForm::Full;
 };
 
