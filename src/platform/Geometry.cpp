@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <cmath>
+
 namespace platform {
 
 QRect twipsRect(int leftTwips, int topTwips, int widthTwips, int heightTwips)
@@ -9,7 +11,22 @@ QRect twipsRect(int leftTwips, int topTwips, int widthTwips, int heightTwips)
     return QRect(twipsToPx(leftTwips), twipsToPx(topTwips), twipsToPx(widthTwips), twipsToPx(heightTwips));
 }
 
+QRect twipsRect(double leftTwips, double topTwips, double widthTwips, double heightTwips)
+{
+    // Half upwards, not to the even neighbour: the even rule would send 227.5 and 228.5 pixels both
+    // to 228, and a control dragged by one pixel would stay where it was.
+    const auto px = [](double twips) { return int(std::floor(twips / TwipsPerPixel + 0.5)); };
+    const int left = px(leftTwips);
+    const int top = px(topTwips);
+    return QRect(left, top, px(leftTwips + widthTwips) - left, px(topTwips + heightTwips) - top);
+}
+
 void setGeometryTwips(QWidget* widget, int leftTwips, int topTwips, int widthTwips, int heightTwips)
+{
+    widget->setGeometry(twipsRect(leftTwips, topTwips, widthTwips, heightTwips));
+}
+
+void setGeometryTwips(QWidget* widget, double leftTwips, double topTwips, double widthTwips, double heightTwips)
 {
     widget->setGeometry(twipsRect(leftTwips, topTwips, widthTwips, heightTwips));
 }

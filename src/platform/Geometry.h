@@ -13,8 +13,13 @@ constexpr int TwipsPerPixel = 15;
 constexpr int twipsToPx(int twips) { return twips / TwipsPerPixel; }
 constexpr int pxToTwips(int px) { return px * TwipsPerPixel; }
 QRect twipsRect(int leftTwips, int topTwips, int widthTwips, int heightTwips);
+// The pixels of a rectangle kept in fractional twips: each edge goes to the nearest pixel, a half
+// upwards, so that moving the rectangle by whole pixels' worth of twips moves it by exactly as many
+// pixels and never changes its pixel size.
+QRect twipsRect(double leftTwips, double topTwips, double widthTwips, double heightTwips);
 // Places a window or control; for a top-level window the size is its frame's inner size.
 void setGeometryTwips(QWidget* widget, int leftTwips, int topTwips, int widthTwips, int heightTwips);
+void setGeometryTwips(QWidget* widget, double leftTwips, double topTwips, double widthTwips, double heightTwips);
 
 // A control's text colour and filled background colour.
 void setForeColor(QWidget* widget, const QColor& color);

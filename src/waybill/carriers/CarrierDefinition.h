@@ -27,6 +27,8 @@ struct BoxGeometry {
     double top = 0;
     double width = 0;
     double height = 0;
+
+    friend bool operator==(const BoxGeometry&, const BoxGeometry&) = default;
 };
 
 enum class BoxKind {

@@ -1,0 +1,121 @@
+#pragma once
+
+// Calibration mode of the waybill window: the operator brings the field boxes into line with the
+// carrier's paper form by selecting a box, dragging it with the left mouse button and resizing it
+// with eight handles. The caption of the window's switch button is the state ("开启微调": off,
+// "关闭微调": on); while it is on, a text box of the carrier's list (the proxy) stands in for each
+// combo box, which could not be dragged, and is moved and sized in its stead; the combo box takes
+// the proxy's place and width at the switch off.
+//
+// The window keeps every box's geometry in twips (fractions kept) and places the widgets from it;
+// this controller reads and changes that geometry through the host, watches the boxes' mouse and
+// focus events, and owns the handles. Mouse positions become twips at 15 to a pixel. Nothing here
+// saves: the moves live in the window's geometry until its layout save.
+
+#include "waybill/ResizeHandles.h"
+#include "waybill/carriers/CarrierDefinition.h"
+
+#include <QCursor>
+#include <QHash>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+class QLineEdit;
+class QMouseEvent;
+
+namespace waybill {
+
+// What the waybill window gives the calibration.
+class CalibrationHost {
+public:
+    virtual ~CalibrationHost() = default;
+
+    // Picture1: the boxes, the proxies and the handles all lie on it.
+    virtual QWidget* picture() const = 0;
+    // XPButton_WeiTiao.
+    virtual QAbstractButton* calibrationSwitch() const = 0;
+    // XPFrame2, the offset frame, shown only while calibrating.
+    virtual QWidget* offsetFrame() const = 0;
+    // The input box of a field of the carrier's list (a text box or a combo box).
+    virtual QWidget* fieldBox(const QString& field) const = 0;
+    // Text_Add(index).
+    virtual QLineEdit* proxyBox(int index) const = 0;
+
+    // A box's or a proxy's geometry in twips on the picture, and placing it there.
+    virtual BoxGeometry boxGeometry(const QWidget* box) const = 0;
+    virtual void moveBox(QWidget* box, const BoxGeometry& geometry) = 0;
+};
+
+class WaybillCalibration : public QObject {
+    Q_OBJECT
+
+public:
+    static QString switchOnCaption() { return QStringLiteral("开启微调"); }
+    static QString switchOffCaption() { return QStringLiteral("关闭微调"); }
+
+    // Creates the handles Pic1 to Pic8 on the host's picture, hidden, and starts watching the
+    // boxes and the switch button. The host and the carrier outlive the controller.
+    WaybillCalibration(const CarrierDefinition& carrier, CalibrationHost& host, QObject* parent = nullptr);
+
+    // Calibrating: the switch button offers to switch off.
+    bool isOn() const;
+    // The click of the switch button.
+    void toggle();
+
+    // SelectedBox: null until calibration is first switched on, never cleared after that.
+    QWidget* selectedBox() const { return m_selected; }
+    // DownX, DownY: the pointer at the last press on a box or a handle, twips from its top-left.
+    QPointF downPoint() const { return m_down; }
+
+    // Pic1 to Pic8 (number 1 to 8), and where a handle stands, twips on the picture.
+    QWidget* handle(int number) const;
+    QPointF handlePlace(int number) const;
+
+    // Pic_Locate: centres the eight handles on the box's outline; shows or hides nothing.
+    void locateHandles(QWidget* box);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Proxy {
+        QLineEdit* proxy = nullptr;
+        QWidget* combo = nullptr;
+        QString hint;
+    };
+
+    void watchBox(QWidget* box);
+    void switchOn();
+    void switchOff();
+    void select(QWidget* box);
+    void boxEvent(QWidget* box, QEvent* event);
+    void handleEvent(int index, QEvent* event);
+    void drag(QWidget* box, QPointF pointer, Qt::MouseButtons buttons);
+    void drop(QWidget* box);
+    void resize(int index, QPointF pointer, Qt::MouseButtons buttons);
+    void setHandlesVisible(bool visible);
+    void placeHandle(int index, QPointF place);
+
+    const CarrierDefinition& m_carrier;
+    CalibrationHost& m_host;
+    QWidget* m_firstBox = nullptr; // selected when calibration is switched on
+    std::vector<Proxy> m_proxies;
+    std::array<QWidget*, ResizeHandleCount> m_handles {};
+    std::array<QPointF, ResizeHandleCount> m_handlePlaces {};
+    // The boxes and proxies by every object whose events stand for theirs (a multi-line box's
+    // mouse events arrive at its viewport).
+    QHash<QObject*, QWidget*> m_boxOf;
+    // Where a box shows its pointer, and the pointer it has of its own (none: its parent's).
+    QHash<QWidget*, QWidget*> m_pointerWidget;
+    QHash<QWidget*, std::optional<QCursor>> m_ownPointer;
+    QPointer<QWidget> m_selected;
+    QPointF m_down;
+};
+
+} // namespace waybill
