@@ -45,20 +45,19 @@ namespace {
 
 WaybillCalibration::WaybillCalibration(const CarrierDefinition& carrier, CalibrationHost& host, QObject* parent)
     : QObject(parent)
-    , m_carrier(carrier)
     , m_host(host)
 {
-    for (const WaybillField& field : m_carrier.fields) {
+    for (const WaybillField& field : carrier.fields) {
         if (field.kind == BoxKind::Combo)
             continue;
-        QWidget* box = m_host.fieldBox(field.name);
+        QWidget* box = m_host.box(field.name);
         if (!m_firstBox)
             m_firstBox = box;
-        watchBox(box);
+        watch(box, field.name, -1);
     }
-    for (const ComboProxy& proxy : m_carrier.proxies) {
-        Proxy entry { m_host.proxyBox(proxy.index), m_host.fieldBox(proxy.field), proxy.hint };
-        watchBox(entry.proxy);
+    for (const ComboProxy& proxy : carrier.proxies) {
+        Proxy entry { proxy.index, m_host.proxyBox(proxy.index), proxy.field, proxy.hint };
+        watch(entry.proxy, QString(), proxy.index);
         m_proxies.push_back(entry);
     }
     for (int i = 0; i < ResizeHandleCount; ++i) {
@@ -66,7 +65,6 @@ WaybillCalibration::WaybillCalibration(const CarrierDefinition& carrier, Calibra
         handle->setObjectName(QStringLiteral("Pic%1").arg(i + 1));
         platform::setBackColor(handle, handleColour);
         handle->setCursor(handlePointers[i]);
-        placeHandle(i, QPointF());
         handle->hide();
         handle->installEventFilter(this);
         m_handles[i] = handle;
@@ -77,19 +75,37 @@ WaybillCalibration::WaybillCalibration(const CarrierDefinition& carrier, Calibra
     connect(button, &QAbstractButton::clicked, this, &WaybillCalibration::toggle);
 }
 
-void WaybillCalibration::watchBox(QWidget* box)
+void WaybillCalibration::watch(QWidget* control, const QString& field, int proxy)
 {
-    box->installEventFilter(this);
-    m_boxOf.insert(box, box);
-    QWidget* pointerWidget = box;
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(box)) {
+    Movable entry;
+    entry.field = field;
+    entry.proxy = proxy;
+    control->installEventFilter(this);
+    m_boxOf.insert(control, control);
+    entry.pointerArea = control;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(control)) {
         area->viewport()->installEventFilter(this);
-        m_boxOf.insert(area->viewport(), box);
-        pointerWidget = area->viewport();
+        m_boxOf.insert(area->viewport(), control);
+        entry.pointerArea = area->viewport();
     }
-    m_pointerWidget.insert(box, pointerWidget);
-    m_ownPointer.insert(box,
-        pointerWidget->testAttribute(Qt::WA_SetCursor) ? std::optional(pointerWidget->cursor()) : std::nullopt);
+    if (entry.pointerArea->testAttribute(Qt::WA_SetCursor))
+        entry.ownPointer = entry.pointerArea->cursor();
+    m_movables.insert(control, entry);
+}
+
+BoxGeometry WaybillCalibration::geometryOf(const QWidget* control) const
+{
+    const Movable movable = m_movables.value(control);
+    return movable.proxy >= 0 ? m_host.proxyGeometry(movable.proxy) : m_host.boxGeometry(movable.field);
+}
+
+void WaybillCalibration::setGeometryOf(const QWidget* control, const BoxGeometry& geometry)
+{
+    const Movable movable = m_movables.value(control);
+    if (movable.proxy >= 0)
+        m_host.setProxyGeometry(movable.proxy, geometry);
+    else
+        m_host.setBoxGeometry(movable.field, geometry);
 }
 
 bool WaybillCalibration::isOn() const { return m_host.calibrationSwitch()->text() == switchOffCaption(); }
@@ -110,8 +126,8 @@ void WaybillCalibration::switchOn()
     locateHandles(m_firstBox);
     setHandlesVisible(true);
     for (const Proxy& p : m_proxies) {
-        m_host.moveBox(p.proxy, m_host.boxGeometry(p.combo));
-        p.combo->hide();
+        m_host.setProxyGeometry(p.index, m_host.boxGeometry(p.combo));
+        m_host.box(p.combo)->hide();
         p.proxy->show();
     }
     for (const Proxy& p : m_proxies) {
@@ -127,15 +143,15 @@ void WaybillCalibration::switchOff()
     setHandlesVisible(false);
     // A combo box keeps its own height: the platform draws combo boxes at a height of their own.
     for (const Proxy& p : m_proxies) {
-        const BoxGeometry moved = m_host.boxGeometry(p.proxy);
+        const BoxGeometry moved = m_host.proxyGeometry(p.index);
         BoxGeometry geometry = m_host.boxGeometry(p.combo);
         geometry.left = moved.left;
         geometry.top = moved.top;
         geometry.width = moved.width;
-        m_host.moveBox(p.combo, geometry);
+        m_host.setBoxGeometry(p.combo, geometry);
     }
     for (const Proxy& p : m_proxies)
-        p.combo->show();
+        m_host.box(p.combo)->show();
     for (const Proxy& p : m_proxies)
         p.proxy->hide();
 }
@@ -146,7 +162,7 @@ QPointF WaybillCalibration::handlePlace(int number) const { return m_handlePlace
 
 void WaybillCalibration::locateHandles(QWidget* box)
 {
-    const auto places = handlePlaces(m_host.boxGeometry(box));
+    const auto places = handlePlaces(geometryOf(box));
     for (int i = 0; i < ResizeHandleCount; ++i)
         placeHandle(i, places[i]);
 }
@@ -154,8 +170,7 @@ void WaybillCalibration::locateHandles(QWidget* box)
 void WaybillCalibration::placeHandle(int index, QPointF place)
 {
     m_handlePlaces[index] = place;
-    if (m_handles[index])
-        platform::setGeometryTwips(m_handles[index], place.x(), place.y(), ResizeHandleTwips, ResizeHandleTwips);
+    platform::setGeometryTwips(m_handles[index], place.x(), place.y(), ResizeHandleTwips, ResizeHandleTwips);
 }
 
 void WaybillCalibration::setHandlesVisible(bool visible)
@@ -216,13 +231,13 @@ void WaybillCalibration::drag(QWidget* box, QPointF pointer, Qt::MouseButtons bu
 {
     if (!box || buttons != Qt::LeftButton)
         return;
-    m_pointerWidget.value(box)->setCursor(Qt::SizeAllCursor);
+    m_movables.value(box).pointerArea->setCursor(Qt::SizeAllCursor);
     // The pointer is measured on the box, which follows it: the difference is the travel since the
     // previous move, and the point grabbed stays under the pointer. Nothing bounds the place.
-    BoxGeometry geometry = m_host.boxGeometry(box);
+    BoxGeometry geometry = geometryOf(box);
     geometry.left += pointer.x() - m_down.x();
     geometry.top += pointer.y() - m_down.y();
-    m_host.moveBox(box, geometry);
+    setGeometryOf(box, geometry);
     setHandlesVisible(false);
 }
 
@@ -230,11 +245,11 @@ void WaybillCalibration::drop(QWidget* box)
 {
     if (!box)
         return;
-    QWidget* pointerWidget = m_pointerWidget.value(box);
-    if (const std::optional<QCursor> own = m_ownPointer.value(box))
-        pointerWidget->setCursor(*own);
+    const Movable movable = m_movables.value(box);
+    if (movable.ownPointer)
+        movable.pointerArea->setCursor(*movable.ownPointer);
     else
-        pointerWidget->unsetCursor();
+        movable.pointerArea->unsetCursor();
     setHandlesVisible(true);
 }
 
@@ -246,10 +261,10 @@ void WaybillCalibration::resize(int index, QPointF pointer, Qt::MouseButtons but
     // travel since the press or the last accepted step; a refused step leaves the handle, and the
     // next one measures from the same point.
     const std::optional<BoxGeometry> resized = resizedBox(
-        resizeHandle(index), m_host.boxGeometry(m_selected), pointer.x() - m_down.x(), pointer.y() - m_down.y());
+        resizeHandle(index), geometryOf(m_selected), pointer.x() - m_down.x(), pointer.y() - m_down.y());
     if (!resized || buttons != Qt::LeftButton)
         return;
-    m_host.moveBox(m_selected, *resized);
+    setGeometryOf(m_selected, *resized);
     locateHandles(m_selected);
 }
 

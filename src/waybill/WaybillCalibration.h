@@ -31,7 +31,8 @@ class QMouseEvent;
 
 namespace waybill {
 
-// What the waybill window gives the calibration.
+// What the waybill window gives the calibration: its controls, and every box's and proxy's
+// geometry in twips on the picture, which the window keeps and places its widgets from.
 class CalibrationHost {
 public:
     virtual ~CalibrationHost() = default;
@@ -43,13 +44,14 @@ public:
     // XPFrame2, the offset frame, shown only while calibrating.
     virtual QWidget* offsetFrame() const = 0;
     // The input box of a field of the carrier's list (a text box or a combo box).
-    virtual QWidget* fieldBox(const QString& field) const = 0;
+    virtual QWidget* box(const QString& field) const = 0;
     // Text_Add(index).
     virtual QLineEdit* proxyBox(int index) const = 0;
 
-    // A box's or a proxy's geometry in twips on the picture, and placing it there.
-    virtual BoxGeometry boxGeometry(const QWidget* box) const = 0;
-    virtual void moveBox(QWidget* box, const BoxGeometry& geometry) = 0;
+    virtual BoxGeometry boxGeometry(const QString& field) const = 0;
+    virtual void setBoxGeometry(const QString& field, const BoxGeometry& geometry) = 0;
+    virtual BoxGeometry proxyGeometry(int index) const = 0;
+    virtual void setProxyGeometry(int index, const BoxGeometry& geometry) = 0;
 };
 
 class WaybillCalibration : public QObject {
@@ -60,7 +62,7 @@ public:
     static QString switchOffCaption() { return QStringLiteral("关闭微调"); }
 
     // Creates the handles Pic1 to Pic8 on the host's picture, hidden, and starts watching the
-    // boxes and the switch button. The host and the carrier outlive the controller.
+    // boxes and the switch button. The host outlives the controller.
     WaybillCalibration(const CarrierDefinition& carrier, CalibrationHost& host, QObject* parent = nullptr);
 
     // Calibrating: the switch button offers to switch off.
@@ -84,13 +86,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A control calibration moves: a field's text box, or a proxy.
+    struct Movable {
+        QString field; // empty for a proxy
+        int proxy = -1;
+        // Where it shows its pointer (a multi-line box on its text area), and the pointer it has of
+        // its own (none: its parent's).
+        QWidget* pointerArea = nullptr;
+        std::optional<QCursor> ownPointer;
+    };
     struct Proxy {
+        int index = 0;
         QLineEdit* proxy = nullptr;
-        QWidget* combo = nullptr;
+        QString combo; // the combo field it stands in for
         QString hint;
     };
 
-    void watchBox(QWidget* box);
+    void watch(QWidget* control, const QString& field, int proxy);
+    BoxGeometry geometryOf(const QWidget* control) const;
+    void setGeometryOf(const QWidget* control, const BoxGeometry& geometry);
     void switchOn();
     void switchOff();
     void select(QWidget* box);
@@ -102,18 +116,15 @@ private:
     void setHandlesVisible(bool visible);
     void placeHandle(int index, QPointF place);
 
-    const CarrierDefinition& m_carrier;
     CalibrationHost& m_host;
     QWidget* m_firstBox = nullptr; // selected when calibration is switched on
     std::vector<Proxy> m_proxies;
     std::array<QWidget*, ResizeHandleCount> m_handles {};
     std::array<QPointF, ResizeHandleCount> m_handlePlaces {};
+    QHash<const QWidget*, Movable> m_movables;
     // The boxes and proxies by every object whose events stand for theirs (a multi-line box's
     // mouse events arrive at its viewport).
     QHash<QObject*, QWidget*> m_boxOf;
-    // Where a box shows its pointer, and the pointer it has of its own (none: its parent's).
-    QHash<QWidget*, QWidget*> m_pointerWidget;
-    QHash<QWidget*, std::optional<QCursor>> m_ownPointer;
     QPointer<QWidget> m_selected;
     QPointF m_down;
 };

@@ -43,15 +43,15 @@ public:
             platform::setBoxBackColor(box,
                 platform::fromWinColor(waybill::sideOf(field.name) == waybill::Side::Receiver ? 14745599 : 16706535));
             boxes.insert(field.name, box);
-            moveBox(box, field.design);
+            place(box, field.design);
         }
         for (const waybill::ComboProxy& proxy : carrier.proxies) {
             auto* box = new QLineEdit(Picture1);
             box->setObjectName(QStringLiteral("Text_Add(%1)").arg(proxy.index));
             Text_Add[proxy.index] = box;
-            waybill::BoxGeometry geometry = boxGeometry(boxes.value(proxy.field));
+            waybill::BoxGeometry geometry = boxGeometry(proxy.field);
             geometry.height = proxy.design.height;
-            moveBox(box, geometry);
+            place(box, geometry);
             box->hide();
         }
         XPFrame2 = new QGroupBox(QStringLiteral("模板整体打印位置调整"), this);
@@ -65,16 +65,19 @@ public:
     QWidget* picture() const override { return Picture1; }
     QAbstractButton* calibrationSwitch() const override { return XPButton_WeiTiao; }
     QWidget* offsetFrame() const override { return XPFrame2; }
-    QWidget* fieldBox(const QString& field) const override { return boxes.value(field); }
+    QWidget* box(const QString& field) const override { return boxes.value(field); }
     QLineEdit* proxyBox(int index) const override { return Text_Add.at(index); }
-    waybill::BoxGeometry boxGeometry(const QWidget* box) const override { return geometry.value(box); }
-    void moveBox(QWidget* box, const waybill::BoxGeometry& g) override
-    {
-        geometry.insert(box, g);
-        platform::setGeometryTwips(box, g.left, g.top, g.width, g.height);
-    }
+    waybill::BoxGeometry boxGeometry(const QString& field) const override { return geometryOf(box(field)); }
+    void setBoxGeometry(const QString& field, const waybill::BoxGeometry& g) override { place(box(field), g); }
+    waybill::BoxGeometry proxyGeometry(int index) const override { return geometryOf(Text_Add.at(index)); }
+    void setProxyGeometry(int index, const waybill::BoxGeometry& g) override { place(Text_Add.at(index), g); }
 
-    QWidget* box(const QString& field) const { return boxes.value(field); }
+    waybill::BoxGeometry geometryOf(const QWidget* control) const { return geometry.value(control); }
+    void place(QWidget* control, const waybill::BoxGeometry& g)
+    {
+        geometry.insert(control, g);
+        platform::setGeometryTwips(control, g.left, g.top, g.width, g.height);
+    }
 
     QWidget* Picture1 = nullptr;
     QPushButton* XPButton_WeiTiao = nullptr;

@@ -60,7 +60,7 @@ protected:
 
     WaybillCalibration& calibration() { return *window->calibration; }
     QWidget* box(const char* field) { return window->box(QString::fromUtf8(field)); }
-    BoxGeometry geometryOf(const QWidget* control) { return window->boxGeometry(control); }
+    BoxGeometry geometryOf(const QWidget* control) { return window->geometryOf(control); }
 
     void switchCalibration() { Mouse(window->XPButton_WeiTiao, QPoint(10, 10)).click(); }
 
@@ -386,7 +386,7 @@ TEST_F(WaybillCalibrationTest, HandlesResizeTheSelectedBoxStepByStep)
     switchCalibration();
     QWidget* control = box("JJDanwei");
     for (const ResizeCase& c : cases) {
-        window->moveBox(control, c.start);
+        window->place(control, c.start);
         over(control).click();
         ASSERT_EQ(calibration().selectedBox(), control) << c.name;
         QWidget* handle = calibration().handle(c.handle);
@@ -408,7 +408,7 @@ TEST_F(WaybillCalibrationTest, OnlyTheLeftButtonAloneResizes)
 {
     switchCalibration();
     QWidget* control = box("JJDanwei");
-    window->moveBox(control, { 6000, 3900, 1500, 600 });
+    window->place(control, { 6000, 3900, 1500, 600 });
     over(control).click();
     const std::vector<std::vector<Qt::MouseButton>> cases = {
         { Qt::RightButton },
