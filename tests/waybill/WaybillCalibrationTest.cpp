@@ -252,31 +252,35 @@ TEST_F(WaybillCalibrationTest, TheLeftButtonDragsTheBoxByThePointersTravel)
     EXPECT_GT(geometryOf(box("jjre")).top, window->Picture1->height() * 15);
 }
 
+struct ButtonsCase {
+    const char* field;
+    std::vector<Qt::MouseButton> buttons; // pressed in this order, released in this order
+};
+
 TEST_F(WaybillCalibrationTest, OtherButtonsMoveNothingAndTheReleaseSelectsTheBox)
 {
     switchCalibration();
-    const std::vector<std::vector<Qt::MouseButton>> cases = {
-        { Qt::RightButton },
-        { Qt::LeftButton, Qt::RightButton },
-        { Qt::MiddleButton },
+    const std::vector<ButtonsCase> cases = {
+        { "JJTel1", { Qt::RightButton } },
+        { "sjtel1", { Qt::LeftButton, Qt::RightButton } },
+        { "JJnum", { Qt::MiddleButton } },
     };
-    const char* fields[] = { "JJTel1", "sjtel1", "JJnum" };
-    for (size_t i = 0; i < cases.size(); ++i) {
-        QWidget* control = box(fields[i]);
+    for (const ButtonsCase& c : cases) {
+        QWidget* control = box(c.field);
         const BoxGeometry start = geometryOf(control);
         Mouse mouse = over(control);
-        for (Qt::MouseButton button : cases[i])
+        for (Qt::MouseButton button : c.buttons)
             mouse.press(button);
         mouse.moveBy(6, 3);
         mouse.moveBy(2, 2);
-        EXPECT_EQ(geometryOf(control), start) << fields[i];
-        EXPECT_TRUE(handlesShown()) << fields[i];
-        EXPECT_EQ(pointerArea(control)->cursor().shape(), Qt::IBeamCursor) << fields[i];
-        for (Qt::MouseButton button : cases[i])
+        EXPECT_EQ(geometryOf(control), start) << c.field;
+        EXPECT_TRUE(handlesShown()) << c.field;
+        EXPECT_EQ(pointerArea(control)->cursor().shape(), Qt::IBeamCursor) << c.field;
+        for (Qt::MouseButton button : c.buttons)
             mouse.release(button);
-        EXPECT_EQ(calibration().selectedBox(), control) << fields[i];
-        EXPECT_TRUE(handlesShown()) << fields[i];
-        expectHandlesAround(control, fields[i]);
+        EXPECT_EQ(calibration().selectedBox(), control) << c.field;
+        EXPECT_TRUE(handlesShown()) << c.field;
+        expectHandlesAround(control, c.field);
     }
 }
 
