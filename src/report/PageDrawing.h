@@ -46,11 +46,15 @@ struct DeviceScale {
     double toUnitsY(double twips) const { return twips * unitsPerTwipY; }
 };
 
-// A font as the report names it: a Windows face name (mapped when drawn), points, bold.
+// A font as the report names it: a Windows face name (mapped when drawn), points, bold and the
+// other effects a font description carries.
 struct FontSpec {
     QString name;
     double size = 9;
     bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
     friend bool operator==(const FontSpec&, const FontSpec&) = default;
 };
 
@@ -61,19 +65,32 @@ struct PageText {
     int format = 0;
 };
 
+// A solid black line from (x1, y1) to (x2, y2), `width` page units wide (0: one device pixel).
+struct PageLine {
+    int x1 = 0;
+    int y1 = 0;
+    int x2 = 0;
+    int y2 = 0;
+    int width = 0;
+    friend bool operator==(const PageLine&, const PageLine&) = default;
+};
+
 // One laid-out page as plain data, ready for paint() on any device: free texts, each in its own
 // font (a report's title and footer bands, a waybill's fields), then outlined cells with their
-// texts in one font and colour (a report's grid), in drawing order. Rectangles are page units,
-// `scale` of them to a twip across and down; paperTwips is where the page's paper lies on the
-// output, in twips (the preview outlines it).
+// texts in one font and colour (a report's grid), then lines, in drawing order. Rectangles are
+// page units, `scale` of them to a twip across and down; paperTwips is where the page's paper lies
+// on the output, in twips (the preview outlines it, and a valid background fills it first).
 struct PageDrawing {
     int pageNumber = 0;
     DeviceScale scale;
     QRectF paperTwips;
+    QColor background;
+    QColor textColor = Qt::black;
     std::vector<std::pair<FontSpec, PageText>> texts;
     FontSpec cellFont;
     QColor cellColor = Qt::black;
     std::vector<PageText> cells;
+    std::vector<PageLine> lines;
 };
 
 } // namespace report

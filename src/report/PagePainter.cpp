@@ -67,6 +67,9 @@ QFont pageFont(const FontSpec& spec, const DeviceScale& scale)
 {
     QFont font = platform::mappedFont(spec.name, 0, spec.bold);
     font.setPixelSize(std::max(1, int(scale.toUnitsY(spec.size * TwipsPerPoint) + 0.5)));
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    font.setStrikeOut(spec.strikeOut);
     return font;
 }
 
@@ -80,8 +83,14 @@ void paint(const PageDrawing& page, QPainter& painter)
     QPen outline(Qt::black);
     outline.setCosmetic(true);
     outline.setWidth(1);
+    if (page.background.isValid()) {
+        const QRectF paper = page.paperTwips;
+        painter.fillRect(QRectF(page.scale.toUnitsX(paper.x()), page.scale.toUnitsY(paper.y()),
+                             page.scale.toUnitsX(paper.width()), page.scale.toUnitsY(paper.height())),
+            page.background);
+    }
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(outline);
+    painter.setPen(QPen(page.textColor));
     for (const auto& [font, text] : page.texts) {
         painter.setFont(pageFont(font, page.scale));
         drawText(painter, toRectF(text.rect), text);
@@ -96,6 +105,13 @@ void paint(const PageDrawing& page, QPainter& painter)
         painter.drawRect(box);
         painter.setPen(textPen);
         drawText(painter, box.adjusted(margin, 0, -margin, 0), cell);
+    }
+    for (const PageLine& line : page.lines) {
+        QPen pen(Qt::black);
+        pen.setWidth(line.width);
+        pen.setCosmetic(line.width == 0);
+        painter.setPen(pen);
+        painter.drawLine(line.x1, line.y1, line.x2, line.y2);
     }
     painter.restore();
 }

@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
 
 namespace ui {
@@ -112,6 +113,7 @@ QString openFileName(QWidget* parent, const QString& caption, const QString& dir
 {
     if (g_script) {
         g_script->dialogCaptions.push_back(caption);
+        g_script->fileDialogs.push_back({ caption, dir, filter, true });
         if (g_script->fileNames.empty())
             return {};
         const QString name = g_script->fileNames.front();
@@ -121,23 +123,27 @@ QString openFileName(QWidget* parent, const QString& caption, const QString& dir
     return QFileDialog::getOpenFileName(dialogOwner(parent), caption, dir, filter);
 }
 
-QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+QString saveFileName(
+    QWidget* parent, const QString& caption, const QString& dir, const QString& filter, bool confirmOverwrite)
 {
     if (g_script) {
         g_script->dialogCaptions.push_back(caption);
+        g_script->fileDialogs.push_back({ caption, dir, filter, confirmOverwrite });
         if (g_script->fileNames.empty())
             return {};
         const QString name = g_script->fileNames.front();
         g_script->fileNames.pop_front();
         return name;
     }
-    return QFileDialog::getSaveFileName(dialogOwner(parent), caption, dir, filter);
+    return QFileDialog::getSaveFileName(dialogOwner(parent), caption, dir, filter, nullptr,
+        confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
 }
 
 std::optional<QColor> chooseColor(QWidget* parent, const QString& title, const QColor& initial)
 {
     if (g_script) {
         g_script->dialogCaptions.push_back(title);
+        g_script->colorStarts.push_back(initial);
         if (g_script->colors.empty())
             return std::nullopt;
         const auto c = g_script->colors.front();
@@ -148,6 +154,23 @@ std::optional<QColor> chooseColor(QWidget* parent, const QString& title, const Q
     if (!c.isValid())
         return std::nullopt;
     return c;
+}
+
+std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial)
+{
+    if (g_script) {
+        g_script->dialogCaptions.push_back(QString());
+        if (g_script->fonts.empty())
+            return std::nullopt;
+        const auto f = g_script->fonts.front();
+        g_script->fonts.pop_front();
+        return f;
+    }
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, initial, dialogOwner(parent));
+    if (!ok)
+        return std::nullopt;
+    return f;
 }
 
 int execModal(QDialog& dialog)

@@ -7,6 +7,7 @@
 #include "platform/Refusal.h"
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -30,10 +31,14 @@ Answer message(const QString& text, const QString& title = {}, Icon icon = Icon:
 
 // A file-open dialog; empty when cancelled. `filter` in Qt form ("Excel (*.xlsx *.xls)").
 QString openFileName(QWidget* parent, const QString& caption, const QString& dir = {}, const QString& filter = {});
-// A file-save dialog; empty when cancelled.
-QString saveFileName(QWidget* parent, const QString& caption, const QString& dir = {}, const QString& filter = {});
+// A file-save dialog; empty when cancelled. With confirmOverwrite false it asks nothing when the
+// chosen file exists.
+QString saveFileName(QWidget* parent, const QString& caption, const QString& dir = {}, const QString& filter = {},
+    bool confirmOverwrite = true);
 // A colour dialog; nothing when cancelled.
 std::optional<QColor> chooseColor(QWidget* parent, const QString& title, const QColor& initial = Qt::white);
+// A font dialog with the font's effects (underline, strike-out); nothing when cancelled.
+std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial);
 
 // The window a dialog belongs to: `parent` when given, else the window the user works in, so that
 // a window manager places the dialog over that window rather than anywhere on the screen.
@@ -42,6 +47,14 @@ QWidget* dialogOwner(QWidget* parent);
 // Shows one of the program's own dialogs modally and returns its result (QDialog::DialogCode).
 // What the dialog was asked is read back from it by the caller after this returns.
 int execModal(QDialog& dialog);
+
+// What a file dialog was opened with.
+struct RecordedFileDialog {
+    QString caption;
+    QString dir;
+    QString filter;
+    bool confirmOverwrite = true;
+};
 
 struct RecordedMessage {
     QString text;
@@ -64,12 +77,16 @@ public:
     void answer(Answer a) { answers.push_back(a); }
     void fileName(const QString& name) { fileNames.push_back(name); }
     void color(std::optional<QColor> c) { colors.push_back(c); }
+    void font(std::optional<QFont> f) { fonts.push_back(std::move(f)); }
 
     std::vector<RecordedMessage> messages;
     std::vector<QString> dialogCaptions;
+    std::vector<RecordedFileDialog> fileDialogs;
+    std::vector<QColor> colorStarts;
     std::deque<Answer> answers;
     std::deque<QString> fileNames;
     std::deque<std::optional<QColor>> colors;
+    std::deque<std::optional<QFont>> fonts;
     std::function<int(QDialog&)> modal;
 
     // Texts of all messages so far, for quick assertions.
