@@ -96,7 +96,10 @@ void paint(const PageDrawing& page, QPainter& painter)
         drawText(painter, toRectF(text.rect), text);
     }
 
-    painter.setFont(pageFont(page.cellFont, page.scale));
+    // A page without cells may have no cell font; a print preview cannot record a font without
+    // a family.
+    if (!page.cells.empty())
+        painter.setFont(pageFont(page.cellFont, page.scale));
     const QPen textPen(page.cellColor);
     const double margin = page.scale.toUnitsX(CellTextMarginPoints * TwipsPerPoint);
     for (const PageText& cell : page.cells) {
