@@ -2,6 +2,7 @@
 
 #include "platform/FontMap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
