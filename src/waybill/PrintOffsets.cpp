@@ -33,16 +33,24 @@ std::optional<int> nearestInt16(double value)
     return int(whole);
 }
 
-int offsetTwips(const QString& offsetMm, OffsetAxis axis)
+std::optional<double> offsetMillimetres(const QString& offsetMm)
 {
     // A plain decimal number only: what the offset box and its scroll bar exchange. Exponents,
     // "inf" and "nan", which a general number parser would take, are refused with the rest.
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
     const QString text = offsetMm.trimmed();
     if (!number.match(text).hasMatch())
+        return std::nullopt;
+    return text.toDouble();
+}
+
+int offsetTwips(const QString& offsetMm, OffsetAxis axis)
+{
+    const std::optional<double> mm = offsetMillimetres(offsetMm);
+    if (!mm)
         throw OffsetRefused(axis, offsetMm,
-            QStringLiteral("%1的值“%2”不是毫米数，请输入数字后再打印。").arg(axisName(axis), offsetMm));
-    const std::optional<int> twips = nearestInt16(text.toDouble() * TwipsPerOffsetMm);
+            QStringLiteral("%1的值“%2”不是毫米数，请输入数字。").arg(axisName(axis), offsetMm));
+    const std::optional<int> twips = nearestInt16(*mm * TwipsPerOffsetMm);
     if (!twips)
         throw OffsetRefused(axis, offsetMm,
             QStringLiteral("%1的值“%2”超出打印范围（约 ±682 毫米）。").arg(axisName(axis), offsetMm));

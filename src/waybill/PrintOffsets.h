@@ -35,6 +35,10 @@ struct PrintOffsets {
     int rightTwips = 0;
 };
 
+// The millimetres an offset box's text spells: a plain decimal number, blanks around it allowed;
+// nothing for anything else (an empty text, a lone "-", letters, exponents, "inf", "nan").
+std::optional<double> offsetMillimetres(const QString& offsetMm);
+
 // nearest(value) as a 16-bit signed integer: the whole number nearest to value, a half to the
 // even neighbour; nullopt when it lies outside -32768..32767 (or value is not finite).
 std::optional<int> nearestInt16(double value);

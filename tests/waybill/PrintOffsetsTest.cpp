@@ -44,14 +44,14 @@ TEST(PrintOffsets, RefusedTexts)
         const char* description;
     };
     const Case cases[] = {
-        { "", OffsetAxis::Vertical, "上下调整的值“”不是毫米数，请输入数字后再打印。" },
-        { "-", OffsetAxis::Horizontal, "左右调整的值“-”不是毫米数，请输入数字后再打印。" },
-        { "abc", OffsetAxis::Vertical, "上下调整的值“abc”不是毫米数，请输入数字后再打印。" },
-        { "2,5", OffsetAxis::Vertical, "上下调整的值“2,5”不是毫米数，请输入数字后再打印。" },
-        { "1e3", OffsetAxis::Vertical, "上下调整的值“1e3”不是毫米数，请输入数字后再打印。" },
-        { "nan", OffsetAxis::Vertical, "上下调整的值“nan”不是毫米数，请输入数字后再打印。" },
-        { "inf", OffsetAxis::Horizontal, "左右调整的值“inf”不是毫米数，请输入数字后再打印。" },
-        { "1 2", OffsetAxis::Vertical, "上下调整的值“1 2”不是毫米数，请输入数字后再打印。" },
+        { "", OffsetAxis::Vertical, "上下调整的值“”不是毫米数，请输入数字。" },
+        { "-", OffsetAxis::Horizontal, "左右调整的值“-”不是毫米数，请输入数字。" },
+        { "abc", OffsetAxis::Vertical, "上下调整的值“abc”不是毫米数，请输入数字。" },
+        { "2,5", OffsetAxis::Vertical, "上下调整的值“2,5”不是毫米数，请输入数字。" },
+        { "1e3", OffsetAxis::Vertical, "上下调整的值“1e3”不是毫米数，请输入数字。" },
+        { "nan", OffsetAxis::Vertical, "上下调整的值“nan”不是毫米数，请输入数字。" },
+        { "inf", OffsetAxis::Horizontal, "左右调整的值“inf”不是毫米数，请输入数字。" },
+        { "1 2", OffsetAxis::Vertical, "上下调整的值“1 2”不是毫米数，请输入数字。" },
         { "683", OffsetAxis::Horizontal, "左右调整的值“683”超出打印范围（约 ±682 毫米）。" },
         { "-682.7", OffsetAxis::Vertical, "上下调整的值“-682.7”超出打印范围（约 ±682 毫米）。" },
     };

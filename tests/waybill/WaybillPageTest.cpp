@@ -2,39 +2,17 @@
 #include "waybill/carriers/Carriers.h"
 
 #include "report/ReportTestSupport.h"
+#include "waybill/PdfWords.h"
 
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace waybill;
 
 namespace {
-
-struct Word {
-    QString text;
-    double xMin = 0;
-    double yMin = 0;
-    double xMax = 0;
-};
-
-// The words pdftotext finds, with their boxes in points from the page's top-left corner.
-std::vector<Word> pdfWords(const QString& file)
-{
-    const QString html = reporttest::runTool(
-        QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), file, QStringLiteral("-") });
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
-    std::vector<Word> words;
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        words.push_back({ m.captured(4), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble() });
-    }
-    return words;
-}
 
 // A waybill drawn on an A4 PDF page whose printable area is the whole page.
 QString printToPdf(const QString& folder, const std::vector<Glyph>& glyphs)
@@ -77,15 +55,15 @@ TEST(WaybillPage, FieldsLandAtBoxPlusOffsetsOnPaper)
     for (const auto& [up, left] : { std::pair { "0", "0" }, std::pair { "2", "-1.5" } }) {
         const PrintOffsets offsets = printOffsets(QString::fromUtf8(up), QString::fromUtf8(left));
         const QString file = printToPdf(folder.path(), layoutWaybill(carrier, boxes, offsets));
-        const std::vector<Word> words = pdfWords(file);
+        const std::vector<waybilltest::PdfWord> words = waybilltest::pdfWords(file);
         ASSERT_FALSE(words.empty()) << "pdftotext found no words";
         // 宋体 through the font map, at 10 points: a double-byte character is 198 twips wide.
         EXPECT_TRUE(reporttest::runTool(QStringLiteral("pdffonts"), { file }).contains(QStringLiteral("NotoSerifCJK")));
         for (const Field& f : fields) {
             const QString text = QString::fromUtf8(f.text);
             const WaybillField* field = carrier.field(QString::fromUtf8(f.name));
-            const Word* found = nullptr;
-            for (const Word& w : words) {
+            const waybilltest::PdfWord* found = nullptr;
+            for (const waybilltest::PdfWord& w : words) {
                 if (!w.text.isEmpty() && w.text.at(0) == text.at(0)
                     && std::abs(w.xMin - (field->design.left + offsets.rightTwips) / 20.0) < 5) {
                     found = &w;

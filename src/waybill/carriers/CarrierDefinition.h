@@ -153,6 +153,8 @@ struct CarrierDefinition {
     QString layoutTable() const { return name + QStringLiteral("XY"); }
     QString printModeColumn() const { return name; }
     QString templateFileName() const { return name + QStringLiteral("模板.docx"); }
+    // The waybill picture, shipped with the program under resources/waybill/.
+    QString pictureFileName() const { return QStringLiteral("waybill/") + name + QStringLiteral(".png"); }
     QString printingCaption() const { return name + QStringLiteral("--->>正在后台打印中..."); }
     QString printedCaption() const { return name + QStringLiteral("--->>后台打印完成"); }
 

@@ -1,0 +1,142 @@
+#pragma once
+
+// The waybill window of one carrier, the same class for every carrier over its definition: the
+// picture of the carrier's paper waybill with one box per field where the field is printed, the
+// offset frame, the print buttons and the direct-print preview tab. Its object name is "Frm_"
+// followed by the carrier name. A new window is made for every opening and shown modally
+// (openWaybillWindow); what it shows lives in its boxes, nothing of it outlasts the window but a
+// saved layout and the records of its prints.
+//
+// The rules live beside it: WaybillSources (what fills the boxes), LayoutTable (the stored
+// layout), DirectPrint (printing and its record). The window reads boxes, calls one of them per
+// action and shows the result or the refusal through the message seam.
+//
+// Calibration (moving and resizing boxes over the picture) is a controller of its own working on
+// this window: it finds each box by field name (box), its proxy (Text_Add), the picture
+// Picture1 they lie on, the offset frame XPFrame2 and the button XPButton_WeiTiao. Geometry is
+// kept in twips: boxGeometry reads a box's place as printing and the layout save use it,
+// setBoxGeometry places a box; a box moved on screen by other means is read from its widget.
+
+#include "waybill/DirectPrintLayout.h"
+#include "waybill/carriers/CarrierDefinition.h"
+
+#include <QDialog>
+#include <QHash>
+
+#include <array>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTabWidget;
+class QTreeWidget;
+
+namespace waybill {
+
+class WaybillPreview;
+
+class WaybillWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit WaybillWindow(const CarrierDefinition& carrier, QWidget* parent = nullptr);
+    ~WaybillWindow() override;
+
+    const CarrierDefinition& carrier() const { return m_carrier; }
+
+    // A field's box ("Text_" or "Combo_" + field name), or nullptr for a name the carrier lacks.
+    QWidget* box(const QString& field) const;
+    // A box's text as printing and the record read it: for a combo box the text of its edit field.
+    QString boxText(const QString& field) const;
+    void setBoxText(const QString& field, const QString& text);
+    // A box's Left, Top, Width and Height in twips on Picture1.
+    BoxGeometry boxGeometry(const QString& field) const;
+    void setBoxGeometry(const QString& field, const BoxGeometry& geometry);
+    // The same for the proxy Text_Add(index) of a combo box.
+    BoxGeometry proxyGeometry(int index) const;
+    void setProxyGeometry(int index, const BoxGeometry& geometry);
+    // Every field's place and text, as the direct print and the preview read them.
+    WaybillBoxes currentBoxes() const;
+
+    QTabWidget* SSTab1 = nullptr;
+    QLabel* Picture1 = nullptr;
+    // The proxies of the combo boxes, by proxy index; null where the carrier has none.
+    std::array<QLineEdit*, 4> Text_Add {};
+    QGroupBox* XPFrame3 = nullptr;
+    QTreeWidget* ListView2 = nullptr;
+    QGroupBox* XPFrame2 = nullptr;
+    QLineEdit* Allup = nullptr;
+    QLineEdit* Allleft = nullptr;
+    QScrollBar* VScroll1 = nullptr;
+    QScrollBar* HScroll1 = nullptr;
+    // Label3(0) and Label3(2) show the offsets, Label3(4) and Label3(5) name them.
+    std::array<QLabel*, 6> Label3 {};
+    QGroupBox* XPFrame4 = nullptr;
+    std::array<QRadioButton*, 2> XPRadPrint {};
+    QPushButton* XPBut打印预览 = nullptr;
+    std::array<QPushButton*, 2> XPBut单件打印 {};
+    QPushButton* XPBut位置调整 = nullptr;
+    QPushButton* XPBu批量选择 = nullptr;
+    QPushButton* XPBut批量打印 = nullptr;
+    QPushButton* XPBut暂停 = nullptr;
+    QPushButton* XPButStop = nullptr;
+    QGroupBox* XPFrame1 = nullptr;
+    QPushButton* XPButton_WeiTiao = nullptr;
+    QPushButton* XPButton_BaoCWT = nullptr;
+    QPushButton* XPButton1 = nullptr;
+    QPushButton* Comd_printwork = nullptr;
+    WaybillPreview* Picture2 = nullptr;
+
+    // The handlers are plain members (moc reads no Chinese names).
+    // Applies the layout table to the boxes, the proxies and the offset controls.
+    void XY_Load();
+    // Prints the waybill directly, records it and empties the cleared boxes.
+    void direct_print();
+    // Draws the preview on Picture2.
+    void grid_printYL();
+    void XPBut单件打印_Click(int index);
+    void XPButton_BaoCWT_Click();
+    void XPButton1_Click();
+
+protected:
+    // The word-processor template print; this window does not print through a template yet.
+    virtual void word_print() { }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Box {
+        const WaybillField* field = nullptr;
+        QWidget* widget = nullptr;
+        QComboBox* combo = nullptr; // the widget, when the box is a combo box
+        BoxGeometry geometry;
+    };
+
+    void buildControls();
+    void buildFieldBoxes();
+    void buildOffsetFrame();
+    void buildButtons();
+    void Form_Load();
+    void fillLists();
+    void fillSenderDefaults();
+    void applyInputColours();
+    // A mouse click into a text box, or the choice of a list entry of a combo box.
+    void boxClicked(const QString& field);
+    void runPicker(const RowSource& picker);
+    void lookUpCompany(const RowSource& lookUp);
+    void VScroll1_Change(int value);
+    void HScroll1_Change(int value);
+    void offsetBoxChanged(QLineEdit* box, QLabel* label, QScrollBar* bar);
+    void clearAfterPrint();
+
+    const CarrierDefinition& m_carrier;
+    QHash<QString, Box> m_boxes;
+    std::array<BoxGeometry, 4> m_proxyGeometry {};
+};
+
+// Opens a new waybill window of the carrier modally over `parent` and returns when it has closed.
+void openWaybillWindow(const CarrierDefinition& carrier, QWidget* parent = nullptr);
+
+} // namespace waybill

@@ -1,0 +1,128 @@
+#pragma once
+
+// A fresh database with the 圆通速递 tables, the two input colours set, the pickers scripted and
+// every print going to PDF files in the data folder, and helpers that open the waybill window and
+// fill the tables it reads.
+
+#include "platform/db/Database.h"
+#include "platform/db/ModuleMain.h"
+#include "report/PrinterSource.h"
+#include "support/AppFixture.h"
+#include "waybill/RowPick.h"
+#include "waybill/WaybillSchema.h"
+#include "waybill/WaybillWindow.h"
+#include "waybill/carriers/Carriers.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QHash>
+#include <QVariant>
+
+#include <memory>
+
+namespace waybilltest {
+
+constexpr qint64 SenderColour = 0xE0F0E0; // RGB 224, 240, 224
+constexpr qint64 ReceiverColour = 0xF0E0E0; // RGB 224, 224, 240
+
+class WaybillWindowFixture : public testsupport::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        SenderInputColor = SenderColour;
+        ReceiverInputColor = ReceiverColour;
+        m_pdfFolder = home() + QStringLiteral("/printed");
+        QDir().mkpath(m_pdfFolder);
+        installPrinters(std::make_shared<report::PdfPrinterSource>(m_pdfFolder, QStringList { QStringLiteral("PDF") }));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        report::setPrinterSource(nullptr);
+        AppFixture::TearDown();
+    }
+
+    void installPrinters(std::shared_ptr<report::PdfPrinterSource> source)
+    {
+        printers = source;
+        report::setPrinterSource(source);
+    }
+
+    const waybill::CarrierDefinition& carrier() const { return waybill::carriers::圆通速递(); }
+    db::Database& database() { return appDb(); }
+
+    waybill::WaybillWindow& open()
+    {
+        window = std::make_unique<waybill::WaybillWindow>(carrier());
+        window->show();
+        return *window;
+    }
+
+    QString text(const QString& field) const { return window->boxText(field); }
+    QComboBox* combo(const QString& field) const { return qobject_cast<QComboBox*>(window->box(field)); }
+
+    // Chooses the list entry `entry` of a combo box as the operator does, which runs its click.
+    void chooseEntry(const QString& field, const QString& entry)
+    {
+        QComboBox* list = combo(field);
+        const int index = list->findText(entry);
+        ASSERT_GE(index, 0) << entry.toStdString();
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    }
+
+    void setSenderDefault(const QString& column, const QVariant& value)
+    {
+        db::exec(database(), QStringLiteral("UPDATE Basic_beizhu SET %1 = ?").arg(waybill::quotedIdentifier(column)),
+            { value });
+    }
+
+    // One order row with the address-book columns the look-up reads (Null where not given).
+    void addOrder(const QHash<QString, QVariant>& columns)
+    {
+        QStringList names;
+        QVariantList values;
+        for (auto it = columns.constBegin(); it != columns.constEnd(); ++it) {
+            names << waybill::quotedIdentifier(it.key());
+            values << it.value();
+        }
+        db::exec(database(),
+            QStringLiteral("INSERT INTO Basic_Khgl (%1) VALUES (%2)")
+                .arg(names.join(QStringLiteral(", ")),
+                    QStringLiteral("?, ").repeated(values.size() - 1) + QStringLiteral("?")),
+            values);
+    }
+
+    int recordCount()
+    {
+        return db::scalar(database(), QStringLiteral("SELECT count(*) FROM 圆通速递"))->toInt();
+    }
+
+    // The layout table's rows replaced by these, each a letter and its values by column name.
+    void writeLayoutRows(const std::vector<std::pair<QString, QHash<QString, QVariant>>>& rows)
+    {
+        database().execute(QStringLiteral("DELETE FROM 圆通速递XY"));
+        for (const auto& [letter, values] : rows) {
+            QStringList names { QStringLiteral("XY") };
+            QVariantList bound { letter };
+            for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+                names << waybill::quotedIdentifier(it.key());
+                bound << it.value();
+            }
+            db::exec(database(),
+                QStringLiteral("INSERT INTO 圆通速递XY (%1) VALUES (%2)")
+                    .arg(names.join(QStringLiteral(", ")),
+                        QStringLiteral("?, ").repeated(bound.size() - 1) + QStringLiteral("?")),
+                bound);
+        }
+    }
+
+    std::unique_ptr<waybill::WaybillWindow> window;
+    waybill::RowPickScript rowPicks;
+    std::shared_ptr<report::PdfPrinterSource> printers;
+    QString m_pdfFolder;
+};
+
+} // namespace waybilltest

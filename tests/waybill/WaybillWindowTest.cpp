@@ -1,0 +1,402 @@
+#include "waybill/WaybillWindowFixture.h"
+
+#include "platform/Geometry.h"
+#include "platform/db/Database.h"
+#include "waybill/WaybillPreview.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace waybill;
+using waybilltest::WaybillWindowFixture;
+
+namespace {
+
+class WaybillWindowTest : public WaybillWindowFixture { };
+
+QRect twips(int left, int top, int width, int height) { return platform::twipsRect(left, top, width, height); }
+
+void clickBox(QWidget* box)
+{
+    QWidget* target = box;
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(box))
+        target = edit->viewport();
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+} // namespace
+
+TEST_F(WaybillWindowTest, OneClassNamedAfterTheCarrierWithItsControls)
+{
+    WaybillWindow& w = open();
+    EXPECT_STREQ(w.metaObject()->className(), "waybill::WaybillWindow");
+    EXPECT_EQ(w.objectName(), QStringLiteral("Frm_圆通速递"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("圆通速递"));
+    EXPECT_EQ(w.size(), QSize(13275 / 15, 7845 / 15));
+    ASSERT_EQ(w.SSTab1->count(), 2);
+    EXPECT_EQ(w.SSTab1->tabText(0), QStringLiteral("圆通速递"));
+    EXPECT_EQ(w.SSTab1->tabText(1), QStringLiteral("直接打印预览"));
+    EXPECT_EQ(w.SSTab1->currentIndex(), 0);
+    ASSERT_FALSE(w.Picture1->pixmap().isNull());
+    EXPECT_EQ(w.Picture1->pixmap().size(), QSize(824, 450));
+
+    struct Control {
+        QWidget* widget;
+        QString caption;
+        QRect geometry;
+        bool visible;
+        bool enabled;
+    };
+    const auto caption = [](QWidget* widget) {
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            return button->text();
+        if (auto* frame = qobject_cast<QGroupBox*>(widget))
+            return frame->title();
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            return label->text();
+        return QString();
+    };
+    const Control controls[] = {
+        { w.Picture1, QString(), twips(0, 0, 13215, 6795), true, true },
+        { w.XPFrame3, QStringLiteral("批量选择"), twips(2400, 0, 9255, 5535), false, true },
+        { w.ListView2, QString(), twips(120, 360, 9045, 4980), false, true },
+        { w.XPFrame2, QStringLiteral("模板整体打印位置调整"), twips(6960, 4080, 3735, 1695), false, true },
+        { w.XPFrame4, QStringLiteral("打印模式"), twips(11640, 1080, 1575, 1215), true, true },
+        { w.XPRadPrint[0], QStringLiteral("Word模板打印"), twips(120, 360, 1335, 255), true, true },
+        { w.XPRadPrint[1], QStringLiteral("直接打印"), twips(120, 720, 1335, 255), true, true },
+        { w.XPBut单件打印[0], QStringLiteral("模板打印"), twips(11760, 3720, 1335, 375), true, true },
+        { w.XPBu批量选择, QStringLiteral("批量选择>>>"), twips(11760, 4680, 1335, 375), true, true },
+        { w.XPBut批量打印, QStringLiteral("批量打印"), twips(11760, 5160, 1335, 375), true, false },
+        { w.XPBut暂停, QStringLiteral("暂停批打"), twips(11760, 5640, 1335, 375), true, false },
+        { w.XPButStop, QStringLiteral("停止批打"), twips(11760, 6120, 1335, 375), true, false },
+        { w.XPFrame1, QStringLiteral("直接打印"), twips(0, 6840, 13215, 615), true, true },
+        { w.XPButton_WeiTiao, QStringLiteral("开启微调"), twips(3600, 120, 1335, 375), true, true },
+        { w.XPButton_BaoCWT, QStringLiteral("保存微调"), twips(5160, 120, 1335, 375), true, true },
+        { w.XPBut单件打印[1], QStringLiteral("直接打印"), twips(6720, 120, 1335, 375), true, true },
+        { w.XPButton1, QStringLiteral("返  回"), twips(8340, 120, 1335, 375), true, true },
+        { w.Comd_printwork, QStringLiteral("打印"), twips(11040, 60, 1095, 375), false, true },
+        { w.Picture2, QString(), twips(0, 0, 13215, 7455), false, true },
+        { w.Label3[4], QStringLiteral("上下调整："), twips(120, 600, 975, 255), false, true },
+        { w.Allup, QString(), twips(1080, 480, 735, 375), false, true },
+        { w.VScroll1, QString(), twips(1920, 480, 375, 375), false, true },
+        { w.Label3[0], QStringLiteral("(0mm)"), twips(2280, 600, 1095, 255), false, true },
+        { w.Label3[5], QStringLiteral("左右调整："), twips(120, 1080, 975, 255), false, true },
+        { w.Allleft, QString(), twips(1080, 960, 735, 390), false, true },
+        { w.HScroll1, QString(), twips(1920, 960, 375, 375), false, true },
+        { w.Label3[2], QStringLiteral("(0mm)"), twips(2280, 1080, 1095, 255), false, true },
+    };
+    for (const Control& c : controls) {
+        ASSERT_NE(c.widget, nullptr);
+        const std::string name = c.widget->objectName().toStdString();
+        EXPECT_EQ(caption(c.widget), c.caption) << name;
+        EXPECT_EQ(c.widget->geometry(), c.geometry) << name;
+        EXPECT_EQ(c.widget->isVisible(), c.visible) << name;
+        EXPECT_EQ(c.widget->isEnabled(), c.enabled) << name;
+    }
+    EXPECT_EQ(w.XPFrame1->parentWidget(), w.SSTab1->widget(0));
+    EXPECT_EQ(w.Picture2->parentWidget(), w.SSTab1->widget(1));
+
+    // The boxes come from the field list: name, kind and created geometry.
+    for (const WaybillField& field : carrier().fields) {
+        QWidget* box = w.box(field.name);
+        ASSERT_NE(box, nullptr) << field.name.toStdString();
+        EXPECT_EQ(box->objectName(), field.box);
+        EXPECT_EQ(box->parentWidget(), w.Picture1);
+        EXPECT_TRUE(box->isVisible());
+        const char* kind = field.kind == BoxKind::Combo ? "QComboBox"
+            : field.kind == BoxKind::MultiLineText     ? "QPlainTextEdit"
+                                                       : "QLineEdit";
+        EXPECT_STREQ(box->metaObject()->className(), kind) << field.name.toStdString();
+        EXPECT_EQ(box->geometry(), twips(field.design.left, field.design.top, field.design.width, field.design.height))
+            << field.name.toStdString();
+    }
+    EXPECT_EQ(combo(QStringLiteral("JJShen"))->count(), 31);
+    EXPECT_EQ(combo(QStringLiteral("sjshen"))->itemText(30), QStringLiteral("青海"));
+    for (const ComboProxy& proxy : carrier().proxies) {
+        ASSERT_NE(w.Text_Add.at(proxy.index), nullptr);
+        EXPECT_FALSE(w.Text_Add.at(proxy.index)->isVisible());
+        EXPECT_EQ(w.Text_Add.at(proxy.index)->parentWidget(), w.Picture1);
+    }
+
+    // The batch list's six columns, the second hidden.
+    ASSERT_EQ(w.ListView2->columnCount(), 6);
+    const QStringList headers { QStringLiteral("用户姓名"), QStringLiteral("  用户姓名"), QStringLiteral("联系电话"),
+        QStringLiteral("市"), QStringLiteral("单位地址"), QStringLiteral("单位名称") };
+    const int widths[] = { 1100, 0, 1800, 1000, 2800, 2500 };
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(w.ListView2->headerItem()->text(c), headers.at(c));
+        if (c != 1)
+            EXPECT_EQ(w.ListView2->header()->sectionSize(c), widths[c] / 15) << c;
+    }
+    EXPECT_TRUE(w.ListView2->isColumnHidden(1));
+    EXPECT_EQ(w.ListView2->topLevelItemCount(), 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(WaybillWindowTest, LoadFillsDateSenderDefaultsPrintModeAndColours)
+{
+    const QHash<QString, QString> defaults = {
+        { "jjbeizhu1", "易碎物品" }, { "jjbeizhu2", "到付" }, { "jjbeizhu3", "加急" }, { "jjbeizhu4", "工作日送达" },
+        { "寄件人姓名", "王五" }, { "寄件人电话", "0571-88886666" }, { "手机", "13800138000" }, { "市", "杭州" },
+        { "省徵", "浙江" }, { "区镇", "西湖区" }, { "单位地址", "文三路 128 号" }, { "单位名称", "某某电子商务" },
+    };
+    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
+        setSenderDefault(it.key(), it.value());
+    const QDate before = QDate::currentDate();
+    open();
+    const QDate after = QDate::currentDate();
+
+    const QHash<QString, QString> expected = {
+        { "jjbeizhu1", "易碎物品" }, { "jjbeizhu2", "到付" }, { "jjbeizhu3", "加急" }, { "jjbeizhu4", "工作日送达" },
+        { "JJname", "王五" }, { "jjqianname", "王五" }, { "JJTel1", "0571-88886666" }, { "JJTel2", "13800138000" },
+        { "JJshifaDi", "杭州" }, { "JJShen", "浙江" }, { "JJShi", "杭州" }, { "jjqu", "西湖区" },
+        { "JJDizhi", "文三路 128 号" }, { "JJDanwei", "某某电子商务" }, { "JJnum", "1" },
+    };
+    const QDate today = window->boxText(QStringLiteral("jjre")) == after.toString(QStringLiteral("dd")) ? after : before;
+    EXPECT_EQ(text(QStringLiteral("jjnian")), today.toString(QStringLiteral("yyyy")));
+    EXPECT_EQ(text(QStringLiteral("jjyue")), today.toString(QStringLiteral("MM")));
+    EXPECT_EQ(text(QStringLiteral("jjre")), today.toString(QStringLiteral("dd")));
+    for (const WaybillField& field : carrier().fields) {
+        if (field.name.startsWith(QStringLiteral("jjnian")) || field.name == QStringLiteral("jjyue")
+            || field.name == QStringLiteral("jjre"))
+            continue;
+        EXPECT_EQ(text(field.name), expected.value(field.name)) << field.name.toStdString();
+        // Receiver boxes in the receiver colour, all others in the sender colour.
+        const QColor colour = window->box(field.name)->palette().color(QPalette::Base);
+        EXPECT_EQ(colour, platform::fromWinColor(sideOf(field.name) == Side::Receiver ? ReceiverInputColor
+                                                                                        : SenderInputColor))
+            << field.name.toStdString();
+    }
+    EXPECT_TRUE(window->XPRadPrint[1]->isChecked());
+    EXPECT_FALSE(window->XPBut打印预览->isEnabled());
+    EXPECT_FALSE(window->XPBut位置调整->isEnabled());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(WaybillWindowTest, PrintModeColumnChoosesTheRadioButton)
+{
+    struct Case {
+        QVariant stored;
+        bool templateMode;
+    };
+    const Case cases[] = {
+        { QStringLiteral("模板打印"), true },
+        { QStringLiteral("直接打印"), false },
+        { QStringLiteral(""), false },
+        { QVariant(), false },
+        { QStringLiteral("模板"), false },
+    };
+    for (const Case& c : cases) {
+        setSenderDefault(QStringLiteral("圆通速递"), c.stored);
+        open();
+        const std::string what = c.stored.isNull() ? "Null" : c.stored.toString().toStdString();
+        EXPECT_EQ(window->XPRadPrint[0]->isChecked(), c.templateMode) << what;
+        EXPECT_EQ(window->XPRadPrint[1]->isChecked(), !c.templateMode) << what;
+        EXPECT_EQ(window->XPBut打印预览->isEnabled(), c.templateMode) << what;
+        EXPECT_EQ(window->XPBut位置调整->isEnabled(), c.templateMode) << what;
+    }
+}
+
+TEST_F(WaybillWindowTest, SenderNamesAndCompanyListsComeFromTheDefaultsRecordsAndOrders)
+{
+    setSenderDefault(QStringLiteral("寄件人姓名"), QStringLiteral("王五"));
+    for (const char* name : { "李四", "王五", "", "  ", "赵六", "李四" })
+        db::exec(database(), QStringLiteral("INSERT INTO 圆通速递 (jilutime, JJname) VALUES ('2026-01-01 08:00:00', ?)"),
+            { QString::fromUtf8(name) });
+    db::exec(database(), QStringLiteral("INSERT INTO 圆通速递 (jilutime, JJname) VALUES ('2026-01-01 08:00:00', NULL)"));
+    // The settings rows the program writes into basic_user are no sender names.
+    db::exec(database(), QStringLiteral("INSERT INTO Basic_User VALUES ('999', 9, 9, 0, '16706535')"));
+    for (const char* company : { "乙公司", "甲公司", "", "乙公司" })
+        addOrder({ { QStringLiteral("单位名称"), QString::fromUtf8(company) } });
+    addOrder({ { QStringLiteral("收货人姓名"), QStringLiteral("无单位") } });
+    open();
+
+    const auto items = [](QComboBox* list) {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->itemText(i);
+        return texts;
+    };
+    EXPECT_EQ(items(combo(QStringLiteral("JJname"))),
+        (QStringList { QStringLiteral("王五"), QStringLiteral("李四"), QStringLiteral("赵六") }));
+    EXPECT_EQ(items(combo(QStringLiteral("sjdanwei"))), (QStringList { QStringLiteral("乙公司"), QStringLiteral("甲公司") }));
+    // Filling the lists chooses nothing: the boxes keep their own texts.
+    EXPECT_EQ(text(QStringLiteral("JJname")), QStringLiteral("王五"));
+    EXPECT_EQ(text(QStringLiteral("sjdanwei")), QString());
+}
+
+// The signature follows a name chosen from the list; typing a name leaves it alone.
+TEST_F(WaybillWindowTest, ChosenSenderNameSignsTheWaybill)
+{
+    setSenderDefault(QStringLiteral("寄件人姓名"), QStringLiteral("王五"));
+    db::exec(database(), QStringLiteral("INSERT INTO 圆通速递 (jilutime, JJname) VALUES ('2026-01-01 08:00:00', '李四')"));
+    open();
+    combo(QStringLiteral("JJname"))->setEditText(QStringLiteral("张三"));
+    EXPECT_EQ(text(QStringLiteral("jjqianname")), QStringLiteral("王五"));
+    chooseEntry(QStringLiteral("JJname"), QStringLiteral("李四"));
+    EXPECT_EQ(text(QStringLiteral("JJname")), QStringLiteral("李四"));
+    EXPECT_EQ(text(QStringLiteral("jjqianname")), QStringLiteral("李四"));
+}
+
+// Null columns read as empty texts, a missing defaults row leaves the boxes as created and
+// chooses no print mode, and a load step that fails is reported while the window still opens.
+TEST_F(WaybillWindowTest, LoadCopesWithNullsMissingRowsAndFailingSteps)
+{
+    setSenderDefault(QStringLiteral("寄件人姓名"), QVariant());
+    setSenderDefault(QStringLiteral("单位地址"), QVariant());
+    open();
+    EXPECT_EQ(text(QStringLiteral("JJname")), QString());
+    EXPECT_EQ(text(QStringLiteral("JJDizhi")), QString());
+    EXPECT_EQ(combo(QStringLiteral("JJname"))->count(), 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    database().execute(QStringLiteral("DROP TRIGGER Basic_beizhu_keeps_its_row; DELETE FROM Basic_beizhu;"));
+    open();
+    for (const WaybillField& field : carrier().fields) {
+        if (field.name != QStringLiteral("jjnian") && field.name != QStringLiteral("jjyue")
+            && field.name != QStringLiteral("jjre"))
+            EXPECT_EQ(text(field.name), field.initialText) << field.name.toStdString();
+    }
+    EXPECT_FALSE(window->XPRadPrint[0]->isChecked());
+    EXPECT_FALSE(window->XPRadPrint[1]->isChecked());
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    database().execute(QStringLiteral("DROP TABLE 圆通速递XY"));
+    open();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("SQLiteForm_Load：")));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->boxGeometry(QStringLiteral("sjname")).left, carrier().field(QStringLiteral("sjname"))->design.left);
+    EXPECT_EQ(window->Allup->text(), QString());
+    EXPECT_EQ(window->Label3[0]->text(), QStringLiteral("(0mm)"));
+}
+
+TEST_F(WaybillWindowTest, ContentsPickerFillsGoodsAndQuantity)
+{
+    db::exec(database(), QStringLiteral("INSERT INTO 物品 (物品编号, 物品名称, 物品数量, 备注) VALUES (?, ?, ?, ?)"),
+        { QStringLiteral("00002"), QStringLiteral("茶叶"), QStringLiteral("3"), QStringLiteral("罐装") });
+    db::exec(database(), QStringLiteral("INSERT INTO 物品 (物品编号, 物品名称, 物品数量, 备注) VALUES (?, ?, ?, ?)"),
+        { QStringLiteral("00001"), QStringLiteral("茶杯"), QStringLiteral("2"), QStringLiteral("易碎") });
+    open();
+    rowPicks.choose({ QStringLiteral("00001"), QStringLiteral("茶杯"), QStringLiteral("2"), QStringLiteral("易碎") });
+    clickBox(window->box(QStringLiteral("JJwuName")));
+    ASSERT_EQ(rowPicks.requests.size(), 1u);
+    EXPECT_EQ(rowPicks.requests[0].title, QStringLiteral("请选择寄件物品"));
+    // The statement lists the items by number, the columns in the order the answer reads them.
+    db::Statement list = database().prepare(rowPicks.requests[0].sql);
+    ASSERT_TRUE(list.step());
+    EXPECT_EQ(list.columnCount(), 4);
+    EXPECT_EQ(list.columnName(0), QStringLiteral("物品编号"));
+    EXPECT_EQ(list.columnText(0), QStringLiteral("00001"));
+    EXPECT_EQ(list.columnText(1), QStringLiteral("茶杯"));
+    EXPECT_EQ(text(QStringLiteral("JJwuName")), QStringLiteral("茶杯"));
+    EXPECT_EQ(text(QStringLiteral("JJnum")), QStringLiteral("2"));
+
+    // Nothing chosen, or a row without a first text, changes no box.
+    rowPicks.cancel();
+    clickBox(window->box(QStringLiteral("JJwuName")));
+    rowPicks.choose({ QString(), QStringLiteral("无编号"), QStringLiteral("9") });
+    clickBox(window->box(QStringLiteral("JJwuName")));
+    EXPECT_EQ(rowPicks.requests.size(), 3u);
+    EXPECT_EQ(text(QStringLiteral("JJwuName")), QStringLiteral("茶杯"));
+    EXPECT_EQ(text(QStringLiteral("JJnum")), QStringLiteral("2"));
+}
+
+TEST_F(WaybillWindowTest, ReceiverPickerFillsNameAddressAndFirstTelephoneOnly)
+{
+    addOrder({ { QStringLiteral("收货人姓名"), QStringLiteral("张三") }, { QStringLiteral("联系手机"), QStringLiteral("13912345678") },
+        { QStringLiteral("收货地址"), QStringLiteral("上海市浦东新区世纪大道100号") } });
+    open();
+    for (const char* field : { "sjshen", "sjshi1", "sjqu", "sjdanwei", "sjtel2", "sjshi2" })
+        window->setBoxText(QString::fromUtf8(field), QStringLiteral("原有"));
+    rowPicks.choose({ QStringLiteral("张三"), QStringLiteral("13912345678"), QStringLiteral("上海市浦东新区世纪大道100号") });
+    clickBox(window->box(QStringLiteral("sjname")));
+    ASSERT_EQ(rowPicks.requests.size(), 1u);
+    EXPECT_EQ(rowPicks.requests[0].title, QStringLiteral("请选择出库货物"));
+    db::Statement list = database().prepare(rowPicks.requests[0].sql);
+    ASSERT_TRUE(list.step());
+    EXPECT_EQ(list.columnName(0), QStringLiteral("收货人姓名"));
+    EXPECT_EQ(list.columnName(1), QStringLiteral("联系手机"));
+    EXPECT_EQ(list.columnName(2), QStringLiteral("收货地址"));
+    EXPECT_EQ(text(QStringLiteral("sjname")), QStringLiteral("张三"));
+    EXPECT_EQ(text(QStringLiteral("sjtel1")), QStringLiteral("13912345678"));
+    EXPECT_EQ(text(QStringLiteral("sjdizhi")), QStringLiteral("上海市浦东新区世纪大道100号"));
+    for (const char* field : { "sjshen", "sjshi1", "sjqu", "sjdanwei", "sjtel2", "sjshi2" })
+        EXPECT_EQ(text(QString::fromUtf8(field)), QStringLiteral("原有")) << field;
+
+    // A box that already holds text opens the picker again on every click.
+    clickBox(window->box(QStringLiteral("sjname")));
+    EXPECT_EQ(rowPicks.requests.size(), 2u);
+    EXPECT_EQ(text(QStringLiteral("sjname")), QStringLiteral("张三"));
+}
+
+// The chosen company is bound into the look-up, so a name with an apostrophe is found; the first
+// row of a company with several fills the receiver boxes, Null columns as empty texts.
+TEST_F(WaybillWindowTest, CompanyLookUpFillsTheReceiverFromTheChosenCompany)
+{
+    addOrder({ { QStringLiteral("单位名称"), QStringLiteral("O'Neil 贸易") }, { QStringLiteral("用户姓名1"), QStringLiteral("欧尼尔") },
+        { QStringLiteral("联系电话1"), QStringLiteral("021-1111") }, { QStringLiteral("联系电话2"), QVariant() },
+        { QStringLiteral("省徵"), QStringLiteral("上海") }, { QStringLiteral("市"), QStringLiteral("上海市") },
+        { QStringLiteral("区镇"), QVariant() }, { QStringLiteral("单位地址"), QStringLiteral("南京东路1号") } });
+    addOrder({ { QStringLiteral("单位名称"), QStringLiteral("O'Neil 贸易") }, { QStringLiteral("用户姓名1"), QStringLiteral("另一人") } });
+    addOrder({ { QStringLiteral("单位名称"), QStringLiteral("甲公司") }, { QStringLiteral("用户姓名1"), QStringLiteral("甲") } });
+    open();
+    window->setBoxText(QStringLiteral("sjtel2"), QStringLiteral("原有"));
+    window->setBoxText(QStringLiteral("sjqu"), QStringLiteral("原有"));
+    chooseEntry(QStringLiteral("sjdanwei"), QStringLiteral("O'Neil 贸易"));
+    const QHash<QString, QString> expected = {
+        { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjtel2", "" },
+        { "sjshen", "上海" }, { "sjshi2", "上海市" }, { "sjshi1", "上海市" }, { "sjqu", "" },
+        { "sjdanwei", "O'Neil 贸易" },
+    };
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+        EXPECT_EQ(text(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // Typing a company name looks nothing up.
+    combo(QStringLiteral("sjdanwei"))->setEditText(QStringLiteral("甲公司"));
+    EXPECT_EQ(text(QStringLiteral("sjname")), QStringLiteral("欧尼尔"));
+
+    // A look-up the database refuses is reported under the box's click; the window stays open.
+    database().execute(QStringLiteral("ALTER TABLE Basic_Khgl RENAME TO Basic_Khgl_away"));
+    chooseEntry(QStringLiteral("sjdanwei"), QStringLiteral("甲公司"));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("SQLiteText_sjdanwei_Click：")));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(text(QStringLiteral("sjname")), QStringLiteral("欧尼尔"));
+}
+
+// Every opening is a new window, shown modally; 返  回 closes it and drops what was typed.
+TEST_F(WaybillWindowTest, EachOpeningIsANewModalWindowThatReturnCloses)
+{
+    std::vector<QString> opened;
+    dialogs.modal = [&](QDialog& dialog) {
+        auto& w = dynamic_cast<WaybillWindow&>(dialog);
+        opened.push_back(w.objectName() + QLatin1Char('|') + w.boxText(QStringLiteral("sjname")) + QLatin1Char('|')
+            + w.boxText(QStringLiteral("JJnum")));
+        w.setBoxText(QStringLiteral("sjname"), QStringLiteral("张三"));
+        w.setBoxText(QStringLiteral("JJnum"), QStringLiteral("5"));
+        return int(QDialog::Rejected);
+    };
+    openWaybillWindow(carrier());
+    openWaybillWindow(carrier());
+    EXPECT_EQ(opened, (std::vector<QString> { QStringLiteral("Frm_圆通速递||1"), QStringLiteral("Frm_圆通速递||1") }));
+
+    open();
+    QTest::mouseClick(window->XPButton1, Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), int(QDialog::Rejected));
+}
