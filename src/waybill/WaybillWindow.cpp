@@ -76,6 +76,7 @@ WaybillWindow::WaybillWindow(const CarrierDefinition& carrier, QWidget* parent)
     setWindowTitle(carrier.caption);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(platform::twipsToPx(13275), platform::twipsToPx(7845));
+    setFont(platform::mappedFont(QStringLiteral("宋体"), 9));
     buildControls();
     Form_Load();
 }
@@ -95,7 +96,6 @@ void WaybillWindow::buildControls()
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Picture1->setPixmap(QPixmap(platform::resourcePath(m_carrier.pictureFileName())));
-    Picture1->setFont(platform::mappedFont(QStringLiteral("宋体"), 9));
     platform::setGeometryTwips(Picture1, 0, 0, m_carrier.pictureBoxTwips.width(), m_carrier.pictureBoxTwips.height());
 
     auto* previewTab = new QWidget;
@@ -224,6 +224,9 @@ void WaybillWindow::buildButtons()
     XPRadPrint[1] = new QRadioButton(QStringLiteral("直接打印"), XPFrame4);
     XPRadPrint[1]->setObjectName(QStringLiteral("XPRadPrint(1)"));
     platform::setGeometryTwips(XPRadPrint[1], 120, 720, 1335, 255);
+    // The radio buttons' captions fit their width only a point smaller than the window's font.
+    for (QRadioButton* radio : XPRadPrint)
+        radio->setFont(platform::mappedFont(QStringLiteral("宋体"), 8));
 
     XPBut打印预览 = addButton(Picture1, QStringLiteral("XPBut打印预览"), QStringLiteral("打印预览"), 11760, 3240);
     XPBut打印预览->setToolTip(QStringLiteral("点击后请您人工关闭 Word 打印预览"));
@@ -277,11 +280,14 @@ void WaybillWindow::setBoxText(const QString& field, const QString& text)
     const auto it = m_boxes.constFind(field);
     if (it == m_boxes.constEnd())
         return;
-    if (it->combo)
+    // A text longer than its box shows its beginning, as the operator reads it.
+    if (it->combo) {
         it->combo->setEditText(text);
-    else if (auto* edit = qobject_cast<QLineEdit*>(it->widget))
+        it->combo->lineEdit()->setCursorPosition(0);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(it->widget)) {
         edit->setText(text);
-    else
+        edit->setCursorPosition(0);
+    } else
         static_cast<QPlainTextEdit*>(it->widget)->setPlainText(text);
 }
 

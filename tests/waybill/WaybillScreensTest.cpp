@@ -1,0 +1,40 @@
+#include "waybill/WaybillWindowFixture.h"
+
+#include <QApplication>
+#include <QTabWidget>
+
+namespace {
+
+class WaybillScreensTest : public waybilltest::WaybillWindowFixture { };
+
+TEST_F(WaybillScreensTest, YuantongWaybillAndItsPreview)
+{
+    SenderInputColor = 16706535;
+    ReceiverInputColor = 0xD8F0FF;
+    setSenderDefault(QStringLiteral("jjbeizhu1"), QStringLiteral("易碎物品，请小心轻放"));
+    setSenderDefault(QStringLiteral("jjbeizhu2"), QStringLiteral("寄付"));
+    setSenderDefault(QStringLiteral("寄件人姓名"), QStringLiteral("王小明"));
+    setSenderDefault(QStringLiteral("寄件人电话"), QStringLiteral("0571-88886666"));
+    setSenderDefault(QStringLiteral("手机"), QStringLiteral("13800138000"));
+    setSenderDefault(QStringLiteral("省徵"), QStringLiteral("浙江"));
+    setSenderDefault(QStringLiteral("市"), QStringLiteral("杭州"));
+    setSenderDefault(QStringLiteral("区镇"), QStringLiteral("西湖区"));
+    setSenderDefault(QStringLiteral("单位地址"), QStringLiteral("浙江省杭州市西湖区文三路128号科技大厦15楼"));
+    setSenderDefault(QStringLiteral("单位名称"), QStringLiteral("杭州某某电子商务有限公司"));
+    open();
+    const QHash<QString, QString> receiver = {
+        { "sjname", "张三丰" }, { "sjshi2", "上海" }, { "sjdanwei", "上海某某贸易有限公司" }, { "sjshen", "上海" },
+        { "sjshi1", "上海市" }, { "sjqu", "浦东新区" }, { "sjdizhi", "上海市浦东新区世纪大道100号28楼" },
+        { "sjtel1", "13912345678" }, { "sjtel2", "021-66668888" }, { "JJwuName", "蓝牙耳机" }, { "JJnum", "2" },
+    };
+    for (auto it = receiver.constBegin(); it != receiver.constEnd(); ++it)
+        window->setBoxText(it.key(), it.value());
+    QApplication::processEvents();
+    testsupport::saveScreen(window.get(), QStringLiteral("Frm_圆通速递"));
+    window->SSTab1->setCurrentIndex(1);
+    QApplication::processEvents();
+    testsupport::saveScreen(window.get(), QStringLiteral("Frm_圆通速递-直接打印预览"));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+} // namespace
