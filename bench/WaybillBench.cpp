@@ -1,9 +1,17 @@
 // One 圆通速递 waybill with all 28 fields filled: laying it out (each character's place, checked
-// against the 16-bit range) and laying it out and painting it on a PDF page, as a direct print does.
+// against the 16-bit range), laying it out and painting it on a PDF page, and the whole direct
+// print of the waybill window: boxes read, laid out, printed on the default printer (a PDF
+// stand-in) and recorded, the cleared boxes emptied.
 
+#include "platform/db/ModuleMain.h"
+#include "report/PrinterSource.h"
+#include "shell/Startup.h"
+#include "shell/SystemSchema.h"
 #include "waybill/WaybillPage.h"
+#include "waybill/WaybillWindow.h"
 #include "waybill/carriers/Carriers.h"
 
+#include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -62,5 +70,37 @@ void BM_PrintWaybillToPdf(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PrintWaybillToPdf)->Unit(benchmark::kMillisecond);
+
+// The shared connection, opened on a data folder of this benchmark's own unless another benchmark
+// of the program has opened one already (every data folder has the waybill tables).
+void ensureConnection()
+{
+    static QTemporaryDir home;
+    if (AppConnection)
+        return;
+    qputenv("QUORVELLA_HOME", home.path().toUtf8());
+    shell::registerAllSchemas();
+    shell::openAppConnection();
+}
+
+void BM_WaybillWindowDirectPrint(benchmark::State& state)
+{
+    ensureConnection();
+    QTemporaryDir folder;
+    report::setPrinterSource(
+        std::make_shared<report::PdfPrinterSource>(folder.path(), QStringList { QStringLiteral("PDF") }));
+    const waybill::WaybillBoxes boxes = fullWaybill();
+    waybill::WaybillWindow window(waybill::carriers::圆通速递());
+    window.Allup->setText(QStringLiteral("2"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto it = boxes.constBegin(); it != boxes.constEnd(); ++it)
+            window.setBoxText(it.key(), it.value().text);
+        state.ResumeTiming();
+        window.direct_print();
+    }
+    report::setPrinterSource(nullptr);
+}
+BENCHMARK(BM_WaybillWindowDirectPrint)->Unit(benchmark::kMillisecond);
 
 } // namespace
