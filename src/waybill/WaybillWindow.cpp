@@ -20,7 +20,6 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include <cmath>
 
 namespace waybill {
 
@@ -28,9 +27,7 @@ namespace {
 
     const char* const FieldProperty = "waybillField";
 
-    int px(double twips) { return int(std::lround(twips / platform::TwipsPerPixel)); }
-
-    QRect pixelRect(const BoxGeometry& g) { return QRect(px(g.left), px(g.top), px(g.width), px(g.height)); }
+    QRect pixelRect(const BoxGeometry& g) { return platform::twipsRect(g.left, g.top, g.width, g.height); }
 
     BoxGeometry twipsGeometry(const QRect& r)
     {
@@ -116,6 +113,7 @@ void WaybillWindow::buildControls()
 
     buildOffsetFrame();
     buildButtons();
+    m_calibration = new WaybillCalibration(m_carrier, *this, this);
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int index) {
         if (index != 0)
@@ -326,6 +324,17 @@ void WaybillWindow::setProxyGeometry(int index, const BoxGeometry& geometry)
         return;
     m_proxyGeometry.at(index) = geometry;
     proxy->setGeometry(pixelRect(geometry));
+}
+
+QWidget* WaybillWindow::picture() const { return Picture1; }
+
+QAbstractButton* WaybillWindow::calibrationSwitch() const { return XPButton_WeiTiao; }
+
+QWidget* WaybillWindow::offsetFrame() const { return XPFrame2; }
+
+QLineEdit* WaybillWindow::proxyBox(int index) const
+{
+    return index >= 0 && index < int(Text_Add.size()) ? Text_Add.at(index) : nullptr;
 }
 
 WaybillBoxes WaybillWindow::currentBoxes() const

@@ -12,12 +12,12 @@
 // action and shows the result or the refusal through the message seam.
 //
 // Calibration (moving and resizing boxes over the picture) is a controller of its own working on
-// this window: it finds each box by field name (box), its proxy (Text_Add), the picture
-// Picture1 they lie on, the offset frame XPFrame2 and the button XPButton_WeiTiao. Geometry is
-// kept in twips: boxGeometry reads a box's place as printing and the layout save use it,
-// setBoxGeometry places a box; a box moved on screen by other means is read from its widget.
+// this window as its host (WaybillCalibration). Geometry is kept in twips, fractions included:
+// boxGeometry reads a box's place as printing and the layout save use it, setBoxGeometry places a
+// box; a box moved on screen by other means is read from its widget.
 
 #include "waybill/DirectPrintLayout.h"
+#include "waybill/WaybillCalibration.h"
 #include "waybill/carriers/CarrierDefinition.h"
 
 #include <QDialog>
@@ -39,7 +39,7 @@ namespace waybill {
 
 class WaybillPreview;
 
-class WaybillWindow : public QDialog {
+class WaybillWindow : public QDialog, public CalibrationHost {
     Q_OBJECT
 public:
     explicit WaybillWindow(const CarrierDefinition& carrier, QWidget* parent = nullptr);
@@ -48,16 +48,22 @@ public:
     const CarrierDefinition& carrier() const { return m_carrier; }
 
     // A field's box ("Text_" or "Combo_" + field name), or nullptr for a name the carrier lacks.
-    QWidget* box(const QString& field) const;
+    QWidget* box(const QString& field) const override;
     // A box's text as printing and the record read it: for a combo box the text of its edit field.
     QString boxText(const QString& field) const;
     void setBoxText(const QString& field, const QString& text);
     // A box's Left, Top, Width and Height in twips on Picture1.
-    BoxGeometry boxGeometry(const QString& field) const;
-    void setBoxGeometry(const QString& field, const BoxGeometry& geometry);
+    BoxGeometry boxGeometry(const QString& field) const override;
+    void setBoxGeometry(const QString& field, const BoxGeometry& geometry) override;
     // The same for the proxy Text_Add(index) of a combo box.
-    BoxGeometry proxyGeometry(int index) const;
-    void setProxyGeometry(int index, const BoxGeometry& geometry);
+    BoxGeometry proxyGeometry(int index) const override;
+    void setProxyGeometry(int index, const BoxGeometry& geometry) override;
+    // What calibration works on: Picture1, XPButton_WeiTiao, XPFrame2, Text_Add(index).
+    QWidget* picture() const override;
+    QAbstractButton* calibrationSwitch() const override;
+    QWidget* offsetFrame() const override;
+    QLineEdit* proxyBox(int index) const override;
+    WaybillCalibration* calibration() const { return m_calibration; }
     // Every field's place and text, as the direct print and the preview read them.
     WaybillBoxes currentBoxes() const;
 
@@ -134,6 +140,7 @@ private:
     const CarrierDefinition& m_carrier;
     QHash<QString, Box> m_boxes;
     std::array<BoxGeometry, 4> m_proxyGeometry {};
+    WaybillCalibration* m_calibration = nullptr;
 };
 
 // Opens a new waybill window of the carrier modally over `parent` and returns when it has closed.

@@ -6,11 +6,11 @@
 #include "platform/Geometry.h"
 #include "platform/Rounding.h"
 #include "platform/db/ModuleMain.h"
+#include "platform/select/Pick.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "waybill/DirectPrint.h"
 #include "waybill/LayoutTable.h"
-#include "waybill/RowPick.h"
 #include "waybill/WaybillPreview.h"
 #include "waybill/WaybillSources.h"
 
@@ -240,10 +240,12 @@ void WaybillWindow::boxClicked(const QString& field)
 
 void WaybillWindow::runPicker(const RowSource& picker)
 {
-    const std::optional<QStringList> row = pickRow(pickerStatement(picker), picker.title, this);
-    if (!row)
+    const selection::PickAnswer answer
+        = selection::pick(AppConnectionString, { .sql = pickerStatement(picker), .title = picker.title }, this);
+    if (!answer.chosen())
         return;
-    for (const auto& [field, text] : rowTargets(m_carrier, picker, *row))
+    const QStringList row { answer.result1, answer.result2, answer.result3, answer.result4, answer.result5 };
+    for (const auto& [field, text] : rowTargets(m_carrier, picker, row))
         setBoxText(field, text);
 }
 

@@ -1,5 +1,7 @@
 #include "waybill/WaybillWindowFixture.h"
 
+#include "BoxGeometryPrint.h"
+
 #include "platform/db/Database.h"
 #include "waybill/LayoutTable.h"
 
@@ -10,9 +12,6 @@
 using namespace waybill;
 using waybilltest::WaybillWindowFixture;
 
-namespace waybill {
-void PrintTo(const BoxGeometry& g, std::ostream* out) { *out << g.left << ',' << g.top << ',' << g.width << ',' << g.height; }
-} // namespace waybill
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "platform/db/ModuleMain.h"
 #include "report/PrinterSource.h"
 #include "support/AppFixture.h"
-#include "waybill/RowPick.h"
 #include "waybill/WaybillSchema.h"
 #include "waybill/WaybillWindow.h"
 #include "waybill/carriers/Carriers.h"
@@ -120,7 +119,6 @@ protected:
     }
 
     std::unique_ptr<waybill::WaybillWindow> window;
-    waybill::RowPickScript rowPicks;
     std::shared_ptr<report::PdfPrinterSource> printers;
     QString m_pdfFolder;
 };

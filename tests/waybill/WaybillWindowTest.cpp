@@ -291,46 +291,38 @@ TEST_F(WaybillWindowTest, ContentsPickerFillsGoodsAndQuantity)
     db::exec(database(), QStringLiteral("INSERT INTO 物品 (物品编号, 物品名称, 物品数量, 备注) VALUES (?, ?, ?, ?)"),
         { QStringLiteral("00001"), QStringLiteral("茶杯"), QStringLiteral("2"), QStringLiteral("易碎") });
     open();
-    rowPicks.choose({ QStringLiteral("00001"), QStringLiteral("茶杯"), QStringLiteral("2"), QStringLiteral("易碎") });
+    // The first row of the list as the dialog shows it: the items by number.
+    picks.chooseListRow(0);
     clickBox(window->box(QStringLiteral("JJwuName")));
-    ASSERT_EQ(rowPicks.requests.size(), 1u);
-    EXPECT_EQ(rowPicks.requests[0].title, QStringLiteral("请选择寄件物品"));
-    // The statement lists the items by number, the columns in the order the answer reads them.
-    db::Statement list = database().prepare(rowPicks.requests[0].sql);
-    ASSERT_TRUE(list.step());
-    EXPECT_EQ(list.columnCount(), 4);
-    EXPECT_EQ(list.columnName(0), QStringLiteral("物品编号"));
-    EXPECT_EQ(list.columnText(0), QStringLiteral("00001"));
-    EXPECT_EQ(list.columnText(1), QStringLiteral("茶杯"));
+    ASSERT_EQ(picks.picks.size(), 1u);
+    EXPECT_EQ(picks.picks[0].request.title, QStringLiteral("请选择寄件物品"));
+    EXPECT_EQ(picks.picks[0].databasePath, AppConnectionString);
     EXPECT_EQ(text(QStringLiteral("JJwuName")), QStringLiteral("茶杯"));
     EXPECT_EQ(text(QStringLiteral("JJnum")), QStringLiteral("2"));
 
     // Nothing chosen, or a row without a first text, changes no box.
-    rowPicks.cancel();
+    picks.cancel();
     clickBox(window->box(QStringLiteral("JJwuName")));
-    rowPicks.choose({ QString(), QStringLiteral("无编号"), QStringLiteral("9") });
+    picks.chooseTexts({ QString(), QStringLiteral("无编号"), QStringLiteral("9") });
     clickBox(window->box(QStringLiteral("JJwuName")));
-    EXPECT_EQ(rowPicks.requests.size(), 3u);
+    EXPECT_EQ(picks.picks.size(), 3u);
     EXPECT_EQ(text(QStringLiteral("JJwuName")), QStringLiteral("茶杯"));
     EXPECT_EQ(text(QStringLiteral("JJnum")), QStringLiteral("2"));
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(WaybillWindowTest, ReceiverPickerFillsNameAddressAndFirstTelephoneOnly)
 {
     addOrder({ { QStringLiteral("收货人姓名"), QStringLiteral("张三") }, { QStringLiteral("联系手机"), QStringLiteral("13912345678") },
-        { QStringLiteral("收货地址"), QStringLiteral("上海市浦东新区世纪大道100号") } });
+        { QStringLiteral("收货地址"), QStringLiteral("上海市浦东新区世纪大道100号") },
+        { QStringLiteral("联系电话1"), QStringLiteral("不取") } });
     open();
     for (const char* field : { "sjshen", "sjshi1", "sjqu", "sjdanwei", "sjtel2", "sjshi2" })
         window->setBoxText(QString::fromUtf8(field), QStringLiteral("原有"));
-    rowPicks.choose({ QStringLiteral("张三"), QStringLiteral("13912345678"), QStringLiteral("上海市浦东新区世纪大道100号") });
+    picks.chooseListRow(0);
     clickBox(window->box(QStringLiteral("sjname")));
-    ASSERT_EQ(rowPicks.requests.size(), 1u);
-    EXPECT_EQ(rowPicks.requests[0].title, QStringLiteral("请选择出库货物"));
-    db::Statement list = database().prepare(rowPicks.requests[0].sql);
-    ASSERT_TRUE(list.step());
-    EXPECT_EQ(list.columnName(0), QStringLiteral("收货人姓名"));
-    EXPECT_EQ(list.columnName(1), QStringLiteral("联系手机"));
-    EXPECT_EQ(list.columnName(2), QStringLiteral("收货地址"));
+    ASSERT_EQ(picks.picks.size(), 1u);
+    EXPECT_EQ(picks.picks[0].request.title, QStringLiteral("请选择出库货物"));
     EXPECT_EQ(text(QStringLiteral("sjname")), QStringLiteral("张三"));
     EXPECT_EQ(text(QStringLiteral("sjtel1")), QStringLiteral("13912345678"));
     EXPECT_EQ(text(QStringLiteral("sjdizhi")), QStringLiteral("上海市浦东新区世纪大道100号"));
@@ -338,9 +330,11 @@ TEST_F(WaybillWindowTest, ReceiverPickerFillsNameAddressAndFirstTelephoneOnly)
         EXPECT_EQ(text(QString::fromUtf8(field)), QStringLiteral("原有")) << field;
 
     // A box that already holds text opens the picker again on every click.
+    picks.chooseTexts({ QStringLiteral("李四"), QStringLiteral("13700000000"), QStringLiteral("北京") });
     clickBox(window->box(QStringLiteral("sjname")));
-    EXPECT_EQ(rowPicks.requests.size(), 2u);
-    EXPECT_EQ(text(QStringLiteral("sjname")), QStringLiteral("张三"));
+    EXPECT_EQ(picks.picks.size(), 2u);
+    EXPECT_EQ(text(QStringLiteral("sjname")), QStringLiteral("李四"));
+    EXPECT_EQ(text(QStringLiteral("sjdizhi")), QStringLiteral("北京"));
 }
 
 // The chosen company is bound into the look-up, so a name with an apostrophe is found; the first
@@ -399,4 +393,36 @@ TEST_F(WaybillWindowTest, EachOpeningIsANewModalWindowThatReturnCloses)
     QTest::mouseClick(window->XPButton1, Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), int(QDialog::Rejected));
+}
+
+// Calibration works on the window's own boxes: the proxies stand in for the combo boxes while it
+// is on, the save takes the combo fields from them, and the pickers still open on a click.
+TEST_F(WaybillWindowTest, CalibrationMovesTheWindowsBoxesAndTheSaveStoresThem)
+{
+    open();
+    ASSERT_NE(window->calibration(), nullptr);
+    QTest::mouseClick(window->XPButton_WeiTiao, Qt::LeftButton);
+    EXPECT_EQ(window->XPButton_WeiTiao->text(), QStringLiteral("关闭微调"));
+    EXPECT_TRUE(window->XPFrame2->isVisible());
+    EXPECT_TRUE(window->Text_Add[0]->isVisible());
+    EXPECT_EQ(window->Text_Add[0]->text(), QStringLiteral("代单位名称框移动,关闭微调时还原"));
+    EXPECT_FALSE(window->box(QStringLiteral("sjdanwei"))->isVisible());
+
+    // What a drag of the proxy leaves: the combo box follows only at the switch off, so a print
+    // meanwhile still takes the combo box's place.
+    window->setProxyGeometry(0, { 7005, 1995, 2895, 270 });
+    window->setBoxGeometry(QStringLiteral("sjname"), { 7005, 1575, 855, 270 });
+    EXPECT_EQ(window->currentBoxes().value(QStringLiteral("sjdanwei")).left, 6720);
+    window->XPButton_BaoCWT_Click();
+    EXPECT_EQ(db::scalar(database(), QStringLiteral("SELECT sjdanwei FROM 圆通速递XY WHERE XY = 'X'"))->toDouble(), 7005);
+    EXPECT_EQ(db::scalar(database(), QStringLiteral("SELECT sjname FROM 圆通速递XY WHERE XY = 'Y'"))->toDouble(), 1575);
+
+    clickBox(window->box(QStringLiteral("sjname")));
+    EXPECT_EQ(picks.picks.size(), 1u);
+
+    QTest::mouseClick(window->XPButton_WeiTiao, Qt::LeftButton);
+    EXPECT_EQ(window->XPButton_WeiTiao->text(), QStringLiteral("开启微调"));
+    EXPECT_FALSE(window->XPFrame2->isVisible());
+    EXPECT_TRUE(window->box(QStringLiteral("sjdanwei"))->isVisible());
+    EXPECT_EQ(window->currentBoxes().value(QStringLiteral("sjdanwei")).left, 7005);
 }
