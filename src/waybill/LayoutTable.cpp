@@ -102,29 +102,34 @@ void saveLayout(db::Database& database, const CarrierDefinition& carrier, const 
     const QVariant allup = storedOffset(layout.allup, OffsetAxis::Vertical);
     const QVariant allleft = storedOffset(layout.allleft, OffsetAxis::Horizontal);
 
+    db::Transaction transaction(database);
+    database.execute(QStringLiteral("DELETE FROM %1").arg(quotedIdentifier(carrier.layoutTable())));
+    insertLayoutRows(database, carrier, layout.boxes, allup, allleft);
+    transaction.commit();
+}
+
+void insertLayoutRows(db::Database& database, const CarrierDefinition& carrier,
+    const QHash<QString, BoxGeometry>& boxes, const QVariant& allup, const QVariant& allleft)
+{
     QStringList names { QStringLiteral("XY") };
     for (const WaybillField& field : carrier.fields)
         names << quotedIdentifier(field.name);
     names << QStringLiteral("allup") << QStringLiteral("allleft");
-    const QString table = quotedIdentifier(carrier.layoutTable());
     const QString parameters = QStringLiteral("?, ").repeated(names.size() - 1) + QStringLiteral("?");
-
-    db::Transaction transaction(database);
-    database.execute(QStringLiteral("DELETE FROM %1").arg(table));
-    db::Statement insert = database.prepare(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QStringLiteral(", ")), parameters));
+    db::Statement insert = database.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                .arg(quotedIdentifier(carrier.layoutTable()),
+                                                    names.join(QStringLiteral(", ")), parameters));
     for (const QString& letter : layoutRowLetters()) {
         int index = 1;
         insert.bind(index++, letter);
         for (const WaybillField& field : carrier.fields)
-            insert.bind(index++, letterValue(layout.boxes.value(field.name, field.design), letter));
+            insert.bind(index++, letterValue(boxes.value(field.name, field.design), letter));
         const bool x = letter == QLatin1String("X");
         insert.bind(index++, x ? allup : QVariant());
         insert.bind(index++, x ? allleft : QVariant());
         insert.exec();
         insert.reset();
     }
-    transaction.commit();
 }
 
 } // namespace waybill

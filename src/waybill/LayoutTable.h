@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -48,5 +49,11 @@ struct LayoutToSave {
 // print range) is refused with platform::Refusal before anything is written; an empty offset box
 // is stored as Null, which reads back as 0. Throws db::DbError when the database refuses a write.
 void saveLayout(db::Database& database, const CarrierDefinition& carrier, const LayoutToSave& layout);
+
+// Adds the four rows X, Y, H and W: each field's Left, Top, Height and Width from `boxes` (a field
+// without an entry from its created geometry), the offsets in the X row only. Nothing is deleted.
+// Throws db::DbError.
+void insertLayoutRows(db::Database& database, const CarrierDefinition& carrier,
+    const QHash<QString, BoxGeometry>& boxes, const QVariant& allup, const QVariant& allleft);
 
 } // namespace waybill

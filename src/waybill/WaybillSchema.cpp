@@ -1,6 +1,7 @@
 #include "waybill/WaybillSchema.h"
 
 #include "platform/db/Database.h"
+#include "waybill/LayoutTable.h"
 #include "waybill/carriers/Carriers.h"
 
 #include <QSet>
@@ -80,57 +81,30 @@ namespace {
                              .arg(quotedIdentifier(carrier.recordTable() + QStringLiteral("_jilutime")), table));
     }
 
-    double layoutValue(const CarrierDefinition& carrier, const WaybillField& field, const QString& letter)
-    {
-        // What a save right after opening stores: a combo field's Left, Top and Width are its
-        // box's (the proxy takes them at load), its Height the proxy's own.
-        const BoxGeometry& box = field.design;
-        if (letter == QLatin1String("X"))
-            return box.left;
-        if (letter == QLatin1String("Y"))
-            return box.top;
-        if (letter == QLatin1String("W"))
-            return box.width;
-        const ComboProxy* proxy = carrier.proxyFor(field.name);
-        return proxy ? proxy->design.height : box.height;
-    }
-
-    // The loader reads by position, so the column order is the format: XY, the fields in layout
-    // order, allup, a spare column, allleft. The spare column is a key the database fills in.
+    // The column order of the shop's files: XY, the fields in layout order, allup, a spare column,
+    // allleft. The spare column is a key the database fills in. The rows start with the created
+    // geometry and no offsets: what a save right after opening stores, a combo field's Height being
+    // its proxy's own.
     void createLayoutTable(db::Database& database, const CarrierDefinition& carrier)
     {
         if (tableExists(database, carrier.layoutTable()))
             return;
         QStringList columns { QStringLiteral("XY TEXT") };
-        QStringList names { QStringLiteral("XY") };
-        for (const WaybillField& field : carrier.fields) {
+        for (const WaybillField& field : carrier.fields)
             columns << quotedIdentifier(field.name) + QStringLiteral(" REAL");
-            names << quotedIdentifier(field.name);
-        }
         columns << QStringLiteral("allup REAL") << QStringLiteral("id INTEGER PRIMARY KEY")
                 << QStringLiteral("allleft REAL");
-        const QString table = quotedIdentifier(carrier.layoutTable());
-        database.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
+        database.execute(QStringLiteral("CREATE TABLE %1 (%2)")
+                             .arg(quotedIdentifier(carrier.layoutTable()), columns.join(QStringLiteral(", "))));
 
-        names << QStringLiteral("allup") << QStringLiteral("allleft");
-        const QString parameters = QStringLiteral("?, ").repeated(names.size() - 1) + QStringLiteral("?");
-        db::Statement insert = database.prepare(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QStringLiteral(", ")), parameters));
-        for (const QString& letter : layoutRowLetters()) {
-            int index = 1;
-            insert.bind(index++, letter);
-            for (const WaybillField& field : carrier.fields)
-                insert.bind(index++, layoutValue(carrier, field, letter));
-            if (letter == QLatin1String("X")) {
-                insert.bind(index++, 0.0);
-                insert.bind(index++, 0.0);
-            } else {
-                insert.bindNull(index++);
-                insert.bindNull(index++);
-            }
-            insert.exec();
-            insert.reset();
+        QHash<QString, BoxGeometry> boxes;
+        for (const WaybillField& field : carrier.fields) {
+            BoxGeometry box = field.design;
+            if (const ComboProxy* proxy = carrier.proxyFor(field.name))
+                box.height = proxy->design.height;
+            boxes.insert(field.name, box);
         }
+        insertLayoutRows(database, carrier, boxes, 0.0, 0.0);
     }
 
 } // namespace

@@ -54,8 +54,9 @@ QStringList senderNames(db::Database& database, const CarrierDefinition& carrier
     const WaybillField* field = carrier.field(carrier.senderName.field);
     if (field && field->stored) {
         const QString column = quotedIdentifier(field->name);
-        db::Statement recorded = database.prepare(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY %1")
-                                                      .arg(column, quotedIdentifier(carrier.recordTable())));
+        db::Statement recorded
+            = database.prepare(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY %1")
+                                   .arg(column, quotedIdentifier(carrier.recordTable())));
         while (recorded.step())
             addOnce(names, seen, NzStr(recorded.columnValue(0)));
     }

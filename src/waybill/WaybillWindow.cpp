@@ -177,35 +177,31 @@ void WaybillWindow::buildOffsetFrame()
 {
     XPFrame2 = addFrame(Picture1, QStringLiteral("XPFrame2"), QStringLiteral("模板整体打印位置调整"), 6960, 4080, 3735,
         1695, QColor(255, 255, 128));
-    const QColor offsetBack(192, 255, 255);
-    Label3[4] = addLabel(XPFrame2, QStringLiteral("Label3(4)"), QStringLiteral("上下调整："), 120, 600, 975, 255);
-    Allup = new QLineEdit(XPFrame2);
-    Allup->setObjectName(QStringLiteral("Allup"));
-    Allup->setAlignment(Qt::AlignCenter);
-    platform::setBoxBackColor(Allup, offsetBack);
-    platform::setGeometryTwips(Allup, 1080, 480, 735, 375);
-    VScroll1 = new QScrollBar(Qt::Vertical, XPFrame2);
-    VScroll1->setObjectName(QStringLiteral("VScroll1"));
-    platform::setGeometryTwips(VScroll1, 1920, 480, 375, 375);
-    Label3[0] = addLabel(XPFrame2, QStringLiteral("Label3(0)"), QStringLiteral("(0mm)"), 2280, 600, 1095, 255);
+    // One row per offset: its name, the box in millimetres, the scroll bar and the label showing it.
+    const auto offsetRow = [this](int nameLabel, const QString& name, const QString& box, int top, int boxHeight,
+                               Qt::Orientation orientation, const QString& bar, int shownLabel) {
+        Label3[nameLabel]
+            = addLabel(XPFrame2, QStringLiteral("Label3(%1)").arg(nameLabel), name, 120, top + 120, 975, 255);
+        auto* edit = new QLineEdit(XPFrame2);
+        edit->setObjectName(box);
+        edit->setAlignment(Qt::AlignCenter);
+        platform::setBoxBackColor(edit, QColor(192, 255, 255));
+        platform::setGeometryTwips(edit, 1080, top, 735, boxHeight);
+        auto* scroll = new QScrollBar(orientation, XPFrame2);
+        scroll->setObjectName(bar);
+        platform::setGeometryTwips(scroll, 1920, top, 375, 375);
+        scroll->setRange(-1000, 1000);
+        scroll->setSingleStep(1);
+        scroll->setPageStep(1);
+        Label3[shownLabel] = addLabel(XPFrame2, QStringLiteral("Label3(%1)").arg(shownLabel), QStringLiteral("(0mm)"),
+            2280, top + 120, 1095, 255);
+        return std::pair { edit, scroll };
+    };
+    std::tie(Allup, VScroll1) = offsetRow(4, QStringLiteral("上下调整："), QStringLiteral("Allup"), 480, 375, Qt::Vertical,
+        QStringLiteral("VScroll1"), 0);
+    std::tie(Allleft, HScroll1) = offsetRow(5, QStringLiteral("左右调整："), QStringLiteral("Allleft"), 960, 390,
+        Qt::Horizontal, QStringLiteral("HScroll1"), 2);
 
-    Label3[5] = addLabel(XPFrame2, QStringLiteral("Label3(5)"), QStringLiteral("左右调整："), 120, 1080, 975, 255);
-    Allleft = new QLineEdit(XPFrame2);
-    Allleft->setObjectName(QStringLiteral("Allleft"));
-    Allleft->setAlignment(Qt::AlignCenter);
-    platform::setBoxBackColor(Allleft, offsetBack);
-    platform::setGeometryTwips(Allleft, 1080, 960, 735, 390);
-    HScroll1 = new QScrollBar(Qt::Horizontal, XPFrame2);
-    HScroll1->setObjectName(QStringLiteral("HScroll1"));
-    platform::setGeometryTwips(HScroll1, 1920, 960, 375, 375);
-    Label3[2] = addLabel(XPFrame2, QStringLiteral("Label3(2)"), QStringLiteral("(0mm)"), 2280, 1080, 1095, 255);
-
-    for (QScrollBar* bar : { VScroll1, HScroll1 }) {
-        bar->setRange(-1000, 1000);
-        bar->setSingleStep(1);
-        bar->setPageStep(1);
-        bar->setValue(0);
-    }
     connect(VScroll1, &QScrollBar::valueChanged, this, &WaybillWindow::VScroll1_Change);
     connect(HScroll1, &QScrollBar::valueChanged, this, &WaybillWindow::HScroll1_Change);
     connect(Allup, &QLineEdit::textChanged, this, [this] { offsetBoxChanged(Allup, Label3[0], VScroll1); });

@@ -78,8 +78,8 @@ protected:
             { value });
     }
 
-    // One order row with the address-book columns the look-up reads (Null where not given).
-    void addOrder(const QHash<QString, QVariant>& columns)
+    // One row of a table, the columns named (Null where not given).
+    void insertRow(const QString& table, const QHash<QString, QVariant>& columns)
     {
         QStringList names;
         QVariantList values;
@@ -88,11 +88,14 @@ protected:
             values << it.value();
         }
         db::exec(database(),
-            QStringLiteral("INSERT INTO Basic_Khgl (%1) VALUES (%2)")
-                .arg(names.join(QStringLiteral(", ")),
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(waybill::quotedIdentifier(table), names.join(QStringLiteral(", ")),
                     QStringLiteral("?, ").repeated(values.size() - 1) + QStringLiteral("?")),
             values);
     }
+
+    // One order row with the address-book columns the look-up reads.
+    void addOrder(const QHash<QString, QVariant>& columns) { insertRow(QStringLiteral("Basic_Khgl"), columns); }
 
     int recordCount()
     {
@@ -104,17 +107,9 @@ protected:
     {
         database().execute(QStringLiteral("DELETE FROM 圆通速递XY"));
         for (const auto& [letter, values] : rows) {
-            QStringList names { QStringLiteral("XY") };
-            QVariantList bound { letter };
-            for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-                names << waybill::quotedIdentifier(it.key());
-                bound << it.value();
-            }
-            db::exec(database(),
-                QStringLiteral("INSERT INTO 圆通速递XY (%1) VALUES (%2)")
-                    .arg(names.join(QStringLiteral(", ")),
-                        QStringLiteral("?, ").repeated(bound.size() - 1) + QStringLiteral("?")),
-                bound);
+            QHash<QString, QVariant> row = values;
+            row.insert(QStringLiteral("XY"), letter);
+            insertRow(QStringLiteral("圆通速递XY"), row);
         }
     }
 
