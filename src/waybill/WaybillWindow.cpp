@@ -71,7 +71,6 @@ WaybillWindow::WaybillWindow(const CarrierDefinition& carrier, QWidget* parent)
 {
     setObjectName(QStringLiteral("Frm_") + carrier.name);
     setWindowTitle(carrier.caption);
-    setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(platform::twipsToPx(13275), platform::twipsToPx(7845));
     setFont(platform::mappedFont(QStringLiteral("宋体"), 9));
     buildControls();

@@ -101,7 +101,7 @@ void WaybillWindow::fillLists()
             }
         }
         if (m_carrier.companyLookup) {
-            const Box& b = m_boxes[m_carrier.companyLookup->trigger];
+            const Box b = m_boxes.value(m_carrier.companyLookup->trigger);
             if (b.combo) {
                 b.combo->addItems(lookUpKeys(appDb(), *m_carrier.companyLookup));
                 b.combo->setCurrentIndex(-1);
@@ -147,9 +147,8 @@ void WaybillWindow::XY_Load()
         if (!row)
             return;
         for (auto it = row->constBegin(); it != row->constEnd(); ++it) {
-            const Box& b = m_boxes[it.key()];
             // A combo box is as high as the platform makes it.
-            if (b.combo && !combos)
+            if (!combos && m_boxes.value(it.key()).combo)
                 continue;
             BoxGeometry g = boxGeometry(it.key());
             g.*property = it.value();

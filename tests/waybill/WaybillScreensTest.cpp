@@ -1,6 +1,8 @@
 #include "waybill/WaybillWindowFixture.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 
 namespace {
@@ -31,6 +33,12 @@ TEST_F(WaybillScreensTest, YuantongWaybillAndItsPreview)
         window->setBoxText(it.key(), it.value());
     QApplication::processEvents();
     testsupport::saveScreen(window.get(), QStringLiteral("Frm_圆通速递"));
+    // Calibrating: the offset frame, the proxies in place of the combo boxes, the handles.
+    window->XPButton_WeiTiao->click();
+    window->Allup->setText(QStringLiteral("2"));
+    QApplication::processEvents();
+    testsupport::saveScreen(window.get(), QStringLiteral("Frm_圆通速递-微调"));
+    window->XPButton_WeiTiao->click();
     window->SSTab1->setCurrentIndex(1);
     QApplication::processEvents();
     testsupport::saveScreen(window.get(), QStringLiteral("Frm_圆通速递-直接打印预览"));
