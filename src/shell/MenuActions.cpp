@@ -4,11 +4,14 @@
 #include "orders/Frm_khdagl.h"
 #include "orders/Frm_khgl.h"
 #include "orders/Frm_材料.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/ui/WindowRegistry.h"
 #include "shell/Frm_NetOrvannet.h"
 #include "shell/Frm_database.h"
 #include "shell/Frm_RiLi.h"
 #include "shell/Frm_YongHGL.h"
+#include "shell/ProgramExit.h"
+#include "warehouse/frmMain.h"
 
 namespace shell {
 
@@ -16,7 +19,15 @@ void openOrdersWindow(QWidget* parent) { ui::openWindow<orders::Frm_khgl>(parent
 
 void openOrderQuery(QWidget* parent) { ui::openWindow<orders::Frm_ChaXdata>(parent); }
 
-void openWarehouseWindow(QWidget*) { }
+void openWarehouseWindow(QWidget* parent)
+{
+    // The other warehouse windows reach the window through WarehouseMainForm while it loads.
+    ui::openWindow<frmMain>(parent, [](frmMain* window) {
+        WarehouseMainForm = window;
+        window->EndProgram = endProgram;
+        window->Form_Load();
+    });
+}
 
 void openExpressMenu(QWidget*) { }
 

@@ -7,6 +7,7 @@
 #include "platform/db/Settings.h"
 #include "shell/MenuPictureStore.h"
 #include "waybill/WaybillSchema.h"
+#include "warehouse/WarehouseSchema.h"
 
 namespace shell {
 
@@ -32,6 +33,7 @@ void registerAllSchemas()
     db::registerSchema({ "shippingItems", orders::createItemTables, nullptr });
     db::registerSchema({ "customerArchive", orders::createArchiveTables, nullptr });
     db::registerSchema({ "waybill", waybill::createWaybillTables, nullptr });
+    db::registerSchema({ "warehouse", warehouse::createWarehouseTables, nullptr });
 }
 
 } // namespace shell

@@ -1,0 +1,89 @@
+#pragma once
+
+// The master-data tables the warehouse page grids show and edit in place: goods, categories and
+// the four registers. A MasterTable names its table, the columns its grid lists (with the caption,
+// width and lock of each) and its key; the functions below list, sort, store and delete rows by
+// that description, binding every value. A header sort orders only by a column of the table's own
+// list, so no typed or clicked text reaches a statement. No widgets here.
+//
+// Values travel as the texts the grid shows: a Decimal column as its plain decimal text, a flag
+// column as "-1" (yes) or "0" (no), NULL as "". A cell of a number column takes only a number and a
+// flag column only -1 or 0 (CellRefused otherwise). Engine failures throw db::DbError.
+
+#include "platform/Refusal.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+namespace warehouse {
+
+enum class ColumnKind { Text, Integer, Decimal, Flag };
+
+struct MasterColumn {
+    QString name; // the column of the table
+    QString caption; // the grid's header text
+    int widthTwips;
+    bool locked; // the user cannot edit it in the grid
+    ColumnKind kind = ColumnKind::Text;
+};
+
+struct MasterTable {
+    QString table;
+    std::vector<MasterColumn> columns;
+    int keyColumn = 0; // the column whose value finds a stored row again
+    // The grid takes new rows typed at its end, and deletes rows itself.
+    bool takesNewRows = true;
+};
+
+// The texts of a grid's rows, in the order of the table's columns.
+struct MasterRows {
+    std::vector<QStringList> rows;
+};
+
+// A grid cell or a box that does not hold what its column takes; nothing was stored.
+class CellRefused : public platform::Refusal {
+public:
+    explicit CellRefused(const QString& text);
+};
+
+// Shared by every header sort of the warehouse window: one flag per column position 0..14, flipped
+// by each click at that position in any grid; a position past 14 always sorts ascending.
+class HeaderSortAscending {
+public:
+    static constexpr int Positions = 15;
+    // Flips the flag at `position` and returns whether the sort is now ascending.
+    bool flip(int position);
+    bool at(int position) const { return position >= 0 && position < Positions && m_flags[position]; }
+
+private:
+    bool m_flags[Positions] = {};
+};
+
+// A grid's order: the position of the column to sort by (-1: the table's own order) and direction.
+struct MasterOrder {
+    int column = -1;
+    bool ascending = true;
+};
+
+// Every row of the table by the columns of `table`, ordered by `order` (the default order is
+// `defaultOrder`, a fixed clause of the caller's, or rowid).
+MasterRows listRows(db::Database& database, const MasterTable& table, const MasterOrder& order,
+    const QString& defaultOrder = {});
+
+// Converts a cell's text for its column; throws CellRefused for a number column that reads no
+// number (the empty text stores NULL) or a flag that is neither -1 nor 0.
+QVariant storedValue(const MasterColumn& column, const QString& text);
+// The text a grid shows for a stored value.
+QString shownText(const MasterColumn& column, const QVariant& value);
+
+// Stores an edited row found by `key` (its key is not changed); a new row when `key` is empty.
+void storeRow(db::Database& database, const MasterTable& table, const QString& key, const QStringList& values);
+// Deletes the row found by `key`; returns the number of rows deleted.
+int deleteRow(db::Database& database, const MasterTable& table, const QString& key);
+
+} // namespace warehouse

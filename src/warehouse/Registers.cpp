@@ -1,0 +1,217 @@
+#include "warehouse/Registers.h"
+
+#include "platform/db/Database.h"
+#include "warehouse/WarehouseSchema.h"
+
+#include <algorithm>
+
+namespace warehouse {
+
+namespace {
+
+using platform::MessageIcon;
+using platform::Refusal;
+
+MasterTable makeTable(const QString& name, const QStringList& columns, const std::vector<int>& widths,
+    const std::vector<int>& lockedColumns)
+{
+    MasterTable table { name, {}, 0, true };
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const bool locked = std::find(lockedColumns.begin(), lockedColumns.end(), c) != lockedColumns.end();
+        table.columns.push_back({ columns[c], columns[c], widths[static_cast<size_t>(c)], locked });
+    }
+    return table;
+}
+
+MasterTable warehouseTable()
+{
+    MasterTable table = makeTable(QStringLiteral("仓库"),
+        { QStringLiteral("编号"), QStringLiteral("仓库编号"), QStringLiteral("仓库名称"), QStringLiteral("仓库地点"),
+            QStringLiteral("备注") },
+        { 500, 2000, 2000, 3500, 8000 }, { 0, 4 });
+    table.columns[0].caption = QStringLiteral("序号");
+    table.columns[0].kind = ColumnKind::Integer;
+    table.takesNewRows = false;
+    return table;
+}
+
+struct Required {
+    int column;
+    const char* message;
+};
+
+std::vector<Required> requiredBoxes(Register which)
+{
+    switch (which) {
+    case Register::Handler:
+        return { { 0, "请填写经办人编号!" }, { 1, "请填写经办人部门名称!" }, { 2, "请填写联系人!" } };
+    case Register::Supplier:
+        return { { 0, "请填写供应商编号!" }, { 1, "请填写供应商名称!" }, { 2, "请填写联系人姓名!" } };
+    case Register::Project:
+        return { { 0, "请填写新工程编号!" }, { 1, "请填写新工程名称!" } };
+    case Register::Warehouse:
+        break;
+    }
+    return {};
+}
+
+bool anyRow(db::Database& database, const QString& sql, const QVariantList& params)
+{
+    return db::scalar(database, sql, params).has_value();
+}
+
+bool handlerInUse(db::Database& database, const QString& key)
+{
+    for (const char* table : DocumentTables) {
+        if (anyRow(database, QStringLiteral("SELECT 1 FROM %1 WHERE 经办人编号 = ? LIMIT 1").arg(QString::fromUtf8(table)),
+                { key }))
+            return true;
+    }
+    return false;
+}
+
+bool supplierInUse(db::Database& database, const QString& key)
+{
+    return anyRow(database,
+        QStringLiteral("SELECT 1 FROM 入库单 WHERE 供应商编号 = ?1 UNION SELECT 1 FROM 借入单 WHERE 供应商编号 = ?1"
+                       " UNION SELECT 1 FROM 借出单 WHERE 供应商编号 = ?1"),
+        { key });
+}
+
+bool projectInUse(db::Database& database, const QString& name)
+{
+    return anyRow(database, QStringLiteral("SELECT 1 FROM 出库单 WHERE 备注 = ? OR 备注 = ? LIMIT 1"),
+        { name, name + QStringLiteral("工程") });
+}
+
+} // namespace
+
+const MasterTable& registerTable(Register which)
+{
+    static const MasterTable warehouses = warehouseTable();
+    static const MasterTable handlers = makeTable(QStringLiteral("经办人"),
+        { QStringLiteral("编号"), QStringLiteral("部门名称"), QStringLiteral("联系人"), QStringLiteral("电话号码"),
+            QStringLiteral("手机"), QStringLiteral("职务"), QStringLiteral("备注") },
+        { 1500, 1500, 2000, 2000, 2000, 2000, 3000 }, { 0 });
+    static const MasterTable suppliers = makeTable(QStringLiteral("供应商"),
+        { QStringLiteral("编号"), QStringLiteral("供应商名称"), QStringLiteral("联系人"), QStringLiteral("电话号码"),
+            QStringLiteral("手机"), QStringLiteral("地址"), QStringLiteral("备注") },
+        { 2000, 2500, 1500, 1500, 1500, 2000, 3000 }, { 0 });
+    static const MasterTable projects = makeTable(QStringLiteral("新工程"),
+        { QStringLiteral("编号"), QStringLiteral("新工程名称"), QStringLiteral("联系人"), QStringLiteral("电话号码"),
+            QStringLiteral("手机"), QStringLiteral("地址"), QStringLiteral("备注") },
+        { 2000, 2500, 1500, 1500, 1500, 2000, 3000 }, { 0 });
+    switch (which) {
+    case Register::Warehouse:
+        return warehouses;
+    case Register::Handler:
+        return handlers;
+    case Register::Supplier:
+        return suppliers;
+    case Register::Project:
+        return projects;
+    }
+    return warehouses;
+}
+
+qint64 addWarehouse(db::Database& database, const NewWarehouse& warehouse)
+{
+    if (warehouse.name.isEmpty())
+        throw Refusal(QStringLiteral("请填写仓库名称!"));
+    if (warehouse.place.isEmpty())
+        throw Refusal(QStringLiteral("请填写仓库地点!"));
+    const Refusal noKeeper(QStringLiteral("请选择保管员!"));
+    if (warehouse.keeperName.isEmpty())
+        throw noKeeper;
+    db::Transaction transaction(database);
+    const std::optional<QVariant> keeper = db::scalar(database,
+        QStringLiteral("SELECT ID FROM 用户管理 WHERE 用户名 = ? ORDER BY rowid LIMIT 1"), { warehouse.keeperName });
+    if (!keeper)
+        throw noKeeper;
+    const qint64 id = db::scalar(database, QStringLiteral("SELECT IFNULL(MAX(编号), 0) + 1 FROM 仓库"))->toLongLong();
+    db::exec(database,
+        QStringLiteral("INSERT INTO 仓库 (编号, 仓库编号, 仓库名称, 仓库地点, 保管员编号, 备注) VALUES (?, ?, ?, ?, ?, ?)"),
+        { id, warehouse.code, warehouse.name, warehouse.place, keeper->isNull() ? QVariant() : keeper->toString(),
+            warehouse.remark });
+    transaction.commit();
+    return id;
+}
+
+void deleteWarehouse(db::Database& database, qint64 id)
+{
+    db::Transaction transaction(database);
+    QStringList lookups = { QStringLiteral("SELECT 1 FROM 库存状况 WHERE 仓库编号 = ?1") };
+    for (const char* table : DocumentTables) {
+        const QString name = QString::fromUtf8(table);
+        if (name == QStringLiteral("调拔单"))
+            lookups << QStringLiteral("SELECT 1 FROM 调拔单 WHERE 原仓库编号 = ?1 OR 目标仓库编号 = ?1");
+        else
+            lookups << QStringLiteral("SELECT 1 FROM %1 WHERE 仓库编号 = ?1").arg(name);
+    }
+    for (const QString& lookup : lookups) {
+        if (anyRow(database, lookup + QStringLiteral(" LIMIT 1"), { id }))
+            throw Refusal(QStringLiteral("其它表单用了此仓库信息,不能删除!"), {}, MessageIcon::Exclamation);
+    }
+    db::exec(database, QStringLiteral("DELETE FROM 仓库 WHERE 编号 = ?"), { id });
+    transaction.commit();
+}
+
+void addRegisterEntry(db::Database& database, Register which, const QStringList& values)
+{
+    for (const Required& box : requiredBoxes(which)) {
+        if (values.value(box.column).isEmpty())
+            throw Refusal(QString::fromUtf8(box.message), {}, MessageIcon::Information);
+    }
+    const MasterTable& table = registerTable(which);
+    db::Transaction transaction(database);
+    if (anyRow(database, QStringLiteral("SELECT 1 FROM %1 WHERE 编号 = ?").arg(table.table), { values.value(0) }))
+        throw Refusal(QStringLiteral("编号 %1 已经登记过了!").arg(values.value(0)), {}, MessageIcon::Information);
+    storeRow(database, table, {}, values);
+    transaction.commit();
+}
+
+QString addedText(Register which)
+{
+    return which == Register::Handler ? QStringLiteral("经办人信息保存成功!") : QStringLiteral("保存成功");
+}
+
+QString addedTitle(Register which) { return which == Register::Handler ? QStringLiteral("操作报告") : QString(); }
+
+void checkRegisterEntryUnused(db::Database& database, Register which, const QStringList& values)
+{
+    switch (which) {
+    case Register::Handler:
+        if (handlerInUse(database, values.value(0)))
+            throw Refusal(QStringLiteral("其它表单用了此客户信息,不能删除!"), {}, MessageIcon::Exclamation);
+        break;
+    case Register::Supplier:
+        if (supplierInUse(database, values.value(0)))
+            throw Refusal(QStringLiteral("其它表单用了此供应商信息,不能删除!"), {}, MessageIcon::Exclamation);
+        break;
+    case Register::Project:
+        if (projectInUse(database, values.value(1)))
+            throw Refusal(QStringLiteral("其它表单用了此新工程信息,不能删除!"), {}, MessageIcon::Exclamation);
+        break;
+    case Register::Warehouse:
+        break;
+    }
+}
+
+void deleteRegisterEntry(db::Database& database, Register which, const QStringList& values)
+{
+    db::Transaction transaction(database);
+    checkRegisterEntryUnused(database, which, values);
+    deleteRow(database, registerTable(which), values.value(0));
+    transaction.commit();
+}
+
+QStringList keeperNames(db::Database& database)
+{
+    QStringList names;
+    db::Statement query = database.prepare(QStringLiteral("SELECT 用户名 FROM 用户管理 ORDER BY rowid"));
+    while (query.step())
+        names << query.columnText(0);
+    return names;
+}
+
+} // namespace warehouse

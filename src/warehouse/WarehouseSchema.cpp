@@ -1,0 +1,97 @@
+#include "warehouse/WarehouseSchema.h"
+
+#include "platform/db/Database.h"
+
+#include <QStringList>
+
+namespace warehouse {
+
+namespace {
+
+struct DocumentTable {
+    const char* name;
+    const char* columns;
+    // The key columns the deletion checks look up.
+    QStringList indexed;
+};
+
+const QString DocumentHead = QStringLiteral(" 编号 INTEGER, 单据编号 TEXT COLLATE NOCASE, 货物编号 TEXT COLLATE NOCASE,"
+                                            " 经办人编号 TEXT COLLATE NOCASE,");
+
+void createDocumentTables(db::Database& database)
+{
+    const QStringList usual = { QStringLiteral("货物编号"), QStringLiteral("经办人编号"), QStringLiteral("仓库编号") };
+    const DocumentTable tables[] = {
+        { "入库单",
+            " 送料人 TEXT, 入库时间 TEXT, 入库单价 INTEGER, 入库数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE,"
+            " 仓库编号 INTEGER, 定单状况 TEXT, 其它金额 INTEGER, 备注 TEXT",
+            usual + QStringList { QStringLiteral("供应商编号") } },
+        { "出库单",
+            " 出库时间 TEXT, 出库单价 INTEGER, 申请数量 INTEGER, 出库数量 INTEGER, 批准人 TEXT, 仓库编号 INTEGER,"
+            " 定单状况 TEXT, 其它金额 INTEGER, 备注 TEXT COLLATE NOCASE",
+            usual + QStringList { QStringLiteral("备注") } },
+        { "借入单",
+            " 借入时间 TEXT, 借入数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE, 仓库编号 INTEGER, 定单状况 TEXT,"
+            " 其它金额 INTEGER, 备注 TEXT",
+            usual + QStringList { QStringLiteral("供应商编号") } },
+        { "借出单",
+            " 借出时间 TEXT, 借出数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE, 仓库编号 INTEGER, 定单状况 TEXT,"
+            " 其它金额 INTEGER, 备注 TEXT",
+            usual + QStringList { QStringLiteral("供应商编号") } },
+        { "调拔单", " 调拔时间 TEXT, 调拔数量 INTEGER, 原仓库编号 INTEGER, 目标仓库编号 INTEGER, 备注 TEXT",
+            { QStringLiteral("货物编号"), QStringLiteral("经办人编号"), QStringLiteral("原仓库编号"),
+                QStringLiteral("目标仓库编号") } },
+        { "报损单", " 报损时间 TEXT, 报损单价 INTEGER, 报损数量 INTEGER, 仓库编号 INTEGER, 定单状况 TEXT, 备注 TEXT",
+            usual },
+        { "领料单",
+            " 出库时间 TEXT, 出库单价 INTEGER, 申请数量 INTEGER, 批准人 TEXT, 仓库编号 INTEGER, 定单状况 TEXT,"
+            " 其它金额 INTEGER, 备注 TEXT",
+            usual },
+        { "请购单",
+            " 请购时间 TEXT, 请购单价 INTEGER, 申请数量 INTEGER, 批准人 TEXT, 仓库编号 INTEGER, 定单状况 TEXT,"
+            " 其它金额 INTEGER, 备注 TEXT",
+            usual },
+        { "退库单", " 退库时间 TEXT, 退库单价 INTEGER, 退库数量 INTEGER, 仓库编号 INTEGER, 其它金额 INTEGER, 备注 TEXT",
+            usual },
+    };
+    for (const DocumentTable& table : tables) {
+        const QString name = QString::fromUtf8(table.name);
+        database.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2%3)")
+                             .arg(name, DocumentHead, QString::fromUtf8(table.columns)));
+        for (const QString& column : table.indexed)
+            database.execute(
+                QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1 (%2)").arg(name, column));
+    }
+}
+
+} // namespace
+
+void createWarehouseTables(db::Database& database)
+{
+    database.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS 货物信息 (编号 TEXT NOT NULL COLLATE NOCASE UNIQUE, 货物名称 TEXT, 货物类别 TEXT"
+        " COLLATE NOCASE, 货物规格 TEXT, 计量单位 TEXT, 补货点 INTEGER, 最低限量 INTEGER, 最高限量 INTEGER, 备注 TEXT,"
+        " 设置安全库存 INTEGER NOT NULL DEFAULT 0);"
+        "CREATE INDEX IF NOT EXISTS 货物信息_货物类别 ON 货物信息 (货物类别);"
+        "CREATE TABLE IF NOT EXISTS 货物类别 (类别名称 TEXT NOT NULL COLLATE NOCASE UNIQUE, 备注 TEXT);"
+        "CREATE TABLE IF NOT EXISTS 仓库 (编号 INTEGER PRIMARY KEY, 仓库编号 TEXT COLLATE NOCASE, 仓库名称 TEXT"
+        " COLLATE NOCASE, 仓库地点 TEXT, 保管员编号 TEXT, 备注 TEXT, 提醒日期 TEXT);"
+        "CREATE TABLE IF NOT EXISTS 经办人 (编号 TEXT NOT NULL COLLATE NOCASE UNIQUE, 部门名称 TEXT, 联系人 TEXT"
+        " COLLATE NOCASE, 电话号码 TEXT, 手机 TEXT, 职务 TEXT, 备注 TEXT);"
+        "CREATE TABLE IF NOT EXISTS 供应商 (编号 TEXT NOT NULL COLLATE NOCASE UNIQUE, 供应商名称 TEXT COLLATE NOCASE,"
+        " 联系人 TEXT, 电话号码 TEXT, 手机 TEXT, 地址 TEXT, 备注 TEXT);"
+        "CREATE TABLE IF NOT EXISTS 新工程 (编号 TEXT NOT NULL COLLATE NOCASE UNIQUE, 新工程名称 TEXT COLLATE NOCASE,"
+        " 联系人 TEXT, 电话号码 TEXT, 手机 TEXT, 地址 TEXT, 备注 TEXT);"
+        "CREATE TABLE IF NOT EXISTS 产品半成品 (产品半成品名称 TEXT NOT NULL COLLATE NOCASE UNIQUE);"
+        "CREATE TABLE IF NOT EXISTS 配料产品 (编号 TEXT NOT NULL COLLATE NOCASE, 产品半成品名称 TEXT NOT NULL COLLATE"
+        " NOCASE, 物料名称 TEXT, 物料类别 TEXT, 物料规格 TEXT, 计量单位 TEXT, 所需量 INTEGER, 备注 TEXT,"
+        " PRIMARY KEY (产品半成品名称, 编号));"
+        "CREATE TABLE IF NOT EXISTS 系统日志 (用户名 TEXT, 操作时间 TEXT, 操作内容 TEXT);"
+        "CREATE TABLE IF NOT EXISTS 库存状况 (编号 INTEGER, 货物编号 TEXT COLLATE NOCASE, 库存数量 INTEGER,"
+        " 仓库编号 INTEGER);"
+        "CREATE INDEX IF NOT EXISTS 库存状况_货物编号 ON 库存状况 (货物编号);"
+        "CREATE INDEX IF NOT EXISTS 库存状况_仓库编号 ON 库存状况 (仓库编号);"));
+    createDocumentTables(database);
+}
+
+} // namespace warehouse

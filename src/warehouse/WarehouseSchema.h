@@ -1,0 +1,26 @@
+#pragma once
+
+// The warehouse tables: the master data (goods, categories, warehouses, handlers, suppliers,
+// projects, bills of materials), the operation log, and the stock and document tables whose rows
+// the master data's deletion checks look for.
+//
+// Storage: quantities, prices and amounts are platform::Decimal values stored as INTEGER
+// ten-thousandths (units()); the goods limits likewise. Dates are 'yyyy-MM-dd' text, times
+// 'yyyy-MM-dd HH:mm:ss'. Codes and names are compared without regard to case, as the operator
+// types them. The typed keys (goods, handler, supplier, project codes, category and item names)
+// are unique; a warehouse's key 编号 is a whole number given by AddWarehouse.
+
+namespace db {
+class Database;
+}
+
+namespace warehouse {
+
+// The document tables a goods or handler key may occur in, in the order the checks consult them.
+inline constexpr const char* DocumentTables[] = { "入库单", "出库单", "借入单", "借出单", "调拔单", "报损单", "领料单",
+    "请购单", "退库单" };
+
+// CREATE TABLE / INDEX IF NOT EXISTS for every warehouse table.
+void createWarehouseTables(db::Database& database);
+
+} // namespace warehouse

@@ -1,0 +1,285 @@
+#include "warehouse/frmMain.h"
+
+#include "platform/FontMap.h"
+#include "platform/Geometry.h"
+#include "platform/db/ModuleMain.h"
+#include "platform/ui/Dialogs.h"
+#include "warehouse/WarehouseStart.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor PageColor = platform::fromWinColor(16706535);
+
+// Runs one step of the load; a step that fails is passed over and the next one runs.
+template <class Step>
+void passOver(Step step)
+{
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+namespace warehouse {
+
+frmMain* warehouseMain() { return qobject_cast<frmMain*>(WarehouseMainForm.data()); }
+
+QString warehouseHelpText()
+{
+    const QStringList paragraphs = {
+        QStringLiteral("仓库管理模块简要介绍："),
+        QStringLiteral(" 1、点击\"新增入库单\"---》点击要输入\"物料代码\"框，---》弹出选择物料选择框，双击便选中它---》"),
+        QStringLiteral("    输入\"数量\"，点击\"供应商\"和\"存放仓库\"均弹出选择框"),
+        QStringLiteral(" 2、点击\"新增领料单\"---》点击要输入\"货物编号\"框，---》弹出选择物料选择框，双击便选中它---》"),
+        QStringLiteral("    输入\"申请数量\"，点击\"工程名称\"和\"存放仓库\"均弹出选择框---》点击\"发布\"（此是为了让管理员去审核）"),
+        QStringLiteral("    在\"单据查询\"中查询\"领料单\"的表里双击某\"已批准/未审核\"记录即显示\"领料单\"-->>填写\"实领数量\"-->>点击\"审核保存\""),
+        QStringLiteral("    完成物料的真正出库,此时在\"库存信息查询\"中查询可看到库存量的减少。"),
+        QStringLiteral(" 3、新增仓库、新增经办人、新增供应商（经办人里的编号、货物编号、供应商编号都可用字母和数字组合）"),
+        QStringLiteral(" 4、每次打开界面时显示默认仓库实时信息，也可用户自定义默认打开某个仓库，"),
+        QStringLiteral(" 6、点击\"仓库模块设置\"---》点击\"仓库数据初始化\"功能（以此来初始化数据库，从重新开始，正式使用本仓库模块，以确保数据的正确性和完整性）"),
+    };
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
+
+} // namespace warehouse
+
+frmMain::frmMain(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_checkado(appDb())
+    , m_import(std::vector<imports::ImportField>(6))
+{
+    setWindowTitle(warehouse::DesignCaption);
+    resize(platform::twipsToPx(15240), platform::twipsToPx(11010));
+    platform::setBackColor(this, Qt::white);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 0);
+    auto* toolbar = new QWidget(this);
+    buildToolbar(toolbar);
+    layout->addWidget(toolbar);
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    layout->addWidget(SSTab1, 1);
+    buildStockPages();
+
+    RichTextBox1 = new QTextBrowser(this);
+    RichTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
+    RichTextBox1->setFont(platform::mappedFont(QStringLiteral("宋体"), 9));
+    RichTextBox1->setPlainText(warehouse::warehouseHelpText());
+    RichTextBox1->hide();
+
+    sbStatusBar = new QStatusBar(this);
+    sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
+    sbStatusBar->setSizeGripEnabled(false);
+    auto* userPanel = new QLabel(QStringLiteral("当前用户：") + CurrentUserName, sbStatusBar);
+    auto* datePanel = new QLabel(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), sbStatusBar);
+    sbStatusBar->addWidget(userPanel, 1);
+    sbStatusBar->addPermanentWidget(datePanel);
+    layout->addWidget(sbStatusBar);
+
+    connect(SSTab1, &QTabWidget::currentChanged, this, &frmMain::SSTab1_Click);
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::buildToolbar(QWidget* area)
+{
+    auto* row = new QHBoxLayout(area);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto add = [&](QToolButton*& button, const char* name, const QString& caption) {
+        button = new QToolButton(area);
+        button->setObjectName(QString::fromUtf8(name));
+        button->setText(caption);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+        button->setIconSize(QSize(32, 32));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setAutoRaise(true);
+        row->addWidget(button);
+    };
+    add(Image2, "Image2", QStringLiteral("新增请购单"));
+    add(asPopup15, "asPopup15", QStringLiteral(" 新增入库单"));
+    add(asPopup19, "asPopup19", QStringLiteral(" 新增领料单"));
+    add(asPopup14, "asPopup14", QStringLiteral(" 新增借入单"));
+    add(asPopup18, "asPopup18", QStringLiteral("新增借出单"));
+    add(asPopup9, "asPopup9", QStringLiteral("新增调拔单"));
+    add(asPopup17, "asPopup17", QStringLiteral("新增报损单"));
+    add(asPopup1, "asPopup1", QStringLiteral("新增退库单"));
+    add(asPopup26, "asPopup26", QStringLiteral("仓库模块设置"));
+    add(asPopup7, "asPopup7", QStringLiteral("帮助显示"));
+    add(asPopup10, "asPopup10", QStringLiteral("返回主页"));
+    asPopup26->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    asPopup7->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    asPopup10->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    row->addStretch(1);
+    // The help picture's caption holds the help state.
+    Label61 = new QLabel(QStringLiteral("帮助显示"), area);
+    Label61->setObjectName(QStringLiteral("Label61"));
+    Label61->hide();
+    connect(asPopup7, &QToolButton::clicked, this, &frmMain::asPopup7_Click);
+    connect(asPopup10, &QToolButton::clicked, this, &QWidget::close);
+}
+
+void frmMain::buildStockPages()
+{
+    auto page = [&](const QString& caption) {
+        auto* widget = new QWidget;
+        widget->setAutoFillBackground(true);
+        platform::setBackColor(widget, PageColor);
+        SSTab1->addTab(widget, caption);
+        return widget;
+    };
+    QWidget* stock = page(QStringLiteral("库存信息查询"));
+    DataCombo1 = new QComboBox(stock);
+    DataCombo1->setObjectName(QStringLiteral("DataCombo1"));
+    DataCombo1->setEditable(true);
+    platform::setGeometryTwips(DataCombo1, 1200, 240, 2400, 300);
+    Label73 = new QLabel(stock);
+    Label73->setObjectName(QStringLiteral("Label73"));
+    platform::setGeometryTwips(Label73, 4000, 240, 9000, 300);
+    page(QStringLiteral("单据查询"));
+    SSTab1->addTab(buildGoodsPage(), QStringLiteral("登记新货物"));
+    SSTab1->addTab(buildRegistersPage(), QStringLiteral("基础数据维护"));
+    QWidget* bom = page(QStringLiteral("项目配料表"));
+    Combo1 = new QComboBox(bom);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    platform::setGeometryTwips(Combo1, 1800, 240, 3000, 300);
+    QWidget* count = page(QStringLiteral("库存盘点"));
+    Text提醒 = new QPlainTextEdit(count);
+    Text提醒->setObjectName(QStringLiteral("Text提醒"));
+    platform::setGeometryTwips(Text提醒, 240, 240, 6000, 1200);
+    XPBut期初数设定 = new QPushButton(QStringLiteral("确认实盘"), count);
+    XPBut期初数设定->setObjectName(QStringLiteral("XPBut期初数设定"));
+    platform::setGeometryTwips(XPBut期初数设定, 6600, 240, 1300, 400);
+    XPBut暂存数据 = new QPushButton(QStringLiteral("暂存数据"), count);
+    XPBut暂存数据->setObjectName(QStringLiteral("XPBut暂存数据"));
+    platform::setGeometryTwips(XPBut暂存数据, 6600, 800, 1300, 400);
+    page(QStringLiteral("货物平衡表"));
+}
+
+void frmMain::Form_Load(const QDate& today)
+{
+    const QSignalBlocker quiet(SSTab1);
+    asPopup26->setEnabled(warehouse::canOpenWarehouseSettings(CurrentUserRights));
+    SSTab1->setCurrentIndex(0);
+    if (RefreshStockPage)
+        passOver(RefreshStockPage);
+    passOver([&] {
+        if (const std::optional<QString> caption = warehouse::windowCaption(appDb()))
+            setWindowTitle(*caption);
+    });
+    passOver([&] {
+        if (const std::optional<QString> name = warehouse::defaultWarehouseName(appDb()))
+            DataCombo1->setCurrentText(*name);
+    });
+    passOver([&] { bomItemsLoaded(warehouse::bomItemNames(appDb())); });
+    if (!DataCombo1->currentText().isEmpty() && QueryStock)
+        passOver(QueryStock);
+    Label73->setText(warehouse::stockAlertCaption(DataCombo1->currentText()));
+    But读取下一条->setEnabled(false);
+    passOver([&] {
+        const QString reminder = warehouse::stockCountReminder(appDb(), today);
+        if (!reminder.isEmpty())
+            Text提醒->setPlainText(reminder);
+    });
+    const bool advanced = warehouse::canEditRegisters(CurrentUserRights);
+    XPBut期初数设定->setEnabled(advanced);
+    XPBut暂存数据->setEnabled(advanced);
+}
+
+void frmMain::bomItemsLoaded(const QStringList& names) { Combo1->addItems(names); }
+
+void frmMain::closeImportWorkbook()
+{
+    m_import.close();
+    But读取下一条->setEnabled(false);
+}
+
+void frmMain::WriteLog(const QString& inf)
+{
+    warehouse::writeLog(m_checkado.database(), CurrentUserName, inf, QDateTime::currentDateTime());
+}
+
+void frmMain::SSTab1_Click(int page)
+{
+    switch (page) {
+    case 0:
+        if (RefreshStockPage)
+            passOver(RefreshStockPage);
+        break;
+    case 1:
+        if (RefreshDocumentPage)
+            passOver(RefreshDocumentPage);
+        break;
+    case 2:
+        RefreshGoodsPage();
+        break;
+    case 3: {
+        RefreshRegister(warehouse::Register::Warehouse);
+        for (int i = 0; i < 4; ++i)
+            registerGrids[static_cast<size_t>(i)]->setVisible(i == 0);
+        const bool advanced = warehouse::canEditRegisters(CurrentUserRights);
+        新增仓库仓库->setEnabled(advanced);
+        删除仓库仓库->setEnabled(advanced);
+        增加经办人->setEnabled(false);
+        增加供应商->setEnabled(false);
+        增加新工程->setEnabled(false);
+        m_shownRegister = warehouse::Register::Warehouse;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void frmMain::asPopup7_Click()
+{
+    const bool show = Label61->text() == QStringLiteral("帮助显示");
+    RichTextBox1->setGeometry(SSTab1->geometry());
+    RichTextBox1->setVisible(show);
+    if (show)
+        RichTextBox1->raise();
+    Label61->setText(show ? QStringLiteral("帮助隐藏") : QStringLiteral("帮助显示"));
+    asPopup7->setText(Label61->text());
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    bool alone = true;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible() && window->isWindow())
+            alone = false;
+    }
+    if (!alone) {
+        event->accept();
+        return;
+    }
+    if (ui::message(QStringLiteral("您确定要退出本系统吗？"), QStringLiteral("退出系统"), ui::Icon::Information,
+            ui::Buttons::YesNo, this)
+        != ui::Answer::Yes) {
+        event->ignore();
+        return;
+    }
+    passOver([&] { closeImportWorkbook(); });
+    passOver([] { AppConnection.reset(); });
+    ConnOpened = false;
+    event->accept();
+    if (EndProgram)
+        EndProgram();
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+// The warehouse window: a toolbar of the document windows and settings, the help text, the tab
+// control SSTab1 with the stock, document-query, goods, register, bill-of-materials, stock-count
+// and balance pages, and the status bar. It serves the other warehouse windows with its statement
+// runner m_checkado and its operation log WriteLog, reached through WarehouseMainForm (see
+// warehouseMain()). The work of each page lives in the plain classes beside it (WarehouseStart,
+// Goods, Registers); this class wires controls and shows results and refusals.
+
+#include "platform/import/ColumnImport.h"
+#include "warehouse/CheckAdo.h"
+#include "warehouse/EditableGrid.h"
+#include "warehouse/MasterTable.h"
+#include "warehouse/Registers.h"
+
+#include <QDate>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTabWidget;
+class QTextBrowser;
+class QToolButton;
+
+class frmMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The load step, steps 1 to 11; each failing step is passed over. `today` is the reminder's day.
+    void Form_Load(const QDate& today = QDate::currentDate());
+
+    // The shared statement runner of the warehouse windows, on the shared connection.
+    warehouse::CheckAdo m_checkado;
+    // Appends `inf` to the operation log under CurrentUserName; failures are passed over.
+    void WriteLog(const QString& inf);
+
+    // Hooks that the stock and document-query pages fill.
+    std::function<void()> RefreshStockPage;
+    std::function<void()> QueryStock;
+    std::function<void()> RefreshDocumentPage;
+    // Ends the program after the closing question was answered Yes (the shell sets it).
+    std::function<void()> EndProgram;
+
+    // Toolbar
+    QToolButton* Image2;
+    QToolButton* asPopup15;
+    QToolButton* asPopup19;
+    QToolButton* asPopup14;
+    QToolButton* asPopup18;
+    QToolButton* asPopup9;
+    QToolButton* asPopup17;
+    QToolButton* asPopup1;
+    QToolButton* asPopup26;
+    QToolButton* asPopup7;
+    QToolButton* asPopup10;
+    QLabel* Label61; // the help picture's caption, "帮助显示" / "帮助隐藏"
+    QTextBrowser* RichTextBox1;
+    QTabWidget* SSTab1;
+    QStatusBar* sbStatusBar;
+
+    // Page 0, 5 (what the load step writes)
+    QComboBox* DataCombo1;
+    QLabel* Label73;
+    QPlainTextEdit* Text提醒;
+    QPushButton* XPBut期初数设定;
+    QPushButton* XPBut暂存数据;
+
+    // Page 4: the configured items of the bills of materials
+    QComboBox* Combo1;
+
+    // Page 2: goods and categories
+    warehouse::EditableGrid* DataGrid2新货物;
+    warehouse::EditableGrid* DataGrid1新货物;
+    QLineEdit* 货物编号;
+    QLineEdit* 货物类别新货物;
+    QLineEdit* 货物名称新货物;
+    QLineEdit* 货物规格新货物;
+    QLineEdit* 计量单位;
+    QPlainTextEdit* 备注;
+    QCheckBox* XPCheck安全库存;
+    QLineEdit* 最低限量;
+    QLineEdit* 最高限量;
+    QLineEdit* 补货点;
+    QLineEdit* 类别名称;
+    QLineEdit* 类别备注;
+    QPushButton* 增加新货物新货物;
+    QPushButton* 删除货物新货物;
+    QPushButton* 更换类别;
+    QPushButton* 增加货物类别;
+    QListWidget* List_单位;
+    QPushButton* But读取下一条;
+
+    // Page 3: registers
+    std::array<QRadioButton*, 4> XPRadioButton1 {};
+    std::array<warehouse::EditableGrid*, 4> registerGrids {}; // 仓库, 经办人, 供应商, 新工程
+    warehouse::EditableGrid* DataGrid1仓库;
+    warehouse::EditableGrid* DataGrid1经办人;
+    warehouse::EditableGrid* DataGrid1供应商;
+    warehouse::EditableGrid* DataGrid1新工程;
+    QLineEdit* 新仓库编号;
+    QComboBox* DataCombo1仓库;
+    QLineEdit* 仓库地点;
+    QLineEdit* 仓库名称;
+    QPlainTextEdit* 备注仓库;
+    QPushButton* 新增仓库仓库;
+    QPushButton* 删除仓库仓库;
+    // Entry boxes of the handler, supplier and project registers, in their grid's column order.
+    std::array<std::array<QWidget*, 7>, 4> registerBoxes {};
+    QPushButton* 增加经办人;
+    QPushButton* 增加供应商;
+    QPushButton* 增加新工程;
+
+    warehouse::HeaderSortAscending HeaderSortAscending;
+    bool NewGoodsRowPending = false;
+    bool NewCategoryRowPending = false;
+    bool NewRegisterRowPending = false;
+
+    // Page switch (Click of SSTab1), help toggle, register switch and the page operations.
+    void SSTab1_Click(int page);
+    void asPopup7_Click();
+    void XPRadioButton1_Click(int index);
+    void RefreshGoodsPage();
+    void AddGoods();
+    void AddGoodsCategory();
+    void ChangeGoodsCategory();
+    void DeleteGoods();
+    void SortGoodsByHeader(int position);
+    void RefreshRegister(warehouse::Register which);
+    void SortRegisterByHeader(warehouse::Register which, int position);
+    void AddWarehouse();
+    void DeleteWarehouse();
+    void AddRegisterEntry(warehouse::Register which);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildToolbar(QWidget* area);
+    void buildStockPages();
+    QWidget* buildGoodsPage();
+    QWidget* buildRegistersPage();
+    void wireGoodsGrids();
+    void wireRegisterGrid(warehouse::Register which);
+    void bomItemsLoaded(const QStringList& names);
+    void closeImportWorkbook();
+    void reloadGoods();
+    void reloadCategories();
+    QString registerBoxText(warehouse::Register which, int column) const;
+    void clearRegisterBoxes(warehouse::Register which);
+
+    // The goods import: code, category, name, specification, unit, remarks.
+    imports::ColumnImport m_import;
+    warehouse::MasterOrder m_goodsOrder;
+    std::array<warehouse::MasterOrder, 4> m_registerOrders {};
+    warehouse::Register m_shownRegister = warehouse::Register::Warehouse;
+};
+
+namespace warehouse {
+// The warehouse window WarehouseMainForm points to, or null when none is open.
+frmMain* warehouseMain();
+// The help text, one paragraph per line with an empty line between paragraphs.
+QString warehouseHelpText();
+}

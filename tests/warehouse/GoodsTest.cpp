@@ -1,0 +1,156 @@
+#include "WarehouseTestData.h"
+#include "support/AppFixture.h"
+#include "warehouse/Goods.h"
+#include "warehouse/WarehouseSchema.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace warehouse;
+using warehousetest::addDocumentLine;
+using warehousetest::count;
+
+class GoodsTest : public testsupport::AppFixture {
+protected:
+    QString refusalOf(const std::function<void()>& request)
+    {
+        try {
+            request();
+        } catch (const platform::Refusal& refusal) {
+            return refusal.text();
+        }
+        return QStringLiteral("<accepted>");
+    }
+    static NewGoods goods(const QString& code)
+    {
+        NewGoods g;
+        g.code = code;
+        g.name = QStringLiteral("螺丝");
+        g.unit = QStringLiteral("个");
+        return g;
+    }
+};
+
+TEST_F(GoodsTest, AddGoodsRefusesInOrder)
+{
+    struct Case {
+        std::function<void(NewGoods&)> change;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        { [](NewGoods& g) { g.code.clear(); g.name.clear(); }, "请填写货物编号!" },
+        { [](NewGoods& g) { g.name.clear(); g.unit.clear(); }, "请填写货物名称!" },
+        { [](NewGoods& g) { g.unit.clear(); }, "请填写计量单位!" },
+        { [](NewGoods& g) { g.safetyStock = true; }, "请填写最低限量!" },
+        { [](NewGoods& g) { g.safetyStock = true; g.minimum = "1"; }, "请填写最高限量!" },
+        { [](NewGoods& g) { g.safetyStock = true; g.minimum = "1"; g.maximum = "9"; }, "请填写补货点数据!" },
+        { [](NewGoods& g) { g.minimum = "五"; }, "请输入有效数字！" },
+    };
+    for (const Case& c : cases) {
+        NewGoods g = goods(QStringLiteral("G1"));
+        c.change(g);
+        EXPECT_EQ(refusalOf([&] { addGoods(appDb(), g); }), QString::fromUtf8(c.refusal)) << c.refusal;
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货物信息")), 0);
+}
+
+TEST_F(GoodsTest, StoredGoodsKeepQuotesLimitsAndTheFlag)
+{
+    NewGoods g = goods(QStringLiteral("G'1"));
+    g.name = QStringLiteral("\"大\"螺丝");
+    g.category = QStringLiteral("五金");
+    g.safetyStock = true;
+    g.minimum = QStringLiteral("2.5");
+    g.maximum = QStringLiteral("100");
+    g.reorderPoint = QStringLiteral("10");
+    addGoods(appDb(), g);
+    addGoods(appDb(), goods(QStringLiteral(" ")));
+    EXPECT_EQ(refusalOf([&] { addGoods(appDb(), goods(QStringLiteral("g'1"))); }),
+        QStringLiteral("货物编号 g'1 已经登记过了!"));
+    const MasterRows rows = listGoods(appDb());
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(rows.rows[0],
+        (QStringList { " ", "螺丝", "", "", "个", "", "", "", "", "0" }));
+    EXPECT_EQ(rows.rows[1],
+        (QStringList { "G'1", "\"大\"螺丝", "五金", "", "个", "10", "2.5", "100", "", "-1" }));
+}
+
+TEST_F(GoodsTest, GridCellsOfNumberColumnsTakeOnlyNumbers)
+{
+    addGoods(appDb(), goods(QStringLiteral("G1")));
+    QStringList row = listGoods(appDb()).rows.at(0);
+    row[9] = QStringLiteral("1");
+    EXPECT_EQ(refusalOf([&] { storeRow(appDb(), goodsTable(), QStringLiteral("G1"), row); }),
+        QStringLiteral("设置安全库存只能是-1或0!"));
+    row[9] = QStringLiteral("-1");
+    row[6] = QStringLiteral("abc");
+    EXPECT_EQ(refusalOf([&] { storeRow(appDb(), goodsTable(), QStringLiteral("G1"), row); }),
+        QStringLiteral("请输入有效数字！"));
+    row[6] = QStringLiteral("3");
+    row[0] = QStringLiteral("改过的编号");
+    storeRow(appDb(), goodsTable(), QStringLiteral("G1"), row);
+    EXPECT_EQ(listGoods(appDb()).rows.at(0).value(0), QStringLiteral("G1"));
+    EXPECT_EQ(listGoods(appDb()).rows.at(0).value(6), QStringLiteral("3"));
+    EXPECT_EQ(listGoods(appDb()).rows.at(0).value(9), QStringLiteral("-1"));
+}
+
+TEST_F(GoodsTest, GoodsNamedByStockOrAnyDocumentIsKept)
+{
+    QStringList tables = { QStringLiteral("库存状况") };
+    for (const char* t : DocumentTables)
+        tables << QString::fromUtf8(t);
+    for (const QString& table : tables) {
+        addGoods(appDb(), goods(QStringLiteral("G1")));
+        if (table == QStringLiteral("库存状况"))
+            db::exec(appDb(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('g1', 1, 1)"));
+        else
+            addDocumentLine(table, QStringLiteral("g1"), QStringLiteral("H"), 1);
+        EXPECT_EQ(refusalOf([&] { deleteGoods(appDb(), QStringLiteral("G1")); }),
+            QStringLiteral("其它表单用了此货物信息,不能删除!"))
+            << table.toStdString();
+        db::exec(appDb(), QStringLiteral("DELETE FROM %1").arg(table));
+        EXPECT_TRUE(deleteGoods(appDb(), QStringLiteral("G1")));
+    }
+    // A bill-of-materials line keeps its own copy of the goods and does not hold it.
+    addGoods(appDb(), goods(QStringLiteral("G1")));
+    db::exec(appDb(), QStringLiteral("INSERT INTO 配料产品 (编号, 产品半成品名称) VALUES ('G1', '成品')"));
+    EXPECT_TRUE(deleteGoods(appDb(), QStringLiteral("G1")));
+}
+
+TEST_F(GoodsTest, CategoriesAreUniqueAndKeptWhileGoodsUseThem)
+{
+    EXPECT_EQ(refusalOf([&] { addGoodsCategory(appDb(), QString(), QStringLiteral("备")); }),
+        QStringLiteral("请填写类别名称!"));
+    addGoodsCategory(appDb(), QStringLiteral("五金"), QStringLiteral("备"));
+    addGoodsCategory(appDb(), QStringLiteral("O'Neil"), QString());
+    EXPECT_EQ(refusalOf([&] { addGoodsCategory(appDb(), QStringLiteral("五金"), QString()); }),
+        QStringLiteral("类别 五金 已经登记过了!"));
+    addGoods(appDb(), goods(QStringLiteral("G1")));
+    changeGoodsCategory(appDb(), QStringLiteral("G1"), QStringLiteral("五金"));
+    EXPECT_EQ(refusalOf([&] { deleteGoodsCategory(appDb(), QStringLiteral("五金")); }),
+        QStringLiteral("其它表单用了此货物类别信息,不能删除!"));
+    deleteGoodsCategory(appDb(), QStringLiteral("O'Neil"));
+    EXPECT_EQ(listCategories(appDb()).rows, (std::vector<QStringList> { { "五金", "备" } }));
+}
+
+TEST_F(GoodsTest, SortFlagsAreSharedByColumnPositionAcrossGrids)
+{
+    for (const char* spec : { "M8", "M10", "M6" }) {
+        NewGoods g = goods(QString::fromUtf8(spec) + QStringLiteral("号"));
+        g.specification = QString::fromUtf8(spec);
+        addGoods(appDb(), g);
+    }
+    HeaderSortAscending flags;
+    auto specs = [&](const MasterOrder& order) {
+        QStringList out;
+        for (const QStringList& row : listGoods(appDb(), order).rows)
+            out << row.value(3);
+        return out.join(',');
+    };
+    EXPECT_EQ(specs({ 3, flags.flip(3) }), QStringLiteral("M10,M6,M8"));
+    // The next click at position 3, in any grid of the window, sorts descending.
+    EXPECT_FALSE(flags.flip(3));
+}
+
+} // namespace

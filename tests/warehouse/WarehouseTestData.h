@@ -1,0 +1,43 @@
+#pragma once
+
+// Rows the warehouse tests put into the master and document tables.
+
+#include "platform/db/Database.h"
+#include "platform/db/ModuleMain.h"
+
+#include <QString>
+
+namespace warehousetest {
+
+inline void addWarehouseRow(qint64 id, const QString& name, const QString& period = {})
+{
+    db::exec(appDb(), QStringLiteral("INSERT INTO 仓库 (编号, 仓库名称, 提醒日期) VALUES (?, ?, ?)"),
+        { id, name, period.isNull() ? QVariant() : QVariant(period) });
+}
+
+// One document line naming the goods, handler, warehouse (and supplier where the table has one).
+inline void addDocumentLine(const QString& table, const QString& goods, const QString& handler, qint64 warehouseId,
+    const QString& supplier = {})
+{
+    if (table == QStringLiteral("调拔单")) {
+        db::exec(appDb(),
+            QStringLiteral("INSERT INTO 调拔单 (货物编号, 经办人编号, 原仓库编号, 目标仓库编号) VALUES (?, ?, ?, ?)"),
+            { goods, handler, warehouseId, warehouseId + 100 });
+        return;
+    }
+    if (!supplier.isEmpty()) {
+        db::exec(appDb(),
+            QStringLiteral("INSERT INTO %1 (货物编号, 经办人编号, 仓库编号, 供应商编号) VALUES (?, ?, ?, ?)").arg(table),
+            { goods, handler, warehouseId, supplier });
+        return;
+    }
+    db::exec(appDb(), QStringLiteral("INSERT INTO %1 (货物编号, 经办人编号, 仓库编号) VALUES (?, ?, ?)").arg(table),
+        { goods, handler, warehouseId });
+}
+
+inline qint64 count(const QString& sql, const QVariantList& params = {})
+{
+    return db::scalar(appDb(), sql, params)->toLongLong();
+}
+
+} // namespace warehousetest
