@@ -37,7 +37,7 @@ void passOver(Step step)
 
 namespace warehouse {
 
-frmMain* warehouseMain() { return qobject_cast<frmMain*>(WarehouseMainForm.data()); }
+frmMain* warehouseMain() { return dynamic_cast<frmMain*>(WarehouseMainForm.data()); }
 
 QString warehouseHelpText()
 {

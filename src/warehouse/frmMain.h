@@ -31,8 +31,8 @@ class QTabWidget;
 class QTextBrowser;
 class QToolButton;
 
+// No Q_OBJECT: moc cannot read the controls' Chinese names; connections use member pointers.
 class frmMain : public QWidget {
-    Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;

@@ -1,0 +1,267 @@
+#include "WarehouseTestData.h"
+#include "platform/db/Settings.h"
+#include "platform/ui/WindowRegistry.h"
+#include "shell/MenuActions.h"
+#include "shell/ProgramExit.h"
+#include "support/AppFixture.h"
+#include "warehouse/frmMain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using warehouse::Register;
+
+class WarehouseWindowTest : public testsupport::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        m_previousEnd = shell::setEndProgramAction([this] { ++endCalls; });
+        CurrentUserName = QStringLiteral("admin");
+        CurrentUserRights = AdvancedRights;
+    }
+    void TearDown() override
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (dynamic_cast<frmMain*>(window)) {
+                window->setAttribute(Qt::WA_DeleteOnClose, false);
+                delete window;
+            }
+        }
+        shell::setEndProgramAction(m_previousEnd);
+        AppFixture::TearDown();
+    }
+
+    std::unique_ptr<frmMain> load(const QString& rights, const QDate& today = QDate(2026, 12, 1))
+    {
+        CurrentUserRights = rights;
+        auto window = std::make_unique<frmMain>();
+        WarehouseMainForm = window.get();
+        window->Form_Load(today);
+        return window;
+    }
+
+    int endCalls = 0;
+    std::function<void()> m_previousEnd;
+};
+
+TEST_F(WarehouseWindowTest, LoadStepsFillTheFrameFromTheSettings)
+{
+    db::replaceSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("96"), QStringLiteral("星河"));
+    db::replaceSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("98"), QStringLiteral("一号库"));
+    warehousetest::addWarehouseRow(1, QStringLiteral("一号库"), QStringLiteral("按月"));
+    db::exec(appDb(), QStringLiteral("INSERT INTO 产品半成品 VALUES ('成品B'), ('成品A')"));
+    int stockQueries = 0;
+    auto window = std::make_unique<frmMain>();
+    window->QueryStock = [&] { ++stockQueries; };
+    window->Form_Load(QDate(2026, 12, 23));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("星河仓库管理系统"));
+    EXPECT_EQ(window->DataCombo1->currentText(), QStringLiteral("一号库"));
+    EXPECT_EQ(stockQueries, 1);
+    EXPECT_EQ(window->Label73->text(), QStringLiteral("点击以下三选项，可得您所选择：         一号库 的清单表"));
+    EXPECT_EQ(window->Combo1->itemText(0), QStringLiteral("成品A"));
+    EXPECT_EQ(window->Combo1->count(), 2);
+    EXPECT_FALSE(window->But读取下一条->isEnabled());
+    EXPECT_EQ(window->Text提醒->toPlainText(), QStringLiteral("最近需要实盘仓库啦！一号库 ，"));
+    EXPECT_EQ(window->SSTab1->count(), 7);
+    EXPECT_EQ(window->SSTab1->currentIndex(), 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // Without the settings rows the design caption stays and nothing is queried.
+    appDb().execute(QStringLiteral("DELETE FROM Basic_User"));
+    stockQueries = 0;
+    auto plain = std::make_unique<frmMain>();
+    plain->QueryStock = [&] { ++stockQueries; };
+    plain->Form_Load(QDate(2026, 12, 22));
+    EXPECT_EQ(plain->windowTitle(), QStringLiteral("仓库管理模块"));
+    EXPECT_EQ(stockQueries, 0);
+    EXPECT_TRUE(plain->Text提醒->toPlainText().isEmpty());
+}
+
+TEST_F(WarehouseWindowTest, RightsGateTheSettingsStockCountAndRegisterButtons)
+{
+    struct Case {
+        const char* rights;
+        bool settings;
+        bool advanced;
+    };
+    const Case cases[] = { { "高级用户", true, true }, { "admin", false, true }, { "Admin", false, false },
+        { "普通用户", false, false } };
+    for (const Case& c : cases) {
+        auto window = load(QString::fromUtf8(c.rights));
+        EXPECT_EQ(window->asPopup26->isEnabled(), c.settings) << c.rights;
+        EXPECT_EQ(window->XPBut期初数设定->isEnabled(), c.advanced) << c.rights;
+        EXPECT_EQ(window->XPBut暂存数据->isEnabled(), c.advanced) << c.rights;
+        window->XPRadioButton1[1]->click();
+        EXPECT_EQ(window->增加经办人->isEnabled(), c.advanced) << c.rights;
+        EXPECT_FALSE(window->新增仓库仓库->isEnabled());
+        // Entering the page shows the warehouses again; the switch keeps its mark.
+        window->SSTab1->setCurrentIndex(3);
+        EXPECT_TRUE(window->XPRadioButton1[1]->isChecked());
+        EXPECT_FALSE(window->DataGrid1经办人->isVisibleTo(window.get()));
+        EXPECT_TRUE(window->DataGrid1仓库->isVisibleTo(window.get()));
+        EXPECT_FALSE(window->增加经办人->isEnabled());
+        EXPECT_EQ(window->新增仓库仓库->isEnabled(), c.advanced) << c.rights;
+        EXPECT_EQ(window->删除仓库仓库->isEnabled(), c.advanced) << c.rights;
+    }
+}
+
+TEST_F(WarehouseWindowTest, HelpPictureShowsAndHidesTheHelp)
+{
+    auto window = load(AdvancedRights);
+    window->show();
+    window->asPopup7->click();
+    EXPECT_TRUE(window->RichTextBox1->isVisible());
+    EXPECT_EQ(window->Label61->text(), QStringLiteral("帮助隐藏"));
+    EXPECT_TRUE(window->RichTextBox1->toPlainText().startsWith(QStringLiteral("仓库管理模块简要介绍：\n\n 1、")));
+    testsupport::saveScreen(window.get(), QStringLiteral("frmMain_help"));
+    window->asPopup7->click();
+    EXPECT_FALSE(window->RichTextBox1->isVisible());
+    EXPECT_EQ(window->Label61->text(), QStringLiteral("帮助显示"));
+}
+
+TEST_F(WarehouseWindowTest, GoodsPageAddsGoodsAndClearsTheBoxesItSaved)
+{
+    auto window = load(AdvancedRights);
+    window->SSTab1->setCurrentIndex(2);
+    EXPECT_EQ(window->货物编号->text(), QStringLiteral("1"));
+    window->类别名称->setText(QStringLiteral("五金"));
+    window->增加货物类别->click();
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("保存成功"));
+    EXPECT_EQ(window->货物类别新货物->text(), QStringLiteral("五金"));
+    window->货物名称新货物->setText(QStringLiteral("螺丝"));
+    window->增加新货物新货物->click();
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请填写计量单位!"));
+    EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Information);
+    window->计量单位->setText(QStringLiteral("个"));
+    window->备注->setPlainText(QStringLiteral("留着"));
+    window->增加新货物新货物->click();
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("保存成功"));
+    EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("操作报告提示"));
+    for (QLineEdit* box : { window->货物编号, window->货物名称新货物, window->计量单位, window->货物规格新货物 })
+        EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_EQ(window->备注->toPlainText(), QStringLiteral("留着"));
+    EXPECT_EQ(window->DataGrid2新货物->rows()->storedRowCount(), 1);
+    EXPECT_EQ(window->DataGrid2新货物->rows()->rowTexts(0).value(2), QStringLiteral("五金"));
+
+    // A second goods with the same code is refused and the boxes keep their texts.
+    window->货物编号->setText(QStringLiteral("1"));
+    window->货物名称新货物->setText(QStringLiteral("螺母"));
+    window->计量单位->setText(QStringLiteral("个"));
+    window->增加新货物新货物->click();
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("货物编号 1 已经登记过了!"));
+    EXPECT_EQ(window->货物名称新货物->text(), QStringLiteral("螺母"));
+
+    // Delete on a goods the stock names is refused; a free one goes.
+    db::exec(appDb(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('1', 5, 1)"));
+    window->DataGrid2新货物->setCurrentIndex(window->DataGrid2新货物->rows()->index(0, 1));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(window->DataGrid2新货物, &del);
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("其它表单用了此货物信息,不能删除!"));
+    EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Exclamation);
+    db::exec(appDb(), QStringLiteral("DELETE FROM 库存状况"));
+    window->删除货物新货物->click();
+    EXPECT_EQ(window->DataGrid2新货物->rows()->storedRowCount(), 0);
+}
+
+TEST_F(WarehouseWindowTest, RegisterPageAddsAWarehouseAndAHandlerWithItsLog)
+{
+    auto window = load(AdvancedRights);
+    window->show();
+    window->SSTab1->setCurrentIndex(3);
+    window->仓库名称->setText(QStringLiteral("一号库"));
+    window->仓库地点->setText(QStringLiteral("东区"));
+    window->DataCombo1仓库->setCurrentText(QStringLiteral("nobody"));
+    window->新增仓库仓库->click();
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请选择保管员!"));
+    window->DataCombo1仓库->setCurrentText(QStringLiteral("admin"));
+    window->新增仓库仓库->click();
+    ASSERT_EQ(window->DataGrid1仓库->rows()->storedRowCount(), 1);
+    EXPECT_EQ(window->DataGrid1仓库->rows()->rowTexts(0).value(2), QStringLiteral("一号库"));
+    EXPECT_EQ(window->仓库名称->text(), QStringLiteral("一号库"));
+    testsupport::saveScreen(window.get(), QStringLiteral("frmMain_page3_仓库"));
+
+    window->XPRadioButton1[1]->click();
+    const char* texts[] = { "H'1", "采购部", "李四" };
+    for (int c = 0; c < 3; ++c)
+        static_cast<QLineEdit*>(window->registerBoxes[1][static_cast<size_t>(c)])->setText(QString::fromUtf8(texts[c]));
+    window->增加经办人->click();
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("经办人信息保存成功!"));
+    EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("操作报告"));
+    EXPECT_TRUE(static_cast<QLineEdit*>(window->registerBoxes[1][0])->text().isEmpty());
+    ASSERT_EQ(window->DataGrid1经办人->rows()->storedRowCount(), 1);
+    testsupport::saveScreen(window.get(), QStringLiteral("frmMain_page3_经办人"));
+
+    // A change in the grid is stored when the cursor leaves the row, and logged.
+    warehouse::EditableGrid* grid = window->DataGrid1经办人;
+    EXPECT_FALSE(grid->rows()->flags(grid->rows()->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(grid->rows()->flags(grid->rows()->index(1, 0)) & Qt::ItemIsEditable);
+    grid->setCurrentIndex(grid->rows()->index(0, 5));
+    grid->rows()->setData(grid->rows()->index(0, 5), QStringLiteral("经理"), Qt::EditRole);
+    grid->setCurrentIndex(grid->rows()->index(1, 0));
+    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 职务 FROM 经办人"))->toString(), QStringLiteral("经理"));
+    grid->setCurrentIndex(grid->rows()->index(0, 0));
+    grid->deleteCurrentRow();
+    EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 经办人")), 0);
+    const warehouse::QueryRows log
+        = window->m_checkado.select(QStringLiteral("SELECT 用户名, 操作内容 FROM 系统日志 ORDER BY rowid"));
+    ASSERT_EQ(log.count(), 2);
+    EXPECT_EQ(log.text(0, QStringLiteral("操作内容")), QStringLiteral("更新客户"));
+    EXPECT_EQ(log.text(1, QStringLiteral("操作内容")), QStringLiteral("删除客户"));
+    EXPECT_EQ(log.text(1, QStringLiteral("用户名")), QStringLiteral("admin"));
+
+    for (int r : { 2, 3 }) {
+        window->XPRadioButton1[static_cast<size_t>(r)]->click();
+        testsupport::saveScreen(window.get(),
+            r == 2 ? QStringLiteral("frmMain_page3_供应商") : QStringLiteral("frmMain_page3_新工程"));
+    }
+    window->SSTab1->setCurrentIndex(2);
+    testsupport::saveScreen(window.get(), QStringLiteral("frmMain_page2"));
+}
+
+TEST_F(WarehouseWindowTest, TileOpensTheWindowAndClosingBesideTheMenuAsksNothing)
+{
+    QWidget menu;
+    menu.show();
+    shell::openWarehouseWindow(&menu);
+    auto* window = ui::openedWindow<frmMain>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(warehouse::warehouseMain(), window);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(endCalls, 0);
+}
+
+TEST_F(WarehouseWindowTest, ClosingTheLastWindowAsksAndYesEndsTheProgram)
+{
+    auto window = load(AdvancedRights);
+    window->EndProgram = shell::endProgram;
+    window->show();
+    dialogs.answer(ui::Answer::No);
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("您确定要退出本系统吗？"));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("退出系统"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+    EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(endCalls, 0);
+    dialogs.answer(ui::Answer::Yes);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(endCalls, 1);
+    EXPECT_FALSE(AppConnection);
+}
+
+} // namespace
