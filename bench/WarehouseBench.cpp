@@ -1,0 +1,83 @@
+// The goods page with 100,000 goods: listing them into the editable grid (the statement, the
+// rows and the grid's model and view) and re-sorting them by a header click on 货物规格.
+
+#include "platform/db/AppDatabase.h"
+#include "warehouse/EditableGrid.h"
+#include "warehouse/Goods.h"
+#include "warehouse/WarehouseSchema.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int ListedGoods = 100000;
+
+struct GoodsData {
+    QTemporaryDir folder;
+    std::unique_ptr<db::Database> database;
+
+    GoodsData()
+    {
+        database = std::make_unique<db::Database>(folder.path() + QStringLiteral("/goods.db"), db::databaseKey());
+        warehouse::createWarehouseTables(*database);
+        db::Transaction transaction(*database);
+        db::Statement insert = database->prepare(QStringLiteral(
+            "INSERT INTO 货物信息 (编号, 货物名称, 货物类别, 货物规格, 计量单位, 补货点, 最低限量, 最高限量, 备注,"
+            " 设置安全库存) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (int i = 0; i < ListedGoods; ++i) {
+            insert.bind(1, QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')));
+            insert.bind(2, QStringLiteral("货物%1").arg(i));
+            insert.bind(3, QStringLiteral("类别%1").arg(i % 50));
+            insert.bind(4, QStringLiteral("M%1").arg((i * 7919) % 1000));
+            insert.bind(5, QStringLiteral("个"));
+            insert.bind(6, int64_t(100000));
+            insert.bind(7, int64_t(50000));
+            insert.bind(8, int64_t(10000000));
+            insert.bind(9, QStringLiteral("备注%1").arg(i));
+            insert.bind(10, i % 2);
+            insert.exec();
+            insert.reset();
+        }
+        transaction.commit();
+    }
+};
+
+GoodsData& goodsData()
+{
+    static GoodsData instance;
+    return instance;
+}
+
+void BM_GoodsPageList(benchmark::State& state)
+{
+    GoodsData& data = goodsData();
+    warehouse::EditableGrid grid(warehouse::goodsTable());
+    grid.resize(1000, 400);
+    for (auto _ : state) {
+        grid.setRows(warehouse::listGoods(*data.database));
+        benchmark::DoNotOptimize(grid.rows()->rowCount());
+    }
+    state.counters["goods"] = ListedGoods;
+}
+BENCHMARK(BM_GoodsPageList)->Unit(benchmark::kMillisecond);
+
+void BM_GoodsPageHeaderSort(benchmark::State& state)
+{
+    GoodsData& data = goodsData();
+    warehouse::EditableGrid grid(warehouse::goodsTable());
+    grid.resize(1000, 400);
+    warehouse::HeaderSortAscending flags;
+    grid.setRows(warehouse::listGoods(*data.database));
+    for (auto _ : state) {
+        const warehouse::GridViewState view = grid.saveView();
+        grid.setRows(warehouse::listGoods(*data.database, { 3, flags.flip(3) }));
+        grid.restoreView(view);
+        benchmark::DoNotOptimize(grid.rows()->rowCount());
+    }
+    state.counters["goods"] = ListedGoods;
+}
+BENCHMARK(BM_GoodsPageHeaderSort)->Unit(benchmark::kMillisecond);
+
+} // namespace
