@@ -197,9 +197,6 @@ bool EditableGrid::storeRowAt(int row)
     const bool isNew = m_model->isNewRow(row);
     try {
         storeRow(m_model->storedKey(row), m_model->rowTexts(row));
-    } catch (const platform::Refusal& refusal) {
-        ui::showRefusal(refusal, this);
-        return false;
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Grid_AfterUpdate："), error, this);
         return false;
@@ -219,9 +216,6 @@ void EditableGrid::deleteCurrentRow()
         return;
     try {
         deleteRow(m_model->rowTexts(row));
-    } catch (const platform::Refusal& refusal) {
-        ui::showRefusal(refusal, this);
-        return;
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Grid_BeforeDelete："), error, this);
         return;

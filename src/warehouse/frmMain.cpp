@@ -205,12 +205,6 @@ void frmMain::Form_Load(const QDate& today)
 
 void frmMain::bomItemsLoaded(const QStringList& names) { Combo1->addItems(names); }
 
-void frmMain::closeImportWorkbook()
-{
-    m_import.close();
-    But读取下一条->setEnabled(false);
-}
-
 void frmMain::WriteLog(const QString& inf)
 {
     warehouse::writeLog(m_checkado.database(), CurrentUserName, inf, QDateTime::currentDateTime());
@@ -276,7 +270,7 @@ void frmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    passOver([&] { closeImportWorkbook(); });
+    passOver([&] { CloseExcelWorkbook(); });
     passOver([] { AppConnection.reset(); });
     ConnOpened = false;
     event->accept();

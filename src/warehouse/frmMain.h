@@ -29,6 +29,9 @@ class QRadioButton;
 class QStatusBar;
 class QTabWidget;
 class QTextBrowser;
+namespace imports {
+class ColumnImportFrame;
+}
 class QToolButton;
 
 // No Q_OBJECT: moc cannot read the controls' Chinese names; connections use member pointers.
@@ -99,6 +102,10 @@ public:
     QPushButton* 更换类别;
     QPushButton* 增加货物类别;
     QListWidget* List_单位;
+    // The goods import: its frame (sheet, start row, open / read next / close) and one column
+    // letter per entry box: code, category, name, specification, unit, remarks.
+    imports::ColumnImportFrame* XPFrame10;
+    std::array<QLineEdit*, 6> Text_col {};
     QPushButton* But读取下一条;
 
     // Page 3: registers
@@ -134,6 +141,9 @@ public:
     void AddGoods();
     void AddGoodsCategory();
     void ChangeGoodsCategory();
+    void OpenExcelWorkbook();
+    void ReadNextExcelRow();
+    void CloseExcelWorkbook();
     void DeleteGoods();
     void SortGoodsByHeader(int position);
     void RefreshRegister(warehouse::Register which);
@@ -153,7 +163,8 @@ private:
     void wireGoodsGrids();
     void wireRegisterGrid(warehouse::Register which);
     void bomItemsLoaded(const QStringList& names);
-    void closeImportWorkbook();
+    void buildGoodsImport(QWidget* page);
+    std::array<QWidget*, 6> importBoxes() const;
     void reloadGoods();
     void reloadCategories();
     QString registerBoxText(warehouse::Register which, int column) const;

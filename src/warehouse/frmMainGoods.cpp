@@ -124,7 +124,7 @@ QWidget* frmMain::buildGoodsPage()
         List_单位->hide();
     });
 
-    But读取下一条 = addButton(page, "But读取下一条", QStringLiteral("读取下一条数据"), 11200, 4400);
+    buildGoodsImport(page);
 
     connect(增加新货物新货物, &QPushButton::clicked, this, &frmMain::AddGoods);
     connect(删除货物新货物, &QPushButton::clicked, this, &frmMain::DeleteGoods);
@@ -219,9 +219,6 @@ void frmMain::AddGoods()
         warehouse::addGoods(appDb(),
             { 货物编号->text(), 货物名称新货物->text(), 货物类别新货物->text(), 货物规格新货物->text(), 计量单位->text(),
                 补货点->text(), 最低限量->text(), 最高限量->text(), 备注->toPlainText(), XPCheck安全库存->isChecked() });
-    } catch (const platform::Refusal& refusal) {
-        ui::showRefusal(refusal, this);
-        return;
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("增加新货物新货物_Click："), error, this);
         return;
@@ -241,9 +238,6 @@ void frmMain::AddGoodsCategory()
     try {
         warehouse::addGoodsCategory(appDb(), 类别名称->text(), 类别备注->text());
         reloadCategories();
-    } catch (const platform::Refusal& refusal) {
-        ui::showRefusal(refusal, this);
-        return;
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("增加货物类别_Click："), error, this);
         return;

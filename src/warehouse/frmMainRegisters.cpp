@@ -243,9 +243,6 @@ void frmMain::AddWarehouse()
         warehouse::addWarehouse(appDb(),
             { 新仓库编号->text(), 仓库名称->text(), 仓库地点->text(), DataCombo1仓库->currentText(),
                 备注仓库->toPlainText() });
-    } catch (const platform::Refusal& refusal) {
-        ui::showRefusal(refusal, this);
-        return;
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("新增仓库仓库_Click："), error, this);
         return;
@@ -263,9 +260,6 @@ void frmMain::DeleteWarehouse()
         return;
     try {
         warehouse::deleteWarehouse(appDb(), model->storedKey(row).toLongLong());
-    } catch (const platform::Refusal& refusal) {
-        ui::showRefusal(refusal, this);
-        return;
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("删除仓库仓库_Click："), error, this);
         return;
@@ -297,9 +291,6 @@ void frmMain::AddRegisterEntry(Register which)
         values << registerBoxText(which, c);
     try {
         warehouse::addRegisterEntry(appDb(), which, values);
-    } catch (const platform::Refusal& refusal) {
-        ui::showRefusal(refusal, this);
-        return;
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("AddRegisterEntry："), error, this);
         return;

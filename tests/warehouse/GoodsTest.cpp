@@ -10,18 +10,10 @@ namespace {
 using namespace warehouse;
 using warehousetest::addDocumentLine;
 using warehousetest::count;
+using warehousetest::refusalOf;
 
 class GoodsTest : public testsupport::AppFixture {
 protected:
-    QString refusalOf(const std::function<void()>& request)
-    {
-        try {
-            request();
-        } catch (const platform::Refusal& refusal) {
-            return refusal.text();
-        }
-        return QStringLiteral("<accepted>");
-    }
     static NewGoods goods(const QString& code)
     {
         NewGoods g;

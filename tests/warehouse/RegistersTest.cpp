@@ -11,19 +11,9 @@ using namespace warehouse;
 using warehousetest::addDocumentLine;
 using warehousetest::addWarehouseRow;
 using warehousetest::count;
+using warehousetest::refusalOf;
 
-class RegistersTest : public testsupport::AppFixture {
-protected:
-    QString refusalOf(const std::function<void()>& request)
-    {
-        try {
-            request();
-        } catch (const platform::Refusal& refusal) {
-            return refusal.text();
-        }
-        return QStringLiteral("<accepted>");
-    }
-};
+class RegistersTest : public testsupport::AppFixture { };
 
 TEST_F(RegistersTest, AddWarehouseRefusesEmptyBoxesInOrderAndAnUnknownKeeper)
 {

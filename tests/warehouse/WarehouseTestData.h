@@ -4,6 +4,9 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/ModuleMain.h"
+#include "platform/Refusal.h"
+
+#include <functional>
 
 #include <QString>
 
@@ -33,6 +36,17 @@ inline void addDocumentLine(const QString& table, const QString& goods, const QS
     }
     db::exec(appDb(), QStringLiteral("INSERT INTO %1 (货物编号, 经办人编号, 仓库编号) VALUES (?, ?, ?)").arg(table),
         { goods, handler, warehouseId });
+}
+
+// The text of the refusal `request` throws, or "<accepted>".
+inline QString refusalOf(const std::function<void()>& request)
+{
+    try {
+        request();
+    } catch (const platform::Refusal& refusal) {
+        return refusal.text();
+    }
+    return QStringLiteral("<accepted>");
 }
 
 inline qint64 count(const QString& sql, const QVariantList& params = {})

@@ -1,0 +1,187 @@
+#include "orders/OrdersSampleFiles.h"
+#include "platform/db/Database.h"
+#include "platform/db/ModuleMain.h"
+#include "platform/import/ColumnImportFrame.h"
+#include "support/AppFixture.h"
+#include "warehouse/frmMain.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString OpenWarning = QStringLiteral("因如程序打开Excel文件后，人工就无法再打开了，只有点击“关闭Excel文件”才能人工打开，"
+                                           "所以请您先人工打开要读取Excel文件");
+
+class GoodsImportTest : public testsupport::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        CurrentUserRights = AdvancedRights;
+        window = std::make_unique<frmMain>();
+        WarehouseMainForm = window.get();
+        window->Form_Load();
+        window->SSTab1->setCurrentIndex(2);
+    }
+
+    QString writeSheet(const std::vector<QStringList>& rows)
+    {
+        const QString path = home() + QStringLiteral("/goods.xlsx");
+        orderstest::writeXlsx(path, QStringLiteral("货物"), rows);
+        return path;
+    }
+
+    void open(const QString& path, const QString& sheet)
+    {
+        window->XPFrame10->Text_sheet->setText(sheet);
+        dialogs.answer(ui::Answer::Ok);
+        dialogs.fileName(path);
+        window->XPFrame10->But读取Excel->click();
+    }
+
+    void readRow(qint64 row)
+    {
+        window->XPFrame10->Text_qsdu->setText(QString::number(row));
+        window->But读取下一条->click();
+    }
+
+    QStringList boxes() const
+    {
+        return { window->货物编号->text(), window->货物类别新货物->text(), window->货物名称新货物->text(),
+            window->货物规格新货物->text(), window->计量单位->text(), window->备注->toPlainText() };
+    }
+
+    void preset(const QStringList& texts)
+    {
+        window->货物编号->setText(texts[0]);
+        window->货物类别新货物->setText(texts[1]);
+        window->货物名称新货物->setText(texts[2]);
+        window->货物规格新货物->setText(texts[3]);
+        window->计量单位->setText(texts[4]);
+        window->备注->setPlainText(texts[5]);
+    }
+
+    std::unique_ptr<frmMain> window;
+    const std::vector<QStringList> sheet = {
+        { "编号", "类别", "名称", "规格", "单位", "备注" },
+        { "G001", "五金", "O'Neil \"大\"螺丝", "M6", "个", "常用" },
+    };
+    const QStringList before = { "c", "k", "n", "s", "u", "r" };
+};
+
+TEST_F(GoodsImportTest, ReadsARowIntoTheBoxesByTheLettersAndMovesOn)
+{
+    EXPECT_FALSE(window->But读取下一条->isEnabled());
+    open(writeSheet(sheet), QStringLiteral("货物"));
+    EXPECT_EQ(dialogs.messages.at(0).text, OpenWarning);
+    EXPECT_TRUE(window->But读取下一条->isEnabled());
+    struct Case {
+        QStringList letters;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        { { "A", "B", "C", "D", "E", "F" }, { "G001", "五金", "O'Neil \"大\"螺丝", "M6", "个", "常用" } },
+        // Lower case and two letters read nothing; a letter used twice goes to the first box only.
+        { { "a", "B", "AB", "D", "", "F" }, { "c", "五金", "n", "M6", "u", "常用" } },
+        { { "A", "A", "A", "A", "A", "A" }, { "G001", "k", "n", "s", "u", "r" } },
+        { { "F", "E", "D", "C", "B", "A" }, { "常用", "个", "M6", "O'Neil \"大\"螺丝", "五金", "G001" } },
+    };
+    for (const Case& c : cases) {
+        preset(before);
+        for (int i = 0; i < 6; ++i)
+            window->Text_col[static_cast<size_t>(i)]->setText(c.letters[i]);
+        readRow(2);
+        EXPECT_EQ(boxes(), c.expected) << c.letters.join(',').toStdString();
+        EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), QStringLiteral("3"));
+    }
+    // Past the data the mapped boxes are emptied and the row still moves on.
+    for (int i = 0; i < 6; ++i)
+        window->Text_col[static_cast<size_t>(i)]->setText(QString(QChar(u'A' + i)));
+    readRow(3);
+    EXPECT_EQ(boxes(), QStringList(6, QString()));
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), QStringLiteral("4"));
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+
+    // The goods read is stored with the category the box shows.
+    readRow(2);
+    window->增加新货物新货物->click();
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("保存成功"));
+    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 货物类别 FROM 货物信息 WHERE 编号 = 'G001'"))->toString(),
+        QStringLiteral("五金"));
+
+    window->XPFrame10->But关闭Excel->click();
+    EXPECT_FALSE(window->But读取下一条->isEnabled());
+}
+
+TEST_F(GoodsImportTest, AUsedRangeOfFourColumnsLeavesTheOtherBoxes)
+{
+    open(writeSheet({ { "G9", "五金", "垫片", "M8" } }), QStringLiteral("货物"));
+    preset(before);
+    readRow(1);
+    EXPECT_EQ(boxes(), (QStringList { "G9", "五金", "垫片", "M8", "u", "r" }));
+}
+
+TEST_F(GoodsImportTest, GbkCsvAndCommittedXlsRead)
+{
+    const QString csv = home() + QStringLiteral("/货物.csv");
+    orderstest::writeCsv(csv, sheet, orderstest::CsvEncoding::Gbk);
+    open(csv, QStringLiteral("货物"));
+    readRow(2);
+    EXPECT_EQ(boxes(), sheet[1]);
+
+    open(QStringLiteral(QV_SOURCE_DIR "/tests/warehouse/fixtures/goods_fixture.xls"), QStringLiteral("goods_fixture"));
+    readRow(3);
+    EXPECT_EQ(boxes(), (QStringList { "G002", "电料", "电线", "2.5平方", "卷", "O'Neil" }));
+}
+
+TEST_F(GoodsImportTest, MissingSheetsAndUnreadableFilesAreSaidAndFillNothing)
+{
+    window->XPFrame10->But读取Excel->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请您输入想要读取Excel文件内的工作表名!"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::None);
+
+    const QString path = writeSheet(sheet);
+    open(path, QStringLiteral("没有"));
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("您输入的工作表名不存在，或者打开时选择的Excel文件不正确！"));
+    EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("提示"));
+    EXPECT_FALSE(window->But读取下一条->isEnabled());
+
+    open(path, QStringLiteral("货物"));
+    window->XPFrame10->Text_sheet->setText(QStringLiteral("别的表"));
+    preset(before);
+    readRow(2);
+    EXPECT_EQ(dialogs.messages.back().text,
+        QStringLiteral("读取Excel文件内的工作表名是否为：别的表，请检查！如不是，请输入正确的工作表名"));
+    EXPECT_EQ(boxes(), before);
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), QStringLiteral("2"));
+
+    window->XPFrame10->Text_qsdu->clear();
+    window->But读取下一条->click();
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请您输入想要读取数据的起始行!"));
+
+    const QString broken = home() + QStringLiteral("/broken.xlsx");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a workbook");
+    file.close();
+    const size_t shown = dialogs.messages.size();
+    open(broken, QStringLiteral("货物"));
+    ASSERT_EQ(dialogs.messages.size(), shown + 2);
+    EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("提示"));
+    EXPECT_EQ(boxes(), before);
+}
+
+TEST_F(GoodsImportTest, RowsBeyondSixteenBitsAreRead)
+{
+    open(writeSheet(sheet), QStringLiteral("货物"));
+    preset(before);
+    readRow(40000);
+    EXPECT_EQ(boxes(), QStringList(6, QString()));
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), QStringLiteral("40001"));
+}
+
+} // namespace
