@@ -156,10 +156,7 @@ void frmMain::buildStockPages()
     page(QStringLiteral("单据查询"));
     SSTab1->addTab(buildGoodsPage(), QStringLiteral("登记新货物"));
     SSTab1->addTab(buildRegistersPage(), QStringLiteral("基础数据维护"));
-    QWidget* bom = page(QStringLiteral("项目配料表"));
-    Combo1 = new QComboBox(bom);
-    Combo1->setObjectName(QStringLiteral("Combo1"));
-    platform::setGeometryTwips(Combo1, 1800, 240, 3000, 300);
+    SSTab1->addTab(buildBomPage(), QStringLiteral("项目配料表"));
     QWidget* count = page(QStringLiteral("库存盘点"));
     Text提醒 = new QPlainTextEdit(count);
     Text提醒->setObjectName(QStringLiteral("Text提醒"));
@@ -203,7 +200,12 @@ void frmMain::Form_Load(const QDate& today)
     XPBut暂存数据->setEnabled(advanced);
 }
 
-void frmMain::bomItemsLoaded(const QStringList& names) { Combo1->addItems(names); }
+void frmMain::bomItemsLoaded(const QStringList& names)
+{
+    Combo1->addItems(names);
+    // No item is chosen until the user picks one.
+    Combo1->setCurrentIndex(-1);
+}
 
 void frmMain::WriteLog(const QString& inf)
 {

@@ -32,6 +32,9 @@ class QTextBrowser;
 namespace imports {
 class ColumnImportFrame;
 }
+namespace report {
+class FlexGrid;
+}
 class QToolButton;
 
 // No Q_OBJECT: moc cannot read the controls' Chinese names; connections use member pointers.
@@ -79,8 +82,17 @@ public:
     QPushButton* XPBut期初数设定;
     QPushButton* XPBut暂存数据;
 
-    // Page 4: the configured items of the bills of materials
+    // Page 4: bills of materials
+    QLineEdit* Text_产品名称;
     QComboBox* Combo1;
+    QPushButton* XPBut新增配置产品;
+    QPushButton* XPBut删除配置产品;
+    QPushButton* XPBut添加配件;
+    QPushButton* XPBut删除配料;
+    QPushButton* XPBut保存配料;
+    QPushButton* XPBut导出配料;
+    QLineEdit* FillInText2;
+    report::FlexGrid* MSFlexGrid配料;
 
     // Page 2: goods and categories
     warehouse::EditableGrid* DataGrid2新货物;
@@ -148,12 +160,21 @@ public:
     void SortGoodsByHeader(int position);
     void RefreshRegister(warehouse::Register which);
     void SortRegisterByHeader(warehouse::Register which, int position);
+    void LoadBomLines();
+    void AddBomItem();
+    void DeleteBomItem();
+    void AddBomLine();
+    void DeleteBomLine();
+    void SaveBom();
+    void PrintBom();
+    void MSFlexGrid配料_Click(int row, int col);
     void AddWarehouse();
     void DeleteWarehouse();
     void AddRegisterEntry(warehouse::Register which);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildToolbar(QWidget* area);
@@ -164,6 +185,11 @@ private:
     void wireRegisterGrid(warehouse::Register which);
     void bomItemsLoaded(const QStringList& names);
     void buildGoodsImport(QWidget* page);
+    QWidget* buildBomPage();
+    void setUpBomGrid();
+    void addBomGridLine(const QStringList& texts);
+    void closeCellEditor(bool keepText);
+    std::vector<QStringList> bomGridLines() const;
     std::array<QWidget*, 6> importBoxes() const;
     void reloadGoods();
     void reloadCategories();
@@ -174,6 +200,8 @@ private:
     imports::ColumnImport m_import;
     warehouse::MasterOrder m_goodsOrder;
     std::array<warehouse::MasterOrder, 4> m_registerOrders {};
+    // While the cell editor shows its message, losing the focus to the message keeps it open.
+    bool m_editorAsking = false;
     warehouse::Register m_shownRegister = warehouse::Register::Warehouse;
 };
 

@@ -1,0 +1,111 @@
+#include "warehouse/Bom.h"
+
+#include "platform/Decimal.h"
+#include "platform/Refusal.h"
+#include "platform/db/Database.h"
+
+#include <limits>
+
+namespace warehouse {
+
+namespace {
+
+using platform::MessageIcon;
+using platform::Refusal;
+
+} // namespace
+
+BomLine BomLine::fromTexts(const QStringList& texts)
+{
+    return { texts.value(0), texts.value(1), texts.value(2), texts.value(3), texts.value(4), texts.value(5),
+        texts.value(6), texts.value(7) };
+}
+
+void addBomItem(db::Database& database, const QString& name)
+{
+    if (name.isEmpty())
+        throw Refusal(QStringLiteral("请输入配置项目名称!"));
+    db::Transaction transaction(database);
+    if (db::scalar(database, QStringLiteral("SELECT 1 FROM 产品半成品 WHERE 产品半成品名称 = ?"), { name }))
+        throw Refusal(QStringLiteral("配置项目 %1 已经存在!").arg(name));
+    db::exec(database, QStringLiteral("INSERT INTO 产品半成品 (产品半成品名称) VALUES (?)"), { name });
+    transaction.commit();
+}
+
+void deleteBomItem(db::Database& database, const QString& item)
+{
+    db::Transaction transaction(database);
+    db::exec(database, QStringLiteral("DELETE FROM 产品半成品 WHERE 产品半成品名称 = ?"), { item });
+    db::exec(database, QStringLiteral("DELETE FROM 配料产品 WHERE 产品半成品名称 = ?"), { item });
+    transaction.commit();
+}
+
+QString stockTotal(db::Database& database, const QString& code)
+{
+    const std::optional<QVariant> sum
+        = db::scalar(database, QStringLiteral("SELECT SUM(库存数量) FROM 库存状况 WHERE 货物编号 = ?"), { code });
+    if (!sum || sum->isNull())
+        return QStringLiteral("0");
+    return platform::Decimal::fromUnits(sum->toLongLong()).toString();
+}
+
+std::vector<BomLine> loadBomLines(db::Database& database, const QString& item)
+{
+    std::vector<BomLine> lines;
+    db::Statement query = database.prepare(QStringLiteral(
+        "SELECT 编号, 物料名称, 物料类别, 物料规格, 计量单位, 所需量, 备注 FROM 配料产品 WHERE 产品半成品名称 = ?"
+        " ORDER BY 编号"));
+    query.bind(1, item);
+    while (query.step()) {
+        lines.push_back({ query.columnText(0), query.columnText(1), query.columnText(2), query.columnText(3),
+            query.columnText(4), query.columnText(5), QString(), query.columnText(6) });
+    }
+    for (BomLine& line : lines)
+        line.stock = stockTotal(database, line.code);
+    return lines;
+}
+
+int requiredQuantity(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    const Refusal notANumber(QStringLiteral("请输入有效数字！"), {}, MessageIcon::Information);
+    try {
+        const std::int64_t whole
+            = platform::Decimal::fromText(text).rounded(0).units() / platform::Decimal::UnitsPerOne;
+        if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())
+            throw notANumber;
+        return static_cast<int>(whole);
+    } catch (const platform::DecimalError&) {
+        throw notANumber;
+    }
+}
+
+void saveBom(db::Database& database, const QString& item, const std::vector<BomLine>& lines)
+{
+    if (item.isEmpty())
+        throw Refusal(QStringLiteral("请选择配置项目!"));
+    db::Transaction transaction(database);
+    for (const BomLine& line : lines) {
+        const int quantity = requiredQuantity(line.quantity);
+        const int changed = db::exec(database,
+            QStringLiteral("UPDATE 配料产品 SET 所需量 = ?, 备注 = ? WHERE 编号 = ? AND 产品半成品名称 = ?"),
+            { quantity, line.remark, line.code, item });
+        if (changed == 0) {
+            db::exec(database,
+                QStringLiteral("INSERT INTO 配料产品 (产品半成品名称, 编号, 物料名称, 物料类别, 物料规格, 计量单位, 所需量,"
+                               " 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                { item, line.code, line.name, line.category, line.specification, line.unit, quantity, line.remark });
+        }
+    }
+    transaction.commit();
+}
+
+bool deleteBomLine(db::Database& database, const QString& item, const QString& code)
+{
+    return db::exec(database, QStringLiteral("DELETE FROM 配料产品 WHERE 编号 = ? AND 产品半成品名称 = ?"),
+               { code, item })
+        > 0;
+}
+
+} // namespace warehouse

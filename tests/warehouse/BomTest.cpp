@@ -1,0 +1,243 @@
+#include "WarehouseTestData.h"
+#include "platform/select/Pick.h"
+#include "report/FlexGrid.h"
+#include "report/PrinterSource.h"
+#include "report/ReportTestSupport.h"
+#include "report/frm_PrinterConfig.h"
+#include "support/AppFixture.h"
+#include "warehouse/Bom.h"
+#include "warehouse/Goods.h"
+#include "warehouse/frmMain.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace warehouse;
+using warehousetest::count;
+using warehousetest::refusalOf;
+
+class BomTest : public testsupport::AppFixture {
+protected:
+    void addGoodsRow(const QString& code, const QString& name)
+    {
+        NewGoods g;
+        g.code = code;
+        g.name = name;
+        g.category = QStringLiteral("五金");
+        g.specification = QStringLiteral("M6");
+        g.unit = QStringLiteral("个");
+        addGoods(appDb(), g);
+    }
+    static BomLine line(const QString& code, const QString& quantity, const QString& remark = {})
+    {
+        return { code, QStringLiteral("名") + code, QStringLiteral("类"), QStringLiteral("规"), QStringLiteral("个"),
+            quantity, QStringLiteral("0"), remark };
+    }
+};
+
+TEST_F(BomTest, RequiredQuantityRoundsHalfToEven)
+{
+    struct Case {
+        const char* text;
+        int stored;
+    };
+    const Case cases[] = { { "", 0 }, { "2.5", 2 }, { "3.5", 4 }, { "2.4", 2 }, { "-1.5", -2 }, { "7", 7 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(requiredQuantity(QString::fromUtf8(c.text)), c.stored) << c.text;
+    for (const char* bad : { "abc", " ", "99999999999" })
+        EXPECT_EQ(refusalOf([&] { requiredQuantity(QString::fromUtf8(bad)); }), QStringLiteral("请输入有效数字！")) << bad;
+}
+
+TEST_F(BomTest, ItemsAreUniqueAndLinesSaveInOneTransaction)
+{
+    EXPECT_EQ(refusalOf([&] { addBomItem(appDb(), QString()); }), QStringLiteral("请输入配置项目名称!"));
+    addBomItem(appDb(), QStringLiteral("O'Neil 成品"));
+    EXPECT_EQ(refusalOf([&] { addBomItem(appDb(), QStringLiteral("O'Neil 成品")); }),
+        QStringLiteral("配置项目 O'Neil 成品 已经存在!"));
+    EXPECT_EQ(refusalOf([&] { saveBom(appDb(), QString(), { line("G1", "1") }); }), QStringLiteral("请选择配置项目!"));
+
+    // One goods listed twice is stored once, with the later line's values.
+    saveBom(appDb(), QStringLiteral("O'Neil 成品"), { line("G2", "2.5"), line("G1", "1", "先"), line("G1", "3.5", "后") });
+    // A line with a bad quantity refuses the whole save.
+    EXPECT_EQ(refusalOf([&] { saveBom(appDb(), QStringLiteral("O'Neil 成品"), { line("G3", "1"), line("G2", "x") }); }),
+        QStringLiteral("请输入有效数字！"));
+    db::exec(appDb(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('G1', 25000, 1), ('G1', 10000, 2)"));
+    const std::vector<BomLine> lines = loadBomLines(appDb(), QStringLiteral("O'Neil 成品"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].texts(), (QStringList { "G1", "名G1", "类", "规", "个", "4", "3.5", "后" }));
+    EXPECT_EQ(lines[1].texts(), (QStringList { "G2", "名G2", "类", "规", "个", "2", "0", "" }));
+
+    EXPECT_FALSE(deleteBomLine(appDb(), QStringLiteral("O'Neil 成品"), QStringLiteral("G3")));
+    EXPECT_TRUE(deleteBomLine(appDb(), QStringLiteral("O'Neil 成品"), QStringLiteral("G2")));
+    deleteBomItem(appDb(), QStringLiteral("O'Neil 成品"));
+    EXPECT_EQ(count(QStringLiteral("SELECT (SELECT COUNT(*) FROM 产品半成品) + (SELECT COUNT(*) FROM 配料产品)")), 0);
+}
+
+class BomPageTest : public BomTest {
+protected:
+    void SetUp() override
+    {
+        BomTest::SetUp();
+        CurrentUserRights = AdvancedRights;
+        addGoodsRow(QStringLiteral("G1"), QStringLiteral("螺丝"));
+        addGoodsRow(QStringLiteral("G2"), QStringLiteral("螺母"));
+        addBomItem(appDb(), QStringLiteral("机架"));
+        window = std::make_unique<frmMain>();
+        WarehouseMainForm = window.get();
+        window->Form_Load();
+        window->SSTab1->setCurrentIndex(4);
+        grid = window->MSFlexGrid配料;
+    }
+    void TearDown() override
+    {
+        report::setPrinterSource(nullptr);
+        window.reset();
+        BomTest::TearDown();
+    }
+    void choose(const QString& item)
+    {
+        window->Combo1->setCurrentIndex(window->Combo1->findText(item));
+        window->LoadBomLines();
+    }
+    void pickGoods(const QString& code)
+    {
+        picks.chooseTexts({ code, QStringLiteral("名"), QStringLiteral("类"), QStringLiteral("规"), QStringLiteral("个") });
+        window->XPBut添加配件->click();
+    }
+    void key(int k)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(window->FillInText2, &press);
+    }
+    void edit(int row, int col, const QString& text)
+    {
+        grid->setRow(row);
+        grid->setCol(col);
+        window->MSFlexGrid配料_Click(row, col);
+        window->FillInText2->setText(text);
+        key(Qt::Key_Return);
+    }
+
+    selection::PickScript picks;
+    std::unique_ptr<frmMain> window;
+    report::FlexGrid* grid = nullptr;
+};
+
+TEST_F(BomPageTest, LinesAreAddedEditedSavedAndDeleted)
+{
+    window->XPBut添加配件->click();
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请选择配置项目!"));
+    EXPECT_TRUE(picks.picks.empty());
+
+    choose(QStringLiteral("机架"));
+    EXPECT_EQ(grid->rows(), 1);
+    EXPECT_EQ(grid->cols(), 8);
+    EXPECT_EQ(grid->textMatrix(0, 7), QStringLiteral("备    注"));
+    pickGoods(QStringLiteral("G2"));
+    pickGoods(QStringLiteral("G1"));
+    ASSERT_EQ(picks.picks.size(), 2u);
+    EXPECT_EQ(picks.picks[0].request.title, QStringLiteral("请选择货物名称"));
+    ASSERT_EQ(grid->rows(), 3);
+
+    // The editor: a number in 所需量, Esc keeps the cell, a non-number is refused and the editor stays.
+    edit(1, 5, QStringLiteral("2.5"));
+    EXPECT_EQ(grid->textMatrix(1, 5), QStringLiteral("2.5"));
+    window->MSFlexGrid配料_Click(1, 5);
+    window->FillInText2->setText(QStringLiteral("9"));
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(window->FillInText2->isHidden());
+    EXPECT_EQ(grid->textMatrix(1, 5), QStringLiteral("2.5"));
+    window->MSFlexGrid配料_Click(2, 5);
+    window->FillInText2->setText(QStringLiteral("多"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请输入有效数字！"));
+    EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Information);
+    EXPECT_TRUE(window->FillInText2->text().isEmpty());
+    key(Qt::Key_Escape);
+    edit(2, 7, QStringLiteral("备'注"));
+    window->MSFlexGrid配料_Click(0, 5);
+    window->MSFlexGrid配料_Click(1, 3);
+    EXPECT_TRUE(window->FillInText2->isHidden());
+
+    // An unsaved line is not deleted from the database and stays in the grid.
+    grid->setRow(1);
+    window->XPBut删除配料->click();
+    EXPECT_EQ(grid->rows(), 3);
+
+    window->XPBut保存配料->click();
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("机架配料数据保存成功！"));
+    choose(QStringLiteral("机架"));
+    ASSERT_EQ(grid->rows(), 3);
+    EXPECT_EQ(grid->textMatrix(1, 0), QStringLiteral("G1"));
+    EXPECT_EQ(grid->textMatrix(1, 7), QStringLiteral("备'注"));
+    EXPECT_EQ(grid->textMatrix(2, 5), QStringLiteral("2"));
+
+    grid->setRow(2);
+    window->XPBut删除配料->click();
+    EXPECT_EQ(grid->rows(), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 配料产品")), 1);
+}
+
+TEST_F(BomPageTest, ItemsAreAddedAndDeletedAfterTheQuestion)
+{
+    window->XPBut新增配置产品->click();
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请输入配置项目名称!"));
+    window->Text_产品名称->setText(QStringLiteral("底座"));
+    window->XPBut新增配置产品->click();
+    EXPECT_EQ(window->Combo1->itemText(window->Combo1->count() - 1), QStringLiteral("底座"));
+    EXPECT_TRUE(window->Text_产品名称->text().isEmpty());
+
+    choose(QStringLiteral("机架"));
+    pickGoods(QStringLiteral("G1"));
+    window->XPBut保存配料->click();
+    const QString question = QStringLiteral("一旦点击“确定”，机架 所有的配料明细数据全删除了，请确认！");
+    dialogs.answer(ui::Answer::Cancel);
+    window->XPBut删除配置产品->click();
+    EXPECT_EQ(dialogs.messages.back().text, question);
+    EXPECT_EQ(dialogs.messages.back().buttons, ui::Buttons::OkCancel);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 配料产品")), 1);
+    dialogs.answer(ui::Answer::Ok);
+    window->XPBut删除配置产品->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 配料产品")), 0);
+    EXPECT_EQ(window->Combo1->findText(QStringLiteral("机架")), -1);
+    EXPECT_EQ(grid->rows(), 1);
+    window->XPBut删除配置产品->click();
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请选择配置产品!"));
+}
+
+TEST_F(BomPageTest, PrintsTheLinesWithTitleDateAndCodes)
+{
+    window->XPBut导出配料->click();
+    EXPECT_TRUE(dialogs.messages.empty());
+    auto printers = std::make_shared<report::PdfPrinterSource>(home(), QStringList { QStringLiteral("PDF") },
+        QStringLiteral("PDF"));
+    report::setPrinterSource(printers);
+    choose(QStringLiteral("机架"));
+    pickGoods(QStringLiteral("G1"));
+    pickGoods(QStringLiteral("G2"));
+    window->XPBut保存配料->click();
+    testsupport::saveScreen(window.get(), QStringLiteral("frmMain_page4"));
+    dialogs.modal = [](QDialog& dialog) {
+        auto* config = dynamic_cast<report::frm_PrinterConfig*>(&dialog);
+        if (config)
+            config->Cmd_Ok->click();
+        return int(QDialog::Accepted);
+    };
+    window->XPBut导出配料->click();
+    ASSERT_EQ(printers->jobFiles().size(), 1u);
+    const QString text = reporttest::plainText(reporttest::pdfText(printers->jobFiles()[0]));
+    EXPECT_TRUE(text.contains(QStringLiteral("仓库管理模块机架配料明细表"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("日期:") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("G1")) && text.contains(QStringLiteral("G2")));
+    for (int c = 0; c < grid->cols(); ++c)
+        EXPECT_EQ(grid->colAlignment(c), report::flexAlignCenterCenter) << c;
+}
+
+} // namespace
