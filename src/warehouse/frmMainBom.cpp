@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 namespace {
@@ -283,6 +284,13 @@ void frmMain::closeCellEditor(bool keepText)
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == 计量单位) {
+        if (event->type() == QEvent::MouseButtonPress)
+            List_单位->show();
+        else if (event->type() == QEvent::FocusOut)
+            List_单位->hide();
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched != FillInText2)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {

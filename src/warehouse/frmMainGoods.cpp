@@ -119,9 +119,15 @@ QWidget* frmMain::buildGoodsPage()
         QStringLiteral("袋"), QStringLiteral("只"), QStringLiteral("件"), QStringLiteral("双") });
     platform::setGeometryTwips(List_单位, left + 1000, 5500, 1200, 1500);
     List_单位->hide();
+    // The list is clicked while the unit box keeps the focus, so leaving the box is what hides it.
+    List_单位->setFocusPolicy(Qt::NoFocus);
+    计量单位->installEventFilter(this);
     connect(List_单位, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         计量单位->setText(item->text());
         List_单位->hide();
+    // The list is clicked while the unit box keeps the focus, so leaving the box is what hides it.
+    List_单位->setFocusPolicy(Qt::NoFocus);
+    计量单位->installEventFilter(this);
     });
 
     buildGoodsImport(page);

@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -262,6 +264,43 @@ TEST_F(WarehouseWindowTest, ClosingTheLastWindowAsksAndYesEndsTheProgram)
     EXPECT_TRUE(window->close());
     EXPECT_EQ(endCalls, 1);
     EXPECT_FALSE(AppConnection);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WarehouseWindowTest, NewGoodsRowTakesTheBoxesAndTheUnitListFillsTheUnit)
+{
+    auto window = load(AdvancedRights);
+    window->SSTab1->setCurrentIndex(2);
+    window->货物编号->setText(QStringLiteral("G7"));
+    window->货物名称新货物->setText(QStringLiteral("垫片"));
+    window->货物规格新货物->setText(QStringLiteral("M8"));
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(window->计量单位, &press);
+    EXPECT_FALSE(window->List_单位->isHidden());
+    ASSERT_EQ(window->List_单位->count(), 13);
+    EXPECT_EQ(window->List_单位->item(12)->text(), QStringLiteral("双"));
+    emit window->List_单位->itemClicked(window->List_单位->item(6));
+    EXPECT_EQ(window->计量单位->text(), QStringLiteral("个"));
+
+    // Typing into the new row's code cell puts the boxes' goods in the row; leaving the row stores it.
+    warehouse::EditableGrid* grid = window->DataGrid2新货物;
+    const int newRow = grid->rows()->storedRowCount();
+    EXPECT_TRUE(grid->rows()->flags(grid->rows()->index(newRow, 0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(grid->rows()->flags(grid->rows()->index(newRow, 2)) & Qt::ItemIsEditable);
+    grid->setCurrentIndex(grid->rows()->index(newRow, 0));
+    grid->rows()->setData(grid->rows()->index(newRow, 0), QStringLiteral("随便"), Qt::EditRole);
+    EXPECT_TRUE(window->NewGoodsRowPending);
+    EXPECT_EQ(grid->rows()->rowTexts(newRow).mid(0, 5),
+        (QStringList { "G7", "垫片", "", "M8", "个" }));
+    grid->setCurrentIndex(grid->rows()->index(newRow + 1, 0));
+    EXPECT_FALSE(window->NewGoodsRowPending);
+    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 货物名称 FROM 货物信息 WHERE 编号 = 'G7'"))->toString(),
+        QStringLiteral("垫片"));
 }
 
 } // namespace
