@@ -4,6 +4,7 @@
 #include "platform/Geometry.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
+#include "warehouse/PageControls.h"
 #include "warehouse/WarehouseStart.h"
 
 #include <QApplication>
@@ -20,8 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor PageColor = platform::fromWinColor(16706535);
 
 // Runs one step of the load; a step that fails is passed over and the next one runs.
 template <class Step>
@@ -139,9 +138,7 @@ void frmMain::buildToolbar(QWidget* area)
 void frmMain::buildStockPages()
 {
     auto page = [&](const QString& caption) {
-        auto* widget = new QWidget;
-        widget->setAutoFillBackground(true);
-        platform::setBackColor(widget, PageColor);
+        QWidget* widget = warehouse::newPage();
         SSTab1->addTab(widget, caption);
         return widget;
     };

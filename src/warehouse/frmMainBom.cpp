@@ -12,6 +12,7 @@
 #include "report/frm_PrinterConfig.h"
 #include "platform/Decimal.h"
 #include "warehouse/Bom.h"
+#include "warehouse/PageControls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,7 +24,6 @@
 
 namespace {
 
-const QColor PageColor = platform::fromWinColor(16706535);
 constexpr int QuantityColumn = 5;
 constexpr int RemarkColumn = 7;
 
@@ -34,40 +34,30 @@ struct BomColumn {
 const BomColumn BomColumns[] = { { "物料编号", 1800 }, { "物料名称", 2000 }, { "物料类别", 1400 }, { "物料规格", 1400 },
     { "计量单位", 900 }, { "所需量", 1000 }, { "库存总量", 1000 }, { "备    注", 5000 } };
 
-QPushButton* addButton(QWidget* page, const char* name, const QString& caption, int left, int top)
-{
-    auto* button = new QPushButton(caption, page);
-    button->setObjectName(QString::fromUtf8(name));
-    platform::setGeometryTwips(button, left, top, 1500, 400);
-    return button;
-}
-
 } // namespace
 
 QWidget* frmMain::buildBomPage()
 {
-    auto* page = new QWidget;
-    page->setAutoFillBackground(true);
-    platform::setBackColor(page, PageColor);
+    QWidget* page = warehouse::newPage();
 
     auto* nameLabel = new QLabel(QStringLiteral("配置项目名称："), page);
     platform::setGeometryTwips(nameLabel, 240, 300, 1400, 300);
     Text_产品名称 = new QLineEdit(page);
     Text_产品名称->setObjectName(QStringLiteral("Text_产品名称"));
     platform::setGeometryTwips(Text_产品名称, 1640, 300, 2800, 300);
-    XPBut新增配置产品 = addButton(page, "XPBut新增配置产品", QStringLiteral("新增配置项目"), 4600, 250);
+    XPBut新增配置产品 = warehouse::addPageButton(page, "XPBut新增配置产品", QStringLiteral("新增配置项目"), 4600, 250);
 
     auto* chooseLabel = new QLabel(QStringLiteral("选择配置项目："), page);
     platform::setGeometryTwips(chooseLabel, 240, 800, 1400, 300);
     Combo1 = new QComboBox(page);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     platform::setGeometryTwips(Combo1, 1640, 800, 2800, 300);
-    XPBut删除配置产品 = addButton(page, "XPBut删除配置产品", QStringLiteral("删除配置项目"), 4600, 750);
+    XPBut删除配置产品 = warehouse::addPageButton(page, "XPBut删除配置产品", QStringLiteral("删除配置项目"), 4600, 750);
 
-    XPBut添加配件 = addButton(page, "XPBut添加配件", QStringLiteral("添加配料"), 6600, 750);
-    XPBut删除配料 = addButton(page, "XPBut删除配料", QStringLiteral("删除配料"), 8300, 750);
-    XPBut保存配料 = addButton(page, "XPBut保存配料", QStringLiteral("保存配料表"), 10000, 750);
-    XPBut导出配料 = addButton(page, "XPBut导出配料", QStringLiteral("打印配料表"), 11700, 750);
+    XPBut添加配件 = warehouse::addPageButton(page, "XPBut添加配件", QStringLiteral("添加配料"), 6600, 750);
+    XPBut删除配料 = warehouse::addPageButton(page, "XPBut删除配料", QStringLiteral("删除配料"), 8300, 750);
+    XPBut保存配料 = warehouse::addPageButton(page, "XPBut保存配料", QStringLiteral("保存配料表"), 10000, 750);
+    XPBut导出配料 = warehouse::addPageButton(page, "XPBut导出配料", QStringLiteral("打印配料表"), 11700, 750);
 
     auto* gridLabel = new QLabel(QStringLiteral("项目的配料清单如下：(点击选中某记录后--->>可选择\"删除配料\")"), page);
     platform::setGeometryTwips(gridLabel, 240, 1350, 9000, 300);

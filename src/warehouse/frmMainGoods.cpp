@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "warehouse/Goods.h"
+#include "warehouse/PageControls.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -18,7 +19,6 @@
 
 namespace {
 
-const QColor PageColor = platform::fromWinColor(16706535);
 const QColor Teal(0, 128, 128);
 
 QLabel* addLabel(QWidget* page, const QString& text, int left, int top)
@@ -38,21 +38,11 @@ QLineEdit* addBox(QWidget* page, const char* name, int left, int top, int width)
     return box;
 }
 
-QPushButton* addButton(QWidget* page, const char* name, const QString& caption, int left, int top)
-{
-    auto* button = new QPushButton(caption, page);
-    button->setObjectName(QString::fromUtf8(name));
-    platform::setGeometryTwips(button, left, top, 1500, 400);
-    return button;
-}
-
 } // namespace
 
 QWidget* frmMain::buildGoodsPage()
 {
-    auto* page = new QWidget;
-    page->setAutoFillBackground(true);
-    platform::setBackColor(page, PageColor);
+    QWidget* page = warehouse::newPage();
 
     auto* note = new QLabel(QStringLiteral("注：已登记过的货物点击相应的表格，可对其作相应的修改，货物编码不可改！"
                                            "设置安全库存（-1表示是,0表示否）(点击列头可排序)"),
@@ -73,7 +63,7 @@ QWidget* frmMain::buildGoodsPage()
     类别名称 = addBox(page, "类别名称", 1200, 7740, 2700);
     addLabel(page, QStringLiteral("备注:"), 240, 8140);
     类别备注 = addBox(page, "类别备注", 1200, 8140, 2700);
-    增加货物类别 = addButton(page, "增加货物类别", QStringLiteral("增加类别"), 2400, 8560);
+    增加货物类别 = warehouse::addPageButton(page, "增加货物类别", QStringLiteral("增加类别"), 2400, 8560);
 
     const int left = 4200;
     addLabel(page, QStringLiteral("货物编码:"), left, 4400);
@@ -108,9 +98,9 @@ QWidget* frmMain::buildGoodsPage()
     addLabel(page, QStringLiteral("补货点:"), left + 1900, 6800);
     补货点 = addBox(page, "补货点", left + 3500, 6800, 1000);
 
-    增加新货物新货物 = addButton(page, "增加新货物新货物", QStringLiteral("增加新货物"), left, 7300);
-    删除货物新货物 = addButton(page, "删除货物新货物", QStringLiteral("删除货物"), left + 1700, 7300);
-    更换类别 = addButton(page, "更换类别", QStringLiteral("更换货物类别"), left + 3400, 7300);
+    增加新货物新货物 = warehouse::addPageButton(page, "增加新货物新货物", QStringLiteral("增加新货物"), left, 7300);
+    删除货物新货物 = warehouse::addPageButton(page, "删除货物新货物", QStringLiteral("删除货物"), left + 1700, 7300);
+    更换类别 = warehouse::addPageButton(page, "更换类别", QStringLiteral("更换货物类别"), left + 3400, 7300);
 
     List_单位 = new QListWidget(page);
     List_单位->setObjectName(QStringLiteral("List_单位"));

@@ -6,6 +6,7 @@
 #include "platform/Geometry.h"
 #include "platform/import/ColumnImportFrame.h"
 #include "platform/ui/Dialogs.h"
+#include "warehouse/PageControls.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,23 +16,6 @@
 namespace {
 
 const QString MissingSheetText = QStringLiteral("请您输入想要读取Excel文件内的工作表名!");
-
-void setBoxText(QWidget* box, const QString& text)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(box))
-        line->setText(text);
-    else if (auto* lines = qobject_cast<QPlainTextEdit*>(box))
-        lines->setPlainText(text);
-}
-
-QString boxText(const QWidget* box)
-{
-    if (const auto* line = qobject_cast<const QLineEdit*>(box))
-        return line->text();
-    if (const auto* lines = qobject_cast<const QPlainTextEdit*>(box))
-        return lines->toPlainText();
-    return {};
-}
 
 } // namespace
 
@@ -102,7 +86,7 @@ void frmMain::ReadNextExcelRow()
     const std::array<QWidget*, 6> boxes = importBoxes();
     QStringList values;
     for (QWidget* box : boxes)
-        values << boxText(box);
+        values << warehouse::boxText(box);
     try {
         XPFrame10->checkSettings(MissingSheetText);
         QStringList letters;
@@ -117,11 +101,11 @@ void frmMain::ReadNextExcelRow()
         } catch (...) {
             // The boxes read before the failing cell keep their new texts; the start row stays.
             for (size_t i = 0; i < boxes.size(); ++i)
-                setBoxText(boxes[i], values.value(static_cast<qsizetype>(i)));
+                warehouse::setBoxText(boxes[i], values.value(static_cast<qsizetype>(i)));
             throw;
         }
         for (size_t i = 0; i < boxes.size(); ++i)
-            setBoxText(boxes[i], values.value(static_cast<qsizetype>(i)));
+            warehouse::setBoxText(boxes[i], values.value(static_cast<qsizetype>(i)));
         XPFrame10->setStartRow(next);
     } catch (const std::exception& error) {
         XPFrame10->showReadError(error);

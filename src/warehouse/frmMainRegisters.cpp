@@ -7,6 +7,7 @@
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
+#include "warehouse/PageControls.h"
 #include "warehouse/WarehouseStart.h"
 
 #include <QComboBox>
@@ -21,7 +22,6 @@ using warehouse::Register;
 
 namespace {
 
-const QColor PageColor = platform::fromWinColor(16706535);
 const QString GridHint = QStringLiteral("可将鼠标移到表格的左边*附近，指向某条记录--》点击选中项后,按Delete键即可删除该记录.");
 
 size_t at(Register which) { return static_cast<size_t>(which); }
@@ -65,22 +65,11 @@ QGroupBox* addFrame(QWidget* page, const QString& caption, int top)
     return frame;
 }
 
-QString boxText(QWidget* box)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(box))
-        return line->text();
-    if (auto* text = qobject_cast<QPlainTextEdit*>(box))
-        return text->toPlainText();
-    return {};
-}
-
 } // namespace
 
 QWidget* frmMain::buildRegistersPage()
 {
-    auto* page = new QWidget;
-    page->setAutoFillBackground(true);
-    platform::setBackColor(page, PageColor);
+    QWidget* page = warehouse::newPage();
 
     const char* choices[] = { "登记新仓库", "登记经办人", "登记新供应商", "登记新工程" };
     for (int i = 0; i < 4; ++i) {
@@ -271,17 +260,13 @@ void frmMain::DeleteWarehouse()
 
 QString frmMain::registerBoxText(Register which, int column) const
 {
-    return boxText(registerBoxes[at(which)][static_cast<size_t>(column)]);
+    return warehouse::boxText(registerBoxes[at(which)][static_cast<size_t>(column)]);
 }
 
 void frmMain::clearRegisterBoxes(Register which)
 {
-    for (QWidget* box : registerBoxes[at(which)]) {
-        if (auto* line = qobject_cast<QLineEdit*>(box))
-            line->clear();
-        else if (auto* text = qobject_cast<QPlainTextEdit*>(box))
-            text->clear();
-    }
+    for (QWidget* box : registerBoxes[at(which)])
+        warehouse::clearBox(box);
 }
 
 void frmMain::AddRegisterEntry(Register which)
