@@ -133,6 +133,8 @@ QWidget* frmMain::buildGoodsPage()
 void frmMain::wireGoodsGrids()
 {
     DataGrid2新货物->storeRow = [](const QString& key, const QStringList& texts) {
+        if (key.isEmpty() && texts.value(0).isEmpty())
+            throw warehouse::CellRefused(QStringLiteral("请填写货物编号!"));
         warehouse::storeRow(appDb(), warehouse::goodsTable(), key, texts);
     };
     DataGrid2新货物->deleteRow = [](const QStringList& texts) { warehouse::deleteGoods(appDb(), texts.value(0)); };
@@ -155,6 +157,8 @@ void frmMain::wireGoodsGrids()
     };
 
     DataGrid1新货物->storeRow = [](const QString& key, const QStringList& texts) {
+        if (key.isEmpty() && texts.value(0).isEmpty())
+            throw warehouse::CellRefused(QStringLiteral("请填写类别名称!"));
         warehouse::storeRow(appDb(), warehouse::categoryTable(), key, texts);
     };
     DataGrid1新货物->deleteRow

@@ -304,3 +304,41 @@ TEST_F(WarehouseWindowTest, NewGoodsRowTakesTheBoxesAndTheUnitListFillsTheUnit)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WarehouseWindowTest, HeaderSortsShareTheirFlagsAcrossGridsAndNewRegisterRowsAreLogged)
+{
+    auto window = load(AdvancedRights);
+    for (const char* spec : { "M8", "M10" }) {
+        db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物规格) VALUES (?, ?)"),
+            { QString::fromUtf8(spec), QString::fromUtf8(spec) });
+        db::exec(appDb(), QStringLiteral("INSERT INTO 经办人 (编号, 电话号码) VALUES (?, ?)"),
+            { QString::fromUtf8(spec), QString::fromUtf8(spec) });
+    }
+    window->SSTab1->setCurrentIndex(2);
+    window->DataGrid2新货物->headerClicked(3);
+    EXPECT_EQ(window->DataGrid2新货物->rows()->rowTexts(0).value(3), QStringLiteral("M10"));
+    window->SSTab1->setCurrentIndex(3);
+    window->XPRadioButton1[1]->click();
+    warehouse::EditableGrid* handlers = window->DataGrid1经办人;
+    handlers->headerClicked(3);
+    EXPECT_EQ(handlers->rows()->rowTexts(0).value(3), QStringLiteral("M8"));
+    // Chosen again, the register keeps its order.
+    window->XPRadioButton1[1]->click();
+    EXPECT_EQ(handlers->rows()->rowTexts(0).value(3), QStringLiteral("M8"));
+
+    // A new handler typed into the grid's last row is stored when the cursor leaves it, and logged.
+    const int newRow = handlers->rows()->storedRowCount();
+    handlers->setCurrentIndex(handlers->rows()->index(newRow, 0));
+    handlers->rows()->setData(handlers->rows()->index(newRow, 0), QStringLiteral("H'9"), Qt::EditRole);
+    EXPECT_TRUE(window->NewRegisterRowPending);
+    handlers->setCurrentIndex(handlers->rows()->index(0, 0));
+    EXPECT_FALSE(window->NewRegisterRowPending);
+    EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 经办人 WHERE 编号 = ?"), { "H'9" }), 1);
+    EXPECT_EQ(window->m_checkado.select(QStringLiteral("SELECT 操作内容 FROM 系统日志")).text(0, QStringLiteral("操作内容")),
+        QStringLiteral("增加客户"));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+} // namespace
