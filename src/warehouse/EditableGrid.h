@@ -8,7 +8,7 @@
 // The grid does no SQL: the page gives it functions that store a row or delete one and throw a
 // platform::Refusal or db::DbError; a failure is shown and the row keeps its typed texts.
 
-#include "warehouse/MasterTable.h"
+#include "warehouse/masterdata/MasterTable.h"
 
 #include <QAbstractTableModel>
 #include <QTableView>

@@ -4,7 +4,7 @@
 #include "platform/Geometry.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
-#include "warehouse/PageControls.h"
+#include "warehouse/masterdata/PageControls.h"
 #include "warehouse/WarehouseStart.h"
 
 #include <QApplication>

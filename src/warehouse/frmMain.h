@@ -10,8 +10,8 @@
 #include "platform/import/ColumnImport.h"
 #include "warehouse/CheckAdo.h"
 #include "warehouse/EditableGrid.h"
-#include "warehouse/MasterTable.h"
-#include "warehouse/Registers.h"
+#include "warehouse/masterdata/MasterTable.h"
+#include "warehouse/masterdata/Registers.h"
 
 #include <QDate>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "warehouse/MasterTable.h"
+#include "warehouse/masterdata/MasterTable.h"
 
 #include "platform/Decimal.h"
 #include "platform/db/Database.h"

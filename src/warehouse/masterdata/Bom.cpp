@@ -1,4 +1,4 @@
-#include "warehouse/Bom.h"
+#include "warehouse/masterdata/Bom.h"
 
 #include "platform/Decimal.h"
 #include "platform/Refusal.h"

@@ -1,12 +1,12 @@
-#include "WarehouseTestData.h"
+#include "warehouse/WarehouseTestData.h"
 #include "platform/select/Pick.h"
 #include "report/FlexGrid.h"
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
 #include "report/frm_PrinterConfig.h"
 #include "support/AppFixture.h"
-#include "warehouse/Bom.h"
-#include "warehouse/Goods.h"
+#include "warehouse/masterdata/Bom.h"
+#include "warehouse/masterdata/Goods.h"
 #include "warehouse/frmMain.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 // nothing. Refusals throw platform::Refusal with the window's text and icon; engine failures throw
 // db::DbError. Limits are platform::Decimal values, stored as ten-thousandths. No widgets here.
 
-#include "warehouse/MasterTable.h"
+#include "warehouse/masterdata/MasterTable.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "WarehouseTestData.h"
+#include "warehouse/WarehouseTestData.h"
 #include "support/AppFixture.h"
-#include "warehouse/Registers.h"
+#include "warehouse/masterdata/Registers.h"
 #include "warehouse/WarehouseSchema.h"
 
 #include <gtest/gtest.h>

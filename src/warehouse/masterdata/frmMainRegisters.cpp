@@ -7,7 +7,7 @@
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
-#include "warehouse/PageControls.h"
+#include "warehouse/masterdata/PageControls.h"
 #include "warehouse/WarehouseStart.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "WarehouseTestData.h"
+#include "warehouse/WarehouseTestData.h"
 #include "support/AppFixture.h"
-#include "warehouse/Goods.h"
+#include "warehouse/masterdata/Goods.h"
 #include "warehouse/WarehouseSchema.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 #include "report/FlexGrid.h"
 #include "report/frm_PrinterConfig.h"
 #include "platform/Decimal.h"
-#include "warehouse/Bom.h"
-#include "warehouse/PageControls.h"
+#include "warehouse/masterdata/Bom.h"
+#include "warehouse/masterdata/PageControls.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "platform/Geometry.h"
 #include "platform/import/ColumnImportFrame.h"
 #include "platform/ui/Dialogs.h"
-#include "warehouse/PageControls.h"
+#include "warehouse/masterdata/PageControls.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -132,7 +132,7 @@ TEST_F(GoodsImportTest, GbkCsvAndCommittedXlsRead)
     readRow(2);
     EXPECT_EQ(boxes(), sheet[1]);
 
-    open(QStringLiteral(QV_SOURCE_DIR "/tests/warehouse/fixtures/goods_fixture.xls"), QStringLiteral("goods_fixture"));
+    open(QStringLiteral(QV_SOURCE_DIR "/tests/warehouse/masterdata/fixtures/goods_fixture.xls"), QStringLiteral("goods_fixture"));
     readRow(3);
     EXPECT_EQ(boxes(), (QStringList { "G002", "电料", "电线", "2.5平方", "卷", "O'Neil" }));
 }

@@ -6,7 +6,7 @@
 // transaction with its checks, so a refused or failed request changes nothing. Refusals throw
 // platform::Refusal with the text the window shows; engine failures throw db::DbError. No widgets.
 
-#include "warehouse/MasterTable.h"
+#include "warehouse/masterdata/MasterTable.h"
 
 #include <QString>
 #include <QStringList>

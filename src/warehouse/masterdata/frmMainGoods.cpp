@@ -7,8 +7,8 @@
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
-#include "warehouse/Goods.h"
-#include "warehouse/PageControls.h"
+#include "warehouse/masterdata/Goods.h"
+#include "warehouse/masterdata/PageControls.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "warehouse/Registers.h"
+#include "warehouse/masterdata/Registers.h"
 
 #include "platform/db/Database.h"
 #include "warehouse/WarehouseSchema.h"

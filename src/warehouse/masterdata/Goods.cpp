@@ -1,4 +1,4 @@
-#include "warehouse/Goods.h"
+#include "warehouse/masterdata/Goods.h"
 
 #include "platform/db/Database.h"
 #include "warehouse/WarehouseSchema.h"

@@ -1,4 +1,4 @@
-#include "warehouse/PageControls.h"
+#include "warehouse/masterdata/PageControls.h"
 
 #include "platform/Geometry.h"
 
