@@ -3,7 +3,7 @@
 
 #include "platform/db/AppDatabase.h"
 #include "warehouse/EditableGrid.h"
-#include "warehouse/Goods.h"
+#include "warehouse/masterdata/Goods.h"
 #include "warehouse/WarehouseSchema.h"
 
 #include <QTemporaryDir>
