@@ -1,5 +1,6 @@
 #include "platform/DataFolder.h"
 #include "platform/ui/Desktop.h"
+#include "support/OfficeStandIn.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,33 +178,9 @@ TEST_F(DesktopTest, OfficeRunsWithoutWindowsInAProfileOfItsOwn)
     EXPECT_FALSE(failure.isEmpty());
 }
 
-// A stand-in for LibreOffice on PATH: a shell script that writes its arguments to a file and then
-// does what the test asks.
+// A stand-in for LibreOffice on PATH.
 class OfficeStandInTest : public DesktopTest {
 protected:
-    void SetUp() override
-    {
-        DesktopTest::SetUp();
-        QDir().mkpath(path(QStringLiteral("bin")));
-        m_savedPath = qgetenv("PATH");
-        qputenv("PATH", path(QStringLiteral("bin")).toUtf8() + ":" + m_savedPath);
-    }
-    void TearDown() override
-    {
-        qputenv("PATH", m_savedPath);
-        DesktopTest::TearDown();
-    }
-
-    void installOffice(const QByteArray& body)
-    {
-        const QString program = path(QStringLiteral("bin/soffice"));
-        QFile file(program);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + path(QStringLiteral("arguments")).toUtf8() + "\"\n" + body);
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
     // Runs without waiting and turns the event loop until the run ends; how many timer ticks the
     // loop handled meanwhile.
     int runWithoutWaiting(std::chrono::milliseconds timeout, bool& succeeded, QString& failure)
@@ -224,13 +201,13 @@ protected:
         return ticks;
     }
 
-    QByteArray m_savedPath;
+    testsupport::OfficeStandIn m_office;
 };
 
 TEST_F(OfficeStandInTest, TheProgramOnThePathRunsInTheDataFoldersProfileWhileTheEventLoopGoesOn)
 {
-    installOffice("sleep 0.3\nexit 0\n");
-    EXPECT_EQ(ui::officeProgram(), path(QStringLiteral("bin/soffice")));
+    m_office.install("sleep 0.3\nexit 0\n");
+    EXPECT_EQ(ui::officeProgram(), m_office.program());
 
     bool succeeded = false;
     QString failure;
@@ -238,7 +215,7 @@ TEST_F(OfficeStandInTest, TheProgramOnThePathRunsInTheDataFoldersProfileWhileThe
     EXPECT_TRUE(succeeded);
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     const QString profile = QUrl::fromLocalFile(platform::dataPath(QStringLiteral("OfficeProfile"))).toString();
-    EXPECT_EQ(QString::fromUtf8(fileBytes(path(QStringLiteral("arguments")))),
+    EXPECT_EQ(QString::fromUtf8(fileBytes(m_office.argumentsFile())),
         QStringLiteral("-env:UserInstallation=%1\n--headless\n--norestore\n--pt\nPDF\ntemp.docx\n").arg(profile));
 }
 
@@ -258,7 +235,7 @@ TEST_F(OfficeStandInTest, AFailedOrEndlessRunIsAFailureWithItsReason)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        installOffice(c.body);
+        m_office.install(c.body);
         bool succeeded = true;
         QString failure;
         runWithoutWaiting(c.timeout, succeeded, failure);
@@ -270,14 +247,14 @@ TEST_F(OfficeStandInTest, AFailedOrEndlessRunIsAFailureWithItsReason)
         EXPECT_EQ(failure, c.failure);
     }
     // What the endless run started was stopped with it.
-    const QByteArray child = fileBytes(path(QStringLiteral("bin/soffice.child"))).trimmed();
+    const QByteArray child = fileBytes(m_office.program() + QStringLiteral(".child")).trimmed();
     ASSERT_FALSE(child.isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(pid_t(child.toInt()), 0) != 0; }, 5000)) << child.constData();
 }
 
 TEST_F(OfficeStandInTest, NoOfficeProgramIsAFailure)
 {
-    qputenv("PATH", path(QStringLiteral("bin")).toUtf8());
+    qputenv("PATH", m_office.folder().toUtf8());
     EXPECT_TRUE(ui::officeProgram().isEmpty());
     bool succeeded = true;
     QString failure;
