@@ -117,14 +117,17 @@ namespace {
         }
 
     private:
+        // The caller hears of the end on a later turn of the event loop, so that what it does then
+        // (close the window that started the run, start the next run) never happens inside the
+        // process's own signal.
         void end(bool succeeded, const QString& failure)
         {
             if (m_ended)
                 return;
             m_ended = true;
             m_timer.stop();
+            QTimer::singleShot(0, parent(), [done = m_done, succeeded, failure] { done(succeeded, failure); });
             deleteLater();
-            m_done(succeeded, failure);
         }
 
         QProcess m_process;

@@ -42,8 +42,8 @@ using OfficeDone = std::function<void(bool succeeded, const QString& failure)>;
 
 // The same run, started without waiting: the call returns at once and the event loop goes on
 // (windows paint and answer clicks) while LibreOffice works. `done` is called once, later, on this
-// thread: when the run ended, could not start, or ran past `timeout` (it is then stopped). When
-// `context` goes first, the run is stopped and `done` never called.
+// thread: when the run ended, could not start, or ran past `timeout` (it is then stopped). The run
+// belongs to `context` (not null): when that goes first, the run is stopped and `done` never called.
 void startOfficeHeadless(
     const QStringList& arguments, std::chrono::milliseconds timeout, QObject* context, OfficeDone done);
 
