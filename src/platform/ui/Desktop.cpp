@@ -21,14 +21,20 @@ namespace {
 
     DesktopScript* g_script = nullptr;
 
+    // The next queued answer; an unqueued request succeeds.
+    bool nextAnswer(DesktopScript& script)
+    {
+        if (script.answers.empty())
+            return true;
+        const bool succeeds = script.answers.front();
+        script.answers.pop_front();
+        return succeeds;
+    }
+
     bool scripted(DesktopAction action, const QString& target, const QStringList& arguments)
     {
         g_script->requests.push_back({ action, target, arguments });
-        if (g_script->answers.empty())
-            return true;
-        const bool succeeds = g_script->answers.front();
-        g_script->answers.pop_front();
-        return succeeds;
+        return nextAnswer(*g_script);
     }
 
     void officeFailure(const QString& reason, QString* failure)
@@ -190,13 +196,7 @@ DesktopScript::~DesktopScript()
 
 bool DesktopScript::officeAnswer(const DesktopRequest& request)
 {
-    if (office)
-        return office(request);
-    if (answers.empty())
-        return true;
-    const bool succeeds = answers.front();
-    answers.pop_front();
-    return succeeds;
+    return office ? office(request) : nextAnswer(*this);
 }
 
 bool DesktopScript::endOfficeRun()
