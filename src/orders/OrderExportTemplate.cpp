@@ -4,7 +4,6 @@
 #include "platform/office/Workbook.h"
 #include "platform/office/ZipWriter.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <vector>
 
@@ -183,13 +182,14 @@ QString ensureOrderExportTemplate()
     const QString path = platform::dataPath(OrderExportTemplateName);
     if (QFileInfo::exists(path))
         return path;
-    const QString shipped = platform::resourcePath(OrderExportTemplateName);
-    if (QFileInfo::exists(shipped)) {
-        if (!QFile::copy(shipped, path))
-            throw office::WorkbookError(QStringLiteral("无法复制模板文件：%1").arg(shipped));
-        // An installed template is read-only; the operator's copy must be editable.
-        QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner | QFile::ReadOwner);
+    switch (platform::copyShippedFile(OrderExportTemplateName, path)) {
+    case platform::ShippedCopy::Copied:
         return path;
+    case platform::ShippedCopy::Failed:
+        throw office::WorkbookError(
+            QStringLiteral("无法复制模板文件：%1").arg(platform::resourcePath(OrderExportTemplateName)));
+    case platform::ShippedCopy::NotShipped:
+        break;
     }
     writeOrderExportTemplate(path);
     return path;

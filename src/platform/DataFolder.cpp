@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -39,6 +40,17 @@ QString resourcePath(const QString& relative)
             return path;
     }
     return roots.last() + QLatin1Char('/') + relative;
+}
+
+ShippedCopy copyShippedFile(const QString& relative, const QString& target)
+{
+    const QString shipped = resourcePath(relative);
+    if (!QFileInfo::exists(shipped))
+        return ShippedCopy::NotShipped;
+    if (!QFile::copy(shipped, target))
+        return ShippedCopy::Failed;
+    QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner | QFile::ReadOwner);
+    return ShippedCopy::Copied;
 }
 
 } // namespace platform

@@ -18,4 +18,9 @@ QString dataSubFolder(const QString& name);
 // source tree when run from a build folder.
 QString resourcePath(const QString& relative);
 
+enum class ShippedCopy { Copied, NotShipped, Failed };
+// Copies the shipped file `relative` to `target`, made writable by its owner (an installed file is
+// read-only, the operator's copy is his to edit).
+ShippedCopy copyShippedFile(const QString& relative, const QString& target);
+
 } // namespace platform

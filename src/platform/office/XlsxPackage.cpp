@@ -23,32 +23,30 @@ namespace {
     // A sheet is read piece by piece and may be larger, but not without end.
     constexpr quint64 MaxStreamedBytes = 4ull * 1024 * 1024 * 1024;
 
-    QString relsPathFor(const QString& part)
-    {
-        const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
-        return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
-    }
-
-    // A relationship target is relative to the folder of its source part, or absolute from the
-    // package root when it starts with "/".
-    QString resolveTarget(const QString& sourcePart, const QString& target)
-    {
-        if (target.startsWith(QLatin1Char('/')))
-            return QDir::cleanPath(target.mid(1));
-        const qsizetype slash = sourcePart.lastIndexOf(QLatin1Char('/'));
-        return QDir::cleanPath(sourcePart.left(slash + 1) + target);
-    }
-
-    bool typeEndsWith(const pugi::xml_node& relationship, const char* suffix)
-    {
-        const char* type = relationship.attribute("Type").as_string();
-        const size_t length = std::strlen(type), suffixLength = std::strlen(suffix);
-        return length >= suffixLength && std::strcmp(type + length - suffixLength, suffix) == 0;
-    }
-
 } // namespace
 
 QString damagedMessage(const QString& fileName) { return QStringLiteral("文件已损坏，无法读取：%1").arg(fileName); }
+
+QString relsPathFor(const QString& part)
+{
+    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+QString resolveTarget(const QString& sourcePart, const QString& target)
+{
+    if (target.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(target.mid(1));
+    const qsizetype slash = sourcePart.lastIndexOf(QLatin1Char('/'));
+    return QDir::cleanPath(sourcePart.left(slash + 1) + target);
+}
+
+bool typeEndsWith(const pugi::xml_node& relationship, const char* suffix)
+{
+    const char* type = relationship.attribute("Type").as_string();
+    const size_t length = std::strlen(type), suffixLength = std::strlen(suffix);
+    return length >= suffixLength && std::strcmp(type + length - suffixLength, suffix) == 0;
+}
 
 ZipReader::ZipReader(const QString& path)
     : m_path(path)

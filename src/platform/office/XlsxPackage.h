@@ -1,7 +1,9 @@
 #pragma once
 
 // The parts of an .xlsx package that both the reader and the template writer need: a read-only
-// view of the zip, and where the workbook keeps its sheets, shared strings and styles.
+// view of the zip, the package's relationships, and where the workbook keeps its sheets, shared
+// strings and styles. The .docx filler reads its packages through the same zip view and
+// relationships.
 
 #include <QByteArray>
 #include <QString>
@@ -80,6 +82,14 @@ struct WorkbookParts {
     QString calcChainPath;
     bool date1904 = false;
 };
+
+// The relationships part of a part ("xl/workbook.xml" -> "xl/_rels/workbook.xml.rels").
+QString relsPathFor(const QString& part);
+// A relationship target is relative to the folder of its source part, or absolute from the
+// package root when it starts with "/"; the package path it names.
+QString resolveTarget(const QString& sourcePart, const QString& target);
+// Whether a relationship's Type ends with `suffix` ("/worksheet", "/header").
+bool typeEndsWith(const pugi::xml_node& relationship, const char* suffix);
 
 // Throws WorkbookError when the package holds no readable workbook part.
 WorkbookParts readWorkbookParts(const ZipReader& zip, const QString& fileName);

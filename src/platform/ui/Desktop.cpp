@@ -7,8 +7,13 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <csignal>
 #include <optional>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace ui {
 
@@ -16,14 +21,20 @@ namespace {
 
     DesktopScript* g_script = nullptr;
 
+    // The next queued answer; an unqueued request succeeds.
+    bool nextAnswer(DesktopScript& script)
+    {
+        if (script.answers.empty())
+            return true;
+        const bool succeeds = script.answers.front();
+        script.answers.pop_front();
+        return succeeds;
+    }
+
     bool scripted(DesktopAction action, const QString& target, const QStringList& arguments)
     {
         g_script->requests.push_back({ action, target, arguments });
-        if (g_script->answers.empty())
-            return true;
-        const bool succeeds = g_script->answers.front();
-        g_script->answers.pop_front();
-        return succeeds;
+        return nextAnswer(*g_script);
     }
 
     void officeFailure(const QString& reason, QString* failure)
@@ -31,6 +42,105 @@ namespace {
         if (failure)
             *failure = reason;
     }
+
+    const QString NoOfficeMessage = QStringLiteral("没有找到 LibreOffice（soffice）");
+    const QString TimeoutMessage = QStringLiteral("LibreOffice 没有在规定时间内结束");
+    const QString ScriptedOfficeFailure = QStringLiteral("soffice failed");
+
+    // The private profile in the data folder, no windows, no offer to recover earlier documents.
+    QStringList officeArguments(const QStringList& arguments)
+    {
+        const QString profile = platform::dataSubFolder(QStringLiteral("OfficeProfile"));
+        QStringList all { QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+            QStringLiteral("--headless"), QStringLiteral("--norestore") };
+        all += arguments;
+        return all;
+    }
+
+    // "soffice" is a launcher that starts the office program as a process of its own; the run gets
+    // a process group, so that stopping it stops everything it started.
+    void prepareOfficeProcess(QProcess& process)
+    {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    }
+
+    void stopOfficeProcess(QProcess& process)
+    {
+        if (process.processId() > 0)
+            ::kill(-pid_t(process.processId()), SIGKILL);
+        process.kill();
+    }
+
+    QString exitFailure(QProcess& process)
+    {
+        const QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
+        if (!output.isEmpty())
+            return output;
+        if (process.exitStatus() != QProcess::NormalExit)
+            return QStringLiteral("LibreOffice 意外中止");
+        return QStringLiteral("LibreOffice 出错退出（退出码 %1）").arg(process.exitCode());
+    }
+
+    // One office run started without waiting. It lives as a child of the caller's context, so it
+    // goes (and stops LibreOffice) with it.
+    class OfficeRun : public QObject {
+    public:
+        OfficeRun(QObject* context, OfficeDone done)
+            : QObject(context)
+            , m_done(std::move(done))
+        {
+        }
+
+        ~OfficeRun() override
+        {
+            if (m_process.state() != QProcess::NotRunning) {
+                stopOfficeProcess(m_process);
+                m_process.waitForFinished();
+            }
+        }
+
+        void start(const QString& program, const QStringList& arguments, std::chrono::milliseconds timeout)
+        {
+            prepareOfficeProcess(m_process);
+            connect(&m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
+                if (status == QProcess::NormalExit && code == 0)
+                    end(true, QString());
+                else
+                    end(false, exitFailure(m_process));
+            });
+            connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+                if (error == QProcess::FailedToStart)
+                    end(false, m_process.errorString());
+            });
+            m_timer.setSingleShot(true);
+            connect(&m_timer, &QTimer::timeout, this, [this] {
+                stopOfficeProcess(m_process);
+                end(false, TimeoutMessage);
+            });
+            m_timer.start(timeout);
+            m_process.start(program, arguments);
+        }
+
+    private:
+        // The caller hears of the end on a later turn of the event loop, so that what it does then
+        // (close the window that started the run, start the next run) never happens inside the
+        // process's own signal.
+        void end(bool succeeded, const QString& failure)
+        {
+            if (m_ended)
+                return;
+            m_ended = true;
+            m_timer.stop();
+            QTimer::singleShot(0, parent(), [done = m_done, succeeded, failure] { done(succeeded, failure); });
+            deleteLater();
+        }
+
+        QProcess m_process;
+        QTimer m_timer;
+        OfficeDone m_done;
+        bool m_ended = false;
+    };
 
     // The desktop's default program for a kind of file or address ("x-scheme-handler/http"), as
     // xdg-open chooses it; empty when there is none. Nothing is known without xdg-mime.
@@ -84,6 +194,31 @@ DesktopScript::~DesktopScript()
         g_script = nullptr;
 }
 
+bool DesktopScript::officeAnswer(const DesktopRequest& request)
+{
+    return office ? office(request) : nextAnswer(*this);
+}
+
+bool DesktopScript::endOfficeRun()
+{
+    if (m_running.empty())
+        return false;
+    return endOfficeRun(m_running.front().id);
+}
+
+bool DesktopScript::endOfficeRun(int id)
+{
+    const auto run = std::find_if(m_running.begin(), m_running.end(), [id](const RunningOffice& r) { return r.id == id; });
+    if (run == m_running.end())
+        return false;
+    const RunningOffice ended = *run;
+    m_running.erase(run);
+    const bool succeeded = officeAnswer(ended.request);
+    if (ended.context)
+        ended.done(succeeded, succeeded ? QString() : ScriptedOfficeFailure);
+    return true;
+}
+
 bool openUrl(const QUrl& url)
 {
     if (g_script)
@@ -102,43 +237,66 @@ bool startProgram(const QString& program, const QStringList& arguments)
     return QProcess::startDetached(program, arguments);
 }
 
+QString officeProgram() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
+
 bool runOfficeHeadless(const QStringList& arguments, std::chrono::milliseconds timeout, QString* failure)
 {
-    const QString program = QStringLiteral("soffice");
     if (g_script) {
-        const bool ran = scripted(DesktopAction::RunOffice, program, arguments);
+        const DesktopRequest request { DesktopAction::RunOffice, QStringLiteral("soffice"), arguments };
+        g_script->requests.push_back(request);
+        const bool ran = g_script->officeAnswer(request);
         if (!ran)
-            officeFailure(QStringLiteral("soffice failed"), failure);
+            officeFailure(ScriptedOfficeFailure, failure);
         return ran;
     }
-    const QString soffice = QStandardPaths::findExecutable(program);
+    const QString soffice = officeProgram();
     if (soffice.isEmpty()) {
-        officeFailure(QStringLiteral("没有找到 LibreOffice（soffice）"), failure);
+        officeFailure(NoOfficeMessage, failure);
         return false;
     }
-    const QString profile = platform::dataSubFolder(QStringLiteral("OfficeProfile"));
-    QStringList all { QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-        QStringLiteral("--headless"), QStringLiteral("--norestore") };
-    all += arguments;
-
     QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(soffice, all);
+    prepareOfficeProcess(process);
+    process.start(soffice, officeArguments(arguments));
     if (!process.waitForStarted()) {
         officeFailure(process.errorString(), failure);
         return false;
     }
     if (!process.waitForFinished(static_cast<int>(timeout.count()))) {
-        process.kill();
+        stopOfficeProcess(process);
         process.waitForFinished();
-        officeFailure(QStringLiteral("LibreOffice 没有在规定时间内结束"), failure);
+        officeFailure(TimeoutMessage, failure);
         return false;
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        officeFailure(QString::fromLocal8Bit(process.readAll()).trimmed(), failure);
+        officeFailure(exitFailure(process), failure);
         return false;
     }
     return true;
+}
+
+void startOfficeHeadless(
+    const QStringList& arguments, std::chrono::milliseconds timeout, QObject* context, OfficeDone done)
+{
+    if (g_script) {
+        DesktopRequest request { DesktopAction::RunOffice, QStringLiteral("soffice"), arguments };
+        g_script->requests.push_back(request);
+        const int id = ++g_script->m_lastRun;
+        g_script->m_running.push_back({ id, context, std::move(request), std::move(done) });
+        if (!g_script->holdOfficeRuns) {
+            QTimer::singleShot(0, context, [id] {
+                if (g_script)
+                    g_script->endOfficeRun(id);
+            });
+        }
+        return;
+    }
+    const QString soffice = officeProgram();
+    if (soffice.isEmpty()) {
+        QTimer::singleShot(0, context, [done] { done(false, NoOfficeMessage); });
+        return;
+    }
+    auto* run = new OfficeRun(context, std::move(done));
+    run->start(soffice, officeArguments(arguments), timeout);
 }
 
 } // namespace ui

@@ -5,10 +5,13 @@
 // windows. Tests install a DesktopScript, which records each request and answers it instead, so
 // no browser, spreadsheet or calculator ever starts during a test.
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <vector>
 
 class QUrl;
@@ -24,11 +27,25 @@ bool openFile(const QString& path);
 // Starts a program of its own, which runs on after this one ends; false when it could not start.
 bool startProgram(const QString& program, const QStringList& arguments = {});
 
-// Runs LibreOffice without windows ("soffice --headless" and `arguments`), with a profile folder
-// of its own in the data folder so that a LibreOffice the user has open is left alone, and waits
-// up to `timeout` for it. True when it ran and ended without error; otherwise false, with the
-// reason in `failure` when given.
+// The LibreOffice program every run starts: "soffice" as found on PATH; empty when there is none.
+QString officeProgram();
+
+// Runs LibreOffice without windows ("soffice --headless --norestore" and `arguments`), with a
+// profile folder of its own in the data folder so that a LibreOffice the user has open is left
+// alone, and waits up to `timeout` for it. True when it ran and ended without error; otherwise
+// false, with the reason in `failure` when given. A run past its time is stopped, with whatever
+// it started.
 bool runOfficeHeadless(const QStringList& arguments, std::chrono::milliseconds timeout, QString* failure = nullptr);
+
+// How an office run ended: `failure` is empty when it succeeded.
+using OfficeDone = std::function<void(bool succeeded, const QString& failure)>;
+
+// The same run, started without waiting: the call returns at once and the event loop goes on
+// (windows paint and answer clicks) while LibreOffice works. `done` is called once, later, on this
+// thread: when the run ended, could not start, or ran past `timeout` (it is then stopped). The run
+// belongs to `context` (not null): when that goes first, the run is stopped and `done` never called.
+void startOfficeHeadless(
+    const QStringList& arguments, std::chrono::milliseconds timeout, QObject* context, OfficeDone done);
 
 enum class DesktopAction { OpenUrl, StartProgram, RunOffice };
 
@@ -41,7 +58,9 @@ struct DesktopRequest {
 };
 
 // The test stand-in. While one is installed nothing reaches the desktop: each request is recorded
-// and gets the next queued answer; an unqueued request succeeds.
+// and gets the next queued answer; an unqueued request succeeds. An office run started without
+// waiting gets its answer on a later turn of the event loop, or, while `holdOfficeRuns` is set,
+// keeps running until endOfficeRun().
 class DesktopScript {
 public:
     DesktopScript();
@@ -50,9 +69,33 @@ public:
     DesktopScript& operator=(const DesktopScript&) = delete;
 
     void answer(bool succeeds) { answers.push_back(succeeds); }
+    // Ends the oldest office run still running with its answer; false when none is.
+    bool endOfficeRun();
+    // Office runs started without waiting that have not ended yet.
+    int runningOfficeRuns() const { return int(m_running.size()); }
 
     std::vector<DesktopRequest> requests;
     std::deque<bool> answers;
+    bool holdOfficeRuns = false;
+    // When set, office runs are answered by this instead of the queue: a stand-in for LibreOffice
+    // that can write the files a run would make.
+    std::function<bool(const DesktopRequest&)> office;
+
+private:
+    friend bool runOfficeHeadless(const QStringList&, std::chrono::milliseconds, QString*);
+    friend void startOfficeHeadless(const QStringList&, std::chrono::milliseconds, QObject*, OfficeDone);
+
+    struct RunningOffice {
+        int id;
+        QPointer<QObject> context;
+        DesktopRequest request;
+        OfficeDone done;
+    };
+    bool officeAnswer(const DesktopRequest& request);
+    bool endOfficeRun(int id);
+
+    std::deque<RunningOffice> m_running;
+    int m_lastRun = 0;
 };
 
 } // namespace ui

@@ -1,6 +1,9 @@
 #include "OfficeTestFiles.h"
 
 #include <QFile>
+#include <cstring>
+#include <functional>
+#include <pugixml.hpp>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <zip.h>
@@ -88,6 +91,95 @@ Parts minimalXlsx(const QByteArray& sheetData, const QByteArray& cellXfs, const 
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet" + ns + "><sheetData>" + sheetData
             + "</sheetData></worksheet>");
     return parts;
+}
+
+Parts minimalDocx(const QByteArray& body, const QByteArray& header, const QByteArray& footer)
+{
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray namespaces = R"( xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")"
+                                  R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
+                                  R"( xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing")"
+                                  R"( xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape")"
+                                  R"( xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006")"
+                                  R"( xmlns:v="urn:schemas-microsoft-com:vml")"
+                                  R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")";
+    const QByteArray declaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
+    const QByteArray type = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+    QByteArray types = declaration
+        + R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+          R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+          R"(<Default Extension="xml" ContentType="application/xml"/><Default Extension="png" ContentType="image/png"/>)"
+          R"(<Override PartName="/word/document.xml" ContentType=")"
+        + type + R"(document.main+xml"/><Override PartName="/word/styles.xml" ContentType=")" + type + R"(styles+xml"/>)";
+    QByteArray relationships = declaration
+        + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+          R"(<Relationship Id="rId1" Type=")"
+        + rel + R"(/styles" Target="styles.xml"/><Relationship Id="rId2" Type=")" + rel
+        + R"(/image" Target="media/image1.png"/>)";
+    QByteArray section;
+    Parts extra;
+    if (!header.isEmpty()) {
+        types += R"(<Override PartName="/word/header1.xml" ContentType=")" + type + R"(header+xml"/>)";
+        relationships += R"(<Relationship Id="rId3" Type=")" + rel + R"(/header" Target="header1.xml"/>)";
+        section += R"(<w:headerReference w:type="default" r:id="rId3"/>)";
+        extra.emplace_back("word/header1.xml", declaration + "<w:hdr" + namespaces + ">" + header + "</w:hdr>");
+    }
+    if (!footer.isEmpty()) {
+        types += R"(<Override PartName="/word/footer1.xml" ContentType=")" + type + R"(footer+xml"/>)";
+        // An absolute target, as some word processors write it.
+        relationships += R"(<Relationship Id="rId4" Type=")" + rel + R"(/footer" Target="/word/footer1.xml"/>)";
+        section += R"(<w:footerReference w:type="default" r:id="rId4"/>)";
+        extra.emplace_back("word/footer1.xml", declaration + "<w:ftr" + namespaces + ">" + footer + "</w:ftr>");
+    }
+    Parts parts;
+    parts.emplace_back("[Content_Types].xml", types + "</Types>");
+    parts.emplace_back("_rels/.rels",
+        declaration + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                      R"(<Relationship Id="rId1" Type=")"
+            + rel + R"(/officeDocument" Target="word/document.xml"/></Relationships>)");
+    parts.emplace_back("word/document.xml",
+        declaration + "<w:document" + namespaces + "><w:body>" + body + "<w:sectPr>" + section
+            + "</w:sectPr></w:body></w:document>");
+    parts.emplace_back("word/_rels/document.xml.rels", relationships + "</Relationships>");
+    parts.emplace_back("word/styles.xml",
+        declaration + "<w:styles" + namespaces + R"(><w:style w:type="paragraph" w:styleId="P">)"
+                      R"(<w:name w:val="#数量#"/></w:style></w:styles>)");
+    parts.emplace_back("word/media/image1.png", QByteArray("\x89PNG#数量#", 12));
+    parts.insert(parts.end(), extra.begin(), extra.end());
+    return parts;
+}
+
+QStringList docxParagraphs(const QByteArray& partXml)
+{
+    pugi::xml_document document;
+    if (!document.load_buffer(partXml.constData(), size_t(partXml.size()), pugi::parse_default | pugi::parse_ws_pcdata))
+        return { QStringLiteral("<not well-formed XML>") };
+    QStringList paragraphs;
+    std::function<void(const pugi::xml_node&, QString&)> read = [&](const pugi::xml_node& parent, QString& text) {
+        for (const pugi::xml_node node : parent.children()) {
+            if (node.type() != pugi::node_element)
+                continue;
+            const char* name = node.name();
+            if (std::strcmp(name, "w:p") == 0) {
+                const qsizetype at = paragraphs.size();
+                paragraphs << QString();
+                QString own;
+                read(node, own);
+                paragraphs[at] = own;
+            } else if (std::strcmp(name, "w:t") == 0) {
+                text += QString::fromUtf8(node.text().get());
+            } else if (std::strcmp(name, "w:br") == 0) {
+                text += QLatin1Char('\n');
+            } else if (std::strcmp(name, "w:tab") == 0) {
+                text += QLatin1Char('\t');
+            } else {
+                read(node, text);
+            }
+        }
+    };
+    QString outside;
+    read(document, outside);
+    return paragraphs;
 }
 
 std::vector<std::pair<QString, QByteArray>> readZip(const QString& path)

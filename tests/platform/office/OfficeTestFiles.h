@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -25,6 +26,15 @@ QByteArray readBytes(const QString& path);
 // styles part (cellXfs) and shared strings.
 Parts minimalXlsx(const QByteArray& sheetData, const QByteArray& cellXfs = {}, const QByteArray& sharedStrings = {},
     const QByteArray& workbookPr = {});
+
+// The parts of a minimal .docx: `body` is the content of <w:body> (the namespaces w, r, wp, wps,
+// mc, v and a are declared), `header` and `footer` the content of a header and a footer part,
+// each left out when empty; a style sheet and a picture stand in for the parts a filler must
+// leave alone.
+Parts minimalDocx(const QByteArray& body, const QByteArray& header = {}, const QByteArray& footer = {});
+// The text of each paragraph of a .docx part, in document order, a paragraph in a text box after
+// the paragraph that holds the box; a break reads "\n" and a tab "\t".
+QStringList docxParagraphs(const QByteArray& partXml);
 
 // The entries of a zip as name -> bytes, for comparing packages.
 std::vector<std::pair<QString, QByteArray>> readZip(const QString& path);

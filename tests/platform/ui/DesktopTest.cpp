@@ -1,5 +1,6 @@
 #include "platform/DataFolder.h"
 #include "platform/ui/Desktop.h"
+#include "support/OfficeStandIn.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,12 +8,21 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace std::chrono_literals;
 
 namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 TEST(DesktopScriptTest, RecordsEveryRequestAndAnswersItInsteadOfTheDesktop)
 {
@@ -54,6 +64,48 @@ TEST(DesktopScriptTest, AFailedOfficeRunSaysSo)
     QString failure;
     EXPECT_FALSE(ui::runOfficeHeadless({ QStringLiteral("--version") }, 1s, &failure));
     EXPECT_FALSE(failure.isEmpty());
+}
+
+TEST(DesktopScriptTest, AnOfficeRunStartedWithoutWaitingEndsOnALaterTurnOrWhenTheTestSays)
+{
+    ui::DesktopScript script;
+    script.answer(false);
+    std::vector<std::pair<bool, QString>> ended;
+    const auto record = [&ended](bool succeeded, const QString& failure) { ended.emplace_back(succeeded, failure); };
+    QObject window;
+
+    ui::startOfficeHeadless({ QStringLiteral("--pt"), QStringLiteral("PDF") }, 1s, &window, record);
+    EXPECT_TRUE(ended.empty()) << "never before the call returns";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ended.empty(); }, 1000));
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_FALSE(ended[0].first);
+    EXPECT_FALSE(ended[0].second.isEmpty());
+
+    // Held runs go on until the test ends them, oldest first; a stand-in answers in place of the queue.
+    script.holdOfficeRuns = true;
+    QStringList seen;
+    script.office = [&seen](const ui::DesktopRequest& request) {
+        seen << request.arguments.last();
+        return request.arguments.last() != QStringLiteral("b.docx");
+    };
+    ui::startOfficeHeadless({ QStringLiteral("a.docx") }, 1s, &window, record);
+    ui::startOfficeHeadless({ QStringLiteral("b.docx") }, 1s, &window, record);
+    {
+        QObject closedWindow;
+        ui::startOfficeHeadless({ QStringLiteral("c.docx") }, 1s, &closedWindow, record);
+    }
+    QTest::qWait(20);
+    EXPECT_EQ(ended.size(), 1u);
+    EXPECT_EQ(script.runningOfficeRuns(), 3);
+    EXPECT_TRUE(script.endOfficeRun());
+    EXPECT_TRUE(script.endOfficeRun());
+    EXPECT_TRUE(script.endOfficeRun());
+    EXPECT_FALSE(script.endOfficeRun());
+    EXPECT_EQ(seen, (QStringList { QStringLiteral("a.docx"), QStringLiteral("b.docx"), QStringLiteral("c.docx") }));
+    ASSERT_EQ(ended.size(), 3u) << "the run of a window that is gone reports to no one";
+    EXPECT_EQ(ended[1], std::make_pair(true, QString()));
+    EXPECT_FALSE(ended[2].first);
+    EXPECT_EQ(script.requests.size(), 4u);
 }
 
 // Without a script the requests reach the machine.
@@ -124,6 +176,91 @@ TEST_F(DesktopTest, OfficeRunsWithoutWindowsInAProfileOfItsOwn)
         { QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), m_home.path(), text },
         1ms, &failure));
     EXPECT_FALSE(failure.isEmpty());
+}
+
+// A stand-in for LibreOffice on PATH.
+class OfficeStandInTest : public DesktopTest {
+protected:
+    // Runs without waiting and turns the event loop until the run ends; how many timer ticks the
+    // loop handled meanwhile.
+    int runWithoutWaiting(std::chrono::milliseconds timeout, bool& succeeded, QString& failure)
+    {
+        QObject window;
+        bool ended = false;
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(10);
+        ui::startOfficeHeadless({ QStringLiteral("--pt"), QStringLiteral("PDF"), QStringLiteral("temp.docx") }, timeout,
+            &window, [&](bool ok, const QString& reason) {
+                ended = true;
+                succeeded = ok;
+                failure = reason;
+            });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 20000));
+        return ticks;
+    }
+
+    testsupport::OfficeStandIn m_office;
+};
+
+TEST_F(OfficeStandInTest, TheProgramOnThePathRunsInTheDataFoldersProfileWhileTheEventLoopGoesOn)
+{
+    m_office.install("sleep 0.3\nexit 0\n");
+    EXPECT_EQ(ui::officeProgram(), m_office.program());
+
+    bool succeeded = false;
+    QString failure;
+    EXPECT_GE(runWithoutWaiting(10s, succeeded, failure), 5);
+    EXPECT_TRUE(succeeded);
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    const QString profile = QUrl::fromLocalFile(platform::dataPath(QStringLiteral("OfficeProfile"))).toString();
+    EXPECT_EQ(QString::fromUtf8(fileBytes(m_office.argumentsFile())),
+        QStringLiteral("-env:UserInstallation=%1\n--headless\n--norestore\n--pt\nPDF\ntemp.docx\n").arg(profile));
+}
+
+TEST_F(OfficeStandInTest, AFailedOrEndlessRunIsAFailureWithItsReason)
+{
+    const struct {
+        const char* name;
+        QByteArray body;
+        std::chrono::milliseconds timeout;
+        QString failure;
+    } cases[] = {
+        { "exits with an error and says why", "echo 'Error: source file could not be loaded'\nexit 1\n", 10s,
+            QStringLiteral("Error: source file could not be loaded") },
+        { "exits with an error and says nothing", "exit 3\n", 10s, QStringLiteral("LibreOffice 出错退出（退出码 3）") },
+        { "never ends", "sleep 600 &\necho $! > \"$0.child\"\nwait\n", 500ms,
+            QStringLiteral("LibreOffice 没有在规定时间内结束") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_office.install(c.body);
+        bool succeeded = true;
+        QString failure;
+        runWithoutWaiting(c.timeout, succeeded, failure);
+        EXPECT_FALSE(succeeded);
+        EXPECT_EQ(failure, c.failure);
+
+        succeeded = ui::runOfficeHeadless({ QStringLiteral("--pt"), QStringLiteral("PDF") }, c.timeout, &failure);
+        EXPECT_FALSE(succeeded);
+        EXPECT_EQ(failure, c.failure);
+    }
+    // What the endless run started was stopped with it.
+    const QByteArray child = fileBytes(m_office.program() + QStringLiteral(".child")).trimmed();
+    ASSERT_FALSE(child.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(pid_t(child.toInt()), 0) != 0; }, 5000)) << child.constData();
+}
+
+TEST_F(OfficeStandInTest, NoOfficeProgramIsAFailure)
+{
+    qputenv("PATH", m_office.folder().toUtf8());
+    EXPECT_TRUE(ui::officeProgram().isEmpty());
+    bool succeeded = true;
+    QString failure;
+    runWithoutWaiting(1s, succeeded, failure);
+    EXPECT_FALSE(succeeded);
+    EXPECT_EQ(failure, QStringLiteral("没有找到 LibreOffice（soffice）"));
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+// A carrier's word-processor template (.docx) and the working copy a template print fills.
+//
+// The program makes each carrier's template itself: a page the size of the waybill picture with
+// every placeholder of the carrier's definition in a frame at its box's place, so that the filled
+// template prints where the direct print does. One is shipped with the program; on first use it
+// is copied into the data folder, and that copy is the one printed and the one the operator edits
+// (moves the placeholders, changes their font) in the desktop's word processor, so edits last.
+// Every template print or preview fills it into the working copy temp.docx in the data folder,
+// which the next one overwrites.
+
+#include "platform/office/DocxFiller.h"
+
+#include <QHash>
+#include <QString>
+#include <vector>
+
+namespace waybill {
+
+struct CarrierDefinition;
+
+inline const QString WaybillWorkingCopyName = QStringLiteral("temp.docx");
+
+// Builds the carrier's template from scratch at `path`, replacing a file there. Throws
+// office::DocumentError.
+void writeWaybillTemplate(const CarrierDefinition& carrier, const QString& path);
+
+// The operator's copy of the carrier's template in the data folder, whether or not it is there yet.
+QString waybillTemplatePath(const CarrierDefinition& carrier);
+// The working copy a template print fills, in the data folder.
+QString waybillWorkingCopyPath();
+
+// The operator's copy, made on first use from the shipped template (or built when none is shipped)
+// and left alone afterwards. Returns its path; throws office::DocumentError when it cannot be made.
+QString ensureWaybillTemplate(const CarrierDefinition& carrier);
+
+// Each placeholder of the carrier with the text that replaces it, in the definition's order: its
+// field's text from `fieldTexts` (field name -> box text; a field not given is empty), or the
+// piece of it the placeholder takes.
+std::vector<office::DocxReplacement> waybillReplacements(
+    const CarrierDefinition& carrier, const QHash<QString, QString>& fieldTexts);
+
+} // namespace waybill
