@@ -1,3 +1,20 @@
+# Qt's moc step of a target reruns when a file it already scanned changes, but not when a glob
+# brings in a new header: a class added with Q_OBJECT would then fail to link in a build folder
+# built before. So when a configure run finds the target's file list changed, it removes the moc
+# step's stamp, and the next build scans the target again.
+function(qv_rescan_moc_on_new_files target)
+    get_target_property(files ${target} SOURCES)
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_files.txt)
+    set(old "")
+    if(EXISTS ${list_file})
+        file(READ ${list_file} old)
+    endif()
+    if(NOT old STREQUAL "${files}")
+        file(WRITE ${list_file} "${files}")
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    endif()
+endfunction()
+
 # Each subsystem is one static library built from every .cpp below its folder, so adding a
 # source file needs no edit here. A folder can also be shared out between libraries:
 #   TOP_LEVEL_FILES        the files directly in the folder,
@@ -42,6 +59,7 @@ function(qv_library target dir)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    qv_rescan_moc_on_new_files(${target})
 endfunction()
 
 # One test program per subsystem folder under tests/, each test a CTest case of its own.
@@ -53,6 +71,7 @@ function(qv_tests name dir)
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE qv_test_support ${ARG_DEPS})
+    qv_rescan_moc_on_new_files(${name})
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
