@@ -1,4 +1,5 @@
 #include "CalibrationTestWindow.h"
+#include "WindowMouse.h"
 #include "support/AppFixture.h"
 
 #include <QAbstractScrollArea>
@@ -12,34 +13,7 @@ using namespace waybill;
 
 namespace {
 
-// A mouse on the window system: presses, moves and releases go through the window, so a button
-// held over a control sends its moves to that control, as on the desktop.
-class Mouse {
-public:
-    // Over the given point of a control, in its pixels.
-    Mouse(QWidget* control, QPoint at)
-        : m_window(control->window()->windowHandle())
-        , m_pos(control->mapTo(control->window(), at))
-    {
-    }
-
-    void press(Qt::MouseButton button = Qt::LeftButton) { QTest::mousePress(m_window, button, {}, m_pos); }
-    void release(Qt::MouseButton button = Qt::LeftButton) { QTest::mouseRelease(m_window, button, {}, m_pos); }
-    void moveBy(int dx, int dy)
-    {
-        m_pos += QPoint(dx, dy);
-        QTest::mouseMove(m_window, m_pos);
-    }
-    void click()
-    {
-        press();
-        release();
-    }
-
-private:
-    QWindow* m_window;
-    QPoint m_pos;
-};
+using Mouse = waybilltest::WindowMouse;
 
 class WaybillCalibrationTest : public testsupport::AppFixture {
 protected:
