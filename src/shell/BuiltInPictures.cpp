@@ -1,5 +1,7 @@
 #include "shell/BuiltInPictures.h"
 
+#include "platform/ui/MenuIcon.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,8 +9,6 @@
 namespace shell {
 
 namespace {
-
-    constexpr int IconSize = 48;
 
     QPixmap gradientStrip(int width, int height, const QColor& top, const QColor& bottom)
     {
@@ -49,28 +49,9 @@ namespace {
         return pixmap;
     }
 
-    // A rounded square in the icon's colour, with the drawing of `paint` on top in white.
-    template <class Paint> QPixmap icon(const QColor& colour, Paint paint)
-    {
-        QPixmap pixmap(IconSize, IconSize);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient gradient(0, 0, 0, IconSize);
-        gradient.setColorAt(0, colour.lighter(140));
-        gradient.setColorAt(1, colour);
-        painter.setPen(colour.darker(130));
-        painter.setBrush(gradient);
-        painter.drawRoundedRect(QRectF(1.5, 1.5, IconSize - 3, IconSize - 3), 9, 9);
-        painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        paint(painter);
-        return pixmap;
-    }
-
     QPixmap ordersIcon()
     {
-        return icon(QColor(40, 120, 200), [](QPainter& p) {
+        return ui::menuIcon(QColor(40, 120, 200), [](QPainter& p) {
             p.drawRect(QRectF(14, 9, 20, 30));
             for (int y : { 17, 24, 31 })
                 p.drawLine(QPointF(19, y), QPointF(29, y));
@@ -79,7 +60,7 @@ namespace {
 
     QPixmap expressIcon()
     {
-        return icon(QColor(220, 110, 30), [](QPainter& p) {
+        return ui::menuIcon(QColor(220, 110, 30), [](QPainter& p) {
             p.drawRect(QRectF(8, 15, 20, 15));
             p.drawPolyline(
                 QPolygonF({ QPointF(28, 19), QPointF(35, 19), QPointF(40, 25), QPointF(40, 30), QPointF(28, 30) }));
@@ -90,7 +71,7 @@ namespace {
 
     QPixmap warehouseIcon()
     {
-        return icon(QColor(60, 150, 70), [](QPainter& p) {
+        return ui::menuIcon(QColor(60, 150, 70), [](QPainter& p) {
             p.drawPolyline(QPolygonF({ QPointF(8, 21), QPointF(24, 10), QPointF(40, 21) }));
             p.drawRect(QRectF(12, 21, 24, 17));
             p.drawRect(QRectF(19, 28, 10, 10));
@@ -99,7 +80,7 @@ namespace {
 
     QPixmap queryIcon()
     {
-        return icon(QColor(150, 60, 170), [](QPainter& p) {
+        return ui::menuIcon(QColor(150, 60, 170), [](QPainter& p) {
             p.drawEllipse(QPointF(21, 21), 9, 9);
             p.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(QPointF(28, 28), QPointF(38, 38));
@@ -108,7 +89,7 @@ namespace {
 
     QPixmap sideUpperIcon()
     {
-        return icon(QColor(50, 140, 160), [](QPainter& p) {
+        return ui::menuIcon(QColor(50, 140, 160), [](QPainter& p) {
             p.drawEllipse(QPointF(24, 17), 6, 6);
             p.drawArc(QRectF(12, 27, 24, 20), 0, 180 * 16);
         });
@@ -116,7 +97,7 @@ namespace {
 
     QPixmap sideMiddleIcon()
     {
-        return icon(QColor(200, 150, 30), [](QPainter& p) {
+        return ui::menuIcon(QColor(200, 150, 30), [](QPainter& p) {
             p.drawRoundedRect(QRectF(11, 11, 26, 26), 3, 3);
             p.drawRect(QRectF(17, 11, 14, 9));
             p.drawRect(QRectF(16, 26, 16, 11));
@@ -125,7 +106,7 @@ namespace {
 
     QPixmap sideLowerIcon()
     {
-        return icon(QColor(190, 60, 60), [](QPainter& p) {
+        return ui::menuIcon(QColor(190, 60, 60), [](QPainter& p) {
             p.drawRect(QRectF(10, 13, 28, 25));
             p.drawLine(QPointF(10, 20), QPointF(38, 20));
             p.drawLine(QPointF(17, 9), QPointF(17, 15));

@@ -3,10 +3,10 @@
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/MenuLabel.h"
 #include "shell/BuiltInPictures.h"
 #include "shell/Calculator.h"
 #include "shell/MenuEntries.h"
-#include "shell/MenuLabel.h"
 #include "shell/ProgramExit.h"
 
 #include <QCloseEvent>
@@ -36,17 +36,6 @@ namespace {
     void setTextColour(QLabel* label, const QColor& colour)
     {
         platform::setForeColor(label, colour);
-    }
-
-    // A caption or entry is highlighted underlined in red and put back plain in black.
-    void showHighlighted(QLabel* label, bool highlighted)
-    {
-        if (!label)
-            return;
-        QFont font = label->font();
-        font.setUnderline(highlighted);
-        label->setFont(font);
-        setTextColour(label, highlighted ? QColor(255, 0, 0) : QColor(0, 0, 0));
     }
 
     QLabel* makePicture(QWidget* parent, const QPixmap& picture, int left, int top, int width, int height)
@@ -206,9 +195,9 @@ void Frm_NewMain::applyHover(const std::vector<MenuHoverState::Change>& changes)
     for (const MenuHoverState::Change& change : changes) {
         const bool tile = change.target == MenuHoverState::Target::TileCaption;
         if (tile && change.index >= 0 && change.index < 4)
-            showHighlighted(Lbl_ImgMenu[change.index], change.highlight);
+            ui::showMenuHighlight(Lbl_ImgMenu[change.index], change.highlight);
         else if (!tile && change.index >= 0 && change.index < static_cast<int>(LabMenu.size()))
-            showHighlighted(LabMenu[change.index], change.highlight);
+            ui::showMenuHighlight(LabMenu[change.index], change.highlight);
     }
 }
 

@@ -10,10 +10,15 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 
-namespace shell {
-
+namespace ui {
 class LineMark;
 class MenuLabel;
+} // namespace ui
+
+namespace shell {
+
+using ui::LineMark;
+using ui::MenuLabel;
 
 // The main menu, the program's main window after the login: four picture tiles, a side menu of
 // house-keeping entries and the picture settings panel Frame1. Every entry opens its window

@@ -5,8 +5,8 @@
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
+#include "platform/ui/MenuLabel.h"
 #include "shell/Frm_NewMain.h"
-#include "shell/MenuLabel.h"
 
 #include <QFileInfo>
 #include <QGroupBox>

@@ -12,6 +12,7 @@
 #include "shell/Frm_YongHGL.h"
 #include "shell/ProgramExit.h"
 #include "warehouse/frmMain.h"
+#include "waybill/Frm_kddyMain.h"
 
 namespace shell {
 
@@ -29,7 +30,7 @@ void openWarehouseWindow(QWidget* parent)
     });
 }
 
-void openExpressMenu(QWidget*) { }
+void openExpressMenu(QWidget* parent) { ui::openWindow<waybill::Frm_kddyMain>(parent); }
 
 void openShippingItems(QWidget* parent) { ui::openWindow<orders::Frm_材料>(parent); }
 

@@ -1,11 +1,11 @@
 #include "ShellWindowFixture.h"
 
+#include "platform/ui/MenuLabel.h"
 #include "shell/Calculator.h"
 #include "shell/Frm_NewMain.h"
 #include "shell/MenuActions.h"
 #include "shell/MenuEntries.h"
 #include "shell/MenuHoverState.h"
-#include "shell/MenuLabel.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "ShellWindowFixture.h"
 
 #include "platform/db/ModuleMain.h"
+#include "platform/ui/MenuLabel.h"
 #include "shell/Frm_NewMain.h"
-#include "shell/MenuLabel.h"
 #include "shell/MenuPictureStore.h"
 
 #include <QBuffer>

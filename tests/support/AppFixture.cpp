@@ -27,6 +27,9 @@ void resetGlobals()
     ApprovalPending = false;
     PendingDocReopened = false;
     WarehouseMainForm = nullptr;
+    for (QStringList* districts :
+        { &BeijingDistricts, &ChongqingDistricts, &ShenzhenDistricts, &TianjinDistricts, &ShanghaiDistricts })
+        districts->clear();
 }
 
 void AppFixture::SetUp()

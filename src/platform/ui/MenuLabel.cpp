@@ -1,9 +1,11 @@
-#include "shell/MenuLabel.h"
+#include "platform/ui/MenuLabel.h"
+
+#include "platform/Geometry.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace shell {
+namespace ui {
 
 MenuLabel::MenuLabel(QWidget* parent)
     : QLabel(parent)
@@ -50,4 +52,14 @@ void LineMark::paintEvent(QPaintEvent*)
     painter.drawLine(m_from, m_to);
 }
 
-} // namespace shell
+void showMenuHighlight(QLabel* label, bool highlighted)
+{
+    if (!label)
+        return;
+    QFont font = label->font();
+    font.setUnderline(highlighted);
+    label->setFont(font);
+    platform::setForeColor(label, highlighted ? QColor(255, 0, 0) : QColor(0, 0, 0));
+}
+
+} // namespace ui

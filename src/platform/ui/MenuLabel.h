@@ -3,10 +3,11 @@
 #include <QLabel>
 #include <QPen>
 
-namespace shell {
+namespace ui {
 
-// A label of the main menu that reports the mouse: pressed with any button, clicked (left
-// button released over it) and moved over it. Transparent unless given a picture.
+// A label of a picture menu (the main menu, the express menu) that reports the mouse: pressed with
+// any button, clicked (left button released over it) and moved over it. Transparent unless given a
+// picture.
 class MenuLabel : public QLabel {
     Q_OBJECT
 public:
@@ -38,4 +39,7 @@ private:
     QPen m_pen;
 };
 
-} // namespace shell
+// A menu caption under the mouse is underlined and red; put back it is plain and black.
+void showMenuHighlight(QLabel* label, bool highlighted);
+
+} // namespace ui

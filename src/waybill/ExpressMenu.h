@@ -1,0 +1,51 @@
+#pragma once
+
+// What the express menu offers, apart from its window: its twelve entries with their places, the
+// windows of entries 8 and 9, and the district lists its load fills.
+
+#include <QString>
+
+#include <functional>
+#include <span>
+
+class QWidget;
+
+namespace waybill {
+
+enum class ExpressMenuAction {
+    CarrierWindow, // the waybill window of the carrier the caption names
+    RecordsQuery,
+    PrintSettings,
+    ToggleHelp,
+    BackToMainMenu,
+};
+
+// One entry of the menu panel, places in twips within the panel.
+struct ExpressMenuEntry {
+    int index; // Label_CD(index), Lbl_ImgMenu(index)
+    QString caption; // at opening
+    int areaLeft, areaTop, areaWidth, areaHeight; // the clickable area Label_CD(index)
+    int captionLeft, captionTop, captionWidth, captionHeight; // Lbl_ImgMenu(index)
+    ExpressMenuAction action;
+};
+
+// Top to bottom, indices 0 to 11.
+std::span<const ExpressMenuEntry> expressMenuEntries();
+
+// The caption of the help entry while the help text is hidden, and while it is shown.
+inline const QString ShowHelpCaption = QStringLiteral("帮助显示");
+inline const QString HideHelpCaption = QStringLiteral("帮助隐藏");
+
+// The windows entries 8 and 9 open: each shows its window modally over the menu and returns when it
+// has closed. An empty one leaves its entry doing nothing, as a carrier without a waybill window does.
+struct ExpressMenuWindows {
+    std::function<void(QWidget* menu)> recordsQuery;
+    std::function<void(QWidget* menu)> printSettings;
+};
+ExpressMenuWindows& expressMenuWindows();
+
+// Writes the district lists of the five municipalities (BeijingDistricts and the rest) that the
+// print settings' city choice offers; every call writes the same names afresh.
+void loadDistrictLists();
+
+} // namespace waybill

@@ -1,0 +1,241 @@
+#include "shell/ShellWindowFixture.h"
+
+#include "platform/db/ModuleMain.h"
+#include "platform/ui/MenuLabel.h"
+#include "platform/ui/WindowRegistry.h"
+#include "shell/Frm_NewMain.h"
+#include "waybill/ExpressMenu.h"
+#include "waybill/Frm_kddyMain.h"
+#include "waybill/WaybillWindow.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTextBrowser>
+#include <gtest/gtest.h>
+
+using waybill::Frm_kddyMain;
+
+namespace {
+
+class ExpressMenuTest : public shelltest::ShellWindowFixture {
+protected:
+    void SetUp() override
+    {
+        ShellWindowFixture::SetUp();
+        m_windows = waybill::expressMenuWindows();
+    }
+
+    void TearDown() override
+    {
+        waybill::expressMenuWindows() = m_windows;
+        ShellWindowFixture::TearDown();
+    }
+
+    Frm_kddyMain* openMenu()
+    {
+        auto* mainMenu = new shell::Frm_NewMain;
+        mainMenu->setAttribute(Qt::WA_DeleteOnClose);
+        mainMenu->show();
+        mainMenu->OpenTileMenu(2);
+        return ui::openedWindow<Frm_kddyMain>();
+    }
+
+    static void deleteClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    static bool highlighted(const QLabel* label)
+    {
+        return label->font().underline() && label->palette().color(QPalette::WindowText) == QColor(255, 0, 0);
+    }
+
+    static bool plainIn(const QLabel* label, const QColor& colour)
+    {
+        return !label->font().underline() && label->palette().color(QPalette::WindowText) == colour;
+    }
+
+private:
+    waybill::ExpressMenuWindows m_windows;
+};
+
+// The tile opens the menu modeless and only once; after the back entry it opens anew.
+TEST_F(ExpressMenuTest, TheTileOpensOneModelessMenu)
+{
+    auto* mainMenu = new shell::Frm_NewMain;
+    mainMenu->setAttribute(Qt::WA_DeleteOnClose);
+    mainMenu->show();
+    shelltest::mousePress(mainMenu->LblMenuFrame[2]);
+    QPointer<Frm_kddyMain> menu = ui::openedWindow<Frm_kddyMain>();
+    ASSERT_FALSE(menu.isNull());
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(menu->isWindow());
+    EXPECT_FALSE(menu->isModal());
+    EXPECT_EQ(menu->windowTitle(), QStringLiteral("快递打印模块"));
+    EXPECT_EQ(menu->size(), QSize(1016, 734));
+    EXPECT_TRUE(mainMenu->isVisible());
+
+    mainMenu->OpenTileMenu(2);
+    EXPECT_EQ(ui::openedWindow<Frm_kddyMain>(), menu.data());
+    int menus = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        menus += qobject_cast<Frm_kddyMain*>(window) != nullptr;
+    EXPECT_EQ(menus, 1);
+
+    shelltest::mouseClick(menu->Label_CD[11]);
+    deleteClosedWindows();
+    EXPECT_TRUE(menu.isNull());
+    EXPECT_TRUE(mainMenu->isVisible());
+    EXPECT_EQ(endCalls, 0);
+    mainMenu->OpenTileMenu(2);
+    EXPECT_NE(ui::openedWindow<Frm_kddyMain>(), nullptr);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(ExpressMenuTest, EntriesCarryTheirCaptionsInTheirPlaces)
+{
+    Frm_kddyMain* menu = openMenu();
+    const char* captions[] = { "申通快递", "圆通速递", "顺丰速运", "汇通快运", "韵达快运", "申通淘宝", "申通到付",
+        "EMS国内特快", "打印数据查询", "打印参数设置", "帮助显示", "返回主页" };
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(menu->Lbl_ImgMenu[i]->text(), QString::fromUtf8(captions[i]));
+        EXPECT_TRUE(plainIn(menu->Lbl_ImgMenu[i], QColor(0, 0, 128))) << i;
+        EXPECT_EQ(menu->Label_CD[i]->cursor().shape(), Qt::PointingHandCursor);
+    }
+    // Twips at 15 to the pixel, within the grey panel.
+    EXPECT_EQ(menu->Framees[0]->geometry(), QRect(4, 8, 105, 711));
+    EXPECT_EQ(menu->Label_CD[0]->geometry(), QRect(20, 8, 65, 45));
+    EXPECT_EQ(menu->Lbl_ImgMenu[7]->geometry(), QRect(24, 464, 73, 17));
+    EXPECT_EQ(menu->Label_CD[11]->geometry(), QRect(28, 660, 49, 33));
+    EXPECT_EQ(menu->RichTextBox1->geometry(), QRect(119, 0, 745, 653));
+}
+
+// Every load writes the five lists afresh, the same names each time.
+TEST_F(ExpressMenuTest, LoadFillsTheFiveDistrictLists)
+{
+    struct DistrictCase {
+        const char* name;
+        const QStringList* list;
+        qsizetype size;
+        const char* first;
+        const char* last;
+    };
+    const DistrictCase cases[] = {
+        { "Beijing", &BeijingDistricts, 18, "朝阳", "门头沟" },
+        { "Chongqing", &ChongqingDistricts, 10, "江北", "两江新区" },
+        { "Shenzhen", &ShenzhenDistricts, 8, "罗湖", "光明新区" },
+        { "Tianjin", &TianjinDistricts, 13, "南开", "大港" },
+        { "Shanghai", &ShanghaiDistricts, 19, "黄浦", "松江" },
+    };
+    for (const DistrictCase& c : cases)
+        EXPECT_TRUE(c.list->isEmpty()) << c.name;
+    for (int load = 0; load < 2; ++load) {
+        Frm_kddyMain menu;
+        for (const DistrictCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_EQ(c.list->size(), c.size);
+            EXPECT_EQ(c.list->first(), QString::fromUtf8(c.first));
+            EXPECT_EQ(c.list->last(), QString::fromUtf8(c.last));
+            EXPECT_EQ(QSet<QString>(c.list->begin(), c.list->end()).size(), c.size);
+        }
+    }
+    EXPECT_EQ(ShenzhenDistricts,
+        QStringList({ "罗湖", "福田", "南山", "盐田", "宝安", "龙岗", "坪山新区", "光明新区" }));
+}
+
+TEST_F(ExpressMenuTest, HelpEntryShowsAndHidesTheHelpText)
+{
+    Frm_kddyMain* menu = openMenu();
+    EXPECT_FALSE(menu->RichTextBox1->isVisible());
+    shelltest::mouseClick(menu->Label_CD[10]);
+    EXPECT_TRUE(menu->RichTextBox1->isVisible());
+    EXPECT_EQ(menu->Lbl_ImgMenu[10]->text(), QStringLiteral("帮助隐藏"));
+    shelltest::mouseClick(menu->Label_CD[10]);
+    EXPECT_FALSE(menu->RichTextBox1->isVisible());
+    EXPECT_EQ(menu->Lbl_ImgMenu[10]->text(), QStringLiteral("帮助显示"));
+
+    // The help speaks of the word processor the program works with, not of another program.
+    const QString help = menu->RichTextBox1->toPlainText();
+    EXPECT_TRUE(help.startsWith(QStringLiteral("软件使用说明：")));
+    for (const char* mentioned : { "打印参数设置", "开启微调", "关闭微调", "保存微调", "模板位置调整", "#…#",
+             "打印预览", "文字处理软件", "temp.docx" })
+        EXPECT_TRUE(help.contains(QString::fromUtf8(mentioned))) << mentioned;
+    for (const char* absent : { "Word", "WINWORD", "任务管理器" })
+        EXPECT_FALSE(help.contains(QString::fromUtf8(absent))) << absent;
+}
+
+// Entries stay lit when the mouse goes straight from one to the next; the panel's background puts
+// all twelve back in black, the ones never lit included.
+TEST_F(ExpressMenuTest, HoverLightsEachEntryUntilTheBackgroundIsCrossed)
+{
+    Frm_kddyMain* menu = openMenu();
+    shelltest::mouseMove(menu->Label_CD[1]);
+    shelltest::mouseMove(menu->Label_CD[5]);
+    EXPECT_TRUE(highlighted(menu->Lbl_ImgMenu[1]));
+    EXPECT_TRUE(highlighted(menu->Lbl_ImgMenu[5]));
+    EXPECT_TRUE(plainIn(menu->Lbl_ImgMenu[2], QColor(0, 0, 128)));
+    // A caption outside its entry's area and the help text change nothing.
+    shelltest::mouseMove(menu->Lbl_ImgMenu[3]);
+    shelltest::mouseMove(menu->Image2[3]);
+    EXPECT_TRUE(plainIn(menu->Lbl_ImgMenu[3], QColor(0, 0, 128)));
+    EXPECT_TRUE(highlighted(menu->Lbl_ImgMenu[1]));
+
+    shelltest::mouseMove(menu->ImageCD);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_TRUE(plainIn(menu->Lbl_ImgMenu[i], QColor(0, 0, 0))) << i;
+    shelltest::mouseMove(menu->Label_CD[11]);
+    EXPECT_TRUE(highlighted(menu->Lbl_ImgMenu[11]));
+}
+
+// Each click on a carrier with a waybill window opens a new one, modal over the menu; the other
+// carriers' entries do nothing yet.
+TEST_F(ExpressMenuTest, CarrierEntriesOpenTheirWaybillWindowModally)
+{
+    Frm_kddyMain* menu = openMenu();
+    std::vector<QString> opened;
+    std::vector<const QDialog*> windows;
+    dialogs.modal = [&](QDialog& dialog) {
+        EXPECT_EQ(dialog.parentWidget(), menu);
+        EXPECT_NE(dynamic_cast<waybill::WaybillWindow*>(&dialog), nullptr);
+        opened.push_back(dialog.objectName());
+        windows.push_back(&dialog);
+        return int(QDialog::Rejected);
+    };
+    for (int entry = 0; entry < 8; ++entry)
+        shelltest::mouseClick(menu->Label_CD[entry]);
+    EXPECT_EQ(opened, std::vector<QString> { QStringLiteral("Frm_圆通速递") });
+
+    shelltest::mouseClick(menu->Label_CD[1]);
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(menu->isVisible());
+}
+
+TEST_F(ExpressMenuTest, QueryAndSettingsEntriesOpenTheirWindowsOverTheMenu)
+{
+    Frm_kddyMain* menu = openMenu();
+    waybill::expressMenuWindows() = {};
+    shelltest::mouseClick(menu->Label_CD[8]);
+    shelltest::mouseClick(menu->Label_CD[9]);
+
+    std::vector<std::pair<QString, QWidget*>> calls;
+    waybill::expressMenuWindows().recordsQuery = [&](QWidget* parent) { calls.push_back({ "query", parent }); };
+    waybill::expressMenuWindows().printSettings = [&](QWidget* parent) { calls.push_back({ "settings", parent }); };
+    shelltest::mouseClick(menu->Label_CD[9]);
+    shelltest::mouseClick(menu->Label_CD[8]);
+    const std::vector<std::pair<QString, QWidget*>> expected { { "settings", menu }, { "query", menu } };
+    EXPECT_EQ(calls, expected);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The settings opened from the menu find the district lists filled.
+TEST_F(ExpressMenuTest, SettingsFindTheDistrictListsFilled)
+{
+    std::vector<qsizetype> sizes;
+    waybill::expressMenuWindows().printSettings = [&](QWidget*) {
+        for (const QStringList* list :
+            { &BeijingDistricts, &ChongqingDistricts, &ShenzhenDistricts, &TianjinDistricts, &ShanghaiDistricts })
+            sizes.push_back(list->size());
+    };
+    shelltest::mouseClick(openMenu()->Label_CD[9]);
+    EXPECT_EQ(sizes, (std::vector<qsizetype> { 18, 10, 8, 13, 19 }));
+}
+
+} // namespace
