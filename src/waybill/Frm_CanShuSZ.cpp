@@ -277,8 +277,9 @@ void Frm_CanShuSZ::Text_kh_LostFocus()
     m_warning = true;
     ui::message(QStringLiteral("邮编位数应为6位数字，请您重新填写邮编！"), QStringLiteral("输入提示"),
         ui::Icon::Exclamation, ui::Buttons::Ok, this);
-    m_warning = false;
+    // Sending the focus to the postcode box takes it from the box that had it: no second warning.
     Text_kh[11]->setFocus(Qt::OtherFocusReason);
+    m_warning = false;
 }
 
 void Frm_CanShuSZ::Text_khtime_LostFocus()
