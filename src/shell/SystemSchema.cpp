@@ -6,6 +6,7 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Settings.h"
 #include "shell/MenuPictureStore.h"
+#include "waybill/RegionTables.h"
 #include "waybill/WaybillSchema.h"
 #include "warehouse/WarehouseSchema.h"
 
@@ -33,6 +34,7 @@ void registerAllSchemas()
     db::registerSchema({ "shippingItems", orders::createItemTables, nullptr });
     db::registerSchema({ "customerArchive", orders::createArchiveTables, nullptr });
     db::registerSchema({ "waybill", waybill::createWaybillTables, nullptr });
+    db::registerSchema({ "regions", waybill::createRegionTables, nullptr });
     db::registerSchema({ "warehouse", warehouse::createWarehouseTables, nullptr });
 }
 

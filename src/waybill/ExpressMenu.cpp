@@ -1,6 +1,7 @@
 #include "waybill/ExpressMenu.h"
 
 #include "platform/db/ModuleMain.h"
+#include "waybill/Frm_CanShuSZ.h"
 
 #include <array>
 
@@ -43,7 +44,8 @@ std::span<const ExpressMenuEntry> expressMenuEntries() { return entries(); }
 
 ExpressMenuWindows& expressMenuWindows()
 {
-    static ExpressMenuWindows windows;
+    static ExpressMenuWindows windows { .recordsQuery = {},
+        .printSettings = [](QWidget* menu) { openExpressPrintSettings(menu); } };
     return windows;
 }
 

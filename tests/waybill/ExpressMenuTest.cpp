@@ -225,6 +225,21 @@ TEST_F(ExpressMenuTest, QueryAndSettingsEntriesOpenTheirWindowsOverTheMenu)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// As shipped, the settings entry opens the express print settings, modal over the menu.
+TEST_F(ExpressMenuTest, SettingsEntryOpensThePrintSettings)
+{
+    Frm_kddyMain* menu = openMenu();
+    std::vector<QString> opened;
+    dialogs.modal = [&](QDialog& dialog) {
+        EXPECT_EQ(dialog.parentWidget(), menu);
+        opened.push_back(dialog.objectName());
+        return int(QDialog::Rejected);
+    };
+    shelltest::mouseClick(menu->Label_CD[9]);
+    EXPECT_EQ(opened, std::vector<QString> { QStringLiteral("Frm_CanShuSZ") });
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 // The settings opened from the menu find the district lists filled.
 TEST_F(ExpressMenuTest, SettingsFindTheDistrictListsFilled)
 {
