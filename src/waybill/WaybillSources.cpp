@@ -44,6 +44,14 @@ bool templateModeSelected(const SenderDefaults& defaults, const CarrierDefinitio
     return defaults.value(carrier.printModeColumn()) == TemplatePrintMode;
 }
 
+void storePrintMode(db::Database& database, const CarrierDefinition& carrier, bool templateMode)
+{
+    db::Statement update = database.prepare(
+        QStringLiteral("UPDATE Basic_beizhu SET %1 = ?").arg(quotedIdentifier(carrier.printModeColumn())));
+    update.bind(1, templateMode ? TemplatePrintMode : DirectPrintMode);
+    update.exec();
+}
+
 QStringList senderNames(db::Database& database, const CarrierDefinition& carrier)
 {
     QStringList names;

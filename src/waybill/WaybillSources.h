@@ -36,6 +36,9 @@ std::optional<SenderDefaults> readSenderDefaults(db::Database& database);
 // an empty or missing value included, means direct printing.
 bool templateModeSelected(const SenderDefaults& defaults, const CarrierDefinition& carrier);
 
+// Stores the carrier's print mode in its column of Basic_beizhu (the table's one row).
+void storePrintMode(db::Database& database, const CarrierDefinition& carrier, bool templateMode);
+
 // The names offered in the sender-name list: the default sender of Basic_beizhu first, then the
 // sender names of the carrier's own records in name order; each once, blank names left out.
 QStringList senderNames(db::Database& database, const CarrierDefinition& carrier);

@@ -113,6 +113,7 @@ void WaybillWindow::buildControls()
     buildOffsetFrame();
     buildButtons();
     m_calibration = new WaybillCalibration(m_carrier, *this, this);
+    m_batch = std::make_unique<WaybillBatch>(static_cast<BatchHost&>(*this));
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int index) {
         if (index != 0)
@@ -243,11 +244,17 @@ void WaybillWindow::buildButtons()
     // The print command runs only when called; its button is never shown.
     Comd_printwork->hide();
 
+    connect(XPRadPrint[0], &QRadioButton::clicked, this, [this] { XPRadPrint_Click(0); });
+    connect(XPRadPrint[1], &QRadioButton::clicked, this, [this] { XPRadPrint_Click(1); });
     connect(XPBut单件打印[0], &QPushButton::clicked, this, [this] { XPBut单件打印_Click(0); });
     connect(XPBut单件打印[1], &QPushButton::clicked, this, [this] { XPBut单件打印_Click(1); });
     connect(XPButton_BaoCWT, &QPushButton::clicked, this, &WaybillWindow::XPButton_BaoCWT_Click);
     connect(XPButton1, &QPushButton::clicked, this, &WaybillWindow::XPButton1_Click);
     connect(Comd_printwork, &QPushButton::clicked, this, &WaybillWindow::direct_print);
+    connect(XPBu批量选择, &QPushButton::clicked, this, &WaybillWindow::XPBu批量选择_Click);
+    connect(XPBut批量打印, &QPushButton::clicked, this, &WaybillWindow::XPBut批量打印_Click);
+    connect(XPBut暂停, &QPushButton::clicked, this, &WaybillWindow::XPBut暂停_Click);
+    connect(XPButStop, &QPushButton::clicked, this, &WaybillWindow::XPButStop_Click);
 }
 
 QWidget* WaybillWindow::box(const QString& field) const

@@ -17,6 +17,7 @@
 // box; a box moved on screen by other means is read from its widget.
 
 #include "waybill/DirectPrintLayout.h"
+#include "waybill/WaybillBatch.h"
 #include "waybill/WaybillCalibration.h"
 #include "waybill/carriers/CarrierDefinition.h"
 
@@ -24,6 +25,8 @@
 #include <QHash>
 
 #include <array>
+#include <functional>
+#include <memory>
 
 class QComboBox;
 class QGroupBox;
@@ -39,7 +42,7 @@ namespace waybill {
 
 class WaybillPreview;
 
-class WaybillWindow : public QDialog, public CalibrationHost {
+class WaybillWindow : public QDialog, public CalibrationHost, private BatchHost {
     Q_OBJECT
 public:
     explicit WaybillWindow(const CarrierDefinition& carrier, QWidget* parent = nullptr);
@@ -103,9 +106,20 @@ public:
     void direct_print();
     // Draws the preview on Picture2.
     void grid_printYL();
+    // Prints the waybill of the boxes the way the print mode chooses at this moment: through the
+    // template when XPRadPrint(0) is selected, else directly. Batch printing prints every row so.
+    void printInMode();
+    void XPRadPrint_Click(int index);
     void XPBut单件打印_Click(int index);
     void XPButton_BaoCWT_Click();
     void XPButton1_Click();
+    void XPBu批量选择_Click();
+    void XPBut批量打印_Click();
+    void XPBut暂停_Click();
+    void XPButStop_Click();
+    const WaybillBatch& batch() const { return *m_batch; }
+    // While a print or a batch pass runs, closing waits for its end (a pass is stopped first).
+    void reject() override;
 
 protected:
     // The word-processor template print; this window does not print through a template yet.
@@ -136,11 +150,30 @@ private:
     void HScroll1_Change(int value);
     void offsetBoxChanged(QLineEdit* box, QLabel* label, QScrollBar* bar);
     void clearAfterPrint();
+    // Runs `work` as the window's one document run; does nothing and returns false while one runs.
+    bool runDocument(const std::function<void()>& work);
+    // Closes the window when a close waited for a run or a pass that has ended now.
+    void closeIfAsked();
+    void updatePrintControls();
+
+    int batchRowCount() const override;
+    bool batchRowTicked(int row) const override;
+    BatchReceiver batchRow(int row) const override;
+    void printBatchRow(const BatchReceiver& receiver, std::function<void()> done) override;
+    void batchStarted() override;
+    void batchMessage(const QString& text) override;
+    void batchCompleted() override;
+    void batchChanged() override;
 
     const CarrierDefinition& m_carrier;
     QHash<QString, Box> m_boxes;
     std::array<BoxGeometry, 4> m_proxyGeometry {};
     WaybillCalibration* m_calibration = nullptr;
+    std::unique_ptr<WaybillBatch> m_batch;
+    // The goods boxes' texts when the batch started, printed on every row.
+    QHash<QString, QString> m_batchGoods;
+    bool m_documentRun = false;
+    bool m_closeAsked = false;
 };
 
 // Opens a new waybill window of the carrier modally over `parent` and returns when it has closed.

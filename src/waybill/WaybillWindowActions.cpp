@@ -290,12 +290,16 @@ void WaybillWindow::grid_printYL()
 
 void WaybillWindow::XPBut单件打印_Click(int index)
 {
-    setWindowTitle(m_carrier.printingCaption());
-    if (index == 0)
-        word_print();
-    else
-        direct_print();
-    setWindowTitle(m_carrier.printedCaption());
+    if (m_batch->passRunning())
+        return;
+    runDocument([this, index] {
+        setWindowTitle(m_carrier.printingCaption());
+        if (index == 0)
+            word_print();
+        else
+            direct_print();
+        setWindowTitle(m_carrier.printedCaption());
+    });
 }
 
 void WaybillWindow::XPButton1_Click() { reject(); }

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 namespace {
 
@@ -42,6 +44,37 @@ TEST_F(WaybillScreensTest, YuantongWaybillAndItsPreview)
     window->SSTab1->setCurrentIndex(1);
     QApplication::processEvents();
     testsupport::saveScreen(window.get(), QStringLiteral("Frm_圆通速递-直接打印预览"));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WaybillScreensTest, YuantongBatchListDuringAPass)
+{
+    const char* const customers[][5] = {
+        { "张三", "13911111111", "上海", "浦东新区世纪大道1号", "上海甲贸易有限公司" },
+        { "李四", "13922222222", "北京", "东城区长安街2号", "北京乙商行" },
+        { "王五", "13933333333", "广州", "天河区天河路3号", "广州丙电子有限公司" },
+        { "赵六", "13944444444", "深圳", "南山区深南大道4号", "深圳丁工厂" },
+    };
+    for (const auto& c : customers)
+        addOrder({ { QStringLiteral("用户姓名1"), QString::fromUtf8(c[0]) },
+            { QStringLiteral("联系电话1"), QString::fromUtf8(c[1]) }, { QStringLiteral("市"), QString::fromUtf8(c[2]) },
+            { QStringLiteral("单位地址"), QString::fromUtf8(c[3]) }, { QStringLiteral("单位名称"), QString::fromUtf8(c[4]) } });
+    open();
+    window->XPBu批量选择->click();
+    for (int r : { 0, 2, 3 })
+        window->ListView2->topLevelItem(r)->setCheckState(0, Qt::Checked);
+    // Paused in the middle of the batch: the pause button offers to continue.
+    window->XPRadPrint[0]->click();
+    window->XPBut批量打印->click();
+    window->XPBut暂停->click();
+    for (int turn = 0; turn < 1000 && window->batch().passRunning(); ++turn)
+        QApplication::processEvents();
+    testsupport::saveScreen(window.get(), QStringLiteral("Frm_圆通速递-批量选择"));
+    EXPECT_EQ(window->XPBut暂停->text(), QStringLiteral("继续批打"));
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
