@@ -4,6 +4,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <optional>
 #include <utility>
 
@@ -165,6 +166,19 @@ Statement& Statement::bind(int index, double value)
 
 Statement& Statement::bind(int index, const QString& value)
 {
+    // Short texts, nearly all of them, are encoded on the stack (the engine takes its own copy):
+    // an import binds a dozen for each of thousands of rows. A text the encoder finds faulty
+    // (a lone surrogate) takes the general path, which writes it as it always has.
+    constexpr qsizetype StackChars = 256;
+    if (value.size() <= StackChars) {
+        char stack[StackChars * 3];
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        const char* end = encoder.appendToBuffer(stack, value);
+        if (!encoder.hasError()) {
+            check(sqlite3_bind_text(m_stmt, index, stack, static_cast<int>(end - stack), SQLITE_TRANSIENT));
+            return *this;
+        }
+    }
     const QByteArray utf8 = value.toUtf8();
     check(sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
     return *this;
