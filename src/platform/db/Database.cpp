@@ -40,6 +40,11 @@ namespace {
 Database::Database(const QString& path, const QByteArray& key, Mode mode, int newFilePageSize)
     : m_path(path)
 {
+    // Nothing here reads the engine's memory statistics, and keeping them takes a process-wide
+    // lock on every allocation the engine makes. The setting only takes before the engine's first
+    // use; later it is refused and changes nothing.
+    static const bool statisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(statisticsOff);
     const bool newFile = isNewFile(path);
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     // A connection serves one thread at a time, so the engine takes no lock of its own around each
