@@ -232,7 +232,7 @@ void Frm_ChaXdata::Comd_ChaX_Click()
     }
 }
 
-void Frm_ChaXdata::showRows(std::vector<QString> cells)
+void Frm_ChaXdata::showRows(QStringList cells)
 {
     // Everything under the heading row is replaced in one step and the grid is redrawn once.
     MSFGrid1->replaceRows(1, std::move(cells));

@@ -268,10 +268,10 @@ OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& 
     OrderQueryResult result;
     std::array<ColumnReader, OrderColumnCount> columns;
     while (statement.step()) {
-        const size_t first = result.cells.size();
+        const qsizetype first = result.cells.size();
         for (int column = 0; column < OrderColumnCount; ++column) {
             QString text = columns[size_t(column)].read(statement, column);
-            result.cells.push_back(column == 1 ? formatPaymentText(text) : std::move(text));
+            result.cells.append(column == 1 ? formatPaymentText(text) : std::move(text));
         }
         addMoneyTexts(result.totals, result.cells[first + AmountColumn], statement.isNull(AmountColumn),
             result.cells[first + PostageColumn], statement.isNull(PostageColumn));
@@ -281,8 +281,7 @@ OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& 
 
 QStringList OrderQueryResult::row(size_t index) const
 {
-    const auto first = cells.begin() + qsizetype(index * OrderColumnCount);
-    return QStringList(first, first + OrderColumnCount);
+    return cells.mid(qsizetype(index * OrderColumnCount), OrderColumnCount);
 }
 
 } // namespace orders

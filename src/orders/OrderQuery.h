@@ -95,10 +95,10 @@ QString formatPaymentText(const QString& text);
 
 // The listed orders' texts row after row, OrderColumnCount to a row, as the grid takes them.
 struct OrderQueryResult {
-    std::vector<QString> cells;
+    QStringList cells;
     OrderTotals totals;
 
-    size_t rowCount() const { return cells.size() / OrderColumnCount; }
+    size_t rowCount() const { return size_t(cells.size()) / OrderColumnCount; }
     QStringList row(size_t index) const;
 };
 

@@ -145,23 +145,23 @@ void FlexGridModel::setRowTexts(int row, const QStringList& texts)
     }
 }
 
-void FlexGridModel::replaceRows(int firstRow, std::vector<QString> texts)
+void FlexGridModel::replaceRows(int firstRow, QStringList texts)
 {
     if (firstRow < 0 || firstRow > m_rows)
         throw FlexGridError("Subscript out of range: row " + std::to_string(firstRow));
-    if (m_cols == 0 ? !texts.empty() : texts.size() % size_t(m_cols) != 0)
+    if (m_cols == 0 ? !texts.empty() : size_t(texts.size()) % size_t(m_cols) != 0)
         throw FlexGridError("Row texts are no whole number of rows");
-    const size_t total = size_t(firstRow) + (m_cols == 0 ? 0 : texts.size() / size_t(m_cols));
+    const size_t total = size_t(firstRow) + (m_cols == 0 ? 0 : size_t(texts.size()) / size_t(m_cols));
     if (total > size_t(std::numeric_limits<int>::max()))
         throw FlexGridError("Invalid Rows value");
     if (m_redraw)
         beginResetModel();
     // The replaced texts go first, so the grid never holds the old and the new list at once.
     m_text.resize(size_t(firstRow) * m_cols);
-    if (m_text.empty())
-        m_text = std::move(texts);
-    else
-        m_text.insert(m_text.end(), std::make_move_iterator(texts.begin()), std::make_move_iterator(texts.end()));
+    m_text.reserve(total * m_cols);
+    for (QString& text : texts)
+        m_text.push_back(std::move(text));
+    texts = QStringList();
     m_rowHeight.resize(firstRow);
     m_rowHeight.resize(total, -1);
     m_mergeRow.resize(firstRow);
