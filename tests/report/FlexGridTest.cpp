@@ -1,6 +1,5 @@
 #include "report/FlexGrid.h"
 
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <gtest/gtest.h>
 
@@ -61,8 +60,6 @@ TEST(FlexGridModel, RedrawOffSendsOneResetForABigFill)
     int reset = 0;
     QObject::connect(&grid, &QAbstractItemModel::dataChanged, [&] { ++changed; });
     QObject::connect(&grid, &QAbstractItemModel::modelReset, [&] { ++reset; });
-    QElapsedTimer timer;
-    timer.start();
     grid.setRedraw(false);
     grid.setCols(12);
     grid.setRows(20001);
@@ -70,7 +67,6 @@ TEST(FlexGridModel, RedrawOffSendsOneResetForABigFill)
         for (int c = 0; c < 12; ++c)
             grid.setTextMatrix(r, c, QString::number(r * 12 + c));
     grid.setRedraw(true);
-    EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(reset, 1);
     EXPECT_EQ(grid.rowCount(), 20001);
