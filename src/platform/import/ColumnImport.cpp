@@ -105,7 +105,8 @@ std::vector<ColumnImport::ClaimedCell> ColumnImport::claimedCells(const ImportSe
     }
     // Cells are read from left to right, so a failing cell leaves the fields of the columns left
     // of it read and those right of it as they were.
-    std::sort(cells.begin(), cells.end(), [](const ClaimedCell& a, const ClaimedCell& b) { return a.column < b.column; });
+    std::sort(
+        cells.begin(), cells.end(), [](const ClaimedCell& a, const ClaimedCell& b) { return a.column < b.column; });
     return cells;
 }
 
