@@ -33,7 +33,7 @@ void BM_RunOrderQuery(benchmark::State& state)
     for (auto _ : state) {
         const orders::OrderQueryResult result
             = orders::runOrderQuery(appDb(), { orders::QueryPeriod::All, {}, {}, orders::allStatusesEntry() }, {});
-        if (result.rows.size() != size_t(OrderCount))
+        if (result.rowCount() != size_t(OrderCount))
             state.SkipWithError("not every order was listed");
         benchmark::DoNotOptimize(result.totals.amount);
     }

@@ -208,6 +208,8 @@ void Frm_ChaXdata::Comd_ChaX_Click()
     request.to = DTPicker3->date();
     request.status = Combo1->currentText();
     try {
+        // The previous list is let go before the new one is read: a long list is held once, not twice.
+        MSFGrid1->setRows(1);
         OrderQueryResult result;
         if (!m_historyFileName.isEmpty()) {
             // Each query reads the list's current choice again.
@@ -218,7 +220,7 @@ void Frm_ChaXdata::Comd_ChaX_Click()
         } else {
             result = runOrderQuery(appDb(), request, QDate::currentDate());
         }
-        showRows(std::move(result.rows));
+        showRows(std::move(result.cells));
         // An empty result shows zero totals, never the figures of the previous query.
         showTotals(result.totals);
     } catch (const std::exception& error) {
@@ -230,15 +232,10 @@ void Frm_ChaXdata::Comd_ChaX_Click()
     }
 }
 
-void Frm_ChaXdata::showRows(std::vector<QStringList> rows)
+void Frm_ChaXdata::showRows(QStringList cells)
 {
-    // The grid stays quiet while it is filled and is redrawn once at the end.
-    MSFGrid1->setRedraw(false);
-    MSFGrid1->setRows(1);
-    MSFGrid1->setRows(int(rows.size()) + 1);
-    for (size_t i = 0; i < rows.size(); ++i)
-        MSFGrid1->setRowTexts(int(i) + 1, rows[i]);
-    MSFGrid1->setRedraw(true);
+    // Everything under the heading row is replaced in one step and the grid is redrawn once.
+    MSFGrid1->replaceRows(1, std::move(cells));
 }
 
 void Frm_ChaXdata::showTotals(const OrderTotals& totals)

@@ -69,7 +69,7 @@ public slots:
 private:
     void buildControls();
     void setUpGrid();
-    void showRows(std::vector<QStringList> rows);
+    void showRows(QStringList cells);
     void showTotals(const orders::OrderTotals& totals);
     orders::QueryPeriod chosenPeriod() const;
     void reportFailure(const std::exception& error);

@@ -10,6 +10,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace orders {
 
@@ -91,6 +94,37 @@ namespace {
             return NzStr(statement.columnValue(column));
         }
     }
+
+    // Reads the cells of one column. A long list repeats many texts down a column (statuses,
+    // postage, prices, titles): each distinct text is made once and its cells share it, which
+    // spares most of the memory, and of the time, a list of many thousand orders spends making and
+    // freeing strings. A column with more distinct texts than the cache holds is read plainly on.
+    class ColumnReader {
+    public:
+        QString read(const db::Statement& statement, int column)
+        {
+            if (statement.columnType(column) != db::ColumnType::Text)
+                return cellText(statement, column);
+            const std::string_view bytes = statement.columnUtf8(column);
+            if (m_misses > Capacity)
+                return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+            if (const auto found = m_texts.find(bytes); found != m_texts.end())
+                return found->second;
+            QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+            if (++m_misses <= Capacity)
+                m_texts.emplace(std::string(bytes), text);
+            return text;
+        }
+
+    private:
+        static constexpr int Capacity = 1024;
+        struct Hash {
+            using is_transparent = void;
+            size_t operator()(std::string_view bytes) const { return std::hash<std::string_view> {}(bytes); }
+        };
+        std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+        int m_misses = 0;
+    };
 
     // True for text already in the stored form "yyyy-MM-dd HH:mm:ss", the common case, checked
     // without a date parser so that long lists stay quick.
@@ -232,16 +266,22 @@ OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& 
         statement.bind(i + 1, query.params.at(i));
 
     OrderQueryResult result;
+    std::array<ColumnReader, OrderColumnCount> columns;
     while (statement.step()) {
-        QStringList row;
-        row.reserve(OrderColumnCount);
-        for (int column = 0; column < OrderColumnCount; ++column)
-            row << (column == 1 ? formatPaymentText(cellText(statement, column)) : cellText(statement, column));
-        addMoneyTexts(result.totals, row.at(AmountColumn), statement.isNull(AmountColumn), row.at(PostageColumn),
-            statement.isNull(PostageColumn));
-        result.rows.push_back(std::move(row));
+        const qsizetype first = result.cells.size();
+        for (int column = 0; column < OrderColumnCount; ++column) {
+            QString text = columns[size_t(column)].read(statement, column);
+            result.cells.append(column == 1 ? formatPaymentText(text) : std::move(text));
+        }
+        addMoneyTexts(result.totals, result.cells[first + AmountColumn], statement.isNull(AmountColumn),
+            result.cells[first + PostageColumn], statement.isNull(PostageColumn));
     }
     return result;
+}
+
+QStringList OrderQueryResult::row(size_t index) const
+{
+    return cells.mid(qsizetype(index * OrderColumnCount), OrderColumnCount);
 }
 
 } // namespace orders

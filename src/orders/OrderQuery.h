@@ -93,9 +93,13 @@ QString formatPaymentTime(const QVariant& stored);
 // The same for the stored value's text.
 QString formatPaymentText(const QString& text);
 
+// The listed orders' texts row after row, OrderColumnCount to a row, as the grid takes them.
 struct OrderQueryResult {
-    std::vector<QStringList> rows; // each OrderColumnCount texts
+    QStringList cells;
     OrderTotals totals;
+
+    size_t rowCount() const { return size_t(cells.size()) / OrderColumnCount; }
+    QStringList row(size_t index) const;
 };
 
 // Runs the query on `database` (the live one or a history database) and reads every row in the

@@ -112,6 +112,32 @@ QString acceptedDateTimeForms()
     return QStringLiteral("可用的写法：2026-12-12、2026/12/12、2026.12.12、2026年12月12日，其后可带时间 10:30 或 10:30:00");
 }
 
-QString storedDateTimeText(const QDateTime& value) { return value.toString(QLatin1String(StoredDateTimeFormat)); }
+QString storedDateTimeText(const QDateTime& value)
+{
+    // Written digit by digit: an import stores one of these for each of thousands of rows, and the
+    // general formatter reads its format text again for every one. Years of other than four digits
+    // (and invalid values) take the general formatter.
+    const QDate date = value.date();
+    const QTime time = value.time();
+    if (!date.isValid() || !time.isValid() || date.year() < 1000 || date.year() > 9999)
+        return value.toString(QLatin1String(StoredDateTimeFormat));
+    char text[19];
+    const auto put = [&text](int at, int number, int digits) {
+        for (int i = digits - 1; i >= 0; --i, number /= 10)
+            text[at + i] = char('0' + number % 10);
+    };
+    put(0, date.year(), 4);
+    text[4] = '-';
+    put(5, date.month(), 2);
+    text[7] = '-';
+    put(8, date.day(), 2);
+    text[10] = ' ';
+    put(11, time.hour(), 2);
+    text[13] = ':';
+    put(14, time.minute(), 2);
+    text[16] = ':';
+    put(17, time.second(), 2);
+    return QString::fromLatin1(text, qsizetype(sizeof(text)));
+}
 
 } // namespace platform

@@ -32,6 +32,7 @@ public:
     QString textMatrix(int row, int col) const { return m_model->textMatrix(row, col); }
     void setTextMatrix(int row, int col, const QString& text) { m_model->setTextMatrix(row, col, text); }
     void setRowTexts(int row, const QStringList& texts) { m_model->setRowTexts(row, texts); }
+    void replaceRows(int firstRow, QStringList texts) { m_model->replaceRows(firstRow, std::move(texts)); }
     void addItem(const QString& tabSeparated, int index = -1) { m_model->addItem(tabSeparated, index); }
     void removeItem(int row) { m_model->removeItem(row); }
     void clear() { m_model->clear(); }

@@ -1,6 +1,8 @@
 #include "report/FlexGridModel.h"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 namespace report {
 
@@ -140,6 +142,35 @@ void FlexGridModel::setRowTexts(int row, const QStringList& texts)
         cellsChanged(row, 0, row, m_cols - 1);
         if (m_redraw && row == 0 && m_fixedRows > 0)
             emit headerDataChanged(Qt::Horizontal, 0, m_cols - 1);
+    }
+}
+
+void FlexGridModel::replaceRows(int firstRow, QStringList texts)
+{
+    if (firstRow < 0 || firstRow > m_rows)
+        throw FlexGridError("Subscript out of range: row " + std::to_string(firstRow));
+    if (m_cols == 0 ? !texts.empty() : size_t(texts.size()) % size_t(m_cols) != 0)
+        throw FlexGridError("Row texts are no whole number of rows");
+    const size_t total = size_t(firstRow) + (m_cols == 0 ? 0 : size_t(texts.size()) / size_t(m_cols));
+    if (total > size_t(std::numeric_limits<int>::max()))
+        throw FlexGridError("Invalid Rows value");
+    if (m_redraw)
+        beginResetModel();
+    // The replaced texts go first, so the grid never holds the old and the new list at once.
+    m_text.resize(size_t(firstRow) * m_cols);
+    m_text.reserve(total * m_cols);
+    for (QString& text : texts)
+        m_text.push_back(std::move(text));
+    texts = QStringList();
+    m_rowHeight.resize(firstRow);
+    m_rowHeight.resize(total, -1);
+    m_mergeRow.resize(firstRow);
+    m_mergeRow.resize(total, 0);
+    m_rows = int(total);
+    m_fixedRows = std::min(m_fixedRows, m_rows);
+    if (m_redraw) {
+        endResetModel();
+        emit layoutPropertiesChanged();
     }
 }
 

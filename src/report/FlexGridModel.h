@@ -71,6 +71,10 @@ public:
     void setTextMatrix(int row, int col, const QString& text);
     // One whole row at once (texts past Cols are ignored, missing ones become empty).
     void setRowTexts(int row, const QStringList& texts);
+    // The rows from firstRow on are replaced by the rows in `texts` (Cols texts to a row, row after
+    // row, moved in), with default heights and merge flags, and views start over once. Long lists
+    // are filled this way. Texts that are no whole number of rows throw FlexGridError.
+    void replaceRows(int firstRow, QStringList texts);
     // AddItem: appends (index < 0) or inserts a row; the texts are separated by tabs.
     void addItem(const QString& tabSeparated, int index = -1);
     void removeItem(int row); // RemoveItem

@@ -34,8 +34,8 @@ TEST_F(OrderQueryHistoryTest, ABackupWithTheFirstReleasesPageSizeIsQueriedAsHist
     EXPECT_EQ(history->pageSize(), db::LegacyPageSize);
     const OrderQueryResult result
         = runOrderQuery(*history, { QueryPeriod::All, {}, {}, allStatusesEntry() }, QDate(2026, 12, 12));
-    ASSERT_EQ(result.rows.size(), 2u);
-    EXPECT_EQ(result.rows[0].at(2), QStringLiteral("旧备份"));
+    ASSERT_EQ(result.rowCount(), 2u);
+    EXPECT_EQ(result.row(0).at(2), QStringLiteral("旧备份"));
     const TotalsTexts totals = totalsTexts(result.totals);
     EXPECT_EQ(totals.amount, QStringLiteral("19.75"));
     EXPECT_EQ(totals.postage, QStringLiteral("6.00"));
@@ -82,7 +82,10 @@ TEST_F(OrderQueryHistoryTest, CellsOfEveryStoredTypeShowAndAddUpAsTheirValues)
         addToTotals(expectedTotals, values.columnValue(AmountColumn), values.columnValue(PostageColumn));
         expectedRows.push_back(row);
     }
-    EXPECT_EQ(result.rows, expectedRows);
+    std::vector<QStringList> rows;
+    for (size_t i = 0; i < result.rowCount(); ++i)
+        rows.push_back(result.row(i));
+    EXPECT_EQ(rows, expectedRows);
     EXPECT_DOUBLE_EQ(result.totals.amount, expectedTotals.amount);
     EXPECT_EQ(result.totals.postage, expectedTotals.postage);
 }

@@ -18,8 +18,8 @@ namespace {
 QStringList receivers(const OrderQueryResult& result)
 {
     QStringList names;
-    for (const QStringList& row : result.rows)
-        names << row.at(2);
+    for (size_t i = 0; i < result.rowCount(); ++i)
+        names << result.row(i).at(2);
     return names;
 }
 
@@ -195,10 +195,37 @@ TEST_F(OrderQueryDbTest, RowsShowTheTwelveColumnsWithNullAsEmptyText)
 
     const OrderQueryResult result
         = runOrderQuery(appDb(), { QueryPeriod::Today, {}, {}, allStatusesEntry() }, QDate(2026, 12, 12));
-    ASSERT_EQ(result.rows.size(), 1u);
-    EXPECT_EQ(result.rows[0],
+    ASSERT_EQ(result.rowCount(), 1u);
+    EXPECT_EQ(result.row(0),
         (QStringList { QString::number(key), "2026-12-12 23:30:00", "张三", "100.50", "交易成功", "", "毛衣", "buyer",
             "pay@example.com", "010-1234567", "13800138000", "北京市海淀区" }));
+}
+
+TEST_F(OrderQueryDbTest, LongListsShowEveryTextWhetherRepeatedOrNot)
+{
+    // More distinct receivers than any column keeps for sharing, and statuses and amounts that
+    // repeat (one of them empty, one Null), so both ways of reading a column are seen.
+    constexpr int Count = 1500;
+    const QVariant statuses[] = { QStringLiteral("交易成功"), QString(""), QVariant(), QStringLiteral("交易关闭") };
+    {
+        db::Transaction tx(appDb());
+        for (int i = 0; i < Count; ++i)
+            insertOrder(appDb(),
+                order("2026-12-01 10:00:00", QStringLiteral("收货人%1").arg(i), QString::number(i % 7), statuses[i % 4]));
+        tx.commit();
+    }
+    const OrderQueryResult result
+        = runOrderQuery(appDb(), { QueryPeriod::All, {}, {}, allStatusesEntry() }, QDate(2026, 12, 12));
+    ASSERT_EQ(result.rowCount(), size_t(Count));
+    double amount = 0.0;
+    for (int i = 0; i < Count; ++i) {
+        const QStringList row = result.row(size_t(i));
+        ASSERT_EQ(row.at(2), QStringLiteral("收货人%1").arg(i));
+        ASSERT_EQ(row.at(AmountColumn), QString::number(i % 7));
+        ASSERT_EQ(row.at(4), statuses[i % 4].toString()) << i;
+        amount += i % 7;
+    }
+    EXPECT_DOUBLE_EQ(result.totals.amount, amount);
 }
 
 TEST(OrderQueryTotals, AddAmountsAndWholePostageAndShowTwoDecimals)

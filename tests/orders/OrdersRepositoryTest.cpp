@@ -102,7 +102,7 @@ TEST_F(OrdersRepositoryTest, AnUnpaidOrderIsStoredWithoutAPaymentTimeAndNoPeriod
         request.from = QDate(1900, 1, 1);
         request.to = QDate(2100, 12, 31);
         request.status = orders::allStatusesEntry();
-        EXPECT_EQ(orders::runOrderQuery(appDb(), request, today).rows.size(), size_t(c.listed)) << int(c.period);
+        EXPECT_EQ(orders::runOrderQuery(appDb(), request, today).rowCount(), size_t(c.listed)) << int(c.period);
     }
 }
 

@@ -60,6 +60,31 @@ TEST_F(DatabaseTest, BoundTextIsNeverSql)
         name);
 }
 
+TEST_F(DatabaseTest, BoundTextIsStoredAsUtf8WhateverItsLength)
+{
+    struct Case {
+        QString bound;
+        QByteArray stored; // the bytes the engine keeps
+    };
+    const Case cases[] = {
+        { QString(), QByteArray() },
+        { QStringLiteral(""), QByteArray() },
+        { QStringLiteral("收货人 abc"), QStringLiteral("收货人 abc").toUtf8() },
+        { QString::fromUtf8("😀"), QByteArray("\xF0\x9F\x98\x80") },
+        { QString(256, QChar(u'地')), QString(256, QChar(u'地')).toUtf8() },
+        { QString(257, QChar(u'地')), QString(257, QChar(u'地')).toUtf8() },
+        // A lone surrogate is no character: it is kept as "?".
+        { QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), QByteArray("a?b") },
+    };
+    for (const Case& c : cases) {
+        db::Statement statement = appDb().prepare(QStringLiteral("SELECT typeof(?1), CAST(?1 AS BLOB)"));
+        statement.bind(1, c.bound);
+        ASSERT_TRUE(statement.step());
+        EXPECT_EQ(statement.columnText(0), QStringLiteral("text")) << c.bound.size();
+        EXPECT_EQ(statement.columnBlob(1), c.stored) << c.bound.size();
+    }
+}
+
 TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
 {
     {

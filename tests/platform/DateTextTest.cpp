@@ -72,4 +72,20 @@ TEST(DateTextTest, StoredFormSortsAsTime)
     EXPECT_LT(early, late);
 }
 
+TEST(DateTextTest, StoredTextIsTheStoredFormatForEveryYear)
+{
+    const QDateTime cases[] = {
+        QDateTime(QDate(2026, 3, 5), QTime(9, 7, 8), Qt::UTC),
+        QDateTime(QDate(1000, 1, 1), QTime(0, 0, 0), Qt::UTC),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+        QDateTime(QDate(999, 12, 31), QTime(23, 59, 59), Qt::UTC),
+        QDateTime(QDate(10000, 1, 1), QTime(0, 0, 0), Qt::UTC),
+        QDateTime(QDate(2026, 3, 5), QTime(9, 7, 8)),
+        QDateTime(),
+    };
+    for (const QDateTime& value : cases)
+        EXPECT_EQ(platform::storedDateTimeText(value), value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+            << value.toString(Qt::ISODate).toStdString();
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <optional>
 #include <utility>
 
@@ -39,9 +40,16 @@ namespace {
 Database::Database(const QString& path, const QByteArray& key, Mode mode, int newFilePageSize)
     : m_path(path)
 {
+    // Nothing here reads the engine's memory statistics, and keeping them takes a process-wide
+    // lock on every allocation the engine makes. The setting only takes before the engine's first
+    // use; later it is refused and changes nothing.
+    static const bool statisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(statisticsOff);
     const bool newFile = isNewFile(path);
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    // A connection serves one thread at a time, so the engine takes no lock of its own around each
+    // call: reading a long list calls it several times for every cell.
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     try {
         if (rc != SQLITE_OK)
             fail(m_db, rc);
@@ -163,6 +171,19 @@ Statement& Statement::bind(int index, double value)
 
 Statement& Statement::bind(int index, const QString& value)
 {
+    // Short texts, nearly all of them, are encoded on the stack (the engine takes its own copy):
+    // an import binds a dozen for each of thousands of rows. A text the encoder finds faulty
+    // (a lone surrogate) takes the general path, which writes it as it always has.
+    constexpr qsizetype StackChars = 256;
+    if (value.size() <= StackChars) {
+        char stack[StackChars * 3];
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        const char* end = encoder.appendToBuffer(stack, value);
+        if (!encoder.hasError()) {
+            check(sqlite3_bind_text(m_stmt, index, stack, static_cast<int>(end - stack), SQLITE_TRANSIENT));
+            return *this;
+        }
+    }
     const QByteArray utf8 = value.toUtf8();
     check(sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
     return *this;
@@ -268,6 +289,12 @@ QString Statement::columnText(int column) const
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)) : QString();
+}
+
+std::string_view Statement::columnUtf8(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return text ? std::string_view(text, size_t(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
 }
 
 QByteArray Statement::columnBlob(int column) const

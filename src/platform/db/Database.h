@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -26,7 +27,7 @@ constexpr int CacheSizeKiB = 32 * 1024;
 // How long a statement waits for another connection's lock before it fails with SQLITE_BUSY.
 constexpr int BusyTimeoutMs = 5000;
 
-// One open, keyed connection to an encrypted database file.
+// One open, keyed connection to an encrypted database file, used by one thread at a time.
 // The constructor opens, keys and verifies with a first read; a wrong key or a damaged file
 // throws DbError and leaves nothing open. The destructor closes and never throws.
 // A new (missing or empty) file is made with `newFilePageSize`; an existing file is read with
@@ -100,6 +101,8 @@ public:
     int64_t columnInt64(int column) const;
     double columnDouble(int column) const;
     QString columnText(int column) const;
+    // The stored UTF-8 bytes of a text value, valid until the next step, reset or column call.
+    std::string_view columnUtf8(int column) const;
     QByteArray columnBlob(int column) const;
     // The value with its stored type: null QVariant for NULL.
     QVariant columnValue(int column) const;

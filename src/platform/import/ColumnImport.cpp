@@ -91,48 +91,44 @@ qint64 ColumnImport::usedRowCount(const QString& sheetName) const
     return range.isEmpty() ? 0 : range.lastRow;
 }
 
-std::vector<int> ColumnImport::claimedColumns(const ImportSettings& settings, int usedColumns) const
+std::vector<ColumnImport::ClaimedCell> ColumnImport::claimedCells(const ImportSettings& settings, int usedColumns) const
 {
     // Column c goes to the first readable field that names it; every other field naming c is not read.
-    std::vector<int> claimed(m_fields.size(), 0);
+    std::vector<ClaimedCell> cells;
     std::vector<bool> taken(static_cast<size_t>(std::max(usedColumns, 0)) + 1, false);
     for (size_t k = 0; k < m_fields.size() && k < settings.fieldColumns.size(); ++k) {
         const int column = settings.fieldColumns[k];
         if (!m_fields[k].readFromSheet || column < 1 || column > usedColumns || taken[static_cast<size_t>(column)])
             continue;
         taken[static_cast<size_t>(column)] = true;
-        claimed[k] = column;
+        cells.push_back({ k, column });
     }
-    return claimed;
-}
-
-void ColumnImport::readRowFrom(
-    const office::Sheet& sheet, const std::vector<int>& claimed, qint64 row, QStringList& values, bool trimCells) const
-{
-    while (values.size() < static_cast<qsizetype>(m_fields.size()))
-        values.append(QString());
     // Cells are read from left to right, so a failing cell leaves the fields of the columns left
     // of it read and those right of it as they were.
-    std::vector<size_t> byColumn;
-    for (size_t k = 0; k < claimed.size(); ++k) {
-        if (claimed[k] != 0)
-            byColumn.push_back(k);
-    }
-    std::sort(byColumn.begin(), byColumn.end(), [&claimed](size_t a, size_t b) { return claimed[a] < claimed[b]; });
-    for (size_t k : byColumn) {
+    std::sort(
+        cells.begin(), cells.end(), [](const ClaimedCell& a, const ClaimedCell& b) { return a.column < b.column; });
+    return cells;
+}
+
+void ColumnImport::readRowFrom(const office::Sheet& sheet, const std::vector<ClaimedCell>& cells, qint64 row,
+    QStringList& values, bool trimCells) const
+{
+    if (values.size() < static_cast<qsizetype>(m_fields.size()))
+        values.resize(static_cast<qsizetype>(m_fields.size()));
+    for (const ClaimedCell& cell : cells) {
         QString text;
         if (row <= std::numeric_limits<int>::max()) {
-            text = sheet.cellText(static_cast<int>(row), claimed[k]);
-            if (sheet.cellKind(static_cast<int>(row), claimed[k]) == office::CellKind::Error)
+            text = sheet.cellText(static_cast<int>(row), cell.column);
+            if (sheet.cellKind(static_cast<int>(row), cell.column) == office::CellKind::Error)
                 throw ImportError(QStringLiteral("第%1行%2列的单元格是错误值“%3”")
                                       .arg(row)
-                                      .arg(office::columnLetters(claimed[k]), text));
+                                      .arg(office::columnLetters(cell.column), text));
         }
         if (trimCells)
-            text = text.trimmed();
-        if (m_fields[k].cutLeadingApostrophe && text.startsWith(QLatin1Char('\'')))
+            text = std::move(text).trimmed();
+        if (m_fields[cell.field].cutLeadingApostrophe && text.startsWith(QLatin1Char('\'')))
             text.remove(0, 1);
-        values[static_cast<qsizetype>(k)] = text;
+        values[static_cast<qsizetype>(cell.field)] = std::move(text);
     }
 }
 
@@ -143,7 +139,7 @@ void ColumnImport::readRow(const ImportSettings& settings, qint64 row, QStringLi
     const office::Sheet& sheet = namedSheet(settings.sheetName);
     const office::CellRange range = sheet.usedRange();
     const int usedColumns = range.isEmpty() ? 0 : range.lastColumn;
-    readRowFrom(sheet, claimedColumns(settings, usedColumns), row, values, trimCells);
+    readRowFrom(sheet, claimedCells(settings, usedColumns), row, values, trimCells);
 }
 
 qint64 ColumnImport::readNextRow(const ImportSettings& settings, QStringList& values, bool trimCells) const
@@ -159,13 +155,14 @@ AllRowsResult ColumnImport::readAllRows(db::Database& database, const ImportSett
     const office::CellRange range = sheet.usedRange();
     AllRowsResult result;
     result.usedRowCount = range.isEmpty() ? 0 : range.lastRow;
-    const std::vector<int> claimed = claimedColumns(settings, range.isEmpty() ? 0 : range.lastColumn);
+    const std::vector<ClaimedCell> cells = claimedCells(settings, range.isEmpty() ? 0 : range.lastColumn);
 
     db::Transaction transaction(database);
     qint64 row = settings.startRow;
     for (; row <= result.usedRowCount; ++row) {
-        values = QStringList();
-        readRowFrom(sheet, claimed, row, values, trimCells);
+        // Each row starts from empty values.
+        values = QStringList(static_cast<qsizetype>(m_fields.size()));
+        readRowFrom(sheet, cells, row, values, trimCells);
         const RowOutcome outcome = store(row, values);
         if (outcome == RowOutcome::Cancel) {
             result.cancelled = true;

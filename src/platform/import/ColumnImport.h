@@ -144,9 +144,15 @@ public:
 
 private:
     const office::Sheet& namedSheet(const QString& sheetName) const;
-    void readRowFrom(const office::Sheet& sheet, const std::vector<int>& claimed, qint64 row, QStringList& values,
-        bool trimCells) const;
-    std::vector<int> claimedColumns(const ImportSettings& settings, int usedColumns) const;
+    // A field and the sheet column it reads.
+    struct ClaimedCell {
+        size_t field;
+        int column;
+    };
+    void readRowFrom(const office::Sheet& sheet, const std::vector<ClaimedCell>& cells, qint64 row,
+        QStringList& values, bool trimCells) const;
+    // The fields the sheet fills, left to right by their columns.
+    std::vector<ClaimedCell> claimedCells(const ImportSettings& settings, int usedColumns) const;
 
     std::vector<ImportField> m_fields;
     std::unique_ptr<office::Workbook> m_workbook;
