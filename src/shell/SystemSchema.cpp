@@ -35,7 +35,8 @@ void registerAllSchemas()
     db::registerSchema({ "customerArchive", orders::createArchiveTables, nullptr });
     db::registerSchema({ "waybill", waybill::createWaybillTables, nullptr });
     db::registerSchema({ "regions", waybill::createRegionTables, nullptr });
-    db::registerSchema({ "warehouse", warehouse::createWarehouseTables, nullptr });
+    db::registerSchema({ "warehouse", warehouse::createWarehouseTables, warehouse::seedWarehouseTables,
+        warehouse::warehouseUpgrades() });
 }
 
 } // namespace shell

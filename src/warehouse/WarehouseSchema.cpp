@@ -1,6 +1,8 @@
 #include "warehouse/WarehouseSchema.h"
 
+#include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
+#include "warehouse/documents/DocumentNumber.h"
 
 #include <QStringList>
 
@@ -88,10 +90,31 @@ void createWarehouseTables(db::Database& database)
         " PRIMARY KEY (产品半成品名称, 编号));"
         "CREATE TABLE IF NOT EXISTS 系统日志 (用户名 TEXT, 操作时间 TEXT, 操作内容 TEXT);"
         "CREATE TABLE IF NOT EXISTS 库存状况 (编号 INTEGER, 货物编号 TEXT COLLATE NOCASE, 库存数量 INTEGER,"
-        " 仓库编号 INTEGER);"
+        " 仓库编号 INTEGER, UNIQUE (货物编号, 仓库编号));"
+        "CREATE TABLE IF NOT EXISTS Basic_Bhset (单据类型 TEXT NOT NULL COLLATE NOCASE UNIQUE, 编号规则 TEXT,"
+        " 是否加日期 INTEGER NOT NULL DEFAULT 0);"
         "CREATE INDEX IF NOT EXISTS 库存状况_货物编号 ON 库存状况 (货物编号);"
         "CREATE INDEX IF NOT EXISTS 库存状况_仓库编号 ON 库存状况 (仓库编号);"));
     createDocumentTables(database);
+}
+
+void seedWarehouseTables(db::Database& database) { addMissingNumberingRules(database); }
+
+std::vector<db::SchemaUpgrade> warehouseUpgrades()
+{
+    return { { StockPairsUniqueVersion, [](db::Database& database) {
+                  // Files made before one row per goods and warehouse was enforced: a pair stored
+                  // twice becomes one row holding the sum, then the index keeps it so.
+                  database.execute(QStringLiteral(
+                      "CREATE TEMP TABLE 库存合并 AS SELECT MIN(编号) AS 编号, 货物编号, SUM(库存数量) AS 库存数量, 仓库编号"
+                      " FROM 库存状况 GROUP BY 货物编号, 仓库编号;"
+                      "DELETE FROM 库存状况;"
+                      "INSERT INTO 库存状况 (编号, 货物编号, 库存数量, 仓库编号) SELECT 编号, 货物编号, 库存数量, 仓库编号"
+                      " FROM 库存合并;"
+                      "DROP TABLE 库存合并;"
+                      "CREATE UNIQUE INDEX IF NOT EXISTS 库存状况_货物仓库 ON 库存状况 (货物编号, 仓库编号);"));
+                  addMissingNumberingRules(database);
+              } } };
 }
 
 } // namespace warehouse

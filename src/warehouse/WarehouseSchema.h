@@ -10,8 +10,11 @@
 // types them. The typed keys (goods, handler, supplier, project codes, category and item names)
 // are unique; a warehouse's key 编号 is a whole number given by AddWarehouse.
 
+#include <vector>
+
 namespace db {
 class Database;
+struct SchemaUpgrade;
 }
 
 namespace warehouse {
@@ -22,5 +25,12 @@ inline constexpr const char* DocumentTables[] = { "入库单", "出库单", "借
 
 // CREATE TABLE / INDEX IF NOT EXISTS for every warehouse table.
 void createWarehouseTables(db::Database& database);
+// The rows a fresh database starts with: the numbering rule of every document type.
+void seedWarehouseTables(db::Database& database);
+
+// Upgrade of files whose stock table let a goods and warehouse pair have several rows: merges them
+// and adds the unique index; it also adds the numbering rules those files lack.
+inline constexpr int StockPairsUniqueVersion = 2;
+std::vector<db::SchemaUpgrade> warehouseUpgrades();
 
 } // namespace warehouse

@@ -101,10 +101,11 @@ TEST_F(AppDatabaseTest, AStageOneDatabaseIsMovedToTheNewPageSizeGainsNewTablesAn
     const QStringList stageOneTables = testsupport::tableNames(path);
     const std::string before = allRows(path).toStdString();
     int upgradeRuns = 0;
+    const int later = db::schemaVersion() + 1;
     db::registerSchema({ "later",
         [](db::Database& d) { d.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS 后来的表 (名称 TEXT)")); },
         [](db::Database& d) { d.execute(QStringLiteral("INSERT INTO 后来的表 VALUES ('seed')")); },
-        { { db::FirstVersionedSchema + 1, [&upgradeRuns](db::Database& d) {
+        { { later, [&upgradeRuns](db::Database& d) {
                ++upgradeRuns;
                d.execute(QStringLiteral("INSERT INTO 后来的表 SELECT 用户名 FROM 用户管理 ORDER BY rowid"));
            } } } });
@@ -113,7 +114,7 @@ TEST_F(AppDatabaseTest, AStageOneDatabaseIsMovedToTheNewPageSizeGainsNewTablesAn
         auto database = db::openDatabase(path);
         EXPECT_EQ(database->pageSize(), db::PageSize);
         EXPECT_EQ(pageSizeOf(*database), db::PageSize);
-        EXPECT_EQ(userVersionOf(*database), db::FirstVersionedSchema + 1);
+        EXPECT_EQ(userVersionOf(*database), later);
         EXPECT_EQ(
             db::scalar(*database, QStringLiteral("PRAGMA journal_mode"))->toString(), QStringLiteral("wal"));
         ASSERT_TRUE(hasTable(*database, QStringLiteral("后来的表")));
@@ -142,9 +143,11 @@ TEST_F(AppDatabaseTest, UpgradesRunInTheOrderOfTheirVersionsAndAFailingOneLeaves
                 d.execute(QStringLiteral("SELECT * FROM no_such_table"));
         };
     };
-    db::registerSchema({ "third", nullptr, nullptr, { { 4, step("four", true) } } });
-    db::registerSchema({ "first", nullptr, nullptr, { { 3, step("three") }, { 2, step("two") } } });
-    EXPECT_EQ(db::schemaVersion(), 4);
+    // Versions above those of the program's own parts.
+    const int base = db::schemaVersion();
+    db::registerSchema({ "third", nullptr, nullptr, { { base + 3, step("four", true) } } });
+    db::registerSchema({ "first", nullptr, nullptr, { { base + 2, step("three") }, { base + 1, step("two") } } });
+    EXPECT_EQ(db::schemaVersion(), base + 3);
 
     EXPECT_THROW(db::openDatabase(path), db::DbError);
     EXPECT_EQ(ran, (QStringList { "two", "three", "four" }));
@@ -154,7 +157,7 @@ TEST_F(AppDatabaseTest, UpgradesRunInTheOrderOfTheirVersionsAndAFailingOneLeaves
         EXPECT_EQ(db::scalar(*database, QStringLiteral("SELECT count(*) FROM 用户管理"))->toInt(), 1);
     }
 
-    EXPECT_THROW(db::registerSchema({ "clash", nullptr, nullptr, { { 3, step("again") } } }), std::logic_error);
+    EXPECT_THROW(db::registerSchema({ "clash", nullptr, nullptr, { { base + 2, step("again") } } }), std::logic_error);
 }
 
 TEST_F(AppDatabaseTest, ADatabaseOfANewerProgramIsRefusedAndLeftAsItWas)

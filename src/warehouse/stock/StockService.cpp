@@ -1,0 +1,170 @@
+#include "warehouse/stock/StockService.h"
+
+#include "platform/Refusal.h"
+#include "platform/db/Database.h"
+
+#include <QRegularExpression>
+#include <map>
+
+namespace warehouse {
+
+using platform::Decimal;
+
+namespace {
+
+    const QString CodeLead = QStringLiteral("货物编号：");
+
+    Decimal storedDecimal(const QVariant& value) { return value.isNull() ? Decimal() : Decimal::fromUnits(value.toLongLong()); }
+
+    struct Limits {
+        bool on = false;
+        Decimal minimum;
+        Decimal maximum;
+    };
+
+    // The goods' limits; `on` false when the goods is not registered or its safety stock is off.
+    Limits limitsOf(db::Database& database, const QString& goods)
+    {
+        db::Statement query
+            = database.prepare(QStringLiteral("SELECT 最低限量, 最高限量, 设置安全库存 FROM 货物信息 WHERE 编号 = ?"));
+        query.bind(1, goods);
+        Limits limits;
+        if (!query.step() || query.columnInt64(2) == 0)
+            return limits;
+        limits.on = true;
+        limits.minimum = storedDecimal(query.columnValue(0));
+        limits.maximum = storedDecimal(query.columnValue(1));
+        return limits;
+    }
+
+} // namespace
+
+const OutgoingWords& requisitionPublishWords()
+{
+    static const OutgoingWords words { QStringLiteral(" 申请失败,不能申请"), QStringLiteral(" 申请失败,现剩余库存数量为 "),
+        QStringLiteral(" 、或已到安全点以下了。需要高级管理员才能申请") };
+    return words;
+}
+
+const OutgoingWords& issuePostWords()
+{
+    static const OutgoingWords words { QStringLiteral(" 出库失败,不能出库"), QStringLiteral(" 出库失败,现剩余库存数量为 "),
+        QStringLiteral(" 、或已到安全点以下了。需要高级管理员才能出库") };
+    return words;
+}
+
+std::optional<Decimal> plainQuantity(const QString& text)
+{
+    static const QRegularExpression plain(QStringLiteral("^ *([0-9]+(\\.[0-9]{0,4})?|\\.[0-9]{1,4}) *$"));
+    if (!plain.match(text).hasMatch())
+        return std::nullopt;
+    try {
+        return Decimal::fromText(text);
+    } catch (const platform::DecimalError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Decimal> StockService::lookUpStockOnHand(const QString& goods, qint64 warehouseId) const
+{
+    db::Statement query = m_database->prepare(QStringLiteral(
+        "SELECT (SELECT SUM(库存数量) FROM 库存状况 WHERE 库存状况.仓库编号 = 仓库.编号 AND 库存状况.货物编号 = 货物信息.编号)"
+        " FROM 仓库, 货物信息 WHERE 仓库.编号 = ? AND 货物信息.编号 = ?"));
+    query.bind(1, static_cast<int64_t>(warehouseId));
+    query.bind(2, goods);
+    if (!query.step())
+        return std::nullopt;
+    return storedDecimal(query.columnValue(0));
+}
+
+void StockService::checkOutgoingStock(const OutgoingLine& line, Decimal stock, const OutgoingWords& words) const
+{
+    if (line.quantity > stock)
+        throw platform::Refusal(
+            CodeLead + line.goods + words.outgoing + line.quantityText + QStringLiteral(",库存剩余量为") + stock.toString());
+}
+
+void StockService::checkSafetyLimit(
+    const QString& goods, Decimal stock, const QString& rights, const OutgoingWords& words) const
+{
+    const Limits limits = limitsOf(*m_database, goods);
+    if (!limits.on || limits.minimum < stock || rights == QStringLiteral("高级用户"))
+        return;
+    throw platform::Refusal(CodeLead + goods + words.safetyFirst + stock.toString() + QStringLiteral(" ,因已到安全点")
+        + limits.minimum.toString() + words.safetySecond);
+}
+
+void StockService::checkMaximumLimit(const QString& goods, qint64 warehouseId, const QString& quantityText,
+    Decimal quantity, const IncomingWords& words) const
+{
+    const Limits limits = limitsOf(*m_database, goods);
+    if (!limits.on)
+        return;
+    const Decimal room = limits.maximum - lookUpStockOnHand(goods, warehouseId).value_or(Decimal());
+    if (quantity > room)
+        throw platform::Refusal(CodeLead + goods + words.first + quantityText + words.second + room.toString());
+}
+
+void StockService::checkOutgoingLines(const std::vector<OutgoingLine>& lines, const OutgoingWords& words,
+    const QString& rights, bool checkSafety, bool unregisteredIsZero) const
+{
+    // What the earlier lines of this document take from each goods in each warehouse.
+    std::map<std::pair<QString, qint64>, Decimal> taken;
+    for (const OutgoingLine& line : lines) {
+        const std::optional<Decimal> onHand = lookUpStockOnHand(line.goods, line.warehouseId);
+        if (!onHand && !unregisteredIsZero)
+            throw platform::Refusal(CodeLead + line.goods + QStringLiteral(" 出库失败,库存剩余量为 0 "));
+        Decimal& before = taken[{ line.goods.toCaseFolded(), line.warehouseId }];
+        const Decimal stock = onHand.value_or(Decimal()) - before;
+        checkOutgoingStock(line, stock, words);
+        if (checkSafety)
+            checkSafetyLimit(line.goods, stock, rights, words);
+        before += line.quantity;
+    }
+}
+
+namespace {
+
+    // The stored stock of the pair, when it has a row.
+    std::optional<Decimal> storedStock(db::Database& database, const QString& goods, qint64 warehouseId)
+    {
+        const std::optional<QVariant> value = db::scalar(database,
+            QStringLiteral("SELECT 库存数量 FROM 库存状况 WHERE 货物编号 = ? AND 仓库编号 = ?"), { goods, warehouseId });
+        if (!value)
+            return std::nullopt;
+        return storedDecimal(*value);
+    }
+
+    void storeStock(db::Database& database, const QString& goods, qint64 warehouseId, Decimal stock)
+    {
+        db::exec(database, QStringLiteral("UPDATE 库存状况 SET 库存数量 = ? WHERE 货物编号 = ? AND 仓库编号 = ?"),
+            { QVariant::fromValue<qint64>(stock.units()), goods, warehouseId });
+    }
+
+} // namespace
+
+void StockService::decreaseStock(const QString& goods, qint64 warehouseId, Decimal quantity) const
+{
+    const std::optional<Decimal> stock = storedStock(*m_database, goods, warehouseId);
+    if (!stock)
+        return;
+    const Decimal rest = *stock - quantity;
+    if (rest.isZero() || rest.isNegative()) {
+        db::exec(*m_database, QStringLiteral("DELETE FROM 库存状况 WHERE 货物编号 = ? AND 仓库编号 = ?"),
+            { goods, warehouseId });
+        return;
+    }
+    storeStock(*m_database, goods, warehouseId, rest);
+}
+
+void StockService::increaseStock(const QString& goods, qint64 warehouseId, Decimal quantity) const
+{
+    if (const std::optional<Decimal> stock = storedStock(*m_database, goods, warehouseId)) {
+        storeStock(*m_database, goods, warehouseId, *stock + quantity);
+        return;
+    }
+    db::exec(*m_database, QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES (?, ?, ?)"),
+        { goods, QVariant::fromValue<qint64>(quantity.units()), warehouseId });
+}
+
+} // namespace warehouse

@@ -1,0 +1,85 @@
+#include "WarehouseTestData.h"
+#include "platform/db/AppDatabase.h"
+#include "support/AppFixture.h"
+#include "warehouse/WarehouseSchema.h"
+#include "warehouse/documents/DocumentNumber.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using warehouse::NumberingRule;
+
+TEST(DocumentNumberTest, NumberIsPrefixDateAndAtLeastTwoDigitsOfSerial)
+{
+    struct Case {
+        const char* prefix;
+        bool withDate;
+        qint64 serial;
+        const char* number;
+    };
+    const QDate fifthOfMarch(2026, 3, 5);
+    const Case cases[] = {
+        { "LL", true, 1, "LL2026030501" },
+        { "LL", false, 1, "LL01" },
+        { "LL", false, 9, "LL09" },
+        { "LL", false, 10, "LL10" },
+        { "CK", true, 123, "CK20260305123" },
+        { "", true, 12, "2026030512" },
+        { "", false, 7, "07" },
+        { "单'号", false, 2, "单'号02" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(warehouse::documentNumber({ QString::fromUtf8(c.prefix), c.withDate }, c.serial, fifthOfMarch),
+            QString::fromUtf8(c.number));
+}
+
+class NumberingRulesTest : public testsupport::AppFixture { };
+
+TEST_F(NumberingRulesTest, AFreshDatabaseHasOneRuleWithTheDatePerDocumentType)
+{
+    const std::pair<const char*, const char*> rules[] = { { "请购单", "QG" }, { "入库单", "RK" }, { "领料单", "LL" },
+        { "出库单", "CK" }, { "借入单", "JR" }, { "借出单", "JC" }, { "调拔单", "DB" }, { "报损单", "BS" },
+        { "退库单", "TK" } };
+    for (const auto& [type, prefix] : rules) {
+        const auto rule = warehouse::numberingRule(appDb(), QString::fromUtf8(type));
+        ASSERT_TRUE(rule) << type;
+        EXPECT_EQ(rule->prefix, QString::fromUtf8(prefix));
+        EXPECT_TRUE(rule->withDate);
+    }
+    EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT count(*) FROM Basic_Bhset")), 9);
+    db::exec(appDb(), QStringLiteral("DELETE FROM Basic_Bhset WHERE 单据类型 = '领料单'"));
+    EXPECT_FALSE(warehouse::numberingRule(appDb(), QStringLiteral("领料单")));
+}
+
+TEST_F(NumberingRulesTest, SerialFollowsTheLargestStoredNumberWhateverTheOrder)
+{
+    EXPECT_EQ(warehouse::nextSerial(appDb(), QStringLiteral("领料单")), 1);
+    db::exec(appDb(), QStringLiteral("INSERT INTO 领料单 (编号) VALUES (7), (9), (8)"));
+    EXPECT_EQ(warehouse::nextSerial(appDb(), QStringLiteral("领料单")), 10);
+    EXPECT_EQ(warehouse::nextSerial(appDb(), QStringLiteral("出库单")), 1);
+    EXPECT_THROW(warehouse::nextSerial(appDb(), QStringLiteral("领料单; DROP TABLE 仓库")), std::invalid_argument);
+}
+
+TEST_F(NumberingRulesTest, AnOlderFileGetsItsStockPairsMergedAndTheRules)
+{
+    const QString path = home() + QStringLiteral("/old.db");
+    {
+        db::Database old(path, db::databaseKey());
+        old.execute(QStringLiteral("CREATE TABLE 库存状况 (编号 INTEGER, 货物编号 TEXT COLLATE NOCASE, 库存数量 INTEGER,"
+                                   " 仓库编号 INTEGER);"
+                                   "INSERT INTO 库存状况 VALUES (1, 'G1', 20000, 1), (2, 'g1', 5000, 1), (3, 'G1', 10000, 2);"
+                                   "PRAGMA user_version=1;"));
+    }
+    auto database = db::openDatabase(path);
+    EXPECT_EQ(db::scalar(*database, QStringLiteral("SELECT group_concat(货物编号 || ':' || 库存数量 || '@' || 仓库编号, ' ')"
+                                                   " FROM (SELECT * FROM 库存状况 ORDER BY 仓库编号)"))
+                  ->toString(),
+        QStringLiteral("G1:25000@1 G1:10000@2"));
+    EXPECT_THROW(db::exec(*database, QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('G1', 1, 2)")),
+        db::DbError);
+    EXPECT_TRUE(warehouse::numberingRule(*database, QStringLiteral("出库单")));
+    EXPECT_EQ(db::scalar(*database, QStringLiteral("PRAGMA user_version"))->toInt(), db::schemaVersion());
+}
+
+} // namespace
