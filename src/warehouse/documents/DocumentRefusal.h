@@ -1,0 +1,35 @@
+#pragma once
+
+// A refusal of a document's input that names the box the operator has to mend: the window shows
+// the message and puts the focus there. No widgets here.
+
+#include "platform/Refusal.h"
+
+namespace warehouse {
+
+// The line boxes a refusal can point at.
+enum class LineBox { Requested, Quantity, Price };
+
+class LineRefusal : public platform::Refusal {
+public:
+    LineRefusal(const QString& text, int row, LineBox box)
+        : platform::Refusal(text, {}, platform::MessageIcon::Information)
+        , m_row(row)
+        , m_box(box)
+    {
+    }
+    int row() const { return m_row; }
+    LineBox box() const { return m_box; }
+
+private:
+    int m_row;
+    LineBox m_box;
+};
+
+// A refusal of a header box or of the document as a whole: information icon, no title of its own.
+inline platform::Refusal inputRefusal(const QString& text)
+{
+    return platform::Refusal(text, {}, platform::MessageIcon::Information);
+}
+
+} // namespace warehouse

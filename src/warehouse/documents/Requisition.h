@@ -1,0 +1,102 @@
+#pragma once
+
+// The requisition 领料单 and its posting as goods-out 出库单.
+//
+// Publishing checks the requisition (date, goods, handler, warehouse, quantities and prices, the
+// number), for a new one also the stock and the safety limit, and then, with the approval prompt's
+// answer, stores one 领料单 row per filled line ("已批准/未审核" or "待批准"); a re-opened pending
+// requisition only has its stored lines' status changed. Posting checks the quantities handed out
+// against the stock, numbers a new 出库单, writes one row per line whose quantity is not "0",
+// lowers the stock and marks the requisition lines "已审核".
+//
+// Each publish and each posting is one transaction: a refusal or a failure changes nothing. A
+// stored requisition's warehouse and handler are taken from its stored lines, never looked up by
+// name (names are not unique); each window line takes the first stored line of its goods still in
+// the state the window shows, so two lines of the same goods change two stored lines.
+//
+// Quantities and prices are plain decimals as typed (StockService's plainQuantity), stored as
+// ten-thousandths. Refusals throw platform::Refusal (LineRefusal when a line box is to blame);
+// engine failures throw db::DbError. No widgets here.
+
+#include "warehouse/documents/DocumentRefusal.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+namespace warehouse {
+
+inline const QString StatusApproved = QStringLiteral("已批准/未审核");
+inline const QString StatusPending = QStringLiteral("待批准");
+inline const QString StatusPosted = QStringLiteral("已审核");
+inline const QString StatusCancelled = QStringLiteral("已取消");
+
+// One line row of the window, as its boxes read.
+struct RequisitionLine {
+    QString goods; // 货物编号
+    QString requested; // 申请数量
+    QString issued; // 数量, 实领数量
+    QString price; // 单价
+    QString remark; // 备注, the project's name
+
+    bool filled() const { return !goods.isEmpty(); }
+};
+
+// The window's header boxes and fields. Publishing and posting may write back: empty prices
+// become "0", the keys of a new requisition, the serial and the department.
+struct RequisitionDocument {
+    QString number; // 编号
+    qint64 serial = 0; // DocSerial
+    QString year;
+    QString month;
+    QString day;
+    QString warehouseName; // 存放仓库
+    QString warehouseId; // DocWarehouseId
+    QString handlerName; // 经办人
+    QString handlerId; // DocHandlerId
+    QString department; // Text1
+    QString approver; // 客户
+    std::vector<RequisitionLine> lines;
+};
+
+// The approval prompt's answer.
+enum class Approval { None, Granted, Pending };
+
+struct PostedIssue {
+    qint64 serial = 0; // the new 出库单's 编号
+    QString number; // its 单据编号, IssueDocNumber
+    int rowsWritten = 0; // 出库单 rows; none when every line handed out "0"
+};
+
+// The date of the three boxes; nothing when they do not make a real day.
+std::optional<QDate> documentDate(const QString& year, const QString& month, const QString& day);
+
+class Requisition {
+public:
+    explicit Requisition(db::Database& database)
+        : m_database(&database)
+    {
+    }
+
+    // The checks before the approval prompt. `reopened`: the window shows a stored "待批准"
+    // requisition (PendingDocReopened). `rights`: CurrentUserRights.
+    void checkPublish(RequisitionDocument& document, bool reopened, const QString& rights) const;
+
+    // Checks again and stores, in one transaction. Approval::None stores nothing.
+    void publish(RequisitionDocument& document, Approval approval, bool reopened, const QString& rights) const;
+
+    // Posts the stored "已批准/未审核" requisition shown in the window as a goods-out document dated
+    // `today`, in one transaction. Sets the document's serial to the goods-out serial and its
+    // department to the stored handler's.
+    PostedIssue post(RequisitionDocument& document, const QString& rights, const QDate& today) const;
+
+private:
+    db::Database* m_database;
+};
+
+} // namespace warehouse

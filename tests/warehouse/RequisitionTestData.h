@@ -1,0 +1,91 @@
+#pragma once
+
+// A small warehouse for the requisition tests: goods G1 and G2, warehouse W1 (编号 1), handlers
+// H1 张三 (车间) and H2 王五 (仓储), and helpers that store stock and requisition lines.
+
+#include "WarehouseTestData.h"
+#include "platform/Decimal.h"
+#include "warehouse/documents/Requisition.h"
+
+namespace warehousetest {
+
+inline qint64 unitsOf(const QString& text) { return platform::Decimal::fromText(text).units(); }
+
+inline void addRequisitionMasterData()
+{
+    addWarehouseRow(1, QStringLiteral("W1"));
+    db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物规格, 计量单位) VALUES"
+                                     " ('G1', '螺丝', 'M3', '个'), ('G2', '螺母', NULL, '个')"));
+    db::exec(appDb(), QStringLiteral("INSERT INTO 经办人 (编号, 部门名称, 联系人) VALUES ('H1', '车间', '张三'),"
+                                     " ('H2', '仓储', '王五')"));
+}
+
+inline void setStock(const QString& goods, const QString& quantity, qint64 warehouse = 1)
+{
+    db::exec(appDb(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES (?, ?, ?)"),
+        { goods, unitsOf(quantity), warehouse });
+}
+
+inline void setSafety(const QString& goods, const QString& minimum)
+{
+    db::exec(appDb(), QStringLiteral("UPDATE 货物信息 SET 最低限量 = ?, 设置安全库存 = 1 WHERE 编号 = ?"),
+        { unitsOf(minimum), goods });
+}
+
+// The stored stock of a pair as text, "none" without a row.
+inline QString stockOf(const QString& goods = QStringLiteral("G1"), qint64 warehouse = 1)
+{
+    const auto value = db::scalar(
+        appDb(), QStringLiteral("SELECT 库存数量 FROM 库存状况 WHERE 货物编号 = ? AND 仓库编号 = ?"), { goods, warehouse });
+    return value ? platform::Decimal::fromUnits(value->toLongLong()).toString() : QStringLiteral("none");
+}
+
+// A stored requisition line of LL01 (H1, W1, approver 李四).
+inline void storeRequisitionLine(const QString& goods, const QString& requested, const QString& status,
+    const QString& number = QStringLiteral("LL01"), qint64 warehouse = 1, const QString& handler = QStringLiteral("H1"))
+{
+    db::exec(appDb(),
+        QStringLiteral("INSERT INTO 领料单 (编号, 单据编号, 货物编号, 经办人编号, 出库时间, 出库单价, 申请数量, 批准人, 仓库编号,"
+                       " 定单状况, 备注) VALUES (1, ?, ?, ?, '2026-03-05', 35000, ?, '李四', ?, ?, '一号工程')"),
+        { number, goods, handler, unitsOf(requested), warehouse, status });
+}
+
+// The stored lines of a table as "goods quantity status" texts in storing order.
+inline QStringList storedLines(const QString& table)
+{
+    const QString quantity = table == QStringLiteral("出库单") ? QStringLiteral("出库数量") : QStringLiteral("申请数量");
+    QStringList lines;
+    db::Statement query = appDb().prepare(
+        QStringLiteral("SELECT 货物编号, %2, 定单状况 FROM %1 ORDER BY rowid").arg(table, quantity));
+    while (query.step())
+        lines << query.columnText(0) + QLatin1Char(' ')
+                + platform::Decimal::fromUnits(query.columnInt64(1)).toString() + QLatin1Char(' ') + query.columnText(2);
+    return lines;
+}
+
+// A requisition of W1 for 张三, approved by 李四, dated 2026-3-5, numbered LL01, with these goods
+// and requested quantities and four line rows.
+inline warehouse::RequisitionDocument requisition(const std::vector<std::pair<QString, QString>>& goodsAndRequested)
+{
+    warehouse::RequisitionDocument document;
+    document.number = QStringLiteral("LL01");
+    document.serial = 1;
+    document.year = QStringLiteral("2026");
+    document.month = QStringLiteral("3");
+    document.day = QStringLiteral("5");
+    document.warehouseName = QStringLiteral("W1");
+    document.warehouseId = QStringLiteral("1");
+    document.handlerName = QStringLiteral("张三");
+    document.handlerId = QStringLiteral("H1");
+    document.approver = QStringLiteral("李四");
+    document.lines.resize(4);
+    for (size_t i = 0; i < goodsAndRequested.size(); ++i) {
+        document.lines[i].goods = goodsAndRequested[i].first;
+        document.lines[i].requested = goodsAndRequested[i].second;
+        document.lines[i].price = QStringLiteral("3.5");
+        document.lines[i].remark = QStringLiteral("一号工程");
+    }
+    return document;
+}
+
+} // namespace warehousetest
