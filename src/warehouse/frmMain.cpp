@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "warehouse/masterdata/PageControls.h"
 #include "warehouse/WarehouseStart.h"
+#include "warehouse/documents/DocumentWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -133,6 +134,9 @@ void frmMain::buildToolbar(QWidget* area)
     Label61->hide();
     connect(asPopup7, &QToolButton::clicked, this, &frmMain::asPopup7_Click);
     connect(asPopup10, &QToolButton::clicked, this, &QWidget::close);
+    connect(asPopup19, &QToolButton::clicked, this, [this] {
+        warehouse::openDocumentWindow(warehouse::DocKind::Requisition, warehouse::DocState::NewRequisition, nullptr, this);
+    });
 }
 
 void frmMain::buildStockPages()

@@ -1,0 +1,168 @@
+#pragma once
+
+// The frame the three approval documents share: the write-off 新增报损单, the requisition
+// 新增出库单 (which also shows a posted goods-out document) and the purchase request 新增请购单
+// (which also shows a posted goods-in document). A paper-like form without a title bar: heading,
+// header boxes, four or eight ruled line rows, the hint and the buttons.
+//
+// Each opening makes a new window from its design state; the window fields (DocumentFields) live
+// as long as the program, one set per window, so a later opening finds the keys and serial of the
+// last one. Openers put a window into one of the eleven DocState states before they show it
+// (openDocumentWindow); the first show numbers a new document (MakeDocNumber); closing clears
+// PendingDocReopened.
+//
+// Pickers are data (DocPicker): the box that guards them, the selection request, and where each
+// result goes. They run through selection::pick, so tests answer them with a PickScript.
+
+#include "platform/select/Pick.h"
+
+#include <QDate>
+#include <QDialog>
+#include <array>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QFrame;
+
+namespace warehouse {
+
+enum class DocKind { WriteOff, Requisition, PurchaseRequest };
+
+// The states an opener can show a window in.
+enum class DocState {
+    NewWriteOff,
+    NewRequisition,
+    NewPurchaseRequest,
+    Pending, // "待批准", any of the three
+    Approved, // "已批准/未审核", any of the three
+    PostedWriteOff,
+    PostedRequisition,
+    PostedGoodsOut,
+    Cancelled, // "已取消" write-off or purchase request
+    CancelledRequisition,
+    PostedGoodsIn,
+};
+
+// The window fields, kept from one opening of a window to the next.
+struct DocumentFields {
+    qint64 DocSerial = 0;
+    QString DocWarehouseId;
+    QString DocHandlerId;
+    std::array<QString, 8> RowSupplierIds {};
+    QString IssueDocNumber;
+};
+DocumentFields& documentFields(DocKind kind);
+
+// The day new documents and postings are dated; tests fix it.
+QDate documentToday();
+void setDocumentToday(std::function<QDate()> today);
+
+// A stored document as the document query shows it again.
+struct StoredDocumentLine {
+    QString goods, name, specification, unit, price, quantity, remark, supplier;
+};
+struct StoredDocument {
+    QString number, warehouseName, handlerName, department, approver, year, month, day;
+    std::vector<StoredDocumentLine> lines;
+};
+
+// A picker: nothing happens while `guard` is read-only; otherwise each non-empty result of the
+// chosen row goes to its target, in order.
+struct DocPicker {
+    QLineEdit* guard = nullptr;
+    selection::PickRequest request;
+    std::vector<std::pair<int, std::function<void(const QString&)>>> targets;
+};
+
+// No Q_OBJECT: moc cannot read the controls' Chinese names; connections use member pointers.
+class DocumentWindow : public QDialog {
+public:
+    DocumentWindow(DocKind kind, QWidget* parent = nullptr);
+
+    DocKind kind() const { return m_kind; }
+    DocumentFields& fields() const { return *m_fields; }
+    int rowCount() const { return static_cast<int>(货物编号.size()); }
+
+    QFrame* XPFrame1;
+    QLabel* Label2;
+    QLabel* Label20;
+    QLabel* Label21;
+    QLabel* Label22;
+    QLineEdit* 编号;
+    QLineEdit* 年;
+    QLineEdit* 月;
+    QLineEdit* 日;
+    QLineEdit* 存放仓库;
+    QLineEdit* 经办人;
+    QLineEdit* Text1;
+    QLineEdit* 客户 = nullptr; // not on the write-off
+    QLineEdit* 其它金额 = nullptr; // hidden; not on the purchase request
+    std::vector<QLineEdit*> 货物编号, 货名规格, 规格, 单位, 申请数量, 数量, 单价, 金额, 供应商, 备注;
+    QPushButton* publishButton; // 发布: 打印 or XPBu发布
+    QPushButton* postButton; // 审核保存: 确认报损 or 保存
+    QPushButton* printButton; // 打印: 打印打印, XPBut打印 or XPBu打印
+    QPushButton* XPButton3;
+
+    void ApplyDocBackColor(qint64 colour);
+    void LockDocFields();
+    // Dates and numbers a new document; locks the boxes when neither 发布 nor 审核保存 is enabled.
+    void MakeDocNumber(const QDate& today);
+    // The opener's part: heading, buttons, labels, locks and PendingDocReopened of `state`.
+    void applyState(DocState state);
+    void fillStored(const StoredDocument& document);
+
+    void PickDocWarehouse();
+    void PickLineGoods(int row);
+    void PickDocHandler();
+    void PickDocApprover();
+    void PickLineProject(int row);
+    void PickLineSupplier(int row);
+    void ComputeLineAmount(int row);
+    // Every picker of the window: the one a click on `box` opens, or none.
+    std::optional<DocPicker> pickerFor(QLineEdit* box);
+    void runPicker(const DocPicker& picker);
+
+protected:
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildFrame();
+    void onBoxClicked(QLineEdit* box);
+    bool discardsTypedKeys(QLineEdit* box) const;
+    std::vector<QLineEdit*> lockedBoxes() const;
+
+    DocKind m_kind;
+    DocumentFields* m_fields;
+};
+
+// The road of a requisition: publish, post and print.
+class 新增出库单 : public DocumentWindow {
+public:
+    explicit 新增出库单(QWidget* parent = nullptr);
+    void PublishRequisition();
+    void PostRequisitionAsIssue();
+};
+
+class 新增报损单 : public DocumentWindow {
+public:
+    explicit 新增报损单(QWidget* parent = nullptr);
+};
+
+class 新增请购单 : public DocumentWindow {
+public:
+    explicit 新增请购单(QWidget* parent = nullptr);
+};
+
+// Makes the window of `kind`, puts it into `state`, fills it from `stored` when given, numbers it
+// and shows it modally over `parent`; returns when it has closed.
+void openDocumentWindow(DocKind kind, DocState state, const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
+
+// Prints the image of `window` as shown on the default printer; a missing or failing printer shows
+// "打印机设置错误！". Returns whether the page was printed.
+bool PrintDocumentWindow(QWidget* window);
+
+} // namespace warehouse

@@ -1,0 +1,87 @@
+#pragma once
+
+// Opens the document windows as the program does (openDocumentWindow, shown modally) and hands
+// each to the test while it is open: the dialog script's modal hook shows the window, runs the
+// test's steps on it and closes it. The approval prompt is answered by `promptPress` (0: the first
+// button, 1: 待批准, 2: 返回, -1: the close box) and what it showed is kept in `prompts`.
+
+#include "RequisitionTestData.h"
+#include "platform/db/ModuleMain.h"
+#include "report/PrinterSource.h"
+#include "support/AppFixture.h"
+#include "warehouse/documents/ApprovalPrompt.h"
+#include "warehouse/documents/DocumentWindow.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <deque>
+
+namespace warehousetest {
+
+class DocumentWindowFixture : public testsupport::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        addRequisitionMasterData();
+        CurrentUserName = QStringLiteral("admin");
+        CurrentUserRights = OrdinaryRights;
+        for (auto kind : { warehouse::DocKind::WriteOff, warehouse::DocKind::Requisition, warehouse::DocKind::PurchaseRequest })
+            warehouse::documentFields(kind) = {};
+        warehouse::setDocumentToday([] { return QDate(2026, 3, 5); });
+        dialogs.modal = [this](QDialog& dialog) {
+            if (auto* prompt = dynamic_cast<Frm_信息提示*>(&dialog)) {
+                prompts << prompt->Label1->text();
+                const int press = promptPresses.empty() ? -1 : promptPresses.front();
+                if (!promptPresses.empty())
+                    promptPresses.pop_front();
+                QPushButton* buttons[] = { prompt->XPBut批准, prompt->XPBut待批准, prompt->XPBut返回 };
+                if (press >= 0)
+                    buttons[press]->click();
+                else
+                    prompt->reject();
+                return prompt->result();
+            }
+            auto& window = dynamic_cast<warehouse::DocumentWindow&>(dialog);
+            window.show();
+            if (steps)
+                steps(window);
+            window.XPButton3->click();
+            return window.result();
+        };
+    }
+    void TearDown() override
+    {
+        warehouse::setDocumentToday(nullptr);
+        report::setPrinterSource(nullptr);
+        AppFixture::TearDown();
+    }
+
+    void open(warehouse::DocKind kind, warehouse::DocState state, std::function<void(warehouse::DocumentWindow&)> onWindow,
+        const warehouse::StoredDocument* stored = nullptr)
+    {
+        steps = std::move(onWindow);
+        warehouse::openDocumentWindow(kind, state, stored);
+        steps = nullptr;
+    }
+
+    static void click(QWidget* box) { QTest::mouseClick(box, Qt::LeftButton); }
+    // Types any text, one key press per character, as an input method would hand it over.
+    static void type(QWidget* box, const QString& text)
+    {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(box, &press);
+        }
+    }
+
+    std::function<void(warehouse::DocumentWindow&)> steps;
+    std::deque<int> promptPresses;
+    QStringList prompts;
+};
+
+} // namespace warehousetest
