@@ -36,6 +36,7 @@ protected:
         dialogs.modal = [this](QDialog& dialog) {
             if (auto* prompt = dynamic_cast<Frm_信息提示*>(&dialog)) {
                 prompts << prompt->Label1->text();
+                promptOffersFirst.push_back(prompt->XPBut批准->isVisibleTo(prompt));
                 const int press = promptPresses.empty() ? -1 : promptPresses.front();
                 if (!promptPresses.empty())
                     promptPresses.pop_front();
@@ -82,6 +83,7 @@ protected:
     std::function<void(warehouse::DocumentWindow&)> steps;
     std::deque<int> promptPresses;
     QStringList prompts;
+    std::vector<bool> promptOffersFirst;
 };
 
 } // namespace warehousetest

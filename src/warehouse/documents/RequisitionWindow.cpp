@@ -74,7 +74,7 @@ void 新增出库单::PublishRequisition()
     const Requisition logic(appDb());
     RequisitionDocument document = readRequisition(*this);
     const bool reopened = PendingDocReopened;
-    const bool stop = refused(*this, QStringLiteral("PublishRequisition"),
+    const bool stop = refused(*this, QStringLiteral("PublishRequisition："),
         [&] { logic.checkPublish(document, reopened, CurrentUserRights); });
     showPrices(*this, document);
     if (stop)
@@ -83,7 +83,7 @@ void 新增出库单::PublishRequisition()
     if (answer == PromptAnswer::None)
         return;
     const Approval approval = answer == PromptAnswer::First ? Approval::Granted : Approval::Pending;
-    if (refused(*this, QStringLiteral("PublishRequisition"),
+    if (refused(*this, QStringLiteral("PublishRequisition："),
             [&] { logic.publish(document, approval, reopened, CurrentUserRights); }))
         return;
     fields().DocHandlerId = document.handlerId;
@@ -103,7 +103,7 @@ void 新增出库单::PostRequisitionAsIssue()
     RequisitionDocument document = readRequisition(*this);
     PostedIssue issue;
     const QDate today = documentToday();
-    const bool stop = refused(*this, QStringLiteral("PostRequisitionAsIssue"),
+    const bool stop = refused(*this, QStringLiteral("PostRequisitionAsIssue："),
         [&] { issue = logic.post(document, CurrentUserRights, today); });
     showPrices(*this, document);
     if (stop)
