@@ -166,6 +166,7 @@ TEST_F(RequisitionTest, ANewRequisitionStoresItsLinesWithTheHandlerItNames)
     RequisitionDocument document = requisition({ { G1, QStringLiteral("2") }, { QString(), QString() }, { G1, QStringLiteral("1.5") } });
     document.handlerName = QStringLiteral("王五");
     document.lines[0].price.clear();
+    document.lines[2].remark = QStringLiteral("O'Neil 工程");
     logic->publish(document, Approval::Pending, false, OrdinaryRights);
     EXPECT_EQ(document.handlerId, QStringLiteral("H2"));
     db::Statement rows = appDb().prepare(QStringLiteral(
@@ -179,7 +180,7 @@ TEST_F(RequisitionTest, ANewRequisitionStoresItsLinesWithTheHandlerItNames)
     }
     EXPECT_EQ(stored,
         (QStringList { QStringLiteral("1|LL01|G1|H2|2026-03-05|0|20000|李四|1|待批准|一号工程"),
-            QStringLiteral("1|LL01|G1|H2|2026-03-05|35000|15000|李四|1|待批准|一号工程") }));
+            QStringLiteral("1|LL01|G1|H2|2026-03-05|35000|15000|李四|1|待批准|O'Neil 工程") }));
 
     // No answer stores nothing.
     EXPECT_EQ(publish(requisition({ { QStringLiteral("G1"), QStringLiteral("1") } }), Approval::None), Accepted);

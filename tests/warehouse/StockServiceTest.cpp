@@ -120,14 +120,16 @@ TEST_F(StockServiceTest, MaximumLimitLeavesRoomForTheMaximumLessTheStock)
     addGoods(QStringLiteral("E"), {}, {}, true);
     setStock(QStringLiteral("M"), "60");
     setStock(QStringLiteral("E"), "2");
-    const warehouse::IncomingWords words { QStringLiteral(" 请购失败,不能入库"), QStringLiteral(",剩余限量为") };
-    auto check = [&](const char* goods, const char* quantity) {
+    auto check = [&](const char* goods, const char* quantity,
+                     const warehouse::IncomingWords& words = warehouse::receiptPostWords()) {
         return refusalOf([&] {
             stock->checkMaximumLimit(QString::fromUtf8(goods), 1, QString::fromUtf8(quantity), dec(quantity), words);
         });
     };
     EXPECT_EQ(check("M", "40"), QStringLiteral("<accepted>"));
     EXPECT_EQ(check("M", "41"), QStringLiteral("货物编号：M 请购失败,不能入库41,剩余限量为40"));
+    EXPECT_EQ(check("M", "40.5", warehouse::purchasePublishWords()),
+        QStringLiteral("货物编号：M 请购失败,不能申请数量 40.5,剩余最高限量为40"));
     // No maximum with the limits on: nothing fits.
     EXPECT_EQ(check("E", "1"), QStringLiteral("货物编号：E 请购失败,不能入库1,剩余限量为-2"));
     EXPECT_EQ(check("G1", "1000"), QStringLiteral("<accepted>"));
@@ -190,6 +192,12 @@ TEST_F(StockServiceTest, LinesOfOneDocumentSeeWhatTheEarlierLinesLeave)
     EXPECT_EQ(check({ line("1", QStringLiteral("G9")) }, true),
         QStringLiteral("货物编号：G9 申请失败,不能申请1,库存剩余量为0"));
     EXPECT_EQ(check({ line("0", QStringLiteral("G2")) }), QStringLiteral("<accepted>"));
+    // A write-off counts a pair without a row as no stock.
+    EXPECT_EQ(refusalOf([&] {
+        stock->checkOutgoingLines({ line("1", QStringLiteral("G9")) }, warehouse::writeOffPublishWords(), OrdinaryRights,
+            false, true);
+    }),
+        QStringLiteral("货物编号：G9 报损失败,不能报损1,库存剩余量为0"));
 }
 
 TEST(StockQuantityTest, OnlyPlainNonNegativeDecimalsAreQuantities)

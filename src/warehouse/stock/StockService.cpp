@@ -39,6 +39,25 @@ namespace {
 
 } // namespace
 
+const OutgoingWords& writeOffPublishWords()
+{
+    // A write-off checks no safety limit.
+    static const OutgoingWords words { QStringLiteral(" 报损失败,不能报损"), {}, {} };
+    return words;
+}
+
+const IncomingWords& purchasePublishWords()
+{
+    static const IncomingWords words { QStringLiteral(" 请购失败,不能申请数量 "), QStringLiteral(",剩余最高限量为") };
+    return words;
+}
+
+const IncomingWords& receiptPostWords()
+{
+    static const IncomingWords words { QStringLiteral(" 请购失败,不能入库"), QStringLiteral(",剩余限量为") };
+    return words;
+}
+
 const OutgoingWords& requisitionPublishWords()
 {
     static const OutgoingWords words { QStringLiteral(" 申请失败,不能申请"), QStringLiteral(" 申请失败,现剩余库存数量为 "),

@@ -34,7 +34,8 @@ struct OutgoingWords {
     QString safetySecond;
 };
 
-// Publishing a requisition (申请) and posting it as goods-out (出库).
+// Publishing a write-off (报损), publishing a requisition (申请) and posting it as goods-out (出库).
+const OutgoingWords& writeOffPublishWords();
 const OutgoingWords& requisitionPublishWords();
 const OutgoingWords& issuePostWords();
 
@@ -43,6 +44,10 @@ struct IncomingWords {
     QString first;
     QString second;
 };
+
+// Publishing a purchase request, and posting it as goods-in.
+const IncomingWords& purchasePublishWords();
+const IncomingWords& receiptPostWords();
 
 // A plain decimal quantity as typed: digits with an optional fraction of up to four places, no sign,
 // blanks around it allowed. Anything else (empty, "1e3", "1,000", "-1", "2.55555") gives nothing.
