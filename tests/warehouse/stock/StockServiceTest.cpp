@@ -1,4 +1,4 @@
-#include "WarehouseTestData.h"
+#include "warehouse/WarehouseTestData.h"
 #include "platform/db/AppDatabase.h"
 #include "support/AppFixture.h"
 #include "warehouse/stock/StockService.h"

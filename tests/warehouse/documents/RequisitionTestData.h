@@ -3,7 +3,7 @@
 // A small warehouse for the requisition tests: goods G1 and G2, warehouse W1 (编号 1), handlers
 // H1 张三 (车间) and H2 王五 (仓储), and helpers that store stock and requisition lines.
 
-#include "WarehouseTestData.h"
+#include "warehouse/WarehouseTestData.h"
 #include "platform/Decimal.h"
 #include "warehouse/documents/Requisition.h"
 
