@@ -71,13 +71,9 @@ std::vector<ArchiveEntry> CustomerArchive::query(
     QString sql = SelectColumns + QStringLiteral(" WHERE ");
     QVariantList params;
     if (column != ArchiveColumn::None) {
-        // % and _ typed into the search are looked for as they stand, not as wildcards.
-        sql += columnName(column) + QStringLiteral(" LIKE ? ESCAPE '\\' AND ");
-        QString pattern = text;
-        pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-            .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-            .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-        params << QLatin1Char('%') + pattern + QLatin1Char('%');
+        sql += columnName(column) + QStringLiteral(" LIKE ?") + QLatin1String(db::LikeEscape)
+            + QStringLiteral(" AND ");
+        params << db::containsPattern(text);
     }
     sql += QStringLiteral("记录时间 >= ? AND 记录时间 <= ?");
     params << timeText(start) << timeText(end);

@@ -1,11 +1,11 @@
 #include "orders/Frm_khdagl.h"
 
-#include "orders/CentredColumnsDelegate.h"
 #include "platform/ui/HandlerFailure.h"
 #include "orders/RecordEntry.h"
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/db/ModuleMain.h"
+#include "platform/ui/CentredColumnsDelegate.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/RecordList.h"
 
@@ -79,7 +79,7 @@ void Frm_khdagl::buildControls()
     ListView1 = new ui::RecordListView(XPFrame2);
     setGeometryTwips(ListView1, 60, 3360, 14985, 7320);
     connect(ListView1, &ui::RecordListView::recordClicked, this, [this] { ListView1_Click(); });
-    ListView1->setItemDelegate(new CentredColumnsDelegate({ 4, 5, 6, 7, 8 }, ListView1));
+    ListView1->setItemDelegate(new ui::CentredColumnsDelegate({ 4, 5, 6, 7, 8 }, ListView1));
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, &Frm_khdagl::ListView1_ColumnClick);
 
     buildEntryPage();
@@ -343,7 +343,7 @@ void Frm_khdagl::Comd_Del_Click()
 {
     try {
         const ui::RecordListModel* list = ListView1->records();
-        if (!confirmTickedDelete(*list, this))
+        if (!ui::confirmTickedDelete(*list, this))
             return;
         std::vector<int64_t> ids;
         for (const QString& key : list->checkedKeys())

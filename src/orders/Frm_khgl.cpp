@@ -1,11 +1,11 @@
 #include "orders/Frm_khgl.h"
 
-#include "orders/CentredColumnsDelegate.h"
 #include "orders/RecordEntry.h"
 #include "platform/ErrorText.h"
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/db/ModuleMain.h"
+#include "platform/ui/CentredColumnsDelegate.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "platform/ui/RecordList.h"
@@ -188,7 +188,7 @@ void Frm_khgl::buildControls()
     QSet<int> centred;
     for (int column = 1; column < listHeaders().size(); ++column)
         centred.insert(column);
-    ListView1->setItemDelegate(new CentredColumnsDelegate(centred, ListView1));
+    ListView1->setItemDelegate(new ui::CentredColumnsDelegate(centred, ListView1));
     ListView1->records()->setHeaders(listHeaders());
     ListView1->setColumnWidthsTwips(ListWidthsTwips);
     connect(ListView1, &ui::RecordListView::recordClicked, this, &Frm_khgl::ListView1_Click);
@@ -322,7 +322,7 @@ void Frm_khgl::Comd_Del_Click()
 {
     try {
         const ui::RecordListModel* model = ListView1->records();
-        if (!confirmTickedDelete(*model, this))
+        if (!ui::confirmTickedDelete(*model, this))
             return;
         std::vector<qint64> keys;
         for (const QString& key : model->checkedKeys())

@@ -1,12 +1,12 @@
 #include "orders/Frm_材料.h"
 
-#include "orders/CentredColumnsDelegate.h"
 #include "orders/ItemImport.h"
 #include "orders/RecordEntry.h"
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/import/ColumnImportFrame.h"
+#include "platform/ui/CentredColumnsDelegate.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "platform/ui/RecordList.h"
@@ -93,7 +93,7 @@ void Frm_材料::buildControls()
     ListView1 = new ui::RecordListView(XPFrame2);
     setGeometryTwips(ListView1, 240, 3480, 14685, 7140);
     connect(ListView1, &ui::RecordListView::recordClicked, this, [this] { ListView1_Click(); });
-    ListView1->setItemDelegate(new CentredColumnsDelegate({ 2, 3, 4 }, ListView1));
+    ListView1->setItemDelegate(new ui::CentredColumnsDelegate({ 2, 3, 4 }, ListView1));
 
     RichTextBox1 = new QTextBrowser(XPFrame2);
     setGeometryTwips(RichTextBox1, 240, 3480, 11415, 6255);
@@ -302,7 +302,7 @@ void Frm_材料::Comd_Del_Click()
 {
     try {
         const ui::RecordListModel* list = ListView1->records();
-        if (!confirmTickedDelete(*list, this))
+        if (!ui::confirmTickedDelete(*list, this))
             return;
         ItemRepository(appDb()).remove(list->checkedKeys());
         LoadItemList();

@@ -1,6 +1,5 @@
 #include "orders/RecordEntry.h"
 
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "platform/ui/RecordList.h"
 
@@ -51,17 +50,6 @@ void recordListClicked(const ui::RecordListView& list, const RecordButtons& butt
         return;
     }
     buttons.showRecordClicked();
-}
-
-bool confirmTickedDelete(const ui::RecordListModel& list, QWidget* parent)
-{
-    if (list.rowCount() == 0) {
-        ui::message(QStringLiteral("列表记录为空"), {}, ui::Icon::Exclamation, ui::Buttons::Ok, parent);
-        return false;
-    }
-    return ui::message(QStringLiteral("确认要删除-->>打勾选择的客户记录吗？"), QStringLiteral("警告"),
-               ui::Icon::Question, ui::Buttons::OkCancel, parent)
-        == ui::Answer::Ok;
 }
 
 } // namespace orders

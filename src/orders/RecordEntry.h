@@ -2,7 +2,8 @@
 
 // What the record windows (orders, shipping items, customer archive) share of their record
 // handling: the entry boxes, single-line or multi-line, read and filled as plain text; the
-// 保存/修改/打勾删除 button states; the list click; and the two prompts before a ticked delete.
+// 保存/修改/打勾删除 button states; the list click. The prompts before a ticked delete are
+// ui::confirmTickedDelete, shared with the other record lists.
 
 #include <QString>
 #include <functional>
@@ -38,9 +39,5 @@ struct RecordButtons {
 // the label "ListView1_Click：" and leaves the buttons as they were.
 void recordListClicked(const ui::RecordListView& list, const RecordButtons& buttons,
     const std::function<void(int row)>& showRow, QWidget* window);
-
-// Before "打勾删除": an empty list is answered with "列表记录为空"; otherwise the operator is asked
-// to confirm. True when the ticked rows are to be deleted.
-bool confirmTickedDelete(const ui::RecordListModel& list, QWidget* parent);
 
 } // namespace orders

@@ -371,4 +371,13 @@ int exec(Database& db, const QString& sql, const QVariantList& params)
     return bound(db, sql, params).exec();
 }
 
+QString containsPattern(const QString& text)
+{
+    QString pattern = text;
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + pattern + QLatin1Char('%');
+}
+
 } // namespace db

@@ -140,4 +140,9 @@ std::optional<QVariant> scalar(Database& db, const QString& sql, const QVariantL
 // Runs a statement with positional parameters; returns the number of changed rows.
 int exec(Database& db, const QString& sql, const QVariantList& params = {});
 
+// A search for texts that contain `text` as it stands: "column LIKE ?" + LikeEscape, bound to
+// containsPattern(text). % and _ typed into a search are looked for, not taken as wildcards.
+inline constexpr const char* LikeEscape = " ESCAPE '\\'";
+QString containsPattern(const QString& text);
+
 } // namespace db

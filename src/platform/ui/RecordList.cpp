@@ -1,6 +1,7 @@
 #include "platform/ui/RecordList.h"
 
 #include "platform/Geometry.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -192,6 +193,17 @@ void RecordListView::mouseMoveEvent(QMouseEvent* event)
             selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     QTreeView::mouseMoveEvent(event);
+}
+
+bool confirmTickedDelete(const RecordListModel& list, QWidget* parent)
+{
+    if (list.rowCount() == 0) {
+        message(QStringLiteral("列表记录为空"), {}, Icon::Exclamation, Buttons::Ok, parent);
+        return false;
+    }
+    return message(QStringLiteral("确认要删除-->>打勾选择的客户记录吗？"), QStringLiteral("警告"), Icon::Question,
+               Buttons::OkCancel, parent)
+        == Answer::Ok;
 }
 
 } // namespace ui

@@ -78,6 +78,10 @@ private:
     quint32 m_extendedStyle = 0;
 };
 
+// Before a ticked delete: an empty list is answered with "列表记录为空"; otherwise the operator is
+// asked to confirm. True when the ticked rows are to be deleted.
+bool confirmTickedDelete(const RecordListModel& list, QWidget* parent);
+
 } // namespace ui
 
 // ORs `style` into the list's extended style, or toggles those bits when `setIt` is false.

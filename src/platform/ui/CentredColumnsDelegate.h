@@ -5,7 +5,7 @@
 #include <QSet>
 #include <QStyledItemDelegate>
 
-namespace orders {
+namespace ui {
 
 class CentredColumnsDelegate : public QStyledItemDelegate {
 public:
@@ -27,4 +27,4 @@ private:
     QSet<int> m_centred;
 };
 
-} // namespace orders
+} // namespace ui

@@ -1,0 +1,185 @@
+#include "waybill/WaybillRecordQuery.h"
+
+#include "platform/Nz.h"
+#include "platform/Refusal.h"
+#include "platform/db/Database.h"
+#include "waybill/WaybillSchema.h"
+
+namespace waybill {
+
+namespace {
+
+    const QString TimeHeader = QStringLiteral("  记录时间");
+
+    std::vector<RecordListColumn> columns(bool tickColumnShowsTime, std::vector<RecordListColumn> further)
+    {
+        // Both leading columns show jilutime; only one of them is wide.
+        std::vector<RecordListColumn> all;
+        if (tickColumnShowsTime)
+            all = { { TimeHeader, 2500 }, { TimeHeader, 0 } };
+        else
+            all = { { QString(), 0 }, { TimeHeader, 2500 } };
+        all.insert(all.end(), further.begin(), further.end());
+        return all;
+    }
+
+    RecordQueryLayout layout(const QString& table, const QString& selectList, bool tickColumnShowsTime,
+        std::vector<RecordListColumn> further)
+    {
+        return { table, selectList.split(QLatin1Char(',')), columns(tickColumnShowsTime, std::move(further)) };
+    }
+
+    std::vector<RecordListColumn> fullColumns()
+    {
+        return { { QStringLiteral("寄件人姓名"), 1200 }, { QStringLiteral("内件物品"), 1000 },
+            { QStringLiteral("数量"), 1000 }, { QStringLiteral("收件人姓名"), 1200 }, { QStringLiteral("收件人城市"), 1200 },
+            { QStringLiteral("收件人单位"), 2000 }, { QStringLiteral("收件人地址"), 2000 },
+            { QStringLiteral("收件人电话"), 2000 } };
+    }
+
+    std::vector<RecordListColumn> withoutQuantityColumns()
+    {
+        return { { QStringLiteral("寄件人姓名"), 1200 }, { QStringLiteral("内件物品"), 1000 },
+            { QStringLiteral("收件人姓名"), 1200 }, { QStringLiteral("收件人城市"), 1200 },
+            { QStringLiteral("收件人单位"), 2000 }, { QStringLiteral("收件人地址"), 2000 },
+            { QStringLiteral("收件人电话"), 2000 } };
+    }
+
+    const QString FullSelect = QStringLiteral("jilutime,JJname,JJwuName,JJnum,sjname,sjshi2,sjdanwei,sjdizhi,sjtel1");
+    const QString WithoutQuantitySelect = QStringLiteral("jilutime,JJname,JJwuName,sjname,sjshi2,sjdanwei,sjdizhi,sjtel1");
+
+    QString conditionColumn(ReceiverCondition condition)
+    {
+        switch (condition) {
+        case ReceiverCondition::Name:
+            return QStringLiteral("sjname");
+        case ReceiverCondition::City:
+            return QStringLiteral("sjshi2");
+        case ReceiverCondition::Company:
+            return QStringLiteral("sjdanwei");
+        case ReceiverCondition::None:
+            break;
+        }
+        return {};
+    }
+
+    const RecordQueryLayout& layoutOf(int carrier) { return recordQueryLayouts().at(size_t(carrier)); }
+
+    // Most cells are text, read without the general value path so that long lists stay quick.
+    QString cellText(const db::Statement& statement, int column)
+    {
+        switch (statement.columnType(column)) {
+        case db::ColumnType::Text:
+            return statement.columnText(column);
+        case db::ColumnType::Null:
+            return QString();
+        default:
+            return NzStr(statement.columnValue(column));
+        }
+    }
+
+} // namespace
+
+const std::array<RecordQueryLayout, QueryCarrierCount>& recordQueryLayouts()
+{
+    static const std::array<RecordQueryLayout, QueryCarrierCount> layouts = {
+        layout(QStringLiteral("申通快递"), FullSelect, true, fullColumns()),
+        layout(QStringLiteral("汇通快运"),
+            QStringLiteral("jilutime,JJname,JJwuName,sjname,sjshi2,sjdanwei,sjdizhi,sjtel1,sjtel2"), false,
+            { { QStringLiteral("寄件人姓名"), 1200 }, { QStringLiteral("内件物品"), 1000 },
+                { QStringLiteral("收件人姓名"), 1200 }, { QStringLiteral("收件人城市"), 1200 },
+                { QStringLiteral("收件人单位"), 2000 }, { QStringLiteral("收件人地址"), 2000 },
+                { QStringLiteral("收件人电话1"), 2000 }, { QStringLiteral("收件人电话2"), 2000 } }),
+        layout(QStringLiteral("圆通速递"),
+            QStringLiteral("jilutime,JJname,JJwuName,JJnum,sjname,sjshi2,sjdanwei,sjshen,sjshi1,sjqu,sjdizhi,sjtel1"),
+            false,
+            { { QStringLiteral("寄件人姓名"), 1200 }, { QStringLiteral("内件物品"), 1000 },
+                { QStringLiteral("数量"), 1000 }, { QStringLiteral("收件人姓名"), 1200 },
+                { QStringLiteral("收件人城市"), 1200 }, { QStringLiteral("收件人单位"), 2000 },
+                { QStringLiteral("收件人省徽"), 2000 }, { QStringLiteral("收件人城市"), 2000 },
+                { QStringLiteral("收件人市区"), 2000 }, { QStringLiteral("收件人地址"), 2000 },
+                { QStringLiteral("收件人电话"), 2000 } }),
+        layout(QStringLiteral("顺丰速运"), FullSelect, false, fullColumns()),
+        layout(QStringLiteral("EMS国内特快"), FullSelect, false, fullColumns()),
+        layout(QStringLiteral("韵达快运"), WithoutQuantitySelect, false, withoutQuantityColumns()),
+        layout(QStringLiteral("申通到付"), QStringLiteral("jilutime,JJname,sjname,sjshi2,sjdanwei,sjdizhi,sjtel1"), false,
+            { { QStringLiteral("寄件人姓名"), 1200 }, { QStringLiteral("收件人姓名"), 1200 },
+                { QStringLiteral("收件人城市"), 1200 }, { QStringLiteral("收件人单位"), 2000 },
+                { QStringLiteral("收件人地址"), 2000 }, { QStringLiteral("收件人电话"), 2000 } }),
+        layout(QStringLiteral("申通淘宝"), WithoutQuantitySelect, false, withoutQuantityColumns()),
+    };
+    return layouts;
+}
+
+QString queryCarrierName(int carrier) { return layoutOf(carrier).recordTable; }
+
+WaybillQuerySql buildWaybillQuerySql(const WaybillQueryRequest& request)
+{
+    const RecordQueryLayout& carrier = layoutOf(request.carrier);
+    QStringList select;
+    for (const QString& column : carrier.selectList)
+        select << quotedIdentifier(column);
+    WaybillQuerySql query;
+    query.sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(", id FROM ")
+        + quotedIdentifier(carrier.recordTable) + QStringLiteral(" WHERE ");
+    if (request.condition != ReceiverCondition::None) {
+        // A Null column contains nothing, so an empty text lists every record whose column holds text.
+        query.sql += conditionColumn(request.condition) + QStringLiteral(" LIKE ?") + QLatin1String(db::LikeEscape)
+            + QStringLiteral(" AND ");
+        query.params << db::containsPattern(request.text);
+    }
+    query.sql += QStringLiteral("jilutime >= ? AND jilutime <= ? ORDER BY jilutime, id");
+    query.params << request.from.toString(QStringLiteral("yyyy-MM-dd 00:00:00"))
+                 << request.to.toString(QStringLiteral("yyyy-MM-dd 23:59:59"));
+    return query;
+}
+
+std::vector<QStringList> runWaybillQuery(db::Database& database, const WaybillQueryRequest& request)
+{
+    const WaybillQuerySql query = buildWaybillQuerySql(request);
+    db::Statement statement = database.prepare(query.sql);
+    for (int i = 0; i < query.params.size(); ++i)
+        statement.bind(i + 1, query.params.at(i));
+
+    const int fields = int(layoutOf(request.carrier).selectList.size());
+    std::vector<QStringList> rows;
+    while (statement.step()) {
+        QStringList row;
+        row.reserve(fields + 2);
+        row << cellText(statement, 0);
+        for (int field = 0; field < fields; ++field)
+            row << cellText(statement, field);
+        row << QString::number(statement.columnInt64(fields));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QString historyDeleteRefusalText() { return QStringLiteral("列表中是历史数据库的记录，只能查询，不能删除！"); }
+
+QString carrierChangedRefusalText() { return QStringLiteral("快递公司已改变，请先重新查询，再打勾删除！"); }
+
+void checkTickedDelete(const WaybillListing& listing, int currentCarrier)
+{
+    if (!listing.historyFile.isEmpty())
+        throw platform::Refusal(historyDeleteRefusalText(), QStringLiteral("提示"), platform::MessageIcon::Exclamation);
+    if (listing.carrier != currentCarrier)
+        throw platform::Refusal(carrierChangedRefusalText(), QStringLiteral("提示"), platform::MessageIcon::Exclamation);
+}
+
+int deleteWaybillRecords(db::Database& database, int carrier, const std::vector<std::int64_t>& ids)
+{
+    db::Transaction transaction(database);
+    db::Statement remove = database.prepare(
+        QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quotedIdentifier(layoutOf(carrier).recordTable)));
+    int removed = 0;
+    for (std::int64_t id : ids) {
+        remove.bind(1, id);
+        removed += remove.exec();
+        remove.reset();
+    }
+    transaction.commit();
+    return removed;
+}
+
+} // namespace waybill

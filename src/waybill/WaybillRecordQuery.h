@@ -1,0 +1,92 @@
+#pragma once
+
+// The rules of the waybill records query: which printed-waybill records of one carrier a period of
+// days and a receiver condition select, the texts each listed record shows, and the delete of the
+// records the operator ticked. No widgets here; the window Frm_CXdata shows what these return.
+//
+// The carriers are those of the query's radio buttons, numbered as the buttons are; each has a
+// fixed RecordQueryLayout. Table and column names come only from those layouts, typed texts only
+// ever as bound values. A carrier whose record table the database lacks fails its query with the
+// engine's error, like any statement the database refuses.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+namespace waybill {
+
+constexpr int QueryCarrierCount = 8;
+
+// A column of the record list: its header and width in twips.
+struct RecordListColumn {
+    QString header;
+    int widthTwips = 0;
+};
+
+// What the query reads and shows for one carrier radio.
+struct RecordQueryLayout {
+    QString recordTable;
+    // The columns read, in order, always beginning with jilutime.
+    QStringList selectList;
+    // Every list column: the two leading time columns, then one per select-list field after
+    // jilutime. Column 1 holds jilutime as well, and column k + 1 the select-list field k.
+    std::vector<RecordListColumn> columns;
+};
+
+// The layouts of the carrier radios 0 to 7.
+const std::array<RecordQueryLayout, QueryCarrierCount>& recordQueryLayouts();
+// The carrier radio's caption: the name of its record table.
+QString queryCarrierName(int carrier);
+
+// The receiver condition radios; None ignores the condition text.
+enum class ReceiverCondition { None, Name, City, Company };
+
+struct WaybillQueryRequest {
+    int carrier = 0; // radio index 0..7
+    ReceiverCondition condition = ReceiverCondition::None;
+    QString text; // looked for within the condition's column, % and _ as they stand
+    QDate from; // from its 00:00:00
+    QDate to; // through its 23:59:59
+};
+
+// The statement and its bound values.
+struct WaybillQuerySql {
+    QString sql;
+    QVariantList params;
+};
+WaybillQuerySql buildWaybillQuerySql(const WaybillQueryRequest& request);
+
+// Runs the query and reads every record in print-time order. Each row holds the list columns'
+// texts (Null shows "") followed by the record's id, as ui::RecordListModel keeps its rows.
+// Throws db::DbError.
+std::vector<QStringList> runWaybillQuery(db::Database& database, const WaybillQueryRequest& request);
+
+// What the list shows: the carrier whose records it holds and the backup file they came from ("" for
+// the live database). A delete goes only to the table and database the rows came from.
+struct WaybillListing {
+    int carrier = -1; // -1: no query has filled the list
+    QString historyFile;
+};
+
+// Refusals of a ticked delete, before anything is asked or changed.
+QString historyDeleteRefusalText();
+QString carrierChangedRefusalText();
+
+// Throws platform::Refusal when the listed rows may not be deleted with the carrier now chosen:
+// rows of a backup file, or rows of another carrier than `currentCarrier`.
+void checkTickedDelete(const WaybillListing& listing, int currentCarrier);
+
+// Deletes the records with these ids from the carrier's record table in one transaction: all of
+// them or, on a failure, none. Returns how many went. Throws db::DbError.
+int deleteWaybillRecords(db::Database& database, int carrier, const std::vector<std::int64_t>& ids);
+
+} // namespace waybill
