@@ -7,6 +7,7 @@
 #include "platform/db/Backups.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/HistoryChoice.h"
 #include "report/FlexGrid.h"
 #include "report/frm_PrinterConfig.h"
 
@@ -175,21 +176,7 @@ void Frm_ChaXdata::XPRadioButton1_Click(int index)
     DTPicker3->setEnabled(span);
 }
 
-void Frm_ChaXdata::Check2_Click()
-{
-    if (!Check2->isChecked()) {
-        m_historyFileName.clear();
-        return;
-    }
-    const QListWidgetItem* chosen = fileBackup->currentItem();
-    if (!chosen || !chosen->isSelected()) {
-        ui::message(QStringLiteral("请您先选择查询的历史数据库名称!"), QStringLiteral("操作结果提示"), ui::Icon::None,
-            ui::Buttons::Ok, this);
-        Check2->setChecked(false);
-        return;
-    }
-    m_historyFileName = chosen->text();
-}
+void Frm_ChaXdata::Check2_Click() { m_historyFileName = ui::historyCheckClicked(*Check2, *fileBackup, this); }
 
 QueryPeriod Frm_ChaXdata::chosenPeriod() const
 {
@@ -213,8 +200,8 @@ void Frm_ChaXdata::Comd_ChaX_Click()
         OrderQueryResult result;
         if (!m_historyFileName.isEmpty()) {
             // Each query reads the list's current choice again.
-            if (const QListWidgetItem* chosen = fileBackup->currentItem(); chosen && chosen->isSelected())
-                m_historyFileName = chosen->text();
+            if (const QString chosen = ui::chosenBackupFile(*fileBackup); !chosen.isEmpty())
+                m_historyFileName = chosen;
             const auto history = db::openHistoryDatabase(m_historyFileName);
             result = runOrderQuery(*history, request, QDate::currentDate());
         } else {

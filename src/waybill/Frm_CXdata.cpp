@@ -7,6 +7,7 @@
 #include "platform/ui/CentredColumnsDelegate.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
+#include "platform/ui/HistoryChoice.h"
 #include "platform/ui/RecordList.h"
 #include "platform/ui/WindowRegistry.h"
 
@@ -200,21 +201,7 @@ void Frm_CXdata::buildControls()
     connect(Command5, &QPushButton::clicked, this, &Frm_CXdata::Command5_Click);
 }
 
-void Frm_CXdata::Check2_Click()
-{
-    if (!Check2->isChecked()) {
-        m_historyDatabaseFile.clear();
-        return;
-    }
-    const QListWidgetItem* chosen = fileBackup->currentItem();
-    if (!chosen || !chosen->isSelected()) {
-        ui::message(QStringLiteral("请您先选择查询的历史数据库名称!"), QStringLiteral("操作结果提示"), ui::Icon::None,
-            ui::Buttons::Ok, this);
-        Check2->setChecked(false);
-        return;
-    }
-    m_historyDatabaseFile = chosen->text();
-}
+void Frm_CXdata::Check2_Click() { m_historyDatabaseFile = ui::historyCheckClicked(*Check2, *fileBackup, this); }
 
 int Frm_CXdata::chosenCarrier() const
 {
@@ -275,8 +262,8 @@ void Frm_CXdata::Comd_CXData_Click()
         std::vector<QStringList> rows;
         if (!m_historyDatabaseFile.isEmpty()) {
             // Each history query reads the list's current choice again.
-            if (const QListWidgetItem* chosen = fileBackup->currentItem(); chosen && chosen->isSelected())
-                m_historyDatabaseFile = chosen->text();
+            if (const QString chosen = ui::chosenBackupFile(*fileBackup); !chosen.isEmpty())
+                m_historyDatabaseFile = chosen;
             const auto history = db::openHistoryDatabase(m_historyDatabaseFile);
             rows = runWaybillQuery(*history, request);
         } else {
