@@ -1,6 +1,7 @@
 #include "waybill/ExpressMenu.h"
 
 #include "platform/db/ModuleMain.h"
+#include "waybill/Frm_CXdata.h"
 #include "waybill/Frm_CanShuSZ.h"
 
 #include <array>
@@ -44,7 +45,7 @@ std::span<const ExpressMenuEntry> expressMenuEntries() { return entries(); }
 
 ExpressMenuWindows& expressMenuWindows()
 {
-    static ExpressMenuWindows windows { .recordsQuery = {},
+    static ExpressMenuWindows windows { .recordsQuery = [](QWidget* menu) { openWaybillRecordsQuery(menu); },
         .printSettings = [](QWidget* menu) { openExpressPrintSettings(menu); } };
     return windows;
 }

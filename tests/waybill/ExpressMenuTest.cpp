@@ -225,8 +225,9 @@ TEST_F(ExpressMenuTest, QueryAndSettingsEntriesOpenTheirWindowsOverTheMenu)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-// As shipped, the settings entry opens the express print settings, modal over the menu.
-TEST_F(ExpressMenuTest, SettingsEntryOpensThePrintSettings)
+// As shipped, the query entry opens the records query and the settings entry the express print
+// settings, each modal over the menu.
+TEST_F(ExpressMenuTest, QueryAndSettingsEntriesOpenTheQueryAndThePrintSettings)
 {
     Frm_kddyMain* menu = openMenu();
     std::vector<QString> opened;
@@ -236,7 +237,8 @@ TEST_F(ExpressMenuTest, SettingsEntryOpensThePrintSettings)
         return int(QDialog::Rejected);
     };
     shelltest::mouseClick(menu->Label_CD[9]);
-    EXPECT_EQ(opened, std::vector<QString> { QStringLiteral("Frm_CanShuSZ") });
+    shelltest::mouseClick(menu->Label_CD[8]);
+    EXPECT_EQ(opened, (std::vector<QString> { QStringLiteral("Frm_CanShuSZ"), QStringLiteral("Frm_CXdata") }));
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
