@@ -4,6 +4,7 @@
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/ui/Dialogs.h"
+#include "waybill/WaybillDocumentPrint.h"
 #include "waybill/WaybillPreview.h"
 
 #include <QComboBox>
@@ -67,6 +68,7 @@ namespace {
 
 WaybillWindow::WaybillWindow(const CarrierDefinition& carrier, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , officeTimeLimit(WaybillDocumentPrint::DefaultTimeLimit)
     , m_carrier(carrier)
 {
     setObjectName(QStringLiteral("Frm_") + carrier.name);
@@ -114,6 +116,8 @@ void WaybillWindow::buildControls()
     buildButtons();
     m_calibration = new WaybillCalibration(m_carrier, *this, this);
     m_batch = std::make_unique<WaybillBatch>(static_cast<BatchHost&>(*this));
+    m_documentPrint = new WaybillDocumentPrint(m_carrier, this);
+    connect(m_documentPrint, &WaybillDocumentPrint::finished, this, &WaybillWindow::templatePrintEnded);
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int index) {
         if (index != 0)
@@ -248,6 +252,8 @@ void WaybillWindow::buildButtons()
     connect(XPRadPrint[1], &QRadioButton::clicked, this, [this] { XPRadPrint_Click(1); });
     connect(XPBut单件打印[0], &QPushButton::clicked, this, [this] { XPBut单件打印_Click(0); });
     connect(XPBut单件打印[1], &QPushButton::clicked, this, [this] { XPBut单件打印_Click(1); });
+    connect(XPBut打印预览, &QPushButton::clicked, this, &WaybillWindow::XPBut打印预览_Click);
+    connect(XPBut位置调整, &QPushButton::clicked, this, &WaybillWindow::XPBut位置调整_Click);
     connect(XPButton_BaoCWT, &QPushButton::clicked, this, &WaybillWindow::XPButton_BaoCWT_Click);
     connect(XPButton1, &QPushButton::clicked, this, &WaybillWindow::XPButton1_Click);
     connect(Comd_printwork, &QPushButton::clicked, this, &WaybillWindow::direct_print);

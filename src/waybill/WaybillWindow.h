@@ -25,6 +25,7 @@
 #include <QHash>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -40,6 +41,7 @@ class QTreeWidget;
 
 namespace waybill {
 
+class WaybillDocumentPrint;
 class WaybillPreview;
 
 class WaybillWindow : public QDialog, public CalibrationHost, private BatchHost {
@@ -111,6 +113,10 @@ public:
     void printInMode();
     void XPRadPrint_Click(int index);
     void XPBut单件打印_Click(int index);
+    // Fills temp.docx and opens it in the desktop's word processor; nothing is printed or stored.
+    void XPBut打印预览_Click();
+    // Opens the operator's copy of the template itself in the desktop's word processor.
+    void XPBut位置调整_Click();
     void XPButton_BaoCWT_Click();
     void XPButton1_Click();
     void XPBu批量选择_Click();
@@ -120,10 +126,15 @@ public:
     const WaybillBatch& batch() const { return *m_batch; }
     // While a print or a batch pass runs, closing waits for its end (a pass is stopped first).
     void reject() override;
+    // How long LibreOffice may take to print one waybill through the template.
+    std::chrono::milliseconds officeTimeLimit;
 
 protected:
-    // The word-processor template print; this window does not print through a template yet.
-    virtual void word_print() { }
+    // The template print of the boxes' waybill, or its preview while bPreview is set. A print goes
+    // on after the call returns, while LibreOffice works and then for the carrier's wait; the
+    // window's document run ends once the record is stored and the boxes are emptied, or once the
+    // failure has been shown.
+    virtual void word_print();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -151,7 +162,15 @@ private:
     void offsetBoxChanged(QLineEdit* box, QLabel* label, QScrollBar* bar);
     void clearAfterPrint();
     // Runs `work` as the window's one document run; does nothing and returns false while one runs.
-    bool runDocument(const std::function<void()>& work);
+    // The run ends when `work` returns, unless it went on (holdDocumentRun) until endDocumentRun();
+    // `after` runs as it ends.
+    bool runDocument(const std::function<void()>& work, std::function<void()> after = {});
+    void holdDocumentRun() { m_documentHeld = true; }
+    void endDocumentRun();
+    void templatePrintEnded(bool printed, const QString& failure);
+    void recordTemplatePrint();
+    std::chrono::milliseconds templateWait() const;
+    void showTemplateFailure(const QString& description);
     // Closes the window when a close waited for a run or a pass that has ended now.
     void closeIfAsked();
     void updatePrintControls();
@@ -173,7 +192,12 @@ private:
     // The goods boxes' texts when the batch started, printed on every row.
     QHash<QString, QString> m_batchGoods;
     bool m_documentRun = false;
+    bool m_documentHeld = false;
+    std::function<void()> m_afterRun;
     bool m_closeAsked = false;
+    // True from a click on 打印预览 until its template run has ended.
+    bool bPreview = false;
+    WaybillDocumentPrint* m_documentPrint = nullptr;
 };
 
 // Opens a new waybill window of the carrier modally over `parent` and returns when it has closed.

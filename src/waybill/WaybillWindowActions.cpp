@@ -292,14 +292,15 @@ void WaybillWindow::XPBut单件打印_Click(int index)
 {
     if (m_batch->passRunning())
         return;
-    runDocument([this, index] {
-        setWindowTitle(m_carrier.printingCaption());
-        if (index == 0)
-            word_print();
-        else
-            direct_print();
-        setWindowTitle(m_carrier.printedCaption());
-    });
+    runDocument(
+        [this, index] {
+            setWindowTitle(m_carrier.printingCaption());
+            if (index == 0)
+                word_print();
+            else
+                direct_print();
+        },
+        [this] { setWindowTitle(m_carrier.printedCaption()); });
 }
 
 void WaybillWindow::XPButton1_Click() { reject(); }

@@ -48,18 +48,31 @@ void WaybillWindow::XPRadPrint_Click(int)
     }
 }
 
-bool WaybillWindow::runDocument(const std::function<void()>& work)
+bool WaybillWindow::runDocument(const std::function<void()>& work, std::function<void()> after)
 {
     if (m_documentRun)
         return false;
     m_documentRun = true;
-    struct EndRun {
-        bool& running;
-        ~EndRun() { running = false; }
-    } endRun { m_documentRun };
-    work();
-    closeIfAsked();
+    m_documentHeld = false;
+    m_afterRun = std::move(after);
+    try {
+        work();
+    } catch (...) {
+        endDocumentRun();
+        throw;
+    }
+    if (!m_documentHeld)
+        endDocumentRun();
     return true;
+}
+
+void WaybillWindow::endDocumentRun()
+{
+    m_documentHeld = false;
+    m_documentRun = false;
+    if (const std::function<void()> after = std::exchange(m_afterRun, {}))
+        after();
+    closeIfAsked();
 }
 
 void WaybillWindow::reject()
@@ -171,8 +184,9 @@ void WaybillWindow::printBatchRow(const BatchReceiver& receiver, std::function<v
     for (const auto& [field, text] : batchRowTexts(m_carrier, receiver, m_batchGoods))
         setBoxText(field, text);
     setWindowTitle(m_carrier.printingCaption());
-    runDocument([this] { printInMode(); });
-    done();
+    // A template print goes on after printInMode() returns: the next row waits for its end.
+    if (!runDocument([this] { printInMode(); }, done))
+        done();
 }
 
 void WaybillWindow::batchStarted()
