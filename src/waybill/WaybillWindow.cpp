@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 
@@ -118,6 +119,10 @@ void WaybillWindow::buildControls()
     m_batch = std::make_unique<WaybillBatch>(static_cast<BatchHost&>(*this));
     m_documentPrint = new WaybillDocumentPrint(m_carrier, this);
     connect(m_documentPrint, &WaybillDocumentPrint::finished, this, &WaybillWindow::templatePrintEnded);
+    m_templateWait = new QTimer(this);
+    m_templateWait->setObjectName(QStringLiteral("templateWait"));
+    m_templateWait->setSingleShot(true);
+    connect(m_templateWait, &QTimer::timeout, this, &WaybillWindow::recordTemplatePrint);
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int index) {
         if (index != 0)

@@ -37,6 +37,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class QTabWidget;
+class QTimer;
 class QTreeWidget;
 
 namespace waybill {
@@ -198,6 +199,8 @@ private:
     // True from a click on 打印预览 until its template run has ended.
     bool bPreview = false;
     WaybillDocumentPrint* m_documentPrint = nullptr;
+    // The wait after a template print has gone to the printer ("templateWait").
+    QTimer* m_templateWait = nullptr;
 };
 
 // Opens a new waybill window of the carrier modally over `parent` and returns when it has closed.

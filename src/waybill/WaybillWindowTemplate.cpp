@@ -76,7 +76,7 @@ void WaybillWindow::templatePrintEnded(bool printed, const QString& failure)
         return;
     }
     // The carrier's wait for the printer to take the job, on the event loop: the window stays live.
-    QTimer::singleShot(templateWait(), this, &WaybillWindow::recordTemplatePrint);
+    m_templateWait->start(templateWait());
 }
 
 void WaybillWindow::recordTemplatePrint()
