@@ -8,7 +8,8 @@
 // saved layout and the records of its prints.
 //
 // The rules live beside it: WaybillSources (what fills the boxes), LayoutTable (the stored
-// layout), DirectPrint (printing and its record). The window reads boxes, calls one of them per
+// layout), DirectPrint (printing and its record), WaybillDocumentPrint (printing through the
+// carrier's template). The window reads boxes, calls one of them per
 // action and shows the result or the refusal through the message seam.
 //
 // Calibration (moving and resizing boxes over the picture) is a controller of its own working on

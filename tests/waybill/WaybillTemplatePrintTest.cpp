@@ -96,6 +96,16 @@ protected:
         return opened;
     }
 
+    // The one message so far: the text under "提示" with the warning icon and an OK button.
+    void expectOneWarning(const QString& text)
+    {
+        ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(dialogs.messages[0].text, text);
+        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+        EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
+    }
+
     void expectBoxesKept()
     {
         const QHash<QString, QString> texts = waybilltest::waybillTexts();
@@ -203,11 +213,7 @@ TEST_F(WaybillTemplatePrintTest, APreviewOpensTheFilledCopyAndStoresNothing)
     // No word processor to show it.
     desktop->answer(false);
     QTest::mouseClick(w.XPBut打印预览, Qt::LeftButton);
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text,
-        QStringLiteral("没有能打开“%1”的字处理程序").arg(QDir::toNativeSeparators(workingCopy)));
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    expectOneWarning(QStringLiteral("没有能打开“%1”的字处理程序").arg(QDir::toNativeSeparators(workingCopy)));
 
     EXPECT_EQ(officeRuns(), 0);
     EXPECT_EQ(recordCount(), 0);
@@ -268,11 +274,7 @@ TEST_F(WaybillTemplatePrintTest, AFailedPrintShowsWhyAndKeepsTheBoxes)
         QTest::mouseClick(w.XPBut单件打印[0], Qt::LeftButton);
         waitForRun(20000);
 
-        ASSERT_EQ(dialogs.messages.size(), 1u);
-        EXPECT_EQ(dialogs.messages[0].text, c.message);
-        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
-        EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
-        EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
+        expectOneWarning(c.message);
         EXPECT_EQ(recordCount(), 0);
         expectBoxesKept();
         EXPECT_EQ(w.windowTitle(), QStringLiteral("圆通速递--->>后台打印完成"));
@@ -302,11 +304,8 @@ TEST_F(WaybillTemplatePrintTest, TheTemplateOpensForEditingAndPrintsLeaveItAlone
 
     desktop->answer(false);
     QTest::mouseClick(w.XPBut位置调整, Qt::LeftButton);
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text,
+    expectOneWarning(
         QStringLiteral("Quorvella没有能打开“%1”的字处理程序").arg(QDir::toNativeSeparators(templatePath)));
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
 }
 
 // A batch in template mode prints each row through the template in turn, the next row waiting for
