@@ -62,6 +62,34 @@ QString decodeGbk(const QByteArray& bytes)
     return QString::fromUtf8(out);
 }
 
+QByteArray encodeGbk(const QString& text)
+{
+    QByteArray utf8 = text.toUtf8();
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error("iconv cannot convert UTF-8 to GBK");
+    QByteArray out;
+    out.reserve(utf8.size());
+    char* in = utf8.data();
+    size_t inLeft = static_cast<size_t>(utf8.size());
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<qsizetype>(sizeof buffer - outLeft));
+        if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+            const size_t skip
+                = std::min(inLeft, static_cast<size_t>(utf8SequenceLength(static_cast<unsigned char>(*in))));
+            in += skip;
+            inLeft -= skip;
+            out.append('?');
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
 int gbkByteCount(const QString& text)
 {
     QByteArray utf8 = text.toUtf8();

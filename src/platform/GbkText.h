@@ -12,6 +12,9 @@ namespace platform {
 // Decodes GBK text (read as its superset GB18030); a byte that fits neither becomes U+FFFD.
 QString decodeGbk(const QByteArray& bytes);
 
+// Encodes text in GBK; a character outside GBK becomes one "?".
+QByteArray encodeGbk(const QString& text);
+
 // How many bytes the text takes in GBK; a character outside GBK counts as the one "?" it becomes.
 int gbkByteCount(const QString& text);
 

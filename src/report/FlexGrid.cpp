@@ -93,4 +93,21 @@ void FlexGrid::setCol(int col)
     setCurrentIndex(m_model->index(std::max(0, row()), col));
 }
 
+QRect FlexGrid::cellRect(int row, int col) const
+{
+    if (row < 0 || row >= m_model->rows())
+        throw FlexGridError("Subscript out of range: row " + std::to_string(row));
+    if (col < 0 || col >= m_model->cols())
+        throw FlexGridError("Subscript out of range: column " + std::to_string(col));
+    if (row == 0 && m_model->fixedRows() > 0) {
+        const QHeaderView* header = horizontalHeader();
+        const QRect section(header->sectionViewportPosition(col), 0, header->sectionSize(col), header->height());
+        return QRect(header->mapTo(this, section.topLeft()), section.size());
+    }
+    const QRect rect = visualRect(m_model->index(row, col));
+    if (!rect.isValid())
+        return {};
+    return QRect(viewport()->mapTo(this, rect.topLeft()), rect.size());
+}
+
 } // namespace report

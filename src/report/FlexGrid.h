@@ -44,6 +44,15 @@ public:
     int colAlignment(int col) const { return m_model->colAlignment(col); }
     void setColAlignment(int col, int alignment) { m_model->setColAlignment(col, alignment); }
 
+    int cellAlignment(int row, int col) const { return m_model->cellAlignment(row, col); }
+    void setCellAlignment(int row, int col, int alignment) { m_model->setCellAlignment(row, col, alignment); }
+    QColor cellBackColor(int row, int col) const { return m_model->cellBackColor(row, col); }
+    void setCellBackColor(int row, int col, const QColor& color) { m_model->setCellBackColor(row, col, color); }
+    QColor cellForeColor(int row, int col) const { return m_model->cellForeColor(row, col); }
+    void setCellForeColor(int row, int col, const QColor& color) { m_model->setCellForeColor(row, col, color); }
+    // Where a cell lies in the control, in pixels of the control (CellLeft, CellTop, CellWidth,
+    // CellHeight); the heading row is the header. Empty for a cell scrolled out of sight.
+    QRect cellRect(int row, int col) const;
     int mergeCells() const { return m_model->mergeCells(); }
     void setMergeCells(int mode) { m_model->setMergeCells(mode); }
     bool mergeRow(int row) const { return m_model->mergeRow(row); }

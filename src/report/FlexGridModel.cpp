@@ -44,6 +44,7 @@ void FlexGridModel::resizeStorage(int rows, int cols)
     m_colWidth.resize(cols, -1);
     m_colAlignment.resize(cols, flexAlignGeneral);
     m_mergeCol.resize(cols, 0);
+    dropCellFormats(rows, cols);
     m_rows = rows;
     m_cols = cols;
     m_fixedRows = std::min(m_fixedRows, m_rows);
@@ -162,6 +163,7 @@ void FlexGridModel::replaceRows(int firstRow, QStringList texts)
     for (QString& text : texts)
         m_text.push_back(std::move(text));
     texts = QStringList();
+    dropCellFormats(firstRow, m_cols);
     m_rowHeight.resize(firstRow);
     m_rowHeight.resize(total, -1);
     m_mergeRow.resize(firstRow);
@@ -181,6 +183,7 @@ void FlexGridModel::addItem(const QString& tabSeparated, int index)
         throw FlexGridError("Subscript out of range: row " + std::to_string(at));
     if (m_redraw)
         beginInsertRows({}, at, at);
+    dropCellFormats(at, m_cols);
     m_text.insert(m_text.begin() + qsizetype(at) * m_cols, size_t(m_cols), QString());
     m_rowHeight.insert(m_rowHeight.begin() + at, -1);
     m_mergeRow.insert(m_mergeRow.begin() + at, 0);
@@ -199,6 +202,7 @@ void FlexGridModel::removeItem(int row)
     checkRow(row);
     if (m_redraw)
         beginRemoveRows({}, row, row);
+    dropCellFormats(row, m_cols);
     m_text.erase(m_text.begin() + qsizetype(row) * m_cols, m_text.begin() + qsizetype(row + 1) * m_cols);
     m_rowHeight.erase(m_rowHeight.begin() + row);
     m_mergeRow.erase(m_mergeRow.begin() + row);
@@ -400,11 +404,15 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         return m_text[size_t(r) * m_cols + c];
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(toQtAlignment(m_colAlignment[c], m_text[size_t(r) * m_cols + c]));
-    case Qt::ForegroundRole:
-        return m_foreColor;
-    case Qt::BackgroundRole:
-        return fixed ? m_backColorFixed : m_backColor;
+        return QVariant::fromValue(toQtAlignment(cellAlignment(r, c), m_text[size_t(r) * m_cols + c]));
+    case Qt::ForegroundRole: {
+        const QColor own = m_cellFormats.empty() ? QColor() : cellForeColor(r, c);
+        return own.isValid() ? own : m_foreColor;
+    }
+    case Qt::BackgroundRole: {
+        const QColor own = m_cellFormats.empty() ? QColor() : cellBackColor(r, c);
+        return own.isValid() ? own : fixed ? m_backColorFixed : m_backColor;
+    }
     case Qt::FontRole:
         return m_font;
     default:
@@ -424,7 +432,69 @@ QVariant FlexGridModel::headerData(int section, Qt::Orientation orientation, int
     }
     if (role == Qt::FontRole)
         return m_font;
+    if (role == Qt::TextAlignmentRole && orientation == Qt::Horizontal && m_fixedRows > 0 && section < m_cols)
+        return QVariant::fromValue(toQtAlignment(cellAlignment(0, section), m_text[size_t(section)]));
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void FlexGridModel::dropCellFormats(int fromRow, int fromCol)
+{
+    for (auto it = m_cellFormats.begin(); it != m_cellFormats.end();) {
+        if (it->first.first >= fromRow || it->first.second >= fromCol)
+            it = m_cellFormats.erase(it);
+        else
+            ++it;
+    }
+}
+
+int FlexGridModel::cellAlignment(int row, int col) const
+{
+    checkRow(row);
+    checkCol(col);
+    const auto it = m_cellFormats.find({ row, col });
+    return it != m_cellFormats.end() && it->second.alignment >= 0 ? it->second.alignment : m_colAlignment[size_t(col)];
+}
+
+void FlexGridModel::setCellAlignment(int row, int col, int alignment)
+{
+    checkRow(row);
+    checkCol(col);
+    m_cellFormats[{ row, col }].alignment = alignment;
+    cellsChanged(row, col, row, col);
+    if (row == 0 && m_redraw)
+        emit headerDataChanged(Qt::Horizontal, col, col);
+}
+
+QColor FlexGridModel::cellBackColor(int row, int col) const
+{
+    checkRow(row);
+    checkCol(col);
+    const auto it = m_cellFormats.find({ row, col });
+    return it != m_cellFormats.end() ? it->second.back : QColor();
+}
+
+void FlexGridModel::setCellBackColor(int row, int col, const QColor& color)
+{
+    checkRow(row);
+    checkCol(col);
+    m_cellFormats[{ row, col }].back = color;
+    cellsChanged(row, col, row, col);
+}
+
+QColor FlexGridModel::cellForeColor(int row, int col) const
+{
+    checkRow(row);
+    checkCol(col);
+    const auto it = m_cellFormats.find({ row, col });
+    return it != m_cellFormats.end() ? it->second.fore : QColor();
+}
+
+void FlexGridModel::setCellForeColor(int row, int col, const QColor& color)
+{
+    checkRow(row);
+    checkCol(col);
+    m_cellFormats[{ row, col }].fore = color;
+    cellsChanged(row, col, row, col);
 }
 
 } // namespace report

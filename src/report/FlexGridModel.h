@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -94,6 +95,16 @@ public:
     bool mergeCol(int col) const; // MergeCol(col), default false
     void setMergeCol(int col, bool merge);
 
+    // Per-cell formats (CellAlignment, CellBackColor, CellForeColor of one cell): a cell without
+    // its own takes the column's alignment and the grid's colours. Formats are kept sparsely, so
+    // only the cells given one cost memory; a cell's format goes with its cell when rows or columns
+    // are dropped, and rows inserted or removed drop the formats of the rows after them.
+    int cellAlignment(int row, int col) const; // the cell's own, else the column's
+    void setCellAlignment(int row, int col, int alignment);
+    QColor cellBackColor(int row, int col) const; // invalid when the cell has none of its own
+    void setCellBackColor(int row, int col, const QColor& color);
+    QColor cellForeColor(int row, int col) const; // invalid when the cell has none of its own
+    void setCellForeColor(int row, int col, const QColor& color);
     QFont font() const { return m_font; } // Font (name and size)
     void setFont(const QFont& font);
     QColor foreColor() const { return m_foreColor; } // ForeColor (default black)
@@ -133,6 +144,13 @@ private:
     std::vector<int> m_colWidth; // -1 = default
     std::vector<int> m_rowHeight; // -1 = default
     std::vector<int> m_colAlignment;
+    struct CellFormat {
+        int alignment = -1;
+        QColor back;
+        QColor fore;
+    };
+    std::map<std::pair<int, int>, CellFormat> m_cellFormats;
+    void dropCellFormats(int fromRow, int fromCol);
     std::vector<char> m_mergeRow;
     std::vector<char> m_mergeCol;
     int m_mergeCells = flexMergeNever;

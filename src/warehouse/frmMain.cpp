@@ -146,14 +146,7 @@ void frmMain::buildStockPages()
         SSTab1->addTab(widget, caption);
         return widget;
     };
-    QWidget* stock = page(QStringLiteral("库存信息查询"));
-    DataCombo1 = new QComboBox(stock);
-    DataCombo1->setObjectName(QStringLiteral("DataCombo1"));
-    DataCombo1->setEditable(true);
-    platform::setGeometryTwips(DataCombo1, 1200, 240, 2400, 300);
-    Label73 = new QLabel(stock);
-    Label73->setObjectName(QStringLiteral("Label73"));
-    platform::setGeometryTwips(Label73, 4000, 240, 9000, 300);
+    buildStockPage(page(QStringLiteral("库存信息查询")));
     page(QStringLiteral("单据查询"));
     SSTab1->addTab(buildGoodsPage(), QStringLiteral("登记新货物"));
     SSTab1->addTab(buildRegistersPage(), QStringLiteral("基础数据维护"));

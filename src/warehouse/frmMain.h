@@ -12,6 +12,7 @@
 #include "warehouse/EditableGrid.h"
 #include "warehouse/masterdata/MasterTable.h"
 #include "warehouse/masterdata/Registers.h"
+#include "warehouse/stock/PrintRecordsetViaDll.h"
 
 #include <QDate>
 #include <QWidget>
@@ -75,9 +76,40 @@ public:
     QTabWidget* SSTab1;
     QStatusBar* sbStatusBar;
 
-    // Page 0, 5 (what the load step writes)
+    // The warehouse last resolved from a name on a page (its 编号 as text), and the backup the
+    // stock and document lists read ("" = the live database).
+    QString SelectedWarehouseId;
+    QString HistoryDatabaseFile;
+
+    // Page 0: stock lists (src/warehouse/stock/frmMainStock.cpp)
     QComboBox* DataCombo1;
     QLabel* Label73;
+    QCheckBox* Check2;
+    QListWidget* fileBackup;
+    QRadioButton* XPRadioBut单个;
+    QRadioButton* XPRadioBut总库;
+    QLineEdit* 货物名称;
+    QLineEdit* 货物类别;
+    QLineEdit* 货物规格;
+    QComboBox* T库存数量;
+    QLineEdit* 库存数量;
+    QPushButton* 执行查询;
+    QPushButton* XPBut_Print;
+    QPushButton* XPButton1;
+    QPushButton* 设置默认仓库;
+    std::array<QRadioButton*, 4> Option1 {};
+    report::FlexGrid* MSFGrid1;
+    warehouse::RecordsetControl Adodc1库存;
+    void refreshStockPage();
+    void Check2_Click();
+    void DataCombo1_Click();
+    void SetDefaultWarehouse();
+    void queryStock();
+    void QueryStockAlerts();
+    void XPBut_Print_Click();
+    void XPButton1_Click();
+
+    // Page 5 (what the load step writes)
     QPlainTextEdit* Text提醒;
     QPushButton* XPBut期初数设定;
     QPushButton* XPBut暂存数据;
@@ -179,6 +211,7 @@ protected:
 private:
     void buildToolbar(QWidget* area);
     void buildStockPages();
+    void buildStockPage(QWidget* page);
     QWidget* buildGoodsPage();
     QWidget* buildRegistersPage();
     void wireGoodsGrids();

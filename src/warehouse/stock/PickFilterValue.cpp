@@ -1,0 +1,91 @@
+#include "warehouse/stock/PickFilterValue.h"
+
+#include "platform/db/ModuleMain.h"
+#include "platform/select/Pick.h"
+
+#include <QEvent>
+#include <QLineEdit>
+
+namespace warehouse {
+
+namespace {
+
+    struct PickerRow {
+        const char* sql;
+        const char* title;
+        int copied; // 1 = result1, 2 = result2
+        selection::PickForm form;
+    };
+
+    PickerRow pickerRow(FilterPicker which)
+    {
+        using selection::PickForm;
+        switch (which) {
+        case FilterPicker::BalanceGoods:
+            return { "select 编号,货物名称,货物类别,货物规格 from 货物信息", "请选择货物名称", 2, PickForm::Full };
+        case FilterPicker::CountSpecification:
+        case FilterPicker::StockSpecification:
+            return { "select 编号,货物规格 from 货物信息", "请选择货物规格", 2, PickForm::Full };
+        case FilterPicker::CountCategory:
+        case FilterPicker::StockCategory:
+            return { "select 类别名称,备注 from 货物类别", "请选择货物类别", 1, PickForm::Full };
+        case FilterPicker::CountGoodsName:
+        case FilterPicker::StockGoodsName:
+            return { "select 编号,货物名称 from 货物信息", "请选择货物名称", 2, PickForm::Full };
+        case FilterPicker::Counter:
+            return { "select 编号,联系人 from 经办人", "请选择经办人", 2, PickForm::Short };
+        case FilterPicker::DocumentWarehouse:
+            return { "select 编号,仓库名称 from 仓库", "请选择查询仓库", 2, PickForm::Short };
+        }
+        return { "", "", 2, PickForm::Full };
+    }
+
+    class DoubleClickFilter : public QObject {
+    public:
+        DoubleClickFilter(QObject* parent, std::function<void()> action)
+            : QObject(parent)
+            , m_action(std::move(action))
+        {
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::MouseButtonDblClick) {
+                m_action();
+                return true;
+            }
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        std::function<void()> m_action;
+    };
+
+} // namespace
+
+void PickFilterValue(FilterPicker which, QLineEdit* box, QString* key, QWidget* parent)
+{
+    const PickerRow row = pickerRow(which);
+    const selection::PickAnswer answer = selection::pick(AppConnectionString,
+        { .sql = QString::fromUtf8(row.sql), .title = QString::fromUtf8(row.title), .form = row.form },
+        parent ? parent : box->window());
+    const QString& copied = row.copied == 1 ? answer.result1 : answer.result2;
+    if (which == FilterPicker::DocumentWarehouse && key && !answer.result1.isEmpty())
+        *key = answer.result1;
+    if (copied.isEmpty())
+        return;
+    box->setText(copied);
+    if (which == FilterPicker::BalanceGoods && key)
+        *key = answer.result1;
+}
+
+void dropKeyOnHandEdit(QLineEdit* box, QString* key)
+{
+    QObject::connect(box, &QLineEdit::textEdited, box, [key] { key->clear(); });
+}
+
+void onDoubleClick(QWidget* box, std::function<void()> action)
+{
+    box->installEventFilter(new DoubleClickFilter(box, std::move(action)));
+}
+
+} // namespace warehouse

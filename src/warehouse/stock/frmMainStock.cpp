@@ -1,0 +1,319 @@
+// The stock page of the warehouse window: one warehouse's stock with goods filters, every goods'
+// total, the stock alerts, the history database, the default warehouse, and the list's print and
+// export. The lists themselves are StockQueries; this file wires the page's controls.
+
+#include "warehouse/frmMain.h"
+
+#include "platform/FontMap.h"
+#include "platform/Geometry.h"
+#include "platform/db/Backups.h"
+#include "platform/db/ModuleMain.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/HandlerFailure.h"
+#include "report/FlexGrid.h"
+#include "warehouse/stock/GridReport.h"
+#include "warehouse/stock/PickFilterValue.h"
+#include "warehouse/stock/StockQueries.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+QLabel* addLabel(QWidget* parent, const QString& text, int left, int top, int width, int height = 255)
+{
+    auto* label = new QLabel(text, parent);
+    platform::setGeometryTwips(label, left, top, width, height);
+    return label;
+}
+
+template <class Widget>
+Widget* named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QString::fromUtf8(name));
+    return widget;
+}
+
+// The backup the lists read, or nothing for the live database.
+std::unique_ptr<db::Database> openListedDatabase(QString& historyFile, const QListWidget* files)
+{
+    if (historyFile.isEmpty())
+        return nullptr;
+    if (files->currentItem() && !files->currentItem()->text().isEmpty())
+        historyFile = files->currentItem()->text();
+    return db::openHistoryDatabase(historyFile);
+}
+
+} // namespace
+
+void frmMain::buildStockPage(QWidget* page)
+{
+    const QColor darkRed(192, 0, 0);
+
+    auto* history = new QGroupBox(page);
+    platform::setGeometryTwips(history, 120, 60, 2900, 3000);
+    Check2 = named(new QCheckBox(QStringLiteral("历史数据库查询"), history), "Check2");
+    platform::setGeometryTwips(Check2, 120, 240, 2600, 300);
+    addLabel(history, QStringLiteral("请选择查询的历史数据库："), 120, 600, 2600);
+    fileBackup = named(new QListWidget(history), "fileBackup");
+    platform::setGeometryTwips(fileBackup, 120, 900, 2660, 1980);
+
+    auto* query = new QGroupBox(page);
+    platform::setGeometryTwips(query, 3120, 60, 7400, 3000);
+    XPRadioBut单个 = named(new QRadioButton(QStringLiteral("单个仓库名称"), query), "XPRadioBut单个");
+    platform::setGeometryTwips(XPRadioBut单个, 120, 240, 1500, 300);
+    XPRadioBut单个->setChecked(true);
+    XPRadioBut总库 = named(new QRadioButton(QStringLiteral("总的库存信息查询"), query), "XPRadioBut总库");
+    platform::setGeometryTwips(XPRadioBut总库, 4300, 240, 2200, 300);
+    DataCombo1 = named(new QComboBox(query), "DataCombo1");
+    DataCombo1->setEditable(true);
+    platform::setGeometryTwips(DataCombo1, 1700, 220, 2400, 330);
+
+    auto* filters = new QGroupBox(QStringLiteral("注：双击输入框可选择查询"), query);
+    platform::setGeometryTwips(filters, 120, 660, 7160, 1200);
+    auto filterBox = [&](QLineEdit*& box, const char* name, const QString& caption, const QString& tip, int left) {
+        addLabel(filters, caption, left, 360, 1000);
+        box = named(new QLineEdit(filters), name);
+        box->setToolTip(tip);
+        platform::setGeometryTwips(box, left, 660, 2200, 330);
+    };
+    filterBox(货物名称, "货物名称", QStringLiteral("货物名称"), QStringLiteral("双击鼠标可选择货物名称,为空则不限制."), 120);
+    filterBox(货物类别, "货物类别", QStringLiteral("货物类别"), QStringLiteral("双击鼠标可选择货物类别,为空则不限制."), 2460);
+    filterBox(货物规格, "货物规格", QStringLiteral("货物规格"), QStringLiteral("双击鼠标可选择货物规格,为空则不限制."), 4800);
+
+    addLabel(query, QStringLiteral("存放数量"), 120, 2040, 900);
+    T库存数量 = named(new QComboBox(query), "T库存数量");
+    T库存数量->setEditable(true);
+    T库存数量->addItems({ QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("="), QStringLiteral(">="),
+        QStringLiteral("<="), QStringLiteral("无限制") });
+    platform::setGeometryTwips(T库存数量, 1000, 2000, 1100, 330);
+    库存数量 = named(new QLineEdit(query), "库存数量");
+    platform::setGeometryTwips(库存数量, 2200, 2000, 1200, 330);
+    auto button = [&](QPushButton*& target, const char* name, const QString& caption, int left, int top) {
+        target = named(new QPushButton(caption, query), name);
+        platform::setGeometryTwips(target, left, top, 1600, 400);
+    };
+    button(执行查询, "执行查询", QStringLiteral("执行查询"), 3600, 1970);
+    button(设置默认仓库, "设置默认仓库", QStringLiteral("设置默认仓库"), 5400, 1970);
+    button(XPBut_Print, "XPBut_Print", QStringLiteral("打印输出"), 3600, 2480);
+    button(XPButton1, "XPButton1", QStringLiteral("导出Excel文件"), 5400, 2480);
+
+    auto* alerts = new QGroupBox(page);
+    platform::setGeometryTwips(alerts, 10620, 60, 4400, 3000);
+    Label73 = named(new QLabel(alerts), "Label73");
+    Label73->setWordWrap(true);
+    platform::setForeColor(Label73, darkRed);
+    platform::setGeometryTwips(Label73, 120, 200, 4160, 700);
+    const std::pair<int, const char*> radios[]
+        = { { 0, "零库存货物" }, { 3, "已达库存补货点货物" }, { 1, "已达最低限额(安全点)" }, { 2, "已达库存最高限额货物" } };
+    int top = 1000;
+    for (const auto& [index, caption] : radios) {
+        QRadioButton*& radio = Option1[size_t(index)];
+        radio = new QRadioButton(QString::fromUtf8(caption), alerts);
+        radio->setObjectName(QStringLiteral("Option1_%1").arg(index));
+        if (index != 2)
+            platform::setForeColor(radio, darkRed);
+        platform::setGeometryTwips(radio, 240, top, 3800, 330);
+        top += 480;
+        connect(radio, &QRadioButton::clicked, this, &frmMain::QueryStockAlerts);
+    }
+
+    MSFGrid1 = named(new report::FlexGrid(page), "MSFGrid1");
+    platform::setGeometryTwips(MSFGrid1, 120, 3150, 14900, 5900);
+    MSFGrid1->setFixedCols(0);
+    MSFGrid1->setRows(1);
+
+    connect(Check2, &QCheckBox::clicked, this, &frmMain::Check2_Click);
+    connect(DataCombo1, &QComboBox::activated, this, &frmMain::DataCombo1_Click);
+    connect(执行查询, &QPushButton::clicked, this, &frmMain::queryStock);
+    connect(设置默认仓库, &QPushButton::clicked, this, &frmMain::SetDefaultWarehouse);
+    connect(XPBut_Print, &QPushButton::clicked, this, &frmMain::XPBut_Print_Click);
+    connect(XPButton1, &QPushButton::clicked, this, &frmMain::XPButton1_Click);
+    using warehouse::FilterPicker;
+    warehouse::onDoubleClick(货物名称, [this] { warehouse::PickFilterValue(FilterPicker::StockGoodsName, 货物名称); });
+    warehouse::onDoubleClick(货物类别, [this] { warehouse::PickFilterValue(FilterPicker::StockCategory, 货物类别); });
+    warehouse::onDoubleClick(货物规格, [this] { warehouse::PickFilterValue(FilterPicker::StockSpecification, 货物规格); });
+
+    RefreshStockPage = [this] { refreshStockPage(); };
+    QueryStock = [this] { queryStock(); };
+}
+
+void frmMain::refreshStockPage()
+{
+    try {
+        Adodc1库存.recordset = warehouse::allStockRows(appDb());
+        if (Adodc1库存.currentRecord >= int(Adodc1库存.recordset->records.size()))
+            Adodc1库存.currentRecord = 0;
+    } catch (const std::exception&) {
+        Adodc1库存.recordset.reset();
+    }
+    try {
+        const QString typed = DataCombo1->currentText();
+        QStringList names;
+        db::Statement warehouses = appDb().prepare(QStringLiteral("SELECT 仓库名称 FROM 仓库 ORDER BY rowid"));
+        while (warehouses.step())
+            names << warehouses.columnText(0);
+        DataCombo1->clear();
+        DataCombo1->addItems(names);
+        DataCombo1->setCurrentText(typed);
+    } catch (const std::exception&) {
+    }
+    T库存数量->setCurrentText(QStringLiteral("无限制"));
+    try {
+        fileBackup->clear();
+        fileBackup->addItems(db::backupFileNames());
+    } catch (const std::exception&) {
+    }
+    HistoryDatabaseFile.clear();
+    // The box says what the lists read: the live database again.
+    Check2->setChecked(false);
+}
+
+void frmMain::Check2_Click()
+{
+    if (!Check2->isChecked()) {
+        HistoryDatabaseFile.clear();
+        return;
+    }
+    const QString previous = fileBackup->currentItem() ? fileBackup->currentItem()->text() : QString();
+    fileBackup->clear();
+    fileBackup->addItems(db::backupFileNames());
+    const QList<QListWidgetItem*> same = fileBackup->findItems(previous, Qt::MatchExactly);
+    if (!previous.isEmpty() && !same.isEmpty())
+        fileBackup->setCurrentItem(same.front());
+    HistoryDatabaseFile = fileBackup->currentItem() ? fileBackup->currentItem()->text() : QString();
+    if (HistoryDatabaseFile.isEmpty()) {
+        ui::message(QStringLiteral("请您先选择查询的历史数据库名称!"), warehouse::StockNoticeTitle, ui::Icon::None,
+            ui::Buttons::Ok, this);
+        Check2->setChecked(false);
+    }
+}
+
+void frmMain::DataCombo1_Click()
+{
+    Label73->setText(QStringLiteral("点击以下几选项，可得您所选择：         ") + DataCombo1->currentText()
+        + QStringLiteral(" 的清单表"));
+}
+
+void frmMain::SetDefaultWarehouse()
+{
+    try {
+        warehouse::setDefaultWarehouse(appDb(), DataCombo1->currentText());
+    } catch (const std::exception& error) {
+        ui::reportHandlerFailure(QStringLiteral("设置默认仓库_Click："), error, this);
+    }
+}
+
+namespace {
+
+// Resets the grid to a list's heading row and widths, every heading centred.
+void resetGrid(report::FlexGrid* grid, const warehouse::StockList& layout)
+{
+    grid->setRedraw(false);
+    grid->setFixedCols(0);
+    grid->setCols(int(layout.headers.size()));
+    grid->setRows(1);
+    grid->setFixedRows(1);
+    for (int column = 0; column < int(layout.headers.size()); ++column) {
+        grid->setTextMatrix(0, column, layout.headers[column]);
+        grid->setColWidth(column, layout.widths[size_t(column)]);
+        grid->setColAlignment(column, layout.centred ? report::flexAlignCenterCenter : report::flexAlignGeneral);
+        grid->setCellAlignment(0, column, report::flexAlignCenterCenter);
+    }
+    grid->setRedraw(true);
+}
+
+void showList(report::FlexGrid* grid, warehouse::StockList list)
+{
+    if (list.cells.isEmpty())
+        return;
+    grid->setRedraw(false);
+    grid->replaceRows(1, std::move(list.cells));
+    grid->setRedraw(true);
+}
+
+void showUnknownWarehouse(QWidget* parent)
+{
+    ui::message(warehouse::UnknownWarehouseText, warehouse::StockNoticeTitle, ui::Icon::Information, ui::Buttons::Ok,
+        parent);
+}
+
+} // namespace
+
+void frmMain::queryStock()
+{
+    const QString name = DataCombo1->currentText();
+    if (name.isEmpty()) {
+        ui::message(warehouse::NoWarehouseNameText, {}, ui::Icon::None, ui::Buttons::Ok, this);
+        return;
+    }
+    try {
+        if (!XPRadioBut单个->isChecked()) {
+            resetGrid(MSFGrid1, warehouse::totalsLayout());
+            showList(MSFGrid1, warehouse::stockTotals(appDb()));
+            return;
+        }
+        const warehouse::StockFilter filter { 货物名称->text(), 货物类别->text(), 货物规格->text(),
+            T库存数量->currentText(), 库存数量->text() };
+        warehouse::quantityCondition(filter);
+        resetGrid(MSFGrid1, warehouse::singleWarehouseLayout());
+        const std::optional<qint64> live = warehouse::warehouseIdByName(appDb(), name);
+        if (live)
+            SelectedWarehouseId = QString::number(*live);
+        const std::unique_ptr<db::Database> history = openListedDatabase(HistoryDatabaseFile, fileBackup);
+        const std::optional<qint64> id = history ? warehouse::warehouseIdByName(*history, name) : live;
+        if (!id) {
+            showUnknownWarehouse(this);
+            return;
+        }
+        showList(MSFGrid1, warehouse::singleWarehouseStock(history ? *history : appDb(), *id, filter));
+    } catch (const std::exception& error) {
+        ui::reportHandlerFailure(QStringLiteral("执行查询_Click："), error, this);
+    }
+}
+
+void frmMain::QueryStockAlerts()
+{
+    const QString name = DataCombo1->currentText();
+    if (name.isEmpty()) {
+        ui::message(warehouse::NoWarehouseNameText, {}, ui::Icon::None, ui::Buttons::Ok, this);
+        return;
+    }
+    int index = 0;
+    while (index < 3 && !Option1[size_t(index)]->isChecked())
+        ++index;
+    const auto alert = static_cast<warehouse::StockAlert>(index);
+    try {
+        resetGrid(MSFGrid1, warehouse::alertLayout(alert));
+        const std::optional<qint64> live = warehouse::warehouseIdByName(appDb(), name);
+        if (live)
+            SelectedWarehouseId = QString::number(*live);
+        const std::unique_ptr<db::Database> history = openListedDatabase(HistoryDatabaseFile, fileBackup);
+        const std::optional<qint64> id = history ? warehouse::warehouseIdByName(*history, name) : live;
+        if (!id) {
+            showUnknownWarehouse(this);
+            return;
+        }
+        showList(MSFGrid1, warehouse::stockAlerts(history ? *history : appDb(), *id, alert));
+    } catch (const std::exception& error) {
+        ui::reportHandlerFailure(QStringLiteral("Option1_Click："), error, this);
+    }
+}
+
+void frmMain::XPBut_Print_Click()
+{
+    warehouse::PrintGridReport(MSFGrid1,
+        warehouse::stockListTitles(windowTitle(), DataCombo1->currentText(), XPRadioBut单个->isChecked()), this);
+}
+
+void frmMain::XPButton1_Click()
+{
+    warehouse::ExportGridCsv(MSFGrid1,
+        warehouse::stockListTitles(windowTitle(), DataCombo1->currentText(), XPRadioBut单个->isChecked()), this);
+}
