@@ -93,7 +93,7 @@ StockList singleWarehouseStock(db::Database& database, qint64 warehouseId, const
     for (const auto& [column, text] : texts) {
         if (text->isEmpty())
             continue;
-        sql += QStringLiteral(" AND %1 LIKE '%' || ? || '%'").arg(QLatin1String(column));
+        sql += QStringLiteral(" AND %1 LIKE '%' || ? || '%'").arg(QString::fromUtf8(column));
         params << *text;
     }
     if (quantity) {
