@@ -104,9 +104,9 @@ QRect FlexGrid::cellRect(int row, int col) const
         const QRect section(header->sectionViewportPosition(col), 0, header->sectionSize(col), header->height());
         return QRect(header->mapTo(this, section.topLeft()), section.size());
     }
-    const QRect rect = visualRect(m_model->index(row, col));
-    if (!rect.isValid())
+    if (isRowHidden(row) || isColumnHidden(col))
         return {};
+    const QRect rect(columnViewportPosition(col), rowViewportPosition(row), columnWidth(col), QTableView::rowHeight(row));
     return QRect(viewport()->mapTo(this, rect.topLeft()), rect.size());
 }
 
