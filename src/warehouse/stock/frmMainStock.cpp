@@ -10,6 +10,7 @@
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
+#include "platform/ui/HistoryChoice.h"
 #include "report/FlexGrid.h"
 #include "warehouse/stock/GridReport.h"
 #include "warehouse/stock/PickFilterValue.h"
@@ -45,8 +46,8 @@ std::unique_ptr<db::Database> openListedDatabase(QString& historyFile, const QLi
 {
     if (historyFile.isEmpty())
         return nullptr;
-    if (files->currentItem() && !files->currentItem()->text().isEmpty())
-        historyFile = files->currentItem()->text();
+    if (const QString chosen = ui::chosenBackupFile(*files); !chosen.isEmpty())
+        historyFile = chosen;
     return db::openHistoryDatabase(historyFile);
 }
 
@@ -177,22 +178,16 @@ void frmMain::refreshStockPage()
 
 void frmMain::Check2_Click()
 {
-    if (!Check2->isChecked()) {
-        HistoryDatabaseFile.clear();
-        return;
+    if (Check2->isChecked()) {
+        // The folder is listed again, keeping the file chosen in it.
+        const QString chosen = ui::chosenBackupFile(*fileBackup);
+        fileBackup->clear();
+        fileBackup->addItems(db::backupFileNames());
+        const QList<QListWidgetItem*> same = fileBackup->findItems(chosen, Qt::MatchExactly);
+        if (!chosen.isEmpty() && !same.isEmpty())
+            fileBackup->setCurrentItem(same.front());
     }
-    const QString previous = fileBackup->currentItem() ? fileBackup->currentItem()->text() : QString();
-    fileBackup->clear();
-    fileBackup->addItems(db::backupFileNames());
-    const QList<QListWidgetItem*> same = fileBackup->findItems(previous, Qt::MatchExactly);
-    if (!previous.isEmpty() && !same.isEmpty())
-        fileBackup->setCurrentItem(same.front());
-    HistoryDatabaseFile = fileBackup->currentItem() ? fileBackup->currentItem()->text() : QString();
-    if (HistoryDatabaseFile.isEmpty()) {
-        ui::message(QStringLiteral("请您先选择查询的历史数据库名称!"), warehouse::StockNoticeTitle, ui::Icon::None,
-            ui::Buttons::Ok, this);
-        Check2->setChecked(false);
-    }
+    HistoryDatabaseFile = ui::historyCheckClicked(*Check2, *fileBackup, this);
 }
 
 void frmMain::DataCombo1_Click()
