@@ -110,6 +110,8 @@ TEST_F(StockPageTest, WindowOpensOnTheDefaultWarehousesStock)
     EXPECT_EQ(w.DataCombo1->count(), 3);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(QFileInfo(db::backupFolderPath()).isDir());
+    ASSERT_TRUE(w.Adodc1库存.recordset.has_value());
+    EXPECT_EQ(w.Adodc1库存.recordset->records.size(), 5u);
 }
 
 TEST_F(StockPageTest, NameBoxAndChoicesDecideTheList)
