@@ -388,3 +388,20 @@ TEST_F(StockPageTest, PrintHandsTheListWithItsTitlesToTheReport)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StockPageTest, PictureOfTheStockPage)
+{
+    db::replaceSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("98"), QStringLiteral("一号库"));
+    frmMain& w = open();
+    w.show();
+    QApplication::processEvents();
+    testsupport::saveScreen(&w, QStringLiteral("frmMain_page0"));
+    w.Option1[3]->click();
+    QApplication::processEvents();
+    testsupport::saveScreen(&w, QStringLiteral("frmMain_page0_alerts"));
+    EXPECT_EQ(w.MSFGrid1->rows(), 2);
+}
+
+} // namespace
