@@ -90,33 +90,6 @@ QByteArray encodeGbk(const QString& text)
     return out;
 }
 
-int gbkByteCount(const QString& text)
-{
-    QByteArray utf8 = text.toUtf8();
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("iconv cannot convert UTF-8 to GBK");
-
-    int bytes = 0;
-    char* in = utf8.data();
-    size_t inLeft = static_cast<size_t>(utf8.size());
-    char buffer[256];
-    while (inLeft > 0) {
-        char* out = buffer;
-        size_t outLeft = sizeof buffer;
-        const size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
-        bytes += static_cast<int>(sizeof buffer - outLeft);
-        if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-            // A character outside GBK (or a broken sequence) becomes one "?".
-            const size_t skip
-                = std::min(inLeft, static_cast<size_t>(utf8SequenceLength(static_cast<unsigned char>(*in))));
-            in += skip;
-            inLeft -= skip;
-            ++bytes;
-        }
-    }
-    iconv_close(cd);
-    return bytes;
-}
+int gbkByteCount(const QString& text) { return int(encodeGbk(text).size()); }
 
 } // namespace platform

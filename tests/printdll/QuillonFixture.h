@@ -2,6 +2,7 @@
 
 #include "platform/ui/Dialogs.h"
 #include "printdll/Quillon.h"
+#include "printdll/QuillonPreviews.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -27,24 +28,8 @@ protected:
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    // The visible preview windows, whoever made them.
-    static QList<QWidget*> previews()
-    {
-        QList<QWidget*> out;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->windowTitle() == QStringLiteral("数据打印"))
-                out << w;
-        }
-        return out;
-    }
-    // Closes them and lets them go.
-    static void closePreviews()
-    {
-        for (QWidget* w : previews())
-            w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
+    static QList<QWidget*> previews() { return quillontest::previews(); }
+    static void closePreviews() { quillontest::closePreviews(); }
     QTemporaryDir m_dir;
     ui::DialogScript dialogs;
 };

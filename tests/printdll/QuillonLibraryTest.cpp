@@ -74,29 +74,7 @@ protected:
             records, [this] { lib.ClearPrintData(); }, [this](int n) { lib.SetPrintDataWidth(n); },
             [this](const char* t) { lib.AddPrintData(t); });
     }
-    // The headings and rows the open preview's list shows.
-    static QList<QStringList> shownTable()
-    {
-        QList<QStringList> table;
-        const QList<QWidget*> open = previews();
-        if (open.size() != 1)
-            return table;
-        auto* list = open.front()->findChild<QAbstractItemView*>();
-        if (!list)
-            return table;
-        const QAbstractItemModel* model = list->model();
-        QStringList heads;
-        for (int c = 0; c < model->columnCount(); ++c)
-            heads << model->headerData(c, Qt::Horizontal).toString();
-        table << heads;
-        for (int r = 0; r < model->rowCount(); ++r) {
-            QStringList row;
-            for (int c = 0; c < model->columnCount(); ++c)
-                row << model->index(r, c).data().toString();
-            table << row;
-        }
-        return table;
-    }
+    static QList<QStringList> shownTable() { return quillontest::shownTable(); }
 
     Quillon lib;
 };

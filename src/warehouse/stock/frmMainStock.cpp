@@ -233,10 +233,23 @@ void showList(report::FlexGrid* grid, warehouse::StockList list)
     grid->setRedraw(true);
 }
 
-void showUnknownWarehouse(QWidget* parent)
+// Lists the warehouse named `name` into the grid. The name is resolved in the database listed, the
+// live one or the backup, so a backup that numbers its warehouses otherwise still lists the right
+// one; SelectedWarehouseId takes the live number. The backup is closed when the list is shown.
+void listNamedWarehouse(frmMain& window, const QString& name,
+    const std::function<warehouse::StockList(db::Database&, qint64)>& list)
 {
-    ui::message(warehouse::UnknownWarehouseText, warehouse::StockNoticeTitle, ui::Icon::Information, ui::Buttons::Ok,
-        parent);
+    const std::optional<qint64> live = warehouse::warehouseIdByName(appDb(), name);
+    if (live)
+        window.SelectedWarehouseId = QString::number(*live);
+    const std::unique_ptr<db::Database> history = openListedDatabase(window.HistoryDatabaseFile, window.fileBackup);
+    const std::optional<qint64> id = history ? warehouse::warehouseIdByName(*history, name) : live;
+    if (!id) {
+        ui::message(warehouse::UnknownWarehouseText, warehouse::StockNoticeTitle, ui::Icon::Information,
+            ui::Buttons::Ok, &window);
+        return;
+    }
+    showList(window.MSFGrid1, list(history ? *history : appDb(), *id));
 }
 
 } // namespace
@@ -258,16 +271,9 @@ void frmMain::queryStock()
             T库存数量->currentText(), 库存数量->text() };
         warehouse::quantityCondition(filter);
         resetGrid(MSFGrid1, warehouse::singleWarehouseLayout());
-        const std::optional<qint64> live = warehouse::warehouseIdByName(appDb(), name);
-        if (live)
-            SelectedWarehouseId = QString::number(*live);
-        const std::unique_ptr<db::Database> history = openListedDatabase(HistoryDatabaseFile, fileBackup);
-        const std::optional<qint64> id = history ? warehouse::warehouseIdByName(*history, name) : live;
-        if (!id) {
-            showUnknownWarehouse(this);
-            return;
-        }
-        showList(MSFGrid1, warehouse::singleWarehouseStock(history ? *history : appDb(), *id, filter));
+        listNamedWarehouse(*this, name, [&](db::Database& database, qint64 id) {
+            return warehouse::singleWarehouseStock(database, id, filter);
+        });
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("执行查询_Click："), error, this);
     }
@@ -286,16 +292,8 @@ void frmMain::QueryStockAlerts()
     const auto alert = static_cast<warehouse::StockAlert>(index);
     try {
         resetGrid(MSFGrid1, warehouse::alertLayout(alert));
-        const std::optional<qint64> live = warehouse::warehouseIdByName(appDb(), name);
-        if (live)
-            SelectedWarehouseId = QString::number(*live);
-        const std::unique_ptr<db::Database> history = openListedDatabase(HistoryDatabaseFile, fileBackup);
-        const std::optional<qint64> id = history ? warehouse::warehouseIdByName(*history, name) : live;
-        if (!id) {
-            showUnknownWarehouse(this);
-            return;
-        }
-        showList(MSFGrid1, warehouse::stockAlerts(history ? *history : appDb(), *id, alert));
+        listNamedWarehouse(*this, name,
+            [&](db::Database& database, qint64 id) { return warehouse::stockAlerts(database, id, alert); });
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Option1_Click："), error, this);
     }

@@ -1,11 +1,10 @@
 #include "StockTestData.h"
 #include "platform/db/ModuleMain.h"
+#include "printdll/QuillonPreviews.h"
 #include "support/AppFixture.h"
 #include "warehouse/stock/PrintRecordsetViaDll.h"
 #include "warehouse/stock/QuillonBinding.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,39 +13,15 @@ using warehouse::PrintRecordsetViaDll;
 using warehouse::QuillonBinding;
 using warehouse::RecordsetControl;
 
-// The library's preview windows that are open.
-QList<QWidget*> previews()
-{
-    QList<QWidget*> out;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->windowTitle() == QStringLiteral("数据打印"))
-            out << w;
-    }
-    return out;
-}
+using quillontest::previews;
 
-// The headings and rows the one open preview lists.
+// The headings and rows the one open preview lists, a row's cells joined by "|".
 QStringList shownRows()
 {
-    QStringList table;
-    const QList<QWidget*> open = previews();
-    if (open.size() != 1)
-        return table;
-    auto* list = open.front()->findChild<QAbstractItemView*>();
-    if (!list)
-        return table;
-    const QAbstractItemModel* model = list->model();
-    QStringList heads;
-    for (int c = 0; c < model->columnCount(); ++c)
-        heads << model->headerData(c, Qt::Horizontal).toString();
-    table << heads.join(QLatin1Char('|'));
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < model->columnCount(); ++c)
-            row << model->index(r, c).data().toString();
-        table << row.join(QLatin1Char('|'));
-    }
-    return table;
+    QStringList rows;
+    for (const QStringList& row : quillontest::shownTable())
+        rows << row.join(QLatin1Char('|'));
+    return rows;
 }
 
 class PrintRecordsetViaDllTest : public testsupport::AppFixture {
@@ -58,9 +33,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : previews())
-            w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        quillontest::closePreviews();
         QuillonBinding::instance().ClearPrintData();
         AppFixture::TearDown();
     }
