@@ -69,6 +69,15 @@ std::optional<QuantityCondition> quantityCondition(const StockFilter& filter)
     }
 }
 
+QStringList warehouseNames(db::Database& database)
+{
+    QStringList names;
+    db::Statement query = database.prepare(QStringLiteral("SELECT 仓库名称 FROM 仓库 ORDER BY rowid"));
+    while (query.step())
+        names << query.columnText(0);
+    return names;
+}
+
 std::optional<qint64> warehouseIdByName(db::Database& database, const QString& name)
 {
     const std::optional<QVariant> id

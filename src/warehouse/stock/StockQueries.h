@@ -56,6 +56,9 @@ struct QuantityCondition {
 };
 std::optional<QuantityCondition> quantityCondition(const StockFilter& filter);
 
+// The names the warehouse boxes offer, in the order the warehouses were registered.
+QStringList warehouseNames(db::Database& database);
+
 // The 编号 of the warehouse named exactly `name`, or nothing when no warehouse has that name.
 std::optional<qint64> warehouseIdByName(db::Database& database, const QString& name);
 

@@ -156,10 +156,7 @@ void frmMain::refreshStockPage()
     }
     try {
         const QString typed = DataCombo1->currentText();
-        QStringList names;
-        db::Statement warehouses = appDb().prepare(QStringLiteral("SELECT 仓库名称 FROM 仓库 ORDER BY rowid"));
-        while (warehouses.step())
-            names << warehouses.columnText(0);
+        const QStringList names = warehouse::warehouseNames(appDb());
         DataCombo1->clear();
         DataCombo1->addItems(names);
         DataCombo1->setCurrentText(typed);

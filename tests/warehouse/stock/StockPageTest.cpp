@@ -112,6 +112,15 @@ TEST_F(StockPageTest, WindowOpensOnTheDefaultWarehousesStock)
     EXPECT_TRUE(QFileInfo(db::backupFolderPath()).isDir());
     ASSERT_TRUE(w.Adodc1库存.recordset.has_value());
     EXPECT_EQ(w.Adodc1库存.recordset->records.size(), 5u);
+
+    // Showing the page again lists warehouses registered meanwhile and keeps the name shown.
+    stocktest::addWarehouse(appDb(), 4, QStringLiteral("四号库"));
+    w.T库存数量->setCurrentText(QStringLiteral(">"));
+    w.SSTab1->setCurrentIndex(3);
+    w.SSTab1->setCurrentIndex(0);
+    EXPECT_EQ(w.DataCombo1->count(), 4);
+    EXPECT_EQ(w.DataCombo1->currentText(), QStringLiteral("一号库"));
+    EXPECT_EQ(w.T库存数量->currentText(), QStringLiteral("无限制"));
 }
 
 TEST_F(StockPageTest, NameBoxAndChoicesDecideTheList)
