@@ -6,7 +6,6 @@
 #include "report/frm_PrinterConfig.h"
 #include "warehouse/stock/GridExport.h"
 
-#include <QApplication>
 #include <QFileInfo>
 
 namespace warehouse {
@@ -41,10 +40,8 @@ QString ExportGridCsv(report::FlexGrid* grid, const GridReportTitles& titles, QW
         if (QFileInfo::exists(path)
             && ui::message(QStringLiteral("导出文件已存在,是否继续(如继续,将覆盖原文件)?"), QStringLiteral("关键操作的确认"),
                    ui::Icon::None, ui::Buttons::OkCancel, parent)
-                != ui::Answer::Ok) {
-            QApplication::restoreOverrideCursor();
+                != ui::Answer::Ok)
             return {};
-        }
         std::vector<QStringList> rows;
         rows.reserve(size_t(grid->rows()));
         const report::FlexGridModel& model = grid->grid();
