@@ -53,7 +53,9 @@ void createDocumentTables(db::Database& database)
             " 请购时间 TEXT, 请购单价 INTEGER, 申请数量 INTEGER, 批准人 TEXT, 仓库编号 INTEGER, 定单状况 TEXT,"
             " 其它金额 INTEGER, 备注 TEXT",
             usual },
-        { "退库单", " 退库时间 TEXT, 退库单价 INTEGER, 退库数量 INTEGER, 仓库编号 INTEGER, 其它金额 INTEGER, 备注 TEXT",
+        { "退库单",
+            " 退库时间 TEXT, 退库单价 INTEGER, 退库数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE, 仓库编号 INTEGER,"
+            " 其它金额 INTEGER, 备注 TEXT",
             usual },
     };
     for (const DocumentTable& table : tables) {
@@ -114,7 +116,13 @@ std::vector<db::SchemaUpgrade> warehouseUpgrades()
                       "DROP TABLE 库存合并;"
                       "CREATE UNIQUE INDEX IF NOT EXISTS 库存状况_货物仓库 ON 库存状况 (货物编号, 仓库编号);"));
                   addMissingNumberingRules(database);
-              } } };
+              } },
+        { ReturnSupplierColumnVersion, [](db::Database& database) {
+             // Files whose return table was made without the supplier column the document query reads.
+             if (!db::scalar(database,
+                     QStringLiteral("SELECT 1 FROM pragma_table_info('退库单') WHERE name = '供应商编号'")))
+                 database.execute(QStringLiteral("ALTER TABLE 退库单 ADD COLUMN 供应商编号 TEXT COLLATE NOCASE"));
+         } } };
 }
 
 } // namespace warehouse

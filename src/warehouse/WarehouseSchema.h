@@ -31,6 +31,8 @@ void seedWarehouseTables(db::Database& database);
 // Upgrade of files whose stock table let a goods and warehouse pair have several rows: merges them
 // and adds the unique index; it also adds the numbering rules those files lack.
 inline constexpr int StockPairsUniqueVersion = 2;
+// Upgrade of files whose return table 退库单 lacks 供应商编号.
+inline constexpr int ReturnSupplierColumnVersion = 3;
 std::vector<db::SchemaUpgrade> warehouseUpgrades();
 
 } // namespace warehouse

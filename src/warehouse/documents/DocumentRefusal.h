@@ -8,7 +8,7 @@
 namespace warehouse {
 
 // The line boxes a refusal can point at.
-enum class LineBox { Requested, Quantity, Price };
+enum class LineBox { Requested, Quantity, Price, Goods, Warehouse, TargetWarehouse, Supplier };
 
 class LineRefusal : public platform::Refusal {
 public:

@@ -20,6 +20,7 @@ namespace {
         bool on = false;
         Decimal minimum;
         Decimal maximum;
+        bool maximumSet = false;
     };
 
     // The goods' limits; `on` false when the goods is not registered or its safety stock is off.
@@ -34,6 +35,7 @@ namespace {
         limits.on = true;
         limits.minimum = storedDecimal(query.columnValue(0));
         limits.maximum = storedDecimal(query.columnValue(1));
+        limits.maximumSet = !query.columnValue(1).isNull();
         return limits;
     }
 
@@ -139,6 +141,45 @@ void StockService::checkOutgoingLines(const std::vector<OutgoingLine>& lines, co
         if (checkSafety)
             checkSafetyLimit(line.goods, stock, rights, words);
         before += line.quantity;
+    }
+}
+
+QString signedFigure(Decimal figure)
+{
+    return figure.isNegative() ? figure.toString() : QLatin1Char(' ') + figure.toString();
+}
+
+void StockService::checkMoves(const std::vector<StockMove>& moves, const MoveWords& words) const
+{
+    // What the earlier moves of this document changed of each goods in each warehouse.
+    std::map<std::pair<QString, qint64>, Decimal> changed;
+    auto stockAfterEarlier = [&](const QString& goods, qint64 warehouseId) {
+        return lookUpStockOnHand(goods, warehouseId).value_or(Decimal()) + changed[{ goods.toCaseFolded(), warehouseId }];
+    };
+    auto refuse = [&](const StockMove& move, const QString& rest, Decimal figure) {
+        throw platform::Refusal(
+            CodeLead + move.goods + words.act + move.quantityText + rest + signedFigure(figure), {}, words.icon);
+    };
+    for (const StockMove& move : moves) {
+        if (move.from) {
+            const Decimal stock = stockAfterEarlier(move.goods, *move.from);
+            if (move.quantity > stock)
+                refuse(move, words.outgoingRest, stock);
+        }
+        if (move.to) {
+            const Limits limits = limitsOf(*m_database, move.goods);
+            if (limits.on) {
+                if (!limits.maximumSet && !words.emptyMaximumIsZero)
+                    throw MaximumUnknown(move.goods);
+                const Decimal room = limits.maximum - stockAfterEarlier(move.goods, *move.to);
+                if (move.quantity > room)
+                    refuse(move, words.maximumRest, room);
+            }
+        }
+        if (move.from)
+            changed[{ move.goods.toCaseFolded(), *move.from }] -= move.quantity;
+        if (move.to)
+            changed[{ move.goods.toCaseFolded(), *move.to }] += move.quantity;
     }
 }
 

@@ -14,6 +14,7 @@
 // engine failures throw db::DbError. No widgets here.
 
 #include "platform/Decimal.h"
+#include "platform/Refusal.h"
 
 #include <QString>
 #include <optional>
@@ -62,6 +63,40 @@ struct OutgoingLine {
     platform::Decimal quantity;
 };
 
+// One line of a document that moves goods out of a warehouse (`from`), into one (`to`), or both.
+struct StockMove {
+    QString goods;
+    std::optional<qint64> from;
+    std::optional<qint64> to;
+    // As typed, for the refusal text; and its value.
+    QString quantityText;
+    platform::Decimal quantity;
+};
+
+// The words of a move's refusals: "货物编号：" + goods + act + quantity text + rest + figure.
+struct MoveWords {
+    QString act; // " 调拔失败,不能调拔"
+    QString outgoingRest; // ",原仓库库存剩余量为"
+    QString maximumRest; // ",目标仓库剩余限量为"
+    platform::MessageIcon icon = platform::MessageIcon::None;
+    // Goods with the safety flag and no 最高限量: the limit counts as 0, or the room is unknown
+    // (MaximumUnknown).
+    bool emptyMaximumIsZero = false;
+};
+
+// The room below a goods' maximum cannot be worked out: the flag is set but 最高限量 is empty.
+class MaximumUnknown : public std::runtime_error {
+public:
+    explicit MaximumUnknown(const QString& goods)
+        : std::runtime_error("no maximum stock for " + goods.toStdString())
+    {
+    }
+};
+
+// A stock figure as the refusals write it: a leading blank when it is 0 or more (" 5"), the minus
+// sign otherwise ("-5").
+QString signedFigure(platform::Decimal figure);
+
 class StockService {
 public:
     explicit StockService(db::Database& database)
@@ -94,6 +129,12 @@ public:
     // limit. The first refusal throws.
     void checkOutgoingLines(const std::vector<OutgoingLine>& lines, const OutgoingWords& words,
         const QString& rights, bool checkSafety, bool unregisteredIsZero = false) const;
+
+    // Checks the moves of one document in line order, each against the stock as the earlier moves
+    // leave it, on both sides: out of `from` no more than it holds (unregistered pairs hold 0),
+    // into `to` no more than the room below the goods' maximum (with 设置安全库存 set). The first
+    // refusal throws platform::Refusal with `words`; an unknown maximum throws MaximumUnknown.
+    void checkMoves(const std::vector<StockMove>& moves, const MoveWords& words) const;
 
     // Lowers the pair's stock by `quantity`; the row goes when nothing is left. A pair without a
     // row is left alone.

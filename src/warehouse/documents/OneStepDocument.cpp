@@ -1,0 +1,252 @@
+#include "warehouse/documents/OneStepDocument.h"
+
+#include "platform/db/Database.h"
+#include "warehouse/documents/Requisition.h"
+#include "warehouse/stock/StockService.h"
+
+namespace warehouse {
+
+using platform::Decimal;
+
+namespace {
+
+    const QString CodeLead = QStringLiteral("货物编号：");
+    const QString StatusDone = QStringLiteral("已处理");
+
+    QVariant unitsOf(Decimal value) { return QVariant::fromValue<qint64>(value.units()); }
+
+    // A quantity above 0 as typed; nothing otherwise.
+    std::optional<Decimal> positiveQuantity(const QString& text)
+    {
+        const std::optional<Decimal> quantity = plainQuantity(text);
+        if (!quantity || quantity->isZero())
+            return std::nullopt;
+        return quantity;
+    }
+
+    const MoveWords& moveWords(OneStepKind kind)
+    {
+        static const MoveWords transfer { QStringLiteral(" 调拔失败,不能调拔"), QStringLiteral(",原仓库库存剩余量为"),
+            QStringLiteral(",目标仓库剩余限量为") };
+        static const MoveWords lendOut { QStringLiteral(" 借出失败,不能借出"), QStringLiteral(",库存剩余量为"), {} };
+        static const MoveWords borrowIn { QStringLiteral(" 借入失败,不能借入"), {}, QStringLiteral(",剩余限量为") };
+        static const MoveWords goodsIn { QStringLiteral(" 入库失败,不能入库"), {}, QStringLiteral(",剩余限量为"),
+            platform::MessageIcon::None, true };
+        static const MoveWords giveBack { QStringLiteral(" 退库失败,不能退库"), QStringLiteral(",库存剩余量为"), {},
+            platform::MessageIcon::Information };
+        switch (kind) {
+        case OneStepKind::Transfer:
+            return transfer;
+        case OneStepKind::LendOut:
+            return lendOut;
+        case OneStepKind::BorrowIn:
+            return borrowIn;
+        case OneStepKind::GoodsIn:
+            return goodsIn;
+        case OneStepKind::Return:
+            break;
+        }
+        return giveBack;
+    }
+
+    bool hasHeaderWarehouse(OneStepKind kind) { return kind == OneStepKind::GoodsIn || kind == OneStepKind::Return; }
+
+    // The warehouse a box names: its key, when the box shows a name and the key is a registered
+    // warehouse.
+    std::optional<qint64> chosenWarehouse(db::Database& database, const QString& name, const QString& id)
+    {
+        bool digits = false;
+        const qint64 key = id.toLongLong(&digits);
+        if (name.isEmpty() || !digits || !db::scalar(database, QStringLiteral("SELECT 1 FROM 仓库 WHERE 编号 = ?"), { key }))
+            return std::nullopt;
+        return key;
+    }
+
+    QString storedDate(const OneStepDocument& document)
+    {
+        return documentDate(document.year, document.month, document.day)->toString(QStringLiteral("yyyy-MM-dd"));
+    }
+
+} // namespace
+
+const OneStepTexts& oneStepTexts(OneStepKind kind)
+{
+    static const OneStepTexts transfer { QStringLiteral("调拔单"), QStringLiteral("新增调拔单成功!"),
+        QStringLiteral("新增调拔单失败!"), QStringLiteral("新增调拔单") };
+    static const OneStepTexts lendOut { QStringLiteral("借出单"), QStringLiteral("新增借出单成功!"),
+        QStringLiteral("新增借出单失败!"), QStringLiteral("新增借出单") };
+    static const OneStepTexts borrowIn { QStringLiteral("借入单"), QStringLiteral("新增借入单成功!"),
+        QStringLiteral("新增借入单失败!"), QStringLiteral("新增借入单") };
+    static const OneStepTexts goodsIn { QStringLiteral("入库单"), QStringLiteral("新增入库单成功!"),
+        QStringLiteral("新增入库单失败!"), {} };
+    static const OneStepTexts giveBack { QStringLiteral("退库单"), QStringLiteral("新增退库单成功!"),
+        QStringLiteral("新增退库单失败!"), {} };
+    switch (kind) {
+    case OneStepKind::Transfer:
+        return transfer;
+    case OneStepKind::LendOut:
+        return lendOut;
+    case OneStepKind::BorrowIn:
+        return borrowIn;
+    case OneStepKind::GoodsIn:
+        return goodsIn;
+    case OneStepKind::Return:
+        break;
+    }
+    return giveBack;
+}
+
+void OneStepDocuments::save(OneStepDocument& document) const
+{
+    try {
+        db::Transaction transaction(*m_database);
+        check(document);
+        store(document);
+        transaction.commit();
+    } catch (const platform::Refusal&) {
+        throw;
+    } catch (const std::exception&) {
+        // The engine refused a step, or a maximum could not be read: the transaction took it all back.
+        throw OneStepFailure(oneStepTexts(document.kind).failure);
+    }
+}
+
+void OneStepDocuments::check(OneStepDocument& document) const
+{
+    const OneStepKind kind = document.kind;
+    if (!documentDate(document.year, document.month, document.day))
+        throw inputRefusal(QStringLiteral("请填写日期!"));
+    // The handler box takes no typing: a name without a key was never chosen.
+    if (document.handlerName.isEmpty() || document.handlerId.isEmpty())
+        throw inputRefusal(QStringLiteral("请填写经办人!"));
+    std::optional<qint64> headerWarehouse;
+    if (hasHeaderWarehouse(kind)) {
+        headerWarehouse = chosenWarehouse(*m_database, document.warehouseName, document.warehouseId);
+        if (!headerWarehouse)
+            throw inputRefusal(QStringLiteral("请填写存放仓库!"));
+        if (document.lines.empty() || !document.lines.front().filled())
+            throw inputRefusal(QStringLiteral("请填写货物信息!"));
+    } else if (std::none_of(document.lines.begin(), document.lines.end(), [](const OneStepLine& l) { return l.filled(); })) {
+        throw inputRefusal(QStringLiteral("请填写货物信息!"));
+    }
+
+    std::vector<StockMove> moves;
+    for (int row = 0; row < static_cast<int>(document.lines.size()); ++row) {
+        OneStepLine& line = document.lines[static_cast<size_t>(row)];
+        const bool priced = hasHeaderWarehouse(kind);
+        if (!line.filled()) {
+            if (priced && line.price.isEmpty())
+                line.price = QStringLiteral("0");
+            continue;
+        }
+        const QString lead = CodeLead + line.goods;
+        if (line.quantity.isEmpty())
+            throw LineRefusal(lead + QStringLiteral(" 请填写数量!"), row, LineBox::Quantity);
+        const std::optional<Decimal> quantity = positiveQuantity(line.quantity);
+        if (!quantity)
+            throw LineRefusal(lead + QStringLiteral(" 请填写数值类型!"), row, LineBox::Quantity);
+        StockMove move { line.goods, {}, {}, line.quantity, *quantity };
+        switch (kind) {
+        case OneStepKind::Transfer:
+            move.from = chosenWarehouse(*m_database, line.warehouseName, line.warehouseId);
+            if (!move.from)
+                throw LineRefusal(lead + QStringLiteral(" 请选择原存放仓库!"), row, LineBox::Warehouse);
+            move.to = chosenWarehouse(*m_database, line.targetName, line.targetId);
+            if (!move.to)
+                throw LineRefusal(lead + QStringLiteral(" 请选择目标存放仓库!"), row, LineBox::TargetWarehouse);
+            if (line.warehouseName == line.targetName || move.from == move.to)
+                throw inputRefusal(QStringLiteral("原存放仓库和目标存放仓库不能相同!"));
+            break;
+        case OneStepKind::LendOut:
+        case OneStepKind::BorrowIn: {
+            const std::optional<qint64> warehouse = chosenWarehouse(*m_database, line.warehouseName, line.warehouseId);
+            if (!warehouse)
+                throw LineRefusal(lead + QStringLiteral(" 请选择存放仓库!"), row, LineBox::Warehouse);
+            (kind == OneStepKind::LendOut ? move.from : move.to) = warehouse;
+            break;
+        }
+        case OneStepKind::GoodsIn:
+            if (line.supplierName.isEmpty() || line.supplierId.isEmpty())
+                throw LineRefusal(lead + QStringLiteral(" 请选择供应商!"), row, LineBox::Supplier);
+            move.to = headerWarehouse;
+            break;
+        case OneStepKind::Return:
+            move.from = headerWarehouse;
+            break;
+        }
+        if (priced) {
+            if (line.price.isEmpty())
+                line.price = QStringLiteral("0");
+            else if (!plainQuantity(line.price))
+                throw LineRefusal(lead + QStringLiteral(" 请填写数值类型!"), row, LineBox::Price);
+        }
+        if (!db::scalar(*m_database, QStringLiteral("SELECT 1 FROM 货物信息 WHERE 编号 = ?"), { line.goods }))
+            throw LineRefusal(lead + QStringLiteral(" 不存在!"), row, LineBox::Goods);
+        moves.push_back(move);
+    }
+    if (document.number.isEmpty())
+        throw inputRefusal(QStringLiteral("单据编号为空,不能保存!请先在“仓库模块设置”中设置%1的编号规则。")
+                               .arg(oneStepTexts(kind).documentType));
+    StockService(*m_database).checkMoves(moves, moveWords(kind));
+}
+
+void OneStepDocuments::store(const OneStepDocument& document) const
+{
+    const StockService stock(*m_database);
+    const QString date = storedDate(document);
+    const qint64 headerWarehouse = document.warehouseId.toLongLong();
+    for (const OneStepLine& line : document.lines) {
+        if (!line.filled())
+            continue;
+        const Decimal quantity = *plainQuantity(line.quantity);
+        const QVariantList head = { document.serial, document.number, line.goods, document.handlerId, };
+        switch (document.kind) {
+        case OneStepKind::Transfer: {
+            const qint64 from = line.warehouseId.toLongLong();
+            const qint64 to = line.targetId.toLongLong();
+            db::exec(*m_database,
+                QStringLiteral("INSERT INTO 调拔单 (编号, 单据编号, 货物编号, 经办人编号, 调拔时间, 调拔数量, 原仓库编号,"
+                               " 目标仓库编号, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                head + QVariantList { date, unitsOf(quantity), from, to, line.remark });
+            stock.decreaseStock(line.goods, from, quantity);
+            stock.increaseStock(line.goods, to, quantity);
+            break;
+        }
+        case OneStepKind::LendOut:
+        case OneStepKind::BorrowIn: {
+            const bool out = document.kind == OneStepKind::LendOut;
+            const qint64 warehouse = line.warehouseId.toLongLong();
+            db::exec(*m_database,
+                QStringLiteral("INSERT INTO %1 (编号, 单据编号, 货物编号, 经办人编号, %2, %3, 供应商编号, 仓库编号, 定单状况, 备注)"
+                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                    .arg(out ? QStringLiteral("借出单") : QStringLiteral("借入单"),
+                        out ? QStringLiteral("借出时间") : QStringLiteral("借入时间"),
+                        out ? QStringLiteral("借出数量") : QStringLiteral("借入数量")),
+                head + QVariantList { date, unitsOf(quantity), document.receiverId, warehouse, StatusDone, line.remark });
+            if (out)
+                stock.decreaseStock(line.goods, warehouse, quantity);
+            else
+                stock.increaseStock(line.goods, warehouse, quantity);
+            break;
+        }
+        case OneStepKind::GoodsIn:
+            db::exec(*m_database,
+                QStringLiteral("INSERT INTO 入库单 (编号, 单据编号, 货物编号, 经办人编号, 送料人, 入库时间, 入库单价, 入库数量,"
+                               " 供应商编号, 仓库编号, 定单状况, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                head
+                    + QVariantList { document.deliverer, date, unitsOf(*plainQuantity(line.price)), unitsOf(quantity),
+                          line.supplierId, headerWarehouse, StatusDone, line.remark });
+            stock.increaseStock(line.goods, headerWarehouse, quantity);
+            break;
+        case OneStepKind::Return:
+            db::exec(*m_database,
+                QStringLiteral("INSERT INTO 退库单 (编号, 单据编号, 货物编号, 经办人编号, 退库时间, 退库单价, 退库数量, 仓库编号,"
+                               " 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                head + QVariantList { date, unitsOf(*plainQuantity(line.price)), unitsOf(quantity), headerWarehouse, line.remark });
+            stock.decreaseStock(line.goods, headerWarehouse, quantity);
+            break;
+        }
+    }
+}
+
+} // namespace warehouse

@@ -1,0 +1,70 @@
+#pragma once
+
+// The one-step document tests' warehouse: the requisition tests' goods G1, G2, warehouse W1 and
+// handlers, plus goods A01 (螺栓), warehouse W2 (编号 2), supplier S1, and a builder of documents
+// dated 2026-3-7 for 张三 (H1).
+
+#include "RequisitionTestData.h"
+#include "warehouse/documents/OneStepDocument.h"
+
+namespace warehousetest {
+
+inline void addOneStepMasterData()
+{
+    addRequisitionMasterData();
+    addWarehouseRow(2, QStringLiteral("W2"));
+    db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物规格, 计量单位) VALUES ('A01', '螺栓', 'M8', '根')"));
+    db::exec(appDb(), QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '华东五金')"));
+}
+
+// Sets the goods' 最高限量 (empty text: none) with the safety flag on.
+inline void setMaximum(const QString& goods, const QString& maximum)
+{
+    db::exec(appDb(), QStringLiteral("UPDATE 货物信息 SET 最高限量 = ?, 设置安全库存 = 1 WHERE 编号 = ?"),
+        { maximum.isEmpty() ? QVariant() : QVariant(unitsOf(maximum)), goods });
+}
+
+inline QString warehouseName(qint64 id) { return id == 0 ? QString() : QStringLiteral("W%1").arg(id); }
+
+// A filled line: goods, quantity, its warehouse (the transfer's source) and the transfer's target.
+inline warehouse::OneStepLine oneStepLine(const QString& goods, const QString& quantity, qint64 warehouse = 1, qint64 target = 2)
+{
+    warehouse::OneStepLine line;
+    line.goods = goods;
+    line.quantity = quantity;
+    line.warehouseName = warehouseName(warehouse);
+    line.warehouseId = warehouse == 0 ? QString() : QString::number(warehouse);
+    line.targetName = warehouseName(target);
+    line.targetId = target == 0 ? QString() : QString::number(target);
+    line.supplierName = QStringLiteral("华东五金");
+    line.supplierId = QStringLiteral("S1");
+    return line;
+}
+
+// A document of `kind` numbered "D01" (serial 1), its header warehouse W1, with four line rows.
+inline warehouse::OneStepDocument oneStepDocument(warehouse::OneStepKind kind, std::vector<warehouse::OneStepLine> lines)
+{
+    warehouse::OneStepDocument document;
+    document.kind = kind;
+    document.number = QStringLiteral("D01");
+    document.serial = 1;
+    document.year = QStringLiteral("2026");
+    document.month = QStringLiteral("3");
+    document.day = QStringLiteral("7");
+    document.handlerName = QStringLiteral("张三");
+    document.handlerId = QStringLiteral("H1");
+    document.warehouseName = QStringLiteral("W1");
+    document.warehouseId = QStringLiteral("1");
+    lines.resize(4);
+    document.lines = std::move(lines);
+    return document;
+}
+
+// The rows stored in all five document tables.
+inline qint64 oneStepRows()
+{
+    return count(QStringLiteral("SELECT (SELECT COUNT(*) FROM 调拔单) + (SELECT COUNT(*) FROM 借出单) + (SELECT COUNT(*) FROM"
+                                " 借入单) + (SELECT COUNT(*) FROM 入库单) + (SELECT COUNT(*) FROM 退库单)"));
+}
+
+} // namespace warehousetest
