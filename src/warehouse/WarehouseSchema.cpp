@@ -119,8 +119,11 @@ std::vector<db::SchemaUpgrade> warehouseUpgrades()
               } },
         { ReturnSupplierColumnVersion, [](db::Database& database) {
              // Files whose return table was made without the supplier column the document query reads.
-             if (!db::scalar(database,
-                     QStringLiteral("SELECT 1 FROM pragma_table_info('退库单') WHERE name = '供应商编号'")))
+             db::Statement columns = database.prepare(QStringLiteral("PRAGMA table_info(退库单)"));
+             bool present = false;
+             while (columns.step())
+                 present = present || columns.columnText(1) == QStringLiteral("供应商编号");
+             if (!present)
                  database.execute(QStringLiteral("ALTER TABLE 退库单 ADD COLUMN 供应商编号 TEXT COLLATE NOCASE"));
          } } };
 }

@@ -7,6 +7,7 @@
 #include "warehouse/masterdata/PageControls.h"
 #include "warehouse/WarehouseStart.h"
 #include "warehouse/documents/DocumentWindow.h"
+#include "warehouse/documents/OneStepWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -137,6 +138,11 @@ void frmMain::buildToolbar(QWidget* area)
     connect(asPopup19, &QToolButton::clicked, this, [this] {
         warehouse::openDocumentWindow(warehouse::DocKind::Requisition, warehouse::DocState::NewRequisition, nullptr, this);
     });
+    const std::pair<QToolButton*, warehouse::OneStepKind> oneStep[] = { { asPopup15, warehouse::OneStepKind::GoodsIn },
+        { asPopup14, warehouse::OneStepKind::BorrowIn }, { asPopup18, warehouse::OneStepKind::LendOut },
+        { asPopup9, warehouse::OneStepKind::Transfer }, { asPopup1, warehouse::OneStepKind::Return } };
+    for (const auto& [button, kind] : oneStep)
+        connect(button, &QToolButton::clicked, this, [this, kind] { warehouse::openOneStepWindow(kind, nullptr, this); });
 }
 
 void frmMain::buildStockPages()

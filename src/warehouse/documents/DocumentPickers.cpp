@@ -3,6 +3,7 @@
 #include "platform/Decimal.h"
 #include "platform/db/ModuleMain.h"
 #include "warehouse/CheckAdo.h"
+#include "warehouse/documents/DocumentLists.h"
 #include "warehouse/documents/DocumentWindow.h"
 #include "warehouse/frmMain.h"
 
@@ -14,7 +15,7 @@ using selection::PickForm;
 
 namespace {
 
-    const QString HandlerList = QStringLiteral("SELECT 编号, 部门名称, 联系人, 电话号码, 手机, 职务, 备注 FROM 经办人");
+    const QString& HandlerList = lists::Handlers;
 
     std::function<void(const QString&)> into(QLineEdit* box)
     {
@@ -67,10 +68,7 @@ std::optional<DocPicker> DocumentWindow::pickerFor(QLineEdit* box)
                 " AND 货物编号 = 货物信息.编号) AS 库存量 FROM 仓库, 货物信息 WHERE 货物信息.编号 = ?)");
             picker.request.params = { goods };
         } else {
-            picker.request.sql = QStringLiteral(
-                "SELECT 仓库.编号, 仓库.仓库名称, (SELECT SUM(库存数量) FROM 库存状况 WHERE 仓库编号 = 仓库.编号"
-                " AND 货物编号 = ?) / 10000.0 AS 库存数量 FROM 仓库 WHERE 仓库.编号 IN (SELECT 仓库编号 FROM 库存状况"
-                " WHERE 货物编号 = ?)");
+            picker.request.sql = lists::WarehousesHolding;
             picker.request.params = { goods, goods };
         }
         return picker;
@@ -84,22 +82,10 @@ std::optional<DocPicker> DocumentWindow::pickerFor(QLineEdit* box)
     if (const int row = rowOf(货物编号, box); row >= 0) {
         DocPicker picker { box, {}, { { 1, [this, row, box](const QString& code) {
                                       box->setText(code);
-                                      const QueryRows rows = sharedCheckAdo().select(
-                                          QStringLiteral("SELECT 货物名称, 货物规格, 计量单位 FROM 货物信息 WHERE 编号 = ?"), { code });
-                                      if (rows.isEmpty())
-                                          return;
-                                      QLineEdit* targets[] = { 货名规格[static_cast<size_t>(row)], 规格[static_cast<size_t>(row)],
-                                          单位[static_cast<size_t>(row)] };
-                                      for (int c = 0; c < 3; ++c) {
-                                          if (!rows.rows.front().at(c).isNull())
-                                              targets[c]->setText(rows.rows.front().at(c).toString());
-                                      }
+                                      fillGoodsDetails(code, 货名规格[static_cast<size_t>(row)], 规格[static_cast<size_t>(row)], 单位[static_cast<size_t>(row)]);
                                   } } } };
         if (m_kind == DocKind::WriteOff) {
-            picker.request.sql = QStringLiteral(
-                "SELECT 库存状况.货物编号 AS 编号, 货物信息.货物名称, 库存状况.库存数量 / 10000.0 AS 库存数量,"
-                " 货物信息.最低限量 / 10000.0 AS 最低限量, 货物信息.最高限量 / 10000.0 AS 最高限量, 仓库.仓库名称 AS 存放仓库"
-                " FROM 库存状况, 货物信息, 仓库 WHERE 货物信息.编号 = 库存状况.货物编号 AND 仓库.编号 = 库存状况.仓库编号");
+            picker.request.sql = lists::StockView;
             picker.request.title = QStringLiteral("请选择报损货物");
         } else {
             picker.request.sql = QStringLiteral("SELECT 编号, 货物名称, 货物规格 FROM 货物信息");
@@ -114,17 +100,32 @@ std::optional<DocPicker> DocumentWindow::pickerFor(QLineEdit* box)
             { { 2, into(box) } } };
     if (const int row = rowOf(供应商, box); row >= 0)
         return DocPicker { box,
-            { .sql = QStringLiteral("SELECT 编号, 供应商名称 FROM 供应商"), .title = QStringLiteral("请选择供应商"),
+            { .sql = lists::Suppliers, .title = QStringLiteral("请选择供应商"),
                 .form = PickForm::Short },
             { { 1, into(m_fields->RowSupplierIds[k(row)]) }, { 2, into(box) } } };
     return std::nullopt;
 }
 
-void DocumentWindow::runPicker(const DocPicker& picker)
+void fillGoodsDetails(const QString& code, QLineEdit* name, QLineEdit* specification, QLineEdit* unit)
+{
+    const QueryRows rows
+        = sharedCheckAdo().select(QStringLiteral("SELECT 货物名称, 货物规格, 计量单位 FROM 货物信息 WHERE 编号 = ?"), { code });
+    if (rows.isEmpty())
+        return;
+    QLineEdit* targets[] = { name, specification, unit };
+    for (int c = 0; c < 3; ++c) {
+        if (!rows.rows.front().at(c).isNull())
+            targets[c]->setText(rows.rows.front().at(c).toString());
+    }
+}
+
+void DocumentWindow::runPicker(const DocPicker& picker) { runDocPicker(picker, this); }
+
+void runDocPicker(const DocPicker& picker, QWidget* parent)
 {
     if (picker.guard && picker.guard->isReadOnly())
         return;
-    const selection::PickAnswer answer = selection::pick(AppConnectionString, picker.request, this);
+    const selection::PickAnswer answer = selection::pick(AppConnectionString, picker.request, parent);
     const QString* results[] = { &answer.result1, &answer.result2, &answer.result3, &answer.result4, &answer.result5 };
     // The goods picker takes nothing unless a code was chosen.
     for (const auto& [result, target] : picker.targets) {
@@ -158,12 +159,17 @@ void DocumentWindow::ComputeLineAmount(int row)
     const auto r = static_cast<size_t>(row);
     if (金额.at(r)->isReadOnly())
         return;
+    if (const std::optional<QString> amount = lineAmountText(数量.at(r)->text(), 单价.at(r)->text()))
+        金额[r]->setText(*amount);
+}
+
+std::optional<QString> lineAmountText(const QString& quantity, const QString& price)
+{
     try {
-        const platform::Decimal amount
-            = platform::Decimal::fromText(数量.at(r)->text()) * platform::Decimal::fromText(单价.at(r)->text());
-        金额[r]->setText(amount.toString());
+        return (platform::Decimal::fromText(quantity) * platform::Decimal::fromText(price)).toString();
     } catch (const platform::DecimalError&) {
         // An empty box, no number or an overflow leaves the amount as it was.
+        return std::nullopt;
     }
 }
 

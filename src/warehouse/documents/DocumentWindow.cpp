@@ -482,20 +482,23 @@ bool DocumentWindow::eventFilter(QObject* watched, QEvent* event)
         onBoxClicked(box);
         return false;
     }
-    if (discardsTypedKeys(box)) {
-        // DiscardTypedKey: what would put a character into the box, Backspace and the cut and paste
-        // keys included, is dropped; keys without a character, Delete among them, still act.
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() != Qt::Key_Delete && !key->text().isEmpty())
-                return true;
-            if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut))
-                return true;
-        }
-        if (event->type() == QEvent::InputMethod || event->type() == QEvent::ContextMenu)
+    if (discardsTypedKeys(box) && putsTypedText(event))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+bool putsTypedText(QEvent* event)
+{
+    // DiscardTypedKey: what would put a character into the box, Backspace and the cut and paste
+    // keys included, is dropped; keys without a character, Delete among them, still act.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Delete && !key->text().isEmpty())
+            return true;
+        if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut))
             return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return event->type() == QEvent::InputMethod || event->type() == QEvent::ContextMenu;
 }
 
 void DocumentWindow::onBoxClicked(QLineEdit* box)

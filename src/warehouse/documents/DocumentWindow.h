@@ -77,6 +77,21 @@ struct DocPicker {
     std::vector<std::pair<int, std::function<void(const QString&)>>> targets;
 };
 
+// Runs `picker` over `parent`: nothing while its guard is read-only, else the selection dialog and
+// the chosen row's non-empty results into their targets.
+void runDocPicker(const DocPicker& picker, QWidget* parent);
+
+// The goods picker's look-up: the goods' name, specification and unit into the three boxes, each
+// only when the goods has it.
+void fillGoodsDetails(const QString& code, QLineEdit* name, QLineEdit* specification, QLineEdit* unit);
+
+// The line amount quantity × price as shown ("7.5", "12"); nothing when either is no number.
+std::optional<QString> lineAmountText(const QString& quantity, const QString& price);
+
+// Whether `event` would put typed or pasted text into a pick-only box (which drops it): keys with a
+// character, Backspace, cut and paste, the input method and the context menu; Delete still acts.
+bool putsTypedText(QEvent* event);
+
 // No Q_OBJECT: moc cannot read the controls' Chinese names; connections use member pointers.
 class DocumentWindow : public QDialog {
 public:

@@ -82,4 +82,19 @@ TEST_F(NumberingRulesTest, AnOlderFileGetsItsStockPairsMergedAndTheRules)
     EXPECT_EQ(db::scalar(*database, QStringLiteral("PRAGMA user_version"))->toInt(), db::schemaVersion());
 }
 
+TEST_F(NumberingRulesTest, AnOlderReturnTableGetsItsSupplierColumn)
+{
+    const QString path = home() + QStringLiteral("/old-return.db");
+    {
+        db::Database old(path, db::databaseKey());
+        old.execute(QStringLiteral("CREATE TABLE 退库单 (编号 INTEGER, 单据编号 TEXT, 货物编号 TEXT, 经办人编号 TEXT, 退库时间 TEXT,"
+                                   " 退库单价 INTEGER, 退库数量 INTEGER, 仓库编号 INTEGER, 其它金额 INTEGER, 备注 TEXT);"
+                                   "INSERT INTO 退库单 (编号, 货物编号) VALUES (1, 'G1');"
+                                   "PRAGMA user_version=2;"));
+    }
+    auto database = db::openDatabase(path);
+    EXPECT_EQ(db::scalar(*database, QStringLiteral("SELECT 货物编号 || ':' || IFNULL(供应商编号, '-') FROM 退库单"))->toString(),
+        QStringLiteral("G1:-"));
+}
+
 } // namespace
