@@ -168,7 +168,7 @@ void OneStepWindow::buildFrame()
             QLineEdit* b = box(QStringLiteral("%1(%2)").arg(QString::fromUtf8(column.name)).arg(row), left,
                 GridTopTwips + RowTwips * (row + 1), column.widthTwips, RowTwips);
             b->setFrame(true);
-            b->setAlignment(array == 行存放仓库 ? Qt::AlignLeft : Qt::AlignCenter);
+            b->setAlignment(&array == &行存放仓库 ? Qt::AlignLeft : Qt::AlignCenter);
             array.push_back(b);
         }
         left += column.widthTwips;
