@@ -34,19 +34,8 @@ namespace {
             platform::MessageIcon::None, true };
         static const MoveWords giveBack { QStringLiteral(" 退库失败,不能退库"), QStringLiteral(",库存剩余量为"), {},
             platform::MessageIcon::Information };
-        switch (kind) {
-        case OneStepKind::Transfer:
-            return transfer;
-        case OneStepKind::LendOut:
-            return lendOut;
-        case OneStepKind::BorrowIn:
-            return borrowIn;
-        case OneStepKind::GoodsIn:
-            return goodsIn;
-        case OneStepKind::Return:
-            break;
-        }
-        return giveBack;
+        static const MoveWords* const byKind[] = { &transfer, &lendOut, &borrowIn, &goodsIn, &giveBack };
+        return *byKind[static_cast<size_t>(kind)];
     }
 
     bool hasHeaderWarehouse(OneStepKind kind) { return kind == OneStepKind::GoodsIn || kind == OneStepKind::Return; }
@@ -81,19 +70,8 @@ const OneStepTexts& oneStepTexts(OneStepKind kind)
         QStringLiteral("新增入库单失败!"), {} };
     static const OneStepTexts giveBack { QStringLiteral("退库单"), QStringLiteral("新增退库单成功!"),
         QStringLiteral("新增退库单失败!"), {} };
-    switch (kind) {
-    case OneStepKind::Transfer:
-        return transfer;
-    case OneStepKind::LendOut:
-        return lendOut;
-    case OneStepKind::BorrowIn:
-        return borrowIn;
-    case OneStepKind::GoodsIn:
-        return goodsIn;
-    case OneStepKind::Return:
-        break;
-    }
-    return giveBack;
+    static const OneStepTexts* const byKind[] = { &transfer, &lendOut, &borrowIn, &goodsIn, &giveBack };
+    return *byKind[static_cast<size_t>(kind)];
 }
 
 void OneStepDocuments::save(OneStepDocument& document) const

@@ -24,6 +24,7 @@ class Database;
 
 namespace warehouse {
 
+// The order is the order of the kinds' tables (texts, words, designs).
 enum class OneStepKind { Transfer, LendOut, BorrowIn, GoodsIn, Return };
 
 // One line row of the window, as its boxes and keys read.

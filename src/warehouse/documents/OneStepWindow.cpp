@@ -60,19 +60,8 @@ namespace {
                 { &W::行供应商, "供应商", "供应商", 1700 }, { &W::备注, "备注", "备注", 1600 } } };
         static const Design giveBack { "新增退货单", "退  库  单", 11505, 5715, "XPButton1",
             { goods, name, specification, unit, quantity, price, amount, { &W::备注, "备注", "备注", 1600 } } };
-        switch (kind) {
-        case OneStepKind::Transfer:
-            return transfer;
-        case OneStepKind::LendOut:
-            return lendOut;
-        case OneStepKind::BorrowIn:
-            return borrowIn;
-        case OneStepKind::GoodsIn:
-            return goodsIn;
-        case OneStepKind::Return:
-            break;
-        }
-        return giveBack;
+        static const Design* const byKind[] = { &transfer, &lendOut, &borrowIn, &goodsIn, &giveBack };
+        return *byKind[static_cast<size_t>(kind)];
     }
 
     int rowOf(const std::vector<QLineEdit*>& array, QObject* box)

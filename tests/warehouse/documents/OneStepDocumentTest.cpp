@@ -16,6 +16,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
+        addRequisitionMasterData();
         addOneStepMasterData();
     }
 

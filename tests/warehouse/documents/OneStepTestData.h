@@ -1,8 +1,8 @@
 #pragma once
 
-// The one-step document tests' warehouse: the requisition tests' goods G1, G2, warehouse W1 and
-// handlers, plus goods A01 (螺栓), warehouse W2 (编号 2), supplier S1, and a builder of documents
-// dated 2026-3-7 for 张三 (H1).
+// The one-step document tests' warehouse: beside the requisition tests' goods G1, G2, warehouse W1
+// and handlers (addRequisitionMasterData), goods A01 (螺栓), warehouse W2 (编号 2), supplier S1; and a
+// builder of documents dated 2026-3-7 for 张三 (H1).
 
 #include "RequisitionTestData.h"
 #include "warehouse/documents/OneStepDocument.h"
@@ -11,7 +11,6 @@ namespace warehousetest {
 
 inline void addOneStepMasterData()
 {
-    addRequisitionMasterData();
     addWarehouseRow(2, QStringLiteral("W2"));
     db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物规格, 计量单位) VALUES ('A01', '螺栓', 'M8', '根')"));
     db::exec(appDb(), QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '华东五金')"));

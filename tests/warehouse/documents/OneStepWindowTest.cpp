@@ -1,3 +1,4 @@
+#include "DocumentWindowFixture.h"
 #include "OneStepTestData.h"
 #include "platform/db/ModuleMain.h"
 #include "report/PrinterSource.h"
@@ -25,44 +26,28 @@ using warehouse::OneStepWindow;
 
 // Opens the windows as the program does (shown modally); the dialog script's modal hook shows the
 // window, runs the test's steps on it and closes it with 返回.
-class OneStepWindowTest : public testsupport::AppFixture {
+class OneStepWindowTest : public DocumentWindowFixture {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        DocumentWindowFixture::SetUp();
         addOneStepMasterData();
-        CurrentUserName = QStringLiteral("admin");
         warehouse::setDocumentToday([] { return QDate(2026, 3, 7); });
         dialogs.modal = [this](QDialog& dialog) {
             auto& window = dynamic_cast<OneStepWindow&>(dialog);
             window.show();
-            if (steps)
-                steps(window);
+            if (oneStepSteps)
+                oneStepSteps(window);
             window.returnButton->click();
             return window.result();
         };
     }
-    void TearDown() override
-    {
-        warehouse::setDocumentToday(nullptr);
-        report::setPrinterSource(nullptr);
-        AppFixture::TearDown();
-    }
 
     void open(OneStepKind kind, std::function<void(OneStepWindow&)> onWindow, const warehouse::StoredDocument* stored = nullptr)
     {
-        steps = std::move(onWindow);
+        oneStepSteps = std::move(onWindow);
         warehouse::openOneStepWindow(kind, stored);
-        steps = nullptr;
-    }
-
-    static void click(QWidget* box) { QTest::mouseClick(box, Qt::LeftButton); }
-    static void type(QWidget* box, const QString& text)
-    {
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(box, &press);
-        }
+        oneStepSteps = nullptr;
     }
 
     // Fills row `row` as a user does: the goods and the warehouses by their pickers, the quantity typed.
@@ -93,7 +78,7 @@ protected:
         }
     }
 
-    std::function<void(OneStepWindow&)> steps;
+    std::function<void(OneStepWindow&)> oneStepSteps;
 };
 
 TEST_F(OneStepWindowTest, EachWindowFromTheToolbarToASavedDocument)
@@ -125,7 +110,7 @@ TEST_F(OneStepWindowTest, EachWindowFromTheToolbarToASavedDocument)
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), QString::fromUtf8(c.caption));
         bool seen = false;
-        steps = [&](OneStepWindow& w) {
+        oneStepSteps = [&](OneStepWindow& w) {
             seen = true;
             EXPECT_EQ(w.Label2->text(), QString::fromUtf8(c.heading));
             EXPECT_EQ(w.size(), c.size) << c.table;
@@ -156,7 +141,7 @@ TEST_F(OneStepWindowTest, EachWindowFromTheToolbarToASavedDocument)
             EXPECT_EQ(picks.picks.size(), before);
         };
         button->click();
-        steps = nullptr;
+        oneStepSteps = nullptr;
         EXPECT_TRUE(seen) << c.table;
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 单据编号 = ? AND 编号 = 1").arg(QString::fromUtf8(c.table)),
                       { QString::fromUtf8(c.number) }),
