@@ -329,9 +329,9 @@ void OneStepWindow::fillStored(const StoredDocument& document)
         规格[r]->setText(line.specification);
         货名规格[r]->setText(line.name);
         单位[r]->setText(line.unit);
-        if (Text1)
-            Text1->setText(document.department);
     }
+    if (Text1 && !document.lines.empty())
+        Text1->setText(document.department);
 }
 
 void OneStepWindow::ComputeLineAmount(int row)
