@@ -7,11 +7,14 @@
 #include "waybill/ExpressMenu.h"
 #include "waybill/Frm_kddyMain.h"
 #include "waybill/WaybillWindow.h"
+#include "waybill/carriers/Carriers.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using waybill::Frm_kddyMain;
 
@@ -198,12 +201,21 @@ TEST_F(ExpressMenuTest, CarrierEntriesOpenTheirWaybillWindowModally)
         windows.push_back(&dialog);
         return int(QDialog::Rejected);
     };
-    for (int entry = 0; entry < 8; ++entry)
+    // An entry opens the window of the carrier its caption names, when that carrier is defined.
+    std::vector<QString> expected;
+    for (int entry = 0; entry < 8; ++entry) {
         shelltest::mouseClick(menu->Label_CD[entry]);
-    EXPECT_EQ(opened, std::vector<QString> { QStringLiteral("Frm_圆通速递") });
+        if (waybill::carriers::findCarrier(menu->Lbl_ImgMenu[entry]->text()))
+            expected.push_back(QStringLiteral("Frm_") + menu->Lbl_ImgMenu[entry]->text());
+    }
+    EXPECT_EQ(opened, expected);
+    for (const auto& [entry, window] : { std::pair { 1, "Frm_圆通速递" }, std::pair { 2, "Frm_顺丰速运" },
+             std::pair { 4, "Frm_韵达快运" }, std::pair { 5, "Frm_申通淘宝" } })
+        EXPECT_NE(std::find(opened.begin(), opened.end(), QString::fromUtf8(window)), opened.end()) << entry;
 
+    const size_t before = opened.size();
     shelltest::mouseClick(menu->Label_CD[1]);
-    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened.size(), before + 1);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(menu->isVisible());
 }

@@ -1,0 +1,322 @@
+// The carriers 申通淘宝, 顺丰速运 and 韵达快运 on the one waybill window: what each definition holds,
+// what fills its boxes, its direct print read back from the stand-in printer's PDF, its record
+// and what the print empties, and 顺丰速运's area codes. Each case runs over the three carriers.
+
+#include "waybill/WaybillWindowFixture.h"
+
+#include "platform/Geometry.h"
+#include "platform/db/Database.h"
+#include "waybill/DirectPrint.h"
+#include "waybill/PdfWords.h"
+#include "waybill/WaybillBatch.h"
+#include "waybill/carriers/CarrierBuilding.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace waybill;
+using waybilltest::WaybillWindowFixture;
+
+namespace {
+
+const CarrierDefinition& shentongTaobao() { return carriers::申通淘宝(); }
+const CarrierDefinition& shunfeng() { return carriers::顺丰速运(); }
+const CarrierDefinition& yunda() { return carriers::韵达快运(); }
+
+std::vector<const CarrierDefinition*> threeCarriers() { return { &shentongTaobao(), &shunfeng(), &yunda() }; }
+
+QStringList names(const std::vector<WaybillField>& fields, bool (*keep)(const WaybillField&))
+{
+    QStringList list;
+    for (const WaybillField& f : fields) {
+        if (keep(f))
+            list << f.name;
+    }
+    return list;
+}
+
+// A text for every box a carrier may have; the receiver name and the sender address keep blanks
+// at their ends, which the record keeps.
+const QHash<QString, QString>& waybillTexts()
+{
+    static const QHash<QString, QString> texts = {
+        { "jjbeizhu1", "易碎物品请轻放" }, { "jjbeizhu2", "到付" }, { "jjbeizhu3", "加急" }, { "jjbeizhu4", "工作日送达" },
+        { "JJname", "王五" }, { "JJshifaDi", "杭州" }, { "sjname", "张三 " }, { "sjshi2", "上海" },
+        { "JJDanwei", "某某电子商务" }, { "sjdanwei", "某某贸易" }, { "JJDizhi", " 文三路128号" },
+        { "sjdizhi", "世纪大道100号" }, { "JJTel1", "0571" }, { "JJTel2", "88886666" }, { "sjtel1", "021" },
+        { "sjtel2", "66668888" }, { "jjyoubian", "310012" }, { "sjyoubian", "200120" }, { "JJwuName", "蓝牙耳机" },
+        { "JJnum", "2" }, { "jjqianname", "王五签" }, { "jjnian", "2026" }, { "jjyue", "12" }, { "jjre", "11" },
+    };
+    return texts;
+}
+
+class CarrierWindowsTest : public WaybillWindowFixture {
+protected:
+    const CarrierDefinition& carrier() const override { return *m_carrier; }
+
+    // Opens the window of `c` (closing the one open).
+    WaybillWindow& openFor(const CarrierDefinition& c)
+    {
+        window.reset();
+        m_carrier = &c;
+        return open();
+    }
+
+    void fill()
+    {
+        for (const WaybillField& field : carrier().fields)
+            window->setBoxText(field.name, waybillTexts().value(field.name));
+    }
+
+    QHash<QString, QString> boxTexts() const
+    {
+        QHash<QString, QString> texts;
+        for (const WaybillField& field : carrier().fields)
+            texts.insert(field.name, window->boxText(field.name));
+        return texts;
+    }
+
+    QStringList printedFiles() const { return QDir(m_pdfFolder).entryList({ QStringLiteral("*.pdf") }, QDir::Files); }
+
+    // The carrier's record rows, each column by name.
+    std::vector<QHash<QString, QString>> records()
+    {
+        std::vector<QHash<QString, QString>> rows;
+        db::Statement row = database().prepare(
+            QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(quotedIdentifier(carrier().recordTable())));
+        while (row.step()) {
+            QHash<QString, QString> columns;
+            for (int c = 0; c < row.columnCount(); ++c)
+                columns.insert(row.columnName(c), row.columnText(c));
+            rows.push_back(columns);
+        }
+        return rows;
+    }
+
+    QStringList recordColumns()
+    {
+        QStringList columns;
+        db::Statement info = database().prepare(
+            QStringLiteral("PRAGMA table_info(%1)").arg(quotedIdentifier(carrier().recordTable())));
+        while (info.step())
+            columns << info.columnText(1);
+        return columns;
+    }
+
+    const CarrierDefinition* m_carrier = &carriers::申通淘宝();
+};
+
+} // namespace
+
+// Each definition as its waybill is: boxes, picture and window size, the record's columns, what a
+// print empties, the print order and the template's placeholders.
+TEST_F(CarrierWindowsTest, DefinitionsHoldTheirCarriersWaybill)
+{
+    const struct {
+        const CarrierDefinition* carrier;
+        QString caption;
+        QSize client;
+        QSize picture;
+        int fields;
+        QStringList notStored;
+        QStringList receivers;
+        QStringList cleared;
+        QStringList dateFormats;
+        int placeholders;
+        QStringList placeholderHead;
+        QStringList placeholderTail;
+    } cases[] = {
+        { &shentongTaobao(), "", { 13245, 8010 }, { 820, 454 }, 18,
+            { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4" },
+            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1" },
+            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName" }, { "MM", "dd" }, 22,
+            { "#备注1#", "#备注2#", "#备注3#", "#备注4#", "#寄件地址1#", "#寄件地址2#", "#寄件地址3#", "#寄件人姓名#" },
+            { "#收件地址3#", "#收件人姓名#", "#目的地#", "#收件单位#", "#收件人电话#" } },
+        { &shunfeng(), "顺丰速运", { 13170, 8685 }, { 786, 512 }, 20, {},
+            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "sjtel2" },
+            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName" }, { "MM", "dd" }, 24,
+            { "#备注1#", "#备注2#", "#备注3#", "#寄件人姓名#", "#始发地#", "#寄件单位#", "#寄件地址1#" },
+            { "#收件地址3#", "#收件人电话1#", "#收件人电话2#" } },
+        { &yunda(), "韵达快运", { 13275, 7770 }, { 809, 451 }, 21, { "jjyoubian", "sjyoubian" },
+            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "sjyoubian" },
+            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName" }, { "yyyy", "MM", "dd" }, 25,
+            { "#备注1#", "#备注2#", "#备注3#", "#备注4#", "#寄件人姓名#", "#始发地#", "#寄件单位#", "#寄件地址1#" },
+            { "#收件人电话#", "#收件邮编#" } },
+    };
+    for (const auto& c : cases) {
+        const CarrierDefinition& d = *c.carrier;
+        SCOPED_TRACE(d.name.toStdString());
+        EXPECT_EQ(d.caption, c.caption);
+        EXPECT_EQ(d.clientTwips, c.client);
+        EXPECT_EQ(d.picturePixels, c.picture);
+        ASSERT_EQ(int(d.fields.size()), c.fields);
+        EXPECT_EQ(d.allupPosition(), c.fields + 1);
+        EXPECT_EQ(d.allleftPosition(), c.fields + 3);
+        EXPECT_EQ(names(d.fields, [](const WaybillField& f) { return !f.stored; }), c.notStored);
+        EXPECT_EQ(names(d.fields, [](const WaybillField& f) { return sideOf(f.name) == Side::Receiver; }), c.receivers);
+        EXPECT_EQ(d.clearedFields(), c.cleared);
+        EXPECT_EQ(names(d.fields, [](const WaybillField& f) { return f.kind == BoxKind::Combo; }),
+            QStringList({ "JJname", "sjdanwei" }));
+        EXPECT_EQ(d.field(QStringLiteral("JJDizhi"))->kind, BoxKind::MultiLineText);
+        EXPECT_EQ(d.field(QStringLiteral("sjdizhi"))->kind, BoxKind::MultiLineText);
+        // The layout skips the heights at the two combo boxes' positions.
+        EXPECT_EQ(d.position(QStringLiteral("JJname")), d.name == QStringLiteral("顺丰速运") ? 4 : 5);
+        EXPECT_EQ(d.position(QStringLiteral("sjdanwei")), d.name == QStringLiteral("顺丰速运") ? 9 : 10);
+        for (const ComboProxy& proxy : d.proxies) {
+            EXPECT_EQ(proxy.design.height, 375);
+            EXPECT_EQ(proxy.index, proxy.field == QStringLiteral("sjdanwei") ? 0 : 1);
+        }
+        QStringList formats;
+        for (const DateBox& date : d.dateBoxes)
+            formats << date.format;
+        EXPECT_EQ(formats, c.dateFormats);
+        ASSERT_EQ(int(d.placeholders.size()), c.placeholders);
+        QStringList texts;
+        for (const Placeholder& p : d.placeholders)
+            texts << p.text;
+        EXPECT_EQ(texts.mid(0, c.placeholderHead.size()), c.placeholderHead);
+        EXPECT_EQ(texts.mid(texts.size() - c.placeholderTail.size()), c.placeholderTail);
+        // Every printed box has its placeholder.
+        for (const WaybillField& f : d.fields) {
+            EXPECT_TRUE(std::any_of(d.placeholders.begin(), d.placeholders.end(),
+                [&](const Placeholder& p) { return p.field == f.name; }))
+                << f.name.toStdString();
+        }
+    }
+
+    // The print order is the layout order, but for 韵达快运's receiver telephone before the sender's postcode.
+    EXPECT_EQ(shentongTaobao().printOrder, carriers::layoutOrder(shentongTaobao().fields));
+    EXPECT_EQ(shunfeng().printOrder, carriers::layoutOrder(shunfeng().fields));
+    EXPECT_EQ(yunda().printOrder.mid(12, 4), QStringList({ "JJTel1", "sjtel1", "jjyoubian", "sjyoubian" }));
+    EXPECT_EQ(yunda().position(QStringLiteral("jjyoubian")), 14);
+    EXPECT_EQ(yunda().position(QStringLiteral("sjtel1")), 15);
+    EXPECT_EQ(shunfeng().field(QStringLiteral("JJnum"))->initialText, QStringLiteral("1"));
+    EXPECT_FALSE(shunfeng().field(QStringLiteral("JJnum"))->cleared);
+}
+
+// A direct print walks each carrier's print order: its glyphs come in that order.
+TEST_F(CarrierWindowsTest, GlyphsFollowThePrintOrder)
+{
+    for (const CarrierDefinition* c : threeCarriers()) {
+        SCOPED_TRACE(c->name.toStdString());
+        // Each box holds one letter of its own, so the glyphs name their boxes.
+        WaybillBoxes boxes;
+        QHash<QString, QString> fieldOf;
+        for (const WaybillField& f : c->fields) {
+            const QString letter(QChar(u'A' + c->position(f.name)));
+            boxes.insert(f.name, FieldBox { f.design.left, f.design.top, letter });
+            fieldOf.insert(letter, f.name);
+        }
+        QStringList drawn;
+        for (const Glyph& glyph : layOutFromBoxes(*c, boxes, QStringLiteral("0"), QStringLiteral("0")))
+            drawn << fieldOf.value(glyph.text);
+        EXPECT_EQ(drawn.join(QLatin1Char(' ')).toStdString(), c->printOrder.join(QLatin1Char(' ')).toStdString());
+    }
+}
+
+// Opening fills the sender defaults each carrier takes, today's date in its date boxes and
+// 顺丰速运's quantity; the caption is the carrier's, 申通淘宝's title bar stays empty.
+TEST_F(CarrierWindowsTest, LoadFillsTheSenderDefaultsDatesAndCaption)
+{
+    const QHash<QString, QString> defaults = { { "jjbeizhu1", "备注一" }, { "jjbeizhu2", "备注二" },
+        { "jjbeizhu3", "备注三" }, { "jjbeizhu4", "备注四" }, { "寄件人姓名", "王五" }, { "寄件人电话", "0571-88886666" },
+        { "市", "杭州" }, { "单位地址", "文三路128号 " }, { "单位名称", "某某电商" }, { "邮编", "310012" },
+        { "省徵", "浙江" }, { "区镇", "西湖区" }, { "手机", "13800138000" } };
+    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
+        setSenderDefault(it.key(), it.value());
+    const QDate today = QDate::currentDate();
+    const QHash<QString, QString> common = { { "jjbeizhu1", "备注一" }, { "jjbeizhu2", "备注二" },
+        { "jjbeizhu3", "备注三" }, { "JJname", "王五" }, { "jjqianname", "王五" }, { "JJTel1", "0571-88886666" },
+        { "JJshifaDi", "杭州" }, { "JJDizhi", "文三路128号 " }, { "JJDanwei", "某某电商" },
+        { "jjyue", today.toString(QStringLiteral("MM")) }, { "jjre", today.toString(QStringLiteral("dd")) } };
+    const struct {
+        const CarrierDefinition* carrier;
+        QString title;
+        QHash<QString, QString> more;
+    } cases[] = {
+        { &shentongTaobao(), "", { { "jjbeizhu4", "备注四" } } },
+        { &shunfeng(), "顺丰速运", { { "JJTel2", "" }, { "JJnum", "1" } } },
+        { &yunda(), "韵达快运",
+            { { "jjbeizhu4", "备注四" }, { "jjyoubian", "310012" }, { "jjnian", today.toString(QStringLiteral("yyyy")) } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.carrier->name.toStdString());
+        openFor(*c.carrier);
+        EXPECT_EQ(window->windowTitle(), c.title);
+        EXPECT_EQ(window->SSTab1->tabText(0), c.carrier->name);
+        EXPECT_EQ(window->size(), QSize(platform::twipsToPx(c.carrier->clientTwips.width()),
+                                      platform::twipsToPx(c.carrier->clientTwips.height())));
+        QHash<QString, QString> expected = common;
+        expected.insert(c.more);
+        for (const WaybillField& f : c.carrier->fields)
+            EXPECT_EQ(text(f.name), expected.value(f.name)) << f.name.toStdString();
+        EXPECT_TRUE(dialogs.messages.empty());
+    }
+}
+
+// The pickers and the look-up fill exactly their carrier's boxes; 顺丰速运's look-up puts the
+// telephone into the number box and leaves the area code, 韵达快运's brings the postcode. A company
+// name with a quote and a blank at its end is found as it stands.
+TEST_F(CarrierWindowsTest, PickersLookUpAndSenderChoiceFillTheirBoxes)
+{
+    const QString company = QStringLiteral("O'Neil 贸易 ");
+    addOrder({ { "单位名称", company }, { "用户姓名1", "欧尼尔" }, { "联系电话1", "021-1111" }, { "市", "上海市" },
+        { "单位地址", "南京东路1号" }, { "邮编", "200001" }, { "收货人姓名", "张三" }, { "联系手机", "13912345678" },
+        { "收货地址", "世纪大道100号" } });
+    db::exec(database(), QStringLiteral("INSERT INTO 物品 (物品编号, 物品名称, 物品数量, 备注) VALUES (?, ?, ?, ?)"),
+        { QStringLiteral("00001"), QStringLiteral("茶杯"), QStringLiteral("3"), QStringLiteral("易碎") });
+    const struct {
+        const CarrierDefinition* carrier;
+        QHash<QString, QString> afterLookUp; // every receiver box
+        QHash<QString, QString> afterPickers;
+    } cases[] = {
+        { &shentongTaobao(),
+            { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjshi2", "上海市" },
+                { "sjdanwei", company } },
+            { { "sjname", "张三" }, { "sjtel1", "13912345678" }, { "sjdizhi", "世纪大道100号" }, { "JJwuName", "茶杯" } } },
+        { &shunfeng(),
+            { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "原有" }, { "sjtel2", "021-1111" },
+                { "sjshi2", "上海市" }, { "sjdanwei", company } },
+            { { "sjname", "张三" }, { "sjtel1", "13912345678" }, { "sjtel2", "021-1111" }, { "sjdizhi", "世纪大道100号" },
+                { "JJwuName", "茶杯" }, { "JJnum", "3" } } },
+        { &yunda(),
+            { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjshi2", "上海市" },
+                { "sjyoubian", "200001" }, { "sjdanwei", company } },
+            { { "sjname", "张三" }, { "sjtel1", "13912345678" }, { "sjdizhi", "世纪大道100号" }, { "sjyoubian", "200001" },
+                { "JJwuName", "茶杯" } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.carrier->name.toStdString());
+        openFor(*c.carrier);
+        for (const WaybillField& f : c.carrier->fields) {
+            if (sideOf(f.name) == Side::Receiver && f.name != QStringLiteral("sjdanwei"))
+                window->setBoxText(f.name, QStringLiteral("原有"));
+        }
+        const QHash<QString, QString> before = boxTexts();
+        chooseEntry(QStringLiteral("sjdanwei"), company);
+        for (const WaybillField& f : c.carrier->fields) {
+            const QString expected = c.afterLookUp.value(f.name, before.value(f.name));
+            EXPECT_EQ(text(f.name), expected) << "look-up " << f.name.toStdString();
+        }
+
+        const QHash<QString, QString> looked = boxTexts();
+        picks.chooseListRow(0);
+        clickBox(window->box(QStringLiteral("sjname")));
+        picks.chooseListRow(0);
+        clickBox(window->box(QStringLiteral("JJwuName")));
+        for (const WaybillField& f : c.carrier->fields) {
+            const QString expected = c.afterPickers.value(f.name, looked.value(f.name));
+            EXPECT_EQ(text(f.name), expected) << "pickers " << f.name.toStdString();
+        }
+
+        // A name chosen from the sender list signs the waybill.
+        combo(QStringLiteral("JJname"))->addItem(QStringLiteral("赵六"));
+        chooseEntry(QStringLiteral("JJname"), QStringLiteral("赵六"));
+        EXPECT_EQ(text(QStringLiteral("jjqianname")), QStringLiteral("赵六"));
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    }
+}
