@@ -11,12 +11,15 @@
 #include "waybill/WaybillBatch.h"
 #include "waybill/carriers/CarrierBuilding.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace waybill;
 using waybilltest::WaybillWindowFixture;
@@ -318,5 +321,185 @@ TEST_F(CarrierWindowsTest, PickersLookUpAndSenderChoiceFillTheirBoxes)
         chooseEntry(QStringLiteral("JJname"), QStringLiteral("赵六"));
         EXPECT_EQ(text(QStringLiteral("jjqianname")), QStringLiteral("赵六"));
         EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A direct print lands every text at its box plus the offsets on the stand-in printer's page,
+// stores exactly the carrier's own columns with the texts untrimmed, and empties the six boxes
+// a next waybill refills; everything else stays.
+TEST_F(CarrierWindowsTest, DirectPrintLandsAtTheBoxesRecordsItsColumnsAndEmptiesTheRightBoxes)
+{
+    for (const CarrierDefinition* c : threeCarriers()) {
+        SCOPED_TRACE(c->name.toStdString());
+        openFor(*c);
+        fill();
+        window->Allup->setText(QStringLiteral("2"));
+        // The scroll bar stands at the whole number first, so the box keeps its fraction.
+        window->HScroll1->setValue(-2);
+        window->Allleft->setText(QStringLiteral("-1.5"));
+        ASSERT_EQ(window->Allleft->text(), QStringLiteral("-1.5"));
+        const qsizetype pagesBefore = printers->jobFiles().size();
+        QTest::mouseClick(window->XPBut单件打印[1], Qt::LeftButton);
+
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(window->windowTitle(), c->printedCaption());
+        ASSERT_EQ(printers->jobFiles().size(), size_t(pagesBefore + 1));
+        // The PDF's text may give an ideograph as its radical's look-alike; compared as the same.
+        std::vector<waybilltest::PdfWord> words = waybilltest::pdfWords(printers->jobFiles().back());
+        for (waybilltest::PdfWord& word : words)
+            word.text = word.text.normalized(QString::NormalizationForm_KC);
+        // 2 mm down is 96 twips, -1.5 mm is 72 twips to the left; points are twips / 20. The
+        // printed text leaves out the blanks at its ends.
+        for (const WaybillField& f : c->fields) {
+            const double x = (f.design.left - 72) / 20.0;
+            const double y = (f.design.top + 96) / 20.0;
+            const QString printed = waybillTexts().value(f.name).trimmed();
+            const waybilltest::PdfWord* word = waybilltest::wordAt(words, printed, x, y);
+            ASSERT_NE(word, nullptr) << f.name.toStdString();
+            EXPECT_TRUE(word->text.startsWith(printed.left(2))) << f.name.toStdString();
+            EXPECT_NEAR(word->xMin, x, 1.0) << f.name.toStdString();
+            EXPECT_NEAR(word->yMin, y, 1.0) << f.name.toStdString();
+        }
+
+        QStringList columns = { QStringLiteral("id"), QStringLiteral("jilutime") };
+        columns << c->storedFields();
+        EXPECT_EQ(recordColumns(), columns);
+        const auto rows = records();
+        ASSERT_EQ(rows.size(), 1u);
+        for (const QString& field : c->storedFields())
+            EXPECT_EQ(rows[0].value(field), waybillTexts().value(field)) << field.toStdString();
+
+        for (const WaybillField& f : c->fields) {
+            const QString expected = f.cleared ? QString() : waybillTexts().value(f.name);
+            EXPECT_EQ(text(f.name), expected) << f.name.toStdString();
+        }
+    }
+}
+
+// 顺丰速运 prints directly only with both area codes: the sender's is asked for first, then the
+// receiver's, the box gets the focus, and nothing is printed or stored. Blanks pass. Every way a
+// direct print starts makes the test.
+TEST_F(CarrierWindowsTest, ShunfengDirectPrintNeedsBothAreaCodes)
+{
+    const QString senderMissing = QStringLiteral("寄件人电话的区号，请您填写！");
+    const QString receiverMissing = QStringLiteral("收件人电话的区号，请您填写！");
+    const struct {
+        const char* name;
+        QString senderCode;
+        QString receiverCode;
+        QString message; // empty: printed
+        QString focused;
+    } cases[] = {
+        { "both empty", "", "", senderMissing, "JJTel1" },
+        { "receiver empty", "0571", "", receiverMissing, "sjtel1" },
+        { "sender empty", "", "021", senderMissing, "JJTel1" },
+        { "blanks pass", " ", "  ", "", "" },
+        { "both filled", "0571", "021", "", "" },
+    };
+    openFor(shunfeng());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill();
+        window->setBoxText(QStringLiteral("JJTel1"), c.senderCode);
+        window->setBoxText(QStringLiteral("sjtel1"), c.receiverCode);
+        window->box(QStringLiteral("JJname"))->setFocus();
+        dialogs.messages.clear();
+        const size_t pages = printers->jobFiles().size();
+        const int stored = recordCount();
+
+        QTest::mouseClick(window->XPBut单件打印[1], Qt::LeftButton);
+
+        if (QString(c.message).isEmpty()) {
+            EXPECT_TRUE(dialogs.messages.empty());
+            EXPECT_EQ(printers->jobFiles().size(), pages + 1);
+            EXPECT_EQ(recordCount(), stored + 1);
+            continue;
+        }
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, c.message);
+        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::None);
+        EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
+        EXPECT_EQ(window->focusWidget(), window->box(QString(c.focused)));
+        EXPECT_EQ(printers->jobFiles().size(), pages);
+        EXPECT_EQ(recordCount(), stored);
+        EXPECT_EQ(text(QStringLiteral("sjname")), waybillTexts().value(QStringLiteral("sjname")));
+    }
+
+    // After a recorded print the receiver's area code is empty: a second print at once is refused,
+    // while the quantity and the receiver's number are kept.
+    fill();
+    dialogs.messages.clear();
+    window->direct_print();
+    ASSERT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(text(QStringLiteral("JJnum")), waybillTexts().value(QStringLiteral("JJnum")));
+    EXPECT_EQ(text(QStringLiteral("sjtel2")), waybillTexts().value(QStringLiteral("sjtel2")));
+    const size_t pages = printers->jobFiles().size();
+    window->direct_print();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, receiverMissing);
+    EXPECT_EQ(printers->jobFiles().size(), pages);
+}
+
+// A batch row brings its receiver's name, telephone, city, address and company; a receiver box
+// the row does not fill (顺丰速运's number, 韵达快运's postcode) is emptied, so no row prints the
+// previous receiver's. A single print keeps them.
+TEST_F(CarrierWindowsTest, BatchRowsEmptyTheReceiverBoxesTheyDoNotFill)
+{
+    const BatchReceiver receiver { QStringLiteral("李四"), QStringLiteral("13700000000"), QStringLiteral("北京"),
+        QStringLiteral("长安街1号"), QStringLiteral("乙公司") };
+    const struct {
+        const CarrierDefinition* carrier;
+        QStringList emptied;
+    } cases[] = {
+        { &shentongTaobao(), {} },
+        { &shunfeng(), { "sjtel2" } },
+        { &yunda(), { "sjyoubian" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.carrier->name.toStdString());
+        const auto texts = batchRowTexts(*c.carrier, receiver, { { QStringLiteral("JJwuName"), QStringLiteral("茶杯") } });
+        QHash<QString, QString> byField;
+        for (const auto& [field, value] : texts)
+            byField.insert(field, value);
+        QHash<QString, QString> expected = { { "sjname", "李四" }, { "sjtel1", "13700000000" }, { "sjshi2", "北京" },
+            { "sjdizhi", "长安街1号" }, { "sjdanwei", "乙公司" }, { "JJwuName", "茶杯" } };
+        for (const QString& field : c.emptied)
+            expected.insert(field, QString());
+        EXPECT_EQ(byField, expected);
+    }
+}
+
+// In a direct-mode batch, 顺丰速运's area-code test runs for every row: a row without the
+// receiver's telephone is refused with the message and neither printed nor stored, the batch goes
+// on; no row prints the number box the operator had typed before.
+TEST_F(CarrierWindowsTest, ShunfengBatchRowWithoutAnAreaCodeIsRefusedAndTheBatchGoesOn)
+{
+    const auto customer = [this](const char* name, const QVariant& phone) {
+        addOrder({ { QStringLiteral("用户姓名1"), QString::fromUtf8(name) }, { QStringLiteral("联系电话1"), phone },
+            { QStringLiteral("市"), QStringLiteral("上海") }, { QStringLiteral("单位地址"), QStringLiteral("世纪大道1号") },
+            { QStringLiteral("单位名称"), QString::fromUtf8(name) + QStringLiteral("公司") } });
+    };
+    customer("张三", QStringLiteral("021"));
+    customer("李四", QVariant());
+    customer("王五", QStringLiteral("020"));
+    openFor(shunfeng());
+    fill();
+    QTest::mouseClick(window->XPBu批量选择, Qt::LeftButton);
+    for (int r = 0; r < 3; ++r)
+        window->ListView2->topLevelItem(r)->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(window->XPBut批量打印, Qt::LeftButton);
+    for (int turn = 0; turn < 10000 && window->batch().passRunning(); ++turn)
+        QApplication::processEvents();
+
+    EXPECT_EQ(dialogs.texts(), QStringList({ QStringLiteral("收件人电话的区号，请您填写！"), QStringLiteral("快递单打印完毕") }));
+    EXPECT_EQ(printers->jobFiles().size(), 2u);
+    const auto rows = records();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].value(QStringLiteral("sjname")), QStringLiteral("张三"));
+    EXPECT_EQ(rows[1].value(QStringLiteral("sjname")), QStringLiteral("王五"));
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.value(QStringLiteral("sjtel2")), QString());
+        EXPECT_EQ(row.value(QStringLiteral("JJnum")), waybillTexts().value(QStringLiteral("JJnum")));
     }
 }
