@@ -1,8 +1,10 @@
 #include "shell/ShellWindowFixture.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/MenuLabel.h"
 #include "platform/ui/WindowRegistry.h"
+#include "report/PrinterSource.h"
 #include "shell/Frm_NewMain.h"
 #include "waybill/ExpressMenu.h"
 #include "waybill/Frm_kddyMain.h"
@@ -11,6 +13,9 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
@@ -268,3 +273,38 @@ TEST_F(ExpressMenuTest, SettingsFindTheDistrictListsFilled)
 }
 
 } // namespace
+
+// As an operator meets them: 申通淘宝, 顺丰速运 and 韵达快运 each opened from the menu, a waybill
+// typed in and printed directly, the window closed; each carrier's record table holds its waybill.
+TEST_F(ExpressMenuTest, EachNewCarrierPrintsAWaybillOpenedFromTheMenu)
+{
+    QTemporaryDir printed;
+    auto printers = std::make_shared<report::PdfPrinterSource>(printed.path(), QStringList { QStringLiteral("PDF") });
+    report::setPrinterSource(printers);
+    Frm_kddyMain* menu = openMenu();
+    QStringList captions;
+    dialogs.modal = [&](QDialog& dialog) {
+        auto* window = dynamic_cast<waybill::WaybillWindow*>(&dialog);
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            return int(QDialog::Rejected);
+        captions << window->windowTitle();
+        for (const char* field : { "JJTel1", "sjname", "sjtel1", "sjdizhi", "JJwuName" })
+            window->setBoxText(QString::fromUtf8(field), QString::fromUtf8(field) + QStringLiteral("甲"));
+        QTest::mouseClick(window->XPBut单件打印[1], Qt::LeftButton);
+        QTest::mouseClick(window->XPButton1, Qt::LeftButton);
+        return int(QDialog::Rejected);
+    };
+    for (int entry : { 5, 2, 4 })
+        shelltest::mouseClick(menu->Label_CD[entry]);
+    report::setPrinterSource(nullptr);
+
+    EXPECT_EQ(captions, QStringList({ QString(), QStringLiteral("顺丰速运"), QStringLiteral("韵达快运") }));
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(printers->jobFiles().size(), 3u);
+    for (const char* table : { "申通淘宝", "顺丰速运", "韵达快运" }) {
+        EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT sjname FROM %1").arg(QString::fromUtf8(table)))->toString(),
+            QStringLiteral("sjname甲"))
+            << table;
+    }
+}
