@@ -8,9 +8,11 @@
 #include "shell/Frm_NewMain.h"
 #include "waybill/ExpressMenu.h"
 #include "waybill/Frm_kddyMain.h"
+#include "waybill/WaybillRecordQuery.h"
 #include "waybill/WaybillWindow.h"
 #include "waybill/carriers/Carriers.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QPointer>
 #include <QPushButton>
@@ -275,7 +277,7 @@ TEST_F(ExpressMenuTest, SettingsFindTheDistrictListsFilled)
 } // namespace
 
 // As an operator meets them: 申通淘宝, 顺丰速运 and 韵达快运 each opened from the menu, a waybill
-// typed in and printed directly, the window closed; each carrier's record table holds its waybill.
+// typed in and printed directly, the window closed; the records query finds each waybill.
 TEST_F(ExpressMenuTest, EachNewCarrierPrintsAWaybillOpenedFromTheMenu)
 {
     QTemporaryDir printed;
@@ -302,9 +304,13 @@ TEST_F(ExpressMenuTest, EachNewCarrierPrintsAWaybillOpenedFromTheMenu)
     EXPECT_EQ(captions, QStringList({ QString(), QStringLiteral("顺丰速运"), QStringLiteral("韵达快运") }));
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(printers->jobFiles().size(), 3u);
-    for (const char* table : { "申通淘宝", "顺丰速运", "韵达快运" }) {
-        EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT sjname FROM %1").arg(QString::fromUtf8(table)))->toString(),
-            QStringLiteral("sjname甲"))
-            << table;
+    // The records query lists each under its radio.
+    for (const auto& [radio, carrier] : { std::pair { 7, "申通淘宝" }, std::pair { 3, "顺丰速运" }, std::pair { 5, "韵达快运" } }) {
+        EXPECT_EQ(waybill::queryCarrierName(radio), QString::fromUtf8(carrier));
+        const auto rows = waybill::runWaybillQuery(appDb(),
+            { radio, waybill::ReceiverCondition::Name, QStringLiteral("sjname甲"), QDate::currentDate(), QDate::currentDate() });
+        ASSERT_EQ(rows.size(), 1u) << carrier;
+        EXPECT_TRUE(rows[0].contains(QStringLiteral("sjname甲"))) << carrier;
+        EXPECT_TRUE(rows[0].contains(QStringLiteral("JJwuName甲"))) << carrier;
     }
 }
