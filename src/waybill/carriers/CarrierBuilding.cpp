@@ -45,10 +45,37 @@ RowSource orderReceiverPicker()
             { QStringLiteral("联系手机"), QStringLiteral("sjtel1") } } };
 }
 
-RowSource companyLookUp(QStringList columns, std::vector<ColumnTarget> targets)
+RowSource companyLookUp(const QString& phoneField, bool postcode)
 {
-    return RowSource { QStringLiteral("sjdanwei"), QStringLiteral("Basic_Khgl"), std::move(columns),
-        QStringLiteral("单位名称"), QString(), QString(), std::move(targets) };
+    RowSource lookUp { QStringLiteral("sjdanwei"), QStringLiteral("Basic_Khgl"),
+        { QStringLiteral("单位名称"), QStringLiteral("用户姓名1"), QStringLiteral("联系电话1"), QStringLiteral("市"),
+            QStringLiteral("单位地址") },
+        QStringLiteral("单位名称"), QString(), QString(),
+        { { QStringLiteral("用户姓名1"), QStringLiteral("sjname") }, { QStringLiteral("单位地址"), QStringLiteral("sjdizhi") },
+            { QStringLiteral("联系电话1"), phoneField }, { QStringLiteral("市"), QStringLiteral("sjshi2") } } };
+    if (postcode) {
+        lookUp.columns << QStringLiteral("邮编");
+        lookUp.targets.push_back({ QStringLiteral("邮编"), QStringLiteral("sjyoubian") });
+    }
+    return lookUp;
+}
+
+std::vector<SenderDefault> senderDefaults(int remarks)
+{
+    std::vector<SenderDefault> defaults;
+    for (int i = 1; i <= remarks; ++i)
+        defaults.push_back({ QStringLiteral("jjbeizhu%1").arg(i), QStringLiteral("jjbeizhu%1").arg(i) });
+    defaults.insert(defaults.end(),
+        { { QStringLiteral("寄件人姓名"), QStringLiteral("JJname") }, { QStringLiteral("寄件人姓名"), QStringLiteral("jjqianname") },
+            { QStringLiteral("寄件人电话"), QStringLiteral("JJTel1") }, { QStringLiteral("市"), QStringLiteral("JJshifaDi") },
+            { QStringLiteral("单位地址"), QStringLiteral("JJDizhi") }, { QStringLiteral("单位名称"), QStringLiteral("JJDanwei") } });
+    return defaults;
+}
+
+std::vector<ComboProxy> comboProxies(const BoxGeometry& company, const BoxGeometry& senderName)
+{
+    return { { 0, QStringLiteral("sjdanwei"), QStringLiteral("代单位名称框移动,关闭微调时还原"), company },
+        { 1, QStringLiteral("JJname"), QStringLiteral("代寄件人姓名框移动,关闭微调时还原"), senderName } };
 }
 
 QStringList layoutOrder(const std::vector<WaybillField>& fields)

@@ -29,8 +29,17 @@ RowSource goodsPicker(std::vector<ColumnTarget> targets);
 // The receiver picker over the customers of the orders: name, mobile number and address.
 RowSource orderReceiverPicker();
 
-// The company look-up: the address book's row whose 单位名称 is the company box's text.
-RowSource companyLookUp(QStringList columns, std::vector<ColumnTarget> targets);
+// The company look-up: the address book's row whose 单位名称 is the company box's text fills the
+// receiver's name, address, the telephone box `phoneField` and the destination, and with
+// `postcode` the receiver's postcode.
+RowSource companyLookUp(const QString& phoneField, bool postcode);
+
+// The sender defaults the load copies, in its order: the first `remarks` remarks, the sender's
+// name (also as the signature), telephone, city, address and company.
+std::vector<SenderDefault> senderDefaults(int remarks);
+
+// The proxies Text_Add(0) of the receiver company and Text_Add(1) of the sender name.
+std::vector<ComboProxy> comboProxies(const BoxGeometry& company, const BoxGeometry& senderName);
 
 // The layout order as a print order.
 QStringList layoutOrder(const std::vector<WaybillField>& fields);

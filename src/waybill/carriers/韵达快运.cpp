@@ -61,34 +61,14 @@ namespace {
         c.pictureBoxTwips = QSize(13215, 6720);
         c.dateBoxes = { { QStringLiteral("jjnian"), QStringLiteral("yyyy") },
             { QStringLiteral("jjyue"), QStringLiteral("MM") }, { QStringLiteral("jjre"), QStringLiteral("dd") } };
-        c.senderDefaults = {
-            { QStringLiteral("jjbeizhu1"), QStringLiteral("jjbeizhu1") },
-            { QStringLiteral("jjbeizhu2"), QStringLiteral("jjbeizhu2") },
-            { QStringLiteral("jjbeizhu3"), QStringLiteral("jjbeizhu3") },
-            { QStringLiteral("jjbeizhu4"), QStringLiteral("jjbeizhu4") },
-            { QStringLiteral("寄件人姓名"), QStringLiteral("JJname") },
-            { QStringLiteral("寄件人姓名"), QStringLiteral("jjqianname") },
-            { QStringLiteral("寄件人电话"), QStringLiteral("JJTel1") },
-            { QStringLiteral("市"), QStringLiteral("JJshifaDi") },
-            { QStringLiteral("单位地址"), QStringLiteral("JJDizhi") },
-            { QStringLiteral("单位名称"), QStringLiteral("JJDanwei") },
-            { QStringLiteral("邮编"), QStringLiteral("jjyoubian") },
-        };
+        c.senderDefaults = senderDefaults(4);
+        c.senderDefaults.push_back({ QStringLiteral("邮编"), QStringLiteral("jjyoubian") });
         // The proxies' design place is their combo box's; only their height is their own.
-        c.proxies = {
-            { 0, QStringLiteral("sjdanwei"), QStringLiteral("代单位名称框移动,关闭微调时还原"), { 6600, 1680, 3015, 375 } },
-            { 1, QStringLiteral("JJname"), QStringLiteral("代寄件人姓名框移动,关闭微调时还原"), { 1920, 1320, 1095, 375 } },
-        };
+        c.proxies = comboProxies({ 6600, 1680, 3015, 375 }, { 1920, 1320, 1095, 375 });
         c.senderName = { QStringLiteral("JJname"), { QStringLiteral("jjqianname") } };
         c.contentsPicker = goodsPicker({ { QStringLiteral("物品名称"), QStringLiteral("JJwuName") } });
         c.receiverPicker = orderReceiverPicker();
-        c.companyLookup = companyLookUp({ QStringLiteral("单位名称"), QStringLiteral("用户姓名1"),
-                                            QStringLiteral("联系电话1"), QStringLiteral("市"), QStringLiteral("单位地址"),
-                                            QStringLiteral("邮编") },
-            { { QStringLiteral("用户姓名1"), QStringLiteral("sjname") },
-                { QStringLiteral("单位地址"), QStringLiteral("sjdizhi") },
-                { QStringLiteral("联系电话1"), QStringLiteral("sjtel1") }, { QStringLiteral("市"), QStringLiteral("sjshi2") },
-                { QStringLiteral("邮编"), QStringLiteral("sjyoubian") } });
+        c.companyLookup = companyLookUp(QStringLiteral("sjtel1"), true);
         c.placeholders = placeholders();
         return c;
     }

@@ -72,32 +72,15 @@ namespace {
         c.pictureBoxTwips = QSize(13110, 7635);
         c.dateBoxes = { { QStringLiteral("jjyue"), QStringLiteral("MM") }, { QStringLiteral("jjre"), QStringLiteral("dd") } };
         // The sender's whole telephone goes into the area-code box; the number box starts empty.
-        c.senderDefaults = {
-            { QStringLiteral("jjbeizhu1"), QStringLiteral("jjbeizhu1") },
-            { QStringLiteral("jjbeizhu2"), QStringLiteral("jjbeizhu2") },
-            { QStringLiteral("jjbeizhu3"), QStringLiteral("jjbeizhu3") },
-            { QStringLiteral("寄件人姓名"), QStringLiteral("JJname") },
-            { QStringLiteral("寄件人姓名"), QStringLiteral("jjqianname") },
-            { QStringLiteral("寄件人电话"), QStringLiteral("JJTel1") },
-            { QStringLiteral("市"), QStringLiteral("JJshifaDi") },
-            { QStringLiteral("单位地址"), QStringLiteral("JJDizhi") },
-            { QStringLiteral("单位名称"), QStringLiteral("JJDanwei") },
-        };
-        c.proxies = {
-            { 0, QStringLiteral("sjdanwei"), QStringLiteral("代单位名称框移动,关闭微调时还原"), { 1440, 4320, 2415, 375 } },
-            { 1, QStringLiteral("JJname"), QStringLiteral("代寄件人姓名框移动,关闭微调时还原"), { 4080, 2160, 1335, 375 } },
-        };
+        c.senderDefaults = senderDefaults(3);
+        c.proxies = comboProxies({ 1440, 4320, 2415, 375 }, { 4080, 2160, 1335, 375 });
         c.senderName = { QStringLiteral("JJname"), { QStringLiteral("jjqianname") } };
         c.contentsPicker = goodsPicker({ { QStringLiteral("物品名称"), QStringLiteral("JJwuName") },
             { QStringLiteral("物品数量"), QStringLiteral("JJnum") } });
         // The picker's mobile number goes into the receiver's area-code box, the look-up's
         // telephone into the number box; neither touches the other box.
         c.receiverPicker = orderReceiverPicker();
-        c.companyLookup = companyLookUp({ QStringLiteral("单位名称"), QStringLiteral("用户姓名1"),
-                                            QStringLiteral("联系电话1"), QStringLiteral("市"), QStringLiteral("单位地址") },
-            { { QStringLiteral("用户姓名1"), QStringLiteral("sjname") },
-                { QStringLiteral("单位地址"), QStringLiteral("sjdizhi") },
-                { QStringLiteral("联系电话1"), QStringLiteral("sjtel2") }, { QStringLiteral("市"), QStringLiteral("sjshi2") } });
+        c.companyLookup = companyLookUp(QStringLiteral("sjtel2"), false);
         c.placeholders = placeholders();
         c.hooks.beforeDirectPrint = requireAreaCodes;
         return c;
