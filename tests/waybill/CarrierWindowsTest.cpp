@@ -503,3 +503,36 @@ TEST_F(CarrierWindowsTest, ShunfengBatchRowWithoutAnAreaCodeIsRefusedAndTheBatch
         EXPECT_EQ(row.value(QStringLiteral("JJnum")), waybillTexts().value(QStringLiteral("JJnum")));
     }
 }
+
+// Each carrier's layout table has its fields at positions 1 to n, allup at n + 1 and allleft at
+// n + 3, and starts with the design geometry, a combo box's height being its proxy's.
+TEST_F(CarrierWindowsTest, LayoutTablesFollowTheFieldOrder)
+{
+    for (const CarrierDefinition* c : threeCarriers()) {
+        SCOPED_TRACE(c->name.toStdString());
+        m_carrier = c;
+        QStringList columns;
+        db::Statement info =
+            database().prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quotedIdentifier(c->layoutTable())));
+        while (info.step())
+            columns << info.columnText(1);
+        QStringList expected = { QStringLiteral("XY") };
+        expected << carriers::layoutOrder(c->fields) << QStringLiteral("allup") << QStringLiteral("id")
+                 << QStringLiteral("allleft");
+        EXPECT_EQ(columns, expected);
+        EXPECT_EQ(columns.indexOf(QStringLiteral("allup")), c->allupPosition());
+        EXPECT_EQ(columns.indexOf(QStringLiteral("allleft")), c->allleftPosition());
+        const auto cell = [&](const char* letter, const QString& field) {
+            return db::scalar(database(),
+                QStringLiteral("SELECT %1 FROM %2 WHERE XY = ?").arg(quotedIdentifier(field), quotedIdentifier(c->layoutTable())),
+                { QString::fromUtf8(letter) })
+                ->toDouble();
+        };
+        for (const WaybillField& f : c->fields) {
+            EXPECT_EQ(cell("X", f.name), f.design.left) << f.name.toStdString();
+            EXPECT_EQ(cell("Y", f.name), f.design.top) << f.name.toStdString();
+            EXPECT_EQ(cell("W", f.name), f.design.width) << f.name.toStdString();
+            EXPECT_EQ(cell("H", f.name), f.kind == BoxKind::Combo ? 375 : f.design.height) << f.name.toStdString();
+        }
+    }
+}
