@@ -4,6 +4,7 @@
 
 #include "waybill/WaybillWindowFixture.h"
 
+#include "OfficeTestFiles.h"
 #include "platform/Geometry.h"
 #include "platform/db/Database.h"
 #include "waybill/DirectPrint.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
@@ -533,6 +535,55 @@ TEST_F(CarrierWindowsTest, LayoutTablesFollowTheFieldOrder)
             EXPECT_EQ(cell("Y", f.name), f.design.top) << f.name.toStdString();
             EXPECT_EQ(cell("W", f.name), f.design.width) << f.name.toStdString();
             EXPECT_EQ(cell("H", f.name), f.kind == BoxKind::Combo ? 375 : f.design.height) << f.name.toStdString();
+        }
+    }
+}
+
+// 模板打印 in each window: the filled working copy goes to the printer, the record holds the texts
+// that went into it (an edit while LibreOffice works reaches neither), and the six boxes empty.
+// 顺丰速运 makes no area-code test on this path: with both codes empty it prints and records.
+TEST_F(CarrierWindowsTest, TemplatePrintRecordsWhatWasPrintedWithoutAnAreaCodeTest)
+{
+    QStringList documents;
+    desktop.office = [&documents](const ui::DesktopRequest& request) {
+        documents << officetest::docxParagraphs(
+            officetest::zipEntry(request.arguments.back(), QStringLiteral("word/document.xml")))
+                         .join(QLatin1Char(' '));
+        const qsizetype outdir = request.arguments.indexOf(QStringLiteral("--outdir"));
+        if (outdir >= 0)
+            officetest::writeBytes(request.arguments.at(outdir + 1) + QStringLiteral("/temp.pdf"), "%PDF-1.4");
+        return true;
+    };
+    desktop.holdOfficeRuns = true;
+    for (const CarrierDefinition* c : threeCarriers()) {
+        SCOPED_TRACE(c->name.toStdString());
+        CarrierDefinition withoutWait = *c;
+        withoutWait.hooks.templateWait = [] { return std::chrono::milliseconds(0); };
+        openFor(withoutWait);
+        fill();
+        if (c == &shunfeng()) {
+            window->setBoxText(QStringLiteral("JJTel1"), QString());
+            window->setBoxText(QStringLiteral("sjtel1"), QString());
+        }
+        const QHash<QString, QString> printed = boxTexts();
+        documents.clear();
+        QTest::mouseClick(window->XPBut单件打印[0], Qt::LeftButton);
+        window->setBoxText(QStringLiteral("sjname"), QStringLiteral("后来改的"));
+        ASSERT_TRUE(desktop.endOfficeRun());
+        QTest::qWaitFor([&] { return window->windowTitle() != c->printingCaption(); }, 10000);
+
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(window->windowTitle(), c->printedCaption());
+        ASSERT_EQ(documents.size(), 1);
+        EXPECT_TRUE(documents[0].contains(QStringLiteral("张三"))) << documents[0].toStdString();
+        EXPECT_FALSE(documents[0].contains(QRegularExpression(QStringLiteral("#[^#]+#")))) << documents[0].toStdString();
+        const auto rows = records();
+        ASSERT_EQ(rows.size(), 1u);
+        for (const QString& field : c->storedFields())
+            EXPECT_EQ(rows[0].value(field), printed.value(field)) << field.toStdString();
+        for (const WaybillField& f : c->fields) {
+            if (f.name != QStringLiteral("sjname"))
+                EXPECT_EQ(text(f.name), f.cleared ? QString() : printed.value(f.name)) << f.name.toStdString();
         }
     }
 }
