@@ -1,7 +1,7 @@
 // One 圆通速递 waybill with all 28 fields filled: laying it out (each character's place, checked
-// against the 16-bit range), laying it out and painting it on a PDF page, and the whole direct
-// print of the waybill window: boxes read, laid out, printed on the default printer (a PDF
-// stand-in) and recorded, the cleared boxes emptied.
+// against the 16-bit range), laying it out and painting it on a PDF page (so for every carrier,
+// each with all its fields filled), and the whole direct print of the waybill window: boxes read,
+// laid out, printed on the default printer (a PDF stand-in) and recorded, the cleared boxes emptied.
 
 #include "BenchWaybill.h"
 #include "platform/db/ModuleMain.h"
@@ -21,9 +21,8 @@
 
 namespace {
 
-waybill::WaybillBoxes fullWaybill()
+waybill::WaybillBoxes fullWaybill(const waybill::CarrierDefinition& carrier = waybill::carriers::圆通速递())
 {
-    const waybill::CarrierDefinition& carrier = waybill::carriers::圆通速递();
     const QHash<QString, QString> texts = benchwaybill::fullWaybillTexts();
     waybill::WaybillBoxes boxes;
     for (const waybill::WaybillField& field : carrier.fields)
@@ -43,8 +42,10 @@ BENCHMARK(BM_LayOutWaybill)->Unit(benchmark::kMillisecond);
 
 void BM_PrintWaybillToPdf(benchmark::State& state)
 {
-    const waybill::CarrierDefinition& carrier = waybill::carriers::圆通速递();
-    const waybill::WaybillBoxes boxes = fullWaybill();
+    // The argument is the carrier's place in the list of all carriers.
+    const waybill::CarrierDefinition& carrier = *waybill::carriers::allCarriers().at(size_t(state.range(0)));
+    state.SetLabel(carrier.name.toStdString());
+    const waybill::WaybillBoxes boxes = fullWaybill(carrier);
     QTemporaryDir folder;
     const QString file = folder.path() + QStringLiteral("/waybill.pdf");
     for (auto _ : state) {
@@ -59,7 +60,9 @@ void BM_PrintWaybillToPdf(benchmark::State& state)
         state.counters["glyphs"] = double(glyphs.size());
     }
 }
-BENCHMARK(BM_PrintWaybillToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintWaybillToPdf)
+    ->DenseRange(0, int(waybill::carriers::allCarriers().size()) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 // The shared connection, opened on a data folder of this benchmark's own unless another benchmark
 // of the program has opened one already (every data folder has the waybill tables).

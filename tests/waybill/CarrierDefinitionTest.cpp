@@ -2,6 +2,7 @@
 #include "waybill/carriers/Carriers.h"
 
 #include <QDate>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -50,8 +51,13 @@ TEST(CarrierDefinition, EveryDefinitionIsConsistent)
         EXPECT_FALSE(carrierNames.contains(carrier.name)) << label(carrier, "carrier named twice");
         carrierNames.insert(carrier.name);
         EXPECT_EQ(carriers::findCarrier(carrier.name), c);
-        EXPECT_FALSE(carrier.caption.isEmpty());
+        EXPECT_TRUE(carrier.caption.isEmpty() || carrier.caption == carrier.name) << label(carrier, "caption");
+        EXPECT_GE(carrier.clientTwips.width(), carrier.pictureBoxTwips.width()) << label(carrier, "client");
+        EXPECT_GT(carrier.clientTwips.height(), carrier.pictureBoxTwips.height()) << label(carrier, "client");
         EXPECT_FALSE(carrier.picturePixels.isEmpty()) << label(carrier, "picture");
+        EXPECT_EQ(QImage(QStringLiteral(QV_SOURCE_DIR "/resources/") + carrier.pictureFileName()).size(),
+            carrier.picturePixels)
+            << label(carrier, "picture");
         EXPECT_FALSE(carrier.pictureBoxTwips.isEmpty()) << label(carrier, "picture box");
 
         // Names and boxes: unique, and a box is its prefix and the field name.

@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHash>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QVariant>
 
 #include <memory>
@@ -49,7 +51,8 @@ protected:
         report::setPrinterSource(source);
     }
 
-    const waybill::CarrierDefinition& carrier() const { return waybill::carriers::圆通速递(); }
+    // The carrier whose window open() opens; a fixture of another carrier's tests overrides it.
+    virtual const waybill::CarrierDefinition& carrier() const { return waybill::carriers::圆通速递(); }
     db::Database& database() { return appDb(); }
 
     waybill::WaybillWindow& open()
@@ -61,6 +64,15 @@ protected:
 
     QString text(const QString& field) const { return window->boxText(field); }
     QComboBox* combo(const QString& field) const { return qobject_cast<QComboBox*>(window->box(field)); }
+
+    // A mouse click into a box, as on the waybill (a multi-line box takes it in its viewport).
+    static void clickBox(QWidget* box)
+    {
+        QWidget* target = box;
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(box))
+            target = edit->viewport();
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(5, 5));
+    }
 
     // Chooses the list entry `entry` of a combo box as the operator does, which runs its click.
     void chooseEntry(const QString& field, const QString& entry)
@@ -99,7 +111,9 @@ protected:
 
     int recordCount()
     {
-        return db::scalar(database(), QStringLiteral("SELECT count(*) FROM 圆通速递"))->toInt();
+        return db::scalar(database(),
+            QStringLiteral("SELECT count(*) FROM %1").arg(waybill::quotedIdentifier(carrier().recordTable())))
+            ->toInt();
     }
 
     // The layout table's rows replaced by these, each a letter and its values by column name.

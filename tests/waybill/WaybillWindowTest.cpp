@@ -27,14 +27,6 @@ class WaybillWindowTest : public WaybillWindowFixture { };
 
 QRect twips(int left, int top, int width, int height) { return platform::twipsRect(left, top, width, height); }
 
-void clickBox(QWidget* box)
-{
-    QWidget* target = box;
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(box))
-        target = edit->viewport();
-    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(5, 5));
-}
-
 } // namespace
 
 TEST_F(WaybillWindowTest, OneClassNamedAfterTheCarrierWithItsControls)

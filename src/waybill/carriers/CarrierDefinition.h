@@ -10,6 +10,7 @@
 // are also where its field is printed. Field names are, letter for letter, the record table's and
 // the layout table's column names and the end of the box control's name.
 
+#include <QHash>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,8 @@
 #include <vector>
 
 namespace waybill {
+
+struct FieldBox;
 
 // A box's place and size in twips on the waybill picture.
 struct BoxGeometry {
@@ -121,8 +124,9 @@ struct CarrierMessage {
 
 // Rules only some carriers have. Empty slots mean the common behaviour.
 struct CarrierHooks {
-    // Runs before a direct print lays out the waybill.
-    std::function<void()> beforeDirectPrint;
+    // Runs before a direct print lays out the waybill, over its boxes (field name -> place and
+    // text); it refuses the print by throwing, a BoxRefusal when a box needs the operator.
+    std::function<void(const QHash<QString, FieldBox>& boxes)> beforeDirectPrint;
     // The box a failed direct print shows instead of the printer message.
     const CarrierMessage* directPrintErrorBox = nullptr;
     // The contents box's text from the contents picker's row (columns in select order).
@@ -133,9 +137,10 @@ struct CarrierHooks {
 
 struct CarrierDefinition {
     QString name;
-    QString caption; // the window's and its first tab's
+    QString caption; // the window's when it opens, empty for none; its first tab reads the name
     std::vector<WaybillField> fields; // layout order: the position in the list is 1..n
     QStringList printOrder; // the printed fields, in the order the direct print walks them
+    QSize clientTwips { 13275, 7845 }; // the window's client area
     QSize picturePixels; // the waybill picture, shown at its own size
     QSize pictureBoxTwips; // Picture1, on which every box lies
     std::vector<DateBox> dateBoxes;

@@ -4,7 +4,7 @@ namespace waybill::carriers {
 
 const std::vector<const CarrierDefinition*>& allCarriers()
 {
-    static const std::vector<const CarrierDefinition*> all = { &圆通速递() };
+    static const std::vector<const CarrierDefinition*> all = { &圆通速递(), &申通淘宝(), &顺丰速运(), &韵达快运() };
     return all;
 }
 

@@ -9,6 +9,9 @@
 namespace waybill::carriers {
 
 const CarrierDefinition& 圆通速递();
+const CarrierDefinition& 申通淘宝();
+const CarrierDefinition& 顺丰速运();
+const CarrierDefinition& 韵达快运();
 
 // Every carrier's definition, in the order the schema and the records query take them.
 const std::vector<const CarrierDefinition*>& allCarriers();

@@ -1,0 +1,589 @@
+// The carriers 申通淘宝, 顺丰速运 and 韵达快运 on the one waybill window: what each definition holds,
+// what fills its boxes, its direct print read back from the stand-in printer's PDF, its record
+// and what the print empties, and 顺丰速运's area codes. Each case runs over the three carriers.
+
+#include "waybill/WaybillWindowFixture.h"
+
+#include "OfficeTestFiles.h"
+#include "platform/Geometry.h"
+#include "platform/db/Database.h"
+#include "waybill/DirectPrint.h"
+#include "waybill/PdfWords.h"
+#include "waybill/WaybillBatch.h"
+#include "waybill/carriers/CarrierBuilding.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace waybill;
+using waybilltest::WaybillWindowFixture;
+
+namespace {
+
+const CarrierDefinition& shentongTaobao() { return carriers::申通淘宝(); }
+const CarrierDefinition& shunfeng() { return carriers::顺丰速运(); }
+const CarrierDefinition& yunda() { return carriers::韵达快运(); }
+
+std::vector<const CarrierDefinition*> threeCarriers() { return { &shentongTaobao(), &shunfeng(), &yunda() }; }
+
+QStringList names(const std::vector<WaybillField>& fields, bool (*keep)(const WaybillField&))
+{
+    QStringList list;
+    for (const WaybillField& f : fields) {
+        if (keep(f))
+            list << f.name;
+    }
+    return list;
+}
+
+// A text for every box a carrier may have; the receiver name and the sender address keep blanks
+// at their ends, which the record keeps.
+const QHash<QString, QString>& waybillTexts()
+{
+    static const QHash<QString, QString> texts = {
+        { "jjbeizhu1", "易碎物品请轻放" }, { "jjbeizhu2", "到付" }, { "jjbeizhu3", "加急" }, { "jjbeizhu4", "工作日送达" },
+        { "JJname", "王五" }, { "JJshifaDi", "杭州" }, { "sjname", "张三 " }, { "sjshi2", "上海" },
+        { "JJDanwei", "某某电子商务" }, { "sjdanwei", "某某贸易" }, { "JJDizhi", " 文三路128号" },
+        { "sjdizhi", "世纪大道100号" }, { "JJTel1", "0571" }, { "JJTel2", "88886666" }, { "sjtel1", "021" },
+        { "sjtel2", "66668888" }, { "jjyoubian", "310012" }, { "sjyoubian", "200120" }, { "JJwuName", "蓝牙耳机" },
+        { "JJnum", "2" }, { "jjqianname", "王五签" }, { "jjnian", "2026" }, { "jjyue", "12" }, { "jjre", "11" },
+    };
+    return texts;
+}
+
+class CarrierWindowsTest : public WaybillWindowFixture {
+protected:
+    const CarrierDefinition& carrier() const override { return *m_carrier; }
+
+    // Opens the window of `c` (closing the one open).
+    WaybillWindow& openFor(const CarrierDefinition& c)
+    {
+        window.reset();
+        m_carrier = &c;
+        return open();
+    }
+
+    void fill()
+    {
+        for (const WaybillField& field : carrier().fields)
+            window->setBoxText(field.name, waybillTexts().value(field.name));
+    }
+
+    QHash<QString, QString> boxTexts() const
+    {
+        QHash<QString, QString> texts;
+        for (const WaybillField& field : carrier().fields)
+            texts.insert(field.name, window->boxText(field.name));
+        return texts;
+    }
+
+    QStringList printedFiles() const { return QDir(m_pdfFolder).entryList({ QStringLiteral("*.pdf") }, QDir::Files); }
+
+    // The carrier's record rows, each column by name.
+    std::vector<QHash<QString, QString>> records()
+    {
+        std::vector<QHash<QString, QString>> rows;
+        db::Statement row = database().prepare(
+            QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(quotedIdentifier(carrier().recordTable())));
+        while (row.step()) {
+            QHash<QString, QString> columns;
+            for (int c = 0; c < row.columnCount(); ++c)
+                columns.insert(row.columnName(c), row.columnText(c));
+            rows.push_back(columns);
+        }
+        return rows;
+    }
+
+    QStringList recordColumns()
+    {
+        QStringList columns;
+        db::Statement info = database().prepare(
+            QStringLiteral("PRAGMA table_info(%1)").arg(quotedIdentifier(carrier().recordTable())));
+        while (info.step())
+            columns << info.columnText(1);
+        return columns;
+    }
+
+    const CarrierDefinition* m_carrier = &carriers::申通淘宝();
+};
+
+} // namespace
+
+// Each definition as its waybill is: boxes, picture and window size, the record's columns, what a
+// print empties, the print order and the template's placeholders.
+TEST_F(CarrierWindowsTest, DefinitionsHoldTheirCarriersWaybill)
+{
+    const struct {
+        const CarrierDefinition* carrier;
+        QString caption;
+        QSize client;
+        QSize picture;
+        int fields;
+        QStringList notStored;
+        QStringList receivers;
+        QStringList cleared;
+        QStringList dateFormats;
+        int placeholders;
+        QStringList placeholderHead;
+        QStringList placeholderTail;
+    } cases[] = {
+        { &shentongTaobao(), "", { 13245, 8010 }, { 820, 454 }, 18,
+            { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4" },
+            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1" },
+            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName" }, { "MM", "dd" }, 22,
+            { "#备注1#", "#备注2#", "#备注3#", "#备注4#", "#寄件地址1#", "#寄件地址2#", "#寄件地址3#", "#寄件人姓名#" },
+            { "#收件地址3#", "#收件人姓名#", "#目的地#", "#收件单位#", "#收件人电话#" } },
+        { &shunfeng(), "顺丰速运", { 13170, 8685 }, { 786, 512 }, 20, {},
+            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "sjtel2" },
+            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName" }, { "MM", "dd" }, 24,
+            { "#备注1#", "#备注2#", "#备注3#", "#寄件人姓名#", "#始发地#", "#寄件单位#", "#寄件地址1#" },
+            { "#收件地址3#", "#收件人电话1#", "#收件人电话2#" } },
+        { &yunda(), "韵达快运", { 13275, 7770 }, { 809, 451 }, 21, { "jjyoubian", "sjyoubian" },
+            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "sjyoubian" },
+            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName" }, { "yyyy", "MM", "dd" }, 25,
+            { "#备注1#", "#备注2#", "#备注3#", "#备注4#", "#寄件人姓名#", "#始发地#", "#寄件单位#", "#寄件地址1#" },
+            { "#收件人电话#", "#收件邮编#" } },
+    };
+    for (const auto& c : cases) {
+        const CarrierDefinition& d = *c.carrier;
+        SCOPED_TRACE(d.name.toStdString());
+        EXPECT_EQ(d.caption, c.caption);
+        EXPECT_EQ(d.clientTwips, c.client);
+        EXPECT_EQ(d.picturePixels, c.picture);
+        ASSERT_EQ(int(d.fields.size()), c.fields);
+        EXPECT_EQ(d.allupPosition(), c.fields + 1);
+        EXPECT_EQ(d.allleftPosition(), c.fields + 3);
+        EXPECT_EQ(names(d.fields, [](const WaybillField& f) { return !f.stored; }), c.notStored);
+        EXPECT_EQ(names(d.fields, [](const WaybillField& f) { return sideOf(f.name) == Side::Receiver; }), c.receivers);
+        EXPECT_EQ(d.clearedFields(), c.cleared);
+        EXPECT_EQ(names(d.fields, [](const WaybillField& f) { return f.kind == BoxKind::Combo; }),
+            QStringList({ "JJname", "sjdanwei" }));
+        EXPECT_EQ(d.field(QStringLiteral("JJDizhi"))->kind, BoxKind::MultiLineText);
+        EXPECT_EQ(d.field(QStringLiteral("sjdizhi"))->kind, BoxKind::MultiLineText);
+        // The layout skips the heights at the two combo boxes' positions.
+        EXPECT_EQ(d.position(QStringLiteral("JJname")), d.name == QStringLiteral("顺丰速运") ? 4 : 5);
+        EXPECT_EQ(d.position(QStringLiteral("sjdanwei")), d.name == QStringLiteral("顺丰速运") ? 9 : 10);
+        for (const ComboProxy& proxy : d.proxies) {
+            EXPECT_EQ(proxy.design.height, 375);
+            EXPECT_EQ(proxy.index, proxy.field == QStringLiteral("sjdanwei") ? 0 : 1);
+        }
+        QStringList formats;
+        for (const DateBox& date : d.dateBoxes)
+            formats << date.format;
+        EXPECT_EQ(formats, c.dateFormats);
+        ASSERT_EQ(int(d.placeholders.size()), c.placeholders);
+        QStringList texts;
+        for (const Placeholder& p : d.placeholders)
+            texts << p.text;
+        EXPECT_EQ(texts.mid(0, c.placeholderHead.size()), c.placeholderHead);
+        EXPECT_EQ(texts.mid(texts.size() - c.placeholderTail.size()), c.placeholderTail);
+        // Every printed box has its placeholder.
+        for (const WaybillField& f : d.fields) {
+            EXPECT_TRUE(std::any_of(d.placeholders.begin(), d.placeholders.end(),
+                [&](const Placeholder& p) { return p.field == f.name; }))
+                << f.name.toStdString();
+        }
+    }
+
+    // The print order is the layout order, but for 韵达快运's receiver telephone before the sender's postcode.
+    EXPECT_EQ(shentongTaobao().printOrder, carriers::layoutOrder(shentongTaobao().fields));
+    EXPECT_EQ(shunfeng().printOrder, carriers::layoutOrder(shunfeng().fields));
+    EXPECT_EQ(yunda().printOrder.mid(12, 4), QStringList({ "JJTel1", "sjtel1", "jjyoubian", "sjyoubian" }));
+    EXPECT_EQ(yunda().position(QStringLiteral("jjyoubian")), 14);
+    EXPECT_EQ(yunda().position(QStringLiteral("sjtel1")), 15);
+    EXPECT_EQ(shunfeng().field(QStringLiteral("JJnum"))->initialText, QStringLiteral("1"));
+    EXPECT_FALSE(shunfeng().field(QStringLiteral("JJnum"))->cleared);
+}
+
+// A direct print walks each carrier's print order: its glyphs come in that order.
+TEST_F(CarrierWindowsTest, GlyphsFollowThePrintOrder)
+{
+    for (const CarrierDefinition* c : threeCarriers()) {
+        SCOPED_TRACE(c->name.toStdString());
+        // Each box holds one letter of its own, so the glyphs name their boxes.
+        WaybillBoxes boxes;
+        QHash<QString, QString> fieldOf;
+        for (const WaybillField& f : c->fields) {
+            const QString letter(QChar(u'A' + c->position(f.name)));
+            boxes.insert(f.name, FieldBox { f.design.left, f.design.top, letter });
+            fieldOf.insert(letter, f.name);
+        }
+        QStringList drawn;
+        for (const Glyph& glyph : layOutFromBoxes(*c, boxes, QStringLiteral("0"), QStringLiteral("0")))
+            drawn << fieldOf.value(glyph.text);
+        EXPECT_EQ(drawn.join(QLatin1Char(' ')).toStdString(), c->printOrder.join(QLatin1Char(' ')).toStdString());
+    }
+}
+
+// Opening fills the sender defaults each carrier takes, today's date in its date boxes and
+// 顺丰速运's quantity; the caption is the carrier's, 申通淘宝's title bar stays empty.
+TEST_F(CarrierWindowsTest, LoadFillsTheSenderDefaultsDatesAndCaption)
+{
+    const QHash<QString, QString> defaults = { { "jjbeizhu1", "备注一" }, { "jjbeizhu2", "备注二" },
+        { "jjbeizhu3", "备注三" }, { "jjbeizhu4", "备注四" }, { "寄件人姓名", "王五" }, { "寄件人电话", "0571-88886666" },
+        { "市", "杭州" }, { "单位地址", "文三路128号 " }, { "单位名称", "某某电商" }, { "邮编", "310012" },
+        { "省徵", "浙江" }, { "区镇", "西湖区" }, { "手机", "13800138000" } };
+    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
+        setSenderDefault(it.key(), it.value());
+    const QDate today = QDate::currentDate();
+    const QHash<QString, QString> common = { { "jjbeizhu1", "备注一" }, { "jjbeizhu2", "备注二" },
+        { "jjbeizhu3", "备注三" }, { "JJname", "王五" }, { "jjqianname", "王五" }, { "JJTel1", "0571-88886666" },
+        { "JJshifaDi", "杭州" }, { "JJDizhi", "文三路128号 " }, { "JJDanwei", "某某电商" },
+        { "jjyue", today.toString(QStringLiteral("MM")) }, { "jjre", today.toString(QStringLiteral("dd")) } };
+    const struct {
+        const CarrierDefinition* carrier;
+        QString title;
+        QHash<QString, QString> more;
+    } cases[] = {
+        { &shentongTaobao(), "", { { "jjbeizhu4", "备注四" } } },
+        { &shunfeng(), "顺丰速运", { { "JJTel2", "" }, { "JJnum", "1" } } },
+        { &yunda(), "韵达快运",
+            { { "jjbeizhu4", "备注四" }, { "jjyoubian", "310012" }, { "jjnian", today.toString(QStringLiteral("yyyy")) } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.carrier->name.toStdString());
+        openFor(*c.carrier);
+        EXPECT_EQ(window->windowTitle(), c.title);
+        EXPECT_EQ(window->SSTab1->tabText(0), c.carrier->name);
+        EXPECT_EQ(window->size(), QSize(platform::twipsToPx(c.carrier->clientTwips.width()),
+                                      platform::twipsToPx(c.carrier->clientTwips.height())));
+        QHash<QString, QString> expected = common;
+        expected.insert(c.more);
+        for (const WaybillField& f : c.carrier->fields)
+            EXPECT_EQ(text(f.name), expected.value(f.name)) << f.name.toStdString();
+        EXPECT_TRUE(dialogs.messages.empty());
+    }
+}
+
+// The pickers and the look-up fill exactly their carrier's boxes; 顺丰速运's look-up puts the
+// telephone into the number box and leaves the area code, 韵达快运's brings the postcode. A company
+// name with a quote and a blank at its end is found as it stands.
+TEST_F(CarrierWindowsTest, PickersLookUpAndSenderChoiceFillTheirBoxes)
+{
+    const QString company = QStringLiteral("O'Neil 贸易 ");
+    addOrder({ { "单位名称", company }, { "用户姓名1", "欧尼尔" }, { "联系电话1", "021-1111" }, { "市", "上海市" },
+        { "单位地址", "南京东路1号" }, { "邮编", "200001" }, { "收货人姓名", "张三" }, { "联系手机", "13912345678" },
+        { "收货地址", "世纪大道100号" } });
+    db::exec(database(), QStringLiteral("INSERT INTO 物品 (物品编号, 物品名称, 物品数量, 备注) VALUES (?, ?, ?, ?)"),
+        { QStringLiteral("00001"), QStringLiteral("茶杯"), QStringLiteral("3"), QStringLiteral("易碎") });
+    const struct {
+        const CarrierDefinition* carrier;
+        QHash<QString, QString> afterLookUp; // every receiver box
+        QHash<QString, QString> afterPickers;
+    } cases[] = {
+        { &shentongTaobao(),
+            { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjshi2", "上海市" },
+                { "sjdanwei", company } },
+            { { "sjname", "张三" }, { "sjtel1", "13912345678" }, { "sjdizhi", "世纪大道100号" }, { "JJwuName", "茶杯" } } },
+        { &shunfeng(),
+            { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "原有" }, { "sjtel2", "021-1111" },
+                { "sjshi2", "上海市" }, { "sjdanwei", company } },
+            { { "sjname", "张三" }, { "sjtel1", "13912345678" }, { "sjtel2", "021-1111" }, { "sjdizhi", "世纪大道100号" },
+                { "JJwuName", "茶杯" }, { "JJnum", "3" } } },
+        { &yunda(),
+            { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjshi2", "上海市" },
+                { "sjyoubian", "200001" }, { "sjdanwei", company } },
+            { { "sjname", "张三" }, { "sjtel1", "13912345678" }, { "sjdizhi", "世纪大道100号" }, { "sjyoubian", "200001" },
+                { "JJwuName", "茶杯" } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.carrier->name.toStdString());
+        openFor(*c.carrier);
+        for (const WaybillField& f : c.carrier->fields) {
+            if (sideOf(f.name) == Side::Receiver && f.name != QStringLiteral("sjdanwei"))
+                window->setBoxText(f.name, QStringLiteral("原有"));
+        }
+        const QHash<QString, QString> before = boxTexts();
+        chooseEntry(QStringLiteral("sjdanwei"), company);
+        for (const WaybillField& f : c.carrier->fields) {
+            const QString expected = c.afterLookUp.value(f.name, before.value(f.name));
+            EXPECT_EQ(text(f.name), expected) << "look-up " << f.name.toStdString();
+        }
+
+        const QHash<QString, QString> looked = boxTexts();
+        picks.chooseListRow(0);
+        clickBox(window->box(QStringLiteral("sjname")));
+        picks.chooseListRow(0);
+        clickBox(window->box(QStringLiteral("JJwuName")));
+        for (const WaybillField& f : c.carrier->fields) {
+            const QString expected = c.afterPickers.value(f.name, looked.value(f.name));
+            EXPECT_EQ(text(f.name), expected) << "pickers " << f.name.toStdString();
+        }
+
+        // A name chosen from the sender list signs the waybill.
+        combo(QStringLiteral("JJname"))->addItem(QStringLiteral("赵六"));
+        chooseEntry(QStringLiteral("JJname"), QStringLiteral("赵六"));
+        EXPECT_EQ(text(QStringLiteral("jjqianname")), QStringLiteral("赵六"));
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A direct print lands every text at its box plus the offsets on the stand-in printer's page,
+// stores exactly the carrier's own columns with the texts untrimmed, and empties the six boxes
+// a next waybill refills; everything else stays.
+TEST_F(CarrierWindowsTest, DirectPrintLandsAtTheBoxesRecordsItsColumnsAndEmptiesTheRightBoxes)
+{
+    for (const CarrierDefinition* c : threeCarriers()) {
+        SCOPED_TRACE(c->name.toStdString());
+        openFor(*c);
+        fill();
+        window->Allup->setText(QStringLiteral("2"));
+        // The scroll bar stands at the whole number first, so the box keeps its fraction.
+        window->HScroll1->setValue(-2);
+        window->Allleft->setText(QStringLiteral("-1.5"));
+        ASSERT_EQ(window->Allleft->text(), QStringLiteral("-1.5"));
+        const qsizetype pagesBefore = printers->jobFiles().size();
+        QTest::mouseClick(window->XPBut单件打印[1], Qt::LeftButton);
+
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(window->windowTitle(), c->printedCaption());
+        ASSERT_EQ(printers->jobFiles().size(), size_t(pagesBefore + 1));
+        // The PDF's text may give an ideograph as its radical's look-alike; compared as the same.
+        std::vector<waybilltest::PdfWord> words = waybilltest::pdfWords(printers->jobFiles().back());
+        for (waybilltest::PdfWord& word : words)
+            word.text = word.text.normalized(QString::NormalizationForm_KC);
+        // 2 mm down is 96 twips, -1.5 mm is 72 twips to the left; points are twips / 20. The
+        // printed text leaves out the blanks at its ends.
+        for (const WaybillField& f : c->fields) {
+            const double x = (f.design.left - 72) / 20.0;
+            const double y = (f.design.top + 96) / 20.0;
+            const QString printed = waybillTexts().value(f.name).trimmed();
+            const waybilltest::PdfWord* word = waybilltest::wordAt(words, printed, x, y);
+            ASSERT_NE(word, nullptr) << f.name.toStdString();
+            EXPECT_TRUE(word->text.startsWith(printed.left(2))) << f.name.toStdString();
+            EXPECT_NEAR(word->xMin, x, 1.0) << f.name.toStdString();
+            EXPECT_NEAR(word->yMin, y, 1.0) << f.name.toStdString();
+        }
+
+        QStringList columns = { QStringLiteral("id"), QStringLiteral("jilutime") };
+        columns << c->storedFields();
+        EXPECT_EQ(recordColumns(), columns);
+        const auto rows = records();
+        ASSERT_EQ(rows.size(), 1u);
+        for (const QString& field : c->storedFields())
+            EXPECT_EQ(rows[0].value(field), waybillTexts().value(field)) << field.toStdString();
+
+        for (const WaybillField& f : c->fields) {
+            const QString expected = f.cleared ? QString() : waybillTexts().value(f.name);
+            EXPECT_EQ(text(f.name), expected) << f.name.toStdString();
+        }
+    }
+}
+
+// 顺丰速运 prints directly only with both area codes: the sender's is asked for first, then the
+// receiver's, the box gets the focus, and nothing is printed or stored. Blanks pass. Every way a
+// direct print starts makes the test.
+TEST_F(CarrierWindowsTest, ShunfengDirectPrintNeedsBothAreaCodes)
+{
+    const QString senderMissing = QStringLiteral("寄件人电话的区号，请您填写！");
+    const QString receiverMissing = QStringLiteral("收件人电话的区号，请您填写！");
+    const struct {
+        const char* name;
+        QString senderCode;
+        QString receiverCode;
+        QString message; // empty: printed
+        QString focused;
+    } cases[] = {
+        { "both empty", "", "", senderMissing, "JJTel1" },
+        { "receiver empty", "0571", "", receiverMissing, "sjtel1" },
+        { "sender empty", "", "021", senderMissing, "JJTel1" },
+        { "blanks pass", " ", "  ", "", "" },
+        { "both filled", "0571", "021", "", "" },
+    };
+    openFor(shunfeng());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill();
+        window->setBoxText(QStringLiteral("JJTel1"), c.senderCode);
+        window->setBoxText(QStringLiteral("sjtel1"), c.receiverCode);
+        window->box(QStringLiteral("JJname"))->setFocus();
+        dialogs.messages.clear();
+        const size_t pages = printers->jobFiles().size();
+        const int stored = recordCount();
+
+        QTest::mouseClick(window->XPBut单件打印[1], Qt::LeftButton);
+
+        if (QString(c.message).isEmpty()) {
+            EXPECT_TRUE(dialogs.messages.empty());
+            EXPECT_EQ(printers->jobFiles().size(), pages + 1);
+            EXPECT_EQ(recordCount(), stored + 1);
+            continue;
+        }
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, c.message);
+        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::None);
+        EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
+        EXPECT_EQ(window->focusWidget(), window->box(QString(c.focused)));
+        EXPECT_EQ(printers->jobFiles().size(), pages);
+        EXPECT_EQ(recordCount(), stored);
+        EXPECT_EQ(text(QStringLiteral("sjname")), waybillTexts().value(QStringLiteral("sjname")));
+    }
+
+    // After a recorded print the receiver's area code is empty: a second print at once is refused,
+    // while the quantity and the receiver's number are kept.
+    fill();
+    dialogs.messages.clear();
+    window->direct_print();
+    ASSERT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(text(QStringLiteral("JJnum")), waybillTexts().value(QStringLiteral("JJnum")));
+    EXPECT_EQ(text(QStringLiteral("sjtel2")), waybillTexts().value(QStringLiteral("sjtel2")));
+    const size_t pages = printers->jobFiles().size();
+    window->direct_print();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, receiverMissing);
+    EXPECT_EQ(printers->jobFiles().size(), pages);
+}
+
+// A batch row brings its receiver's name, telephone, city, address and company; a receiver box
+// the row does not fill (顺丰速运's number, 韵达快运's postcode) is emptied, so no row prints the
+// previous receiver's. A single print keeps them.
+TEST_F(CarrierWindowsTest, BatchRowsEmptyTheReceiverBoxesTheyDoNotFill)
+{
+    const BatchReceiver receiver { QStringLiteral("李四"), QStringLiteral("13700000000"), QStringLiteral("北京"),
+        QStringLiteral("长安街1号"), QStringLiteral("乙公司") };
+    const struct {
+        const CarrierDefinition* carrier;
+        QStringList emptied;
+    } cases[] = {
+        { &shentongTaobao(), {} },
+        { &shunfeng(), { "sjtel2" } },
+        { &yunda(), { "sjyoubian" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.carrier->name.toStdString());
+        const auto texts = batchRowTexts(*c.carrier, receiver, { { QStringLiteral("JJwuName"), QStringLiteral("茶杯") } });
+        QHash<QString, QString> byField;
+        for (const auto& [field, value] : texts)
+            byField.insert(field, value);
+        QHash<QString, QString> expected = { { "sjname", "李四" }, { "sjtel1", "13700000000" }, { "sjshi2", "北京" },
+            { "sjdizhi", "长安街1号" }, { "sjdanwei", "乙公司" }, { "JJwuName", "茶杯" } };
+        for (const QString& field : c.emptied)
+            expected.insert(field, QString());
+        EXPECT_EQ(byField, expected);
+    }
+}
+
+// In a direct-mode batch, 顺丰速运's area-code test runs for every row: a row without the
+// receiver's telephone is refused with the message and neither printed nor stored, the batch goes
+// on; no row prints the number box the operator had typed before.
+TEST_F(CarrierWindowsTest, ShunfengBatchRowWithoutAnAreaCodeIsRefusedAndTheBatchGoesOn)
+{
+    const auto customer = [this](const char* name, const QVariant& phone) {
+        addOrder({ { QStringLiteral("用户姓名1"), QString::fromUtf8(name) }, { QStringLiteral("联系电话1"), phone },
+            { QStringLiteral("市"), QStringLiteral("上海") }, { QStringLiteral("单位地址"), QStringLiteral("世纪大道1号") },
+            { QStringLiteral("单位名称"), QString::fromUtf8(name) + QStringLiteral("公司") } });
+    };
+    customer("张三", QStringLiteral("021"));
+    customer("李四", QVariant());
+    customer("王五", QStringLiteral("020"));
+    openFor(shunfeng());
+    fill();
+    QTest::mouseClick(window->XPBu批量选择, Qt::LeftButton);
+    for (int r = 0; r < 3; ++r)
+        window->ListView2->topLevelItem(r)->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(window->XPBut批量打印, Qt::LeftButton);
+    for (int turn = 0; turn < 10000 && window->batch().passRunning(); ++turn)
+        QApplication::processEvents();
+
+    EXPECT_EQ(dialogs.texts(), QStringList({ QStringLiteral("收件人电话的区号，请您填写！"), QStringLiteral("快递单打印完毕") }));
+    EXPECT_EQ(printers->jobFiles().size(), 2u);
+    const auto rows = records();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].value(QStringLiteral("sjname")), QStringLiteral("张三"));
+    EXPECT_EQ(rows[1].value(QStringLiteral("sjname")), QStringLiteral("王五"));
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.value(QStringLiteral("sjtel2")), QString());
+        EXPECT_EQ(row.value(QStringLiteral("JJnum")), waybillTexts().value(QStringLiteral("JJnum")));
+    }
+}
+
+// Each carrier's layout table has its fields at positions 1 to n, allup at n + 1 and allleft at
+// n + 3, and starts with the design geometry, a combo box's height being its proxy's.
+TEST_F(CarrierWindowsTest, LayoutTablesFollowTheFieldOrder)
+{
+    for (const CarrierDefinition* c : threeCarriers()) {
+        SCOPED_TRACE(c->name.toStdString());
+        m_carrier = c;
+        QStringList columns;
+        db::Statement info =
+            database().prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quotedIdentifier(c->layoutTable())));
+        while (info.step())
+            columns << info.columnText(1);
+        QStringList expected = { QStringLiteral("XY") };
+        expected << carriers::layoutOrder(c->fields) << QStringLiteral("allup") << QStringLiteral("id")
+                 << QStringLiteral("allleft");
+        EXPECT_EQ(columns, expected);
+        EXPECT_EQ(columns.indexOf(QStringLiteral("allup")), c->allupPosition());
+        EXPECT_EQ(columns.indexOf(QStringLiteral("allleft")), c->allleftPosition());
+        const auto cell = [&](const char* letter, const QString& field) {
+            return db::scalar(database(),
+                QStringLiteral("SELECT %1 FROM %2 WHERE XY = ?").arg(quotedIdentifier(field), quotedIdentifier(c->layoutTable())),
+                { QString::fromUtf8(letter) })
+                ->toDouble();
+        };
+        for (const WaybillField& f : c->fields) {
+            EXPECT_EQ(cell("X", f.name), f.design.left) << f.name.toStdString();
+            EXPECT_EQ(cell("Y", f.name), f.design.top) << f.name.toStdString();
+            EXPECT_EQ(cell("W", f.name), f.design.width) << f.name.toStdString();
+            EXPECT_EQ(cell("H", f.name), f.kind == BoxKind::Combo ? 375 : f.design.height) << f.name.toStdString();
+        }
+    }
+}
+
+// 模板打印 in each window: the filled working copy goes to the printer, the record holds the texts
+// that went into it (an edit while LibreOffice works reaches neither), and the six boxes empty.
+// 顺丰速运 makes no area-code test on this path: with both codes empty it prints and records.
+TEST_F(CarrierWindowsTest, TemplatePrintRecordsWhatWasPrintedWithoutAnAreaCodeTest)
+{
+    QStringList documents;
+    desktop.office = [&documents](const ui::DesktopRequest& request) {
+        documents << officetest::docxParagraphs(
+            officetest::zipEntry(request.arguments.back(), QStringLiteral("word/document.xml")))
+                         .join(QLatin1Char(' '));
+        const qsizetype outdir = request.arguments.indexOf(QStringLiteral("--outdir"));
+        if (outdir >= 0)
+            officetest::writeBytes(request.arguments.at(outdir + 1) + QStringLiteral("/temp.pdf"), "%PDF-1.4");
+        return true;
+    };
+    desktop.holdOfficeRuns = true;
+    for (const CarrierDefinition* c : threeCarriers()) {
+        SCOPED_TRACE(c->name.toStdString());
+        CarrierDefinition withoutWait = *c;
+        withoutWait.hooks.templateWait = [] { return std::chrono::milliseconds(0); };
+        openFor(withoutWait);
+        fill();
+        if (c == &shunfeng()) {
+            window->setBoxText(QStringLiteral("JJTel1"), QString());
+            window->setBoxText(QStringLiteral("sjtel1"), QString());
+        }
+        const QHash<QString, QString> printed = boxTexts();
+        documents.clear();
+        QTest::mouseClick(window->XPBut单件打印[0], Qt::LeftButton);
+        window->setBoxText(QStringLiteral("sjname"), QStringLiteral("后来改的"));
+        ASSERT_TRUE(desktop.endOfficeRun());
+        QTest::qWaitFor([&] { return window->windowTitle() != c->printingCaption(); }, 10000);
+
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(window->windowTitle(), c->printedCaption());
+        ASSERT_EQ(documents.size(), 1);
+        EXPECT_TRUE(documents[0].contains(QStringLiteral("张三"))) << documents[0].toStdString();
+        EXPECT_FALSE(documents[0].contains(QRegularExpression(QStringLiteral("#[^#]+#")))) << documents[0].toStdString();
+        const auto rows = records();
+        ASSERT_EQ(rows.size(), 1u);
+        for (const QString& field : c->storedFields())
+            EXPECT_EQ(rows[0].value(field), printed.value(field)) << field.toStdString();
+        for (const WaybillField& f : c->fields) {
+            if (f.name != QStringLiteral("sjname"))
+                EXPECT_EQ(text(f.name), f.cleared ? QString() : printed.value(f.name)) << f.name.toStdString();
+        }
+    }
+}
