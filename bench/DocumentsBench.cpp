@@ -87,6 +87,27 @@ StockData& stockData()
     return instance;
 }
 
+// Posts `document` once per iteration; each posting runs on the same stored document and is undone
+// after the measure. `post` returns the rows it wrote.
+template <class Post>
+void measurePostings(benchmark::State& state, StockData& data, const warehouse::DocumentInput& document, Post post)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        data.database->execute(QStringLiteral("BEGIN"));
+        warehouse::DocumentInput posted = document;
+        state.ResumeTiming();
+        const int rows = post(posted);
+        state.PauseTiming();
+        if (rows != RequisitionLines)
+            state.SkipWithError("not every line was posted");
+        data.database->execute(QStringLiteral("ROLLBACK"));
+        state.ResumeTiming();
+    }
+    state.counters["stock rows"] = Goods * Warehouses;
+    state.SetItemsProcessed(state.iterations() * RequisitionLines);
+}
+
 void BM_PostRequisitionOf200Lines(benchmark::State& state)
 {
     StockData& data = stockData();
@@ -101,21 +122,9 @@ void BM_PostRequisitionOf200Lines(benchmark::State& state)
         document.lines.push_back({ goodsCode(i * 7 % Goods), QStringLiteral("2"), QStringLiteral("1.5"),
             QStringLiteral("3.5"), {}, {}, {} });
     const warehouse::Requisition logic(*data.database);
-    for (auto _ : state) {
-        // Each posting runs on the same stored requisition: it is undone after the measure.
-        state.PauseTiming();
-        data.database->execute(QStringLiteral("BEGIN"));
-        warehouse::RequisitionDocument posted = document;
-        state.ResumeTiming();
-        const warehouse::PostedIssue issue = logic.post(posted, QStringLiteral("高级用户"), QDate(2026, 3, 9));
-        state.PauseTiming();
-        if (issue.rowsWritten != RequisitionLines)
-            state.SkipWithError("not every line was posted");
-        data.database->execute(QStringLiteral("ROLLBACK"));
-        state.ResumeTiming();
-    }
-    state.counters["stock rows"] = Goods * Warehouses;
-    state.SetItemsProcessed(state.iterations() * RequisitionLines);
+    measurePostings(state, data, document, [&](warehouse::DocumentInput& posted) {
+        return logic.post(posted, QStringLiteral("高级用户"), QDate(2026, 3, 9)).rowsWritten;
+    });
 }
 BENCHMARK(BM_PostRequisitionOf200Lines)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -133,21 +142,8 @@ void BM_PostPurchaseRequestOf200LinesAsGoodsIn(benchmark::State& state)
         document.lines.push_back({ goodsCode(i * 11 % Goods), QStringLiteral("2"), QStringLiteral("1.5"),
             QStringLiteral("3.5"), {}, QStringLiteral("华联"), QStringLiteral("S1") });
     const warehouse::PurchaseRequest logic(*data.database);
-    for (auto _ : state) {
-        // Each posting runs on the same stored request: it is undone after the measure.
-        state.PauseTiming();
-        data.database->execute(QStringLiteral("BEGIN"));
-        warehouse::DocumentInput posted = document;
-        state.ResumeTiming();
-        const warehouse::PostedReceipt receipt = logic.post(posted, QDate(2026, 3, 9));
-        state.PauseTiming();
-        if (receipt.rowsWritten != RequisitionLines)
-            state.SkipWithError("not every line was posted");
-        data.database->execute(QStringLiteral("ROLLBACK"));
-        state.ResumeTiming();
-    }
-    state.counters["stock rows"] = Goods * Warehouses;
-    state.SetItemsProcessed(state.iterations() * RequisitionLines);
+    measurePostings(state, data, document,
+        [&](warehouse::DocumentInput& posted) { return logic.post(posted, QDate(2026, 3, 9)).rowsWritten; });
 }
 BENCHMARK(BM_PostPurchaseRequestOf200LinesAsGoodsIn)->Unit(benchmark::kMillisecond)->Iterations(10);
 

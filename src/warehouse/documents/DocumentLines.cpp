@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "warehouse/WarehouseSchema.h"
+#include "warehouse/documents/DocumentNumber.h"
 #include "warehouse/stock/StockService.h"
 
 #include <QRegularExpression>
@@ -50,6 +51,18 @@ std::optional<QDate> documentDate(const QString& year, const QString& month, con
     if (!date.isValid() || date.year() < 1000)
         return std::nullopt;
     return date;
+}
+
+void checkHeader(const DocumentInput& document, const QString& handlerRefusal)
+{
+    if (!documentDate(document.year, document.month, document.day))
+        throw inputRefusal(QStringLiteral("请填写日期!"));
+    if (document.lines.empty() || !document.lines.front().filled())
+        throw inputRefusal(QStringLiteral("请填写货物信息!"));
+    if (document.handlerName.isEmpty())
+        throw inputRefusal(handlerRefusal);
+    if (document.warehouseName.isEmpty())
+        throw inputRefusal(QStringLiteral("请填写存放仓库!"));
 }
 
 Decimal quantityOf(const QString& text) { return plainQuantity(text).value_or(Decimal()); }
@@ -139,6 +152,76 @@ void setLineStatus(db::Database& database, const QString& table, qint64 rowid, c
 {
     checkDocumentTable(table);
     db::exec(database, QStringLiteral("UPDATE %1 SET 定单状况 = ? WHERE rowid = ?").arg(table), { status, rowid });
+}
+
+void restatePendingLines(db::Database& database, const QString& table, const DocumentInput& document,
+    const QString& status, const QString* approver)
+{
+    for (const std::optional<StoredLine>& stored : matchStoredLines(database, table, document, StatusPending)) {
+        if (!stored)
+            continue;
+        if (approver)
+            db::exec(database, QStringLiteral("UPDATE %1 SET 定单状况 = ?, 批准人 = ? WHERE rowid = ?").arg(table),
+                { status, *approver, stored->rowid });
+        else
+            setLineStatus(database, table, stored->rowid, status);
+    }
+}
+
+void storeNewLines(db::Database& database, const QString& table, const NewLineColumns& columns,
+    const DocumentInput& document, const QString& status)
+{
+    checkDocumentTable(table);
+    const QString date = documentDate(document.year, document.month, document.day)->toString(QStringLiteral("yyyy-MM-dd"));
+    QString names = QStringLiteral("编号, 单据编号, 货物编号, 经办人编号, 仓库编号, 定单状况, 备注, %1, %2, %3")
+                        .arg(QString::fromUtf8(columns.date), QString::fromUtf8(columns.price),
+                            QString::fromUtf8(columns.quantity));
+    QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
+    if (columns.approver) {
+        names += QStringLiteral(", 批准人");
+        marks += QStringLiteral(", ?");
+    }
+    db::Statement insert = database.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names, marks));
+    for (const DocumentLine& line : document.lines) {
+        if (!line.filled())
+            continue;
+        insert.reset();
+        insert.bind(1, static_cast<int64_t>(document.serial))
+            .bind(2, document.number)
+            .bind(3, line.goods)
+            .bind(4, document.handlerId)
+            .bind(5, static_cast<int64_t>(document.warehouseId.toLongLong()))
+            .bind(6, status)
+            .bind(7, line.remark)
+            .bind(8, date)
+            .bind(9, unitsOf(quantityOf(line.price)))
+            .bind(10, unitsOf(quantityOf(columns.fromRequested ? line.requested : line.quantity)));
+        if (columns.approver)
+            insert.bind(11, document.approver);
+        insert.exec();
+    }
+}
+
+NewDocumentNumber numberPostedDocument(db::Database& database, const QString& type, const QDate& today)
+{
+    const std::optional<NumberingRule> rule = numberingRule(database, type);
+    if (!rule)
+        throw inputRefusal(type + QStringLiteral("没有编号规则,不能审核保存!请先在“仓库模块设置”中设置") + type
+            + QStringLiteral("的编号规则。"));
+    NewDocumentNumber posted;
+    posted.serial = nextSerial(database, type);
+    posted.number = documentNumber(*rule, posted.serial, today);
+    return posted;
+}
+
+void requireStoredLines(
+    const DocumentInput& document, const std::vector<std::optional<StoredLine>>& stored, const QString& kind)
+{
+    for (size_t row = 0; row < document.lines.size(); ++row) {
+        if (document.lines[row].filled() && !stored[row])
+            throw inputRefusal(CodeLead + document.lines[row].goods + QStringLiteral(" 不在此") + kind
+                + QStringLiteral("的已批准/未审核记录中!"));
+    }
 }
 
 std::optional<QString> departmentOf(db::Database& database, const QString& handlerId)

@@ -66,6 +66,10 @@ enum class Approval { None, Granted, Pending };
 // The date of the three boxes; nothing when they do not make a real day.
 std::optional<QDate> documentDate(const QString& year, const QString& month, const QString& day);
 
+// The header checks of a requisition or purchase request, in this order: a real date, goods in the
+// first line, the handler (`handlerRefusal` when empty), the warehouse.
+void checkHeader(const DocumentInput& document, const QString& handlerRefusal);
+
 // A quantity or price as typed, 0 when it is no plain quantity; and its stored form.
 platform::Decimal quantityOf(const QString& text);
 QVariant unitsOf(platform::Decimal value);
@@ -103,6 +107,38 @@ std::vector<std::optional<StoredLine>> matchStoredLines(db::Database& database, 
     const DocumentInput& document, const QString& status, const QStringList& columns = {});
 
 void setLineStatus(db::Database& database, const QString& table, qint64 rowid, const QString& status);
+
+// Publishing a re-opened pending document: each window line's stored pending line takes `status`,
+// and the approver too when `approver` is given; a line without one is passed over.
+void restatePendingLines(db::Database& database, const QString& table, const DocumentInput& document,
+    const QString& status, const QString* approver = nullptr);
+
+// The columns of a document table that a new document's lines fill besides the shared ones.
+struct NewLineColumns {
+    const char* date; // the document's date, yyyy-MM-dd
+    const char* price;
+    const char* quantity; // from the 申请数量 box when `fromRequested`, else from 数量
+    bool fromRequested;
+    bool approver; // 批准人 from the 客户 box
+};
+
+// Publishing a new document: one row of `table` per filled line, with the document's serial,
+// number, keys, date, `status` and each line's price, quantity and remark.
+void storeNewLines(db::Database& database, const QString& table, const NewLineColumns& columns,
+    const DocumentInput& document, const QString& status);
+
+// A posting's new document of `type` ("出库单", "入库单"): the next serial of its table and the number
+// by its rule and `today`. A type without a rule is refused.
+struct NewDocumentNumber {
+    qint64 serial = 0;
+    QString number;
+};
+NewDocumentNumber numberPostedDocument(db::Database& database, const QString& type, const QDate& today);
+
+// For each filled window line, its stored line; a line without one is refused, naming the
+// document kind (`kind`: "领料单", "请购单").
+void requireStoredLines(
+    const DocumentInput& document, const std::vector<std::optional<StoredLine>>& stored, const QString& kind);
 
 // The department of a handler, when it has one.
 std::optional<QString> departmentOf(db::Database& database, const QString& handlerId);

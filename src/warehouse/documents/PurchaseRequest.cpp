@@ -1,7 +1,6 @@
 #include "warehouse/documents/PurchaseRequest.h"
 
 #include "platform/db/Database.h"
-#include "warehouse/documents/DocumentNumber.h"
 #include "warehouse/stock/StockService.h"
 
 namespace warehouse {
@@ -11,18 +10,6 @@ namespace {
     const QString Table = QStringLiteral("请购单");
     // What a posting copies from each stored line: price, approver, remark.
     const QStringList PostedColumns = { QStringLiteral("请购单价"), QStringLiteral("批准人"), QStringLiteral("备注") };
-
-    void checkHeader(const DocumentInput& document, const QString& handlerRefusal)
-    {
-        if (!documentDate(document.year, document.month, document.day))
-            throw inputRefusal(QStringLiteral("请填写日期!"));
-        if (document.lines.empty() || !document.lines.front().filled())
-            throw inputRefusal(QStringLiteral("请填写货物信息!"));
-        if (document.handlerName.isEmpty())
-            throw inputRefusal(handlerRefusal);
-        if (document.warehouseName.isEmpty())
-            throw inputRefusal(QStringLiteral("请填写存放仓库!"));
-    }
 
     const QString NoApprover = QStringLiteral("请填写批准人!");
 
@@ -58,40 +45,11 @@ void PurchaseRequest::publish(DocumentInput& document, Approval approval, bool r
     db::Transaction transaction(*m_database);
     checkPublish(document, reopened);
     if (reopened) {
-        for (const std::optional<StoredLine>& stored : matchStoredLines(*m_database, Table, document, StatusPending)) {
-            if (!stored)
-                continue;
-            if (granted)
-                db::exec(*m_database, QStringLiteral("UPDATE 请购单 SET 定单状况 = ?, 批准人 = ? WHERE rowid = ?"),
-                    { status, document.approver, stored->rowid });
-            else
-                setLineStatus(*m_database, Table, stored->rowid, status);
-        }
-        transaction.commit();
-        return;
-    }
-    if (granted && document.approver.isEmpty())
-        throw inputRefusal(NoApprover);
-    const QString date = documentDate(document.year, document.month, document.day)->toString(QStringLiteral("yyyy-MM-dd"));
-    db::Statement insert = m_database->prepare(
-        QStringLiteral("INSERT INTO 请购单 (编号, 单据编号, 货物编号, 经办人编号, 请购时间, 请购单价, 申请数量, 批准人, 仓库编号,"
-                       " 定单状况, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const DocumentLine& line : document.lines) {
-        if (!line.filled())
-            continue;
-        insert.reset();
-        insert.bind(1, static_cast<int64_t>(document.serial))
-            .bind(2, document.number)
-            .bind(3, line.goods)
-            .bind(4, document.handlerId)
-            .bind(5, date)
-            .bind(6, unitsOf(quantityOf(line.price)))
-            .bind(7, unitsOf(quantityOf(line.requested)))
-            .bind(8, document.approver)
-            .bind(9, static_cast<int64_t>(document.warehouseId.toLongLong()))
-            .bind(10, status)
-            .bind(11, line.remark);
-        insert.exec();
+        restatePendingLines(*m_database, Table, document, status, granted ? &document.approver : nullptr);
+    } else {
+        if (granted && document.approver.isEmpty())
+            throw inputRefusal(NoApprover);
+        storeNewLines(*m_database, Table, { "请购时间", "请购单价", "申请数量", true, true }, document, status);
     }
     transaction.commit();
 }
@@ -102,26 +60,20 @@ PostedReceipt PurchaseRequest::post(DocumentInput& document, const QDate& today)
     checkLines(document, { LineBox::Quantity, QStringLiteral(" 请填写实入数量!"), true, true });
     db::Transaction transaction(*m_database);
     const auto stored = matchStoredLines(*m_database, Table, document, StatusApproved, PostedColumns);
+    requireStoredLines(document, stored, Table);
     std::vector<IncomingLine> incoming;
     for (size_t row = 0; row < document.lines.size(); ++row) {
         DocumentLine& line = document.lines[row];
         if (!line.filled())
             continue;
-        if (!stored[row])
-            throw inputRefusal(CodeLead + line.goods + QStringLiteral(" 不在此请购单的已批准/未审核记录中!"));
         line.supplierId = resolveSupplier(
             *m_database, line.supplierId, line.supplier, CodeLead + line.goods + QStringLiteral(" 请选择供应商!"));
         incoming.push_back({ line.goods, stored[row]->warehouseId, line.quantity, quantityOf(line.quantity) });
     }
     const StockService stock(*m_database);
     stock.checkIncomingLines(incoming, receiptPostWords());
-    const std::optional<NumberingRule> rule = numberingRule(*m_database, QStringLiteral("入库单"));
-    if (!rule)
-        throw inputRefusal(QStringLiteral("入库单没有编号规则,不能审核保存!请先在“仓库模块设置”中设置入库单的编号规则。"));
-
-    PostedReceipt receipt;
-    receipt.serial = nextSerial(*m_database, QStringLiteral("入库单"));
-    receipt.number = documentNumber(*rule, receipt.serial, today);
+    const NewDocumentNumber number = numberPostedDocument(*m_database, QStringLiteral("入库单"), today);
+    PostedReceipt receipt { number.serial, number.number };
     const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
     db::Statement insert = m_database->prepare(
         QStringLiteral("INSERT INTO 入库单 (编号, 单据编号, 货物编号, 经办人编号, 送料人, 入库时间, 入库单价, 入库数量, 供应商编号,"

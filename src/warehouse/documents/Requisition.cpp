@@ -1,7 +1,6 @@
 #include "warehouse/documents/Requisition.h"
 
 #include "platform/db/Database.h"
-#include "warehouse/documents/DocumentNumber.h"
 #include "warehouse/stock/StockService.h"
 
 
@@ -15,18 +14,6 @@ namespace {
     // What a posting copies from each stored line: price, requested quantity, approver, remark.
     const QStringList PostedColumns = { QStringLiteral("出库单价"), QStringLiteral("申请数量"), QStringLiteral("批准人"),
         QStringLiteral("备注") };
-
-    void checkHeader(const RequisitionDocument& document, const QString& handlerRefusal)
-    {
-        if (!documentDate(document.year, document.month, document.day))
-            throw inputRefusal(QStringLiteral("请填写日期!"));
-        if (document.lines.empty() || !document.lines.front().filled())
-            throw inputRefusal(QStringLiteral("请填写货物信息!"));
-        if (document.handlerName.isEmpty())
-            throw inputRefusal(handlerRefusal);
-        if (document.warehouseName.isEmpty())
-            throw inputRefusal(QStringLiteral("请填写存放仓库!"));
-    }
 
 } // namespace
 
@@ -55,35 +42,10 @@ void Requisition::publish(RequisitionDocument& document, Approval approval, bool
     const QString status = approval == Approval::Granted ? StatusApproved : StatusPending;
     db::Transaction transaction(*m_database);
     checkPublish(document, reopened, rights);
-    if (reopened) {
-        for (const std::optional<StoredLine>& stored : matchStoredLines(*m_database, Table, document, StatusPending)) {
-            if (stored)
-                setLineStatus(*m_database, Table, stored->rowid, status);
-        }
-        transaction.commit();
-        return;
-    }
-    const QString date = documentDate(document.year, document.month, document.day)->toString(QStringLiteral("yyyy-MM-dd"));
-    db::Statement insert = m_database->prepare(
-        QStringLiteral("INSERT INTO 领料单 (编号, 单据编号, 货物编号, 经办人编号, 出库时间, 出库单价, 申请数量, 批准人, 仓库编号,"
-                       " 定单状况, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const RequisitionLine& line : document.lines) {
-        if (!line.filled())
-            continue;
-        insert.reset();
-        insert.bind(1, static_cast<int64_t>(document.serial))
-            .bind(2, document.number)
-            .bind(3, line.goods)
-            .bind(4, document.handlerId)
-            .bind(5, date)
-            .bind(6, unitsOf(quantityOf(line.price)))
-            .bind(7, unitsOf(quantityOf(line.requested)))
-            .bind(8, document.approver)
-            .bind(9, static_cast<int64_t>(document.warehouseId.toLongLong()))
-            .bind(10, status)
-            .bind(11, line.remark);
-        insert.exec();
-    }
+    if (reopened)
+        restatePendingLines(*m_database, Table, document, status);
+    else
+        storeNewLines(*m_database, Table, { "出库时间", "出库单价", "申请数量", true, true }, document, status);
     transaction.commit();
 }
 
@@ -93,24 +55,18 @@ PostedIssue Requisition::post(RequisitionDocument& document, const QString& righ
     checkLines(document, { LineBox::Quantity, QStringLiteral(" 请填写实领数量!") });
     db::Transaction transaction(*m_database);
     const std::vector<std::optional<StoredLine>> stored = matchStoredLines(*m_database, Table, document, StatusApproved, PostedColumns);
+    requireStoredLines(document, stored, Table);
     std::vector<OutgoingLine> outgoing;
     for (size_t row = 0; row < document.lines.size(); ++row) {
         const RequisitionLine& line = document.lines[row];
         if (!line.filled())
             continue;
-        if (!stored[row])
-            throw inputRefusal(CodeLead + line.goods + QStringLiteral(" 不在此领料单的已批准/未审核记录中!"));
         outgoing.push_back({ line.goods, stored[row]->warehouseId, line.quantity, quantityOf(line.quantity) });
     }
     const StockService stock(*m_database);
     stock.checkOutgoingLines(outgoing, issuePostWords(), rights, true);
-    const std::optional<NumberingRule> rule = numberingRule(*m_database, QStringLiteral("出库单"));
-    if (!rule)
-        throw inputRefusal(QStringLiteral("出库单没有编号规则,不能审核保存!请先在“仓库模块设置”中设置出库单的编号规则。"));
-
-    PostedIssue issue;
-    issue.serial = nextSerial(*m_database, QStringLiteral("出库单"));
-    issue.number = documentNumber(*rule, issue.serial, today);
+    const NewDocumentNumber number = numberPostedDocument(*m_database, QStringLiteral("出库单"), today);
+    PostedIssue issue { number.serial, number.number };
     const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
     db::Statement insert = m_database->prepare(
         QStringLiteral("INSERT INTO 出库单 (编号, 单据编号, 货物编号, 经办人编号, 出库时间, 出库单价, 申请数量, 出库数量, 批准人,"

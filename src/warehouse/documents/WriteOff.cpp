@@ -10,7 +10,8 @@ namespace {
     const QString Table = QStringLiteral("报损单");
     const QStringList QuantityColumn = { QStringLiteral("报损数量") };
 
-    void checkHeader(const DocumentInput& document)
+    // A write-off checks its handler and warehouse before its first line.
+    void checkWriteOffHeader(const DocumentInput& document)
     {
         if (!documentDate(document.year, document.month, document.day))
             throw inputRefusal(QStringLiteral("请填写日期!"));
@@ -32,7 +33,7 @@ namespace {
 
 void WriteOff::checkPublish(DocumentInput& document, bool reopened) const
 {
-    checkHeader(document);
+    checkWriteOffHeader(document);
     // The quantity's being a number is the stock check's to refuse.
     checkLines(document, { LineBox::Quantity, QStringLiteral(" 请填写数量!"), false });
     if (document.number.isEmpty())
@@ -65,34 +66,10 @@ void WriteOff::publish(DocumentInput& document, Approval approval, bool reopened
     const QString status = approval == Approval::Granted ? StatusApproved : StatusPending;
     db::Transaction transaction(*m_database);
     checkPublish(document, reopened);
-    if (reopened) {
-        for (const std::optional<StoredLine>& stored : matchStoredLines(*m_database, Table, document, StatusPending)) {
-            if (stored)
-                setLineStatus(*m_database, Table, stored->rowid, status);
-        }
-        transaction.commit();
-        return;
-    }
-    const QString date = documentDate(document.year, document.month, document.day)->toString(QStringLiteral("yyyy-MM-dd"));
-    db::Statement insert = m_database->prepare(
-        QStringLiteral("INSERT INTO 报损单 (编号, 单据编号, 货物编号, 经办人编号, 报损时间, 报损单价, 报损数量, 仓库编号, 定单状况,"
-                       " 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const DocumentLine& line : document.lines) {
-        if (!line.filled())
-            continue;
-        insert.reset();
-        insert.bind(1, static_cast<int64_t>(document.serial))
-            .bind(2, document.number)
-            .bind(3, line.goods)
-            .bind(4, document.handlerId)
-            .bind(5, date)
-            .bind(6, unitsOf(quantityOf(line.price)))
-            .bind(7, unitsOf(quantityOf(line.quantity)))
-            .bind(8, static_cast<int64_t>(document.warehouseId.toLongLong()))
-            .bind(9, status)
-            .bind(10, line.remark);
-        insert.exec();
-    }
+    if (reopened)
+        restatePendingLines(*m_database, Table, document, status);
+    else
+        storeNewLines(*m_database, Table, { "报损时间", "报损单价", "报损数量", false, false }, document, status);
     transaction.commit();
 }
 

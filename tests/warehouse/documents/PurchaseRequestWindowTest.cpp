@@ -23,16 +23,8 @@ protected:
     // The stored request as the document query shows it again.
     static warehouse::StoredDocument stored(const QString& number)
     {
-        warehouse::StoredDocument document { number, QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"),
-            QStringLiteral("王五"), QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {} };
-        db::Statement query = appDb().prepare(
-            QStringLiteral("SELECT 货物编号, 请购单价, 申请数量, 备注 FROM 请购单 WHERE 单据编号 = ? ORDER BY rowid"));
-        query.bind(1, number);
-        while (query.step())
-            document.lines.push_back({ query.columnText(0), {}, {}, {},
-                platform::Decimal::fromUnits(query.columnInt64(1)).toString(),
-                platform::Decimal::fromUnits(query.columnInt64(2)).toString(), query.columnText(3), {} });
-        return document;
+        return storedDocument(QStringLiteral("请购单"), { number, QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"),
+            QStringLiteral("王五"), QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {} });
     }
 
     // Fills a new request as a user does: goods, warehouse, requester and approver by their pickers.
@@ -61,14 +53,8 @@ TEST_F(PurchaseRequestWindowTest, FromTheToolbarToTheGoodsInDocument)
     frmMain main;
     WarehouseMainForm = &main;
     main.Form_Load(QDate(2026, 3, 5));
-    bool opened = false;
-    auto original = dialogs.modal;
-    dialogs.modal = [&](QDialog& dialog) {
-        auto* w = dynamic_cast<DocumentWindow*>(&dialog);
-        if (!w || opened)
-            return original(dialog);
-        opened = true;
-        w->show();
+    openFromToolbar(main.Image2, [&](DocumentWindow& window) {
+        DocumentWindow* w = &window;
         EXPECT_EQ(w->Label2->text(), QStringLiteral("请  购  单"));
         EXPECT_EQ(w->编号->text(), QStringLiteral("QG2026030501"));
         EXPECT_FALSE(w->postButton->isEnabled());
@@ -82,12 +68,7 @@ TEST_F(PurchaseRequestWindowTest, FromTheToolbarToTheGoodsInDocument)
         w->publishButton->click();
         EXPECT_FALSE(w->publishButton->isEnabled());
         EXPECT_TRUE(w->申请数量[0]->isReadOnly());
-        w->XPButton3->click();
-        return w->result();
-    };
-    main.Image2->click();
-    dialogs.modal = original;
-    ASSERT_TRUE(opened);
+    });
     EXPECT_EQ(prompts, QStringList { QStringLiteral("新货物申请请购，请批准！") });
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("新增申请请购单发布成功！是否打印单据？"));
     EXPECT_EQ(tableRows(QStringLiteral("SELECT 货物编号, 申请数量, 经办人编号, 批准人, 仓库编号, 定单状况 FROM 请购单")),

@@ -17,15 +17,7 @@ protected:
     // The stored write-off as the document query shows it again (no date).
     static warehouse::StoredDocument stored(const QString& number)
     {
-        warehouse::StoredDocument document { number, QStringLiteral("W1"), QStringLiteral("张三"), {}, {}, {}, {}, {}, {} };
-        db::Statement query = appDb().prepare(
-            QStringLiteral("SELECT 货物编号, 报损单价, 报损数量, 备注 FROM 报损单 WHERE 单据编号 = ? ORDER BY rowid"));
-        query.bind(1, number);
-        while (query.step())
-            document.lines.push_back({ query.columnText(0), {}, {}, {},
-                platform::Decimal::fromUnits(query.columnInt64(1)).toString(),
-                platform::Decimal::fromUnits(query.columnInt64(2)).toString(), query.columnText(3), {} });
-        return document;
+        return storedDocument(QStringLiteral("报损单"), { number, QStringLiteral("W1"), QStringLiteral("张三"), {}, {}, {}, {}, {}, {} });
     }
 
     // Fills a new write-off as a user does: goods from the stock list, warehouse, handler.
@@ -49,14 +41,8 @@ TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
     frmMain main;
     WarehouseMainForm = &main;
     main.Form_Load(QDate(2026, 3, 5));
-    bool opened = false;
-    auto original = dialogs.modal;
-    dialogs.modal = [&](QDialog& dialog) {
-        auto* w = dynamic_cast<DocumentWindow*>(&dialog);
-        if (!w || opened)
-            return original(dialog);
-        opened = true;
-        w->show();
+    openFromToolbar(main.asPopup17, [&](DocumentWindow& window) {
+        DocumentWindow* w = &window;
         EXPECT_EQ(w->Label2->text(), QStringLiteral("报  损  单"));
         EXPECT_EQ(w->编号->text(), QStringLiteral("BS2026030501"));
         EXPECT_FALSE(w->postButton->isEnabled());
@@ -73,12 +59,7 @@ TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
         EXPECT_FALSE(w->postButton->isEnabled());
         EXPECT_TRUE(w->数量[0]->isReadOnly());
         EXPECT_EQ(w->单价[0]->text(), QStringLiteral("0"));
-        w->XPButton3->click();
-        return w->result();
-    };
-    main.asPopup17->click();
-    dialogs.modal = original;
-    ASSERT_TRUE(opened);
+    });
     EXPECT_EQ(prompts, (QStringList { QStringLiteral("货物申请报损，请批准！"), QStringLiteral("货物申请报损，请批准！") }));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("新增申请报损单发布成功！是否打印单据？"));
