@@ -67,6 +67,9 @@ TEST_F(WriteOffTest, WorkedExamples)
                 + (passed ? warehouse::StatusPosted : warehouse::StatusApproved) })
             << c.name;
     }
+    // The window's quantity box must still hold a number.
+    EXPECT_EQ(post({ { G1, QString() } }), QStringLiteral("货物编号：G1 请填写数量!"));
+    EXPECT_EQ(post({ { G1, QStringLiteral("abc") } }), QStringLiteral("货物编号：G1 请填写数值类型!"));
 }
 
 TEST_F(WriteOffTest, PublishingChecksEachLineAgainstWhatTheEarlierLinesLeave)
