@@ -66,6 +66,11 @@ bool DocumentWindow::refused(const QString& handler, const std::function<void()>
         case LineBox::Supplier:
             供应商[r]->setFocus();
             break;
+        case LineBox::Goods:
+        case LineBox::Warehouse:
+        case LineBox::TargetWarehouse:
+            // The one-step documents' boxes; these windows' logic names none of them.
+            break;
         }
     } catch (const platform::Refusal& refusal) {
         ui::showRefusal(refusal, this);
