@@ -139,16 +139,21 @@ DocumentWindow::DocumentWindow(DocKind kind, QWidget* parent)
     ApplyDocBackColor(DocBackColor);
 }
 
+void setUpDocumentDialog(QDialog& dialog, const QString& caption, int widthTwips, int heightTwips)
+{
+    dialog.setObjectName(caption);
+    dialog.setWindowTitle(caption);
+    dialog.setFont(platform::mappedFont(QStringLiteral("宋体"), 9));
+    setGeometryTwips(&dialog, 0, 0, widthTwips, heightTwips);
+    dialog.setFixedSize(dialog.size());
+    platform::setBackColor(&dialog, platform::fromWinColor(platform::DefaultInputColor));
+}
+
 void DocumentWindow::buildFrame()
 {
     const Design& design = designOf(m_kind);
-    setObjectName(QString::fromUtf8(design.caption));
-    setWindowTitle(QString::fromUtf8(design.caption));
-    setFont(platform::mappedFont(QStringLiteral("宋体"), 9));
-    setGeometryTwips(this, 0, 0, design.widthTwips, design.heightTwips);
-    setFixedSize(size());
+    setUpDocumentDialog(*this, QString::fromUtf8(design.caption), design.widthTwips, design.heightTwips);
     const QColor design16706535 = platform::fromWinColor(platform::DefaultInputColor);
-    platform::setBackColor(this, design16706535);
 
     auto* frame = new RuledFrame(this);
     XPFrame1 = frame;

@@ -81,6 +81,10 @@ struct DocPicker {
 
 // Runs `picker` over `parent`: nothing while its guard is read-only, else the selection dialog and
 // the chosen row's non-empty results into their targets.
+// Gives a document window its caption (as title and object name), the 宋体 9 font, its fixed size
+// in twips and the design's back colour; the approval and the one-step windows open alike.
+void setUpDocumentDialog(QDialog& dialog, const QString& caption, int widthTwips, int heightTwips);
+
 void runDocPicker(const DocPicker& picker, QWidget* parent);
 
 // The goods picker's look-up: the goods' name, specification and unit into the three boxes, each

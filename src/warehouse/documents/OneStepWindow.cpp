@@ -88,13 +88,8 @@ OneStepWindow::OneStepWindow(OneStepKind kind, QWidget* parent)
 void OneStepWindow::buildFrame()
 {
     const Design& design = designOf(m_kind);
-    setObjectName(QString::fromUtf8(design.caption));
-    setWindowTitle(QString::fromUtf8(design.caption));
-    setFont(platform::mappedFont(QStringLiteral("宋体"), 9));
-    setGeometryTwips(this, 0, 0, design.widthTwips, design.heightTwips);
-    setFixedSize(size());
+    setUpDocumentDialog(*this, QString::fromUtf8(design.caption), design.widthTwips, design.heightTwips);
     const QColor designColour = platform::fromWinColor(platform::DefaultInputColor);
-    platform::setBackColor(this, designColour);
 
     XPFrame1 = new QFrame(this);
     XPFrame1->setObjectName(QStringLiteral("XPFrame1"));
