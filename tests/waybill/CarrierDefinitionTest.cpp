@@ -133,10 +133,12 @@ TEST(CarrierDefinition, EveryDefinitionIsConsistent)
         if (carrier.companyLookup)
             expectRowSource(carrier, *carrier.companyLookup, true);
 
-        // Placeholders name existing boxes, each "#...#" once, with sound character ranges.
+        // Placeholders name existing boxes, each "#...#" once (a blank after it belongs to it), with
+        // sound character ranges.
         QSet<QString> placeholderTexts;
         for (const Placeholder& p : carrier.placeholders) {
-            EXPECT_TRUE(p.text.size() > 2 && p.text.startsWith(QLatin1Char('#')) && p.text.endsWith(QLatin1Char('#')))
+            const QString bare = p.text.trimmed();
+            EXPECT_TRUE(bare.size() > 2 && p.text.startsWith(QLatin1Char('#')) && bare.endsWith(QLatin1Char('#')))
                 << label(carrier, p.text);
             EXPECT_FALSE(placeholderTexts.contains(p.text)) << label(carrier, p.text);
             placeholderTexts.insert(p.text);

@@ -7,6 +7,7 @@
 #include "waybill/ExpressMenu.h"
 #include "waybill/Frm_kddyMain.h"
 #include "waybill/WaybillWindow.h"
+#include "waybill/carriers/Carriers.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -198,12 +199,25 @@ TEST_F(ExpressMenuTest, CarrierEntriesOpenTheirWaybillWindowModally)
         windows.push_back(&dialog);
         return int(QDialog::Rejected);
     };
-    for (int entry = 0; entry < 8; ++entry)
+    std::vector<QString> expected;
+    for (int entry = 0; entry < 8; ++entry) {
         shelltest::mouseClick(menu->Label_CD[entry]);
-    EXPECT_EQ(opened, std::vector<QString> { QStringLiteral("Frm_圆通速递") });
+        const QString caption = menu->Lbl_ImgMenu[entry]->text();
+        if (waybill::carriers::findCarrier(caption))
+            expected.push_back(QStringLiteral("Frm_") + caption);
+    }
+    EXPECT_EQ(opened, expected);
+    for (const char* name : { "Frm_申通快递", "Frm_圆通速递", "Frm_汇通快运", "Frm_申通到付", "Frm_EMS国内特快" })
+        EXPECT_NE(std::find(opened.begin(), opened.end(), QString::fromUtf8(name)), opened.end()) << name;
+    // Entries 0, 3, 6 and 7 are the carriers of the same names.
+    EXPECT_EQ(menu->Lbl_ImgMenu[0]->text(), QStringLiteral("申通快递"));
+    EXPECT_EQ(menu->Lbl_ImgMenu[3]->text(), QStringLiteral("汇通快运"));
+    EXPECT_EQ(menu->Lbl_ImgMenu[6]->text(), QStringLiteral("申通到付"));
+    EXPECT_EQ(menu->Lbl_ImgMenu[7]->text(), QStringLiteral("EMS国内特快"));
 
+    const size_t before = opened.size();
     shelltest::mouseClick(menu->Label_CD[1]);
-    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened.size(), before + 1);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(menu->isVisible());
 }

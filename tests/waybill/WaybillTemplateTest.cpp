@@ -73,13 +73,16 @@ TEST_F(WaybillTemplateTest, EveryPlaceholderStandsOnceInAFrameAtItsBox)
     EXPECT_TRUE(xml.contains(R"(<w:pgSz w:w="13215" w:h="6795" w:orient="landscape"/>)"));
 }
 
-TEST_F(WaybillTemplateTest, TheShippedTemplateIsTheGeneratedOne)
+TEST_F(WaybillTemplateTest, EveryShippedTemplateIsTheGeneratedOne)
 {
-    const QString shipped = QStringLiteral(QV_SOURCE_DIR "/resources/圆通速递模板.docx");
-    ASSERT_TRUE(QFile::exists(shipped));
-    const QString generated = path(QStringLiteral("generated.docx"));
-    writeWaybillTemplate(yuantong(), generated);
-    EXPECT_EQ(officetest::readZip(shipped), officetest::readZip(generated));
+    for (const CarrierDefinition* carrier : carriers::allCarriers()) {
+        SCOPED_TRACE(carrier->name.toStdString());
+        const QString shipped = QStringLiteral(QV_SOURCE_DIR "/resources/") + carrier->templateFileName();
+        ASSERT_TRUE(QFile::exists(shipped));
+        const QString generated = path(QStringLiteral("generated.docx"));
+        writeWaybillTemplate(*carrier, generated);
+        EXPECT_EQ(officetest::readZip(shipped), officetest::readZip(generated));
+    }
 }
 
 TEST_F(WaybillTemplateTest, TheDataFolderCopyIsMadeOnceAndThenKept)

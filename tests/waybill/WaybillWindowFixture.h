@@ -49,7 +49,9 @@ protected:
         report::setPrinterSource(source);
     }
 
-    const waybill::CarrierDefinition& carrier() const { return waybill::carriers::圆通速递(); }
+    // The carrier the window is opened for; 圆通速递 unless a test chooses another.
+    const waybill::CarrierDefinition& carrier() const { return *m_carrier; }
+    void useCarrier(const waybill::CarrierDefinition& carrier) { m_carrier = &carrier; }
     db::Database& database() { return appDb(); }
 
     waybill::WaybillWindow& open()
@@ -99,20 +101,21 @@ protected:
 
     int recordCount()
     {
-        return db::scalar(database(), QStringLiteral("SELECT count(*) FROM 圆通速递"))->toInt();
+        return db::scalar(database(), QStringLiteral("SELECT count(*) FROM %1").arg(waybill::quotedIdentifier(carrier().recordTable())))->toInt();
     }
 
     // The layout table's rows replaced by these, each a letter and its values by column name.
     void writeLayoutRows(const std::vector<std::pair<QString, QHash<QString, QVariant>>>& rows)
     {
-        database().execute(QStringLiteral("DELETE FROM 圆通速递XY"));
+        database().execute(QStringLiteral("DELETE FROM %1").arg(waybill::quotedIdentifier(carrier().layoutTable())));
         for (const auto& [letter, values] : rows) {
             QHash<QString, QVariant> row = values;
             row.insert(QStringLiteral("XY"), letter);
-            insertRow(QStringLiteral("圆通速递XY"), row);
+            insertRow(carrier().layoutTable(), row);
         }
     }
 
+    const waybill::CarrierDefinition* m_carrier = &waybill::carriers::圆通速递();
     std::unique_ptr<waybill::WaybillWindow> window;
     std::shared_ptr<report::PdfPrinterSource> printers;
     QString m_pdfFolder;

@@ -88,4 +88,52 @@ QString placeholderValue(const Placeholder& placeholder, const QString& boxText)
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(piece.constData()), piece.size());
 }
 
+WaybillField waybillField(const char* name, const char* box, BoxGeometry design, BoxKind kind, ComboItems items)
+{
+    WaybillField f;
+    f.name = QString::fromUtf8(name);
+    f.box = QString::fromUtf8(box);
+    f.kind = kind;
+    f.items = items;
+    f.design = design;
+    return f;
+}
+
+void setClearedFields(std::vector<WaybillField>& fields, const QStringList& names)
+{
+    for (WaybillField& f : fields)
+        f.cleared = names.contains(f.name);
+}
+
+Placeholder wholePlaceholder(const char* text, const char* field)
+{
+    return Placeholder { QString::fromUtf8(text), QString::fromUtf8(field), 1, 0 };
+}
+
+RowSource receiverPicker()
+{
+    return RowSource { QStringLiteral("sjname"), QStringLiteral("Basic_Khgl"),
+        { QStringLiteral("收货人姓名"), QStringLiteral("联系手机"), QStringLiteral("收货地址") }, QString(), QString(),
+        // Every carrier's receiver picker shows this prompt, worded as the goods-out picker's.
+        QStringLiteral("请选择出库货物"),
+        { { QStringLiteral("收货人姓名"), QStringLiteral("sjname") },
+            { QStringLiteral("收货地址"), QStringLiteral("sjdizhi") },
+            { QStringLiteral("联系手机"), QStringLiteral("sjtel1") } } };
+}
+
+RowSource contentsPicker()
+{
+    return RowSource { QStringLiteral("JJwuName"), QStringLiteral("物品"),
+        { QStringLiteral("物品编号"), QStringLiteral("物品名称"), QStringLiteral("物品数量"), QStringLiteral("备注") },
+        QString(), QStringLiteral("物品编号"), QStringLiteral("请选择寄件物品"),
+        { { QStringLiteral("物品名称"), QStringLiteral("JJwuName") },
+            { QStringLiteral("物品数量"), QStringLiteral("JJnum") } } };
+}
+
+RowSource companyLookUp(const QStringList& columns, std::vector<ColumnTarget> targets)
+{
+    return RowSource { QStringLiteral("sjdanwei"), QStringLiteral("Basic_Khgl"), QStringList { QStringLiteral("单位名称") } + columns,
+        QStringLiteral("单位名称"), QString(), QString(), std::move(targets) };
+}
+
 } // namespace waybill

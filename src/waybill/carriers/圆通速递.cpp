@@ -4,51 +4,39 @@ namespace waybill::carriers {
 
 namespace {
 
-    WaybillField field(const char* name, const char* box, BoxGeometry design, BoxKind kind = BoxKind::Text,
-        ComboItems items = ComboItems::None)
-    {
-        WaybillField f;
-        f.name = QString::fromUtf8(name);
-        f.box = QString::fromUtf8(box);
-        f.kind = kind;
-        f.items = items;
-        f.design = design;
-        return f;
-    }
-
     std::vector<WaybillField> fields()
     {
         const auto combo = BoxKind::Combo;
         const auto multi = BoxKind::MultiLineText;
         std::vector<WaybillField> list = {
-            field("jjbeizhu1", "Text_jjbeizhu1", { 3480, 240, 5055, 270 }),
-            field("jjbeizhu2", "Text_jjbeizhu2", { 2040, 720, 1455, 270 }),
-            field("jjbeizhu3", "Text_jjbeizhu3", { 2040, 960, 1455, 270 }),
-            field("jjbeizhu4", "Text_jjbeizhu4", { 6960, 1200, 3135, 270 }),
-            field("JJname", "Combo_JJname", { 1800, 1320, 1095, 300 }, combo, ComboItems::SenderNames),
-            field("JJshifaDi", "Combo_JJshifaDi", { 3960, 1320, 1335, 270 }),
-            field("sjname", "Text_sjname", { 6960, 1560, 855, 270 }),
-            field("sjshi2", "Combo_sjshi2", { 8880, 1560, 1215, 270 }),
-            field("JJDanwei", "Text_JJDanwei", { 1800, 1680, 2055, 270 }),
-            field("JJShen", "Combo_JJShen", { 1800, 2160, 945, 300 }, combo, ComboItems::Provinces),
-            field("JJShi", "Combo_JJShi", { 3000, 2160, 855, 270 }),
-            field("jjqu", "Text_jjqu", { 4320, 2160, 735, 270 }),
-            field("sjdanwei", "Text_sjdanwei", { 6720, 1920, 2895, 300 }, combo, ComboItems::Unfilled),
-            field("sjshen", "Combo_sjshen", { 7320, 2280, 945, 300 }, combo, ComboItems::Provinces),
-            field("sjshi1", "Combo_sjshi1", { 8400, 2280, 855, 270 }),
-            field("sjqu", "Text_sjqu", { 9720, 2280, 735, 270 }),
-            field("JJDizhi", "Text_JJDizhi", { 840, 2640, 4695, 495 }, multi),
-            field("sjdizhi", "Text_sjdizhi", { 6600, 2760, 3855, 360 }, multi),
-            field("JJTel1", "Text_JJTel1", { 2280, 3120, 1215, 270 }),
-            field("JJTel2", "Text_JJTel2", { 4320, 3120, 1215, 270 }),
-            field("sjtel1", "Text_sjtel1", { 7320, 3120, 1455, 270 }),
-            field("sjtel2", "Text_sjtel2", { 9720, 3120, 1215, 270 }),
-            field("JJwuName", "Text_JJwuName", { 1440, 4080, 1815, 270 }),
-            field("JJnum", "Text_JJnum", { 4320, 4080, 495, 270 }),
-            field("jjqianname", "Text_jjqianname", { 2040, 5160, 855, 270 }),
-            field("jjnian", "Text_jjnian", { 840, 5520, 495, 270 }),
-            field("jjyue", "Text_jjyue", { 1680, 5520, 255, 270 }),
-            field("jjre", "Text_jjre", { 2160, 5520, 255, 270 }),
+            waybillField("jjbeizhu1", "Text_jjbeizhu1", { 3480, 240, 5055, 270 }),
+            waybillField("jjbeizhu2", "Text_jjbeizhu2", { 2040, 720, 1455, 270 }),
+            waybillField("jjbeizhu3", "Text_jjbeizhu3", { 2040, 960, 1455, 270 }),
+            waybillField("jjbeizhu4", "Text_jjbeizhu4", { 6960, 1200, 3135, 270 }),
+            waybillField("JJname", "Combo_JJname", { 1800, 1320, 1095, 300 }, combo, ComboItems::SenderNames),
+            waybillField("JJshifaDi", "Combo_JJshifaDi", { 3960, 1320, 1335, 270 }),
+            waybillField("sjname", "Text_sjname", { 6960, 1560, 855, 270 }),
+            waybillField("sjshi2", "Combo_sjshi2", { 8880, 1560, 1215, 270 }),
+            waybillField("JJDanwei", "Text_JJDanwei", { 1800, 1680, 2055, 270 }),
+            waybillField("JJShen", "Combo_JJShen", { 1800, 2160, 945, 300 }, combo, ComboItems::Provinces),
+            waybillField("JJShi", "Combo_JJShi", { 3000, 2160, 855, 270 }),
+            waybillField("jjqu", "Text_jjqu", { 4320, 2160, 735, 270 }),
+            waybillField("sjdanwei", "Text_sjdanwei", { 6720, 1920, 2895, 300 }, combo, ComboItems::Unfilled),
+            waybillField("sjshen", "Combo_sjshen", { 7320, 2280, 945, 300 }, combo, ComboItems::Provinces),
+            waybillField("sjshi1", "Combo_sjshi1", { 8400, 2280, 855, 270 }),
+            waybillField("sjqu", "Text_sjqu", { 9720, 2280, 735, 270 }),
+            waybillField("JJDizhi", "Text_JJDizhi", { 840, 2640, 4695, 495 }, multi),
+            waybillField("sjdizhi", "Text_sjdizhi", { 6600, 2760, 3855, 360 }, multi),
+            waybillField("JJTel1", "Text_JJTel1", { 2280, 3120, 1215, 270 }),
+            waybillField("JJTel2", "Text_JJTel2", { 4320, 3120, 1215, 270 }),
+            waybillField("sjtel1", "Text_sjtel1", { 7320, 3120, 1455, 270 }),
+            waybillField("sjtel2", "Text_sjtel2", { 9720, 3120, 1215, 270 }),
+            waybillField("JJwuName", "Text_JJwuName", { 1440, 4080, 1815, 270 }),
+            waybillField("JJnum", "Text_JJnum", { 4320, 4080, 495, 270 }),
+            waybillField("jjqianname", "Text_jjqianname", { 2040, 5160, 855, 270 }),
+            waybillField("jjnian", "Text_jjnian", { 840, 5520, 495, 270 }),
+            waybillField("jjyue", "Text_jjyue", { 1680, 5520, 255, 270 }),
+            waybillField("jjre", "Text_jjre", { 2160, 5520, 255, 270 }),
         };
         // The receiver and goods boxes empty after a recorded print, ready for the next waybill.
         for (WaybillField& f : list) {
@@ -64,9 +52,7 @@ namespace {
 
     std::vector<Placeholder> placeholders()
     {
-        const auto whole = [](const char* text, const char* field) {
-            return Placeholder { QString::fromUtf8(text), QString::fromUtf8(field), 1, 0 };
-        };
+        const auto whole = wholePlaceholder;
         std::vector<Placeholder> list = {
             whole("#备注1#", "jjbeizhu1"),
             whole("#备注2#", "jjbeizhu2"),
@@ -147,25 +133,11 @@ namespace {
             { 3, QStringLiteral("JJShen"), QStringLiteral("代省框移动,关闭微调时还原"), { 1800, 2280, 975, 270 } },
         };
         c.senderName = { QStringLiteral("JJname"), { QStringLiteral("jjqianname") } };
-        c.contentsPicker = RowSource { QStringLiteral("JJwuName"), QStringLiteral("物品"),
-            { QStringLiteral("物品编号"), QStringLiteral("物品名称"), QStringLiteral("物品数量"),
-                QStringLiteral("备注") },
-            QString(), QStringLiteral("物品编号"), QStringLiteral("请选择寄件物品"),
-            { { QStringLiteral("物品名称"), QStringLiteral("JJwuName") },
-                { QStringLiteral("物品数量"), QStringLiteral("JJnum") } } };
-        c.receiverPicker = RowSource { QStringLiteral("sjname"), QStringLiteral("Basic_Khgl"),
-            { QStringLiteral("收货人姓名"), QStringLiteral("联系手机"), QStringLiteral("收货地址") }, QString(),
-            QString(),
-            // Every carrier's receiver picker shows this prompt, worded as the goods-out picker's.
-            QStringLiteral("请选择出库货物"),
-            { { QStringLiteral("收货人姓名"), QStringLiteral("sjname") },
-                { QStringLiteral("收货地址"), QStringLiteral("sjdizhi") },
-                { QStringLiteral("联系手机"), QStringLiteral("sjtel1") } } };
-        c.companyLookup = RowSource { QStringLiteral("sjdanwei"), QStringLiteral("Basic_Khgl"),
-            { QStringLiteral("单位名称"), QStringLiteral("用户姓名1"), QStringLiteral("联系电话1"),
-                QStringLiteral("联系电话2"), QStringLiteral("省徵"), QStringLiteral("市"), QStringLiteral("区镇"),
-                QStringLiteral("单位地址") },
-            QStringLiteral("单位名称"), QString(), QString(),
+        c.contentsPicker = contentsPicker();
+        c.receiverPicker = receiverPicker();
+        c.companyLookup = companyLookUp({ QStringLiteral("用户姓名1"), QStringLiteral("联系电话1"),
+                                            QStringLiteral("联系电话2"), QStringLiteral("省徵"), QStringLiteral("市"),
+                                            QStringLiteral("区镇"), QStringLiteral("单位地址") },
             { { QStringLiteral("用户姓名1"), QStringLiteral("sjname") },
                 { QStringLiteral("单位地址"), QStringLiteral("sjdizhi") },
                 { QStringLiteral("联系电话1"), QStringLiteral("sjtel1") },
@@ -173,7 +145,7 @@ namespace {
                 { QStringLiteral("省徵"), QStringLiteral("sjshen") },
                 { QStringLiteral("市"), QStringLiteral("sjshi2") },
                 { QStringLiteral("市"), QStringLiteral("sjshi1") },
-                { QStringLiteral("区镇"), QStringLiteral("sjqu") } } };
+                { QStringLiteral("区镇"), QStringLiteral("sjqu") } });
         c.placeholders = placeholders();
         return c;
     }
