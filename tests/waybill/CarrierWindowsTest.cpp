@@ -6,7 +6,9 @@
 #include "orders/RefusingTrigger.h"
 #include "platform/db/Database.h"
 #include "waybill/PdfWords.h"
+#include "waybill/Frm_kddyMain.h"
 #include "waybill/WaybillBatch.h"
+#include "waybill/WaybillRecordQuery.h"
 
 #include <QApplication>
 #include <QDate>
@@ -641,4 +643,47 @@ TEST_F(CarrierWindowsTest, Screens)
         testsupport::saveScreen(window.get(), QStringLiteral("Frm_") + c->name);
     }
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// As a new operator: each carrier from the express menu, a direct print, then its record found by
+// the records query under the carrier's radio.
+TEST_F(CarrierWindowsTest, EachCarrierFromTheMenuPrintsAndIsFoundInTheRecordsQuery)
+{
+    const struct {
+        const CarrierDefinition* carrier;
+        int menuEntry;
+        int queryRadio;
+    } cases[] = {
+        { &carriers::申通快递(), 0, 0 },
+        { &carriers::汇通快运(), 3, 1 },
+        { &carriers::申通到付(), 6, 6 },
+        { &carriers::EMS国内特快(), 7, 4 },
+    };
+    waybill::Frm_kddyMain menu;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(nameOf(*c.carrier));
+        EXPECT_EQ(queryCarrierName(c.queryRadio), c.carrier->name);
+        bool opened = false;
+        dialogs.modal = [&](QDialog& dialog) {
+            auto* w = dynamic_cast<WaybillWindow*>(&dialog);
+            EXPECT_NE(w, nullptr);
+            if (!w)
+                return int(QDialog::Rejected);
+            opened = true;
+            EXPECT_EQ(&w->carrier(), c.carrier);
+            w->setBoxText(QStringLiteral("sjname"), QStringLiteral("新收件人"));
+            w->setBoxText(QStringLiteral("sjshi2"), QStringLiteral("南京"));
+            QTest::mouseClick(w->XPBut单件打印[1], Qt::LeftButton);
+            return int(QDialog::Rejected);
+        };
+        menu.Label_CD_Click(c.menuEntry);
+        EXPECT_TRUE(opened);
+        const QDate today = QDate::currentDate();
+        const std::vector<QStringList> found
+            = runWaybillQuery(database(), { c.queryRadio, ReceiverCondition::Name, QStringLiteral("新收件"), today, today });
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_TRUE(found[0].contains(QStringLiteral("新收件人")));
+        EXPECT_TRUE(found[0].contains(QStringLiteral("南京")));
+    }
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
 }

@@ -45,13 +45,13 @@ protected:
     }
 
     // The record table of a carrier whose waybill window is not built yet: the key and the
-    // columns the query reads.
+    // columns the query reads. A carrier with its window has its table already.
     void makeRecordTable(int carrier)
     {
         QStringList columns { QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT") };
         for (const QString& column : waybill::recordQueryLayouts()[size_t(carrier)].selectList)
             columns << waybill::quotedIdentifier(column) + QStringLiteral(" TEXT");
-        appDb().execute(QStringLiteral("CREATE TABLE %1 (%2)")
+        appDb().execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
                             .arg(waybill::quotedIdentifier(waybill::queryCarrierName(carrier)),
                                 columns.join(QStringLiteral(", "))));
     }
