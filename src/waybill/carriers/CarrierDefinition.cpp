@@ -110,6 +110,23 @@ Placeholder wholePlaceholder(const char* text, const char* field)
     return Placeholder { QString::fromUtf8(text), QString::fromUtf8(field), 1, 0 };
 }
 
+std::vector<SenderDefault> commonSenderDefaults(std::vector<SenderDefault> more)
+{
+    std::vector<SenderDefault> defaults = {
+        { QStringLiteral("jjbeizhu1"), QStringLiteral("jjbeizhu1") },
+        { QStringLiteral("jjbeizhu2"), QStringLiteral("jjbeizhu2") },
+        { QStringLiteral("jjbeizhu3"), QStringLiteral("jjbeizhu3") },
+        { QStringLiteral("jjbeizhu4"), QStringLiteral("jjbeizhu4") },
+        { QStringLiteral("寄件人姓名"), QStringLiteral("JJname") },
+        { QStringLiteral("寄件人姓名"), QStringLiteral("jjqianname") },
+        { QStringLiteral("寄件人电话"), QStringLiteral("JJTel1") },
+        { QStringLiteral("单位地址"), QStringLiteral("JJDizhi") },
+        { QStringLiteral("单位名称"), QStringLiteral("JJDanwei") },
+    };
+    defaults.insert(defaults.end(), more.begin(), more.end());
+    return defaults;
+}
+
 RowSource receiverPicker()
 {
     return RowSource { QStringLiteral("sjname"), QStringLiteral("Basic_Khgl"),

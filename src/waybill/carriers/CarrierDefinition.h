@@ -224,6 +224,9 @@ WaybillField waybillField(const char* name, const char* box, BoxGeometry design,
 void setClearedFields(std::vector<WaybillField>& fields, const QStringList& names);
 // A placeholder replaced by its field's whole text.
 Placeholder wholePlaceholder(const char* text, const char* field);
+// The sender defaults every carrier takes, followed by `more`: the four remarks, the sender's name
+// (also into the signature), telephone, address and company.
+std::vector<SenderDefault> commonSenderDefaults(std::vector<SenderDefault> more = {});
 // The receiver picker every carrier has: name, mobile and address of an order.
 RowSource receiverPicker();
 // The contents picker of the carriers with a quantity box: name and quantity of an item.

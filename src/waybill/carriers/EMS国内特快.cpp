@@ -82,18 +82,7 @@ namespace {
             c.printOrder.indexOf(QStringLiteral("sjyoubian")));
         c.picturePixels = QSize(827, 462);
         c.pictureBoxTwips = QSize(13215, 6915);
-        c.senderDefaults = {
-            { QStringLiteral("jjbeizhu1"), QStringLiteral("jjbeizhu1") },
-            { QStringLiteral("jjbeizhu2"), QStringLiteral("jjbeizhu2") },
-            { QStringLiteral("jjbeizhu3"), QStringLiteral("jjbeizhu3") },
-            { QStringLiteral("jjbeizhu4"), QStringLiteral("jjbeizhu4") },
-            { QStringLiteral("寄件人姓名"), QStringLiteral("JJname") },
-            { QStringLiteral("寄件人姓名"), QStringLiteral("jjqianname") },
-            { QStringLiteral("寄件人电话"), QStringLiteral("JJTel1") },
-            { QStringLiteral("单位地址"), QStringLiteral("JJDizhi") },
-            { QStringLiteral("单位名称"), QStringLiteral("JJDanwei") },
-            { QStringLiteral("邮编"), QStringLiteral("jjyoubian") },
-        };
+        c.senderDefaults = commonSenderDefaults({ { QStringLiteral("邮编"), QStringLiteral("jjyoubian") } });
         // The proxies are text boxes of 375 twips, over their combo boxes.
         c.proxies = {
             { 0, QStringLiteral("sjdanwei"), QStringLiteral("代单位名称框移动,关闭微调时还原"),

@@ -96,19 +96,8 @@ namespace {
         c.pictureBoxTwips = QSize(13215, 6795);
         c.dateBoxes = { { QStringLiteral("jjnian"), QStringLiteral("yyyy") },
             { QStringLiteral("jjyue"), QStringLiteral("MM") }, { QStringLiteral("jjre"), QStringLiteral("dd") } };
-        c.senderDefaults = {
-            { QStringLiteral("jjbeizhu1"), QStringLiteral("jjbeizhu1") },
-            { QStringLiteral("jjbeizhu2"), QStringLiteral("jjbeizhu2") },
-            { QStringLiteral("jjbeizhu3"), QStringLiteral("jjbeizhu3") },
-            { QStringLiteral("jjbeizhu4"), QStringLiteral("jjbeizhu4") },
-            { QStringLiteral("寄件人姓名"), QStringLiteral("JJname") },
-            { QStringLiteral("寄件人姓名"), QStringLiteral("jjqianname") },
-            { QStringLiteral("寄件人电话"), QStringLiteral("JJTel1") },
-            { QStringLiteral("手机"), QStringLiteral("JJTel2") },
-            { QStringLiteral("市"), QStringLiteral("JJshifaDi") },
-            { QStringLiteral("单位地址"), QStringLiteral("JJDizhi") },
-            { QStringLiteral("单位名称"), QStringLiteral("JJDanwei") },
-        };
+        c.senderDefaults = commonSenderDefaults(
+            { { QStringLiteral("手机"), QStringLiteral("JJTel2") }, { QStringLiteral("市"), QStringLiteral("JJshifaDi") } });
         c.proxies = {
             { 0, QStringLiteral("sjdanwei"), QStringLiteral("代单位名称框移动,关闭微调时还原"),
                 { 7080, 2040, 3015, 270 } },

@@ -84,20 +84,8 @@ namespace {
         c.picturePixels = QSize(827, 460);
         c.pictureBoxTwips = QSize(13215, 6795);
         c.dateBoxes = { { QStringLiteral("jjnian"), QStringLiteral("yyyy-MM-dd") } };
-        c.senderDefaults = {
-            { QStringLiteral("jjbeizhu1"), QStringLiteral("jjbeizhu1") },
-            { QStringLiteral("jjbeizhu2"), QStringLiteral("jjbeizhu2") },
-            { QStringLiteral("jjbeizhu3"), QStringLiteral("jjbeizhu3") },
-            { QStringLiteral("jjbeizhu4"), QStringLiteral("jjbeizhu4") },
-            { QStringLiteral("寄件人姓名"), QStringLiteral("JJname") },
-            { QStringLiteral("寄件人姓名"), QStringLiteral("jjqianname") },
-            { QStringLiteral("寄件人姓名"), QStringLiteral("jjjingbanren") },
-            { QStringLiteral("寄件人电话"), QStringLiteral("JJTel1") },
-            { QStringLiteral("市"), QStringLiteral("JJshifaDi") },
-            { QStringLiteral("单位地址"), QStringLiteral("JJDizhi") },
-            { QStringLiteral("单位名称"), QStringLiteral("JJDanwei") },
-            { QStringLiteral("邮编"), QStringLiteral("jjyoubian") },
-        };
+        c.senderDefaults = commonSenderDefaults({ { QStringLiteral("寄件人姓名"), QStringLiteral("jjjingbanren") }, { QStringLiteral("市"), QStringLiteral("JJshifaDi") },
+            { QStringLiteral("邮编"), QStringLiteral("jjyoubian") } });
         c.proxies = {
             { 0, QStringLiteral("sjdanwei"), QStringLiteral("代单位名称框移动,关闭微调时还原"),
                 { 5880, 2280, 3015, 270 } },
