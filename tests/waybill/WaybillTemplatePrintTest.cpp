@@ -36,7 +36,7 @@ protected:
     {
         WaybillWindowFixture::SetUp();
         m_carrier = carrier();
-        m_carrier.hooks.templateWait = [this] { return m_wait; };
+        m_carrier.hooks.templateWait = [this](const ExtraTexts&) { return m_wait; };
         desktop = std::make_unique<ui::DesktopScript>();
         desktop->office = [this](const ui::DesktopRequest& request) {
             const QString document = request.arguments.back();

@@ -50,8 +50,8 @@ protected:
     }
 
     // The carrier the window is opened for; 圆通速递 unless a test chooses another.
-    const waybill::CarrierDefinition& carrier() const { return *m_carrier; }
-    void useCarrier(const waybill::CarrierDefinition& carrier) { m_carrier = &carrier; }
+    const waybill::CarrierDefinition& carrier() const { return *m_windowCarrier; }
+    void useCarrier(const waybill::CarrierDefinition& carrier) { m_windowCarrier = &carrier; }
     db::Database& database() { return appDb(); }
 
     waybill::WaybillWindow& open()
@@ -115,7 +115,7 @@ protected:
         }
     }
 
-    const waybill::CarrierDefinition* m_carrier = &waybill::carriers::圆通速递();
+    const waybill::CarrierDefinition* m_windowCarrier = &waybill::carriers::圆通速递();
     std::unique_ptr<waybill::WaybillWindow> window;
     std::shared_ptr<report::PdfPrinterSource> printers;
     QString m_pdfFolder;
