@@ -3,7 +3,9 @@
 
 #include "waybill/WaybillWindowFixture.h"
 
+#include "OfficeTestFiles.h"
 #include "orders/RefusingTrigger.h"
+#include "platform/ui/Desktop.h"
 #include "platform/db/Database.h"
 #include "waybill/PdfWords.h"
 #include "waybill/Frm_kddyMain.h"
@@ -20,6 +22,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace waybill;
@@ -645,10 +648,19 @@ TEST_F(CarrierWindowsTest, Screens)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-// As a new operator: each carrier from the express menu, a direct print, then its record found by
-// the records query under the carrier's radio.
+// As a new operator: each carrier from the express menu, a template print (its wait cut short, but
+// for 申通快递's delay of 0, which means none) and a direct print, both then found by the records
+// query under the carrier's radio.
 TEST_F(CarrierWindowsTest, EachCarrierFromTheMenuPrintsAndIsFoundInTheRecordsQuery)
 {
+    // LibreOffice's stand-in converts temp.docx by writing a PDF beside it.
+    ui::DesktopScript desktop;
+    desktop.office = [](const ui::DesktopRequest& request) {
+        const qsizetype outdir = request.arguments.indexOf(QStringLiteral("--outdir"));
+        if (outdir >= 0)
+            officetest::writeBytes(request.arguments.at(outdir + 1) + QStringLiteral("/temp.pdf"), "%PDF-1.4");
+        return true;
+    };
     const struct {
         const CarrierDefinition* carrier;
         int menuEntry;
@@ -670,20 +682,44 @@ TEST_F(CarrierWindowsTest, EachCarrierFromTheMenuPrintsAndIsFoundInTheRecordsQue
             if (!w)
                 return int(QDialog::Rejected);
             opened = true;
+            w->show();
             EXPECT_EQ(&w->carrier(), c.carrier);
-            w->setBoxText(QStringLiteral("sjname"), QStringLiteral("新收件人"));
+            const auto printed = [w] { return w->windowTitle() == w->carrier().printedCaption(); };
+
+            w->setBoxText(QStringLiteral("sjname"), QStringLiteral("模板收件人"));
+            w->setBoxText(QStringLiteral("sjshi2"), QStringLiteral("苏州"));
+            QTest::mouseClick(w->XPRadPrint[0], Qt::LeftButton);
+            auto* wait = w->findChild<QTimer*>(QStringLiteral("templateWait"));
+            if (auto* delay = qobject_cast<QLineEdit*>(w->extraControl(QStringLiteral("Text_yanshi"))))
+                delay->setText(QStringLiteral("0"));
+            QTest::mouseClick(w->XPBut单件打印[0], Qt::LeftButton);
+            if (c.carrier != &carriers::申通快递()) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return wait && wait->isActive(); }, 10000));
+                EXPECT_EQ(wait->interval(), 5000);
+                wait->start(0);
+            }
+            EXPECT_TRUE(QTest::qWaitFor(printed, 10000));
+            if (c.carrier == &carriers::申通快递())
+                EXPECT_EQ(wait->interval(), 0);
+            EXPECT_EQ(w->boxText(QStringLiteral("sjname")), QString());
+
+            w->setBoxText(QStringLiteral("sjname"), QStringLiteral("直接收件人"));
             w->setBoxText(QStringLiteral("sjshi2"), QStringLiteral("南京"));
+            w->setWindowTitle(c.carrier->name);
             QTest::mouseClick(w->XPBut单件打印[1], Qt::LeftButton);
+            EXPECT_TRUE(printed());
             return int(QDialog::Rejected);
         };
         menu.Label_CD_Click(c.menuEntry);
         EXPECT_TRUE(opened);
         const QDate today = QDate::currentDate();
         const std::vector<QStringList> found
-            = runWaybillQuery(database(), { c.queryRadio, ReceiverCondition::Name, QStringLiteral("新收件"), today, today });
-        ASSERT_EQ(found.size(), 1u);
-        EXPECT_TRUE(found[0].contains(QStringLiteral("新收件人")));
-        EXPECT_TRUE(found[0].contains(QStringLiteral("南京")));
+            = runWaybillQuery(database(), { c.queryRadio, ReceiverCondition::None, {}, today, today });
+        ASSERT_EQ(found.size(), 2u);
+        EXPECT_TRUE(found[0].contains(QStringLiteral("模板收件人")));
+        EXPECT_TRUE(found[0].contains(QStringLiteral("苏州")));
+        EXPECT_TRUE(found[1].contains(QStringLiteral("直接收件人")));
+        EXPECT_TRUE(found[1].contains(QStringLiteral("南京")));
     }
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
 }
