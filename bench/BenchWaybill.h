@@ -1,7 +1,7 @@
 #pragma once
 
-// One 圆通速递 waybill with all 28 fields filled, both addresses longer than 32 characters, for
-// the waybill benchmarks: field name -> box text.
+// One waybill with every field of every carrier filled (all 28 of 圆通速递's), both addresses
+// longer than 32 characters, for the waybill benchmarks: field name -> box text.
 
 #include <QHash>
 #include <QString>
@@ -21,6 +21,7 @@ inline QHash<QString, QString> fullWaybillTexts()
         { "JJTel1", "0571-88886666" }, { "JJTel2", "13800138000" }, { "sjtel1", "13912345678" },
         { "sjtel2", "021-66668888" }, { "JJwuName", "蓝牙耳机 (黑色) x2" }, { "JJnum", "2" },
         { "jjqianname", "王小明" }, { "jjnian", "2026" }, { "jjyue", "12" }, { "jjre", "12" },
+        { "jjyoubian", "310012" }, { "sjyoubian", "200120" },
     };
 }
 

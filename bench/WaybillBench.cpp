@@ -1,8 +1,7 @@
 // One 圆通速递 waybill with all 28 fields filled: laying it out (each character's place, checked
-// against the 16-bit range), laying it out and painting it on a PDF page, and the whole direct
-// print of the waybill window: boxes read, laid out, printed on the default printer (a PDF
-// stand-in) and recorded, the cleared boxes emptied. Laying out and painting is measured for every
-// carrier's definition too.
+// against the 16-bit range), laying it out and painting it on a PDF page (so for every carrier,
+// each with all its fields filled), and the whole direct print of the waybill window: boxes read,
+// laid out, printed on the default printer (a PDF stand-in) and recorded, the cleared boxes emptied.
 
 #include "BenchWaybill.h"
 #include "platform/db/ModuleMain.h"
@@ -22,13 +21,15 @@
 
 namespace {
 
-waybill::WaybillBoxes fullWaybill()
+waybill::WaybillBoxes fullWaybill(const waybill::CarrierDefinition& carrier = waybill::carriers::圆通速递())
 {
-    const waybill::CarrierDefinition& carrier = waybill::carriers::圆通速递();
     const QHash<QString, QString> texts = benchwaybill::fullWaybillTexts();
     waybill::WaybillBoxes boxes;
-    for (const waybill::WaybillField& field : carrier.fields)
-        boxes.insert(field.name, { field.design.left, field.design.top, texts.value(field.name) });
+    // A field without a text there gets a text of its own.
+    for (const waybill::WaybillField& field : carrier.fields) {
+        boxes.insert(field.name,
+            { field.design.left, field.design.top, texts.value(field.name, QStringLiteral("邮编310000经办人")) });
+    }
     return boxes;
 }
 
@@ -44,8 +45,10 @@ BENCHMARK(BM_LayOutWaybill)->Unit(benchmark::kMillisecond);
 
 void BM_PrintWaybillToPdf(benchmark::State& state)
 {
-    const waybill::CarrierDefinition& carrier = waybill::carriers::圆通速递();
-    const waybill::WaybillBoxes boxes = fullWaybill();
+    // The argument is the carrier's place in the list of all carriers.
+    const waybill::CarrierDefinition& carrier = *waybill::carriers::allCarriers().at(size_t(state.range(0)));
+    state.SetLabel(carrier.name.toStdString());
+    const waybill::WaybillBoxes boxes = fullWaybill(carrier);
     QTemporaryDir folder;
     const QString file = folder.path() + QStringLiteral("/waybill.pdf");
     for (auto _ : state) {
@@ -60,33 +63,7 @@ void BM_PrintWaybillToPdf(benchmark::State& state)
         state.counters["glyphs"] = double(glyphs.size());
     }
 }
-BENCHMARK(BM_PrintWaybillToPdf)->Unit(benchmark::kMillisecond);
-
-// The same for every carrier's definition, by its place in carriers::allCarriers(); each field
-// filled with the 圆通速递 waybill's text of the same name, or a text of its own.
-void BM_PrintCarrierWaybillToPdf(benchmark::State& state)
-{
-    const waybill::CarrierDefinition& carrier = *waybill::carriers::allCarriers().at(size_t(state.range(0)));
-    state.SetLabel(carrier.name.toStdString());
-    const QHash<QString, QString> texts = benchwaybill::fullWaybillTexts();
-    waybill::WaybillBoxes boxes;
-    for (const waybill::WaybillField& field : carrier.fields)
-        boxes.insert(field.name,
-            { field.design.left, field.design.top, texts.value(field.name, QStringLiteral("邮编310000经办人")) });
-    QTemporaryDir folder;
-    const QString file = folder.path() + QStringLiteral("/waybill.pdf");
-    for (auto _ : state) {
-        const waybill::PrintOffsets offsets = waybill::printOffsets(QStringLiteral("2"), QStringLiteral("-1.5"));
-        const std::vector<waybill::Glyph> glyphs = waybill::layoutWaybill(carrier, boxes, offsets);
-        QPdfWriter writer(file);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        waybill::paintGlyphs(painter, glyphs);
-        painter.end();
-    }
-}
-BENCHMARK(BM_PrintCarrierWaybillToPdf)
+BENCHMARK(BM_PrintWaybillToPdf)
     ->DenseRange(0, int(waybill::carriers::allCarriers().size()) - 1)
     ->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,12 @@ PrinterNotReady::PrinterNotReady()
 {
 }
 
+BoxRefusal::BoxRefusal(const QString& field, const QString& text, const QString& title)
+    : Refusal(text, title)
+    , m_field(field)
+{
+}
+
 WaybillNotRecorded::WaybillNotRecorded(const QString& reason)
     : Refusal(QStringLiteral("运单已经打印，但打印记录未能保存：") + reason, QStringLiteral("提示"),
           platform::MessageIcon::Exclamation)
@@ -89,7 +95,7 @@ QDateTime directPrint(db::Database& database, const CarrierDefinition& carrier, 
     const QString& allupText, const QString& allleftText)
 {
     if (carrier.hooks.beforeDirectPrint)
-        carrier.hooks.beforeDirectPrint();
+        carrier.hooks.beforeDirectPrint(boxes);
     // Everything that can be refused is refused before a job opens.
     std::vector<Glyph> glyphs;
     std::unique_ptr<QPrinter> printer;

@@ -74,7 +74,7 @@ WaybillWindow::WaybillWindow(const CarrierDefinition& carrier, QWidget* parent)
 {
     setObjectName(QStringLiteral("Frm_") + carrier.name);
     setWindowTitle(carrier.caption);
-    setFixedSize(platform::twipsToPx(13275), platform::twipsToPx(7845));
+    setFixedSize(platform::twipsToPx(carrier.clientTwips.width()), platform::twipsToPx(carrier.clientTwips.height()));
     setFont(platform::mappedFont(QStringLiteral("宋体"), 9));
     buildControls();
     Form_Load();
@@ -87,7 +87,10 @@ void WaybillWindow::buildControls()
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->setDocumentMode(true);
-    platform::setGeometryTwips(SSTab1, 0, 0, 13215, 7815);
+    // The tabs fill the client area; the direct-print frame closes the first one.
+    const int tabWidth = m_carrier.clientTwips.width() - 60;
+    const int tabHeight = m_carrier.clientTwips.height() - 30;
+    platform::setGeometryTwips(SSTab1, 0, 0, tabWidth, tabHeight);
 
     auto* waybillTab = new QWidget;
     SSTab1->addTab(waybillTab, m_carrier.waybillTabCaption());
@@ -101,7 +104,7 @@ void WaybillWindow::buildControls()
     SSTab1->addTab(previewTab, QStringLiteral("直接打印预览"));
     Picture2 = new WaybillPreview(previewTab);
     Picture2->setObjectName(QStringLiteral("Picture2"));
-    platform::setGeometryTwips(Picture2, 0, 0, 13215, 7455);
+    platform::setGeometryTwips(Picture2, 0, 0, tabWidth, tabHeight - 360);
 
     buildFieldBoxes();
 
@@ -251,7 +254,8 @@ void WaybillWindow::buildButtons()
     for (QPushButton* batch : { XPBut批量打印, XPBut暂停, XPButStop })
         batch->setEnabled(false);
 
-    XPFrame1 = addFrame(SSTab1->widget(0), QStringLiteral("XPFrame1"), QStringLiteral("直接打印"), 0, 6840, 13215, 615,
+    XPFrame1 = addFrame(SSTab1->widget(0), QStringLiteral("XPFrame1"), QStringLiteral("直接打印"), 0,
+        m_carrier.clientTwips.height() - 1005, m_carrier.clientTwips.width() - 60, 615,
         QColor(192, 192, 255));
     XPFrame1->setStyleSheet(QStringLiteral("QGroupBox#XPFrame1 { color: rgb(192, 0, 0); }"));
     XPButton_WeiTiao = addButton(XPFrame1, QStringLiteral("XPButton_WeiTiao"), QStringLiteral("开启微调"), 3600, 120);

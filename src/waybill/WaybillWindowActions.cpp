@@ -268,6 +268,10 @@ void WaybillWindow::direct_print()
     try {
         directPrint(appDb(), m_carrier, currentBoxes(), Allup->text(), Allleft->text());
         clearAfterPrint();
+    } catch (const BoxRefusal& refusal) {
+        ui::showRefusal(refusal, this);
+        if (QWidget* refused = box(refusal.field()))
+            refused->setFocus();
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("direct_print："), error, this);
     }

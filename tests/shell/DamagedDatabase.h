@@ -10,10 +10,10 @@
 
 namespace testsupport {
 
-// Overwrites a few bytes of one page in the middle of the data folder's database, as a failing
-// disk would, and opens the shared connection on it again. The first pages, with the schema, stay
-// sound, so the database opens and only reading that page fails. The database needs more than 40
-// pages of rows.
+// Overwrites a few bytes of one page near the end of the data folder's database, among the rows
+// added last, as a failing disk would, and opens the shared connection on it again. The pages of
+// the schema, however many tables it has, stay sound, so the database opens and only reading that
+// page fails. The database needs more than 40 pages.
 inline void damageAPageOfTheDatabase()
 {
     const qint64 pageSize = db::scalar(appDb(), QStringLiteral("PRAGMA page_size"))->toLongLong();
@@ -21,7 +21,7 @@ inline void damageAPageOfTheDatabase()
     QFile file(db::databasePath());
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_GT(file.size(), 40 * pageSize);
-    file.seek(30 * pageSize + 100);
+    file.seek((file.size() / pageSize - 3) * pageSize + 100);
     file.write(QByteArray(64, '\x5a'));
     file.close();
     shell::openAppConnection();

@@ -2,6 +2,7 @@
 #include "waybill/carriers/Carriers.h"
 
 #include <QDate>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -24,12 +25,14 @@ void expectRowSource(const CarrierDefinition& carrier, const RowSource& source, 
     EXPECT_FALSE(source.columns.isEmpty()) << label(carrier, source.trigger);
     EXPECT_EQ(QSet<QString>(source.columns.begin(), source.columns.end()).size(), source.columns.size())
         << label(carrier, source.trigger);
-    if (lookup)
+    if (lookup) {
         EXPECT_TRUE(source.columns.contains(source.keyColumn)) << label(carrier, source.trigger);
-    else
+    } else {
         EXPECT_FALSE(source.title.isEmpty()) << label(carrier, source.trigger);
-    if (!source.orderBy.isEmpty())
+    }
+    if (!source.orderBy.isEmpty()) {
         EXPECT_TRUE(source.columns.contains(source.orderBy)) << label(carrier, source.trigger);
+    }
     EXPECT_FALSE(source.targets.empty()) << label(carrier, source.trigger);
     for (const ColumnTarget& target : source.targets) {
         EXPECT_TRUE(source.columns.contains(target.column)) << label(carrier, target.column);
@@ -50,8 +53,13 @@ TEST(CarrierDefinition, EveryDefinitionIsConsistent)
         EXPECT_FALSE(carrierNames.contains(carrier.name)) << label(carrier, "carrier named twice");
         carrierNames.insert(carrier.name);
         EXPECT_EQ(carriers::findCarrier(carrier.name), c);
-        EXPECT_FALSE(carrier.caption.isEmpty());
+        EXPECT_TRUE(carrier.caption.isEmpty() || carrier.caption == carrier.name) << label(carrier, "caption");
+        EXPECT_GE(carrier.clientTwips.width(), carrier.pictureBoxTwips.width()) << label(carrier, "client");
+        EXPECT_GT(carrier.clientTwips.height(), carrier.pictureBoxTwips.height()) << label(carrier, "client");
         EXPECT_FALSE(carrier.picturePixels.isEmpty()) << label(carrier, "picture");
+        EXPECT_EQ(QImage(QStringLiteral(QV_SOURCE_DIR "/resources/") + carrier.pictureFileName()).size(),
+            carrier.picturePixels)
+            << label(carrier, "picture");
         EXPECT_FALSE(carrier.pictureBoxTwips.isEmpty()) << label(carrier, "picture box");
 
         // Names and boxes: unique, and a box is its prefix and the field name.

@@ -1,18 +1,29 @@
 #include "shell/ShellWindowFixture.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/MenuLabel.h"
 #include "platform/ui/WindowRegistry.h"
+#include "report/PrinterSource.h"
 #include "shell/Frm_NewMain.h"
 #include "waybill/ExpressMenu.h"
 #include "waybill/Frm_kddyMain.h"
+#include "waybill/WaybillRecordQuery.h"
 #include "waybill/WaybillWindow.h"
 #include "waybill/carriers/Carriers.h"
 
+#include <QDate>
 #include <QDialog>
+#include <QFile>
 #include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using waybill::Frm_kddyMain;
 
@@ -199,21 +210,21 @@ TEST_F(ExpressMenuTest, CarrierEntriesOpenTheirWaybillWindowModally)
         windows.push_back(&dialog);
         return int(QDialog::Rejected);
     };
+    // An entry opens the window of the carrier its caption names, when that carrier is defined.
     std::vector<QString> expected;
     for (int entry = 0; entry < 8; ++entry) {
         shelltest::mouseClick(menu->Label_CD[entry]);
-        const QString caption = menu->Lbl_ImgMenu[entry]->text();
-        if (waybill::carriers::findCarrier(caption))
-            expected.push_back(QStringLiteral("Frm_") + caption);
+        if (waybill::carriers::findCarrier(menu->Lbl_ImgMenu[entry]->text()))
+            expected.push_back(QStringLiteral("Frm_") + menu->Lbl_ImgMenu[entry]->text());
     }
     EXPECT_EQ(opened, expected);
-    for (const char* name : { "Frm_申通快递", "Frm_圆通速递", "Frm_汇通快运", "Frm_申通到付", "Frm_EMS国内特快" })
-        EXPECT_NE(std::find(opened.begin(), opened.end(), QString::fromUtf8(name)), opened.end()) << name;
-    // Entries 0, 3, 6 and 7 are the carriers of the same names.
-    EXPECT_EQ(menu->Lbl_ImgMenu[0]->text(), QStringLiteral("申通快递"));
-    EXPECT_EQ(menu->Lbl_ImgMenu[3]->text(), QStringLiteral("汇通快运"));
-    EXPECT_EQ(menu->Lbl_ImgMenu[6]->text(), QStringLiteral("申通到付"));
-    EXPECT_EQ(menu->Lbl_ImgMenu[7]->text(), QStringLiteral("EMS国内特快"));
+    for (const auto& [entry, window] : { std::pair { 0, "Frm_申通快递" }, std::pair { 1, "Frm_圆通速递" },
+             std::pair { 2, "Frm_顺丰速运" }, std::pair { 3, "Frm_汇通快运" }, std::pair { 4, "Frm_韵达快运" },
+             std::pair { 5, "Frm_申通淘宝" }, std::pair { 6, "Frm_申通到付" }, std::pair { 7, "Frm_EMS国内特快" } }) {
+        EXPECT_NE(std::find(opened.begin(), opened.end(), QString::fromUtf8(window)), opened.end()) << entry;
+        // The entry is the carrier of the same name.
+        EXPECT_EQ(QStringLiteral("Frm_") + menu->Lbl_ImgMenu[entry]->text(), QString::fromUtf8(window));
+    }
 
     const size_t before = opened.size();
     shelltest::mouseClick(menu->Label_CD[1]);
@@ -270,3 +281,64 @@ TEST_F(ExpressMenuTest, SettingsFindTheDistrictListsFilled)
 }
 
 } // namespace
+
+// As an operator meets them: 申通淘宝, 顺丰速运 and 韵达快运 each opened from the menu, a waybill
+// typed in and printed directly, another through the template, the window closed; the records
+// query finds every waybill.
+TEST_F(ExpressMenuTest, EachNewCarrierPrintsAWaybillOpenedFromTheMenu)
+{
+    QTemporaryDir printed;
+    auto printers = std::make_shared<report::PdfPrinterSource>(printed.path(), QStringList { QStringLiteral("PDF") });
+    report::setPrinterSource(printers);
+    // LibreOffice's stand-in turns the filled template into the printer's file.
+    desktop.office = [](const ui::DesktopRequest& request) {
+        const qsizetype outdir = request.arguments.indexOf(QStringLiteral("--outdir"));
+        if (outdir >= 0) {
+            QFile pdf(request.arguments.at(outdir + 1) + QStringLiteral("/temp.pdf"));
+            return pdf.open(QIODevice::WriteOnly) && pdf.write("%PDF-1.4") > 0;
+        }
+        return true;
+    };
+    Frm_kddyMain* menu = openMenu();
+    QStringList captions;
+    dialogs.modal = [&](QDialog& dialog) {
+        auto* window = dynamic_cast<waybill::WaybillWindow*>(&dialog);
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            return int(QDialog::Rejected);
+        captions << window->windowTitle();
+        for (const char* field : { "JJTel1", "sjname", "sjtel1", "sjdizhi", "JJwuName" })
+            window->setBoxText(QString::fromUtf8(field), QString::fromUtf8(field) + QStringLiteral("甲"));
+        QTest::mouseClick(window->XPBut单件打印[1], Qt::LeftButton);
+        // The next waybill through the template; the wait after printing is cut short.
+        for (const char* field : { "sjname", "sjtel1", "sjdizhi", "JJwuName" })
+            window->setBoxText(QString::fromUtf8(field), QString::fromUtf8(field) + QStringLiteral("乙"));
+        QTest::mouseClick(window->XPBut单件打印[0], Qt::LeftButton);
+        auto* wait = window->findChild<QTimer*>(QStringLiteral("templateWait"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return wait && wait->isActive(); }, 10000));
+        if (wait)
+            wait->start(0);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return window->windowTitle() == window->carrier().printedCaption(); }, 10000));
+        QTest::mouseClick(window->XPButton1, Qt::LeftButton);
+        return int(QDialog::Rejected);
+    };
+    for (int entry : { 5, 2, 4 })
+        shelltest::mouseClick(menu->Label_CD[entry]);
+    report::setPrinterSource(nullptr);
+
+    EXPECT_EQ(captions, QStringList({ QString(), QStringLiteral("顺丰速运"), QStringLiteral("韵达快运") }));
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(printers->jobFiles().size(), 6u);
+    // The records query lists each under its radio.
+    for (const auto& [radio, carrier] : { std::pair { 7, "申通淘宝" }, std::pair { 3, "顺丰速运" }, std::pair { 5, "韵达快运" } }) {
+        EXPECT_EQ(waybill::queryCarrierName(radio), QString::fromUtf8(carrier));
+        const auto rows = waybill::runWaybillQuery(appDb(),
+            { radio, waybill::ReceiverCondition::Name, QStringLiteral("sjname"), QDate::currentDate(), QDate::currentDate() });
+        ASSERT_EQ(rows.size(), 2u) << carrier;
+        EXPECT_TRUE(rows[0].contains(QStringLiteral("sjname甲"))) << carrier;
+        EXPECT_TRUE(rows[0].contains(QStringLiteral("JJwuName甲"))) << carrier;
+        EXPECT_TRUE(rows[1].contains(QStringLiteral("sjname乙"))) << carrier;
+        EXPECT_TRUE(rows[1].contains(QStringLiteral("JJwuName乙"))) << carrier;
+    }
+}

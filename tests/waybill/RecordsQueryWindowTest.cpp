@@ -166,6 +166,7 @@ TEST_F(RecordsQueryWindowTest, EachCarrierGetsItsColumnCountAndTheTickBoxesStayI
 
 TEST_F(RecordsQueryWindowTest, ACarrierWithoutRecordsTableAnswersWithTheQueryFailure)
 {
+    appDb().execute(QStringLiteral("DROP TABLE IF EXISTS 顺丰速运"));
     open();
     query(顺丰速运);
 

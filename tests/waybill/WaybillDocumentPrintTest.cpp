@@ -145,6 +145,49 @@ TEST_F(WaybillDocumentPrintTest, EveryCarriersTemplateFilledByLibreOfficeHoldsEv
     }
 }
 
+// Each shipped template, filled and turned into the printer's file by LibreOffice itself, holds
+// every value and no placeholder. 顺丰速运's template print makes no area-code test: with both
+// codes empty it prints; what is recorded is what was printed, whatever the boxes hold by then.
+TEST_F(WaybillDocumentPrintTest, EachCarriersShippedTemplateFilledByLibreOfficeHoldsEveryValue)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "soffice is not installed";
+    for (const CarrierDefinition* c : { &carriers::申通淘宝(), &carriers::顺丰速运(), &carriers::韵达快运() }) {
+        SCOPED_TRACE(c->name.toStdString());
+        QHash<QString, QString> texts;
+        for (const WaybillField& f : c->fields)
+            texts.insert(f.name, waybilltest::waybillTexts().value(f.name));
+        texts[QStringLiteral("JJDizhi")] = QStringLiteral("浙江省杭州市西湖区文三路一二三号华星科技大厦七楼七零一室靠窗第二张桌子");
+        texts[QStringLiteral("sjdanwei")] = QStringLiteral("A&B<公司>");
+        if (c == &carriers::顺丰速运()) {
+            texts[QStringLiteral("JJTel1")] = QString();
+            texts[QStringLiteral("sjtel1")] = QString();
+        }
+        WaybillDocumentPrint print(*c);
+        QSignalSpy finished(&print, &WaybillDocumentPrint::finished);
+        const size_t pages = m_printers->jobFiles().size();
+        ASSERT_TRUE(print.print(texts, std::chrono::seconds(180)));
+        // An edit while LibreOffice works reaches neither the page nor the record.
+        texts[QStringLiteral("sjname")] = QStringLiteral("改过");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 200000));
+        ASSERT_TRUE(finished.first().at(0).toBool()) << finished.first().at(1).toString().toStdString();
+        ASSERT_EQ(m_printers->jobFiles().size(), pages + 1);
+
+        QString text = reporttest::runTool(
+            QStringLiteral("pdftotext"), { QStringLiteral("-raw"), m_printers->jobFiles().back(), QStringLiteral("-") });
+        text = text.normalized(QString::NormalizationForm_KC).remove(QRegularExpression(QStringLiteral("\\s")));
+        for (const office::DocxReplacement& r : waybillReplacements(*c, print.printedTexts())) {
+            const QString value = r.value.normalized(QString::NormalizationForm_KC).remove(QRegularExpression(QStringLiteral("\\s")));
+            EXPECT_TRUE(text.contains(value)) << r.placeholder.toStdString() << " " << r.value.toStdString();
+        }
+        EXPECT_TRUE(text.contains(QStringLiteral("张三")));
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("#[^#]+#")))) << text.toStdString();
+        EXPECT_EQ(reporttest::pdfInfo(m_printers->jobFiles().back()).pages, 1);
+
+        EXPECT_EQ(print.printedTexts().value(QStringLiteral("sjname")), QStringLiteral("张三"));
+    }
+}
+
 TEST_F(WaybillDocumentPrintTest, LibreOfficePrintsOnTheDefaultPrinterOrConvertsIntoItsFile)
 {
     ui::DesktopScript desktop;

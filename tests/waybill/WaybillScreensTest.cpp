@@ -79,3 +79,52 @@ TEST_F(WaybillScreensTest, YuantongBatchListDuringAPass)
 }
 
 } // namespace
+
+namespace {
+
+// The other carriers' windows over their own pictures, with a waybill filled in.
+class CarrierScreensTest : public waybilltest::WaybillWindowFixture {
+protected:
+    const waybill::CarrierDefinition& carrier() const override { return *m_carrier; }
+    const waybill::CarrierDefinition* m_carrier = nullptr;
+};
+
+TEST_F(CarrierScreensTest, ShentongTaobaoShunfengAndYundaWaybills)
+{
+    SenderInputColor = 16706535;
+    ReceiverInputColor = 0xD8F0FF;
+    setSenderDefault(QStringLiteral("jjbeizhu1"), QStringLiteral("易碎物品，请小心轻放"));
+    setSenderDefault(QStringLiteral("寄件人姓名"), QStringLiteral("王小明"));
+    setSenderDefault(QStringLiteral("寄件人电话"), QStringLiteral("0571-88886666"));
+    setSenderDefault(QStringLiteral("市"), QStringLiteral("杭州"));
+    setSenderDefault(QStringLiteral("邮编"), QStringLiteral("310012"));
+    setSenderDefault(QStringLiteral("单位地址"), QStringLiteral("浙江省杭州市西湖区文三路128号科技大厦15楼"));
+    setSenderDefault(QStringLiteral("单位名称"), QStringLiteral("杭州某某电子商务有限公司"));
+    const QHash<QString, QString> receiver = { { "sjname", "张三丰" }, { "sjshi2", "上海" },
+        { "sjdanwei", "上海某某贸易有限公司" }, { "sjdizhi", "上海市浦东新区世纪大道100号28楼" },
+        { "sjtel1", "13912345678" }, { "sjtel2", "66668888" }, { "sjyoubian", "200120" }, { "JJwuName", "蓝牙耳机" },
+        { "JJnum", "2" } };
+    for (const waybill::CarrierDefinition* c :
+        { &waybill::carriers::申通淘宝(), &waybill::carriers::顺丰速运(), &waybill::carriers::韵达快运() }) {
+        window.reset();
+        m_carrier = c;
+        open();
+        for (auto it = receiver.constBegin(); it != receiver.constEnd(); ++it) {
+            if (c->field(it.key()))
+                window->setBoxText(it.key(), it.value());
+        }
+        if (c->name == QStringLiteral("顺丰速运")) {
+            window->setBoxText(QStringLiteral("JJTel1"), QStringLiteral("0571"));
+            window->setBoxText(QStringLiteral("JJTel2"), QStringLiteral("88886666"));
+            window->setBoxText(QStringLiteral("sjtel1"), QStringLiteral("021"));
+        }
+        QApplication::processEvents();
+        testsupport::saveScreen(window.get(), QStringLiteral("Frm_") + c->name);
+        window->XPButton_WeiTiao->click();
+        QApplication::processEvents();
+        testsupport::saveScreen(window.get(), QStringLiteral("Frm_") + c->name + QStringLiteral("-微调"));
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+} // namespace

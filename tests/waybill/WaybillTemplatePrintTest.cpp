@@ -70,7 +70,7 @@ protected:
     // Turns the event loop until the window's run has ended (its caption says so).
     void waitForRun(int ms = 10000)
     {
-        QTest::qWaitFor([&] { return window->windowTitle() != carrier().printingCaption(); }, ms);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle() != carrier().printingCaption(); }, ms));
     }
 
     QString recorded(const QString& column, int row = 1)
@@ -278,8 +278,9 @@ TEST_F(WaybillTemplatePrintTest, AFailedPrintShowsWhyAndKeepsTheBoxes)
         EXPECT_EQ(recordCount(), 0);
         expectBoxesKept();
         EXPECT_EQ(w.windowTitle(), QStringLiteral("圆通速递--->>后台打印完成"));
-        if (!printers->jobFiles().empty())
+        if (!printers->jobFiles().empty()) {
             EXPECT_FALSE(QFile::exists(printers->jobFiles().back()));
+        }
     }
 }
 

@@ -37,6 +37,8 @@ inline QHash<QString, QString> waybillTexts()
         { QStringLiteral("sjdizhi"), QStringLiteral("科技园") },
         { QStringLiteral("sjtel1"), QStringLiteral("13812345678") },
         { QStringLiteral("sjtel2"), QStringLiteral("0755-1234567") },
+        { QStringLiteral("jjyoubian"), QStringLiteral("310012") },
+        { QStringLiteral("sjyoubian"), QStringLiteral("518057") },
     };
 }
 

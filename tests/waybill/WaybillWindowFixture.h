@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHash>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QVariant>
 
 #include <memory>
@@ -49,8 +51,9 @@ protected:
         report::setPrinterSource(source);
     }
 
-    // The carrier the window is opened for; 圆通速递 unless a test chooses another.
-    const waybill::CarrierDefinition& carrier() const { return *m_windowCarrier; }
+    // The carrier whose window open() opens: 圆通速递 unless a test chooses another with
+    // useCarrier(), or a fixture of another carrier's tests overrides it.
+    virtual const waybill::CarrierDefinition& carrier() const { return *m_windowCarrier; }
     void useCarrier(const waybill::CarrierDefinition& carrier) { m_windowCarrier = &carrier; }
     db::Database& database() { return appDb(); }
 
@@ -61,8 +64,37 @@ protected:
         return *window;
     }
 
+    // Opens the window of `c`, closing the one open.
+    waybill::WaybillWindow& openFor(const waybill::CarrierDefinition& c)
+    {
+        window.reset();
+        useCarrier(c);
+        return open();
+    }
+
     QString text(const QString& field) const { return window->boxText(field); }
+
+    // Every field's text in the open window, by field name.
+    QHash<QString, QString> boxTexts() const
+    {
+        QHash<QString, QString> texts;
+        for (const waybill::WaybillField& field : carrier().fields)
+            texts.insert(field.name, window->boxText(field.name));
+        return texts;
+    }
+
+    // The files printed so far.
+    QStringList printedFiles() const { return QDir(m_pdfFolder).entryList({ QStringLiteral("*.pdf") }, QDir::Files); }
     QComboBox* combo(const QString& field) const { return qobject_cast<QComboBox*>(window->box(field)); }
+
+    // A mouse click into a box, as on the waybill (a multi-line box takes it in its viewport).
+    static void clickBox(QWidget* box)
+    {
+        QWidget* target = box;
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(box))
+            target = edit->viewport();
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(5, 5));
+    }
 
     // Chooses the list entry `entry` of a combo box as the operator does, which runs its click.
     void chooseEntry(const QString& field, const QString& entry)
@@ -101,7 +133,9 @@ protected:
 
     int recordCount()
     {
-        return db::scalar(database(), QStringLiteral("SELECT count(*) FROM %1").arg(waybill::quotedIdentifier(carrier().recordTable())))->toInt();
+        return db::scalar(database(),
+            QStringLiteral("SELECT count(*) FROM %1").arg(waybill::quotedIdentifier(carrier().recordTable())))
+            ->toInt();
     }
 
     // The layout table's rows replaced by these, each a letter and its values by column name.

@@ -22,6 +22,8 @@
 
 namespace waybill {
 
+struct FieldBox;
+
 // A box's place and size in twips on the waybill picture.
 struct BoxGeometry {
     double left = 0;
@@ -136,8 +138,9 @@ using ExtraTexts = QHash<QString, QString>;
 
 // Rules only some carriers have. Empty slots mean the common behaviour.
 struct CarrierHooks {
-    // Runs before a direct print lays out the waybill.
-    std::function<void()> beforeDirectPrint;
+    // Runs before a direct print lays out the waybill, over its boxes (field name -> place and
+    // text); it refuses the print by throwing, a BoxRefusal when a box needs the operator.
+    std::function<void(const QHash<QString, FieldBox>& boxes)> beforeDirectPrint;
     // When set, a direct print that fails for any reason but the printer failing while it prints
     // shows the failure's own description under this title, without an icon.
     QString directPrintErrorTitle;
@@ -158,10 +161,11 @@ struct CarrierHooks {
 
 struct CarrierDefinition {
     QString name;
-    QString caption; // the window's and, unless tabCaption says otherwise, its first tab's
-    QString tabCaption; // the first tab's when it differs from the window's
+    QString caption; // the window's when it opens, empty for none
+    QString tabCaption; // the first tab's when it is not the carrier's name
     std::vector<WaybillField> fields; // layout order: the position in the list is 1..n
     QStringList printOrder; // the printed fields, in the order the direct print walks them
+    QSize clientTwips { 13275, 7845 }; // the window's client area
     QSize picturePixels; // the waybill picture, shown at its own size
     QSize pictureBoxTwips; // Picture1, on which every box lies
     std::vector<DateBox> dateBoxes;
@@ -185,7 +189,7 @@ struct CarrierDefinition {
     QString printingCaption() const { return name + QStringLiteral("--->>正在后台打印中..."); }
     QString printedCaption() const { return name + QStringLiteral("--->>后台打印完成"); }
     QString pausedCaption() const { return name + QStringLiteral("--->>打印暂停中..."); }
-    QString waybillTabCaption() const { return tabCaption.isEmpty() ? caption : tabCaption; }
+    QString waybillTabCaption() const { return tabCaption.isEmpty() ? name : tabCaption; }
 
     // Positions (0-based) of the offsets in a row of the layout table.
     int allupPosition() const { return int(fields.size()) + 1; }
@@ -216,23 +220,5 @@ std::vector<Placeholder> addressPlaceholders(const QString& stem, const QString&
 // The text that replaces a placeholder, given its box's text. Characters, not bytes, are counted;
 // a range starting past the end is empty.
 QString placeholderValue(const Placeholder& placeholder, const QString& boxText);
-
-// Builders the carrier files write their definitions with.
-WaybillField waybillField(const char* name, const char* box, BoxGeometry design, BoxKind kind = BoxKind::Text,
-    ComboItems items = ComboItems::None);
-// Marks exactly the named fields as emptied after a recorded print.
-void setClearedFields(std::vector<WaybillField>& fields, const QStringList& names);
-// A placeholder replaced by its field's whole text.
-Placeholder wholePlaceholder(const char* text, const char* field);
-// The sender defaults every carrier takes, followed by `more`: the four remarks, the sender's name
-// (also into the signature), telephone, address and company.
-std::vector<SenderDefault> commonSenderDefaults(std::vector<SenderDefault> more = {});
-// The receiver picker every carrier has: name, mobile and address of an order.
-RowSource receiverPicker();
-// The contents picker of the carriers with a quantity box: name and quantity of an item.
-RowSource contentsPicker();
-// A company look-up in the address book: the company name and `columns` selected, each column
-// of `targets` copied into its field.
-RowSource companyLookUp(const QStringList& columns, std::vector<ColumnTarget> targets);
 
 } // namespace waybill

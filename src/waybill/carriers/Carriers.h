@@ -9,6 +9,9 @@
 namespace waybill::carriers {
 
 const CarrierDefinition& 圆通速递();
+const CarrierDefinition& 申通淘宝();
+const CarrierDefinition& 顺丰速运();
+const CarrierDefinition& 韵达快运();
 const CarrierDefinition& EMS国内特快();
 const CarrierDefinition& 汇通快运();
 const CarrierDefinition& 申通到付();

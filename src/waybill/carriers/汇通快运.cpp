@@ -1,3 +1,4 @@
+#include "waybill/carriers/CarrierBuilding.h"
 #include "waybill/carriers/Carriers.h"
 
 namespace waybill::carriers {
@@ -6,31 +7,29 @@ namespace {
 
     std::vector<WaybillField> fields()
     {
-        const auto combo = BoxKind::Combo;
-        const auto multi = BoxKind::MultiLineText;
-        std::vector<WaybillField> list = {
-            waybillField("jjbeizhu1", "Text_jjbeizhu1", { 2880, 360, 5055, 270 }),
-            waybillField("jjbeizhu2", "Text_jjbeizhu2", { 1920, 960, 1455, 270 }),
-            waybillField("jjbeizhu3", "Text_jjbeizhu3", { 1920, 1200, 1455, 270 }),
-            waybillField("jjbeizhu4", "Text_jjbeizhu4", { 6480, 1320, 3135, 270 }),
-            waybillField("JJname", "Combo_JJname", { 1920, 1560, 1095, 300 }, combo, ComboItems::SenderNames),
-            waybillField("JJshifaDi", "Combo_JJshifaDi", { 4080, 1560, 975, 270 }),
-            waybillField("sjname", "Text_sjname", { 7080, 1680, 975, 270 }),
-            waybillField("sjshi2", "Combo_sjshi2", { 9360, 1680, 975, 270 }),
-            waybillField("JJDanwei", "Text_JJDanwei", { 1920, 1920, 3015, 270 }),
-            waybillField("sjdanwei", "Text_sjdanwei", { 7080, 2040, 3015, 300 }, combo, ComboItems::Unfilled),
-            waybillField("JJDizhi", "Text_JJDizhi", { 1560, 2520, 3855, 885 }, multi),
-            waybillField("sjdizhi", "Text_sjdizhi", { 6360, 2520, 4455, 930 }, multi),
-            waybillField("JJTel1", "Text_JJTel1", { 2520, 3600, 1215, 270 }),
-            waybillField("JJTel2", "Text_JJTel2", { 4440, 3600, 1215, 270 }),
-            waybillField("sjtel1", "Text_sjtel1", { 7560, 3600, 1335, 270 }),
-            waybillField("sjtel2", "Text_sjtel2", { 9720, 3600, 1215, 270 }),
-            waybillField("JJwuName", "Text_JJwuName", { 1080, 4800, 1815, 270 }),
-            waybillField("jjqianname", "Text_jjqianname", { 1680, 5280, 855, 270 }),
-            waybillField("jjnian", "Text_jjnian", { 840, 5640, 495, 270 }),
-            waybillField("jjyue", "Text_jjyue", { 1560, 5640, 255, 270 }),
-            waybillField("jjre", "Text_jjre", { 2040, 5640, 255, 270 }),
-        };
+        std::vector<WaybillField> list = fieldsFromTable({
+            { "jjbeizhu1", "Text_jjbeizhu1", { 2880, 360, 5055, 270 } },
+            { "jjbeizhu2", "Text_jjbeizhu2", { 1920, 960, 1455, 270 } },
+            { "jjbeizhu3", "Text_jjbeizhu3", { 1920, 1200, 1455, 270 } },
+            { "jjbeizhu4", "Text_jjbeizhu4", { 6480, 1320, 3135, 270 } },
+            { "JJname", "Combo_JJname", { 1920, 1560, 1095, 300 } },
+            { "JJshifaDi", "Combo_JJshifaDi", { 4080, 1560, 975, 270 } },
+            { "sjname", "Text_sjname", { 7080, 1680, 975, 270 } },
+            { "sjshi2", "Combo_sjshi2", { 9360, 1680, 975, 270 } },
+            { "JJDanwei", "Text_JJDanwei", { 1920, 1920, 3015, 270 } },
+            { "sjdanwei", "Text_sjdanwei", { 7080, 2040, 3015, 300 } },
+            { "JJDizhi", "Text_JJDizhi", { 1560, 2520, 3855, 885 } },
+            { "sjdizhi", "Text_sjdizhi", { 6360, 2520, 4455, 930 } },
+            { "JJTel1", "Text_JJTel1", { 2520, 3600, 1215, 270 } },
+            { "JJTel2", "Text_JJTel2", { 4440, 3600, 1215, 270 } },
+            { "sjtel1", "Text_sjtel1", { 7560, 3600, 1335, 270 } },
+            { "sjtel2", "Text_sjtel2", { 9720, 3600, 1215, 270 } },
+            { "JJwuName", "Text_JJwuName", { 1080, 4800, 1815, 270 } },
+            { "jjqianname", "Text_jjqianname", { 1680, 5280, 855, 270 } },
+            { "jjnian", "Text_jjnian", { 840, 5640, 495, 270 } },
+            { "jjyue", "Text_jjyue", { 1560, 5640, 255, 270 } },
+            { "jjre", "Text_jjre", { 2040, 5640, 255, 270 } },
+        });
         // The second receiver phone stays for the next waybill; there is no quantity box.
         setClearedFields(list,
             { QStringLiteral("sjname"), QStringLiteral("sjshi2"), QStringLiteral("sjdanwei"), QStringLiteral("sjdizhi"),
@@ -46,7 +45,7 @@ namespace {
 
     std::vector<Placeholder> placeholders()
     {
-        const auto whole = wholePlaceholder;
+        const auto whole = wholeBox;
         std::vector<Placeholder> list = {
             whole("#备注1#", "jjbeizhu1"),
             whole("#备注2#", "jjbeizhu2"),
@@ -56,9 +55,8 @@ namespace {
             whole("#始发地#", "JJshifaDi"),
             whole("#寄件单位#", "JJDanwei"),
         };
-        const auto add = [&list](std::vector<Placeholder> more) { list.insert(list.end(), more.begin(), more.end()); };
-        add(addressPlaceholders(QStringLiteral("#寄件地址"), QStringLiteral("JJDizhi")));
-        add({
+        append(list, addressPlaceholders(QStringLiteral("#寄件地址"), QStringLiteral("JJDizhi")));
+        append(list, {
             whole("#寄件人电话1#", "JJTel1"),
             whole("#寄件人电话2#", "JJTel2"),
             whole("#内件物品#", "JJwuName"),
@@ -70,8 +68,8 @@ namespace {
             whole("#目的地#", "sjshi2"),
             whole("#收件单位#", "sjdanwei"),
         });
-        add(addressPlaceholders(QStringLiteral("#收件地址"), QStringLiteral("sjdizhi")));
-        add({ whole("#收件人电话1#", "sjtel1"), whole("#收件人电话2#", "sjtel2") });
+        append(list, addressPlaceholders(QStringLiteral("#收件地址"), QStringLiteral("sjdizhi")));
+        append(list, { whole("#收件人电话1#", "sjtel1"), whole("#收件人电话2#", "sjtel2") });
         return list;
     }
 
@@ -90,26 +88,18 @@ namespace {
         c.name = QStringLiteral("汇通快运");
         c.caption = c.name;
         c.fields = fields();
-        for (const WaybillField& f : c.fields)
-            c.printOrder << f.name;
+        c.printOrder = layoutOrder(c.fields);
         c.picturePixels = QSize(818, 458);
         c.pictureBoxTwips = QSize(13215, 6795);
         c.dateBoxes = { { QStringLiteral("jjnian"), QStringLiteral("yyyy") },
             { QStringLiteral("jjyue"), QStringLiteral("MM") }, { QStringLiteral("jjre"), QStringLiteral("dd") } };
-        c.senderDefaults = commonSenderDefaults(
+        c.senderDefaults = senderDefaults(4, 
             { { QStringLiteral("手机"), QStringLiteral("JJTel2") }, { QStringLiteral("市"), QStringLiteral("JJshifaDi") } });
-        c.proxies = {
-            { 0, QStringLiteral("sjdanwei"), QStringLiteral("代单位名称框移动,关闭微调时还原"),
-                { 7080, 2040, 3015, 270 } },
-            { 1, QStringLiteral("JJname"), QStringLiteral("代寄件人姓名框移动,关闭微调时还原"),
-                { 1920, 1560, 1095, 270 } },
-        };
+        c.proxies = comboProxies({ 7080, 2040, 3015, 270 }, { 1920, 1560, 1095, 270 });
         c.senderName = { QStringLiteral("JJname"), { QStringLiteral("jjqianname") } };
-        RowSource goods = contentsPicker();
-        goods.targets = { { QStringLiteral("物品名称"), QStringLiteral("JJwuName") } };
-        c.contentsPicker = goods;
+        c.contentsPicker = goodsPicker({ { QStringLiteral("物品名称"), QStringLiteral("JJwuName") } });
         c.hooks.contentsText = contentsText;
-        c.receiverPicker = receiverPicker();
+        c.receiverPicker = orderReceiverPicker();
         c.companyLookup = companyLookUp({ QStringLiteral("用户姓名1"), QStringLiteral("联系电话1"),
                                             QStringLiteral("联系电话2"), QStringLiteral("市"), QStringLiteral("单位地址") },
             { { QStringLiteral("用户姓名1"), QStringLiteral("sjname") },

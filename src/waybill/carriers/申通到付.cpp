@@ -1,3 +1,4 @@
+#include "waybill/carriers/CarrierBuilding.h"
 #include "waybill/carriers/Carriers.h"
 
 namespace waybill::carriers {
@@ -6,29 +7,27 @@ namespace {
 
     std::vector<WaybillField> fields()
     {
-        const auto combo = BoxKind::Combo;
-        const auto multi = BoxKind::MultiLineText;
-        std::vector<WaybillField> list = {
-            waybillField("jjbeizhu1", "Text_jjbeizhu1", { 2760, 720, 5055, 270 }),
-            waybillField("jjbeizhu2", "Text_jjbeizhu2", { 1680, 1200, 1455, 270 }),
-            waybillField("jjbeizhu3", "Text_jjbeizhu3", { 1680, 1440, 1455, 270 }),
-            waybillField("jjbeizhu4", "Text_jjbeizhu4", { 5880, 1440, 3135, 270 }),
-            waybillField("JJname", "Combo_JJname", { 1680, 1800, 1095, 300 }, combo, ComboItems::SenderNames),
-            waybillField("JJshifaDi", "Combo_JJshifaDi", { 10200, 1800, 975, 270 }),
-            waybillField("sjname", "Text_sjname", { 5880, 1800, 975, 270 }),
-            waybillField("sjshi2", "Combo_sjshi2", { 10200, 2280, 975, 270 }),
-            waybillField("JJDanwei", "Text_JJDanwei", { 1680, 2280, 3135, 270 }),
-            waybillField("sjdanwei", "Text_sjdanwei", { 5880, 2280, 3015, 300 }, combo, ComboItems::Unfilled),
-            waybillField("JJDizhi", "Text_JJDizhi", { 1200, 2880, 3615, 975 }, multi),
-            waybillField("sjdizhi", "Text_sjdizhi", { 5400, 2880, 3735, 975 }, multi),
-            waybillField("JJTel1", "Text_JJTel1", { 3600, 1800, 1215, 270 }),
-            waybillField("sjtel1", "Text_sjtel1", { 7800, 1800, 1215, 270 }),
-            waybillField("jjyoubian", "Text_jjyoubian", { 4080, 4200, 975, 270 }),
-            waybillField("sjyoubian", "Text_sjyoubian", { 8280, 4200, 975, 270 }),
-            waybillField("jjjingbanren", "Text_jjjingbanren", { 2280, 4560, 1095, 270 }),
-            waybillField("jjqianname", "Text_jjqianname", { 7560, 4560, 1095, 270 }),
-            waybillField("jjnian", "Text_jjnian", { 4560, 4560, 1215, 270 }),
-        };
+        std::vector<WaybillField> list = fieldsFromTable({
+            { "jjbeizhu1", "Text_jjbeizhu1", { 2760, 720, 5055, 270 } },
+            { "jjbeizhu2", "Text_jjbeizhu2", { 1680, 1200, 1455, 270 } },
+            { "jjbeizhu3", "Text_jjbeizhu3", { 1680, 1440, 1455, 270 } },
+            { "jjbeizhu4", "Text_jjbeizhu4", { 5880, 1440, 3135, 270 } },
+            { "JJname", "Combo_JJname", { 1680, 1800, 1095, 300 } },
+            { "JJshifaDi", "Combo_JJshifaDi", { 10200, 1800, 975, 270 } },
+            { "sjname", "Text_sjname", { 5880, 1800, 975, 270 } },
+            { "sjshi2", "Combo_sjshi2", { 10200, 2280, 975, 270 } },
+            { "JJDanwei", "Text_JJDanwei", { 1680, 2280, 3135, 270 } },
+            { "sjdanwei", "Text_sjdanwei", { 5880, 2280, 3015, 300 } },
+            { "JJDizhi", "Text_JJDizhi", { 1200, 2880, 3615, 975 } },
+            { "sjdizhi", "Text_sjdizhi", { 5400, 2880, 3735, 975 } },
+            { "JJTel1", "Text_JJTel1", { 3600, 1800, 1215, 270 } },
+            { "sjtel1", "Text_sjtel1", { 7800, 1800, 1215, 270 } },
+            { "jjyoubian", "Text_jjyoubian", { 4080, 4200, 975, 270 } },
+            { "sjyoubian", "Text_sjyoubian", { 8280, 4200, 975, 270 } },
+            { "jjjingbanren", "Text_jjjingbanren", { 2280, 4560, 1095, 270 } },
+            { "jjqianname", "Text_jjqianname", { 7560, 4560, 1095, 270 } },
+            { "jjnian", "Text_jjnian", { 4560, 4560, 1215, 270 } },
+        });
         // No goods boxes; the receiver postcode stays for the next waybill.
         setClearedFields(list,
             { QStringLiteral("sjname"), QStringLiteral("sjshi2"), QStringLiteral("sjdanwei"), QStringLiteral("sjdizhi"),
@@ -38,7 +37,7 @@ namespace {
 
     std::vector<Placeholder> placeholders()
     {
-        const auto whole = wholePlaceholder;
+        const auto whole = wholeBox;
         std::vector<Placeholder> list = {
             whole("#备注1#", "jjbeizhu1"),
             whole("#备注2#", "jjbeizhu2"),
@@ -49,9 +48,8 @@ namespace {
             whole("#始发地#", "JJshifaDi"),
             whole("#寄件单位#", "JJDanwei"),
         };
-        const auto add = [&list](std::vector<Placeholder> more) { list.insert(list.end(), more.begin(), more.end()); };
-        add(addressPlaceholders(QStringLiteral("#寄件地址"), QStringLiteral("JJDizhi")));
-        add({
+        append(list, addressPlaceholders(QStringLiteral("#寄件地址"), QStringLiteral("JJDizhi")));
+        append(list, {
             whole("#寄件邮编#", "jjyoubian"),
             // The shop's templates carry this one with a blank behind it, which goes with it.
             whole("#经办人签名# ", "jjjingbanren"),
@@ -63,8 +61,8 @@ namespace {
             whole("#目的地#", "sjshi2"),
             whole("#收件单位#", "sjdanwei"),
         });
-        add(addressPlaceholders(QStringLiteral("#收件地址"), QStringLiteral("sjdizhi")));
-        add({ whole("#收件邮编#", "sjyoubian") });
+        append(list, addressPlaceholders(QStringLiteral("#收件地址"), QStringLiteral("sjdizhi")));
+        append(list, { whole("#收件邮编#", "sjyoubian") });
         return list;
     }
 
@@ -84,23 +82,13 @@ namespace {
         c.picturePixels = QSize(827, 460);
         c.pictureBoxTwips = QSize(13215, 6795);
         c.dateBoxes = { { QStringLiteral("jjnian"), QStringLiteral("yyyy-MM-dd") } };
-        c.senderDefaults = commonSenderDefaults({ { QStringLiteral("寄件人姓名"), QStringLiteral("jjjingbanren") }, { QStringLiteral("市"), QStringLiteral("JJshifaDi") },
-            { QStringLiteral("邮编"), QStringLiteral("jjyoubian") } });
-        c.proxies = {
-            { 0, QStringLiteral("sjdanwei"), QStringLiteral("代单位名称框移动,关闭微调时还原"),
-                { 5880, 2280, 3015, 270 } },
-            { 1, QStringLiteral("JJname"), QStringLiteral("代寄件人姓名框移动,关闭微调时还原"),
-                { 1680, 1800, 1095, 270 } },
-        };
+        c.senderDefaults = senderDefaults(4,
+            { { QStringLiteral("寄件人姓名"), QStringLiteral("jjjingbanren") }, { QStringLiteral("市"), QStringLiteral("JJshifaDi") },
+                { QStringLiteral("邮编"), QStringLiteral("jjyoubian") } });
+        c.proxies = comboProxies({ 5880, 2280, 3015, 270 }, { 1680, 1800, 1095, 270 });
         c.senderName = { QStringLiteral("JJname"), { QStringLiteral("jjqianname"), QStringLiteral("jjjingbanren") } };
-        c.receiverPicker = receiverPicker();
-        c.companyLookup = companyLookUp({ QStringLiteral("用户姓名1"), QStringLiteral("联系电话1"), QStringLiteral("市"),
-                                            QStringLiteral("单位地址"), QStringLiteral("邮编") },
-            { { QStringLiteral("用户姓名1"), QStringLiteral("sjname") },
-                { QStringLiteral("单位地址"), QStringLiteral("sjdizhi") },
-                { QStringLiteral("联系电话1"), QStringLiteral("sjtel1") },
-                { QStringLiteral("市"), QStringLiteral("sjshi2") },
-                { QStringLiteral("邮编"), QStringLiteral("sjyoubian") } });
+        c.receiverPicker = orderReceiverPicker();
+        c.companyLookup = companyLookUp(QStringLiteral("sjtel1"), true);
         c.placeholders = placeholders();
         return c;
     }

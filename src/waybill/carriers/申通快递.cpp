@@ -1,3 +1,4 @@
+#include "waybill/carriers/CarrierBuilding.h"
 #include "waybill/carriers/Carriers.h"
 
 #include "platform/Rounding.h"
@@ -13,43 +14,37 @@ namespace {
 
     std::vector<WaybillField> fields()
     {
-        const auto combo = BoxKind::Combo;
-        const auto multi = BoxKind::MultiLineText;
-        std::vector<WaybillField> list = {
-            waybillField("jjbeizhu1", "Text_jjbeizhu1", { 3000, 360, 5055, 270 }),
-            waybillField("jjbeizhu2", "Text_jjbeizhu2", { 1920, 1080, 1455, 270 }),
-            waybillField("jjbeizhu3", "Text_jjbeizhu3", { 1920, 1320, 1455, 270 }),
-            waybillField("jjbeizhu4", "Text_jjbeizhu4", { 7440, 1320, 3135, 270 }),
-            waybillField("JJname", "Combo_JJname", { 1920, 1680, 1095, 300 }, combo, ComboItems::SenderNames),
-            waybillField("JJshifaDi", "Combo_JJshifaDi", { 4200, 1680, 1215, 270 }),
-            waybillField("sjname", "Text_sjname", { 7440, 1680, 1215, 270 }),
-            waybillField("sjshi2", "Combo_sjshi2", { 9600, 1680, 975, 270 }),
-            waybillField("JJDanwei", "Text_JJDanwei", { 1920, 2160, 3015, 270 }),
-            waybillField("sjdanwei", "Text_sjdanwei", { 7440, 2160, 3015, 300 }, combo, ComboItems::Unfilled),
-            waybillField("JJDizhi", "Text_JJDizhi", { 1920, 2640, 3735, 855 }, multi),
-            waybillField("sjdizhi", "Text_sjdizhi", { 6960, 2640, 3975, 855 }, multi),
-            waybillField("JJTel1", "Text_JJTel1", { 2040, 3600, 2895, 270 }),
-            waybillField("sjtel1", "Text_sjtel1", { 7440, 3600, 2895, 270 }),
-            waybillField("JJwuName", "Text_JJwuName", { 1440, 4920, 1815, 270 }),
-            waybillField("JJnum", "Text_JJnum", { 4560, 4920, 495, 270 }),
-            waybillField("jjqianname", "Text_jjqianname", { 1920, 5400, 1095, 270 }),
-            waybillField("jjnian", "Text_jjnian", { 840, 5760, 495, 270 }),
-            waybillField("jjyue", "Text_jjyue", { 1560, 5760, 255, 270 }),
-            waybillField("jjre", "Text_jjre", { 2160, 5760, 255, 270 }),
-        };
+        std::vector<WaybillField> list = fieldsFromTable({
+            { "jjbeizhu1", "Text_jjbeizhu1", { 3000, 360, 5055, 270 } },
+            { "jjbeizhu2", "Text_jjbeizhu2", { 1920, 1080, 1455, 270 } },
+            { "jjbeizhu3", "Text_jjbeizhu3", { 1920, 1320, 1455, 270 } },
+            { "jjbeizhu4", "Text_jjbeizhu4", { 7440, 1320, 3135, 270 } },
+            { "JJname", "Combo_JJname", { 1920, 1680, 1095, 300 } },
+            { "JJshifaDi", "Combo_JJshifaDi", { 4200, 1680, 1215, 270 } },
+            { "sjname", "Text_sjname", { 7440, 1680, 1215, 270 } },
+            { "sjshi2", "Combo_sjshi2", { 9600, 1680, 975, 270 } },
+            { "JJDanwei", "Text_JJDanwei", { 1920, 2160, 3015, 270 } },
+            { "sjdanwei", "Text_sjdanwei", { 7440, 2160, 3015, 300 } },
+            { "JJDizhi", "Text_JJDizhi", { 1920, 2640, 3735, 855 } },
+            { "sjdizhi", "Text_sjdizhi", { 6960, 2640, 3975, 855 } },
+            { "JJTel1", "Text_JJTel1", { 2040, 3600, 2895, 270 } },
+            { "sjtel1", "Text_sjtel1", { 7440, 3600, 2895, 270 } },
+            { "JJwuName", "Text_JJwuName", { 1440, 4920, 1815, 270 } },
+            { "JJnum", "Text_JJnum", { 4560, 4920, 495, 270 } },
+            { "jjqianname", "Text_jjqianname", { 1920, 5400, 1095, 270 } },
+            { "jjnian", "Text_jjnian", { 840, 5760, 495, 270 } },
+            { "jjyue", "Text_jjyue", { 1560, 5760, 255, 270 } },
+            { "jjre", "Text_jjre", { 2160, 5760, 255, 270 } },
+        });
         setClearedFields(list,
             { QStringLiteral("sjname"), QStringLiteral("sjshi2"), QStringLiteral("sjdanwei"), QStringLiteral("sjdizhi"),
                 QStringLiteral("sjtel1"), QStringLiteral("JJwuName"), QStringLiteral("JJnum") });
-        for (WaybillField& f : list) {
-            if (f.name == QStringLiteral("JJnum"))
-                f.initialText = QStringLiteral("1");
-        }
         return list;
     }
 
     std::vector<Placeholder> placeholders()
     {
-        const auto whole = wholePlaceholder;
+        const auto whole = wholeBox;
         // A company name goes on two lines: 16 characters, then the rest.
         const auto company = [](const char* stem, const char* field) {
             const QString s = QString::fromUtf8(stem);
@@ -64,10 +59,9 @@ namespace {
             whole("#寄件人姓名#", "JJname"),
             whole("#始发地#", "JJshifaDi"),
         };
-        const auto add = [&list](std::vector<Placeholder> more) { list.insert(list.end(), more.begin(), more.end()); };
-        add(company("#寄件单位", "JJDanwei"));
-        add(addressPlaceholders(QStringLiteral("#寄件地址"), QStringLiteral("JJDizhi")));
-        add({
+        append(list, company("#寄件单位", "JJDanwei"));
+        append(list, addressPlaceholders(QStringLiteral("#寄件地址"), QStringLiteral("JJDizhi")));
+        append(list, {
             whole("#寄件人电话#", "JJTel1"),
             whole("#内件物品#", "JJwuName"),
             whole("#数量#", "JJnum"),
@@ -78,9 +72,9 @@ namespace {
             whole("#收件人姓名#", "sjname"),
             whole("#目的地#", "sjshi2"),
         });
-        add(company("#收件单位", "sjdanwei"));
-        add(addressPlaceholders(QStringLiteral("#收件地址"), QStringLiteral("sjdizhi")));
-        add({ whole("#收件人电话#", "sjtel1") });
+        append(list, company("#收件单位", "sjdanwei"));
+        append(list, addressPlaceholders(QStringLiteral("#收件地址"), QStringLiteral("sjdizhi")));
+        append(list, { whole("#收件人电话#", "sjtel1") });
         return list;
     }
 
@@ -122,28 +116,17 @@ namespace {
         c.caption = c.name;
         c.tabCaption = QStringLiteral("申通打印");
         c.fields = fields();
-        for (const WaybillField& f : c.fields)
-            c.printOrder << f.name;
+        c.printOrder = layoutOrder(c.fields);
         c.picturePixels = QSize(827, 462);
         c.pictureBoxTwips = QSize(13215, 6795);
         c.dateBoxes = { { QStringLiteral("jjnian"), QStringLiteral("yyyy") },
             { QStringLiteral("jjyue"), QStringLiteral("MM") }, { QStringLiteral("jjre"), QStringLiteral("dd") } };
-        c.senderDefaults = commonSenderDefaults({ { QStringLiteral("市"), QStringLiteral("JJshifaDi") } });
-        c.proxies = {
-            { 0, QStringLiteral("sjdanwei"), QStringLiteral("代单位名称框移动,关闭微调时还原"),
-                { 7440, 2160, 3015, 270 } },
-            { 1, QStringLiteral("JJname"), QStringLiteral("代寄件人姓名框移动,关闭微调时还原"),
-                { 1920, 1680, 1095, 270 } },
-        };
+        c.senderDefaults = senderDefaults(4, { { QStringLiteral("市"), QStringLiteral("JJshifaDi") } });
+        c.proxies = comboProxies({ 7440, 2160, 3015, 270 }, { 1920, 1680, 1095, 270 });
         c.senderName = { QStringLiteral("JJname"), { QStringLiteral("jjqianname") } };
-        c.contentsPicker = contentsPicker();
-        c.receiverPicker = receiverPicker();
-        c.companyLookup = companyLookUp({ QStringLiteral("用户姓名1"), QStringLiteral("联系电话1"), QStringLiteral("市"),
-                                            QStringLiteral("单位地址") },
-            { { QStringLiteral("用户姓名1"), QStringLiteral("sjname") },
-                { QStringLiteral("单位地址"), QStringLiteral("sjdizhi") },
-                { QStringLiteral("联系电话1"), QStringLiteral("sjtel1") },
-                { QStringLiteral("市"), QStringLiteral("sjshi2") } });
+        c.contentsPicker = goodsPicker({ { QStringLiteral("物品名称"), QStringLiteral("JJwuName") }, { QStringLiteral("物品数量"), QStringLiteral("JJnum") } });
+        c.receiverPicker = orderReceiverPicker();
+        c.companyLookup = companyLookUp(QStringLiteral("sjtel1"), false);
         c.placeholders = placeholders();
         // The wait after a template print, in seconds, typed beside the print buttons.
         c.extraControls = {

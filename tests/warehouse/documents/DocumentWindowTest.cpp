@@ -60,16 +60,18 @@ TEST_F(DocumentWindowTest, TheElevenStatesSetHeadingButtonsNoteAndLocks)
             EXPECT_EQ(w.postButton->isEnabled(), c.postEnabled) << name;
             EXPECT_EQ(w.printButton->isVisible(), c.printShown) << name;
             EXPECT_EQ(w.Label22->isVisible(), c.note != nullptr) << name;
-            if (c.note)
+            if (c.note) {
                 EXPECT_EQ(w.Label22->text(), QString::fromUtf8(c.note)) << name;
+            }
             EXPECT_EQ(PendingDocReopened, c.pending) << name;
             EXPECT_EQ(w.货物编号[0]->isReadOnly(), c.goodsLocked) << name;
             EXPECT_FALSE(w.Text1->isReadOnly()) << name;
             if (w.kind() == DocKind::Requisition) {
                 EXPECT_EQ(w.Label21->text(), c.state == DocState::NewRequisition ? QStringLiteral("领  料  单") : QStringLiteral("出  库  单"));
                 EXPECT_EQ(w.数量[0]->isEnabled(), c.state != DocState::NewRequisition) << name;
-                if (c.state == DocState::Approved)
+                if (c.state == DocState::Approved) {
                     EXPECT_FALSE(w.数量[0]->isReadOnly());
+                }
             }
             EXPECT_EQ(w.Label20->isVisible(), c.state != DocState::PostedGoodsIn) << name;
         }, isNew ? nullptr : &stored);

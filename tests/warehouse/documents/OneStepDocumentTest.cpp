@@ -195,8 +195,9 @@ TEST_F(OneStepDocumentTest, HeaderAndLineChecksComeInOrderAndNameTheBoxToMend)
         EXPECT_EQ(outcome.text, QString::fromUtf8(c.message)) << c.name;
         EXPECT_EQ(outcome.icon, platform::MessageIcon::Information) << c.name;
         EXPECT_EQ(outcome.row, c.row) << c.name;
-        if (c.row >= 0)
+        if (c.row >= 0) {
             EXPECT_EQ(outcome.box, c.box) << c.name;
+        }
         EXPECT_EQ(oneStepRows(), 0) << c.name;
     }
     EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("50"));
@@ -247,8 +248,9 @@ TEST_F(OneStepDocumentTest, EachTableStoresItsColumnsWithTheDateAsYearMonthDay)
         }
         EXPECT_EQ(stored, c.rows) << c.select.toStdString();
         // Empty prices read "0" afterwards, on empty rows too.
-        if (c.kind == OneStepKind::GoodsIn || c.kind == OneStepKind::Return)
+        if (c.kind == OneStepKind::GoodsIn || c.kind == OneStepKind::Return) {
             EXPECT_EQ(document.lines[1].price + document.lines[3].price, QStringLiteral("00"));
+        }
     }
 }
 
