@@ -1,13 +1,16 @@
 // The warehouse documents on a stock of 100,000 rows (2,000 goods in 50 warehouses): posting a
 // requisition of 200 lines as goods-out (the stored lines found again, every line's stock checked,
-// the goods-out rows written, the stock lowered and the lines marked, in one transaction), and the
-// write-off's goods picker filling the selection dialog with the whole stock view.
+// the goods-out rows written, the stock lowered and the lines marked, in one transaction), posting
+// a purchase request of 200 lines as goods-in (the same, with the maximum checked, the goods-in
+// numbered and the stock raised), and the write-off's goods picker filling the selection dialog
+// with the whole stock view.
 
 #include "platform/db/AppDatabase.h"
 #include "platform/select/PickListModel.h"
 #include "platform/select/SelectionDialog.h"
 #include "warehouse/WarehouseSchema.h"
 #include "warehouse/documents/DocumentWindow.h"
+#include "warehouse/documents/PurchaseRequest.h"
 #include "warehouse/documents/Requisition.h"
 
 #include <QApplication>
@@ -65,6 +68,15 @@ struct StockData {
             line.exec();
             line.reset();
         }
+        db::exec(*database, QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '华联')"));
+        db::Statement request = database->prepare(QStringLiteral(
+            "INSERT INTO 请购单 (编号, 单据编号, 货物编号, 经办人编号, 请购时间, 请购单价, 申请数量, 批准人, 仓库编号, 定单状况)"
+            " VALUES (1, 'QG01', ?, 'H1', '2026-03-05', 35000, 20000, '李四', ?, '已批准/未审核')"));
+        for (int i = 0; i < RequisitionLines; ++i) {
+            request.bind(1, goodsCode(i * 11 % Goods)).bind(2, int64_t(i % Warehouses + 1));
+            request.exec();
+            request.reset();
+        }
         transaction.commit();
     }
 };
@@ -73,6 +85,27 @@ StockData& stockData()
 {
     static StockData instance;
     return instance;
+}
+
+// Posts `document` once per iteration; each posting runs on the same stored document and is undone
+// after the measure. `post` returns the rows it wrote.
+template <class Post>
+void measurePostings(benchmark::State& state, StockData& data, const warehouse::DocumentInput& document, Post post)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        data.database->execute(QStringLiteral("BEGIN"));
+        warehouse::DocumentInput posted = document;
+        state.ResumeTiming();
+        const int rows = post(posted);
+        state.PauseTiming();
+        if (rows != RequisitionLines)
+            state.SkipWithError("not every line was posted");
+        data.database->execute(QStringLiteral("ROLLBACK"));
+        state.ResumeTiming();
+    }
+    state.counters["stock rows"] = Goods * Warehouses;
+    state.SetItemsProcessed(state.iterations() * RequisitionLines);
 }
 
 void BM_PostRequisitionOf200Lines(benchmark::State& state)
@@ -87,25 +120,32 @@ void BM_PostRequisitionOf200Lines(benchmark::State& state)
     document.handlerName = QStringLiteral("张三");
     for (int i = 0; i < RequisitionLines; ++i)
         document.lines.push_back({ goodsCode(i * 7 % Goods), QStringLiteral("2"), QStringLiteral("1.5"),
-            QStringLiteral("3.5"), {} });
+            QStringLiteral("3.5"), {}, {}, {} });
     const warehouse::Requisition logic(*data.database);
-    for (auto _ : state) {
-        // Each posting runs on the same stored requisition: it is undone after the measure.
-        state.PauseTiming();
-        data.database->execute(QStringLiteral("BEGIN"));
-        warehouse::RequisitionDocument posted = document;
-        state.ResumeTiming();
-        const warehouse::PostedIssue issue = logic.post(posted, QStringLiteral("高级用户"), QDate(2026, 3, 9));
-        state.PauseTiming();
-        if (issue.rowsWritten != RequisitionLines)
-            state.SkipWithError("not every line was posted");
-        data.database->execute(QStringLiteral("ROLLBACK"));
-        state.ResumeTiming();
-    }
-    state.counters["stock rows"] = Goods * Warehouses;
-    state.SetItemsProcessed(state.iterations() * RequisitionLines);
+    measurePostings(state, data, document, [&](warehouse::DocumentInput& posted) {
+        return logic.post(posted, QStringLiteral("高级用户"), QDate(2026, 3, 9)).rowsWritten;
+    });
 }
 BENCHMARK(BM_PostRequisitionOf200Lines)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_PostPurchaseRequestOf200LinesAsGoodsIn(benchmark::State& state)
+{
+    StockData& data = stockData();
+    warehouse::DocumentInput document;
+    document.number = QStringLiteral("QG01");
+    document.year = QStringLiteral("2026");
+    document.month = QStringLiteral("3");
+    document.day = QStringLiteral("5");
+    document.warehouseName = QStringLiteral("仓库1");
+    document.handlerName = QStringLiteral("张三");
+    for (int i = 0; i < RequisitionLines; ++i)
+        document.lines.push_back({ goodsCode(i * 11 % Goods), QStringLiteral("2"), QStringLiteral("1.5"),
+            QStringLiteral("3.5"), {}, QStringLiteral("华联"), QStringLiteral("S1") });
+    const warehouse::PurchaseRequest logic(*data.database);
+    measurePostings(state, data, document,
+        [&](warehouse::DocumentInput& posted) { return logic.post(posted, QDate(2026, 3, 9)).rowsWritten; });
+}
+BENCHMARK(BM_PostPurchaseRequestOf200LinesAsGoodsIn)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_WriteOffGoodsPickerFillsTheSelectionDialog(benchmark::State& state)
 {

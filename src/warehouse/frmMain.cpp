@@ -8,6 +8,7 @@
 #include "warehouse/WarehouseStart.h"
 #include "warehouse/documents/DocumentWindow.h"
 #include "warehouse/documents/OneStepWindow.h"
+#include "warehouse/documents/Frm_Backup.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -143,6 +144,17 @@ void frmMain::buildToolbar(QWidget* area)
         { asPopup9, warehouse::OneStepKind::Transfer }, { asPopup1, warehouse::OneStepKind::Return } };
     for (const auto& [button, kind] : oneStep)
         connect(button, &QToolButton::clicked, this, [this, kind] { warehouse::openOneStepWindow(kind, nullptr, this); });
+    connect(asPopup17, &QToolButton::clicked, this, [this] {
+        warehouse::openDocumentWindow(warehouse::DocKind::WriteOff, warehouse::DocState::NewWriteOff, nullptr, this);
+    });
+    connect(Image2, &QToolButton::clicked, this, [this] {
+        warehouse::openDocumentWindow(
+            warehouse::DocKind::PurchaseRequest, warehouse::DocState::NewPurchaseRequest, nullptr, this);
+    });
+    connect(asPopup26, &QToolButton::clicked, this, [this] {
+        Frm_Backup settings(ui::dialogOwner(this));
+        ui::execModal(settings);
+    });
 }
 
 void frmMain::buildStockPages()

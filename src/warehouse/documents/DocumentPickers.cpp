@@ -76,8 +76,10 @@ std::optional<DocPicker> DocumentWindow::pickerFor(QLineEdit* box)
     if (box == 经办人)
         return DocPicker { 经办人, { .sql = HandlerList, .title = QStringLiteral("请选择经办人"), .form = PickForm::Short },
             { { 2, into(Text1) }, { 3, into(经办人) }, { 1, into(m_fields->DocHandlerId) } } };
+    // Guarded by its own box: LockDocFields locks it with 经办人, and a re-opened pending document
+    // leaves it alone open so that the approver can be named.
     if (客户 && box == 客户)
-        return DocPicker { 经办人, { .sql = HandlerList, .title = QStringLiteral("请选择经办人"), .form = PickForm::Short },
+        return DocPicker { 客户, { .sql = HandlerList, .title = QStringLiteral("请选择经办人"), .form = PickForm::Short },
             { { 3, into(客户) } } };
     if (const int row = rowOf(货物编号, box); row >= 0) {
         DocPicker picker { box, {}, { { 1, [this, row, box](const QString& code) {

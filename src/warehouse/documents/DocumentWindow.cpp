@@ -385,10 +385,13 @@ void DocumentWindow::applyState(DocState state)
     case DocState::Approved:
         publishButton->setEnabled(false);
         postButton->setEnabled(true);
-        if (requisition) {
-            // Only what was handed out is typed now; anything else would be issued unapproved.
+        if (requisition || m_kind == DocKind::PurchaseRequest) {
+            // Only what was handed out or received (and from whom) is typed now; anything else
+            // would be posted unapproved.
             LockDocFields();
             for (QLineEdit* b : 数量)
+                b->setReadOnly(false);
+            for (QLineEdit* b : 供应商)
                 b->setReadOnly(false);
         }
         break;
@@ -518,16 +521,6 @@ void DocumentWindow::onBoxClicked(QLineEdit* box)
 {
     connect(publishButton, &QPushButton::clicked, this, &新增出库单::PublishRequisition);
     connect(postButton, &QPushButton::clicked, this, &新增出库单::PostRequisitionAsIssue);
-}
-
-新增报损单::新增报损单(QWidget* parent)
-    : DocumentWindow(DocKind::WriteOff, parent)
-{
-}
-
-新增请购单::新增请购单(QWidget* parent)
-    : DocumentWindow(DocKind::PurchaseRequest, parent)
-{
 }
 
 void openDocumentWindow(DocKind kind, DocState state, const StoredDocument* stored, QWidget* parent)

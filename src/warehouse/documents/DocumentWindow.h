@@ -15,6 +15,7 @@
 // result goes. They run through selection::pick, so tests answer them with a PickScript.
 
 #include "platform/select/Pick.h"
+#include "warehouse/documents/DocumentLines.h"
 
 #include <QDate>
 #include <QDialog>
@@ -53,6 +54,7 @@ struct DocumentFields {
     QString DocHandlerId;
     std::array<QString, 8> RowSupplierIds {};
     QString IssueDocNumber;
+    QString ReceiptDocNumber;
 };
 DocumentFields& documentFields(DocKind kind);
 
@@ -129,6 +131,15 @@ public:
     void applyState(DocState state);
     void fillStored(const StoredDocument& document);
 
+    // The boxes and window fields as the logic takes them.
+    DocumentInput readDocument() const;
+    // Empty prices read "0" in the window too, as the checks left them.
+    void showPrices(const DocumentInput& document);
+    // Runs one step of a handler: a refusal shows, with the focus on the line box to mend, and any
+    // other failure is reported as the handler's (`handler`, e.g. "PublishWriteOff："). False when
+    // the step went through.
+    bool refused(const QString& handler, const std::function<void()>& step);
+
     void PickDocWarehouse();
     void PickLineGoods(int row);
     void PickDocHandler();
@@ -162,14 +173,20 @@ public:
     void PostRequisitionAsIssue();
 };
 
+// The road of a write-off: publish, post and print.
 class 新增报损单 : public DocumentWindow {
 public:
     explicit 新增报损单(QWidget* parent = nullptr);
+    void PublishWriteOff();
+    void PostWriteOff();
 };
 
+// The road of a purchase request: publish, post as goods-in and print.
 class 新增请购单 : public DocumentWindow {
 public:
     explicit 新增请购单(QWidget* parent = nullptr);
+    void PublishPurchaseRequest();
+    void PostPurchaseAsReceipt();
 };
 
 // Makes the window of `kind`, puts it into `state`, fills it from `stored` when given, numbers it
@@ -177,7 +194,7 @@ public:
 void openDocumentWindow(DocKind kind, DocState state, const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
 
 // Prints the image of `window` as shown on the default printer; a missing or failing printer shows
-// "打印机设置错误！". Returns whether the page was printed.
-bool PrintDocumentWindow(QWidget* window);
+// "打印机设置错误！" unless `quiet`. Returns whether the page was printed.
+bool PrintDocumentWindow(QWidget* window, bool quiet = false);
 
 } // namespace warehouse

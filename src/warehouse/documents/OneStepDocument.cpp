@@ -10,10 +10,7 @@ using platform::Decimal;
 
 namespace {
 
-    const QString CodeLead = QStringLiteral("货物编号：");
     const QString StatusDone = QStringLiteral("已处理");
-
-    QVariant unitsOf(Decimal value) { return QVariant::fromValue<qint64>(value.units()); }
 
     // A quantity above 0 as typed; nothing otherwise.
     std::optional<Decimal> positiveQuantity(const QString& text)

@@ -8,7 +8,7 @@
 
 namespace warehouse {
 
-bool PrintDocumentWindow(QWidget* window)
+bool PrintDocumentWindow(QWidget* window, bool quiet)
 {
     const QPixmap image = window->grab();
     std::unique_ptr<QPrinter> printer = report::printerSource().openDefaultPrinter();
@@ -23,7 +23,7 @@ bool PrintDocumentWindow(QWidget* window)
             printed = painter.end();
         }
     }
-    if (!printed)
+    if (!printed && !quiet)
         ui::message(QStringLiteral("打印机设置错误！"), QStringLiteral("打印机设置错误"), ui::Icon::Exclamation, ui::Buttons::Ok,
             window);
     return printed;

@@ -18,7 +18,7 @@
 // ten-thousandths. Refusals throw platform::Refusal (LineRefusal when a line box is to blame);
 // engine failures throw db::DbError. No widgets here.
 
-#include "warehouse/documents/DocumentRefusal.h"
+#include "warehouse/documents/DocumentLines.h"
 
 #include <QDate>
 #include <QString>
@@ -31,50 +31,14 @@ class Database;
 
 namespace warehouse {
 
-inline const QString StatusApproved = QStringLiteral("已批准/未审核");
-inline const QString StatusPending = QStringLiteral("待批准");
-inline const QString StatusPosted = QStringLiteral("已审核");
-inline const QString StatusCancelled = QStringLiteral("已取消");
-
-// One line row of the window, as its boxes read.
-struct RequisitionLine {
-    QString goods; // 货物编号
-    QString requested; // 申请数量
-    QString issued; // 数量, 实领数量
-    QString price; // 单价
-    QString remark; // 备注, the project's name
-
-    bool filled() const { return !goods.isEmpty(); }
-};
-
-// The window's header boxes and fields. Publishing and posting may write back: empty prices
-// become "0", the keys of a new requisition, the serial and the department.
-struct RequisitionDocument {
-    QString number; // 编号
-    qint64 serial = 0; // DocSerial
-    QString year;
-    QString month;
-    QString day;
-    QString warehouseName; // 存放仓库
-    QString warehouseId; // DocWarehouseId
-    QString handlerName; // 经办人
-    QString handlerId; // DocHandlerId
-    QString department; // Text1
-    QString approver; // 客户
-    std::vector<RequisitionLine> lines;
-};
-
-// The approval prompt's answer.
-enum class Approval { None, Granted, Pending };
+using RequisitionLine = DocumentLine;
+using RequisitionDocument = DocumentInput;
 
 struct PostedIssue {
     qint64 serial = 0; // the new 出库单's 编号
     QString number; // its 单据编号, IssueDocNumber
     int rowsWritten = 0; // 出库单 rows; none when every line handed out "0"
 };
-
-// The date of the three boxes; nothing when they do not make a real day.
-std::optional<QDate> documentDate(const QString& year, const QString& month, const QString& day);
 
 class Requisition {
 public:

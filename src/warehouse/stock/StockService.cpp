@@ -100,7 +100,7 @@ std::optional<Decimal> StockService::lookUpStockOnHand(const QString& goods, qin
 
 void StockService::checkOutgoingStock(const OutgoingLine& line, Decimal stock, const OutgoingWords& words) const
 {
-    if (line.quantity > stock)
+    if (!plainQuantity(line.quantityText) || line.quantity > stock)
         throw platform::Refusal(
             CodeLead + line.goods + words.outgoing + line.quantityText + QStringLiteral(",库存剩余量为") + stock.toString());
 }
@@ -116,12 +116,12 @@ void StockService::checkSafetyLimit(
 }
 
 void StockService::checkMaximumLimit(const QString& goods, qint64 warehouseId, const QString& quantityText,
-    Decimal quantity, const IncomingWords& words) const
+    Decimal quantity, const IncomingWords& words, Decimal added) const
 {
     const Limits limits = limitsOf(*m_database, goods);
     if (!limits.on)
         return;
-    const Decimal room = limits.maximum - lookUpStockOnHand(goods, warehouseId).value_or(Decimal());
+    const Decimal room = limits.maximum - lookUpStockOnHand(goods, warehouseId).value_or(Decimal()) - added;
     if (quantity > room)
         throw platform::Refusal(CodeLead + goods + words.first + quantityText + words.second + room.toString());
 }
@@ -180,6 +180,17 @@ void StockService::checkMoves(const std::vector<StockMove>& moves, const MoveWor
             changed[{ move.goods.toCaseFolded(), *move.from }] -= move.quantity;
         if (move.to)
             changed[{ move.goods.toCaseFolded(), *move.to }] += move.quantity;
+    }
+}
+
+void StockService::checkIncomingLines(const std::vector<IncomingLine>& lines, const IncomingWords& words) const
+{
+    // What the earlier lines of this document bring to each goods in each warehouse.
+    std::map<std::pair<QString, qint64>, Decimal> added;
+    for (const IncomingLine& line : lines) {
+        Decimal& before = added[{ line.goods.toCaseFolded(), line.warehouseId }];
+        checkMaximumLimit(line.goods, line.warehouseId, line.quantityText, line.quantity, words, before);
+        before += line.quantity;
     }
 }
 

@@ -62,6 +62,8 @@ struct OutgoingLine {
     QString quantityText;
     platform::Decimal quantity;
 };
+// A line bringing goods in has the same parts.
+using IncomingLine = OutgoingLine;
 
 // One line of a document that moves goods out of a warehouse (`from`), into one (`to`), or both.
 struct StockMove {
@@ -108,8 +110,8 @@ public:
     // not registered, 0 when the pair has no stock row.
     std::optional<platform::Decimal> lookUpStockOnHand(const QString& goods, qint64 warehouseId) const;
 
-    // Refuses a quantity above `stock`: "货物编号：" + goods + words.outgoing + quantity text +
-    // ",库存剩余量为" + stock. Equal passes.
+    // Refuses a quantity above `stock`, and a quantity text that is no plain quantity: "货物编号：" +
+    // goods + words.outgoing + quantity text + ",库存剩余量为" + stock. Equal passes.
     void checkOutgoingStock(const OutgoingLine& line, platform::Decimal stock, const OutgoingWords& words) const;
 
     // With the goods' 设置安全库存 set, refuses when its 最低限量 is at or above `stock`, unless
@@ -118,9 +120,14 @@ public:
         const QString& goods, platform::Decimal stock, const QString& rights, const OutgoingWords& words) const;
 
     // With the goods' 设置安全库存 set, refuses a quantity above 最高限量 minus the stock in the
-    // warehouse: "货物编号：" + goods + first + quantity text + second + room left.
+    // warehouse and `added` (what earlier lines of the document bring): "货物编号：" + goods + first +
+    // quantity text + second + room left.
     void checkMaximumLimit(const QString& goods, qint64 warehouseId, const QString& quantityText,
-        platform::Decimal quantity, const IncomingWords& words) const;
+        platform::Decimal quantity, const IncomingWords& words, platform::Decimal added = {}) const;
+
+    // Checks the lines of one incoming document in line order against the maximum: each line's
+    // room is what the earlier lines of the document leave of it. The first refusal throws.
+    void checkIncomingLines(const std::vector<IncomingLine>& lines, const IncomingWords& words) const;
 
     // Checks the lines of one outgoing document in line order: each line's stock is what the
     // earlier lines of the document leave of the same goods in the same warehouse. Per line: the

@@ -12,6 +12,7 @@
 #include "warehouse/documents/ApprovalPrompt.h"
 #include "warehouse/documents/DocumentWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -68,6 +69,35 @@ protected:
         steps = std::move(onWindow);
         warehouse::openDocumentWindow(kind, state, stored);
         steps = nullptr;
+    }
+
+    // Clicks a toolbar entry and runs `onWindow` on the document window it opens, as `open` does.
+    void openFromToolbar(QAbstractButton* entry, std::function<void(warehouse::DocumentWindow&)> onWindow)
+    {
+        bool opened = false;
+        steps = [&](warehouse::DocumentWindow& w) {
+            opened = true;
+            onWindow(w);
+        };
+        entry->click();
+        steps = nullptr;
+        EXPECT_TRUE(opened);
+    }
+
+    // A stored document as the document query shows it again: `header`, and the lines of `table`
+    // stored under its number with their goods, price, quantity and remark.
+    static warehouse::StoredDocument storedDocument(const QString& table, warehouse::StoredDocument header)
+    {
+        const QString price = table == QStringLiteral("领料单") ? QStringLiteral("出库单价") : table.left(2) + QStringLiteral("单价");
+        const QString quantity = table == QStringLiteral("报损单") ? QStringLiteral("报损数量") : QStringLiteral("申请数量");
+        db::Statement query = appDb().prepare(
+            QStringLiteral("SELECT 货物编号, %2, %3, 备注 FROM %1 WHERE 单据编号 = ? ORDER BY rowid").arg(table, price, quantity));
+        query.bind(1, header.number);
+        while (query.step())
+            header.lines.push_back({ query.columnText(0), {}, {}, {},
+                platform::Decimal::fromUnits(query.columnInt64(1)).toString(),
+                platform::Decimal::fromUnits(query.columnInt64(2)).toString(), query.columnText(3), {} });
+        return header;
     }
 
     static void click(QWidget* box) { QTest::mouseClick(box, Qt::LeftButton); }

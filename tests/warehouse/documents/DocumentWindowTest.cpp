@@ -37,7 +37,7 @@ TEST_F(DocumentWindowTest, TheElevenStatesSetHeadingButtonsNoteAndLocks)
         { DocKind::Requisition, DocState::NewRequisition, "领  料  单", true, true, false, false, nullptr, false, false },
         { DocKind::PurchaseRequest, DocState::NewPurchaseRequest, "请  购  单", true, true, false, false, nullptr, false, false },
         { DocKind::Requisition, DocState::Pending, "领  料  单", true, true, false, false, nullptr, true, true },
-        { DocKind::PurchaseRequest, DocState::Approved, "请  购  单", true, false, true, false, nullptr, false, false },
+        { DocKind::PurchaseRequest, DocState::Approved, "请  购  单", true, false, true, false, nullptr, false, true },
         { DocKind::Requisition, DocState::Approved, "领  料  单", true, false, true, false, nullptr, false, true },
         { DocKind::WriteOff, DocState::PostedWriteOff, "报  损  单", false, false, false, true, "注明: 已审核", false, true },
         { DocKind::Requisition, DocState::PostedRequisition, "领  料  单", false, false, false, true, "注明: 已审核", true, true },
@@ -72,6 +72,13 @@ TEST_F(DocumentWindowTest, TheElevenStatesSetHeadingButtonsNoteAndLocks)
                 if (c.state == DocState::Approved) {
                     EXPECT_FALSE(w.数量[0]->isReadOnly());
                 }
+            }
+            if (w.kind() == DocKind::PurchaseRequest && c.state == DocState::Approved) {
+                // What arrived and from whom is all that can be typed.
+                EXPECT_FALSE(w.数量[0]->isReadOnly());
+                EXPECT_FALSE(w.供应商[0]->isReadOnly());
+                EXPECT_TRUE(w.申请数量[0]->isReadOnly());
+                EXPECT_TRUE(w.客户->isReadOnly());
             }
             EXPECT_EQ(w.Label20->isVisible(), c.state != DocState::PostedGoodsIn) << name;
         }, isNew ? nullptr : &stored);

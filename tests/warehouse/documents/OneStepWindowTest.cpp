@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -322,6 +323,19 @@ TEST_F(OneStepWindowTest, PrintWithoutAPrinterSaysSo)
         info.start(QStringLiteral("pdfinfo"), { printers->jobFiles().front() });
         info.waitForFinished();
         EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages: +1\\n"))));
+        // The page carries the window's picture, not a blank sheet.
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
+            QStringLiteral("-singlefile"), printers->jobFiles().front(), home() + QStringLiteral("/page") });
+        render.waitForFinished();
+        const QImage page(home() + QStringLiteral("/page.png"));
+        ASSERT_FALSE(page.isNull());
+        int inked = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x)
+                inked += page.pixelColor(x, y) != QColor(Qt::white);
+        }
+        EXPECT_GT(inked, page.width() * page.height() / 20);
     });
 }
 

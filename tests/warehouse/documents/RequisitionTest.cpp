@@ -32,7 +32,7 @@ protected:
         RequisitionDocument document = requisition({});
         for (size_t i = 0; i < goodsAndIssued.size(); ++i) {
             document.lines[i].goods = goodsAndIssued[i].first;
-            document.lines[i].issued = goodsAndIssued[i].second;
+            document.lines[i].quantity = goodsAndIssued[i].second;
         }
         return refusalOf([&] { posted = logic->post(document, rights, PostingDay); });
     }
@@ -68,7 +68,7 @@ TEST_F(RequisitionTest, PostingTakesExactQuantitiesFromTheStockAsStored)
 {
     struct Case {
         const char* stock;
-        const char* issued;
+        const char* quantity;
         const char* refusal;
         const char* stockAfter;
         int goodsOutRows;
@@ -85,9 +85,9 @@ TEST_F(RequisitionTest, PostingTakesExactQuantitiesFromTheStockAsStored)
         appDb().execute(QStringLiteral("DELETE FROM 库存状况; DELETE FROM 领料单; DELETE FROM 出库单;"));
         setStock(G1, QString::fromUtf8(c.stock));
         storeRequisitionLine(G1, QStringLiteral("10"), warehouse::StatusApproved);
-        EXPECT_EQ(post({ { G1, QString::fromUtf8(c.issued) } }), QString::fromUtf8(c.refusal)) << c.stock << c.issued;
-        EXPECT_EQ(stockOf(), QString::fromUtf8(c.stockAfter)) << c.stock << c.issued;
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 出库单")), c.goodsOutRows) << c.stock << c.issued;
+        EXPECT_EQ(post({ { G1, QString::fromUtf8(c.quantity) } }), QString::fromUtf8(c.refusal)) << c.stock << c.quantity;
+        EXPECT_EQ(stockOf(), QString::fromUtf8(c.stockAfter)) << c.stock << c.quantity;
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 出库单")), c.goodsOutRows) << c.stock << c.quantity;
         const bool passed = QString::fromUtf8(c.refusal) == Accepted;
         EXPECT_EQ(storedLines(QStringLiteral("领料单")),
             QStringList { QStringLiteral("G1 10 ") + (passed ? QStringLiteral("已审核") : QStringLiteral("已批准/未审核")) });
@@ -217,8 +217,8 @@ TEST_F(RequisitionTest, PostingUsesTheStoredKeysAndNumbersTheGoodsOut)
     storeRequisitionLine(G1, QStringLiteral("4"), warehouse::StatusApproved, QStringLiteral("LL01"), 2, QStringLiteral("H2"));
     storeRequisitionLine(G1, QStringLiteral("4"), warehouse::StatusApproved, QStringLiteral("LL01"), 2, QStringLiteral("H2"));
     RequisitionDocument document = requisition({ { G1, QStringLiteral("4") }, { G1, QStringLiteral("4") } });
-    document.lines[0].issued = QStringLiteral("4");
-    document.lines[1].issued = QStringLiteral("3");
+    document.lines[0].quantity = QStringLiteral("4");
+    document.lines[1].quantity = QStringLiteral("3");
     const warehouse::PostedIssue issue = logic->post(document, OrdinaryRights, PostingDay);
     EXPECT_EQ(issue.serial, 1);
     EXPECT_EQ(issue.number, QStringLiteral("CK2026030901"));
@@ -240,8 +240,8 @@ TEST_F(RequisitionTest, PostingUsesTheStoredKeysAndNumbersTheGoodsOut)
     storeRequisitionLine(G1, QStringLiteral("1"), warehouse::StatusApproved, QStringLiteral("LL02"), 2);
     document = requisition({ { G1, QStringLiteral("1") }, { QStringLiteral("G2"), QStringLiteral("1") } });
     document.number = QStringLiteral("LL02");
-    document.lines[0].issued = QStringLiteral("1");
-    document.lines[1].issued = QStringLiteral("1");
+    document.lines[0].quantity = QStringLiteral("1");
+    document.lines[1].quantity = QStringLiteral("1");
     EXPECT_EQ(refusalOf([&] { logic->post(document, OrdinaryRights, PostingDay); }),
         QStringLiteral("货物编号：G2 不在此领料单的已批准/未审核记录中!"));
     document.lines[1] = {};

@@ -53,7 +53,10 @@ inline void storeRequisitionLine(const QString& goods, const QString& requested,
 // The stored lines of a table as "goods quantity status" texts in storing order.
 inline QStringList storedLines(const QString& table)
 {
-    const QString quantity = table == QStringLiteral("出库单") ? QStringLiteral("出库数量") : QStringLiteral("申请数量");
+    const QString quantity = table == QStringLiteral("出库单") ? QStringLiteral("出库数量")
+        : table == QStringLiteral("报损单")                    ? QStringLiteral("报损数量")
+        : table == QStringLiteral("入库单")                    ? QStringLiteral("入库数量")
+                                                             : QStringLiteral("申请数量");
     QStringList lines;
     db::Statement query = appDb().prepare(
         QStringLiteral("SELECT 货物编号, %2, 定单状况 FROM %1 ORDER BY rowid").arg(table, quantity));
@@ -86,6 +89,78 @@ inline warehouse::RequisitionDocument requisition(const std::vector<std::pair<QS
         document.lines[i].remark = QStringLiteral("一号工程");
     }
     return document;
+}
+
+inline void setMaximum(const QString& goods, const QVariant& maximum)
+{
+    db::exec(appDb(), QStringLiteral("UPDATE 货物信息 SET 最高限量 = ?, 设置安全库存 = 1 WHERE 编号 = ?"),
+        { maximum.isNull() ? QVariant() : QVariant(unitsOf(maximum.toString())), goods });
+}
+
+// A stored write-off line of BS01 (H1, W1).
+inline void storeWriteOffLine(const QString& goods, const QString& quantity, const QString& status,
+    const QString& number = QStringLiteral("BS01"), qint64 warehouse = 1)
+{
+    db::exec(appDb(),
+        QStringLiteral("INSERT INTO 报损单 (编号, 单据编号, 货物编号, 经办人编号, 报损时间, 报损单价, 报损数量, 仓库编号, 定单状况,"
+                       " 备注) VALUES (1, ?, ?, 'H1', '2026-03-05', 35000, ?, ?, ?, '受潮')"),
+        { number, goods, unitsOf(quantity), warehouse, status });
+}
+
+// A stored purchase-request line of QG01 (H1, W1, approver 李四).
+inline void storePurchaseLine(const QString& goods, const QString& requested, const QString& status,
+    const QString& number = QStringLiteral("QG01"), qint64 warehouse = 1)
+{
+    db::exec(appDb(),
+        QStringLiteral("INSERT INTO 请购单 (编号, 单据编号, 货物编号, 经办人编号, 请购时间, 请购单价, 申请数量, 批准人, 仓库编号,"
+                       " 定单状况, 备注) VALUES (1, ?, ?, 'H1', '2026-03-05', 35000, ?, '李四', ?, ?, '急用')"),
+        { number, goods, unitsOf(requested), warehouse, status });
+}
+
+inline void addSupplier(const QString& id, const QString& name)
+{
+    db::exec(appDb(), QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES (?, ?)"), { id, name });
+}
+
+// A write-off BS01 of W1 by 张三, dated 2026-3-5, with these goods and quantities, four rows.
+inline warehouse::DocumentInput writeOff(const std::vector<std::pair<QString, QString>>& goodsAndQuantity)
+{
+    warehouse::DocumentInput document = requisition({});
+    document.number = QStringLiteral("BS01");
+    document.approver.clear();
+    for (size_t i = 0; i < goodsAndQuantity.size(); ++i) {
+        document.lines[i].goods = goodsAndQuantity[i].first;
+        document.lines[i].quantity = goodsAndQuantity[i].second;
+        document.lines[i].price = QStringLiteral("3.5");
+        document.lines[i].remark = QStringLiteral("受潮");
+    }
+    return document;
+}
+
+// A purchase request QG01 of W1 by 张三, approved by 李四, with these goods and requested
+// quantities, eight rows.
+inline warehouse::DocumentInput purchase(const std::vector<std::pair<QString, QString>>& goodsAndRequested)
+{
+    warehouse::DocumentInput document = requisition(goodsAndRequested);
+    document.number = QStringLiteral("QG01");
+    document.lines.resize(8);
+    for (size_t i = 0; i < goodsAndRequested.size(); ++i)
+        document.lines[i].remark = QStringLiteral("急用");
+    return document;
+}
+
+// The cells of a table's rows, "|"-joined, in storing order.
+inline QStringList tableRows(const QString& sql)
+{
+    QStringList rows;
+    db::Statement query = appDb().prepare(sql);
+    while (query.step()) {
+        QStringList cells;
+        for (int c = 0; c < query.columnCount(); ++c)
+            cells << query.columnText(c);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
 }
 
 } // namespace warehousetest

@@ -16,16 +16,8 @@ protected:
     // The stored requisition LL… as the document query shows it again.
     static warehouse::StoredDocument stored(const QString& number)
     {
-        warehouse::StoredDocument document { number, QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"),
-            QStringLiteral("王五"), QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {} };
-        db::Statement query = appDb().prepare(QStringLiteral(
-            "SELECT 货物编号, 出库单价, 申请数量, 备注 FROM 领料单 WHERE 单据编号 = ? ORDER BY rowid"));
-        query.bind(1, number);
-        while (query.step())
-            document.lines.push_back({ query.columnText(0), {}, {}, {},
-                platform::Decimal::fromUnits(query.columnInt64(1)).toString(),
-                platform::Decimal::fromUnits(query.columnInt64(2)).toString(), query.columnText(3), {} });
-        return document;
+        return storedDocument(QStringLiteral("领料单"), { number, QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"),
+            QStringLiteral("王五"), QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {} });
     }
 
     // Fills a new requisition as a user does: goods, warehouse, handler, approver by their pickers.

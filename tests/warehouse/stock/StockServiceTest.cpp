@@ -82,6 +82,27 @@ TEST_F(StockServiceTest, OutgoingCheckComparesWithTheStockAsStored)
             QString::fromUtf8(c.refusal))
             << c.stock << " " << c.quantity;
     }
+    // A text that is no quantity is refused with the stock message, standing where the quantity goes.
+    EXPECT_EQ(refusalOf([&] {
+        stock->checkOutgoingStock({ QStringLiteral("G1"), 1, QStringLiteral("abc"), Decimal() }, dec("5"),
+            warehouse::writeOffPublishWords());
+    }),
+        QStringLiteral("货物编号：G1 报损失败,不能报损abc,库存剩余量为5"));
+}
+
+TEST_F(StockServiceTest, IncomingLinesOfOneDocumentShareTheRoomUnderTheMaximum)
+{
+    addGoods(QStringLiteral("G2"), {}, QVariant::fromValue<qint64>(dec("100").units()), true);
+    setStock(QStringLiteral("G2"), "60");
+    auto check = [&](const std::vector<OutgoingLine>& lines) {
+        return refusalOf([&] { stock->checkIncomingLines(lines, warehouse::receiptPostWords()); });
+    };
+    const QString G2 = QStringLiteral("G2");
+    EXPECT_EQ(check({ line("30", G2), line("30", G2) }), QStringLiteral("货物编号：G2 请购失败,不能入库30,剩余限量为10"));
+    EXPECT_EQ(check({ line("30", G2), line("10", QStringLiteral("g2")) }), QStringLiteral("<accepted>"));
+    // Another warehouse has its own room; goods without limits have no maximum.
+    warehousetest::addWarehouseRow(2, QStringLiteral("W2"));
+    EXPECT_EQ(check({ line("40", G2), line("100", G2, 2), line("1000") }), QStringLiteral("<accepted>"));
 }
 
 TEST_F(StockServiceTest, SafetyLimitRefusesAStockAtOrBelowTheMinimumToAllButAdvancedUsers)

@@ -1,0 +1,146 @@
+#pragma once
+
+// What the three approval documents share below their windows: the boxes of a document window as
+// read (DocumentInput), the checks of the date and of the line boxes, the keys of the handler,
+// warehouse and supplier a new document names, and the stored lines a re-opened document is
+// matched with. Refusals throw platform::Refusal (LineRefusal when a line box is to blame);
+// engine failures throw db::DbError. No widgets here.
+
+#include "platform/Decimal.h"
+#include "warehouse/documents/DocumentRefusal.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+namespace warehouse {
+
+inline const QString StatusApproved = QStringLiteral("已批准/未审核");
+inline const QString StatusPending = QStringLiteral("待批准");
+inline const QString StatusPosted = QStringLiteral("已审核");
+inline const QString StatusCancelled = QStringLiteral("已取消");
+
+// "货物编号：", the lead of every line refusal.
+inline const QString CodeLead = QStringLiteral("货物编号：");
+
+// One line row of a document window, as its boxes read.
+struct DocumentLine {
+    QString goods; // 货物编号
+    QString requested; // 申请数量
+    QString quantity; // 数量: handed out, written off or received
+    QString price; // 单价
+    QString remark; // 备注
+    QString supplier; // 供应商, the name
+    QString supplierId; // RowSupplierIds
+
+    bool filled() const { return !goods.isEmpty(); }
+};
+
+// The window's header boxes and fields. The operations may write back: empty prices become "0",
+// the keys a new document names, the serial and the department.
+struct DocumentInput {
+    QString number; // 编号
+    qint64 serial = 0; // DocSerial
+    QString year;
+    QString month;
+    QString day;
+    QString warehouseName; // 存放仓库
+    QString warehouseId; // DocWarehouseId
+    QString handlerName; // 经办人
+    QString handlerId; // DocHandlerId
+    QString department; // Text1
+    QString approver; // 客户
+    std::vector<DocumentLine> lines;
+};
+
+// The approval prompt's answer.
+enum class Approval { None, Granted, Pending };
+
+// The date of the three boxes; nothing when they do not make a real day.
+std::optional<QDate> documentDate(const QString& year, const QString& month, const QString& day);
+
+// The header checks of a requisition or purchase request, in this order: a real date, goods in the
+// first line, the handler (`handlerRefusal` when empty), the warehouse.
+void checkHeader(const DocumentInput& document, const QString& handlerRefusal);
+
+// A quantity or price as typed, 0 when it is no plain quantity; and its stored form.
+platform::Decimal quantityOf(const QString& text);
+QVariant unitsOf(platform::Decimal value);
+
+// How the line boxes of one operation are checked, filled lines only: the quantity box `box`
+// (`emptyWords` after the code when it is empty; " 请填写数值类型!" when it must be and is not a
+// plain quantity), then the supplier when one is required, then the price. Every empty price
+// becomes "0", filled line or not, up to the refused line.
+struct LineRules {
+    LineBox box;
+    QString emptyWords;
+    bool numberRequired = true;
+    bool supplierRequired = false;
+};
+void checkLines(DocumentInput& document, const LineRules& rules);
+
+// The key of what a box names: the picked one while the box still shows its name, else the first
+// registered under the typed name; `refusal` when none is.
+QString resolveHandler(db::Database& database, const QString& id, const QString& name, const QString& refusal);
+QString resolveWarehouse(db::Database& database, const QString& id, const QString& name);
+QString resolveSupplier(db::Database& database, const QString& id, const QString& name, const QString& refusal);
+
+// A stored line of a document table: its row, its own keys and the `columns` asked for.
+struct StoredLine {
+    qint64 rowid = 0;
+    QString handlerId;
+    qint64 warehouseId = 0;
+    QVariantList values;
+};
+
+// For each window line, the first stored line of `table` (one of DocumentTables) with the
+// document's number, the line's goods and `status` that no earlier window line took; nothing for
+// an empty or unmatched line. `columns` are fixed names of the code, never typed text.
+std::vector<std::optional<StoredLine>> matchStoredLines(db::Database& database, const QString& table,
+    const DocumentInput& document, const QString& status, const QStringList& columns = {});
+
+void setLineStatus(db::Database& database, const QString& table, qint64 rowid, const QString& status);
+
+// Publishing a re-opened pending document: each window line's stored pending line takes `status`,
+// and the approver too when `approver` is given; a line without one is passed over.
+void restatePendingLines(db::Database& database, const QString& table, const DocumentInput& document,
+    const QString& status, const QString* approver = nullptr);
+
+// The columns of a document table that a new document's lines fill besides the shared ones.
+struct NewLineColumns {
+    const char* date; // the document's date, yyyy-MM-dd
+    const char* price;
+    const char* quantity; // from the 申请数量 box when `fromRequested`, else from 数量
+    bool fromRequested;
+    bool approver; // 批准人 from the 客户 box
+};
+
+// Publishing a new document: one row of `table` per filled line, with the document's serial,
+// number, keys, date, `status` and each line's price, quantity and remark.
+void storeNewLines(db::Database& database, const QString& table, const NewLineColumns& columns,
+    const DocumentInput& document, const QString& status);
+
+// A posting's new document of `type` ("出库单", "入库单"): the next serial of its table and the number
+// by its rule and `today`. A type without a rule is refused.
+struct NewDocumentNumber {
+    qint64 serial = 0;
+    QString number;
+};
+NewDocumentNumber numberPostedDocument(db::Database& database, const QString& type, const QDate& today);
+
+// For each filled window line, its stored line; a line without one is refused, naming the
+// document kind (`kind`: "领料单", "请购单").
+void requireStoredLines(
+    const DocumentInput& document, const std::vector<std::optional<StoredLine>>& stored, const QString& kind);
+
+// The department of a handler, when it has one.
+std::optional<QString> departmentOf(db::Database& database, const QString& handlerId);
+
+} // namespace warehouse

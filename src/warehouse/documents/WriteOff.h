@@ -1,0 +1,44 @@
+#pragma once
+
+// The write-off 报损单: goods lost or damaged leave the stock through approval.
+//
+// Publishing checks the date, handler, warehouse and first line, the quantities and prices, the
+// number and the stock (each line against what the earlier lines of the same goods leave; a
+// quantity that is no number is refused with the stock message), and then, with the approval
+// prompt's answer, stores one 报损单 row per filled line ("已批准/未审核" or "待批准"); a re-opened
+// pending write-off, checked against its own stored warehouse, only has its stored lines' status
+// changed. Posting checks the stored quantities against the stock once more, moves each stored
+// "已批准/未审核" line to "已审核" and lowers the stock by that line's stored quantity.
+//
+// Each publish and each posting is one transaction: a refusal or a failure changes nothing. A
+// stored write-off's warehouse and handler are taken from its stored lines, never looked up by
+// name. Refusals throw platform::Refusal (LineRefusal when a line box is to blame); engine failures
+// throw db::DbError. No widgets here.
+
+#include "warehouse/documents/DocumentLines.h"
+
+namespace warehouse {
+
+class WriteOff {
+public:
+    explicit WriteOff(db::Database& database)
+        : m_database(&database)
+    {
+    }
+
+    // The checks before the approval prompt. `reopened`: the window shows a stored "待批准"
+    // write-off (PendingDocReopened). Sets the keys of a new write-off.
+    void checkPublish(DocumentInput& document, bool reopened) const;
+
+    // Checks again and stores, in one transaction. Approval::None stores nothing.
+    void publish(DocumentInput& document, Approval approval, bool reopened) const;
+
+    // Posts the stored "已批准/未审核" write-off shown in the window, in one transaction; sets the
+    // document's department to the stored handler's. Returns the number of lines posted.
+    int post(DocumentInput& document) const;
+
+private:
+    db::Database* m_database;
+};
+
+} // namespace warehouse

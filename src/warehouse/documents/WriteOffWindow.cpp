@@ -1,0 +1,60 @@
+// The write-off road of 新增报损单: publish for approval, post, print.
+
+#include "platform/db/ModuleMain.h"
+#include "platform/ui/Dialogs.h"
+#include "warehouse/documents/ApprovalPrompt.h"
+#include "warehouse/documents/DocumentWindow.h"
+#include "warehouse/documents/WriteOff.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace warehouse {
+
+新增报损单::新增报损单(QWidget* parent)
+    : DocumentWindow(DocKind::WriteOff, parent)
+{
+    connect(publishButton, &QPushButton::clicked, this, &新增报损单::PublishWriteOff);
+    connect(postButton, &QPushButton::clicked, this, &新增报损单::PostWriteOff);
+}
+
+void 新增报损单::PublishWriteOff()
+{
+    const WriteOff logic(appDb());
+    DocumentInput document = readDocument();
+    const bool reopened = PendingDocReopened;
+    const bool stop = refused(QStringLiteral("PublishWriteOff："), [&] { logic.checkPublish(document, reopened); });
+    showPrices(document);
+    if (stop)
+        return;
+    const PromptAnswer answer = askPrompt(publishWriteOffPrompt(), this);
+    if (answer == PromptAnswer::None)
+        return;
+    const Approval approval = answer == PromptAnswer::First ? Approval::Granted : Approval::Pending;
+    if (refused(QStringLiteral("PublishWriteOff："), [&] { logic.publish(document, approval, reopened); }))
+        return;
+    fields().DocHandlerId = document.handlerId;
+    fields().DocWarehouseId = document.warehouseId;
+    if (ui::message(QStringLiteral("新增申请报损单发布成功！是否打印单据？"), {}, ui::Icon::Information, ui::Buttons::OkCancel,
+            this)
+        == ui::Answer::Ok)
+        PrintDocumentWindow(this, true);
+    postButton->setEnabled(false);
+    publishButton->setEnabled(false);
+    LockDocFields();
+}
+
+void 新增报损单::PostWriteOff()
+{
+    const WriteOff logic(appDb());
+    DocumentInput document = readDocument();
+    const bool stop = refused(QStringLiteral("PostWriteOff："), [&] { logic.post(document); });
+    showPrices(document);
+    if (stop)
+        return;
+    Text1->setText(document.department);
+    ui::message(QStringLiteral("报损单入账成功!"), QStringLiteral("新报损单窗口"), ui::Icon::Information, ui::Buttons::Ok, this);
+    accept();
+}
+
+} // namespace warehouse

@@ -1,0 +1,215 @@
+#include "DocumentWindowFixture.h"
+#include "platform/Geometry.h"
+#include "platform/db/Settings.h"
+#include "shell/Startup.h"
+#include "warehouse/documents/Frm_Backup.h"
+#include "warehouse/documents/WarehouseSettings.h"
+#include "warehouse/frmMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace warehousetest;
+
+class WarehouseSettingsTest : public DocumentWindowFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentWindowFixture::SetUp();
+        auto original = dialogs.modal;
+        dialogs.modal = [this, original](QDialog& dialog) {
+            auto* settings = dynamic_cast<Frm_Backup*>(&dialog);
+            if (!settings)
+                return original(dialog);
+            settings->show();
+            if (onSettings)
+                onSettings(*settings);
+            settings->reject();
+            return settings->result();
+        };
+    }
+
+    void openSettings(std::function<void(Frm_Backup&)> steps)
+    {
+        onSettings = std::move(steps);
+        Frm_Backup settings;
+        ui::execModal(settings);
+        onSettings = nullptr;
+    }
+
+    static void choose(Frm_Backup& w, const QString& type)
+    {
+        const int index = w.Combo1->findText(type);
+        w.Combo1->setCurrentIndex(index);
+        emit w.Combo1->activated(index);
+    }
+
+    static QStringList rules(const QString& type)
+    {
+        return tableRows(QStringLiteral("SELECT 单据类型, 编号规则, 是否加日期 FROM Basic_Bhset WHERE 单据类型 = '%1'").arg(type));
+    }
+
+    std::function<void(Frm_Backup&)> onSettings;
+};
+
+TEST_F(WarehouseSettingsTest, TheRuleEditorLoadsPreviewsAndReplacesOneRowPerType)
+{
+    db::exec(appDb(), QStringLiteral("DELETE FROM Basic_Bhset WHERE 单据类型 = '退库单'"));
+    openSettings([&](Frm_Backup& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("仓库模块参数"));
+        EXPECT_EQ(w.size(), QSize(platform::twipsToPx(6195), platform::twipsToPx(4830)));
+        EXPECT_EQ(w.Combo1->currentIndex(), -1);
+        EXPECT_EQ(w.Combo1->count(), 9);
+        EXPECT_TRUE(w.XPCheckBox1->isChecked());
+        EXPECT_EQ(w.Label8[3]->text(), QString());
+
+        // Saving with no type chosen stores a rule without a type.
+        w.XPBut编号设定->click();
+        EXPECT_EQ(rules(QString()), QStringList { QStringLiteral("||1") });
+
+        choose(w, QStringLiteral("请购单"));
+        EXPECT_EQ(w.Text_单据简码->text(), QStringLiteral("QG"));
+        EXPECT_TRUE(w.XPCheckBox1->isChecked());
+        EXPECT_EQ(w.Label8[3]->text(), QStringLiteral("QG2026030501"));
+        w.XPCheckBox1->click();
+        EXPECT_EQ(w.Label8[3]->text(), QStringLiteral("QG01"));
+        w.Text_单据简码->setText(QStringLiteral("Q'G"));
+        EXPECT_EQ(w.Label8[3]->text(), QStringLiteral("Q'G01"));
+        w.XPBut编号设定->click();
+        EXPECT_EQ(rules(QStringLiteral("请购单")), QStringList { QStringLiteral("请购单|Q'G|0") });
+        w.XPCheckBox1->click();
+        w.XPBut编号设定->click();
+        EXPECT_EQ(rules(QStringLiteral("请购单")), QStringList { QStringLiteral("请购单|Q'G|1") });
+
+        // A type without a rule shows an empty prefix, unticked.
+        choose(w, QStringLiteral("退库单"));
+        EXPECT_EQ(w.Text_单据简码->text(), QString());
+        EXPECT_FALSE(w.XPCheckBox1->isChecked());
+        EXPECT_EQ(w.Label8[3]->text(), QStringLiteral("01"));
+        testsupport::saveScreen(&w, QStringLiteral("Frm_Backup"));
+
+        // A failing insert keeps the rule that was there.
+        appDb().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Basic_Bhset BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        choose(w, QStringLiteral("入库单"));
+        w.Text_单据简码->setText(QStringLiteral("IN"));
+        w.XPBut编号设定->click();
+        EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("SQLiteSaveNumberingRule：refused"));
+        EXPECT_EQ(rules(QStringLiteral("入库单")), QStringList { QStringLiteral("入库单|RK|1") });
+    });
+    // The next new document numbers by the saved rule.
+    open(warehouse::DocKind::PurchaseRequest, warehouse::DocState::NewPurchaseRequest,
+        [](warehouse::DocumentWindow& w) { EXPECT_EQ(w.编号->text(), QStringLiteral("Q'G2026030501")); });
+}
+
+TEST_F(WarehouseSettingsTest, TheDocumentColourIsChosenFromTheCurrentOneAndKept)
+{
+    DocBackColor = platform::DefaultInputColor;
+    const QColor chosen(10, 120, 200);
+    dialogs.color(std::nullopt);
+    dialogs.color(chosen);
+    openSettings([&](Frm_Backup& w) {
+        w.单据背景色设置->click();
+        EXPECT_EQ(DocBackColor, platform::DefaultInputColor);
+        EXPECT_FALSE(db::readSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("999")));
+        w.单据背景色设置->click();
+    });
+    ASSERT_EQ(dialogs.colorStarts.size(), 2u);
+    EXPECT_EQ(dialogs.colorStarts[0], platform::fromWinColor(platform::DefaultInputColor));
+    EXPECT_EQ(dialogs.dialogCaptions.back(), QStringLiteral("单据背景色设置"));
+    const qint64 stored = platform::toWinColor(chosen);
+    EXPECT_EQ(DocBackColor, stored);
+    EXPECT_EQ(tableRows(QStringLiteral("SELECT Uid, 备用1, 备用2, 备用3, 背景色 FROM Basic_User WHERE Uid = '999'")),
+        QStringList { QStringLiteral("999|9|9|0|") + QString::number(stored) });
+
+    open(warehouse::DocKind::WriteOff, warehouse::DocState::NewWriteOff, [&](warehouse::DocumentWindow& w) {
+        EXPECT_EQ(w.XPFrame1->palette().color(QPalette::Window), chosen);
+    });
+    // A restarted program reads it again.
+    DocBackColor = 0;
+    shell::loadSettingsGlobals(appDb());
+    EXPECT_EQ(DocBackColor, stored);
+}
+
+TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmin)
+{
+    storeRequisitionLine(QStringLiteral("G1"), QStringLiteral("1"), warehouse::StatusApproved);
+    storePurchaseLine(QStringLiteral("G1"), QStringLiteral("1"), warehouse::StatusApproved);
+    storeWriteOffLine(QStringLiteral("G1"), QStringLiteral("1"), warehouse::StatusApproved);
+    setStock(QStringLiteral("G1"), QStringLiteral("5"));
+    addSupplier(QStringLiteral("S1"), QStringLiteral("华联"));
+    db::exec(appDb(), QStringLiteral("INSERT INTO 新工程 (编号, 新工程名称) VALUES ('P1', '一号工程')"));
+    db::exec(appDb(), QStringLiteral("INSERT INTO 系统日志 (用户名, 操作内容) VALUES ('admin', '新增')"));
+    db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 (ID, 用户名, 用户密码, 用户权限) VALUES ('7', '小李', 'pw', '普通用户')"));
+    const QStringList emptied = { QStringLiteral("入库单"), QStringLiteral("出库单"), QStringLiteral("借入单"),
+        QStringLiteral("借出单"), QStringLiteral("调拔单"), QStringLiteral("报损单"), QStringLiteral("库存状况"),
+        QStringLiteral("供应商"), QStringLiteral("货物信息"), QStringLiteral("货物类别"), QStringLiteral("仓库"),
+        QStringLiteral("系统日志"), QStringLiteral("领料单"), QStringLiteral("请购单"), QStringLiteral("退库单") };
+    auto rowsOf = [](const QString& table) { return count(QStringLiteral("SELECT count(*) FROM %1").arg(table)); };
+    auto snapshot = [&] {
+        QStringList counts;
+        for (const QString& table : emptied + QStringList { QStringLiteral("用户管理"), QStringLiteral("经办人"),
+                 QStringLiteral("新工程"), QStringLiteral("Basic_Bhset") })
+            counts << table + QLatin1Char('=') + QString::number(rowsOf(table));
+        return counts;
+    };
+    const QStringList before = snapshot();
+    CurrentUserName = QStringLiteral("小李");
+
+    // No changes nothing; a failing admin insert changes nothing either.
+    dialogs.answer(ui::Answer::Ok);
+    dialogs.answer(ui::Answer::No);
+    openSettings([](Frm_Backup& w) { w.系统初始化->click(); });
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("建议您先进入“数据库维护”功能中进行数据库备份，以保留数据！!!"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::None);
+    EXPECT_EQ(dialogs.messages[0].title, QString());
+    EXPECT_EQ(dialogs.messages[1].text, QStringLiteral("这将删除您所有的数据信息,整个数据库将全部清空,您确信要系统初始化吗?"));
+    EXPECT_EQ(dialogs.messages[1].icon, ui::Icon::Exclamation);
+    EXPECT_EQ(dialogs.messages[1].buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(snapshot(), before);
+
+    appDb().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON 用户管理 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    dialogs.answer(ui::Answer::Ok);
+    dialogs.answer(ui::Answer::Yes);
+    openSettings([](Frm_Backup& w) { w.系统初始化->click(); });
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("SQLiteInitWarehouseData：refused"));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(CurrentUserName, QStringLiteral("小李"));
+
+    appDb().execute(QStringLiteral("DROP TRIGGER refuse"));
+    dialogs.answer(ui::Answer::Ok);
+    dialogs.answer(ui::Answer::Yes);
+    openSettings([](Frm_Backup& w) { w.系统初始化->click(); });
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("系统初始化成功!"));
+    EXPECT_EQ(dialogs.messages.back().buttons, ui::Buttons::Ok);
+    for (const QString& table : emptied)
+        EXPECT_EQ(rowsOf(table), 0) << table.toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("经办人")), 2);
+    EXPECT_EQ(rowsOf(QStringLiteral("新工程")), 1);
+    EXPECT_EQ(rowsOf(QStringLiteral("Basic_Bhset")), 9);
+    EXPECT_EQ(tableRows(QStringLiteral("SELECT 用户名, 用户密码, 用户权限 FROM 用户管理")),
+        QStringList { QStringLiteral("admin||高级用户") });
+    EXPECT_EQ(CurrentUserName, QStringLiteral("admin"));
+}
+
+TEST_F(WarehouseSettingsTest, OnlyAnAdvancedUserOpensTheSettingsFromTheToolbar)
+{
+    for (const QString& rights : { OrdinaryRights, QStringLiteral("admin"), AdvancedRights }) {
+        CurrentUserRights = rights;
+        frmMain main;
+        WarehouseMainForm = &main;
+        main.Form_Load(QDate(2026, 3, 5));
+        bool opened = false;
+        onSettings = [&](Frm_Backup&) { opened = true; };
+        main.asPopup26->click();
+        EXPECT_EQ(opened, rights == AdvancedRights) << rights.toStdString();
+        WarehouseMainForm = nullptr;
+    }
+}
+
+} // namespace
