@@ -7,6 +7,7 @@
 #include "OfficeTestFiles.h"
 #include "platform/Geometry.h"
 #include "platform/db/Database.h"
+#include "waybill/ConvertedPdf.h"
 #include "waybill/DirectPrint.h"
 #include "waybill/PdfWords.h"
 #include "waybill/WaybillBatch.h"
@@ -534,9 +535,7 @@ TEST_F(CarrierWindowsTest, TemplatePrintRecordsWhatWasPrintedWithoutAnAreaCodeTe
         documents << officetest::docxParagraphs(
             officetest::zipEntry(request.arguments.back(), QStringLiteral("word/document.xml")))
                          .join(QLatin1Char(' '));
-        const qsizetype outdir = request.arguments.indexOf(QStringLiteral("--outdir"));
-        if (outdir >= 0)
-            officetest::writeBytes(request.arguments.at(outdir + 1) + QStringLiteral("/temp.pdf"), "%PDF-1.4");
+        waybilltest::writeConvertedPdf(request);
         return true;
     };
     desktop.holdOfficeRuns = true;

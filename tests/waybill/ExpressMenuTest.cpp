@@ -6,6 +6,7 @@
 #include "platform/ui/WindowRegistry.h"
 #include "report/PrinterSource.h"
 #include "shell/Frm_NewMain.h"
+#include "waybill/ConvertedPdf.h"
 #include "waybill/ExpressMenu.h"
 #include "waybill/Frm_kddyMain.h"
 #include "waybill/WaybillRecordQuery.h"
@@ -14,7 +15,6 @@
 
 #include <QDate>
 #include <QDialog>
-#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -292,11 +292,7 @@ TEST_F(ExpressMenuTest, EachNewCarrierPrintsAWaybillOpenedFromTheMenu)
     report::setPrinterSource(printers);
     // LibreOffice's stand-in turns the filled template into the printer's file.
     desktop.office = [](const ui::DesktopRequest& request) {
-        const qsizetype outdir = request.arguments.indexOf(QStringLiteral("--outdir"));
-        if (outdir >= 0) {
-            QFile pdf(request.arguments.at(outdir + 1) + QStringLiteral("/temp.pdf"));
-            return pdf.open(QIODevice::WriteOnly) && pdf.write("%PDF-1.4") > 0;
-        }
+        waybilltest::writeConvertedPdf(request);
         return true;
     };
     Frm_kddyMain* menu = openMenu();

@@ -7,6 +7,7 @@
 #include "orders/RefusingTrigger.h"
 #include "platform/ui/Desktop.h"
 #include "platform/db/Database.h"
+#include "waybill/ConvertedPdf.h"
 #include "waybill/PdfWords.h"
 #include "waybill/Frm_kddyMain.h"
 #include "waybill/WaybillBatch.h"
@@ -633,9 +634,7 @@ TEST_F(FourCarrierWindowsTest, EachCarrierFromTheMenuPrintsAndIsFoundInTheRecord
     // LibreOffice's stand-in converts temp.docx by writing a PDF beside it.
     ui::DesktopScript desktop;
     desktop.office = [](const ui::DesktopRequest& request) {
-        const qsizetype outdir = request.arguments.indexOf(QStringLiteral("--outdir"));
-        if (outdir >= 0)
-            officetest::writeBytes(request.arguments.at(outdir + 1) + QStringLiteral("/temp.pdf"), "%PDF-1.4");
+        waybilltest::writeConvertedPdf(request);
         return true;
     };
     const struct {

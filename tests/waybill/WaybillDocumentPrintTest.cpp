@@ -7,6 +7,7 @@
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
 #include "support/OfficeStandIn.h"
+#include "waybill/ConvertedPdf.h"
 #include "waybill/WaybillTemplate.h"
 #include "waybill/carriers/Carriers.h"
 
@@ -192,10 +193,7 @@ TEST_F(WaybillDocumentPrintTest, LibreOfficePrintsOnTheDefaultPrinterOrConvertsI
 {
     ui::DesktopScript desktop;
     desktop.office = [](const ui::DesktopRequest& request) {
-        // Writes what LibreOffice would: the PDF of the document, named after it, into --outdir.
-        const qsizetype outdir = request.arguments.indexOf(QStringLiteral("--outdir"));
-        if (outdir >= 0)
-            officetest::writeBytes(request.arguments.at(outdir + 1) + QStringLiteral("/temp.pdf"), "%PDF-1.4 waybill");
+        waybilltest::writeConvertedPdf(request, "%PDF-1.4 waybill");
         return true;
     };
     desktop.holdOfficeRuns = true;

@@ -6,6 +6,7 @@
 #include "platform/ui/Desktop.h"
 #include "report/ReportTestSupport.h"
 #include "support/OfficeStandIn.h"
+#include "waybill/ConvertedPdf.h"
 #include "waybill/WaybillTemplate.h"
 
 #include <QApplication>
@@ -42,9 +43,7 @@ protected:
             const QString document = request.arguments.back();
             documents << officetest::docxParagraphs(officetest::zipEntry(document, QStringLiteral("word/document.xml")))
                              .join(QLatin1Char(' '));
-            const qsizetype outdir = request.arguments.indexOf(QStringLiteral("--outdir"));
-            if (outdir >= 0)
-                officetest::writeBytes(request.arguments.at(outdir + 1) + QStringLiteral("/temp.pdf"), "%PDF-1.4");
+            waybilltest::writeConvertedPdf(request);
             return true;
         };
     }
