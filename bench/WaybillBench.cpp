@@ -25,8 +25,11 @@ waybill::WaybillBoxes fullWaybill(const waybill::CarrierDefinition& carrier = wa
 {
     const QHash<QString, QString> texts = benchwaybill::fullWaybillTexts();
     waybill::WaybillBoxes boxes;
-    for (const waybill::WaybillField& field : carrier.fields)
-        boxes.insert(field.name, { field.design.left, field.design.top, texts.value(field.name) });
+    // A field without a text there gets a text of its own.
+    for (const waybill::WaybillField& field : carrier.fields) {
+        boxes.insert(field.name,
+            { field.design.left, field.design.top, texts.value(field.name, QStringLiteral("邮编310000经办人")) });
+    }
     return boxes;
 }
 

@@ -53,17 +53,42 @@ std::vector<Glyph> layOutFromBoxes(
     }
 }
 
+namespace {
+
+    // A printer that fails while it prints; nothing has gone out.
+    void paintPage(QPrinter& printer, const std::vector<Glyph>& glyphs)
+    {
+        QPainter painter;
+        if (!painter.begin(&printer))
+            throw PrinterNotReady();
+        paintGlyphs(painter, glyphs);
+        if (!painter.end())
+            throw PrinterNotReady();
+    }
+
+    // A carrier with an error box of its own shows the failure being handled there: its
+    // description under the carrier's title, without an icon.
+    [[noreturn]] void rethrowForCarrier(const CarrierDefinition& carrier)
+    {
+        try {
+            throw;
+        } catch (const std::exception& error) {
+            const QString& title = carrier.hooks.directPrintErrorTitle;
+            if (title.isEmpty())
+                throw;
+            const auto* refusal = dynamic_cast<const platform::Refusal*>(&error);
+            throw platform::Refusal(refusal ? refusal->text() : platform::errorText(error).description, title);
+        }
+    }
+
+} // namespace
+
 void printGlyphs(const std::vector<Glyph>& glyphs)
 {
     std::unique_ptr<QPrinter> printer = report::printerSource().openDefaultPrinter();
     if (!printer)
         throw PrinterNotReady();
-    QPainter painter;
-    if (!painter.begin(printer.get()))
-        throw PrinterNotReady();
-    paintGlyphs(painter, glyphs);
-    if (!painter.end())
-        throw PrinterNotReady();
+    paintPage(*printer, glyphs);
 }
 
 QDateTime directPrint(db::Database& database, const CarrierDefinition& carrier, const WaybillBoxes& boxes,
@@ -71,22 +96,31 @@ QDateTime directPrint(db::Database& database, const CarrierDefinition& carrier, 
 {
     if (carrier.hooks.beforeDirectPrint)
         carrier.hooks.beforeDirectPrint(boxes);
+    // Everything that can be refused is refused before a job opens.
+    std::vector<Glyph> glyphs;
+    std::unique_ptr<QPrinter> printer;
     try {
-        printGlyphs(layOutFromBoxes(carrier, boxes, allupText, allleftText));
-    } catch (const PrinterNotReady&) {
-        // A carrier with a failure message of its own shows it instead.
-        if (const CarrierMessage* own = carrier.hooks.directPrintErrorBox)
-            throw platform::Refusal(own->text, own->title, platform::MessageIcon::Critical);
-        throw;
+        glyphs = layOutFromBoxes(carrier, boxes, allupText, allleftText);
+        printer = report::printerSource().openDefaultPrinter();
+        if (!printer)
+            throw PrinterNotReady();
+    } catch (const std::exception&) {
+        rethrowForCarrier(carrier);
     }
+    // A printer failing while it prints shows the printer message for every carrier.
+    paintPage(*printer, glyphs);
     const QDateTime printedAt = QDateTime::currentDateTime();
     QHash<QString, QString> texts;
     for (auto it = boxes.constBegin(); it != boxes.constEnd(); ++it)
         texts.insert(it.key(), it.value().text);
     try {
-        appendRecord(database, carrier, printedAt, texts);
-    } catch (const std::exception& error) {
-        throw WaybillNotRecorded(platform::errorText(error).description);
+        try {
+            appendRecord(database, carrier, printedAt, texts);
+        } catch (const std::exception& error) {
+            throw WaybillNotRecorded(platform::errorText(error).description);
+        }
+    } catch (const std::exception&) {
+        rethrowForCarrier(carrier);
     }
     return printedAt;
 }

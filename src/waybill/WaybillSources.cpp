@@ -113,7 +113,9 @@ std::vector<std::pair<QString, QString>> rowTargets(
     std::vector<std::pair<QString, QString>> targets;
     for (const ColumnTarget& target : source.targets) {
         if (madeContents && target.field == source.trigger) {
-            targets.emplace_back(target.field, carrier.hooks.contentsText(row));
+            const QString text = carrier.hooks.contentsText(row);
+            if (!text.isNull())
+                targets.emplace_back(target.field, text);
             continue;
         }
         const qsizetype at = source.columns.indexOf(target.column);

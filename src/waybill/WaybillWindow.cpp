@@ -93,7 +93,7 @@ void WaybillWindow::buildControls()
     platform::setGeometryTwips(SSTab1, 0, 0, tabWidth, tabHeight);
 
     auto* waybillTab = new QWidget;
-    SSTab1->addTab(waybillTab, m_carrier.name);
+    SSTab1->addTab(waybillTab, m_carrier.waybillTabCaption());
     Picture1 = new QLabel(waybillTab);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -171,10 +171,19 @@ void WaybillWindow::buildFieldBoxes()
             b.widget = b.combo;
             break;
         }
+        if (field.fontPoints > 0)
+            b.widget->setFont(platform::mappedFont(QStringLiteral("宋体"), field.fontPoints));
         b.widget->setObjectName(field.box);
         b.widget->setProperty(FieldProperty, field.name);
         b.widget->setGeometry(pixelRect(b.geometry));
         m_boxes.insert(field.name, b);
+    }
+    for (const ExtraControl& extra : m_carrier.extraControls) {
+        QWidget* control = extra.kind == ExtraControl::Kind::Box ? static_cast<QWidget*>(new QLineEdit(extra.text, Picture1))
+                                                                 : new QLabel(extra.text, Picture1);
+        control->setObjectName(extra.name);
+        control->setGeometry(pixelRect(extra.design));
+        m_extras.insert(extra.name, control);
     }
     for (const ComboProxy& proxy : m_carrier.proxies) {
         auto* edit = new QLineEdit(Picture1);
@@ -362,6 +371,18 @@ WaybillBoxes WaybillWindow::currentBoxes() const
         boxes.insert(field.name, { g.left, g.top, boxText(field.name) });
     }
     return boxes;
+}
+
+QWidget* WaybillWindow::extraControl(const QString& name) const { return m_extras.value(name); }
+
+ExtraTexts WaybillWindow::extraTexts() const
+{
+    ExtraTexts texts;
+    for (auto it = m_extras.constBegin(); it != m_extras.constEnd(); ++it) {
+        if (const auto* edit = qobject_cast<const QLineEdit*>(it.value()))
+            texts.insert(it.key(), edit->text());
+    }
+    return texts;
 }
 
 bool WaybillWindow::eventFilter(QObject* watched, QEvent* event)

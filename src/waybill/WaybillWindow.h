@@ -73,6 +73,15 @@ public:
     WaybillCalibration* calibration() const { return m_calibration; }
     // Every field's place and text, as the direct print and the preview read them.
     WaybillBoxes currentBoxes() const;
+    // A control of the carrier's own (CarrierDefinition::extraControls) by name, or nullptr.
+    QWidget* extraControl(const QString& name) const;
+    // The texts of the carrier's own boxes, by name.
+    ExtraTexts extraTexts() const;
+    // Whether a template print may go ahead: the carrier's refusal, if any, is shown and false
+    // returned. The template print button, and a batch or continue in template mode, ask first.
+    bool templatePrintAllowed();
+    // How long a template print waits for the word processor after printing.
+    std::chrono::milliseconds templateWait() const;
 
     QTabWidget* SSTab1 = nullptr;
     QLabel* Picture1 = nullptr;
@@ -171,7 +180,6 @@ private:
     void endDocumentRun();
     void templatePrintEnded(bool printed, const QString& failure);
     void recordTemplatePrint();
-    std::chrono::milliseconds templateWait() const;
     void showTemplateFailure(const QString& description);
     // Closes the window when a close waited for a run or a pass that has ended now.
     void closeIfAsked();
@@ -202,6 +210,7 @@ private:
     WaybillDocumentPrint* m_documentPrint = nullptr;
     // The wait after a template print has gone to the printer ("templateWait").
     QTimer* m_templateWait = nullptr;
+    QHash<QString, QWidget*> m_extras;
 };
 
 // Opens a new waybill window of the carrier modally over `parent` and returns when it has closed.

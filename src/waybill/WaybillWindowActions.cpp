@@ -258,7 +258,8 @@ void WaybillWindow::lookUpCompany(const RowSource& lookUp)
             setBoxText(field, text);
     } catch (const std::exception& error) {
         const WaybillField* trigger = m_carrier.field(lookUp.trigger);
-        ui::reportHandlerFailure(trigger->box + QStringLiteral("_Click："), error, this);
+        ui::reportHandlerFailure(
+            m_carrier.hooks.lookUpFailureLabel.value_or(trigger->box + QStringLiteral("_Click：")), error, this);
     }
 }
 
@@ -292,9 +293,21 @@ void WaybillWindow::grid_printYL()
     }
 }
 
+bool WaybillWindow::templatePrintAllowed()
+{
+    if (!m_carrier.hooks.templatePrintRefusal)
+        return true;
+    const std::optional<CarrierMessage> refusal = m_carrier.hooks.templatePrintRefusal(extraTexts());
+    if (refusal)
+        ui::message(refusal->text, refusal->title, ui::Icon::None, ui::Buttons::Ok, this);
+    return !refusal;
+}
+
 void WaybillWindow::XPBut单件打印_Click(int index)
 {
-    if (m_batch->passRunning())
+    if (m_batch->passRunning() || m_documentRun)
+        return;
+    if (index == 0 && !templatePrintAllowed())
         return;
     runDocument(
         [this, index] {

@@ -149,8 +149,12 @@ void WaybillWindow::XPBu批量选择_Click()
 
 void WaybillWindow::XPBut批量打印_Click()
 {
-    if (!m_documentRun)
-        m_batch->start();
+    if (m_documentRun || m_batch->passRunning())
+        return;
+    // A template batch whose print the carrier refuses stops before its first row.
+    if (XPRadPrint[0]->isChecked() && !templatePrintAllowed())
+        return;
+    m_batch->start();
 }
 
 void WaybillWindow::XPBut暂停_Click()
@@ -158,7 +162,12 @@ void WaybillWindow::XPBut暂停_Click()
     // A continue waits for a single print to end; a pause reaches a pass in the middle of its row.
     if (m_documentRun && !m_batch->passRunning())
         return;
+    const bool continuing = m_batch->controls().pauseCaption == ContinueBatchCaption;
+    if (continuing && !m_batch->passRunning() && XPRadPrint[0]->isChecked() && !templatePrintAllowed())
+        return;
     m_batch->pauseOrContinue();
+    if (!continuing && m_carrier.hooks.captionWhilePaused)
+        setWindowTitle(m_carrier.pausedCaption());
 }
 
 void WaybillWindow::XPButStop_Click() { m_batch->stop(); }

@@ -93,7 +93,7 @@ void WaybillWindow::recordTemplatePrint()
 
 std::chrono::milliseconds WaybillWindow::templateWait() const
 {
-    return m_carrier.hooks.templateWait ? m_carrier.hooks.templateWait() : DefaultTemplateWait;
+    return m_carrier.hooks.templateWait ? m_carrier.hooks.templateWait(extraTexts()) : DefaultTemplateWait;
 }
 
 void WaybillWindow::showTemplateFailure(const QString& description)

@@ -25,12 +25,14 @@ void expectRowSource(const CarrierDefinition& carrier, const RowSource& source, 
     EXPECT_FALSE(source.columns.isEmpty()) << label(carrier, source.trigger);
     EXPECT_EQ(QSet<QString>(source.columns.begin(), source.columns.end()).size(), source.columns.size())
         << label(carrier, source.trigger);
-    if (lookup)
+    if (lookup) {
         EXPECT_TRUE(source.columns.contains(source.keyColumn)) << label(carrier, source.trigger);
-    else
+    } else {
         EXPECT_FALSE(source.title.isEmpty()) << label(carrier, source.trigger);
-    if (!source.orderBy.isEmpty())
+    }
+    if (!source.orderBy.isEmpty()) {
         EXPECT_TRUE(source.columns.contains(source.orderBy)) << label(carrier, source.trigger);
+    }
     EXPECT_FALSE(source.targets.empty()) << label(carrier, source.trigger);
     for (const ColumnTarget& target : source.targets) {
         EXPECT_TRUE(source.columns.contains(target.column)) << label(carrier, target.column);
@@ -139,10 +141,12 @@ TEST(CarrierDefinition, EveryDefinitionIsConsistent)
         if (carrier.companyLookup)
             expectRowSource(carrier, *carrier.companyLookup, true);
 
-        // Placeholders name existing boxes, each "#...#" once, with sound character ranges.
+        // Placeholders name existing boxes, each "#...#" once (a blank after it belongs to it), with
+        // sound character ranges.
         QSet<QString> placeholderTexts;
         for (const Placeholder& p : carrier.placeholders) {
-            EXPECT_TRUE(p.text.size() > 2 && p.text.startsWith(QLatin1Char('#')) && p.text.endsWith(QLatin1Char('#')))
+            const QString bare = p.text.trimmed();
+            EXPECT_TRUE(bare.size() > 2 && p.text.startsWith(QLatin1Char('#')) && bare.endsWith(QLatin1Char('#')))
                 << label(carrier, p.text);
             EXPECT_FALSE(placeholderTexts.contains(p.text)) << label(carrier, p.text);
             placeholderTexts.insert(p.text);

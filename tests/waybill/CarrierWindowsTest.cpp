@@ -7,6 +7,7 @@
 #include "OfficeTestFiles.h"
 #include "platform/Geometry.h"
 #include "platform/db/Database.h"
+#include "waybill/ConvertedPdf.h"
 #include "waybill/DirectPrint.h"
 #include "waybill/PdfWords.h"
 #include "waybill/WaybillBatch.h"
@@ -61,14 +62,10 @@ const QHash<QString, QString>& waybillTexts()
 
 class CarrierWindowsTest : public WaybillWindowFixture {
 protected:
-    const CarrierDefinition& carrier() const override { return *m_carrier; }
-
-    // Opens the window of `c` (closing the one open).
-    WaybillWindow& openFor(const CarrierDefinition& c)
+    void SetUp() override
     {
-        window.reset();
-        m_carrier = &c;
-        return open();
+        WaybillWindowFixture::SetUp();
+        useCarrier(shentongTaobao());
     }
 
     void fill()
@@ -77,15 +74,6 @@ protected:
             window->setBoxText(field.name, waybillTexts().value(field.name));
     }
 
-    QHash<QString, QString> boxTexts() const
-    {
-        QHash<QString, QString> texts;
-        for (const WaybillField& field : carrier().fields)
-            texts.insert(field.name, window->boxText(field.name));
-        return texts;
-    }
-
-    QStringList printedFiles() const { return QDir(m_pdfFolder).entryList({ QStringLiteral("*.pdf") }, QDir::Files); }
 
     // The carrier's record rows, each column by name.
     std::vector<QHash<QString, QString>> records()
@@ -111,8 +99,6 @@ protected:
             columns << info.columnText(1);
         return columns;
     }
-
-    const CarrierDefinition* m_carrier = &carriers::申通淘宝();
 };
 
 } // namespace
@@ -512,7 +498,7 @@ TEST_F(CarrierWindowsTest, LayoutTablesFollowTheFieldOrder)
 {
     for (const CarrierDefinition* c : threeCarriers()) {
         SCOPED_TRACE(c->name.toStdString());
-        m_carrier = c;
+        useCarrier(*c);
         QStringList columns;
         db::Statement info =
             database().prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quotedIdentifier(c->layoutTable())));
@@ -549,16 +535,14 @@ TEST_F(CarrierWindowsTest, TemplatePrintRecordsWhatWasPrintedWithoutAnAreaCodeTe
         documents << officetest::docxParagraphs(
             officetest::zipEntry(request.arguments.back(), QStringLiteral("word/document.xml")))
                          .join(QLatin1Char(' '));
-        const qsizetype outdir = request.arguments.indexOf(QStringLiteral("--outdir"));
-        if (outdir >= 0)
-            officetest::writeBytes(request.arguments.at(outdir + 1) + QStringLiteral("/temp.pdf"), "%PDF-1.4");
+        waybilltest::writeConvertedPdf(request);
         return true;
     };
     desktop.holdOfficeRuns = true;
     for (const CarrierDefinition* c : threeCarriers()) {
         SCOPED_TRACE(c->name.toStdString());
         CarrierDefinition withoutWait = *c;
-        withoutWait.hooks.templateWait = [] { return std::chrono::milliseconds(0); };
+        withoutWait.hooks.templateWait = [](const ExtraTexts&) { return std::chrono::milliseconds(0); };
         openFor(withoutWait);
         fill();
         if (c == &shunfeng()) {
@@ -570,7 +554,7 @@ TEST_F(CarrierWindowsTest, TemplatePrintRecordsWhatWasPrintedWithoutAnAreaCodeTe
         QTest::mouseClick(window->XPBut单件打印[0], Qt::LeftButton);
         window->setBoxText(QStringLiteral("sjname"), QStringLiteral("后来改的"));
         ASSERT_TRUE(desktop.endOfficeRun());
-        QTest::qWaitFor([&] { return window->windowTitle() != c->printingCaption(); }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle() != c->printingCaption(); }, 10000));
 
         EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(window->windowTitle(), c->printedCaption());
@@ -582,8 +566,9 @@ TEST_F(CarrierWindowsTest, TemplatePrintRecordsWhatWasPrintedWithoutAnAreaCodeTe
         for (const QString& field : c->storedFields())
             EXPECT_EQ(rows[0].value(field), printed.value(field)) << field.toStdString();
         for (const WaybillField& f : c->fields) {
-            if (f.name != QStringLiteral("sjname"))
+            if (f.name != QStringLiteral("sjname")) {
                 EXPECT_EQ(text(f.name), f.cleared ? QString() : printed.value(f.name)) << f.name.toStdString();
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/WindowRegistry.h"
 #include "report/PrinterSource.h"
 #include "shell/Frm_NewMain.h"
+#include "waybill/ConvertedPdf.h"
 #include "waybill/ExpressMenu.h"
 #include "waybill/Frm_kddyMain.h"
 #include "waybill/WaybillRecordQuery.h"
@@ -14,7 +15,6 @@
 
 #include <QDate>
 #include <QDialog>
-#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -218,9 +218,13 @@ TEST_F(ExpressMenuTest, CarrierEntriesOpenTheirWaybillWindowModally)
             expected.push_back(QStringLiteral("Frm_") + menu->Lbl_ImgMenu[entry]->text());
     }
     EXPECT_EQ(opened, expected);
-    for (const auto& [entry, window] : { std::pair { 1, "Frm_圆通速递" }, std::pair { 2, "Frm_顺丰速运" },
-             std::pair { 4, "Frm_韵达快运" }, std::pair { 5, "Frm_申通淘宝" } })
+    for (const auto& [entry, window] : { std::pair { 0, "Frm_申通快递" }, std::pair { 1, "Frm_圆通速递" },
+             std::pair { 2, "Frm_顺丰速运" }, std::pair { 3, "Frm_汇通快运" }, std::pair { 4, "Frm_韵达快运" },
+             std::pair { 5, "Frm_申通淘宝" }, std::pair { 6, "Frm_申通到付" }, std::pair { 7, "Frm_EMS国内特快" } }) {
         EXPECT_NE(std::find(opened.begin(), opened.end(), QString::fromUtf8(window)), opened.end()) << entry;
+        // The entry is the carrier of the same name.
+        EXPECT_EQ(QStringLiteral("Frm_") + menu->Lbl_ImgMenu[entry]->text(), QString::fromUtf8(window));
+    }
 
     const size_t before = opened.size();
     shelltest::mouseClick(menu->Label_CD[1]);
@@ -288,11 +292,7 @@ TEST_F(ExpressMenuTest, EachNewCarrierPrintsAWaybillOpenedFromTheMenu)
     report::setPrinterSource(printers);
     // LibreOffice's stand-in turns the filled template into the printer's file.
     desktop.office = [](const ui::DesktopRequest& request) {
-        const qsizetype outdir = request.arguments.indexOf(QStringLiteral("--outdir"));
-        if (outdir >= 0) {
-            QFile pdf(request.arguments.at(outdir + 1) + QStringLiteral("/temp.pdf"));
-            return pdf.open(QIODevice::WriteOnly) && pdf.write("%PDF-1.4") > 0;
-        }
+        waybilltest::writeConvertedPdf(request);
         return true;
     };
     Frm_kddyMain* menu = openMenu();

@@ -10,6 +10,7 @@
 #include "platform/ui/MenuLabel.h"
 #include "shell/Frm_NewMain.h"
 #include "shell/ShellWindowFixture.h"
+#include "waybill/ConvertedPdf.h"
 #include "waybill/Frm_CXdata.h"
 #include "waybill/Frm_kddyMain.h"
 #include "waybill/RecordsQueryFixture.h"
@@ -43,9 +44,7 @@ protected:
         // LibreOffice's stand-in converts temp.docx by writing a PDF beside it.
         desktop = std::make_unique<ui::DesktopScript>();
         desktop->office = [](const ui::DesktopRequest& request) {
-            const qsizetype outdir = request.arguments.indexOf(QStringLiteral("--outdir"));
-            if (outdir >= 0)
-                officetest::writeBytes(request.arguments.at(outdir + 1) + QStringLiteral("/temp.pdf"), "%PDF-1.4");
+            waybilltest::writeConvertedPdf(request);
             return true;
         };
     }

@@ -63,16 +63,6 @@ protected:
             window->setBoxText(it.key(), it.value());
     }
 
-    QHash<QString, QString> allTexts() const
-    {
-        QHash<QString, QString> texts;
-        for (const WaybillField& field : carrier().fields)
-            texts.insert(field.name, window->boxText(field.name));
-        return texts;
-    }
-
-    QStringList printedFiles() const { return QDir(m_pdfFolder).entryList({ QStringLiteral("*.pdf") }, QDir::Files); }
-
     void printDirectly() { QTest::mouseClick(window->XPBut单件打印[1], Qt::LeftButton); }
 };
 
@@ -192,7 +182,7 @@ TEST_F(WaybillDirectPrintTest, FailedPrintLeavesNoPageNoRecordAndTheBoxes)
         open();
         fill();
         c.arrange();
-        const QHash<QString, QString> before = allTexts();
+        const QHash<QString, QString> before = boxTexts();
         dialogs.messages.clear();
         printDirectly();
         ASSERT_EQ(dialogs.messages.size(), 1u) << c.what;
@@ -201,7 +191,7 @@ TEST_F(WaybillDirectPrintTest, FailedPrintLeavesNoPageNoRecordAndTheBoxes)
         EXPECT_EQ(dialogs.messages[0].icon, c.icon) << c.what;
         EXPECT_TRUE(printedFiles().isEmpty()) << c.what;
         EXPECT_EQ(recordCount(), 0) << c.what;
-        EXPECT_EQ(allTexts(), before) << c.what;
+        EXPECT_EQ(boxTexts(), before) << c.what;
         EXPECT_EQ(window->windowTitle(), QStringLiteral("圆通速递--->>后台打印完成")) << c.what;
     }
 }
@@ -214,7 +204,7 @@ TEST_F(WaybillDirectPrintTest, RecordRefusedAfterThePrintSaysSoAndKeepsTheBoxes)
     open();
     fill();
     window->setBoxText(QStringLiteral("sjname"), QStringLiteral("refuse"));
-    const QHash<QString, QString> before = allTexts();
+    const QHash<QString, QString> before = boxTexts();
     printDirectly();
     EXPECT_EQ(printedFiles().size(), 1);
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -222,7 +212,7 @@ TEST_F(WaybillDirectPrintTest, RecordRefusedAfterThePrintSaysSoAndKeepsTheBoxes)
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
     EXPECT_EQ(recordCount(), 0);
-    EXPECT_EQ(allTexts(), before);
+    EXPECT_EQ(boxTexts(), before);
 }
 
 // Turning to the preview tab draws the glyphs of the print on Picture2, which keeps them through

@@ -7,6 +7,7 @@
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
 #include "support/OfficeStandIn.h"
+#include "waybill/ConvertedPdf.h"
 #include "waybill/WaybillTemplate.h"
 #include "waybill/carriers/Carriers.h"
 
@@ -96,6 +97,55 @@ TEST_F(WaybillDocumentPrintTest, TheShippedTemplateFilledAndConvertedByLibreOffi
     EXPECT_EQ(print.printedTexts(), texts);
 }
 
+// Each carrier's shipped template, filled and converted by LibreOffice, holds every value and no
+// placeholder: the handler signature with the blank behind it, the whole date in "#年#", a company
+// name of 16 or of 40 characters over its two lines.
+TEST_F(WaybillDocumentPrintTest, EveryCarriersTemplateFilledByLibreOfficeHoldsEveryValue)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "soffice is not installed";
+    const QString sixteen = QStringLiteral("杭州某某电子商务有限公司一二三四");
+    const QString forty = QStringLiteral("上海某某贸易有限公司浦东分公司第一营业部门市零售柜台收发室代收点北京路八号三楼东");
+    ASSERT_EQ(sixteen.size(), 16);
+    ASSERT_EQ(forty.size(), 40);
+    QHash<QString, QString> texts = waybilltest::waybillTexts();
+    texts.insert({ { QStringLiteral("jjyonghucode"), QStringLiteral("K88") },
+        { QStringLiteral("jjyoubian"), QStringLiteral("310000") }, { QStringLiteral("sjyoubian"), QStringLiteral("200120") },
+        { QStringLiteral("jjjingbanren"), QStringLiteral("经办人甲") }, { QStringLiteral("JJDanwei"), sixteen },
+        { QStringLiteral("sjdanwei"), forty } });
+    for (const CarrierDefinition* carrier : { &carriers::EMS国内特快(), &carriers::汇通快运(), &carriers::申通到付(),
+             &carriers::申通快递() }) {
+        SCOPED_TRACE(carrier->name.toStdString());
+        QHash<QString, QString> waybill = texts;
+        if (carrier == &carriers::申通到付())
+            waybill[QStringLiteral("jjnian")] = QStringLiteral("2026-12-09");
+        if (carrier == &carriers::汇通快运())
+            waybill[QStringLiteral("JJwuName")] = QStringLiteral("笔 / 2");
+        WaybillDocumentPrint print(*carrier);
+        const auto [printed, failure] = printAndWait(print, waybill, 180s, 200000);
+        ASSERT_TRUE(printed) << failure.toStdString();
+        const QString job = m_printers->jobFiles().back();
+        QString text = reporttest::runTool(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), job, QStringLiteral("-") });
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        for (const office::DocxReplacement& r : waybillReplacements(*carrier, waybill)) {
+            QString value = r.value;
+            value.remove(QRegularExpression(QStringLiteral("\\s")));
+            EXPECT_TRUE(text.contains(value)) << r.placeholder.toStdString() << " " << value.toStdString();
+        }
+        EXPECT_FALSE(text.contains(QLatin1Char('#'))) << text.toStdString();
+        if (carrier == &carriers::申通到付()) {
+            EXPECT_TRUE(text.contains(QStringLiteral("经办人甲")));
+            EXPECT_TRUE(text.contains(QStringLiteral("2026-12-09")));
+        }
+        if (carrier == &carriers::申通快递()) {
+            // Both company names whole, whatever the lines they were cut into.
+            EXPECT_TRUE(text.contains(sixteen));
+            EXPECT_TRUE(text.contains(forty));
+        }
+        EXPECT_EQ(reporttest::pdfInfo(job).pages, 1);
+    }
+}
+
 // Each shipped template, filled and turned into the printer's file by LibreOffice itself, holds
 // every value and no placeholder. 顺丰速运's template print makes no area-code test: with both
 // codes empty it prints; what is recorded is what was printed, whatever the boxes hold by then.
@@ -143,10 +193,7 @@ TEST_F(WaybillDocumentPrintTest, LibreOfficePrintsOnTheDefaultPrinterOrConvertsI
 {
     ui::DesktopScript desktop;
     desktop.office = [](const ui::DesktopRequest& request) {
-        // Writes what LibreOffice would: the PDF of the document, named after it, into --outdir.
-        const qsizetype outdir = request.arguments.indexOf(QStringLiteral("--outdir"));
-        if (outdir >= 0)
-            officetest::writeBytes(request.arguments.at(outdir + 1) + QStringLiteral("/temp.pdf"), "%PDF-1.4 waybill");
+        waybilltest::writeConvertedPdf(request, "%PDF-1.4 waybill");
         return true;
     };
     desktop.holdOfficeRuns = true;

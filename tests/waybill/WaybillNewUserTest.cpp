@@ -25,8 +25,6 @@ protected:
             box = edit->viewport();
         WindowMouse(box, QPoint(5, 5)).click();
     }
-
-    QStringList printedFiles() const { return QDir(m_pdfFolder).entryList({ QStringLiteral("*.pdf") }, QDir::Files); }
 };
 
 } // namespace

@@ -73,8 +73,9 @@ TEST(WaybillPage, FieldsLandAtBoxPlusOffsetsOnPaper)
             ASSERT_NE(found, nullptr) << f.name << " at offsets " << up << "/" << left;
             EXPECT_NEAR(found->xMin, (field->design.left + offsets.rightTwips) / 20.0, 1.0) << f.name << " " << up;
             EXPECT_NEAR(found->yMin, (field->design.top + offsets.downTwips) / 20.0, 1.0) << f.name << " " << up;
-            if (found->text == text && text.size() > 1 && text.at(0).unicode() > 0x80)
+            if (found->text == text && text.size() > 1 && text.at(0).unicode() > 0x80) {
                 EXPECT_NEAR(found->xMax - found->xMin, text.size() * 9.9, 1.0) << f.name;
+            }
         }
     }
 }

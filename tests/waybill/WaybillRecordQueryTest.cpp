@@ -147,6 +147,7 @@ TEST_F(WaybillRecordQueryTest, EachCarriersFieldsFillTheirOwnColumns)
 
 TEST_F(WaybillRecordQueryTest, ACarrierWithoutItsRecordTableFailsWithTheEnginesError)
 {
+    appDb().execute(QStringLiteral("DROP TABLE IF EXISTS 申通快递"));
     try {
         runWaybillQuery(appDb(), { 申通快递, ReceiverCondition::None, {}, { 2026, 3, 2 }, { 2026, 3, 2 } });
         FAIL() << "the query ran";

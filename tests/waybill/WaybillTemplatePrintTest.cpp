@@ -6,6 +6,7 @@
 #include "platform/ui/Desktop.h"
 #include "report/ReportTestSupport.h"
 #include "support/OfficeStandIn.h"
+#include "waybill/ConvertedPdf.h"
 #include "waybill/WaybillTemplate.h"
 
 #include <QApplication>
@@ -36,15 +37,13 @@ protected:
     {
         WaybillWindowFixture::SetUp();
         m_carrier = carrier();
-        m_carrier.hooks.templateWait = [this] { return m_wait; };
+        m_carrier.hooks.templateWait = [this](const ExtraTexts&) { return m_wait; };
         desktop = std::make_unique<ui::DesktopScript>();
         desktop->office = [this](const ui::DesktopRequest& request) {
             const QString document = request.arguments.back();
             documents << officetest::docxParagraphs(officetest::zipEntry(document, QStringLiteral("word/document.xml")))
                              .join(QLatin1Char(' '));
-            const qsizetype outdir = request.arguments.indexOf(QStringLiteral("--outdir"));
-            if (outdir >= 0)
-                officetest::writeBytes(request.arguments.at(outdir + 1) + QStringLiteral("/temp.pdf"), "%PDF-1.4");
+            waybilltest::writeConvertedPdf(request);
             return true;
         };
     }

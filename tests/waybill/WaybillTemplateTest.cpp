@@ -73,7 +73,7 @@ TEST_F(WaybillTemplateTest, EveryPlaceholderStandsOnceInAFrameAtItsBox)
     EXPECT_TRUE(xml.contains(R"(<w:pgSz w:w="13215" w:h="6795" w:orient="landscape"/>)"));
 }
 
-TEST_F(WaybillTemplateTest, TheShippedTemplateIsTheGeneratedOne)
+TEST_F(WaybillTemplateTest, EveryShippedTemplateIsTheGeneratedOne)
 {
     for (const CarrierDefinition* carrier : carriers::allCarriers()) {
         SCOPED_TRACE(carrier->name.toStdString());

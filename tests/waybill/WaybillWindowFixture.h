@@ -51,8 +51,10 @@ protected:
         report::setPrinterSource(source);
     }
 
-    // The carrier whose window open() opens; a fixture of another carrier's tests overrides it.
-    virtual const waybill::CarrierDefinition& carrier() const { return waybill::carriers::圆通速递(); }
+    // The carrier whose window open() opens: 圆通速递 unless a test chooses another with
+    // useCarrier(), or a fixture of another carrier's tests overrides it.
+    virtual const waybill::CarrierDefinition& carrier() const { return *m_windowCarrier; }
+    void useCarrier(const waybill::CarrierDefinition& carrier) { m_windowCarrier = &carrier; }
     db::Database& database() { return appDb(); }
 
     waybill::WaybillWindow& open()
@@ -62,7 +64,27 @@ protected:
         return *window;
     }
 
+    // Opens the window of `c`, closing the one open.
+    waybill::WaybillWindow& openFor(const waybill::CarrierDefinition& c)
+    {
+        window.reset();
+        useCarrier(c);
+        return open();
+    }
+
     QString text(const QString& field) const { return window->boxText(field); }
+
+    // Every field's text in the open window, by field name.
+    QHash<QString, QString> boxTexts() const
+    {
+        QHash<QString, QString> texts;
+        for (const waybill::WaybillField& field : carrier().fields)
+            texts.insert(field.name, window->boxText(field.name));
+        return texts;
+    }
+
+    // The files printed so far.
+    QStringList printedFiles() const { return QDir(m_pdfFolder).entryList({ QStringLiteral("*.pdf") }, QDir::Files); }
     QComboBox* combo(const QString& field) const { return qobject_cast<QComboBox*>(window->box(field)); }
 
     // A mouse click into a box, as on the waybill (a multi-line box takes it in its viewport).
@@ -119,14 +141,15 @@ protected:
     // The layout table's rows replaced by these, each a letter and its values by column name.
     void writeLayoutRows(const std::vector<std::pair<QString, QHash<QString, QVariant>>>& rows)
     {
-        database().execute(QStringLiteral("DELETE FROM 圆通速递XY"));
+        database().execute(QStringLiteral("DELETE FROM %1").arg(waybill::quotedIdentifier(carrier().layoutTable())));
         for (const auto& [letter, values] : rows) {
             QHash<QString, QVariant> row = values;
             row.insert(QStringLiteral("XY"), letter);
-            insertRow(QStringLiteral("圆通速递XY"), row);
+            insertRow(carrier().layoutTable(), row);
         }
     }
 
+    const waybill::CarrierDefinition* m_windowCarrier = &waybill::carriers::圆通速递();
     std::unique_ptr<waybill::WaybillWindow> window;
     std::shared_ptr<report::PdfPrinterSource> printers;
     QString m_pdfFolder;

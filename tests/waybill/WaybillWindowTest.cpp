@@ -128,8 +128,9 @@ TEST_F(WaybillWindowTest, OneClassNamedAfterTheCarrierWithItsControls)
     const int widths[] = { 1100, 0, 1800, 1000, 2800, 2500 };
     for (int c = 0; c < 6; ++c) {
         EXPECT_EQ(w.ListView2->headerItem()->text(c), headers.at(c));
-        if (c != 1)
+        if (c != 1) {
             EXPECT_EQ(w.ListView2->header()->sectionSize(c), widths[c] / 15) << c;
+        }
     }
     EXPECT_TRUE(w.ListView2->isColumnHidden(1));
     EXPECT_EQ(w.ListView2->topLevelItemCount(), 0);
@@ -257,8 +258,9 @@ TEST_F(WaybillWindowTest, LoadCopesWithNullsMissingRowsAndFailingSteps)
     open();
     for (const WaybillField& field : carrier().fields) {
         if (field.name != QStringLiteral("jjnian") && field.name != QStringLiteral("jjyue")
-            && field.name != QStringLiteral("jjre"))
+            && field.name != QStringLiteral("jjre")) {
             EXPECT_EQ(text(field.name), field.initialText) << field.name.toStdString();
+        }
     }
     EXPECT_FALSE(window->XPRadPrint[0]->isChecked());
     EXPECT_FALSE(window->XPRadPrint[1]->isChecked());

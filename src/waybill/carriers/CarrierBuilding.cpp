@@ -20,12 +20,20 @@ std::vector<WaybillField> fieldsFromTable(std::initializer_list<BoxRow> rows, co
             f.items = ComboItems::Unfilled;
         } else if (f.name == QStringLiteral("JJDizhi") || f.name == QStringLiteral("sjdizhi")) {
             f.kind = BoxKind::MultiLineText;
+        } else if (f.name == QStringLiteral("JJnum")) {
+            f.initialText = QStringLiteral("1");
         }
         f.stored = !notStored.contains(f.name);
         f.cleared = cleared.contains(f.name);
         fields.push_back(f);
     }
     return fields;
+}
+
+void setClearedFields(std::vector<WaybillField>& fields, const QStringList& names)
+{
+    for (WaybillField& f : fields)
+        f.cleared = names.contains(f.name);
 }
 
 RowSource goodsPicker(std::vector<ColumnTarget> targets)
@@ -45,30 +53,37 @@ RowSource orderReceiverPicker()
             { QStringLiteral("联系手机"), QStringLiteral("sjtel1") } } };
 }
 
-RowSource companyLookUp(const QString& phoneField, bool postcode)
+RowSource companyLookUp(const QStringList& columns, std::vector<ColumnTarget> targets)
 {
-    RowSource lookUp { QStringLiteral("sjdanwei"), QStringLiteral("Basic_Khgl"),
-        { QStringLiteral("单位名称"), QStringLiteral("用户姓名1"), QStringLiteral("联系电话1"), QStringLiteral("市"),
-            QStringLiteral("单位地址") },
-        QStringLiteral("单位名称"), QString(), QString(),
-        { { QStringLiteral("用户姓名1"), QStringLiteral("sjname") }, { QStringLiteral("单位地址"), QStringLiteral("sjdizhi") },
-            { QStringLiteral("联系电话1"), phoneField }, { QStringLiteral("市"), QStringLiteral("sjshi2") } } };
-    if (postcode) {
-        lookUp.columns << QStringLiteral("邮编");
-        lookUp.targets.push_back({ QStringLiteral("邮编"), QStringLiteral("sjyoubian") });
-    }
-    return lookUp;
+    return RowSource { QStringLiteral("sjdanwei"), QStringLiteral("Basic_Khgl"),
+        QStringList { QStringLiteral("单位名称") } + columns, QStringLiteral("单位名称"), QString(), QString(),
+        std::move(targets) };
 }
 
-std::vector<SenderDefault> senderDefaults(int remarks)
+RowSource companyLookUp(const QString& phoneField, bool postcode)
+{
+    QStringList columns = { QStringLiteral("用户姓名1"), QStringLiteral("联系电话1"), QStringLiteral("市"),
+        QStringLiteral("单位地址") };
+    std::vector<ColumnTarget> targets = { { QStringLiteral("用户姓名1"), QStringLiteral("sjname") },
+        { QStringLiteral("单位地址"), QStringLiteral("sjdizhi") }, { QStringLiteral("联系电话1"), phoneField },
+        { QStringLiteral("市"), QStringLiteral("sjshi2") } };
+    if (postcode) {
+        columns << QStringLiteral("邮编");
+        targets.push_back({ QStringLiteral("邮编"), QStringLiteral("sjyoubian") });
+    }
+    return companyLookUp(columns, std::move(targets));
+}
+
+std::vector<SenderDefault> senderDefaults(int remarks, const std::vector<SenderDefault>& more)
 {
     std::vector<SenderDefault> defaults;
     for (int i = 1; i <= remarks; ++i)
         defaults.push_back({ QStringLiteral("jjbeizhu%1").arg(i), QStringLiteral("jjbeizhu%1").arg(i) });
     defaults.insert(defaults.end(),
         { { QStringLiteral("寄件人姓名"), QStringLiteral("JJname") }, { QStringLiteral("寄件人姓名"), QStringLiteral("jjqianname") },
-            { QStringLiteral("寄件人电话"), QStringLiteral("JJTel1") }, { QStringLiteral("市"), QStringLiteral("JJshifaDi") },
-            { QStringLiteral("单位地址"), QStringLiteral("JJDizhi") }, { QStringLiteral("单位名称"), QStringLiteral("JJDanwei") } });
+            { QStringLiteral("寄件人电话"), QStringLiteral("JJTel1") }, { QStringLiteral("单位地址"), QStringLiteral("JJDizhi") },
+            { QStringLiteral("单位名称"), QStringLiteral("JJDanwei") } });
+    defaults.insert(defaults.end(), more.begin(), more.end());
     return defaults;
 }
 

@@ -61,6 +61,7 @@ struct WaybillField {
     bool stored = true; // has a column in the record table
     bool printed = true; // drawn by the direct print (then it appears in the print order)
     bool cleared = false; // emptied after a print that appended a record
+    double fontPoints = 0; // the box's 宋体 size on screen; 0: the window's font
 };
 
 // A box that gets today's date when the window opens, in a QDate::toString format.
@@ -116,28 +117,52 @@ struct Placeholder {
     int lastChar = 0;
 };
 
-// A message box of a carrier's own.
+// A message box of a carrier's own, OK only, without an icon.
 struct CarrierMessage {
     QString title;
     QString text;
 };
+
+// A control of a carrier's own on the waybill picture besides the field boxes: a label, or a
+// single-line box whose text the carrier's rules read.
+struct ExtraControl {
+    enum class Kind { Label, Box };
+    Kind kind = Kind::Label;
+    QString name;
+    QString text; // the caption, or the box's text when the window opens
+    BoxGeometry design;
+};
+
+// The texts of a window's extra boxes, by control name.
+using ExtraTexts = QHash<QString, QString>;
 
 // Rules only some carriers have. Empty slots mean the common behaviour.
 struct CarrierHooks {
     // Runs before a direct print lays out the waybill, over its boxes (field name -> place and
     // text); it refuses the print by throwing, a BoxRefusal when a box needs the operator.
     std::function<void(const QHash<QString, FieldBox>& boxes)> beforeDirectPrint;
-    // The box a failed direct print shows instead of the printer message.
-    const CarrierMessage* directPrintErrorBox = nullptr;
-    // The contents box's text from the contents picker's row (columns in select order).
+    // When set, a direct print that fails for any reason but the printer failing while it prints
+    // shows the failure's own description under this title, without an icon.
+    QString directPrintErrorTitle;
+    // The contents box's text from the contents picker's row (columns in select order); a null
+    // text leaves the box as it is.
     std::function<QString(const QStringList& row)> contentsText;
-    // How long a template print waits for the word processor after printing.
-    std::function<std::chrono::milliseconds()> templateWait;
+    // The label between the source and the description of a failed company look-up; unset: the
+    // trigger box's name followed by "_Click：".
+    std::optional<QString> lookUpFailureLabel;
+    // Refuses a template print (a single one, or a batch or continue in template mode) before
+    // anything is printed; the refusal is shown and nothing happens.
+    std::function<std::optional<CarrierMessage>(const ExtraTexts& extras)> templatePrintRefusal;
+    // How long a template print waits for the word processor after printing; unset: 5 seconds.
+    std::function<std::chrono::milliseconds(const ExtraTexts& extras)> templateWait;
+    // Pausing a batch also sets the window caption pausedCaption().
+    bool captionWhilePaused = false;
 };
 
 struct CarrierDefinition {
     QString name;
-    QString caption; // the window's when it opens, empty for none; its first tab reads the name
+    QString caption; // the window's when it opens, empty for none
+    QString tabCaption; // the first tab's when it is not the carrier's name
     std::vector<WaybillField> fields; // layout order: the position in the list is 1..n
     QStringList printOrder; // the printed fields, in the order the direct print walks them
     QSize clientTwips { 13275, 7845 }; // the window's client area
@@ -151,6 +176,7 @@ struct CarrierDefinition {
     std::optional<RowSource> receiverPicker;
     std::optional<RowSource> companyLookup;
     std::vector<Placeholder> placeholders; // in the order of replacement
+    std::vector<ExtraControl> extraControls; // on Picture1, in creation order
     CarrierHooks hooks;
 
     // Names derived from the carrier name.
@@ -162,6 +188,8 @@ struct CarrierDefinition {
     QString pictureFileName() const { return QStringLiteral("waybill/") + name + QStringLiteral(".png"); }
     QString printingCaption() const { return name + QStringLiteral("--->>正在后台打印中..."); }
     QString printedCaption() const { return name + QStringLiteral("--->>后台打印完成"); }
+    QString pausedCaption() const { return name + QStringLiteral("--->>打印暂停中..."); }
+    QString waybillTabCaption() const { return tabCaption.isEmpty() ? name : tabCaption; }
 
     // Positions (0-based) of the offsets in a row of the layout table.
     int allupPosition() const { return int(fields.size()) + 1; }

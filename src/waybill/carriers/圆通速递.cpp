@@ -1,72 +1,59 @@
+#include "waybill/carriers/CarrierBuilding.h"
 #include "waybill/carriers/Carriers.h"
 
 namespace waybill::carriers {
 
 namespace {
 
-    WaybillField field(const char* name, const char* box, BoxGeometry design, BoxKind kind = BoxKind::Text,
-        ComboItems items = ComboItems::None)
-    {
-        WaybillField f;
-        f.name = QString::fromUtf8(name);
-        f.box = QString::fromUtf8(box);
-        f.kind = kind;
-        f.items = items;
-        f.design = design;
-        return f;
-    }
-
     std::vector<WaybillField> fields()
     {
-        const auto combo = BoxKind::Combo;
-        const auto multi = BoxKind::MultiLineText;
-        std::vector<WaybillField> list = {
-            field("jjbeizhu1", "Text_jjbeizhu1", { 3480, 240, 5055, 270 }),
-            field("jjbeizhu2", "Text_jjbeizhu2", { 2040, 720, 1455, 270 }),
-            field("jjbeizhu3", "Text_jjbeizhu3", { 2040, 960, 1455, 270 }),
-            field("jjbeizhu4", "Text_jjbeizhu4", { 6960, 1200, 3135, 270 }),
-            field("JJname", "Combo_JJname", { 1800, 1320, 1095, 300 }, combo, ComboItems::SenderNames),
-            field("JJshifaDi", "Combo_JJshifaDi", { 3960, 1320, 1335, 270 }),
-            field("sjname", "Text_sjname", { 6960, 1560, 855, 270 }),
-            field("sjshi2", "Combo_sjshi2", { 8880, 1560, 1215, 270 }),
-            field("JJDanwei", "Text_JJDanwei", { 1800, 1680, 2055, 270 }),
-            field("JJShen", "Combo_JJShen", { 1800, 2160, 945, 300 }, combo, ComboItems::Provinces),
-            field("JJShi", "Combo_JJShi", { 3000, 2160, 855, 270 }),
-            field("jjqu", "Text_jjqu", { 4320, 2160, 735, 270 }),
-            field("sjdanwei", "Text_sjdanwei", { 6720, 1920, 2895, 300 }, combo, ComboItems::Unfilled),
-            field("sjshen", "Combo_sjshen", { 7320, 2280, 945, 300 }, combo, ComboItems::Provinces),
-            field("sjshi1", "Combo_sjshi1", { 8400, 2280, 855, 270 }),
-            field("sjqu", "Text_sjqu", { 9720, 2280, 735, 270 }),
-            field("JJDizhi", "Text_JJDizhi", { 840, 2640, 4695, 495 }, multi),
-            field("sjdizhi", "Text_sjdizhi", { 6600, 2760, 3855, 360 }, multi),
-            field("JJTel1", "Text_JJTel1", { 2280, 3120, 1215, 270 }),
-            field("JJTel2", "Text_JJTel2", { 4320, 3120, 1215, 270 }),
-            field("sjtel1", "Text_sjtel1", { 7320, 3120, 1455, 270 }),
-            field("sjtel2", "Text_sjtel2", { 9720, 3120, 1215, 270 }),
-            field("JJwuName", "Text_JJwuName", { 1440, 4080, 1815, 270 }),
-            field("JJnum", "Text_JJnum", { 4320, 4080, 495, 270 }),
-            field("jjqianname", "Text_jjqianname", { 2040, 5160, 855, 270 }),
-            field("jjnian", "Text_jjnian", { 840, 5520, 495, 270 }),
-            field("jjyue", "Text_jjyue", { 1680, 5520, 255, 270 }),
-            field("jjre", "Text_jjre", { 2160, 5520, 255, 270 }),
-        };
-        // The receiver and goods boxes empty after a recorded print, ready for the next waybill.
+        std::vector<WaybillField> list = fieldsFromTable({
+            { "jjbeizhu1", "Text_jjbeizhu1", { 3480, 240, 5055, 270 } },
+            { "jjbeizhu2", "Text_jjbeizhu2", { 2040, 720, 1455, 270 } },
+            { "jjbeizhu3", "Text_jjbeizhu3", { 2040, 960, 1455, 270 } },
+            { "jjbeizhu4", "Text_jjbeizhu4", { 6960, 1200, 3135, 270 } },
+            { "JJname", "Combo_JJname", { 1800, 1320, 1095, 300 } },
+            { "JJshifaDi", "Combo_JJshifaDi", { 3960, 1320, 1335, 270 } },
+            { "sjname", "Text_sjname", { 6960, 1560, 855, 270 } },
+            { "sjshi2", "Combo_sjshi2", { 8880, 1560, 1215, 270 } },
+            { "JJDanwei", "Text_JJDanwei", { 1800, 1680, 2055, 270 } },
+            { "JJShen", "Combo_JJShen", { 1800, 2160, 945, 300 } },
+            { "JJShi", "Combo_JJShi", { 3000, 2160, 855, 270 } },
+            { "jjqu", "Text_jjqu", { 4320, 2160, 735, 270 } },
+            { "sjdanwei", "Text_sjdanwei", { 6720, 1920, 2895, 300 } },
+            { "sjshen", "Combo_sjshen", { 7320, 2280, 945, 300 } },
+            { "sjshi1", "Combo_sjshi1", { 8400, 2280, 855, 270 } },
+            { "sjqu", "Text_sjqu", { 9720, 2280, 735, 270 } },
+            { "JJDizhi", "Text_JJDizhi", { 840, 2640, 4695, 495 } },
+            { "sjdizhi", "Text_sjdizhi", { 6600, 2760, 3855, 360 } },
+            { "JJTel1", "Text_JJTel1", { 2280, 3120, 1215, 270 } },
+            { "JJTel2", "Text_JJTel2", { 4320, 3120, 1215, 270 } },
+            { "sjtel1", "Text_sjtel1", { 7320, 3120, 1455, 270 } },
+            { "sjtel2", "Text_sjtel2", { 9720, 3120, 1215, 270 } },
+            { "JJwuName", "Text_JJwuName", { 1440, 4080, 1815, 270 } },
+            { "JJnum", "Text_JJnum", { 4320, 4080, 495, 270 } },
+            { "jjqianname", "Text_jjqianname", { 2040, 5160, 855, 270 } },
+            { "jjnian", "Text_jjnian", { 840, 5520, 495, 270 } },
+            { "jjyue", "Text_jjyue", { 1680, 5520, 255, 270 } },
+            { "jjre", "Text_jjre", { 2160, 5520, 255, 270 } },
+        });
+        // The province boxes choose from the provinces; the receiver and goods boxes empty after a
+        // recorded print, ready for the next waybill.
         for (WaybillField& f : list) {
-            static const QStringList cleared = { QStringLiteral("sjname"), QStringLiteral("sjshi2"),
-                QStringLiteral("sjdanwei"), QStringLiteral("sjdizhi"), QStringLiteral("sjtel1"),
-                QStringLiteral("JJwuName"), QStringLiteral("JJnum") };
-            f.cleared = cleared.contains(f.name);
-            if (f.name == QStringLiteral("JJnum"))
-                f.initialText = QStringLiteral("1");
+            if (f.name == QStringLiteral("JJShen") || f.name == QStringLiteral("sjshen")) {
+                f.kind = BoxKind::Combo;
+                f.items = ComboItems::Provinces;
+            }
         }
+        setClearedFields(list,
+            { QStringLiteral("sjname"), QStringLiteral("sjshi2"), QStringLiteral("sjdanwei"), QStringLiteral("sjdizhi"),
+                QStringLiteral("sjtel1"), QStringLiteral("JJwuName"), QStringLiteral("JJnum") });
         return list;
     }
 
     std::vector<Placeholder> placeholders()
     {
-        const auto whole = [](const char* text, const char* field) {
-            return Placeholder { QString::fromUtf8(text), QString::fromUtf8(field), 1, 0 };
-        };
+        const auto whole = wholeBox;
         std::vector<Placeholder> list = {
             whole("#备注1#", "jjbeizhu1"),
             whole("#备注2#", "jjbeizhu2"),
@@ -79,9 +66,8 @@ namespace {
             whole("#寄件市县#", "JJShi"),
             whole("#寄件区镇#", "jjqu"),
         };
-        const auto add = [&list](std::vector<Placeholder> more) { list.insert(list.end(), more.begin(), more.end()); };
-        add(addressPlaceholders(QStringLiteral("#寄件地址"), QStringLiteral("JJDizhi")));
-        add({
+        append(list, addressPlaceholders(QStringLiteral("#寄件地址"), QStringLiteral("JJDizhi")));
+        append(list, {
             whole("#寄件人电话1#", "JJTel1"),
             whole("#寄件人电话2#", "JJTel2"),
             whole("#内件物品#", "JJwuName"),
@@ -97,8 +83,8 @@ namespace {
             whole("#收件市县#", "sjshi1"),
             whole("#收件区镇#", "sjqu"),
         });
-        add(addressPlaceholders(QStringLiteral("#收件地址"), QStringLiteral("sjdizhi")));
-        add({ whole("#收件人电话1#", "sjtel1"), whole("#收件人电话2#", "sjtel2") });
+        append(list, addressPlaceholders(QStringLiteral("#收件地址"), QStringLiteral("sjdizhi")));
+        append(list, { whole("#收件人电话1#", "sjtel1"), whole("#收件人电话2#", "sjtel2") });
         return list;
     }
 
@@ -138,34 +124,15 @@ namespace {
             { QStringLiteral("单位地址"), QStringLiteral("JJDizhi") },
             { QStringLiteral("单位名称"), QStringLiteral("JJDanwei") },
         };
-        c.proxies = {
-            { 0, QStringLiteral("sjdanwei"), QStringLiteral("代单位名称框移动,关闭微调时还原"),
-                { 6720, 1920, 2895, 270 } },
-            { 1, QStringLiteral("JJname"), QStringLiteral("代寄件人姓名框移动,关闭微调时还原"),
-                { 1800, 1320, 1215, 270 } },
-            { 2, QStringLiteral("sjshen"), QStringLiteral("代省框移动,关闭微调时还原"), { 7320, 2400, 975, 270 } },
-            { 3, QStringLiteral("JJShen"), QStringLiteral("代省框移动,关闭微调时还原"), { 1800, 2280, 975, 270 } },
-        };
+        c.proxies = comboProxies({ 6720, 1920, 2895, 270 }, { 1800, 1320, 1215, 270 });
+        c.proxies.push_back({ 2, QStringLiteral("sjshen"), QStringLiteral("代省框移动,关闭微调时还原"), { 7320, 2400, 975, 270 } });
+        c.proxies.push_back({ 3, QStringLiteral("JJShen"), QStringLiteral("代省框移动,关闭微调时还原"), { 1800, 2280, 975, 270 } });
         c.senderName = { QStringLiteral("JJname"), { QStringLiteral("jjqianname") } };
-        c.contentsPicker = RowSource { QStringLiteral("JJwuName"), QStringLiteral("物品"),
-            { QStringLiteral("物品编号"), QStringLiteral("物品名称"), QStringLiteral("物品数量"),
-                QStringLiteral("备注") },
-            QString(), QStringLiteral("物品编号"), QStringLiteral("请选择寄件物品"),
-            { { QStringLiteral("物品名称"), QStringLiteral("JJwuName") },
-                { QStringLiteral("物品数量"), QStringLiteral("JJnum") } } };
-        c.receiverPicker = RowSource { QStringLiteral("sjname"), QStringLiteral("Basic_Khgl"),
-            { QStringLiteral("收货人姓名"), QStringLiteral("联系手机"), QStringLiteral("收货地址") }, QString(),
-            QString(),
-            // Every carrier's receiver picker shows this prompt, worded as the goods-out picker's.
-            QStringLiteral("请选择出库货物"),
-            { { QStringLiteral("收货人姓名"), QStringLiteral("sjname") },
-                { QStringLiteral("收货地址"), QStringLiteral("sjdizhi") },
-                { QStringLiteral("联系手机"), QStringLiteral("sjtel1") } } };
-        c.companyLookup = RowSource { QStringLiteral("sjdanwei"), QStringLiteral("Basic_Khgl"),
-            { QStringLiteral("单位名称"), QStringLiteral("用户姓名1"), QStringLiteral("联系电话1"),
-                QStringLiteral("联系电话2"), QStringLiteral("省徵"), QStringLiteral("市"), QStringLiteral("区镇"),
-                QStringLiteral("单位地址") },
-            QStringLiteral("单位名称"), QString(), QString(),
+        c.contentsPicker = goodsPicker({ { QStringLiteral("物品名称"), QStringLiteral("JJwuName") }, { QStringLiteral("物品数量"), QStringLiteral("JJnum") } });
+        c.receiverPicker = orderReceiverPicker();
+        c.companyLookup = companyLookUp({ QStringLiteral("用户姓名1"), QStringLiteral("联系电话1"),
+                                            QStringLiteral("联系电话2"), QStringLiteral("省徵"), QStringLiteral("市"),
+                                            QStringLiteral("区镇"), QStringLiteral("单位地址") },
             { { QStringLiteral("用户姓名1"), QStringLiteral("sjname") },
                 { QStringLiteral("单位地址"), QStringLiteral("sjdizhi") },
                 { QStringLiteral("联系电话1"), QStringLiteral("sjtel1") },
@@ -173,7 +140,7 @@ namespace {
                 { QStringLiteral("省徵"), QStringLiteral("sjshen") },
                 { QStringLiteral("市"), QStringLiteral("sjshi2") },
                 { QStringLiteral("市"), QStringLiteral("sjshi1") },
-                { QStringLiteral("区镇"), QStringLiteral("sjqu") } } };
+                { QStringLiteral("区镇"), QStringLiteral("sjqu") } });
         c.placeholders = placeholders();
         return c;
     }

@@ -61,8 +61,8 @@ namespace {
         c.pictureBoxTwips = QSize(13215, 6720);
         c.dateBoxes = { { QStringLiteral("jjnian"), QStringLiteral("yyyy") },
             { QStringLiteral("jjyue"), QStringLiteral("MM") }, { QStringLiteral("jjre"), QStringLiteral("dd") } };
-        c.senderDefaults = senderDefaults(4);
-        c.senderDefaults.push_back({ QStringLiteral("邮编"), QStringLiteral("jjyoubian") });
+        c.senderDefaults = senderDefaults(
+            4, { { QStringLiteral("市"), QStringLiteral("JJshifaDi") }, { QStringLiteral("邮编"), QStringLiteral("jjyoubian") } });
         // The proxies' design place is their combo box's; only their height is their own.
         c.proxies = comboProxies({ 6600, 1680, 3015, 375 }, { 1920, 1320, 1095, 375 });
         c.senderName = { QStringLiteral("JJname"), { QStringLiteral("jjqianname") } };

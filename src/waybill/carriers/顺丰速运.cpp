@@ -62,17 +62,13 @@ namespace {
             { "JJwuName", "Text_JJwuName", { 1680, 6360, 1815, 270 } },
             { "JJnum", "Text_JJnum", { 4560, 6360, 495, 270 } },
         });
-        for (WaybillField& f : c.fields) {
-            if (f.name == QStringLiteral("JJnum"))
-                f.initialText = QStringLiteral("1");
-        }
         c.printOrder = layoutOrder(c.fields);
         c.clientTwips = QSize(13170, 8685);
         c.picturePixels = QSize(786, 512);
         c.pictureBoxTwips = QSize(13110, 7635);
         c.dateBoxes = { { QStringLiteral("jjyue"), QStringLiteral("MM") }, { QStringLiteral("jjre"), QStringLiteral("dd") } };
         // The sender's whole telephone goes into the area-code box; the number box starts empty.
-        c.senderDefaults = senderDefaults(3);
+        c.senderDefaults = senderDefaults(3, { { QStringLiteral("市"), QStringLiteral("JJshifaDi") } });
         c.proxies = comboProxies({ 1440, 4320, 2415, 375 }, { 4080, 2160, 1335, 375 });
         c.senderName = { QStringLiteral("JJname"), { QStringLiteral("jjqianname") } };
         c.contentsPicker = goodsPicker({ { QStringLiteral("物品名称"), QStringLiteral("JJwuName") },

@@ -1,0 +1,702 @@
+// The windows of EMS国内特快, 汇通快运, 申通到付 and 申通快递: the shared waybill window over each
+// carrier's definition, with what sets each apart, carrier by carrier in tables.
+
+#include "waybill/WaybillWindowFixture.h"
+
+#include "OfficeTestFiles.h"
+#include "orders/RefusingTrigger.h"
+#include "platform/ui/Desktop.h"
+#include "platform/db/Database.h"
+#include "waybill/ConvertedPdf.h"
+#include "waybill/PdfWords.h"
+#include "waybill/Frm_kddyMain.h"
+#include "waybill/WaybillBatch.h"
+#include "waybill/WaybillRecordQuery.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace waybill;
+using waybilltest::WaybillWindowFixture;
+
+namespace {
+
+const std::vector<const CarrierDefinition*>& fourCarriers()
+{
+    static const std::vector<const CarrierDefinition*> four
+        = { &carriers::EMS国内特快(), &carriers::汇通快运(), &carriers::申通到付(), &carriers::申通快递() };
+    return four;
+}
+
+std::string nameOf(const CarrierDefinition& carrier) { return carrier.name.toStdString(); }
+
+// One text per field of any of the four carriers, none the start of another's, none starting with a
+// character that pdftotext reads back as a radical; the receiver name keeps a blank at its end.
+const QHash<QString, QString>& fieldTexts()
+{
+    static const QHash<QString, QString> texts = {
+        { "jjbeizhu1", "易碎轻放" }, { "jjbeizhu2", "到付" }, { "jjbeizhu3", "加急" }, { "jjbeizhu4", "请电话联系" },
+        { "JJname", "王五" }, { "JJshifaDi", "杭州" }, { "sjname", "张三 " }, { "sjshi2", "上海" },
+        { "JJDanwei", "某某电商" }, { "sjdanwei", "某某贸易" }, { "JJDizhi", "西湖区三路128号" },
+        { "sjdizhi", "世纪大道100号" }, { "JJTel1", "0571-88886666" }, { "JJTel2", "13800138000" },
+        { "sjtel1", "13912345678" }, { "sjtel2", "021-66668888" }, { "JJwuName", "蓝牙耳机" }, { "JJnum", "2" },
+        { "jjqianname", "签名人" }, { "jjnian", "2026" }, { "jjyue", "12" }, { "jjre", "09" },
+        { "jjyonghucode", "K88" }, { "jjyoubian", "310000" }, { "sjyoubian", "200120" },
+        { "jjjingbanren", "经办人甲" },
+    };
+    return texts;
+}
+
+class FourCarrierWindowsTest : public WaybillWindowFixture {
+protected:
+    void fill()
+    {
+        for (const WaybillField& field : carrier().fields)
+            window->setBoxText(field.name, fieldTexts().value(field.name));
+    }
+
+    void clearPrinted()
+    {
+        for (const QString& file : printedFiles())
+            QFile::remove(m_pdfFolder + QLatin1Char('/') + file);
+    }
+};
+
+} // namespace
+
+// What sets each carrier apart, item by item.
+TEST(FourCarrierDefinitions, TheFourCarriersAsDefined)
+{
+    struct Case {
+        const CarrierDefinition* carrier;
+        int fields;
+        QSize picture;
+        QStringList dateFormats;
+        QStringList cleared;
+        int placeholders;
+        QString tab;
+        QStringList ownFields;
+        QStringList lacks;
+        QStringList signatureTargets;
+    };
+    const Case cases[] = {
+        { &carriers::EMS国内特快(), 19, { 827, 462 }, {},
+            { "sjname", "sjtel1", "sjdanwei", "sjdizhi", "sjshi2", "JJwuName", "JJnum" }, 23, "EMS国内特快",
+            { "jjyonghucode", "jjyoubian", "sjyoubian" }, { "JJshifaDi", "JJTel2", "sjtel2", "jjnian" },
+            { "jjqianname" } },
+        { &carriers::汇通快运(), 21, { 818, 458 }, { "yyyy", "MM", "dd" },
+            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName" }, 25, "汇通快运", { "JJTel2", "sjtel2" },
+            { "JJnum", "jjyoubian" }, { "jjqianname" } },
+        { &carriers::申通到付(), 19, { 827, 460 }, { "yyyy-MM-dd" },
+            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1" }, 23, "申通到付",
+            { "jjyoubian", "sjyoubian", "jjjingbanren" }, { "JJwuName", "JJnum", "JJTel2", "jjyue" },
+            { "jjqianname", "jjjingbanren" } },
+        { &carriers::申通快递(), 20, { 827, 462 }, { "yyyy", "MM", "dd" },
+            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName", "JJnum" }, 26, "申通打印", {},
+            { "JJTel2", "sjtel2", "jjyoubian" }, { "jjqianname" } },
+    };
+    for (const Case& c : cases) {
+        const CarrierDefinition& d = *c.carrier;
+        SCOPED_TRACE(nameOf(d));
+        EXPECT_EQ(carriers::findCarrier(d.name), c.carrier);
+        EXPECT_EQ(int(d.fields.size()), c.fields);
+        EXPECT_EQ(d.allupPosition(), c.fields + 1);
+        EXPECT_EQ(d.allleftPosition(), c.fields + 3);
+        EXPECT_EQ(d.picturePixels, c.picture);
+        EXPECT_EQ(QImage(QStringLiteral(QV_SOURCE_DIR "/resources/") + d.pictureFileName()).size(), c.picture);
+        QStringList formats;
+        for (const DateBox& date : d.dateBoxes)
+            formats << date.format;
+        EXPECT_EQ(formats, c.dateFormats);
+        QStringList cleared = d.clearedFields();
+        QStringList expectedCleared = c.cleared;
+        cleared.sort();
+        expectedCleared.sort();
+        EXPECT_EQ(cleared, expectedCleared);
+        EXPECT_EQ(int(d.placeholders.size()), c.placeholders);
+        EXPECT_EQ(d.waybillTabCaption(), c.tab);
+        EXPECT_EQ(d.caption, d.name);
+        for (const QString& own : c.ownFields)
+            EXPECT_NE(d.field(own), nullptr) << own.toStdString();
+        for (const QString& lacking : c.lacks)
+            EXPECT_EQ(d.field(lacking), nullptr) << lacking.toStdString();
+        EXPECT_EQ(d.senderName.targets, c.signatureTargets);
+        // Two combo boxes, the sender name and the receiver company, with their two proxies.
+        QStringList combos;
+        for (const WaybillField& f : d.fields) {
+            if (f.kind == BoxKind::Combo)
+                combos << f.box;
+        }
+        EXPECT_EQ(combos, QStringList({ "Combo_JJname", "Text_sjdanwei" }));
+        ASSERT_EQ(d.proxies.size(), 2u);
+        EXPECT_EQ(d.proxyFor(QStringLiteral("sjdanwei"))->index, 0);
+        EXPECT_EQ(d.proxyFor(QStringLiteral("JJname"))->index, 1);
+        EXPECT_FALSE(d.field(QStringLiteral("JJShen")) || d.field(QStringLiteral("sjshen"))
+            || d.field(QStringLiteral("sjqu")));
+        EXPECT_EQ(d.field(QStringLiteral("JJDizhi"))->kind, BoxKind::MultiLineText);
+    }
+
+    // Print orders: the layout order but where a carrier says otherwise.
+    const auto layoutOrder = [](const CarrierDefinition& d) {
+        QStringList order;
+        for (const WaybillField& f : d.fields)
+            order << f.name;
+        return order;
+    };
+    const CarrierDefinition& ems = carriers::EMS国内特快();
+    EXPECT_EQ(ems.printOrder.mid(0, 14), layoutOrder(ems).mid(0, 14));
+    EXPECT_EQ(ems.printOrder.mid(14, 2), QStringList({ "sjyoubian", "sjshi2" }));
+    EXPECT_EQ(ems.printOrder.mid(16), layoutOrder(ems).mid(16));
+    EXPECT_EQ(carriers::汇通快运().printOrder, layoutOrder(carriers::汇通快运()));
+    EXPECT_EQ(carriers::申通快递().printOrder, layoutOrder(carriers::申通快递()));
+    EXPECT_EQ(carriers::申通到付().printOrder.mid(4, 4), QStringList({ "JJname", "JJTel1", "sjname", "sjtel1" }));
+    EXPECT_EQ(ems.proxies[0].design.height, 375);
+    EXPECT_EQ(ems.proxies[1].design.height, 375);
+
+    // Placeholders that only some carriers have.
+    const auto texts = [](const CarrierDefinition& d) {
+        QStringList list;
+        for (const Placeholder& p : d.placeholders)
+            list << p.text;
+        return list;
+    };
+    EXPECT_TRUE(texts(ems).contains(QStringLiteral("#用户代码#")));
+    EXPECT_EQ(texts(ems).mid(20), QStringList({ "#收件地址3#", "#目的地#", "#收件邮编#" }));
+    EXPECT_FALSE(texts(carriers::汇通快运()).contains(QStringLiteral("#数量#")));
+    EXPECT_TRUE(texts(carriers::申通到付()).contains(QStringLiteral("#经办人签名# ")));
+    EXPECT_FALSE(texts(carriers::申通到付()).contains(QStringLiteral("#月#")));
+    const std::vector<Placeholder>& express = carriers::申通快递().placeholders;
+    EXPECT_EQ(express[6].text, QStringLiteral("#寄件单位1#"));
+    EXPECT_EQ(placeholderValue(express[6], QStringLiteral("一二三四五六七八九十一二三四五六七八")),
+        QStringLiteral("一二三四五六七八九十一二三四五六"));
+    EXPECT_EQ(placeholderValue(express[7], QStringLiteral("一二三四五六七八九十一二三四五六七八")), QStringLiteral("七八"));
+    EXPECT_EQ(placeholderValue(express[7], QStringLiteral("一二三四五六七八九十一二三四五六")), QString());
+
+    // 汇通快运 shows its company and address boxes in 宋体 10.5.
+    for (const WaybillField& f : carriers::汇通快运().fields) {
+        const bool larger = f.name == QStringLiteral("JJDanwei") || f.name == QStringLiteral("JJDizhi")
+            || f.name == QStringLiteral("sjdizhi");
+        EXPECT_EQ(f.fontPoints, larger ? 10.5 : 0.0) << f.name.toStdString();
+    }
+}
+
+// A batch row empties every receiver box it does not fill, the postcodes and second phones too.
+TEST(FourCarrierDefinitions, ABatchRowEmptiesTheReceiverBoxesItDoesNotFill)
+{
+    const BatchReceiver receiver { "赵六", "021-1", "上海", "外滩1号", "某公司" };
+    const struct {
+        const CarrierDefinition* carrier;
+        QStringList emptied;
+    } cases[] = {
+        { &carriers::EMS国内特快(), { "sjyoubian" } },
+        { &carriers::汇通快运(), { "sjtel2" } },
+        { &carriers::申通到付(), { "sjyoubian" } },
+        { &carriers::申通快递(), {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(nameOf(*c.carrier));
+        QHash<QString, QString> texts;
+        for (const auto& [field, text] : batchRowTexts(*c.carrier, receiver, {}))
+            texts.insert(field, text);
+        EXPECT_EQ(texts.value(QStringLiteral("sjname")), QStringLiteral("赵六"));
+        EXPECT_EQ(texts.value(QStringLiteral("sjdanwei")), QStringLiteral("某公司"));
+        for (const QString& field : c.emptied) {
+            ASSERT_TRUE(texts.contains(field)) << field.toStdString();
+            EXPECT_EQ(texts.value(field), QString()) << field.toStdString();
+        }
+    }
+}
+
+// Opening fills exactly the boxes each carrier takes from Basic_beizhu, and today's date.
+TEST_F(FourCarrierWindowsTest, LoadFillsTheCarriersOwnBoxesFromTheSenderDefaults)
+{
+    const QHash<QString, QString> defaults = {
+        { "jjbeizhu1", "备注一" }, { "jjbeizhu2", "备注二" }, { "jjbeizhu3", "备注三" }, { "jjbeizhu4", "备注四" },
+        { "寄件人姓名", "王五" }, { "寄件人电话", "0571-1" }, { "手机", "139" }, { "省徵", "浙江" }, { "市", "杭州" },
+        { "区镇", "西湖" }, { "单位地址", "文三路" }, { "单位名称", "小店" }, { "邮编", "310000" },
+    };
+    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
+        setSenderDefault(it.key(), it.value());
+    const QHash<QString, QString> common = { { "jjbeizhu1", "备注一" }, { "jjbeizhu2", "备注二" },
+        { "jjbeizhu3", "备注三" }, { "jjbeizhu4", "备注四" }, { "JJname", "王五" }, { "jjqianname", "王五" },
+        { "JJTel1", "0571-1" }, { "JJDizhi", "文三路" }, { "JJDanwei", "小店" } };
+    const struct {
+        const CarrierDefinition* carrier;
+        QHash<QString, QString> more;
+    } cases[] = {
+        { &carriers::EMS国内特快(), { { "jjyoubian", "310000" } } },
+        { &carriers::汇通快运(), { { "JJTel2", "139" }, { "JJshifaDi", "杭州" } } },
+        { &carriers::申通到付(), { { "JJshifaDi", "杭州" }, { "jjyoubian", "310000" }, { "jjjingbanren", "王五" } } },
+        { &carriers::申通快递(), { { "JJshifaDi", "杭州" } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(nameOf(*c.carrier));
+        openFor(*c.carrier);
+        QHash<QString, QString> expected = common;
+        expected.insert(c.more);
+        for (const DateBox& date : carrier().dateBoxes)
+            expected.insert(date.field, QDate::currentDate().toString(date.format));
+        for (const WaybillField& field : carrier().fields)
+            EXPECT_EQ(text(field.name), expected.value(field.name, field.initialText)) << field.name.toStdString();
+        EXPECT_EQ(window->SSTab1->tabText(0), carrier().waybillTabCaption());
+        EXPECT_EQ(window->windowTitle(), carrier().name);
+        EXPECT_EQ(window->objectName(), QStringLiteral("Frm_") + carrier().name);
+        const double pointSize = window->box(QStringLiteral("JJDanwei"))->font().pointSizeF();
+        EXPECT_EQ(pointSize, carrier().name == QStringLiteral("汇通快运") ? 10.5 : window->font().pointSizeF());
+    }
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// The goods picker: as 圆通速递's, but 汇通快运 joins name and quantity and keeps its box for an
+// item without a name; 申通到付 has none.
+TEST_F(FourCarrierWindowsTest, ContentsPickerFillsTheCarriersGoodsBoxes)
+{
+    const struct {
+        const CarrierDefinition* carrier;
+        QString goods;
+        QString quantity;
+        QString goodsAfterNameless;
+        QString quantityAfterNameless;
+    } cases[] = {
+        { &carriers::EMS国内特快(), "笔", "2", "", "5" },
+        { &carriers::汇通快运(), "笔 / 2", "", "笔 / 2", "" },
+        { &carriers::申通快递(), "笔", "2", "", "5" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(nameOf(*c.carrier));
+        openFor(*c.carrier);
+        picks.chooseTexts({ QStringLiteral("00001"), QStringLiteral("笔"), QStringLiteral("2"), QStringLiteral("蓝色") });
+        clickBox(window->box(QStringLiteral("JJwuName")));
+        EXPECT_EQ(text(QStringLiteral("JJwuName")), c.goods);
+        EXPECT_EQ(text(QStringLiteral("JJnum")), c.quantity);
+        picks.chooseTexts({ QStringLiteral("00002"), QString(), QStringLiteral("5"), QString() });
+        clickBox(window->box(QStringLiteral("JJwuName")));
+        EXPECT_EQ(text(QStringLiteral("JJwuName")), c.goodsAfterNameless);
+        EXPECT_EQ(text(QStringLiteral("JJnum")), c.quantityAfterNameless);
+        EXPECT_EQ(picks.picks.back().request.title, QStringLiteral("请选择寄件物品"));
+    }
+    EXPECT_FALSE(carriers::申通到付().contentsPicker.has_value());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The company look-up, the name bound as typed (an apostrophe included), fills exactly the carrier's
+// boxes; a failing look-up names the handler, except in 申通快递.
+TEST_F(FourCarrierWindowsTest, CompanyLookUpFillsExactlyTheCarriersBoxes)
+{
+    const QString company = QStringLiteral("O'Brien 贸易");
+    addOrder({ { "单位名称", company }, { "用户姓名1", "赵六" }, { "联系电话1", "021-1" }, { "联系电话2", "021-2" },
+        { "市", "上海" }, { "单位地址", "外滩1号" }, { "邮编", "200000" }, { "省徵", "上海" }, { "区镇", "黄浦" } });
+    const struct {
+        const CarrierDefinition* carrier;
+        QHash<QString, QString> filled;
+        bool namesHandler;
+    } cases[] = {
+        { &carriers::EMS国内特快(),
+            { { "sjname", "赵六" }, { "sjdizhi", "外滩1号" }, { "sjtel1", "021-1" }, { "sjshi2", "上海" },
+                { "sjyoubian", "200000" } },
+            true },
+        { &carriers::汇通快运(),
+            { { "sjname", "赵六" }, { "sjdizhi", "外滩1号" }, { "sjtel1", "021-1" }, { "sjtel2", "021-2" },
+                { "sjshi2", "上海" } },
+            true },
+        { &carriers::申通到付(),
+            { { "sjname", "赵六" }, { "sjdizhi", "外滩1号" }, { "sjtel1", "021-1" }, { "sjshi2", "上海" },
+                { "sjyoubian", "200000" } },
+            true },
+        { &carriers::申通快递(),
+            { { "sjname", "赵六" }, { "sjdizhi", "外滩1号" }, { "sjtel1", "021-1" }, { "sjshi2", "上海" } }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(nameOf(*c.carrier));
+        openFor(*c.carrier);
+        fill();
+        QHash<QString, QString> expected = boxTexts();
+        expected.insert(c.filled);
+        expected.insert(QStringLiteral("sjdanwei"), company);
+        chooseEntry(QStringLiteral("sjdanwei"), company);
+        EXPECT_EQ(boxTexts(), expected);
+        EXPECT_TRUE(dialogs.messages.empty());
+
+        // A look-up the database refuses says so.
+        database().execute(QStringLiteral("ALTER TABLE Basic_Khgl RENAME TO Basic_Khgl_away"));
+        chooseEntry(QStringLiteral("sjdanwei"), company);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(dialogs.messages[0].text.contains(QStringLiteral("Text_sjdanwei_Click：")), c.namesHandler);
+        EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Basic_Khgl")));
+        database().execute(QStringLiteral("ALTER TABLE Basic_Khgl_away RENAME TO Basic_Khgl"));
+        dialogs.messages.clear();
+    }
+}
+
+// Choosing a sender name copies it into the carrier's signature boxes, and nowhere else.
+TEST_F(FourCarrierWindowsTest, SenderChoiceFillsTheSignatureBoxes)
+{
+    setSenderDefault(QStringLiteral("寄件人姓名"), QStringLiteral("王五"));
+    for (const CarrierDefinition* c : fourCarriers()) {
+        SCOPED_TRACE(nameOf(*c));
+        openFor(*c);
+        fill();
+        QHash<QString, QString> expected = boxTexts();
+        expected.insert(QStringLiteral("JJname"), QStringLiteral("王五"));
+        for (const QString& target : c->senderName.targets)
+            expected.insert(target, QStringLiteral("王五"));
+        chooseEntry(QStringLiteral("JJname"), QStringLiteral("王五"));
+        EXPECT_EQ(boxTexts(), expected);
+    }
+}
+
+// Each carrier's waybill printed directly lands at its boxes' places, its record holds the untrimmed
+// texts in its own columns, and its cleared boxes are emptied.
+TEST_F(FourCarrierWindowsTest, DirectPrintLandsAtTheBoxesRecordsAndEmpties)
+{
+    for (const CarrierDefinition* c : fourCarriers()) {
+        SCOPED_TRACE(nameOf(*c));
+        auto printed = std::make_shared<report::PdfPrinterSource>(
+            m_pdfFolder + QLatin1Char('/') + c->name, QStringList { QStringLiteral("PDF") });
+        QDir().mkpath(m_pdfFolder + QLatin1Char('/') + c->name);
+        installPrinters(printed);
+        openFor(*c);
+        fill();
+        QTest::mouseClick(window->XPBut单件打印[1], Qt::LeftButton);
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(window->windowTitle(), c->printedCaption());
+
+        ASSERT_EQ(printed->jobFiles().size(), 1u);
+        const std::vector<waybilltest::PdfWord> words = waybilltest::pdfWords(printed->jobFiles()[0]);
+        for (const WaybillField& field : c->fields) {
+            const double x = field.design.left / 20.0;
+            const double y = field.design.top / 20.0;
+            const waybilltest::PdfWord* word = waybilltest::wordAt(words, fieldTexts().value(field.name), x, y);
+            ASSERT_NE(word, nullptr) << field.name.toStdString();
+            EXPECT_NEAR(word->xMin, x, 1.0) << field.name.toStdString();
+            EXPECT_NEAR(word->yMin, y, 1.0) << field.name.toStdString();
+        }
+
+        db::Statement row = database().prepare(
+            QStringLiteral("SELECT * FROM %1").arg(quotedIdentifier(c->recordTable())));
+        ASSERT_TRUE(row.step());
+        QStringList columns;
+        for (int col = 0; col < row.columnCount(); ++col) {
+            columns << row.columnName(col);
+            const QString field = row.columnName(col);
+            if (c->field(field)) {
+                EXPECT_EQ(row.columnText(col), fieldTexts().value(field)) << field.toStdString();
+            }
+        }
+        EXPECT_FALSE(row.step());
+        QStringList expectedColumns = QStringList { "id", "jilutime" } + c->storedFields();
+        columns.sort();
+        expectedColumns.sort();
+        EXPECT_EQ(columns, expectedColumns);
+
+        for (const WaybillField& field : c->fields) {
+            const QString expected = field.cleared ? QString() : fieldTexts().value(field.name);
+            EXPECT_EQ(text(field.name), expected) << field.name.toStdString();
+        }
+    }
+}
+
+// 申通快递 shows every failure of its direct print but a printer failing while it prints in a box of
+// its own, without an icon; nothing is printed or stored. The others keep the shared messages.
+TEST_F(FourCarrierWindowsTest, ExpressDirectPrintFailuresShowInItsOwnBox)
+{
+    orderstest::refuseInsertsOf(database(), QStringLiteral("申通快递"), QStringLiteral("sjname"));
+    orderstest::refuseInsertsOf(database(), QStringLiteral("汇通快运"), QStringLiteral("sjname"));
+    struct Case {
+        const CarrierDefinition* carrier;
+        const char* what;
+        std::function<void()> arrange;
+        QString text;
+        QString title;
+        ui::Icon icon;
+        int pages;
+    };
+    const QString importantBox = QStringLiteral("重要操作提示");
+    const Case cases[] = {
+        { &carriers::申通快递(), "an offset being typed", [this] { window->Allup->setText(QStringLiteral("-")); },
+            QStringLiteral("上下调整的值“-”不是毫米数，请输入数字。"), importantBox, ui::Icon::None, 0 },
+        { &carriers::申通快递(), "a position beyond the print range",
+            [this] { window->Allleft->setText(QStringLiteral("680")); }, QStringLiteral("打印机未准备好或有故障!"),
+            importantBox, ui::Icon::None, 0 },
+        { &carriers::申通快递(), "no printer",
+            [this] { installPrinters(std::make_shared<report::PdfPrinterSource>(m_pdfFolder, QStringList())); },
+            QStringLiteral("打印机未准备好或有故障!"), importantBox, ui::Icon::None, 0 },
+        { &carriers::申通快递(), "a printer failing while it prints",
+            [this] {
+                installPrinters(std::make_shared<report::PdfPrinterSource>(
+                    m_pdfFolder + QStringLiteral("/gone/away"), QStringList { QStringLiteral("PDF") }));
+            },
+            QStringLiteral("打印机未准备好或有故障!"), QStringLiteral("错误"), ui::Icon::Critical, 0 },
+        { &carriers::申通快递(), "a record refused after the print",
+            [this] { window->setBoxText(QStringLiteral("sjname"), QStringLiteral("refuse")); },
+            QStringLiteral("运单已经打印，但打印记录未能保存：refused"), importantBox, ui::Icon::None, 1 },
+        { &carriers::汇通快运(), "an offset being typed, elsewhere",
+            [this] { window->Allup->setText(QStringLiteral("-")); },
+            QStringLiteral("上下调整的值“-”不是毫米数，请输入数字。"), QStringLiteral("操作无效报告"),
+            ui::Icon::Exclamation, 0 },
+        { &carriers::汇通快运(), "a record refused, elsewhere",
+            [this] { window->setBoxText(QStringLiteral("sjname"), QStringLiteral("refuse")); },
+            QStringLiteral("运单已经打印，但打印记录未能保存：refused"), QStringLiteral("提示"), ui::Icon::Exclamation, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        installPrinters(std::make_shared<report::PdfPrinterSource>(m_pdfFolder, QStringList { QStringLiteral("PDF") }));
+        clearPrinted();
+        openFor(*c.carrier);
+        fill();
+        c.arrange();
+        const QHash<QString, QString> before = boxTexts();
+        dialogs.messages.clear();
+        QTest::mouseClick(window->XPBut单件打印[1], Qt::LeftButton);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, c.text);
+        EXPECT_EQ(dialogs.messages[0].title, c.title);
+        EXPECT_EQ(dialogs.messages[0].icon, c.icon);
+        EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
+        EXPECT_EQ(printedFiles().size(), c.pages);
+        EXPECT_EQ(recordCount(), 0);
+        EXPECT_EQ(boxTexts(), before);
+        EXPECT_EQ(window->windowTitle(), carrier().printedCaption());
+    }
+}
+
+namespace {
+
+// A window whose template print only counts its runs.
+class CountingWindow : public WaybillWindow {
+public:
+    using WaybillWindow::WaybillWindow;
+    int templatePrints = 0;
+
+protected:
+    void word_print() override { ++templatePrints; }
+};
+
+} // namespace
+
+// 申通快递's delay beside the print buttons: the template print tests it first, and the wait after a
+// template print is taken from it, ending in every case.
+TEST_F(FourCarrierWindowsTest, ExpressDelayIsTestedBeforeATemplatePrint)
+{
+    const QString title = QStringLiteral("操作失败报告");
+    const QString notANumber = QStringLiteral("延时请您输入数字型");
+    const QString tooLong = QStringLiteral("延时不可大于60，请重新输入");
+    const struct {
+        const char* delay;
+        QString message;
+        int waitMs;
+    } cases[] = {
+        { "abc", notANumber, 0 },
+        { "", notANumber, 0 },
+        { "60.5", tooLong, 60000 },
+        { "61", tooLong, 60000 },
+        { "60", "", 60000 },
+        { "0.5", "", 500 },
+        { " 5 ", "", 5000 },
+        { "0", "", 0 },
+        { "-3", "", 0 },
+        { "0.0004", "", 0 },
+    };
+    CountingWindow w(carriers::申通快递());
+    w.show();
+    auto* delay = qobject_cast<QLineEdit*>(w.extraControl(QStringLiteral("Text_yanshi")));
+    ASSERT_NE(delay, nullptr);
+    EXPECT_EQ(delay->text(), QStringLiteral("5"));
+    EXPECT_EQ(w.templateWait(), std::chrono::milliseconds(5000));
+    EXPECT_EQ(qobject_cast<QLabel*>(w.extraControl(QStringLiteral("Label4")))->text(), QStringLiteral("打印延时："));
+    EXPECT_EQ(qobject_cast<QLabel*>(w.extraControl(QStringLiteral("Label5")))->text(), QStringLiteral("秒"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.delay);
+        dialogs.messages.clear();
+        w.templatePrints = 0;
+        w.setWindowTitle(QStringLiteral("申通快递"));
+        delay->setText(QString::fromUtf8(c.delay));
+        QTest::mouseClick(w.XPBut单件打印[0], Qt::LeftButton);
+        EXPECT_EQ(w.templateWait(), std::chrono::milliseconds(c.waitMs));
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(dialogs.messages.empty());
+            EXPECT_EQ(w.templatePrints, 1);
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("申通快递--->>后台打印完成"));
+            continue;
+        }
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, c.message);
+        EXPECT_EQ(dialogs.messages[0].title, title);
+        EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::None);
+        EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
+        EXPECT_EQ(w.templatePrints, 0);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("申通快递"));
+    }
+
+    // The direct print never asks about the delay.
+    dialogs.messages.clear();
+    delay->setText(QStringLiteral("abc"));
+    QTest::mouseClick(w.XPBut单件打印[1], Qt::LeftButton);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(printedFiles().size(), 1);
+
+    // Other carriers have no delay box and wait 5 seconds.
+    CountingWindow other(carriers::申通到付());
+    EXPECT_EQ(other.extraControl(QStringLiteral("Text_yanshi")), nullptr);
+    EXPECT_EQ(other.templateWait(), std::chrono::milliseconds(5000));
+    EXPECT_TRUE(other.extraTexts().isEmpty());
+}
+
+// A template batch, or its continue, with a refused delay stops before its first row; pausing shows
+// 申通快递's own caption.
+TEST_F(FourCarrierWindowsTest, ExpressBatchTestsTheDelayAndShowsItsPause)
+{
+    for (const char* name : { "甲", "乙", "丙" })
+        addOrder({ { "用户姓名1", QString::fromUtf8(name) }, { "单位名称", QStringLiteral("某公司") } });
+    setSenderDefault(QStringLiteral("申通快递"), QStringLiteral("模板打印"));
+    CountingWindow w(carriers::申通快递());
+    w.show();
+    ASSERT_TRUE(w.XPRadPrint[0]->isChecked());
+    QTest::mouseClick(w.XPBu批量选择, Qt::LeftButton);
+    ASSERT_EQ(w.ListView2->topLevelItemCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        w.ListView2->topLevelItem(row)->setCheckState(0, Qt::Checked);
+    auto* delay = qobject_cast<QLineEdit*>(w.extraControl(QStringLiteral("Text_yanshi")));
+    delay->setText(QStringLiteral("abc"));
+
+    QTest::mouseClick(w.XPBut批量打印, Qt::LeftButton);
+    QTest::qWait(50);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("延时请您输入数字型"));
+    EXPECT_FALSE(w.batch().passRunning());
+    EXPECT_EQ(w.templatePrints, 0);
+
+    // A sound delay starts the pass; a pause before its first row shows the paused caption.
+    delay->setText(QStringLiteral("5"));
+    dialogs.messages.clear();
+    QTest::mouseClick(w.XPBut批量打印, Qt::LeftButton);
+    ASSERT_TRUE(w.batch().passRunning());
+    QTest::mouseClick(w.XPBut暂停, Qt::LeftButton);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("申通快递--->>打印暂停中..."));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.batch().passRunning(); }, 5000));
+    EXPECT_EQ(w.XPBut暂停->text(), QStringLiteral("继续批打"));
+    EXPECT_EQ(w.templatePrints, 0);
+
+    // Continuing with a refused delay prints nothing; with a sound one the pass goes on.
+    delay->setText(QStringLiteral("61"));
+    QTest::mouseClick(w.XPBut暂停, Qt::LeftButton);
+    QTest::qWait(50);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("延时不可大于60，请重新输入"));
+    EXPECT_EQ(w.XPBut暂停->text(), QStringLiteral("继续批打"));
+    EXPECT_EQ(w.templatePrints, 0);
+    delay->setText(QStringLiteral("1"));
+    QTest::mouseClick(w.XPBut暂停, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.templatePrints == 3 && !w.batch().passRunning(); }, 5000));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("申通快递--->>后台打印完成"));
+
+    // Other carriers pause without a caption of their own.
+    CountingWindow other(carriers::汇通快运());
+    other.show();
+    QTest::mouseClick(other.XPBu批量选择, Qt::LeftButton);
+    other.ListView2->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    other.setWindowTitle(QStringLiteral("汇通快运"));
+    QTest::mouseClick(other.XPBut批量打印, Qt::LeftButton);
+    QTest::mouseClick(other.XPBut暂停, Qt::LeftButton);
+    EXPECT_EQ(other.windowTitle(), QStringLiteral("汇通快运"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !other.batch().passRunning(); }, 5000));
+}
+
+TEST_F(FourCarrierWindowsTest, Screens)
+{
+    SenderInputColor = 16706535;
+    ReceiverInputColor = 0xD8F0FF;
+    for (const CarrierDefinition* c : fourCarriers()) {
+        openFor(*c);
+        fill();
+        QApplication::processEvents();
+        testsupport::saveScreen(window.get(), QStringLiteral("Frm_") + c->name);
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// As a new operator: each carrier from the express menu, a template print (its wait cut short, but
+// for 申通快递's delay of 0, which means none) and a direct print, both then found by the records
+// query under the carrier's radio.
+TEST_F(FourCarrierWindowsTest, EachCarrierFromTheMenuPrintsAndIsFoundInTheRecordsQuery)
+{
+    // LibreOffice's stand-in converts temp.docx by writing a PDF beside it.
+    ui::DesktopScript desktop;
+    desktop.office = [](const ui::DesktopRequest& request) {
+        waybilltest::writeConvertedPdf(request);
+        return true;
+    };
+    const struct {
+        const CarrierDefinition* carrier;
+        int menuEntry;
+        int queryRadio;
+    } cases[] = {
+        { &carriers::申通快递(), 0, 0 },
+        { &carriers::汇通快运(), 3, 1 },
+        { &carriers::申通到付(), 6, 6 },
+        { &carriers::EMS国内特快(), 7, 4 },
+    };
+    waybill::Frm_kddyMain menu;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(nameOf(*c.carrier));
+        EXPECT_EQ(queryCarrierName(c.queryRadio), c.carrier->name);
+        bool opened = false;
+        dialogs.modal = [&](QDialog& dialog) {
+            auto* w = dynamic_cast<WaybillWindow*>(&dialog);
+            EXPECT_NE(w, nullptr);
+            if (!w)
+                return int(QDialog::Rejected);
+            opened = true;
+            w->show();
+            EXPECT_EQ(&w->carrier(), c.carrier);
+            const auto printed = [w] { return w->windowTitle() == w->carrier().printedCaption(); };
+
+            w->setBoxText(QStringLiteral("sjname"), QStringLiteral("模板收件人"));
+            w->setBoxText(QStringLiteral("sjshi2"), QStringLiteral("苏州"));
+            QTest::mouseClick(w->XPRadPrint[0], Qt::LeftButton);
+            auto* wait = w->findChild<QTimer*>(QStringLiteral("templateWait"));
+            if (auto* delay = qobject_cast<QLineEdit*>(w->extraControl(QStringLiteral("Text_yanshi"))))
+                delay->setText(QStringLiteral("0"));
+            QTest::mouseClick(w->XPBut单件打印[0], Qt::LeftButton);
+            if (c.carrier != &carriers::申通快递()) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return wait && wait->isActive(); }, 10000));
+                EXPECT_EQ(wait->interval(), 5000);
+                wait->start(0);
+            }
+            EXPECT_TRUE(QTest::qWaitFor(printed, 10000));
+            if (c.carrier == &carriers::申通快递()) {
+                EXPECT_EQ(wait->interval(), 0);
+            }
+            EXPECT_EQ(w->boxText(QStringLiteral("sjname")), QString());
+
+            w->setBoxText(QStringLiteral("sjname"), QStringLiteral("直接收件人"));
+            w->setBoxText(QStringLiteral("sjshi2"), QStringLiteral("南京"));
+            w->setWindowTitle(c.carrier->name);
+            QTest::mouseClick(w->XPBut单件打印[1], Qt::LeftButton);
+            EXPECT_TRUE(printed());
+            return int(QDialog::Rejected);
+        };
+        menu.Label_CD_Click(c.menuEntry);
+        EXPECT_TRUE(opened);
+        const QDate today = QDate::currentDate();
+        const std::vector<QStringList> found
+            = runWaybillQuery(database(), { c.queryRadio, ReceiverCondition::None, {}, today, today });
+        ASSERT_EQ(found.size(), 2u);
+        EXPECT_TRUE(found[0].contains(QStringLiteral("模板收件人")));
+        EXPECT_TRUE(found[0].contains(QStringLiteral("苏州")));
+        EXPECT_TRUE(found[1].contains(QStringLiteral("直接收件人")));
+        EXPECT_TRUE(found[1].contains(QStringLiteral("南京")));
+    }
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+}
