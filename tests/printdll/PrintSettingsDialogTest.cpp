@@ -20,8 +20,9 @@ protected:
     // the dialog's answer.
     CPrintFrame* runSettings(const std::function<int(PrintSettingsDialog&)>& work, const char* title = "库存查询")
     {
-        if (previews().isEmpty())
+        if (previews().isEmpty()) {
             EXPECT_EQ(ShowPrint(title), 1);
+        }
         auto* frame = qobject_cast<CPrintFrame*>(previews().value(0));
         if (!frame)
             return nullptr;

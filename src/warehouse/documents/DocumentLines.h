@@ -32,13 +32,13 @@ inline const QString CodeLead = QStringLiteral("货物编号：");
 
 // One line row of a document window, as its boxes read.
 struct DocumentLine {
-    QString goods; // 货物编号
-    QString requested; // 申请数量
-    QString quantity; // 数量: handed out, written off or received
-    QString price; // 单价
-    QString remark; // 备注
-    QString supplier; // 供应商, the name
-    QString supplierId; // RowSupplierIds
+    QString goods {}; // 货物编号
+    QString requested {}; // 申请数量
+    QString quantity {}; // 数量: handed out, written off or received
+    QString price {}; // 单价
+    QString remark {}; // 备注
+    QString supplier {}; // 供应商, the name
+    QString supplierId {}; // RowSupplierIds
 
     bool filled() const { return !goods.isEmpty(); }
 };

@@ -37,12 +37,12 @@ struct StockList {
 // The goods filters of the single-warehouse list. Empty texts restrict nothing; "%" and "_" in a
 // text are wildcards of the match.
 struct StockFilter {
-    QString name;
-    QString category;
-    QString specification;
+    QString name {};
+    QString category {};
+    QString specification {};
     // One of ">", "<", "=", ">=", "<=" or "无限制", and the value it compares the stock with.
     QString comparison = QStringLiteral("无限制");
-    QString quantity;
+    QString quantity {};
 };
 
 // The radios of the alert frame, by their index.
