@@ -39,15 +39,18 @@ struct StockData {
         warehouse::createWarehouseTables(*database);
         warehouse::seedWarehouseTables(*database);
         db::Transaction transaction(*database);
-        db::exec(*database, QStringLiteral("INSERT INTO 经办人 (编号, 部门名称, 联系人) VALUES ('H1', '车间', '张三')"));
-        db::Statement warehouseRow = database->prepare(QStringLiteral("INSERT INTO 仓库 (编号, 仓库名称) VALUES (?, ?)"));
+        db::exec(
+            *database, QStringLiteral("INSERT INTO 经办人 (编号, 部门名称, 联系人) VALUES ('H1', '车间', '张三')"));
+        db::Statement warehouseRow
+            = database->prepare(QStringLiteral("INSERT INTO 仓库 (编号, 仓库名称) VALUES (?, ?)"));
         for (int w = 1; w <= Warehouses; ++w) {
             warehouseRow.bind(1, int64_t(w)).bind(2, QStringLiteral("仓库%1").arg(w));
             warehouseRow.exec();
             warehouseRow.reset();
         }
-        db::Statement goods = database->prepare(QStringLiteral(
-            "INSERT INTO 货物信息 (编号, 货物名称, 最低限量, 最高限量, 设置安全库存) VALUES (?, ?, 10000, 100000000, 1)"));
+        db::Statement goods
+            = database->prepare(QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 最低限量, 最高限量, "
+                                               "设置安全库存) VALUES (?, ?, 10000, 100000000, 1)"));
         db::Statement stock = database->prepare(
             QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES (?, 10000000, ?)"));
         for (int g = 0; g < Goods; ++g) {
@@ -60,18 +63,20 @@ struct StockData {
                 stock.reset();
             }
         }
-        db::Statement line = database->prepare(QStringLiteral(
-            "INSERT INTO 领料单 (编号, 单据编号, 货物编号, 经办人编号, 出库时间, 出库单价, 申请数量, 批准人, 仓库编号, 定单状况)"
-            " VALUES (1, 'LL01', ?, 'H1', '2026-03-05', 35000, 20000, '李四', ?, '已批准/未审核')"));
+        db::Statement line = database->prepare(
+            QStringLiteral("INSERT INTO 领料单 (编号, 单据编号, 货物编号, 经办人编号, 出库时间, 出库单价, 申请数量, "
+                           "批准人, 仓库编号, 定单状况)"
+                           " VALUES (1, 'LL01', ?, 'H1', '2026-03-05', 35000, 20000, '李四', ?, '已批准/未审核')"));
         for (int i = 0; i < RequisitionLines; ++i) {
             line.bind(1, goodsCode(i * 7 % Goods)).bind(2, int64_t(i % Warehouses + 1));
             line.exec();
             line.reset();
         }
         db::exec(*database, QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '华联')"));
-        db::Statement request = database->prepare(QStringLiteral(
-            "INSERT INTO 请购单 (编号, 单据编号, 货物编号, 经办人编号, 请购时间, 请购单价, 申请数量, 批准人, 仓库编号, 定单状况)"
-            " VALUES (1, 'QG01', ?, 'H1', '2026-03-05', 35000, 20000, '李四', ?, '已批准/未审核')"));
+        db::Statement request = database->prepare(
+            QStringLiteral("INSERT INTO 请购单 (编号, 单据编号, 货物编号, 经办人编号, 请购时间, 请购单价, 申请数量, "
+                           "批准人, 仓库编号, 定单状况)"
+                           " VALUES (1, 'QG01', ?, 'H1', '2026-03-05', 35000, 20000, '李四', ?, '已批准/未审核')"));
         for (int i = 0; i < RequisitionLines; ++i) {
             request.bind(1, goodsCode(i * 11 % Goods)).bind(2, int64_t(i % Warehouses + 1));
             request.exec();

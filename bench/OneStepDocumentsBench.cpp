@@ -35,7 +35,8 @@ void ensureOneStepData()
     }
     db::Database& database = appDb();
     db::Transaction transaction(database);
-    db::exec(database, QStringLiteral("INSERT OR IGNORE INTO 经办人 (编号, 部门名称, 联系人) VALUES ('BH1', '车间', '张三')"));
+    db::exec(database,
+        QStringLiteral("INSERT OR IGNORE INTO 经办人 (编号, 部门名称, 联系人) VALUES ('BH1', '车间', '张三')"));
     db::Statement warehouse
         = database.prepare(QStringLiteral("INSERT OR REPLACE INTO 仓库 (编号, 仓库名称) VALUES (?, ?)"));
     for (int w = 1; w <= Warehouses; ++w) {
@@ -43,10 +44,10 @@ void ensureOneStepData()
         warehouse.exec();
         warehouse.reset();
     }
-    db::Statement goods = database.prepare(QStringLiteral(
-        "INSERT INTO 货物信息 (编号, 货物名称, 最高限量, 设置安全库存) VALUES (?, ?, 1000000000, 1)"));
-    db::Statement stock
-        = database.prepare(QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES (?, 100000000, ?)"));
+    db::Statement goods = database.prepare(
+        QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 最高限量, 设置安全库存) VALUES (?, ?, 1000000000, 1)"));
+    db::Statement stock = database.prepare(
+        QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES (?, 100000000, ?)"));
     for (int g = 0; g < Goods; ++g) {
         goods.bind(1, goodsCode(g)).bind(2, QStringLiteral("货物%1").arg(g));
         goods.exec();
@@ -59,7 +60,8 @@ void ensureOneStepData()
     }
     for (const char* table : { "调拔单", "借出单", "借入单", "入库单", "退库单" }) {
         db::Statement row = database.prepare(
-            QStringLiteral("INSERT INTO %1 (编号, 单据编号, 货物编号, 经办人编号) VALUES (?, ?, ?, 'BH1')").arg(QString::fromUtf8(table)));
+            QStringLiteral("INSERT INTO %1 (编号, 单据编号, 货物编号, 经办人编号) VALUES (?, ?, ?, 'BH1')")
+                .arg(QString::fromUtf8(table)));
         for (int i = 0; i < RowsPerTable; ++i) {
             row.bind(1, int64_t(i / 4 + 1)).bind(2, QStringLiteral("D%1").arg(i / 4 + 1)).bind(3, goodsCode(i % Goods));
             row.exec();
@@ -81,7 +83,9 @@ void BM_OpenOneStepWindow(benchmark::State& state)
             state.SkipWithError("the number does not follow the largest serial");
     }
 }
-BENCHMARK(BM_OpenOneStepWindow)->Arg(int(warehouse::OneStepKind::Transfer))->Arg(int(warehouse::OneStepKind::GoodsIn))
+BENCHMARK(BM_OpenOneStepWindow)
+    ->Arg(int(warehouse::OneStepKind::Transfer))
+    ->Arg(int(warehouse::OneStepKind::GoodsIn))
     ->Unit(benchmark::kMillisecond);
 
 void BM_SaveFourLineTransfer(benchmark::State& state)

@@ -156,7 +156,8 @@ void BM_ExportOrdersOpenpyxlAnchor(benchmark::State& state)
         }
         state.SetIterationTime(fields[0].mid(8).toDouble());
         state.counters["rss_peak_MiB"] = fields[1].mid(8).toDouble() / 1024.0;
-        state.counters["file_KiB"] = double(QFileInfo(folder.filePath(QStringLiteral("openpyxl.xlsx"))).size()) / 1024.0;
+        state.counters["file_KiB"]
+            = double(QFileInfo(folder.filePath(QStringLiteral("openpyxl.xlsx"))).size()) / 1024.0;
     }
 }
 BENCHMARK(BM_ExportOrdersOpenpyxlAnchor)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

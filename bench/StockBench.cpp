@@ -31,11 +31,12 @@ struct StockData {
         for (int w = 1; w <= Warehouses; ++w)
             db::exec(*database, QStringLiteral("INSERT INTO 仓库 (编号, 仓库名称) VALUES (?, ?)"),
                 { w, QStringLiteral("%1号库").arg(w) });
-        db::Statement goods = database->prepare(QStringLiteral(
-            "INSERT INTO 货物信息 (编号, 货物名称, 货物类别, 货物规格, 计量单位, 补货点, 最低限量, 最高限量, 设置安全库存)"
-            " VALUES (?, ?, ?, ?, ?, 100000, 50000, 10000000, 1)"));
-        db::Statement stock = database->prepare(
-            QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES (?, ?, ?)"));
+        db::Statement goods
+            = database->prepare(QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物类别, 货物规格, 计量单位, "
+                                               "补货点, 最低限量, 最高限量, 设置安全库存)"
+                                               " VALUES (?, ?, ?, ?, ?, 100000, 50000, 10000000, 1)"));
+        db::Statement stock
+            = database->prepare(QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES (?, ?, ?)"));
         for (int i = 0; i < Goods; ++i) {
             const QString code = QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0'));
             goods.bind(1, code).bind(2, QStringLiteral("货物%1").arg(i)).bind(3, QStringLiteral("类别%1").arg(i % 50));

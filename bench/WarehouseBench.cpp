@@ -3,8 +3,8 @@
 
 #include "platform/db/AppDatabase.h"
 #include "warehouse/EditableGrid.h"
-#include "warehouse/masterdata/Goods.h"
 #include "warehouse/WarehouseSchema.h"
+#include "warehouse/masterdata/Goods.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -48,8 +48,8 @@ void BM_RunWaybillRecordsQuery(benchmark::State& state)
 {
     const QDate lastDay = ensureRecords();
     for (auto _ : state) {
-        const auto rows = waybill::runWaybillQuery(
-            appDb(), { Yuantong, waybill::ReceiverCondition::None, {}, FirstDay, lastDay });
+        const auto rows
+            = waybill::runWaybillQuery(appDb(), { Yuantong, waybill::ReceiverCondition::None, {}, FirstDay, lastDay });
         if (rows.size() != size_t(RecordCount))
             state.SkipWithError("not every record was listed");
     }

@@ -16,8 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <chrono>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <fcntl.h>
 #include <iconv.h>
 #include <spawn.h>
@@ -285,10 +285,10 @@ QString foreignWorkbook(benchmark::State& state, Writer writer, int rows)
     const QString libreOfficeFile = dataFolder() + QStringLiteral("/libreoffice-%1.xlsx").arg(rows);
     if (!QFileInfo::exists(libreOfficeFile)) {
         QTemporaryDir profile, out;
-        if (!runChild({ QStringLiteral("/usr/bin/soffice"),
-                          QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
-                          QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"), out.path(),
-                          openpyxlFile })
+        if (!runChild(
+                { QStringLiteral("/usr/bin/soffice"), QStringLiteral("-env:UserInstallation=file://") + profile.path(),
+                    QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+                    QStringLiteral("--outdir"), out.path(), openpyxlFile })
                  .ok
             || !QFile::copy(out.path() + QStringLiteral("/openpyxl-%1.xlsx").arg(rows), libreOfficeFile)) {
             state.SkipWithError("LibreOffice could not convert the workbook");
@@ -317,8 +317,7 @@ void BM_FirstRunInFreshProcess(benchmark::State& state, const char* job, Writer 
     const QString sheet = office::Workbook::open(file)->sheetNames().first();
     double peak = 0, openSeconds = 0;
     for (auto _ : state) {
-        const ChildRun run
-            = runChild({ QStringLiteral(QV_WORKBOOK_ONCE), QString::fromLatin1(job), file, sheet });
+        const ChildRun run = runChild({ QStringLiteral(QV_WORKBOOK_ONCE), QString::fromLatin1(job), file, sheet });
         const QList<QByteArray> figures = run.output.trimmed().split(' ');
         if (!run.ok || figures.size() != 3) {
             state.SkipWithError("workbook_once failed");

@@ -71,8 +71,7 @@ std::vector<ArchiveEntry> CustomerArchive::query(
     QString sql = SelectColumns + QStringLiteral(" WHERE ");
     QVariantList params;
     if (column != ArchiveColumn::None) {
-        sql += columnName(column) + QStringLiteral(" LIKE ?") + QLatin1String(db::LikeEscape)
-            + QStringLiteral(" AND ");
+        sql += columnName(column) + QStringLiteral(" LIKE ?") + QLatin1String(db::LikeEscape) + QStringLiteral(" AND ");
         params << db::containsPattern(text);
     }
     sql += QStringLiteral("记录时间 >= ? AND 记录时间 <= ?");

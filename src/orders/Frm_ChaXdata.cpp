@@ -253,8 +253,7 @@ void Frm_ChaXdata::XPBut_Print_Click()
         = orderReportTitles(chosenPeriod(), QDate::currentDate(), DTPicker2->date(), DTPicker3->date());
     // The print reports nothing of its own: the dialog shows its own messages, anything else is let go.
     try {
-        report::frm_PrinterConfig::printReport(
-            MSFGrid1, titles.title1, titles.title2, report::flexAlignGeneral, this);
+        report::frm_PrinterConfig::printReport(MSFGrid1, titles.title1, titles.title2, report::flexAlignGeneral, this);
     } catch (const std::exception&) {
     }
 }

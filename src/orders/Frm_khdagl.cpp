@@ -1,12 +1,12 @@
 #include "orders/Frm_khdagl.h"
 
-#include "platform/ui/HandlerFailure.h"
 #include "orders/RecordEntry.h"
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/CentredColumnsDelegate.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/HandlerFailure.h"
 #include "platform/ui/RecordList.h"
 
 #include <QDateEdit>

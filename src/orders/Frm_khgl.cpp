@@ -290,8 +290,8 @@ void Frm_khgl::XPBut_BaoC_Click()
     try {
         const qint64 key = storeOrder();
         LoadOrderList();
-        ui::message(QStringLiteral("编号为") + QString::number(key) + QStringLiteral("的记录保存成功！"),
-            TitleSystem, ui::Icon::Information, ui::Buttons::Ok, this);
+        ui::message(QStringLiteral("编号为") + QString::number(key) + QStringLiteral("的记录保存成功！"), TitleSystem,
+            ui::Icon::Information, ui::Buttons::Ok, this);
         newRecordStep();
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("XPBut_BaoC_Click："), error, this);

@@ -10,8 +10,8 @@
 // reopened meanwhile is the one used. Throws what imports::ColumnImport, ItemRepository and the
 // database throw.
 
-#include "platform/import/ColumnImport.h"
 #include "orders/ItemRepository.h"
+#include "platform/import/ColumnImport.h"
 
 #include <functional>
 

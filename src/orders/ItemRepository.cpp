@@ -52,8 +52,8 @@ bool ItemRepository::exists(const QString& number) const
 void checkTypedNumber(const QString& typedNumber)
 {
     if (typedNumber.isEmpty())
-        throw platform::Refusal(QStringLiteral("物品编号请您填写！"), QStringLiteral("输入提示"),
-            platform::MessageIcon::Exclamation);
+        throw platform::Refusal(
+            QStringLiteral("物品编号请您填写！"), QStringLiteral("输入提示"), platform::MessageIcon::Exclamation);
 }
 
 ShippingItem ItemRepository::add(const ShippingItem& typed)
@@ -64,7 +64,8 @@ ShippingItem ItemRepository::add(const ShippingItem& typed)
     const ShippingItem item = typed.trimmed();
     db::Transaction tx(m_db);
     if (exists(item.number))
-        throw platform::Refusal(QStringLiteral("已经存在编号为") + item.number + QStringLiteral("的记录,请您重新输入！"),
+        throw platform::Refusal(
+            QStringLiteral("已经存在编号为") + item.number + QStringLiteral("的记录,请您重新输入！"),
             QStringLiteral("操作提示"), platform::MessageIcon::None, platform::MessageButtons::YesNo);
     insert(item);
     tx.commit();

@@ -104,8 +104,8 @@ namespace {
         QByteArray columns = "<cols>";
         // The payment time is a date, amount and postage are numbers that add up; the other
         // columns default to text, so values typed later keep their leading zeros.
-        const int columnStyles[] = { DateTimeStyle, TextStyle, NumberStyle, TextStyle, NumberStyle, TextStyle, TextStyle,
-            TextStyle, TextStyle, TextStyle, TextStyle };
+        const int columnStyles[] = { DateTimeStyle, TextStyle, NumberStyle, TextStyle, NumberStyle, TextStyle,
+            TextStyle, TextStyle, TextStyle, TextStyle, TextStyle };
         for (int i = 0; i < 11; ++i) {
             columns += QStringLiteral(R"(<col min="%1" max="%1" width="%2" style="%3" customWidth="1"/>)")
                            .arg(i + 1)
@@ -118,8 +118,9 @@ namespace {
         QByteArray headings = R"(<row r="8" ht="20" customHeight="1">)";
         const QStringList names = orderExportHeadings();
         for (int i = 0; i < names.size(); ++i) {
-            headings += R"(<c r=")" + (office::columnLetters(i + 1) + QStringLiteral("8")).toLatin1()
-                + R"(" s=")" + QByteArray::number(HeadingStyle) + R"(" t="inlineStr"><is><t>)" + escaped(names.at(i)) + "</t></is></c>";
+            headings += R"(<c r=")" + (office::columnLetters(i + 1) + QStringLiteral("8")).toLatin1() + R"(" s=")"
+                + QByteArray::number(HeadingStyle) + R"(" t="inlineStr"><is><t>)" + escaped(names.at(i))
+                + "</t></is></c>";
         }
         headings += "</row>";
         return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
@@ -130,10 +131,10 @@ namespace {
               R"(<pane ySplit="8" topLeftCell="A9" activePane="bottomLeft" state="frozen"/>)"
               R"(<selection pane="bottomLeft" activeCell="A9" sqref="A9"/></sheetView></sheetViews>)"
               R"(<sheetFormatPr defaultRowHeight="14.25"/>)"
-            + columns + R"(<sheetData><row r="1" ht="24" customHeight="1"><c r="A1" s=")" + QByteArray::number(TitleStyle)
-            + R"(" t="inlineStr"><is><t>)"
-            + escaped(OrderExportSheetName) + "</t></is></c></row>" + headings
-            + R"(</sheetData><mergeCells count="1"><mergeCell ref="A1:)" + lastColumn.toLatin1()
+            + columns + R"(<sheetData><row r="1" ht="24" customHeight="1"><c r="A1" s=")"
+            + QByteArray::number(TitleStyle) + R"(" t="inlineStr"><is><t>)" + escaped(OrderExportSheetName)
+            + "</t></is></c></row>" + headings + R"(</sheetData><mergeCells count="1"><mergeCell ref="A1:)"
+            + lastColumn.toLatin1()
             + R"(7"/></mergeCells><pageMargins left="0.5" right="0.5" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)"
               R"(<pageSetup paperSize="9" orientation="landscape" fitToWidth="1" fitToHeight="0"/></worksheet>)";
     }

@@ -5,8 +5,8 @@
 // columns, the two telephone fields losing a leading apostrophe — and storing through
 // OrderRepository.
 
-#include "platform/import/ColumnImport.h"
 #include "orders/OrderRepository.h"
+#include "platform/import/ColumnImport.h"
 
 #include <QStringList>
 

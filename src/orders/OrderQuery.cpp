@@ -1,9 +1,9 @@
 #include "orders/OrderQuery.h"
 
+#include "orders/OrderExportTemplate.h"
 #include "platform/Nz.h"
 #include "platform/Rounding.h"
 #include "platform/db/Database.h"
-#include "orders/OrderExportTemplate.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -109,7 +109,8 @@ std::optional<QString> normalizeDateTimeText(const QString& text)
 
 QString acceptedDateTimeForms()
 {
-    return QStringLiteral("可用的写法：2026-12-12、2026/12/12、2026.12.12、2026年12月12日，其后可带时间 10:30 或 10:30:00");
+    return QStringLiteral(
+        "可用的写法：2026-12-12、2026/12/12、2026.12.12、2026年12月12日，其后可带时间 10:30 或 10:30:00");
 }
 
 QString storedDateTimeText(const QDateTime& value)

@@ -14,7 +14,8 @@ namespace {
 
     [[noreturn]] void outOfRange(const char* what)
     {
-        throw DecimalError(DecimalError::Kind::OutOfRange, QStringLiteral("数值超出范围（%1）").arg(QLatin1String(what)));
+        throw DecimalError(
+            DecimalError::Kind::OutOfRange, QStringLiteral("数值超出范围（%1）").arg(QLatin1String(what)));
     }
 
     [[noreturn]] void notANumber(QStringView text)

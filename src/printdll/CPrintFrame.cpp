@@ -86,8 +86,8 @@ void CPrintFrame::showPreview()
 QIcon previewIcon()
 {
     // The 16 colours of the classic icon palette that the picture uses.
-    const QColor black(0, 0, 0), grey(128, 128, 128), silver(192, 192, 192), white(255, 255, 255),
-        navy(0, 0, 128), blue(0, 0, 255), green(0, 128, 0);
+    const QColor black(0, 0, 0), grey(128, 128, 128), silver(192, 192, 192), white(255, 255, 255), navy(0, 0, 128),
+        blue(0, 0, 255), green(0, 128, 0);
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);

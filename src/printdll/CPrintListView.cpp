@@ -96,10 +96,7 @@ void CPrintListView::resizeEvent(QResizeEvent* event)
         OnInitialUpdate();
 }
 
-void CPrintListView::preparePrinter(QPrinter& printer)
-{
-    printer.setResolution(PrinterDpi);
-}
+void CPrintListView::preparePrinter(QPrinter& printer) { printer.setResolution(PrinterDpi); }
 
 int CPrintListView::printOn(QPrinter& printer) const
 {

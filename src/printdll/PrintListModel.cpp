@@ -26,7 +26,10 @@ void PrintListModel::clearRows() { setRows({}); }
 
 int PrintListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
-int PrintListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_headings.size()); }
+int PrintListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_headings.size());
+}
 
 QVariant PrintListModel::data(const QModelIndex& index, int role) const
 {

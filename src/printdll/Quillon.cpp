@@ -1,7 +1,7 @@
 #include "printdll/Quillon.h"
 
-#include "printdll/CPrintFrame.h"
 #include "platform/ui/Dialogs.h"
+#include "printdll/CPrintFrame.h"
 
 #include <QApplication>
 #include <QSaveFile>
@@ -80,8 +80,8 @@ std::int32_t SaveToFile()
 {
     const QByteArray text = plainText(thePrintData);
     // The dialog asks nothing when the file exists: saving replaces it.
-    const QString name = ui::saveFileName(nullptr, QString(), QStringLiteral("*.*"),
-        QStringLiteral("all files(*.*)"), false);
+    const QString name
+        = ui::saveFileName(nullptr, QString(), QStringLiteral("*.*"), QStringLiteral("all files(*.*)"), false);
     if (name.isEmpty())
         return 0;
     QSaveFile file(name);

@@ -27,7 +27,9 @@ namespace {
         if (b > l.gridEnd)
             return;
         const size_t n = l.listWidths.size();
-        auto line = [&](int ax, int ay, int bx, int by, int width) { l.gridLines.push_back({ ax, ay, bx, by, width }); };
+        auto line = [&](int ax, int ay, int bx, int by, int width) {
+            l.gridLines.push_back({ ax, ay, bx, by, width });
+        };
         for (;;) {
             while (ph - b % ph >= s.bottomMargin + l.rowH)
                 b += l.rowH;
@@ -63,7 +65,10 @@ namespace {
 
     bool overlaps(int top, int bottom, int bandTop, int bandBottom) { return top < bandBottom && bottom > bandTop; }
 
-    report::PrintRect shifted(const report::PrintRect& r, int dy) { return { r.left, r.top - dy, r.right, r.bottom - dy }; }
+    report::PrintRect shifted(const report::PrintRect& r, int dy)
+    {
+        return { r.left, r.top - dy, r.right, r.bottom - dy };
+    }
 
 } // namespace
 
@@ -129,7 +134,10 @@ TablePrintLayout layoutTable(const PrintSettings& s, const TableLayoutInput& in)
     return l;
 }
 
-int pagesDown(int tableHeight, int pageHeight) { return tableHeight / pageHeight + (tableHeight % pageHeight > 0 ? 1 : 0); }
+int pagesDown(int tableHeight, int pageHeight)
+{
+    return tableHeight / pageHeight + (tableHeight % pageHeight > 0 ? 1 : 0);
+}
 
 int printFontHeight(const ListFont& font) { return font.height * 6; }
 

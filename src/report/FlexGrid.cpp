@@ -106,7 +106,8 @@ QRect FlexGrid::cellRect(int row, int col) const
     }
     if (isRowHidden(row) || isColumnHidden(col))
         return {};
-    const QRect rect(columnViewportPosition(col), rowViewportPosition(row), columnWidth(col), QTableView::rowHeight(row));
+    const QRect rect(
+        columnViewportPosition(col), rowViewportPosition(row), columnWidth(col), QTableView::rowHeight(row));
     return QRect(viewport()->mapTo(this, rect.topLeft()), rect.size());
 }
 

@@ -57,5 +57,4 @@ void applyPaper(GridPrintSettings& s, const QString& entry, const QString& width
 
 int orientationCode(const QString& entry) { return entry == QStringLiteral("竖打") ? 2 : 1; }
 
-
 } // namespace report

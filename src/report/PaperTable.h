@@ -21,5 +21,4 @@ void applyPaper(
 // The printer orientation code for an entry of the orientation list: "竖打" 2, anything else 1.
 int orientationCode(const QString& entry);
 
-
 } // namespace report

@@ -53,8 +53,8 @@ GridPrintResult PrintGrid(GridPrintSettings& settings, const FlexGridModel* grid
             const int y0 = platform::roundHalfEvenToInt(corner->y() + settings.BodyTop);
             BuildBodyCells(cells, *grid, scale, ref, result.ColBreaks, result.RowBreaks);
             ApplyCellMerge(cells, mergeMode, *grid, ref, result.ColBreaks, result.RowBreaks);
-            output.drawPage(DrawGridPage(*grid, scale, settings, x0, y0, cells, result.RowBreaks, result.ColBreaks,
-                ref, fixedHeight, result.RowPages));
+            output.drawPage(DrawGridPage(*grid, scale, settings, x0, y0, cells, result.RowBreaks, result.ColBreaks, ref,
+                fixedHeight, result.RowPages));
             QCoreApplication::processEvents();
         }
     }

@@ -33,10 +33,7 @@ namespace {
         return font;
     }
 
-    void setTextColour(QLabel* label, const QColor& colour)
-    {
-        platform::setForeColor(label, colour);
-    }
+    void setTextColour(QLabel* label, const QColor& colour) { platform::setForeColor(label, colour); }
 
     QLabel* makePicture(QWidget* parent, const QPixmap& picture, int left, int top, int width, int height)
     {

@@ -37,10 +37,7 @@ public:
     }
 };
 
-void paintBack(QWidget* widget)
-{
-    platform::setBackColor(widget, BackColor);
-}
+void paintBack(QWidget* widget) { platform::setBackColor(widget, BackColor); }
 
 QLabel* addLabel(QWidget* frame, const QString& text, int leftTwips, int topTwips)
 {

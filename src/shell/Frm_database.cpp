@@ -4,9 +4,9 @@
 #include "platform/ErrorText.h"
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/DatabaseMaintenance.h"
 #include "shell/Startup.h"
@@ -155,8 +155,8 @@ void Frm_database::drvBackup_Change()
     const QString root = drvBackup->currentData().toString();
     if (!QDir(root).isReadable()) {
         // A drive here is its mount point, named as it is: paths are case-sensitive.
-        ui::message(QStringLiteral("请插入") + drvBackup->currentText() + QStringLiteral("盘"),
-            QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::Ok, this);
+        ui::message(QStringLiteral("请插入") + drvBackup->currentText() + QStringLiteral("盘"), QStringLiteral("提示"),
+            ui::Icon::Information, ui::Buttons::Ok, this);
         drvBackup->setCurrentIndex(qMax(0, drvBackup->findData(QDir::rootPath())));
         return;
     }

@@ -5,7 +5,6 @@
 
 namespace shell {
 
-
 LoginResult checkLogin(db::Database& db, const QString& chosenName, const QString& typedPassword)
 {
     if (chosenName.isEmpty())

@@ -23,7 +23,6 @@ struct LoginResult {
     QString rights; // on success: 用户权限, "" when Null
 };
 
-
 // Checks a chosen user name and a typed password against 用户管理. The name is found without its
 // outer blanks; the password must match the stored one exactly once its outer blanks are gone,
 // and a Null password never matches. Throws db::DbError when the look-up fails.

@@ -1,8 +1,8 @@
 #include "shell/Startup.h"
 
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/UserAccounts.h"

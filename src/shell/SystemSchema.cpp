@@ -6,9 +6,9 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Settings.h"
 #include "shell/MenuPictureStore.h"
+#include "warehouse/WarehouseSchema.h"
 #include "waybill/RegionTables.h"
 #include "waybill/WaybillSchema.h"
-#include "warehouse/WarehouseSchema.h"
 
 namespace shell {
 

@@ -26,7 +26,6 @@ public:
 // The longest password, in bytes of the GBK code page (a Chinese character counts two).
 constexpr int MaxPasswordGbkBytes = 20;
 
-
 // The user names in the order they were stored (a Null name reads as ""). Throws db::DbError.
 QStringList userNames(db::Database& db);
 

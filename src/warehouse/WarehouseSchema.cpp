@@ -10,63 +10,65 @@ namespace warehouse {
 
 namespace {
 
-struct DocumentTable {
-    const char* name;
-    const char* columns;
-    // The key columns the deletion checks look up.
-    QStringList indexed;
-};
-
-const QString DocumentHead = QStringLiteral(" 编号 INTEGER, 单据编号 TEXT COLLATE NOCASE, 货物编号 TEXT COLLATE NOCASE,"
-                                            " 经办人编号 TEXT COLLATE NOCASE,");
-
-void createDocumentTables(db::Database& database)
-{
-    const QStringList usual = { QStringLiteral("货物编号"), QStringLiteral("经办人编号"), QStringLiteral("仓库编号") };
-    const DocumentTable tables[] = {
-        { "入库单",
-            " 送料人 TEXT, 入库时间 TEXT, 入库单价 INTEGER, 入库数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE,"
-            " 仓库编号 INTEGER, 定单状况 TEXT, 其它金额 INTEGER, 备注 TEXT",
-            usual + QStringList { QStringLiteral("供应商编号") } },
-        { "出库单",
-            " 出库时间 TEXT, 出库单价 INTEGER, 申请数量 INTEGER, 出库数量 INTEGER, 批准人 TEXT, 仓库编号 INTEGER,"
-            " 定单状况 TEXT, 其它金额 INTEGER, 备注 TEXT COLLATE NOCASE",
-            usual + QStringList { QStringLiteral("备注") } },
-        { "借入单",
-            " 借入时间 TEXT, 借入数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE, 仓库编号 INTEGER, 定单状况 TEXT,"
-            " 其它金额 INTEGER, 备注 TEXT",
-            usual + QStringList { QStringLiteral("供应商编号") } },
-        { "借出单",
-            " 借出时间 TEXT, 借出数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE, 仓库编号 INTEGER, 定单状况 TEXT,"
-            " 其它金额 INTEGER, 备注 TEXT",
-            usual + QStringList { QStringLiteral("供应商编号") } },
-        { "调拔单", " 调拔时间 TEXT, 调拔数量 INTEGER, 原仓库编号 INTEGER, 目标仓库编号 INTEGER, 备注 TEXT",
-            { QStringLiteral("货物编号"), QStringLiteral("经办人编号"), QStringLiteral("原仓库编号"),
-                QStringLiteral("目标仓库编号") } },
-        { "报损单", " 报损时间 TEXT, 报损单价 INTEGER, 报损数量 INTEGER, 仓库编号 INTEGER, 定单状况 TEXT, 备注 TEXT",
-            usual },
-        { "领料单",
-            " 出库时间 TEXT, 出库单价 INTEGER, 申请数量 INTEGER, 批准人 TEXT, 仓库编号 INTEGER, 定单状况 TEXT,"
-            " 其它金额 INTEGER, 备注 TEXT",
-            usual },
-        { "请购单",
-            " 请购时间 TEXT, 请购单价 INTEGER, 申请数量 INTEGER, 批准人 TEXT, 仓库编号 INTEGER, 定单状况 TEXT,"
-            " 其它金额 INTEGER, 备注 TEXT",
-            usual },
-        { "退库单",
-            " 退库时间 TEXT, 退库单价 INTEGER, 退库数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE, 仓库编号 INTEGER,"
-            " 其它金额 INTEGER, 备注 TEXT",
-            usual },
+    struct DocumentTable {
+        const char* name;
+        const char* columns;
+        // The key columns the deletion checks look up.
+        QStringList indexed;
     };
-    for (const DocumentTable& table : tables) {
-        const QString name = QString::fromUtf8(table.name);
-        database.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2%3)")
-                             .arg(name, DocumentHead, QString::fromUtf8(table.columns)));
-        for (const QString& column : table.indexed)
-            database.execute(
-                QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1 (%2)").arg(name, column));
+
+    const QString DocumentHead
+        = QStringLiteral(" 编号 INTEGER, 单据编号 TEXT COLLATE NOCASE, 货物编号 TEXT COLLATE NOCASE,"
+                         " 经办人编号 TEXT COLLATE NOCASE,");
+
+    void createDocumentTables(db::Database& database)
+    {
+        const QStringList usual
+            = { QStringLiteral("货物编号"), QStringLiteral("经办人编号"), QStringLiteral("仓库编号") };
+        const DocumentTable tables[] = {
+            { "入库单",
+                " 送料人 TEXT, 入库时间 TEXT, 入库单价 INTEGER, 入库数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE,"
+                " 仓库编号 INTEGER, 定单状况 TEXT, 其它金额 INTEGER, 备注 TEXT",
+                usual + QStringList { QStringLiteral("供应商编号") } },
+            { "出库单",
+                " 出库时间 TEXT, 出库单价 INTEGER, 申请数量 INTEGER, 出库数量 INTEGER, 批准人 TEXT, 仓库编号 INTEGER,"
+                " 定单状况 TEXT, 其它金额 INTEGER, 备注 TEXT COLLATE NOCASE",
+                usual + QStringList { QStringLiteral("备注") } },
+            { "借入单",
+                " 借入时间 TEXT, 借入数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE, 仓库编号 INTEGER, 定单状况 TEXT,"
+                " 其它金额 INTEGER, 备注 TEXT",
+                usual + QStringList { QStringLiteral("供应商编号") } },
+            { "借出单",
+                " 借出时间 TEXT, 借出数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE, 仓库编号 INTEGER, 定单状况 TEXT,"
+                " 其它金额 INTEGER, 备注 TEXT",
+                usual + QStringList { QStringLiteral("供应商编号") } },
+            { "调拔单", " 调拔时间 TEXT, 调拔数量 INTEGER, 原仓库编号 INTEGER, 目标仓库编号 INTEGER, 备注 TEXT",
+                { QStringLiteral("货物编号"), QStringLiteral("经办人编号"), QStringLiteral("原仓库编号"),
+                    QStringLiteral("目标仓库编号") } },
+            { "报损单",
+                " 报损时间 TEXT, 报损单价 INTEGER, 报损数量 INTEGER, 仓库编号 INTEGER, 定单状况 TEXT, 备注 TEXT",
+                usual },
+            { "领料单",
+                " 出库时间 TEXT, 出库单价 INTEGER, 申请数量 INTEGER, 批准人 TEXT, 仓库编号 INTEGER, 定单状况 TEXT,"
+                " 其它金额 INTEGER, 备注 TEXT",
+                usual },
+            { "请购单",
+                " 请购时间 TEXT, 请购单价 INTEGER, 申请数量 INTEGER, 批准人 TEXT, 仓库编号 INTEGER, 定单状况 TEXT,"
+                " 其它金额 INTEGER, 备注 TEXT",
+                usual },
+            { "退库单",
+                " 退库时间 TEXT, 退库单价 INTEGER, 退库数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE, 仓库编号 INTEGER,"
+                " 其它金额 INTEGER, 备注 TEXT",
+                usual },
+        };
+        for (const DocumentTable& table : tables) {
+            const QString name = QString::fromUtf8(table.name);
+            database.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2%3)")
+                                 .arg(name, DocumentHead, QString::fromUtf8(table.columns)));
+            for (const QString& column : table.indexed)
+                database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1 (%2)").arg(name, column));
+        }
     }
-}
 
 } // namespace
 
@@ -104,19 +106,22 @@ void seedWarehouseTables(db::Database& database) { addMissingNumberingRules(data
 
 std::vector<db::SchemaUpgrade> warehouseUpgrades()
 {
-    return { { StockPairsUniqueVersion, [](db::Database& database) {
-                  // Files made before one row per goods and warehouse was enforced: a pair stored
-                  // twice becomes one row holding the sum, then the index keeps it so.
-                  database.execute(QStringLiteral(
-                      "CREATE TEMP TABLE 库存合并 AS SELECT MIN(编号) AS 编号, 货物编号, SUM(库存数量) AS 库存数量, 仓库编号"
-                      " FROM 库存状况 GROUP BY 货物编号, 仓库编号;"
-                      "DELETE FROM 库存状况;"
-                      "INSERT INTO 库存状况 (编号, 货物编号, 库存数量, 仓库编号) SELECT 编号, 货物编号, 库存数量, 仓库编号"
-                      " FROM 库存合并;"
-                      "DROP TABLE 库存合并;"
-                      "CREATE UNIQUE INDEX IF NOT EXISTS 库存状况_货物仓库 ON 库存状况 (货物编号, 仓库编号);"));
-                  addMissingNumberingRules(database);
-              } },
+    return { { StockPairsUniqueVersion,
+                 [](db::Database& database) {
+                     // Files made before one row per goods and warehouse was enforced: a pair stored
+                     // twice becomes one row holding the sum, then the index keeps it so.
+                     database.execute(QStringLiteral(
+                         "CREATE TEMP TABLE 库存合并 AS SELECT MIN(编号) AS 编号, 货物编号, SUM(库存数量) AS 库存数量, "
+                         "仓库编号"
+                         " FROM 库存状况 GROUP BY 货物编号, 仓库编号;"
+                         "DELETE FROM 库存状况;"
+                         "INSERT INTO 库存状况 (编号, 货物编号, 库存数量, 仓库编号) SELECT 编号, 货物编号, 库存数量, "
+                         "仓库编号"
+                         " FROM 库存合并;"
+                         "DROP TABLE 库存合并;"
+                         "CREATE UNIQUE INDEX IF NOT EXISTS 库存状况_货物仓库 ON 库存状况 (货物编号, 仓库编号);"));
+                     addMissingNumberingRules(database);
+                 } },
         { ReturnSupplierColumnVersion, [](db::Database& database) {
              // Files whose return table was made without the supplier column the document query reads.
              db::Statement columns = database.prepare(QStringLiteral("PRAGMA table_info(退库单)"));

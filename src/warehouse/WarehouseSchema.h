@@ -20,8 +20,8 @@ struct SchemaUpgrade;
 namespace warehouse {
 
 // The document tables a goods or handler key may occur in, in the order the checks consult them.
-inline constexpr const char* DocumentTables[] = { "入库单", "出库单", "借入单", "借出单", "调拔单", "报损单", "领料单",
-    "请购单", "退库单" };
+inline constexpr const char* DocumentTables[]
+    = { "入库单", "出库单", "借入单", "借出单", "调拔单", "报损单", "领料单", "请购单", "退库单" };
 
 // CREATE TABLE / INDEX IF NOT EXISTS for every warehouse table.
 void createWarehouseTables(db::Database& database);

@@ -4,11 +4,11 @@
 #include "platform/Geometry.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
-#include "warehouse/masterdata/PageControls.h"
 #include "warehouse/WarehouseStart.h"
 #include "warehouse/documents/DocumentWindow.h"
-#include "warehouse/documents/OneStepWindow.h"
 #include "warehouse/documents/Frm_Backup.h"
+#include "warehouse/documents/OneStepWindow.h"
+#include "warehouse/masterdata/PageControls.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,8 +26,7 @@
 namespace {
 
 // Runs one step of the load; a step that fails is passed over and the next one runs.
-template <class Step>
-void passOver(Step step)
+template <class Step> void passOver(Step step)
 {
     try {
         step();
@@ -45,15 +44,24 @@ QString warehouseHelpText()
 {
     const QStringList paragraphs = {
         QStringLiteral("仓库管理模块简要介绍："),
-        QStringLiteral(" 1、点击\"新增入库单\"---》点击要输入\"物料代码\"框，---》弹出选择物料选择框，双击便选中它---》"),
+        QStringLiteral(
+            " 1、点击\"新增入库单\"---》点击要输入\"物料代码\"框，---》弹出选择物料选择框，双击便选中它---》"),
         QStringLiteral("    输入\"数量\"，点击\"供应商\"和\"存放仓库\"均弹出选择框"),
-        QStringLiteral(" 2、点击\"新增领料单\"---》点击要输入\"货物编号\"框，---》弹出选择物料选择框，双击便选中它---》"),
-        QStringLiteral("    输入\"申请数量\"，点击\"工程名称\"和\"存放仓库\"均弹出选择框---》点击\"发布\"（此是为了让管理员去审核）"),
-        QStringLiteral("    在\"单据查询\"中查询\"领料单\"的表里双击某\"已批准/未审核\"记录即显示\"领料单\"-->>填写\"实领数量\"-->>点击\"审核保存\""),
+        QStringLiteral(
+            " 2、点击\"新增领料单\"---》点击要输入\"货物编号\"框，---》弹出选择物料选择框，双击便选中它---》"),
+        QStringLiteral(
+            "    "
+            "输入\"申请数量\"，点击\"工程名称\"和\"存放仓库\"均弹出选择框---》点击\"发布\"（此是为了让管理员去审核）"),
+        QStringLiteral("    "
+                       "在\"单据查询\"中查询\"领料单\"的表里双击某\"已批准/"
+                       "未审核\"记录即显示\"领料单\"-->>填写\"实领数量\"-->>点击\"审核保存\""),
         QStringLiteral("    完成物料的真正出库,此时在\"库存信息查询\"中查询可看到库存量的减少。"),
-        QStringLiteral(" 3、新增仓库、新增经办人、新增供应商（经办人里的编号、货物编号、供应商编号都可用字母和数字组合）"),
+        QStringLiteral(
+            " 3、新增仓库、新增经办人、新增供应商（经办人里的编号、货物编号、供应商编号都可用字母和数字组合）"),
         QStringLiteral(" 4、每次打开界面时显示默认仓库实时信息，也可用户自定义默认打开某个仓库，"),
-        QStringLiteral(" 6、点击\"仓库模块设置\"---》点击\"仓库数据初始化\"功能（以此来初始化数据库，从重新开始，正式使用本仓库模块，以确保数据的正确性和完整性）"),
+        QStringLiteral(" 6、点击\"仓库模块设置\"---"
+                       "》点击\"仓库数据初始化\"功能（以此来初始化数据库，从重新开始，正式使用本仓库模块，以确保数据的"
+                       "正确性和完整性）"),
     };
     return paragraphs.join(QStringLiteral("\n\n"));
 }
@@ -137,13 +145,15 @@ void frmMain::buildToolbar(QWidget* area)
     connect(asPopup7, &QToolButton::clicked, this, &frmMain::asPopup7_Click);
     connect(asPopup10, &QToolButton::clicked, this, &QWidget::close);
     connect(asPopup19, &QToolButton::clicked, this, [this] {
-        warehouse::openDocumentWindow(warehouse::DocKind::Requisition, warehouse::DocState::NewRequisition, nullptr, this);
+        warehouse::openDocumentWindow(
+            warehouse::DocKind::Requisition, warehouse::DocState::NewRequisition, nullptr, this);
     });
     const std::pair<QToolButton*, warehouse::OneStepKind> oneStep[] = { { asPopup15, warehouse::OneStepKind::GoodsIn },
         { asPopup14, warehouse::OneStepKind::BorrowIn }, { asPopup18, warehouse::OneStepKind::LendOut },
         { asPopup9, warehouse::OneStepKind::Transfer }, { asPopup1, warehouse::OneStepKind::Return } };
     for (const auto& [button, kind] : oneStep)
-        connect(button, &QToolButton::clicked, this, [this, kind] { warehouse::openOneStepWindow(kind, nullptr, this); });
+        connect(
+            button, &QToolButton::clicked, this, [this, kind] { warehouse::openOneStepWindow(kind, nullptr, this); });
     connect(asPopup17, &QToolButton::clicked, this, [this] {
         warehouse::openDocumentWindow(warehouse::DocKind::WriteOff, warehouse::DocState::NewWriteOff, nullptr, this);
     });

@@ -24,7 +24,7 @@ BoxRefusal::BoxRefusal(const QString& field, const QString& text, const QString&
 
 WaybillNotRecorded::WaybillNotRecorded(const QString& reason)
     : Refusal(QStringLiteral("运单已经打印，但打印记录未能保存：") + reason, QStringLiteral("提示"),
-          platform::MessageIcon::Exclamation)
+        platform::MessageIcon::Exclamation)
 {
 }
 

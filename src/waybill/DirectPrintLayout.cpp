@@ -76,8 +76,8 @@ std::vector<Glyph> layoutWaybill(
             const int x = checked16(offsets.rightTwips + box.left);
             const int y = checked16(offsets.downTwips + box.top);
             std::vector<Glyph> fieldGlyphs = layoutText(x, y, WaybillFontSize, box.text);
-            glyphs.insert(glyphs.end(), std::make_move_iterator(fieldGlyphs.begin()),
-                std::make_move_iterator(fieldGlyphs.end()));
+            glyphs.insert(
+                glyphs.end(), std::make_move_iterator(fieldGlyphs.begin()), std::make_move_iterator(fieldGlyphs.end()));
         } catch (const WaybillDrawError&) {
             throw WaybillDrawError(name);
         }

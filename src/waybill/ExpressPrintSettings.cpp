@@ -115,10 +115,9 @@ QStringList provinceEntries(db::Database& database)
 
 QStringList citiesOfProvince(db::Database& database, const QString& province)
 {
-    const QString key = NzStr(
-        db::scalar(database, QStringLiteral("SELECT provinceID FROM povince WHERE province = ? ORDER BY rowid LIMIT 1"),
-            { province })
-            .value_or(QVariant()));
+    const QString key = NzStr(db::scalar(database,
+        QStringLiteral("SELECT provinceID FROM povince WHERE province = ? ORDER BY rowid LIMIT 1"), { province })
+                                  .value_or(QVariant()));
     db::Statement cities = database.prepare(QStringLiteral("SELECT city FROM city WHERE father = ? ORDER BY rowid"));
     cities.bind(1, key);
     return firstColumn(std::move(cities));

@@ -26,8 +26,8 @@ namespace {
 
     QFont frameFont() { return platform::mappedFont(QStringLiteral("宋体"), 9); }
 
-    QGroupBox* addFrame(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
-        int height)
+    QGroupBox* addFrame(
+        QWidget* parent, const char* name, const QString& caption, int left, int top, int width, int height)
     {
         auto* frame = new QGroupBox(caption, parent);
         frame->setObjectName(QString::fromLatin1(name));
@@ -119,8 +119,8 @@ void Frm_CanShuSZ::buildRemarkFrame()
     } rows[] = { { "备注1(顶上)：", 480, 1455, 255 }, { "备注2(左上1)：", 960, 1455, 255 },
         { "备注3(左上2)：", 1440, 1425, 255 }, { "备注4(右上)：", 1920, 1440, 240 } };
     for (int i = 0; i < 4; ++i) {
-        QLabel* label = addLabel(XPFrame1, QString::fromUtf8(rows[i].caption), 120, rows[i].top, rows[i].width,
-            rows[i].height);
+        QLabel* label
+            = addLabel(XPFrame1, QString::fromUtf8(rows[i].caption), 120, rows[i].top, rows[i].width, rows[i].height);
         platform::setBackColor(label, labelColour);
         Text_kh[i] = addBox(XPFrame1, QStringLiteral("Text_kh(%1)").arg(i), 1560, rows[i].top, 4095, 270);
         Text_kh[i]->setFrame(false);

@@ -53,8 +53,8 @@ namespace {
         QFont font = platform::mappedFont(QStringLiteral("黑体"), 42, true);
         painter.setFont(font);
         painter.setPen(QColor(255, 255, 255, 150));
-        painter.drawText(pixmap.rect().adjusted(0, 0, -40, -30), Qt::AlignRight | Qt::AlignBottom,
-            QStringLiteral("快递打印"));
+        painter.drawText(
+            pixmap.rect().adjusted(0, 0, -40, -30), Qt::AlignRight | Qt::AlignBottom, QStringLiteral("快递打印"));
         return pixmap;
     }
 
@@ -100,8 +100,7 @@ namespace {
     QPixmap entryIcon(int index)
     {
         static const QColor carrierColours[] = { QColor(200, 60, 50), QColor(110, 60, 170), QColor(40, 40, 40),
-            QColor(220, 130, 20), QColor(60, 140, 60), QColor(210, 90, 40), QColor(180, 60, 110),
-            QColor(30, 110, 60) };
+            QColor(220, 130, 20), QColor(60, 140, 60), QColor(210, 90, 40), QColor(180, 60, 110), QColor(30, 110, 60) };
         if (index >= 0 && index < 8)
             return ui::menuIcon(carrierColours[index], drawParcel);
         switch (index) {
@@ -170,8 +169,8 @@ void Frm_kddyMain::buildEntries()
         auto* icon = new QLabel(Framees[0]);
         icon->setPixmap(entryIcon(entry.index));
         icon->setScaledContents(true);
-        platform::setGeometryTwips(icon, entry.areaLeft + (entry.areaWidth - side) / 2,
-            entry.captionTop - IconGapTwips - side, side, side);
+        platform::setGeometryTwips(
+            icon, entry.areaLeft + (entry.areaWidth - side) / 2, entry.captionTop - IconGapTwips - side, side, side);
         Image2[entry.index] = icon;
 
         auto* caption = new QLabel(entry.caption, Framees[0]);

@@ -116,9 +116,9 @@ void insertLayoutRows(db::Database& database, const CarrierDefinition& carrier,
         names << quotedIdentifier(field.name);
     names << QStringLiteral("allup") << QStringLiteral("allleft");
     const QString parameters = QStringLiteral("?, ").repeated(names.size() - 1) + QStringLiteral("?");
-    db::Statement insert = database.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                .arg(quotedIdentifier(carrier.layoutTable()),
-                                                    names.join(QStringLiteral(", ")), parameters));
+    db::Statement insert = database.prepare(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quotedIdentifier(carrier.layoutTable()), names.join(QStringLiteral(", ")), parameters));
     for (const QString& letter : layoutRowLetters()) {
         int index = 1;
         insert.bind(index++, letter);

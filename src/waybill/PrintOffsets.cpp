@@ -48,12 +48,12 @@ int offsetTwips(const QString& offsetMm, OffsetAxis axis)
 {
     const std::optional<double> mm = offsetMillimetres(offsetMm);
     if (!mm)
-        throw OffsetRefused(axis, offsetMm,
-            QStringLiteral("%1的值“%2”不是毫米数，请输入数字。").arg(axisName(axis), offsetMm));
+        throw OffsetRefused(
+            axis, offsetMm, QStringLiteral("%1的值“%2”不是毫米数，请输入数字。").arg(axisName(axis), offsetMm));
     const std::optional<int> twips = nearestInt16(*mm * TwipsPerOffsetMm);
     if (!twips)
-        throw OffsetRefused(axis, offsetMm,
-            QStringLiteral("%1的值“%2”超出打印范围（约 ±682 毫米）。").arg(axisName(axis), offsetMm));
+        throw OffsetRefused(
+            axis, offsetMm, QStringLiteral("%1的值“%2”超出打印范围（约 ±682 毫米）。").arg(axisName(axis), offsetMm));
     return *twips;
 }
 

@@ -66,7 +66,8 @@ std::vector<RegionProvince> readRegionData(const QString& path)
 void seedRegionTables(db::Database& database, const std::vector<RegionProvince>& provinces)
 {
     db::Transaction tx(database);
-    db::Statement province = database.prepare(QStringLiteral("INSERT INTO povince (provinceID, province) VALUES (?, ?)"));
+    db::Statement province
+        = database.prepare(QStringLiteral("INSERT INTO povince (provinceID, province) VALUES (?, ?)"));
     db::Statement city = database.prepare(QStringLiteral("INSERT INTO city (cityID, city, father) VALUES (?, ?, ?)"));
     db::Statement area = database.prepare(QStringLiteral("INSERT INTO area (areaID, area, father) VALUES (?, ?, ?)"));
     int provinceKey = 0;
@@ -96,13 +97,12 @@ void createRegionTables(db::Database& database)
     // The file is read before anything is made, so a missing file leaves no empty tables behind
     // that a later start would take for seeded ones.
     const std::vector<RegionProvince> provinces = readRegionData(regionDataPath());
-    database.execute(QStringLiteral(
-        "CREATE TABLE povince (provinceID TEXT, province TEXT);"
-        "CREATE TABLE IF NOT EXISTS city (cityID TEXT, city TEXT, father TEXT);"
-        "CREATE TABLE IF NOT EXISTS area (areaID TEXT, area TEXT, father TEXT);"
-        "CREATE INDEX IF NOT EXISTS city_father ON city (father);"
-        "CREATE INDEX IF NOT EXISTS city_name ON city (city);"
-        "CREATE INDEX IF NOT EXISTS area_father ON area (father);"));
+    database.execute(QStringLiteral("CREATE TABLE povince (provinceID TEXT, province TEXT);"
+                                    "CREATE TABLE IF NOT EXISTS city (cityID TEXT, city TEXT, father TEXT);"
+                                    "CREATE TABLE IF NOT EXISTS area (areaID TEXT, area TEXT, father TEXT);"
+                                    "CREATE INDEX IF NOT EXISTS city_father ON city (father);"
+                                    "CREATE INDEX IF NOT EXISTS city_name ON city (city);"
+                                    "CREATE INDEX IF NOT EXISTS area_father ON area (father);"));
     seedRegionTables(database, provinces);
 }
 

@@ -21,7 +21,8 @@ namespace {
 
 std::vector<BatchListRow> readBatchList(db::Database& database)
 {
-    db::Statement rows = database.prepare(QStringLiteral("SELECT 用户姓名1, 联系电话1, 市, 单位地址, 单位名称 FROM Basic_Khgl"));
+    db::Statement rows
+        = database.prepare(QStringLiteral("SELECT 用户姓名1, 联系电话1, 市, 单位地址, 单位名称 FROM Basic_Khgl"));
     std::vector<BatchListRow> list;
     while (rows.step()) {
         BatchListRow row;

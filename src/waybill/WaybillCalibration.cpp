@@ -260,8 +260,8 @@ void WaybillCalibration::resize(int index, QPointF pointer, Qt::MouseButtons but
     // The handle follows an accepted step, so the pointer's offset from the press point is the
     // travel since the press or the last accepted step; a refused step leaves the handle, and the
     // next one measures from the same point.
-    const std::optional<BoxGeometry> resized = resizedBox(
-        resizeHandle(index), geometryOf(m_selected), pointer.x() - m_down.x(), pointer.y() - m_down.y());
+    const std::optional<BoxGeometry> resized
+        = resizedBox(resizeHandle(index), geometryOf(m_selected), pointer.x() - m_down.x(), pointer.y() - m_down.y());
     if (!resized || buttons != Qt::LeftButton)
         return;
     setGeometryOf(m_selected, *resized);

@@ -43,7 +43,8 @@ QString WaybillDocumentPrint::fillWorkingCopy(const QHash<QString, QString>& fie
     // Overwriting the copy the operator has open would leave him looking at another waybill than
     // the one printed, and his word processor would write its own over ours when he saves.
     if (office::DocumentLock(workingCopy).isHeld()) {
-        throw TemplatePrintError(QStringLiteral("文件正在被字处理程序使用：%1").arg(QDir::toNativeSeparators(workingCopy)),
+        throw TemplatePrintError(
+            QStringLiteral("文件正在被字处理程序使用：%1").arg(QDir::toNativeSeparators(workingCopy)),
             TemplatePrintError::Reason::WorkingCopyInUse);
     }
     try {

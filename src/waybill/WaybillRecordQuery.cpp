@@ -32,9 +32,9 @@ namespace {
     std::vector<RecordListColumn> fullColumns()
     {
         return { { QStringLiteral("寄件人姓名"), 1200 }, { QStringLiteral("内件物品"), 1000 },
-            { QStringLiteral("数量"), 1000 }, { QStringLiteral("收件人姓名"), 1200 }, { QStringLiteral("收件人城市"), 1200 },
-            { QStringLiteral("收件人单位"), 2000 }, { QStringLiteral("收件人地址"), 2000 },
-            { QStringLiteral("收件人电话"), 2000 } };
+            { QStringLiteral("数量"), 1000 }, { QStringLiteral("收件人姓名"), 1200 },
+            { QStringLiteral("收件人城市"), 1200 }, { QStringLiteral("收件人单位"), 2000 },
+            { QStringLiteral("收件人地址"), 2000 }, { QStringLiteral("收件人电话"), 2000 } };
     }
 
     std::vector<RecordListColumn> withoutQuantityColumns()
@@ -46,7 +46,8 @@ namespace {
     }
 
     const QString FullSelect = QStringLiteral("jilutime,JJname,JJwuName,JJnum,sjname,sjshi2,sjdanwei,sjdizhi,sjtel1");
-    const QString WithoutQuantitySelect = QStringLiteral("jilutime,JJname,JJwuName,sjname,sjshi2,sjdanwei,sjdizhi,sjtel1");
+    const QString WithoutQuantitySelect
+        = QStringLiteral("jilutime,JJname,JJwuName,sjname,sjshi2,sjdanwei,sjdizhi,sjtel1");
 
     QString conditionColumn(ReceiverCondition condition)
     {
@@ -102,7 +103,8 @@ const std::array<RecordQueryLayout, QueryCarrierCount>& recordQueryLayouts()
         layout(QStringLiteral("顺丰速运"), FullSelect, false, fullColumns()),
         layout(QStringLiteral("EMS国内特快"), FullSelect, false, fullColumns()),
         layout(QStringLiteral("韵达快运"), WithoutQuantitySelect, false, withoutQuantityColumns()),
-        layout(QStringLiteral("申通到付"), QStringLiteral("jilutime,JJname,sjname,sjshi2,sjdanwei,sjdizhi,sjtel1"), false,
+        layout(QStringLiteral("申通到付"), QStringLiteral("jilutime,JJname,sjname,sjshi2,sjdanwei,sjdizhi,sjtel1"),
+            false,
             { { QStringLiteral("寄件人姓名"), 1200 }, { QStringLiteral("收件人姓名"), 1200 },
                 { QStringLiteral("收件人城市"), 1200 }, { QStringLiteral("收件人单位"), 2000 },
                 { QStringLiteral("收件人地址"), 2000 }, { QStringLiteral("收件人电话"), 2000 } }),
@@ -164,7 +166,8 @@ void checkTickedDelete(const WaybillListing& listing, int currentCarrier)
     if (!listing.historyFile.isEmpty())
         throw platform::Refusal(historyDeleteRefusalText(), QStringLiteral("提示"), platform::MessageIcon::Exclamation);
     if (listing.carrier != currentCarrier)
-        throw platform::Refusal(carrierChangedRefusalText(), QStringLiteral("提示"), platform::MessageIcon::Exclamation);
+        throw platform::Refusal(
+            carrierChangedRefusalText(), QStringLiteral("提示"), platform::MessageIcon::Exclamation);
 }
 
 int deleteWaybillRecords(db::Database& database, int carrier, const std::vector<std::int64_t>& ids)

@@ -18,9 +18,9 @@ void appendRecord(db::Database& database, const CarrierDefinition& carrier, cons
     for (const QString& field : fields)
         columns << quotedIdentifier(field);
     const QString parameters = QStringLiteral("?, ").repeated(columns.size() - 1) + QStringLiteral("?");
-    db::Statement insert = database.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                .arg(quotedIdentifier(carrier.recordTable()),
-                                                    columns.join(QStringLiteral(", ")), parameters));
+    db::Statement insert = database.prepare(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quotedIdentifier(carrier.recordTable()), columns.join(QStringLiteral(", ")), parameters));
     int index = 1;
     insert.bind(index++, recordTime(printedAt));
     // An empty box records an empty text, never Null.

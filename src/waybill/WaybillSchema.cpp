@@ -59,8 +59,8 @@ namespace {
             for (const CarrierDefinition* carrier : carriers) {
                 if (existing.contains(carrier->printModeColumn().toLower()))
                     continue;
-                database.execute(QStringLiteral("ALTER TABLE Basic_beizhu ADD COLUMN %1")
-                                     .arg(printModeColumnDefinition(*carrier)));
+                database.execute(
+                    QStringLiteral("ALTER TABLE Basic_beizhu ADD COLUMN %1").arg(printModeColumnDefinition(*carrier)));
             }
         }
         database.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS Basic_beizhu_keeps_its_row"
@@ -120,8 +120,8 @@ const QStringList& senderDefaultColumns()
 
 const QStringList& layoutRowLetters()
 {
-    static const QStringList letters = { QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("H"),
-        QStringLiteral("W") };
+    static const QStringList letters
+        = { QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("H"), QStringLiteral("W") };
     return letters;
 }
 

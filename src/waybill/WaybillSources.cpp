@@ -85,9 +85,9 @@ QStringList lookUpKeys(db::Database& database, const RowSource& lookUp)
 
 std::optional<QStringList> lookUpRow(db::Database& database, const RowSource& lookUp, const QString& key)
 {
-    db::Statement rows = database.prepare(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3 = ?")
-                                              .arg(columnList(lookUp.columns), quotedIdentifier(lookUp.table),
-                                                  quotedIdentifier(lookUp.keyColumn)));
+    db::Statement rows = database.prepare(
+        QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3 = ?")
+            .arg(columnList(lookUp.columns), quotedIdentifier(lookUp.table), quotedIdentifier(lookUp.keyColumn)));
     rows.bind(1, key);
     if (!rows.step())
         return std::nullopt;
@@ -108,8 +108,8 @@ QString pickerStatement(const RowSource& picker)
 std::vector<std::pair<QString, QString>> rowTargets(
     const CarrierDefinition& carrier, const RowSource& source, const QStringList& row)
 {
-    const bool madeContents = carrier.contentsPicker && &source == &*carrier.contentsPicker
-        && bool(carrier.hooks.contentsText);
+    const bool madeContents
+        = carrier.contentsPicker && &source == &*carrier.contentsPicker && bool(carrier.hooks.contentsText);
     std::vector<std::pair<QString, QString>> targets;
     for (const ColumnTarget& target : source.targets) {
         if (madeContents && target.field == source.trigger) {

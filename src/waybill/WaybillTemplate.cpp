@@ -27,8 +27,8 @@ namespace {
               R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
               R"(<Default Extension="xml" ContentType="application/xml"/>)"
               R"(<Override PartName="/word/document.xml" ContentType=")"
-            + DocumentType + R"(document.main+xml"/><Override PartName="/word/styles.xml" ContentType=")"
-            + DocumentType + R"(styles+xml"/></Types>)";
+            + DocumentType + R"(document.main+xml"/><Override PartName="/word/styles.xml" ContentType=")" + DocumentType
+            + R"(styles+xml"/></Types>)";
     }
 
     QByteArray rootRelationships()
@@ -94,9 +94,9 @@ namespace {
         // The page is the waybill picture, without margins, so a frame's place is its box's.
         const QSize page = carrier.pictureBoxTwips;
         const QByteArray orientation = page.width() > page.height() ? R"( w:orient="landscape")" : "";
-        return Declaration + "<w:document xmlns:w=\"" + MainNamespace + "\" xmlns:r=\"" + Relationships
-            + "\"><w:body>" + body + R"(<w:p/><w:sectPr><w:pgSz w:w=")" + QByteArray::number(page.width())
-            + R"(" w:h=")" + QByteArray::number(page.height()) + "\"" + orientation
+        return Declaration + "<w:document xmlns:w=\"" + MainNamespace + "\" xmlns:r=\"" + Relationships + "\"><w:body>"
+            + body + R"(<w:p/><w:sectPr><w:pgSz w:w=")" + QByteArray::number(page.width()) + R"(" w:h=")"
+            + QByteArray::number(page.height()) + "\"" + orientation
             + R"(/><w:pgMar w:top="0" w:right="0" w:bottom="0" w:left="0" w:header="0" w:footer="0" w:gutter="0"/>)"
               R"(</w:sectPr></w:body></w:document>)";
     }
@@ -152,7 +152,8 @@ std::vector<office::DocxReplacement> waybillReplacements(
     std::vector<office::DocxReplacement> replacements;
     replacements.reserve(carrier.placeholders.size());
     for (const Placeholder& placeholder : carrier.placeholders)
-        replacements.push_back({ placeholder.text, placeholderValue(placeholder, fieldTexts.value(placeholder.field)) });
+        replacements.push_back(
+            { placeholder.text, placeholderValue(placeholder, fieldTexts.value(placeholder.field)) });
     return replacements;
 }
 

@@ -22,7 +22,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-
 namespace waybill {
 
 namespace {
@@ -46,8 +45,8 @@ namespace {
         return button;
     }
 
-    QLabel* addLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
-        int height)
+    QLabel* addLabel(
+        QWidget* parent, const QString& name, const QString& caption, int left, int top, int width, int height)
     {
         auto* label = new QLabel(caption, parent);
         label->setObjectName(name);
@@ -179,8 +178,9 @@ void WaybillWindow::buildFieldBoxes()
         m_boxes.insert(field.name, b);
     }
     for (const ExtraControl& extra : m_carrier.extraControls) {
-        QWidget* control = extra.kind == ExtraControl::Kind::Box ? static_cast<QWidget*>(new QLineEdit(extra.text, Picture1))
-                                                                 : new QLabel(extra.text, Picture1);
+        QWidget* control = extra.kind == ExtraControl::Kind::Box
+            ? static_cast<QWidget*>(new QLineEdit(extra.text, Picture1))
+            : new QLabel(extra.text, Picture1);
         control->setObjectName(extra.name);
         control->setGeometry(pixelRect(extra.design));
         m_extras.insert(extra.name, control);
@@ -218,8 +218,8 @@ void WaybillWindow::buildOffsetFrame()
             2280, top + 120, 1095, 255);
         return std::pair { edit, scroll };
     };
-    std::tie(Allup, VScroll1) = offsetRow(4, QStringLiteral("上下调整："), QStringLiteral("Allup"), 480, 375, Qt::Vertical,
-        QStringLiteral("VScroll1"), 0);
+    std::tie(Allup, VScroll1) = offsetRow(4, QStringLiteral("上下调整："), QStringLiteral("Allup"), 480, 375,
+        Qt::Vertical, QStringLiteral("VScroll1"), 0);
     std::tie(Allleft, HScroll1) = offsetRow(5, QStringLiteral("左右调整："), QStringLiteral("Allleft"), 960, 390,
         Qt::Horizontal, QStringLiteral("HScroll1"), 2);
 
@@ -255,8 +255,7 @@ void WaybillWindow::buildButtons()
         batch->setEnabled(false);
 
     XPFrame1 = addFrame(SSTab1->widget(0), QStringLiteral("XPFrame1"), QStringLiteral("直接打印"), 0,
-        m_carrier.clientTwips.height() - 1005, m_carrier.clientTwips.width() - 60, 615,
-        QColor(192, 192, 255));
+        m_carrier.clientTwips.height() - 1005, m_carrier.clientTwips.width() - 60, 615, QColor(192, 192, 255));
     XPFrame1->setStyleSheet(QStringLiteral("QGroupBox#XPFrame1 { color: rgb(192, 0, 0); }"));
     XPButton_WeiTiao = addButton(XPFrame1, QStringLiteral("XPButton_WeiTiao"), QStringLiteral("开启微调"), 3600, 120);
     XPButton_BaoCWT = addButton(XPFrame1, QStringLiteral("XPButton_BaoCWT"), QStringLiteral("保存微调"), 5160, 120);
@@ -387,8 +386,7 @@ ExtraTexts WaybillWindow::extraTexts() const
 
 bool WaybillWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         const QString field = watched->property(FieldProperty).toString();
         if (!field.isEmpty())
             boxClicked(field);

@@ -121,8 +121,8 @@ void WaybillWindow::XPBut位置调整_Click()
             if (!ui::openFile(path))
                 throw TemplatePrintError(noWordProcessor(path));
         } catch (const std::exception& error) {
-            ui::message(platform::plainErrorMessage(error), QStringLiteral("提示"), ui::Icon::Exclamation, ui::Buttons::Ok,
-                this);
+            ui::message(platform::plainErrorMessage(error), QStringLiteral("提示"), ui::Icon::Exclamation,
+                ui::Buttons::Ok, this);
         }
     });
 }

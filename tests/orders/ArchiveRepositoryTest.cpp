@@ -1,8 +1,8 @@
 #include "orders/CustomerArchive.h"
 
 #include "orders/RefusingTrigger.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/Database.h"
+#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "orders/ItemRepository.h"
 #include "orders/RefusingTrigger.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/office/MemoryWorkbook.h"
 #include "support/AppFixture.h"
 

@@ -4,16 +4,16 @@
 #include "orders/OrdersSampleFiles.h"
 #include "orders/RecordWindowFixture.h"
 #include "orders/RefusingTrigger.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/Database.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/ui/RecordList.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QCoreApplication>
-#include <QFocusEvent>
 #include <gtest/gtest.h>
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "orders/RefusingTrigger.h"
 #include "platform/Refusal.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/Database.h"
+#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <gtest/gtest.h>
@@ -167,7 +167,8 @@ TEST_F(ItemsRepositoryTest, AddChecksAndStoresInOneUnitAndRefusesWithTheWindowsW
         }
         EXPECT_FALSE(appDb().inTransaction());
     }
-    const ShippingItem stored = items().add({ QStringLiteral(" 00002 "), QStringLiteral(" 笔 "), QString(), QString() });
+    const ShippingItem stored
+        = items().add({ QStringLiteral(" 00002 "), QStringLiteral(" 笔 "), QString(), QString() });
     EXPECT_EQ(stored.number, QStringLiteral("00002"));
     EXPECT_EQ(numbers(), (QStringList { QStringLiteral("00001"), QStringLiteral("00002") }));
     EXPECT_THROW(items().change({ QString(), QStringLiteral("x"), QString(), QString() }), platform::Refusal);

@@ -3,9 +3,9 @@
 #include "orders/ItemRepository.h"
 #include "orders/RecordWindowFixture.h"
 #include "orders/RefusingTrigger.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/ui/RecordList.h"
 #include "shell/Startup.h"
 

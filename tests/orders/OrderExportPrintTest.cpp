@@ -38,8 +38,7 @@ TEST(OrderReportTitles, SubtitleNamesThePeriodChosen)
         { QueryPeriod::All, { 2026, 12, 12 }, {}, {}, "日期:全部记录\r\n" },
         { QueryPeriod::ThisMonth, { 2024, 2, 10 }, {}, {}, "日期:2024-02-01---2024-02-29\r\n" },
         { QueryPeriod::ThisYear, { 2026, 12, 12 }, {}, {}, "日期:2026-01-01---2026-12-31\r\n" },
-        { QueryPeriod::TimeSpan, { 2026, 12, 12 }, { 2026, 3, 1 }, { 2026, 3, 15 },
-            "日期:2026/3/1---2026/3/15\r\n" },
+        { QueryPeriod::TimeSpan, { 2026, 12, 12 }, { 2026, 3, 1 }, { 2026, 3, 15 }, "日期:2026/3/1---2026/3/15\r\n" },
     };
     for (const Case& c : cases) {
         const orders::ReportTitles titles = orders::orderReportTitles(c.period, c.today, c.from, c.to);

@@ -2,9 +2,9 @@
 
 #include "OfficeTestFiles.h"
 #include "orders/Frm_ChaXdata.h"
+#include "orders/OrderExportTemplate.h"
 #include "orders/OrderQueryTestData.h"
 #include "platform/DataFolder.h"
-#include "orders/OrderExportTemplate.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/office/DocumentLock.h"
 #include "platform/office/Workbook.h"
@@ -16,10 +16,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSysInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -257,8 +257,8 @@ TEST_F(OrderExportTest, FailuresAreReportedAsSourceAndDescription)
                 file.write("not a workbook");
             },
             true, "Excel" },
-        { "the working copy is open in a spreadsheet program", [this] { openInSpreadsheetProgram(thisHost()); },
-            true, "Excel“temp.xlsx”正在电子表格程序中打开，请先关闭它再导出" },
+        { "the working copy is open in a spreadsheet program", [this] { openInSpreadsheetProgram(thisHost()); }, true,
+            "Excel“temp.xlsx”正在电子表格程序中打开，请先关闭它再导出" },
         { "no spreadsheet program opens it", [] {}, false, "Excel没有能打开" },
     };
     orders::Frm_ChaXdata& w = listAll();
@@ -342,8 +342,8 @@ TEST_F(OrderExportTest, ARunningLibreOfficeKeepsTheExportOutUntilItEnds)
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
-    const QString program = QFileInfo(QFileInfo(soffice).canonicalFilePath()).absolutePath()
-        + QStringLiteral("/soffice.bin");
+    const QString program
+        = QFileInfo(QFileInfo(soffice).canonicalFilePath()).absolutePath() + QStringLiteral("/soffice.bin");
     insertOrder(appDb(), order("2026-12-01 08:00:00", "first"));
     listAll().XPButton1->click();
     ASSERT_TRUE(dialogs.messages.empty());

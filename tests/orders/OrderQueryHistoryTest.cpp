@@ -54,17 +54,18 @@ TEST_F(OrderQueryHistoryTest, CellsOfEveryStoredTypeShowAndAddUpAsTheirValues)
         "CREATE TABLE Basic_Khgl (用户编号 INTEGER PRIMARY KEY, 收货人姓名, 联系电话, 联系手机, 收货地址, 买家会员名,"
         " 支付宝账号, 总金额, 宝贝标题, 订单付款时间, 订单状态, 实付邮费)"));
     const QVariantList amounts { QStringLiteral("100.50"), 19.99, 7, QVariant(), QString(), QStringLiteral(" 8.8 "),
-        QStringLiteral("1."), QStringLiteral(".5"), QStringLiteral("-3"), QStringLiteral("1e2"),
-        QStringLiteral("+4"), QStringLiteral("0012.50") };
+        QStringLiteral("1."), QStringLiteral(".5"), QStringLiteral("-3"), QStringLiteral("1e2"), QStringLiteral("+4"),
+        QStringLiteral("0012.50") };
     const QVariantList postages { QStringLiteral("10"), 2.5, 3, QVariant(), QString(), QStringLiteral(" 2 "),
         QStringLiteral("12.5"), QStringLiteral("13.5"), QStringLiteral("-1"), QStringLiteral("0"), 0,
         QStringLiteral("1.") };
     ASSERT_EQ(amounts.size(), postages.size());
     for (int i = 0; i < amounts.size(); ++i) {
         db::exec(*database,
-            QStringLiteral("INSERT INTO Basic_Khgl (订单付款时间, 收货人姓名, 总金额, 实付邮费, 宝贝标题) VALUES (?,?,?,?,?)"),
-            { i % 2 ? QVariant(QStringLiteral("2026-12-12 08:00:00")) : QVariant(20261212), QVariant(),
-                amounts.at(i), postages.at(i), 1.25 });
+            QStringLiteral(
+                "INSERT INTO Basic_Khgl (订单付款时间, 收货人姓名, 总金额, 实付邮费, 宝贝标题) VALUES (?,?,?,?,?)"),
+            { i % 2 ? QVariant(QStringLiteral("2026-12-12 08:00:00")) : QVariant(20261212), QVariant(), amounts.at(i),
+                postages.at(i), 1.25 });
     }
 
     const OrderQueryResult result
@@ -72,9 +73,8 @@ TEST_F(OrderQueryHistoryTest, CellsOfEveryStoredTypeShowAndAddUpAsTheirValues)
 
     OrderTotals expectedTotals;
     std::vector<QStringList> expectedRows;
-    db::Statement values = database->prepare(buildOrderQuerySql({ QueryPeriod::All, {}, {}, allStatusesEntry() },
-        QDate(2026, 12, 12))
-                                                 .sql);
+    db::Statement values = database->prepare(
+        buildOrderQuerySql({ QueryPeriod::All, {}, {}, allStatusesEntry() }, QDate(2026, 12, 12)).sql);
     while (values.step()) {
         QStringList row;
         for (int column = 0; column < OrderColumnCount; ++column)

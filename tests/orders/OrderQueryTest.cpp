@@ -2,9 +2,9 @@
 
 #include "orders/OrderQueryTestData.h"
 #include "platform/DataFolder.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
+#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <gtest/gtest.h>
@@ -211,7 +211,8 @@ TEST_F(OrderQueryDbTest, LongListsShowEveryTextWhetherRepeatedOrNot)
         db::Transaction tx(appDb());
         for (int i = 0; i < Count; ++i)
             insertOrder(appDb(),
-                order("2026-12-01 10:00:00", QStringLiteral("收货人%1").arg(i), QString::number(i % 7), statuses[i % 4]));
+                order(
+                    "2026-12-01 10:00:00", QStringLiteral("收货人%1").arg(i), QString::number(i % 7), statuses[i % 4]));
         tx.commit();
     }
     const OrderQueryResult result

@@ -3,9 +3,9 @@
 
 #include "orders/OrderQueryTestData.h"
 #include "platform/DataFolder.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/ui/WindowRegistry.h"
 #include "report/FlexGrid.h"
 #include "shell/MenuActions.h"

@@ -153,8 +153,7 @@ TEST_F(OrdersImportTest, AMarketplaceExportWithUnpaidOrdersImportsUnderTheDefaul
     QStringList paid;
     for (const QStringList& row : stored())
         paid << row.value(10);
-    EXPECT_EQ(paid,
-        (QStringList { "", "2026-12-12 09:05:00", "2026-12-12 10:30:00", "2026-12-01 00:00:00", "" }));
+    EXPECT_EQ(paid, (QStringList { "", "2026-12-12 09:05:00", "2026-12-12 10:30:00", "2026-12-01 00:00:00", "" }));
     EXPECT_EQ(storedNames().value(0), "收货人1");
 }
 
@@ -397,8 +396,8 @@ TEST_F(OrdersImportTest, AFailingRowLeavesNothingHalfImported)
     window->XPFrame10->Text_qsdu->setText("2");
     clearMessages();
     window->XPFrame10->XPBut读取全部->click();
-    expectOnlyMessage(
-        "QuorvellaXPBut_BaoC_Click：第7行：订单付款时间“下午三点”不是有效的日期时间，" + platform::acceptedDateTimeForms(),
+    expectOnlyMessage("QuorvellaXPBut_BaoC_Click：第7行：订单付款时间“下午三点”不是有效的日期时间，"
+            + platform::acceptedDateTimeForms(),
         "提示", ui::Icon::Exclamation);
     EXPECT_EQ(storedNames(), QStringList { "已有" });
     EXPECT_EQ(list()->rowCount(), 1);
@@ -417,8 +416,8 @@ TEST_F(OrdersImportTest, ReadAndSaveOfARowThatCannotBeStoredReportsIt)
     window->XPFrame10->Text_qsdu->setText("2");
     clearMessages();
     window->But读取下一条->click();
-    expectOnlyMessage(
-        "Quorvella订单付款时间“下周”不是有效的日期时间，" + platform::acceptedDateTimeForms(), "提示", ui::Icon::Information);
+    expectOnlyMessage("Quorvella订单付款时间“下周”不是有效的日期时间，" + platform::acceptedDateTimeForms(), "提示",
+        ui::Icon::Information);
     EXPECT_TRUE(stored().empty());
     EXPECT_EQ(window->Text_kh[1]->text(), "收货人1");
     EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "3");

@@ -77,7 +77,8 @@ TEST_F(OrdersRepositoryTest, APaymentTimeThatIsNoDateIsRefusedNamingTheFormsTake
 TEST_F(OrdersRepositoryTest, AnUnpaidOrderIsStoredWithoutAPaymentTimeAndNoPeriodListsIt)
 {
     OrderRepository repository(appDb());
-    for (const auto& [name, paid] : { std::pair { "未付", "" }, { "空白", "   " }, { "已付", "2026年12月12日 10:30" } }) {
+    for (const auto& [name, paid] :
+        { std::pair { "未付", "" }, { "空白", "   " }, { "已付", "2026年12月12日 10:30" } }) {
         OrderFields fields = order(QString::fromUtf8(name), QString::fromUtf8(paid));
         fields[7] = QStringLiteral("12.5"); // 总金额 and 实付邮费 are summed by the query
         fields[11] = QStringLiteral("5");

@@ -213,7 +213,8 @@ TEST_F(OrdersWindowTest, AChangeThatCannotBeStoredKeepsTheOrder)
     window->XPBut_XiuGai->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text,
-        "QuorvellaXPBut_XiuGai_Click：订单付款时间“not a date”不是有效的日期时间，" + platform::acceptedDateTimeForms());
+        "QuorvellaXPBut_XiuGai_Click：订单付款时间“not a date”不是有效的日期时间，"
+            + platform::acceptedDateTimeForms());
     EXPECT_EQ(storedNames(), QStringList { "甲" });
 }
 

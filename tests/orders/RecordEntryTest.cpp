@@ -21,10 +21,7 @@ protected:
         buttons.showNewRecord();
     }
 
-    std::array<bool, 3> states() const
-    {
-        return { save.isEnabled(), change.isEnabled(), tickedDelete.isEnabled() };
-    }
+    std::array<bool, 3> states() const { return { save.isEnabled(), change.isEnabled(), tickedDelete.isEnabled() }; }
 
     QWidget window;
     ui::RecordListView list { &window };

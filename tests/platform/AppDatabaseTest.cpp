@@ -10,8 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
-#include <functional>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <latch>
 #include <sys/wait.h>
@@ -72,8 +72,8 @@ protected:
     }
     QStringList leftovers() const
     {
-        return QDir(home()).entryList({ QStringLiteral("Vezaz.db.pages*"), QStringLiteral("Vezaz.db.old") },
-            QDir::Files);
+        return QDir(home()).entryList(
+            { QStringLiteral("Vezaz.db.pages*"), QStringLiteral("Vezaz.db.old") }, QDir::Files);
     }
 
     QString path;
@@ -115,8 +115,7 @@ TEST_F(AppDatabaseTest, AStageOneDatabaseIsMovedToTheNewPageSizeGainsNewTablesAn
         EXPECT_EQ(database->pageSize(), db::PageSize);
         EXPECT_EQ(pageSizeOf(*database), db::PageSize);
         EXPECT_EQ(userVersionOf(*database), later);
-        EXPECT_EQ(
-            db::scalar(*database, QStringLiteral("PRAGMA journal_mode"))->toString(), QStringLiteral("wal"));
+        EXPECT_EQ(db::scalar(*database, QStringLiteral("PRAGMA journal_mode"))->toString(), QStringLiteral("wal"));
         ASSERT_TRUE(hasTable(*database, QStringLiteral("后来的表")));
         // An upgraded file is no new file: no seed rows, only what the upgrade moved.
         EXPECT_EQ(db::scalar(*database, QStringLiteral("SELECT group_concat(名称) FROM 后来的表"))->toString(),
@@ -282,8 +281,7 @@ TEST_F(AppDatabaseTest, AFileAnotherProgramHasOpenKeepsItsPageSizeUntilALaterSta
 // The move is interrupted by killing the program that runs it, at each of its steps.
 TEST_F(AppDatabaseTest, AKillDuringThePageSizeMoveLeavesAUsableDatabase)
 {
-    const db::PageMoveStep steps[] = { db::PageMoveStep::Copying, db::PageMoveStep::Linked,
-        db::PageMoveStep::Renamed };
+    const db::PageMoveStep steps[] = { db::PageMoveStep::Copying, db::PageMoveStep::Linked, db::PageMoveStep::Renamed };
     for (const db::PageMoveStep step : steps) {
         SCOPED_TRACE(int(step));
         QDir(home()).removeRecursively();

@@ -1,8 +1,8 @@
-#include "platform/DataFolder.h"
-#include "platform/db/ModuleMain.h"
-#include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
+#include "platform/DataFolder.h"
+#include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
+#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <QDir>
@@ -74,8 +74,8 @@ TEST_F(BackupsTest, DatabaseFilesOfAFolderSortWithoutRegardToCase)
     for (const char* name : { "b.db", "A.db", "c.DB.txt", "C.db" })
         writeFile(home() + QLatin1Char('/') + QLatin1String(name), "x");
     EXPECT_EQ(db::databaseFileNames(home()),
-        (QStringList { QStringLiteral("A.db"), QStringLiteral("b.db"), QStringLiteral("C.db"),
-            QStringLiteral("Vezaz.db") }));
+        (QStringList {
+            QStringLiteral("A.db"), QStringLiteral("b.db"), QStringLiteral("C.db"), QStringLiteral("Vezaz.db") }));
 }
 
 TEST_F(BackupsTest, HistoryDatabaseIsTheBackupReadOnly)

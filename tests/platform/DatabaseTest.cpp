@@ -1,8 +1,8 @@
-#include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
-#include "platform/db/Settings.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/Nz.h"
+#include "platform/db/AppDatabase.h"
+#include "platform/db/ModuleMain.h"
+#include "platform/db/Settings.h"
 #include "support/AppFixture.h"
 
 #include <QFile>

@@ -72,7 +72,8 @@ TEST_F(HandlerFailureTest, ShowsOneExclamationMessageUnderTheHint)
 TEST_F(HandlerFailureTest, ARefusalShowsAsItsOwnMessage)
 {
     const platform::Refusal refusals[] = {
-        platform::Refusal(QStringLiteral("物品编号请您填写！"), QStringLiteral("输入提示"), platform::MessageIcon::Exclamation),
+        platform::Refusal(
+            QStringLiteral("物品编号请您填写！"), QStringLiteral("输入提示"), platform::MessageIcon::Exclamation),
         platform::Refusal(QStringLiteral("已经存在编号为00001的记录,请您重新输入！"), QStringLiteral("操作提示"),
             platform::MessageIcon::None, platform::MessageButtons::YesNo),
         platform::Refusal(QStringLiteral("请您输入想要读取数据的起始行!")),

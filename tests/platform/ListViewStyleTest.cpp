@@ -69,8 +69,8 @@ TEST(RecordListClickTest, EveryLeftClickReportsTheSelectedRowOrNone)
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), view.viewport()->mapToGlobal(QPointF(at)), button,
             button, Qt::NoModifier);
         QCoreApplication::sendEvent(view.viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), view.viewport()->mapToGlobal(QPointF(at)),
-            button, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), view.viewport()->mapToGlobal(QPointF(at)), button,
+            Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(view.viewport(), &release);
     };
     const QPoint secondRow = view.visualRect(view.records()->index(1, 0)).center();

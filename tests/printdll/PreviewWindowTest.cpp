@@ -71,12 +71,13 @@ TEST_F(PreviewWindowTest, ShowsTheTableInACentredWindowAndReturnsAtOnce)
     EXPECT_EQ(headings(*frame), (QStringList { QStringLiteral("货物编号"), "ab", "" }));
     EXPECT_EQ(view->columnWidths(), (std::vector<int> { 96, 24, 0 }));
     EXPECT_EQ(rows(*frame),
-        (std::vector<QStringList> { { "1", "2", "3" }, { QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙") } }));
+        (std::vector<QStringList> {
+            { "1", "2", "3" }, { QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙") } }));
     EXPECT_EQ(view->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(view->model()->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
         int(Qt::AlignLeft));
-    EXPECT_EQ(view->model()->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
-        int(Qt::AlignLeft));
+    EXPECT_EQ(
+        view->model()->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
     EXPECT_EQ(view->font().family(), QStringLiteral("Noto Serif CJK SC"));
     EXPECT_EQ(view->font().pixelSize(), 16);
     EXPECT_TRUE(dialogs.messages.empty());
@@ -257,8 +258,8 @@ TEST_F(PreviewWindowTest, PrintAndPreviewButtons)
         EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
         dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
         dialog.printer()->setOutputFileName(pdf);
-        expectedPages = layoutForPrinter(*dialog.printer(), frame->view->settings, frame->view->texts(),
-            frame->view->columnWidths())
+        expectedPages = layoutForPrinter(
+            *dialog.printer(), frame->view->settings, frame->view->texts(), frame->view->columnWidths())
                             .pagesDown;
         return int(QDialog::Accepted);
     };

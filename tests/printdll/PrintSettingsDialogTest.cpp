@@ -1,6 +1,6 @@
+#include "printdll/PrintSettingsDialog.h"
 #include "printdll/CPrintFrame.h"
 #include "printdll/CPrintListView.h"
-#include "printdll/PrintSettingsDialog.h"
 #include "printdll/QuillonFixture.h"
 
 #include <QCheckBox>

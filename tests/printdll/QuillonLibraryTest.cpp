@@ -88,7 +88,8 @@ TEST(QuillonFileTest, ExportsExactlyTheFiveFunctionsAndSitsBesideTheProgram)
     for (const QString& line : symbols.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         names << line.split(QLatin1Char(' '), Qt::SkipEmptyParts).last();
     names.sort();
-    EXPECT_EQ(names, (QStringList { "AddPrintData", "ClearPrintData", "SaveToFile", "SetPrintDataWidth", "ShowPrint" }));
+    EXPECT_EQ(
+        names, (QStringList { "AddPrintData", "ClearPrintData", "SaveToFile", "SetPrintDataWidth", "ShowPrint" }));
 
     // The file carries its version in its name; the name the program loads leads to it.
     EXPECT_EQ(QFileInfo(QStringLiteral(QV_QUILLON_FILE)).fileName(), QStringLiteral("libquillon.so.1.0.0.1"));
@@ -97,7 +98,8 @@ TEST(QuillonFileTest, ExportsExactlyTheFiveFunctionsAndSitsBesideTheProgram)
     EXPECT_TRUE(beside.exists());
     EXPECT_EQ(beside.canonicalFilePath(), QFileInfo(QStringLiteral(QV_QUILLON_FILE)).canonicalFilePath());
     const QString dynamic = run(QStringLiteral("readelf"), { "-d", program.absoluteFilePath() });
-    EXPECT_TRUE(dynamic.contains(QRegularExpression(QStringLiteral("\\(RUNPATH\\)\\s+Library runpath: \\[\\$ORIGIN\\]"))))
+    EXPECT_TRUE(
+        dynamic.contains(QRegularExpression(QStringLiteral("\\(RUNPATH\\)\\s+Library runpath: \\[\\$ORIGIN\\]"))))
         << dynamic.toStdString();
 }
 
@@ -135,10 +137,26 @@ TEST_F(QuillonLibraryTest, OddCallsOpenWithoutACrash)
         int items;
     };
     const Case cases[] = {
-        { "a null cell", [](Quillon& q) { q.SetPrintDataWidth(2); q.AddPrintData(nullptr); q.AddPrintData("b"); }, 2,
-            0 },
-        { "width 0", [](Quillon& q) { q.SetPrintDataWidth(0); q.AddPrintData("a"); q.AddPrintData("b"); }, 0, 1 },
-        { "width -3", [](Quillon& q) { q.SetPrintDataWidth(-3); q.AddPrintData("a"); }, 0, 0 },
+        { "a null cell",
+            [](Quillon& q) {
+                q.SetPrintDataWidth(2);
+                q.AddPrintData(nullptr);
+                q.AddPrintData("b");
+            },
+            2, 0 },
+        { "width 0",
+            [](Quillon& q) {
+                q.SetPrintDataWidth(0);
+                q.AddPrintData("a");
+                q.AddPrintData("b");
+            },
+            0, 1 },
+        { "width -3",
+            [](Quillon& q) {
+                q.SetPrintDataWidth(-3);
+                q.AddPrintData("a");
+            },
+            0, 0 },
         { "an empty buffer", [](Quillon&) {}, 1, 0 },
     };
     for (const Case& c : cases) {
@@ -167,10 +185,7 @@ TEST(QuillonHostTest, WithoutAWidgetApplicationNothingOpens)
 namespace {
 
 // Gray level of a pixel, 0 black to 255 white; 255 outside the picture.
-int grayAt(const QImage& image, int x, int y)
-{
-    return image.valid(x, y) ? qGray(image.pixel(x, y)) : 255;
-}
+int grayAt(const QImage& image, int x, int y) { return image.valid(x, y) ? qGray(image.pixel(x, y)) : 255; }
 
 // The darkest pixel along a short run across a line.
 int darkestAcross(const QImage& image, int x, int y, bool vertical)

@@ -1,5 +1,5 @@
-#include "printdll/CPrintFrame.h"
 #include "printdll/TablePrintLayout.h"
+#include "printdll/CPrintFrame.h"
 #include "report/PagePainter.h"
 
 #include <gtest/gtest.h>
@@ -107,8 +107,8 @@ TEST(TablePrintLayoutTest, TheListFontSetsTheScaleAndThePrintingFont)
     // Drawn at 600 dots an inch, the page's font is 120 device pixels high.
     const report::DeviceScale scale { 600 / 1440.0, 600 / 1440.0 };
     const std::vector<QStringList> rows { { QStringLiteral("x"), QStringLiteral("y") } };
-    const report::PageDrawing page
-        = tablePage(l, s, { QStringLiteral("标题"), { QStringLiteral("A"), QStringLiteral("B") }, &rows }, 1, scale, {});
+    const report::PageDrawing page = tablePage(
+        l, s, { QStringLiteral("标题"), { QStringLiteral("A"), QStringLiteral("B") }, &rows }, 1, scale, {});
     ASSERT_FALSE(page.texts.empty());
     EXPECT_EQ(report::pageFont(page.texts.front().first, scale).pixelSize(), 120);
 }
@@ -127,14 +127,15 @@ TEST(TablePrintLayoutTest, HiddenAndOverlongColumns)
         (std::vector<ColumnSpan> { { 0, 100, 500 }, { 2, 500, 1100 }, { 3, 1100, 1900 }, { 4, 1900, 1900 } }));
     EXPECT_EQ(verticalInnerLines(l, 100), (std::vector<int> { 490, 1090, 1900 }));
 
-    const std::vector<QStringList> rows { { "r1a", "r1b", "r1c", "r1d", "r1e" }, { "r2a", "r2b", "r2c", "r2d", "r2e" } };
+    const std::vector<QStringList> rows { { "r1a", "r1b", "r1c", "r1d", "r1e" },
+        { "r2a", "r2b", "r2c", "r2d", "r2e" } };
     const report::PageDrawing page = tablePage(
         l, PrintSettings {}, { {}, { "A", "B", "C", "D", "E" }, &rows }, 1, { 1.0, 1.0 }, QDate(2024, 5, 7));
     QStringList drawn;
     for (const auto& [font, text] : page.texts)
         drawn << text.text;
-    EXPECT_EQ(drawn, (QStringList { "A", "C", "D", "E", "r1a", "r1c", "r1d", "r1e", "r2a", "r2c", "r2d", "r2e",
-                         "2024年5月7日" }));
+    EXPECT_EQ(drawn,
+        (QStringList { "A", "C", "D", "E", "r1a", "r1c", "r1d", "r1e", "r2a", "r2c", "r2d", "r2e", "2024年5月7日" }));
 }
 
 // Without a title the heading row and the frame start at the top margin; with one, a band lower.

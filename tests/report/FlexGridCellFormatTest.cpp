@@ -20,8 +20,8 @@ TEST(FlexGridCellFormatTest, CellOwnFormatWinsOverColumnAndGridAndGoesWithItsCel
 
     EXPECT_EQ(grid.cellAlignment(0, 1), flexAlignCenterCenter);
     EXPECT_EQ(grid.cellAlignment(1, 1), flexAlignRightCenter);
-    EXPECT_EQ(grid.data(grid.index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>(),
-        Qt::AlignHCenter | Qt::AlignVCenter);
+    EXPECT_EQ(
+        grid.data(grid.index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignHCenter | Qt::AlignVCenter);
     EXPECT_EQ(grid.headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
         Qt::AlignHCenter | Qt::AlignVCenter);
     EXPECT_EQ(grid.data(grid.index(2, 2), Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));

@@ -114,8 +114,7 @@ TEST(FlexGridModel, ReplaceRowsRefusesAPlaceOutsideTheGridAndPartRows)
     for (const Case c : { Case { -1, 2 }, Case { 3, 2 }, Case { 1, 3 } }) {
         FlexGridModel grid;
         grid.setTextMatrix(1, 1, QStringLiteral("留"));
-        EXPECT_THROW(grid.replaceRows(c.firstRow, QStringList(c.texts)), FlexGridError)
-            << c.firstRow << " " << c.texts;
+        EXPECT_THROW(grid.replaceRows(c.firstRow, QStringList(c.texts)), FlexGridError) << c.firstRow << " " << c.texts;
         EXPECT_EQ(grid.rows(), 2);
         EXPECT_EQ(grid.textMatrix(1, 1), QStringLiteral("留"));
     }

@@ -58,10 +58,8 @@ TEST(PagePainter, OnePageOnAnyDevice)
         int right;
     } cases[] = {
         { 1.0, 96, 96, 192 }, // a printer layout on the screen's resolution
-        { 1.0, 192, 192, 384 },
-        { 1.0 / 15, 96, 96, 192 }, // a preview layout
-        { 1.0 / 15, 288, 288, 576 },
-        { 1.0, 0, 96, 192 }, // a printer layout on a screen pixmap
+        { 1.0, 192, 192, 384 }, { 1.0 / 15, 96, 96, 192 }, // a preview layout
+        { 1.0 / 15, 288, 288, 576 }, { 1.0, 0, 96, 192 }, // a printer layout on a screen pixmap
     };
     for (const auto& c : cases) {
         PageDrawing page;

@@ -44,10 +44,7 @@ inline void fillGrid(
 class RecordingOutput : public report::PrintOutput {
 public:
     report::DeviceScale scale() const override { return m_scale; }
-    void begin(const report::ReportJob& job) override
-    {
-        jobs.push_back(job);
-    }
+    void begin(const report::ReportJob& job) override { jobs.push_back(job); }
     std::optional<QPointF> pageCorner(report::PageRef) const override { return QPointF(0, 0); }
     void drawPage(const report::PageDrawing& page) override { pages.push_back(page); }
     void end() override { ++ends; }

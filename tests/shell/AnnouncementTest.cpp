@@ -1,7 +1,7 @@
 #include "SiteTestServer.h"
 #include "platform/DataFolder.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/Database.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
 #include "shell/Announcements.h"
 #include "shell/Frm_NetOrvannet.h"

@@ -1,9 +1,9 @@
 #include "platform/DataFolder.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/db/Database.h"
 #include "platform/db/Maintenance.h"
+#include "platform/db/ModuleMain.h"
 #include "shell/DamagedDatabase.h"
 #include "shell/DatabaseMaintenance.h"
 #include "shell/Startup.h"
@@ -67,8 +67,8 @@ TEST_F(BackupTest, SecondBackupWithinTheHourReplacesTheFirst)
     addUsers(appDb(), 2, 100);
     const QString path = shell::backupDatabase(appDb(), moment.addSecs(25 * 60));
 
-    EXPECT_EQ(QDir(db::backupFolderPath()).entryList(QDir::Files),
-        QStringList { QStringLiteral("VezAZ2026121214.db") });
+    EXPECT_EQ(
+        QDir(db::backupFolderPath()).entryList(QDir::Files), QStringList { QStringLiteral("VezAZ2026121214.db") });
     EXPECT_EQ(users(*db::openOtherConnection(path)), users(appDb()));
 
     shell::backupDatabase(appDb(), moment.addSecs(30 * 60));
@@ -78,7 +78,8 @@ TEST_F(BackupTest, SecondBackupWithinTheHourReplacesTheFirst)
 TEST_F(BackupTest, NextBackupRemovesWhatAnInterruptedOneLeft)
 {
     const QDir folder(platform::dataSubFolder(db::BackupFolderName));
-    const char* leftovers[] = { "VezAZ2026121209.db.part", "VezAZ2026121209.db.part-journal", "VezAZ2026121214.db.part" };
+    const char* leftovers[]
+        = { "VezAZ2026121209.db.part", "VezAZ2026121209.db.part-journal", "VezAZ2026121214.db.part" };
     for (const char* leftover : leftovers) {
         QFile file(folder.filePath(QLatin1String(leftover)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

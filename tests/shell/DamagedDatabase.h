@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
+#include "platform/db/ModuleMain.h"
 #include "shell/Startup.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
+#include "platform/db/ModuleMain.h"
 #include "shell/Startup.h"
 #include "support/AppFixture.h"
 #include "support/StageOneDatabase.h"

@@ -1,7 +1,7 @@
 #include "shell/UserAccounts.h"
 #include "platform/GbkText.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/Database.h"
+#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/db/ModuleMain.h"
 #include "platform/db/Database.h"
+#include "platform/db/ModuleMain.h"
 #include "shell/Frm_YongHGL.h"
 #include "support/AppFixture.h"
 

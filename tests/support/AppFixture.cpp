@@ -1,7 +1,7 @@
 #include "support/AppFixture.h"
 
-#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
+#include "platform/db/ModuleMain.h"
 #include "shell/Startup.h"
 #include "shell/SystemSchema.h"
 

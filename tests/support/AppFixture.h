@@ -15,7 +15,8 @@ namespace selection {
 inline void PrintTo(const PickAnswer& answer, std::ostream* out)
 {
     *out << '{';
-    for (const QString* result : { &answer.result1, &answer.result2, &answer.result3, &answer.result4, &answer.result5 })
+    for (const QString* result :
+        { &answer.result1, &answer.result2, &answer.result3, &answer.result4, &answer.result5 })
         *out << '"' << result->toStdString() << "\" ";
     *out << '}';
 }

@@ -1,8 +1,8 @@
+#include "warehouse/WarehouseStart.h"
 #include "WarehouseTestData.h"
 #include "platform/db/Settings.h"
 #include "support/AppFixture.h"
 #include "warehouse/CheckAdo.h"
-#include "warehouse/WarehouseStart.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -93,8 +93,9 @@ TEST_F(WarehouseStartTest, CheckAdoBindsValuesAndReadsNullsAsTheListsShowThem)
     EXPECT_EQ(ado.write(QStringLiteral("INSERT INTO 经办人 (编号, 联系人) VALUES (?, ?)"),
                   { QStringLiteral("O'Neil"), QStringLiteral("\"引号\"") }),
         1);
-    const QueryRows rows = ado.select(QStringLiteral("SELECT 编号, 联系人, 手机, NULL AS 数量 FROM 经办人 WHERE 编号 = ?"),
-        { QStringLiteral("o'neil") });
+    const QueryRows rows
+        = ado.select(QStringLiteral("SELECT 编号, 联系人, 手机, NULL AS 数量 FROM 经办人 WHERE 编号 = ?"),
+            { QStringLiteral("o'neil") });
     ASSERT_EQ(rows.count(), 1);
     EXPECT_EQ(rows.text(0, QStringLiteral("编号")), QStringLiteral("O'Neil"));
     EXPECT_EQ(rows.text(0, QStringLiteral("联系人")), QStringLiteral("\"引号\""));

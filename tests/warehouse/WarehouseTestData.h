@@ -2,9 +2,9 @@
 
 // Rows the warehouse tests put into the master and document tables.
 
+#include "platform/Refusal.h"
 #include "platform/db/Database.h"
 #include "platform/db/ModuleMain.h"
-#include "platform/Refusal.h"
 
 #include <functional>
 
@@ -30,7 +30,8 @@ inline void addDocumentLine(const QString& table, const QString& goods, const QS
     }
     if (!supplier.isEmpty()) {
         db::exec(appDb(),
-            QStringLiteral("INSERT INTO %1 (货物编号, 经办人编号, 仓库编号, 供应商编号) VALUES (?, ?, ?, ?)").arg(table),
+            QStringLiteral("INSERT INTO %1 (货物编号, 经办人编号, 仓库编号, 供应商编号) VALUES (?, ?, ?, ?)")
+                .arg(table),
             { goods, handler, warehouseId, supplier });
         return;
     }

@@ -10,9 +10,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -226,8 +226,8 @@ TEST_F(WarehouseWindowTest, RegisterPageAddsAWarehouseAndAHandlerWithItsLog)
 
     for (int r : { 2, 3 }) {
         window->XPRadioButton1[static_cast<size_t>(r)]->click();
-        testsupport::saveScreen(window.get(),
-            r == 2 ? QStringLiteral("frmMain_page3_供应商") : QStringLiteral("frmMain_page3_新工程"));
+        testsupport::saveScreen(
+            window.get(), r == 2 ? QStringLiteral("frmMain_page3_供应商") : QStringLiteral("frmMain_page3_新工程"));
     }
     window->SSTab1->setCurrentIndex(2);
     testsupport::saveScreen(window.get(), QStringLiteral("frmMain_page2"));
@@ -278,8 +278,8 @@ TEST_F(WarehouseWindowTest, NewGoodsRowTakesTheBoxesAndTheUnitListFillsTheUnit)
     window->货物名称新货物->setText(QStringLiteral("垫片"));
     window->货物规格新货物->setText(QStringLiteral("M8"));
 
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
-        Qt::NoModifier);
+    QMouseEvent press(
+        QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window->计量单位, &press);
     EXPECT_FALSE(window->List_单位->isHidden());
     ASSERT_EQ(window->List_单位->count(), 13);
@@ -295,8 +295,7 @@ TEST_F(WarehouseWindowTest, NewGoodsRowTakesTheBoxesAndTheUnitListFillsTheUnit)
     grid->setCurrentIndex(grid->rows()->index(newRow, 0));
     grid->rows()->setData(grid->rows()->index(newRow, 0), QStringLiteral("随便"), Qt::EditRole);
     EXPECT_TRUE(window->NewGoodsRowPending);
-    EXPECT_EQ(grid->rows()->rowTexts(newRow).mid(0, 5),
-        (QStringList { "G7", "垫片", "", "M8", "个" }));
+    EXPECT_EQ(grid->rows()->rowTexts(newRow).mid(0, 5), (QStringList { "G7", "垫片", "", "M8", "个" }));
     grid->setCurrentIndex(grid->rows()->index(newRow + 1, 0));
     EXPECT_FALSE(window->NewGoodsRowPending);
     EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 货物名称 FROM 货物信息 WHERE 编号 = 'G7'"))->toString(),
@@ -336,7 +335,8 @@ TEST_F(WarehouseWindowTest, HeaderSortsShareTheirFlagsAcrossGridsAndNewRegisterR
     handlers->setCurrentIndex(handlers->rows()->index(0, 0));
     EXPECT_FALSE(window->NewRegisterRowPending);
     EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 经办人 WHERE 编号 = ?"), { "H'9" }), 1);
-    EXPECT_EQ(window->m_checkado.select(QStringLiteral("SELECT 操作内容 FROM 系统日志")).text(0, QStringLiteral("操作内容")),
+    EXPECT_EQ(
+        window->m_checkado.select(QStringLiteral("SELECT 操作内容 FROM 系统日志")).text(0, QStringLiteral("操作内容")),
         QStringLiteral("增加客户"));
     EXPECT_TRUE(dialogs.messages.empty());
 }

@@ -86,7 +86,8 @@ TEST(CarrierDefinition, EveryDefinitionIsConsistent)
             EXPECT_FALSE(f.cleared && !f.stored) << label(carrier, f.name);
             if (f.kind == BoxKind::Combo) {
                 ++combos;
-                EXPECT_NE(carrier.proxyFor(f.name), nullptr) << label(carrier, f.name + QStringLiteral(" has no proxy"));
+                EXPECT_NE(carrier.proxyFor(f.name), nullptr)
+                    << label(carrier, f.name + QStringLiteral(" has no proxy"));
             }
         }
 
@@ -196,7 +197,8 @@ TEST(CarrierDefinition, YuantongAsDefined)
     EXPECT_EQ(c.field(QStringLiteral("JJDizhi"))->kind, BoxKind::MultiLineText);
     EXPECT_EQ(c.field(QStringLiteral("sjdizhi"))->kind, BoxKind::MultiLineText);
     EXPECT_EQ(c.field(QStringLiteral("JJnum"))->initialText, QStringLiteral("1"));
-    EXPECT_EQ(c.clearedFields(), QStringList({ "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName", "JJnum" }));
+    EXPECT_EQ(
+        c.clearedFields(), QStringList({ "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName", "JJnum" }));
     EXPECT_EQ(c.position(QStringLiteral("jjbeizhu1")), 1);
     EXPECT_EQ(c.position(QStringLiteral("jjre")), 28);
 
@@ -220,15 +222,18 @@ TEST(CarrierDefinition, YuantongAsDefined)
     QStringList order;
     for (const Placeholder& p : c.placeholders)
         order << p.text;
-    EXPECT_EQ(order.mid(9, 5), QStringList({ "#寄件区镇#", "#寄件地址1#", "#寄件地址2#", "#寄件地址3#", "#寄件人电话1#" }));
-    EXPECT_EQ(order.mid(26, 5), QStringList({ "#收件区镇#", "#收件地址1#", "#收件地址2#", "#收件地址3#", "#收件人电话1#" }));
+    EXPECT_EQ(
+        order.mid(9, 5), QStringList({ "#寄件区镇#", "#寄件地址1#", "#寄件地址2#", "#寄件地址3#", "#寄件人电话1#" }));
+    EXPECT_EQ(
+        order.mid(26, 5), QStringList({ "#收件区镇#", "#收件地址1#", "#收件地址2#", "#收件地址3#", "#收件人电话1#" }));
     EXPECT_EQ(QDate(2026, 3, 5).toString(c.dateBoxes[1].format), QStringLiteral("03"));
 }
 
 // The address pieces of the template count characters, not bytes, and a piece past the end is empty.
 TEST(CarrierDefinition, PlaceholderPieces)
 {
-    const QString chinese = QStringLiteral("上海市浦东新区世纪大道一百号金融中心二十八楼东侧三号门内第二间办公室旁边的收发室窗口处");
+    const QString chinese
+        = QStringLiteral("上海市浦东新区世纪大道一百号金融中心二十八楼东侧三号门内第二间办公室旁边的收发室窗口处");
     struct Case {
         const char* name;
         QString text;

@@ -50,12 +50,30 @@ QStringList names(const std::vector<WaybillField>& fields, bool (*keep)(const Wa
 const QHash<QString, QString>& waybillTexts()
 {
     static const QHash<QString, QString> texts = {
-        { "jjbeizhu1", "易碎物品请轻放" }, { "jjbeizhu2", "到付" }, { "jjbeizhu3", "加急" }, { "jjbeizhu4", "工作日送达" },
-        { "JJname", "王五" }, { "JJshifaDi", "杭州" }, { "sjname", "张三 " }, { "sjshi2", "上海" },
-        { "JJDanwei", "某某电子商务" }, { "sjdanwei", "某某贸易" }, { "JJDizhi", " 文三路128号" },
-        { "sjdizhi", "世纪大道100号" }, { "JJTel1", "0571" }, { "JJTel2", "88886666" }, { "sjtel1", "021" },
-        { "sjtel2", "66668888" }, { "jjyoubian", "310012" }, { "sjyoubian", "200120" }, { "JJwuName", "蓝牙耳机" },
-        { "JJnum", "2" }, { "jjqianname", "王五签" }, { "jjnian", "2026" }, { "jjyue", "12" }, { "jjre", "11" },
+        { "jjbeizhu1", "易碎物品请轻放" },
+        { "jjbeizhu2", "到付" },
+        { "jjbeizhu3", "加急" },
+        { "jjbeizhu4", "工作日送达" },
+        { "JJname", "王五" },
+        { "JJshifaDi", "杭州" },
+        { "sjname", "张三 " },
+        { "sjshi2", "上海" },
+        { "JJDanwei", "某某电子商务" },
+        { "sjdanwei", "某某贸易" },
+        { "JJDizhi", " 文三路128号" },
+        { "sjdizhi", "世纪大道100号" },
+        { "JJTel1", "0571" },
+        { "JJTel2", "88886666" },
+        { "sjtel1", "021" },
+        { "sjtel2", "66668888" },
+        { "jjyoubian", "310012" },
+        { "sjyoubian", "200120" },
+        { "JJwuName", "蓝牙耳机" },
+        { "JJnum", "2" },
+        { "jjqianname", "王五签" },
+        { "jjnian", "2026" },
+        { "jjyue", "12" },
+        { "jjre", "11" },
     };
     return texts;
 }
@@ -73,7 +91,6 @@ protected:
         for (const WaybillField& field : carrier().fields)
             window->setBoxText(field.name, waybillTexts().value(field.name));
     }
-
 
     // The carrier's record rows, each column by name.
     std::vector<QHash<QString, QString>> records()
@@ -173,9 +190,9 @@ TEST_F(CarrierWindowsTest, DefinitionsHoldTheirCarriersWaybill)
         EXPECT_EQ(texts.mid(texts.size() - c.placeholderTail.size()), c.placeholderTail);
         // Every printed box has its placeholder.
         for (const WaybillField& f : d.fields) {
-            EXPECT_TRUE(std::any_of(d.placeholders.begin(), d.placeholders.end(),
-                [&](const Placeholder& p) { return p.field == f.name; }))
-                << f.name.toStdString();
+            EXPECT_TRUE(std::any_of(d.placeholders.begin(), d.placeholders.end(), [&](const Placeholder& p) {
+                return p.field == f.name;
+            })) << f.name.toStdString();
         }
     }
 
@@ -214,9 +231,9 @@ TEST_F(CarrierWindowsTest, GlyphsFollowThePrintOrder)
 TEST_F(CarrierWindowsTest, LoadFillsTheSenderDefaultsDatesAndCaption)
 {
     const QHash<QString, QString> defaults = { { "jjbeizhu1", "备注一" }, { "jjbeizhu2", "备注二" },
-        { "jjbeizhu3", "备注三" }, { "jjbeizhu4", "备注四" }, { "寄件人姓名", "王五" }, { "寄件人电话", "0571-88886666" },
-        { "市", "杭州" }, { "单位地址", "文三路128号 " }, { "单位名称", "某某电商" }, { "邮编", "310012" },
-        { "省徵", "浙江" }, { "区镇", "西湖区" }, { "手机", "13800138000" } };
+        { "jjbeizhu3", "备注三" }, { "jjbeizhu4", "备注四" }, { "寄件人姓名", "王五" },
+        { "寄件人电话", "0571-88886666" }, { "市", "杭州" }, { "单位地址", "文三路128号 " }, { "单位名称", "某某电商" },
+        { "邮编", "310012" }, { "省徵", "浙江" }, { "区镇", "西湖区" }, { "手机", "13800138000" } };
     for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
         setSenderDefault(it.key(), it.value());
     const QDate today = QDate::currentDate();
@@ -232,15 +249,17 @@ TEST_F(CarrierWindowsTest, LoadFillsTheSenderDefaultsDatesAndCaption)
         { &shentongTaobao(), "", { { "jjbeizhu4", "备注四" } } },
         { &shunfeng(), "顺丰速运", { { "JJTel2", "" }, { "JJnum", "1" } } },
         { &yunda(), "韵达快运",
-            { { "jjbeizhu4", "备注四" }, { "jjyoubian", "310012" }, { "jjnian", today.toString(QStringLiteral("yyyy")) } } },
+            { { "jjbeizhu4", "备注四" }, { "jjyoubian", "310012" },
+                { "jjnian", today.toString(QStringLiteral("yyyy")) } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.carrier->name.toStdString());
         openFor(*c.carrier);
         EXPECT_EQ(window->windowTitle(), c.title);
         EXPECT_EQ(window->SSTab1->tabText(0), c.carrier->name);
-        EXPECT_EQ(window->size(), QSize(platform::twipsToPx(c.carrier->clientTwips.width()),
-                                      platform::twipsToPx(c.carrier->clientTwips.height())));
+        EXPECT_EQ(window->size(),
+            QSize(platform::twipsToPx(c.carrier->clientTwips.width()),
+                platform::twipsToPx(c.carrier->clientTwips.height())));
         QHash<QString, QString> expected = common;
         expected.insert(c.more);
         for (const WaybillField& f : c.carrier->fields)
@@ -268,17 +287,18 @@ TEST_F(CarrierWindowsTest, PickersLookUpAndSenderChoiceFillTheirBoxes)
         { &shentongTaobao(),
             { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjshi2", "上海市" },
                 { "sjdanwei", company } },
-            { { "sjname", "张三" }, { "sjtel1", "13912345678" }, { "sjdizhi", "世纪大道100号" }, { "JJwuName", "茶杯" } } },
+            { { "sjname", "张三" }, { "sjtel1", "13912345678" }, { "sjdizhi", "世纪大道100号" },
+                { "JJwuName", "茶杯" } } },
         { &shunfeng(),
             { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "原有" }, { "sjtel2", "021-1111" },
                 { "sjshi2", "上海市" }, { "sjdanwei", company } },
-            { { "sjname", "张三" }, { "sjtel1", "13912345678" }, { "sjtel2", "021-1111" }, { "sjdizhi", "世纪大道100号" },
-                { "JJwuName", "茶杯" }, { "JJnum", "3" } } },
+            { { "sjname", "张三" }, { "sjtel1", "13912345678" }, { "sjtel2", "021-1111" },
+                { "sjdizhi", "世纪大道100号" }, { "JJwuName", "茶杯" }, { "JJnum", "3" } } },
         { &yunda(),
             { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjshi2", "上海市" },
                 { "sjyoubian", "200001" }, { "sjdanwei", company } },
-            { { "sjname", "张三" }, { "sjtel1", "13912345678" }, { "sjdizhi", "世纪大道100号" }, { "sjyoubian", "200001" },
-                { "JJwuName", "茶杯" } } },
+            { { "sjname", "张三" }, { "sjtel1", "13912345678" }, { "sjdizhi", "世纪大道100号" },
+                { "sjyoubian", "200001" }, { "JJwuName", "茶杯" } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.carrier->name.toStdString());
@@ -446,7 +466,8 @@ TEST_F(CarrierWindowsTest, BatchRowsEmptyTheReceiverBoxesTheyDoNotFill)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.carrier->name.toStdString());
-        const auto texts = batchRowTexts(*c.carrier, receiver, { { QStringLiteral("JJwuName"), QStringLiteral("茶杯") } });
+        const auto texts
+            = batchRowTexts(*c.carrier, receiver, { { QStringLiteral("JJwuName"), QStringLiteral("茶杯") } });
         QHash<QString, QString> byField;
         for (const auto& [field, value] : texts)
             byField.insert(field, value);
@@ -465,7 +486,8 @@ TEST_F(CarrierWindowsTest, ShunfengBatchRowWithoutAnAreaCodeIsRefusedAndTheBatch
 {
     const auto customer = [this](const char* name, const QVariant& phone) {
         addOrder({ { QStringLiteral("用户姓名1"), QString::fromUtf8(name) }, { QStringLiteral("联系电话1"), phone },
-            { QStringLiteral("市"), QStringLiteral("上海") }, { QStringLiteral("单位地址"), QStringLiteral("世纪大道1号") },
+            { QStringLiteral("市"), QStringLiteral("上海") },
+            { QStringLiteral("单位地址"), QStringLiteral("世纪大道1号") },
             { QStringLiteral("单位名称"), QString::fromUtf8(name) + QStringLiteral("公司") } });
     };
     customer("张三", QStringLiteral("021"));
@@ -480,7 +502,8 @@ TEST_F(CarrierWindowsTest, ShunfengBatchRowWithoutAnAreaCodeIsRefusedAndTheBatch
     for (int turn = 0; turn < 10000 && window->batch().passRunning(); ++turn)
         QApplication::processEvents();
 
-    EXPECT_EQ(dialogs.texts(), QStringList({ QStringLiteral("收件人电话的区号，请您填写！"), QStringLiteral("快递单打印完毕") }));
+    EXPECT_EQ(dialogs.texts(),
+        QStringList({ QStringLiteral("收件人电话的区号，请您填写！"), QStringLiteral("快递单打印完毕") }));
     EXPECT_EQ(printers->jobFiles().size(), 2u);
     const auto rows = records();
     ASSERT_EQ(rows.size(), 2u);
@@ -500,8 +523,8 @@ TEST_F(CarrierWindowsTest, LayoutTablesFollowTheFieldOrder)
         SCOPED_TRACE(c->name.toStdString());
         useCarrier(*c);
         QStringList columns;
-        db::Statement info =
-            database().prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quotedIdentifier(c->layoutTable())));
+        db::Statement info
+            = database().prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quotedIdentifier(c->layoutTable())));
         while (info.step())
             columns << info.columnText(1);
         QStringList expected = { QStringLiteral("XY") };
@@ -512,7 +535,8 @@ TEST_F(CarrierWindowsTest, LayoutTablesFollowTheFieldOrder)
         EXPECT_EQ(columns.indexOf(QStringLiteral("allleft")), c->allleftPosition());
         const auto cell = [&](const char* letter, const QString& field) {
             return db::scalar(database(),
-                QStringLiteral("SELECT %1 FROM %2 WHERE XY = ?").arg(quotedIdentifier(field), quotedIdentifier(c->layoutTable())),
+                QStringLiteral("SELECT %1 FROM %2 WHERE XY = ?")
+                    .arg(quotedIdentifier(field), quotedIdentifier(c->layoutTable())),
                 { QString::fromUtf8(letter) })
                 ->toDouble();
         };
@@ -560,7 +584,8 @@ TEST_F(CarrierWindowsTest, TemplatePrintRecordsWhatWasPrintedWithoutAnAreaCodeTe
         EXPECT_EQ(window->windowTitle(), c->printedCaption());
         ASSERT_EQ(documents.size(), 1);
         EXPECT_TRUE(documents[0].contains(QStringLiteral("张三"))) << documents[0].toStdString();
-        EXPECT_FALSE(documents[0].contains(QRegularExpression(QStringLiteral("#[^#]+#")))) << documents[0].toStdString();
+        EXPECT_FALSE(documents[0].contains(QRegularExpression(QStringLiteral("#[^#]+#"))))
+            << documents[0].toStdString();
         const auto rows = records();
         ASSERT_EQ(rows.size(), 1u);
         for (const QString& field : c->storedFields())

@@ -13,7 +13,8 @@ struct Point {
     int dy; // from Y
 };
 
-void expectPoints(const std::vector<Glyph>& glyphs, int x0, int y0, std::initializer_list<Point> points, const char* name)
+void expectPoints(
+    const std::vector<Glyph>& glyphs, int x0, int y0, std::initializer_list<Point> points, const char* name)
 {
     for (const Point& p : points) {
         ASSERT_LT(size_t(p.index), glyphs.size()) << name;
@@ -34,8 +35,7 @@ TEST(DirectPrintLayout, ByteClasses)
     };
     const Case cases[] = {
         { U'A', false }, { U' ', false }, { U'中', true }, { U'，', true }, { U'Ａ', true }, { U'€', false },
-        { U'😀', false },
-        { U'é', true }, // the pinyin letters are in the code page
+        { U'😀', false }, { U'é', true }, // the pinyin letters are in the code page
     };
     for (const Case& c : cases)
         EXPECT_EQ(isDoubleByte(c.character), c.doubleByte) << std::hex << uint32_t(c.character);
@@ -56,8 +56,8 @@ TEST(DirectPrintLayout, WrappedPositions)
         "double-byte");
 
     const std::vector<Glyph> singleBytes = layoutText(x0, y0, 10, QStringLiteral("a").repeated(80));
-    expectPoints(singleBytes, x0, y0, { { 1, 99, 0 }, { 39, 3861, 0 }, { 40, 60, 300 }, { 78, 3822, 300 }, { 79, 21, 600 } },
-        "single-byte");
+    expectPoints(singleBytes, x0, y0,
+        { { 1, 99, 0 }, { 39, 3861, 0 }, { 40, 60, 300 }, { 78, 3822, 300 }, { 79, 21, 600 } }, "single-byte");
 
     const std::vector<Glyph> mixed = layoutText(x0, y0, 10, QStringLiteral("中abc，€😀d"));
     ASSERT_EQ(mixed.size(), 8u);
@@ -69,9 +69,11 @@ TEST(DirectPrintLayout, WrappedPositions)
 
     // The wrap comes where the running position first passes x0 + 3900: 19 double-byte
     // characters reach 3762, then single-byte ones 3861, 3960 -> the second line at 60.
-    const std::vector<Glyph> crossing = layoutText(x0, y0, 10, QStringLiteral("中").repeated(19) + QStringLiteral("ab"));
+    const std::vector<Glyph> crossing
+        = layoutText(x0, y0, 10, QStringLiteral("中").repeated(19) + QStringLiteral("ab"));
     expectPoints(crossing, x0, y0, { { 19, 3762, 0 }, { 20, 3861, 0 } }, "crossing");
-    const std::vector<Glyph> crossing2 = layoutText(x0, y0, 10, QStringLiteral("中").repeated(19) + QStringLiteral("abc"));
+    const std::vector<Glyph> crossing2
+        = layoutText(x0, y0, 10, QStringLiteral("中").repeated(19) + QStringLiteral("abc"));
     expectPoints(crossing2, x0, y0, { { 21, 60, 300 } }, "crossing past");
 }
 
@@ -183,7 +185,8 @@ TEST(DirectPrintLayout, WaybillPointsAndFailures)
     const Case cases[] = {
         { "a box beyond the range", QStringLiteral("JJTel1"), { 32700, 100, QStringLiteral("1") }, { 0, 96 } },
         { "an empty box beyond the range", QStringLiteral("jjre"), { 100, 32700, QString() }, { 96, 0 } },
-        { "a text running past the range", QStringLiteral("sjdizhi"), { 0, 32600, QStringLiteral("中").repeated(30) }, {} },
+        { "a text running past the range", QStringLiteral("sjdizhi"), { 0, 32600, QStringLiteral("中").repeated(30) },
+            {} },
     };
     for (const Case& c : cases) {
         WaybillBoxes one = oneCharacterEach(carrier);

@@ -148,8 +148,8 @@ TEST_F(ExpressMenuTest, LoadFillsTheFiveDistrictLists)
             EXPECT_EQ(QSet<QString>(c.list->begin(), c.list->end()).size(), c.size);
         }
     }
-    EXPECT_EQ(ShenzhenDistricts,
-        QStringList({ "罗湖", "福田", "南山", "盐田", "宝安", "龙岗", "坪山新区", "光明新区" }));
+    EXPECT_EQ(
+        ShenzhenDistricts, QStringList({ "罗湖", "福田", "南山", "盐田", "宝安", "龙岗", "坪山新区", "光明新区" }));
 }
 
 TEST_F(ExpressMenuTest, HelpEntryShowsAndHidesTheHelpText)
@@ -314,8 +314,8 @@ TEST_F(ExpressMenuTest, EachNewCarrierPrintsAWaybillOpenedFromTheMenu)
         EXPECT_TRUE(QTest::qWaitFor([&] { return wait && wait->isActive(); }, 10000));
         if (wait)
             wait->start(0);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return window->windowTitle() == window->carrier().printedCaption(); }, 10000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return window->windowTitle() == window->carrier().printedCaption(); }, 10000));
         QTest::mouseClick(window->XPButton1, Qt::LeftButton);
         return int(QDialog::Rejected);
     };
@@ -327,10 +327,12 @@ TEST_F(ExpressMenuTest, EachNewCarrierPrintsAWaybillOpenedFromTheMenu)
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(printers->jobFiles().size(), 6u);
     // The records query lists each under its radio.
-    for (const auto& [radio, carrier] : { std::pair { 7, "申通淘宝" }, std::pair { 3, "顺丰速运" }, std::pair { 5, "韵达快运" } }) {
+    for (const auto& [radio, carrier] :
+        { std::pair { 7, "申通淘宝" }, std::pair { 3, "顺丰速运" }, std::pair { 5, "韵达快运" } }) {
         EXPECT_EQ(waybill::queryCarrierName(radio), QString::fromUtf8(carrier));
         const auto rows = waybill::runWaybillQuery(appDb(),
-            { radio, waybill::ReceiverCondition::Name, QStringLiteral("sjname"), QDate::currentDate(), QDate::currentDate() });
+            { radio, waybill::ReceiverCondition::Name, QStringLiteral("sjname"), QDate::currentDate(),
+                QDate::currentDate() });
         ASSERT_EQ(rows.size(), 2u) << carrier;
         EXPECT_TRUE(rows[0].contains(QStringLiteral("sjname甲"))) << carrier;
         EXPECT_TRUE(rows[0].contains(QStringLiteral("JJwuName甲"))) << carrier;

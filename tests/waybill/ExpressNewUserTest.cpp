@@ -5,9 +5,9 @@
 
 #include "OfficeTestFiles.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/MenuLabel.h"
 #include "platform/ui/RecordList.h"
 #include "report/PrinterSource.h"
-#include "platform/ui/MenuLabel.h"
 #include "shell/Frm_NewMain.h"
 #include "shell/ShellWindowFixture.h"
 #include "waybill/ConvertedPdf.h"

@@ -98,9 +98,9 @@ TEST_F(ExpressPrintSettingsTest, FixedCitiesListTheMenusDistrictsWithoutAQuery)
 {
     open();
     database().execute(QStringLiteral("DROP TABLE povince; DROP TABLE city; DROP TABLE area;"));
-    const std::vector<std::pair<QString, const QStringList*>> cases = { { "上海市", &ShanghaiDistricts },
-        { "北京市", &BeijingDistricts }, { "重庆市", &ChongqingDistricts }, { "深圳市", &ShenzhenDistricts },
-        { "天津市", &TianjinDistricts } };
+    const std::vector<std::pair<QString, const QStringList*>> cases
+        = { { "上海市", &ShanghaiDistricts }, { "北京市", &BeijingDistricts }, { "重庆市", &ChongqingDistricts },
+              { "深圳市", &ShenzhenDistricts }, { "天津市", &TianjinDistricts } };
     for (const auto& [entry, districts] : cases) {
         chooseProvince(entry);
         EXPECT_TRUE(window->List_shenshi->isVisible()) << entry.toStdString();
@@ -208,8 +208,8 @@ TEST_F(ExpressPrintSettingsTest, ColourChoiceReplacesTheRowAndTheGlobalAndCancel
             dialogs.color(choice.colour);
             QTest::mouseClick(swatch, Qt::LeftButton);
             EXPECT_EQ(rowsOf(QStringLiteral("Basic_Basic"), code), 1) << side.code;
-            EXPECT_EQ(db::readSetting(database(), db::SettingsTable::Basic_Basic, code),
-                QString::fromLatin1(choice.stored));
+            EXPECT_EQ(
+                db::readSetting(database(), db::SettingsTable::Basic_Basic, code), QString::fromLatin1(choice.stored));
             EXPECT_EQ(*side.global, platform::toWinColor(choice.colour));
             EXPECT_EQ(swatchColour(swatch), choice.colour);
         }
@@ -394,8 +394,7 @@ TEST_F(ExpressPrintSettingsTest, FailuresOfColoursReminderAndListsAreReported)
     chooseProvince(QStringLiteral("广东"));
     EXPECT_FALSE(window->List_shenshi->isVisible());
 
-    const QStringList labels
-        = { "Text4_Click：", "XPButton2time_Click：", "List_shenshi_Click：", "Combo1_Click：" };
+    const QStringList labels = { "Text4_Click：", "XPButton2time_Click：", "List_shenshi_Click：", "Combo1_Click：" };
     ASSERT_EQ(dialogs.messages.size(), size_t(labels.size())) << dialogs.texts().join('\n').toStdString();
     for (int i = 0; i < labels.size(); ++i) {
         EXPECT_TRUE(dialogs.messages[i].text.startsWith(QStringLiteral("SQLite") + labels[i]))

@@ -5,11 +5,11 @@
 
 #include "OfficeTestFiles.h"
 #include "orders/RefusingTrigger.h"
-#include "platform/ui/Desktop.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Desktop.h"
 #include "waybill/ConvertedPdf.h"
-#include "waybill/PdfWords.h"
 #include "waybill/Frm_kddyMain.h"
+#include "waybill/PdfWords.h"
 #include "waybill/WaybillBatch.h"
 #include "waybill/WaybillRecordQuery.h"
 
@@ -45,13 +45,31 @@ std::string nameOf(const CarrierDefinition& carrier) { return carrier.name.toStd
 const QHash<QString, QString>& fieldTexts()
 {
     static const QHash<QString, QString> texts = {
-        { "jjbeizhu1", "易碎轻放" }, { "jjbeizhu2", "到付" }, { "jjbeizhu3", "加急" }, { "jjbeizhu4", "请电话联系" },
-        { "JJname", "王五" }, { "JJshifaDi", "杭州" }, { "sjname", "张三 " }, { "sjshi2", "上海" },
-        { "JJDanwei", "某某电商" }, { "sjdanwei", "某某贸易" }, { "JJDizhi", "西湖区三路128号" },
-        { "sjdizhi", "世纪大道100号" }, { "JJTel1", "0571-88886666" }, { "JJTel2", "13800138000" },
-        { "sjtel1", "13912345678" }, { "sjtel2", "021-66668888" }, { "JJwuName", "蓝牙耳机" }, { "JJnum", "2" },
-        { "jjqianname", "签名人" }, { "jjnian", "2026" }, { "jjyue", "12" }, { "jjre", "09" },
-        { "jjyonghucode", "K88" }, { "jjyoubian", "310000" }, { "sjyoubian", "200120" },
+        { "jjbeizhu1", "易碎轻放" },
+        { "jjbeizhu2", "到付" },
+        { "jjbeizhu3", "加急" },
+        { "jjbeizhu4", "请电话联系" },
+        { "JJname", "王五" },
+        { "JJshifaDi", "杭州" },
+        { "sjname", "张三 " },
+        { "sjshi2", "上海" },
+        { "JJDanwei", "某某电商" },
+        { "sjdanwei", "某某贸易" },
+        { "JJDizhi", "西湖区三路128号" },
+        { "sjdizhi", "世纪大道100号" },
+        { "JJTel1", "0571-88886666" },
+        { "JJTel2", "13800138000" },
+        { "sjtel1", "13912345678" },
+        { "sjtel2", "021-66668888" },
+        { "JJwuName", "蓝牙耳机" },
+        { "JJnum", "2" },
+        { "jjqianname", "签名人" },
+        { "jjnian", "2026" },
+        { "jjyue", "12" },
+        { "jjre", "09" },
+        { "jjyonghucode", "K88" },
+        { "jjyoubian", "310000" },
+        { "sjyoubian", "200120" },
         { "jjjingbanren", "经办人甲" },
     };
     return texts;
@@ -141,8 +159,8 @@ TEST(FourCarrierDefinitions, TheFourCarriersAsDefined)
         ASSERT_EQ(d.proxies.size(), 2u);
         EXPECT_EQ(d.proxyFor(QStringLiteral("sjdanwei"))->index, 0);
         EXPECT_EQ(d.proxyFor(QStringLiteral("JJname"))->index, 1);
-        EXPECT_FALSE(d.field(QStringLiteral("JJShen")) || d.field(QStringLiteral("sjshen"))
-            || d.field(QStringLiteral("sjqu")));
+        EXPECT_FALSE(
+            d.field(QStringLiteral("JJShen")) || d.field(QStringLiteral("sjshen")) || d.field(QStringLiteral("sjqu")));
         EXPECT_EQ(d.field(QStringLiteral("JJDizhi"))->kind, BoxKind::MultiLineText);
     }
 
@@ -179,7 +197,8 @@ TEST(FourCarrierDefinitions, TheFourCarriersAsDefined)
     EXPECT_EQ(express[6].text, QStringLiteral("#寄件单位1#"));
     EXPECT_EQ(placeholderValue(express[6], QStringLiteral("一二三四五六七八九十一二三四五六七八")),
         QStringLiteral("一二三四五六七八九十一二三四五六"));
-    EXPECT_EQ(placeholderValue(express[7], QStringLiteral("一二三四五六七八九十一二三四五六七八")), QStringLiteral("七八"));
+    EXPECT_EQ(
+        placeholderValue(express[7], QStringLiteral("一二三四五六七八九十一二三四五六七八")), QStringLiteral("七八"));
     EXPECT_EQ(placeholderValue(express[7], QStringLiteral("一二三四五六七八九十一二三四五六")), QString());
 
     // 汇通快运 shows its company and address boxes in 宋体 10.5.
@@ -221,9 +240,19 @@ TEST(FourCarrierDefinitions, ABatchRowEmptiesTheReceiverBoxesItDoesNotFill)
 TEST_F(FourCarrierWindowsTest, LoadFillsTheCarriersOwnBoxesFromTheSenderDefaults)
 {
     const QHash<QString, QString> defaults = {
-        { "jjbeizhu1", "备注一" }, { "jjbeizhu2", "备注二" }, { "jjbeizhu3", "备注三" }, { "jjbeizhu4", "备注四" },
-        { "寄件人姓名", "王五" }, { "寄件人电话", "0571-1" }, { "手机", "139" }, { "省徵", "浙江" }, { "市", "杭州" },
-        { "区镇", "西湖" }, { "单位地址", "文三路" }, { "单位名称", "小店" }, { "邮编", "310000" },
+        { "jjbeizhu1", "备注一" },
+        { "jjbeizhu2", "备注二" },
+        { "jjbeizhu3", "备注三" },
+        { "jjbeizhu4", "备注四" },
+        { "寄件人姓名", "王五" },
+        { "寄件人电话", "0571-1" },
+        { "手机", "139" },
+        { "省徵", "浙江" },
+        { "市", "杭州" },
+        { "区镇", "西湖" },
+        { "单位地址", "文三路" },
+        { "单位名称", "小店" },
+        { "邮编", "310000" },
     };
     for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
         setSenderDefault(it.key(), it.value());
@@ -275,7 +304,8 @@ TEST_F(FourCarrierWindowsTest, ContentsPickerFillsTheCarriersGoodsBoxes)
     for (const auto& c : cases) {
         SCOPED_TRACE(nameOf(*c.carrier));
         openFor(*c.carrier);
-        picks.chooseTexts({ QStringLiteral("00001"), QStringLiteral("笔"), QStringLiteral("2"), QStringLiteral("蓝色") });
+        picks.chooseTexts(
+            { QStringLiteral("00001"), QStringLiteral("笔"), QStringLiteral("2"), QStringLiteral("蓝色") });
         clickBox(window->box(QStringLiteral("JJwuName")));
         EXPECT_EQ(text(QStringLiteral("JJwuName")), c.goods);
         EXPECT_EQ(text(QStringLiteral("JJnum")), c.quantity);
@@ -383,8 +413,8 @@ TEST_F(FourCarrierWindowsTest, DirectPrintLandsAtTheBoxesRecordsAndEmpties)
             EXPECT_NEAR(word->yMin, y, 1.0) << field.name.toStdString();
         }
 
-        db::Statement row = database().prepare(
-            QStringLiteral("SELECT * FROM %1").arg(quotedIdentifier(c->recordTable())));
+        db::Statement row
+            = database().prepare(QStringLiteral("SELECT * FROM %1").arg(quotedIdentifier(c->recordTable())));
         ASSERT_TRUE(row.step());
         QStringList columns;
         for (int col = 0; col < row.columnCount(); ++col) {
@@ -447,7 +477,8 @@ TEST_F(FourCarrierWindowsTest, ExpressDirectPrintFailuresShowInItsOwnBox)
             ui::Icon::Exclamation, 0 },
         { &carriers::汇通快运(), "a record refused, elsewhere",
             [this] { window->setBoxText(QStringLiteral("sjname"), QStringLiteral("refuse")); },
-            QStringLiteral("运单已经打印，但打印记录未能保存：refused"), QStringLiteral("提示"), ui::Icon::Exclamation, 1 },
+            QStringLiteral("运单已经打印，但打印记录未能保存：refused"), QStringLiteral("提示"), ui::Icon::Exclamation,
+            1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

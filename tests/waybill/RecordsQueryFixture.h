@@ -59,15 +59,17 @@ protected:
     int recordCount(int carrier, db::Database* in = nullptr)
     {
         return db::scalar(in ? *in : appDb(),
-            QStringLiteral("SELECT count(*) FROM %1").arg(waybill::quotedIdentifier(waybill::queryCarrierName(carrier))))
+            QStringLiteral("SELECT count(*) FROM %1")
+                .arg(waybill::quotedIdentifier(waybill::queryCarrierName(carrier))))
             ->toInt();
     }
 
     std::vector<std::int64_t> recordIds(int carrier)
     {
         std::vector<std::int64_t> ids;
-        db::Statement statement = appDb().prepare(QStringLiteral("SELECT id FROM %1 ORDER BY id")
-                                                      .arg(waybill::quotedIdentifier(waybill::queryCarrierName(carrier))));
+        db::Statement statement
+            = appDb().prepare(QStringLiteral("SELECT id FROM %1 ORDER BY id")
+                                  .arg(waybill::quotedIdentifier(waybill::queryCarrierName(carrier))));
         while (statement.step())
             ids.push_back(statement.columnInt64(0));
         return ids;

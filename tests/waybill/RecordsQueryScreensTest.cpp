@@ -24,9 +24,9 @@ TEST_F(RecordsQueryScreensTest, YuantongRecordsWithOneTicked)
     for (int i = 0; i < names.size(); ++i) {
         addRecord(圆通速递, day + QStringLiteral("%1:15:08").arg(9 + i, 2, 10, QLatin1Char('0')),
             { { "JJname", "王小明" }, { "JJwuName", "蓝牙耳机" }, { "JJnum", QString::number(i + 1) },
-                { "sjname", names[i] }, { "sjshi2", "上海" }, { "sjdanwei", "上海某某贸易有限公司" }, { "sjshen", "上海" },
-                { "sjshi1", "上海市" }, { "sjqu", "浦东新区" }, { "sjdizhi", "世纪大道100号28楼" },
-                { "sjtel1", "1391234567" + QString::number(i) } });
+                { "sjname", names[i] }, { "sjshi2", "上海" }, { "sjdanwei", "上海某某贸易有限公司" },
+                { "sjshen", "上海" }, { "sjshi1", "上海市" }, { "sjqu", "浦东新区" },
+                { "sjdizhi", "世纪大道100号28楼" }, { "sjtel1", "1391234567" + QString::number(i) } });
     }
     waybill::Frm_CXdata window;
     window.show();

@@ -267,7 +267,8 @@ TEST_F(RecordsQueryWindowTest, ABackupThatIsNoDatabaseIsReported)
     query(圆通速递);
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith("SQLiteComd_ChaX_Click：")) << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith("SQLiteComd_ChaX_Click："))
+        << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(window->listing().carrier, -1);
 }
 

@@ -45,8 +45,8 @@ protected:
 
 TEST(RegionDataTest, ParsesProvincesCitiesAndDistricts)
 {
-    const std::vector<RegionProvince> provinces = parseRegionData(QStringLiteral(
-        "# comment\n\n[广东]\n广州市: 荔湾区  越秀区\n韶关市\n[ 北京 ]\n东城区\r\n\n[海南]\n"));
+    const std::vector<RegionProvince> provinces = parseRegionData(
+        QStringLiteral("# comment\n\n[广东]\n广州市: 荔湾区  越秀区\n韶关市\n[ 北京 ]\n东城区\r\n\n[海南]\n"));
     ASSERT_EQ(provinces.size(), 3u);
     EXPECT_EQ(provinces[0].name, QStringLiteral("广东"));
     ASSERT_EQ(provinces[0].cities.size(), 2u);
@@ -97,9 +97,9 @@ TEST(RegionDataTest, MissingFileIsAnErrorNamingIt)
 // municipalities, and 台湾.
 TEST_F(RegionTablesTest, NewDatabaseHoldsEveryProvince)
 {
-    const QStringList waybillProvinces = { "安徽", "北京", "福建", "甘肃", "广东", "广西", "贵州", "海南", "河北", "河南",
-        "黑龙江", "湖北", "湖南", "吉林", "江苏", "辽宁", "内蒙古", "宁夏", "山东", "山西", "陕西", "上海", "四川", "天津",
-        "新疆", "云南", "浙江", "重庆", "台湾", "西藏", "青海" };
+    const QStringList waybillProvinces = { "安徽", "北京", "福建", "甘肃", "广东", "广西", "贵州", "海南", "河北",
+        "河南", "黑龙江", "湖北", "湖南", "吉林", "江苏", "辽宁", "内蒙古", "宁夏", "山东", "山西", "陕西", "上海",
+        "四川", "天津", "新疆", "云南", "浙江", "重庆", "台湾", "西藏", "青海" };
     const QStringList provinces = column(QStringLiteral("SELECT province FROM povince ORDER BY rowid"));
     EXPECT_EQ(provinces.size(), 32);
     for (const QString& name : waybillProvinces)
@@ -137,8 +137,8 @@ TEST_F(RegionTablesTest, CitiesAndDistrictsHangOnTheirKeys)
     }
     // A city's key is unique, and every district hangs on a city.
     EXPECT_EQ(column(QStringLiteral("SELECT cityID FROM city GROUP BY cityID HAVING count(*) > 1")), QStringList());
-    EXPECT_EQ(column(QStringLiteral("SELECT area FROM area WHERE father NOT IN (SELECT cityID FROM city)")),
-        QStringList());
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT area FROM area WHERE father NOT IN (SELECT cityID FROM city)")), QStringList());
 }
 
 TEST_F(RegionTablesTest, ShopsOwnRowsStayOnTheNextStart)

@@ -1,5 +1,5 @@
-#include "BoxGeometryPrint.h"
 #include "waybill/ResizeHandles.h"
+#include "BoxGeometryPrint.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -21,8 +21,8 @@ public:
     {
         for (int r = 1; r <= rows; ++r) {
             const QString n = QString::number(r);
-            receivers.push_back({ QStringLiteral("客户") + n, QStringLiteral("1390000000") + n, QStringLiteral("市") + n,
-                QStringLiteral("地址") + n, QStringLiteral("公司") + n });
+            receivers.push_back({ QStringLiteral("客户") + n, QStringLiteral("1390000000") + n,
+                QStringLiteral("市") + n, QStringLiteral("地址") + n, QStringLiteral("公司") + n });
             ticks.push_back(false);
         }
         for (int r : ticked)
@@ -345,9 +345,17 @@ TEST(WaybillBatchTest, EachRowGetsItsReceiverTheStartingGoodsAndNoOtherReceiverT
         texts.insert(field, text);
     }
     const QHash<QString, QString> expected {
-        { "sjname", "张三" }, { "sjtel1", "13912345678" }, { "sjshi2", "上海" }, { "sjdizhi", "世纪大道100号" },
-        { "sjdanwei", "某某贸易" }, { "JJwuName", "蓝牙耳机" }, { "JJnum", "2" }, { "sjtel2", "" }, { "sjshen", "" },
-        { "sjshi1", "" }, { "sjqu", "" },
+        { "sjname", "张三" },
+        { "sjtel1", "13912345678" },
+        { "sjshi2", "上海" },
+        { "sjdizhi", "世纪大道100号" },
+        { "sjdanwei", "某某贸易" },
+        { "JJwuName", "蓝牙耳机" },
+        { "JJnum", "2" },
+        { "sjtel2", "" },
+        { "sjshen", "" },
+        { "sjshi1", "" },
+        { "sjqu", "" },
     };
     EXPECT_EQ(texts, expected);
 }

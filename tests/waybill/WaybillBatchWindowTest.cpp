@@ -83,8 +83,8 @@ protected:
 
     void fillGoodsAndOtherReceiverBoxes() const
     {
-        const QHash<QString, QString> before { { "JJwuName", "蓝牙耳机" }, { "JJnum", "2" }, { "sjtel2", "021-66668888" },
-            { "sjshen", "浙江" }, { "sjshi1", "杭州市" }, { "sjqu", "西湖区" } };
+        const QHash<QString, QString> before { { "JJwuName", "蓝牙耳机" }, { "JJnum", "2" },
+            { "sjtel2", "021-66668888" }, { "sjshen", "浙江" }, { "sjshi1", "杭州市" }, { "sjqu", "西湖区" } };
         for (auto it = before.constBegin(); it != before.constEnd(); ++it)
             window->setBoxText(it.key(), it.value());
     }

@@ -184,9 +184,8 @@ struct DragCase {
 
 TEST_F(WaybillCalibrationTest, TheLeftButtonDragsTheBoxByThePointersTravel)
 {
-    const auto field = [](const char* name) {
-        return [name](CalibrationTestWindow& w) { return w.box(QString::fromUtf8(name)); };
-    };
+    const auto field
+        = [](const char* name) { return [name](CalibrationTestWindow& w) { return w.box(QString::fromUtf8(name)); }; };
     const std::vector<DragCase> cases = {
         { "a click moves nothing", field("sjtel2"), {} },
         { "a text box", field("jjbeizhu2"), { { 1, 0 }, { 3, 2 }, { -1, 4 } } },

@@ -41,14 +41,34 @@ public:
 const QHash<QString, QString>& waybillTexts()
 {
     static const QHash<QString, QString> texts = {
-        { "jjbeizhu1", "易碎物品请轻放" }, { "jjbeizhu2", "到付" }, { "jjbeizhu3", "加急" }, { "jjbeizhu4", "工作日送达" },
-        { "JJname", "王五" }, { "JJshifaDi", "杭州" }, { "sjname", "张三 " }, { "sjshi2", "上海" },
-        { "JJDanwei", "某某电子商务" }, { "JJShen", "浙江" }, { "JJShi", "杭州市" }, { "jjqu", "西湖区" },
-        { "sjdanwei", "某某贸易" }, { "sjshen", "上海" }, { "sjshi1", "上海市" }, { "sjqu", "浦东新区" },
-        { "JJDizhi", "文三路128号" }, { "sjdizhi", "世纪大道100号" }, { "JJTel1", "0571-88886666" },
-        { "JJTel2", "13800138000" }, { "sjtel1", "13912345678" }, { "sjtel2", "021-66668888" },
-        { "JJwuName", "蓝牙耳机" }, { "JJnum", "2" }, { "jjqianname", "王五" }, { "jjnian", "2026" },
-        { "jjyue", "12" }, { "jjre", "12" },
+        { "jjbeizhu1", "易碎物品请轻放" },
+        { "jjbeizhu2", "到付" },
+        { "jjbeizhu3", "加急" },
+        { "jjbeizhu4", "工作日送达" },
+        { "JJname", "王五" },
+        { "JJshifaDi", "杭州" },
+        { "sjname", "张三 " },
+        { "sjshi2", "上海" },
+        { "JJDanwei", "某某电子商务" },
+        { "JJShen", "浙江" },
+        { "JJShi", "杭州市" },
+        { "jjqu", "西湖区" },
+        { "sjdanwei", "某某贸易" },
+        { "sjshen", "上海" },
+        { "sjshi1", "上海市" },
+        { "sjqu", "浦东新区" },
+        { "JJDizhi", "文三路128号" },
+        { "sjdizhi", "世纪大道100号" },
+        { "JJTel1", "0571-88886666" },
+        { "JJTel2", "13800138000" },
+        { "sjtel1", "13912345678" },
+        { "sjtel2", "021-66668888" },
+        { "JJwuName", "蓝牙耳机" },
+        { "JJnum", "2" },
+        { "jjqianname", "王五" },
+        { "jjnian", "2026" },
+        { "jjyue", "12" },
+        { "jjre", "12" },
     };
     return texts;
 }
@@ -96,8 +116,8 @@ TEST_F(WaybillDirectPrintTest, PrintLandsOnPaperIsRecordedAndEmptiesTheClearedBo
     // 2 mm down is 96 twips, -1.5 mm is 72 twips to the left; points are twips / 20.
     for (const char* name : { "jjbeizhu1", "JJname", "sjname", "JJTel1", "sjdizhi", "sjdanwei", "JJShen", "jjnian" }) {
         const QString field = QString::fromUtf8(name);
-        const BoxGeometry box = field == QStringLiteral("sjname") ? BoxGeometry { 7005, 1590, 900, 270 }
-                                                                  : carrier().field(field)->design;
+        const BoxGeometry box
+            = field == QStringLiteral("sjname") ? BoxGeometry { 7005, 1590, 900, 270 } : carrier().field(field)->design;
         const double x = (box.left - 72) / 20.0;
         const double y = (box.top + 96) / 20.0;
         const waybilltest::PdfWord* word = waybilltest::wordAt(words, waybillTexts().value(field), x, y);
@@ -134,7 +154,9 @@ TEST_F(WaybillDirectPrintTest, EmptyWaybillIsPrintedAndRecordedWithEmptyTexts)
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(printedFiles().size(), 1);
     ASSERT_EQ(recordCount(), 1);
-    EXPECT_EQ(db::scalar(database(), QStringLiteral("SELECT count(*) FROM 圆通速递 WHERE sjname = '' AND jjre = ''"))->toInt(), 1);
+    EXPECT_EQ(db::scalar(database(), QStringLiteral("SELECT count(*) FROM 圆通速递 WHERE sjname = '' AND jjre = ''"))
+                  ->toInt(),
+        1);
 }
 
 // A print that cannot be made leaves no page, no record and every box as it was, and says why.
@@ -150,9 +172,7 @@ TEST_F(WaybillDirectPrintTest, FailedPrintLeavesNoPageNoRecordAndTheBoxes)
     };
     const Case cases[] = {
         { "no printer installed",
-            [this] {
-                installPrinters(std::make_shared<report::PdfPrinterSource>(m_pdfFolder, QStringList()));
-            },
+            [this] { installPrinters(std::make_shared<report::PdfPrinterSource>(m_pdfFolder, QStringList())); },
             printerText, QStringLiteral("错误"), ui::Icon::Critical },
         { "printer that cannot print",
             [this] {
@@ -160,20 +180,17 @@ TEST_F(WaybillDirectPrintTest, FailedPrintLeavesNoPageNoRecordAndTheBoxes)
                     m_pdfFolder + QStringLiteral("/gone/away"), QStringList { QStringLiteral("PDF") }));
             },
             printerText, QStringLiteral("错误"), ui::Icon::Critical },
-        { "position beyond 16 bits",
-            [this] { window->Allup->setText(QStringLiteral("680")); }, printerText,
+        { "position beyond 16 bits", [this] { window->Allup->setText(QStringLiteral("680")); }, printerText,
             QStringLiteral("错误"), ui::Icon::Critical },
         { "box far out to the right",
             [this] {
                 window->setBoxGeometry(QStringLiteral("jjre"), { 32000, 5520, 255, 270 });
             },
             printerText, QStringLiteral("错误"), ui::Icon::Critical },
-        { "offset that is no number",
-            [this] { window->Allleft->setText(QStringLiteral("abc")); },
+        { "offset that is no number", [this] { window->Allleft->setText(QStringLiteral("abc")); },
             QStringLiteral("左右调整的值“abc”不是毫米数，请输入数字。"), QStringLiteral("操作无效报告"),
             ui::Icon::Exclamation },
-        { "offset beyond the print range",
-            [this] { window->Allup->setText(QStringLiteral("-700")); },
+        { "offset beyond the print range", [this] { window->Allup->setText(QStringLiteral("-700")); },
             QStringLiteral("上下调整的值“-700”超出打印范围（约 ±682 毫米）。"), QStringLiteral("操作无效报告"),
             ui::Icon::Exclamation },
     };

@@ -14,10 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
-#include <QSysInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -36,7 +36,8 @@ protected:
         m_savedHome = qgetenv("QUORVELLA_HOME");
         qputenv("QUORVELLA_HOME", path(QStringLiteral("home")).toUtf8());
         QDir().mkpath(path(QStringLiteral("printed")));
-        m_printers = std::make_shared<report::PdfPrinterSource>(path(QStringLiteral("printed")), QStringList { QStringLiteral("PDF") });
+        m_printers = std::make_shared<report::PdfPrinterSource>(
+            path(QStringLiteral("printed")), QStringList { QStringLiteral("PDF") });
         report::setPrinterSource(m_printers);
     }
     void TearDown() override
@@ -73,7 +74,8 @@ TEST_F(WaybillDocumentPrintTest, TheShippedTemplateFilledAndConvertedByLibreOffi
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         GTEST_SKIP() << "soffice is not installed";
     QHash<QString, QString> texts = waybilltest::waybillTexts();
-    texts[QStringLiteral("JJDizhi")] = QStringLiteral("浙江省杭州市西湖区文三路一二三号华星科技大厦七楼七零一室靠窗第二张桌子");
+    texts[QStringLiteral("JJDizhi")]
+        = QStringLiteral("浙江省杭州市西湖区文三路一二三号华星科技大厦七楼七零一室靠窗第二张桌子");
     texts[QStringLiteral("sjdizhi")] = QStringLiteral("广东省深圳市南山区科技园北区");
     texts[QStringLiteral("sjdanwei")] = QStringLiteral("A&B<公司>");
     WaybillDocumentPrint print(yuantong());
@@ -85,7 +87,8 @@ TEST_F(WaybillDocumentPrintTest, TheShippedTemplateFilledAndConvertedByLibreOffi
     const QString job = m_printers->jobFiles().front();
     ASSERT_TRUE(QFile::exists(job));
     EXPECT_TRUE(QDir(platform::dataPath(QStringLiteral("OfficeProfile"))).exists(QStringLiteral("user")));
-    QString text = reporttest::runTool(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), job, QStringLiteral("-") });
+    QString text
+        = reporttest::runTool(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), job, QStringLiteral("-") });
     text.remove(QRegularExpression(QStringLiteral("\\s")));
     for (const office::DocxReplacement& r : waybillReplacements(yuantong(), texts))
         EXPECT_TRUE(text.contains(r.value)) << r.placeholder.toStdString() << " " << r.value.toStdString();
@@ -105,16 +108,18 @@ TEST_F(WaybillDocumentPrintTest, EveryCarriersTemplateFilledByLibreOfficeHoldsEv
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         GTEST_SKIP() << "soffice is not installed";
     const QString sixteen = QStringLiteral("杭州某某电子商务有限公司一二三四");
-    const QString forty = QStringLiteral("上海某某贸易有限公司浦东分公司第一营业部门市零售柜台收发室代收点北京路八号三楼东");
+    const QString forty
+        = QStringLiteral("上海某某贸易有限公司浦东分公司第一营业部门市零售柜台收发室代收点北京路八号三楼东");
     ASSERT_EQ(sixteen.size(), 16);
     ASSERT_EQ(forty.size(), 40);
     QHash<QString, QString> texts = waybilltest::waybillTexts();
     texts.insert({ { QStringLiteral("jjyonghucode"), QStringLiteral("K88") },
-        { QStringLiteral("jjyoubian"), QStringLiteral("310000") }, { QStringLiteral("sjyoubian"), QStringLiteral("200120") },
+        { QStringLiteral("jjyoubian"), QStringLiteral("310000") },
+        { QStringLiteral("sjyoubian"), QStringLiteral("200120") },
         { QStringLiteral("jjjingbanren"), QStringLiteral("经办人甲") }, { QStringLiteral("JJDanwei"), sixteen },
         { QStringLiteral("sjdanwei"), forty } });
-    for (const CarrierDefinition* carrier : { &carriers::EMS国内特快(), &carriers::汇通快运(), &carriers::申通到付(),
-             &carriers::申通快递() }) {
+    for (const CarrierDefinition* carrier :
+        { &carriers::EMS国内特快(), &carriers::汇通快运(), &carriers::申通到付(), &carriers::申通快递() }) {
         SCOPED_TRACE(carrier->name.toStdString());
         QHash<QString, QString> waybill = texts;
         if (carrier == &carriers::申通到付())
@@ -125,7 +130,8 @@ TEST_F(WaybillDocumentPrintTest, EveryCarriersTemplateFilledByLibreOfficeHoldsEv
         const auto [printed, failure] = printAndWait(print, waybill, 180s, 200000);
         ASSERT_TRUE(printed) << failure.toStdString();
         const QString job = m_printers->jobFiles().back();
-        QString text = reporttest::runTool(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), job, QStringLiteral("-") });
+        QString text
+            = reporttest::runTool(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), job, QStringLiteral("-") });
         text.remove(QRegularExpression(QStringLiteral("\\s")));
         for (const office::DocxReplacement& r : waybillReplacements(*carrier, waybill)) {
             QString value = r.value;
@@ -158,7 +164,8 @@ TEST_F(WaybillDocumentPrintTest, EachCarriersShippedTemplateFilledByLibreOfficeH
         QHash<QString, QString> texts;
         for (const WaybillField& f : c->fields)
             texts.insert(f.name, waybilltest::waybillTexts().value(f.name));
-        texts[QStringLiteral("JJDizhi")] = QStringLiteral("浙江省杭州市西湖区文三路一二三号华星科技大厦七楼七零一室靠窗第二张桌子");
+        texts[QStringLiteral("JJDizhi")]
+            = QStringLiteral("浙江省杭州市西湖区文三路一二三号华星科技大厦七楼七零一室靠窗第二张桌子");
         texts[QStringLiteral("sjdanwei")] = QStringLiteral("A&B<公司>");
         if (c == &carriers::顺丰速运()) {
             texts[QStringLiteral("JJTel1")] = QString();
@@ -174,11 +181,12 @@ TEST_F(WaybillDocumentPrintTest, EachCarriersShippedTemplateFilledByLibreOfficeH
         ASSERT_TRUE(finished.first().at(0).toBool()) << finished.first().at(1).toString().toStdString();
         ASSERT_EQ(m_printers->jobFiles().size(), pages + 1);
 
-        QString text = reporttest::runTool(
-            QStringLiteral("pdftotext"), { QStringLiteral("-raw"), m_printers->jobFiles().back(), QStringLiteral("-") });
+        QString text = reporttest::runTool(QStringLiteral("pdftotext"),
+            { QStringLiteral("-raw"), m_printers->jobFiles().back(), QStringLiteral("-") });
         text = text.normalized(QString::NormalizationForm_KC).remove(QRegularExpression(QStringLiteral("\\s")));
         for (const office::DocxReplacement& r : waybillReplacements(*c, print.printedTexts())) {
-            const QString value = r.value.normalized(QString::NormalizationForm_KC).remove(QRegularExpression(QStringLiteral("\\s")));
+            const QString value
+                = r.value.normalized(QString::NormalizationForm_KC).remove(QRegularExpression(QStringLiteral("\\s")));
             EXPECT_TRUE(text.contains(value)) << r.placeholder.toStdString() << " " << r.value.toStdString();
         }
         EXPECT_TRUE(text.contains(QStringLiteral("张三")));
@@ -208,7 +216,8 @@ TEST_F(WaybillDocumentPrintTest, LibreOfficePrintsOnTheDefaultPrinterOrConvertsI
     const QString workingCopy = platform::dataPath(QStringLiteral("temp.docx"));
     const QStringList arguments = desktop.requests[0].arguments;
     ASSERT_EQ(arguments.size(), 5);
-    EXPECT_EQ(arguments.mid(0, 3), (QStringList { QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir") }));
+    EXPECT_EQ(arguments.mid(0, 3),
+        (QStringList { QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir") }));
     EXPECT_EQ(arguments.at(4), workingCopy);
     EXPECT_TRUE(officetest::docxParagraphs(officetest::zipEntry(workingCopy, QStringLiteral("word/document.xml")))
                     .contains(QStringLiteral("张三")));
@@ -283,7 +292,8 @@ TEST_F(WaybillDocumentPrintTest, APrintThatCannotStartSaysWhyAndStartsNothing)
         EXPECT_TRUE(desktop.requests.empty());
     };
 
-    report::setPrinterSource(std::make_shared<report::PdfPrinterSource>(path(QStringLiteral("printed")), QStringList {}));
+    report::setPrinterSource(
+        std::make_shared<report::PdfPrinterSource>(path(QStringLiteral("printed")), QStringList {}));
     expectRefusal(QStringLiteral("没有安装打印机，无法打印运单。"), TemplatePrintError::Reason::Failed);
     EXPECT_FALSE(QFile::exists(workingCopy));
     report::setPrinterSource(m_printers);

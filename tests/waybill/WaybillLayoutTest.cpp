@@ -12,7 +12,6 @@
 using namespace waybill;
 using waybilltest::WaybillWindowFixture;
 
-
 namespace {
 
 class WaybillLayoutTest : public WaybillWindowFixture {
@@ -73,10 +72,11 @@ TEST_F(WaybillLayoutTest, LayoutRowsApplyByLetterAndColumnName)
     }
 
     // Only the X row: every Left and the offsets; the rest stays as created.
-    writeLayoutRows({ { "X", values({ { "sjname", 7000.5 }, { "JJShen", 1900 }, { "allup", 5 }, { "allleft", -3 } }) } });
+    writeLayoutRows(
+        { { "X", values({ { "sjname", 7000.5 }, { "JJShen", 1900 }, { "allup", 5 }, { "allleft", -3 } }) } });
     open();
-    EXPECT_EQ(window->boxGeometry(QStringLiteral("sjname")), (BoxGeometry { 7000.5, sjname.design.top, sjname.design.width,
-                                                                 sjname.design.height }));
+    EXPECT_EQ(window->boxGeometry(QStringLiteral("sjname")),
+        (BoxGeometry { 7000.5, sjname.design.top, sjname.design.width, sjname.design.height }));
     EXPECT_EQ(window->boxGeometry(QStringLiteral("JJShen")).left, 1900);
     EXPECT_EQ(window->proxyGeometry(3).left, 1900);
     EXPECT_EQ(vertical().box, QStringLiteral("5"));
@@ -97,7 +97,8 @@ TEST_F(WaybillLayoutTest, LayoutRowsApplyByLetterAndColumnName)
     EXPECT_EQ(vertical().box, QString());
 
     // Empty offsets read as 0; an empty field value leaves its box as it was.
-    writeLayoutRows({ { "X", values({ { "sjname", QVariant() }, { "allup", QVariant() }, { "allleft", QVariant() } }) } });
+    writeLayoutRows(
+        { { "X", values({ { "sjname", QVariant() }, { "allup", QVariant() }, { "allleft", QVariant() } }) } });
     open();
     EXPECT_EQ(window->boxGeometry(QStringLiteral("sjname")).left, sjname.design.left);
     EXPECT_EQ(vertical().box, QStringLiteral("0"));
@@ -213,7 +214,8 @@ TEST_F(WaybillLayoutTest, SaveReopensIdentically)
     EXPECT_EQ(reopened[sjdanwei].left, proxy0.left);
     EXPECT_EQ(reopened[sjdanwei].top, proxy0.top);
     EXPECT_EQ(reopened[sjdanwei].width, proxy0.width);
-    EXPECT_EQ(reopened[carrier().position(QStringLiteral("jjbeizhu1")) - 1], (BoxGeometry { 3487.5, 251.25, 5000, 300 }));
+    EXPECT_EQ(
+        reopened[carrier().position(QStringLiteral("jjbeizhu1")) - 1], (BoxGeometry { 3487.5, 251.25, 5000, 300 }));
     EXPECT_EQ(reopened[carrier().position(QStringLiteral("sjdizhi")) - 1], (BoxGeometry { 6610, 2770, 3900, 450 }));
     for (size_t i = 0; i < carrier().fields.size(); ++i) {
         const WaybillField& field = carrier().fields[i];
@@ -230,7 +232,8 @@ TEST_F(WaybillLayoutTest, SaveReopensIdentically)
     EXPECT_EQ(horizontal().box, QStringLiteral("-3"));
     EXPECT_EQ(horizontal().scroll, -3);
     // The H row holds each combo field's proxy height.
-    EXPECT_EQ(db::scalar(database(), QStringLiteral("SELECT sjdanwei FROM 圆通速递XY WHERE XY = 'H'"))->toDouble(), 285);
+    EXPECT_EQ(
+        db::scalar(database(), QStringLiteral("SELECT sjdanwei FROM 圆通速递XY WHERE XY = 'H'"))->toDouble(), 285);
     EXPECT_EQ(db::scalar(database(), QStringLiteral("SELECT JJname FROM 圆通速递XY WHERE XY = 'H'"))->toDouble(), 270);
 }
 
@@ -242,7 +245,8 @@ TEST_F(WaybillLayoutTest, FailedSaveKeepsTheStoredLayout)
         { "Y", values({ { "sjname", 1600 } }) } });
     const auto stored = [this] {
         QStringList rows;
-        db::Statement all = database().prepare(QStringLiteral("SELECT XY, sjname, allup FROM 圆通速递XY ORDER BY rowid"));
+        db::Statement all
+            = database().prepare(QStringLiteral("SELECT XY, sjname, allup FROM 圆通速递XY ORDER BY rowid"));
         while (all.step())
             rows << all.columnText(0) + QLatin1Char('/') + all.columnText(1) + QLatin1Char('/') + all.columnText(2);
         return rows;

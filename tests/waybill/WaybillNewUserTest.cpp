@@ -33,7 +33,8 @@ TEST_F(WaybillNewUserTest, PickCalibrateSavePrintAndOpenAgain)
 {
     db::exec(database(), QStringLiteral("INSERT INTO 物品 (物品编号, 物品名称, 物品数量, 备注) VALUES (?, ?, ?, ?)"),
         { QStringLiteral("00001"), QStringLiteral("茶叶"), QStringLiteral("3"), QStringLiteral("罐装") });
-    addOrder({ { QStringLiteral("收货人姓名"), QStringLiteral("张三") }, { QStringLiteral("联系手机"), QStringLiteral("13912345678") },
+    addOrder({ { QStringLiteral("收货人姓名"), QStringLiteral("张三") },
+        { QStringLiteral("联系手机"), QStringLiteral("13912345678") },
         { QStringLiteral("收货地址"), QStringLiteral("上海市浦东新区世纪大道100号") } });
     open();
     window->activateWindow();
@@ -69,13 +70,16 @@ TEST_F(WaybillNewUserTest, PickCalibrateSavePrintAndOpenAgain)
     const QStringList files = printedFiles();
     ASSERT_EQ(files.size(), 1);
     const auto words = waybilltest::pdfWords(m_pdfFolder + QLatin1Char('/') + files[0]);
-    const waybilltest::PdfWord* name = waybilltest::wordAt(words, QStringLiteral("张三"), moved.left / 20.0, moved.top / 20.0);
+    const waybilltest::PdfWord* name
+        = waybilltest::wordAt(words, QStringLiteral("张三"), moved.left / 20.0, moved.top / 20.0);
     ASSERT_NE(name, nullptr);
     EXPECT_NEAR(name->xMin, moved.left / 20.0, 1.0);
     EXPECT_NEAR(name->yMin, moved.top / 20.0, 1.0);
     EXPECT_EQ(recordCount(), 1);
-    EXPECT_EQ(db::scalar(database(), QStringLiteral("SELECT sjname FROM 圆通速递"))->toString(), QStringLiteral("张三"));
-    EXPECT_EQ(db::scalar(database(), QStringLiteral("SELECT JJwuName FROM 圆通速递"))->toString(), QStringLiteral("茶叶"));
+    EXPECT_EQ(
+        db::scalar(database(), QStringLiteral("SELECT sjname FROM 圆通速递"))->toString(), QStringLiteral("张三"));
+    EXPECT_EQ(
+        db::scalar(database(), QStringLiteral("SELECT JJwuName FROM 圆通速递"))->toString(), QStringLiteral("茶叶"));
     EXPECT_TRUE(text(QStringLiteral("sjname")).isEmpty());
 
     // The next opening finds the box where the operator left it.

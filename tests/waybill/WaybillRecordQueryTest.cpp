@@ -68,7 +68,8 @@ TEST_F(WaybillRecordQueryTest, ThePeriodRunsFromTheFirstDaysMidnightThroughTheLa
     EXPECT_EQ(listed, QStringList({ "2026-03-02 00:00:00", "2026-03-03 12:00:00", "2026-03-04 23:59:59" }));
 
     // A start after the end lists nothing.
-    EXPECT_TRUE(runWaybillQuery(appDb(), { 圆通速递, ReceiverCondition::None, {}, { 2026, 3, 4 }, { 2026, 3, 2 } }).empty());
+    EXPECT_TRUE(
+        runWaybillQuery(appDb(), { 圆通速递, ReceiverCondition::None, {}, { 2026, 3, 4 }, { 2026, 3, 2 } }).empty());
 }
 
 TEST_F(WaybillRecordQueryTest, TheConditionLooksForTheTypedTextWithinItsColumn)
@@ -102,8 +103,8 @@ TEST_F(WaybillRecordQueryTest, TheConditionLooksForTheTypedTextWithinItsColumn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         QStringList hours;
-        for (const QStringList& row :
-            runWaybillQuery(appDb(), { 圆通速递, c.condition, QString::fromUtf8(c.text), { 2026, 3, 2 }, { 2026, 3, 2 } }))
+        for (const QStringList& row : runWaybillQuery(
+                 appDb(), { 圆通速递, c.condition, QString::fromUtf8(c.text), { 2026, 3, 2 }, { 2026, 3, 2 } }))
             hours << row.at(1).mid(11, 2);
         EXPECT_EQ(hours, c.times);
     }
@@ -116,7 +117,8 @@ TEST_F(WaybillRecordQueryTest, ARowShowsTheTimeTwiceThenEachFieldAndEndsWithTheR
             { "sjdanwei", QVariant() }, { "sjshen", "上海" }, { "sjshi1", "上海市" }, { "sjqu", "浦东新区" },
             { "sjdizhi", "世纪大道100号" }, { "sjtel1", "13912345678" }, { "sjtel2", "不列出" } });
 
-    const auto rows = runWaybillQuery(appDb(), { 圆通速递, ReceiverCondition::None, {}, { 2026, 3, 2 }, { 2026, 3, 2 } });
+    const auto rows
+        = runWaybillQuery(appDb(), { 圆通速递, ReceiverCondition::None, {}, { 2026, 3, 2 }, { 2026, 3, 2 } });
 
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0],
@@ -128,19 +130,23 @@ TEST_F(WaybillRecordQueryTest, EachCarriersFieldsFillTheirOwnColumns)
 {
     makeRecordTable(申通到付);
     makeRecordTable(汇通快运);
-    addRecord(申通到付, "2026-03-02 08:00:00", { { "JJname", "寄件人" }, { "sjname", "收件人" }, { "sjtel1", "电话" } });
+    addRecord(
+        申通到付, "2026-03-02 08:00:00", { { "JJname", "寄件人" }, { "sjname", "收件人" }, { "sjtel1", "电话" } });
     addRecord(汇通快运, "2026-03-02 08:00:00", { { "JJname", "寄件人" }, { "sjtel2", "电话2" } });
 
-    const auto toPay = runWaybillQuery(appDb(), { 申通到付, ReceiverCondition::None, {}, { 2026, 3, 2 }, { 2026, 3, 2 } });
+    const auto toPay
+        = runWaybillQuery(appDb(), { 申通到付, ReceiverCondition::None, {}, { 2026, 3, 2 }, { 2026, 3, 2 } });
     ASSERT_EQ(toPay.size(), 1u);
     EXPECT_EQ(toPay[0].mid(0, 8),
         QStringList({ "2026-03-02 08:00:00", "2026-03-02 08:00:00", "寄件人", "收件人", "", "", "", "电话" }));
     // The sender name fills 寄件人姓名 under a condition as well.
-    const auto named = runWaybillQuery(appDb(), { 申通到付, ReceiverCondition::Name, "收", { 2026, 3, 2 }, { 2026, 3, 2 } });
+    const auto named
+        = runWaybillQuery(appDb(), { 申通到付, ReceiverCondition::Name, "收", { 2026, 3, 2 }, { 2026, 3, 2 } });
     ASSERT_EQ(named.size(), 1u);
     EXPECT_EQ(named[0].at(2), "寄件人");
 
-    const auto huitong = runWaybillQuery(appDb(), { 汇通快运, ReceiverCondition::None, {}, { 2026, 3, 2 }, { 2026, 3, 2 } });
+    const auto huitong
+        = runWaybillQuery(appDb(), { 汇通快运, ReceiverCondition::None, {}, { 2026, 3, 2 }, { 2026, 3, 2 } });
     ASSERT_EQ(huitong.size(), 1u);
     EXPECT_EQ(huitong[0].at(9), "电话2");
 }
@@ -189,7 +195,8 @@ TEST_F(WaybillRecordQueryTest, ABackupIsQueriedAsItWasAndNeverWritten)
     addRecord(圆通速递, "2026-03-02 10:00:00", { { "sjname", "备份后" } });
 
     const auto history = db::openHistoryDatabase(QStringLiteral("VezAZ2026030209.db"));
-    const auto rows = runWaybillQuery(*history, { 圆通速递, ReceiverCondition::None, {}, { 2026, 3, 2 }, { 2026, 3, 2 } });
+    const auto rows
+        = runWaybillQuery(*history, { 圆通速递, ReceiverCondition::None, {}, { 2026, 3, 2 }, { 2026, 3, 2 } });
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at(5), "备份前");
 

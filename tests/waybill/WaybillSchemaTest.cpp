@@ -1,9 +1,9 @@
 #include "waybill/WaybillSchema.h"
 #include "waybill/carriers/Carriers.h"
 
-#include "platform/db/ModuleMain.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
+#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,8 @@ TEST_F(WaybillSchemaTest, SenderDefaultsHoldOneRowOfEmptyTextsAndDirectPrinting)
 {
     ASSERT_EQ(count(QStringLiteral("Basic_beizhu")), 1);
     for (const QString& column : senderDefaultColumns()) {
-        const auto value = db::scalar(database(), QStringLiteral("SELECT %1 FROM Basic_beizhu").arg(quotedIdentifier(column)));
+        const auto value
+            = db::scalar(database(), QStringLiteral("SELECT %1 FROM Basic_beizhu").arg(quotedIdentifier(column)));
         ASSERT_TRUE(value.has_value()) << column.toStdString();
         EXPECT_EQ(value->toString(), QString("")) << column.toStdString();
         EXPECT_FALSE(value->isNull()) << column.toStdString();
@@ -58,9 +59,10 @@ TEST_F(WaybillSchemaTest, SenderDefaultsHoldOneRowOfEmptyTextsAndDirectPrinting)
     }
 
     // Every writer updates the one row; a second row or losing it is refused by the table itself.
-    EXPECT_EQ(db::exec(database(), QStringLiteral("UPDATE Basic_beizhu SET 寄件人姓名 = ?"), { QStringLiteral("王五") }),
-        1);
-    EXPECT_THROW(db::exec(database(), QStringLiteral("INSERT INTO Basic_beizhu (寄件人姓名) VALUES ('x')")), db::DbError);
+    EXPECT_EQ(
+        db::exec(database(), QStringLiteral("UPDATE Basic_beizhu SET 寄件人姓名 = ?"), { QStringLiteral("王五") }), 1);
+    EXPECT_THROW(
+        db::exec(database(), QStringLiteral("INSERT INTO Basic_beizhu (寄件人姓名) VALUES ('x')")), db::DbError);
     EXPECT_THROW(db::exec(database(), QStringLiteral("INSERT INTO Basic_beizhu (id) VALUES (2)")), db::DbError);
     EXPECT_THROW(db::exec(database(), QStringLiteral("DELETE FROM Basic_beizhu")), db::DbError);
     EXPECT_EQ(count(QStringLiteral("Basic_beizhu")), 1);
@@ -74,7 +76,8 @@ TEST_F(WaybillSchemaTest, RecordTableHasThePrintTimeAndOneTextColumnPerStoredFie
         EXPECT_EQ(columns(carrier->recordTable()), expected);
         EXPECT_EQ(count(carrier->recordTable()), 0);
         const auto index = db::scalar(database(),
-            QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"), { carrier->recordTable() });
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"),
+            { carrier->recordTable() });
         ASSERT_TRUE(index.has_value());
         EXPECT_TRUE(index->toString().contains(QStringLiteral("(jilutime)")));
     }
@@ -123,7 +126,8 @@ TEST_F(WaybillSchemaTest, LayoutTableStartsWithTheDesignGeometryAndNoOffsets)
         EXPECT_EQ(letters, layoutRowLetters());
     }
     // A combo field's stored height is its proxy's: 圆通速递's sender-name box is created 300 high.
-    EXPECT_EQ(db::scalar(database(), QStringLiteral("SELECT JJname FROM 圆通速递XY WHERE XY = 'H'"))->toDouble(), 270.0);
+    EXPECT_EQ(
+        db::scalar(database(), QStringLiteral("SELECT JJname FROM 圆通速递XY WHERE XY = 'H'"))->toDouble(), 270.0);
 }
 
 // A later start adds nothing to tables that exist: the rows a user has changed stay as they are.
@@ -133,7 +137,8 @@ TEST_F(WaybillSchemaTest, ReopeningKeepsTheRows)
     db::exec(database(), QStringLiteral("DELETE FROM 圆通速递XY WHERE XY <> 'X'"));
     reopen();
     EXPECT_EQ(count(QStringLiteral("Basic_beizhu")), 1);
-    EXPECT_EQ(db::scalar(database(), QStringLiteral("SELECT 圆通速递 FROM Basic_beizhu"))->toString(), TemplatePrintMode);
+    EXPECT_EQ(
+        db::scalar(database(), QStringLiteral("SELECT 圆通速递 FROM Basic_beizhu"))->toString(), TemplatePrintMode);
     EXPECT_EQ(count(QStringLiteral("圆通速递XY")), 1);
 }
 
@@ -146,7 +151,8 @@ TEST_F(WaybillSchemaTest, AnOlderDatabaseGetsWhatItLacks)
                                       "INSERT INTO Basic_beizhu VALUES ('小心轻放', '李四');"));
     reopen();
     EXPECT_EQ(count(QStringLiteral("Basic_beizhu")), 1);
-    EXPECT_EQ(db::scalar(database(), QStringLiteral("SELECT 寄件人姓名 FROM Basic_beizhu"))->toString(), QStringLiteral("李四"));
+    EXPECT_EQ(db::scalar(database(), QStringLiteral("SELECT 寄件人姓名 FROM Basic_beizhu"))->toString(),
+        QStringLiteral("李四"));
     EXPECT_EQ(db::scalar(database(), QStringLiteral("SELECT 圆通速递 FROM Basic_beizhu"))->toString(), DirectPrintMode);
     EXPECT_EQ(count(QStringLiteral("圆通速递")), 0);
     EXPECT_EQ(count(QStringLiteral("圆通速递XY")), 4);

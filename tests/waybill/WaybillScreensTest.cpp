@@ -27,9 +27,17 @@ TEST_F(WaybillScreensTest, YuantongWaybillAndItsPreview)
     setSenderDefault(QStringLiteral("单位名称"), QStringLiteral("杭州某某电子商务有限公司"));
     open();
     const QHash<QString, QString> receiver = {
-        { "sjname", "张三丰" }, { "sjshi2", "上海" }, { "sjdanwei", "上海某某贸易有限公司" }, { "sjshen", "上海" },
-        { "sjshi1", "上海市" }, { "sjqu", "浦东新区" }, { "sjdizhi", "上海市浦东新区世纪大道100号28楼" },
-        { "sjtel1", "13912345678" }, { "sjtel2", "021-66668888" }, { "JJwuName", "蓝牙耳机" }, { "JJnum", "2" },
+        { "sjname", "张三丰" },
+        { "sjshi2", "上海" },
+        { "sjdanwei", "上海某某贸易有限公司" },
+        { "sjshen", "上海" },
+        { "sjshi1", "上海市" },
+        { "sjqu", "浦东新区" },
+        { "sjdizhi", "上海市浦东新区世纪大道100号28楼" },
+        { "sjtel1", "13912345678" },
+        { "sjtel2", "021-66668888" },
+        { "JJwuName", "蓝牙耳机" },
+        { "JJnum", "2" },
     };
     for (auto it = receiver.constBegin(); it != receiver.constEnd(); ++it)
         window->setBoxText(it.key(), it.value());
@@ -62,7 +70,8 @@ TEST_F(WaybillScreensTest, YuantongBatchListDuringAPass)
     for (const auto& c : customers)
         addOrder({ { QStringLiteral("用户姓名1"), QString::fromUtf8(c[0]) },
             { QStringLiteral("联系电话1"), QString::fromUtf8(c[1]) }, { QStringLiteral("市"), QString::fromUtf8(c[2]) },
-            { QStringLiteral("单位地址"), QString::fromUtf8(c[3]) }, { QStringLiteral("单位名称"), QString::fromUtf8(c[4]) } });
+            { QStringLiteral("单位地址"), QString::fromUtf8(c[3]) },
+            { QStringLiteral("单位名称"), QString::fromUtf8(c[4]) } });
     open();
     window->XPBu批量选择->click();
     for (int r : { 0, 2, 3 })
@@ -100,10 +109,10 @@ TEST_F(CarrierScreensTest, ShentongTaobaoShunfengAndYundaWaybills)
     setSenderDefault(QStringLiteral("邮编"), QStringLiteral("310012"));
     setSenderDefault(QStringLiteral("单位地址"), QStringLiteral("浙江省杭州市西湖区文三路128号科技大厦15楼"));
     setSenderDefault(QStringLiteral("单位名称"), QStringLiteral("杭州某某电子商务有限公司"));
-    const QHash<QString, QString> receiver = { { "sjname", "张三丰" }, { "sjshi2", "上海" },
-        { "sjdanwei", "上海某某贸易有限公司" }, { "sjdizhi", "上海市浦东新区世纪大道100号28楼" },
-        { "sjtel1", "13912345678" }, { "sjtel2", "66668888" }, { "sjyoubian", "200120" }, { "JJwuName", "蓝牙耳机" },
-        { "JJnum", "2" } };
+    const QHash<QString, QString> receiver
+        = { { "sjname", "张三丰" }, { "sjshi2", "上海" }, { "sjdanwei", "上海某某贸易有限公司" },
+              { "sjdizhi", "上海市浦东新区世纪大道100号28楼" }, { "sjtel1", "13912345678" }, { "sjtel2", "66668888" },
+              { "sjyoubian", "200120" }, { "JJwuName", "蓝牙耳机" }, { "JJnum", "2" } };
     for (const waybill::CarrierDefinition* c :
         { &waybill::carriers::申通淘宝(), &waybill::carriers::顺丰速运(), &waybill::carriers::韵达快运() }) {
         window.reset();

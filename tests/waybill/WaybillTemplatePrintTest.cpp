@@ -260,9 +260,7 @@ TEST_F(WaybillTemplatePrintTest, AFailedPrintShowsWhyAndKeepsTheBoxes)
             QStringLiteral("文件正在被字处理程序使用：%1，请您在字处理程序 LibreOffice 中关闭 temp.docx 后再试")
                 .arg(QDir::toNativeSeparators(workingCopy)) },
         { "no printer",
-            [&] {
-                installPrinters(std::make_shared<report::PdfPrinterSource>(m_pdfFolder, QStringList {}));
-            },
+            [&] { installPrinters(std::make_shared<report::PdfPrinterSource>(m_pdfFolder, QStringList {})); },
             QStringLiteral("没有安装打印机，无法打印运单。") },
     };
     for (const auto& c : cases) {
@@ -304,8 +302,7 @@ TEST_F(WaybillTemplatePrintTest, TheTemplateOpensForEditingAndPrintsLeaveItAlone
 
     desktop->answer(false);
     QTest::mouseClick(w.XPBut位置调整, Qt::LeftButton);
-    expectOneWarning(
-        QStringLiteral("Quorvella没有能打开“%1”的字处理程序").arg(QDir::toNativeSeparators(templatePath)));
+    expectOneWarning(QStringLiteral("Quorvella没有能打开“%1”的字处理程序").arg(QDir::toNativeSeparators(templatePath)));
 }
 
 // A batch in template mode prints each row through the template in turn, the next row waiting for
@@ -364,8 +361,8 @@ TEST_F(WaybillTemplatePrintTest, LibreOfficePrintsTheWindowsWaybillThroughTheShi
     ASSERT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(recordCount(), 1);
     ASSERT_EQ(printers->jobFiles().size(), 1u);
-    QString printed
-        = reporttest::runTool(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), printers->jobFiles().front(), QStringLiteral("-") });
+    QString printed = reporttest::runTool(
+        QStringLiteral("pdftotext"), { QStringLiteral("-raw"), printers->jobFiles().front(), QStringLiteral("-") });
     printed.remove(QRegularExpression(QStringLiteral("\\s")));
     for (const office::DocxReplacement& r : waybillReplacements(carrier(), texts))
         EXPECT_TRUE(printed.contains(r.value)) << r.placeholder.toStdString() << " " << r.value.toStdString();

@@ -63,8 +63,8 @@ TEST_F(WaybillTemplateTest, EveryPlaceholderStandsOnceInAFrameAtItsBox)
     };
     for (const auto& f : frames) {
         SCOPED_TRACE(f.placeholder);
-        const QRegularExpression frame(
-            QStringLiteral(R"(<w:framePr [^>]*w:x="%1" w:y="%2"/></w:pPr>(<w:r>(<w:br/>|<w:t[^>]*>[^<]*</w:t>)</w:r>)*<w:r><w:t[^>]*>%3<)")
+        const QRegularExpression frame(QStringLiteral(
+            R"(<w:framePr [^>]*w:x="%1" w:y="%2"/></w:pPr>(<w:r>(<w:br/>|<w:t[^>]*>[^<]*</w:t>)</w:r>)*<w:r><w:t[^>]*>%3<)")
                                            .arg(f.x)
                                            .arg(f.y)
                                            .arg(QString::fromUtf8(f.placeholder)));
@@ -93,7 +93,8 @@ TEST_F(WaybillTemplateTest, TheDataFolderCopyIsMadeOnceAndThenKept)
     EXPECT_EQ(waybillWorkingCopyPath(), platform::dataPath(QStringLiteral("temp.docx")));
     ASSERT_TRUE(QFile::exists(copy));
     EXPECT_TRUE(QFile::permissions(copy) & QFile::WriteOwner);
-    EXPECT_EQ(officetest::readZip(copy), officetest::readZip(QStringLiteral(QV_SOURCE_DIR "/resources/圆通速递模板.docx")));
+    EXPECT_EQ(
+        officetest::readZip(copy), officetest::readZip(QStringLiteral(QV_SOURCE_DIR "/resources/圆通速递模板.docx")));
 
     officetest::writeBytes(copy, "edited by the operator");
     EXPECT_EQ(ensureWaybillTemplate(yuantong()), copy);
@@ -114,7 +115,8 @@ TEST_F(WaybillTemplateTest, AddressesAreCutIntoPiecesOfSixteenCharacters)
         { 16, sixteen, { sixteen, QString(), QString() } },
         { 17, sixteen + QStringLiteral("楼"), { sixteen, QStringLiteral("楼"), QString() } },
         { 32, sixteen + more, { sixteen, more, QString() } },
-        { 40, sixteen + more + QStringLiteral("一二三四五六七八"), { sixteen, more, QStringLiteral("一二三四五六七八") } },
+        { 40, sixteen + more + QStringLiteral("一二三四五六七八"),
+            { sixteen, more, QStringLiteral("一二三四五六七八") } },
     };
     const QString templateFile = path(QStringLiteral("template.docx"));
     writeWaybillTemplate(yuantong(), templateFile);

@@ -107,8 +107,8 @@ TEST_F(WaybillWindowTest, OneClassNamedAfterTheCarrierWithItsControls)
         EXPECT_EQ(box->parentWidget(), w.Picture1);
         EXPECT_TRUE(box->isVisible());
         const char* kind = field.kind == BoxKind::Combo ? "QComboBox"
-            : field.kind == BoxKind::MultiLineText     ? "QPlainTextEdit"
-                                                       : "QLineEdit";
+            : field.kind == BoxKind::MultiLineText      ? "QPlainTextEdit"
+                                                        : "QLineEdit";
         EXPECT_STREQ(box->metaObject()->className(), kind) << field.name.toStdString();
         EXPECT_EQ(box->geometry(), twips(field.design.left, field.design.top, field.design.width, field.design.height))
             << field.name.toStdString();
@@ -140,9 +140,18 @@ TEST_F(WaybillWindowTest, OneClassNamedAfterTheCarrierWithItsControls)
 TEST_F(WaybillWindowTest, LoadFillsDateSenderDefaultsPrintModeAndColours)
 {
     const QHash<QString, QString> defaults = {
-        { "jjbeizhu1", "易碎物品" }, { "jjbeizhu2", "到付" }, { "jjbeizhu3", "加急" }, { "jjbeizhu4", "工作日送达" },
-        { "寄件人姓名", "王五" }, { "寄件人电话", "0571-88886666" }, { "手机", "13800138000" }, { "市", "杭州" },
-        { "省徵", "浙江" }, { "区镇", "西湖区" }, { "单位地址", "文三路 128 号" }, { "单位名称", "某某电子商务" },
+        { "jjbeizhu1", "易碎物品" },
+        { "jjbeizhu2", "到付" },
+        { "jjbeizhu3", "加急" },
+        { "jjbeizhu4", "工作日送达" },
+        { "寄件人姓名", "王五" },
+        { "寄件人电话", "0571-88886666" },
+        { "手机", "13800138000" },
+        { "市", "杭州" },
+        { "省徵", "浙江" },
+        { "区镇", "西湖区" },
+        { "单位地址", "文三路 128 号" },
+        { "单位名称", "某某电子商务" },
     };
     for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
         setSenderDefault(it.key(), it.value());
@@ -151,12 +160,24 @@ TEST_F(WaybillWindowTest, LoadFillsDateSenderDefaultsPrintModeAndColours)
     const QDate after = QDate::currentDate();
 
     const QHash<QString, QString> expected = {
-        { "jjbeizhu1", "易碎物品" }, { "jjbeizhu2", "到付" }, { "jjbeizhu3", "加急" }, { "jjbeizhu4", "工作日送达" },
-        { "JJname", "王五" }, { "jjqianname", "王五" }, { "JJTel1", "0571-88886666" }, { "JJTel2", "13800138000" },
-        { "JJshifaDi", "杭州" }, { "JJShen", "浙江" }, { "JJShi", "杭州" }, { "jjqu", "西湖区" },
-        { "JJDizhi", "文三路 128 号" }, { "JJDanwei", "某某电子商务" }, { "JJnum", "1" },
+        { "jjbeizhu1", "易碎物品" },
+        { "jjbeizhu2", "到付" },
+        { "jjbeizhu3", "加急" },
+        { "jjbeizhu4", "工作日送达" },
+        { "JJname", "王五" },
+        { "jjqianname", "王五" },
+        { "JJTel1", "0571-88886666" },
+        { "JJTel2", "13800138000" },
+        { "JJshifaDi", "杭州" },
+        { "JJShen", "浙江" },
+        { "JJShi", "杭州" },
+        { "jjqu", "西湖区" },
+        { "JJDizhi", "文三路 128 号" },
+        { "JJDanwei", "某某电子商务" },
+        { "JJnum", "1" },
     };
-    const QDate today = window->boxText(QStringLiteral("jjre")) == after.toString(QStringLiteral("dd")) ? after : before;
+    const QDate today
+        = window->boxText(QStringLiteral("jjre")) == after.toString(QStringLiteral("dd")) ? after : before;
     EXPECT_EQ(text(QStringLiteral("jjnian")), today.toString(QStringLiteral("yyyy")));
     EXPECT_EQ(text(QStringLiteral("jjyue")), today.toString(QStringLiteral("MM")));
     EXPECT_EQ(text(QStringLiteral("jjre")), today.toString(QStringLiteral("dd")));
@@ -167,8 +188,8 @@ TEST_F(WaybillWindowTest, LoadFillsDateSenderDefaultsPrintModeAndColours)
         EXPECT_EQ(text(field.name), expected.value(field.name)) << field.name.toStdString();
         // Receiver boxes in the receiver colour, all others in the sender colour.
         const QColor colour = window->box(field.name)->palette().color(QPalette::Base);
-        EXPECT_EQ(colour, platform::fromWinColor(sideOf(field.name) == Side::Receiver ? ReceiverInputColor
-                                                                                        : SenderInputColor))
+        EXPECT_EQ(colour,
+            platform::fromWinColor(sideOf(field.name) == Side::Receiver ? ReceiverInputColor : SenderInputColor))
             << field.name.toStdString();
     }
     EXPECT_TRUE(window->XPRadPrint[1]->isChecked());
@@ -205,9 +226,11 @@ TEST_F(WaybillWindowTest, SenderNamesAndCompanyListsComeFromTheDefaultsRecordsAn
 {
     setSenderDefault(QStringLiteral("寄件人姓名"), QStringLiteral("王五"));
     for (const char* name : { "李四", "王五", "", "  ", "赵六", "李四" })
-        db::exec(database(), QStringLiteral("INSERT INTO 圆通速递 (jilutime, JJname) VALUES ('2026-01-01 08:00:00', ?)"),
+        db::exec(database(),
+            QStringLiteral("INSERT INTO 圆通速递 (jilutime, JJname) VALUES ('2026-01-01 08:00:00', ?)"),
             { QString::fromUtf8(name) });
-    db::exec(database(), QStringLiteral("INSERT INTO 圆通速递 (jilutime, JJname) VALUES ('2026-01-01 08:00:00', NULL)"));
+    db::exec(
+        database(), QStringLiteral("INSERT INTO 圆通速递 (jilutime, JJname) VALUES ('2026-01-01 08:00:00', NULL)"));
     // The settings rows the program writes into basic_user are no sender names.
     db::exec(database(), QStringLiteral("INSERT INTO Basic_User VALUES ('999', 9, 9, 0, '16706535')"));
     for (const char* company : { "乙公司", "甲公司", "", "乙公司" })
@@ -223,7 +246,8 @@ TEST_F(WaybillWindowTest, SenderNamesAndCompanyListsComeFromTheDefaultsRecordsAn
     };
     EXPECT_EQ(items(combo(QStringLiteral("JJname"))),
         (QStringList { QStringLiteral("王五"), QStringLiteral("李四"), QStringLiteral("赵六") }));
-    EXPECT_EQ(items(combo(QStringLiteral("sjdanwei"))), (QStringList { QStringLiteral("乙公司"), QStringLiteral("甲公司") }));
+    EXPECT_EQ(
+        items(combo(QStringLiteral("sjdanwei"))), (QStringList { QStringLiteral("乙公司"), QStringLiteral("甲公司") }));
     // Filling the lists chooses nothing: the boxes keep their own texts.
     EXPECT_EQ(text(QStringLiteral("JJname")), QStringLiteral("王五"));
     EXPECT_EQ(text(QStringLiteral("sjdanwei")), QString());
@@ -233,7 +257,8 @@ TEST_F(WaybillWindowTest, SenderNamesAndCompanyListsComeFromTheDefaultsRecordsAn
 TEST_F(WaybillWindowTest, ChosenSenderNameSignsTheWaybill)
 {
     setSenderDefault(QStringLiteral("寄件人姓名"), QStringLiteral("王五"));
-    db::exec(database(), QStringLiteral("INSERT INTO 圆通速递 (jilutime, JJname) VALUES ('2026-01-01 08:00:00', '李四')"));
+    db::exec(
+        database(), QStringLiteral("INSERT INTO 圆通速递 (jilutime, JJname) VALUES ('2026-01-01 08:00:00', '李四')"));
     open();
     combo(QStringLiteral("JJname"))->setEditText(QStringLiteral("张三"));
     EXPECT_EQ(text(QStringLiteral("jjqianname")), QStringLiteral("王五"));
@@ -273,7 +298,8 @@ TEST_F(WaybillWindowTest, LoadCopesWithNullsMissingRowsAndFailingSteps)
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->boxGeometry(QStringLiteral("sjname")).left, carrier().field(QStringLiteral("sjname"))->design.left);
+    EXPECT_EQ(
+        window->boxGeometry(QStringLiteral("sjname")).left, carrier().field(QStringLiteral("sjname"))->design.left);
     EXPECT_EQ(window->Allup->text(), QString());
     EXPECT_EQ(window->Label3[0]->text(), QStringLiteral("(0mm)"));
 }
@@ -307,7 +333,8 @@ TEST_F(WaybillWindowTest, ContentsPickerFillsGoodsAndQuantity)
 
 TEST_F(WaybillWindowTest, ReceiverPickerFillsNameAddressAndFirstTelephoneOnly)
 {
-    addOrder({ { QStringLiteral("收货人姓名"), QStringLiteral("张三") }, { QStringLiteral("联系手机"), QStringLiteral("13912345678") },
+    addOrder({ { QStringLiteral("收货人姓名"), QStringLiteral("张三") },
+        { QStringLiteral("联系手机"), QStringLiteral("13912345678") },
         { QStringLiteral("收货地址"), QStringLiteral("上海市浦东新区世纪大道100号") },
         { QStringLiteral("联系电话1"), QStringLiteral("不取") } });
     open();
@@ -335,19 +362,28 @@ TEST_F(WaybillWindowTest, ReceiverPickerFillsNameAddressAndFirstTelephoneOnly)
 // row of a company with several fills the receiver boxes, Null columns as empty texts.
 TEST_F(WaybillWindowTest, CompanyLookUpFillsTheReceiverFromTheChosenCompany)
 {
-    addOrder({ { QStringLiteral("单位名称"), QStringLiteral("O'Neil 贸易") }, { QStringLiteral("用户姓名1"), QStringLiteral("欧尼尔") },
+    addOrder({ { QStringLiteral("单位名称"), QStringLiteral("O'Neil 贸易") },
+        { QStringLiteral("用户姓名1"), QStringLiteral("欧尼尔") },
         { QStringLiteral("联系电话1"), QStringLiteral("021-1111") }, { QStringLiteral("联系电话2"), QVariant() },
         { QStringLiteral("省徵"), QStringLiteral("上海") }, { QStringLiteral("市"), QStringLiteral("上海市") },
         { QStringLiteral("区镇"), QVariant() }, { QStringLiteral("单位地址"), QStringLiteral("南京东路1号") } });
-    addOrder({ { QStringLiteral("单位名称"), QStringLiteral("O'Neil 贸易") }, { QStringLiteral("用户姓名1"), QStringLiteral("另一人") } });
-    addOrder({ { QStringLiteral("单位名称"), QStringLiteral("甲公司") }, { QStringLiteral("用户姓名1"), QStringLiteral("甲") } });
+    addOrder({ { QStringLiteral("单位名称"), QStringLiteral("O'Neil 贸易") },
+        { QStringLiteral("用户姓名1"), QStringLiteral("另一人") } });
+    addOrder({ { QStringLiteral("单位名称"), QStringLiteral("甲公司") },
+        { QStringLiteral("用户姓名1"), QStringLiteral("甲") } });
     open();
     window->setBoxText(QStringLiteral("sjtel2"), QStringLiteral("原有"));
     window->setBoxText(QStringLiteral("sjqu"), QStringLiteral("原有"));
     chooseEntry(QStringLiteral("sjdanwei"), QStringLiteral("O'Neil 贸易"));
     const QHash<QString, QString> expected = {
-        { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjtel2", "" },
-        { "sjshen", "上海" }, { "sjshi2", "上海市" }, { "sjshi1", "上海市" }, { "sjqu", "" },
+        { "sjname", "欧尼尔" },
+        { "sjdizhi", "南京东路1号" },
+        { "sjtel1", "021-1111" },
+        { "sjtel2", "" },
+        { "sjshen", "上海" },
+        { "sjshi2", "上海市" },
+        { "sjshi1", "上海市" },
+        { "sjqu", "" },
         { "sjdanwei", "O'Neil 贸易" },
     };
     for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
@@ -408,7 +444,8 @@ TEST_F(WaybillWindowTest, CalibrationMovesTheWindowsBoxesAndTheSaveStoresThem)
     window->setBoxGeometry(QStringLiteral("sjname"), { 7005, 1575, 855, 270 });
     EXPECT_EQ(window->currentBoxes().value(QStringLiteral("sjdanwei")).left, 6720);
     window->XPButton_BaoCWT_Click();
-    EXPECT_EQ(db::scalar(database(), QStringLiteral("SELECT sjdanwei FROM 圆通速递XY WHERE XY = 'X'"))->toDouble(), 7005);
+    EXPECT_EQ(
+        db::scalar(database(), QStringLiteral("SELECT sjdanwei FROM 圆通速递XY WHERE XY = 'X'"))->toDouble(), 7005);
     EXPECT_EQ(db::scalar(database(), QStringLiteral("SELECT sjname FROM 圆通速递XY WHERE XY = 'Y'"))->toDouble(), 1575);
 
     clickBox(window->box(QStringLiteral("sjname")));

@@ -324,8 +324,8 @@ int schemaVersion()
 
 SchemaTooNewError::SchemaTooNewError(const QString& path, int fileVersion)
     : DbError(SQLITE_ERROR,
-          QStringLiteral("数据库 %1 是较新版本的本软件建立的，当前版本无法打开。请使用新版本的软件。")
-              .arg(QDir::toNativeSeparators(path)))
+        QStringLiteral("数据库 %1 是较新版本的本软件建立的，当前版本无法打开。请使用新版本的软件。")
+            .arg(QDir::toNativeSeparators(path)))
     , m_fileVersion(fileVersion)
 {
 }

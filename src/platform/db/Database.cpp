@@ -20,11 +20,11 @@ DbError::DbError(int code, const QString& message, const QString& sql)
 
 namespace {
 
-[[noreturn]] void fail(sqlite3* db, int rc, const QString& sql = {})
-{
-    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    throw DbError(rc, message, sql);
-}
+    [[noreturn]] void fail(sqlite3* db, int rc, const QString& sql = {})
+    {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        throw DbError(rc, message, sql);
+    }
 
 } // namespace
 
@@ -335,8 +335,8 @@ Transaction::~Transaction()
 {
     if (!m_done) {
         try {
-            m_db.execute(m_nested ? QStringLiteral("ROLLBACK TO qv_nested; RELEASE qv_nested")
-                                  : QStringLiteral("ROLLBACK"));
+            m_db.execute(
+                m_nested ? QStringLiteral("ROLLBACK TO qv_nested; RELEASE qv_nested") : QStringLiteral("ROLLBACK"));
         } catch (...) {
         }
     }
@@ -349,13 +349,13 @@ void Transaction::commit()
 }
 
 namespace {
-Statement bound(Database& db, const QString& sql, const QVariantList& params)
-{
-    Statement st = db.prepare(sql);
-    for (int i = 0; i < params.size(); ++i)
-        st.bind(i + 1, params.at(i));
-    return st;
-}
+    Statement bound(Database& db, const QString& sql, const QVariantList& params)
+    {
+        Statement st = db.prepare(sql);
+        for (int i = 0; i < params.size(); ++i)
+            st.bind(i + 1, params.at(i));
+        return st;
+    }
 } // namespace
 
 std::optional<QVariant> scalar(Database& db, const QString& sql, const QVariantList& params)
@@ -366,10 +366,7 @@ std::optional<QVariant> scalar(Database& db, const QString& sql, const QVariantL
     return st.columnValue(0);
 }
 
-int exec(Database& db, const QString& sql, const QVariantList& params)
-{
-    return bound(db, sql, params).exec();
-}
+int exec(Database& db, const QString& sql, const QVariantList& params) { return bound(db, sql, params).exec(); }
 
 QString containsPattern(const QString& text)
 {

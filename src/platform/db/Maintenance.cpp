@@ -68,9 +68,8 @@ namespace {
     // The failure of reading every row of every table of `source`, or nothing when all reads.
     std::optional<DbError> tableReadFailure(sqlite3* source)
     {
-        const auto failure = [source] {
-            return DbError(sqlite3_errcode(source), QString::fromUtf8(sqlite3_errmsg(source)));
-        };
+        const auto failure
+            = [source] { return DbError(sqlite3_errcode(source), QString::fromUtf8(sqlite3_errmsg(source))); };
         sqlite3_stmt* tables = nullptr;
         if (sqlite3_prepare_v2(source, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &tables, nullptr)
             != SQLITE_OK)

@@ -3,18 +3,18 @@
 namespace db {
 
 namespace {
-QString tableName(SettingsTable table)
-{
-    switch (table) {
-    case SettingsTable::Basic_beiyong:
-        return QStringLiteral("Basic_beiyong");
-    case SettingsTable::Basic_Basic:
-        return QStringLiteral("Basic_Basic");
-    case SettingsTable::Basic_User:
-        return QStringLiteral("Basic_User");
+    QString tableName(SettingsTable table)
+    {
+        switch (table) {
+        case SettingsTable::Basic_beiyong:
+            return QStringLiteral("Basic_beiyong");
+        case SettingsTable::Basic_Basic:
+            return QStringLiteral("Basic_Basic");
+        case SettingsTable::Basic_User:
+            return QStringLiteral("Basic_User");
+        }
+        return {};
     }
-    return {};
-}
 } // namespace
 
 void createSettingsTables(Database& db)

@@ -149,8 +149,8 @@ private:
         size_t field;
         int column;
     };
-    void readRowFrom(const office::Sheet& sheet, const std::vector<ClaimedCell>& cells, qint64 row,
-        QStringList& values, bool trimCells) const;
+    void readRowFrom(const office::Sheet& sheet, const std::vector<ClaimedCell>& cells, qint64 row, QStringList& values,
+        bool trimCells) const;
     // The fields the sheet fills, left to right by their columns.
     std::vector<ClaimedCell> claimedCells(const ImportSettings& settings, int usedColumns) const;
 

@@ -32,7 +32,10 @@ namespace {
 
     struct StringWriter : pugi::xml_writer {
         QByteArray bytes;
-        void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), qsizetype(size)); }
+        void write(const void* data, size_t size) override
+        {
+            bytes.append(static_cast<const char*>(data), qsizetype(size));
+        }
     };
 
     // A value as text a document can hold: line breaks as "\n", tabs kept, and the control
@@ -102,7 +105,8 @@ namespace {
 
         bool isBoundary(const char* name) const
         {
-            return std::any_of(m_boundaries.begin(), m_boundaries.end(), [name](const std::string& b) { return b == name; });
+            return std::any_of(
+                m_boundaries.begin(), m_boundaries.end(), [name](const std::string& b) { return b == name; });
         }
 
         void flush(std::vector<pugi::xml_node>& group)

@@ -193,9 +193,8 @@ qint64 ZipEntryStream::read(char* buffer, qint64 size)
     Inflater& inflater = *m_inflater;
     if (!inflater.current) {
         std::unique_lock lock(inflater.mutex);
-        inflater.changed.wait(lock, [&inflater] {
-            return !inflater.filled.empty() || inflater.ended || !inflater.failure.isEmpty();
-        });
+        inflater.changed.wait(
+            lock, [&inflater] { return !inflater.filled.empty() || inflater.ended || !inflater.failure.isEmpty(); });
         if (inflater.filled.empty()) {
             if (!inflater.failure.isEmpty())
                 throw WorkbookError(damagedMessage(m_fileName, m_entry, inflater.failure));
@@ -297,9 +296,8 @@ QString decodeEscapes(const QString& text)
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text.at(i) == QLatin1Char('_') && i + 6 < text.size() && text.at(i + 1) == QLatin1Char('x')
-            && text.at(i + 6) == QLatin1Char('_') && isHex(text.at(i + 2).unicode())
-            && isHex(text.at(i + 3).unicode()) && isHex(text.at(i + 4).unicode())
-            && isHex(text.at(i + 5).unicode())) {
+            && text.at(i + 6) == QLatin1Char('_') && isHex(text.at(i + 2).unicode()) && isHex(text.at(i + 3).unicode())
+            && isHex(text.at(i + 4).unicode()) && isHex(text.at(i + 5).unicode())) {
             out += QChar(char16_t(text.mid(i + 2, 4).toUShort(nullptr, 16)));
             i += 6;
         } else {

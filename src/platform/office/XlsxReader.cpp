@@ -383,8 +383,8 @@ namespace {
                     if (!parseNumber(std::string_view(m_value), number))
                         failAtCell(QStringLiteral("数值“%1”无效").arg(valueText()));
                     // A date outside the years a spreadsheet shows is shown as its number.
-                    const bool date = m_style < m_dateStyles.size() && m_dateStyles[m_style] && number >= 0
-                        && number < 2958466;
+                    const bool date
+                        = m_style < m_dateStyles.size() && m_dateStyles[m_style] && number >= 0 && number < 2958466;
                     stored = m_sheet.setValue(row, column, number, date ? CellKind::Date : CellKind::Number);
                 }
                 }
@@ -439,8 +439,8 @@ std::unique_ptr<Workbook> readXlsx(const QString& path, size_t memoryLimit)
         sheet.shareStrings(sharedStrings);
         const auto stream = zip.stream(part.path);
         if (!stream)
-            throw WorkbookError(damagedMessage(
-                path, QStringLiteral("工作表“%1”（%2）").arg(part.name, part.path), QStringLiteral("文件中没有这一部分")));
+            throw WorkbookError(damagedMessage(path, QStringLiteral("工作表“%1”（%2）").arg(part.name, part.path),
+                QStringLiteral("文件中没有这一部分")));
         SheetReader(path, part, *sharedStrings, dateStyles, memory, sheet).read(*stream);
     }
     return workbook;

@@ -449,8 +449,7 @@ void XlsxTemplateWriter::save(const QString& outputPath)
     if (dropCalcChain) {
         const QString contentTypes = QStringLiteral("[Content_Types].xml");
         if (const auto bytes = impl.zip->read(contentTypes))
-            package.setBytes(
-                contentTypes, withoutEntry(*bytes, "Override", "PartName", QLatin1Char('/') + calcChain));
+            package.setBytes(contentTypes, withoutEntry(*bytes, "Override", "PartName", QLatin1Char('/') + calcChain));
         if (const auto bytes = impl.zip->read(impl.parts.workbookRelsPath)) {
             const QString target = calcChain.mid(calcChain.lastIndexOf(QLatin1Char('/')) + 1);
             package.setBytes(impl.parts.workbookRelsPath, withoutEntry(*bytes, "Relationship", "Target", target));

@@ -5,9 +5,9 @@
 #include "platform/db/DbError.h"
 #include "platform/select/PickListModel.h"
 
-#include <QMouseEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 

@@ -194,10 +194,7 @@ DesktopScript::~DesktopScript()
         g_script = nullptr;
 }
 
-bool DesktopScript::officeAnswer(const DesktopRequest& request)
-{
-    return office ? office(request) : nextAnswer(*this);
-}
+bool DesktopScript::officeAnswer(const DesktopRequest& request) { return office ? office(request) : nextAnswer(*this); }
 
 bool DesktopScript::endOfficeRun()
 {
@@ -208,7 +205,8 @@ bool DesktopScript::endOfficeRun()
 
 bool DesktopScript::endOfficeRun(int id)
 {
-    const auto run = std::find_if(m_running.begin(), m_running.end(), [id](const RunningOffice& r) { return r.id == id; });
+    const auto run
+        = std::find_if(m_running.begin(), m_running.end(), [id](const RunningOffice& r) { return r.id == id; });
     if (run == m_running.end())
         return false;
     const RunningOffice ended = *run;

@@ -10,52 +10,52 @@
 namespace ui {
 
 namespace {
-DialogScript* g_script = nullptr;
+    DialogScript* g_script = nullptr;
 
-Answer firstAnswer(Buttons buttons)
-{
-    switch (buttons) {
-    case Buttons::YesNo:
-    case Buttons::YesNoCancel:
-        return Answer::Yes;
-    case Buttons::RetryCancel:
-        return Answer::Retry;
-    default:
-        return Answer::Ok;
+    Answer firstAnswer(Buttons buttons)
+    {
+        switch (buttons) {
+        case Buttons::YesNo:
+        case Buttons::YesNoCancel:
+            return Answer::Yes;
+        case Buttons::RetryCancel:
+            return Answer::Retry;
+        default:
+            return Answer::Ok;
+        }
     }
-}
 
-QMessageBox::Icon toQt(Icon icon)
-{
-    switch (icon) {
-    case Icon::Information:
-        return QMessageBox::Information;
-    case Icon::Exclamation:
-        return QMessageBox::Warning;
-    case Icon::Critical:
-        return QMessageBox::Critical;
-    case Icon::Question:
-        return QMessageBox::Question;
-    default:
-        return QMessageBox::NoIcon;
+    QMessageBox::Icon toQt(Icon icon)
+    {
+        switch (icon) {
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Exclamation:
+            return QMessageBox::Warning;
+        case Icon::Critical:
+            return QMessageBox::Critical;
+        case Icon::Question:
+            return QMessageBox::Question;
+        default:
+            return QMessageBox::NoIcon;
+        }
     }
-}
 
-QMessageBox::StandardButtons toQt(Buttons buttons)
-{
-    switch (buttons) {
-    case Buttons::OkCancel:
-        return QMessageBox::Ok | QMessageBox::Cancel;
-    case Buttons::YesNo:
-        return QMessageBox::Yes | QMessageBox::No;
-    case Buttons::YesNoCancel:
-        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case Buttons::RetryCancel:
-        return QMessageBox::Retry | QMessageBox::Cancel;
-    default:
-        return QMessageBox::Ok;
+    QMessageBox::StandardButtons toQt(Buttons buttons)
+    {
+        switch (buttons) {
+        case Buttons::OkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case Buttons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case Buttons::YesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case Buttons::RetryCancel:
+            return QMessageBox::Retry | QMessageBox::Cancel;
+        default:
+            return QMessageBox::Ok;
+        }
     }
-}
 } // namespace
 
 QWidget* dialogOwner(QWidget* parent)
@@ -93,8 +93,8 @@ Answer message(const QString& text, const QString& title, Icon icon, Buttons but
         g_script->answers.pop_front();
         return a;
     }
-    QMessageBox box(toQt(icon), title.isEmpty() ? QApplication::applicationDisplayName() : title, text,
-        toQt(buttons), dialogOwner(parent));
+    QMessageBox box(toQt(icon), title.isEmpty() ? QApplication::applicationDisplayName() : title, text, toQt(buttons),
+        dialogOwner(parent));
     switch (box.exec()) {
     case QMessageBox::Cancel:
         return Answer::Cancel;

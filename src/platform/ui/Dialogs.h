@@ -26,8 +26,8 @@ enum class Answer { Ok, Cancel, Yes, No, Retry };
 
 // Shows a message box. An empty title shows the program's name, as a message without a title
 // of its own does. Without a parent the box belongs to the active window, so it opens over it.
-Answer message(const QString& text, const QString& title = {}, Icon icon = Icon::None,
-    Buttons buttons = Buttons::Ok, QWidget* parent = nullptr);
+Answer message(const QString& text, const QString& title = {}, Icon icon = Icon::None, Buttons buttons = Buttons::Ok,
+    QWidget* parent = nullptr);
 
 // A file-open dialog; empty when cancelled. `filter` in Qt form ("Excel (*.xlsx *.xls)").
 QString openFileName(QWidget* parent, const QString& caption, const QString& dir = {}, const QString& filter = {});

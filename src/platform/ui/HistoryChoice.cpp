@@ -19,8 +19,8 @@ QString historyCheckClicked(QCheckBox& check, const QListWidget& fileBackup, QWi
         return {};
     const QString chosen = chosenBackupFile(fileBackup);
     if (chosen.isEmpty()) {
-        message(QStringLiteral("请您先选择查询的历史数据库名称!"), QStringLiteral("操作结果提示"), Icon::None, Buttons::Ok,
-            window);
+        message(QStringLiteral("请您先选择查询的历史数据库名称!"), QStringLiteral("操作结果提示"), Icon::None,
+            Buttons::Ok, window);
         check.setChecked(false);
     }
     return chosen;

@@ -5,11 +5,11 @@
 namespace ui {
 
 namespace {
-QHash<QByteArray, QPointer<QWidget>>& windows()
-{
-    static QHash<QByteArray, QPointer<QWidget>> map;
-    return map;
-}
+    QHash<QByteArray, QPointer<QWidget>>& windows()
+    {
+        static QHash<QByteArray, QPointer<QWidget>> map;
+        return map;
+    }
 } // namespace
 
 QWidget* findOpenWindow(const char* key)

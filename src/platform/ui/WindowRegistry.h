@@ -13,8 +13,7 @@ QWidget* findOpenWindow(const char* key);
 void rememberWindow(const char* key, QWidget* window);
 void bringToFront(QWidget* window);
 
-template <class W>
-W* openWindow(QWidget* parent = nullptr, std::function<void(W*)> beforeShow = {})
+template <class W> W* openWindow(QWidget* parent = nullptr, std::function<void(W*)> beforeShow = {})
 {
     const char* key = typeid(W).name();
     if (QWidget* open = findOpenWindow(key)) {
@@ -30,10 +29,6 @@ W* openWindow(QWidget* parent = nullptr, std::function<void(W*)> beforeShow = {}
     return window;
 }
 
-template <class W>
-W* openedWindow()
-{
-    return static_cast<W*>(findOpenWindow(typeid(W).name()));
-}
+template <class W> W* openedWindow() { return static_cast<W*>(findOpenWindow(typeid(W).name())); }
 
 } // namespace ui

@@ -114,8 +114,9 @@ PromptSetup postPurchasePrompt(bool offerOpen)
 PromptSetup balanceSheetPrompt()
 {
     PromptSetup setup;
-    setup.label2 = QStringLiteral("如您想得到比较库存状况的话，请选择“计算A”系统将选择当期（或最近）的实盘完成时间--->>为期末时间；"
-                                  "如选“计算B”系统将以您选择的期末时间！！");
+    setup.label2 = QStringLiteral(
+        "如您想得到比较库存状况的话，请选择“计算A”系统将选择当期（或最近）的实盘完成时间--->>为期末时间；"
+        "如选“计算B”系统将以您选择的期末时间！！");
     setup.firstCaption = QStringLiteral("计算A");
     setup.showSecond = false;
     setup.showThird = true;

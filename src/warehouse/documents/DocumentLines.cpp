@@ -110,7 +110,8 @@ QString resolveWarehouse(db::Database& database, const QString& id, const QStrin
 
 QString resolveSupplier(db::Database& database, const QString& id, const QString& name, const QString& refusal)
 {
-    const std::optional<QVariant> key = keyOf(database, QStringLiteral("供应商"), QStringLiteral("供应商名称"), id, name);
+    const std::optional<QVariant> key
+        = keyOf(database, QStringLiteral("供应商"), QStringLiteral("供应商名称"), id, name);
     if (!key)
         throw inputRefusal(refusal);
     return key->toString();
@@ -123,10 +124,10 @@ std::vector<std::optional<StoredLine>> matchStoredLines(db::Database& database, 
     std::vector<std::optional<StoredLine>> matched(document.lines.size());
     std::set<qint64> taken;
     const QString extra = columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(QStringLiteral(", "));
-    db::Statement query = database.prepare(
-        QStringLiteral("SELECT rowid, 经办人编号, 仓库编号%2 FROM %1 WHERE 单据编号 = ? AND 货物编号 = ? AND 定单状况 = ?"
-                       " ORDER BY rowid")
-            .arg(table, extra));
+    db::Statement query = database.prepare(QStringLiteral(
+        "SELECT rowid, 经办人编号, 仓库编号%2 FROM %1 WHERE 单据编号 = ? AND 货物编号 = ? AND 定单状况 = ?"
+        " ORDER BY rowid")
+                                               .arg(table, extra));
     for (size_t row = 0; row < document.lines.size(); ++row) {
         const DocumentLine& line = document.lines[row];
         if (!line.filled())
@@ -172,7 +173,8 @@ void storeNewLines(db::Database& database, const QString& table, const NewLineCo
     const DocumentInput& document, const QString& status)
 {
     checkDocumentTable(table);
-    const QString date = documentDate(document.year, document.month, document.day)->toString(QStringLiteral("yyyy-MM-dd"));
+    const QString date
+        = documentDate(document.year, document.month, document.day)->toString(QStringLiteral("yyyy-MM-dd"));
     QString names = QStringLiteral("编号, 单据编号, 货物编号, 经办人编号, 仓库编号, 定单状况, 备注, %1, %2, %3")
                         .arg(QString::fromUtf8(columns.date), QString::fromUtf8(columns.price),
                             QString::fromUtf8(columns.quantity));

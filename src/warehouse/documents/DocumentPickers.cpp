@@ -74,18 +74,21 @@ std::optional<DocPicker> DocumentWindow::pickerFor(QLineEdit* box)
         return picker;
     }
     if (box == 经办人)
-        return DocPicker { 经办人, { .sql = HandlerList, .title = QStringLiteral("请选择经办人"), .form = PickForm::Short },
+        return DocPicker { 经办人,
+            { .sql = HandlerList, .title = QStringLiteral("请选择经办人"), .form = PickForm::Short },
             { { 2, into(Text1) }, { 3, into(经办人) }, { 1, into(m_fields->DocHandlerId) } } };
     // Guarded by its own box: LockDocFields locks it with 经办人, and a re-opened pending document
     // leaves it alone open so that the approver can be named.
     if (客户 && box == 客户)
-        return DocPicker { 客户, { .sql = HandlerList, .title = QStringLiteral("请选择经办人"), .form = PickForm::Short },
+        return DocPicker { 客户,
+            { .sql = HandlerList, .title = QStringLiteral("请选择经办人"), .form = PickForm::Short },
             { { 3, into(客户) } } };
     if (const int row = rowOf(货物编号, box); row >= 0) {
         DocPicker picker { box, {}, { { 1, [this, row, box](const QString& code) {
-                                      box->setText(code);
-                                      fillGoodsDetails(code, 货名规格[static_cast<size_t>(row)], 规格[static_cast<size_t>(row)], 单位[static_cast<size_t>(row)]);
-                                  } } } };
+                                           box->setText(code);
+                                           fillGoodsDetails(code, 货名规格[static_cast<size_t>(row)],
+                                               规格[static_cast<size_t>(row)], 单位[static_cast<size_t>(row)]);
+                                       } } } };
         if (m_kind == DocKind::WriteOff) {
             picker.request.sql = lists::StockView;
             picker.request.title = QStringLiteral("请选择报损货物");
@@ -97,21 +100,21 @@ std::optional<DocPicker> DocumentWindow::pickerFor(QLineEdit* box)
     }
     if (const int row = rowOf(备注, box); row >= 0 && m_kind == DocKind::Requisition)
         return DocPicker { box,
-            { .sql = QStringLiteral("SELECT 编号, 新工程名称 FROM 新工程"), .title = QStringLiteral("请选择新工程"),
+            { .sql = QStringLiteral("SELECT 编号, 新工程名称 FROM 新工程"),
+                .title = QStringLiteral("请选择新工程"),
                 .form = PickForm::Short },
             { { 2, into(box) } } };
     if (const int row = rowOf(供应商, box); row >= 0)
         return DocPicker { box,
-            { .sql = lists::Suppliers, .title = QStringLiteral("请选择供应商"),
-                .form = PickForm::Short },
+            { .sql = lists::Suppliers, .title = QStringLiteral("请选择供应商"), .form = PickForm::Short },
             { { 1, into(m_fields->RowSupplierIds[k(row)]) }, { 2, into(box) } } };
     return std::nullopt;
 }
 
 void fillGoodsDetails(const QString& code, QLineEdit* name, QLineEdit* specification, QLineEdit* unit)
 {
-    const QueryRows rows
-        = sharedCheckAdo().select(QStringLiteral("SELECT 货物名称, 货物规格, 计量单位 FROM 货物信息 WHERE 编号 = ?"), { code });
+    const QueryRows rows = sharedCheckAdo().select(
+        QStringLiteral("SELECT 货物名称, 货物规格, 计量单位 FROM 货物信息 WHERE 编号 = ?"), { code });
     if (rows.isEmpty())
         return;
     QLineEdit* targets[] = { name, specification, unit };

@@ -195,7 +195,8 @@ public:
 
 // Makes the window of `kind`, puts it into `state`, fills it from `stored` when given, numbers it
 // and shows it modally over `parent`; returns when it has closed.
-void openDocumentWindow(DocKind kind, DocState state, const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
+void openDocumentWindow(
+    DocKind kind, DocState state, const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
 
 // Prints the image of `window` as shown on the default printer; a missing or failing printer shows
 // "打印机设置错误！" unless `quiet`. Returns whether the page was printed.

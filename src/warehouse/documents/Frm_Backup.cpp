@@ -87,13 +87,15 @@ void Frm_Backup::LoadNumberingRule()
 
 void Frm_Backup::PreviewNumbering()
 {
-    Label8[3]->setText(warehouse::previewNumbering({ Text_单据简码->text(), XPCheckBox1->isChecked() }, warehouse::documentToday()));
+    Label8[3]->setText(
+        warehouse::previewNumbering({ Text_单据简码->text(), XPCheckBox1->isChecked() }, warehouse::documentToday()));
 }
 
 void Frm_Backup::SaveNumberingRule()
 {
     try {
-        warehouse::saveNumberingRule(appDb(), Combo1->currentText(), { Text_单据简码->text(), XPCheckBox1->isChecked() });
+        warehouse::saveNumberingRule(
+            appDb(), Combo1->currentText(), { Text_单据简码->text(), XPCheckBox1->isChecked() });
     } catch (const std::exception& failure) {
         ui::reportHandlerFailure(QStringLiteral("SaveNumberingRule："), failure, this);
     }
@@ -116,10 +118,10 @@ void Frm_Backup::SetDocBackColor()
 
 void Frm_Backup::InitWarehouseData()
 {
-    ui::message(QStringLiteral("建议您先进入“数据库维护”功能中进行数据库备份，以保留数据！!!"), {}, ui::Icon::None, ui::Buttons::Ok,
-        this);
-    if (ui::message(QStringLiteral("这将删除您所有的数据信息,整个数据库将全部清空,您确信要系统初始化吗?"), {}, ui::Icon::Exclamation,
-            ui::Buttons::YesNo, this)
+    ui::message(QStringLiteral("建议您先进入“数据库维护”功能中进行数据库备份，以保留数据！!!"), {}, ui::Icon::None,
+        ui::Buttons::Ok, this);
+    if (ui::message(QStringLiteral("这将删除您所有的数据信息,整个数据库将全部清空,您确信要系统初始化吗?"), {},
+            ui::Icon::Exclamation, ui::Buttons::YesNo, this)
         != ui::Answer::Yes)
         return;
     try {

@@ -43,7 +43,8 @@ namespace {
     {
         bool digits = false;
         const qint64 key = id.toLongLong(&digits);
-        if (name.isEmpty() || !digits || !db::scalar(database, QStringLiteral("SELECT 1 FROM 仓库 WHERE 编号 = ?"), { key }))
+        if (name.isEmpty() || !digits
+            || !db::scalar(database, QStringLiteral("SELECT 1 FROM 仓库 WHERE 编号 = ?"), { key }))
             return std::nullopt;
         return key;
     }
@@ -101,7 +102,8 @@ void OneStepDocuments::check(OneStepDocument& document) const
             throw inputRefusal(QStringLiteral("请填写存放仓库!"));
         if (document.lines.empty() || !document.lines.front().filled())
             throw inputRefusal(QStringLiteral("请填写货物信息!"));
-    } else if (std::none_of(document.lines.begin(), document.lines.end(), [](const OneStepLine& l) { return l.filled(); })) {
+    } else if (std::none_of(
+                   document.lines.begin(), document.lines.end(), [](const OneStepLine& l) { return l.filled(); })) {
         throw inputRefusal(QStringLiteral("请填写货物信息!"));
     }
 
@@ -174,14 +176,20 @@ void OneStepDocuments::store(const OneStepDocument& document) const
         if (!line.filled())
             continue;
         const Decimal quantity = *plainQuantity(line.quantity);
-        const QVariantList head = { document.serial, document.number, line.goods, document.handlerId, };
+        const QVariantList head = {
+            document.serial,
+            document.number,
+            line.goods,
+            document.handlerId,
+        };
         switch (document.kind) {
         case OneStepKind::Transfer: {
             const qint64 from = line.warehouseId.toLongLong();
             const qint64 to = line.targetId.toLongLong();
             db::exec(*m_database,
-                QStringLiteral("INSERT INTO 调拔单 (编号, 单据编号, 货物编号, 经办人编号, 调拔时间, 调拔数量, 原仓库编号,"
-                               " 目标仓库编号, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                QStringLiteral(
+                    "INSERT INTO 调拔单 (编号, 单据编号, 货物编号, 经办人编号, 调拔时间, 调拔数量, 原仓库编号,"
+                    " 目标仓库编号, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 head + QVariantList { date, unitsOf(quantity), from, to, line.remark });
             stock.decreaseStock(line.goods, from, quantity);
             stock.increaseStock(line.goods, to, quantity);
@@ -192,12 +200,15 @@ void OneStepDocuments::store(const OneStepDocument& document) const
             const bool out = document.kind == OneStepKind::LendOut;
             const qint64 warehouse = line.warehouseId.toLongLong();
             db::exec(*m_database,
-                QStringLiteral("INSERT INTO %1 (编号, 单据编号, 货物编号, 经办人编号, %2, %3, 供应商编号, 仓库编号, 定单状况, 备注)"
+                QStringLiteral("INSERT INTO %1 (编号, 单据编号, 货物编号, 经办人编号, %2, %3, 供应商编号, 仓库编号, "
+                               "定单状况, 备注)"
                                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                     .arg(out ? QStringLiteral("借出单") : QStringLiteral("借入单"),
                         out ? QStringLiteral("借出时间") : QStringLiteral("借入时间"),
                         out ? QStringLiteral("借出数量") : QStringLiteral("借入数量")),
-                head + QVariantList { date, unitsOf(quantity), document.receiverId, warehouse, StatusDone, line.remark });
+                head
+                    + QVariantList {
+                        date, unitsOf(quantity), document.receiverId, warehouse, StatusDone, line.remark });
             if (out)
                 stock.decreaseStock(line.goods, warehouse, quantity);
             else
@@ -206,18 +217,22 @@ void OneStepDocuments::store(const OneStepDocument& document) const
         }
         case OneStepKind::GoodsIn:
             db::exec(*m_database,
-                QStringLiteral("INSERT INTO 入库单 (编号, 单据编号, 货物编号, 经办人编号, 送料人, 入库时间, 入库单价, 入库数量,"
-                               " 供应商编号, 仓库编号, 定单状况, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                QStringLiteral(
+                    "INSERT INTO 入库单 (编号, 单据编号, 货物编号, 经办人编号, 送料人, 入库时间, 入库单价, 入库数量,"
+                    " 供应商编号, 仓库编号, 定单状况, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 head
                     + QVariantList { document.deliverer, date, unitsOf(*plainQuantity(line.price)), unitsOf(quantity),
-                          line.supplierId, headerWarehouse, StatusDone, line.remark });
+                        line.supplierId, headerWarehouse, StatusDone, line.remark });
             stock.increaseStock(line.goods, headerWarehouse, quantity);
             break;
         case OneStepKind::Return:
             db::exec(*m_database,
-                QStringLiteral("INSERT INTO 退库单 (编号, 单据编号, 货物编号, 经办人编号, 退库时间, 退库单价, 退库数量, 仓库编号,"
-                               " 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                head + QVariantList { date, unitsOf(*plainQuantity(line.price)), unitsOf(quantity), headerWarehouse, line.remark });
+                QStringLiteral(
+                    "INSERT INTO 退库单 (编号, 单据编号, 货物编号, 经办人编号, 退库时间, 退库单价, 退库数量, 仓库编号,"
+                    " 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                head
+                    + QVariantList {
+                        date, unitsOf(*plainQuantity(line.price)), unitsOf(quantity), headerWarehouse, line.remark });
             stock.decreaseStock(line.goods, headerWarehouse, quantity);
             break;
         }

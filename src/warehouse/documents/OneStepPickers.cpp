@@ -80,13 +80,15 @@ std::optional<OneStepPicker> OneStepWindow::pickerFor(QLineEdit* box)
     for (const RowWarehouse& entry : rowWarehouses) {
         if (const int row = rowOf(*entry.boxes, box); row >= 0) {
             const QString goods = 货物编号[k(row)]->text();
-            OneStepPicker picker { { box,
-                                       { .sql = entry.holding ? lists::WarehousesHolding : lists::WarehousesWithLimit,
-                                           .params = entry.holding ? QVariantList { goods, goods } : QVariantList { goods },
-                                           .title = QString::fromUtf8(entry.title),
-                                           .form = PickForm::Short },
-                                       { { 1, into((*entry.keys)[k(row)]) }, { 2, into(box) } } },
-                row };
+            OneStepPicker picker {
+                { box,
+                    { .sql = entry.holding ? lists::WarehousesHolding : lists::WarehousesWithLimit,
+                        .params = entry.holding ? QVariantList { goods, goods } : QVariantList { goods },
+                        .title = QString::fromUtf8(entry.title),
+                        .form = PickForm::Short },
+                    { { 1, into((*entry.keys)[k(row)]) }, { 2, into(box) } } },
+                row
+            };
             return picker;
         }
     }
@@ -94,16 +96,19 @@ std::optional<OneStepPicker> OneStepWindow::pickerFor(QLineEdit* box)
         // Only the first line's goods count, and without them nothing opens.
         const QString goods = 货物编号.front()->text();
         const bool withCode = m_kind == OneStepKind::GoodsIn;
-        return OneStepPicker { { box,
-                                   { .sql = withCode ? lists::WarehousesWithLimitAndCode : lists::WarehousesWithLimit,
-                                       .params = { goods },
-                                       .title = QStringLiteral("请选择货物编号：") + goods + QStringLiteral(" 存放仓库"),
-                                       .form = PickForm::Short },
-                                   { { 1, into(WarehouseId) }, { withCode ? 3 : 2, into(box) } } },
-            0, true };
+        return OneStepPicker {
+            { box,
+                { .sql = withCode ? lists::WarehousesWithLimitAndCode : lists::WarehousesWithLimit,
+                    .params = { goods },
+                    .title = QStringLiteral("请选择货物编号：") + goods + QStringLiteral(" 存放仓库"),
+                    .form = PickForm::Short },
+                { { 1, into(WarehouseId) }, { withCode ? 3 : 2, into(box) } } },
+            0, true
+        };
     }
     if (box == 经办人) {
-        OneStepPicker picker { { box, { .sql = lists::Handlers, .title = QStringLiteral("请选择经办人"), .form = PickForm::Short },
+        OneStepPicker picker { { box,
+            { .sql = lists::Handlers, .title = QStringLiteral("请选择经办人"), .form = PickForm::Short },
             { { 1, into(HandlerId) } } } };
         if (Text1)
             picker.picker.targets.push_back({ 2, into(Text1) });
@@ -115,10 +120,12 @@ std::optional<OneStepPicker> OneStepWindow::pickerFor(QLineEdit* box)
             { .sql = lists::Handlers, .title = QStringLiteral("请选择领取部门"), .form = PickForm::Short },
             { { 1, into(SupplierId) }, { 2, into(box) } } } };
     if (const int row = rowOf(行供应商, box); row >= 0)
-        return OneStepPicker { { box, { .sql = lists::Suppliers, .title = QStringLiteral("请选择供应商"), .form = PickForm::Short },
+        return OneStepPicker { { box,
+            { .sql = lists::Suppliers, .title = QStringLiteral("请选择供应商"), .form = PickForm::Short },
             { { 1, into(SupplierIds[k(row)]) }, { 2, into(box) } } } };
     if (box == 送料人)
-        return OneStepPicker { { box, { .sql = lists::Handlers, .title = QStringLiteral("请选择送料人") }, { { 3, into(box) } } } };
+        return OneStepPicker { { box, { .sql = lists::Handlers, .title = QStringLiteral("请选择送料人") },
+            { { 3, into(box) } } } };
     return std::nullopt;
 }
 

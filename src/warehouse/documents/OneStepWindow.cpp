@@ -43,11 +43,11 @@ namespace {
     const Design& designOf(OneStepKind kind)
     {
         using W = OneStepWindow;
-        const Column goods { &W::货物编号, "货物编号", "货物编号", 1400 }, name { &W::货名规格, "货名规格", "物料名称", 1900 },
-            specification { &W::规格, "规格", "规格", 1200 }, unit { &W::单位, "单位", "单位", 800 },
-            quantity { &W::数量, "数量", "数量", 1100 }, price { &W::单价, "单价", "单价", 1000 },
-            amount { &W::金额, "金额", "金额", 1100 }, remark { &W::备注, "备注", "备注", 1800 },
-            lineWarehouse { &W::行存放仓库, "存放仓库", "存放仓库", 1700 };
+        const Column goods { &W::货物编号, "货物编号", "货物编号", 1400 },
+            name { &W::货名规格, "货名规格", "物料名称", 1900 }, specification { &W::规格, "规格", "规格", 1200 },
+            unit { &W::单位, "单位", "单位", 800 }, quantity { &W::数量, "数量", "数量", 1100 },
+            price { &W::单价, "单价", "单价", 1000 }, amount { &W::金额, "金额", "金额", 1100 },
+            remark { &W::备注, "备注", "备注", 1800 }, lineWarehouse { &W::行存放仓库, "存放仓库", "存放仓库", 1700 };
         static const Design transfer { "新增调拔单", "调  拔  单", 13905, 5700, "XPButton3",
             { goods, name, specification, unit, quantity, { &W::原存放仓库, "原存放仓库", "原存放仓库", 1700 },
                 { &W::目标存放仓库, "目标存放仓库", "目标存放仓库", 1700 }, { &W::备注, "备注", "备注", 2000 } } };
@@ -252,7 +252,8 @@ std::vector<QLineEdit*> OneStepWindow::lockedBoxes() const
     const Design& design = designOf(m_kind);
     for (const Column& column : design.columns) {
         // 规格 never takes the colour; the goods-in's remarks stay open.
-        if (column.array == &OneStepWindow::规格 || (m_kind == OneStepKind::GoodsIn && column.array == &OneStepWindow::备注))
+        if (column.array == &OneStepWindow::规格
+            || (m_kind == OneStepKind::GoodsIn && column.array == &OneStepWindow::备注))
             continue;
         const std::vector<QLineEdit*>& array = this->*column.array;
         boxes.insert(boxes.end(), array.begin(), array.end());
@@ -357,7 +358,9 @@ OneStepDocument OneStepWindow::readDocument() const
         document.receiverId = SupplierId;
     if (送料人)
         document.deliverer = 送料人->text();
-    auto text = [](const std::vector<QLineEdit*>& array, size_t row) { return array.empty() ? QString() : array[row]->text(); };
+    auto text = [](const std::vector<QLineEdit*>& array, size_t row) {
+        return array.empty() ? QString() : array[row]->text();
+    };
     for (size_t row = 0; row < Rows; ++row) {
         OneStepLine line;
         line.goods = 货物编号[row]->text();

@@ -24,8 +24,8 @@ bool PrintDocumentWindow(QWidget* window, bool quiet)
         }
     }
     if (!printed && !quiet)
-        ui::message(QStringLiteral("打印机设置错误！"), QStringLiteral("打印机设置错误"), ui::Icon::Exclamation, ui::Buttons::Ok,
-            window);
+        ui::message(QStringLiteral("打印机设置错误！"), QStringLiteral("打印机设置错误"), ui::Icon::Exclamation,
+            ui::Buttons::Ok, window);
     return printed;
 }
 

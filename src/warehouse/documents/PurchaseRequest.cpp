@@ -31,7 +31,8 @@ void PurchaseRequest::checkPublish(DocumentInput& document, bool reopened) const
     std::vector<IncomingLine> lines;
     for (const DocumentLine& line : document.lines) {
         if (line.filled())
-            lines.push_back({ line.goods, document.warehouseId.toLongLong(), line.requested, quantityOf(line.requested) });
+            lines.push_back(
+                { line.goods, document.warehouseId.toLongLong(), line.requested, quantityOf(line.requested) });
     }
     StockService(*m_database).checkIncomingLines(lines, purchasePublishWords());
 }
@@ -75,9 +76,9 @@ PostedReceipt PurchaseRequest::post(DocumentInput& document, const QDate& today)
     const NewDocumentNumber number = numberPostedDocument(*m_database, QStringLiteral("入库单"), today);
     PostedReceipt receipt { number.serial, number.number };
     const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
-    db::Statement insert = m_database->prepare(
-        QStringLiteral("INSERT INTO 入库单 (编号, 单据编号, 货物编号, 经办人编号, 送料人, 入库时间, 入库单价, 入库数量, 供应商编号,"
-                       " 仓库编号, 定单状况, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    db::Statement insert = m_database->prepare(QStringLiteral(
+        "INSERT INTO 入库单 (编号, 单据编号, 货物编号, 经办人编号, 送料人, 入库时间, 入库单价, 入库数量, 供应商编号,"
+        " 仓库编号, 定单状况, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     QString handler;
     for (size_t row = 0; row < document.lines.size(); ++row) {
         const DocumentLine& line = document.lines[row];

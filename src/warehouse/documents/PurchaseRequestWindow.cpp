@@ -37,8 +37,8 @@ void 新增请购单::PublishPurchaseRequest()
         return;
     fields().DocHandlerId = document.handlerId;
     fields().DocWarehouseId = document.warehouseId;
-    if (ui::message(QStringLiteral("新增申请请购单发布成功！是否打印单据？"), {}, ui::Icon::Information, ui::Buttons::OkCancel,
-            this)
+    if (ui::message(QStringLiteral("新增申请请购单发布成功！是否打印单据？"), {}, ui::Icon::Information,
+            ui::Buttons::OkCancel, this)
         == ui::Answer::Ok)
         PrintDocumentWindow(this);
     LockDocFields();
@@ -52,7 +52,8 @@ void 新增请购单::PostPurchaseAsReceipt()
     DocumentInput document = readDocument();
     PostedReceipt receipt;
     const QDate today = documentToday();
-    const bool stop = refused(QStringLiteral("PostPurchaseAsReceipt："), [&] { receipt = logic.post(document, today); });
+    const bool stop
+        = refused(QStringLiteral("PostPurchaseAsReceipt："), [&] { receipt = logic.post(document, today); });
     showPrices(document);
     if (stop)
         return;

@@ -3,7 +3,6 @@
 #include "platform/db/Database.h"
 #include "warehouse/stock/StockService.h"
 
-
 namespace warehouse {
 
 using platform::Decimal;
@@ -12,8 +11,8 @@ namespace {
 
     const QString Table = QStringLiteral("领料单");
     // What a posting copies from each stored line: price, requested quantity, approver, remark.
-    const QStringList PostedColumns = { QStringLiteral("出库单价"), QStringLiteral("申请数量"), QStringLiteral("批准人"),
-        QStringLiteral("备注") };
+    const QStringList PostedColumns
+        = { QStringLiteral("出库单价"), QStringLiteral("申请数量"), QStringLiteral("批准人"), QStringLiteral("备注") };
 
 } // namespace
 
@@ -25,12 +24,14 @@ void Requisition::checkPublish(RequisitionDocument& document, bool reopened, con
         throw inputRefusal(QStringLiteral("单据编号为空,不能发布!请先在“仓库模块设置”中设置领料单的编号规则。"));
     if (reopened)
         return;
-    document.handlerId = resolveHandler(*m_database, document.handlerId, document.handlerName, QStringLiteral("请填写领料人!"));
+    document.handlerId
+        = resolveHandler(*m_database, document.handlerId, document.handlerName, QStringLiteral("请填写领料人!"));
     document.warehouseId = resolveWarehouse(*m_database, document.warehouseId, document.warehouseName);
     std::vector<OutgoingLine> lines;
     for (const RequisitionLine& line : document.lines) {
         if (line.filled())
-            lines.push_back({ line.goods, document.warehouseId.toLongLong(), line.requested, quantityOf(line.requested) });
+            lines.push_back(
+                { line.goods, document.warehouseId.toLongLong(), line.requested, quantityOf(line.requested) });
     }
     StockService(*m_database).checkOutgoingLines(lines, requisitionPublishWords(), rights, true);
 }
@@ -54,7 +55,8 @@ PostedIssue Requisition::post(RequisitionDocument& document, const QString& righ
     checkHeader(document, QStringLiteral("请填写经办人!"));
     checkLines(document, { LineBox::Quantity, QStringLiteral(" 请填写实领数量!") });
     db::Transaction transaction(*m_database);
-    const std::vector<std::optional<StoredLine>> stored = matchStoredLines(*m_database, Table, document, StatusApproved, PostedColumns);
+    const std::vector<std::optional<StoredLine>> stored
+        = matchStoredLines(*m_database, Table, document, StatusApproved, PostedColumns);
     requireStoredLines(document, stored, Table);
     std::vector<OutgoingLine> outgoing;
     for (size_t row = 0; row < document.lines.size(); ++row) {
@@ -68,9 +70,9 @@ PostedIssue Requisition::post(RequisitionDocument& document, const QString& righ
     const NewDocumentNumber number = numberPostedDocument(*m_database, QStringLiteral("出库单"), today);
     PostedIssue issue { number.serial, number.number };
     const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
-    db::Statement insert = m_database->prepare(
-        QStringLiteral("INSERT INTO 出库单 (编号, 单据编号, 货物编号, 经办人编号, 出库时间, 出库单价, 申请数量, 出库数量, 批准人,"
-                       " 仓库编号, 定单状况, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    db::Statement insert = m_database->prepare(QStringLiteral(
+        "INSERT INTO 出库单 (编号, 单据编号, 货物编号, 经办人编号, 出库时间, 出库单价, 申请数量, 出库数量, 批准人,"
+        " 仓库编号, 定单状况, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (size_t row = 0; row < document.lines.size(); ++row) {
         const RequisitionLine& line = document.lines[row];
         if (!line.filled())

@@ -17,8 +17,8 @@ void 新增出库单::PublishRequisition()
     const Requisition logic(appDb());
     RequisitionDocument document = readDocument();
     const bool reopened = PendingDocReopened;
-    const bool stop = refused(QStringLiteral("PublishRequisition："),
-        [&] { logic.checkPublish(document, reopened, CurrentUserRights); });
+    const bool stop = refused(
+        QStringLiteral("PublishRequisition："), [&] { logic.checkPublish(document, reopened, CurrentUserRights); });
     showPrices(document);
     if (stop)
         return;
@@ -33,8 +33,8 @@ void 新增出库单::PublishRequisition()
     fields().DocWarehouseId = document.warehouseId;
     if (!reopened)
         LockDocFields();
-    if (ui::message(QStringLiteral("新增申请领料单发布成功！是否打印单据？"), {}, ui::Icon::Information, ui::Buttons::OkCancel,
-            this)
+    if (ui::message(QStringLiteral("新增申请领料单发布成功！是否打印单据？"), {}, ui::Icon::Information,
+            ui::Buttons::OkCancel, this)
         == ui::Answer::Ok)
         PrintDocumentWindow(this);
     publishButton->setEnabled(false);
@@ -46,8 +46,8 @@ void 新增出库单::PostRequisitionAsIssue()
     RequisitionDocument document = readDocument();
     PostedIssue issue;
     const QDate today = documentToday();
-    const bool stop = refused(QStringLiteral("PostRequisitionAsIssue："),
-        [&] { issue = logic.post(document, CurrentUserRights, today); });
+    const bool stop = refused(
+        QStringLiteral("PostRequisitionAsIssue："), [&] { issue = logic.post(document, CurrentUserRights, today); });
     showPrices(document);
     if (stop)
         return;

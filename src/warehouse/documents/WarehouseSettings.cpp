@@ -31,7 +31,8 @@ void initWarehouseData(db::Database& database)
     db::Transaction transaction(database);
     for (const char* name : InitialisedTables) {
         const QString table = QString::fromUtf8(name);
-        if (!db::scalar(database, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), { table }))
+        if (!db::scalar(
+                database, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), { table }))
             continue;
         // Table names come from the fixed list only.
         database.execute(QStringLiteral("DELETE FROM %1").arg(table));

@@ -53,7 +53,8 @@ void WriteOff::checkPublish(DocumentInput& document, bool reopened) const
         document.warehouseId = resolveWarehouse(*m_database, document.warehouseId, document.warehouseName);
         for (const DocumentLine& line : document.lines) {
             if (line.filled())
-                lines.push_back({ line.goods, document.warehouseId.toLongLong(), line.quantity, quantityOf(line.quantity) });
+                lines.push_back(
+                    { line.goods, document.warehouseId.toLongLong(), line.quantity, quantityOf(line.quantity) });
         }
     }
     checkStock(*m_database, lines);

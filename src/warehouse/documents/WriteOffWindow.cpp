@@ -35,8 +35,8 @@ void 新增报损单::PublishWriteOff()
         return;
     fields().DocHandlerId = document.handlerId;
     fields().DocWarehouseId = document.warehouseId;
-    if (ui::message(QStringLiteral("新增申请报损单发布成功！是否打印单据？"), {}, ui::Icon::Information, ui::Buttons::OkCancel,
-            this)
+    if (ui::message(QStringLiteral("新增申请报损单发布成功！是否打印单据？"), {}, ui::Icon::Information,
+            ui::Buttons::OkCancel, this)
         == ui::Answer::Ok)
         PrintDocumentWindow(this, true);
     postButton->setEnabled(false);
@@ -53,7 +53,8 @@ void 新增报损单::PostWriteOff()
     if (stop)
         return;
     Text1->setText(document.department);
-    ui::message(QStringLiteral("报损单入账成功!"), QStringLiteral("新报损单窗口"), ui::Icon::Information, ui::Buttons::Ok, this);
+    ui::message(QStringLiteral("报损单入账成功!"), QStringLiteral("新报损单窗口"), ui::Icon::Information,
+        ui::Buttons::Ok, this);
     accept();
 }
 

@@ -10,8 +10,8 @@ namespace warehouse {
 
 namespace {
 
-using platform::MessageIcon;
-using platform::Refusal;
+    using platform::MessageIcon;
+    using platform::Refusal;
 
 } // namespace
 
@@ -93,8 +93,9 @@ void saveBom(db::Database& database, const QString& item, const std::vector<BomL
             { quantity, line.remark, line.code, item });
         if (changed == 0) {
             db::exec(database,
-                QStringLiteral("INSERT INTO 配料产品 (产品半成品名称, 编号, 物料名称, 物料类别, 物料规格, 计量单位, 所需量,"
-                               " 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                QStringLiteral(
+                    "INSERT INTO 配料产品 (产品半成品名称, 编号, 物料名称, 物料类别, 物料规格, 计量单位, 所需量,"
+                    " 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                 { item, line.code, line.name, line.category, line.specification, line.unit, quantity, line.remark });
         }
     }
@@ -103,8 +104,8 @@ void saveBom(db::Database& database, const QString& item, const std::vector<BomL
 
 bool deleteBomLine(db::Database& database, const QString& item, const QString& code)
 {
-    return db::exec(database, QStringLiteral("DELETE FROM 配料产品 WHERE 编号 = ? AND 产品半成品名称 = ?"),
-               { code, item })
+    return db::exec(
+               database, QStringLiteral("DELETE FROM 配料产品 WHERE 编号 = ? AND 产品半成品名称 = ?"), { code, item })
         > 0;
 }
 

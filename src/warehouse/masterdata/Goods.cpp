@@ -7,42 +7,42 @@ namespace warehouse {
 
 namespace {
 
-using platform::MessageIcon;
-using platform::Refusal;
+    using platform::MessageIcon;
+    using platform::Refusal;
 
-MasterTable makeGoodsTable()
-{
-    MasterTable table { QStringLiteral("货物信息"), {}, 0, true };
-    const struct {
-        const char* name;
-        int width;
-        bool locked;
-        ColumnKind kind;
-    } columns[] = {
-        { "编号", 2000, true, ColumnKind::Text },
-        { "货物名称", 2500, false, ColumnKind::Text },
-        { "货物类别", 1500, true, ColumnKind::Text },
-        { "货物规格", 1500, false, ColumnKind::Text },
-        { "计量单位", 900, false, ColumnKind::Text },
-        { "补货点", 900, false, ColumnKind::Decimal },
-        { "最低限量", 900, false, ColumnKind::Decimal },
-        { "最高限量", 900, false, ColumnKind::Decimal },
-        { "备注", 3800, false, ColumnKind::Text },
-        { "设置安全库存", 1800, false, ColumnKind::Flag },
-    };
-    for (const auto& c : columns) {
-        const QString name = QString::fromUtf8(c.name);
-        table.columns.push_back({ name, name, c.width, c.locked, c.kind });
+    MasterTable makeGoodsTable()
+    {
+        MasterTable table { QStringLiteral("货物信息"), {}, 0, true };
+        const struct {
+            const char* name;
+            int width;
+            bool locked;
+            ColumnKind kind;
+        } columns[] = {
+            { "编号", 2000, true, ColumnKind::Text },
+            { "货物名称", 2500, false, ColumnKind::Text },
+            { "货物类别", 1500, true, ColumnKind::Text },
+            { "货物规格", 1500, false, ColumnKind::Text },
+            { "计量单位", 900, false, ColumnKind::Text },
+            { "补货点", 900, false, ColumnKind::Decimal },
+            { "最低限量", 900, false, ColumnKind::Decimal },
+            { "最高限量", 900, false, ColumnKind::Decimal },
+            { "备注", 3800, false, ColumnKind::Text },
+            { "设置安全库存", 1800, false, ColumnKind::Flag },
+        };
+        for (const auto& c : columns) {
+            const QString name = QString::fromUtf8(c.name);
+            table.columns.push_back({ name, name, c.width, c.locked, c.kind });
+        }
+        return table;
     }
-    return table;
-}
 
-Refusal information(const char* text) { return Refusal(QString::fromUtf8(text), {}, MessageIcon::Information); }
+    Refusal information(const char* text) { return Refusal(QString::fromUtf8(text), {}, MessageIcon::Information); }
 
-bool anyRow(db::Database& database, const QString& sql, const QVariantList& params)
-{
-    return db::scalar(database, sql, params).has_value();
-}
+    bool anyRow(db::Database& database, const QString& sql, const QVariantList& params)
+    {
+        return db::scalar(database, sql, params).has_value();
+    }
 
 } // namespace
 
@@ -84,9 +84,9 @@ void addGoods(db::Database& database, const NewGoods& goods)
         if (goods.reorderPoint.isEmpty())
             throw information("请填写补货点数据!");
     }
-    const QStringList row = { goods.code, goods.name, goods.category, goods.specification, goods.unit,
-        goods.reorderPoint, goods.minimum, goods.maximum, goods.remark,
-        goods.safetyStock ? QStringLiteral("-1") : QStringLiteral("0") };
+    const QStringList row
+        = { goods.code, goods.name, goods.category, goods.specification, goods.unit, goods.reorderPoint, goods.minimum,
+              goods.maximum, goods.remark, goods.safetyStock ? QStringLiteral("-1") : QStringLiteral("0") };
     db::Transaction transaction(database);
     if (anyRow(database, QStringLiteral("SELECT 1 FROM 货物信息 WHERE 编号 = ?"), { goods.code }))
         throw Refusal(QStringLiteral("货物编号 %1 已经登记过了!").arg(goods.code), {}, MessageIcon::Information);

@@ -20,18 +20,18 @@ bool HeaderSortAscending::flip(int position)
 
 namespace {
 
-QString selectList(const MasterTable& table)
-{
-    QStringList names;
-    for (const MasterColumn& column : table.columns)
-        names << column.name;
-    return names.join(QLatin1Char(','));
-}
+    QString selectList(const MasterTable& table)
+    {
+        QStringList names;
+        for (const MasterColumn& column : table.columns)
+            names << column.name;
+        return names.join(QLatin1Char(','));
+    }
 
 } // namespace
 
-MasterRows listRows(db::Database& database, const MasterTable& table, const MasterOrder& order,
-    const QString& defaultOrder)
+MasterRows listRows(
+    db::Database& database, const MasterTable& table, const MasterOrder& order, const QString& defaultOrder)
 {
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(table), table.table);
     if (order.column >= 0 && order.column < static_cast<int>(table.columns.size())) {

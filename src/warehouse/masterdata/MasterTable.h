@@ -72,8 +72,8 @@ struct MasterOrder {
 
 // Every row of the table by the columns of `table`, ordered by `order` (the default order is
 // `defaultOrder`, a fixed clause of the caller's, or rowid).
-MasterRows listRows(db::Database& database, const MasterTable& table, const MasterOrder& order,
-    const QString& defaultOrder = {});
+MasterRows listRows(
+    db::Database& database, const MasterTable& table, const MasterOrder& order, const QString& defaultOrder = {});
 
 // Converts a cell's text for its column; throws CellRefused for a number column that reads no
 // number (the empty text stores NULL) or a flag that is neither -1 nor 0.

@@ -9,80 +9,81 @@ namespace warehouse {
 
 namespace {
 
-using platform::MessageIcon;
-using platform::Refusal;
+    using platform::MessageIcon;
+    using platform::Refusal;
 
-MasterTable makeTable(const QString& name, const QStringList& columns, const std::vector<int>& widths,
-    const std::vector<int>& lockedColumns)
-{
-    MasterTable table { name, {}, 0, true };
-    for (qsizetype c = 0; c < columns.size(); ++c) {
-        const bool locked = std::find(lockedColumns.begin(), lockedColumns.end(), c) != lockedColumns.end();
-        table.columns.push_back({ columns[c], columns[c], widths[static_cast<size_t>(c)], locked });
+    MasterTable makeTable(const QString& name, const QStringList& columns, const std::vector<int>& widths,
+        const std::vector<int>& lockedColumns)
+    {
+        MasterTable table { name, {}, 0, true };
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            const bool locked = std::find(lockedColumns.begin(), lockedColumns.end(), c) != lockedColumns.end();
+            table.columns.push_back({ columns[c], columns[c], widths[static_cast<size_t>(c)], locked });
+        }
+        return table;
     }
-    return table;
-}
 
-MasterTable warehouseTable()
-{
-    MasterTable table = makeTable(QStringLiteral("仓库"),
-        { QStringLiteral("编号"), QStringLiteral("仓库编号"), QStringLiteral("仓库名称"), QStringLiteral("仓库地点"),
-            QStringLiteral("备注") },
-        { 500, 2000, 2000, 3500, 8000 }, { 0, 4 });
-    table.columns[0].caption = QStringLiteral("序号");
-    table.columns[0].kind = ColumnKind::Integer;
-    table.takesNewRows = false;
-    return table;
-}
-
-struct Required {
-    int column;
-    const char* message;
-};
-
-std::vector<Required> requiredBoxes(Register which)
-{
-    switch (which) {
-    case Register::Handler:
-        return { { 0, "请填写经办人编号!" }, { 1, "请填写经办人部门名称!" }, { 2, "请填写联系人!" } };
-    case Register::Supplier:
-        return { { 0, "请填写供应商编号!" }, { 1, "请填写供应商名称!" }, { 2, "请填写联系人姓名!" } };
-    case Register::Project:
-        return { { 0, "请填写新工程编号!" }, { 1, "请填写新工程名称!" } };
-    case Register::Warehouse:
-        break;
+    MasterTable warehouseTable()
+    {
+        MasterTable table = makeTable(QStringLiteral("仓库"),
+            { QStringLiteral("编号"), QStringLiteral("仓库编号"), QStringLiteral("仓库名称"),
+                QStringLiteral("仓库地点"), QStringLiteral("备注") },
+            { 500, 2000, 2000, 3500, 8000 }, { 0, 4 });
+        table.columns[0].caption = QStringLiteral("序号");
+        table.columns[0].kind = ColumnKind::Integer;
+        table.takesNewRows = false;
+        return table;
     }
-    return {};
-}
 
-bool anyRow(db::Database& database, const QString& sql, const QVariantList& params)
-{
-    return db::scalar(database, sql, params).has_value();
-}
+    struct Required {
+        int column;
+        const char* message;
+    };
 
-bool handlerInUse(db::Database& database, const QString& key)
-{
-    for (const char* table : DocumentTables) {
-        if (anyRow(database, QStringLiteral("SELECT 1 FROM %1 WHERE 经办人编号 = ? LIMIT 1").arg(QString::fromUtf8(table)),
-                { key }))
-            return true;
+    std::vector<Required> requiredBoxes(Register which)
+    {
+        switch (which) {
+        case Register::Handler:
+            return { { 0, "请填写经办人编号!" }, { 1, "请填写经办人部门名称!" }, { 2, "请填写联系人!" } };
+        case Register::Supplier:
+            return { { 0, "请填写供应商编号!" }, { 1, "请填写供应商名称!" }, { 2, "请填写联系人姓名!" } };
+        case Register::Project:
+            return { { 0, "请填写新工程编号!" }, { 1, "请填写新工程名称!" } };
+        case Register::Warehouse:
+            break;
+        }
+        return {};
     }
-    return false;
-}
 
-bool supplierInUse(db::Database& database, const QString& key)
-{
-    return anyRow(database,
-        QStringLiteral("SELECT 1 FROM 入库单 WHERE 供应商编号 = ?1 UNION SELECT 1 FROM 借入单 WHERE 供应商编号 = ?1"
-                       " UNION SELECT 1 FROM 借出单 WHERE 供应商编号 = ?1"),
-        { key });
-}
+    bool anyRow(db::Database& database, const QString& sql, const QVariantList& params)
+    {
+        return db::scalar(database, sql, params).has_value();
+    }
 
-bool projectInUse(db::Database& database, const QString& name)
-{
-    return anyRow(database, QStringLiteral("SELECT 1 FROM 出库单 WHERE 备注 = ? OR 备注 = ? LIMIT 1"),
-        { name, name + QStringLiteral("工程") });
-}
+    bool handlerInUse(db::Database& database, const QString& key)
+    {
+        for (const char* table : DocumentTables) {
+            if (anyRow(database,
+                    QStringLiteral("SELECT 1 FROM %1 WHERE 经办人编号 = ? LIMIT 1").arg(QString::fromUtf8(table)),
+                    { key }))
+                return true;
+        }
+        return false;
+    }
+
+    bool supplierInUse(db::Database& database, const QString& key)
+    {
+        return anyRow(database,
+            QStringLiteral("SELECT 1 FROM 入库单 WHERE 供应商编号 = ?1 UNION SELECT 1 FROM 借入单 WHERE 供应商编号 = ?1"
+                           " UNION SELECT 1 FROM 借出单 WHERE 供应商编号 = ?1"),
+            { key });
+    }
+
+    bool projectInUse(db::Database& database, const QString& name)
+    {
+        return anyRow(database, QStringLiteral("SELECT 1 FROM 出库单 WHERE 备注 = ? OR 备注 = ? LIMIT 1"),
+            { name, name + QStringLiteral("工程") });
+    }
 
 } // namespace
 
@@ -130,7 +131,8 @@ qint64 addWarehouse(db::Database& database, const NewWarehouse& warehouse)
         throw noKeeper;
     const qint64 id = db::scalar(database, QStringLiteral("SELECT IFNULL(MAX(编号), 0) + 1 FROM 仓库"))->toLongLong();
     db::exec(database,
-        QStringLiteral("INSERT INTO 仓库 (编号, 仓库编号, 仓库名称, 仓库地点, 保管员编号, 备注) VALUES (?, ?, ?, ?, ?, ?)"),
+        QStringLiteral(
+            "INSERT INTO 仓库 (编号, 仓库编号, 仓库名称, 仓库地点, 保管员编号, 备注) VALUES (?, ?, ?, ?, ?, ?)"),
         { id, warehouse.code, warehouse.name, warehouse.place, keeper->isNull() ? QVariant() : keeper->toString(),
             warehouse.remark });
     transaction.commit();

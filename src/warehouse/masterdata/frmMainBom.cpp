@@ -3,6 +3,7 @@
 
 #include "warehouse/frmMain.h"
 
+#include "platform/Decimal.h"
 #include "platform/Geometry.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/select/Pick.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/HandlerFailure.h"
 #include "report/FlexGrid.h"
 #include "report/frm_PrinterConfig.h"
-#include "platform/Decimal.h"
 #include "warehouse/masterdata/Bom.h"
 #include "warehouse/masterdata/PageControls.h"
 
@@ -91,7 +91,8 @@ void frmMain::setUpBomGrid()
     for (int c = 0; c < MSFlexGrid配料->cols(); ++c) {
         MSFlexGrid配料->setTextMatrix(0, c, QString::fromUtf8(BomColumns[c].header));
         MSFlexGrid配料->setColWidth(c, BomColumns[c].widthTwips);
-        MSFlexGrid配料->setColAlignment(c, c == RemarkColumn ? report::flexAlignGeneral : report::flexAlignCenterCenter);
+        MSFlexGrid配料->setColAlignment(
+            c, c == RemarkColumn ? report::flexAlignGeneral : report::flexAlignCenterCenter);
     }
 }
 
@@ -237,9 +238,10 @@ void frmMain::PrintBom()
         return;
     closeCellEditor(true);
     try {
-        report::frm_PrinterConfig::printReport(MSFlexGrid配料, windowTitle() + Combo1->currentText()
-                + QStringLiteral("配料明细表"),
-            QStringLiteral("日期:") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("\r\n"),
+        report::frm_PrinterConfig::printReport(MSFlexGrid配料,
+            windowTitle() + Combo1->currentText() + QStringLiteral("配料明细表"),
+            QStringLiteral("日期:") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+                + QStringLiteral("\r\n"),
             report::flexAlignCenterCenter, this);
     } catch (const std::exception&) {
         // The print dialog reports its own failures; nothing else is said.
@@ -296,8 +298,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
                     platform::Decimal::fromText(FillInText2->text());
                 } catch (const platform::DecimalError&) {
                     m_editorAsking = true;
-                    ui::message(QStringLiteral("请输入有效数字！"), QString(), ui::Icon::Information, ui::Buttons::Ok,
-                        this);
+                    ui::message(
+                        QStringLiteral("请输入有效数字！"), QString(), ui::Icon::Information, ui::Buttons::Ok, this);
                     m_editorAsking = false;
                     FillInText2->clear();
                     FillInText2->setFocus();

@@ -115,9 +115,9 @@ QWidget* frmMain::buildGoodsPage()
     connect(List_单位, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         计量单位->setText(item->text());
         List_单位->hide();
-    // The list is clicked while the unit box keeps the focus, so leaving the box is what hides it.
-    List_单位->setFocusPolicy(Qt::NoFocus);
-    计量单位->installEventFilter(this);
+        // The list is clicked while the unit box keeps the focus, so leaving the box is what hides it.
+        List_单位->setFocusPolicy(Qt::NoFocus);
+        计量单位->installEventFilter(this);
     });
 
     buildGoodsImport(page);
@@ -174,7 +174,8 @@ void frmMain::wireGoodsGrids()
         [this](const QModelIndex& current) {
             const int row = current.row();
             warehouse::EditableGridModel* model = DataGrid1新货物->rows();
-            货物类别新货物->setText(row >= 0 && row < model->storedRowCount() ? model->rowTexts(row).value(0) : QString());
+            货物类别新货物->setText(
+                row >= 0 && row < model->storedRowCount() ? model->rowTexts(row).value(0) : QString());
         });
 }
 
@@ -217,8 +218,9 @@ void frmMain::AddGoods()
 {
     try {
         warehouse::addGoods(appDb(),
-            { 货物编号->text(), 货物名称新货物->text(), 货物类别新货物->text(), 货物规格新货物->text(), 计量单位->text(),
-                补货点->text(), 最低限量->text(), 最高限量->text(), 备注->toPlainText(), XPCheck安全库存->isChecked() });
+            { 货物编号->text(), 货物名称新货物->text(), 货物类别新货物->text(), 货物规格新货物->text(),
+                计量单位->text(), 补货点->text(), 最低限量->text(), 最高限量->text(), 备注->toPlainText(),
+                XPCheck安全库存->isChecked() });
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("增加新货物新货物_Click："), error, this);
         return;

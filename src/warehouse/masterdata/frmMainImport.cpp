@@ -62,8 +62,8 @@ void frmMain::OpenExcelWorkbook()
         ui::message(MissingSheetText, QString(), ui::Icon::None, ui::Buttons::Ok, this);
         return;
     }
-    if (XPFrame10->openWorkbook(QStringLiteral("电子表格Excel文件(*.XLS *.xls *.XLSX *.xlsx);;电子表格(*.csv *.CSV)"),
-            false)
+    if (XPFrame10->openWorkbook(
+            QStringLiteral("电子表格Excel文件(*.XLS *.xls *.XLSX *.xlsx);;电子表格(*.csv *.CSV)"), false)
         != imports::ColumnImportFrame::OpenOutcome::Opened)
         return;
     try {

@@ -7,8 +7,8 @@
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
-#include "warehouse/masterdata/PageControls.h"
 #include "warehouse/WarehouseStart.h"
+#include "warehouse/masterdata/PageControls.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -22,7 +22,8 @@ using warehouse::Register;
 
 namespace {
 
-const QString GridHint = QStringLiteral("可将鼠标移到表格的左边*附近，指向某条记录--》点击选中项后,按Delete键即可删除该记录.");
+const QString GridHint
+    = QStringLiteral("可将鼠标移到表格的左边*附近，指向某条记录--》点击选中项后,按Delete键即可删除该记录.");
 
 size_t at(Register which) { return static_cast<size_t>(which); }
 
@@ -171,9 +172,7 @@ void frmMain::wireRegisterGrid(Register which)
         warehouse::storeRow(appDb(), warehouse::registerTable(which), key, texts);
     };
     if (which != Register::Warehouse) {
-        grid->deleteRow = [which](const QStringList& texts) {
-            warehouse::deleteRegisterEntry(appDb(), which, texts);
-        };
+        grid->deleteRow = [which](const QStringList& texts) { warehouse::deleteRegisterEntry(appDb(), which, texts); };
     }
     grid->changed = [this, which](const QString& what) {
         NewRegisterRowPending = false;

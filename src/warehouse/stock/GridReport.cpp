@@ -38,8 +38,8 @@ QString ExportGridCsv(report::FlexGrid* grid, const GridReportTitles& titles, QW
     try {
         const QString path = exportFilePath(titles.exportTitle, today);
         if (QFileInfo::exists(path)
-            && ui::message(QStringLiteral("导出文件已存在,是否继续(如继续,将覆盖原文件)?"), QStringLiteral("关键操作的确认"),
-                   ui::Icon::None, ui::Buttons::OkCancel, parent)
+            && ui::message(QStringLiteral("导出文件已存在,是否继续(如继续,将覆盖原文件)?"),
+                   QStringLiteral("关键操作的确认"), ui::Icon::None, ui::Buttons::OkCancel, parent)
                 != ui::Answer::Ok)
             return {};
         std::vector<QStringList> rows;
@@ -53,8 +53,8 @@ QString ExportGridCsv(report::FlexGrid* grid, const GridReportTitles& titles, QW
             rows.push_back(std::move(cells));
         }
         writeExportFile(path, gridCsvBytes(titles.exportTitle, titles.commas, rows));
-        ui::message(QStringLiteral("导出为Excel文件完成\r\n导出文件全路径文件名为：") + path, QStringLiteral("操作结果报告"),
-            ui::Icon::None, ui::Buttons::Ok, parent);
+        ui::message(QStringLiteral("导出为Excel文件完成\r\n导出文件全路径文件名为：") + path,
+            QStringLiteral("操作结果报告"), ui::Icon::None, ui::Buttons::Ok, parent);
         return path;
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("XPBut_DCExcel_Click："), error, parent);

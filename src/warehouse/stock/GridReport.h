@@ -31,12 +31,12 @@ QString reportDateLine(const QDate& today);
 
 // Hands the grid to the report print dialog with Title1 and the date line; false for a grid with
 // its heading row only (nothing opens).
-bool PrintGridReport(report::FlexGrid* grid, const GridReportTitles& titles, QWidget* parent,
-    const QDate& today = QDate::currentDate());
+bool PrintGridReport(
+    report::FlexGrid* grid, const GridReportTitles& titles, QWidget* parent, const QDate& today = QDate::currentDate());
 
 // Writes the grid to OutPut/<T>报表<yyyymmdd>.csv after the overwrite question, and reports the
 // result or the failure. Returns the file written, or "" when nothing was written.
-QString ExportGridCsv(report::FlexGrid* grid, const GridReportTitles& titles, QWidget* parent,
-    const QDate& today = QDate::currentDate());
+QString ExportGridCsv(
+    report::FlexGrid* grid, const GridReportTitles& titles, QWidget* parent, const QDate& today = QDate::currentDate());
 
 } // namespace warehouse

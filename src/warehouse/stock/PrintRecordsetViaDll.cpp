@@ -33,9 +33,7 @@ RecordsetControl::Recordset allStockRows(db::Database& database)
 
 void PrintRecordsetViaDll(RecordsetControl& control, const QString& title, QuillonBinding& library, QWidget* parent)
 {
-    auto missing = [&] {
-        ui::message(PrintDataMissingText, {}, ui::Icon::Information, ui::Buttons::Ok, parent);
-    };
+    auto missing = [&] { ui::message(PrintDataMissingText, {}, ui::Icon::Information, ui::Buttons::Ok, parent); };
     try {
         library.ClearPrintData();
         if (!control.recordset) {

@@ -39,8 +39,8 @@ inline const QString PrintDataMissingText = QStringLiteral("没有打印数据�
 // Sends the records to `library` and opens its preview titled `title`. A control without records,
 // or a library or function that cannot be found, shows "没有打印数据或打印数据未初始化!" and makes
 // no further call; a recordset without fields shows "没有需打印的数据".
-void PrintRecordsetViaDll(RecordsetControl& control, const QString& title, QuillonBinding& library,
-    QWidget* parent = nullptr);
+void PrintRecordsetViaDll(
+    RecordsetControl& control, const QString& title, QuillonBinding& library, QWidget* parent = nullptr);
 void PrintRecordsetViaDll(RecordsetControl& control, const QString& title, QWidget* parent = nullptr);
 
 } // namespace warehouse

@@ -92,10 +92,11 @@ StockList singleWarehouseStock(db::Database& database, qint64 warehouseId, const
     const std::optional<QuantityCondition> quantity = quantityCondition(filter);
     StockList list = singleWarehouseLayout();
 
-    QString sql = QStringLiteral(
-        "SELECT s.货物编号, g.货物名称, g.货物类别, g.货物规格, g.计量单位, s.库存数量, g.最低限量, g.最高限量, w.仓库名称"
-        " FROM 库存状况 s JOIN 货物信息 g ON g.编号 = s.货物编号 JOIN 仓库 w ON w.编号 = s.仓库编号"
-        " WHERE s.仓库编号 = ?");
+    QString sql
+        = QStringLiteral("SELECT s.货物编号, g.货物名称, g.货物类别, g.货物规格, g.计量单位, s.库存数量, g.最低限量, "
+                         "g.最高限量, w.仓库名称"
+                         " FROM 库存状况 s JOIN 货物信息 g ON g.编号 = s.货物编号 JOIN 仓库 w ON w.编号 = s.仓库编号"
+                         " WHERE s.仓库编号 = ?");
     QVariantList params { warehouseId };
     const std::pair<const char*, const QString*> texts[] = { { "g.货物名称", &filter.name },
         { "g.货物类别", &filter.category }, { "g.货物规格", &filter.specification } };
@@ -161,8 +162,8 @@ StockList alertLayout(StockAlert alert)
     StockList list;
     if (alert == StockAlert::ZeroStock) {
         list.headers = { QStringLiteral("编号"), QStringLiteral("货物名称"), QStringLiteral("货物类别"),
-            QStringLiteral("货物规格"), QStringLiteral("计量单位"), QStringLiteral("最低限量"), QStringLiteral("最高限量"),
-            QStringLiteral("备注") };
+            QStringLiteral("货物规格"), QStringLiteral("计量单位"), QStringLiteral("最低限量"),
+            QStringLiteral("最高限量"), QStringLiteral("备注") };
         list.widths = { 2000, 2400, 1500, 1500, 900, 900, 900, 4300 };
         return list;
     }

@@ -14,7 +14,10 @@ namespace {
 
     const QString CodeLead = QStringLiteral("货物编号：");
 
-    Decimal storedDecimal(const QVariant& value) { return value.isNull() ? Decimal() : Decimal::fromUnits(value.toLongLong()); }
+    Decimal storedDecimal(const QVariant& value)
+    {
+        return value.isNull() ? Decimal() : Decimal::fromUnits(value.toLongLong());
+    }
 
     struct Limits {
         bool on = false;
@@ -62,14 +65,16 @@ const IncomingWords& receiptPostWords()
 
 const OutgoingWords& requisitionPublishWords()
 {
-    static const OutgoingWords words { QStringLiteral(" 申请失败,不能申请"), QStringLiteral(" 申请失败,现剩余库存数量为 "),
+    static const OutgoingWords words { QStringLiteral(" 申请失败,不能申请"),
+        QStringLiteral(" 申请失败,现剩余库存数量为 "),
         QStringLiteral(" 、或已到安全点以下了。需要高级管理员才能申请") };
     return words;
 }
 
 const OutgoingWords& issuePostWords()
 {
-    static const OutgoingWords words { QStringLiteral(" 出库失败,不能出库"), QStringLiteral(" 出库失败,现剩余库存数量为 "),
+    static const OutgoingWords words { QStringLiteral(" 出库失败,不能出库"),
+        QStringLiteral(" 出库失败,现剩余库存数量为 "),
         QStringLiteral(" 、或已到安全点以下了。需要高级管理员才能出库") };
     return words;
 }
@@ -88,9 +93,10 @@ std::optional<Decimal> plainQuantity(const QString& text)
 
 std::optional<Decimal> StockService::lookUpStockOnHand(const QString& goods, qint64 warehouseId) const
 {
-    db::Statement query = m_database->prepare(QStringLiteral(
-        "SELECT (SELECT SUM(库存数量) FROM 库存状况 WHERE 库存状况.仓库编号 = 仓库.编号 AND 库存状况.货物编号 = 货物信息.编号)"
-        " FROM 仓库, 货物信息 WHERE 仓库.编号 = ? AND 货物信息.编号 = ?"));
+    db::Statement query
+        = m_database->prepare(QStringLiteral("SELECT (SELECT SUM(库存数量) FROM 库存状况 WHERE 库存状况.仓库编号 = "
+                                             "仓库.编号 AND 库存状况.货物编号 = 货物信息.编号)"
+                                             " FROM 仓库, 货物信息 WHERE 仓库.编号 = ? AND 货物信息.编号 = ?"));
     query.bind(1, static_cast<int64_t>(warehouseId));
     query.bind(2, goods);
     if (!query.step())
@@ -101,8 +107,8 @@ std::optional<Decimal> StockService::lookUpStockOnHand(const QString& goods, qin
 void StockService::checkOutgoingStock(const OutgoingLine& line, Decimal stock, const OutgoingWords& words) const
 {
     if (!plainQuantity(line.quantityText) || line.quantity > stock)
-        throw platform::Refusal(
-            CodeLead + line.goods + words.outgoing + line.quantityText + QStringLiteral(",库存剩余量为") + stock.toString());
+        throw platform::Refusal(CodeLead + line.goods + words.outgoing + line.quantityText
+            + QStringLiteral(",库存剩余量为") + stock.toString());
 }
 
 void StockService::checkSafetyLimit(
@@ -154,7 +160,8 @@ void StockService::checkMoves(const std::vector<StockMove>& moves, const MoveWor
     // What the earlier moves of this document changed of each goods in each warehouse.
     std::map<std::pair<QString, qint64>, Decimal> changed;
     auto stockAfterEarlier = [&](const QString& goods, qint64 warehouseId) {
-        return lookUpStockOnHand(goods, warehouseId).value_or(Decimal()) + changed[{ goods.toCaseFolded(), warehouseId }];
+        return lookUpStockOnHand(goods, warehouseId).value_or(Decimal())
+            + changed[{ goods.toCaseFolded(), warehouseId }];
     };
     auto refuse = [&](const StockMove& move, const QString& rest, Decimal figure) {
         throw platform::Refusal(
@@ -199,8 +206,9 @@ namespace {
     // The stored stock of the pair, when it has a row.
     std::optional<Decimal> storedStock(db::Database& database, const QString& goods, qint64 warehouseId)
     {
-        const std::optional<QVariant> value = db::scalar(database,
-            QStringLiteral("SELECT 库存数量 FROM 库存状况 WHERE 货物编号 = ? AND 仓库编号 = ?"), { goods, warehouseId });
+        const std::optional<QVariant> value
+            = db::scalar(database, QStringLiteral("SELECT 库存数量 FROM 库存状况 WHERE 货物编号 = ? AND 仓库编号 = ?"),
+                { goods, warehouseId });
         if (!value)
             return std::nullopt;
         return storedDecimal(*value);

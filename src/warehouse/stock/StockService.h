@@ -134,8 +134,8 @@ public:
     // look-up (no registered pair refuses with "货物编号：" + goods + " 出库失败,库存剩余量为 0 ", or
     // counts as 0 when `unregisteredIsZero`), the outgoing check, then (when `checkSafety`) the safety
     // limit. The first refusal throws.
-    void checkOutgoingLines(const std::vector<OutgoingLine>& lines, const OutgoingWords& words,
-        const QString& rights, bool checkSafety, bool unregisteredIsZero = false) const;
+    void checkOutgoingLines(const std::vector<OutgoingLine>& lines, const OutgoingWords& words, const QString& rights,
+        bool checkSafety, bool unregisteredIsZero = false) const;
 
     // Checks the moves of one document in line order, each against the stock as the earlier moves
     // leave it, on both sides: out of `from` no more than it holds (unregistered pairs hold 0),

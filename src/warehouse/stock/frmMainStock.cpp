@@ -34,8 +34,7 @@ QLabel* addLabel(QWidget* parent, const QString& text, int left, int top, int wi
     return label;
 }
 
-template <class Widget>
-Widget* named(Widget* widget, const char* name)
+template <class Widget> Widget* named(Widget* widget, const char* name)
 {
     widget->setObjectName(QString::fromUtf8(name));
     return widget;
@@ -84,9 +83,12 @@ void frmMain::buildStockPage(QWidget* page)
         box->setToolTip(tip);
         platform::setGeometryTwips(box, left, 660, 2200, 330);
     };
-    filterBox(货物名称, "货物名称", QStringLiteral("货物名称"), QStringLiteral("双击鼠标可选择货物名称,为空则不限制."), 120);
-    filterBox(货物类别, "货物类别", QStringLiteral("货物类别"), QStringLiteral("双击鼠标可选择货物类别,为空则不限制."), 2460);
-    filterBox(货物规格, "货物规格", QStringLiteral("货物规格"), QStringLiteral("双击鼠标可选择货物规格,为空则不限制."), 4800);
+    filterBox(
+        货物名称, "货物名称", QStringLiteral("货物名称"), QStringLiteral("双击鼠标可选择货物名称,为空则不限制."), 120);
+    filterBox(
+        货物类别, "货物类别", QStringLiteral("货物类别"), QStringLiteral("双击鼠标可选择货物类别,为空则不限制."), 2460);
+    filterBox(
+        货物规格, "货物规格", QStringLiteral("货物规格"), QStringLiteral("双击鼠标可选择货物规格,为空则不限制."), 4800);
 
     addLabel(query, QStringLiteral("存放数量"), 120, 2040, 900);
     T库存数量 = named(new QComboBox(query), "T库存数量");
@@ -111,8 +113,8 @@ void frmMain::buildStockPage(QWidget* page)
     Label73->setWordWrap(true);
     platform::setForeColor(Label73, darkRed);
     platform::setGeometryTwips(Label73, 120, 200, 4160, 700);
-    const std::pair<int, const char*> radios[]
-        = { { 0, "零库存货物" }, { 3, "已达库存补货点货物" }, { 1, "已达最低限额(安全点)" }, { 2, "已达库存最高限额货物" } };
+    const std::pair<int, const char*> radios[] = { { 0, "零库存货物" }, { 3, "已达库存补货点货物" },
+        { 1, "已达最低限额(安全点)" }, { 2, "已达库存最高限额货物" } };
     int top = 1000;
     for (const auto& [index, caption] : radios) {
         QRadioButton*& radio = Option1[size_t(index)];
@@ -139,7 +141,8 @@ void frmMain::buildStockPage(QWidget* page)
     using warehouse::FilterPicker;
     warehouse::onDoubleClick(货物名称, [this] { warehouse::PickFilterValue(FilterPicker::StockGoodsName, 货物名称); });
     warehouse::onDoubleClick(货物类别, [this] { warehouse::PickFilterValue(FilterPicker::StockCategory, 货物类别); });
-    warehouse::onDoubleClick(货物规格, [this] { warehouse::PickFilterValue(FilterPicker::StockSpecification, 货物规格); });
+    warehouse::onDoubleClick(
+        货物规格, [this] { warehouse::PickFilterValue(FilterPicker::StockSpecification, 货物规格); });
 
     RefreshStockPage = [this] { refreshStockPage(); };
     QueryStock = [this] { queryStock(); };
@@ -233,8 +236,8 @@ void showList(report::FlexGrid* grid, warehouse::StockList list)
 // Lists the warehouse named `name` into the grid. The name is resolved in the database listed, the
 // live one or the backup, so a backup that numbers its warehouses otherwise still lists the right
 // one; SelectedWarehouseId takes the live number. The backup is closed when the list is shown.
-void listNamedWarehouse(frmMain& window, const QString& name,
-    const std::function<warehouse::StockList(db::Database&, qint64)>& list)
+void listNamedWarehouse(
+    frmMain& window, const QString& name, const std::function<warehouse::StockList(db::Database&, qint64)>& list)
 {
     const std::optional<qint64> live = warehouse::warehouseIdByName(appDb(), name);
     if (live)
@@ -268,9 +271,8 @@ void frmMain::queryStock()
             T库存数量->currentText(), 库存数量->text() };
         warehouse::quantityCondition(filter);
         resetGrid(MSFGrid1, warehouse::singleWarehouseLayout());
-        listNamedWarehouse(*this, name, [&](db::Database& database, qint64 id) {
-            return warehouse::singleWarehouseStock(database, id, filter);
-        });
+        listNamedWarehouse(*this, name,
+            [&](db::Database& database, qint64 id) { return warehouse::singleWarehouseStock(database, id, filter); });
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("执行查询_Click："), error, this);
     }

@@ -4,8 +4,8 @@ namespace waybill::carriers {
 
 std::vector<WaybillField> fieldsFromTable(std::initializer_list<BoxRow> rows, const QStringList& notStored)
 {
-    static const QStringList cleared = { QStringLiteral("sjname"), QStringLiteral("sjshi2"),
-        QStringLiteral("sjdanwei"), QStringLiteral("sjdizhi"), QStringLiteral("sjtel1"), QStringLiteral("JJwuName") };
+    static const QStringList cleared = { QStringLiteral("sjname"), QStringLiteral("sjshi2"), QStringLiteral("sjdanwei"),
+        QStringLiteral("sjdizhi"), QStringLiteral("sjtel1"), QStringLiteral("JJwuName") };
     std::vector<WaybillField> fields;
     for (const BoxRow& row : rows) {
         WaybillField f;
@@ -80,8 +80,10 @@ std::vector<SenderDefault> senderDefaults(int remarks, const std::vector<SenderD
     for (int i = 1; i <= remarks; ++i)
         defaults.push_back({ QStringLiteral("jjbeizhu%1").arg(i), QStringLiteral("jjbeizhu%1").arg(i) });
     defaults.insert(defaults.end(),
-        { { QStringLiteral("寄件人姓名"), QStringLiteral("JJname") }, { QStringLiteral("寄件人姓名"), QStringLiteral("jjqianname") },
-            { QStringLiteral("寄件人电话"), QStringLiteral("JJTel1") }, { QStringLiteral("单位地址"), QStringLiteral("JJDizhi") },
+        { { QStringLiteral("寄件人姓名"), QStringLiteral("JJname") },
+            { QStringLiteral("寄件人姓名"), QStringLiteral("jjqianname") },
+            { QStringLiteral("寄件人电话"), QStringLiteral("JJTel1") },
+            { QStringLiteral("单位地址"), QStringLiteral("JJDizhi") },
             { QStringLiteral("单位名称"), QStringLiteral("JJDanwei") } });
     defaults.insert(defaults.end(), more.begin(), more.end());
     return defaults;

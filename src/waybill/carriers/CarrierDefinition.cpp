@@ -80,8 +80,8 @@ QString placeholderValue(const Placeholder& placeholder, const QString& boxText)
     const qsizetype first = std::max(placeholder.firstChar, 1) - 1;
     if (first >= characters.size())
         return {};
-    const qsizetype end = placeholder.lastChar > 0 ? std::min<qsizetype>(placeholder.lastChar, characters.size())
-                                                   : characters.size();
+    const qsizetype end
+        = placeholder.lastChar > 0 ? std::min<qsizetype>(placeholder.lastChar, characters.size()) : characters.size();
     if (end <= first)
         return {};
     const QList<uint> piece = characters.mid(first, end - first);

@@ -4,8 +4,8 @@ namespace waybill::carriers {
 
 const std::vector<const CarrierDefinition*>& allCarriers()
 {
-    static const std::vector<const CarrierDefinition*> all = { &圆通速递(), &申通淘宝(), &顺丰速运(), &韵达快运(),
-        &EMS国内特快(), &汇通快运(), &申通到付(), &申通快递() };
+    static const std::vector<const CarrierDefinition*> all
+        = { &圆通速递(), &申通淘宝(), &顺丰速运(), &韵达快运(), &EMS国内特快(), &汇通快运(), &申通到付(), &申通快递() };
     return all;
 }
 

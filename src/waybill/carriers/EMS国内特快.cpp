@@ -48,16 +48,17 @@ namespace {
             whole("#寄件单位#", "JJDanwei"),
         };
         append(list, addressPlaceholders(QStringLiteral("#寄件地址"), QStringLiteral("JJDizhi")));
-        append(list, {
-            whole("#用户代码#", "jjyonghucode"),
-            whole("#寄件邮编#", "jjyoubian"),
-            whole("#内件物品#", "JJwuName"),
-            whole("#数量#", "JJnum"),
-            whole("#寄件人签名#", "jjqianname"),
-            whole("#收件人姓名#", "sjname"),
-            whole("#收件人电话#", "sjtel1"),
-            whole("#收件单位#", "sjdanwei"),
-        });
+        append(list,
+            {
+                whole("#用户代码#", "jjyonghucode"),
+                whole("#寄件邮编#", "jjyoubian"),
+                whole("#内件物品#", "JJwuName"),
+                whole("#数量#", "JJnum"),
+                whole("#寄件人签名#", "jjqianname"),
+                whole("#收件人姓名#", "sjname"),
+                whole("#收件人电话#", "sjtel1"),
+                whole("#收件单位#", "sjdanwei"),
+            });
         append(list, addressPlaceholders(QStringLiteral("#收件地址"), QStringLiteral("sjdizhi")));
         append(list, { whole("#目的地#", "sjshi2"), whole("#收件邮编#", "sjyoubian") });
         return list;
@@ -71,15 +72,16 @@ namespace {
         c.fields = fields();
         // The layout order, but the receiver postcode is drawn before the destination.
         c.printOrder = layoutOrder(c.fields);
-        c.printOrder.swapItemsAt(c.printOrder.indexOf(QStringLiteral("sjshi2")),
-            c.printOrder.indexOf(QStringLiteral("sjyoubian")));
+        c.printOrder.swapItemsAt(
+            c.printOrder.indexOf(QStringLiteral("sjshi2")), c.printOrder.indexOf(QStringLiteral("sjyoubian")));
         c.picturePixels = QSize(827, 462);
         c.pictureBoxTwips = QSize(13215, 6915);
         c.senderDefaults = senderDefaults(4, { { QStringLiteral("邮编"), QStringLiteral("jjyoubian") } });
         // The proxies are text boxes of 375 twips, over their combo boxes.
         c.proxies = comboProxies({ 6960, 2160, 3015, 375 }, { 2160, 1800, 1095, 375 });
         c.senderName = { QStringLiteral("JJname"), { QStringLiteral("jjqianname") } };
-        c.contentsPicker = goodsPicker({ { QStringLiteral("物品名称"), QStringLiteral("JJwuName") }, { QStringLiteral("物品数量"), QStringLiteral("JJnum") } });
+        c.contentsPicker = goodsPicker({ { QStringLiteral("物品名称"), QStringLiteral("JJwuName") },
+            { QStringLiteral("物品数量"), QStringLiteral("JJnum") } });
         c.receiverPicker = orderReceiverPicker();
         c.companyLookup = companyLookUp(QStringLiteral("sjtel1"), true);
         c.placeholders = placeholders();

@@ -67,22 +67,23 @@ namespace {
             whole("#寄件区镇#", "jjqu"),
         };
         append(list, addressPlaceholders(QStringLiteral("#寄件地址"), QStringLiteral("JJDizhi")));
-        append(list, {
-            whole("#寄件人电话1#", "JJTel1"),
-            whole("#寄件人电话2#", "JJTel2"),
-            whole("#内件物品#", "JJwuName"),
-            whole("#数量#", "JJnum"),
-            whole("#寄件人签名#", "jjqianname"),
-            whole("#年#", "jjnian"),
-            whole("#月#", "jjyue"),
-            whole("#日#", "jjre"),
-            whole("#收件人姓名#", "sjname"),
-            whole("#目的地#", "sjshi2"),
-            whole("#收件单位#", "sjdanwei"),
-            whole("#收件省#", "sjshen"),
-            whole("#收件市县#", "sjshi1"),
-            whole("#收件区镇#", "sjqu"),
-        });
+        append(list,
+            {
+                whole("#寄件人电话1#", "JJTel1"),
+                whole("#寄件人电话2#", "JJTel2"),
+                whole("#内件物品#", "JJwuName"),
+                whole("#数量#", "JJnum"),
+                whole("#寄件人签名#", "jjqianname"),
+                whole("#年#", "jjnian"),
+                whole("#月#", "jjyue"),
+                whole("#日#", "jjre"),
+                whole("#收件人姓名#", "sjname"),
+                whole("#目的地#", "sjshi2"),
+                whole("#收件单位#", "sjdanwei"),
+                whole("#收件省#", "sjshen"),
+                whole("#收件市县#", "sjshi1"),
+                whole("#收件区镇#", "sjqu"),
+            });
         append(list, addressPlaceholders(QStringLiteral("#收件地址"), QStringLiteral("sjdizhi")));
         append(list, { whole("#收件人电话1#", "sjtel1"), whole("#收件人电话2#", "sjtel2") });
         return list;
@@ -125,21 +126,23 @@ namespace {
             { QStringLiteral("单位名称"), QStringLiteral("JJDanwei") },
         };
         c.proxies = comboProxies({ 6720, 1920, 2895, 270 }, { 1800, 1320, 1215, 270 });
-        c.proxies.push_back({ 2, QStringLiteral("sjshen"), QStringLiteral("代省框移动,关闭微调时还原"), { 7320, 2400, 975, 270 } });
-        c.proxies.push_back({ 3, QStringLiteral("JJShen"), QStringLiteral("代省框移动,关闭微调时还原"), { 1800, 2280, 975, 270 } });
+        c.proxies.push_back(
+            { 2, QStringLiteral("sjshen"), QStringLiteral("代省框移动,关闭微调时还原"), { 7320, 2400, 975, 270 } });
+        c.proxies.push_back(
+            { 3, QStringLiteral("JJShen"), QStringLiteral("代省框移动,关闭微调时还原"), { 1800, 2280, 975, 270 } });
         c.senderName = { QStringLiteral("JJname"), { QStringLiteral("jjqianname") } };
-        c.contentsPicker = goodsPicker({ { QStringLiteral("物品名称"), QStringLiteral("JJwuName") }, { QStringLiteral("物品数量"), QStringLiteral("JJnum") } });
+        c.contentsPicker = goodsPicker({ { QStringLiteral("物品名称"), QStringLiteral("JJwuName") },
+            { QStringLiteral("物品数量"), QStringLiteral("JJnum") } });
         c.receiverPicker = orderReceiverPicker();
-        c.companyLookup = companyLookUp({ QStringLiteral("用户姓名1"), QStringLiteral("联系电话1"),
-                                            QStringLiteral("联系电话2"), QStringLiteral("省徵"), QStringLiteral("市"),
-                                            QStringLiteral("区镇"), QStringLiteral("单位地址") },
+        c.companyLookup = companyLookUp(
+            { QStringLiteral("用户姓名1"), QStringLiteral("联系电话1"), QStringLiteral("联系电话2"),
+                QStringLiteral("省徵"), QStringLiteral("市"), QStringLiteral("区镇"), QStringLiteral("单位地址") },
             { { QStringLiteral("用户姓名1"), QStringLiteral("sjname") },
                 { QStringLiteral("单位地址"), QStringLiteral("sjdizhi") },
                 { QStringLiteral("联系电话1"), QStringLiteral("sjtel1") },
                 { QStringLiteral("联系电话2"), QStringLiteral("sjtel2") },
                 { QStringLiteral("省徵"), QStringLiteral("sjshen") },
-                { QStringLiteral("市"), QStringLiteral("sjshi2") },
-                { QStringLiteral("市"), QStringLiteral("sjshi1") },
+                { QStringLiteral("市"), QStringLiteral("sjshi2") }, { QStringLiteral("市"), QStringLiteral("sjshi1") },
                 { QStringLiteral("区镇"), QStringLiteral("sjqu") } });
         c.placeholders = placeholders();
         return c;

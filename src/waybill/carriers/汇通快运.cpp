@@ -56,18 +56,19 @@ namespace {
             whole("#寄件单位#", "JJDanwei"),
         };
         append(list, addressPlaceholders(QStringLiteral("#寄件地址"), QStringLiteral("JJDizhi")));
-        append(list, {
-            whole("#寄件人电话1#", "JJTel1"),
-            whole("#寄件人电话2#", "JJTel2"),
-            whole("#内件物品#", "JJwuName"),
-            whole("#寄件人签名#", "jjqianname"),
-            whole("#年#", "jjnian"),
-            whole("#月#", "jjyue"),
-            whole("#日#", "jjre"),
-            whole("#收件人姓名#", "sjname"),
-            whole("#目的地#", "sjshi2"),
-            whole("#收件单位#", "sjdanwei"),
-        });
+        append(list,
+            {
+                whole("#寄件人电话1#", "JJTel1"),
+                whole("#寄件人电话2#", "JJTel2"),
+                whole("#内件物品#", "JJwuName"),
+                whole("#寄件人签名#", "jjqianname"),
+                whole("#年#", "jjnian"),
+                whole("#月#", "jjyue"),
+                whole("#日#", "jjre"),
+                whole("#收件人姓名#", "sjname"),
+                whole("#目的地#", "sjshi2"),
+                whole("#收件单位#", "sjdanwei"),
+            });
         append(list, addressPlaceholders(QStringLiteral("#收件地址"), QStringLiteral("sjdizhi")));
         append(list, { whole("#收件人电话1#", "sjtel1"), whole("#收件人电话2#", "sjtel2") });
         return list;
@@ -93,20 +94,22 @@ namespace {
         c.pictureBoxTwips = QSize(13215, 6795);
         c.dateBoxes = { { QStringLiteral("jjnian"), QStringLiteral("yyyy") },
             { QStringLiteral("jjyue"), QStringLiteral("MM") }, { QStringLiteral("jjre"), QStringLiteral("dd") } };
-        c.senderDefaults = senderDefaults(4, 
-            { { QStringLiteral("手机"), QStringLiteral("JJTel2") }, { QStringLiteral("市"), QStringLiteral("JJshifaDi") } });
+        c.senderDefaults = senderDefaults(4,
+            { { QStringLiteral("手机"), QStringLiteral("JJTel2") },
+                { QStringLiteral("市"), QStringLiteral("JJshifaDi") } });
         c.proxies = comboProxies({ 7080, 2040, 3015, 270 }, { 1920, 1560, 1095, 270 });
         c.senderName = { QStringLiteral("JJname"), { QStringLiteral("jjqianname") } };
         c.contentsPicker = goodsPicker({ { QStringLiteral("物品名称"), QStringLiteral("JJwuName") } });
         c.hooks.contentsText = contentsText;
         c.receiverPicker = orderReceiverPicker();
-        c.companyLookup = companyLookUp({ QStringLiteral("用户姓名1"), QStringLiteral("联系电话1"),
-                                            QStringLiteral("联系电话2"), QStringLiteral("市"), QStringLiteral("单位地址") },
-            { { QStringLiteral("用户姓名1"), QStringLiteral("sjname") },
-                { QStringLiteral("单位地址"), QStringLiteral("sjdizhi") },
-                { QStringLiteral("联系电话1"), QStringLiteral("sjtel1") },
-                { QStringLiteral("联系电话2"), QStringLiteral("sjtel2") },
-                { QStringLiteral("市"), QStringLiteral("sjshi2") } });
+        c.companyLookup
+            = companyLookUp({ QStringLiteral("用户姓名1"), QStringLiteral("联系电话1"), QStringLiteral("联系电话2"),
+                                QStringLiteral("市"), QStringLiteral("单位地址") },
+                { { QStringLiteral("用户姓名1"), QStringLiteral("sjname") },
+                    { QStringLiteral("单位地址"), QStringLiteral("sjdizhi") },
+                    { QStringLiteral("联系电话1"), QStringLiteral("sjtel1") },
+                    { QStringLiteral("联系电话2"), QStringLiteral("sjtel2") },
+                    { QStringLiteral("市"), QStringLiteral("sjshi2") } });
         c.placeholders = placeholders();
         return c;
     }

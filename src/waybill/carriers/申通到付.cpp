@@ -49,18 +49,19 @@ namespace {
             whole("#寄件单位#", "JJDanwei"),
         };
         append(list, addressPlaceholders(QStringLiteral("#寄件地址"), QStringLiteral("JJDizhi")));
-        append(list, {
-            whole("#寄件邮编#", "jjyoubian"),
-            // The shop's templates carry this one with a blank behind it, which goes with it.
-            whole("#经办人签名# ", "jjjingbanren"),
-            // The one date box holds the whole date.
-            whole("#年#", "jjnian"),
-            whole("#寄件人签名#", "jjqianname"),
-            whole("#收件人姓名#", "sjname"),
-            whole("#收件人电话#", "sjtel1"),
-            whole("#目的地#", "sjshi2"),
-            whole("#收件单位#", "sjdanwei"),
-        });
+        append(list,
+            {
+                whole("#寄件邮编#", "jjyoubian"),
+                // The shop's templates carry this one with a blank behind it, which goes with it.
+                whole("#经办人签名# ", "jjjingbanren"),
+                // The one date box holds the whole date.
+                whole("#年#", "jjnian"),
+                whole("#寄件人签名#", "jjqianname"),
+                whole("#收件人姓名#", "sjname"),
+                whole("#收件人电话#", "sjtel1"),
+                whole("#目的地#", "sjshi2"),
+                whole("#收件单位#", "sjdanwei"),
+            });
         append(list, addressPlaceholders(QStringLiteral("#收件地址"), QStringLiteral("sjdizhi")));
         append(list, { whole("#收件邮编#", "sjyoubian") });
         return list;
@@ -74,16 +75,17 @@ namespace {
         c.fields = fields();
         // Each telephone is drawn right after its name.
         c.printOrder = QStringList { QStringLiteral("jjbeizhu1"), QStringLiteral("jjbeizhu2"),
-            QStringLiteral("jjbeizhu3"), QStringLiteral("jjbeizhu4"), QStringLiteral("JJname"), QStringLiteral("JJTel1"),
-            QStringLiteral("sjname"), QStringLiteral("sjtel1"), QStringLiteral("JJshifaDi"), QStringLiteral("sjshi2"),
-            QStringLiteral("JJDanwei"), QStringLiteral("sjdanwei"), QStringLiteral("JJDizhi"), QStringLiteral("sjdizhi"),
-            QStringLiteral("jjyoubian"), QStringLiteral("sjyoubian"), QStringLiteral("jjjingbanren"),
-            QStringLiteral("jjqianname"), QStringLiteral("jjnian") };
+            QStringLiteral("jjbeizhu3"), QStringLiteral("jjbeizhu4"), QStringLiteral("JJname"),
+            QStringLiteral("JJTel1"), QStringLiteral("sjname"), QStringLiteral("sjtel1"), QStringLiteral("JJshifaDi"),
+            QStringLiteral("sjshi2"), QStringLiteral("JJDanwei"), QStringLiteral("sjdanwei"), QStringLiteral("JJDizhi"),
+            QStringLiteral("sjdizhi"), QStringLiteral("jjyoubian"), QStringLiteral("sjyoubian"),
+            QStringLiteral("jjjingbanren"), QStringLiteral("jjqianname"), QStringLiteral("jjnian") };
         c.picturePixels = QSize(827, 460);
         c.pictureBoxTwips = QSize(13215, 6795);
         c.dateBoxes = { { QStringLiteral("jjnian"), QStringLiteral("yyyy-MM-dd") } };
         c.senderDefaults = senderDefaults(4,
-            { { QStringLiteral("寄件人姓名"), QStringLiteral("jjjingbanren") }, { QStringLiteral("市"), QStringLiteral("JJshifaDi") },
+            { { QStringLiteral("寄件人姓名"), QStringLiteral("jjjingbanren") },
+                { QStringLiteral("市"), QStringLiteral("JJshifaDi") },
                 { QStringLiteral("邮编"), QStringLiteral("jjyoubian") } });
         c.proxies = comboProxies({ 5880, 2280, 3015, 270 }, { 1680, 1800, 1095, 270 });
         c.senderName = { QStringLiteral("JJname"), { QStringLiteral("jjqianname"), QStringLiteral("jjjingbanren") } };

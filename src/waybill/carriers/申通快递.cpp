@@ -49,7 +49,8 @@ namespace {
         const auto company = [](const char* stem, const char* field) {
             const QString s = QString::fromUtf8(stem);
             const QString f = QString::fromUtf8(field);
-            return std::vector<Placeholder> { { s + QStringLiteral("1#"), f, 1, 16 }, { s + QStringLiteral("2#"), f, 17, 0 } };
+            return std::vector<Placeholder> { { s + QStringLiteral("1#"), f, 1, 16 },
+                { s + QStringLiteral("2#"), f, 17, 0 } };
         };
         std::vector<Placeholder> list = {
             whole("#备注1#", "jjbeizhu1"),
@@ -61,17 +62,18 @@ namespace {
         };
         append(list, company("#寄件单位", "JJDanwei"));
         append(list, addressPlaceholders(QStringLiteral("#寄件地址"), QStringLiteral("JJDizhi")));
-        append(list, {
-            whole("#寄件人电话#", "JJTel1"),
-            whole("#内件物品#", "JJwuName"),
-            whole("#数量#", "JJnum"),
-            whole("#寄件人签名#", "jjqianname"),
-            whole("#年#", "jjnian"),
-            whole("#月#", "jjyue"),
-            whole("#日#", "jjre"),
-            whole("#收件人姓名#", "sjname"),
-            whole("#目的地#", "sjshi2"),
-        });
+        append(list,
+            {
+                whole("#寄件人电话#", "JJTel1"),
+                whole("#内件物品#", "JJwuName"),
+                whole("#数量#", "JJnum"),
+                whole("#寄件人签名#", "jjqianname"),
+                whole("#年#", "jjnian"),
+                whole("#月#", "jjyue"),
+                whole("#日#", "jjre"),
+                whole("#收件人姓名#", "sjname"),
+                whole("#目的地#", "sjshi2"),
+            });
         append(list, company("#收件单位", "sjdanwei"));
         append(list, addressPlaceholders(QStringLiteral("#收件地址"), QStringLiteral("sjdizhi")));
         append(list, { whole("#收件人电话#", "sjtel1") });
@@ -124,13 +126,15 @@ namespace {
         c.senderDefaults = senderDefaults(4, { { QStringLiteral("市"), QStringLiteral("JJshifaDi") } });
         c.proxies = comboProxies({ 7440, 2160, 3015, 270 }, { 1920, 1680, 1095, 270 });
         c.senderName = { QStringLiteral("JJname"), { QStringLiteral("jjqianname") } };
-        c.contentsPicker = goodsPicker({ { QStringLiteral("物品名称"), QStringLiteral("JJwuName") }, { QStringLiteral("物品数量"), QStringLiteral("JJnum") } });
+        c.contentsPicker = goodsPicker({ { QStringLiteral("物品名称"), QStringLiteral("JJwuName") },
+            { QStringLiteral("物品数量"), QStringLiteral("JJnum") } });
         c.receiverPicker = orderReceiverPicker();
         c.companyLookup = companyLookUp(QStringLiteral("sjtel1"), false);
         c.placeholders = placeholders();
         // The wait after a template print, in seconds, typed beside the print buttons.
         c.extraControls = {
-            { ExtraControl::Kind::Label, QStringLiteral("Label4"), QStringLiteral("打印延时："), { 11640, 2460, 975, 255 } },
+            { ExtraControl::Kind::Label, QStringLiteral("Label4"), QStringLiteral("打印延时："),
+                { 11640, 2460, 975, 255 } },
             { ExtraControl::Kind::Box, DelayBox, QStringLiteral("5"), { 12600, 2400, 375, 285 } },
             { ExtraControl::Kind::Label, QStringLiteral("Label5"), QStringLiteral("秒"), { 12990, 2460, 225, 255 } },
         };

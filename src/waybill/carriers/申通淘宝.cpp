@@ -57,7 +57,8 @@ namespace {
         c.clientTwips = QSize(13245, 8010);
         c.picturePixels = QSize(820, 454);
         c.pictureBoxTwips = QSize(13185, 6960);
-        c.dateBoxes = { { QStringLiteral("jjyue"), QStringLiteral("MM") }, { QStringLiteral("jjre"), QStringLiteral("dd") } };
+        c.dateBoxes
+            = { { QStringLiteral("jjyue"), QStringLiteral("MM") }, { QStringLiteral("jjre"), QStringLiteral("dd") } };
         c.senderDefaults = senderDefaults(4, { { QStringLiteral("市"), QStringLiteral("JJshifaDi") } });
         c.proxies = comboProxies({ 6120, 2760, 2415, 375 }, { 2040, 3240, 1575, 375 });
         c.senderName = { QStringLiteral("JJname"), { QStringLiteral("jjqianname") } };

@@ -13,10 +13,10 @@ namespace {
             wholeBox("#始发地#", "JJshifaDi"), wholeBox("#寄件单位#", "JJDanwei") };
         append(list, addressPlaceholders(QStringLiteral("#寄件地址"), QStringLiteral("JJDizhi")));
         append(list,
-            { wholeBox("#寄件人电话#", "JJTel1"), wholeBox("#寄件邮编#", "jjyoubian"), wholeBox("#内件物品#", "JJwuName"),
-                wholeBox("#寄件人签名#", "jjqianname"), wholeBox("#年#", "jjnian"), wholeBox("#月#", "jjyue"),
-                wholeBox("#日#", "jjre"), wholeBox("#收件人姓名#", "sjname"), wholeBox("#目的地#", "sjshi2"),
-                wholeBox("#收件单位#", "sjdanwei") });
+            { wholeBox("#寄件人电话#", "JJTel1"), wholeBox("#寄件邮编#", "jjyoubian"),
+                wholeBox("#内件物品#", "JJwuName"), wholeBox("#寄件人签名#", "jjqianname"), wholeBox("#年#", "jjnian"),
+                wholeBox("#月#", "jjyue"), wholeBox("#日#", "jjre"), wholeBox("#收件人姓名#", "sjname"),
+                wholeBox("#目的地#", "sjshi2"), wholeBox("#收件单位#", "sjdanwei") });
         append(list, addressPlaceholders(QStringLiteral("#收件地址"), QStringLiteral("sjdizhi")));
         append(list, { wholeBox("#收件人电话#", "sjtel1"), wholeBox("#收件邮编#", "sjyoubian") });
         return list;
@@ -55,14 +55,16 @@ namespace {
             { QStringLiteral("jjyoubian"), QStringLiteral("sjyoubian") });
         // The direct print draws the receiver's telephone before the sender's postcode.
         c.printOrder = layoutOrder(c.fields);
-        c.printOrder.move(c.printOrder.indexOf(QStringLiteral("sjtel1")), c.printOrder.indexOf(QStringLiteral("jjyoubian")));
+        c.printOrder.move(
+            c.printOrder.indexOf(QStringLiteral("sjtel1")), c.printOrder.indexOf(QStringLiteral("jjyoubian")));
         c.clientTwips = QSize(13275, 7770);
         c.picturePixels = QSize(809, 451);
         c.pictureBoxTwips = QSize(13215, 6720);
         c.dateBoxes = { { QStringLiteral("jjnian"), QStringLiteral("yyyy") },
             { QStringLiteral("jjyue"), QStringLiteral("MM") }, { QStringLiteral("jjre"), QStringLiteral("dd") } };
-        c.senderDefaults = senderDefaults(
-            4, { { QStringLiteral("市"), QStringLiteral("JJshifaDi") }, { QStringLiteral("邮编"), QStringLiteral("jjyoubian") } });
+        c.senderDefaults = senderDefaults(4,
+            { { QStringLiteral("市"), QStringLiteral("JJshifaDi") },
+                { QStringLiteral("邮编"), QStringLiteral("jjyoubian") } });
         // The proxies' design place is their combo box's; only their height is their own.
         c.proxies = comboProxies({ 6600, 1680, 3015, 375 }, { 1920, 1320, 1095, 375 });
         c.senderName = { QStringLiteral("JJname"), { QStringLiteral("jjqianname") } };

@@ -15,10 +15,10 @@ namespace {
             wholeBox("#寄件单位#", "JJDanwei") };
         append(list, addressPlaceholders(QStringLiteral("#寄件地址"), QStringLiteral("JJDizhi")));
         append(list,
-            { wholeBox("#寄件人电话1#", "JJTel1"), wholeBox("#寄件人电话2#", "JJTel2"), wholeBox("#内件物品#", "JJwuName"),
-                wholeBox("#数量#", "JJnum"), wholeBox("#寄件人签名#", "jjqianname"), wholeBox("#月#", "jjyue"),
-                wholeBox("#日#", "jjre"), wholeBox("#收件人姓名#", "sjname"), wholeBox("#目的地#", "sjshi2"),
-                wholeBox("#收件单位#", "sjdanwei") });
+            { wholeBox("#寄件人电话1#", "JJTel1"), wholeBox("#寄件人电话2#", "JJTel2"),
+                wholeBox("#内件物品#", "JJwuName"), wholeBox("#数量#", "JJnum"), wholeBox("#寄件人签名#", "jjqianname"),
+                wholeBox("#月#", "jjyue"), wholeBox("#日#", "jjre"), wholeBox("#收件人姓名#", "sjname"),
+                wholeBox("#目的地#", "sjshi2"), wholeBox("#收件单位#", "sjdanwei") });
         append(list, addressPlaceholders(QStringLiteral("#收件地址"), QStringLiteral("sjdizhi")));
         append(list, { wholeBox("#收件人电话1#", "sjtel1"), wholeBox("#收件人电话2#", "sjtel2") });
         return list;
@@ -66,7 +66,8 @@ namespace {
         c.clientTwips = QSize(13170, 8685);
         c.picturePixels = QSize(786, 512);
         c.pictureBoxTwips = QSize(13110, 7635);
-        c.dateBoxes = { { QStringLiteral("jjyue"), QStringLiteral("MM") }, { QStringLiteral("jjre"), QStringLiteral("dd") } };
+        c.dateBoxes
+            = { { QStringLiteral("jjyue"), QStringLiteral("MM") }, { QStringLiteral("jjre"), QStringLiteral("dd") } };
         // The sender's whole telephone goes into the area-code box; the number box starts empty.
         c.senderDefaults = senderDefaults(3, { { QStringLiteral("市"), QStringLiteral("JJshifaDi") } });
         c.proxies = comboProxies({ 1440, 4320, 2415, 375 }, { 4080, 2160, 1335, 375 });

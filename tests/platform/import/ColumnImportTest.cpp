@@ -1,8 +1,8 @@
 #include "platform/import/ColumnImport.h"
 
-#include "platform/db/ModuleMain.h"
 #include "platform/Refusal.h"
 #include "platform/db/Database.h"
+#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <QHash>
@@ -306,14 +306,14 @@ TEST_F(ColumnImportAllRowsTest, CancelRollsBackAndSkippedRowsAreNotCounted)
     import.adopt("book.xlsx", gridWorkbook(6));
     QStringList values;
     auto store = storeInto();
-    const auto skipped = import.readAllRows(appDb(), import.settings("1", "Orders", { "", "A" }), values,
-        [&](qint64 row, QStringList& rowValues) {
+    const auto skipped = import.readAllRows(
+        appDb(), import.settings("1", "Orders", { "", "A" }), values, [&](qint64 row, QStringList& rowValues) {
             return row % 2 ? store(row, rowValues) : imports::RowOutcome::Skipped;
         });
     EXPECT_EQ(skipped.storedRows, 3);
     EXPECT_EQ(storedCount(), 3);
-    const auto cancelled = import.readAllRows(appDb(), import.settings("1", "Orders", { "", "A" }), values,
-        [&](qint64 row, QStringList& rowValues) {
+    const auto cancelled = import.readAllRows(
+        appDb(), import.settings("1", "Orders", { "", "A" }), values, [&](qint64 row, QStringList& rowValues) {
             return row < 4 ? store(row, rowValues) : imports::RowOutcome::Cancel;
         });
     EXPECT_TRUE(cancelled.cancelled);

@@ -1,5 +1,5 @@
-#include "OfficeTestFiles.h"
 #include "platform/office/DocxFiller.h"
+#include "OfficeTestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,7 +16,8 @@ protected:
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
     // Fills a document whose body is `body` and returns the filled body's paragraphs.
-    QStringList fillBody(const QByteArray& body, const std::vector<DocxReplacement>& replacements, int* replaced = nullptr)
+    QStringList fillBody(
+        const QByteArray& body, const std::vector<DocxReplacement>& replacements, int* replaced = nullptr)
     {
         const QString source = path(QStringLiteral("template.docx"));
         const QString target = path(QStringLiteral("filled.docx"));
@@ -33,8 +34,8 @@ protected:
 QByteArray paragraph(const QByteArray& runs) { return "<w:p>" + runs + "</w:p>"; }
 QByteArray run(const QByteArray& text, const QByteArray& format = {})
 {
-    return "<w:r>" + (format.isEmpty() ? QByteArray() : "<w:rPr>" + format + "</w:rPr>") + "<w:t xml:space=\"preserve\">"
-        + text + "</w:t></w:r>";
+    return "<w:r>" + (format.isEmpty() ? QByteArray() : "<w:rPr>" + format + "</w:rPr>")
+        + "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
 }
 
 const std::vector<DocxReplacement> Waybill = {
@@ -65,8 +66,8 @@ TEST_F(DocxFillerTest, ReplacesEachPlaceholderOfAParagraphWhereverItsRunsCutIt)
             "<w:hyperlink r:id=\"rId9\">" + run("#备") + "</w:hyperlink><w:ins w:id=\"1\">" + run("注1#") + "</w:ins>",
             QStringLiteral("易碎"), 1 },
         { "missing from the list", run("#寄件人姓名#"), QStringLiteral("#寄件人姓名#"), 0 },
-        { "across a tab, which the word processor's search does not cross", run("#数") + "<w:r><w:tab/></w:r>" + run("量#"),
-            QStringLiteral("#数\t量#"), 0 },
+        { "across a tab, which the word processor's search does not cross",
+            run("#数") + "<w:r><w:tab/></w:r>" + run("量#"), QStringLiteral("#数\t量#"), 0 },
         { "in a field's code, which is not text", "<w:r><w:instrText>#数量#</w:instrText></w:r>" + run("件"),
             QStringLiteral("件"), 0 },
     };
@@ -86,7 +87,10 @@ TEST_F(DocxFillerTest, ValuesGoInAsTextAndAreNeverSearchedAgain)
         { QStringLiteral("#数量#"), QStringLiteral("3") },
         { QStringLiteral("#收件人姓名#"), QStringLiteral("A&B <公司> \"x\" 'y'") },
         { QStringLiteral("#寄件单位#"), QStringLiteral("第一行\r\n第二行\n第三行\t止") },
-        { QStringLiteral("#月#"), QString::fromUtf8("a\x01\x0b" "b") + QChar(0xFFFF) + QStringLiteral("😀") },
+        { QStringLiteral("#月#"),
+            QString::fromUtf8("a\x01\x0b"
+                              "b")
+                + QChar(0xFFFF) + QStringLiteral("😀") },
         // A placeholder listed twice keeps its first value.
         { QStringLiteral("#数量#"), QStringLiteral("9") },
     };
@@ -97,7 +101,8 @@ TEST_F(DocxFillerTest, ValuesGoInAsTextAndAreNeverSearchedAgain)
         (QStringList { QStringLiteral("请写#数量#"), QStringLiteral("3"), QStringLiteral("A&B <公司> \"x\" 'y'"),
             QStringLiteral("[第一行\n第二行\n第三行\t止]"), QStringLiteral("ab😀") }));
 
-    const QByteArray xml = officetest::zipEntry(path(QStringLiteral("filled.docx")), QStringLiteral("word/document.xml"));
+    const QByteArray xml
+        = officetest::zipEntry(path(QStringLiteral("filled.docx")), QStringLiteral("word/document.xml"));
     EXPECT_TRUE(xml.contains("A&amp;B &lt;公司&gt;")) << xml.constData();
     // The lines of a value are the run's own breaks, and keep the run's format.
     EXPECT_TRUE(xml.contains(R"(<w:r><w:rPr><w:b/></w:rPr><w:t xml:space="preserve">[第一行</w:t><w:br/>)"
@@ -119,8 +124,8 @@ TEST_F(DocxFillerTest, FillsHeadersFootersAndTextBoxesAndLeavesTheOtherPartsAsTh
         + "<w:tbl><w:tr><w:tc>" + paragraph(run("#年#")) + "</w:tc></w:tr></w:tbl>";
     const QString source = path(QStringLiteral("template.docx"));
     const QString target = path(QStringLiteral("filled.docx"));
-    officetest::writeZip(source,
-        officetest::minimalDocx(body, paragraph(run("页眉#备注") + run("1#")), paragraph(run("#月#月"))));
+    officetest::writeZip(
+        source, officetest::minimalDocx(body, paragraph(run("页眉#备注") + run("1#")), paragraph(run("#月#月"))));
 
     EXPECT_EQ(DocxFiller(Waybill).fill(source, target), 5);
 
@@ -132,8 +137,8 @@ TEST_F(DocxFillerTest, FillsHeadersFootersAndTextBoxesAndLeavesTheOtherPartsAsTh
         QStringList { QStringLiteral("页眉易碎") });
     EXPECT_EQ(officetest::docxParagraphs(officetest::zipEntry(target, QStringLiteral("word/footer1.xml"))),
         QStringList { QStringLiteral("12月") });
-    const QStringList filledParts
-        = { QStringLiteral("word/document.xml"), QStringLiteral("word/header1.xml"), QStringLiteral("word/footer1.xml") };
+    const QStringList filledParts = { QStringLiteral("word/document.xml"), QStringLiteral("word/header1.xml"),
+        QStringLiteral("word/footer1.xml") };
     const auto before = officetest::readZip(source);
     const auto after = officetest::readZip(target);
     ASSERT_EQ(before.size(), after.size());

@@ -3,8 +3,8 @@
 #include <QFile>
 #include <cstring>
 #include <functional>
-#include <pugixml.hpp>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 #include <stdexcept>
 #include <zip.h>
 
@@ -96,13 +96,14 @@ Parts minimalXlsx(const QByteArray& sheetData, const QByteArray& cellXfs, const 
 Parts minimalDocx(const QByteArray& body, const QByteArray& header, const QByteArray& footer)
 {
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-    const QByteArray namespaces = R"( xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")"
-                                  R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
-                                  R"( xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing")"
-                                  R"( xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape")"
-                                  R"( xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006")"
-                                  R"( xmlns:v="urn:schemas-microsoft-com:vml")"
-                                  R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")";
+    const QByteArray namespaces
+        = R"( xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")"
+          R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
+          R"( xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing")"
+          R"( xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape")"
+          R"( xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006")"
+          R"( xmlns:v="urn:schemas-microsoft-com:vml")"
+          R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")";
     const QByteArray declaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
     const QByteArray type = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
     QByteArray types = declaration
@@ -110,7 +111,8 @@ Parts minimalDocx(const QByteArray& body, const QByteArray& header, const QByteA
           R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
           R"(<Default Extension="xml" ContentType="application/xml"/><Default Extension="png" ContentType="image/png"/>)"
           R"(<Override PartName="/word/document.xml" ContentType=")"
-        + type + R"(document.main+xml"/><Override PartName="/word/styles.xml" ContentType=")" + type + R"(styles+xml"/>)";
+        + type + R"(document.main+xml"/><Override PartName="/word/styles.xml" ContentType=")" + type
+        + R"(styles+xml"/>)";
     QByteArray relationships = declaration
         + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
           R"(<Relationship Id="rId1" Type=")"
@@ -134,16 +136,18 @@ Parts minimalDocx(const QByteArray& body, const QByteArray& header, const QByteA
     Parts parts;
     parts.emplace_back("[Content_Types].xml", types + "</Types>");
     parts.emplace_back("_rels/.rels",
-        declaration + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                      R"(<Relationship Id="rId1" Type=")"
+        declaration
+            + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+              R"(<Relationship Id="rId1" Type=")"
             + rel + R"(/officeDocument" Target="word/document.xml"/></Relationships>)");
     parts.emplace_back("word/document.xml",
         declaration + "<w:document" + namespaces + "><w:body>" + body + "<w:sectPr>" + section
             + "</w:sectPr></w:body></w:document>");
     parts.emplace_back("word/_rels/document.xml.rels", relationships + "</Relationships>");
     parts.emplace_back("word/styles.xml",
-        declaration + "<w:styles" + namespaces + R"(><w:style w:type="paragraph" w:styleId="P">)"
-                      R"(<w:name w:val="#数量#"/></w:style></w:styles>)");
+        declaration + "<w:styles" + namespaces
+            + R"(><w:style w:type="paragraph" w:styleId="P">)"
+              R"(<w:name w:val="#数量#"/></w:style></w:styles>)");
     parts.emplace_back("word/media/image1.png", QByteArray("\x89PNG#数量#", 12));
     parts.insert(parts.end(), extra.begin(), extra.end());
     return parts;
@@ -217,7 +221,8 @@ QByteArray zipEntry(const QString& path, const QString& name)
 void expectCells(const office::Sheet& sheet, std::initializer_list<ExpectedCell> cells)
 {
     for (const ExpectedCell& cell : cells) {
-        EXPECT_EQ(sheet.cellText(cell.row, cell.column), QString::fromUtf8(cell.text)) << cell.row << "," << cell.column;
+        EXPECT_EQ(sheet.cellText(cell.row, cell.column), QString::fromUtf8(cell.text))
+            << cell.row << "," << cell.column;
         EXPECT_EQ(sheet.cellKind(cell.row, cell.column), cell.kind) << cell.row << "," << cell.column;
     }
 }

@@ -450,7 +450,8 @@ TEST_F(WorkbookReaderTest, LargeSheetsReadPieceByPieceInEveryEncodingAndForm)
         QByteArray sheet;
     } cases[] = {
         { "plain", plain },
-        { "prefixed", "<?xml version=\"1.0\"?>\n<!-- written by hand -->\n<x:worksheet xmlns:x=\"" + mainNs
+        { "prefixed",
+            "<?xml version=\"1.0\"?>\n<!-- written by hand -->\n<x:worksheet xmlns:x=\"" + mainNs
                 + "\">\n  <x:sheetData>\n" + largeSheetData(Rows, "x:") + "  </x:sheetData>\n</x:worksheet>\n" },
         { "bom", "\xEF\xBB\xBF" + plain },
         { "utf16", utf16 },
@@ -505,8 +506,8 @@ TEST_F(WorkbookReaderTest, DamagedSheetsAreRefusedNamingTheFileAndThePlace)
             "单元格B5", "顺序不对" },
         { "tags.xlsx", officetest::minimalXlsx(R"(<row r="1"><c r="A1"><v>1</v></c></rows>)"), "单元格A1之后",
             "结束标记" },
-        { "entity.xlsx", officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="str"><v>&nbsp;</v></c></row>)"),
-            "单元格A1", "未知的实体引用" },
+        { "entity.xlsx", officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="str"><v>&nbsp;</v></c></row>)"), "单元格A1",
+            "未知的实体引用" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

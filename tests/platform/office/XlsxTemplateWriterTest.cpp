@@ -139,7 +139,6 @@ TEST_F(XlsxTemplateWriterTest, RefusesWhatItCannotDoWithAClearError)
     EXPECT_FALSE(QFile::exists(unwritable + QStringLiteral(".part")));
 }
 
-
 TEST_F(XlsxTemplateWriterTest, ARowBlockGoesInSheetOrderAroundTheTemplateRows)
 {
     auto parts = officetest::minimalXlsx(
@@ -185,8 +184,7 @@ TEST_F(XlsxTemplateWriterTest, ARowBlockGoesInSheetOrderAroundTheTemplateRows)
         R"(<c r="B2" t="inlineStr"><is><t>set first</t></is></c><c r="C2"><v>2.5</v></c></row>)",
         R"(<row r="3" ht="30" customHeight="1"><c r="A3"><v>1</v></c>)",
         R"(<c r="B3" s="1" t="inlineStr"><is><t>over</t></is></c><c r="C3" t="b"><v>1</v></c>)",
-        R"(<c r="E3" t="inlineStr"><is><t>beside</t></is></c></row>)",
-        R"(<row r="5"><c r="A5"><v>13812345678</v></c>)",
+        R"(<c r="E3" t="inlineStr"><is><t>beside</t></is></c></row>)", R"(<row r="5"><c r="A5"><v>13812345678</v></c>)",
         R"(<c r="B5" t="inlineStr"><is><t xml:space="preserve"> spaced </t></is></c></row>)", R"(<row r="7">)" };
     officetest::expectInOrder(xml, pieces);
     EXPECT_FALSE(xml.contains(R"(<row r="4")")); // a row without values is left out
@@ -214,8 +212,9 @@ TEST_F(XlsxTemplateWriterTest, ARowBlockGoesInSheetOrderAroundTheTemplateRows)
 TEST_F(XlsxTemplateWriterTest, DatesAndNumbersGetTheFormatASpreadsheetWouldGiveThem)
 {
     // Format 0 General, 1 text with its own font, 2 a date format of its own.
-    const QByteArray cellXfs = R"(<cellXfs count="3"><xf numFmtId="0" fontId="0"/>)"
-                               R"(<xf numFmtId="49" fontId="1" applyFont="1"/><xf numFmtId="14" fontId="0"/></cellXfs>)";
+    const QByteArray cellXfs
+        = R"(<cellXfs count="3"><xf numFmtId="0" fontId="0"/>)"
+          R"(<xf numFmtId="49" fontId="1" applyFont="1"/><xf numFmtId="14" fontId="0"/></cellXfs>)";
     auto parts = officetest::minimalXlsx(R"(<row r="1"><c r="A1" s="1"/><c r="B1" s="2"/><c r="C1" s="1"/></row>)"
                                          R"(<row r="2"><c r="A2" s="1"/><c r="B2" s="2"/></row>)",
         cellXfs);
@@ -236,7 +235,8 @@ TEST_F(XlsxTemplateWriterTest, DatesAndNumbersGetTheFormatASpreadsheetWouldGiveT
         { 1, 4, QDate(1900, 1, 1), "1900-01-01", CellKind::Date, R"(<c r="D1" s="5"><v>1</v>)" },
         { 1, 5, 7, "7", CellKind::Number, R"(<c r="E1"><v>7</v>)" },
         { 1, 6, QDate(1899, 12, 31), "1899-12-31", CellKind::Text, R"(<c r="F1" t="inlineStr">)" },
-        { 2, 1, paid.addDays(1), "2026-12-02 08:00:00", CellKind::Date, R"(<c r="A2" s="3"><v>46358.333333333336</v>)" },
+        { 2, 1, paid.addDays(1), "2026-12-02 08:00:00", CellKind::Date,
+            R"(<c r="A2" s="3"><v>46358.333333333336</v>)" },
         { 2, 2, QStringLiteral("text"), "text", CellKind::Text, R"(<c r="B2" s="2" t="inlineStr">)" },
         { 2, 3, qlonglong(-3), "-3", CellKind::Number, R"(<c r="C2"><v>-3</v>)" },
     };

@@ -1,6 +1,6 @@
+#include "platform/office/ZipWriter.h"
 #include "OfficeTestFiles.h"
 #include "platform/office/Workbook.h"
-#include "platform/office/ZipWriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -203,7 +203,7 @@ TEST_F(ZipWriterTest, AFailureLeavesTheOlderFileAsItWas)
             EXPECT_STREQ(error.what(), "the rows ran out");
         }
         EXPECT_EQ(officetest::readBytes(output), QByteArray("the older file"));
-        EXPECT_EQ(QDir(m_dir.path()).entryList({ QStringLiteral("*.part*") }, QDir::Files | QDir::Hidden),
-            QStringList());
+        EXPECT_EQ(
+            QDir(m_dir.path()).entryList({ QStringLiteral("*.part*") }, QDir::Files | QDir::Hidden), QStringList());
     }
 }

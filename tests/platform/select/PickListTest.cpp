@@ -1,6 +1,6 @@
+#include "platform/select/PickList.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/ModuleMain.h"
-#include "platform/select/PickList.h"
 #include "support/AppFixture.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,9 @@ TEST(PickTypeCodeTest, DeclaredTypesGiveTheirWidthCode)
 
 TEST(PickColumnWidthsTest, WidthsFollowTheColumnCountHeadersAndTypes)
 {
-    const auto column = [](const char* name, PickTypeCode type) { return PickColumn { QString::fromUtf8(name), type }; };
+    const auto column = [](const char* name, PickTypeCode type) {
+        return PickColumn { QString::fromUtf8(name), type };
+    };
     const struct {
         const char* name;
         std::vector<PickColumn> columns;
@@ -94,7 +96,8 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        appDb().execute(QStringLiteral("CREATE TABLE 样品 (编号 INTEGER PRIMARY KEY, 名称 TEXT, 单价 REAL, 入库日期 DATE, 备注)"));
+        appDb().execute(
+            QStringLiteral("CREATE TABLE 样品 (编号 INTEGER PRIMARY KEY, 名称 TEXT, 单价 REAL, 入库日期 DATE, 备注)"));
         for (const QVariantList& row : {
                  QVariantList { 1, QStringLiteral("茶杯"), 2.5, QStringLiteral("2026-12-01"), QVariant() },
                  QVariantList { 2, QStringLiteral("O'Neil 茶壶"), 30.0, QStringLiteral("2026-12-02"), 7 },
@@ -106,7 +109,8 @@ protected:
 TEST_F(LoadPickListTest, ReadsHeadersDeclaredTypesAndCellTexts)
 {
     const selection::PickList list = selection::loadPickList(AppConnectionString,
-        QStringLiteral("select 样品.编号, 名称, 单价, 入库日期 as 日期, 备注, 单价 * 2 as 双价 from 样品 order by 编号"));
+        QStringLiteral(
+            "select 样品.编号, 名称, 单价, 入库日期 as 日期, 备注, 单价 * 2 as 双价 from 样品 order by 编号"));
     ASSERT_EQ(list.columnCount(), 6);
     const QStringList headers = { QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("单价"),
         QStringLiteral("日期"), QStringLiteral("备注"), QStringLiteral("双价") };
@@ -118,15 +122,15 @@ TEST_F(LoadPickListTest, ReadsHeadersDeclaredTypesAndCellTexts)
     }
     ASSERT_EQ(list.rowCount(), 2);
     EXPECT_EQ(list.rowTexts(0),
-        (QStringList { QStringLiteral("1"), QStringLiteral("茶杯"), QStringLiteral("2.5"),
-            QStringLiteral("2026-12-01"), QString(), QStringLiteral("5") }));
+        (QStringList { QStringLiteral("1"), QStringLiteral("茶杯"), QStringLiteral("2.5"), QStringLiteral("2026-12-01"),
+            QString(), QStringLiteral("5") }));
     EXPECT_EQ(list.rowTexts(1)[4], QStringLiteral("7"));
 }
 
 TEST_F(LoadPickListTest, BindsTheCallersValues)
 {
-    const selection::PickList list = selection::loadPickList(
-        AppConnectionString, QStringLiteral("select 编号, 名称 from 样品 where 名称 = ?"), { QStringLiteral("O'Neil 茶壶") });
+    const selection::PickList list = selection::loadPickList(AppConnectionString,
+        QStringLiteral("select 编号, 名称 from 样品 where 名称 = ?"), { QStringLiteral("O'Neil 茶壶") });
     ASSERT_EQ(list.rowCount(), 1);
     EXPECT_EQ(list.text(0, 0), QStringLiteral("2"));
 }
@@ -148,8 +152,7 @@ TEST_F(LoadPickListTest, RefusedStatementsThrow)
 
 TEST_F(LoadPickListTest, TheListsConnectionOnlyReads)
 {
-    EXPECT_THROW(selection::loadPickList(AppConnectionString, QStringLiteral("delete from 样品")),
-        db::DbError);
+    EXPECT_THROW(selection::loadPickList(AppConnectionString, QStringLiteral("delete from 样品")), db::DbError);
     EXPECT_EQ(db::scalar(appDb(), QStringLiteral("select count(*) from 样品"))->toInt(), 2);
 }
 

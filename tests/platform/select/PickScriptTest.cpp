@@ -12,7 +12,8 @@ namespace {
 
 class PickScriptTest : public testsupport::AppFixture {
 protected:
-    const PickRequest receivers { QStringLiteral("SELECT  收货人姓名,联系手机,收货地址 FROM Basic_Khgl where 收货地址 like ?"),
+    const PickRequest receivers { QStringLiteral(
+                                      "SELECT  收货人姓名,联系手机,收货地址 FROM Basic_Khgl where 收货地址 like ?"),
         { QStringLiteral("北京%") }, QStringLiteral("请选择收货人"), PickForm::Full };
 
     void SetUp() override
@@ -23,7 +24,8 @@ protected:
                  QStringList { QStringLiteral("李四"), QStringLiteral("13900000002"), QStringLiteral("北京市海淀区") },
                  QStringList { QStringLiteral("王五"), QStringLiteral("13900000003"), QStringLiteral("北京市朝阳区") },
              })
-            db::exec(appDb(), QStringLiteral("INSERT INTO Basic_Khgl (收货人姓名, 联系手机, 收货地址) VALUES (?, ?, ?)"),
+            db::exec(appDb(),
+                QStringLiteral("INSERT INTO Basic_Khgl (收货人姓名, 联系手机, 收货地址) VALUES (?, ?, ?)"),
                 { order[0], order[1], order[2] });
     }
 };
@@ -36,8 +38,7 @@ TEST_F(PickScriptTest, AnswersEachPickInTurnAndRecordsWhatWasAsked)
     picks.chooseListRow(5);
     const PickAnswer expected[] = {
         { QStringLiteral("赵六"), QStringLiteral("139"), {}, {}, {} },
-        { QStringLiteral("王五"), QStringLiteral("13900000003"), QStringLiteral("北京市朝阳区"), {}, {} },
-        {},
+        { QStringLiteral("王五"), QStringLiteral("13900000003"), QStringLiteral("北京市朝阳区"), {}, {} }, {},
         {}, // past the end of the list
         {}, // nothing queued: as if cancelled
     };
@@ -55,7 +56,8 @@ TEST_F(PickScriptTest, AnswersEachPickInTurnAndRecordsWhatWasAsked)
 TEST_F(PickScriptTest, AListRowOfARefusedStatementIsNothingChosen)
 {
     picks.chooseListRow(0);
-    EXPECT_FALSE(selection::pick(AppConnectionString, { .sql = QStringLiteral("select 不存在 from Basic_Khgl") }).chosen());
+    EXPECT_FALSE(
+        selection::pick(AppConnectionString, { .sql = QStringLiteral("select 不存在 from Basic_Khgl") }).chosen());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
+#include "platform/select/SelectionDialog.h"
 #include "platform/db/Database.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/select/Pick.h"
 #include "platform/select/PickListModel.h"
-#include "platform/select/SelectionDialog.h"
 #include "support/AppFixture.h"
 
 #include <QHeaderView>
@@ -33,10 +33,12 @@ protected:
             db::exec(appDb(), QStringLiteral("INSERT INTO 仓位 VALUES (?, ?, ?, ?)"), row);
         for (const QStringList& item : {
                  QStringList { QStringLiteral("00003"), QStringLiteral("茶叶"), QStringLiteral("1"), QString() },
-                 QStringList { QStringLiteral("00001"), QStringLiteral("茶杯"), QStringLiteral("2"), QStringLiteral("易碎") },
+                 QStringList {
+                     QStringLiteral("00001"), QStringLiteral("茶杯"), QStringLiteral("2"), QStringLiteral("易碎") },
                  QStringList { QStringLiteral("00002"), QStringLiteral("茶壶"), QStringLiteral("1"), QString() },
              })
-            db::exec(appDb(), QStringLiteral("INSERT INTO 物品 (物品编号, 物品名称, 物品数量, 备注) VALUES (?, ?, ?, ?)"),
+            db::exec(appDb(),
+                QStringLiteral("INSERT INTO 物品 (物品编号, 物品名称, 物品数量, 备注) VALUES (?, ?, ?, ?)"),
                 { item[0], item[1], item[2], item[3] });
     }
 
@@ -65,7 +67,8 @@ protected:
     static void clickHeader(SelectionDialog& dialog, int column)
     {
         QHeaderView* header = dialog.DataGrid1->horizontalHeader();
-        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        const QPoint middle(
+            header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
     }
 
@@ -84,7 +87,8 @@ TEST_F(SelectionDialogTest, WindowAndControls)
     EXPECT_EQ(dialog->objectName(), QStringLiteral("数据选择"));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("请选择仓库"));
     EXPECT_EQ(dialog->size(), QSize(6885 / 15, 10740 / 15));
-    EXPECT_EQ(dialog->Label7->text(), QStringLiteral("注：双击某条记录时---->>>即选中此条记录且返回！(点击列头可排序)"));
+    EXPECT_EQ(
+        dialog->Label7->text(), QStringLiteral("注：双击某条记录时---->>>即选中此条记录且返回！(点击列头可排序)"));
     EXPECT_EQ(dialog->OKButton->text(), QStringLiteral("确  定"));
     EXPECT_EQ(dialog->CancelButton->text(), QStringLiteral("取  消"));
     EXPECT_EQ(dialog->DataGrid1->height(), 9555 / 15);
@@ -135,8 +139,8 @@ TEST_F(SelectionDialogTest, DoubleClickChoosesTheClickedRow)
     const auto dialog = opened(QStringLiteral("select 编号, 仓库名称, 日期, 备注 from 仓位 order by 编号"));
     doubleClickRow(*dialog, 2);
     EXPECT_EQ(dialog->answer(),
-        (PickAnswer { QStringLiteral("10"), QStringLiteral("二号库"), QStringLiteral("2026-12-02"), QStringLiteral("北"),
-            {} }));
+        (PickAnswer {
+            QStringLiteral("10"), QStringLiteral("二号库"), QStringLiteral("2026-12-02"), QStringLiteral("北"), {} }));
     EXPECT_FALSE(dialog->isVisible());
 }
 
@@ -145,8 +149,8 @@ TEST_F(SelectionDialogTest, OnlyTheFirstFiveColumnsAreReturned)
     const auto dialog = opened(QStringLiteral("select 6, 5, 4, 3, 2, 1 as 最后 from 仓位 limit 1"));
     dialog->OKButton->click();
     EXPECT_EQ(dialog->answer(),
-        (PickAnswer { QStringLiteral("6"), QStringLiteral("5"), QStringLiteral("4"), QStringLiteral("3"),
-            QStringLiteral("2") }));
+        (PickAnswer {
+            QStringLiteral("6"), QStringLiteral("5"), QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("2") }));
 }
 
 TEST_F(SelectionDialogTest, NothingChosenWhenTheListIsEmpty)
@@ -157,7 +161,9 @@ TEST_F(SelectionDialogTest, NothingChosenWhenTheListIsEmpty)
     } cases[] = {
         { "确定", [](SelectionDialog& d) { d.OKButton->click(); } },
         { "double-click",
-            [](SelectionDialog& d) { QTest::mouseDClick(d.DataGrid1->viewport(), Qt::LeftButton, {}, QPoint(20, 20)); } },
+            [](SelectionDialog& d) {
+                QTest::mouseDClick(d.DataGrid1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+            } },
     };
     for (const auto& c : cases) {
         const auto dialog = opened(QStringLiteral("select 编号, 仓库名称 from 仓位 where 编号 = ?"), { 99 });
@@ -211,9 +217,11 @@ TEST_F(SelectionDialogTest, HeaderClickSortsTheLoadedRowsAscending)
 TEST_F(SelectionDialogTest, AStatementWithItsOwnOrderSortsByTheClickedHeaderToo)
 {
     const auto dialog = opened(ItemsStatement);
-    EXPECT_EQ(shownColumn(*dialog, 1), (QStringList { QStringLiteral("茶杯"), QStringLiteral("茶壶"), QStringLiteral("茶叶") }));
+    EXPECT_EQ(shownColumn(*dialog, 1),
+        (QStringList { QStringLiteral("茶杯"), QStringLiteral("茶壶"), QStringLiteral("茶叶") }));
     clickHeader(*dialog, 1);
-    EXPECT_EQ(shownColumn(*dialog, 1), (QStringList { QStringLiteral("茶叶"), QStringLiteral("茶壶"), QStringLiteral("茶杯") }));
+    EXPECT_EQ(shownColumn(*dialog, 1),
+        (QStringList { QStringLiteral("茶叶"), QStringLiteral("茶壶"), QStringLiteral("茶杯") }));
     doubleClickRow(*dialog, 2);
     EXPECT_EQ(dialog->answer().result1, QStringLiteral("00001"));
     EXPECT_TRUE(dialogs.messages.empty());
@@ -260,8 +268,8 @@ TEST_F(SelectionDialogTest, PickShowsTheDialogAndReturnsTheChoice)
             return shown.result();
         };
         const PickAnswer answer = selection::pick(AppConnectionString,
-            { QStringLiteral("SELECT 物品编号,物品名称,物品数量,备注 from 物品 where 物品名称 = ?"), { QStringLiteral("茶壶") },
-                QStringLiteral("请选择寄件物品"), c.form });
+            { QStringLiteral("SELECT 物品编号,物品名称,物品数量,备注 from 物品 where 物品名称 = ?"),
+                { QStringLiteral("茶壶") }, QStringLiteral("请选择寄件物品"), c.form });
         EXPECT_EQ(answer, c.expected) << c.name;
     }
     EXPECT_EQ(captions, QStringList(3, QStringLiteral("请选择寄件物品")));

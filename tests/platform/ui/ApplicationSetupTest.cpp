@@ -132,8 +132,8 @@ TEST_F(EnterKeyTest, AMessageWithoutParentBelongsToTheActiveWindowAndSpeaksChine
         box->button(QMessageBox::Cancel)->click();
     });
 
-    const ui::Answer answer = ui::message(QStringLiteral("确认要删除吗？"), QStringLiteral("警告"), ui::Icon::Question,
-        ui::Buttons::OkCancel);
+    const ui::Answer answer = ui::message(
+        QStringLiteral("确认要删除吗？"), QStringLiteral("警告"), ui::Icon::Question, ui::Buttons::OkCancel);
 
     EXPECT_EQ(answer, ui::Answer::Cancel);
     EXPECT_EQ(owner, &window);

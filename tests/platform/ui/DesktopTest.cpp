@@ -1,5 +1,5 @@
-#include "platform/DataFolder.h"
 #include "platform/ui/Desktop.h"
+#include "platform/DataFolder.h"
 #include "support/OfficeStandIn.h"
 
 #include <QDir>
@@ -46,7 +46,8 @@ TEST(DesktopScriptTest, RecordsEveryRequestAndAnswersItInsteadOfTheDesktop)
         { ui::DesktopAction::OpenUrl, QStringLiteral("http://127.0.0.1:8080"), {} },
         { ui::DesktopAction::OpenUrl, QStringLiteral("/tmp/quorvella/temp.xlsx"), {} },
         { ui::DesktopAction::StartProgram, QStringLiteral("/usr/bin/galculator"), {} },
-        { ui::DesktopAction::RunOffice, QStringLiteral("soffice"), { QStringLiteral("--convert-to"), QStringLiteral("pdf") } },
+        { ui::DesktopAction::RunOffice, QStringLiteral("soffice"),
+            { QStringLiteral("--convert-to"), QStringLiteral("pdf") } },
     };
     ASSERT_EQ(script.requests.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -173,8 +174,8 @@ TEST_F(DesktopTest, OfficeRunsWithoutWindowsInAProfileOfItsOwn)
 
     // A run that does not end in time is stopped and reported.
     EXPECT_FALSE(ui::runOfficeHeadless(
-        { QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), m_home.path(), text },
-        1ms, &failure));
+        { QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), m_home.path(), text }, 1ms,
+        &failure));
     EXPECT_FALSE(failure.isEmpty());
 }
 

@@ -1,6 +1,6 @@
+#include "warehouse/documents/ApprovalPrompt.h"
 #include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
-#include "warehouse/documents/ApprovalPrompt.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -38,16 +38,19 @@ protected:
 
 TEST_F(ApprovalPromptTest, EachCallerSetsItsTextsAndButtons)
 {
-    const QString balance = QStringLiteral("如您想得到比较库存状况的话，请选择“计算A”系统将选择当期（或最近）的实盘完成时间--->>为期末时间；"
-                                           "如选“计算B”系统将以您选择的期末时间！！");
+    const QString balance = QStringLiteral(
+        "如您想得到比较库存状况的话，请选择“计算A”系统将选择当期（或最近）的实盘完成时间--->>为期末时间；"
+        "如选“计算B”系统将以您选择的期末时间！！");
     const std::pair<PromptSetup, QStringList> cases[] = {
         { PromptSetup {}, { "信息提示", "", "", "批准领料单", "待批准", "-" } },
         { publishWriteOffPrompt(), { "信息提示", "货物申请报损，请批准！", "", "批准报损单", "待批准", "-" } },
         { publishRequisitionPrompt(), { "信息提示", "新货物申请领料，请批准！", "", "批准领料单", "待批准", "-" } },
         { publishPurchasePrompt(), { "信息提示", "新货物申请请购，请批准！", "", "批准请购单", "待批准", "-" } },
-        { postRequisitionPrompt(true), { "信息提示", "该领料单所有申请货物已审核成功！", "", "打开出库单", "-", "返   回" } },
+        { postRequisitionPrompt(true),
+            { "信息提示", "该领料单所有申请货物已审核成功！", "", "打开出库单", "-", "返   回" } },
         { postRequisitionPrompt(false), { "信息提示", "该领料单所有申请货物已审核成功！", "", "-", "-", "返   回" } },
-        { postPurchasePrompt(true), { "信息提示", "该请购单所有申请货物已审核成功！", "", "打开入库单", "-", "返   回" } },
+        { postPurchasePrompt(true),
+            { "信息提示", "该请购单所有申请货物已审核成功！", "", "打开入库单", "-", "返   回" } },
         { balanceSheetPrompt(), { "信息提示", "", balance, "计算A", "-", "计算B" } },
     };
     for (const auto& [setup, expected] : cases) {

@@ -1,8 +1,8 @@
-#include "warehouse/WarehouseTestData.h"
+#include "warehouse/documents/DocumentNumber.h"
 #include "platform/db/AppDatabase.h"
 #include "support/AppFixture.h"
 #include "warehouse/WarehouseSchema.h"
-#include "warehouse/documents/DocumentNumber.h"
+#include "warehouse/WarehouseTestData.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +38,9 @@ class NumberingRulesTest : public testsupport::AppFixture { };
 
 TEST_F(NumberingRulesTest, AFreshDatabaseHasOneRuleWithTheDatePerDocumentType)
 {
-    const std::pair<const char*, const char*> rules[] = { { "请购单", "QG" }, { "入库单", "RK" }, { "领料单", "LL" },
-        { "出库单", "CK" }, { "借入单", "JR" }, { "借出单", "JC" }, { "调拔单", "DB" }, { "报损单", "BS" },
-        { "退库单", "TK" } };
+    const std::pair<const char*, const char*> rules[]
+        = { { "请购单", "QG" }, { "入库单", "RK" }, { "领料单", "LL" }, { "出库单", "CK" }, { "借入单", "JR" },
+              { "借出单", "JC" }, { "调拔单", "DB" }, { "报损单", "BS" }, { "退库单", "TK" } };
     for (const auto& [type, prefix] : rules) {
         const auto rule = warehouse::numberingRule(appDb(), QString::fromUtf8(type));
         ASSERT_TRUE(rule) << type;
@@ -66,17 +66,20 @@ TEST_F(NumberingRulesTest, AnOlderFileGetsItsStockPairsMergedAndTheRules)
     const QString path = home() + QStringLiteral("/old.db");
     {
         db::Database old(path, db::databaseKey());
-        old.execute(QStringLiteral("CREATE TABLE 库存状况 (编号 INTEGER, 货物编号 TEXT COLLATE NOCASE, 库存数量 INTEGER,"
-                                   " 仓库编号 INTEGER);"
-                                   "INSERT INTO 库存状况 VALUES (1, 'G1', 20000, 1), (2, 'g1', 5000, 1), (3, 'G1', 10000, 2);"
-                                   "PRAGMA user_version=1;"));
+        old.execute(
+            QStringLiteral("CREATE TABLE 库存状况 (编号 INTEGER, 货物编号 TEXT COLLATE NOCASE, 库存数量 INTEGER,"
+                           " 仓库编号 INTEGER);"
+                           "INSERT INTO 库存状况 VALUES (1, 'G1', 20000, 1), (2, 'g1', 5000, 1), (3, 'G1', 10000, 2);"
+                           "PRAGMA user_version=1;"));
     }
     auto database = db::openDatabase(path);
-    EXPECT_EQ(db::scalar(*database, QStringLiteral("SELECT group_concat(货物编号 || ':' || 库存数量 || '@' || 仓库编号, ' ')"
-                                                   " FROM (SELECT * FROM 库存状况 ORDER BY 仓库编号)"))
+    EXPECT_EQ(db::scalar(*database,
+                  QStringLiteral("SELECT group_concat(货物编号 || ':' || 库存数量 || '@' || 仓库编号, ' ')"
+                                 " FROM (SELECT * FROM 库存状况 ORDER BY 仓库编号)"))
                   ->toString(),
         QStringLiteral("G1:25000@1 G1:10000@2"));
-    EXPECT_THROW(db::exec(*database, QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('G1', 1, 2)")),
+    EXPECT_THROW(
+        db::exec(*database, QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('G1', 1, 2)")),
         db::DbError);
     EXPECT_TRUE(warehouse::numberingRule(*database, QStringLiteral("出库单")));
     EXPECT_EQ(db::scalar(*database, QStringLiteral("PRAGMA user_version"))->toInt(), db::schemaVersion());
@@ -87,13 +90,15 @@ TEST_F(NumberingRulesTest, AnOlderReturnTableGetsItsSupplierColumn)
     const QString path = home() + QStringLiteral("/old-return.db");
     {
         db::Database old(path, db::databaseKey());
-        old.execute(QStringLiteral("CREATE TABLE 退库单 (编号 INTEGER, 单据编号 TEXT, 货物编号 TEXT, 经办人编号 TEXT, 退库时间 TEXT,"
-                                   " 退库单价 INTEGER, 退库数量 INTEGER, 仓库编号 INTEGER, 其它金额 INTEGER, 备注 TEXT);"
-                                   "INSERT INTO 退库单 (编号, 货物编号) VALUES (1, 'G1');"
-                                   "PRAGMA user_version=2;"));
+        old.execute(QStringLiteral(
+            "CREATE TABLE 退库单 (编号 INTEGER, 单据编号 TEXT, 货物编号 TEXT, 经办人编号 TEXT, 退库时间 TEXT,"
+            " 退库单价 INTEGER, 退库数量 INTEGER, 仓库编号 INTEGER, 其它金额 INTEGER, 备注 TEXT);"
+            "INSERT INTO 退库单 (编号, 货物编号) VALUES (1, 'G1');"
+            "PRAGMA user_version=2;"));
     }
     auto database = db::openDatabase(path);
-    EXPECT_EQ(db::scalar(*database, QStringLiteral("SELECT 货物编号 || ':' || IFNULL(供应商编号, '-') FROM 退库单"))->toString(),
+    EXPECT_EQ(db::scalar(*database, QStringLiteral("SELECT 货物编号 || ':' || IFNULL(供应商编号, '-') FROM 退库单"))
+                  ->toString(),
         QStringLiteral("G1:-"));
 }
 

@@ -15,8 +15,8 @@ inline int pdfPages(const QString& pdf)
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), { pdf });
     info.waitForFinished();
-    const QRegularExpressionMatch pages
-        = QRegularExpression(QStringLiteral("Pages: +([0-9]+)\\n")).match(QString::fromUtf8(info.readAllStandardOutput()));
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages: +([0-9]+)\\n"))
+                                              .match(QString::fromUtf8(info.readAllStandardOutput()));
     return pages.hasMatch() ? pages.captured(1).toInt() : 0;
 }
 
@@ -24,8 +24,9 @@ inline int pdfPages(const QString& pdf)
 inline QImage pdfPicture(const QString& pdf, const QString& folder)
 {
     QProcess render;
-    render.start(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
-        QStringLiteral("-singlefile"), pdf, folder + QStringLiteral("/page") });
+    render.start(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+            folder + QStringLiteral("/page") });
     render.waitForFinished();
     return QImage(folder + QStringLiteral("/page.png"));
 }

@@ -31,7 +31,8 @@ protected:
         addRequisitionMasterData();
         CurrentUserName = QStringLiteral("admin");
         CurrentUserRights = OrdinaryRights;
-        for (auto kind : { warehouse::DocKind::WriteOff, warehouse::DocKind::Requisition, warehouse::DocKind::PurchaseRequest })
+        for (auto kind :
+            { warehouse::DocKind::WriteOff, warehouse::DocKind::Requisition, warehouse::DocKind::PurchaseRequest })
             warehouse::documentFields(kind) = {};
         warehouse::setDocumentToday([] { return QDate(2026, 3, 5); });
         dialogs.modal = [this](QDialog& dialog) {
@@ -63,8 +64,8 @@ protected:
         AppFixture::TearDown();
     }
 
-    void open(warehouse::DocKind kind, warehouse::DocState state, std::function<void(warehouse::DocumentWindow&)> onWindow,
-        const warehouse::StoredDocument* stored = nullptr)
+    void open(warehouse::DocKind kind, warehouse::DocState state,
+        std::function<void(warehouse::DocumentWindow&)> onWindow, const warehouse::StoredDocument* stored = nullptr)
     {
         steps = std::move(onWindow);
         warehouse::openDocumentWindow(kind, state, stored);
@@ -88,15 +89,18 @@ protected:
     // stored under its number with their goods, price, quantity and remark.
     static warehouse::StoredDocument storedDocument(const QString& table, warehouse::StoredDocument header)
     {
-        const QString price = table == QStringLiteral("领料单") ? QStringLiteral("出库单价") : table.left(2) + QStringLiteral("单价");
-        const QString quantity = table == QStringLiteral("报损单") ? QStringLiteral("报损数量") : QStringLiteral("申请数量");
-        db::Statement query = appDb().prepare(
-            QStringLiteral("SELECT 货物编号, %2, %3, 备注 FROM %1 WHERE 单据编号 = ? ORDER BY rowid").arg(table, price, quantity));
+        const QString price
+            = table == QStringLiteral("领料单") ? QStringLiteral("出库单价") : table.left(2) + QStringLiteral("单价");
+        const QString quantity
+            = table == QStringLiteral("报损单") ? QStringLiteral("报损数量") : QStringLiteral("申请数量");
+        db::Statement query
+            = appDb().prepare(QStringLiteral("SELECT 货物编号, %2, %3, 备注 FROM %1 WHERE 单据编号 = ? ORDER BY rowid")
+                                  .arg(table, price, quantity));
         query.bind(1, header.number);
         while (query.step())
-            header.lines.push_back({ query.columnText(0), {}, {}, {},
-                platform::Decimal::fromUnits(query.columnInt64(1)).toString(),
-                platform::Decimal::fromUnits(query.columnInt64(2)).toString(), query.columnText(3), {} });
+            header.lines.push_back(
+                { query.columnText(0), {}, {}, {}, platform::Decimal::fromUnits(query.columnInt64(1)).toString(),
+                    platform::Decimal::fromUnits(query.columnInt64(2)).toString(), query.columnText(3), {} });
         return header;
     }
 

@@ -15,7 +15,8 @@ class DocumentWindowTest : public DocumentWindowFixture { };
 warehouse::StoredDocument storedLL01()
 {
     warehouse::StoredDocument document { QStringLiteral("LL01"), QStringLiteral("W1"), QStringLiteral("张三"),
-        QStringLiteral("车间"), QStringLiteral("李四"), QStringLiteral("2026"), QStringLiteral("2"), QStringLiteral("27"), {} };
+        QStringLiteral("车间"), QStringLiteral("李四"), QStringLiteral("2026"), QStringLiteral("2"),
+        QStringLiteral("27"), {} };
     document.lines.push_back({ QStringLiteral("G1"), QStringLiteral("螺丝"), QStringLiteral("M3"), QStringLiteral("个"),
         QStringLiteral("3.5"), QStringLiteral("4"), QStringLiteral("一号工程"), {} });
     return document;
@@ -34,16 +35,23 @@ TEST_F(DocumentWindowTest, TheElevenStatesSetHeadingButtonsNoteAndLocks)
     };
     const Case cases[] = {
         { DocKind::WriteOff, DocState::NewWriteOff, "报  损  单", true, true, false, false, nullptr, false, false },
-        { DocKind::Requisition, DocState::NewRequisition, "领  料  单", true, true, false, false, nullptr, false, false },
-        { DocKind::PurchaseRequest, DocState::NewPurchaseRequest, "请  购  单", true, true, false, false, nullptr, false, false },
+        { DocKind::Requisition, DocState::NewRequisition, "领  料  单", true, true, false, false, nullptr, false,
+            false },
+        { DocKind::PurchaseRequest, DocState::NewPurchaseRequest, "请  购  单", true, true, false, false, nullptr,
+            false, false },
         { DocKind::Requisition, DocState::Pending, "领  料  单", true, true, false, false, nullptr, true, true },
         { DocKind::PurchaseRequest, DocState::Approved, "请  购  单", true, false, true, false, nullptr, false, true },
         { DocKind::Requisition, DocState::Approved, "领  料  单", true, false, true, false, nullptr, false, true },
-        { DocKind::WriteOff, DocState::PostedWriteOff, "报  损  单", false, false, false, true, "注明: 已审核", false, true },
-        { DocKind::Requisition, DocState::PostedRequisition, "领  料  单", false, false, false, true, "注明: 已审核", true, true },
-        { DocKind::Requisition, DocState::PostedGoodsOut, "出  库  单", false, false, false, true, "注明: 已审核", true, true },
-        { DocKind::WriteOff, DocState::Cancelled, "报  损  单", true, false, false, false, "注明: 已取消", false, true },
-        { DocKind::Requisition, DocState::CancelledRequisition, "领  料  单", true, false, false, false, "注明: 已取消", true, true },
+        { DocKind::WriteOff, DocState::PostedWriteOff, "报  损  单", false, false, false, true, "注明: 已审核", false,
+            true },
+        { DocKind::Requisition, DocState::PostedRequisition, "领  料  单", false, false, false, true, "注明: 已审核",
+            true, true },
+        { DocKind::Requisition, DocState::PostedGoodsOut, "出  库  单", false, false, false, true, "注明: 已审核", true,
+            true },
+        { DocKind::WriteOff, DocState::Cancelled, "报  损  单", true, false, false, false, "注明: 已取消", false,
+            true },
+        { DocKind::Requisition, DocState::CancelledRequisition, "领  料  单", true, false, false, false, "注明: 已取消",
+            true, true },
         { DocKind::PurchaseRequest, DocState::PostedGoodsIn, "入  库  单", false, false, false, true, "", false, true },
     };
     const warehouse::StoredDocument stored = storedLL01();
@@ -51,37 +59,42 @@ TEST_F(DocumentWindowTest, TheElevenStatesSetHeadingButtonsNoteAndLocks)
         const bool isNew = c.state == DocState::NewWriteOff || c.state == DocState::NewRequisition
             || c.state == DocState::NewPurchaseRequest;
         bool seen = false;
-        open(c.kind, c.state, [&](DocumentWindow& w) {
-            seen = true;
-            const std::string name = w.windowTitle().toStdString() + " " + std::to_string(int(c.state));
-            EXPECT_EQ(w.Label2->text(), QString::fromUtf8(c.heading)) << name;
-            EXPECT_EQ(w.publishButton->isVisible(), c.publishShown) << name;
-            EXPECT_EQ(w.publishButton->isEnabled(), c.publishEnabled) << name;
-            EXPECT_EQ(w.postButton->isEnabled(), c.postEnabled) << name;
-            EXPECT_EQ(w.printButton->isVisible(), c.printShown) << name;
-            EXPECT_EQ(w.Label22->isVisible(), c.note != nullptr) << name;
-            if (c.note) {
-                EXPECT_EQ(w.Label22->text(), QString::fromUtf8(c.note)) << name;
-            }
-            EXPECT_EQ(PendingDocReopened, c.pending) << name;
-            EXPECT_EQ(w.货物编号[0]->isReadOnly(), c.goodsLocked) << name;
-            EXPECT_FALSE(w.Text1->isReadOnly()) << name;
-            if (w.kind() == DocKind::Requisition) {
-                EXPECT_EQ(w.Label21->text(), c.state == DocState::NewRequisition ? QStringLiteral("领  料  单") : QStringLiteral("出  库  单"));
-                EXPECT_EQ(w.数量[0]->isEnabled(), c.state != DocState::NewRequisition) << name;
-                if (c.state == DocState::Approved) {
-                    EXPECT_FALSE(w.数量[0]->isReadOnly());
+        open(
+            c.kind, c.state,
+            [&](DocumentWindow& w) {
+                seen = true;
+                const std::string name = w.windowTitle().toStdString() + " " + std::to_string(int(c.state));
+                EXPECT_EQ(w.Label2->text(), QString::fromUtf8(c.heading)) << name;
+                EXPECT_EQ(w.publishButton->isVisible(), c.publishShown) << name;
+                EXPECT_EQ(w.publishButton->isEnabled(), c.publishEnabled) << name;
+                EXPECT_EQ(w.postButton->isEnabled(), c.postEnabled) << name;
+                EXPECT_EQ(w.printButton->isVisible(), c.printShown) << name;
+                EXPECT_EQ(w.Label22->isVisible(), c.note != nullptr) << name;
+                if (c.note) {
+                    EXPECT_EQ(w.Label22->text(), QString::fromUtf8(c.note)) << name;
                 }
-            }
-            if (w.kind() == DocKind::PurchaseRequest && c.state == DocState::Approved) {
-                // What arrived and from whom is all that can be typed.
-                EXPECT_FALSE(w.数量[0]->isReadOnly());
-                EXPECT_FALSE(w.供应商[0]->isReadOnly());
-                EXPECT_TRUE(w.申请数量[0]->isReadOnly());
-                EXPECT_TRUE(w.客户->isReadOnly());
-            }
-            EXPECT_EQ(w.Label20->isVisible(), c.state != DocState::PostedGoodsIn) << name;
-        }, isNew ? nullptr : &stored);
+                EXPECT_EQ(PendingDocReopened, c.pending) << name;
+                EXPECT_EQ(w.货物编号[0]->isReadOnly(), c.goodsLocked) << name;
+                EXPECT_FALSE(w.Text1->isReadOnly()) << name;
+                if (w.kind() == DocKind::Requisition) {
+                    EXPECT_EQ(w.Label21->text(),
+                        c.state == DocState::NewRequisition ? QStringLiteral("领  料  单")
+                                                            : QStringLiteral("出  库  单"));
+                    EXPECT_EQ(w.数量[0]->isEnabled(), c.state != DocState::NewRequisition) << name;
+                    if (c.state == DocState::Approved) {
+                        EXPECT_FALSE(w.数量[0]->isReadOnly());
+                    }
+                }
+                if (w.kind() == DocKind::PurchaseRequest && c.state == DocState::Approved) {
+                    // What arrived and from whom is all that can be typed.
+                    EXPECT_FALSE(w.数量[0]->isReadOnly());
+                    EXPECT_FALSE(w.供应商[0]->isReadOnly());
+                    EXPECT_TRUE(w.申请数量[0]->isReadOnly());
+                    EXPECT_TRUE(w.客户->isReadOnly());
+                }
+                EXPECT_EQ(w.Label20->isVisible(), c.state != DocState::PostedGoodsIn) << name;
+            },
+            isNew ? nullptr : &stored);
         EXPECT_TRUE(seen);
         EXPECT_FALSE(PendingDocReopened);
     }
@@ -104,17 +117,23 @@ TEST_F(DocumentWindowTest, ANewDocumentIsDatedAndNumberedFromTheLargestSerial)
     });
     // A stored write-off shows today's date; a stored requisition keeps its own.
     const warehouse::StoredDocument stored = storedLL01();
-    open(DocKind::WriteOff, DocState::Cancelled, [](DocumentWindow& w) { EXPECT_EQ(w.月->text(), QStringLiteral("3")); }, &stored);
-    open(DocKind::Requisition, DocState::Approved, [](DocumentWindow& w) {
-        EXPECT_EQ(w.编号->text(), QStringLiteral("LL01"));
-        EXPECT_EQ(w.月->text() + w.日->text(), QStringLiteral("227"));
-        EXPECT_EQ(w.申请数量[0]->text(), QStringLiteral("4"));
-        EXPECT_EQ(w.金额[0]->text(), QStringLiteral("0.0"));
-    }, &stored);
+    open(
+        DocKind::WriteOff, DocState::Cancelled, [](DocumentWindow& w) { EXPECT_EQ(w.月->text(), QStringLiteral("3")); },
+        &stored);
+    open(
+        DocKind::Requisition, DocState::Approved,
+        [](DocumentWindow& w) {
+            EXPECT_EQ(w.编号->text(), QStringLiteral("LL01"));
+            EXPECT_EQ(w.月->text() + w.日->text(), QStringLiteral("227"));
+            EXPECT_EQ(w.申请数量[0]->text(), QStringLiteral("4"));
+            EXPECT_EQ(w.金额[0]->text(), QStringLiteral("0.0"));
+        },
+        &stored);
     // A requisition shown again without a number is numbered as goods-out.
     warehouse::StoredDocument unnumbered = stored;
     unnumbered.number.clear();
-    open(DocKind::Requisition, DocState::Approved,
+    open(
+        DocKind::Requisition, DocState::Approved,
         [](DocumentWindow& w) { EXPECT_EQ(w.编号->text(), QStringLiteral("CK2026030501")); }, &unnumbered);
 }
 
@@ -128,11 +147,13 @@ TEST_F(DocumentWindowTest, FrameHasTheFormsSizeCaptionsRowsAndColours)
         const char* handlerLabelHolder;
     };
     const Case cases[] = { { DocKind::WriteOff, QSize(793, 402), 4, "新增报损单" },
-        { DocKind::Requisition, QSize(848, 431), 4, "新增出库单" }, { DocKind::PurchaseRequest, QSize(958, 551), 8, "新增请购单" } };
+        { DocKind::Requisition, QSize(848, 431), 4, "新增出库单" },
+        { DocKind::PurchaseRequest, QSize(958, 551), 8, "新增请购单" } };
     for (const Case& c : cases) {
-        open(c.kind, c.kind == DocKind::WriteOff ? DocState::NewWriteOff
-                : c.kind == DocKind::Requisition   ? DocState::NewRequisition
-                                                   : DocState::NewPurchaseRequest,
+        open(c.kind,
+            c.kind == DocKind::WriteOff          ? DocState::NewWriteOff
+                : c.kind == DocKind::Requisition ? DocState::NewRequisition
+                                                 : DocState::NewPurchaseRequest,
             [&](DocumentWindow& w) {
                 EXPECT_EQ(w.size(), c.size);
                 EXPECT_EQ(w.windowTitle(), QString::fromUtf8(c.handlerLabelHolder));
@@ -178,7 +199,8 @@ TEST_F(DocumentWindowTest, PickersFillTheirTargetsOnlyFromAChosenRowAndNotWhenLo
         EXPECT_EQ(warehousePick.request.title, QStringLiteral("请选择货物编号：G1 存放仓库"));
         EXPECT_EQ(warehousePick.request.form, selection::PickForm::Short);
         EXPECT_EQ(warehousePick.request.params, (QVariantList { QStringLiteral("G1"), QStringLiteral("G1") }));
-        const selection::PickList list = selection::loadPickList(AppConnectionString, warehousePick.request.sql, warehousePick.request.params);
+        const selection::PickList list
+            = selection::loadPickList(AppConnectionString, warehousePick.request.sql, warehousePick.request.params);
         EXPECT_EQ(list.rowTexts(0), (QStringList { "1", "W1", "2.5" }));
         EXPECT_EQ(warehouse::documentFields(DocKind::Requisition).DocWarehouseId, QStringLiteral("1"));
         picks.chooseListRow(1);
@@ -278,8 +300,8 @@ TEST_F(DocumentWindowTest, PrintingPutsTheWindowOnOnePageOrSaysThePrinterIsWrong
         EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("打印机设置错误"));
         EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Exclamation);
 
-        auto printers = std::make_shared<report::PdfPrinterSource>(home(), QStringList { QStringLiteral("PDF") },
-            QStringLiteral("PDF"));
+        auto printers = std::make_shared<report::PdfPrinterSource>(
+            home(), QStringList { QStringLiteral("PDF") }, QStringLiteral("PDF"));
         report::setPrinterSource(printers);
         EXPECT_TRUE(warehouse::PrintDocumentWindow(&w));
         ASSERT_EQ(printers->jobFiles().size(), 1u);
@@ -287,10 +309,12 @@ TEST_F(DocumentWindowTest, PrintingPutsTheWindowOnOnePageOrSaysThePrinterIsWrong
         QProcess info;
         info.start(QStringLiteral("pdfinfo"), { pdf });
         info.waitForFinished();
-        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages: +1\\n"))));
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                        .contains(QRegularExpression(QStringLiteral("Pages: +1\\n"))));
         QProcess render;
-        render.start(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
-            QStringLiteral("-singlefile"), pdf, home() + QStringLiteral("/page") });
+        render.start(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                home() + QStringLiteral("/page") });
         render.waitForFinished();
         const QImage page(home() + QStringLiteral("/page.png"));
         ASSERT_FALSE(page.isNull());

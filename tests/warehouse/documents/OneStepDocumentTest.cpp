@@ -77,21 +77,23 @@ TEST_F(OneStepDocumentTest, WorkedCasesChangeTheStockWholeOrNotAtAll)
         { "a transfer back takes what the earlier line brought", OneStepKind::Transfer, { { "A01", "5", 1 } }, nullptr,
             { oneStepLine("A01", "5", 1, 2), oneStepLine("A01", "4", 2, 1) }, "<saved>",
             { { "A01", "4", 1 }, { "A01", "1", 2 } } },
-        { "a transfer source short", OneStepKind::Transfer, { { "A01", "5", 1 } }, nullptr, { oneStepLine("A01", "8", 1, 2) },
-            "货物编号：A01 调拔失败,不能调拔8,原仓库库存剩余量为 5", { { "A01", "5", 1 } } },
-        { "a transfer target filled by the earlier line", OneStepKind::Transfer, { { "A01", "10", 1 }, { "A01", "5", 2 } }, "10",
+        { "a transfer source short", OneStepKind::Transfer, { { "A01", "5", 1 } }, nullptr,
+            { oneStepLine("A01", "8", 1, 2) }, "货物编号：A01 调拔失败,不能调拔8,原仓库库存剩余量为 5",
+            { { "A01", "5", 1 } } },
+        { "a transfer target filled by the earlier line", OneStepKind::Transfer,
+            { { "A01", "10", 1 }, { "A01", "5", 2 } }, "10",
             { oneStepLine("A01", "3", 1, 2), oneStepLine("A01", "3", 1, 2) },
             "货物编号：A01 调拔失败,不能调拔3,目标仓库剩余限量为 2", { { "A01", "10", 1 }, { "A01", "5", 2 } } },
-        { "goods-in up to the maximum", OneStepKind::GoodsIn, { { "A01", "90", 1 } }, "100", { oneStepLine("A01", "10") },
-            "<saved>", { { "A01", "100", 1 } } },
-        { "goods-in one above the maximum", OneStepKind::GoodsIn, { { "A01", "90", 1 } }, "100", { oneStepLine("A01", "11") },
-            "货物编号：A01 入库失败,不能入库11,剩余限量为 10", { { "A01", "90", 1 } } },
+        { "goods-in up to the maximum", OneStepKind::GoodsIn, { { "A01", "90", 1 } }, "100",
+            { oneStepLine("A01", "10") }, "<saved>", { { "A01", "100", 1 } } },
+        { "goods-in one above the maximum", OneStepKind::GoodsIn, { { "A01", "90", 1 } }, "100",
+            { oneStepLine("A01", "11") }, "货物编号：A01 入库失败,不能入库11,剩余限量为 10", { { "A01", "90", 1 } } },
         { "goods-in creates the row", OneStepKind::GoodsIn, {}, "100", { oneStepLine("A01", "100") }, "<saved>",
             { { "A01", "100", 1 } } },
-        { "borrow-in of 41 with 60 held", OneStepKind::BorrowIn, { { "A01", "60", 1 } }, "100", { oneStepLine("A01", "41") },
-            "货物编号：A01 借入失败,不能借入41,剩余限量为 40", { { "A01", "60", 1 } } },
-        { "borrow-in of 40 with 60 held", OneStepKind::BorrowIn, { { "A01", "60", 1 } }, "100", { oneStepLine("A01", "40") },
-            "<saved>", { { "A01", "100", 1 } } },
+        { "borrow-in of 41 with 60 held", OneStepKind::BorrowIn, { { "A01", "60", 1 } }, "100",
+            { oneStepLine("A01", "41") }, "货物编号：A01 借入失败,不能借入41,剩余限量为 40", { { "A01", "60", 1 } } },
+        { "borrow-in of 40 with 60 held", OneStepKind::BorrowIn, { { "A01", "60", 1 } }, "100",
+            { oneStepLine("A01", "40") }, "<saved>", { { "A01", "100", 1 } } },
         { "stock above the maximum", OneStepKind::GoodsIn, { { "A01", "120", 1 } }, "100", { oneStepLine("A01", "1") },
             "货物编号：A01 入库失败,不能入库1,剩余限量为-20", { { "A01", "120", 1 } } },
         { "flag off: no limit", OneStepKind::BorrowIn, { { "A01", "60", 1 } }, nullptr, { oneStepLine("A01", "1000") },
@@ -102,10 +104,12 @@ TEST_F(OneStepDocumentTest, WorkedCasesChangeTheStockWholeOrNotAtAll)
             { oneStepLine("A01", "1", 1, 2) }, "新增调拔单失败!", { { "A01", "5", 1 } } },
         { "a borrow-in fails on an empty maximum", OneStepKind::BorrowIn, {}, "", { oneStepLine("A01", "1") },
             "新增借入单失败!", {} },
-        { "quantity 0", OneStepKind::GoodsIn, {}, nullptr, { oneStepLine("A01", "0") }, "货物编号：A01 请填写数值类型!", {} },
+        { "quantity 0", OneStepKind::GoodsIn, {}, nullptr, { oneStepLine("A01", "0") }, "货物编号：A01 请填写数值类型!",
+            {} },
         { "quantity -3", OneStepKind::LendOut, { { "A01", "5", 1 } }, nullptr, { oneStepLine("A01", "-3") },
             "货物编号：A01 请填写数值类型!", { { "A01", "5", 1 } } },
-        { "quantity abc", OneStepKind::BorrowIn, {}, nullptr, { oneStepLine("A01", "abc") }, "货物编号：A01 请填写数值类型!", {} },
+        { "quantity abc", OneStepKind::BorrowIn, {}, nullptr, { oneStepLine("A01", "abc") },
+            "货物编号：A01 请填写数值类型!", {} },
     };
     for (const Case& c : cases) {
         db::exec(appDb(), QStringLiteral("DELETE FROM 库存状况"));
@@ -119,7 +123,8 @@ TEST_F(OneStepDocumentTest, WorkedCasesChangeTheStockWholeOrNotAtAll)
         OneStepDocument document = oneStepDocument(c.kind, c.lines);
         const Outcome outcome = save(document);
         EXPECT_EQ(outcome.text, QString::fromUtf8(c.message)) << c.name;
-        EXPECT_EQ(outcome.icon, c.kind == OneStepKind::Return && outcome.text.contains(QStringLiteral("退库失败"))
+        EXPECT_EQ(outcome.icon,
+            c.kind == OneStepKind::Return && outcome.text.contains(QStringLiteral("退库失败"))
                 ? platform::MessageIcon::Information
                 : outcome.text.contains(QStringLiteral("请填写")) ? platform::MessageIcon::Information
                                                                   : platform::MessageIcon::None)
@@ -154,10 +159,14 @@ TEST_F(OneStepDocumentTest, HeaderAndLineChecksComeInOrderAndNameTheBoxToMend)
     };
     const Case cases[] = {
         { "empty day", OneStepKind::Transfer, [](OneStepDocument& d) { d.day.clear(); }, "请填写日期!", -1, {} },
-        { "no such day", OneStepKind::LendOut, [](OneStepDocument& d) { d.month = "2", d.day = "30"; }, "请填写日期!", -1, {} },
-        { "no handler", OneStepKind::BorrowIn, [](OneStepDocument& d) { d.handlerName.clear(); }, "请填写经办人!", -1, {} },
-        { "a handler without key", OneStepKind::Return, [](OneStepDocument& d) { d.handlerId.clear(); }, "请填写经办人!", -1, {} },
-        { "no header warehouse", OneStepKind::GoodsIn, [](OneStepDocument& d) { d.warehouseId.clear(); }, "请填写存放仓库!", -1, {} },
+        { "no such day", OneStepKind::LendOut, [](OneStepDocument& d) { d.month = "2", d.day = "30"; }, "请填写日期!",
+            -1, {} },
+        { "no handler", OneStepKind::BorrowIn, [](OneStepDocument& d) { d.handlerName.clear(); }, "请填写经办人!", -1,
+            {} },
+        { "a handler without key", OneStepKind::Return, [](OneStepDocument& d) { d.handlerId.clear(); },
+            "请填写经办人!", -1, {} },
+        { "no header warehouse", OneStepKind::GoodsIn, [](OneStepDocument& d) { d.warehouseId.clear(); },
+            "请填写存放仓库!", -1, {} },
         { "an empty transfer", OneStepKind::Transfer, [](OneStepDocument& d) { d.lines = std::vector<OneStepLine>(4); },
             "请填写货物信息!", -1, {} },
         { "an empty lend-out", OneStepKind::LendOut, [](OneStepDocument& d) { d.lines = std::vector<OneStepLine>(4); },
@@ -211,17 +220,25 @@ TEST_F(OneStepDocumentTest, EachTableStoresItsColumnsWithTheDateAsYearMonthDay)
         QStringList rows;
     };
     const Case cases[] = {
-        { OneStepKind::Transfer, "SELECT 编号, 单据编号, 货物编号, 经办人编号, 调拔时间, 调拔数量, 原仓库编号, 目标仓库编号, 备注 FROM 调拔单",
+        { OneStepKind::Transfer,
+            "SELECT 编号, 单据编号, 货物编号, 经办人编号, 调拔时间, 调拔数量, 原仓库编号, 目标仓库编号, 备注 FROM "
+            "调拔单",
             { "1|D01|A01|H1|2026-03-07|15000|1|2|甲", "1|D01|G1|H1|2026-03-07|10000|1|2|" } },
-        { OneStepKind::LendOut, "SELECT 编号, 单据编号, 货物编号, 借出时间, 借出数量, 供应商编号, 仓库编号, 定单状况, 备注 FROM 借出单",
+        { OneStepKind::LendOut,
+            "SELECT 编号, 单据编号, 货物编号, 借出时间, 借出数量, 供应商编号, 仓库编号, 定单状况, 备注 FROM 借出单",
             { "1|D01|A01|2026-03-07|15000|H2|1|已处理|甲", "1|D01|G1|2026-03-07|10000|H2|1|已处理|" } },
-        { OneStepKind::BorrowIn, "SELECT 编号, 单据编号, 货物编号, 借入时间, 借入数量, 供应商编号, 仓库编号, 定单状况 FROM 借入单",
+        { OneStepKind::BorrowIn,
+            "SELECT 编号, 单据编号, 货物编号, 借入时间, 借入数量, 供应商编号, 仓库编号, 定单状况 FROM 借入单",
             { "1|D01|A01|2026-03-07|15000||1|已处理", "1|D01|G1|2026-03-07|10000||1|已处理" } },
         { OneStepKind::GoodsIn,
-            "SELECT 编号, 单据编号, 货物编号, 经办人编号, 送料人, 入库时间, 入库单价, 入库数量, 供应商编号, 仓库编号, 定单状况, 其它金额,"
+            "SELECT 编号, 单据编号, 货物编号, 经办人编号, 送料人, 入库时间, 入库单价, 入库数量, 供应商编号, 仓库编号, "
+            "定单状况, 其它金额,"
             " 备注 FROM 入库单",
-            { "1|D01|A01|H1|王五|2026-03-07|25000|15000|S1|1|已处理||甲", "1|D01|G1|H1|王五|2026-03-07|0|10000|S1|1|已处理||" } },
-        { OneStepKind::Return, "SELECT 编号, 单据编号, 货物编号, 退库时间, 退库单价, 退库数量, 供应商编号, 仓库编号, 其它金额, 备注 FROM 退库单",
+            { "1|D01|A01|H1|王五|2026-03-07|25000|15000|S1|1|已处理||甲",
+                "1|D01|G1|H1|王五|2026-03-07|0|10000|S1|1|已处理||" } },
+        { OneStepKind::Return,
+            "SELECT 编号, 单据编号, 货物编号, 退库时间, 退库单价, 退库数量, 供应商编号, 仓库编号, 其它金额, 备注 FROM "
+            "退库单",
             { "1|D01|A01|2026-03-07|25000|15000||1||甲", "1|D01|G1|2026-03-07|0|10000||1||" } },
     };
     setStock(QStringLiteral("A01"), QStringLiteral("50"));

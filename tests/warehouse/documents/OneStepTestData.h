@@ -12,7 +12,8 @@ namespace warehousetest {
 inline void addOneStepMasterData()
 {
     addWarehouseRow(2, QStringLiteral("W2"));
-    db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物规格, 计量单位) VALUES ('A01', '螺栓', 'M8', '根')"));
+    db::exec(appDb(),
+        QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物规格, 计量单位) VALUES ('A01', '螺栓', 'M8', '根')"));
     db::exec(appDb(), QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '华东五金')"));
 }
 
@@ -26,7 +27,8 @@ inline void setMaximum(const QString& goods, const QString& maximum)
 inline QString warehouseName(qint64 id) { return id == 0 ? QString() : QStringLiteral("W%1").arg(id); }
 
 // A filled line: goods, quantity, its warehouse (the transfer's source) and the transfer's target.
-inline warehouse::OneStepLine oneStepLine(const QString& goods, const QString& quantity, qint64 warehouse = 1, qint64 target = 2)
+inline warehouse::OneStepLine oneStepLine(
+    const QString& goods, const QString& quantity, qint64 warehouse = 1, qint64 target = 2)
 {
     warehouse::OneStepLine line;
     line.goods = goods;
@@ -41,7 +43,8 @@ inline warehouse::OneStepLine oneStepLine(const QString& goods, const QString& q
 }
 
 // A document of `kind` numbered "D01" (serial 1), its header warehouse W1, with four line rows.
-inline warehouse::OneStepDocument oneStepDocument(warehouse::OneStepKind kind, std::vector<warehouse::OneStepLine> lines)
+inline warehouse::OneStepDocument oneStepDocument(
+    warehouse::OneStepKind kind, std::vector<warehouse::OneStepLine> lines)
 {
     warehouse::OneStepDocument document;
     document.kind = kind;
@@ -62,8 +65,9 @@ inline warehouse::OneStepDocument oneStepDocument(warehouse::OneStepKind kind, s
 // The rows stored in all five document tables.
 inline qint64 oneStepRows()
 {
-    return count(QStringLiteral("SELECT (SELECT COUNT(*) FROM 调拔单) + (SELECT COUNT(*) FROM 借出单) + (SELECT COUNT(*) FROM"
-                                " 借入单) + (SELECT COUNT(*) FROM 入库单) + (SELECT COUNT(*) FROM 退库单)"));
+    return count(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM 调拔单) + (SELECT COUNT(*) FROM 借出单) + (SELECT COUNT(*) FROM"
+                       " 借入单) + (SELECT COUNT(*) FROM 入库单) + (SELECT COUNT(*) FROM 退库单)"));
 }
 
 } // namespace warehousetest

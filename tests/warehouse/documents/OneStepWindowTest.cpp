@@ -1,17 +1,17 @@
+#include "warehouse/documents/OneStepWindow.h"
 #include "DocumentWindowFixture.h"
 #include "OneStepTestData.h"
 #include "platform/db/ModuleMain.h"
 #include "report/PrinterSource.h"
 #include "support/AppFixture.h"
-#include "warehouse/documents/OneStepWindow.h"
 #include "warehouse/documents/DocumentNumber.h"
 #include "warehouse/frmMain.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QImage>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -44,7 +44,8 @@ protected:
         };
     }
 
-    void open(OneStepKind kind, std::function<void(OneStepWindow&)> onWindow, const warehouse::StoredDocument* stored = nullptr)
+    void open(OneStepKind kind, std::function<void(OneStepWindow&)> onWindow,
+        const warehouse::StoredDocument* stored = nullptr)
     {
         oneStepSteps = std::move(onWindow);
         warehouse::openOneStepWindow(kind, stored);
@@ -97,8 +98,10 @@ TEST_F(OneStepWindowTest, EachWindowFromTheToolbarToASavedDocument)
     const Case cases[] = {
         { "asPopup9", "新增调拔单", "调  拔  单", QSize(927, 380), "调拔单", "DB2026030701", "新增调拔单成功!", true },
         { "asPopup18", "新增借出单", "借  出  单", QSize(809, 407), "借出单", "JC2026030701", "新增借出单成功!", true },
-        { "asPopup14", " 新增借入单", "借  入  单", QSize(818, 386), "借入单", "JR2026030701", "新增借入单成功!", true },
-        { "asPopup15", " 新增入库单", "入  库  单", QSize(891, 391), "入库单", "RK2026030701", "新增入库单成功!", false },
+        { "asPopup14", " 新增借入单", "借  入  单", QSize(818, 386), "借入单", "JR2026030701", "新增借入单成功!",
+            true },
+        { "asPopup15", " 新增入库单", "入  库  单", QSize(891, 391), "入库单", "RK2026030701", "新增入库单成功!",
+            false },
         { "asPopup1", "新增退库单", "退  库  单", QSize(767, 381), "退库单", "TK2026030701", "新增退库单成功!", false },
     };
     auto window = std::make_unique<frmMain>();
@@ -144,13 +147,15 @@ TEST_F(OneStepWindowTest, EachWindowFromTheToolbarToASavedDocument)
         button->click();
         oneStepSteps = nullptr;
         EXPECT_TRUE(seen) << c.table;
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 单据编号 = ? AND 编号 = 1").arg(QString::fromUtf8(c.table)),
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 单据编号 = ? AND 编号 = 1")
+                            .arg(QString::fromUtf8(c.table)),
                       { QString::fromUtf8(c.number) }),
             1)
             << c.table;
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 系统日志 WHERE 操作内容 = ?"),
-                      { QString::fromUtf8(c.caption).trimmed() == QStringLiteral("新增退库单") ? QStringLiteral("-")
-                                                                                              : QString::fromUtf8(c.caption).trimmed() }),
+                      { QString::fromUtf8(c.caption).trimmed() == QStringLiteral("新增退库单")
+                              ? QStringLiteral("-")
+                              : QString::fromUtf8(c.caption).trimmed() }),
             c.logs ? 1 : 0)
             << c.table;
     }
@@ -214,7 +219,8 @@ TEST_F(OneStepWindowTest, PickersGuardCopyCancelAndStopWhenLocked)
         click(w.存放仓库);
         EXPECT_EQ(picks.picks.back().request.title, QStringLiteral("请选择货物编号：A01 存放仓库"));
         const selection::RecordedPick& pick = picks.picks.back();
-        const selection::PickList list = selection::loadPickList(AppConnectionString, pick.request.sql, pick.request.params);
+        const selection::PickList list
+            = selection::loadPickList(AppConnectionString, pick.request.sql, pick.request.params);
         // A warehouse without a stock row shows no stock and no room left.
         EXPECT_EQ(list.rowTexts(0), (QStringList { "1", "", "W1", "", "", "" }));
         EXPECT_EQ(list.rowTexts(1), (QStringList { "2", "", "W2", "", "4", "" }));
@@ -239,8 +245,9 @@ TEST_F(OneStepWindowTest, PickersGuardCopyCancelAndStopWhenLocked)
 TEST_F(OneStepWindowTest, AFailingInsertStoresNothingAndKeepsTheWindowEditable)
 {
     setStock(QStringLiteral("G1"), QStringLiteral("10"));
-    db::exec(appDb(), QStringLiteral("CREATE TEMP TRIGGER second_line_fails BEFORE INSERT ON 借出单 WHEN"
-                                     " (SELECT COUNT(*) FROM 借出单) = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    db::exec(appDb(),
+        QStringLiteral("CREATE TEMP TRIGGER second_line_fails BEFORE INSERT ON 借出单 WHEN"
+                       " (SELECT COUNT(*) FROM 借出单) = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     open(OneStepKind::LendOut, [&](OneStepWindow& w) {
         fillLine(w, 0, 0, QStringLiteral("2"));
         fillLine(w, 1, 0, QStringLiteral("3"));
@@ -265,28 +272,32 @@ TEST_F(OneStepWindowTest, AFailingInsertStoresNothingAndKeepsTheWindowEditable)
 
 TEST_F(OneStepWindowTest, AStoredGoodsInShowsLockedWithoutANewNumber)
 {
-    warehouse::StoredDocument stored { QStringLiteral("RK01"), QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"),
-        {}, QStringLiteral("2026"), QStringLiteral("2"), QStringLiteral("27"), {} };
+    warehouse::StoredDocument stored { QStringLiteral("RK01"), QStringLiteral("W1"), QStringLiteral("张三"),
+        QStringLiteral("车间"), {}, QStringLiteral("2026"), QStringLiteral("2"), QStringLiteral("27"), {} };
     stored.lines.push_back({ QStringLiteral("G1"), QStringLiteral("螺丝"), QStringLiteral("M3"), QStringLiteral("个"),
         QStringLiteral("3.5"), QStringLiteral("4"), QStringLiteral("备"), QStringLiteral("华东五金") });
-    open(OneStepKind::GoodsIn, [&](OneStepWindow& w) {
-        EXPECT_EQ(w.编号->text(), QStringLiteral("RK01"));
-        EXPECT_EQ(w.月->text() + w.日->text(), QStringLiteral("227"));
-        EXPECT_FALSE(w.保存->isEnabled());
-        EXPECT_TRUE(w.货物编号[0]->isReadOnly());
-        EXPECT_TRUE(w.存放仓库->isReadOnly());
-        EXPECT_EQ(w.行供应商[0]->text() + w.Text1->text(), QStringLiteral("华东五金车间"));
-        click(w.金额[0]);
-        EXPECT_EQ(w.金额[0]->text(), QStringLiteral("0.0"));
-        testsupport::saveScreen(&w, QStringLiteral("新增入库单_stored"));
-    }, &stored);
+    open(
+        OneStepKind::GoodsIn,
+        [&](OneStepWindow& w) {
+            EXPECT_EQ(w.编号->text(), QStringLiteral("RK01"));
+            EXPECT_EQ(w.月->text() + w.日->text(), QStringLiteral("227"));
+            EXPECT_FALSE(w.保存->isEnabled());
+            EXPECT_TRUE(w.货物编号[0]->isReadOnly());
+            EXPECT_TRUE(w.存放仓库->isReadOnly());
+            EXPECT_EQ(w.行供应商[0]->text() + w.Text1->text(), QStringLiteral("华东五金车间"));
+            click(w.金额[0]);
+            EXPECT_EQ(w.金额[0]->text(), QStringLiteral("0.0"));
+            testsupport::saveScreen(&w, QStringLiteral("新增入库单_stored"));
+        },
+        &stored);
     EXPECT_EQ(warehouse::nextSerial(appDb(), QStringLiteral("入库单")), 1);
 }
 
 TEST_F(OneStepWindowTest, NumbersFollowTheLargestSerialAndAMissingRuleRefusesTheSave)
 {
     db::exec(appDb(), QStringLiteral("INSERT INTO 调拔单 (编号) VALUES (9), (3)"));
-    db::exec(appDb(), QStringLiteral("UPDATE Basic_Bhset SET 编号规则 = 'T-', 是否加日期 = 0 WHERE 单据类型 = '调拔单'"));
+    db::exec(
+        appDb(), QStringLiteral("UPDATE Basic_Bhset SET 编号规则 = 'T-', 是否加日期 = 0 WHERE 单据类型 = '调拔单'"));
     open(OneStepKind::Transfer, [](OneStepWindow& w) {
         EXPECT_EQ(w.编号->text(), QStringLiteral("T-10"));
         EXPECT_EQ(w.DocSequence, 10);
@@ -312,8 +323,8 @@ TEST_F(OneStepWindowTest, PrintWithoutAPrinterSaysSo)
         w.打印->click();
         ASSERT_FALSE(dialogs.messages.empty());
         EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("打印机设置错误！"));
-        auto printers = std::make_shared<report::PdfPrinterSource>(home(), QStringList { QStringLiteral("PDF") },
-            QStringLiteral("PDF"));
+        auto printers = std::make_shared<report::PdfPrinterSource>(
+            home(), QStringList { QStringLiteral("PDF") }, QStringLiteral("PDF"));
         report::setPrinterSource(printers);
         const size_t messages = dialogs.messages.size();
         w.打印->click();
@@ -322,11 +333,13 @@ TEST_F(OneStepWindowTest, PrintWithoutAPrinterSaysSo)
         QProcess info;
         info.start(QStringLiteral("pdfinfo"), { printers->jobFiles().front() });
         info.waitForFinished();
-        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages: +1\\n"))));
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                        .contains(QRegularExpression(QStringLiteral("Pages: +1\\n"))));
         // The page carries the window's picture, not a blank sheet.
         QProcess render;
-        render.start(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
-            QStringLiteral("-singlefile"), printers->jobFiles().front(), home() + QStringLiteral("/page") });
+        render.start(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                printers->jobFiles().front(), home() + QStringLiteral("/page") });
         render.waitForFinished();
         const QImage page(home() + QStringLiteral("/page.png"));
         ASSERT_FALSE(page.isNull());

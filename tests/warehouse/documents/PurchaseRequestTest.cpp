@@ -1,6 +1,6 @@
+#include "warehouse/documents/PurchaseRequest.h"
 #include "RequisitionTestData.h"
 #include "support/AppFixture.h"
-#include "warehouse/documents/PurchaseRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -90,19 +90,46 @@ TEST_F(PurchaseRequestTest, ChecksComeInTheirOrderBeforeAnythingIsStored)
         const char* refusal;
     };
     const Case cases[] = {
-        { "no month", false, [](DocumentInput& d) { d.month.clear(); d.lines[0] = {}; }, "请填写日期!" },
-        { "line 0 empty", false, [](DocumentInput& d) { d.lines[0] = {}; d.handlerName.clear(); }, "请填写货物信息!" },
-        { "no requester", false, [](DocumentInput& d) { d.handlerName.clear(); d.warehouseName.clear(); }, "请填写请购人!" },
+        { "no month", false,
+            [](DocumentInput& d) {
+                d.month.clear();
+                d.lines[0] = {};
+            },
+            "请填写日期!" },
+        { "line 0 empty", false,
+            [](DocumentInput& d) {
+                d.lines[0] = {};
+                d.handlerName.clear();
+            },
+            "请填写货物信息!" },
+        { "no requester", false,
+            [](DocumentInput& d) {
+                d.handlerName.clear();
+                d.warehouseName.clear();
+            },
+            "请填写请购人!" },
         { "no warehouse", false, [](DocumentInput& d) { d.warehouseName.clear(); }, "请填写存放仓库!" },
-        { "no approver on a new one", false, [](DocumentInput& d) { d.approver.clear(); d.lines[0].requested.clear(); },
+        { "no approver on a new one", false,
+            [](DocumentInput& d) {
+                d.approver.clear();
+                d.lines[0].requested.clear();
+            },
             "货物编号：G1 请填写申请数量!" },
-        { "no approver when re-opened", true, [](DocumentInput& d) { d.approver.clear(); d.lines[0].requested.clear(); },
+        { "no approver when re-opened", true,
+            [](DocumentInput& d) {
+                d.approver.clear();
+                d.lines[0].requested.clear();
+            },
             "请填写批准人!" },
         { "requested no number", false, [](DocumentInput& d) { d.lines[0].requested = QStringLiteral("1e3"); },
             "货物编号：G1 请填写数值类型!" },
-        { "later line", false, [](DocumentInput& d) { d.lines[6] = { QStringLiteral("G2"), QStringLiteral("x") }; },
+        { "later line", false,
+            [](DocumentInput& d) {
+                d.lines[6] = { QStringLiteral("G2"), QStringLiteral("x") };
+            },
             "货物编号：G2 请填写数值类型!" },
-        { "bad price", false, [](DocumentInput& d) { d.lines[0].price = QStringLiteral("-3"); }, "货物编号：G1 请填写数值类型!" },
+        { "bad price", false, [](DocumentInput& d) { d.lines[0].price = QStringLiteral("-3"); },
+            "货物编号：G1 请填写数值类型!" },
         { "no number", false, [](DocumentInput& d) { d.number.clear(); },
             "单据编号为空,不能发布!请先在“仓库模块设置”中设置请购单的编号规则。" },
         { "approved without an approver", false, [](DocumentInput& d) { d.approver.clear(); }, "请填写批准人!" },
@@ -122,9 +149,13 @@ TEST_F(PurchaseRequestTest, ChecksComeInTheirOrderBeforeAnythingIsStored)
         { [](DocumentInput& d) { d.lines[0].quantity = QStringLiteral("五"); }, "货物编号：G1 请填写数值类型!" },
         { [](DocumentInput& d) { d.lines[0].supplier.clear(); }, "货物编号：G1 请选择供应商!" },
         { [](DocumentInput& d) { d.lines[0].supplier = QStringLiteral("无名"); }, "货物编号：G1 请选择供应商!" },
-        { [](DocumentInput& d) { d.lines[1] = { QStringLiteral("G2"), {}, QStringLiteral("1"), {}, {}, QStringLiteral("华联") }; },
+        { [](DocumentInput& d) {
+             d.lines[1] = { QStringLiteral("G2"), {}, QStringLiteral("1"), {}, {}, QStringLiteral("华联") };
+         },
             "货物编号：G2 不在此请购单的已批准/未审核记录中!" },
-        { [](DocumentInput&) { db::exec(appDb(), QStringLiteral("DELETE FROM Basic_Bhset WHERE 单据类型 = '入库单'")); },
+        { [](DocumentInput&) {
+             db::exec(appDb(), QStringLiteral("DELETE FROM Basic_Bhset WHERE 单据类型 = '入库单'"));
+         },
             "入库单没有编号规则,不能审核保存!请先在“仓库模块设置”中设置入库单的编号规则。" },
     };
     for (const auto& [change, refusal] : posting) {
@@ -140,7 +171,8 @@ TEST_F(PurchaseRequestTest, ChecksComeInTheirOrderBeforeAnythingIsStored)
 
 TEST_F(PurchaseRequestTest, ANewRequestStoresItsLinesAsTyped)
 {
-    DocumentInput document = purchase({ { G1, QStringLiteral("2") }, { QString(), QStringLiteral("9") }, { G1, QStringLiteral("1.5") } });
+    DocumentInput document
+        = purchase({ { G1, QStringLiteral("2") }, { QString(), QStringLiteral("9") }, { G1, QStringLiteral("1.5") } });
     document.year = QStringLiteral("2010");
     document.month = QStringLiteral("3");
     document.day = QStringLiteral("7");
@@ -151,8 +183,9 @@ TEST_F(PurchaseRequestTest, ANewRequestStoresItsLinesAsTyped)
     EXPECT_EQ(publish(document, Approval::None), Accepted);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 请购单")), 0);
     EXPECT_EQ(publish(document, Approval::Pending), Accepted);
-    EXPECT_EQ(tableRows(QStringLiteral("SELECT 编号, 单据编号, 货物编号, 经办人编号, 请购时间, 请购单价, 申请数量, 批准人, 仓库编号,"
-                                       " 定单状况, 其它金额, 备注 FROM 请购单 ORDER BY rowid")),
+    EXPECT_EQ(tableRows(QStringLiteral(
+                  "SELECT 编号, 单据编号, 货物编号, 经办人编号, 请购时间, 请购单价, 申请数量, 批准人, 仓库编号,"
+                  " 定单状况, 其它金额, 备注 FROM 请购单 ORDER BY rowid")),
         (QStringList { QStringLiteral("3|QG01|G1|H1|2010-03-07|0|20000||1|待批准||急用"),
             QStringLiteral("3|QG01|G1|H1|2010-03-07|35000|15000||1|待批准||O'Neil 急用") }));
 }
@@ -181,7 +214,9 @@ TEST_F(PurchaseRequestTest, PostingNumbersTheGoodsInTodayFromTheStoredKeys)
     // Two warehouses named W1 and a goods-in already stored: the stored line's warehouse 2 receives,
     // the serial follows the largest stored one.
     addWarehouseRow(2, QStringLiteral("W1"));
-    db::exec(appDb(), QStringLiteral("INSERT INTO 入库单 (编号, 单据编号, 定单状况) VALUES (9, 'RK09', '已处理'), (3, 'RK03', '已处理')"));
+    db::exec(appDb(),
+        QStringLiteral(
+            "INSERT INTO 入库单 (编号, 单据编号, 定单状况) VALUES (9, 'RK09', '已处理'), (3, 'RK03', '已处理')"));
     storePurchaseLine(G1, QStringLiteral("4"), warehouse::StatusApproved, QStringLiteral("QG01"), 2);
     storePurchaseLine(G1, QStringLiteral("4"), warehouse::StatusApproved, QStringLiteral("QG01"), 2);
     DocumentInput document = purchase({ { G1, QStringLiteral("4") }, { G1, QStringLiteral("4") } });
@@ -197,19 +232,22 @@ TEST_F(PurchaseRequestTest, PostingNumbersTheGoodsInTodayFromTheStoredKeys)
     EXPECT_EQ(document.department, QStringLiteral("车间"));
     EXPECT_EQ(stockOf(G1, 2), QStringLiteral("7.5"));
     EXPECT_EQ(stockOf(G1, 1), QStringLiteral("none"));
-    EXPECT_EQ(tableRows(QStringLiteral("SELECT 编号, 单据编号, 货物编号, 经办人编号, 送料人, 入库时间, 入库单价, 入库数量, 供应商编号,"
-                                       " 仓库编号, 定单状况, 其它金额, 备注 FROM 入库单 WHERE 编号 = 10 ORDER BY rowid")),
+    EXPECT_EQ(tableRows(QStringLiteral(
+                  "SELECT 编号, 单据编号, 货物编号, 经办人编号, 送料人, 入库时间, 入库单价, 入库数量, 供应商编号,"
+                  " 仓库编号, 定单状况, 其它金额, 备注 FROM 入库单 WHERE 编号 = 10 ORDER BY rowid")),
         (QStringList { QStringLiteral("10|RK2026030910|G1|H1|李四|2026-03-09|35000|40000|S1|2|已审核||急用"),
             QStringLiteral("10|RK2026030910|G1|H1|李四|2026-03-09|35000|35000|S2|2|已审核||急用") }));
-    EXPECT_EQ(storedLines(QStringLiteral("请购单")), (QStringList { QStringLiteral("G1 4 已审核"), QStringLiteral("G1 4 已审核") }));
+    EXPECT_EQ(storedLines(QStringLiteral("请购单")),
+        (QStringList { QStringLiteral("G1 4 已审核"), QStringLiteral("G1 4 已审核") }));
 }
 
 TEST_F(PurchaseRequestTest, AFailureHalfWayChangesNothing)
 {
     storePurchaseLine(G1, QStringLiteral("1"), warehouse::StatusApproved);
     storePurchaseLine(QStringLiteral("G2"), QStringLiteral("1"), warehouse::StatusApproved);
-    appDb().execute(QStringLiteral("CREATE TRIGGER refuse_second BEFORE INSERT ON 入库单"
-                                   " WHEN (SELECT count(*) FROM 入库单) = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    appDb().execute(
+        QStringLiteral("CREATE TRIGGER refuse_second BEFORE INSERT ON 入库单"
+                       " WHEN (SELECT count(*) FROM 入库单) = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     EXPECT_THROW(post({ { G1, QStringLiteral("1") }, { QStringLiteral("G2"), QStringLiteral("1") } }), db::DbError);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 入库单")), 0);
     EXPECT_EQ(stockOf(G1), QStringLiteral("none"));

@@ -1,6 +1,6 @@
+#include "warehouse/documents/Requisition.h"
 #include "RequisitionTestData.h"
 #include "support/AppFixture.h"
-#include "warehouse/documents/Requisition.h"
 
 #include <gtest/gtest.h>
 
@@ -85,12 +85,14 @@ TEST_F(RequisitionTest, PostingTakesExactQuantitiesFromTheStockAsStored)
         appDb().execute(QStringLiteral("DELETE FROM 库存状况; DELETE FROM 领料单; DELETE FROM 出库单;"));
         setStock(G1, QString::fromUtf8(c.stock));
         storeRequisitionLine(G1, QStringLiteral("10"), warehouse::StatusApproved);
-        EXPECT_EQ(post({ { G1, QString::fromUtf8(c.quantity) } }), QString::fromUtf8(c.refusal)) << c.stock << c.quantity;
+        EXPECT_EQ(post({ { G1, QString::fromUtf8(c.quantity) } }), QString::fromUtf8(c.refusal))
+            << c.stock << c.quantity;
         EXPECT_EQ(stockOf(), QString::fromUtf8(c.stockAfter)) << c.stock << c.quantity;
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 出库单")), c.goodsOutRows) << c.stock << c.quantity;
         const bool passed = QString::fromUtf8(c.refusal) == Accepted;
         EXPECT_EQ(storedLines(QStringLiteral("领料单")),
-            QStringList { QStringLiteral("G1 10 ") + (passed ? QStringLiteral("已审核") : QStringLiteral("已批准/未审核")) });
+            QStringList {
+                QStringLiteral("G1 10 ") + (passed ? QStringLiteral("已审核") : QStringLiteral("已批准/未审核")) });
     }
 }
 
@@ -100,13 +102,15 @@ TEST_F(RequisitionTest, SafetyLimitNeedsTheAdvancedRightsText)
     setSafety(G1, QStringLiteral("5"));
     const QString refused = QStringLiteral("货物编号：G1 申请失败,现剩余库存数量为 5 ,因已到安全点5 "
                                            "、或已到安全点以下了。需要高级管理员才能申请");
-    const std::pair<QString, QString> cases[] = { { OrdinaryRights, refused }, { QStringLiteral("admin"), refused },
-        { AdvancedRights, Accepted } };
+    const std::pair<QString, QString> cases[]
+        = { { OrdinaryRights, refused }, { QStringLiteral("admin"), refused }, { AdvancedRights, Accepted } };
     for (const auto& [rights, result] : cases)
-        EXPECT_EQ(publish(requisition({ { G1, QStringLiteral("1") } }), Approval::Granted, false, rights), result) << rights.toStdString();
+        EXPECT_EQ(publish(requisition({ { G1, QStringLiteral("1") } }), Approval::Granted, false, rights), result)
+            << rights.toStdString();
     // At posting even a line handing out nothing is refused.
     EXPECT_EQ(post({ { G1, QStringLiteral("0") } }),
-        QStringLiteral("货物编号：G1 出库失败,现剩余库存数量为 5 ,因已到安全点5 、或已到安全点以下了。需要高级管理员才能出库"));
+        QStringLiteral(
+            "货物编号：G1 出库失败,现剩余库存数量为 5 ,因已到安全点5 、或已到安全点以下了。需要高级管理员才能出库"));
     EXPECT_EQ(post({ { G1, QStringLiteral("1") } }, AdvancedRights), Accepted);
     EXPECT_EQ(stockOf(), QStringLiteral("4"));
 }
@@ -122,15 +126,24 @@ TEST_F(RequisitionTest, PublishingRefusesBadInputBeforeAnythingIsStored)
     const Case cases[] = {
         { "no day", [](RequisitionDocument& d) { d.day.clear(); }, "请填写日期!" },
         { "month 13", [](RequisitionDocument& d) { d.month = QStringLiteral("13"); }, "请填写日期!" },
-        { "31 April", [](RequisitionDocument& d) { d.month = QStringLiteral("4"); d.day = QStringLiteral("31"); }, "请填写日期!" },
+        { "31 April",
+            [](RequisitionDocument& d) {
+                d.month = QStringLiteral("4");
+                d.day = QStringLiteral("31");
+            },
+            "请填写日期!" },
         { "line 0 empty", [](RequisitionDocument& d) { d.lines[0] = {}; }, "请填写货物信息!" },
         { "no handler", [](RequisitionDocument& d) { d.handlerName.clear(); }, "请填写领料人!" },
         { "unknown handler", [](RequisitionDocument& d) { d.handlerName = QStringLiteral("赵六"); }, "请填写领料人!" },
         { "no warehouse", [](RequisitionDocument& d) { d.warehouseName.clear(); }, "请填写存放仓库!" },
-        { "no requested", [](RequisitionDocument& d) { d.lines[0].requested.clear(); }, "货物编号：G1 请填写申请数量!" },
-        { "negative", [](RequisitionDocument& d) { d.lines[0].requested = QStringLiteral("-1"); }, "货物编号：G1 请填写数值类型!" },
-        { "quoted", [](RequisitionDocument& d) { d.lines[0].requested = QStringLiteral("'1'"); }, "货物编号：G1 请填写数值类型!" },
-        { "bad price", [](RequisitionDocument& d) { d.lines[0].price = QStringLiteral("3,5"); }, "货物编号：G1 请填写数值类型!" },
+        { "no requested", [](RequisitionDocument& d) { d.lines[0].requested.clear(); },
+            "货物编号：G1 请填写申请数量!" },
+        { "negative", [](RequisitionDocument& d) { d.lines[0].requested = QStringLiteral("-1"); },
+            "货物编号：G1 请填写数值类型!" },
+        { "quoted", [](RequisitionDocument& d) { d.lines[0].requested = QStringLiteral("'1'"); },
+            "货物编号：G1 请填写数值类型!" },
+        { "bad price", [](RequisitionDocument& d) { d.lines[0].price = QStringLiteral("3,5"); },
+            "货物编号：G1 请填写数值类型!" },
         { "no number", [](RequisitionDocument& d) { d.number.clear(); },
             "单据编号为空,不能发布!请先在“仓库模块设置”中设置领料单的编号规则。" },
     };
@@ -163,14 +176,16 @@ TEST_F(RequisitionTest, ANewRequisitionStoresItsLinesWithTheHandlerItNames)
 {
     setStock(G1, QStringLiteral("10"));
     // The box names 王五 although 张三 was picked last: 王五 is stored.
-    RequisitionDocument document = requisition({ { G1, QStringLiteral("2") }, { QString(), QString() }, { G1, QStringLiteral("1.5") } });
+    RequisitionDocument document
+        = requisition({ { G1, QStringLiteral("2") }, { QString(), QString() }, { G1, QStringLiteral("1.5") } });
     document.handlerName = QStringLiteral("王五");
     document.lines[0].price.clear();
     document.lines[2].remark = QStringLiteral("O'Neil 工程");
     logic->publish(document, Approval::Pending, false, OrdinaryRights);
     EXPECT_EQ(document.handlerId, QStringLiteral("H2"));
-    db::Statement rows = appDb().prepare(QStringLiteral(
-        "SELECT 编号, 单据编号, 货物编号, 经办人编号, 出库时间, 出库单价, 申请数量, 批准人, 仓库编号, 定单状况, 备注 FROM 领料单 ORDER BY rowid"));
+    db::Statement rows
+        = appDb().prepare(QStringLiteral("SELECT 编号, 单据编号, 货物编号, 经办人编号, 出库时间, 出库单价, 申请数量, "
+                                         "批准人, 仓库编号, 定单状况, 备注 FROM 领料单 ORDER BY rowid"));
     QStringList stored;
     while (rows.step()) {
         QStringList cells;
@@ -193,19 +208,22 @@ TEST_F(RequisitionTest, RepublishingAPendingRequisitionChangesEachStoredLineOnce
     storeRequisitionLine(G1, QStringLiteral("3"), warehouse::StatusPending);
     storeRequisitionLine(QStringLiteral("G2"), QStringLiteral("1"), warehouse::StatusPending);
     // No stock at all: a re-opened requisition is not checked again.
-    RequisitionDocument document = requisition({ { G1, QStringLiteral("4") }, { QStringLiteral("G2"), QStringLiteral("9") } });
+    RequisitionDocument document
+        = requisition({ { G1, QStringLiteral("4") }, { QStringLiteral("G2"), QStringLiteral("9") } });
     document.approver = QStringLiteral("别人");
     document.warehouseId = QStringLiteral("77");
     EXPECT_EQ(publish(document, Approval::Granted, true), Accepted);
     EXPECT_EQ(storedLines(QStringLiteral("领料单")),
-        (QStringList { QStringLiteral("G1 4 已批准/未审核"), QStringLiteral("G1 3 待批准"), QStringLiteral("G2 1 已批准/未审核") }));
+        (QStringList { QStringLiteral("G1 4 已批准/未审核"), QStringLiteral("G1 3 待批准"),
+            QStringLiteral("G2 1 已批准/未审核") }));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 领料单 WHERE 批准人 = '李四' AND 仓库编号 = 1")), 3);
 
     // Two window lines of the same goods take the two stored lines.
     document = requisition({ { G1, QStringLiteral("4") }, { G1, QStringLiteral("3") } });
     db::exec(appDb(), QStringLiteral("UPDATE 领料单 SET 定单状况 = '待批准'"));
     EXPECT_EQ(publish(document, Approval::Granted, true), Accepted);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 领料单 WHERE 货物编号 = 'G1' AND 定单状况 = '已批准/未审核'")), 2);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM 领料单 WHERE 货物编号 = 'G1' AND 定单状况 = '已批准/未审核'")), 2);
 }
 
 TEST_F(RequisitionTest, PostingUsesTheStoredKeysAndNumbersTheGoodsOut)
@@ -214,8 +232,10 @@ TEST_F(RequisitionTest, PostingUsesTheStoredKeysAndNumbersTheGoodsOut)
     addWarehouseRow(2, QStringLiteral("W1"));
     setStock(G1, QStringLiteral("1"), 1);
     setStock(G1, QStringLiteral("8"), 2);
-    storeRequisitionLine(G1, QStringLiteral("4"), warehouse::StatusApproved, QStringLiteral("LL01"), 2, QStringLiteral("H2"));
-    storeRequisitionLine(G1, QStringLiteral("4"), warehouse::StatusApproved, QStringLiteral("LL01"), 2, QStringLiteral("H2"));
+    storeRequisitionLine(
+        G1, QStringLiteral("4"), warehouse::StatusApproved, QStringLiteral("LL01"), 2, QStringLiteral("H2"));
+    storeRequisitionLine(
+        G1, QStringLiteral("4"), warehouse::StatusApproved, QStringLiteral("LL01"), 2, QStringLiteral("H2"));
     RequisitionDocument document = requisition({ { G1, QStringLiteral("4") }, { G1, QStringLiteral("4") } });
     document.lines[0].quantity = QStringLiteral("4");
     document.lines[1].quantity = QStringLiteral("3");
@@ -227,14 +247,15 @@ TEST_F(RequisitionTest, PostingUsesTheStoredKeysAndNumbersTheGoodsOut)
     EXPECT_EQ(document.department, QStringLiteral("仓储"));
     EXPECT_EQ(stockOf(G1, 1), QStringLiteral("1"));
     EXPECT_EQ(stockOf(G1, 2), QStringLiteral("1"));
-    db::Statement row = appDb().prepare(QStringLiteral(
-        "SELECT 编号, 单据编号, 货物编号, 经办人编号, 出库时间, 出库单价, 申请数量, 出库数量, 批准人, 仓库编号, 定单状况, 备注"
-        " FROM 出库单 ORDER BY rowid LIMIT 1"));
+    db::Statement row = appDb().prepare(QStringLiteral("SELECT 编号, 单据编号, 货物编号, 经办人编号, 出库时间, "
+                                                       "出库单价, 申请数量, 出库数量, 批准人, 仓库编号, 定单状况, 备注"
+                                                       " FROM 出库单 ORDER BY rowid LIMIT 1"));
     ASSERT_TRUE(row.step());
     QStringList cells;
     for (int c = 0; c < row.columnCount(); ++c)
         cells << row.columnText(c);
-    EXPECT_EQ(cells.join(QLatin1Char('|')), QStringLiteral("1|CK2026030901|G1|H2|2026-03-09|35000|40000|40000|李四|2|已审核|一号工程"));
+    EXPECT_EQ(cells.join(QLatin1Char('|')),
+        QStringLiteral("1|CK2026030901|G1|H2|2026-03-09|35000|40000|40000|李四|2|已审核|一号工程"));
 
     // The next goods-out document takes the next serial; a line not stored as approved is refused.
     storeRequisitionLine(G1, QStringLiteral("1"), warehouse::StatusApproved, QStringLiteral("LL02"), 2);

@@ -3,8 +3,8 @@
 // A small warehouse for the requisition tests: goods G1 and G2, warehouse W1 (编号 1), handlers
 // H1 张三 (车间) and H2 王五 (仓储), and helpers that store stock and requisition lines.
 
-#include "warehouse/WarehouseTestData.h"
 #include "platform/Decimal.h"
+#include "warehouse/WarehouseTestData.h"
 #include "warehouse/documents/Requisition.h"
 
 namespace warehousetest {
@@ -14,10 +14,12 @@ inline qint64 unitsOf(const QString& text) { return platform::Decimal::fromText(
 inline void addRequisitionMasterData()
 {
     addWarehouseRow(1, QStringLiteral("W1"));
-    db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物规格, 计量单位) VALUES"
-                                     " ('G1', '螺丝', 'M3', '个'), ('G2', '螺母', NULL, '个')"));
-    db::exec(appDb(), QStringLiteral("INSERT INTO 经办人 (编号, 部门名称, 联系人) VALUES ('H1', '车间', '张三'),"
-                                     " ('H2', '仓储', '王五')"));
+    db::exec(appDb(),
+        QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物规格, 计量单位) VALUES"
+                       " ('G1', '螺丝', 'M3', '个'), ('G2', '螺母', NULL, '个')"));
+    db::exec(appDb(),
+        QStringLiteral("INSERT INTO 经办人 (编号, 部门名称, 联系人) VALUES ('H1', '车间', '张三'),"
+                       " ('H2', '仓储', '王五')"));
 }
 
 inline void setStock(const QString& goods, const QString& quantity, qint64 warehouse = 1)
@@ -35,8 +37,8 @@ inline void setSafety(const QString& goods, const QString& minimum)
 // The stored stock of a pair as text, "none" without a row.
 inline QString stockOf(const QString& goods = QStringLiteral("G1"), qint64 warehouse = 1)
 {
-    const auto value = db::scalar(
-        appDb(), QStringLiteral("SELECT 库存数量 FROM 库存状况 WHERE 货物编号 = ? AND 仓库编号 = ?"), { goods, warehouse });
+    const auto value = db::scalar(appDb(),
+        QStringLiteral("SELECT 库存数量 FROM 库存状况 WHERE 货物编号 = ? AND 仓库编号 = ?"), { goods, warehouse });
     return value ? platform::Decimal::fromUnits(value->toLongLong()).toString() : QStringLiteral("none");
 }
 
@@ -45,8 +47,9 @@ inline void storeRequisitionLine(const QString& goods, const QString& requested,
     const QString& number = QStringLiteral("LL01"), qint64 warehouse = 1, const QString& handler = QStringLiteral("H1"))
 {
     db::exec(appDb(),
-        QStringLiteral("INSERT INTO 领料单 (编号, 单据编号, 货物编号, 经办人编号, 出库时间, 出库单价, 申请数量, 批准人, 仓库编号,"
-                       " 定单状况, 备注) VALUES (1, ?, ?, ?, '2026-03-05', 35000, ?, '李四', ?, ?, '一号工程')"),
+        QStringLiteral(
+            "INSERT INTO 领料单 (编号, 单据编号, 货物编号, 经办人编号, 出库时间, 出库单价, 申请数量, 批准人, 仓库编号,"
+            " 定单状况, 备注) VALUES (1, ?, ?, ?, '2026-03-05', 35000, ?, '李四', ?, ?, '一号工程')"),
         { number, goods, handler, unitsOf(requested), warehouse, status });
 }
 
@@ -56,13 +59,13 @@ inline QStringList storedLines(const QString& table)
     const QString quantity = table == QStringLiteral("出库单") ? QStringLiteral("出库数量")
         : table == QStringLiteral("报损单")                    ? QStringLiteral("报损数量")
         : table == QStringLiteral("入库单")                    ? QStringLiteral("入库数量")
-                                                             : QStringLiteral("申请数量");
+                                                               : QStringLiteral("申请数量");
     QStringList lines;
-    db::Statement query = appDb().prepare(
-        QStringLiteral("SELECT 货物编号, %2, 定单状况 FROM %1 ORDER BY rowid").arg(table, quantity));
+    db::Statement query
+        = appDb().prepare(QStringLiteral("SELECT 货物编号, %2, 定单状况 FROM %1 ORDER BY rowid").arg(table, quantity));
     while (query.step())
-        lines << query.columnText(0) + QLatin1Char(' ')
-                + platform::Decimal::fromUnits(query.columnInt64(1)).toString() + QLatin1Char(' ') + query.columnText(2);
+        lines << query.columnText(0) + QLatin1Char(' ') + platform::Decimal::fromUnits(query.columnInt64(1)).toString()
+                + QLatin1Char(' ') + query.columnText(2);
     return lines;
 }
 
@@ -102,7 +105,8 @@ inline void storeWriteOffLine(const QString& goods, const QString& quantity, con
     const QString& number = QStringLiteral("BS01"), qint64 warehouse = 1)
 {
     db::exec(appDb(),
-        QStringLiteral("INSERT INTO 报损单 (编号, 单据编号, 货物编号, 经办人编号, 报损时间, 报损单价, 报损数量, 仓库编号, 定单状况,"
+        QStringLiteral("INSERT INTO 报损单 (编号, 单据编号, 货物编号, 经办人编号, 报损时间, 报损单价, 报损数量, "
+                       "仓库编号, 定单状况,"
                        " 备注) VALUES (1, ?, ?, 'H1', '2026-03-05', 35000, ?, ?, ?, '受潮')"),
         { number, goods, unitsOf(quantity), warehouse, status });
 }
@@ -112,8 +116,9 @@ inline void storePurchaseLine(const QString& goods, const QString& requested, co
     const QString& number = QStringLiteral("QG01"), qint64 warehouse = 1)
 {
     db::exec(appDb(),
-        QStringLiteral("INSERT INTO 请购单 (编号, 单据编号, 货物编号, 经办人编号, 请购时间, 请购单价, 申请数量, 批准人, 仓库编号,"
-                       " 定单状况, 备注) VALUES (1, ?, ?, 'H1', '2026-03-05', 35000, ?, '李四', ?, ?, '急用')"),
+        QStringLiteral(
+            "INSERT INTO 请购单 (编号, 单据编号, 货物编号, 经办人编号, 请购时间, 请购单价, 申请数量, 批准人, 仓库编号,"
+            " 定单状况, 备注) VALUES (1, ?, ?, 'H1', '2026-03-05', 35000, ?, '李四', ?, ?, '急用')"),
         { number, goods, unitsOf(requested), warehouse, status });
 }
 

@@ -16,8 +16,9 @@ protected:
     // The stored requisition LL… as the document query shows it again.
     static warehouse::StoredDocument stored(const QString& number)
     {
-        return storedDocument(QStringLiteral("领料单"), { number, QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"),
-            QStringLiteral("王五"), QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {} });
+        return storedDocument(QStringLiteral("领料单"),
+            { number, QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"), QStringLiteral("王五"),
+                QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {} });
     }
 
     // Fills a new requisition as a user does: goods, warehouse, handler, approver by their pickers.
@@ -36,14 +37,18 @@ protected:
         click(w.客户);
     }
 
-    void post(const warehouse::StoredDocument& document, const QStringList& issued, std::function<void(DocumentWindow&)> after)
+    void post(const warehouse::StoredDocument& document, const QStringList& issued,
+        std::function<void(DocumentWindow&)> after)
     {
-        open(DocKind::Requisition, DocState::Approved, [&](DocumentWindow& w) {
-            for (int row = 0; row < issued.size(); ++row)
-                type(w.数量[static_cast<size_t>(row)], issued[row]);
-            w.postButton->click();
-            after(w);
-        }, &document);
+        open(
+            DocKind::Requisition, DocState::Approved,
+            [&](DocumentWindow& w) {
+                for (int row = 0; row < issued.size(); ++row)
+                    type(w.数量[static_cast<size_t>(row)], issued[row]);
+                w.postButton->click();
+                after(w);
+            },
+            &document);
     }
 };
 
@@ -84,7 +89,9 @@ TEST_F(RequisitionWindowTest, FromTheToolbarToTheGoodsOutDocument)
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
     EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::OkCancel);
     EXPECT_EQ(storedLines(QStringLiteral("领料单")), QStringList { QStringLiteral("G1 4 已批准/未审核") });
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 领料单 WHERE 经办人编号 = 'H1' AND 批准人 = '王五' AND 仓库编号 = 1")), 1);
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT count(*) FROM 领料单 WHERE 经办人编号 = 'H1' AND 批准人 = '王五' AND 仓库编号 = 1")),
+        1);
     dialogs.modal = original;
 
     promptPresses = { 0 };
@@ -138,17 +145,20 @@ TEST_F(RequisitionWindowTest, PublishingWithoutAnAnswerOrWithARefusalStoresNothi
     // Re-opened as pending: every box but the approver locked, 发布 changes the status only.
     promptPresses = { 0 };
     dialogs.answer(ui::Answer::Cancel);
-    open(DocKind::Requisition, DocState::Pending, [&](DocumentWindow& w) {
-        EXPECT_TRUE(w.申请数量[0]->isReadOnly());
-        EXPECT_TRUE(w.经办人->isReadOnly());
-        EXPECT_FALSE(w.客户->isReadOnly());
-        w.publishButton->click();
-        EXPECT_FALSE(w.publishButton->isEnabled());
-    }, [&] {
-        static warehouse::StoredDocument document;
-        document = stored(QStringLiteral("LL2026030501"));
-        return &document;
-    }());
+    open(
+        DocKind::Requisition, DocState::Pending,
+        [&](DocumentWindow& w) {
+            EXPECT_TRUE(w.申请数量[0]->isReadOnly());
+            EXPECT_TRUE(w.经办人->isReadOnly());
+            EXPECT_FALSE(w.客户->isReadOnly());
+            w.publishButton->click();
+            EXPECT_FALSE(w.publishButton->isEnabled());
+        },
+        [&] {
+            static warehouse::StoredDocument document;
+            document = stored(QStringLiteral("LL2026030501"));
+            return &document;
+        }());
     EXPECT_EQ(storedLines(QStringLiteral("领料单")),
         (QStringList { QStringLiteral("G1 4 已批准/未审核"), QStringLiteral("G1 1 已批准/未审核") }));
 }
@@ -159,8 +169,9 @@ TEST_F(RequisitionWindowTest, AFailingPostingChangesNothingAndCanBeTriedAgain)
     setStock(QStringLiteral("G2"), QStringLiteral("5"));
     storeRequisitionLine(QStringLiteral("G1"), QStringLiteral("1"), warehouse::StatusApproved);
     storeRequisitionLine(QStringLiteral("G2"), QStringLiteral("1"), warehouse::StatusApproved);
-    appDb().execute(QStringLiteral("CREATE TRIGGER refuse_second BEFORE INSERT ON 出库单"
-                                   " WHEN (SELECT count(*) FROM 出库单) = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    appDb().execute(
+        QStringLiteral("CREATE TRIGGER refuse_second BEFORE INSERT ON 出库单"
+                       " WHEN (SELECT count(*) FROM 出库单) = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     post(stored(QStringLiteral("LL01")), { QStringLiteral("1"), QStringLiteral("1") }, [&](DocumentWindow& w) {
         ASSERT_FALSE(dialogs.messages.empty());
         EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("提示"));
@@ -200,8 +211,9 @@ TEST_F(RequisitionWindowTest, APostingThatWritesNoGoodsOutOffersNothingToOpen)
 
 TEST_F(RequisitionWindowTest, ScreensOfTheThreeWindows)
 {
-    const std::pair<DocKind, DocState> windows[] = { { DocKind::WriteOff, DocState::NewWriteOff },
-        { DocKind::Requisition, DocState::NewRequisition }, { DocKind::PurchaseRequest, DocState::NewPurchaseRequest } };
+    const std::pair<DocKind, DocState> windows[]
+        = { { DocKind::WriteOff, DocState::NewWriteOff }, { DocKind::Requisition, DocState::NewRequisition },
+              { DocKind::PurchaseRequest, DocState::NewPurchaseRequest } };
     for (const auto& [kind, state] : windows) {
         open(kind, state, [&](DocumentWindow& w) {
             if (kind == DocKind::Requisition) {

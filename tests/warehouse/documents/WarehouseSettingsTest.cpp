@@ -1,9 +1,9 @@
+#include "warehouse/documents/WarehouseSettings.h"
 #include "DocumentWindowFixture.h"
 #include "platform/Geometry.h"
 #include "platform/db/Settings.h"
 #include "shell/Startup.h"
 #include "warehouse/documents/Frm_Backup.h"
-#include "warehouse/documents/WarehouseSettings.h"
 #include "warehouse/frmMain.h"
 
 #include <QCheckBox>
@@ -51,7 +51,8 @@ protected:
 
     static QStringList rules(const QString& type)
     {
-        return tableRows(QStringLiteral("SELECT 单据类型, 编号规则, 是否加日期 FROM Basic_Bhset WHERE 单据类型 = '%1'").arg(type));
+        return tableRows(
+            QStringLiteral("SELECT 单据类型, 编号规则, 是否加日期 FROM Basic_Bhset WHERE 单据类型 = '%1'").arg(type));
     }
 
     std::function<void(Frm_Backup&)> onSettings;
@@ -94,7 +95,8 @@ TEST_F(WarehouseSettingsTest, TheRuleEditorLoadsPreviewsAndReplacesOneRowPerType
         testsupport::saveScreen(&w, QStringLiteral("Frm_Backup"));
 
         // A failing insert keeps the rule that was there.
-        appDb().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Basic_Bhset BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        appDb().execute(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON Basic_Bhset BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         choose(w, QStringLiteral("入库单"));
         w.Text_单据简码->setText(QStringLiteral("IN"));
         w.XPBut编号设定->click();
@@ -126,9 +128,8 @@ TEST_F(WarehouseSettingsTest, TheDocumentColourIsChosenFromTheCurrentOneAndKept)
     EXPECT_EQ(tableRows(QStringLiteral("SELECT Uid, 备用1, 备用2, 备用3, 背景色 FROM Basic_User WHERE Uid = '999'")),
         QStringList { QStringLiteral("999|9|9|0|") + QString::number(stored) });
 
-    open(warehouse::DocKind::WriteOff, warehouse::DocState::NewWriteOff, [&](warehouse::DocumentWindow& w) {
-        EXPECT_EQ(w.XPFrame1->palette().color(QPalette::Window), chosen);
-    });
+    open(warehouse::DocKind::WriteOff, warehouse::DocState::NewWriteOff,
+        [&](warehouse::DocumentWindow& w) { EXPECT_EQ(w.XPFrame1->palette().color(QPalette::Window), chosen); });
     // A restarted program reads it again.
     DocBackColor = 0;
     shell::loadSettingsGlobals(appDb());
@@ -144,7 +145,8 @@ TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmi
     addSupplier(QStringLiteral("S1"), QStringLiteral("华联"));
     db::exec(appDb(), QStringLiteral("INSERT INTO 新工程 (编号, 新工程名称) VALUES ('P1', '一号工程')"));
     db::exec(appDb(), QStringLiteral("INSERT INTO 系统日志 (用户名, 操作内容) VALUES ('admin', '新增')"));
-    db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 (ID, 用户名, 用户密码, 用户权限) VALUES ('7', '小李', 'pw', '普通用户')"));
+    db::exec(appDb(),
+        QStringLiteral("INSERT INTO 用户管理 (ID, 用户名, 用户密码, 用户权限) VALUES ('7', '小李', 'pw', '普通用户')"));
     const QStringList emptied = { QStringLiteral("入库单"), QStringLiteral("出库单"), QStringLiteral("借入单"),
         QStringLiteral("借出单"), QStringLiteral("调拔单"), QStringLiteral("报损单"), QStringLiteral("库存状况"),
         QStringLiteral("供应商"), QStringLiteral("货物信息"), QStringLiteral("货物类别"), QStringLiteral("仓库"),
@@ -152,8 +154,9 @@ TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmi
     auto rowsOf = [](const QString& table) { return count(QStringLiteral("SELECT count(*) FROM %1").arg(table)); };
     auto snapshot = [&] {
         QStringList counts;
-        for (const QString& table : emptied + QStringList { QStringLiteral("用户管理"), QStringLiteral("经办人"),
-                 QStringLiteral("新工程"), QStringLiteral("Basic_Bhset") })
+        for (const QString& table : emptied
+                + QStringList { QStringLiteral("用户管理"), QStringLiteral("经办人"), QStringLiteral("新工程"),
+                    QStringLiteral("Basic_Bhset") })
             counts << table + QLatin1Char('=') + QString::number(rowsOf(table));
         return counts;
     };
@@ -168,12 +171,14 @@ TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmi
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("建议您先进入“数据库维护”功能中进行数据库备份，以保留数据！!!"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::None);
     EXPECT_EQ(dialogs.messages[0].title, QString());
-    EXPECT_EQ(dialogs.messages[1].text, QStringLiteral("这将删除您所有的数据信息,整个数据库将全部清空,您确信要系统初始化吗?"));
+    EXPECT_EQ(dialogs.messages[1].text,
+        QStringLiteral("这将删除您所有的数据信息,整个数据库将全部清空,您确信要系统初始化吗?"));
     EXPECT_EQ(dialogs.messages[1].icon, ui::Icon::Exclamation);
     EXPECT_EQ(dialogs.messages[1].buttons, ui::Buttons::YesNo);
     EXPECT_EQ(snapshot(), before);
 
-    appDb().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON 用户管理 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    appDb().execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON 用户管理 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     dialogs.answer(ui::Answer::Ok);
     dialogs.answer(ui::Answer::Yes);
     openSettings([](Frm_Backup& w) { w.系统初始化->click(); });

@@ -1,6 +1,6 @@
+#include "warehouse/documents/WriteOff.h"
 #include "RequisitionTestData.h"
 #include "support/AppFixture.h"
-#include "warehouse/documents/WriteOff.h"
 
 #include <gtest/gtest.h>
 
@@ -96,18 +96,39 @@ TEST_F(WriteOffTest, PublishingRefusesInItsOrderBeforeAnythingIsStored)
     };
     setStock(G1, QStringLiteral("10"));
     const Case cases[] = {
-        { "no day and nothing else", [](DocumentInput& d) { d = {}; d.lines.resize(4); }, "请填写日期!" },
-        { "30 February", [](DocumentInput& d) { d.month = QStringLiteral("2"); d.day = QStringLiteral("30"); }, "请填写日期!" },
+        { "no day and nothing else",
+            [](DocumentInput& d) {
+                d = {};
+                d.lines.resize(4);
+            },
+            "请填写日期!" },
+        { "30 February",
+            [](DocumentInput& d) {
+                d.month = QStringLiteral("2");
+                d.day = QStringLiteral("30");
+            },
+            "请填写日期!" },
         { "no handler, no warehouse, no goods",
-            [](DocumentInput& d) { d.handlerName.clear(); d.warehouseName.clear(); d.lines[0] = {}; }, "请填写经办人!" },
-        { "no warehouse, no goods", [](DocumentInput& d) { d.warehouseName.clear(); d.lines[0] = {}; }, "请填写存放仓库!" },
+            [](DocumentInput& d) {
+                d.handlerName.clear();
+                d.warehouseName.clear();
+                d.lines[0] = {};
+            },
+            "请填写经办人!" },
+        { "no warehouse, no goods",
+            [](DocumentInput& d) {
+                d.warehouseName.clear();
+                d.lines[0] = {};
+            },
+            "请填写存放仓库!" },
         { "line 0 empty", [](DocumentInput& d) { d.lines[0] = {}; }, "请填写货物信息!" },
         { "no quantity", [](DocumentInput& d) { d.lines[1].quantity.clear(); }, "货物编号：G2' 请填写数量!" },
         { "quantity no number", [](DocumentInput& d) { d.lines[0].quantity = QStringLiteral("abc"); },
             "货物编号：G1 报损失败,不能报损abc,库存剩余量为10" },
         { "negative", [](DocumentInput& d) { d.lines[0].quantity = QStringLiteral("-1"); },
             "货物编号：G1 报损失败,不能报损-1,库存剩余量为10" },
-        { "bad price", [](DocumentInput& d) { d.lines[0].price = QStringLiteral("3,5"); }, "货物编号：G1 请填写数值类型!" },
+        { "bad price", [](DocumentInput& d) { d.lines[0].price = QStringLiteral("3,5"); },
+            "货物编号：G1 请填写数值类型!" },
         { "unknown handler", [](DocumentInput& d) { d.handlerName = QStringLiteral("赵六"); }, "请填写经办人!" },
         { "no number", [](DocumentInput& d) { d.number.clear(); },
             "单据编号为空,不能发布!请先在“仓库模块设置”中设置报损单的编号规则。" },
@@ -139,8 +160,9 @@ TEST_F(WriteOffTest, ANewWriteOffStoresItsLinesAsTyped)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 报损单")), 0);
     logic->publish(document, Approval::Pending, false);
     EXPECT_EQ(document.handlerId, QStringLiteral("H1"));
-    EXPECT_EQ(tableRows(QStringLiteral("SELECT 编号, 单据编号, 货物编号, 经办人编号, 报损时间, 报损单价, 报损数量, 仓库编号, 定单状况,"
-                                       " 备注 FROM 报损单 ORDER BY rowid")),
+    EXPECT_EQ(tableRows(QStringLiteral(
+                  "SELECT 编号, 单据编号, 货物编号, 经办人编号, 报损时间, 报损单价, 报损数量, 仓库编号, 定单状况,"
+                  " 备注 FROM 报损单 ORDER BY rowid")),
         (QStringList { QStringLiteral("4|BS01|G1|H1|2010-03-07|0|20000|1|待批准|受潮"),
             QStringLiteral("4|BS01|G1|H1|2010-03-07|35000|15000|1|待批准|O'Neil 碰坏") }));
     EXPECT_EQ(stockOf(), QStringLiteral("10"));
@@ -162,7 +184,8 @@ TEST_F(WriteOffTest, APendingWriteOffIsCheckedAgainstItsOwnWarehouseAndChangesOn
     // Against its own warehouse, a pending line above the stock is refused.
     db::exec(appDb(), QStringLiteral("UPDATE 报损单 SET 定单状况 = '待批准'"));
     document = writeOff({ { G1, QStringLiteral("5") }, { QStringLiteral("G2"), QStringLiteral("1") } });
-    EXPECT_EQ(publish(document, Approval::Granted, true), QStringLiteral("货物编号：G2 报损失败,不能报损1,库存剩余量为0"));
+    EXPECT_EQ(
+        publish(document, Approval::Granted, true), QStringLiteral("货物编号：G2 报损失败,不能报损1,库存剩余量为0"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 报损单 WHERE 定单状况 = '待批准'")), 2);
 }
 

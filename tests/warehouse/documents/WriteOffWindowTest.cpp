@@ -17,7 +17,8 @@ protected:
     // The stored write-off as the document query shows it again (no date).
     static warehouse::StoredDocument stored(const QString& number)
     {
-        return storedDocument(QStringLiteral("报损单"), { number, QStringLiteral("W1"), QStringLiteral("张三"), {}, {}, {}, {}, {}, {} });
+        return storedDocument(
+            QStringLiteral("报损单"), { number, QStringLiteral("W1"), QStringLiteral("张三"), {}, {}, {}, {}, {}, {} });
     }
 
     // Fills a new write-off as a user does: goods from the stock list, warehouse, handler.
@@ -60,7 +61,8 @@ TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
         EXPECT_TRUE(w->数量[0]->isReadOnly());
         EXPECT_EQ(w->单价[0]->text(), QStringLiteral("0"));
     });
-    EXPECT_EQ(prompts, (QStringList { QStringLiteral("货物申请报损，请批准！"), QStringLiteral("货物申请报损，请批准！") }));
+    EXPECT_EQ(
+        prompts, (QStringList { QStringLiteral("货物申请报损，请批准！"), QStringLiteral("货物申请报损，请批准！") }));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("新增申请报损单发布成功！是否打印单据？"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
@@ -70,11 +72,14 @@ TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
 
     // Re-opened as approved and posted: the message, then the window closes.
     const warehouse::StoredDocument document = stored(QStringLiteral("BS2026030501"));
-    open(DocKind::WriteOff, DocState::Approved, [&](DocumentWindow& w) {
-        w.postButton->click();
-        EXPECT_FALSE(w.isVisible());
-        EXPECT_EQ(w.Text1->text(), QStringLiteral("车间"));
-    }, &document);
+    open(
+        DocKind::WriteOff, DocState::Approved,
+        [&](DocumentWindow& w) {
+            w.postButton->click();
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_EQ(w.Text1->text(), QStringLiteral("车间"));
+        },
+        &document);
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("报损单入账成功!"));
     EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("新报损单窗口"));
     EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Information);
@@ -85,11 +90,14 @@ TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
     // Shown again as posted, and printed.
     auto printers = std::make_shared<report::PdfPrinterSource>(home(), QStringList { QStringLiteral("PDF") });
     report::setPrinterSource(printers);
-    open(DocKind::WriteOff, DocState::PostedWriteOff, [&](DocumentWindow& w) {
-        EXPECT_TRUE(w.数量[0]->isReadOnly());
-        testsupport::saveScreen(&w, QStringLiteral("新增报损单_已审核"));
-        w.printButton->click();
-    }, &document);
+    open(
+        DocKind::WriteOff, DocState::PostedWriteOff,
+        [&](DocumentWindow& w) {
+            EXPECT_TRUE(w.数量[0]->isReadOnly());
+            testsupport::saveScreen(&w, QStringLiteral("新增报损单_已审核"));
+            w.printButton->click();
+        },
+        &document);
     ASSERT_EQ(printers->jobFiles().size(), 1u);
     EXPECT_EQ(pdfPages(printers->jobFiles().front()), 1);
     EXPECT_FALSE(pdfPicture(printers->jobFiles().front(), home()).isNull());
@@ -127,12 +135,15 @@ TEST_F(WriteOffWindowTest, APendingWriteOffIsApprovedLaterAndRefusalsNameTheirBo
     const warehouse::StoredDocument document = stored(QStringLiteral("BS2026030501"));
     promptPresses = { 0 };
     dialogs.answer(ui::Answer::Cancel);
-    open(DocKind::WriteOff, DocState::Pending, [&](DocumentWindow& w) {
-        EXPECT_TRUE(w.数量[0]->isReadOnly());
-        EXPECT_TRUE(w.存放仓库->isReadOnly());
-        w.publishButton->click();
-        EXPECT_FALSE(w.publishButton->isEnabled());
-    }, &document);
+    open(
+        DocKind::WriteOff, DocState::Pending,
+        [&](DocumentWindow& w) {
+            EXPECT_TRUE(w.数量[0]->isReadOnly());
+            EXPECT_TRUE(w.存放仓库->isReadOnly());
+            w.publishButton->click();
+            EXPECT_FALSE(w.publishButton->isEnabled());
+        },
+        &document);
     EXPECT_EQ(storedLines(QStringLiteral("报损单")),
         (QStringList { QStringLiteral("G1 4 已批准/未审核"), QStringLiteral("G1 1 已批准/未审核") }));
     EXPECT_EQ(stockOf(), QStringLiteral("5"));
@@ -142,13 +153,17 @@ TEST_F(WriteOffWindowTest, AFailingPostingShowsTheEngineErrorAndChangesNothing)
 {
     setStock(QStringLiteral("G1"), QStringLiteral("10"));
     storeWriteOffLine(QStringLiteral("G1"), QStringLiteral("5"), warehouse::StatusApproved);
-    appDb().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON 报损单 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    appDb().execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON 报损单 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const warehouse::StoredDocument document = stored(QStringLiteral("BS01"));
-    open(DocKind::WriteOff, DocState::Approved, [&](DocumentWindow& w) {
-        w.postButton->click();
-        EXPECT_TRUE(w.isVisible());
-        EXPECT_TRUE(w.postButton->isEnabled());
-    }, &document);
+    open(
+        DocKind::WriteOff, DocState::Approved,
+        [&](DocumentWindow& w) {
+            w.postButton->click();
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_TRUE(w.postButton->isEnabled());
+        },
+        &document);
     EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("SQLitePostWriteOff：refused"));
     EXPECT_EQ(stockOf(), QStringLiteral("10"));

@@ -1,13 +1,13 @@
-#include "warehouse/WarehouseTestData.h"
+#include "warehouse/masterdata/Bom.h"
 #include "platform/select/Pick.h"
 #include "report/FlexGrid.h"
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
 #include "report/frm_PrinterConfig.h"
 #include "support/AppFixture.h"
-#include "warehouse/masterdata/Bom.h"
-#include "warehouse/masterdata/Goods.h"
+#include "warehouse/WarehouseTestData.h"
 #include "warehouse/frmMain.h"
+#include "warehouse/masterdata/Goods.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -51,7 +51,8 @@ TEST_F(BomTest, RequiredQuantityRoundsHalfToEven)
     for (const Case& c : cases)
         EXPECT_EQ(requiredQuantity(QString::fromUtf8(c.text)), c.stored) << c.text;
     for (const char* bad : { "abc", " ", "99999999999" })
-        EXPECT_EQ(refusalOf([&] { requiredQuantity(QString::fromUtf8(bad)); }), QStringLiteral("请输入有效数字！")) << bad;
+        EXPECT_EQ(refusalOf([&] { requiredQuantity(QString::fromUtf8(bad)); }), QStringLiteral("请输入有效数字！"))
+            << bad;
 }
 
 TEST_F(BomTest, ItemsAreUniqueAndLinesSaveInOneTransaction)
@@ -63,11 +64,16 @@ TEST_F(BomTest, ItemsAreUniqueAndLinesSaveInOneTransaction)
     EXPECT_EQ(refusalOf([&] { saveBom(appDb(), QString(), { line("G1", "1") }); }), QStringLiteral("请选择配置项目!"));
 
     // One goods listed twice is stored once, with the later line's values.
-    saveBom(appDb(), QStringLiteral("O'Neil 成品"), { line("G2", "2.5"), line("G1", "1", "先"), line("G1", "3.5", "后") });
+    saveBom(
+        appDb(), QStringLiteral("O'Neil 成品"), { line("G2", "2.5"), line("G1", "1", "先"), line("G1", "3.5", "后") });
     // A line with a bad quantity refuses the whole save.
-    EXPECT_EQ(refusalOf([&] { saveBom(appDb(), QStringLiteral("O'Neil 成品"), { line("G3", "1"), line("G2", "x") }); }),
+    EXPECT_EQ(refusalOf([&] {
+        saveBom(appDb(), QStringLiteral("O'Neil 成品"), { line("G3", "1"), line("G2", "x") });
+    }),
         QStringLiteral("请输入有效数字！"));
-    db::exec(appDb(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('G1', 25000, 1), ('G1', 10000, 2)"));
+    db::exec(appDb(),
+        QStringLiteral(
+            "INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('G1', 25000, 1), ('G1', 10000, 2)"));
     const std::vector<BomLine> lines = loadBomLines(appDb(), QStringLiteral("O'Neil 成品"));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].texts(), (QStringList { "G1", "名G1", "类", "规", "个", "4", "3.5", "后" }));
@@ -107,7 +113,8 @@ protected:
     }
     void pickGoods(const QString& code)
     {
-        picks.chooseTexts({ code, QStringLiteral("名"), QStringLiteral("类"), QStringLiteral("规"), QStringLiteral("个") });
+        picks.chooseTexts(
+            { code, QStringLiteral("名"), QStringLiteral("类"), QStringLiteral("规"), QStringLiteral("个") });
         window->XPBut添加配件->click();
     }
     void key(int k)
@@ -215,8 +222,8 @@ TEST_F(BomPageTest, PrintsTheLinesWithTitleDateAndCodes)
 {
     window->XPBut导出配料->click();
     EXPECT_TRUE(dialogs.messages.empty());
-    auto printers = std::make_shared<report::PdfPrinterSource>(home(), QStringList { QStringLiteral("PDF") },
-        QStringLiteral("PDF"));
+    auto printers = std::make_shared<report::PdfPrinterSource>(
+        home(), QStringList { QStringLiteral("PDF") }, QStringLiteral("PDF"));
     report::setPrinterSource(printers);
     choose(QStringLiteral("机架"));
     pickGoods(QStringLiteral("G1"));

@@ -12,8 +12,9 @@
 
 namespace {
 
-const QString OpenWarning = QStringLiteral("因如程序打开Excel文件后，人工就无法再打开了，只有点击“关闭Excel文件”才能人工打开，"
-                                           "所以请您先人工打开要读取Excel文件");
+const QString OpenWarning
+    = QStringLiteral("因如程序打开Excel文件后，人工就无法再打开了，只有点击“关闭Excel文件”才能人工打开，"
+                     "所以请您先人工打开要读取Excel文件");
 
 class GoodsImportTest : public testsupport::AppFixture {
 protected:
@@ -132,7 +133,8 @@ TEST_F(GoodsImportTest, GbkCsvAndCommittedXlsRead)
     readRow(2);
     EXPECT_EQ(boxes(), sheet[1]);
 
-    open(QStringLiteral(QV_SOURCE_DIR "/tests/warehouse/masterdata/fixtures/goods_fixture.xls"), QStringLiteral("goods_fixture"));
+    open(QStringLiteral(QV_SOURCE_DIR "/tests/warehouse/masterdata/fixtures/goods_fixture.xls"),
+        QStringLiteral("goods_fixture"));
     readRow(3);
     EXPECT_EQ(boxes(), (QStringList { "G002", "电料", "电线", "2.5平方", "卷", "O'Neil" }));
 }
@@ -146,7 +148,8 @@ TEST_F(GoodsImportTest, MissingSheetsAndUnreadableFilesAreSaidAndFillNothing)
 
     const QString path = writeSheet(sheet);
     open(path, QStringLiteral("没有"));
-    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("您输入的工作表名不存在，或者打开时选择的Excel文件不正确！"));
+    EXPECT_EQ(
+        dialogs.messages.back().text, QStringLiteral("您输入的工作表名不存在，或者打开时选择的Excel文件不正确！"));
     EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("提示"));
     EXPECT_FALSE(window->But读取下一条->isEnabled());
 

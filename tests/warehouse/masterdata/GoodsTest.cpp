@@ -1,7 +1,7 @@
-#include "warehouse/WarehouseTestData.h"
-#include "support/AppFixture.h"
 #include "warehouse/masterdata/Goods.h"
+#include "support/AppFixture.h"
 #include "warehouse/WarehouseSchema.h"
+#include "warehouse/WarehouseTestData.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +31,29 @@ TEST_F(GoodsTest, AddGoodsRefusesInOrder)
         const char* refusal;
     };
     const Case cases[] = {
-        { [](NewGoods& g) { g.code.clear(); g.name.clear(); }, "请填写货物编号!" },
-        { [](NewGoods& g) { g.name.clear(); g.unit.clear(); }, "请填写货物名称!" },
+        { [](NewGoods& g) {
+             g.code.clear();
+             g.name.clear();
+         },
+            "请填写货物编号!" },
+        { [](NewGoods& g) {
+             g.name.clear();
+             g.unit.clear();
+         },
+            "请填写货物名称!" },
         { [](NewGoods& g) { g.unit.clear(); }, "请填写计量单位!" },
         { [](NewGoods& g) { g.safetyStock = true; }, "请填写最低限量!" },
-        { [](NewGoods& g) { g.safetyStock = true; g.minimum = "1"; }, "请填写最高限量!" },
-        { [](NewGoods& g) { g.safetyStock = true; g.minimum = "1"; g.maximum = "9"; }, "请填写补货点数据!" },
+        { [](NewGoods& g) {
+             g.safetyStock = true;
+             g.minimum = "1";
+         },
+            "请填写最高限量!" },
+        { [](NewGoods& g) {
+             g.safetyStock = true;
+             g.minimum = "1";
+             g.maximum = "9";
+         },
+            "请填写补货点数据!" },
         { [](NewGoods& g) { g.minimum = "五"; }, "请输入有效数字！" },
     };
     for (const Case& c : cases) {
@@ -62,10 +79,8 @@ TEST_F(GoodsTest, StoredGoodsKeepQuotesLimitsAndTheFlag)
         QStringLiteral("货物编号 g'1 已经登记过了!"));
     const MasterRows rows = listGoods(appDb());
     ASSERT_EQ(rows.rows.size(), 2u);
-    EXPECT_EQ(rows.rows[0],
-        (QStringList { " ", "螺丝", "", "", "个", "", "", "", "", "0" }));
-    EXPECT_EQ(rows.rows[1],
-        (QStringList { "G'1", "\"大\"螺丝", "五金", "", "个", "10", "2.5", "100", "", "-1" }));
+    EXPECT_EQ(rows.rows[0], (QStringList { " ", "螺丝", "", "", "个", "", "", "", "", "0" }));
+    EXPECT_EQ(rows.rows[1], (QStringList { "G'1", "\"大\"螺丝", "五金", "", "个", "10", "2.5", "100", "", "-1" }));
 }
 
 TEST_F(GoodsTest, GridCellsOfNumberColumnsTakeOnlyNumbers)
@@ -95,7 +110,8 @@ TEST_F(GoodsTest, GoodsNamedByStockOrAnyDocumentIsKept)
     for (const QString& table : tables) {
         addGoods(appDb(), goods(QStringLiteral("G1")));
         if (table == QStringLiteral("库存状况"))
-            db::exec(appDb(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('g1', 1, 1)"));
+            db::exec(
+                appDb(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('g1', 1, 1)"));
         else
             addDocumentLine(table, QStringLiteral("g1"), QStringLiteral("H"), 1);
         EXPECT_EQ(refusalOf([&] { deleteGoods(appDb(), QStringLiteral("G1")); }),

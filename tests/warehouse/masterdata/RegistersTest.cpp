@@ -1,7 +1,7 @@
-#include "warehouse/WarehouseTestData.h"
-#include "support/AppFixture.h"
 #include "warehouse/masterdata/Registers.h"
+#include "support/AppFixture.h"
 #include "warehouse/WarehouseSchema.h"
+#include "warehouse/WarehouseTestData.h"
 
 #include <gtest/gtest.h>
 
@@ -91,8 +91,7 @@ TEST_F(RegistersTest, AddEntryRefusesEmptyRequiredBoxesAndKeysInUse)
     };
     for (const Case& c : cases)
         EXPECT_EQ(refusalOf([&] { addRegisterEntry(appDb(), c.which, c.values); }), QString::fromUtf8(c.refusal));
-    const QStringList handler
-        = { "H'1", "采购部", "O'Hara", "010", "139", "经理", "备注\"引号\"" };
+    const QStringList handler = { "H'1", "采购部", "O'Hara", "010", "139", "经理", "备注\"引号\"" };
     addRegisterEntry(appDb(), Register::Handler, handler);
     EXPECT_EQ(refusalOf([&] { addRegisterEntry(appDb(), Register::Handler, handler); }),
         QStringLiteral("编号 H'1 已经登记过了!"));
@@ -125,7 +124,9 @@ TEST_F(RegistersTest, DeletionChecksFollowTheDocumentsThatNameTheEntry)
     }
     for (const char* remark : { "东楼", "东楼工程" }) {
         db::exec(appDb(), QStringLiteral("INSERT INTO 出库单 (备注) VALUES (?)"), { QString::fromUtf8(remark) });
-        EXPECT_EQ(refusalOf([&] { deleteRegisterEntry(appDb(), Register::Project, { "P1", "东楼" }); }),
+        EXPECT_EQ(refusalOf([&] {
+            deleteRegisterEntry(appDb(), Register::Project, { "P1", "东楼" });
+        }),
             QStringLiteral("其它表单用了此新工程信息,不能删除!"))
             << remark;
         db::exec(appDb(), QStringLiteral("DELETE FROM 出库单"));

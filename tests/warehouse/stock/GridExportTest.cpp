@@ -1,7 +1,7 @@
+#include "warehouse/stock/GridExport.h"
 #include "platform/DataFolder.h"
 #include "platform/GbkText.h"
 #include "support/AppFixture.h"
-#include "warehouse/stock/GridExport.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -45,7 +45,8 @@ TEST_F(GridExportTest, FileNameCarriesTheTitleAndDateAndStaysInsideOutPut)
 {
     const QDate day(2026, 12, 12);
     const QString folder = platform::dataPath(QStringLiteral("OutPut"));
-    EXPECT_EQ(warehouse::exportFilePath(QStringLiteral("一号库"), day), folder + QStringLiteral("/一号库报表20261212.csv"));
+    EXPECT_EQ(
+        warehouse::exportFilePath(QStringLiteral("一号库"), day), folder + QStringLiteral("/一号库报表20261212.csv"));
     EXPECT_EQ(warehouse::exportFilePath(QString(), day), folder + QStringLiteral("/报表20261212.csv"));
     EXPECT_EQ(warehouse::exportFilePath(QStringLiteral("a/b"), day), folder + QStringLiteral("/a_b报表20261212.csv"));
     EXPECT_EQ(warehouse::exportFilePath(QStringLiteral("../x"), day), folder + QStringLiteral("/.._x报表20261212.csv"));

@@ -1,6 +1,6 @@
+#include "warehouse/stock/PickFilterValue.h"
 #include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
-#include "warehouse/stock/PickFilterValue.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -25,16 +25,16 @@ TEST_F(PickFilterValueTest, EachPickerOffersItsListAndCopiesItsColumn)
     };
     using selection::PickForm;
     const Case cases[] = {
-        { FilterPicker::BalanceGoods, "select 编号,货物名称,货物类别,货物规格 from 货物信息", "请选择货物名称", PickForm::Full,
-            { "A001", "螺丝刀" }, "螺丝刀", "A001" },
+        { FilterPicker::BalanceGoods, "select 编号,货物名称,货物类别,货物规格 from 货物信息", "请选择货物名称",
+            PickForm::Full, { "A001", "螺丝刀" }, "螺丝刀", "A001" },
         { FilterPicker::CountSpecification, "select 编号,货物规格 from 货物信息", "请选择货物规格", PickForm::Full,
             { "A001", "10mm" }, "10mm", "" },
         { FilterPicker::CountCategory, "select 类别名称,备注 from 货物类别", "请选择货物类别", PickForm::Full,
             { "工具", "备注" }, "工具", "" },
         { FilterPicker::CountGoodsName, "select 编号,货物名称 from 货物信息", "请选择货物名称", PickForm::Full,
             { "A001", "螺丝刀" }, "螺丝刀", "" },
-        { FilterPicker::Counter, "select 编号,联系人 from 经办人", "请选择经办人", PickForm::Short, { "H1", "张三" }, "张三",
-            "" },
+        { FilterPicker::Counter, "select 编号,联系人 from 经办人", "请选择经办人", PickForm::Short, { "H1", "张三" },
+            "张三", "" },
         { FilterPicker::DocumentWarehouse, "select 编号,仓库名称 from 仓库", "请选择查询仓库", PickForm::Short,
             { "2", "二号库" }, "二号库", "2" },
         { FilterPicker::StockSpecification, "select 编号,货物规格 from 货物信息", "请选择货物规格", PickForm::Full,

@@ -1,8 +1,8 @@
+#include "warehouse/stock/PrintRecordsetViaDll.h"
 #include "StockTestData.h"
 #include "platform/db/ModuleMain.h"
 #include "printdll/QuillonPreviews.h"
 #include "support/AppFixture.h"
-#include "warehouse/stock/PrintRecordsetViaDll.h"
 #include "warehouse/stock/QuillonBinding.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,8 @@ TEST_F(PrintRecordsetViaDllTest, LibraryPreviewsEveryStockRowWithNullCellsEmpty)
     EXPECT_TRUE(dialogs.messages.empty());
     const QStringList shown = shownRows();
     ASSERT_EQ(shown.size(), 6);
-    EXPECT_EQ(shown[0], QStringLiteral("编号|货物编号|货物名称|货物类别|货物规格|计量单位|库存数量|最低限量|最高限量|存放仓库"));
+    EXPECT_EQ(shown[0],
+        QStringLiteral("编号|货物编号|货物名称|货物类别|货物规格|计量单位|库存数量|最低限量|最高限量|存放仓库"));
     EXPECT_EQ(shown[1], QStringLiteral("|A001|螺丝刀|工具|10mm|把|3|3|20|一号库"));
     EXPECT_EQ(shown[4], QStringLiteral("|A002|扳手|工具||个|2|2|10|一号库"));
     EXPECT_EQ(control.currentRecord, 2);

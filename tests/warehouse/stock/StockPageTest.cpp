@@ -136,7 +136,8 @@ TEST_F(StockPageTest, NameBoxAndChoicesDecideTheList)
     // The alerts take the named warehouse whatever the list radios say; headings centred, cells not.
     w.Option1[0]->click();
     EXPECT_EQ(gridRows(w.MSFGrid1).mid(1),
-        (QStringList { "A002|扳手|工具||个|2|10|", "B001|胶带|耗材|50%宽|卷|1|100|", "B002|O'Brien胶|耗材|5_m|支|1|8|" }));
+        (QStringList {
+            "A002|扳手|工具||个|2|10|", "B001|胶带|耗材|50%宽|卷|1|100|", "B002|O'Brien胶|耗材|5_m|支|1|8|" }));
     EXPECT_EQ(w.MSFGrid1->cellAlignment(0, 1), report::flexAlignCenterCenter);
     EXPECT_EQ(w.MSFGrid1->cellAlignment(1, 1), report::flexAlignGeneral);
     EXPECT_EQ(w.SelectedWarehouseId, QStringLiteral("2"));
@@ -243,7 +244,8 @@ TEST_F(StockPageTest, DefaultWarehouseButtonStoresTheNameShown)
     stocktest::addWarehouse(appDb(), 4, QStringLiteral("O'Neil库"));
     frmMain& w = openOn(QStringLiteral("O'Neil库"));
     w.设置默认仓库->click();
-    EXPECT_EQ(db::readSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("98")), QStringLiteral("O'Neil库"));
+    EXPECT_EQ(
+        db::readSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("98")), QStringLiteral("O'Neil库"));
     db::exec(appDb(),
         QStringLiteral("CREATE TRIGGER refuse_default BEFORE INSERT ON Basic_User WHEN NEW.背景色 = '二号库'"
                        " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
@@ -251,7 +253,8 @@ TEST_F(StockPageTest, DefaultWarehouseButtonStoresTheNameShown)
     w.设置默认仓库->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
-    EXPECT_EQ(db::readSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("98")), QStringLiteral("O'Neil库"));
+    EXPECT_EQ(
+        db::readSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("98")), QStringLiteral("O'Neil库"));
 }
 
 TEST_F(StockPageTest, FilterBoxesArePickedByDoubleClick)
@@ -295,15 +298,16 @@ TEST_F(StockPageTest, ExportWritesTheGridAsksBeforeReplacingAndReports)
 {
     frmMain& w = openOn(QStringLiteral("一号库"));
     w.执行查询->click();
-    const QString path = platform::dataPath(QStringLiteral("OutPut/一号库报表")) + QDate::currentDate().toString("yyyyMMdd")
-        + QStringLiteral(".csv");
+    const QString path = platform::dataPath(QStringLiteral("OutPut/一号库报表"))
+        + QDate::currentDate().toString("yyyyMMdd") + QStringLiteral(".csv");
     w.XPButton1->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("操作结果报告"));
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("导出为Excel文件完成\r\n导出文件全路径文件名为：") + path);
     const QByteArray first = readFile(path);
-    EXPECT_TRUE(first.startsWith(QByteArray("\r\r\r,,,,") + platform::encodeGbk(QStringLiteral("一号库明细数据\r\n\n\n"
-                                                                                                 "货物编号,货物名称"))));
+    EXPECT_TRUE(first.startsWith(QByteArray("\r\r\r,,,,")
+        + platform::encodeGbk(QStringLiteral("一号库明细数据\r\n\n\n"
+                                             "货物编号,货物名称"))));
     EXPECT_TRUE(first.contains(platform::encodeGbk(QStringLiteral("B002,O'Brien胶,耗材,5_m,支,9,1,8,一号库\r\n\r\n"))));
 
     // Cancel keeps the earlier file; OK replaces it.
@@ -388,9 +392,8 @@ TEST_F(StockPageTest, PrintHandsTheListWithItsTitlesToTheReport)
     EXPECT_TRUE(text.contains(QStringLiteral("日期:") + today)) << text.toStdString();
 
     w.XPRadioBut总库->setChecked(true);
-    reporttest::onNextModal([&](QWidget* modal) {
-        title1 = qobject_cast<report::frm_PrinterConfig*>(modal)->settings().Title1Text;
-    });
+    reporttest::onNextModal(
+        [&](QWidget* modal) { title1 = qobject_cast<report::frm_PrinterConfig*>(modal)->settings().Title1Text; });
     w.XPBut_Print->click();
     EXPECT_EQ(title1, QStringLiteral("仓库管理模块------总库存量明细表"));
     report::setPrinterSource(nullptr);

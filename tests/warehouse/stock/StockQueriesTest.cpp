@@ -1,9 +1,9 @@
+#include "warehouse/stock/StockQueries.h"
 #include "StockTestData.h"
 #include "platform/Refusal.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
 #include "support/AppFixture.h"
-#include "warehouse/stock/StockQueries.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,8 @@ TEST_F(StockQueriesTest, UnknownSignsAndValuesAreRefusedBeforeAnyQuery)
         { ">", "abc", "存放数量必须是数字!" },
     };
     for (const Case& c : cases) {
-        const StockFilter filter { .comparison = QString::fromUtf8(c.comparison), .quantity = QString::fromUtf8(c.quantity) };
+        const StockFilter filter { .comparison = QString::fromUtf8(c.comparison),
+            .quantity = QString::fromUtf8(c.quantity) };
         try {
             warehouse::singleWarehouseStock(appDb(), 1, filter);
             ADD_FAILURE() << c.comparison << " " << c.quantity << " was taken";
@@ -120,7 +121,8 @@ TEST_F(StockQueriesTest, TotalsListEveryGoodsByCodeWithZeroForNoStock)
         QStringLiteral("个"), "0", "0", "0", false);
     const StockList list = warehouse::stockTotals(appDb());
     EXPECT_EQ(list.headers,
-        (QStringList { "货物编号", "货物名称", "货物类别", "货物规格", "计量单位", "库存总量", "最低限量", "最高限量" }));
+        (QStringList {
+            "货物编号", "货物名称", "货物类别", "货物规格", "计量单位", "库存总量", "最低限量", "最高限量" }));
     EXPECT_EQ(list.widths, (std::vector<int> { 1800, 2000, 1400, 1400, 900, 1000, 900, 900 }));
     EXPECT_EQ(rows(list),
         (QStringList { "A000|新货|工具||个|0|0|0", "A001|螺丝刀|工具|10mm|把|28|3|20", "A002|扳手|工具||个|2|2|10",
@@ -142,8 +144,8 @@ TEST_F(StockQueriesTest, AlertsListTheGoodsAtEachLimitIncludingEquality)
     };
     const Case cases[] = {
         { 1, StockAlert::ZeroStock, { "B001|胶带|耗材|50%宽|卷|1|100|" } },
-        { 2, StockAlert::ZeroStock, { "A002|扳手|工具||个|2|10|", "B001|胶带|耗材|50%宽|卷|1|100|",
-                                        "B002|O'Brien胶|耗材|5_m|支|1|8|" } },
+        { 2, StockAlert::ZeroStock,
+            { "A002|扳手|工具||个|2|10|", "B001|胶带|耗材|50%宽|卷|1|100|", "B002|O'Brien胶|耗材|5_m|支|1|8|" } },
         // A002 stands at its minimum in 一号库 but has no safety stock.
         { 1, StockAlert::AtMinimum, { "A001|螺丝刀|工具|10mm|把|3|3|一号库|常用" } },
         { 1, StockAlert::AtMaximum, { "B002|O'Brien胶|耗材|5_m|支|9|8|一号库|" } },
@@ -165,7 +167,8 @@ TEST_F(StockQueriesTest, AlertListsHaveTheirOwnHeadingsAndWidths)
         std::vector<int> widths;
     };
     const Case cases[] = {
-        { StockAlert::ZeroStock, { "编号", "货物名称", "货物类别", "货物规格", "计量单位", "最低限量", "最高限量", "备注" },
+        { StockAlert::ZeroStock,
+            { "编号", "货物名称", "货物类别", "货物规格", "计量单位", "最低限量", "最高限量", "备注" },
             { 2000, 2400, 1500, 1500, 900, 900, 900, 4300 } },
         { StockAlert::AtMinimum,
             { "编号", "货物名称", "货物类别", "货物规格", "计量单位", "库存数量", "最低限量", "存放仓库", "备注" },

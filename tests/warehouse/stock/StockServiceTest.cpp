@@ -1,7 +1,7 @@
-#include "warehouse/WarehouseTestData.h"
+#include "warehouse/stock/StockService.h"
 #include "platform/db/AppDatabase.h"
 #include "support/AppFixture.h"
-#include "warehouse/stock/StockService.h"
+#include "warehouse/WarehouseTestData.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +23,12 @@ protected:
         addGoods(QStringLiteral("G1"));
     }
 
-    static void addGoods(const QString& code, const QVariant& minimum = {}, const QVariant& maximum = {}, bool safety = false)
+    static void addGoods(
+        const QString& code, const QVariant& minimum = {}, const QVariant& maximum = {}, bool safety = false)
     {
-        db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 最低限量, 最高限量, 设置安全库存) VALUES (?, ?, ?, ?, ?)"),
+        db::exec(appDb(),
+            QStringLiteral(
+                "INSERT INTO 货物信息 (编号, 货物名称, 最低限量, 最高限量, 设置安全库存) VALUES (?, ?, ?, ?, ?)"),
             { code, code + QStringLiteral("名"), minimum, maximum, safety ? 1 : 0 });
     }
     static void setStock(const QString& goods, const char* quantity, qint64 warehouse = 1)
@@ -36,8 +39,8 @@ protected:
     // The stored stock as text, or "none" without a row.
     static QString stockText(const QString& goods = QStringLiteral("G1"), qint64 warehouse = 1)
     {
-        const auto value = db::scalar(appDb(), QStringLiteral("SELECT 库存数量 FROM 库存状况 WHERE 货物编号 = ? AND 仓库编号 = ?"),
-            { goods, warehouse });
+        const auto value = db::scalar(appDb(),
+            QStringLiteral("SELECT 库存数量 FROM 库存状况 WHERE 货物编号 = ? AND 仓库编号 = ?"), { goods, warehouse });
         return value ? Decimal::fromUnits(value->toLongLong()).toString() : QStringLiteral("none");
     }
     static OutgoingLine line(const char* quantity, const QString& goods = QStringLiteral("G1"), qint64 warehouse = 1)
@@ -84,8 +87,8 @@ TEST_F(StockServiceTest, OutgoingCheckComparesWithTheStockAsStored)
     }
     // A text that is no quantity is refused with the stock message, standing where the quantity goes.
     EXPECT_EQ(refusalOf([&] {
-        stock->checkOutgoingStock({ QStringLiteral("G1"), 1, QStringLiteral("abc"), Decimal() }, dec("5"),
-            warehouse::writeOffPublishWords());
+        stock->checkOutgoingStock(
+            { QStringLiteral("G1"), 1, QStringLiteral("abc"), Decimal() }, dec("5"), warehouse::writeOffPublishWords());
     }),
         QStringLiteral("货物编号：G1 报损失败,不能报损abc,库存剩余量为5"));
 }
@@ -98,7 +101,8 @@ TEST_F(StockServiceTest, IncomingLinesOfOneDocumentShareTheRoomUnderTheMaximum)
         return refusalOf([&] { stock->checkIncomingLines(lines, warehouse::receiptPostWords()); });
     };
     const QString G2 = QStringLiteral("G2");
-    EXPECT_EQ(check({ line("30", G2), line("30", G2) }), QStringLiteral("货物编号：G2 请购失败,不能入库30,剩余限量为10"));
+    EXPECT_EQ(
+        check({ line("30", G2), line("30", G2) }), QStringLiteral("货物编号：G2 请购失败,不能入库30,剩余限量为10"));
     EXPECT_EQ(check({ line("30", G2), line("10", QStringLiteral("g2")) }), QStringLiteral("<accepted>"));
     // Another warehouse has its own room; goods without limits have no maximum.
     warehousetest::addWarehouseRow(2, QStringLiteral("W2"));
@@ -109,8 +113,8 @@ TEST_F(StockServiceTest, SafetyLimitRefusesAStockAtOrBelowTheMinimumToAllButAdva
 {
     addGoods(QStringLiteral("S"), QVariant::fromValue<qint64>(50000), {}, true);
     addGoods(QStringLiteral("OFF"), QVariant::fromValue<qint64>(50000), {}, false);
-    const QString refused
-        = QStringLiteral("货物编号：S 出库失败,现剩余库存数量为 5 ,因已到安全点5 、或已到安全点以下了。需要高级管理员才能出库");
+    const QString refused = QStringLiteral(
+        "货物编号：S 出库失败,现剩余库存数量为 5 ,因已到安全点5 、或已到安全点以下了。需要高级管理员才能出库");
     struct Case {
         const char* goods;
         const char* stock;
@@ -128,8 +132,8 @@ TEST_F(StockServiceTest, SafetyLimitRefusesAStockAtOrBelowTheMinimumToAllButAdva
     };
     for (const Case& c : cases) {
         const QString result = refusalOf([&] {
-            stock->checkSafetyLimit(QString::fromUtf8(c.goods), dec(c.stock), QString::fromUtf8(c.rights),
-                warehouse::issuePostWords());
+            stock->checkSafetyLimit(
+                QString::fromUtf8(c.goods), dec(c.stock), QString::fromUtf8(c.rights), warehouse::issuePostWords());
         });
         EXPECT_EQ(result, c.passes ? QStringLiteral("<accepted>") : refused) << c.goods << c.stock << c.rights;
     }
@@ -199,7 +203,8 @@ TEST_F(StockServiceTest, LinesOfOneDocumentSeeWhatTheEarlierLinesLeave)
     addGoods(QStringLiteral("G2"));
     auto check = [&](const std::vector<OutgoingLine>& lines, bool unregisteredIsZero = false) {
         return refusalOf([&] {
-            stock->checkOutgoingLines(lines, warehouse::requisitionPublishWords(), OrdinaryRights, true, unregisteredIsZero);
+            stock->checkOutgoingLines(
+                lines, warehouse::requisitionPublishWords(), OrdinaryRights, true, unregisteredIsZero);
         });
     };
     EXPECT_EQ(check({ line("4"), line("4") }), QStringLiteral("货物编号：G1 申请失败,不能申请4,库存剩余量为1"));
@@ -215,18 +220,18 @@ TEST_F(StockServiceTest, LinesOfOneDocumentSeeWhatTheEarlierLinesLeave)
     EXPECT_EQ(check({ line("0", QStringLiteral("G2")) }), QStringLiteral("<accepted>"));
     // A write-off counts a pair without a row as no stock.
     EXPECT_EQ(refusalOf([&] {
-        stock->checkOutgoingLines({ line("1", QStringLiteral("G9")) }, warehouse::writeOffPublishWords(), OrdinaryRights,
-            false, true);
+        stock->checkOutgoingLines(
+            { line("1", QStringLiteral("G9")) }, warehouse::writeOffPublishWords(), OrdinaryRights, false, true);
     }),
         QStringLiteral("货物编号：G9 报损失败,不能报损1,库存剩余量为0"));
 }
 
 TEST(StockQuantityTest, OnlyPlainNonNegativeDecimalsAreQuantities)
 {
-    const std::pair<const char*, const char*> cases[] = { { "4", "4" }, { " 2.5 ", "2.5" }, { "0", "0" },
-        { "00", "0" }, { "0.0", "0" }, { ".5", "0.5" }, { "1.2345", "1.2345" }, { "", nullptr }, { "-1", nullptr },
-        { "+1", nullptr }, { "1e3", nullptr }, { "1,000", nullptr }, { "1.23456", nullptr }, { "abc", nullptr },
-        { "'4'", nullptr }, { "1.", "1" } };
+    const std::pair<const char*, const char*> cases[]
+        = { { "4", "4" }, { " 2.5 ", "2.5" }, { "0", "0" }, { "00", "0" }, { "0.0", "0" }, { ".5", "0.5" },
+              { "1.2345", "1.2345" }, { "", nullptr }, { "-1", nullptr }, { "+1", nullptr }, { "1e3", nullptr },
+              { "1,000", nullptr }, { "1.23456", nullptr }, { "abc", nullptr }, { "'4'", nullptr }, { "1.", "1" } };
     for (const auto& [text, value] : cases) {
         const auto quantity = warehouse::plainQuantity(QString::fromUtf8(text));
         if (value)

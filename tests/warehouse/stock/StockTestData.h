@@ -50,8 +50,8 @@ inline void fillStock(db::Database& database)
         QStringLiteral("个"), "4", "2", "10", false);
     addGoods(database, QStringLiteral("B001"), QStringLiteral("胶带"), QStringLiteral("耗材"), QStringLiteral("50%宽"),
         QStringLiteral("卷"), "1", "1", "100", true);
-    addGoods(database, QStringLiteral("B002"), QStringLiteral("O'Brien胶"), QStringLiteral("耗材"), QStringLiteral("5_m"),
-        QStringLiteral("支"), "2", "1", "8", true);
+    addGoods(database, QStringLiteral("B002"), QStringLiteral("O'Brien胶"), QStringLiteral("耗材"),
+        QStringLiteral("5_m"), QStringLiteral("支"), "2", "1", "8", true);
     addStock(database, QStringLiteral("A001"), 1, "3");
     addStock(database, QStringLiteral("A001"), 2, "20");
     addStock(database, QStringLiteral("A001"), 3, "5");
