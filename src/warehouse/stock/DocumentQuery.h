@@ -1,0 +1,81 @@
+#pragma once
+
+// The document page's list: the stored lines of one kind of warehouse document, narrowed by date,
+// handler, goods, quantity, other amount, remarks, warehouse and status, newest number first. One
+// statement per call with every typed value bound; it runs on the database it is given (the live
+// one, or a backup opened as history database). Each row keeps the line's key (its rowid in the
+// document table) beside the shown cells, so that later actions reach exactly that line.
+// Throws platform::Refusal for input the list cannot take, db::DbError when the statement fails.
+// No widgets here.
+
+#include "warehouse/stock/StockQueries.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+namespace warehouse {
+
+inline const QString NoDocumentTypeText = QStringLiteral("请选择单据名称!");
+
+// The types the page's selector offers, in its order.
+QStringList documentQueryTypes();
+
+// The radios of the status filter, by index; the last one restricts nothing.
+enum class DocumentStatusFilter { Pending = 0, Approved = 1, Cancelled = 2, Posted = 3, All = 4 };
+QString documentStatusCaption(DocumentStatusFilter status);
+
+struct DocumentQueryFilter {
+    QString type {};
+    QDate date {};
+    // One of ">", "<", "=", ">=", "<=" or "无限制" for the date, the quantity and the other amount.
+    QString dateComparison = QStringLiteral("无限制");
+    QString handler {};
+    QString goods {};
+    QString quantityComparison = QStringLiteral("无限制");
+    QString quantity {};
+    QString amountComparison = QStringLiteral("无限制");
+    QString amount {};
+    QString remarks {};
+    // The warehouse this page chose; nothing lists every warehouse.
+    std::optional<qint64> warehouseId {};
+    DocumentStatusFilter status = DocumentStatusFilter::All;
+};
+
+// What a type makes of the page: the two lines above the grid (help lines in dark red for the
+// approval types), the status radios, the cancel button and the shaded status column.
+struct DocumentPageLayout {
+    QString title;
+    QString helpLine;
+    bool helpColoured = false;
+    bool statusEnabled = false;
+    bool cancelEnabled = false;
+    // Empty when the type keeps the button's former caption.
+    QString cancelCaption;
+    int shadedColumn = -1;
+    // Whether the type's table has the other-amount column the filter compares.
+    bool hasOtherAmount = true;
+};
+DocumentPageLayout documentPageLayout(const QString& type);
+
+struct DocumentQueryResult {
+    StockList list;
+    // The rowid of each row's line in its document table, row by row.
+    std::vector<qint64> lineKeys;
+    QString type;
+};
+
+// The heading row and widths of `type`'s list, without rows.
+StockList documentLayout(const QString& type);
+
+// The lines of `filter.type` that pass the filter. No type: "请选择单据名称!"; an unknown sign or a
+// value that is no number: refused before the statement runs.
+DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFilter& filter);
+
+} // namespace warehouse
