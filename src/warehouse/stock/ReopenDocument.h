@@ -1,0 +1,41 @@
+#pragma once
+
+// Re-opening a stored document from the document page: which window a line of each type and
+// status opens in and in what state (a table), the document read back from the row and from the
+// live database, and the opening itself through the windows' openers.
+
+#include "warehouse/documents/DocumentWindow.h"
+#include "warehouse/stock/DocumentQuery.h"
+
+#include <optional>
+
+namespace db {
+class Database;
+}
+
+namespace warehouse {
+
+struct ReopenRule {
+    const char* type;
+    const char* status;
+    // The goods-in window of the one-step documents, or an approval window of `kind`.
+    bool goodsIn;
+    DocKind kind;
+    DocState state;
+    // Whether the list is read again once the window has closed.
+    bool requery;
+};
+
+// The rule for `type` and `status`, or nothing when such a line does not open.
+std::optional<ReopenRule> reopenRule(const QString& type, const QString& status);
+
+// Row `row` of `list` as its window shows it: the header from the row's cells, the lines of its
+// number and status from `live` (a bound look-up, in stored order).
+StoredDocument storedDocumentFromRow(db::Database& live, const DocumentQueryResult& list, int row);
+
+// Opens row `row` of `list` modally over `parent`, in the window and state its type and status
+// allow, and returns whether the list should be read again. The type is the one the list was made
+// for. A row of a type or status without a rule opens nothing and returns false.
+bool OpenDocumentFromQuery(db::Database& live, const DocumentQueryResult& list, int row, QWidget* parent = nullptr);
+
+} // namespace warehouse
