@@ -175,7 +175,10 @@ void frmMain::buildStockPages()
         return widget;
     };
     buildStockPage(page(QStringLiteral("库存信息查询")));
-    page(QStringLiteral("单据查询"));
+    // Page 1 keeps its own controls and state (src/warehouse/stock/DocumentQueryPage.cpp).
+    documentPage = new warehouse::DocumentQueryPage;
+    SSTab1->addTab(documentPage, QStringLiteral("单据查询"));
+    RefreshDocumentPage = [this] { documentPage->RefreshDocumentPage(); };
     SSTab1->addTab(buildGoodsPage(), QStringLiteral("登记新货物"));
     SSTab1->addTab(buildRegistersPage(), QStringLiteral("基础数据维护"));
     SSTab1->addTab(buildBomPage(), QStringLiteral("项目配料表"));

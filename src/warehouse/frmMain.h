@@ -12,6 +12,7 @@
 #include "warehouse/EditableGrid.h"
 #include "warehouse/masterdata/MasterTable.h"
 #include "warehouse/masterdata/Registers.h"
+#include "warehouse/stock/DocumentQueryPage.h"
 #include "warehouse/stock/PrintRecordsetViaDll.h"
 
 #include <QDate>
@@ -80,6 +81,9 @@ public:
     // stock and document lists read ("" = the live database).
     QString SelectedWarehouseId;
     QString HistoryDatabaseFile;
+
+    // Page 1: document query
+    warehouse::DocumentQueryPage* documentPage = nullptr;
 
     // Page 0: stock lists (src/warehouse/stock/frmMainStock.cpp)
     QComboBox* DataCombo1;

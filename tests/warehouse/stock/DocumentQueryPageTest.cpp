@@ -1,0 +1,123 @@
+#include "warehouse/stock/DocumentQueryPage.h"
+#include "../documents/DocumentWindowFixture.h"
+#include "report/FlexGrid.h"
+#include "warehouse/frmMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace warehousetest;
+
+class DocumentQueryPageTest : public DocumentWindowFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentWindowFixture::SetUp();
+        const char* const lines[][3] = { { "LL001", "张三", "待批准" }, { "LL002", "王五", "已审核" } };
+        for (const auto& line : lines)
+            db::exec(appDb(),
+                "INSERT INTO 领料单 (单据编号, 货物编号, 经办人编号, 仓库编号, 定单状况, 出库时间, 出库单价, 申请数量)"
+                " VALUES (?, 'G1', (SELECT 编号 FROM 经办人 WHERE 联系人 = ?), 1, ?, '2026-03-05', 10000, 20000)",
+                { QString::fromUtf8(line[0]), QString::fromUtf8(line[1]), QString::fromUtf8(line[2]) });
+    }
+
+    void query(warehouse::DocumentQueryPage& page, const QString& type)
+    {
+        page.单据名称->setCurrentText(type);
+        page.查询->click();
+    }
+};
+
+TEST_F(DocumentQueryPageTest, TheWindowShowsThePageAndItsQueryFillsTheGrid)
+{
+    frmMain main;
+    main.Form_Load(QDate(2026, 3, 5));
+    ASSERT_NE(main.documentPage, nullptr);
+    EXPECT_EQ(main.SSTab1->tabText(1), "单据查询");
+    warehouse::DocumentQueryPage& page = *main.documentPage;
+
+    page.查询->click();
+    EXPECT_EQ(dialogs.texts(), QStringList { "请选择单据名称!" });
+
+    query(page, "领料单");
+    report::FlexGrid* grid = page.MSFGrid1单据;
+    EXPECT_EQ(grid->rows(), 3);
+    EXPECT_EQ(grid->textMatrix(1, 0), "LL002");
+    EXPECT_EQ(grid->textMatrix(2, 12), "待批准");
+    EXPECT_EQ(grid->cellBackColor(2, 12), QColor(0xE7, 0xEB, 0xFE));
+    EXPECT_EQ(page.清除领料->text(), "取消领料单");
+    EXPECT_TRUE(page.清除领料->isEnabled());
+    EXPECT_TRUE(page.Label46->styleSheet().contains("#c00000"));
+    main.SSTab1->setCurrentIndex(1);
+    main.show();
+    testsupport::saveScreen(&main, QStringLiteral("frmMain_单据查询"));
+
+    // The pending line is cancelled; the posted one stays.
+    grid->setRow(2);
+    page.清除领料->click();
+    EXPECT_EQ(dialogs.texts().back(), "单据编号：LL001 已取消此领料业务成功。");
+    EXPECT_EQ(grid->textMatrix(2, 12), "已取消");
+    grid->setRow(1);
+    page.清除领料->click();
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(count("SELECT count(*) FROM 领料单 WHERE 定单状况 = '已审核'"), 1);
+
+    query(page, "入库单");
+    EXPECT_EQ(grid->cols(), 13);
+    EXPECT_EQ(grid->rows(), 1);
+    EXPECT_EQ(page.Label46->text(), "入库单查询数据一览");
+    EXPECT_TRUE(page.Label46->styleSheet().contains("#000000"));
+    EXPECT_FALSE(page.清除领料->isEnabled());
+    EXPECT_FALSE(page.XPRadio单据状态[0]->isEnabled());
+}
+
+TEST_F(DocumentQueryPageTest, AFailingQueryShowsItsSourceAndTheGridStaysVisible)
+{
+    warehouse::DocumentQueryPage page;
+    page.show();
+    page.RefreshDocumentPage(QDate(2026, 3, 5));
+    page.fileBackup单据->addItem("missing.db");
+    page.fileBackup单据->setCurrentRow(page.fileBackup单据->count() - 1);
+    page.Check2单据->click();
+    ASSERT_TRUE(page.Check2单据->isChecked());
+    EXPECT_FALSE(page.HistoryDatabaseFile.isEmpty());
+    query(page, "领料单");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, "提示");
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith("QueryDocuments："));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    EXPECT_TRUE(page.MSFGrid1单据->isVisible());
+    // History mode never cancels: the rows may come from another file than the update would hit.
+    EXPECT_FALSE(page.清除领料->isEnabled());
+
+    page.RefreshDocumentPage(QDate(2026, 3, 5));
+    EXPECT_FALSE(page.Check2单据->isChecked());
+    EXPECT_TRUE(page.HistoryDatabaseFile.isEmpty());
+}
+
+TEST_F(DocumentQueryPageTest, ATypedWarehouseThatWasNeverPickedIsRefused)
+{
+    warehouse::DocumentQueryPage page;
+    page.单据仓库名称->setText("W1");
+    query(page, "领料单");
+    EXPECT_EQ(dialogs.texts(), QStringList { "请双击仓库名称框选择仓库!" });
+    EXPECT_EQ(page.MSFGrid1单据->rows(), 1);
+}
+
+TEST_F(DocumentQueryPageTest, PrintAndExportTitlesNameTheType)
+{
+    const warehouse::GridReportTitles titles = warehouse::documentListTitles("仓库管理", "请购单");
+    EXPECT_EQ(titles.printTitle, "仓库管理请购单单据明细表");
+    EXPECT_EQ(titles.exportTitle, "请购单");
+    EXPECT_EQ(titles.commas, 6);
+}
+
+} // namespace
