@@ -4,6 +4,7 @@
 #include "platform/Refusal.h"
 #include "platform/db/Backups.h"
 #include "platform/db/ModuleMain.h"
+#include "platform/select/Pick.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "platform/ui/HistoryChoice.h"
@@ -150,6 +151,17 @@ DocumentQueryPage::DocumentQueryPage(QWidget* parent)
     onDoubleClick(单据仓库名称,
         [this] { PickFilterValue(FilterPicker::DocumentWarehouse, 单据仓库名称, &DocumentWarehouseId, this); });
     dropKeyOnHandEdit(单据仓库名称, &DocumentWarehouseId);
+    // The handler's and the goods' pickers list what the stock-count and balance pages list.
+    onDoubleClick(经办人, [this] { PickFilterValue(FilterPicker::Counter, 经办人, nullptr, this); });
+    onDoubleClick(货物名称单据, [this] { PickFilterValue(FilterPicker::BalanceGoods, 货物名称单据, nullptr, this); });
+    onDoubleClick(单据备注->viewport(), [this] {
+        const selection::PickAnswer answer = selection::pick(AppConnectionString,
+            { .sql = QStringLiteral("select 编号,新工程名称 from 新工程"),
+                .title = QStringLiteral("请选择工程名称名称") },
+            window());
+        if (!answer.result2.isEmpty())
+            单据备注->setPlainText(answer.result2);
+    });
 }
 
 void DocumentQueryPage::RefreshDocumentPage(const QDate& today)

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -110,6 +111,39 @@ TEST_F(DocumentQueryPageTest, ATypedWarehouseThatWasNeverPickedIsRefused)
     query(page, "领料单");
     EXPECT_EQ(dialogs.texts(), QStringList { "请双击仓库名称框选择仓库!" });
     EXPECT_EQ(page.MSFGrid1单据->rows(), 1);
+}
+
+TEST_F(DocumentQueryPageTest, FilterBoxesArePickedByDoubleClick)
+{
+    warehouse::DocumentQueryPage page;
+    page.show();
+    struct Case {
+        QWidget* target;
+        QStringList answer;
+        const char* sql;
+        const char* title;
+    };
+    const Case cases[] = {
+        { page.经办人, { "H1", "张三" }, "select 编号,联系人 from 经办人", "请选择经办人" },
+        { page.货物名称单据, { "G1", "螺丝" }, "select 编号,货物名称,货物类别,货物规格 from 货物信息",
+            "请选择货物名称" },
+        { page.单据备注->viewport(), { "P1", "一期" }, "select 编号,新工程名称 from 新工程", "请选择工程名称名称" },
+        { page.单据仓库名称, { "1", "W1" }, "select 编号,仓库名称 from 仓库", "请选择查询仓库" },
+    };
+    for (const Case& c : cases) {
+        picks.chooseTexts(c.answer);
+        QTest::mouseDClick(c.target, Qt::LeftButton);
+        ASSERT_FALSE(picks.picks.empty());
+        EXPECT_EQ(picks.picks.back().request.sql, QString::fromUtf8(c.sql));
+        EXPECT_EQ(picks.picks.back().request.title, QString::fromUtf8(c.title));
+    }
+    picks.cancel();
+    QTest::mouseDClick(page.经办人, Qt::LeftButton);
+    EXPECT_EQ(page.经办人->text(), "张三");
+    EXPECT_EQ(page.货物名称单据->text(), "螺丝");
+    EXPECT_EQ(page.单据备注->toPlainText(), "一期");
+    EXPECT_EQ(page.单据仓库名称->text(), "W1");
+    EXPECT_EQ(page.DocumentWarehouseId, "1");
 }
 
 TEST_F(DocumentQueryPageTest, PrintAndExportTitlesNameTheType)
