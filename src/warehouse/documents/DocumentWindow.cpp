@@ -552,6 +552,18 @@ void openDocumentWindow(DocKind kind, DocState state, const StoredDocument* stor
     if (stored)
         window->fillStored(*stored);
     window->applyState(state);
+    // A stored document with more lines than the window has rows shows only its first lines, and
+    // must not be published or posted in part.
+    if (stored && static_cast<int>(stored->lines.size()) > window->rowCount()) {
+        window->publishButton->setEnabled(false);
+        window->postButton->setEnabled(false);
+        window->LockDocFields();
+        ui::message(QStringLiteral("单据%1共有%2行货物，此窗口只能显示前%3行，不能在此发布或审核。")
+                        .arg(stored->number)
+                        .arg(stored->lines.size())
+                        .arg(window->rowCount()),
+            {}, ui::Icon::Exclamation, ui::Buttons::Ok, owner);
+    }
     // The first show dates and numbers a new document.
     window->MakeDocNumber(documentToday());
     ui::execModal(*window);

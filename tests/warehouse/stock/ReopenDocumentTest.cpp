@@ -121,6 +121,29 @@ TEST_F(ReopenDocumentTest, LinesWithoutARuleOpenNothing)
     EXPECT_FALSE(opened);
 }
 
+TEST_F(ReopenDocumentTest, ADocumentWithMoreLinesThanRowsOpensWithoutPublishOrPost)
+{
+    addDocument("领料单", "LL005", "待批准");
+    addDocument("领料单", "LL005", "待批准");
+    db::exec(appDb(),
+        "INSERT INTO 领料单 (单据编号, 货物编号, 经办人编号, 仓库编号, 定单状况, 出库时间) VALUES ('LL005', 'G1', "
+        "'H1', "
+        "1, '待批准', '2011-09-03')");
+    const warehouse::DocumentQueryResult list = listOf("领料单");
+    bool opened = false;
+    steps = [&](warehouse::DocumentWindow& w) {
+        opened = true;
+        EXPECT_FALSE(w.publishButton->isEnabled());
+        EXPECT_FALSE(w.postButton->isEnabled());
+        EXPECT_TRUE(w.货物编号[0]->isReadOnly());
+        EXPECT_EQ(w.货物编号[3]->text(), "G2");
+    };
+    EXPECT_TRUE(warehouse::OpenDocumentFromQuery(appDb(), list, 0));
+    steps = nullptr;
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(dialogs.texts(), QStringList { "单据LL005共有5行货物，此窗口只能显示前4行，不能在此发布或审核。" });
+}
+
 TEST_F(ReopenDocumentTest, TheTypeComesFromTheListNotFromALaterSelector)
 {
     addDocument("请购单", "QG002", "待批准");
