@@ -179,6 +179,8 @@ void frmMain::buildStockPages()
     documentPage = new warehouse::DocumentQueryPage;
     SSTab1->addTab(documentPage, QStringLiteral("单据查询"));
     RefreshDocumentPage = [this] { documentPage->RefreshDocumentPage(); };
+    connect(documentPage->打印, &QPushButton::clicked, this,
+        [this] { warehouse::PrintRecordsetViaDll(Adodc1库存, QStringLiteral("库存查询"), this); });
     SSTab1->addTab(buildGoodsPage(), QStringLiteral("登记新货物"));
     SSTab1->addTab(buildRegistersPage(), QStringLiteral("基础数据维护"));
     SSTab1->addTab(buildBomPage(), QStringLiteral("项目配料表"));

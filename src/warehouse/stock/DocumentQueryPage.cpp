@@ -130,8 +130,11 @@ DocumentQueryPage::DocumentQueryPage(QWidget* parent)
     };
     查询 = button("查询", QStringLiteral("查  询 "), 240);
     清除领料 = button("清除领料", QStringLiteral("取消领料单"), 780);
-    打印输出 = button("打印输出", QStringLiteral("打印输出"), 1320);
-    导出 = button("导出", QStringLiteral("导出Excel文件"), 1860);
+    XPBut_Print单据 = button("XPBut_Print单据", QStringLiteral("打印输出"), 1320);
+    XPBut_DCExcel = button("XPBut_DCExcel", QStringLiteral("导出Excel文件"), 1860);
+    打印 = named(new QPushButton(QStringLiteral("打  印"), picks), "打印");
+    platform::setGeometryTwips(打印, 6960, -120, 1335, 255);
+    打印->setVisible(false);
 
     Label46 = named(new QLabel(this), "Label46");
     platform::setGeometryTwips(Label46, 120, 3120, 14900, 255);
@@ -144,8 +147,8 @@ DocumentQueryPage::DocumentQueryPage(QWidget* parent)
 
     connect(查询, &QPushButton::clicked, this, &DocumentQueryPage::QueryDocuments);
     connect(清除领料, &QPushButton::clicked, this, &DocumentQueryPage::CancelDocument);
-    connect(打印输出, &QPushButton::clicked, this, &DocumentQueryPage::PrintList);
-    connect(导出, &QPushButton::clicked, this, &DocumentQueryPage::ExportList);
+    connect(XPBut_Print单据, &QPushButton::clicked, this, &DocumentQueryPage::PrintList);
+    connect(XPBut_DCExcel, &QPushButton::clicked, this, &DocumentQueryPage::ExportList);
     connect(Check2单据, &QCheckBox::clicked, this, &DocumentQueryPage::Check2单据_Click);
     connect(MSFGrid1单据, &QAbstractItemView::doubleClicked, this, &DocumentQueryPage::OpenDocumentFromQuery);
     onDoubleClick(单据仓库名称,
@@ -167,7 +170,8 @@ DocumentQueryPage::DocumentQueryPage(QWidget* parent)
 void DocumentQueryPage::RefreshDocumentPage(const QDate& today)
 {
     制单时间->setDate(today);
-    T制单时间->setCurrentText(QStringLiteral("无限制"));
+    for (QComboBox* sign : { T制单时间, T货物数量, T其它金额 })
+        sign->setCurrentText(QStringLiteral("无限制"));
     try {
         fileBackup单据->clear();
         fileBackup单据->addItems(db::backupFileNames());

@@ -46,8 +46,10 @@ public:
     std::array<QRadioButton*, 5> XPRadio单据状态 {};
     QPushButton* 查询;
     QPushButton* 清除领料;
-    QPushButton* 打印输出;
-    QPushButton* 导出;
+    QPushButton* XPBut_Print单据;
+    QPushButton* XPBut_DCExcel;
+    // Never shown; the window prints the stock page's records through the preview library with it.
+    QPushButton* 打印;
     QLabel* Label46;
     QLabel* Label3;
     report::FlexGrid* MSFGrid1单据;

@@ -69,7 +69,13 @@ TEST_F(DocumentQueryPageTest, TheWindowShowsThePageAndItsQueryFillsTheGrid)
     grid->setRow(1);
     page.清除领料->click();
     EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(grid->textMatrix(1, 12), "已审核");
     EXPECT_EQ(count("SELECT count(*) FROM 领料单 WHERE 定单状况 = '已审核'"), 1);
+
+    // The hidden button hands the stock page's records to the preview library; there are none here.
+    EXPECT_FALSE(page.打印->isVisibleTo(&main));
+    page.打印->click();
+    EXPECT_EQ(dialogs.texts().back(), "没有打印数据或打印数据未初始化!");
 
     query(page, "入库单");
     EXPECT_EQ(grid->cols(), 13);
