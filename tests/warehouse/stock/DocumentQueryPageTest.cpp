@@ -152,6 +152,71 @@ TEST_F(DocumentQueryPageTest, FilterBoxesArePickedByDoubleClick)
     EXPECT_EQ(page.DocumentWarehouseId, "1");
 }
 
+TEST_F(DocumentQueryPageTest, ARequisitionFromPublishingToPostingAsANewUserSeesIt)
+{
+    db::exec(appDb(), "DELETE FROM 领料单");
+    setStock("G1", "10");
+    warehouse::DocumentQueryPage page;
+    page.RefreshDocumentPage(QDate(2026, 3, 5));
+    auto statusShown = [&] {
+        page.单据名称->setCurrentText("领料单");
+        page.查询->click();
+        return page.MSFGrid1单据->rows() > 1 ? page.MSFGrid1单据->textMatrix(1, 12) : QString();
+    };
+    auto openRow = [&](std::function<void(warehouse::DocumentWindow&)> onWindow) {
+        bool opened = false;
+        steps = [&](warehouse::DocumentWindow& w) {
+            opened = true;
+            onWindow(w);
+        };
+        page.MSFGrid1单据->setRow(1);
+        page.OpenDocumentFromQuery();
+        steps = nullptr;
+        EXPECT_TRUE(opened);
+    };
+
+    // Published and left waiting for approval.
+    promptPresses = { 1 };
+    open(warehouse::DocKind::Requisition, warehouse::DocState::NewRequisition, [&](warehouse::DocumentWindow& w) {
+        picks.chooseListRow(0);
+        click(w.货物编号[0]);
+        type(w.申请数量[0], "4");
+        picks.chooseListRow(0);
+        click(w.存放仓库);
+        picks.chooseListRow(0);
+        click(w.经办人);
+        picks.chooseListRow(1);
+        click(w.客户);
+        w.publishButton->click();
+    });
+    EXPECT_EQ(statusShown(), "待批准");
+
+    // Opened from the list and approved: the list is read again and shows it approved.
+    promptPresses = { 0 };
+    openRow([&](warehouse::DocumentWindow& w) {
+        EXPECT_TRUE(PendingDocReopened);
+        w.publishButton->click();
+    });
+    EXPECT_EQ(page.MSFGrid1单据->textMatrix(1, 12), "已批准/未审核");
+
+    // Posted with the quantity handed out.
+    promptPresses = { 0 };
+    openRow([&](warehouse::DocumentWindow& w) {
+        EXPECT_TRUE(w.postButton->isEnabled());
+        type(w.数量[0], "4");
+        w.postButton->click();
+    });
+    EXPECT_EQ(page.MSFGrid1单据->textMatrix(1, 12), "已审核");
+    EXPECT_EQ(stockOf("G1"), "6");
+
+    // Now it only opens to be looked at.
+    openRow([&](warehouse::DocumentWindow& w) {
+        EXPECT_FALSE(w.postButton->isEnabled());
+        EXPECT_TRUE(w.货物编号[0]->isReadOnly());
+        EXPECT_EQ(w.Label22->text(), "注明: 已审核");
+    });
+}
+
 TEST_F(DocumentQueryPageTest, PrintAndExportTitlesNameTheType)
 {
     const warehouse::GridReportTitles titles = warehouse::documentListTitles("仓库管理", "请购单");
