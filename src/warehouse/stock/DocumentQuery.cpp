@@ -8,7 +8,6 @@ namespace warehouse {
 
 namespace {
 
-    const QString NoLimit = QStringLiteral("无限制");
     const QStringList Comparisons
         = { QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("="), QStringLiteral(">="), QStringLiteral("<=") };
 
@@ -184,24 +183,6 @@ namespace {
         throw platform::Refusal(NoDocumentTypeText);
     }
 
-    // The sign and value of one comparison filter, or nothing for "无限制" or an empty value.
-    std::optional<std::pair<QString, qint64>> numberCondition(
-        const QString& comparison, const QString& value, const QString& what)
-    {
-        const QString sign = comparison.trimmed();
-        const bool known = Comparisons.contains(sign);
-        if (!known && sign != NoLimit && !sign.isEmpty())
-            throw platform::Refusal(
-                QStringLiteral("%1的比较只能选 >、<、=、>=、<= 或 无限制!").arg(what), StockNoticeTitle);
-        if (!known || value.trimmed().isEmpty())
-            return std::nullopt;
-        try {
-            return std::pair { sign, platform::Decimal::fromText(value.trimmed()).units() };
-        } catch (const platform::DecimalError&) {
-            throw platform::Refusal(QStringLiteral("%1必须是数字!").arg(what), StockNoticeTitle);
-        }
-    }
-
     QString helpLine(const QString& type, int line)
     {
         const bool request = type == QStringLiteral("请购单");
@@ -282,14 +263,14 @@ DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFi
         throw platform::Refusal(NoDocumentTypeText);
     const DocumentType& type = documentType(filter.type);
     const QString table = filter.type;
-    const std::optional<std::pair<QString, qint64>> quantity
-        = numberCondition(filter.quantityComparison, filter.quantity, QStringLiteral("货物数量"));
-    const std::optional<std::pair<QString, qint64>> amount = type.otherAmount
-        ? numberCondition(filter.amountComparison, filter.amount, QStringLiteral("其它金额"))
+    const std::optional<QuantityCondition> quantity
+        = comparisonCondition(filter.quantityComparison, filter.quantity, QStringLiteral("货物数量"));
+    const std::optional<QuantityCondition> amount = type.otherAmount
+        ? comparisonCondition(filter.amountComparison, filter.amount, QStringLiteral("其它金额"))
         : std::nullopt;
+    // The date takes the same signs; its value is the picker's date.
+    comparisonCondition(filter.dateComparison, QString(), QStringLiteral("时间选择"));
     const QString dateSign = filter.dateComparison.trimmed();
-    if (!Comparisons.contains(dateSign) && dateSign != NoLimit && !dateSign.isEmpty())
-        throw platform::Refusal(QStringLiteral("时间选择的比较只能选 >、<、=、>=、<= 或 无限制!"), StockNoticeTitle);
 
     QStringList selects;
     for (const Column& column : type.columns)
@@ -311,12 +292,12 @@ DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFi
         params << *text;
     }
     if (quantity) {
-        sql += QStringLiteral(" AND %1 %2 ?").arg(QString::fromUtf8(type.quantityColumn), quantity->first);
-        params << quantity->second;
+        sql += QStringLiteral(" AND %1 %2 ?").arg(QString::fromUtf8(type.quantityColumn), quantity->comparison);
+        params << quantity->units;
     }
     if (amount) {
-        sql += QStringLiteral(" AND %1.其它金额 %2 ?").arg(table, amount->first);
-        params << amount->second;
+        sql += QStringLiteral(" AND %1.其它金额 %2 ?").arg(table, amount->comparison);
+        params << amount->units;
     }
     if (!filter.remarks.isEmpty()) {
         sql += QStringLiteral(" AND %1.备注 LIKE '%' || ? || '%'").arg(table);

@@ -55,17 +55,23 @@ namespace {
 
 std::optional<QuantityCondition> quantityCondition(const StockFilter& filter)
 {
-    const QString comparison = filter.comparison.trimmed();
+    return comparisonCondition(filter.comparison, filter.quantity, QStringLiteral("存放数量"));
+}
+
+std::optional<QuantityCondition> comparisonCondition(const QString& text, const QString& typed, const QString& what)
+{
+    const QString comparison = text.trimmed();
     const bool known = Comparisons.contains(comparison);
     if (!known && comparison != NoLimit && !comparison.isEmpty())
-        throw platform::Refusal(QStringLiteral("存放数量的比较只能选 >、<、=、>=、<= 或 无限制!"), StockNoticeTitle);
-    const QString value = filter.quantity.trimmed();
+        throw platform::Refusal(
+            QStringLiteral("%1的比较只能选 >、<、=、>=、<= 或 无限制!").arg(what), StockNoticeTitle);
+    const QString value = typed.trimmed();
     if (!known || value.isEmpty())
         return std::nullopt;
     try {
         return QuantityCondition { comparison, platform::Decimal::fromText(value).units() };
     } catch (const platform::DecimalError&) {
-        throw platform::Refusal(QStringLiteral("存放数量必须是数字!"), StockNoticeTitle);
+        throw platform::Refusal(QStringLiteral("%1必须是数字!").arg(what), StockNoticeTitle);
     }
 }
 

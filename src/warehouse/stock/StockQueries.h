@@ -55,6 +55,10 @@ struct QuantityCondition {
     qint64 units = 0;
 };
 std::optional<QuantityCondition> quantityCondition(const StockFilter& filter);
+// The same rule for any comparison filter; `what` names the box in the refusals ("存放数量的比较只能
+// 选 …", "存放数量必须是数字!").
+std::optional<QuantityCondition> comparisonCondition(
+    const QString& comparison, const QString& value, const QString& what);
 
 // The names the warehouse boxes offer, in the order the warehouses were registered.
 QStringList warehouseNames(db::Database& database);
