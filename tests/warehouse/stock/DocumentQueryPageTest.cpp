@@ -1,10 +1,13 @@
 #include "warehouse/stock/DocumentQueryPage.h"
 #include "../documents/DocumentWindowFixture.h"
+#include "platform/db/AppDatabase.h"
+#include "platform/db/Backups.h"
 #include "report/FlexGrid.h"
 #include "warehouse/frmMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -217,12 +220,45 @@ TEST_F(DocumentQueryPageTest, ARequisitionFromPublishingToPostingAsANewUserSeesI
     });
 }
 
+TEST_F(DocumentQueryPageTest, HistoryReadsTheBackupAndLetsItGo)
+{
+    warehouse::DocumentQueryPage page;
+    page.RefreshDocumentPage(QDate(2026, 3, 5));
+    // No backup to choose: the message, and the box unticked.
+    page.Check2单据->click();
+    EXPECT_EQ(dialogs.texts(), QStringList { "请您先选择查询的历史数据库名称!" });
+    EXPECT_FALSE(page.Check2单据->isChecked());
+
+    const QString name = QStringLiteral("VezAZ2026120110.db");
+    {
+        auto backup = db::openDatabase(db::backupFolderPath() + QLatin1Char('/') + name);
+        db::exec(*backup, "INSERT INTO 仓库 (编号, 仓库名称) VALUES (1, '旧库')");
+        db::exec(*backup, "INSERT INTO 货物信息 (编号, 货物名称) VALUES ('G1', '旧螺丝')");
+        db::exec(*backup, "INSERT INTO 经办人 (编号, 联系人) VALUES ('H1', '旧人')");
+        db::exec(*backup,
+            "INSERT INTO 领料单 (单据编号, 货物编号, 经办人编号, 仓库编号, 定单状况) VALUES ('OLD01', 'G1', 'H1', 1, "
+            "'待批准')");
+    }
+    page.RefreshDocumentPage(QDate(2026, 3, 5));
+    ASSERT_EQ(page.fileBackup单据->count(), 1);
+    page.fileBackup单据->setCurrentRow(0);
+    page.Check2单据->click();
+    query(page, "领料单");
+    EXPECT_EQ(page.HistoryDatabaseFile, name);
+    ASSERT_EQ(page.MSFGrid1单据->rows(), 2);
+    EXPECT_EQ(page.MSFGrid1单据->textMatrix(1, 0), "OLD01");
+    EXPECT_EQ(page.MSFGrid1单据->textMatrix(1, 1), "旧螺丝");
+    // The backup is closed once the list is shown.
+    EXPECT_TRUE(QFile::remove(db::backupFolderPath() + QLatin1Char('/') + name));
+}
+
 TEST_F(DocumentQueryPageTest, PrintAndExportTitlesNameTheType)
 {
     const warehouse::GridReportTitles titles = warehouse::documentListTitles("仓库管理", "请购单");
     EXPECT_EQ(titles.printTitle, "仓库管理请购单单据明细表");
     EXPECT_EQ(titles.exportTitle, "请购单");
     EXPECT_EQ(titles.commas, 6);
+    EXPECT_EQ(warehouse::documentListTitles("仓库管理", "").printTitle, "仓库管理单据明细表");
 }
 
 } // namespace
