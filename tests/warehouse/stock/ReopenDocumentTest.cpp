@@ -1,5 +1,6 @@
 #include "warehouse/stock/ReopenDocument.h"
 #include "../documents/DocumentWindowFixture.h"
+#include "warehouse/documents/OneStepWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,24 @@ TEST_F(ReopenDocumentTest, ADocumentWithMoreLinesThanRowsOpensWithoutPublishOrPo
     steps = nullptr;
     EXPECT_TRUE(opened);
     EXPECT_EQ(dialogs.texts(), QStringList { "单据LL005共有5行货物，此窗口只能显示前4行，不能在此发布或审核。" });
+}
+
+TEST_F(ReopenDocumentTest, AHandledGoodsInOpensInTheGoodsInWindowLocked)
+{
+    addDocument("入库单", "RK001", "已处理");
+    bool opened = false;
+    dialogs.modal = [&](QDialog& dialog) {
+        auto& w = dynamic_cast<warehouse::OneStepWindow&>(dialog);
+        opened = true;
+        EXPECT_EQ(w.编号->text(), "RK001");
+        EXPECT_FALSE(w.保存->isEnabled());
+        EXPECT_EQ(w.货物编号[1]->text(), "G2");
+        EXPECT_EQ(w.行供应商[0]->text(), "甲公司");
+        EXPECT_TRUE(w.货物编号[0]->isReadOnly());
+        return int(QDialog::Rejected);
+    };
+    EXPECT_TRUE(warehouse::OpenDocumentFromQuery(appDb(), listOf("入库单"), 0));
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(ReopenDocumentTest, TheTypeComesFromTheListNotFromALaterSelector)
