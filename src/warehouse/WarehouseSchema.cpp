@@ -70,6 +70,17 @@ namespace {
         }
     }
 
+    // The stock-taking rows: one per goods and warehouse, holding the opening of the count period,
+    // the count typed so far, and the dates that close and stamp the period.
+    void createOpeningTable(db::Database& database)
+    {
+        database.execute(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS 期初数 (货物编号 TEXT NOT NULL COLLATE NOCASE, 仓库编号 INTEGER NOT NULL,"
+            " 期初数量 INTEGER, 实盘数量 INTEGER, 上次盘点时间 TEXT, 现在盘点时间 TEXT, 盘点人 TEXT,"
+            " UNIQUE (货物编号, 仓库编号));"
+            "CREATE INDEX IF NOT EXISTS 期初数_仓库编号 ON 期初数 (仓库编号);"));
+    }
+
 } // namespace
 
 void createWarehouseTables(db::Database& database)
@@ -99,6 +110,7 @@ void createWarehouseTables(db::Database& database)
         " 是否加日期 INTEGER NOT NULL DEFAULT 0);"
         "CREATE INDEX IF NOT EXISTS 库存状况_货物编号 ON 库存状况 (货物编号);"
         "CREATE INDEX IF NOT EXISTS 库存状况_仓库编号 ON 库存状况 (仓库编号);"));
+    createOpeningTable(database);
     createDocumentTables(database);
 }
 
@@ -122,15 +134,17 @@ std::vector<db::SchemaUpgrade> warehouseUpgrades()
                          "CREATE UNIQUE INDEX IF NOT EXISTS 库存状况_货物仓库 ON 库存状况 (货物编号, 仓库编号);"));
                      addMissingNumberingRules(database);
                  } },
-        { ReturnSupplierColumnVersion, [](db::Database& database) {
-             // Files whose return table was made without the supplier column the document query reads.
-             db::Statement columns = database.prepare(QStringLiteral("PRAGMA table_info(退库单)"));
-             bool present = false;
-             while (columns.step())
-                 present = present || columns.columnText(1) == QStringLiteral("供应商编号");
-             if (!present)
-                 database.execute(QStringLiteral("ALTER TABLE 退库单 ADD COLUMN 供应商编号 TEXT COLLATE NOCASE"));
-         } } };
+        { ReturnSupplierColumnVersion,
+            [](db::Database& database) {
+                // Files whose return table was made without the supplier column the document query reads.
+                db::Statement columns = database.prepare(QStringLiteral("PRAGMA table_info(退库单)"));
+                bool present = false;
+                while (columns.step())
+                    present = present || columns.columnText(1) == QStringLiteral("供应商编号");
+                if (!present)
+                    database.execute(QStringLiteral("ALTER TABLE 退库单 ADD COLUMN 供应商编号 TEXT COLLATE NOCASE"));
+            } },
+        { OpeningTableVersion, [](db::Database& database) { createOpeningTable(database); } } };
 }
 
 } // namespace warehouse

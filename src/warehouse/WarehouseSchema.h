@@ -33,6 +33,8 @@ void seedWarehouseTables(db::Database& database);
 inline constexpr int StockPairsUniqueVersion = 2;
 // Upgrade of files whose return table 退库单 lacks 供应商编号.
 inline constexpr int ReturnSupplierColumnVersion = 3;
+// Upgrade of files made before stock-taking: adds the table 期初数.
+inline constexpr int OpeningTableVersion = 4;
 std::vector<db::SchemaUpgrade> warehouseUpgrades();
 
 } // namespace warehouse

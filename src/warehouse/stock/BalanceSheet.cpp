@@ -1,0 +1,188 @@
+#include "warehouse/stock/BalanceSheet.h"
+
+#include "platform/Refusal.h"
+#include "platform/db/Database.h"
+
+namespace warehouse {
+
+using platform::Decimal;
+
+namespace {
+
+    const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+
+    // One document flow: the table, its quantity and date columns, the warehouse column and the
+    // status a row needs to count (none: every row).
+    struct Flow {
+        const char* table;
+        const char* quantity;
+        const char* date;
+        const char* warehouse;
+        const char* status;
+        Decimal BalanceColumn::*row;
+        bool inflow;
+    };
+
+    const Flow Flows[] = {
+        { "入库单", "入库数量", "入库时间", "仓库编号", nullptr, &BalanceColumn::receipts, true },
+        { "借入单", "借入数量", "借入时间", "仓库编号", "已处理", &BalanceColumn::borrowedIn, true },
+        { "调拔单", "调拔数量", "调拔时间", "目标仓库编号", nullptr, &BalanceColumn::transferredIn, true },
+        { "出库单", "出库数量", "出库时间", "仓库编号", "已审核", &BalanceColumn::issued, false },
+        { "借出单", "借出数量", "借出时间", "仓库编号", "已处理", &BalanceColumn::lentOut, false },
+        { "调拔单", "调拔数量", "调拔时间", "原仓库编号", nullptr, &BalanceColumn::transferredOut, false },
+        { "报损单", "报损数量", "报损时间", "仓库编号", "已审核", &BalanceColumn::writtenOff, false },
+        { "退库单", "退库数量", "退库时间", "仓库编号", nullptr, &BalanceColumn::returned, false },
+    };
+
+    Decimal storedDecimal(const QVariant& value)
+    {
+        return value.isNull() ? Decimal() : Decimal::fromUnits(value.toLongLong());
+    }
+
+    // One statement per flow: what the goods' documents dated up to the start add, and what those of
+    // the period add.
+    struct FlowSums {
+        Decimal beforeStart;
+        Decimal period;
+    };
+
+    class FlowReader {
+    public:
+        explicit FlowReader(db::Database& database)
+        {
+            for (const Flow& flow : Flows) {
+                QString sql = QStringLiteral("SELECT COALESCE(SUM(CASE WHEN %2 <= ?1 THEN %1 END), 0),"
+                                             " COALESCE(SUM(CASE WHEN %2 > ?1 AND %2 <= ?2 THEN %1 END), 0)"
+                                             " FROM %3 WHERE %4 = ?3 AND 货物编号 = ?4")
+                                  .arg(QString::fromUtf8(flow.quantity), QString::fromUtf8(flow.date),
+                                      QString::fromUtf8(flow.table), QString::fromUtf8(flow.warehouse));
+                if (flow.status)
+                    sql += QStringLiteral(" AND 定单状况 = '%1'").arg(QString::fromUtf8(flow.status));
+                m_statements.push_back(database.prepare(sql));
+            }
+        }
+
+        std::vector<FlowSums> read(const QString& start, const QString& end, qint64 warehouseId, const QString& goods)
+        {
+            std::vector<FlowSums> sums;
+            for (db::Statement& statement : m_statements) {
+                statement.reset();
+                statement.bind(1, start);
+                statement.bind(2, end);
+                statement.bind(3, static_cast<int64_t>(warehouseId));
+                statement.bind(4, goods);
+                statement.step();
+                // Sums of INTEGER ten-thousandths stay exact.
+                sums.push_back(
+                    { Decimal::fromUnits(statement.columnInt64(0)), Decimal::fromUnits(statement.columnInt64(1)) });
+            }
+            return sums;
+        }
+
+    private:
+        std::vector<db::Statement> m_statements;
+    };
+
+    struct OpeningRow {
+        Decimal count;
+        QString countDate;
+    };
+
+    std::optional<OpeningRow> openingRow(db::Statement& statement, qint64 warehouseId, const QString& goods)
+    {
+        statement.reset();
+        statement.bind(1, goods);
+        statement.bind(2, static_cast<int64_t>(warehouseId));
+        if (!statement.step())
+            return std::nullopt;
+        return OpeningRow { storedDecimal(statement.columnValue(0)), statement.columnValue(1).toString() };
+    }
+
+} // namespace
+
+std::optional<Decimal> BalanceColumn::difference() const
+{
+    if (!counted)
+        return std::nullopt;
+    return *counted - computed;
+}
+
+BalancePlan computeBalance(db::Database& database, const BalanceRequest& request)
+{
+    FlowReader flows(database);
+    db::Statement opening = database.prepare(
+        QStringLiteral("SELECT 实盘数量, 现在盘点时间 FROM 期初数 WHERE 货物编号 = ? AND 仓库编号 = ?"));
+    const QString start = request.start.toString(DateFormat);
+    BalancePlan plan;
+    for (const BalanceGoods& goods : request.goods) {
+        BalanceColumn column;
+        column.code = goods.code;
+        column.name = goods.name;
+        const std::optional<OpeningRow> row = openingRow(opening, request.warehouseId, goods.code);
+        const bool counted = request.mode == BalanceMode::CountDate && row && !row->countDate.trimmed().isEmpty();
+        if (request.mode == BalanceMode::EndDate)
+            column.periodEnd = request.end.toString(DateFormat);
+        else
+            column.periodEnd = counted ? row->countDate : request.today.toString(DateFormat);
+
+        const std::vector<FlowSums> sums = flows.read(start, column.periodEnd, request.warehouseId, goods.code);
+        for (std::size_t i = 0; i < sums.size(); ++i) {
+            const Flow& flow = Flows[i];
+            column.opening += flow.inflow ? sums[i].beforeStart : -sums[i].beforeStart;
+            column.*flow.row = sums[i].period;
+            (flow.inflow ? column.inflow : column.outflow) += sums[i].period;
+        }
+        column.computed = column.opening + column.inflow - column.outflow;
+
+        if (counted) {
+            column.counted = row->count;
+            const Decimal difference = row->count - column.computed;
+            column.verdict = difference > Decimal() ? BalanceVerdict::Surplus
+                : difference < Decimal()            ? BalanceVerdict::Shortage
+                                                    : BalanceVerdict::Even;
+            plan.writes.push_back({ goods.code, row->count, column.periodEnd });
+        } else if (row && (request.mode == BalanceMode::CountDate || row->countDate.trimmed().isEmpty())) {
+            // In 计算B a counted goods keeps its count for a later 计算A.
+            plan.writes.push_back({ goods.code, column.computed, column.periodEnd });
+        }
+        plan.columns.push_back(std::move(column));
+    }
+    return plan;
+}
+
+void applyBalanceWrites(db::Database& database, qint64 warehouseId, const std::vector<OpeningWrite>& writes)
+{
+    db::Transaction transaction(database);
+    db::Statement update = database.prepare(
+        QStringLiteral("UPDATE 期初数 SET 期初数量 = ?, 实盘数量 = 0, 上次盘点时间 = ?, 现在盘点时间 = '', 盘点人 = ''"
+                       " WHERE 货物编号 = ? AND 仓库编号 = ?"));
+    for (const OpeningWrite& write : writes) {
+        update.reset();
+        update.bind(1, write.opening.units());
+        update.bind(2, write.periodEnd);
+        update.bind(3, write.goods);
+        update.bind(4, static_cast<int64_t>(warehouseId));
+        update.exec();
+    }
+    transaction.commit();
+}
+
+void checkBalanceInputs(
+    const QString& columnWidth, const QString& warehouseName, const QDate& start, const QDate& end, const QDate& today)
+{
+    bool whole = false;
+    const int width = columnWidth.trimmed().toInt(&whole);
+    if (!whole || width < 1 || width > 32767)
+        throw platform::Refusal(
+            QStringLiteral("货物列的宽度请输入1到32767之间的整数！"), {}, platform::MessageIcon::Information);
+    if (warehouseName.isEmpty())
+        throw platform::Refusal(QStringLiteral("请填写仓库名称"), {}, platform::MessageIcon::Information);
+    if (start.toString(DateFormat) > end.toString(DateFormat))
+        throw platform::Refusal(
+            QStringLiteral("期初时间 不能大于 期末时间，请您重新选择时间！"), {}, platform::MessageIcon::Information);
+    if (start.year() != today.year())
+        throw platform::Refusal(QStringLiteral("期初时间, 只能选择本财年的时间，请您重新选择时间！"), {},
+            platform::MessageIcon::Information);
+}
+
+} // namespace warehouse

@@ -1,0 +1,99 @@
+#pragma once
+
+// The goods balance sheet of one warehouse over one period, and the roll-forward of its
+// stock-taking rows (期初数) into the next period.
+//
+// computeBalance only reads: per goods it sums the eight document flows of the warehouse, sets the
+// count against the computed stock and plans the 期初数 writes; applyBalanceWrites then stores the
+// plan in one transaction, so a run writes nothing unless every column was computed and a failure
+// leaves every row as it was.
+//
+// Figures are exact platform::Decimal values as stored (INTEGER ten-thousandths). The opening is the
+// net of every document dated up to and including the start date; the period takes documents dated
+// after the start and up to and including its end. Goods-out (出库单) and write-offs (报损单) count
+// only when posted ("已审核"), loans (借入单, 借出单) only when "已处理": those are the rows that
+// changed the stock. No widgets here.
+
+#include "platform/Decimal.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+namespace warehouse {
+
+// 计算A closes the period on each goods' latest count; 计算B on the chosen end date, leaving the
+// counted goods as they are.
+enum class BalanceMode { CountDate, EndDate };
+
+enum class BalanceVerdict { NotCounted, Surplus, Even, Shortage };
+
+struct BalanceGoods {
+    QString code;
+    QString name;
+};
+
+struct BalanceRequest {
+    qint64 warehouseId = 0;
+    QDate start;
+    QDate end;
+    QDate today;
+    BalanceMode mode = BalanceMode::EndDate;
+    std::vector<BalanceGoods> goods;
+};
+
+// One goods column: the fifteen rows of the sheet.
+struct BalanceColumn {
+    QString code;
+    QString name;
+    platform::Decimal opening; // row 1
+    platform::Decimal receipts; // 2 入库单
+    platform::Decimal borrowedIn; // 3 借入单
+    platform::Decimal transferredIn; // 4 调拔单(拨进)
+    platform::Decimal inflow; // 5
+    platform::Decimal issued; // 6 出库单
+    platform::Decimal lentOut; // 7 借出单
+    platform::Decimal transferredOut; // 8 调拔单(拨出)
+    platform::Decimal writtenOff; // 9 报损单
+    platform::Decimal returned; // 10 退库单
+    platform::Decimal outflow; // 11
+    platform::Decimal computed; // 12
+    std::optional<platform::Decimal> counted; // 13, nothing when not counted
+    BalanceVerdict verdict = BalanceVerdict::NotCounted; // 15
+    // The period's end, "yyyy-MM-dd".
+    QString periodEnd;
+
+    // Row 14: the count less the computed stock; nothing when not counted.
+    std::optional<platform::Decimal> difference() const;
+};
+
+// The roll-forward of one 期初数 row: the next period opens with `opening`, the closed one ended on
+// `periodEnd`; the count, its date and the counter are emptied.
+struct OpeningWrite {
+    QString goods;
+    platform::Decimal opening;
+    QString periodEnd;
+};
+
+struct BalancePlan {
+    std::vector<BalanceColumn> columns;
+    std::vector<OpeningWrite> writes;
+};
+
+// The columns for the request's goods, in its order, and the writes they plan. Reads only.
+BalancePlan computeBalance(db::Database& database, const BalanceRequest& request);
+
+// Stores the planned writes for the warehouse in one transaction.
+void applyBalanceWrites(db::Database& database, qint64 warehouseId, const std::vector<OpeningWrite>& writes);
+
+// The refusals before a run, in order: the column width (a whole number from 1 to 32767), the
+// warehouse name, start after end, a start outside today's year. Throws platform::Refusal.
+void checkBalanceInputs(
+    const QString& columnWidth, const QString& warehouseName, const QDate& start, const QDate& end, const QDate& today);
+
+} // namespace warehouse

@@ -1,0 +1,252 @@
+#include "warehouse/stock/BalanceSheet.h"
+#include "platform/db/AppDatabase.h"
+#include "support/AppFixture.h"
+#include "warehouse/WarehouseTestData.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Decimal;
+using warehouse::BalanceMode;
+using warehouse::BalanceVerdict;
+using warehousetest::refusalOf;
+
+Decimal dec(const char* text) { return Decimal::fromText(QString::fromUtf8(text)); }
+qint64 units(const char* text) { return dec(text).units(); }
+
+// Documents of G1 in warehouse 1 around a period from 2026-03-01 to 2026-05-31, today 2026-06-30:
+//
+//   2025-12-20 入库 100   last year: part of the opening
+//   2026-01-01 入库 10    1 January: part of the opening
+//   2026-03-01 入库 1     the start date: part of the opening
+//   2026-03-02 入库 2     row 2
+//   2026-04-01 调拔 4     1 → 2: row 8 here, row 4 on warehouse 2's sheet
+//   2026-04-02 出库 5 posted (row 6); 出库 7 "已处理" (not counted)
+//   2026-04-03 借出 1 "已处理" (row 7)
+//   2026-04-04 报损 2 posted (row 9); 20 in each other status (not counted); 退库 0.5 (row 10)
+//   2026-05-31 借入 3 "已处理" (row 3); 借入 50 "待处理" (not counted)
+//   2026-06-01 入库 1000  after the end: only a period ending today counts it
+//
+// Opening 111, inflow 5, outflow 12.5, computed at 2026-05-31: 103.5.
+class BalanceSheetTest : public testsupport::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        warehousetest::addWarehouseRow(1, QStringLiteral("一号库"));
+        warehousetest::addWarehouseRow(2, QStringLiteral("二号库"));
+        for (const char* code : { "G1", "G2" })
+            db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称) VALUES (?, ?)"),
+                { QString::fromUtf8(code), QString::fromUtf8(code) + QStringLiteral("名") });
+        doc("入库单", "入库时间", "入库数量", "2025-12-20", "100");
+        doc("入库单", "入库时间", "入库数量", "2026-01-01", "10");
+        doc("入库单", "入库时间", "入库数量", "2026-03-01", "1");
+        doc("入库单", "入库时间", "入库数量", "2026-03-02", "2");
+        db::exec(appDb(),
+            QStringLiteral("INSERT INTO 调拔单 (货物编号, 调拔时间, 调拔数量, 原仓库编号, 目标仓库编号)"
+                           " VALUES ('G1', '2026-04-01', ?, 1, 2)"),
+            { units("4") });
+        doc("出库单", "出库时间", "出库数量", "2026-04-02", "5", "已审核");
+        doc("出库单", "出库时间", "出库数量", "2026-04-02", "7", "已处理");
+        doc("借出单", "借出时间", "借出数量", "2026-04-03", "1", "已处理");
+        doc("报损单", "报损时间", "报损数量", "2026-04-04", "2", "已审核");
+        for (const char* status : { "待批准", "已批准/未审核", "已取消" })
+            doc("报损单", "报损时间", "报损数量", "2026-04-04", "20", status);
+        doc("退库单", "退库时间", "退库数量", "2026-04-04", "0.5");
+        doc("借入单", "借入时间", "借入数量", "2026-05-31", "3", "已处理");
+        doc("借入单", "借入时间", "借入数量", "2026-05-31", "50", "待处理");
+        doc("入库单", "入库时间", "入库数量", "2026-06-01", "1000");
+    }
+
+    static void doc(const char* table, const char* dateColumn, const char* quantityColumn, const char* date,
+        const char* quantity, const char* status = nullptr)
+    {
+        db::exec(appDb(),
+            QStringLiteral("INSERT INTO %1 (货物编号, 仓库编号, %2, %3, 定单状况) VALUES ('G1', 1, ?, ?, ?)")
+                .arg(QString::fromUtf8(table), QString::fromUtf8(dateColumn), QString::fromUtf8(quantityColumn))
+                .replace(QStringLiteral(", 定单状况) VALUES ('G1', 1, ?, ?, ?)"),
+                    status ? QStringLiteral(", 定单状况) VALUES ('G1', 1, ?, ?, ?)")
+                           : QStringLiteral(") VALUES ('G1', 1, ?, ?)")),
+            status ? QVariantList { QString::fromUtf8(date), units(quantity), QString::fromUtf8(status) }
+                   : QVariantList { QString::fromUtf8(date), units(quantity) });
+    }
+
+    static void addOpeningRow(const QString& goods, qint64 warehouse, const QVariant& count, const QString& countDate)
+    {
+        db::exec(appDb(),
+            QStringLiteral(
+                "INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人)"
+                " VALUES (?, ?, 0, ?, '', ?, '张三')"),
+            { goods, warehouse, count, countDate });
+    }
+
+    // The row as "期初数量/实盘数量/上次盘点时间/现在盘点时间/盘点人".
+    static QString openingRowText(const QString& goods = QStringLiteral("G1"), qint64 warehouse = 1)
+    {
+        db::Statement row
+            = appDb().prepare(QStringLiteral("SELECT 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人"
+                                             " FROM 期初数 WHERE 货物编号 = ? AND 仓库编号 = ?"));
+        row.bind(1, goods);
+        row.bind(2, static_cast<int64_t>(warehouse));
+        if (!row.step())
+            return QStringLiteral("none");
+        const auto figure = [&](int column) {
+            return row.isNull(column) ? QStringLiteral("null") : Decimal::fromUnits(row.columnInt64(column)).toString();
+        };
+        return QStringList { figure(0), figure(1), row.columnValue(2).toString(), row.columnValue(3).toString(),
+            row.columnValue(4).toString() }
+            .join(QLatin1Char('/'));
+    }
+
+    static warehouse::BalanceRequest request(
+        BalanceMode mode, const char* start = "2026-03-01", const char* end = "2026-05-31", qint64 warehouse = 1)
+    {
+        warehouse::BalanceRequest request;
+        request.warehouseId = warehouse;
+        request.start = QDate::fromString(QString::fromUtf8(start), Qt::ISODate);
+        request.end = QDate::fromString(QString::fromUtf8(end), Qt::ISODate);
+        request.today = QDate(2026, 6, 30);
+        request.mode = mode;
+        request.goods = { { QStringLiteral("G1"), QStringLiteral("G1名") } };
+        return request;
+    }
+
+    // Rows 1 to 12 as text, joined by blanks.
+    static QString figures(const warehouse::BalanceColumn& c)
+    {
+        QStringList rows;
+        for (Decimal figure : { c.opening, c.receipts, c.borrowedIn, c.transferredIn, c.inflow, c.issued, c.lentOut,
+                 c.transferredOut, c.writtenOff, c.returned, c.outflow, c.computed })
+            rows << figure.toString();
+        return rows.join(QLatin1Char(' '));
+    }
+};
+
+TEST_F(BalanceSheetTest, FlowsCountPostedOutflowsAndTheOpeningIsEverythingUpToTheStart)
+{
+    const warehouse::BalancePlan plan = warehouse::computeBalance(appDb(), request(BalanceMode::EndDate));
+    ASSERT_EQ(plan.columns.size(), 1u);
+    EXPECT_EQ(figures(plan.columns[0]), QStringLiteral("111 2 3 0 5 5 1 4 2 0.5 12.5 103.5"));
+    EXPECT_EQ(plan.columns[0].periodEnd, QStringLiteral("2026-05-31"));
+
+    // The transfer comes into warehouse 2; its opening holds nothing.
+    const warehouse::BalancePlan target
+        = warehouse::computeBalance(appDb(), request(BalanceMode::EndDate, "2026-03-01", "2026-05-31", 2));
+    EXPECT_EQ(figures(target.columns[0]), QStringLiteral("0 0 0 4 4 0 0 0 0 0 0 4"));
+}
+
+struct CountCase {
+    const char* name;
+    BalanceMode mode;
+    const char* start;
+    const char* end;
+    // The row's count and date; no date: a row without a count; nullptr count: no row at all.
+    const char* count;
+    const char* countDate;
+    const char* figures;
+    BalanceVerdict verdict;
+    const char* difference; // "" when not counted
+    const char* rowAfter;
+};
+
+TEST_F(BalanceSheetTest, CountsAreSetAgainstTheComputedStockAndRolledForward)
+{
+    const CountCase cases[] = {
+        { "counted equal", BalanceMode::CountDate, "2026-03-01", "2026-05-31", "103.5", "2026-05-31",
+            "111 2 3 0 5 5 1 4 2 0.5 12.5 103.5", BalanceVerdict::Even, "0", "103.5/0/2026-05-31//" },
+        { "counted 0 rolls 0 forward", BalanceMode::CountDate, "2026-03-01", "2026-05-31", "0", "2026-05-31",
+            "111 2 3 0 5 5 1 4 2 0.5 12.5 103.5", BalanceVerdict::Shortage, "-103.5", "0/0/2026-05-31//" },
+        { "counted above", BalanceMode::CountDate, "2026-03-01", "2026-05-31", "110", "2026-05-31",
+            "111 2 3 0 5 5 1 4 2 0.5 12.5 103.5", BalanceVerdict::Surplus, "6.5", "110/0/2026-05-31//" },
+        { "count before the start: empty period", BalanceMode::CountDate, "2026-03-01", "2026-05-31", "111",
+            "2026-02-01", "111 0 0 0 0 0 0 0 0 0 0 111", BalanceVerdict::Even, "0", "111/0/2026-02-01//" },
+        { "计算A without a count ends today", BalanceMode::CountDate, "2026-03-01", "2026-05-31", "9", "",
+            "111 1002 3 0 1005 5 1 4 2 0.5 12.5 1103.5", BalanceVerdict::NotCounted, "", "1103.5/0/2026-06-30//" },
+        { "计算B leaves a counted row alone", BalanceMode::EndDate, "2026-03-01", "2026-05-31", "7", "2026-05-31",
+            "111 2 3 0 5 5 1 4 2 0.5 12.5 103.5", BalanceVerdict::NotCounted, "", "0/7//2026-05-31/张三" },
+        { "计算B rolls an uncounted row", BalanceMode::EndDate, "2026-03-01", "2026-05-31", "9", "",
+            "111 2 3 0 5 5 1 4 2 0.5 12.5 103.5", BalanceVerdict::NotCounted, "", "103.5/0/2026-05-31//" },
+        { "start = end", BalanceMode::EndDate, "2026-03-01", "2026-03-01", "9", "", "111 0 0 0 0 0 0 0 0 0 0 111",
+            BalanceVerdict::NotCounted, "", "111/0/2026-03-01//" },
+        { "no row: nothing written", BalanceMode::CountDate, "2026-03-01", "2026-05-31", nullptr, "",
+            "111 1002 3 0 1005 5 1 4 2 0.5 12.5 1103.5", BalanceVerdict::NotCounted, "", "none" },
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::exec(appDb(), QStringLiteral("DELETE FROM 期初数"));
+        if (c.count)
+            addOpeningRow(QStringLiteral("G1"), 1, units(c.count), QString::fromUtf8(c.countDate));
+        const warehouse::BalancePlan plan = warehouse::computeBalance(appDb(), request(c.mode, c.start, c.end));
+        ASSERT_EQ(plan.columns.size(), 1u);
+        const warehouse::BalanceColumn& column = plan.columns[0];
+        EXPECT_EQ(figures(column), QString::fromUtf8(c.figures));
+        EXPECT_EQ(column.verdict, c.verdict);
+        const auto difference = column.difference();
+        EXPECT_EQ(difference ? difference->toString() : QString(), QString::fromUtf8(c.difference));
+        // Planning writes nothing; applying the plan does.
+        if (c.count) {
+            EXPECT_EQ(openingRowText(),
+                QStringLiteral("0/%1//%2/张三").arg(dec(c.count).toString(), QString::fromUtf8(c.countDate)));
+        }
+        warehouse::applyBalanceWrites(appDb(), 1, plan.writes);
+        EXPECT_EQ(openingRowText(), QString::fromUtf8(c.rowAfter));
+    }
+}
+
+TEST_F(BalanceSheetTest, AFailingWriteLeavesEveryRowAsItWas)
+{
+    addOpeningRow(QStringLiteral("G1"), 1, units("5"), QString());
+    addOpeningRow(QStringLiteral("G2"), 1, units("6"), QString());
+    db::exec(appDb(),
+        QStringLiteral("CREATE TRIGGER 拒绝 BEFORE UPDATE ON 期初数 WHEN OLD.货物编号 = 'G2'"
+                       " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    warehouse::BalanceRequest both = request(BalanceMode::EndDate);
+    both.goods.push_back({ QStringLiteral("G2"), QStringLiteral("G2名") });
+    const warehouse::BalancePlan plan = warehouse::computeBalance(appDb(), both);
+    ASSERT_EQ(plan.writes.size(), 2u);
+    EXPECT_THROW(warehouse::applyBalanceWrites(appDb(), 1, plan.writes), db::DbError);
+    EXPECT_EQ(openingRowText(QStringLiteral("G1")), QStringLiteral("0/5///张三"));
+    EXPECT_EQ(openingRowText(QStringLiteral("G2")), QStringLiteral("0/6///张三"));
+}
+
+TEST_F(BalanceSheetTest, InputsAreRefusedInOrder)
+{
+    const QDate today(2026, 6, 30);
+    struct Case {
+        const char* width;
+        const char* warehouse;
+        QDate start;
+        QDate end;
+        const char* refusal;
+    } cases[] = {
+        { "", "", QDate(2027, 1, 1), QDate(2026, 1, 1), "货物列的宽度请输入1到32767之间的整数！" },
+        { "0", "一号库", QDate(2026, 1, 1), QDate(2026, 1, 1), "货物列的宽度请输入1到32767之间的整数！" },
+        { "32768", "一号库", QDate(2026, 1, 1), QDate(2026, 1, 1), "货物列的宽度请输入1到32767之间的整数！" },
+        { "12.5", "一号库", QDate(2026, 1, 1), QDate(2026, 1, 1), "货物列的宽度请输入1到32767之间的整数！" },
+        { "abc", "一号库", QDate(2026, 1, 1), QDate(2026, 1, 1), "货物列的宽度请输入1到32767之间的整数！" },
+        { "1300", "", QDate(2027, 1, 1), QDate(2026, 1, 1), "请填写仓库名称" },
+        { "1300", "一号库", QDate(2026, 3, 2), QDate(2026, 3, 1), "期初时间 不能大于 期末时间，请您重新选择时间！" },
+        { "1300", "一号库", QDate(2025, 12, 31), QDate(2026, 3, 1),
+            "期初时间, 只能选择本财年的时间，请您重新选择时间！" },
+        { "32767", "一号库", QDate(2026, 3, 1), QDate(2026, 3, 1), "<accepted>" },
+        { "1", "一号库", QDate(2026, 3, 1), QDate(2027, 2, 1), "<accepted>" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(refusalOf([&] {
+            warehouse::checkBalanceInputs(
+                QString::fromUtf8(c.width), QString::fromUtf8(c.warehouse), c.start, c.end, today);
+        }),
+            QString::fromUtf8(c.refusal));
+    }
+}
+
+TEST_F(BalanceSheetTest, OneOpeningRowPerGoodsAndWarehouse)
+{
+    addOpeningRow(QStringLiteral("G1"), 1, units("1"), QString());
+    addOpeningRow(QStringLiteral("G1"), 2, units("1"), QString());
+    EXPECT_THROW(addOpeningRow(QStringLiteral("g1"), 1, units("2"), QString()), db::DbError);
+}
+
+} // namespace
