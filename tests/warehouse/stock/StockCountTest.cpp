@@ -1,0 +1,169 @@
+#include "warehouse/stock/StockCount.h"
+#include "platform/Decimal.h"
+#include "platform/db/AppDatabase.h"
+#include "support/AppFixture.h"
+#include "warehouse/WarehouseTestData.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using warehousetest::refusalOf;
+
+qint64 units(const char* text) { return platform::Decimal::fromText(QString::fromUtf8(text)).units(); }
+
+// Warehouses 1 and 2; G1 has a 期初数 row in warehouse 1 (opening 8, last closed 2026-01-31), G2 none.
+class StockCountTest : public testsupport::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        warehousetest::addWarehouseRow(1, QStringLiteral("一号库"), QStringLiteral("按季"));
+        warehousetest::addWarehouseRow(2, QStringLiteral("二号库"), QStringLiteral("按季"));
+        db::exec(appDb(),
+            QStringLiteral(
+                "INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人)"
+                " VALUES ('G1', 1, ?, 0, '2026-01-31', '', '')"),
+            { units("8") });
+    }
+
+    static warehouse::CountSheet sheet(const char* count = "12.5")
+    {
+        warehouse::CountSheet sheet;
+        sheet.warehouseId = 1;
+        sheet.warehouseName = QStringLiteral("一号库");
+        sheet.counter = QStringLiteral("李四");
+        sheet.period = warehouse::countPeriod(0);
+        for (const char* goods : { "G1", "G2" })
+            sheet.lines.push_back({ QString::fromUtf8(goods), QString::fromUtf8(count), QStringLiteral("2026-06-30"),
+                QStringLiteral("王五") });
+        return sheet;
+    }
+
+    // "期初数量/实盘数量/上次盘点时间/现在盘点时间/盘点人", or "none".
+    static QString rowText(const char* goods, qint64 warehouse = 1)
+    {
+        db::Statement row
+            = appDb().prepare(QStringLiteral("SELECT 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人"
+                                             " FROM 期初数 WHERE 货物编号 = ? AND 仓库编号 = ?"));
+        row.bind(1, QString::fromUtf8(goods)).bind(2, static_cast<int64_t>(warehouse));
+        if (!row.step())
+            return QStringLiteral("none");
+        const auto figure = [&](int column) {
+            return row.isNull(column) ? QStringLiteral("null")
+                                      : platform::Decimal::fromUnits(row.columnInt64(column)).toString();
+        };
+        const auto text = [&](int column) {
+            return row.isNull(column) ? QStringLiteral("null") : row.columnValue(column).toString();
+        };
+        return QStringList { figure(0), figure(1), text(2), text(3), text(4) }.join(QLatin1Char('/'));
+    }
+
+    static QString periodOf(qint64 warehouse)
+    {
+        return db::scalar(appDb(), QStringLiteral("SELECT 提醒日期 FROM 仓库 WHERE 编号 = ?"), { warehouse })
+            ->toString();
+    }
+};
+
+TEST_F(StockCountTest, SaveAndConfirmWriteTheCountAsTypedIntoExistingAndNewRows)
+{
+    struct Case {
+        bool confirm;
+        const char* existing;
+        const char* created;
+        const char* message;
+    } cases[] = {
+        { false, "8/12.5/2026-01-31/2026-06-30/王五", "null/12.5/null/2026-06-30/王五", "暂存实盘数据成功！" },
+        { true, "8/12.5/2026-01-31/2026-06-30/王五", "0/12.5/null/2026-06-30/李四",
+            "您所选的 一号库 仓库，本期已实盘完成！" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.confirm);
+        db::exec(appDb(), QStringLiteral("DELETE FROM 期初数 WHERE 货物编号 = 'G2'"));
+        const auto write = [&] {
+            return c.confirm ? warehouse::confirmStockCount(appDb(), sheet())
+                             : warehouse::saveStockCount(appDb(), sheet());
+        };
+        EXPECT_EQ(write(), QString::fromUtf8(c.message));
+        EXPECT_EQ(rowText("G1"), QString::fromUtf8(c.existing));
+        EXPECT_EQ(rowText("G2"), QString::fromUtf8(c.created));
+        // The second write finds the rows of the first.
+        write();
+        EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 期初数")), 2);
+        // Only the sheet's own warehouse is written.
+        EXPECT_EQ(rowText("G2", 2), QStringLiteral("none"));
+    }
+}
+
+TEST_F(StockCountTest, AnEmptyCellStoresZero)
+{
+    warehouse::saveStockCount(appDb(), sheet(""));
+    EXPECT_EQ(rowText("G1"), QStringLiteral("8/0/2026-01-31/2026-06-30/王五"));
+}
+
+TEST_F(StockCountTest, AConfirmedWholeWarehouseCountStoresThePeriodChosen)
+{
+    struct Case {
+        std::optional<int> radio; // nothing: 盘库提醒 not ticked
+        bool wholeWarehouse;
+        const char* stored;
+    } cases[] = {
+        { 0, true, "按月" },
+        { 1, true, "按季" },
+        { 2, true, "按半年" },
+        { 3, true, "按每年" },
+        { 4, true, "随机" },
+        { std::nullopt, true, "按季" },
+        { 0, false, "按季" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        db::exec(appDb(), QStringLiteral("UPDATE 仓库 SET 提醒日期 = '按季'"));
+        warehouse::CountSheet counted = sheet();
+        counted.wholeWarehouse = c.wholeWarehouse;
+        counted.period = c.radio ? std::optional(warehouse::countPeriod(*c.radio)) : std::nullopt;
+        warehouse::saveStockCount(appDb(), counted);
+        EXPECT_EQ(periodOf(1), QStringLiteral("按季"));
+        warehouse::confirmStockCount(appDb(), counted);
+        EXPECT_EQ(periodOf(1), QString::fromUtf8(c.stored));
+        EXPECT_EQ(periodOf(2), QStringLiteral("按季"));
+    }
+}
+
+TEST_F(StockCountTest, RefusalsWriteNothing)
+{
+    struct Case {
+        const char* counter;
+        const char* warehouse;
+        bool wholeWarehouse;
+        const char* refusal;
+    } cases[] = {
+        { "", "", true, "请选择盘点人" },
+        // Also after a filter narrowed the sheet.
+        { "", "一号库", false, "请选择盘点人" },
+        { "李四", "", true, "请选择仓库名称" },
+    };
+    for (const Case& c : cases) {
+        warehouse::CountSheet refused = sheet();
+        refused.counter = QString::fromUtf8(c.counter);
+        refused.warehouseName = QString::fromUtf8(c.warehouse);
+        refused.wholeWarehouse = c.wholeWarehouse;
+        EXPECT_EQ(refusalOf([&] { warehouse::saveStockCount(appDb(), refused); }), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(refusalOf([&] { warehouse::confirmStockCount(appDb(), refused); }), QString::fromUtf8(c.refusal));
+    }
+    EXPECT_EQ(rowText("G1"), QStringLiteral("8/0/2026-01-31//"));
+    EXPECT_EQ(rowText("G2"), QStringLiteral("none"));
+}
+
+TEST_F(StockCountTest, AFailureLeavesEveryRowAsItWas)
+{
+    db::exec(appDb(),
+        QStringLiteral("CREATE TRIGGER 拒绝 BEFORE INSERT ON 期初数 WHEN NEW.货物编号 = 'G2'"
+                       " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_THROW(warehouse::confirmStockCount(appDb(), sheet()), db::DbError);
+    EXPECT_EQ(rowText("G1"), QStringLiteral("8/0/2026-01-31//"));
+    EXPECT_EQ(periodOf(1), QStringLiteral("按季"));
+}
+
+} // namespace
