@@ -69,7 +69,91 @@ namespace {
         transaction.commit();
     }
 
+    QString quantityText(const db::Statement& query, int column, const QString& forNull)
+    {
+        return query.isNull(column) ? forNull : platform::Decimal::fromUnits(query.columnInt64(column)).toString();
+    }
+
+    // The goods filters as conditions on 货物信息 g, bound in the order name, category,
+    // specification.
+    QString goodsConditions(const StockFilter& filter, QVariantList& params)
+    {
+        QStringList conditions;
+        const std::pair<const char*, const QString*> texts[] = { { "g.货物名称", &filter.name },
+            { "g.货物类别", &filter.category }, { "g.货物规格", &filter.specification } };
+        for (const auto& [column, text] : texts) {
+            if (text->isEmpty())
+                continue;
+            conditions << QStringLiteral("%1 LIKE '%' || ? || '%'").arg(QString::fromUtf8(column));
+            params << *text;
+        }
+        return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    }
+
+    db::Statement bound(db::Database& database, const QString& sql, const QVariantList& params)
+    {
+        db::Statement query = database.prepare(sql);
+        for (int i = 0; i < params.size(); ++i)
+            query.bind(i + 1, params[i]);
+        return query;
+    }
+
 } // namespace
+
+CountSheetList countSheetList(db::Database& database, qint64 warehouseId, const StockFilter& filter)
+{
+    CountSheetList sheet;
+    sheet.list.headers = { QStringLiteral("货物编号"), QStringLiteral("货物名称"), QStringLiteral("货物类别"),
+        QStringLiteral("货物规格"), QStringLiteral("单位"), QStringLiteral("期初数量"), QStringLiteral("实盘数量"),
+        QStringLiteral("最低限量"), QStringLiteral("最高限量"), QStringLiteral("上次盘点时间"),
+        QStringLiteral("最近实盘时间"), QStringLiteral("盘点人") };
+    sheet.list.widths = { 1800, 1900, 1400, 1400, 600, 1000, 1000, 900, 900, 1200, 1200, 900 };
+    sheet.list.centred = true;
+    QVariantList params { warehouseId };
+    const QString where = goodsConditions(filter, params);
+    db::Statement query = bound(database,
+        QStringLiteral("SELECT g.编号, g.货物名称, g.货物类别, g.货物规格, g.计量单位, o.期初数量, o.实盘数量,"
+                       " g.最低限量, g.最高限量, o.上次盘点时间, o.现在盘点时间, o.盘点人, o.rowid"
+                       " FROM 货物信息 g LEFT JOIN 期初数 o ON o.货物编号 = g.编号 AND o.仓库编号 = ?")
+            + where + QStringLiteral(" ORDER BY g.编号"),
+        params);
+    while (query.step()) {
+        const bool hasRow = !query.isNull(12);
+        const QString rowQuantity = hasRow ? QStringLiteral("0") : QString();
+        sheet.list.cells << query.columnText(0) << query.columnText(1) << query.columnText(2) << query.columnText(3)
+                         << query.columnText(4) << quantityText(query, 5, rowQuantity)
+                         << quantityText(query, 6, rowQuantity) << quantityText(query, 7, QStringLiteral("0"))
+                         << quantityText(query, 8, QStringLiteral("0")) << query.columnText(9) << query.columnText(10)
+                         << query.columnText(11);
+        sheet.hasOpeningRow.push_back(hasRow);
+    }
+    return sheet;
+}
+
+StockList countTotalsList(db::Database& database, const StockFilter& filter)
+{
+    StockList list;
+    list.headers = { QStringLiteral("货物编号"), QStringLiteral("货物名称"), QStringLiteral("货物类别"),
+        QStringLiteral("货物规格"), QStringLiteral("计量单位"), QStringLiteral("期初总量"), QStringLiteral("实盘总量"),
+        QStringLiteral("最低限量"), QStringLiteral("最高限量") };
+    list.widths = { 1800, 2000, 1400, 1400, 900, 1000, 1000, 900, 900 };
+    list.centred = true;
+    QVariantList params;
+    const QString where = goodsConditions(filter, params);
+    db::Statement query = bound(database,
+        QStringLiteral("SELECT g.编号, g.货物名称, g.货物类别, g.货物规格, g.计量单位, t.期初总量, t.实盘总量,"
+                       " g.最低限量, g.最高限量 FROM 货物信息 g LEFT JOIN (SELECT 货物编号, SUM(期初数量) AS 期初总量,"
+                       " SUM(实盘数量) AS 实盘总量 FROM 期初数 GROUP BY 货物编号) t ON t.货物编号 = g.编号")
+            + where + QStringLiteral(" ORDER BY g.编号"),
+        params);
+    const QString zero = QStringLiteral("0");
+    while (query.step()) {
+        list.cells << query.columnText(0) << query.columnText(1) << query.columnText(2) << query.columnText(3)
+                   << query.columnText(4) << quantityText(query, 5, zero) << quantityText(query, 6, zero)
+                   << quantityText(query, 7, zero) << quantityText(query, 8, zero);
+    }
+    return list;
+}
 
 QString countPeriod(int index)
 {

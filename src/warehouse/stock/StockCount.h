@@ -9,6 +9,8 @@
 // title); engine failures throw db::DbError. The warning before a whole-warehouse confirmation is
 // the window's to ask. No widgets here.
 
+#include "warehouse/stock/StockQueries.h"
+
 #include <QString>
 #include <optional>
 #include <vector>
@@ -40,6 +42,22 @@ struct CountSheet {
     std::optional<QString> period;
     std::vector<CountLine> lines;
 };
+
+// The count sheet of one warehouse: every goods by code that passes the name, category and
+// specification filters (substring matches; the quantity comparison plays no part), 12 columns,
+// every cell centred. Columns 5, 6 and 9 to 11 come from the goods' 期初数 row in the warehouse and
+// stay empty without one; `hasOpeningRow` marks the data rows that have one, whose 实盘数量 is shaded.
+struct CountSheetList {
+    StockList list;
+    std::vector<bool> hasOpeningRow;
+};
+CountSheetList countSheetList(db::Database& database, qint64 warehouseId, const StockFilter& filter);
+// The same goods with their 期初数 summed over all warehouses ("0" without rows), 9 columns.
+StockList countTotalsList(db::Database& database, const StockFilter& filter);
+// The column of the count, the only one the operator types into.
+inline constexpr int CountColumn = 6;
+inline constexpr int CountDateColumn = 10;
+inline constexpr int CounterColumn = 11;
 
 // The count period chosen by option button `index` (0 to 4) of the page.
 QString countPeriod(int index);

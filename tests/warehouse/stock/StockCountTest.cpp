@@ -3,6 +3,7 @@
 #include "platform/db/AppDatabase.h"
 #include "support/AppFixture.h"
 #include "warehouse/WarehouseTestData.h"
+#include "warehouse/stock/StockTestData.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,83 @@ TEST_F(StockCountTest, AFailureLeavesEveryRowAsItWas)
     EXPECT_THROW(warehouse::confirmStockCount(appDb(), sheet()), db::DbError);
     EXPECT_EQ(rowText("G1"), QStringLiteral("8/0/2026-01-31//"));
     EXPECT_EQ(periodOf(1), QStringLiteral("按季"));
+}
+
+} // namespace
+
+namespace {
+
+// The stock fixture's goods with 期初数 rows: A001 in 一号库 (opening 3, no count) and 二号库
+// (opening 5, count 2), A002 in 一号库 (no opening, count 7, counted by 张三); B001 and B002 none.
+class CountSheetListTest : public testsupport::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        stocktest::fillStock(appDb());
+        const char* insert
+            = "INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人)"
+              " VALUES (?, ?, ?, ?, ?, ?, ?)";
+        db::exec(appDb(), QString::fromUtf8(insert), { "A001", 1, units("3"), QVariant(), "", "", "" });
+        db::exec(appDb(), QString::fromUtf8(insert), { "A001", 2, units("5"), units("2"), "", "", "" });
+        db::exec(appDb(), QString::fromUtf8(insert),
+            { "A002", 1, QVariant(), units("7"), "2026-01-31", "2026-06-30", "张三" });
+    }
+
+    static QString rows(const warehouse::StockList& list)
+    {
+        QStringList rows;
+        for (int i = 0; i < list.rowCount(); ++i)
+            rows << list.row(i).join(QLatin1Char('|'));
+        return rows.join(QLatin1Char('\n'));
+    }
+};
+
+TEST_F(CountSheetListTest, TheSheetShowsTheWarehousesRowsAndShadesTheirCounts)
+{
+    const warehouse::CountSheetList sheet = warehouse::countSheetList(appDb(), 1, {});
+    EXPECT_EQ(sheet.list.headers.size(), 12);
+    EXPECT_EQ(rows(sheet.list),
+        QStringLiteral("A001|螺丝刀|工具|10mm|把|3|0|3|20|||\n"
+                       "A002|扳手|工具||个|0|7|2|10|2026-01-31|2026-06-30|张三\n"
+                       "B001|胶带|耗材|50%宽|卷|||1|100|||\n"
+                       "B002|O'Brien胶|耗材|5_m|支|||1|8|||"));
+    EXPECT_EQ(sheet.hasOpeningRow, (std::vector<bool> { true, true, false, false }));
+}
+
+TEST_F(CountSheetListTest, FiltersNarrowBothModes)
+{
+    struct Case {
+        warehouse::StockFilter filter;
+        const char* codes;
+    } cases[] = {
+        { { .category = QStringLiteral("耗材") }, "B001 B002" },
+        { { .name = QStringLiteral("胶"), .specification = QStringLiteral("_m") }, "B002" },
+        { { .name = QStringLiteral("O'Brien") }, "B002" },
+        { { .name = QStringLiteral("扳"), .category = QStringLiteral("工具") }, "A002" },
+        { { .specification = QStringLiteral("无此规格") }, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codes);
+        for (const warehouse::StockList& list :
+            { warehouse::countSheetList(appDb(), 1, c.filter).list, warehouse::countTotalsList(appDb(), c.filter) }) {
+            QStringList codes;
+            for (int i = 0; i < list.rowCount(); ++i)
+                codes << list.row(i)[0];
+            EXPECT_EQ(codes.join(QLatin1Char(' ')), QString::fromUtf8(c.codes));
+        }
+    }
+}
+
+TEST_F(CountSheetListTest, TotalsSumEveryWarehouse)
+{
+    const warehouse::StockList totals = warehouse::countTotalsList(appDb(), {});
+    EXPECT_EQ(totals.headers.size(), 9);
+    EXPECT_EQ(rows(totals),
+        QStringLiteral("A001|螺丝刀|工具|10mm|把|8|2|3|20\n"
+                       "A002|扳手|工具||个|0|7|2|10\n"
+                       "B001|胶带|耗材|50%宽|卷|0|0|1|100\n"
+                       "B002|O'Brien胶|耗材|5_m|支|0|0|1|8"));
 }
 
 } // namespace
