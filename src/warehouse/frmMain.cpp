@@ -184,16 +184,7 @@ void frmMain::buildStockPages()
     SSTab1->addTab(buildGoodsPage(), QStringLiteral("登记新货物"));
     SSTab1->addTab(buildRegistersPage(), QStringLiteral("基础数据维护"));
     SSTab1->addTab(buildBomPage(), QStringLiteral("项目配料表"));
-    QWidget* count = page(QStringLiteral("库存盘点"));
-    Text提醒 = new QPlainTextEdit(count);
-    Text提醒->setObjectName(QStringLiteral("Text提醒"));
-    platform::setGeometryTwips(Text提醒, 240, 240, 6000, 1200);
-    XPBut期初数设定 = new QPushButton(QStringLiteral("确认实盘"), count);
-    XPBut期初数设定->setObjectName(QStringLiteral("XPBut期初数设定"));
-    platform::setGeometryTwips(XPBut期初数设定, 6600, 240, 1300, 400);
-    XPBut暂存数据 = new QPushButton(QStringLiteral("暂存数据"), count);
-    XPBut暂存数据->setObjectName(QStringLiteral("XPBut暂存数据"));
-    platform::setGeometryTwips(XPBut暂存数据, 6600, 800, 1300, 400);
+    buildCountPage(page(QStringLiteral("库存盘点")));
     page(QStringLiteral("货物平衡表"));
 }
 
@@ -266,6 +257,9 @@ void frmMain::SSTab1_Click(int page)
         m_shownRegister = warehouse::Register::Warehouse;
         break;
     }
+    case 5:
+        passOver([this] { refreshCountPage(); });
+        break;
     default:
         break;
     }

@@ -113,10 +113,32 @@ public:
     void XPBut_Print_Click();
     void XPButton1_Click();
 
-    // Page 5 (what the load step writes)
+    // Page 5: stock-taking (src/warehouse/stock/frmMainCount.cpp)
     QPlainTextEdit* Text提醒;
     QPushButton* XPBut期初数设定;
     QPushButton* XPBut暂存数据;
+    QComboBox* DataCombo2;
+    QRadioButton* XPRadio盘点单个;
+    QRadioButton* XPRadioButton3;
+    QLineEdit* 货物名称盘点;
+    QLineEdit* 货物类别盘点;
+    QLineEdit* 货物规格盘点;
+    QLineEdit* Text盘点人;
+    QPushButton* XPBut盘点查询;
+    QPushButton* XPButton3;
+    QPushButton* XPButton5;
+    QCheckBox* XPCheck盘库提醒;
+    std::array<QRadioButton*, 5> XPRadio提醒 {};
+    report::FlexGrid* MSFGrid2;
+    QLineEdit* FillInText;
+    // The day the cell editor stamps on a count.
+    std::function<QDate()> CountToday = [] { return QDate::currentDate(); };
+    void QueryStockCount();
+    void SaveStockCount();
+    void ConfirmStockCount();
+    void MSFGrid2_Click();
+    void FillInText_Enter();
+    void FillInText_Cancel();
 
     // Page 4: bills of materials
     QLineEdit* Text_产品名称;
@@ -216,6 +238,9 @@ private:
     void buildToolbar(QWidget* area);
     void buildStockPages();
     void buildStockPage(QWidget* page);
+    void buildCountPage(QWidget* page);
+    void refreshCountPage();
+    void writeStockCount(bool confirm);
     QWidget* buildGoodsPage();
     QWidget* buildRegistersPage();
     void wireGoodsGrids();
@@ -239,6 +264,10 @@ private:
     std::array<warehouse::MasterOrder, 4> m_registerOrders {};
     // While the cell editor shows its message, losing the focus to the message keeps it open.
     bool m_editorAsking = false;
+    // The warehouse the count sheet was built for, and whether no filter narrowed it.
+    qint64 m_countWarehouseId = 0;
+    bool m_countWholeWarehouse = true;
+    bool m_countEditorAsking = false;
     warehouse::Register m_shownRegister = warehouse::Register::Warehouse;
 };
 

@@ -28,12 +28,7 @@ namespace {
 
     void writeCount(db::Database& database, const CountSheet& sheet, CountWrite kind)
     {
-        // Refused in both writes, whatever filter the sheet was built with: a confirmed count names
-        // its counter.
-        if (sheet.counter.isEmpty())
-            refuse(QStringLiteral("请选择盘点人"));
-        if (sheet.warehouseName.isEmpty())
-            refuse(QStringLiteral("请选择仓库名称"));
+        checkCountSheet(sheet);
         db::Transaction transaction(database);
         db::Statement update = database.prepare(QStringLiteral(
             "UPDATE 期初数 SET 实盘数量 = ?, 现在盘点时间 = ?, 盘点人 = ? WHERE 货物编号 = ? AND 仓库编号 = ?"));
@@ -153,6 +148,16 @@ StockList countTotalsList(db::Database& database, const StockFilter& filter)
                    << quantityText(query, 7, zero) << quantityText(query, 8, zero);
     }
     return list;
+}
+
+void checkCountSheet(const CountSheet& sheet)
+{
+    // Refused in both writes, whatever filter the sheet was built with: a confirmed count names its
+    // counter.
+    if (sheet.counter.isEmpty())
+        refuse(QStringLiteral("请选择盘点人"));
+    if (sheet.warehouseName.isEmpty())
+        refuse(QStringLiteral("请选择仓库名称"));
 }
 
 QString countPeriod(int index)

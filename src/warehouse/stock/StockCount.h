@@ -65,6 +65,10 @@ QString countPeriod(int index);
 // The question asked before a whole-warehouse confirmation (OK/Cancel).
 QString confirmCountQuestion();
 
+// The refusals before a write, in order: an empty counter box (whatever filter the sheet was built
+// with), an empty warehouse box.
+void checkCountSheet(const CountSheet& sheet);
+
 // Writes the sheet as a saved count; returns the closing message.
 QString saveStockCount(db::Database& database, const CountSheet& sheet);
 // Writes the sheet as a confirmed count: new rows open with 0 and get the counter box's name; a

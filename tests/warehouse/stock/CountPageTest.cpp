@@ -1,0 +1,190 @@
+#include "StockTestData.h"
+#include "platform/Decimal.h"
+#include "platform/db/AppDatabase.h"
+#include "platform/db/ModuleMain.h"
+#include "platform/ui/Dialogs.h"
+#include "report/FlexGrid.h"
+#include "support/AppFixture.h"
+#include "warehouse/frmMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The stock fixture; A001 has a 期初数 row in 一号库 (opening 3, no count), the others none.
+class CountPageTest : public testsupport::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        CurrentUserName = QStringLiteral("admin");
+        CurrentUserRights = AdvancedRights;
+        stocktest::fillStock(appDb());
+        db::exec(appDb(),
+            QStringLiteral(
+                "INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人)"
+                " VALUES ('A001', 1, ?, NULL, '', '', '')"),
+            { stocktest::units("3") });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        WarehouseMainForm = nullptr;
+        AppFixture::TearDown();
+    }
+    frmMain& open()
+    {
+        window = std::make_unique<frmMain>();
+        WarehouseMainForm = window.get();
+        window->Form_Load(QDate(2026, 12, 1));
+        window->CountToday = [] { return QDate(2026, 6, 30); };
+        return *window;
+    }
+    frmMain& queried(const QString& warehouse = QStringLiteral("一号库"))
+    {
+        frmMain& w = open();
+        w.SSTab1->setCurrentIndex(5);
+        w.DataCombo2->setCurrentText(warehouse);
+        w.QueryStockCount();
+        return w;
+    }
+    static void clickCell(frmMain& w, int row, int col)
+    {
+        w.MSFGrid2->setRow(row);
+        w.MSFGrid2->setCol(col);
+        w.MSFGrid2_Click();
+    }
+    static void type(frmMain& w, const QString& text, Qt::Key key = Qt::Key_Return)
+    {
+        w.FillInText->setText(text);
+        QTest::keyClick(w.FillInText, key);
+    }
+    static QString rowText(const char* goods, qint64 warehouse)
+    {
+        db::Statement row = appDb().prepare(QStringLiteral(
+            "SELECT 期初数量, 实盘数量, 现在盘点时间, 盘点人 FROM 期初数 WHERE 货物编号 = ? AND 仓库编号 = ?"));
+        row.bind(1, QString::fromUtf8(goods)).bind(2, static_cast<int64_t>(warehouse));
+        if (!row.step())
+            return QStringLiteral("none");
+        const auto figure = [&](int column) {
+            return row.isNull(column) ? QStringLiteral("null")
+                                      : platform::Decimal::fromUnits(row.columnInt64(column)).toString();
+        };
+        return QStringList { figure(0), figure(1), row.columnText(2), row.columnText(3) }.join(QLatin1Char('/'));
+    }
+
+    std::unique_ptr<frmMain> window;
+};
+
+TEST_F(CountPageTest, TheEditorStampsAValidCountAndRefusesTheRest)
+{
+    ui::DialogScript script;
+    frmMain& w = queried();
+    ASSERT_EQ(w.MSFGrid2->rows(), 5);
+    EXPECT_EQ(w.DataCombo2->count(), 3);
+    EXPECT_EQ(w.MSFGrid2->cellBackColor(1, 6), QColor(231, 235, 254));
+    EXPECT_NE(w.MSFGrid2->cellBackColor(2, 6), QColor(231, 235, 254));
+
+    clickCell(w, 1, 3);
+    EXPECT_TRUE(w.FillInText->isHidden());
+    clickCell(w, 1, 6);
+    ASSERT_FALSE(w.FillInText->isHidden());
+    EXPECT_EQ(w.FillInText->geometry(), w.MSFGrid2->visualRect(w.MSFGrid2->currentIndex()));
+
+    type(w, QStringLiteral("12.5"));
+    EXPECT_FALSE(w.FillInText->isHidden());
+    w.Text盘点人->setText(QStringLiteral("张三"));
+    for (const char* wrong : { "abc", "-3" }) {
+        type(w, QString::fromUtf8(wrong));
+        EXPECT_FALSE(w.FillInText->isHidden());
+        EXPECT_EQ(w.FillInText->text(), QString());
+    }
+    EXPECT_EQ(script.texts(),
+        (QStringList { QStringLiteral("请您选择盘点人！"), QStringLiteral("请输入有效数字！"),
+            QStringLiteral("请输入有效数字！") }));
+    EXPECT_EQ(script.messages[0].icon, ui::Icon::Information);
+    EXPECT_EQ(w.MSFGrid2->textMatrix(1, 6), QStringLiteral("0"));
+
+    type(w, QStringLiteral("12.5"));
+    EXPECT_TRUE(w.FillInText->isHidden());
+    EXPECT_EQ(w.MSFGrid2->textMatrix(1, 6), QStringLiteral("12.5"));
+    EXPECT_EQ(w.MSFGrid2->textMatrix(1, 10), QStringLiteral("2026-06-30"));
+    EXPECT_EQ(w.MSFGrid2->textMatrix(1, 11), QStringLiteral("张三"));
+
+    // Esc changes nothing.
+    clickCell(w, 2, 6);
+    type(w, QStringLiteral("99"), Qt::Key_Escape);
+    EXPECT_TRUE(w.FillInText->isHidden());
+    EXPECT_EQ(w.MSFGrid2->textMatrix(2, 6), QString());
+    EXPECT_EQ(w.MSFGrid2->textMatrix(2, 10), QString());
+}
+
+TEST_F(CountPageTest, OrdinaryUsersGetNoEditor)
+{
+    CurrentUserRights = OrdinaryRights;
+    frmMain& w = queried();
+    EXPECT_FALSE(w.XPBut暂存数据->isEnabled());
+    EXPECT_FALSE(w.XPBut期初数设定->isEnabled());
+    clickCell(w, 1, 6);
+    EXPECT_TRUE(w.FillInText->isHidden());
+}
+
+TEST_F(CountPageTest, TheCountGoesToTheSheetsWarehouseAsTyped)
+{
+    ui::DialogScript script;
+    frmMain& w = queried();
+    w.Text盘点人->setText(QStringLiteral("张三"));
+    clickCell(w, 1, 6);
+    type(w, QStringLiteral("12.5"));
+    // Another page chooses another warehouse meanwhile.
+    w.SelectedWarehouseId = QStringLiteral("2");
+    w.SaveStockCount();
+    EXPECT_EQ(rowText("A001", 1), QStringLiteral("3/12.5/2026-06-30/张三"));
+    EXPECT_EQ(rowText("A002", 1), QStringLiteral("null/0//"));
+    EXPECT_EQ(rowText("A001", 2), QStringLiteral("none"));
+    EXPECT_EQ(script.texts().last(), QStringLiteral("暂存实盘数据成功！"));
+}
+
+TEST_F(CountPageTest, ConfirmingAsksFirstAndCancelWritesNothing)
+{
+    ui::DialogScript script;
+    frmMain& w = queried();
+    w.Text盘点人->setText(QStringLiteral("张三"));
+    w.XPRadio提醒[2]->setChecked(true);
+    script.answer(ui::Answer::Cancel);
+    w.ConfirmStockCount();
+    EXPECT_EQ(rowText("A002", 1), QStringLiteral("none"));
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].buttons, ui::Buttons::OkCancel);
+
+    w.ConfirmStockCount();
+    EXPECT_EQ(rowText("A002", 1), QStringLiteral("0/0//张三"));
+    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 提醒日期 FROM 仓库 WHERE 编号 = 1"))->toString(),
+        QStringLiteral("按半年"));
+    EXPECT_EQ(script.texts().last(), QStringLiteral("您所选的 一号库 仓库，本期已实盘完成！"));
+}
+
+TEST_F(CountPageTest, AnUnknownWarehouseIsRefusedAndTheTotalsAreReadOnly)
+{
+    ui::DialogScript script;
+    frmMain& w = queried(QStringLiteral("无此库"));
+    EXPECT_EQ(script.texts(), QStringList { QStringLiteral("现数据库中还未有仓库信息,请您新增仓库!") });
+    EXPECT_EQ(w.MSFGrid2->rows(), 1);
+
+    w.XPRadioButton3->setChecked(true);
+    w.QueryStockCount();
+    EXPECT_EQ(w.MSFGrid2->cols(), 9);
+    EXPECT_EQ(w.MSFGrid2->rows(), 5);
+    EXPECT_FALSE(w.XPBut暂存数据->isEnabled());
+    clickCell(w, 1, 6);
+    EXPECT_TRUE(w.FillInText->isHidden());
+}
+
+} // namespace
