@@ -185,7 +185,7 @@ void frmMain::buildStockPages()
     SSTab1->addTab(buildRegistersPage(), QStringLiteral("基础数据维护"));
     SSTab1->addTab(buildBomPage(), QStringLiteral("项目配料表"));
     buildCountPage(page(QStringLiteral("库存盘点")));
-    page(QStringLiteral("货物平衡表"));
+    buildBalancePage(page(QStringLiteral("货物平衡表")));
 }
 
 void frmMain::Form_Load(const QDate& today)

@@ -22,6 +22,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -140,6 +141,21 @@ public:
     void FillInText_Enter();
     void FillInText_Cancel();
 
+    // Page 6: goods balance sheet (src/warehouse/stock/frmMainBalance.cpp)
+    QLineEdit* 平衡表仓库名称;
+    QDateEdit* DTPicker1;
+    QDateEdit* DTPicker2;
+    QCheckBox* XPCheckAll;
+    std::array<QLineEdit*, 9> Text物料 {};
+    std::array<QString, 9> BalanceGoodsCodes {};
+    // The warehouse key picked with 平衡表仓库名称; empty for a typed name.
+    QString BalanceWarehouseKey;
+    QLineEdit* Text_列宽度;
+    QPushButton* Com平衡表;
+    report::FlexGrid* MSFGrid1平衡表;
+    std::function<QDate()> BalanceToday = [] { return QDate::currentDate(); };
+    void ComputeBalanceSheet();
+
     // Page 4: bills of materials
     QLineEdit* Text_产品名称;
     QComboBox* Combo1;
@@ -240,6 +256,7 @@ private:
     void buildStockPage(QWidget* page);
     void buildCountPage(QWidget* page);
     void refreshCountPage();
+    void buildBalancePage(QWidget* page);
     void writeStockCount(bool confirm);
     QWidget* buildGoodsPage();
     QWidget* buildRegistersPage();

@@ -107,6 +107,15 @@ std::optional<Decimal> BalanceColumn::difference() const
     return *counted - computed;
 }
 
+std::vector<BalanceGoods> allBalanceGoods(db::Database& database)
+{
+    std::vector<BalanceGoods> goods;
+    db::Statement query = database.prepare(QStringLiteral("SELECT 编号, 货物名称 FROM 货物信息 ORDER BY 编号"));
+    while (query.step())
+        goods.push_back({ query.columnText(0), query.columnText(1) });
+    return goods;
+}
+
 BalancePlan computeBalance(db::Database& database, const BalanceRequest& request)
 {
     FlowReader flows(database);

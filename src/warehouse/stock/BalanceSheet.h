@@ -85,6 +85,9 @@ struct BalancePlan {
     std::vector<OpeningWrite> writes;
 };
 
+// Every registered goods by code, for the all-goods sheet.
+std::vector<BalanceGoods> allBalanceGoods(db::Database& database);
+
 // The columns for the request's goods, in its order, and the writes they plan. Reads only.
 BalancePlan computeBalance(db::Database& database, const BalanceRequest& request);
 
