@@ -7,6 +7,7 @@
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
+#include "platform/ui/WaitCursor.h"
 #include "report/FlexGrid.h"
 #include "warehouse/documents/ApprovalPrompt.h"
 #include "warehouse/stock/BalanceSheet.h"
@@ -37,13 +38,6 @@ template <class Widget> Widget* named(Widget* widget, const QString& name)
     widget->setObjectName(name);
     return widget;
 }
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 void refuse(QWidget* parent, const QString& text)
 {
@@ -175,7 +169,7 @@ void frmMain::ComputeBalanceSheet()
     warehouse::BalancePlan plan;
     try {
         // The hourglass goes with the scope, before any message.
-        const WaitCursor wait;
+        const ui::WaitCursor wait;
         plan = warehouse::computeBalance(appDb(), request);
         warehouse::applyBalanceWrites(appDb(), warehouseId, plan.writes);
     } catch (const std::exception& error) {

@@ -8,6 +8,7 @@
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
+#include "platform/ui/WaitCursor.h"
 #include "report/FlexGrid.h"
 #include "warehouse/WarehouseStart.h"
 #include "warehouse/stock/PickFilterValue.h"
@@ -77,14 +78,6 @@ private:
     std::function<void()> m_enter;
     std::function<void()> m_cancel;
     const bool* m_asking;
-};
-
-// The hourglass until the scope ends, however it ends.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 void showSheet(report::FlexGrid* grid, const warehouse::StockList& list)
@@ -334,7 +327,7 @@ void frmMain::writeStockCount(bool confirm)
             return;
         QString done;
         {
-            const WaitCursor wait;
+            const ui::WaitCursor wait;
             done = confirm ? warehouse::confirmStockCount(appDb(), sheet) : warehouse::saveStockCount(appDb(), sheet);
         }
         ui::message(done, {}, ui::Icon::Information, ui::Buttons::Ok, this);
