@@ -154,7 +154,9 @@ public:
     QPushButton* Com平衡表;
     report::FlexGrid* MSFGrid1平衡表;
     std::function<QDate()> BalanceToday = [] { return QDate::currentDate(); };
+    QPushButton* XPBut清除;
     void ComputeBalanceSheet();
+    void ClearLastBalance();
 
     // Page 4: bills of materials
     QLineEdit* Text_产品名称;

@@ -176,6 +176,24 @@ void applyBalanceWrites(db::Database& database, qint64 warehouseId, const std::v
     transaction.commit();
 }
 
+QString clearLastBalance(db::Database& database, qint64 warehouseId, const std::vector<QString>& goods, bool all)
+{
+    db::Transaction transaction(database);
+    if (all) {
+        db::exec(database, QStringLiteral("UPDATE 期初数 SET 期初数量 = 0, 上次盘点时间 = '' WHERE 仓库编号 = ?"),
+            { warehouseId });
+    } else {
+        for (const QString& code : goods)
+            db::exec(database,
+                QStringLiteral(
+                    "UPDATE 期初数 SET 期初数量 = 0, 上次盘点时间 = ' ' WHERE 仓库编号 = ? AND 货物编号 = ?"),
+                { warehouseId, code });
+    }
+    transaction.commit();
+    return all ? QStringLiteral("清除 已选仓库下所有物料上次平衡数据成功！")
+               : QStringLiteral("清除 已选择的部分物料上次平衡数据成功！");
+}
+
 void checkBalanceInputs(
     const QString& columnWidth, const QString& warehouseName, const QDate& start, const QDate& end, const QDate& today)
 {

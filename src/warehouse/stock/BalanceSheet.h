@@ -94,6 +94,11 @@ BalancePlan computeBalance(db::Database& database, const BalanceRequest& request
 // Stores the planned writes for the warehouse in one transaction.
 void applyBalanceWrites(db::Database& database, qint64 warehouseId, const std::vector<OpeningWrite>& writes);
 
+// Clears what the last runs stored for the warehouse, in one transaction: 期初数量 0 and an empty
+// 上次盘点时间 in every row (no goods given), or 期初数量 0 and a single blank in the rows of `goods`.
+// Returns the closing message.
+QString clearLastBalance(db::Database& database, qint64 warehouseId, const std::vector<QString>& goods, bool all);
+
 // The refusals before a run, in order: the column width (a whole number from 1 to 32767), the
 // warehouse name, start after end, a start outside today's year. Throws platform::Refusal.
 void checkBalanceInputs(

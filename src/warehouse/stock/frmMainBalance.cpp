@@ -105,7 +105,10 @@ void frmMain::buildBalancePage(QWidget* page)
     platform::setGeometryTwips(MSFGrid1平衡表, 120, 2550, 14900, 6000);
     MSFGrid1平衡表->setRows(1);
     MSFGrid1平衡表->setCols(1);
+    XPBut清除 = named(new QPushButton(QStringLiteral("清除上次平衡结果"), choice), QStringLiteral("XPBut清除"));
+    platform::setGeometryTwips(XPBut清除, 6000, 660, 1700, 400);
     connect(Com平衡表, &QPushButton::clicked, this, &frmMain::ComputeBalanceSheet);
+    connect(XPBut清除, &QPushButton::clicked, this, &frmMain::ClearLastBalance);
 }
 
 void frmMain::ComputeBalanceSheet()
@@ -228,4 +231,28 @@ void frmMain::ComputeBalanceSheet()
             grid->setCellBackColor(row, col, TotalColour);
     }
     grid->setRedraw(true);
+}
+
+void frmMain::ClearLastBalance()
+{
+    bool keyed = false;
+    const qint64 warehouseId = BalanceWarehouseKey.toLongLong(&keyed);
+    // A typed name has no key, so no other page's warehouse is ever reset from here.
+    if (平衡表仓库名称->text().isEmpty() || !keyed) {
+        refuse(this, QStringLiteral("请填写仓库名称"));
+        return;
+    }
+    std::vector<QString> goods;
+    for (int i = 0; i < 9; ++i) {
+        if (!Text物料[size_t(i)]->text().isEmpty())
+            goods.push_back(BalanceGoodsCodes[size_t(i)]);
+    }
+    const bool all = XPCheckAll->isChecked();
+    if (!all && goods.empty())
+        return;
+    try {
+        refuse(this, warehouse::clearLastBalance(appDb(), warehouseId, goods, all));
+    } catch (const std::exception& error) {
+        ui::reportHandlerFailure(QStringLiteral("XPBut清除_Click："), error, this);
+    }
 }

@@ -109,4 +109,37 @@ TEST_F(BalancePageTest, TypedNamesAreRefusedBeforeAnythingRuns)
     EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 期初数 WHERE 上次盘点时间 <> ''")), 0);
 }
 
+TEST_F(BalancePageTest, ResetClearsTheChosenWarehouseOnly)
+{
+    db::exec(appDb(),
+        QStringLiteral("INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 上次盘点时间) VALUES"
+                       " ('G2', 1, 70000, '2026-05-31'), ('G1', 2, 80000, '2026-05-31')"));
+    db::exec(appDb(),
+        QStringLiteral("UPDATE 期初数 SET 期初数量 = 90000, 上次盘点时间 = '2026-05-31'"
+                       " WHERE 货物编号 = 'G1' AND 仓库编号 = 1"));
+    const auto rows = [] {
+        QStringList out;
+        db::Statement query = appDb().prepare(QStringLiteral(
+            "SELECT 货物编号, 仓库编号, 期初数量, 上次盘点时间 FROM 期初数 ORDER BY 仓库编号, 货物编号"));
+        while (query.step())
+            out << QStringLiteral("%1/%2/%3/[%4]")
+                       .arg(query.columnText(0), query.columnText(1), query.columnText(2), query.columnText(3));
+        return out.join(QLatin1Char(' '));
+    };
+    ui::DialogScript script;
+    frmMain& w = open();
+    // With box 4 emptied, boxes 1 and 9 both name G1: only its row is reset, with a blank date.
+    w.Text物料[3]->clear();
+    w.ClearLastBalance();
+    EXPECT_EQ(rows(), QStringLiteral("G1/1/0/[ ] G2/1/70000/[2026-05-31] G1/2/80000/[2026-05-31]"));
+    w.XPCheckAll->setChecked(true);
+    w.ClearLastBalance();
+    EXPECT_EQ(rows(), QStringLiteral("G1/1/0/[] G2/1/0/[] G1/2/80000/[2026-05-31]"));
+    w.BalanceWarehouseKey.clear();
+    w.ClearLastBalance();
+    EXPECT_EQ(script.texts(),
+        (QStringList { QStringLiteral("清除 已选择的部分物料上次平衡数据成功！"),
+            QStringLiteral("清除 已选仓库下所有物料上次平衡数据成功！"), QStringLiteral("请填写仓库名称") }));
+}
+
 } // namespace
