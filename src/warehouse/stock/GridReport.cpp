@@ -20,6 +20,16 @@ GridReportTitles stockListTitles(const QString& caption, const QString& warehous
     return titles;
 }
 
+GridReportTitles countSheetTitles(const QString& caption, const QString& warehouseName, bool single)
+{
+    GridReportTitles titles;
+    titles.printTitle
+        = caption + (single ? warehouseName + QStringLiteral("库存盘点表") : QStringLiteral("总的库存盘点表"));
+    titles.exportTitle = single ? warehouseName + QStringLiteral("库存盘点") : QStringLiteral("总的库存盘点");
+    titles.commas = 6;
+    return titles;
+}
+
 QString reportDateLine(const QDate& today)
 {
     return QStringLiteral("日期:") + today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("\r\n");

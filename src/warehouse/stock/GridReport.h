@@ -26,6 +26,9 @@ struct GridReportTitles {
 // The stock page's titles: `single` when "单个仓库名称" is chosen.
 GridReportTitles stockListTitles(const QString& caption, const QString& warehouseName, bool single);
 
+// The stock-taking page's titles: `single` when "单个仓库名称" is chosen.
+GridReportTitles countSheetTitles(const QString& caption, const QString& warehouseName, bool single);
+
 // "日期:<yyyy-mm-dd>" and CR LF, the report's subtitle.
 QString reportDateLine(const QDate& today);
 

@@ -11,6 +11,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "report/FlexGrid.h"
 #include "warehouse/WarehouseStart.h"
+#include "warehouse/stock/GridReport.h"
 #include "warehouse/stock/PickFilterValue.h"
 #include "warehouse/stock/StockCount.h"
 #include "warehouse/stock/StockService.h"
@@ -180,6 +181,13 @@ void frmMain::buildCountPage(QWidget* page)
     connect(XPBut盘点查询, &QPushButton::clicked, this, &frmMain::QueryStockCount);
     connect(XPBut暂存数据, &QPushButton::clicked, this, &frmMain::SaveStockCount);
     connect(XPBut期初数设定, &QPushButton::clicked, this, &frmMain::ConfirmStockCount);
+    const auto titles = [this] {
+        return warehouse::countSheetTitles(windowTitle(), DataCombo2->currentText(), XPRadio盘点单个->isChecked());
+    };
+    connect(XPButton3, &QPushButton::clicked, this,
+        [this, titles] { warehouse::PrintGridReport(MSFGrid2, titles(), this); });
+    connect(
+        XPButton5, &QPushButton::clicked, this, [this, titles] { warehouse::ExportGridCsv(MSFGrid2, titles(), this); });
     connect(MSFGrid2, &report::FlexGrid::cellClicked, this, [this] { MSFGrid2_Click(); });
     using warehouse::FilterPicker;
     warehouse::onDoubleClick(

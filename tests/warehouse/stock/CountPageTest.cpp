@@ -6,6 +6,9 @@
 #include "report/FlexGrid.h"
 #include "support/AppFixture.h"
 #include "warehouse/frmMain.h"
+#include "warehouse/stock/GridReport.h"
+
+#include <QFile>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -185,6 +188,20 @@ TEST_F(CountPageTest, AnUnknownWarehouseIsRefusedAndTheTotalsAreReadOnly)
     EXPECT_FALSE(w.XPBut暂存数据->isEnabled());
     clickCell(w, 1, 6);
     EXPECT_TRUE(w.FillInText->isHidden());
+}
+
+TEST_F(CountPageTest, TheSheetExportsUnderItsOwnTitle)
+{
+    ui::DialogScript script;
+    frmMain& w = queried();
+    w.XPRadioButton3->setChecked(true);
+    w.QueryStockCount();
+    const QString path = warehouse::ExportGridCsv(w.MSFGrid2,
+        warehouse::countSheetTitles(w.windowTitle(), w.DataCombo2->currentText(), false), &w, QDate(2026, 6, 30));
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/总的库存盘点报表20260630.csv"))) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(warehouse::countSheetTitles(QStringLiteral("仓库"), QStringLiteral("一号库"), true).printTitle,
+        QStringLiteral("仓库一号库库存盘点表"));
 }
 
 } // namespace
