@@ -155,8 +155,11 @@ public:
     report::FlexGrid* MSFGrid1平衡表;
     std::function<QDate()> BalanceToday = [] { return QDate::currentDate(); };
     QPushButton* XPBut清除;
+    QPushButton* XPBut实盘运算;
+    void PickBalanceWarehouse();
     void ComputeBalanceSheet();
     void ClearLastBalance();
+    void PrintBalanceSheet();
 
     // Page 4: bills of materials
     QLineEdit* Text_产品名称;

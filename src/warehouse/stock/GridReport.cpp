@@ -30,6 +30,13 @@ GridReportTitles countSheetTitles(const QString& caption, const QString& warehou
     return titles;
 }
 
+GridReportTitles balanceSheetTitles(const QString& caption, const QString& warehouseName)
+{
+    GridReportTitles titles;
+    titles.printTitle = caption + warehouseName + QStringLiteral("货物平衡表");
+    return titles;
+}
+
 QString reportDateLine(const QDate& today)
 {
     return QStringLiteral("日期:") + today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("\r\n");

@@ -29,6 +29,9 @@ GridReportTitles stockListTitles(const QString& caption, const QString& warehous
 // The stock-taking page's titles: `single` when "单个仓库名称" is chosen.
 GridReportTitles countSheetTitles(const QString& caption, const QString& warehouseName, bool single);
 
+// The balance page's print title: caption, warehouse name and "货物平衡表" run together.
+GridReportTitles balanceSheetTitles(const QString& caption, const QString& warehouseName);
+
 // "日期:<yyyy-mm-dd>" and CR LF, the report's subtitle.
 QString reportDateLine(const QDate& today);
 

@@ -13,7 +13,7 @@ namespace {
     struct PickerRow {
         const char* sql;
         const char* title;
-        int copied; // 1 = result1, 2 = result2
+        int copied; // 1 = result1, 2 = result2, 3 = result3
         selection::PickForm form;
     };
 
@@ -23,6 +23,8 @@ namespace {
         switch (which) {
         case FilterPicker::BalanceGoods:
             return { "select 编号,货物名称,货物类别,货物规格 from 货物信息", "请选择货物名称", 2, PickForm::Full };
+        case FilterPicker::BalanceWarehouse:
+            return { "select 编号,仓库编号,仓库名称 from 仓库", "请选择盘点仓库", 3, PickForm::Short };
         case FilterPicker::CountSpecification:
         case FilterPicker::StockSpecification:
             return { "select 编号,货物规格 from 货物信息", "请选择货物规格", 2, PickForm::Full };
@@ -40,23 +42,26 @@ namespace {
         return { "", "", 2, PickForm::Full };
     }
 
-    class DoubleClickFilter : public QObject {
+    class ClickFilter : public QObject {
     public:
-        DoubleClickFilter(QObject* parent, std::function<void()> action)
+        ClickFilter(QObject* parent, QEvent::Type gesture, std::function<void()> action)
             : QObject(parent)
+            , m_gesture(gesture)
             , m_action(std::move(action))
         {
         }
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            if (event->type() == QEvent::MouseButtonDblClick) {
+            if (event->type() == m_gesture) {
                 m_action();
-                return true;
+                // A double click is the picker's alone; a single click also reaches the box.
+                return m_gesture == QEvent::MouseButtonDblClick;
             }
             return QObject::eventFilter(watched, event);
         }
 
     private:
+        QEvent::Type m_gesture;
         std::function<void()> m_action;
     };
 
@@ -68,8 +73,9 @@ void PickFilterValue(FilterPicker which, QLineEdit* box, QString* key, QWidget* 
     const selection::PickAnswer answer = selection::pick(AppConnectionString,
         { .sql = QString::fromUtf8(row.sql), .title = QString::fromUtf8(row.title), .form = row.form },
         parent ? parent : box->window());
-    const QString& copied = row.copied == 1 ? answer.result1 : answer.result2;
-    if (which == FilterPicker::DocumentWarehouse && key && !answer.result1.isEmpty())
+    const QString& copied = row.copied == 1 ? answer.result1 : row.copied == 2 ? answer.result2 : answer.result3;
+    const bool warehouse = which == FilterPicker::DocumentWarehouse || which == FilterPicker::BalanceWarehouse;
+    if (warehouse && key && !answer.result1.isEmpty())
         *key = answer.result1;
     if (copied.isEmpty())
         return;
@@ -85,7 +91,12 @@ void dropKeyOnHandEdit(QLineEdit* box, QString* key)
 
 void onDoubleClick(QWidget* box, std::function<void()> action)
 {
-    box->installEventFilter(new DoubleClickFilter(box, std::move(action)));
+    box->installEventFilter(new ClickFilter(box, QEvent::MouseButtonDblClick, std::move(action)));
+}
+
+void onClick(QWidget* box, std::function<void()> action)
+{
+    box->installEventFilter(new ClickFilter(box, QEvent::MouseButtonRelease, std::move(action)));
 }
 
 } // namespace warehouse

@@ -14,6 +14,7 @@ namespace warehouse {
 
 enum class FilterPicker {
     BalanceGoods, // Text物料(i) of the balance page; key: the goods' 编号
+    BalanceWarehouse, // 平衡表仓库名称; key: the warehouse's 编号
     CountSpecification, // 货物规格盘点
     CountCategory, // 货物类别盘点
     CountGoodsName, // 货物名称盘点
@@ -25,8 +26,8 @@ enum class FilterPicker {
 };
 
 // Shows the selection dialog of `which` and takes the answer over: the copied column into `box`
-// when it is not empty and, for the two pickers with a key, the key into `*key` (the warehouse key
-// even when the name is empty; the goods key only with its name). Cancel changes nothing.
+// when it is not empty and, for the pickers with a key, the key into `*key` (a warehouse key even
+// when the name is empty; the goods key only with its name). Cancel changes nothing.
 void PickFilterValue(FilterPicker which, QLineEdit* box, QString* key = nullptr, QWidget* parent = nullptr);
 
 // A box that carries a picked key forgets the key when the user edits its text by hand, so a
@@ -35,5 +36,8 @@ void dropKeyOnHandEdit(QLineEdit* box, QString* key);
 
 // Runs `action` when the box is double-clicked (the pickers' gesture).
 void onDoubleClick(QWidget* box, std::function<void()> action);
+
+// Runs `action` when the box is clicked (the counter's and the balance warehouse's gesture).
+void onClick(QWidget* box, std::function<void()> action);
 
 } // namespace warehouse

@@ -3,6 +3,7 @@
 
 #include "warehouse/frmMain.h"
 
+#include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
@@ -11,20 +12,24 @@
 #include "report/FlexGrid.h"
 #include "warehouse/documents/ApprovalPrompt.h"
 #include "warehouse/stock/BalanceSheet.h"
+#include "warehouse/stock/GridReport.h"
 #include "warehouse/stock/PickFilterValue.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
 const QColor TotalColour(231, 235, 254);
 const QColor GreyText(192, 192, 192);
+const QColor GreyHelp = platform::fromWinColor(8421504);
 
 QLabel* addLabel(QWidget* parent, const QString& text, int left, int top, int width)
 {
@@ -48,47 +53,66 @@ void refuse(QWidget* parent, const QString& text)
 
 void frmMain::buildBalancePage(QWidget* page)
 {
-    auto* choice = new QGroupBox(page);
-    platform::setGeometryTwips(choice, 120, 60, 9000, 2400);
-    addLabel(choice, QStringLiteral("仓库名称："), 120, 240, 1000);
-    平衡表仓库名称 = named(new QLineEdit(choice), QStringLiteral("平衡表仓库名称"));
-    platform::setGeometryTwips(平衡表仓库名称, 1100, 200, 2000, 330);
-    addLabel(choice, QStringLiteral("期初时间："), 3300, 240, 1000);
-    DTPicker1 = named(new QDateEdit(QDate(BalanceToday().year(), 1, 1), choice), QStringLiteral("DTPicker1"));
-    platform::setGeometryTwips(DTPicker1, 4300, 200, 1600, 330);
-    addLabel(choice, QStringLiteral("期末时间："), 6100, 240, 1000);
-    DTPicker2 = named(new QDateEdit(BalanceToday(), choice), QStringLiteral("DTPicker2"));
-    platform::setGeometryTwips(DTPicker2, 7100, 200, 1600, 330);
-    for (QDateEdit* picker : { DTPicker1, DTPicker2 }) {
-        picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        picker->setCalendarPopup(true);
-    }
-    XPCheckAll = named(new QCheckBox(QStringLiteral("全部物料"), choice), QStringLiteral("XPCheckAll"));
-    platform::setGeometryTwips(XPCheckAll, 120, 700, 1200, 300);
+    // One frame in the input colour fills the page.
+    const QColor paper = platform::fromWinColor(platform::DefaultInputColor);
+    auto* frame = new QFrame(page);
+    frame->setObjectName(QStringLiteral("XPFrame平衡表"));
+    frame->setFont(platform::mappedFont(QStringLiteral("宋体"), 9));
+    platform::setBackColor(frame, paper);
+    auto* fill = new QVBoxLayout(page);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(frame);
+
+    addLabel(frame, QStringLiteral("仓库名称："), 120, 240, 915);
+    平衡表仓库名称 = named(new QLineEdit(frame), QStringLiteral("平衡表仓库名称"));
+    platform::setGeometryTwips(平衡表仓库名称, 960, 240, 2515, 270);
+    platform::setBoxBackColor(平衡表仓库名称, paper);
     for (int i = 0; i < 9; ++i) {
-        const int left = 120 + (i % 3) * 2900;
-        const int top = 1100 + (i / 3) * 420;
-        addLabel(choice, QStringLiteral("物料%1：").arg(i + 1), left, top + 40, 700);
+        // Boxes 1 to 5 run down the left column, 6 to 9 down the right one.
+        const bool left = i < 5;
+        const int top = 600 + (left ? i : i - 5) * 360;
+        addLabel(frame, QStringLiteral("物料%1：").arg(i + 1), left ? 240 : 2640, top, 675);
         QLineEdit*& box = Text物料[size_t(i)];
-        box = named(new QLineEdit(choice), QStringLiteral("Text物料_%1").arg(i));
-        platform::setGeometryTwips(box, left + 700, top, 2000, 330);
+        box = named(new QLineEdit(frame), QStringLiteral("Text物料_%1").arg(i));
+        box->setToolTip(QStringLiteral("双击鼠标可选择货物名称,为空则不限制."));
+        platform::setGeometryTwips(box, left ? 960 : 3360, top, left ? 1560 : 1680, 270);
         QString* key = &BalanceGoodsCodes[size_t(i)];
         warehouse::dropKeyOnHandEdit(box, key);
         warehouse::onDoubleClick(
             box, [this, box, key] { warehouse::PickFilterValue(warehouse::FilterPicker::BalanceGoods, box, key); });
     }
+    XPCheckAll = named(new QCheckBox(QStringLiteral("全部物料"), frame), QStringLiteral("XPCheckAll"));
+    platform::setGeometryTwips(XPCheckAll, 3360, 2160, 1095, 255);
     warehouse::dropKeyOnHandEdit(平衡表仓库名称, &BalanceWarehouseKey);
-    warehouse::onDoubleClick(平衡表仓库名称, [this] {
-        warehouse::PickFilterValue(warehouse::FilterPicker::DocumentWarehouse, 平衡表仓库名称, &BalanceWarehouseKey);
-    });
-    addLabel(choice, QStringLiteral("货物列的宽度："), 1500, 740, 1400);
-    Text_列宽度 = named(new QLineEdit(QStringLiteral("1300"), choice), QStringLiteral("Text_列宽度"));
-    platform::setGeometryTwips(Text_列宽度, 2900, 700, 900, 330);
-    Com平衡表 = named(new QPushButton(QStringLiteral("计算平衡表"), choice), QStringLiteral("Com平衡表"));
-    platform::setGeometryTwips(Com平衡表, 4300, 660, 1600, 400);
+    warehouse::onClick(平衡表仓库名称, [this] { PickBalanceWarehouse(); });
 
-    auto* help = new QGroupBox(QStringLiteral("提示说明："), page);
-    platform::setGeometryTwips(help, 9240, 60, 5780, 2400);
+    addLabel(frame, QStringLiteral("货物列的宽度："), 4800, 240, 1335);
+    Text_列宽度 = named(new QLineEdit(QStringLiteral("1300"), frame), QStringLiteral("Text_列宽度"));
+    platform::setGeometryTwips(Text_列宽度, 6120, 240, 795, 270);
+    platform::setBoxBackColor(Text_列宽度, paper);
+    addLabel(frame, QStringLiteral("期初时间："), 5160, 600, 915);
+    DTPicker1 = named(new QDateEdit(QDate(BalanceToday().year(), 1, 1), frame), QStringLiteral("DTPicker1"));
+    platform::setGeometryTwips(DTPicker1, 6120, 600, 1335, 255);
+    addLabel(frame, QStringLiteral("期末时间："), 5160, 1080, 915);
+    DTPicker2 = named(new QDateEdit(BalanceToday(), frame), QStringLiteral("DTPicker2"));
+    platform::setGeometryTwips(DTPicker2, 6120, 1080, 1335, 255);
+    for (QDateEdit* picker : { DTPicker1, DTPicker2 }) {
+        picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        picker->setCalendarPopup(true);
+    }
+    const auto button = [&](const QString& name, const QString& caption, int left, int top, int width) {
+        auto* b = named(new QPushButton(caption, frame), name);
+        platform::setGeometryTwips(b, left, top, width, 375);
+        return b;
+    };
+    XPBut清除 = button(QStringLiteral("XPBut清除"), QStringLiteral("清除上次平衡结果"), 6000, 1560, 1575);
+    Com平衡表 = button(QStringLiteral("Com平衡表"), QStringLiteral("计算平衡表"), 4560, 2040, 1335);
+    XPBut实盘运算 = button(QStringLiteral("XPBut实盘运算"), QStringLiteral("打印平衡表"), 6000, 2040, 1575);
+
+    auto* help = new QGroupBox(QStringLiteral("提示说明："), frame);
+    help->setObjectName(QStringLiteral("XPFrame17"));
+    platform::setGeometryTwips(help, 7560, 0, 7575, 2535);
+    platform::setForeColor(help, GreyHelp);
     const char* lines[]
         = { "1、选择要平衡计算的仓库名--->>可“全部物料”、也可任选几件物料", "2、点击“计算平衡表”得到如下结果：",
               "2.1 期初数据：为上期仓库实盘值，若上期未实盘，则以上期系统计算现存量值代替",
@@ -98,17 +122,39 @@ void frmMain::buildBalancePage(QWidget* page)
               "尚未库实盘，则显示“本期未盘库”，并不进行货物平衡和盘库状况计算",
               "2.4 若本期所选库已实盘，则输出货物平衡结果(以数值显示)和盘库状况结果(显示“盘 ",
               "盈”，“盘亏”和“盘平”三种状态)" };
-    for (int i = 0; i < 9; ++i)
-        addLabel(help, QString::fromUtf8(lines[i]), 120, 240 + i * 235, 5560);
+    for (int i = 0; i < 9; ++i) {
+        // Lines 1 to 3 start at the margin; the continuation lines below them are indented twice.
+        const int indent = i < 3 ? 120 : i % 2 == 1 ? 360 : 720;
+        QLabel* line = addLabel(help, QString::fromUtf8(lines[i]), indent, 360 + i * 240, 7575 - indent - 60);
+        line->setObjectName(QStringLiteral("Label75_%1").arg(i));
+        platform::setForeColor(line, GreyHelp);
+    }
 
-    MSFGrid1平衡表 = named(new report::FlexGrid(page), QStringLiteral("MSFGrid1平衡表"));
-    platform::setGeometryTwips(MSFGrid1平衡表, 120, 2550, 14900, 6000);
+    MSFGrid1平衡表 = named(new report::FlexGrid(frame), QStringLiteral("MSFGrid1平衡表"));
+    platform::setGeometryTwips(MSFGrid1平衡表, 120, 2640, 14610, 6195);
     MSFGrid1平衡表->setRows(1);
     MSFGrid1平衡表->setCols(1);
-    XPBut清除 = named(new QPushButton(QStringLiteral("清除上次平衡结果"), choice), QStringLiteral("XPBut清除"));
-    platform::setGeometryTwips(XPBut清除, 6000, 660, 1700, 400);
     connect(Com平衡表, &QPushButton::clicked, this, &frmMain::ComputeBalanceSheet);
     connect(XPBut清除, &QPushButton::clicked, this, &frmMain::ClearLastBalance);
+    connect(XPBut实盘运算, &QPushButton::clicked, this, &frmMain::PrintBalanceSheet);
+}
+
+void frmMain::PickBalanceWarehouse()
+{
+    QString key;
+    warehouse::PickFilterValue(warehouse::FilterPicker::BalanceWarehouse, 平衡表仓库名称, &key);
+    if (key.isEmpty())
+        return;
+    // The page keeps its own key, so a later choice on another page never redirects this sheet;
+    // the window's shared field still hears of the choice.
+    BalanceWarehouseKey = key;
+    SelectedWarehouseId = key;
+}
+
+void frmMain::PrintBalanceSheet()
+{
+    warehouse::PrintGridReport(
+        MSFGrid1平衡表, warehouse::balanceSheetTitles(windowTitle(), 平衡表仓库名称->text()), this, BalanceToday());
 }
 
 void frmMain::ComputeBalanceSheet()

@@ -196,7 +196,7 @@ void frmMain::buildCountPage(QWidget* page)
         货物类别盘点, [this] { warehouse::PickFilterValue(FilterPicker::CountCategory, 货物类别盘点); });
     warehouse::onDoubleClick(
         货物规格盘点, [this] { warehouse::PickFilterValue(FilterPicker::CountSpecification, 货物规格盘点); });
-    warehouse::onDoubleClick(Text盘点人, [this] { warehouse::PickFilterValue(FilterPicker::Counter, Text盘点人); });
+    warehouse::onClick(Text盘点人, [this] { warehouse::PickFilterValue(FilterPicker::Counter, Text盘点人); });
 }
 
 void frmMain::refreshCountPage()

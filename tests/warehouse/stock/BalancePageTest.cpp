@@ -1,16 +1,25 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/db/ModuleMain.h"
+#include "platform/select/Pick.h"
 #include "platform/ui/Dialogs.h"
 #include "report/FlexGrid.h"
+#include "report/PrinterSource.h"
+#include "report/ReportTestSupport.h"
+#include "report/frm_PrinterConfig.h"
 #include "support/AppFixture.h"
 #include "warehouse/WarehouseTestData.h"
 #include "warehouse/documents/ApprovalPrompt.h"
 #include "warehouse/frmMain.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +68,20 @@ protected:
             window->BalanceGoodsCodes[size_t(box)] = QString::fromUtf8(code);
         }
         return *window;
+    }
+    // Answers the 计算A/计算B prompt with 计算A, or closes it (which means 计算B); hands any other
+    // dialog to `other`.
+    static std::function<int(QDialog&)> answerPrompt(
+        bool countDate, std::function<int(QDialog&)> other = [](QDialog&) { return int(QDialog::Rejected); })
+    {
+        return [countDate, other](QDialog& dialog) {
+            auto* prompt = dynamic_cast<Frm_信息提示*>(&dialog);
+            if (!prompt)
+                return other(dialog);
+            if (countDate)
+                prompt->XPBut批准_Click();
+            return int(countDate ? QDialog::Accepted : QDialog::Rejected);
+        };
     }
     static QString column(const report::FlexGrid* grid, int col)
     {
@@ -140,6 +163,146 @@ TEST_F(BalancePageTest, ResetClearsTheChosenWarehouseOnly)
     EXPECT_EQ(script.texts(),
         (QStringList { QStringLiteral("清除 已选择的部分物料上次平衡数据成功！"),
             QStringLiteral("清除 已选仓库下所有物料上次平衡数据成功！"), QStringLiteral("请填写仓库名称") }));
+}
+
+TEST_F(BalancePageTest, TheWarehouseIsPickedWithOneClickAndStaysThePages)
+{
+    warehousetest::addWarehouseRow(2, QStringLiteral("二号库"));
+    ui::DialogScript dialogs;
+    frmMain& w = open();
+    w.show();
+    selection::PickScript picks;
+    picks.chooseTexts({ QStringLiteral("2"), QStringLiteral("CK2"), QStringLiteral("二号库") });
+    QTest::mouseClick(w.平衡表仓库名称, Qt::LeftButton);
+    ASSERT_EQ(picks.picks.size(), 1u);
+    EXPECT_EQ(picks.picks[0].request.title, QStringLiteral("请选择盘点仓库"));
+    EXPECT_EQ(picks.picks[0].request.sql, QStringLiteral("select 编号,仓库编号,仓库名称 from 仓库"));
+    EXPECT_EQ(picks.picks[0].request.form, selection::PickForm::Short);
+    EXPECT_EQ(w.平衡表仓库名称->text(), QStringLiteral("二号库"));
+    EXPECT_EQ(w.BalanceWarehouseKey, QStringLiteral("2"));
+    EXPECT_EQ(w.SelectedWarehouseId, QStringLiteral("2"));
+
+    // Cancelled, or a row without a name: the box keeps what it showed.
+    picks.cancel();
+    w.PickBalanceWarehouse();
+    picks.chooseTexts({ QStringLiteral("1"), QStringLiteral("CK1"), QString() });
+    w.PickBalanceWarehouse();
+    EXPECT_EQ(w.平衡表仓库名称->text(), QStringLiteral("二号库"));
+    EXPECT_EQ(w.BalanceWarehouseKey, QStringLiteral("1"));
+
+    // Another page's choice leaves this page's warehouse alone.
+    picks.chooseTexts({ QStringLiteral("2"), QStringLiteral("CK2"), QStringLiteral("二号库") });
+    w.PickBalanceWarehouse();
+    w.SelectedWarehouseId = QStringLiteral("1");
+    dialogs.modal = answerPrompt(true);
+    w.ComputeBalanceSheet();
+    EXPECT_EQ(w.MSFGrid1平衡表->textMatrix(2, 1), QStringLiteral("0")) << "G1's receipt lies in 一号库";
+
+    // The counter of the stock-taking page is picked with one click as well.
+    QTest::mouseClick(w.Text盘点人, Qt::LeftButton);
+    ASSERT_EQ(picks.picks.size(), 5u);
+    EXPECT_EQ(picks.picks.back().request.title, QStringLiteral("请选择经办人"));
+}
+
+TEST_F(BalancePageTest, AllGoodsAreListedByCodeAndThePrintCarriesTheTitles)
+{
+    auto printers = std::make_shared<report::PdfPrinterSource>(home(), QStringList { QStringLiteral("PDF") });
+    report::setPrinterSource(printers);
+    ui::DialogScript dialogs;
+    int printDialogs = 0;
+    QString title1;
+    QString title2;
+    dialogs.modal = answerPrompt(false, [&](QDialog& dialog) {
+        auto* print = dynamic_cast<report::frm_PrinterConfig*>(&dialog);
+        if (!print)
+            return int(QDialog::Rejected);
+        ++printDialogs;
+        title1 = print->settings().Title1Text;
+        title2 = print->settings().Title2Text;
+        print->Cmd_Ok->click();
+        return int(QDialog::Accepted);
+    });
+    frmMain& w = open();
+    w.XPBut实盘运算->click();
+    EXPECT_EQ(printDialogs, 0) << "a sheet of its heading row only is not printed";
+
+    db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称) VALUES ('A0', 'A0名')"));
+    for (QLineEdit* box : w.Text物料)
+        box->clear();
+    w.XPCheckAll->setChecked(true);
+    w.Com平衡表->click();
+    const report::FlexGrid* grid = w.MSFGrid1平衡表;
+    ASSERT_EQ(grid->cols(), 4);
+    EXPECT_EQ(grid->textMatrix(0, 1), QStringLiteral("(A0)A0名"));
+    // 计算B ends on the chosen day: G1 shows no count and its stored count stays as it is.
+    EXPECT_EQ(column(grid, 2), QStringLiteral("(G1)G1名|0|5|0|0|5|0|0|0|0|0|0|5|未实盘||"));
+    EXPECT_EQ(grid->colWidth(3), 1300);
+    EXPECT_EQ(
+        warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 期初数 WHERE 实盘数量 = 0 AND 盘点人 = '张三'")), 1);
+
+    w.XPBut实盘运算->click();
+    ASSERT_EQ(printDialogs, 1);
+    EXPECT_EQ(title1, w.windowTitle() + QStringLiteral("一号库货物平衡表"));
+    EXPECT_EQ(title2, QStringLiteral("日期:2026-06-30\r\n"));
+    for (int col = 0; col < grid->cols(); ++col)
+        EXPECT_EQ(grid->colAlignment(col), report::flexAlignCenterCenter);
+    ASSERT_EQ(printers->jobFiles().size(), 1);
+    const QString text = reporttest::plainText(reporttest::pdfText(printers->jobFiles().front()));
+    EXPECT_TRUE(text.contains(w.windowTitle() + QStringLiteral("一号库货物平衡表"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("日期:2026-06-30"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("系统计算现库存量"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("未实盘"))) << text.toStdString();
+    report::setPrinterSource(nullptr);
+}
+
+TEST_F(BalancePageTest, AFailingWriteLeavesTheStoreTheSheetAndThePointerAsTheyWere)
+{
+    ui::DialogScript dialogs;
+    dialogs.modal = answerPrompt(true);
+    frmMain& w = open();
+    w.Text物料[3]->clear();
+    w.Text物料[8]->clear();
+    w.Com平衡表->click();
+    ASSERT_EQ(w.MSFGrid1平衡表->cols(), 2);
+    const QString before = column(w.MSFGrid1平衡表, 1);
+    db::exec(
+        appDb(), QStringLiteral("UPDATE 期初数 SET 实盘数量 = 30000, 现在盘点时间 = '2026-06-10', 盘点人 = '李四'"));
+    db::exec(appDb(),
+        QStringLiteral("CREATE TRIGGER 拒绝 BEFORE UPDATE ON 期初数 BEGIN SELECT RAISE(ABORT, '拒绝写入'); END"));
+    w.Text物料[3]->setText(QStringLiteral("G2名"));
+    w.Com平衡表->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Com平衡表_Click：拒绝写入")))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(w.MSFGrid1平衡表->cols(), 2);
+    EXPECT_EQ(column(w.MSFGrid1平衡表, 1), before);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(
+        warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 期初数 WHERE 盘点人 = '李四' AND 实盘数量 = 30000")),
+        1);
+}
+
+TEST_F(BalancePageTest, PictureOfTheCountAndBalancePages)
+{
+    db::exec(appDb(), QStringLiteral("INSERT INTO 经办人 (编号, 联系人) VALUES (1, '张三')"));
+    ui::DialogScript dialogs;
+    dialogs.modal = answerPrompt(true);
+    frmMain& w = open();
+    w.resize(1100, 720);
+    w.show();
+    w.SSTab1->setCurrentIndex(5);
+    w.DataCombo2->setCurrentText(QStringLiteral("一号库"));
+    w.Text盘点人->setText(QStringLiteral("张三"));
+    w.XPBut盘点查询->click();
+    QApplication::processEvents();
+    testsupport::saveScreen(&w, QStringLiteral("frmMain_page5_count"));
+    w.SSTab1->setCurrentIndex(6);
+    w.Com平衡表->click();
+    QApplication::processEvents();
+    testsupport::saveScreen(&w, QStringLiteral("frmMain_page6_balance"));
+    EXPECT_EQ(w.MSFGrid1平衡表->cols(), 3);
 }
 
 } // namespace
