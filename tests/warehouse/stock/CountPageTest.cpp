@@ -4,6 +4,9 @@
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "report/FlexGrid.h"
+#include "report/PrinterSource.h"
+#include "report/ReportTestSupport.h"
+#include "report/frm_PrinterConfig.h"
 #include "support/AppFixture.h"
 #include "warehouse/frmMain.h"
 #include "warehouse/stock/GridReport.h"
@@ -202,6 +205,34 @@ TEST_F(CountPageTest, TheSheetExportsUnderItsOwnTitle)
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(warehouse::countSheetTitles(QStringLiteral("仓库"), QStringLiteral("一号库"), true).printTitle,
         QStringLiteral("仓库一号库库存盘点表"));
+}
+
+TEST_F(CountPageTest, ThePrintedSheetIsTitledByWarehouseOrAsTheTotals)
+{
+    auto printers = std::make_shared<report::PdfPrinterSource>(home(), QStringList { QStringLiteral("PDF") });
+    report::setPrinterSource(printers);
+    ui::DialogScript script;
+    script.modal = [](QDialog& dialog) {
+        if (auto* print = dynamic_cast<report::frm_PrinterConfig*>(&dialog))
+            print->Cmd_Ok->click();
+        return int(QDialog::Accepted);
+    };
+    frmMain& w = queried();
+    w.XPButton3->click();
+    w.XPRadioButton3->setChecked(true);
+    w.QueryStockCount();
+    w.XPButton3->click();
+    ASSERT_EQ(printers->jobFiles().size(), 2);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString titles[]
+        = { w.windowTitle() + QStringLiteral("一号库库存盘点表"), w.windowTitle() + QStringLiteral("总的库存盘点表") };
+    for (int job = 0; job < 2; ++job) {
+        const QString text = reporttest::plainText(reporttest::pdfText(printers->jobFiles()[job]));
+        EXPECT_TRUE(text.contains(titles[job])) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("日期:") + today)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("货物编号"))) << text.toStdString();
+    }
+    report::setPrinterSource(nullptr);
 }
 
 } // namespace
