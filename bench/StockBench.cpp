@@ -1,63 +1,26 @@
 // The stock page with 10,000 goods in 5 warehouses (a stock row for every goods in every
 // warehouse): one warehouse's list and the totals list, each from its statement into the grid,
-// and the export of a 50,000-row grid to a GBK comma-separated file.
+// and the export of a 50,000-row grid to a GBK comma-separated file. The count sheet of one of
+// those warehouses, where two goods in three have a stock-taking row: the list alone, and the
+// query button of the window's count page, from the statement to the shaded grid.
 
-#include "platform/db/AppDatabase.h"
+#include "BenchWarehouse.h"
+#include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "report/FlexGrid.h"
-#include "warehouse/WarehouseSchema.h"
+#include "warehouse/frmMain.h"
 #include "warehouse/stock/GridReport.h"
+#include "warehouse/stock/StockCount.h"
 #include "warehouse/stock/StockQueries.h"
+
+#include <QComboBox>
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <memory>
 
 namespace {
 
-constexpr int Goods = 10000;
-constexpr int Warehouses = 5;
 constexpr int ExportedRows = 50000;
-
-struct StockData {
-    QTemporaryDir folder;
-    std::unique_ptr<db::Database> database;
-
-    StockData()
-    {
-        database = std::make_unique<db::Database>(folder.path() + QStringLiteral("/stock.db"), db::databaseKey());
-        warehouse::createWarehouseTables(*database);
-        db::Transaction transaction(*database);
-        for (int w = 1; w <= Warehouses; ++w)
-            db::exec(*database, QStringLiteral("INSERT INTO 仓库 (编号, 仓库名称) VALUES (?, ?)"),
-                { w, QStringLiteral("%1号库").arg(w) });
-        db::Statement goods
-            = database->prepare(QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物类别, 货物规格, 计量单位, "
-                                               "补货点, 最低限量, 最高限量, 设置安全库存)"
-                                               " VALUES (?, ?, ?, ?, ?, 100000, 50000, 10000000, 1)"));
-        db::Statement stock
-            = database->prepare(QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES (?, ?, ?)"));
-        for (int i = 0; i < Goods; ++i) {
-            const QString code = QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0'));
-            goods.bind(1, code).bind(2, QStringLiteral("货物%1").arg(i)).bind(3, QStringLiteral("类别%1").arg(i % 50));
-            goods.bind(4, QStringLiteral("M%1").arg(i % 1000)).bind(5, QStringLiteral("个"));
-            goods.exec();
-            goods.reset();
-            for (int w = 1; w <= Warehouses; ++w) {
-                stock.bind(1, code).bind(2, int64_t((i * 7 + w) % 1000) * 10000).bind(3, w);
-                stock.exec();
-                stock.reset();
-            }
-        }
-        transaction.commit();
-    }
-};
-
-StockData& stockData()
-{
-    static StockData instance;
-    return instance;
-}
 
 void fillGrid(report::FlexGrid& grid, warehouse::StockList list)
 {
@@ -72,7 +35,7 @@ void fillGrid(report::FlexGrid& grid, warehouse::StockList list)
 
 void BM_StockListOneWarehouse(benchmark::State& state)
 {
-    StockData& data = stockData();
+    benchwarehouse::StockFile& data = benchwarehouse::stockFile();
     report::FlexGrid grid;
     grid.resize(1000, 400);
     for (auto _ : state) {
@@ -85,7 +48,7 @@ BENCHMARK(BM_StockListOneWarehouse)->Unit(benchmark::kMillisecond);
 
 void BM_StockTotals(benchmark::State& state)
 {
-    StockData& data = stockData();
+    benchwarehouse::StockFile& data = benchwarehouse::stockFile();
     report::FlexGrid grid;
     grid.resize(1000, 400);
     for (auto _ : state) {
@@ -119,5 +82,61 @@ void BM_StockExport(benchmark::State& state)
     state.counters["rows"] = ExportedRows;
 }
 BENCHMARK(BM_StockExport)->Unit(benchmark::kMillisecond);
+
+void BM_CountSheetList(benchmark::State& state)
+{
+    benchwarehouse::StockFile& data = benchwarehouse::stockFile();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const warehouse::CountSheetList sheet
+            = warehouse::countSheetList(*data.database, benchwarehouse::CountedWarehouse, {});
+        rows = sheet.hasOpeningRow.size();
+        benchmark::DoNotOptimize(sheet.list.cells.size());
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_CountSheetList)->Unit(benchmark::kMillisecond);
+
+// The stock file stands in for the program's shared connection while the window is open; the
+// user is an advanced one, so the sheet is the editable one.
+class SharedConnectionLoan {
+public:
+    explicit SharedConnectionLoan(std::unique_ptr<db::Database>& database)
+        : m_database(database)
+        , m_rights(CurrentUserRights)
+    {
+        std::swap(AppConnection, m_database);
+        CurrentUserRights = AdvancedRights;
+    }
+    ~SharedConnectionLoan()
+    {
+        std::swap(AppConnection, m_database);
+        CurrentUserRights = m_rights;
+    }
+    SharedConnectionLoan(const SharedConnectionLoan&) = delete;
+    SharedConnectionLoan& operator=(const SharedConnectionLoan&) = delete;
+
+private:
+    std::unique_ptr<db::Database>& m_database;
+    QString m_rights;
+};
+
+void BM_CountSheetIntoGrid(benchmark::State& state)
+{
+    benchwarehouse::StockFile& data = benchwarehouse::stockFile();
+    const SharedConnectionLoan loan(data.database);
+    {
+        frmMain window;
+        window.resize(1000, 700);
+        window.SSTab1->setCurrentIndex(5);
+        window.DataCombo2->setCurrentText(QStringLiteral("%1号库").arg(benchwarehouse::CountedWarehouse));
+        for (auto _ : state) {
+            window.QueryStockCount();
+            benchmark::DoNotOptimize(window.MSFGrid2->rows());
+        }
+        state.counters["rows"] = window.MSFGrid2->rows() - 1;
+    }
+}
+BENCHMARK(BM_CountSheetIntoGrid)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -40,7 +40,9 @@ namespace {
     }
 
     // One statement per flow: what the goods' documents dated up to the start add, and what those of
-    // the period add.
+    // the period add. The unary plus keeps the engine off the warehouse index: a shop has a handful
+    // of warehouses, so that index reads most of the table for every goods, where the goods index
+    // reads only the goods' own lines.
     struct FlowSums {
         Decimal beforeStart;
         Decimal period;
@@ -53,7 +55,7 @@ namespace {
             for (const Flow& flow : Flows) {
                 QString sql = QStringLiteral("SELECT COALESCE(SUM(CASE WHEN %2 <= ?1 THEN %1 END), 0),"
                                              " COALESCE(SUM(CASE WHEN %2 > ?1 AND %2 <= ?2 THEN %1 END), 0)"
-                                             " FROM %3 WHERE %4 = ?3 AND 货物编号 = ?4")
+                                             " FROM %3 WHERE +%4 = ?3 AND 货物编号 = ?4")
                                   .arg(QString::fromUtf8(flow.quantity), QString::fromUtf8(flow.date),
                                       QString::fromUtf8(flow.table), QString::fromUtf8(flow.warehouse));
                 if (flow.status)

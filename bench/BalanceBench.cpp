@@ -1,0 +1,155 @@
+// The goods balance sheet with 100,000 document lines over the seven tables it sums and 1,000 goods
+// in two warehouses: the whole button press minus the widgets (the goods, the columns and the
+// stored roll-forward) for every goods and for nine picked goods, on the warehouse holding two
+// thirds of the lines.
+
+#include "BenchWarehouse.h"
+#include "warehouse/stock/BalanceSheet.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Goods = 1000;
+constexpr int Lines = 100000;
+constexpr qint64 BalancedWarehouse = 1;
+
+// A document table as the fixture fills it: its date and quantity columns, and the statuses
+// its lines take in turn (none: the table has no status; a transfer has a target instead).
+struct DocumentTable {
+    const char* name;
+    const char* date;
+    const char* quantity;
+    const char* statuses[2];
+    bool transfer = false;
+};
+
+const DocumentTable Tables[] = {
+    { "入库单", "入库时间", "入库数量", { "已审核", "已审核" } },
+    { "出库单", "出库时间", "出库数量", { "已审核", "待批准" } },
+    { "借入单", "借入时间", "借入数量", { "已处理", "未处理" } },
+    { "借出单", "借出时间", "借出数量", { "已处理", "未处理" } },
+    { "调拔单", "调拔时间", "调拔数量", { nullptr, nullptr }, true },
+    { "报损单", "报损时间", "报损数量", { "已审核", "待批准" } },
+    { "退库单", "退库时间", "退库数量", { nullptr, nullptr } },
+};
+
+// Line i goes to table i % 7, for goods (i / 7) % 1000, dated over the year; two lines in three are
+// warehouse 1's, and a transfer goes to the other warehouse. Every goods has a 期初数 row in
+// warehouse 1, a third of them counted in September.
+struct BalanceData : benchwarehouse::WarehouseFile {
+    BalanceData()
+        : WarehouseFile(QStringLiteral("balance.db"))
+    {
+        db::Transaction transaction(*database);
+        benchwarehouse::addWarehouses(*database, 2);
+        benchwarehouse::addGoods(*database, Goods);
+        db::exec(
+            *database, QStringLiteral("INSERT INTO 经办人 (编号, 部门名称, 联系人) VALUES ('H1', '仓库', '张三')"));
+        std::vector<db::Statement> inserts;
+        for (const DocumentTable& table : Tables) {
+            const QString last = table.transfer ? QStringLiteral(", 原仓库编号, 目标仓库编号")
+                : table.statuses[0]             ? QStringLiteral(", 仓库编号, 定单状况")
+                                                : QStringLiteral(", 仓库编号");
+            const QString values = table.transfer || table.statuses[0] ? QStringLiteral("?, ?, 'H1', ?, ?, ?, ?")
+                                                                       : QStringLiteral("?, ?, 'H1', ?, ?, ?");
+            inserts.push_back(database->prepare(
+                QStringLiteral("INSERT INTO %1 (单据编号, 货物编号, 经办人编号, %2, %3%4) VALUES (%5)")
+                    .arg(QString::fromUtf8(table.name), QString::fromUtf8(table.date),
+                        QString::fromUtf8(table.quantity), last, values)));
+        }
+        const QDate newYear(2026, 1, 1);
+        for (int i = 0; i < Lines; ++i) {
+            const int t = i % 7;
+            const DocumentTable& table = Tables[t];
+            db::Statement& insert = inserts[std::size_t(t)];
+            const int64_t warehouse = (i / 7) % 3 == 2 ? 2 : 1;
+            insert.bind(1, QStringLiteral("D%1").arg(i, 6, 10, QLatin1Char('0')));
+            insert.bind(2, benchwarehouse::goodsCode((i / 7) % Goods));
+            insert.bind(3, newYear.addDays((i * 37) % 365).toString(QStringLiteral("yyyy-MM-dd")));
+            insert.bind(4, int64_t(i % 50 + 1) * 10000);
+            insert.bind(5, warehouse);
+            if (table.transfer)
+                insert.bind(6, int64_t(3 - warehouse));
+            else if (table.statuses[0])
+                insert.bind(6, QString::fromUtf8(table.statuses[(i / 7 / Goods) % 2]));
+            insert.exec();
+            insert.reset();
+        }
+        db::Statement opening = database->prepare(
+            QStringLiteral("INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间,"
+                           " 盘点人) VALUES (?, ?, 0, ?, '', ?, ?)"));
+        for (int g = 0; g < Goods; ++g) {
+            const bool counted = g % 3 == 0;
+            opening.bind(1, benchwarehouse::goodsCode(g)).bind(2, int64_t(BalancedWarehouse));
+            opening.bind(3, int64_t(g % 40) * 10000);
+            opening.bind(4, counted ? QStringLiteral("2026-09-15") : QString());
+            opening.bind(5, counted ? QStringLiteral("张三") : QString());
+            opening.exec();
+            opening.reset();
+        }
+        transaction.commit();
+        // What a run stores is put back from this copy between runs.
+        database->execute(QStringLiteral("CREATE TEMP TABLE 期初数原样 AS SELECT * FROM 期初数"));
+    }
+
+    void restoreOpenings()
+    {
+        database->execute(
+            QStringLiteral("BEGIN; DELETE FROM 期初数; INSERT INTO 期初数 SELECT * FROM 期初数原样; COMMIT;"));
+    }
+};
+
+BalanceData& balanceData()
+{
+    static BalanceData instance;
+    return instance;
+}
+
+warehouse::BalanceRequest balanceRequest()
+{
+    warehouse::BalanceRequest request;
+    request.warehouseId = BalancedWarehouse;
+    request.start = QDate(2026, 3, 1);
+    request.end = QDate(2026, 11, 30);
+    request.today = QDate(2026, 12, 1);
+    request.mode = warehouse::BalanceMode::CountDate;
+    return request;
+}
+
+// One press: the goods (all of them when `picked` is empty), the columns, and their writes stored.
+void runBalance(benchmark::State& state, const std::vector<warehouse::BalanceGoods>& picked)
+{
+    BalanceData& data = balanceData();
+    std::size_t columns = 0;
+    std::size_t writes = 0;
+    for (auto _ : state) {
+        warehouse::BalanceRequest request = balanceRequest();
+        request.goods = picked.empty() ? warehouse::allBalanceGoods(*data.database) : picked;
+        const warehouse::BalancePlan plan = warehouse::computeBalance(*data.database, request);
+        warehouse::applyBalanceWrites(*data.database, request.warehouseId, plan.writes);
+        columns = plan.columns.size();
+        writes = plan.writes.size();
+        state.PauseTiming();
+        data.restoreOpenings();
+        state.ResumeTiming();
+    }
+    state.counters["columns"] = double(columns);
+    state.counters["writes"] = double(writes);
+}
+
+void BM_BalanceAllGoods(benchmark::State& state) { runBalance(state, {}); }
+BENCHMARK(BM_BalanceAllGoods)->Unit(benchmark::kMillisecond);
+
+void BM_BalanceNineGoods(benchmark::State& state)
+{
+    std::vector<warehouse::BalanceGoods> picked;
+    for (int i = 0; i < 9; ++i) {
+        const int g = i * 111 + 5;
+        picked.push_back({ benchwarehouse::goodsCode(g), QStringLiteral("货物%1").arg(g) });
+    }
+    runBalance(state, picked);
+}
+BENCHMARK(BM_BalanceNineGoods)->Unit(benchmark::kMillisecond);
+
+} // namespace
