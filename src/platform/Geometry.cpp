@@ -26,6 +26,11 @@ void setGeometryTwips(QWidget* widget, int leftTwips, int topTwips, int widthTwi
     widget->setGeometry(twipsRect(leftTwips, topTwips, widthTwips, heightTwips));
 }
 
+void setDialogSizeTwips(QWidget* dialog, int widthTwips, int heightTwips)
+{
+    dialog->resize(twipsToPx(widthTwips), twipsToPx(heightTwips));
+}
+
 void setGeometryTwips(QWidget* widget, double leftTwips, double topTwips, double widthTwips, double heightTwips)
 {
     widget->setGeometry(twipsRect(leftTwips, topTwips, widthTwips, heightTwips));

@@ -19,6 +19,8 @@ QRect twipsRect(int leftTwips, int topTwips, int widthTwips, int heightTwips);
 QRect twipsRect(double leftTwips, double topTwips, double widthTwips, double heightTwips);
 // Places a window or control; for a top-level window the size is its frame's inner size.
 void setGeometryTwips(QWidget* widget, int leftTwips, int topTwips, int widthTwips, int heightTwips);
+// Sizes a dialog and leaves its place to Qt, which centres it over its parent window.
+void setDialogSizeTwips(QWidget* dialog, int widthTwips, int heightTwips);
 void setGeometryTwips(QWidget* widget, double leftTwips, double topTwips, double widthTwips, double heightTwips);
 
 // A control's text colour and filled background colour.

@@ -51,7 +51,9 @@ namespace {
 } // namespace
 
 Frm_login::Frm_login(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+    // An ordinary window without frame: under some window managers a frameless tool window is
+    // placed where Qt does not hear of it, and the name list then drops down in the screen's corner.
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Frm_login"));
     setWindowTitle(QStringLiteral("Quorvella"));

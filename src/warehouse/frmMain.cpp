@@ -74,7 +74,7 @@ frmMain::frmMain(QWidget* parent)
     , m_import(std::vector<imports::ImportField>(6))
 {
     setWindowTitle(warehouse::DesignCaption);
-    resize(platform::twipsToPx(15240), platform::twipsToPx(11010));
+    resize(platform::twipsToPx(15480), platform::twipsToPx(11010));
     platform::setBackColor(this, Qt::white);
 
     auto* layout = new QVBoxLayout(this);

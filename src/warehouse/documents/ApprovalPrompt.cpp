@@ -13,7 +13,7 @@ Frm_信息提示::Frm_信息提示(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("信息提示"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    platform::setGeometryTwips(this, 0, 0, 5970, 2415);
+    platform::setDialogSizeTwips(this, 5970, 2415);
     setFixedSize(size());
     platform::setBackColor(this, platform::fromWinColor(platform::DefaultInputColor));
 

@@ -149,7 +149,7 @@ void setUpDocumentDialog(QDialog& dialog, const QString& caption, int widthTwips
     dialog.setObjectName(caption);
     dialog.setWindowTitle(caption);
     dialog.setFont(platform::mappedFont(QStringLiteral("宋体"), 9));
-    setGeometryTwips(&dialog, 0, 0, widthTwips, heightTwips);
+    platform::setDialogSizeTwips(&dialog, widthTwips, heightTwips);
     dialog.setFixedSize(dialog.size());
     platform::setBackColor(&dialog, platform::fromWinColor(platform::DefaultInputColor));
 }

@@ -22,7 +22,7 @@ Frm_Backup::Frm_Backup(QWidget* parent)
     setObjectName(QStringLiteral("Frm_Backup"));
     setWindowTitle(QStringLiteral("仓库模块参数"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setGeometryTwips(this, 0, 0, 6195, 4830);
+    platform::setDialogSizeTwips(this, 6195, 4830);
     setFixedSize(size());
     platform::setBackColor(this, platform::fromWinColor(platform::DefaultInputColor));
 

@@ -229,6 +229,9 @@ void frmMain::ComputeBalanceSheet()
         "借出单", "调拔单(拨出)", "报损单", "退库单", "流出货物总量>>>", "系统计算现库存量", "实盘现库存量",
         "货物平衡结果>>>", "盘库状况结果>>>" };
     grid->setRedraw(false);
+    // Shrinking first drops the texts and colours of the previous run.
+    grid->setRows(1);
+    grid->setCols(1);
     grid->setRows(16);
     grid->setCols(int(plan.columns.size()) + 1);
     grid->setFixedRows(1);

@@ -113,8 +113,8 @@ TEST_F(BalancePageTest, ACountedShortageThenASecondRunShowsNoCount)
     EXPECT_TRUE(script.messages.empty());
 
     w.ComputeBalanceSheet();
-    EXPECT_EQ(grid->textMatrix(13, 1), QStringLiteral("未实盘"));
-    EXPECT_EQ(grid->textMatrix(1, 1), QStringLiteral("0"));
+    EXPECT_EQ(column(grid, 1), QStringLiteral("(G1)G1名|0|5|0|0|5|0|0|0|0|0|0|5|未实盘||"));
+    EXPECT_EQ(grid->cellForeColor(15, 1), QColor(192, 192, 192));
 }
 
 TEST_F(BalancePageTest, TypedNamesAreRefusedBeforeAnythingRuns)
