@@ -12,8 +12,8 @@
 #include "report/FlexGrid.h"
 #include "warehouse/WarehouseStart.h"
 #include "warehouse/stock/GridReport.h"
-#include "warehouse/stock/PickFilterValue.h"
 #include "warehouse/stock/StockCount.h"
+#include "warehouse/stock/StockListControls.h"
 #include "warehouse/stock/StockService.h"
 
 #include <QApplication>
@@ -81,53 +81,18 @@ private:
     const bool* m_asking;
 };
 
-void showSheet(report::FlexGrid* grid, const warehouse::StockList& list)
-{
-    grid->setRedraw(false);
-    grid->setFixedCols(0);
-    grid->setCols(int(list.headers.size()));
-    grid->setRows(1);
-    grid->setFixedRows(1);
-    for (int column = 0; column < int(list.headers.size()); ++column) {
-        grid->setTextMatrix(0, column, list.headers[column]);
-        grid->setColWidth(column, list.widths[size_t(column)]);
-        grid->setColAlignment(column, report::flexAlignCenterCenter);
-        grid->setCellAlignment(0, column, report::flexAlignCenterCenter);
-    }
-    if (!list.cells.isEmpty())
-        grid->replaceRows(1, list.cells);
-    grid->setRedraw(true);
-}
-
 } // namespace
 
 void frmMain::buildCountPage(QWidget* page)
 {
     auto* query = new QGroupBox(page);
     platform::setGeometryTwips(query, 120, 60, 8600, 3000);
-    XPRadio盘点单个 = named(new QRadioButton(QStringLiteral("单个仓库名称"), query), "XPRadio盘点单个");
-    platform::setGeometryTwips(XPRadio盘点单个, 120, 240, 1500, 300);
-    XPRadio盘点单个->setChecked(true);
-    XPRadioButton3 = named(new QRadioButton(QStringLiteral("总的库存信息查询"), query), "XPRadioButton3");
-    platform::setGeometryTwips(XPRadioButton3, 4300, 240, 2200, 300);
-    DataCombo2 = named(new QComboBox(query), "DataCombo2");
-    DataCombo2->setEditable(true);
-    platform::setGeometryTwips(DataCombo2, 1700, 220, 2400, 330);
-
-    auto* filters = new QGroupBox(QStringLiteral("注：双击输入框可选择查询"), query);
-    platform::setGeometryTwips(filters, 120, 660, 7160, 1200);
-    auto filterBox = [&](QLineEdit*& box, const char* name, const QString& caption, const QString& tip, int left) {
-        addLabel(filters, caption, left, 360, 1000);
-        box = named(new QLineEdit(filters), name);
-        box->setToolTip(tip);
-        platform::setGeometryTwips(box, left, 660, 2200, 330);
-    };
-    filterBox(货物名称盘点, "货物名称盘点", QStringLiteral("货物名称"),
-        QStringLiteral("双击鼠标可选择货物名称,为空则不限制."), 120);
-    filterBox(货物类别盘点, "货物类别盘点", QStringLiteral("货物类别"),
-        QStringLiteral("双击鼠标可选择货物类别,为空则不限制."), 2460);
-    filterBox(货物规格盘点, "货物规格盘点", QStringLiteral("货物规格"),
-        QStringLiteral("双击鼠标可选择货物规格,为空则不限制."), 4800);
+    using warehouse::FilterPicker;
+    warehouse::addStockQueryControls(query,
+        { { XPRadio盘点单个, "XPRadio盘点单个" }, { XPRadioButton3, "XPRadioButton3" }, { DataCombo2, "DataCombo2" },
+            { 货物名称盘点, "货物名称盘点", FilterPicker::CountGoodsName },
+            { 货物类别盘点, "货物类别盘点", FilterPicker::CountCategory },
+            { 货物规格盘点, "货物规格盘点", FilterPicker::CountSpecification } });
 
     addLabel(query, QStringLiteral("盘点人："), 120, 2040, 800);
     Text盘点人 = named(new QLineEdit(query), "Text盘点人");
@@ -189,13 +154,6 @@ void frmMain::buildCountPage(QWidget* page)
     connect(
         XPButton5, &QPushButton::clicked, this, [this, titles] { warehouse::ExportGridCsv(MSFGrid2, titles(), this); });
     connect(MSFGrid2, &report::FlexGrid::cellClicked, this, [this] { MSFGrid2_Click(); });
-    using warehouse::FilterPicker;
-    warehouse::onDoubleClick(
-        货物名称盘点, [this] { warehouse::PickFilterValue(FilterPicker::CountGoodsName, 货物名称盘点); });
-    warehouse::onDoubleClick(
-        货物类别盘点, [this] { warehouse::PickFilterValue(FilterPicker::CountCategory, 货物类别盘点); });
-    warehouse::onDoubleClick(
-        货物规格盘点, [this] { warehouse::PickFilterValue(FilterPicker::CountSpecification, 货物规格盘点); });
     warehouse::onClick(Text盘点人, [this] { warehouse::PickFilterValue(FilterPicker::Counter, Text盘点人); });
 }
 
@@ -217,7 +175,7 @@ void frmMain::QueryStockCount()
         if (!XPRadio盘点单个->isChecked()) {
             XPBut暂存数据->setEnabled(false);
             XPBut期初数设定->setEnabled(false);
-            showSheet(MSFGrid2, warehouse::countTotalsList(appDb(), filter));
+            warehouse::showList(MSFGrid2, warehouse::countTotalsList(appDb(), filter));
             return;
         }
         const QString name = DataCombo2->currentText();
@@ -238,7 +196,7 @@ void frmMain::QueryStockCount()
         XPBut暂存数据->setEnabled(advanced);
         XPBut期初数设定->setEnabled(advanced && m_countWholeWarehouse);
         const warehouse::CountSheetList sheet = warehouse::countSheetList(appDb(), *id, filter);
-        showSheet(MSFGrid2, sheet.list);
+        warehouse::showList(MSFGrid2, sheet.list);
         for (int row = 0; row < int(sheet.hasOpeningRow.size()); ++row) {
             if (sheet.hasOpeningRow[size_t(row)])
                 MSFGrid2->setCellBackColor(row + 1, warehouse::CountColumn, CountCellColour);

@@ -13,7 +13,7 @@
 #include "platform/ui/HistoryChoice.h"
 #include "report/FlexGrid.h"
 #include "warehouse/stock/GridReport.h"
-#include "warehouse/stock/PickFilterValue.h"
+#include "warehouse/stock/StockListControls.h"
 #include "warehouse/stock/StockQueries.h"
 
 #include <QCheckBox>
@@ -66,29 +66,12 @@ void frmMain::buildStockPage(QWidget* page)
 
     auto* query = new QGroupBox(page);
     platform::setGeometryTwips(query, 3120, 60, 7400, 3000);
-    XPRadioBut单个 = named(new QRadioButton(QStringLiteral("单个仓库名称"), query), "XPRadioBut单个");
-    platform::setGeometryTwips(XPRadioBut单个, 120, 240, 1500, 300);
-    XPRadioBut单个->setChecked(true);
-    XPRadioBut总库 = named(new QRadioButton(QStringLiteral("总的库存信息查询"), query), "XPRadioBut总库");
-    platform::setGeometryTwips(XPRadioBut总库, 4300, 240, 2200, 300);
-    DataCombo1 = named(new QComboBox(query), "DataCombo1");
-    DataCombo1->setEditable(true);
-    platform::setGeometryTwips(DataCombo1, 1700, 220, 2400, 330);
-
-    auto* filters = new QGroupBox(QStringLiteral("注：双击输入框可选择查询"), query);
-    platform::setGeometryTwips(filters, 120, 660, 7160, 1200);
-    auto filterBox = [&](QLineEdit*& box, const char* name, const QString& caption, const QString& tip, int left) {
-        addLabel(filters, caption, left, 360, 1000);
-        box = named(new QLineEdit(filters), name);
-        box->setToolTip(tip);
-        platform::setGeometryTwips(box, left, 660, 2200, 330);
-    };
-    filterBox(
-        货物名称, "货物名称", QStringLiteral("货物名称"), QStringLiteral("双击鼠标可选择货物名称,为空则不限制."), 120);
-    filterBox(
-        货物类别, "货物类别", QStringLiteral("货物类别"), QStringLiteral("双击鼠标可选择货物类别,为空则不限制."), 2460);
-    filterBox(
-        货物规格, "货物规格", QStringLiteral("货物规格"), QStringLiteral("双击鼠标可选择货物规格,为空则不限制."), 4800);
+    using warehouse::FilterPicker;
+    warehouse::addStockQueryControls(query,
+        { { XPRadioBut单个, "XPRadioBut单个" }, { XPRadioBut总库, "XPRadioBut总库" }, { DataCombo1, "DataCombo1" },
+            { 货物名称, "货物名称", FilterPicker::StockGoodsName },
+            { 货物类别, "货物类别", FilterPicker::StockCategory },
+            { 货物规格, "货物规格", FilterPicker::StockSpecification } });
 
     addLabel(query, QStringLiteral("存放数量"), 120, 2040, 900);
     T库存数量 = named(new QComboBox(query), "T库存数量");
@@ -138,11 +121,6 @@ void frmMain::buildStockPage(QWidget* page)
     connect(设置默认仓库, &QPushButton::clicked, this, &frmMain::SetDefaultWarehouse);
     connect(XPBut_Print, &QPushButton::clicked, this, &frmMain::XPBut_Print_Click);
     connect(XPButton1, &QPushButton::clicked, this, &frmMain::XPButton1_Click);
-    using warehouse::FilterPicker;
-    warehouse::onDoubleClick(货物名称, [this] { warehouse::PickFilterValue(FilterPicker::StockGoodsName, 货物名称); });
-    warehouse::onDoubleClick(货物类别, [this] { warehouse::PickFilterValue(FilterPicker::StockCategory, 货物类别); });
-    warehouse::onDoubleClick(
-        货物规格, [this] { warehouse::PickFilterValue(FilterPicker::StockSpecification, 货物规格); });
 
     RefreshStockPage = [this] { refreshStockPage(); };
     QueryStock = [this] { queryStock(); };
@@ -207,32 +185,6 @@ void frmMain::SetDefaultWarehouse()
 
 namespace {
 
-// Resets the grid to a list's heading row and widths, every heading centred.
-void resetGrid(report::FlexGrid* grid, const warehouse::StockList& layout)
-{
-    grid->setRedraw(false);
-    grid->setFixedCols(0);
-    grid->setCols(int(layout.headers.size()));
-    grid->setRows(1);
-    grid->setFixedRows(1);
-    for (int column = 0; column < int(layout.headers.size()); ++column) {
-        grid->setTextMatrix(0, column, layout.headers[column]);
-        grid->setColWidth(column, layout.widths[size_t(column)]);
-        grid->setColAlignment(column, layout.centred ? report::flexAlignCenterCenter : report::flexAlignGeneral);
-        grid->setCellAlignment(0, column, report::flexAlignCenterCenter);
-    }
-    grid->setRedraw(true);
-}
-
-void showList(report::FlexGrid* grid, warehouse::StockList list)
-{
-    if (list.cells.isEmpty())
-        return;
-    grid->setRedraw(false);
-    grid->replaceRows(1, std::move(list.cells));
-    grid->setRedraw(true);
-}
-
 // Lists the warehouse named `name` into the grid. The name is resolved in the database listed, the
 // live one or the backup, so a backup that numbers its warehouses otherwise still lists the right
 // one; SelectedWarehouseId takes the live number. The backup is closed when the list is shown.
@@ -249,7 +201,7 @@ void listNamedWarehouse(
             ui::Buttons::Ok, &window);
         return;
     }
-    showList(window.MSFGrid1, list(history ? *history : appDb(), *id));
+    warehouse::showListRows(window.MSFGrid1, list(history ? *history : appDb(), *id));
 }
 
 } // namespace
@@ -263,14 +215,14 @@ void frmMain::queryStock()
     }
     try {
         if (!XPRadioBut单个->isChecked()) {
-            resetGrid(MSFGrid1, warehouse::totalsLayout());
-            showList(MSFGrid1, warehouse::stockTotals(appDb()));
+            warehouse::showListHeading(MSFGrid1, warehouse::totalsLayout());
+            warehouse::showListRows(MSFGrid1, warehouse::stockTotals(appDb()));
             return;
         }
         const warehouse::StockFilter filter { 货物名称->text(), 货物类别->text(), 货物规格->text(),
             T库存数量->currentText(), 库存数量->text() };
         warehouse::quantityCondition(filter);
-        resetGrid(MSFGrid1, warehouse::singleWarehouseLayout());
+        warehouse::showListHeading(MSFGrid1, warehouse::singleWarehouseLayout());
         listNamedWarehouse(*this, name,
             [&](db::Database& database, qint64 id) { return warehouse::singleWarehouseStock(database, id, filter); });
     } catch (const std::exception& error) {
@@ -290,7 +242,7 @@ void frmMain::QueryStockAlerts()
         ++index;
     const auto alert = static_cast<warehouse::StockAlert>(index);
     try {
-        resetGrid(MSFGrid1, warehouse::alertLayout(alert));
+        warehouse::showListHeading(MSFGrid1, warehouse::alertLayout(alert));
         listNamedWarehouse(*this, name,
             [&](db::Database& database, qint64 id) { return warehouse::stockAlerts(database, id, alert); });
     } catch (const std::exception& error) {
