@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace waybill {
 
 namespace {
@@ -117,6 +119,7 @@ void WaybillWindow::buildControls()
 
     buildOffsetFrame();
     buildButtons();
+    fitPrintModeFrame();
     m_calibration = new WaybillCalibration(m_carrier, *this, this);
     m_batch = std::make_unique<WaybillBatch>(static_cast<BatchHost&>(*this));
     m_documentPrint = new WaybillDocumentPrint(m_carrier, this);
@@ -227,6 +230,32 @@ void WaybillWindow::buildOffsetFrame()
     connect(HScroll1, &QScrollBar::valueChanged, this, &WaybillWindow::HScroll1_Change);
     connect(Allup, &QLineEdit::textChanged, this, [this] { offsetBoxChanged(Allup, Label3[0], VScroll1); });
     connect(Allleft, &QLineEdit::textChanged, this, [this] { offsetBoxChanged(Allleft, Label3[2], HScroll1); });
+}
+
+// The design sizes the print-mode radios for the shop's fonts and ends their frame at the picture's
+// right edge, yet the installed fonts run wider and some carriers' pictures and windows are narrower
+// than the design's. So the radios widen to their captions, the frame to its radios (keeping the
+// design's 120 twips on either side), and the picture, the tabs and the window to the frame: the
+// frame and both captions are shown whole in every carrier's window. Positions stay the design's.
+void WaybillWindow::fitPrintModeFrame()
+{
+    int radioWidth = 0;
+    for (QRadioButton* radio : XPRadPrint)
+        radioWidth = std::max({ radioWidth, radio->width(), radio->sizeHint().width() });
+    for (QRadioButton* radio : XPRadPrint)
+        radio->resize(radioWidth, radio->height());
+    const int frameWidth = XPRadPrint[0]->x() + radioWidth + platform::twipsToPx(120);
+    XPFrame4->resize(std::max(XPFrame4->width(), frameWidth), XPFrame4->height());
+
+    const int frameRight = XPFrame4->x() + XPFrame4->width();
+    if (Picture1->width() < frameRight)
+        Picture1->resize(frameRight, Picture1->height());
+    const int extra = Picture1->width() - SSTab1->width();
+    if (extra <= 0)
+        return;
+    for (QWidget* widget : std::initializer_list<QWidget*> { SSTab1, Picture2, XPFrame1 })
+        widget->resize(widget->width() + extra, widget->height());
+    setFixedSize(width() + extra, height());
 }
 
 void WaybillWindow::buildButtons()

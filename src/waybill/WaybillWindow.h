@@ -160,6 +160,7 @@ private:
     void buildFieldBoxes();
     void buildOffsetFrame();
     void buildButtons();
+    void fitPrintModeFrame();
     void Form_Load();
     void fillLists();
     void fillSenderDefaults();

@@ -257,9 +257,9 @@ TEST_F(CarrierWindowsTest, LoadFillsTheSenderDefaultsDatesAndCaption)
         openFor(*c.carrier);
         EXPECT_EQ(window->windowTitle(), c.title);
         EXPECT_EQ(window->SSTab1->tabText(0), c.carrier->name);
-        EXPECT_EQ(window->size(),
-            QSize(platform::twipsToPx(c.carrier->clientTwips.width()),
-                platform::twipsToPx(c.carrier->clientTwips.height())));
+        // The client area, widened only where the print-mode frame needs it.
+        EXPECT_EQ(window->height(), platform::twipsToPx(c.carrier->clientTwips.height()));
+        EXPECT_GE(window->width(), platform::twipsToPx(c.carrier->clientTwips.width()));
         QHash<QString, QString> expected = common;
         expected.insert(c.more);
         for (const WaybillField& f : c.carrier->fields)

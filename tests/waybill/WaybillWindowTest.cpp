@@ -35,7 +35,9 @@ TEST_F(WaybillWindowTest, OneClassNamedAfterTheCarrierWithItsControls)
     EXPECT_STREQ(w.metaObject()->className(), "waybill::WaybillWindow");
     EXPECT_EQ(w.objectName(), QStringLiteral("Frm_圆通速递"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("圆通速递"));
-    EXPECT_EQ(w.size(), QSize(13275 / 15, 7845 / 15));
+    // At least the carrier's client area: wider only where the print-mode frame needs it.
+    EXPECT_EQ(w.height(), 7845 / 15);
+    EXPECT_GE(w.width(), 13275 / 15);
     ASSERT_EQ(w.SSTab1->count(), 2);
     EXPECT_EQ(w.SSTab1->tabText(0), QStringLiteral("圆通速递"));
     EXPECT_EQ(w.SSTab1->tabText(1), QStringLiteral("直接打印预览"));
@@ -60,25 +62,19 @@ TEST_F(WaybillWindowTest, OneClassNamedAfterTheCarrierWithItsControls)
         return QString();
     };
     const Control controls[] = {
-        { w.Picture1, QString(), twips(0, 0, 13215, 6795), true, true },
         { w.XPFrame3, QStringLiteral("批量选择"), twips(2400, 0, 9255, 5535), false, true },
         { w.ListView2, QString(), twips(120, 360, 9045, 4980), false, true },
         { w.XPFrame2, QStringLiteral("模板整体打印位置调整"), twips(6960, 4080, 3735, 1695), false, true },
-        { w.XPFrame4, QStringLiteral("打印模式"), twips(11640, 1080, 1575, 1215), true, true },
-        { w.XPRadPrint[0], QStringLiteral("Word模板打印"), twips(120, 360, 1335, 255), true, true },
-        { w.XPRadPrint[1], QStringLiteral("直接打印"), twips(120, 720, 1335, 255), true, true },
         { w.XPBut单件打印[0], QStringLiteral("模板打印"), twips(11760, 3720, 1335, 375), true, true },
         { w.XPBu批量选择, QStringLiteral("批量选择>>>"), twips(11760, 4680, 1335, 375), true, true },
         { w.XPBut批量打印, QStringLiteral("批量打印"), twips(11760, 5160, 1335, 375), true, false },
         { w.XPBut暂停, QStringLiteral("暂停批打"), twips(11760, 5640, 1335, 375), true, false },
         { w.XPButStop, QStringLiteral("停止批打"), twips(11760, 6120, 1335, 375), true, false },
-        { w.XPFrame1, QStringLiteral("直接打印"), twips(0, 6840, 13215, 615), true, true },
         { w.XPButton_WeiTiao, QStringLiteral("开启微调"), twips(3600, 120, 1335, 375), true, true },
         { w.XPButton_BaoCWT, QStringLiteral("保存微调"), twips(5160, 120, 1335, 375), true, true },
         { w.XPBut单件打印[1], QStringLiteral("直接打印"), twips(6720, 120, 1335, 375), true, true },
         { w.XPButton1, QStringLiteral("返  回"), twips(8340, 120, 1335, 375), true, true },
         { w.Comd_printwork, QStringLiteral("打印"), twips(11040, 60, 1095, 375), false, true },
-        { w.Picture2, QString(), twips(0, 0, 13215, 7455), false, true },
         { w.Label3[4], QStringLiteral("上下调整："), twips(120, 600, 975, 255), false, true },
         { w.Allup, QString(), twips(1080, 480, 735, 375), false, true },
         { w.VScroll1, QString(), twips(1920, 480, 375, 375), false, true },
@@ -88,11 +84,31 @@ TEST_F(WaybillWindowTest, OneClassNamedAfterTheCarrierWithItsControls)
         { w.HScroll1, QString(), twips(1920, 960, 375, 375), false, true },
         { w.Label3[2], QStringLiteral("(0mm)"), twips(2280, 1080, 1095, 255), false, true },
     };
+    // These keep the design's place and height; their width may grow to show the print-mode frame
+    // whole (PrintModeFrameAndItsCaptionsShowWholeInEveryCarrier).
+    const Control widening[] = {
+        { w.Picture1, QString(), twips(0, 0, 13215, 6795), true, true },
+        { w.XPFrame4, QStringLiteral("打印模式"), twips(11640, 1080, 1575, 1215), true, true },
+        { w.XPRadPrint[0], QStringLiteral("Word模板打印"), twips(120, 360, 1335, 255), true, true },
+        { w.XPRadPrint[1], QStringLiteral("直接打印"), twips(120, 720, 1335, 255), true, true },
+        { w.XPFrame1, QStringLiteral("直接打印"), twips(0, 6840, 13215, 615), true, true },
+        { w.Picture2, QString(), twips(0, 0, 13215, 7455), false, true },
+    };
     for (const Control& c : controls) {
         ASSERT_NE(c.widget, nullptr);
         const std::string name = c.widget->objectName().toStdString();
         EXPECT_EQ(caption(c.widget), c.caption) << name;
         EXPECT_EQ(c.widget->geometry(), c.geometry) << name;
+        EXPECT_EQ(c.widget->isVisible(), c.visible) << name;
+        EXPECT_EQ(c.widget->isEnabled(), c.enabled) << name;
+    }
+    for (const Control& c : widening) {
+        ASSERT_NE(c.widget, nullptr);
+        const std::string name = c.widget->objectName().toStdString();
+        EXPECT_EQ(caption(c.widget), c.caption) << name;
+        EXPECT_EQ(c.widget->pos(), c.geometry.topLeft()) << name;
+        EXPECT_EQ(c.widget->height(), c.geometry.height()) << name;
+        EXPECT_GE(c.widget->width(), c.geometry.width()) << name;
         EXPECT_EQ(c.widget->isVisible(), c.visible) << name;
         EXPECT_EQ(c.widget->isEnabled(), c.enabled) << name;
     }
@@ -135,6 +151,35 @@ TEST_F(WaybillWindowTest, OneClassNamedAfterTheCarrierWithItsControls)
     EXPECT_TRUE(w.ListView2->isColumnHidden(1));
     EXPECT_EQ(w.ListView2->topLevelItemCount(), 0);
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The print-mode frame ends at the picture's right edge by design, and some carriers' windows are
+// narrower than that; its captions run wider in the installed fonts than in the design's. In every
+// carrier's window the frame, its radios and their captions are shown whole, at the design's place.
+TEST_F(WaybillWindowTest, PrintModeFrameAndItsCaptionsShowWholeInEveryCarrier)
+{
+    for (const CarrierDefinition* carrier : carriers::allCarriers()) {
+        SCOPED_TRACE(carrier->name.toStdString());
+        window.reset();
+        useCarrier(*carrier);
+        WaybillWindow& w = open();
+        QApplication::processEvents();
+        EXPECT_EQ(w.XPFrame4->geometry().topLeft(), twips(11640, 1080, 0, 0).topLeft());
+        EXPECT_EQ(w.XPFrame4->height(), twips(0, 0, 0, 1215).height());
+        for (QRadioButton* radio : w.XPRadPrint) {
+            EXPECT_GE(radio->width(), radio->sizeHint().width()) << radio->text().toStdString();
+            // The design's margin of 120 twips on the right of the radios too.
+            EXPECT_LE(radio->geometry().right() + 1 + 120 / 15, w.XPFrame4->width()) << radio->text().toStdString();
+        }
+        EXPECT_EQ(w.XPRadPrint[0]->width(), w.XPRadPrint[1]->width());
+        const QRect frameInWindow(w.XPFrame4->mapTo(&w, QPoint(0, 0)), w.XPFrame4->size());
+        EXPECT_TRUE(w.Picture1->rect().contains(w.XPFrame4->geometry()));
+        EXPECT_TRUE(w.rect().contains(frameInWindow));
+        EXPECT_TRUE(w.rect().contains(w.SSTab1->geometry()));
+        EXPECT_EQ(w.XPFrame1->width(), w.SSTab1->widget(0)->width());
+        EXPECT_EQ(w.height(), carrier->clientTwips.height() / 15);
+        EXPECT_GE(w.width(), carrier->clientTwips.width() / 15);
+    }
 }
 
 TEST_F(WaybillWindowTest, LoadFillsDateSenderDefaultsPrintModeAndColours)
