@@ -41,6 +41,21 @@ qint64 nextSerial(db::Database& database, const QString& documentTable)
     return largest && !largest->isNull() ? largest->toLongLong() + 1 : 1;
 }
 
+std::optional<QString> numberNewDocument(
+    db::Database& database, const QString& table, qint64& serial, const QDate& today)
+{
+    try {
+        serial = nextSerial(database, table);
+    } catch (const std::exception&) {
+    }
+    try {
+        if (const std::optional<NumberingRule> rule = numberingRule(database, table))
+            return documentNumber(*rule, serial, today);
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
 void addMissingNumberingRules(db::Database& database)
 {
     for (const DefaultRule& rule : DefaultNumberingRules)

@@ -32,6 +32,13 @@ std::optional<NumberingRule> numberingRule(db::Database& database, const QString
 // none is stored.
 qint64 nextSerial(db::Database& database, const QString& documentTable);
 
+// Numbers a new document of `table` (a document table that is also its type): the next serial
+// goes into `serial`, and the type's rule, when there is one, gives the number returned. Unlike the
+// look-ups above this never throws: a step that fails leaves what it would have set as it was, so
+// a window opens with what could be found and the save refuses a missing number.
+std::optional<QString> numberNewDocument(
+    db::Database& database, const QString& table, qint64& serial, const QDate& today);
+
 // The rules a new database starts with, one per document type, the date on.
 struct DefaultRule {
     const char* type;

@@ -339,16 +339,8 @@ void DocumentWindow::MakeDocNumber(const QDate& today)
         QString table = QString::fromUtf8(designOf(m_kind).table);
         if (m_kind == DocKind::Requisition && Label21->text() != RequisitionMode)
             table = QStringLiteral("出库单");
-        // A step that fails leaves what it would have set as it was.
-        try {
-            m_fields->DocSerial = nextSerial(appDb(), table);
-        } catch (const std::exception&) {
-        }
-        try {
-            if (const std::optional<NumberingRule> rule = numberingRule(appDb(), table))
-                编号->setText(documentNumber(*rule, m_fields->DocSerial, today));
-        } catch (const std::exception&) {
-        }
+        if (const std::optional<QString> number = numberNewDocument(appDb(), table, m_fields->DocSerial, today))
+            编号->setText(*number);
     }
     if (!publishButton->isEnabled() && !postButton->isEnabled())
         LockDocFields();

@@ -291,16 +291,8 @@ void OneStepWindow::MakeDocNumber(const QDate& today)
     月->setText(QString::number(today.month()));
     日->setText(QString::number(today.day()));
     const QString type = oneStepTexts(m_kind).documentType;
-    // A step that fails leaves what it would have set as it was; the save refuses a missing number.
-    try {
-        DocSequence = nextSerial(appDb(), type);
-    } catch (const std::exception&) {
-    }
-    try {
-        if (const std::optional<NumberingRule> rule = numberingRule(appDb(), type))
-            编号->setText(documentNumber(*rule, DocSequence, today));
-    } catch (const std::exception&) {
-    }
+    if (const std::optional<QString> number = numberNewDocument(appDb(), type, DocSequence, today))
+        编号->setText(*number);
 }
 
 void OneStepWindow::fillStored(const StoredDocument& document)

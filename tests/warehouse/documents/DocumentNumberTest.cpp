@@ -61,6 +61,35 @@ TEST_F(NumberingRulesTest, SerialFollowsTheLargestStoredNumberWhateverTheOrder)
     EXPECT_THROW(warehouse::nextSerial(appDb(), QStringLiteral("领料单; DROP TABLE 仓库")), std::invalid_argument);
 }
 
+// A new document's number: a failing look-up leaves its part as it was and the rest still runs.
+TEST_F(NumberingRulesTest, NewDocumentNumberSurvivesAFailingLookUp)
+{
+    struct Case {
+        const char* name;
+        const char* breakIt; // run before numbering; "" for none
+        qint64 serial; // after numbering, from 5 before
+        std::optional<QString> number;
+    };
+    const Case cases[] = {
+        { "rule and serial", "", 10, QStringLiteral("LL10") },
+        { "no rule row", "DELETE FROM Basic_Bhset WHERE 单据类型 = '领料单'", 10, std::nullopt },
+        { "rule table gone", "DROP TABLE Basic_Bhset", 10, std::nullopt },
+        { "document table gone", "DROP TABLE 领料单", 5, QStringLiteral("LL05") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::exec(appDb(), QStringLiteral("DELETE FROM 领料单"));
+        db::exec(appDb(), QStringLiteral("INSERT INTO 领料单 (编号) VALUES (9)"));
+        db::exec(appDb(), QStringLiteral("UPDATE Basic_Bhset SET 是否加日期 = 0 WHERE 单据类型 = '领料单'"));
+        db::Transaction change(appDb()); // rolled back after the case, the break with it
+        if (*c.breakIt)
+            db::exec(appDb(), QString::fromUtf8(c.breakIt));
+        qint64 serial = 5;
+        EXPECT_EQ(warehouse::numberNewDocument(appDb(), QStringLiteral("领料单"), serial, QDate(2026, 3, 5)), c.number);
+        EXPECT_EQ(serial, c.serial);
+    }
+}
+
 TEST_F(NumberingRulesTest, AnOlderFileGetsItsStockPairsMergedAndTheRules)
 {
     const QString path = home() + QStringLiteral("/old.db");
