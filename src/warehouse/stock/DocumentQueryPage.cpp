@@ -12,6 +12,7 @@
 #include "warehouse/stock/CancelDocument.h"
 #include "warehouse/stock/PickFilterValue.h"
 #include "warehouse/stock/ReopenDocument.h"
+#include "warehouse/stock/StockListControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -210,16 +211,7 @@ void DocumentQueryPage::QueryDocuments()
 
     const StockList heading = documentLayout(type);
     report::FlexGrid* grid = MSFGrid1单据;
-    grid->setRedraw(false);
-    grid->setCols(int(heading.headers.size()));
-    grid->setRows(1);
-    grid->setFixedRows(1);
-    for (int column = 0; column < int(heading.headers.size()); ++column) {
-        grid->setTextMatrix(0, column, heading.headers[column]);
-        grid->setColWidth(column, heading.widths[size_t(column)]);
-        grid->setColAlignment(column, report::flexAlignCenterCenter);
-    }
-    grid->setRedraw(true);
+    showListHeading(grid, heading);
     m_list = { heading, {}, type };
 
     DocumentQueryFilter filter;
