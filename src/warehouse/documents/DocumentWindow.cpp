@@ -325,17 +325,30 @@ void DocumentWindow::LockDocFields()
         b->setReadOnly(true);
 }
 
+void DocumentWindow::showDate(const QDate& day)
+{
+    年->setText(QString::number(day.year()));
+    月->setText(QString::number(day.month()));
+    日->setText(QString::number(day.day()));
+}
+
+void DocumentWindow::showWrittenDocument(const QString& heading, const QString& number, const QDate& today)
+{
+    Label2->setText(heading);
+    showDate(today);
+    编号->setText(number);
+    printButton->show();
+    postButton->hide();
+    // The print button lies where 发布 is; only the print button can be clicked.
+    publishButton->hide();
+}
+
 void DocumentWindow::MakeDocNumber(const QDate& today)
 {
-    auto fillDate = [&] {
-        年->setText(QString::number(today.year()));
-        月->setText(QString::number(today.month()));
-        日->setText(QString::number(today.day()));
-    };
     if (m_kind == DocKind::WriteOff)
-        fillDate();
+        showDate(today);
     if (编号->text().isEmpty()) {
-        fillDate();
+        showDate(today);
         QString table = QString::fromUtf8(designOf(m_kind).table);
         if (m_kind == DocKind::Requisition && Label21->text() != RequisitionMode)
             table = QStringLiteral("出库单");

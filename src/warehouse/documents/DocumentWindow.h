@@ -134,6 +134,9 @@ public:
     // The opener's part: heading, buttons, labels, locks and PendingDocReopened of `state`.
     void applyState(DocState state);
     void fillStored(const StoredDocument& document);
+    // After a post that wrote a follow-on document (入库单, 出库单): the window shows that document,
+    // its heading, today's date and its number, with the print button in place of 发布 and 审核保存.
+    void showWrittenDocument(const QString& heading, const QString& number, const QDate& today);
 
     // The boxes and window fields as the logic takes them.
     DocumentInput readDocument() const;
@@ -164,6 +167,7 @@ private:
     void onBoxClicked(QLineEdit* box);
     bool discardsTypedKeys(QLineEdit* box) const;
     std::vector<QLineEdit*> lockedBoxes() const;
+    void showDate(const QDate& day);
 
     DocKind m_kind;
     DocumentFields* m_fields;

@@ -63,15 +63,7 @@ void 新增请购单::PostPurchaseAsReceipt()
     for (int row = 0; row < rowCount(); ++row)
         fields().RowSupplierIds[static_cast<size_t>(row)] = document.lines[static_cast<size_t>(row)].supplierId;
     if (askPrompt(postPurchasePrompt(receipt.rowsWritten > 0), this) == PromptAnswer::First) {
-        Label2->setText(QStringLiteral("入  库  单"));
-        年->setText(QString::number(today.year()));
-        月->setText(QString::number(today.month()));
-        日->setText(QString::number(today.day()));
-        编号->setText(receipt.number);
-        printButton->show();
-        postButton->hide();
-        // The print button lies where 发布 is; only the print button can be clicked.
-        publishButton->hide();
+        showWrittenDocument(QStringLiteral("入  库  单"), receipt.number, today);
         Label20->hide();
     }
     postButton->setEnabled(false);

@@ -55,14 +55,7 @@ void 新增出库单::PostRequisitionAsIssue()
     fields().DocSerial = issue.serial;
     fields().IssueDocNumber = issue.number;
     if (askPrompt(postRequisitionPrompt(issue.rowsWritten > 0), this) == PromptAnswer::First) {
-        Label2->setText(QStringLiteral("出  库  单"));
-        年->setText(QString::number(today.year()));
-        月->setText(QString::number(today.month()));
-        日->setText(QString::number(today.day()));
-        编号->setText(issue.number);
-        printButton->show();
-        postButton->hide();
-        publishButton->hide();
+        showWrittenDocument(QStringLiteral("出  库  单"), issue.number, today);
     }
     postButton->setEnabled(false);
     LockDocFields();
