@@ -272,6 +272,7 @@ private:
     QWidget* buildBomPage();
     void setUpBomGrid();
     void addBomGridLine(const QStringList& texts);
+    void FillInText2_Enter();
     void closeCellEditor(bool keepText);
     std::vector<QStringList> bomGridLines() const;
     std::array<QWidget*, 6> importBoxes() const;

@@ -3,6 +3,8 @@
 
 #include "warehouse/frmMain.h"
 
+#include "warehouse/CellEditorKeys.h"
+
 #include "platform/Decimal.h"
 #include "platform/Geometry.h"
 #include "platform/db/ModuleMain.h"
@@ -11,6 +13,7 @@
 #include "platform/ui/HandlerFailure.h"
 #include "report/FlexGrid.h"
 #include "report/frm_PrinterConfig.h"
+#include "warehouse/CellEditorKeys.h"
 #include "warehouse/masterdata/Bom.h"
 #include "warehouse/masterdata/PageControls.h"
 
@@ -71,7 +74,16 @@ QWidget* frmMain::buildBomPage()
     FillInText2 = new QLineEdit(MSFlexGrid配料->viewport());
     FillInText2->setObjectName(QStringLiteral("FillInText2"));
     FillInText2->hide();
-    FillInText2->installEventFilter(this);
+    warehouse::watchCellEditor(FillInText2,
+        { .enter = [this] { FillInText2_Enter(); },
+            .escape =
+                [this] {
+                    closeCellEditor(false);
+                    MSFlexGrid配料->setFocus();
+                },
+            // Leaving the editor keeps the cell as it was.
+            .focusLost = [this] { FillInText2->hide(); },
+            .asking = &m_editorAsking });
 
     connect(XPBut新增配置产品, &QPushButton::clicked, this, &frmMain::AddBomItem);
     connect(XPBut删除配置产品, &QPushButton::clicked, this, &frmMain::DeleteBomItem);
@@ -261,6 +273,24 @@ void frmMain::MSFlexGrid配料_Click(int row, int col)
     FillInText2->setFocus();
 }
 
+void frmMain::FillInText2_Enter()
+{
+    if (FillInText2->property("col").toInt() == QuantityColumn) {
+        try {
+            platform::Decimal::fromText(FillInText2->text());
+        } catch (const platform::DecimalError&) {
+            m_editorAsking = true;
+            ui::message(QStringLiteral("请输入有效数字！"), QString(), ui::Icon::Information, ui::Buttons::Ok, this);
+            m_editorAsking = false;
+            FillInText2->clear();
+            FillInText2->setFocus();
+            return;
+        }
+    }
+    closeCellEditor(true);
+    MSFlexGrid配料->setFocus();
+}
+
 void frmMain::closeCellEditor(bool keepText)
 {
     if (FillInText2->isHidden())
@@ -281,38 +311,6 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
             List_单位->show();
         else if (event->type() == QEvent::FocusOut)
             List_单位->hide();
-        return QWidget::eventFilter(watched, event);
-    }
-    if (watched != FillInText2)
-        return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Escape) {
-            closeCellEditor(false);
-            MSFlexGrid配料->setFocus();
-            return true;
-        }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (FillInText2->property("col").toInt() == QuantityColumn) {
-                try {
-                    platform::Decimal::fromText(FillInText2->text());
-                } catch (const platform::DecimalError&) {
-                    m_editorAsking = true;
-                    ui::message(
-                        QStringLiteral("请输入有效数字！"), QString(), ui::Icon::Information, ui::Buttons::Ok, this);
-                    m_editorAsking = false;
-                    FillInText2->clear();
-                    FillInText2->setFocus();
-                    return true;
-                }
-            }
-            closeCellEditor(true);
-            MSFlexGrid配料->setFocus();
-            return true;
-        }
-    } else if (event->type() == QEvent::FocusOut && !FillInText2->isHidden() && !m_editorAsking) {
-        // Leaving the editor keeps the cell as it was.
-        FillInText2->hide();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/HandlerFailure.h"
 #include "platform/ui/WaitCursor.h"
 #include "report/FlexGrid.h"
+#include "warehouse/CellEditorKeys.h"
 #include "warehouse/WarehouseStart.h"
 #include "warehouse/stock/GridReport.h"
 #include "warehouse/stock/StockCount.h"
@@ -44,42 +45,6 @@ QLabel* addLabel(QWidget* parent, const QString& text, int left, int top, int wi
     platform::setGeometryTwips(label, left, top, width, height);
     return label;
 }
-
-// Enter and Esc of the cell editor, and its losing the focus.
-class EditorKeys : public QObject {
-public:
-    EditorKeys(QObject* parent, std::function<void()> enter, std::function<void()> cancel, const bool* asking)
-        : QObject(parent)
-        , m_enter(std::move(enter))
-        , m_cancel(std::move(cancel))
-        , m_asking(asking)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_enter();
-                return true;
-            }
-            if (key == Qt::Key_Escape) {
-                m_cancel();
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut && !*m_asking) {
-            m_cancel();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_enter;
-    std::function<void()> m_cancel;
-    const bool* m_asking;
-};
 
 } // namespace
 
@@ -140,8 +105,12 @@ void frmMain::buildCountPage(QWidget* page)
     FillInText = named(new QLineEdit(MSFGrid2->viewport()), "FillInText");
     FillInText->setStyleSheet(QStringLiteral("background: white; color: black;"));
     FillInText->hide();
-    FillInText->installEventFilter(new EditorKeys(
-        this, [this] { FillInText_Enter(); }, [this] { FillInText_Cancel(); }, &m_countEditorAsking));
+    warehouse::watchCellEditor(FillInText,
+        { .enter = [this] { FillInText_Enter(); },
+            .escape = [this] { FillInText_Cancel(); },
+            .asking = &m_countEditorAsking });
+    // Enter on the sheet opens the editor as a click does.
+    warehouse::onEnterKey(MSFGrid2, [this] { MSFGrid2_Click(); });
 
     connect(XPBut盘点查询, &QPushButton::clicked, this, &frmMain::QueryStockCount);
     connect(XPBut暂存数据, &QPushButton::clicked, this, &frmMain::SaveStockCount);

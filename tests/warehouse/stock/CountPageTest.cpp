@@ -11,7 +11,9 @@
 #include "warehouse/frmMain.h"
 #include "warehouse/stock/GridReport.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFocusEvent>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -130,6 +132,15 @@ TEST_F(CountPageTest, TheEditorStampsAValidCountAndRefusesTheRest)
     EXPECT_TRUE(w.FillInText->isHidden());
     EXPECT_EQ(w.MSFGrid2->textMatrix(2, 6), QString());
     EXPECT_EQ(w.MSFGrid2->textMatrix(2, 10), QString());
+
+    // Enter on the sheet opens the editor as a click does; leaving it changes nothing either.
+    QTest::keyClick(w.MSFGrid2, Qt::Key_Return);
+    ASSERT_FALSE(w.FillInText->isHidden());
+    w.FillInText->setText(QStringLiteral("99"));
+    QFocusEvent leave(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(w.FillInText, &leave);
+    EXPECT_TRUE(w.FillInText->isHidden());
+    EXPECT_EQ(w.MSFGrid2->textMatrix(2, 6), QString());
 }
 
 TEST_F(CountPageTest, OrdinaryUsersGetNoEditor)
