@@ -289,6 +289,7 @@ private:
     bool m_editorAsking = false;
     // The warehouse the count sheet was built for, and whether no filter narrowed it.
     qint64 m_countWarehouseId = 0;
+    QString m_countWarehouseName;
     bool m_countWholeWarehouse = true;
     bool m_countEditorAsking = false;
     warehouse::Register m_shownRegister = warehouse::Register::Warehouse;

@@ -31,7 +31,7 @@ struct CountLine {
 };
 
 struct CountSheet {
-    // The warehouse the sheet was built for, and the name the warehouse box shows now.
+    // The warehouse the sheet was built for, and its name (empty when the warehouse box is empty).
     qint64 warehouseId = 0;
     QString warehouseName;
     // The counter box 盘点人.

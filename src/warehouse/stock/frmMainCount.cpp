@@ -160,6 +160,7 @@ void frmMain::QueryStockCount()
         }
         SelectedWarehouseId = QString::number(*id);
         m_countWarehouseId = *id;
+        m_countWarehouseName = name;
         m_countWholeWarehouse = filter.name.isEmpty() && filter.category.isEmpty() && filter.specification.isEmpty();
         const bool advanced = warehouse::canEditRegisters(CurrentUserRights);
         XPBut暂存数据->setEnabled(advanced);
@@ -236,7 +237,8 @@ void frmMain::writeStockCount(bool confirm)
     FillInText->hide();
     warehouse::CountSheet sheet;
     sheet.warehouseId = m_countWarehouseId;
-    sheet.warehouseName = DataCombo2->currentText();
+    // The box must still name a warehouse; the closing message names the one the sheet was built for.
+    sheet.warehouseName = DataCombo2->currentText().isEmpty() ? QString() : m_countWarehouseName;
     sheet.counter = Text盘点人->text();
     sheet.wholeWarehouse = m_countWholeWarehouse;
     if (XPCheck盘库提醒->isChecked()) {

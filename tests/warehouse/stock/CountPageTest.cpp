@@ -167,6 +167,14 @@ TEST_F(CountPageTest, TheCountGoesToTheSheetsWarehouseAsTyped)
     EXPECT_EQ(rowText("A002", 1), QStringLiteral("null/0//"));
     EXPECT_EQ(rowText("A001", 2), QStringLiteral("none"));
     EXPECT_EQ(script.texts().last(), QStringLiteral("暂存实盘数据成功！"));
+
+    // The box now names another warehouse: the confirmation still closes the sheet's, and says so.
+    w.DataCombo2->setCurrentText(w.DataCombo2->itemText(1));
+    ASSERT_NE(w.DataCombo2->currentText(), QStringLiteral("一号库"));
+    w.ConfirmStockCount();
+    EXPECT_EQ(rowText("A001", 1), QStringLiteral("3/12.5/2026-06-30/张三"));
+    EXPECT_EQ(rowText("A001", 2), QStringLiteral("none"));
+    EXPECT_EQ(script.texts().last(), QStringLiteral("您所选的 一号库 仓库，本期已实盘完成！"));
 }
 
 TEST_F(CountPageTest, ConfirmingAsksFirstAndCancelWritesNothing)
