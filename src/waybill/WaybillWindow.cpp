@@ -153,6 +153,9 @@ void WaybillWindow::buildFieldBoxes()
             break;
         case BoxKind::MultiLineText: {
             auto* edit = new QPlainTextEdit(field.initialText, Picture1);
+            // Tab goes on to the next box as in every other box: a tab character has no place in
+            // an address and would be printed on the waybill.
+            edit->setTabChangesFocus(true);
             edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             edit->viewport()->setProperty(FieldProperty, field.name);

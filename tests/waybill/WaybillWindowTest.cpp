@@ -470,6 +470,32 @@ TEST_F(WaybillWindowTest, EachOpeningIsANewModalWindowThatReturnCloses)
     EXPECT_EQ(window->result(), int(QDialog::Rejected));
 }
 
+// Tab leaves an address box for the next box in every carrier's window, as it leaves a one-line
+// box; the address keeps its text, with no tab character to print.
+TEST_F(WaybillWindowTest, TabLeavesTheAddressBoxesWithoutTypingIntoThem)
+{
+    for (const CarrierDefinition* c : carriers::allCarriers()) {
+        SCOPED_TRACE(c->name.toStdString());
+        openFor(*c);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        int addressBoxes = 0;
+        for (const WaybillField& f : c->fields) {
+            if (f.kind != BoxKind::MultiLineText)
+                continue;
+            ++addressBoxes;
+            auto* box = qobject_cast<QPlainTextEdit*>(window->box(f.name));
+            ASSERT_NE(box, nullptr) << f.name.toStdString();
+            box->setFocus();
+            QTest::keyClicks(box, QStringLiteral("No. 1 Road"));
+            QTest::keyClick(box, Qt::Key_Tab);
+            EXPECT_FALSE(box->hasFocus()) << f.name.toStdString();
+            EXPECT_EQ(text(f.name), QStringLiteral("No. 1 Road")) << f.name.toStdString();
+        }
+        EXPECT_EQ(addressBoxes, 2);
+    }
+}
+
 // Calibration works on the window's own boxes: the proxies stand in for the combo boxes while it
 // is on, the save takes the combo fields from them, and the pickers still open on a click.
 TEST_F(WaybillWindowTest, CalibrationMovesTheWindowsBoxesAndTheSaveStoresThem)
