@@ -115,6 +115,8 @@ void Frm_khdagl::buildEntryPage()
         LabKh[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (i == 3 || i == 6) {
             auto* box = new QPlainTextEdit(Frame4);
+            // Tab moves on to the next box here too; it never types a tab character into the entry.
+            box->setTabChangesFocus(true);
             box->setVerticalScrollBarPolicy(i == 6 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
             box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             Text_kh[i] = box;

@@ -117,6 +117,8 @@ void Frm_材料::buildControls()
         setGeometryTwips(Label2[i], p.labelLeft, p.labelTop, p.left - p.labelLeft, 255);
         if (i == 3) {
             auto* remark = new QPlainTextEdit(Frame4);
+            // Tab moves on to the next box here too; it never types a tab character into the remark.
+            remark->setTabChangesFocus(true);
             remark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             Text_kh[i] = remark;
         } else {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 
@@ -138,6 +139,22 @@ TEST_F(ArchiveWindowTest, SaveStoresTrimmedBoxesAndReports)
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("淘宝名为的记录保存成功！"));
     ASSERT_EQ(stored().size(), 2u);
     EXPECT_EQ(stored()[1].fields, ArchiveFields {});
+}
+
+// The mobile number and remark boxes hold several lines, yet Tab moves on from them like from the
+// one-line boxes and types nothing into the entry.
+TEST_F(ArchiveWindowTest, TabLeavesTheMultiLineBoxesWithoutTypingIntoThem)
+{
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const int i : { 3, 6 }) {
+        window->Text_kh[i]->setFocus();
+        QTest::keyClicks(window->Text_kh[i], QStringLiteral("139"));
+        QTest::keyClick(window->Text_kh[i], Qt::Key_Tab);
+        EXPECT_FALSE(window->Text_kh[i]->hasFocus()) << i;
+        EXPECT_EQ(window->fieldText(i), QStringLiteral("139")) << i;
+    }
 }
 
 TEST_F(ArchiveWindowTest, ChangeReplacesTheClickedEntryOnly)

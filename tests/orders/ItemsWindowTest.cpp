@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
@@ -108,6 +109,19 @@ TEST_F(ItemsWindowTest, AMouseClickOnARowShowsTheItem)
     EXPECT_EQ(window->fieldText(0), QStringLiteral("00002"));
     EXPECT_EQ(window->fieldText(1), QStringLiteral("乙"));
     EXPECT_EQ(recordButtons(), ChangeAndDelete);
+}
+
+// Tab moves on from the multi-line remark like from the one-line boxes and types nothing into it.
+TEST_F(ItemsWindowTest, TabLeavesTheRemarkWithoutTypingIntoIt)
+{
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->Text_kh[3]->setFocus();
+    QTest::keyClicks(window->Text_kh[3], QStringLiteral("box of 6"));
+    QTest::keyClick(window->Text_kh[3], Qt::Key_Tab);
+    EXPECT_FALSE(window->Text_kh[3]->hasFocus());
+    EXPECT_EQ(window->fieldText(3), QStringLiteral("box of 6"));
 }
 
 TEST_F(ItemsWindowTest, SaveRefusesAnEmptyNumber)
