@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace ui {
 
@@ -56,6 +58,29 @@ namespace {
             return QMessageBox::Ok;
         }
     }
+    // Room in a title bar besides its text: the window icon, the three buttons and their margins.
+    constexpr int TitleBarChromePx = 140;
+
+    // The window manager writes a title with the program's name after it ("系统提示 — Quorvella") in
+    // a bold font between the icon and the buttons. A box sized for a short message alone cut that
+    // down to "系统提示 ... orvella", or "Qu… lla" for an untitled box; a spacer under the buttons keeps
+    // the box as wide as the whole title needs.
+    void makeRoomForTitle(QMessageBox& box)
+    {
+        const QString program = QApplication::applicationDisplayName();
+        QString shown = box.windowTitle();
+        if (shown.isEmpty())
+            shown = program;
+        else if (!program.isEmpty() && !shown.endsWith(program))
+            shown += QStringLiteral(" \u2014 ") + program;
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int width = QFontMetrics(bold).horizontalAdvance(shown) + TitleBarChromePx;
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
+    }
+
 } // namespace
 
 QWidget* dialogOwner(QWidget* parent)
@@ -95,6 +120,7 @@ Answer message(const QString& text, const QString& title, Icon icon, Buttons but
     }
     QMessageBox box(toQt(icon), title.isEmpty() ? QApplication::applicationDisplayName() : title, text, toQt(buttons),
         dialogOwner(parent));
+    makeRoomForTitle(box);
     switch (box.exec()) {
     case QMessageBox::Cancel:
         return Answer::Cancel;

@@ -143,6 +143,40 @@ TEST_F(EnterKeyTest, AMessageWithoutParentBelongsToTheActiveWindowAndSpeaksChine
     EXPECT_EQ(buttons, expected);
 }
 
+// A short message keeps its box wide enough for the title bar to show the whole title, which the
+// window manager writes with the program's name after it, or the program's name alone.
+TEST_F(EnterKeyTest, AShortMessageBoxIsWideEnoughForItsWholeTitle)
+{
+    const QString program = QApplication::applicationDisplayName();
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorvella"));
+    const struct {
+        QString title;
+        QString shown;
+    } cases[] = {
+        { QStringLiteral("系统提示"), QStringLiteral("系统提示 \u2014 Quorvella") },
+        { QString(), QStringLiteral("Quorvella") },
+        { QStringLiteral("操作结果提示"), QStringLiteral("操作结果提示 \u2014 Quorvella") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        int width = 0;
+        int needed = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QFont bold = box->font();
+            bold.setBold(true);
+            // The title in bold, the icon and three buttons of the bar.
+            needed = QFontMetrics(bold).horizontalAdvance(c.shown) + 100;
+            width = box->width();
+            box->button(QMessageBox::Ok)->click();
+        });
+        ui::message(QStringLiteral("完毕"), c.title, ui::Icon::Information, ui::Buttons::Ok);
+        EXPECT_GE(width, needed);
+    }
+    QApplication::setApplicationDisplayName(program);
+}
+
 TEST(ModalDialogSeam, AScriptedModalDialogIsHandedToTheScriptInsteadOfShown)
 {
     ui::DialogScript script;
