@@ -123,7 +123,7 @@ QWidget* frmMain::buildRegistersPage()
             addLabel(frame, QString::fromUtf8(spec.label), left, top);
             QWidget* box = spec.multiLine ? static_cast<QWidget*>(new QPlainTextEdit(frame)) : new QLineEdit(frame);
             box->setObjectName(QString::fromUtf8(spec.name));
-            platform::setGeometryTwips(box, left + 1000, spec.multiLine ? top - 20 : top, spec.multiLine ? 3900 : 1700,
+            platform::setGeometryTwips(box, left + 1000, spec.multiLine ? top - 20 : top, spec.multiLine ? 3400 : 1700,
                 spec.multiLine ? 360 : 300);
             registerBoxes[static_cast<size_t>(r)][static_cast<size_t>(c)] = box;
         }
