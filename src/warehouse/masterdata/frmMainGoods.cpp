@@ -67,7 +67,7 @@ QWidget* frmMain::buildGoodsPage()
 
     const int left = 4200;
     addLabel(page, QStringLiteral("货物编码:"), left, 4400);
-    货物编号 = addBox(page, "货物编号", left + 1000, 4400, 2200);
+    货物编号 = addBox(page, "货物编号", left + 1000, 4400, 1900);
     addLabel(page, QStringLiteral("货物类别:"), left + 3400, 4400);
     货物类别新货物 = addBox(page, "货物类别新货物", left + 4400, 4400, 2200);
     货物类别新货物->setReadOnly(true);
@@ -77,11 +77,11 @@ QWidget* frmMain::buildGoodsPage()
     bold.setBold(true);
     货物类别新货物->setFont(bold);
     addLabel(page, QStringLiteral("货物名称:"), left, 4800);
-    货物名称新货物 = addBox(page, "货物名称新货物", left + 1000, 4800, 2200);
+    货物名称新货物 = addBox(page, "货物名称新货物", left + 1000, 4800, 1900);
     addLabel(page, QStringLiteral("货物规格:"), left + 3400, 4800);
     货物规格新货物 = addBox(page, "货物规格新货物", left + 4400, 4800, 2200);
     addLabel(page, QStringLiteral("计量单位:"), left, 5200);
-    计量单位 = addBox(page, "计量单位", left + 1000, 5200, 2200);
+    计量单位 = addBox(page, "计量单位", left + 1000, 5200, 1900);
     addLabel(page, QStringLiteral("货物备注:"), left, 5600);
     备注 = new QPlainTextEdit(page);
     备注->setObjectName(QStringLiteral("备注"));

@@ -33,10 +33,10 @@ void frmMain::buildGoodsImport(QWidget* page)
 
     // One letter box right of each entry box, "A" to "F" by default.
     const int left = 4200;
-    const QPoint places[] = { { left + 3250, 4400 }, { left + 6650, 4400 }, { left + 3250, 4800 },
-        { left + 6650, 4800 }, { left + 3250, 5200 }, { left + 6650, 5600 } };
+    const QPoint places[] = { { left + 2950, 4400 }, { left + 6650, 4400 }, { left + 2950, 4800 },
+        { left + 6650, 4800 }, { left + 2950, 5200 }, { left + 6650, 5600 } };
     auto* caption = new QLabel(QStringLiteral("列标号"), page);
-    caption->move(platform::twipsToPx(left + 3220), platform::twipsToPx(4160));
+    caption->move(platform::twipsToPx(left + 2920), platform::twipsToPx(4160));
     for (int i = 0; i < 6; ++i) {
         auto* box = new QLineEdit(QString(QChar(u'A' + i)), page);
         box->setObjectName(QStringLiteral("Text_col%1").arg(i));
