@@ -154,6 +154,19 @@ void setUpDocumentDialog(QDialog& dialog, const QString& caption, int widthTwips
     platform::setBackColor(&dialog, platform::fromWinColor(platform::DefaultInputColor));
 }
 
+void tabAlongLines(const std::vector<const std::vector<QLineEdit*>*>& columns)
+{
+    QWidget* previous = nullptr;
+    for (size_t line = 0; !columns.empty() && line < columns.front()->size(); ++line) {
+        for (const std::vector<QLineEdit*>* column : columns) {
+            QLineEdit* box = column->at(line);
+            if (previous)
+                QWidget::setTabOrder(previous, box);
+            previous = box;
+        }
+    }
+}
+
 void DocumentWindow::buildFrame()
 {
     const Design& design = designOf(m_kind);
@@ -264,6 +277,10 @@ void DocumentWindow::buildFrame()
     frame->lines.push_back(twipsLine(left, GridTopTwips, left, gridBottom));
     for (int row = 0; row <= design.rows + 1; ++row)
         frame->lines.push_back(twipsLine(gridLeft, GridTopTwips + RowTwips * row, left, GridTopTwips + RowTwips * row));
+    std::vector<const std::vector<QLineEdit*>*> lineColumns;
+    for (const Column& column : design.columns)
+        lineColumns.push_back(&(this->*column.array));
+    tabAlongLines(lineColumns);
     for (auto* array : { &货名规格, &规格, &单位 }) {
         for (QLineEdit* b : *array)
             b->setReadOnly(true);

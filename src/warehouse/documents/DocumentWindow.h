@@ -87,6 +87,10 @@ void setUpDocumentDialog(QDialog& dialog, const QString& caption, int widthTwips
 
 void runDocPicker(const DocPicker& picker, QWidget* parent);
 
+// Tab walks the line boxes as the paper form is filled: across a line, then on to the next line.
+// `columns` are the line columns from left to right, each with one box per line.
+void tabAlongLines(const std::vector<const std::vector<QLineEdit*>*>& columns);
+
 // The goods picker's look-up: the goods' name, specification and unit into the three boxes, each
 // only when the goods has it.
 void fillGoodsDetails(const QString& code, QLineEdit* name, QLineEdit* specification, QLineEdit* unit);

@@ -157,6 +157,10 @@ void OneStepWindow::buildFrame()
         }
         left += column.widthTwips;
     }
+    std::vector<const std::vector<QLineEdit*>*> lineColumns;
+    for (const Column& column : design.columns)
+        lineColumns.push_back(&(this->*column.array));
+    tabAlongLines(lineColumns);
     for (auto* array : { &货名规格, &规格, &单位 }) {
         for (QLineEdit* b : *array)
             b->setReadOnly(true);

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <deque>
 
 namespace warehousetest {
@@ -112,6 +113,31 @@ protected:
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
             QApplication::sendEvent(box, &press);
         }
+    }
+
+    // The line boxes of `window` (named "column(row)") in the order Tab reaches them, and the same
+    // boxes as the form is read: line by line from the top, left to right.
+    static std::pair<QStringList, QStringList> lineBoxesByTabAndByPlace(QWidget& window)
+    {
+        std::vector<QLineEdit*> boxes;
+        for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
+            if (box->objectName().endsWith(QLatin1Char(')')) && box->focusPolicy() & Qt::TabFocus)
+                boxes.push_back(box);
+        }
+        QStringList byTab;
+        for (QWidget* w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
+            if (std::find(boxes.begin(), boxes.end(), w) != boxes.end())
+                byTab << w->objectName();
+        }
+        std::sort(boxes.begin(), boxes.end(), [&](QLineEdit* a, QLineEdit* b) {
+            const QPoint pa = a->mapTo(&window, QPoint());
+            const QPoint pb = b->mapTo(&window, QPoint());
+            return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
+        });
+        QStringList byPlace;
+        for (QLineEdit* box : boxes)
+            byPlace << box->objectName();
+        return { byTab, byPlace };
     }
 
     std::function<void(warehouse::DocumentWindow&)> steps;

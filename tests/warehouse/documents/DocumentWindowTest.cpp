@@ -170,6 +170,20 @@ TEST_F(DocumentWindowTest, FrameHasTheFormsSizeCaptionsRowsAndColours)
     }
 }
 
+TEST_F(DocumentWindowTest, TabWalksEachLineAcrossBeforeTheNextLine)
+{
+    const std::pair<DocKind, DocState> windows[]
+        = { { DocKind::WriteOff, DocState::NewWriteOff }, { DocKind::Requisition, DocState::NewRequisition },
+              { DocKind::PurchaseRequest, DocState::NewPurchaseRequest } };
+    for (const auto& [kind, state] : windows) {
+        open(kind, state, [&](DocumentWindow& w) {
+            const auto [byTab, byPlace] = lineBoxesByTabAndByPlace(w);
+            EXPECT_GE(byTab.size(), 6 * w.rowCount()) << w.windowTitle().toStdString();
+            EXPECT_EQ(byTab.join(QLatin1Char(' ')).toStdString(), byPlace.join(QLatin1Char(' ')).toStdString());
+        });
+    }
+}
+
 TEST_F(DocumentWindowTest, PickersFillTheirTargetsOnlyFromAChosenRowAndNotWhenLocked)
 {
     setStock(QStringLiteral("G1"), QStringLiteral("2.5"));

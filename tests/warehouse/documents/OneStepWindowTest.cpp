@@ -161,6 +161,18 @@ TEST_F(OneStepWindowTest, EachWindowFromTheToolbarToASavedDocument)
     }
 }
 
+TEST_F(OneStepWindowTest, TabWalksEachLineAcrossBeforeTheNextLine)
+{
+    for (OneStepKind kind : { OneStepKind::Transfer, OneStepKind::LendOut, OneStepKind::BorrowIn, OneStepKind::GoodsIn,
+             OneStepKind::Return }) {
+        open(kind, [&](OneStepWindow& w) {
+            const auto [byTab, byPlace] = lineBoxesByTabAndByPlace(w);
+            EXPECT_GE(byTab.size(), 4 * 6) << w.windowTitle().toStdString();
+            EXPECT_EQ(byTab.join(QLatin1Char(' ')).toStdString(), byPlace.join(QLatin1Char(' ')).toStdString());
+        });
+    }
+}
+
 TEST_F(OneStepWindowTest, PickersGuardCopyCancelAndStopWhenLocked)
 {
     open(OneStepKind::Transfer, [&](OneStepWindow& w) {
