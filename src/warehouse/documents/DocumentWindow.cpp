@@ -154,6 +154,15 @@ void setUpDocumentDialog(QDialog& dialog, const QString& caption, int widthTwips
     platform::setBackColor(&dialog, platform::fromWinColor(platform::DefaultInputColor));
 }
 
+int execDocumentWindow(QDialog& window)
+{
+    if (QWidget* parent = window.parentWidget()) {
+        const QRect over = parent->window()->geometry();
+        window.move(over.center() - QPoint(window.width() / 2, window.height() / 2));
+    }
+    return ui::execModal(window);
+}
+
 void tabAlongLines(const std::vector<const std::vector<QLineEdit*>*>& columns)
 {
     QWidget* previous = nullptr;
@@ -588,7 +597,7 @@ void openDocumentWindow(DocKind kind, DocState state, const StoredDocument* stor
     }
     // The first show dates and numbers a new document.
     window->MakeDocNumber(documentToday());
-    ui::execModal(*window);
+    execDocumentWindow(*window);
     PendingDocReopened = false;
 }
 

@@ -87,6 +87,11 @@ void setUpDocumentDialog(QDialog& dialog, const QString& caption, int widthTwips
 
 void runDocPicker(const DocPicker& picker, QWidget* parent);
 
+// Shows a document window modally, centred over the window it belongs to. The window is placed
+// before it is first shown: a frameless window that the window manager places on its own can leave
+// Qt believing it stands in the screen's corner, and every message box over it then opened there.
+int execDocumentWindow(QDialog& window);
+
 // Tab walks the line boxes as the paper form is filled: across a line, then on to the next line.
 // `columns` are the line columns from left to right, each with one box per line.
 void tabAlongLines(const std::vector<const std::vector<QLineEdit*>*>& columns);

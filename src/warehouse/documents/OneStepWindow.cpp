@@ -476,7 +476,7 @@ void openOneStepWindow(OneStepKind kind, const StoredDocument* stored, QWidget* 
         window->fillStored(*stored);
     // The first show dates and numbers a new document.
     window->MakeDocNumber(documentToday());
-    ui::execModal(*window);
+    execDocumentWindow(*window);
 }
 
 } // namespace warehouse

@@ -1,4 +1,5 @@
 #include "DocumentWindowFixture.h"
+#include "warehouse/documents/OneStepWindow.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -182,6 +183,26 @@ TEST_F(DocumentWindowTest, TabWalksEachLineAcrossBeforeTheNextLine)
             EXPECT_EQ(byTab.join(QLatin1Char(' ')).toStdString(), byPlace.join(QLatin1Char(' ')).toStdString());
         });
     }
+}
+
+TEST_F(DocumentWindowTest, DocumentWindowsStandCentredOverTheirOwnerBeforeTheyShow)
+{
+    QWidget owner;
+    owner.setGeometry(100, 60, 1100, 700);
+    owner.show();
+    std::vector<QPoint> centres;
+    dialogs.modal = [&](QDialog& dialog) {
+        EXPECT_FALSE(dialog.isVisible());
+        centres.push_back(dialog.geometry().center());
+        return int(QDialog::Rejected);
+    };
+    warehouse::openDocumentWindow(DocKind::Requisition, DocState::NewRequisition, nullptr, &owner);
+    const warehouse::StoredDocument stored = storedLL01();
+    warehouse::openDocumentWindow(DocKind::Requisition, DocState::Approved, &stored, &owner);
+    warehouse::openOneStepWindow(warehouse::OneStepKind::GoodsIn, nullptr, &owner);
+    ASSERT_EQ(centres.size(), 3u);
+    for (const QPoint& centre : centres)
+        EXPECT_LE((centre - owner.geometry().center()).manhattanLength(), 2);
 }
 
 TEST_F(DocumentWindowTest, PickersFillTheirTargetsOnlyFromAChosenRowAndNotWhenLocked)
