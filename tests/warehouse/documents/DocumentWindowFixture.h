@@ -24,6 +24,12 @@
 
 namespace warehousetest {
 
+// The three approval windows as the toolbar opens them, each with a new document.
+inline const std::pair<warehouse::DocKind, warehouse::DocState> NewDocumentWindows[]
+    = { { warehouse::DocKind::WriteOff, warehouse::DocState::NewWriteOff },
+          { warehouse::DocKind::Requisition, warehouse::DocState::NewRequisition },
+          { warehouse::DocKind::PurchaseRequest, warehouse::DocState::NewPurchaseRequest } };
+
 class DocumentWindowFixture : public testsupport::AppFixture {
 protected:
     void SetUp() override

@@ -173,10 +173,7 @@ TEST_F(DocumentWindowTest, FrameHasTheFormsSizeCaptionsRowsAndColours)
 
 TEST_F(DocumentWindowTest, TabWalksEachLineAcrossBeforeTheNextLine)
 {
-    const std::pair<DocKind, DocState> windows[]
-        = { { DocKind::WriteOff, DocState::NewWriteOff }, { DocKind::Requisition, DocState::NewRequisition },
-              { DocKind::PurchaseRequest, DocState::NewPurchaseRequest } };
-    for (const auto& [kind, state] : windows) {
+    for (const auto& [kind, state] : NewDocumentWindows) {
         open(kind, state, [&](DocumentWindow& w) {
             const auto [byTab, byPlace] = lineBoxesByTabAndByPlace(w);
             EXPECT_GE(byTab.size(), 6 * w.rowCount()) << w.windowTitle().toStdString();

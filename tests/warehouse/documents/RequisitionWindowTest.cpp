@@ -211,10 +211,7 @@ TEST_F(RequisitionWindowTest, APostingThatWritesNoGoodsOutOffersNothingToOpen)
 
 TEST_F(RequisitionWindowTest, ScreensOfTheThreeWindows)
 {
-    const std::pair<DocKind, DocState> windows[]
-        = { { DocKind::WriteOff, DocState::NewWriteOff }, { DocKind::Requisition, DocState::NewRequisition },
-              { DocKind::PurchaseRequest, DocState::NewPurchaseRequest } };
-    for (const auto& [kind, state] : windows) {
+    for (const auto& [kind, state] : NewDocumentWindows) {
         open(kind, state, [&](DocumentWindow& w) {
             if (kind == DocKind::Requisition) {
                 picks.chooseListRow(0);
