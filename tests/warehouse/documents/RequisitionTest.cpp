@@ -24,7 +24,9 @@ protected:
     QString publish(RequisitionDocument document, Approval approval = Approval::Granted, bool reopened = false,
         const QString& rights = OrdinaryRights)
     {
-        return refusalOf([&] { logic->publish(document, approval, reopened, rights); });
+        if (reopened)
+            document.storedRows = storedRowsOf(QStringLiteral("领料单"), document.number);
+        return refusalOf([&] { logic->publish(document, approval, reopened, rights, PostingDay); });
     }
     // Posts the stored LL01 with these handed-out quantities, line by line.
     QString post(const std::vector<std::pair<QString, QString>>& goodsAndIssued, const QString& rights = OrdinaryRights)
@@ -34,6 +36,7 @@ protected:
             document.lines[i].goods = goodsAndIssued[i].first;
             document.lines[i].quantity = goodsAndIssued[i].second;
         }
+        document.storedRows = storedRowsOf(QStringLiteral("领料单"), document.number);
         return refusalOf([&] { posted = logic->post(document, rights, PostingDay); });
     }
 
@@ -82,7 +85,8 @@ TEST_F(RequisitionTest, PostingTakesExactQuantitiesFromTheStockAsStored)
         { "10", "10", "<accepted>", "none", 1 },
     };
     for (const Case& c : cases) {
-        appDb().execute(QStringLiteral("DELETE FROM 库存状况; DELETE FROM 领料单; DELETE FROM 出库单;"));
+        appDb().execute(
+            QStringLiteral("DELETE FROM 库存状况; DELETE FROM 领料单; DELETE FROM 出库单; DELETE FROM 单据编号登记;"));
         setStock(G1, QString::fromUtf8(c.stock));
         storeRequisitionLine(G1, QStringLiteral("10"), warehouse::StatusApproved);
         EXPECT_EQ(post({ { G1, QString::fromUtf8(c.quantity) } }), QString::fromUtf8(c.refusal))
@@ -181,7 +185,7 @@ TEST_F(RequisitionTest, ANewRequisitionStoresItsLinesWithTheHandlerItNames)
     document.handlerName = QStringLiteral("王五");
     document.lines[0].price.clear();
     document.lines[2].remark = QStringLiteral("O'Neil 工程");
-    logic->publish(document, Approval::Pending, false, OrdinaryRights);
+    logic->publish(document, Approval::Pending, false, OrdinaryRights, PostingDay);
     EXPECT_EQ(document.handlerId, QStringLiteral("H2"));
     db::Statement rows
         = appDb().prepare(QStringLiteral("SELECT 编号, 单据编号, 货物编号, 经办人编号, 出库时间, 出库单价, 申请数量, "
@@ -239,6 +243,7 @@ TEST_F(RequisitionTest, PostingUsesTheStoredKeysAndNumbersTheGoodsOut)
     RequisitionDocument document = requisition({ { G1, QStringLiteral("4") }, { G1, QStringLiteral("4") } });
     document.lines[0].quantity = QStringLiteral("4");
     document.lines[1].quantity = QStringLiteral("3");
+    document.storedRows = storedRowsOf(QStringLiteral("领料单"), QStringLiteral("LL01"));
     const warehouse::PostedIssue issue = logic->post(document, OrdinaryRights, PostingDay);
     EXPECT_EQ(issue.serial, 1);
     EXPECT_EQ(issue.number, QStringLiteral("CK2026030901"));
@@ -263,6 +268,7 @@ TEST_F(RequisitionTest, PostingUsesTheStoredKeysAndNumbersTheGoodsOut)
     document.number = QStringLiteral("LL02");
     document.lines[0].quantity = QStringLiteral("1");
     document.lines[1].quantity = QStringLiteral("1");
+    document.storedRows = storedRowsOf(QStringLiteral("领料单"), QStringLiteral("LL02"));
     EXPECT_EQ(refusalOf([&] { logic->post(document, OrdinaryRights, PostingDay); }),
         QStringLiteral("货物编号：G2 不在此领料单的已批准/未审核记录中!"));
     document.lines[1] = {};

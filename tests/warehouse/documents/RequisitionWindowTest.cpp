@@ -18,7 +18,7 @@ protected:
     {
         return storedDocument(QStringLiteral("领料单"),
             { number, QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"), QStringLiteral("王五"),
-                QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {} });
+                QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {}, {} });
     }
 
     // Fills a new requisition as a user does: goods, warehouse, handler, approver by their pickers.

@@ -17,8 +17,8 @@ protected:
     // The stored write-off as the document query shows it again (no date).
     static warehouse::StoredDocument stored(const QString& number)
     {
-        return storedDocument(
-            QStringLiteral("报损单"), { number, QStringLiteral("W1"), QStringLiteral("张三"), {}, {}, {}, {}, {}, {} });
+        return storedDocument(QStringLiteral("报损单"),
+            { number, QStringLiteral("W1"), QStringLiteral("张三"), {}, {}, {}, {}, {}, {}, {} });
     }
 
     // Fills a new write-off as a user does: goods from the stock list, warehouse, handler.

@@ -11,6 +11,8 @@
 #include "warehouse/documents/DocumentNumber.h"
 #include "warehouse/documents/OneStepDocument.h"
 #include "warehouse/documents/Requisition.h"
+#include "warehouse/stock/DocumentQuery.h"
+#include "warehouse/stock/ReopenDocument.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -49,7 +51,7 @@ QString saveGoodsIn(const QString& handler, const QString& handlerName, const QD
         line.supplierId = QStringLiteral("S1");
         document.lines.push_back(line);
     }
-    OneStepDocuments(appDb()).save(document);
+    OneStepDocuments(appDb()).save(document, today);
     return document.number;
 }
 
@@ -68,11 +70,35 @@ QString saveRequisition(const QString& handler, const QString& handlerName, cons
     for (int row = 0; row < 2; ++row)
         document.lines[static_cast<size_t>(row)].requested = QStringLiteral("1");
     const Requisition logic(appDb());
-    logic.publish(document, Approval::Granted, false, AdvancedRights);
-    // Re-opened approved, the handed-out quantities typed, posted.
-    for (int row = 0; row < 2; ++row)
-        document.lines[static_cast<size_t>(row)].quantity = QStringLiteral("1");
-    const PostedIssue issue = logic.post(document, AdvancedRights, today);
+    logic.publish(document, Approval::Granted, false, AdvancedRights, today);
+    // Re-opened from the document page as an approved requisition, the handed-out quantities typed,
+    // posted.
+    DocumentQueryFilter filter;
+    filter.type = QStringLiteral("领料单");
+    filter.status = DocumentStatusFilter::Approved;
+    const DocumentQueryResult list = queryDocuments(appDb(), filter);
+    int row = 0;
+    while (row < list.list.rowCount() && list.list.row(row).value(0) != document.number)
+        ++row;
+    const StoredDocument stored = storedDocumentFromRow(appDb(), list, row);
+    RequisitionDocument shown;
+    shown.number = stored.number;
+    shown.year = stored.year;
+    shown.month = stored.month;
+    shown.day = stored.day;
+    shown.warehouseName = stored.warehouseName;
+    shown.handlerName = stored.handlerName;
+    shown.approver = stored.approver;
+    shown.storedRows = stored.rows;
+    shown.lines.resize(4);
+    for (size_t line = 0; line < stored.lines.size() && line < shown.lines.size(); ++line) {
+        shown.lines[line].goods = stored.lines[line].goods;
+        shown.lines[line].requested = stored.lines[line].quantity;
+        shown.lines[line].price = stored.lines[line].price;
+        shown.lines[line].remark = stored.lines[line].remark;
+        shown.lines[line].quantity = QStringLiteral("1");
+    }
+    const PostedIssue issue = logic.post(shown, AdvancedRights, today);
     return document.number + QStringLiteral(" 出库单 ") + issue.number;
 }
 
