@@ -269,4 +269,14 @@ TEST_F(PurchaseRequestTest, AFailureHalfWayChangesNothing)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 请购单")), 0);
 }
 
+TEST_F(PurchaseRequestTest, AReceiptTheStockCannotHoldIsRefusedByItsLine)
+{
+    setStock(G1, QStringLiteral("1"));
+    storePurchaseLine(G1, QStringLiteral("5"), warehouse::StatusApproved);
+    EXPECT_EQ(post({ { G1, QStringLiteral("922337203685477") } }),
+        QStringLiteral("货物编号：G1 请购失败,不能入库922337203685477,库存数量超出范围!"));
+    EXPECT_EQ(stockOf(), QStringLiteral("1"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 入库单")), 0);
+}
+
 } // namespace

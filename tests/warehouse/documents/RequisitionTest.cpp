@@ -1,7 +1,9 @@
 #include "warehouse/documents/Requisition.h"
 #include "RequisitionTestData.h"
 #include "support/AppFixture.h"
+#include "warehouse/stock/ReopenDocument.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -301,6 +303,36 @@ TEST_F(RequisitionTest, AFailureHalfWayThroughAPostingChangesNothing)
     EXPECT_EQ(stockOf(G1), QStringLiteral("5"));
     EXPECT_EQ(storedLines(QStringLiteral("领料单")),
         (QStringList { QStringLiteral("G1 1 已批准/未审核"), QStringLiteral("G2 1 已批准/未审核") }));
+}
+
+// Two requisitions an earlier version stored under one number: posting the one re-opened from the
+// document page changes its own line and stock only.
+TEST_F(RequisitionTest, PostingChangesOnlyTheReopenedDocumentsOwnLines)
+{
+    addWarehouseRow(2, QStringLiteral("W2"));
+    setStock(G1, QStringLiteral("5"), 1);
+    setStock(G1, QStringLiteral("50"), 2);
+    storeRequisitionLine(G1, QStringLiteral("1"), warehouse::StatusApproved, QStringLiteral("LL01"), 1);
+    storeRequisitionLine(
+        G1, QStringLiteral("30"), warehouse::StatusApproved, QStringLiteral("LL01"), 2, QStringLiteral("H2"));
+    const qint64 own = count(QStringLiteral("SELECT MIN(rowid) FROM 领料单"));
+    warehouse::DocumentQueryFilter filter;
+    filter.type = QStringLiteral("领料单");
+    const warehouse::DocumentQueryResult list = warehouse::queryDocuments(appDb(), filter);
+    const auto key = std::find(list.lineKeys.begin(), list.lineKeys.end(), own);
+    ASSERT_NE(key, list.lineKeys.end());
+    const warehouse::StoredDocument stored
+        = warehouse::storedDocumentFromRow(appDb(), list, static_cast<int>(key - list.lineKeys.begin()));
+    EXPECT_EQ(stored.rows, std::vector<qint64> { own });
+
+    RequisitionDocument document = requisition({ { G1, QStringLiteral("1") } });
+    document.lines[0].quantity = QStringLiteral("1");
+    document.storedRows = stored.rows;
+    EXPECT_EQ(refusalOf([&] { posted = logic->post(document, OrdinaryRights, PostingDay); }), Accepted);
+    EXPECT_EQ(stockOf(G1, 1), QStringLiteral("4"));
+    EXPECT_EQ(stockOf(G1, 2), QStringLiteral("50"));
+    EXPECT_EQ(storedLines(QStringLiteral("领料单")),
+        (QStringList { QStringLiteral("G1 1 已审核"), QStringLiteral("G1 30 已批准/未审核") }));
 }
 
 } // namespace

@@ -217,4 +217,16 @@ TEST_F(WriteOffTest, AFailureHalfWayChangesNothing)
         (QStringList { QStringLiteral("G1 1 已批准/未审核"), QStringLiteral("G2 1 已批准/未审核") }));
 }
 
+TEST_F(WriteOffTest, APostingRefusesALineThatIsNotOneOfItsApprovedLines)
+{
+    setStock(G1, QStringLiteral("10"));
+    setStock(QStringLiteral("G2"), QStringLiteral("10"));
+    storeWriteOffLine(G1, QStringLiteral("5"), warehouse::StatusApproved);
+    EXPECT_EQ(post({ { G1, QStringLiteral("5") }, { QStringLiteral("G2"), QStringLiteral("1") } }),
+        QStringLiteral("货物编号：G2 不在此报损单的已批准/未审核记录中!"));
+    EXPECT_EQ(stockOf(G1), QStringLiteral("10"));
+    EXPECT_EQ(stockOf(QStringLiteral("G2")), QStringLiteral("10"));
+    EXPECT_EQ(storedLines(QStringLiteral("报损单")), QStringList { QStringLiteral("G1 5 已批准/未审核") });
+}
+
 } // namespace
