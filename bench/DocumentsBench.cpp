@@ -92,6 +92,17 @@ StockData& stockData()
     return instance;
 }
 
+// The rows of `table` stored under `number`: what a window re-opened from the document page posts.
+std::vector<qint64> storedRows(db::Database& database, const QString& table, const QString& number)
+{
+    std::vector<qint64> rows;
+    db::Statement query = database.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE 单据编号 = ?").arg(table));
+    query.bind(1, number);
+    while (query.step())
+        rows.push_back(query.columnInt64(0));
+    return rows;
+}
+
 // Posts `document` once per iteration; each posting runs on the same stored document and is undone
 // after the measure. `post` returns the rows it wrote.
 template <class Post>
@@ -126,6 +137,7 @@ void BM_PostRequisitionOf200Lines(benchmark::State& state)
     for (int i = 0; i < RequisitionLines; ++i)
         document.lines.push_back({ goodsCode(i * 7 % Goods), QStringLiteral("2"), QStringLiteral("1.5"),
             QStringLiteral("3.5"), {}, {}, {} });
+    document.storedRows = storedRows(*data.database, QStringLiteral("领料单"), document.number);
     const warehouse::Requisition logic(*data.database);
     measurePostings(state, data, document, [&](warehouse::DocumentInput& posted) {
         return logic.post(posted, QStringLiteral("高级用户"), QDate(2026, 3, 9)).rowsWritten;
@@ -146,6 +158,7 @@ void BM_PostPurchaseRequestOf200LinesAsGoodsIn(benchmark::State& state)
     for (int i = 0; i < RequisitionLines; ++i)
         document.lines.push_back({ goodsCode(i * 11 % Goods), QStringLiteral("2"), QStringLiteral("1.5"),
             QStringLiteral("3.5"), {}, QStringLiteral("华联"), QStringLiteral("S1") });
+    document.storedRows = storedRows(*data.database, QStringLiteral("请购单"), document.number);
     const warehouse::PurchaseRequest logic(*data.database);
     measurePostings(state, data, document,
         [&](warehouse::DocumentInput& posted) { return logic.post(posted, QDate(2026, 3, 9)).rowsWritten; });

@@ -117,7 +117,7 @@ void BM_SaveFourLineTransfer(benchmark::State& state)
         appDb().execute(QStringLiteral("BEGIN"));
         warehouse::OneStepDocument saved = document;
         state.ResumeTiming();
-        logic.save(saved);
+        logic.save(saved, QDate(2026, 3, 7));
         state.PauseTiming();
         appDb().execute(QStringLiteral("ROLLBACK"));
         state.ResumeTiming();

@@ -23,8 +23,9 @@ namespace {
 
     void createDocumentTables(db::Database& database)
     {
-        const QStringList usual
-            = { QStringLiteral("货物编号"), QStringLiteral("经办人编号"), QStringLiteral("仓库编号") };
+        // 单据编号 and 编号 are looked up by every save that claims a number and by every re-open.
+        const QStringList usual = { QStringLiteral("货物编号"), QStringLiteral("经办人编号"),
+            QStringLiteral("仓库编号"), QStringLiteral("单据编号"), QStringLiteral("编号") };
         const DocumentTable tables[] = {
             { "入库单",
                 " 送料人 TEXT, 入库时间 TEXT, 入库单价 INTEGER, 入库数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE,"
@@ -44,7 +45,7 @@ namespace {
                 usual + QStringList { QStringLiteral("供应商编号") } },
             { "调拔单", " 调拔时间 TEXT, 调拔数量 INTEGER, 原仓库编号 INTEGER, 目标仓库编号 INTEGER, 备注 TEXT",
                 { QStringLiteral("货物编号"), QStringLiteral("经办人编号"), QStringLiteral("原仓库编号"),
-                    QStringLiteral("目标仓库编号") } },
+                    QStringLiteral("目标仓库编号"), QStringLiteral("单据编号"), QStringLiteral("编号") } },
             { "报损单",
                 " 报损时间 TEXT, 报损单价 INTEGER, 报损数量 INTEGER, 仓库编号 INTEGER, 定单状况 TEXT, 备注 TEXT",
                 usual },
@@ -81,6 +82,29 @@ namespace {
             "CREATE INDEX IF NOT EXISTS 期初数_仓库编号 ON 期初数 (仓库编号);"));
     }
 
+    // The claimed numbers, and the highest number each numbered register ever gave (仓库), so that a
+    // deleted warehouse's number is never given again.
+    void createNumberTables(db::Database& database)
+    {
+        database.execute(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (单据类型 TEXT NOT NULL, 单据编号 TEXT NOT NULL"
+                           " COLLATE NOCASE, PRIMARY KEY (单据类型, 单据编号));"
+                           "CREATE TABLE IF NOT EXISTS 编号记录 (名称 TEXT PRIMARY KEY, 最大编号 INTEGER NOT NULL);")
+                .arg(QString::fromUtf8(NumberClaimsTable)));
+    }
+
+    void claimStoredNumbers(db::Database& database)
+    {
+        for (const char* name : DocumentTables) {
+            const QString table = QString::fromUtf8(name);
+            db::exec(database,
+                QStringLiteral("INSERT OR IGNORE INTO %1 (单据类型, 单据编号) SELECT DISTINCT ?, 单据编号 FROM %2"
+                               " WHERE 单据编号 IS NOT NULL AND 单据编号 <> ''")
+                    .arg(QString::fromUtf8(NumberClaimsTable), table),
+                { table });
+        }
+    }
+
 } // namespace
 
 void createWarehouseTables(db::Database& database)
@@ -112,6 +136,7 @@ void createWarehouseTables(db::Database& database)
         "CREATE INDEX IF NOT EXISTS 库存状况_仓库编号 ON 库存状况 (仓库编号);"));
     createOpeningTable(database);
     createDocumentTables(database);
+    createNumberTables(database);
 }
 
 void seedWarehouseTables(db::Database& database) { addMissingNumberingRules(database); }
@@ -144,7 +169,8 @@ std::vector<db::SchemaUpgrade> warehouseUpgrades()
                 if (!present)
                     database.execute(QStringLiteral("ALTER TABLE 退库单 ADD COLUMN 供应商编号 TEXT COLLATE NOCASE"));
             } },
-        { OpeningTableVersion, [](db::Database& database) { createOpeningTable(database); } } };
+        { OpeningTableVersion, [](db::Database& database) { createOpeningTable(database); } },
+        { NumberClaimsVersion, [](db::Database& database) { claimStoredNumbers(database); } } };
 }
 
 } // namespace warehouse

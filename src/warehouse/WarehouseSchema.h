@@ -23,6 +23,10 @@ namespace warehouse {
 inline constexpr const char* DocumentTables[]
     = { "入库单", "出库单", "借入单", "借出单", "调拔单", "报损单", "领料单", "请购单", "退库单" };
 
+// The numbers new documents took, one row per document type and number: the primary key makes a
+// second document with a taken number impossible, whichever program stores it.
+inline constexpr const char* NumberClaimsTable = "单据编号登记";
+
 // CREATE TABLE / INDEX IF NOT EXISTS for every warehouse table.
 void createWarehouseTables(db::Database& database);
 // The rows a fresh database starts with: the numbering rule of every document type.
@@ -35,6 +39,9 @@ inline constexpr int StockPairsUniqueVersion = 2;
 inline constexpr int ReturnSupplierColumnVersion = 3;
 // Upgrade of files made before stock-taking: adds the table 期初数.
 inline constexpr int OpeningTableVersion = 4;
+// Upgrade of files made before numbers were claimed: registers the number of every stored document
+// as taken. Numbers stored twice stay as they are; only new documents are kept from repeating them.
+inline constexpr int NumberClaimsVersion = 5;
 std::vector<db::SchemaUpgrade> warehouseUpgrades();
 
 } // namespace warehouse

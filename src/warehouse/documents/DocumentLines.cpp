@@ -65,28 +65,34 @@ void checkHeader(const DocumentInput& document, const QString& handlerRefusal)
         throw inputRefusal(QStringLiteral("请填写存放仓库!"));
 }
 
-Decimal quantityOf(const QString& text) { return plainQuantity(text).value_or(Decimal()); }
-
 QVariant unitsOf(Decimal value) { return QVariant::fromValue<qint64>(value.units()); }
 
-void checkLines(DocumentInput& document, const LineRules& rules)
+std::vector<CheckedLine> checkLines(DocumentInput& document, const LineRules& rules)
 {
+    std::vector<CheckedLine> checked;
     for (int row = 0; row < static_cast<int>(document.lines.size()); ++row) {
         DocumentLine& line = document.lines[static_cast<size_t>(row)];
+        std::optional<Decimal> quantity;
+        const QString& quantityText = rules.box == LineBox::Requested ? line.requested : line.quantity;
         if (line.filled()) {
-            const QString& quantity = rules.box == LineBox::Requested ? line.requested : line.quantity;
-            if (quantity.isEmpty())
+            if (quantityText.isEmpty())
                 throw LineRefusal(CodeLead + line.goods + rules.emptyWords, row, rules.box);
-            if (rules.numberRequired && !plainQuantity(quantity))
+            quantity = plainQuantity(quantityText);
+            if (rules.numberRequired && !quantity)
                 throw LineRefusal(CodeLead + line.goods + QStringLiteral(" 请填写数值类型!"), row, rules.box);
             if (rules.supplierRequired && line.supplier.isEmpty())
                 throw LineRefusal(CodeLead + line.goods + QStringLiteral(" 请选择供应商!"), row, LineBox::Supplier);
         }
         if (line.price.isEmpty())
             line.price = QStringLiteral("0");
-        else if (line.filled() && !plainQuantity(line.price))
+        if (!line.filled())
+            continue;
+        const std::optional<Decimal> price = plainQuantity(line.price);
+        if (!price)
             throw LineRefusal(CodeLead + line.goods + QStringLiteral(" 请填写数值类型!"), row, LineBox::Price);
+        checked.push_back({ row, line.goods, quantity.value_or(Decimal()), quantityText, *price, line.remark, {} });
     }
+    return checked;
 }
 
 QString resolveHandler(db::Database& database, const QString& id, const QString& name, const QString& refusal)
@@ -97,7 +103,7 @@ QString resolveHandler(db::Database& database, const QString& id, const QString&
     return key->toString();
 }
 
-QString resolveWarehouse(db::Database& database, const QString& id, const QString& name)
+qint64 resolveWarehouse(db::Database& database, const QString& id, const QString& name)
 {
     bool digits = false;
     const qint64 number = id.toLongLong(&digits);
@@ -105,7 +111,7 @@ QString resolveWarehouse(db::Database& database, const QString& id, const QStrin
         digits ? QVariant::fromValue(number) : QVariant(), name);
     if (!key)
         throw inputRefusal(QStringLiteral("请填写存放仓库!"));
-    return key->toString();
+    return key->toLongLong();
 }
 
 QString resolveSupplier(db::Database& database, const QString& id, const QString& name, const QString& refusal)
@@ -122,6 +128,7 @@ std::vector<std::optional<StoredLine>> matchStoredLines(db::Database& database, 
 {
     checkDocumentTable(table);
     std::vector<std::optional<StoredLine>> matched(document.lines.size());
+    const std::set<qint64> own(document.storedRows.begin(), document.storedRows.end());
     std::set<qint64> taken;
     const QString extra = columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(QStringLiteral(", "));
     db::Statement query = database.prepare(QStringLiteral(
@@ -136,7 +143,7 @@ std::vector<std::optional<StoredLine>> matchStoredLines(db::Database& database, 
         query.bind(1, document.number).bind(2, line.goods).bind(3, status);
         while (query.step()) {
             const qint64 rowid = query.columnInt64(0);
-            if (taken.count(rowid))
+            if (!own.count(rowid) || taken.count(rowid))
                 continue;
             taken.insert(rowid);
             StoredLine stored { rowid, query.columnText(1), query.columnInt64(2), {} };
@@ -169,10 +176,13 @@ void restatePendingLines(db::Database& database, const QString& table, const Doc
     }
 }
 
-void storeNewLines(db::Database& database, const QString& table, const NewLineColumns& columns,
-    const DocumentInput& document, const QString& status)
+ClaimedNumber storeNewLines(db::Database& database, const QString& table, const NewLineColumns& columns,
+    DocumentInput& document, const std::vector<CheckedLine>& lines, const QString& status, const QDate& today)
 {
     checkDocumentTable(table);
+    const ClaimedNumber claimed = claimDocumentNumber(database, table, document.serial, document.number, today);
+    document.serial = claimed.serial;
+    document.number = claimed.number;
     const QString date
         = documentDate(document.year, document.month, document.day)->toString(QStringLiteral("yyyy-MM-dd"));
     QString names = QStringLiteral("编号, 单据编号, 货物编号, 经办人编号, 仓库编号, 定单状况, 备注, %1, %2, %3")
@@ -184,36 +194,31 @@ void storeNewLines(db::Database& database, const QString& table, const NewLineCo
         marks += QStringLiteral(", ?");
     }
     db::Statement insert = database.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names, marks));
-    for (const DocumentLine& line : document.lines) {
-        if (!line.filled())
-            continue;
+    for (const CheckedLine& line : lines) {
         insert.reset();
         insert.bind(1, static_cast<int64_t>(document.serial))
             .bind(2, document.number)
             .bind(3, line.goods)
             .bind(4, document.handlerId)
-            .bind(5, static_cast<int64_t>(document.warehouseId.toLongLong()))
+            .bind(5, static_cast<int64_t>(document.warehouseKey))
             .bind(6, status)
             .bind(7, line.remark)
             .bind(8, date)
-            .bind(9, unitsOf(quantityOf(line.price)))
-            .bind(10, unitsOf(quantityOf(columns.fromRequested ? line.requested : line.quantity)));
+            .bind(9, unitsOf(line.price))
+            .bind(10, unitsOf(line.quantity));
         if (columns.approver)
             insert.bind(11, document.approver);
         insert.exec();
     }
+    return claimed;
 }
 
-NewDocumentNumber numberPostedDocument(db::Database& database, const QString& type, const QDate& today)
+ClaimedNumber numberPostedDocument(db::Database& database, const QString& type, const QDate& today)
 {
-    const std::optional<NumberingRule> rule = numberingRule(database, type);
-    if (!rule)
+    if (!numberingRule(database, type))
         throw inputRefusal(type + QStringLiteral("没有编号规则,不能审核保存!请先在“仓库模块设置”中设置") + type
             + QStringLiteral("的编号规则。"));
-    NewDocumentNumber posted;
-    posted.serial = nextSerial(database, type);
-    posted.number = documentNumber(*rule, posted.serial, today);
-    return posted;
+    return claimNewDocumentNumber(database, type, today);
 }
 
 void requireStoredLines(

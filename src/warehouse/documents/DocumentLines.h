@@ -7,6 +7,7 @@
 // engine failures throw db::DbError. No widgets here.
 
 #include "platform/Decimal.h"
+#include "warehouse/documents/DocumentNumber.h"
 #include "warehouse/documents/DocumentRefusal.h"
 
 #include <QDate>
@@ -53,11 +54,16 @@ struct DocumentInput {
     QString day;
     QString warehouseName; // 存放仓库
     QString warehouseId; // DocWarehouseId
+    qint64 warehouseKey = 0; // the warehouse a new document's check resolved: what it stores
     QString handlerName; // 经办人
     QString handlerId; // DocHandlerId
     QString department; // Text1
     QString approver; // 客户
     std::vector<DocumentLine> lines;
+    // The stored rows (rowids) the window read when it opened a stored document; re-publishing and
+    // posting match the lines among these only, so another document that shares the number is
+    // never touched. Empty for a new document.
+    std::vector<qint64> storedRows;
 };
 
 // The approval prompt's answer.
@@ -70,26 +76,40 @@ std::optional<QDate> documentDate(const QString& year, const QString& month, con
 // first line, the handler (`handlerRefusal` when empty), the warehouse.
 void checkHeader(const DocumentInput& document, const QString& handlerRefusal);
 
-// A quantity or price as typed, 0 when it is no plain quantity; and its stored form.
-platform::Decimal quantityOf(const QString& text);
+// A value's stored form: its ten-thousandths.
 QVariant unitsOf(platform::Decimal value);
+
+// A filled line as its check leaves it: the values the store takes, parsed once.
+struct CheckedLine {
+    int row = 0; // the window's line row
+    QString goods;
+    // The checked quantity box (申请数量 or 数量): its value, and the text as typed for the stock
+    // refusals, which quote it.
+    platform::Decimal quantity;
+    QString quantityText;
+    platform::Decimal price;
+    QString remark;
+    QString supplierId; // set where a posting resolves the line's supplier
+};
 
 // How the line boxes of one operation are checked, filled lines only: the quantity box `box`
 // (`emptyWords` after the code when it is empty; " 请填写数值类型!" when it must be and is not a
 // plain quantity), then the supplier when one is required, then the price. Every empty price
-// becomes "0", filled line or not, up to the refused line.
+// becomes "0", filled line or not, up to the refused line. Returns the filled lines, checked; a
+// quantity that need not be a number and is not one is 0 there (the stock check refuses it by its
+// text).
 struct LineRules {
     LineBox box;
     QString emptyWords;
     bool numberRequired = true;
     bool supplierRequired = false;
 };
-void checkLines(DocumentInput& document, const LineRules& rules);
+std::vector<CheckedLine> checkLines(DocumentInput& document, const LineRules& rules);
 
 // The key of what a box names: the picked one while the box still shows its name, else the first
 // registered under the typed name; `refusal` when none is.
 QString resolveHandler(db::Database& database, const QString& id, const QString& name, const QString& refusal);
-QString resolveWarehouse(db::Database& database, const QString& id, const QString& name);
+qint64 resolveWarehouse(db::Database& database, const QString& id, const QString& name);
 QString resolveSupplier(db::Database& database, const QString& id, const QString& name, const QString& refusal);
 
 // A stored line of a document table: its row, its own keys and the `columns` asked for.
@@ -100,9 +120,10 @@ struct StoredLine {
     QVariantList values;
 };
 
-// For each window line, the first stored line of `table` (one of DocumentTables) with the
-// document's number, the line's goods and `status` that no earlier window line took; nothing for
-// an empty or unmatched line. `columns` are fixed names of the code, never typed text.
+// For each window line, the first of the document's stored rows (DocumentInput::storedRows) of
+// `table` (one of DocumentTables) with the document's number, the line's goods and `status` that no
+// earlier window line took; nothing for an empty or unmatched line. `columns` are fixed names of the code, never typed
+// text.
 std::vector<std::optional<StoredLine>> matchStoredLines(db::Database& database, const QString& table,
     const DocumentInput& document, const QString& status, const QStringList& columns = {});
 
@@ -117,23 +138,20 @@ void restatePendingLines(db::Database& database, const QString& table, const Doc
 struct NewLineColumns {
     const char* date; // the document's date, yyyy-MM-dd
     const char* price;
-    const char* quantity; // from the 申请数量 box when `fromRequested`, else from 数量
-    bool fromRequested;
+    const char* quantity; // the checked quantity
     bool approver; // 批准人 from the 客户 box
 };
 
-// Publishing a new document: one row of `table` per filled line, with the document's serial,
-// number, keys, date, `status` and each line's price, quantity and remark.
-void storeNewLines(db::Database& database, const QString& table, const NewLineColumns& columns,
-    const DocumentInput& document, const QString& status);
+// Publishing a new document: claims its number (the one shown, or the next free one when another
+// document took it meanwhile; ClaimedNumber) and stores one row of `table` per filled line, with
+// the serial, number, keys, date, `status` and each line's price, quantity and remark. The
+// document's serial and number become those stored.
+ClaimedNumber storeNewLines(db::Database& database, const QString& table, const NewLineColumns& columns,
+    DocumentInput& document, const std::vector<CheckedLine>& lines, const QString& status, const QDate& today);
 
-// A posting's new document of `type` ("出库单", "入库单"): the next serial of its table and the number
-// by its rule and `today`. A type without a rule is refused.
-struct NewDocumentNumber {
-    qint64 serial = 0;
-    QString number;
-};
-NewDocumentNumber numberPostedDocument(db::Database& database, const QString& type, const QDate& today);
+// A posting's new document of `type` ("出库单", "入库单"): the next free number of its rule and
+// `today`, claimed. A type without a rule is refused.
+ClaimedNumber numberPostedDocument(db::Database& database, const QString& type, const QDate& today);
 
 // For each filled window line, its stored line; a line without one is refused, naming the
 // document kind (`kind`: "领料单", "请购单").

@@ -39,6 +39,27 @@ qint64 nextSerial(db::Database& database, const QString& documentTable);
 std::optional<QString> numberNewDocument(
     db::Database& database, const QString& table, qint64& serial, const QDate& today);
 
+// The number a new document is stored under. The number shown when the window opened is only a
+// proposal: the save claims it inside its own transaction, and when another document took it (or
+// its serial) meanwhile, the next free serial numbered by the type's rule and `today` is claimed
+// instead (a number still free keeps itself and only takes the next serial). A claim is a row of the claims table,
+// whose key refuses a second document with the same number, whichever program stores it.
+struct ClaimedNumber {
+    qint64 serial = 0;
+    QString number;
+    // Whether the proposal was taken and another number was claimed.
+    bool renumbered = false;
+};
+// `table` is a document table (also its type). Runs inside the caller's transaction; a type
+// without a rule whose proposal was taken is refused (platform::Refusal).
+ClaimedNumber claimDocumentNumber(db::Database& database, const QString& table, qint64 proposedSerial,
+    const QString& proposedNumber, const QDate& today);
+// A document made by a posting (出库单, 入库单): the next free number of the type's rule.
+ClaimedNumber claimNewDocumentNumber(db::Database& database, const QString& table, const QDate& today);
+
+// What a success message says before its own text when the number shown was taken meanwhile.
+QString renumberedNote(const QString& proposed, const ClaimedNumber& claimed);
+
 // The rules a new database starts with, one per document type, the date on.
 struct DefaultRule {
     const char* type;

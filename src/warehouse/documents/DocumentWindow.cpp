@@ -427,10 +427,10 @@ void DocumentWindow::applyState(DocState state)
     case DocState::Approved:
         publishButton->setEnabled(false);
         postButton->setEnabled(true);
+        // Only what posting stores is typed now: what was handed out or received (and from whom);
+        // a write-off stores only its status. Anything else would be posted unapproved.
+        LockDocFields();
         if (requisition || m_kind == DocKind::PurchaseRequest) {
-            // Only what was handed out or received (and from whom) is typed now; anything else
-            // would be posted unapproved.
-            LockDocFields();
             for (QLineEdit* b : 数量)
                 b->setReadOnly(false);
             for (QLineEdit* b : 供应商)
@@ -480,6 +480,7 @@ void DocumentWindow::applyState(DocState state)
 
 void DocumentWindow::fillStored(const StoredDocument& document)
 {
+    m_storedRows = document.rows;
     编号->setText(document.number);
     存放仓库->setText(document.warehouseName);
     经办人->setText(document.handlerName);

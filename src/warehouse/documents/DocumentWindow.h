@@ -69,6 +69,9 @@ struct StoredDocumentLine {
 struct StoredDocument {
     QString number, warehouseName, handlerName, department, approver, year, month, day;
     std::vector<StoredDocumentLine> lines;
+    // The stored rows (rowids) the lines were read from: the document's own, whatever else shares
+    // its number.
+    std::vector<qint64> rows;
 };
 
 // A picker: nothing happens while `guard` is read-only; otherwise each non-empty result of the
@@ -151,6 +154,9 @@ public:
     DocumentInput readDocument() const;
     // Empty prices read "0" in the window too, as the checks left them.
     void showPrices(const DocumentInput& document);
+    // After a publish: the number stored (another when the one shown was taken meanwhile) and the
+    // note the success message starts with in that case.
+    QString showClaimedNumber(const QString& proposed, const DocumentInput& document, const ClaimedNumber& claimed);
     // Runs one step of a handler: a refusal shows, with the focus on the line box to mend, and any
     // other failure is reported as the handler's (`handler`, e.g. "PublishWriteOff："). False when
     // the step went through.
@@ -180,6 +186,8 @@ private:
 
     DocKind m_kind;
     DocumentFields* m_fields;
+    // The rows of the stored document the window shows; what its re-publish and post may change.
+    std::vector<qint64> m_storedRows;
 };
 
 // The road of a requisition: publish, post and print.

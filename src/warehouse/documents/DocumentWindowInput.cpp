@@ -36,7 +36,16 @@ DocumentInput DocumentWindow::readDocument() const
         document.lines.push_back({ 货物编号[r]->text(), textOf(申请数量, r), 数量[r]->text(), 单价[r]->text(),
             备注[r]->text(), textOf(供应商, r), fields().RowSupplierIds[r] });
     }
+    document.storedRows = m_storedRows;
     return document;
+}
+
+QString DocumentWindow::showClaimedNumber(
+    const QString& proposed, const DocumentInput& document, const ClaimedNumber& claimed)
+{
+    编号->setText(document.number);
+    fields().DocSerial = document.serial;
+    return renumberedNote(proposed, claimed);
 }
 
 void DocumentWindow::showPrices(const DocumentInput& document)

@@ -12,13 +12,22 @@ namespace {
 
     const QString StatusDone = QStringLiteral("已处理");
 
-    // A quantity above 0 as typed; nothing otherwise.
-    std::optional<Decimal> positiveQuantity(const QString& text)
+    // The quantity of a filled line: a plain decimal above 0. A number at or below 0 is told so;
+    // anything else is no number.
+    Decimal positiveQuantity(const QString& text, const QString& lead, int row)
     {
         const std::optional<Decimal> quantity = plainQuantity(text);
-        if (!quantity || quantity->isZero())
-            return std::nullopt;
-        return quantity;
+        if (quantity && !quantity->isZero())
+            return *quantity;
+        bool numeric = bool(quantity);
+        if (!numeric) {
+            try {
+                numeric = Decimal::fromText(text) <= Decimal();
+            } catch (const platform::DecimalError&) {
+            }
+        }
+        throw LineRefusal(lead + (numeric ? QStringLiteral(" 数量必须大于0!") : QStringLiteral(" 请填写数值类型!")),
+            row, LineBox::Quantity);
     }
 
     const MoveWords& moveWords(OneStepKind kind)
@@ -72,13 +81,18 @@ const OneStepTexts& oneStepTexts(OneStepKind kind)
     return *byKind[static_cast<size_t>(kind)];
 }
 
-void OneStepDocuments::save(OneStepDocument& document) const
+ClaimedNumber OneStepDocuments::save(OneStepDocument& document, const QDate& today) const
 {
     try {
         db::Transaction transaction(*m_database);
-        check(document);
-        store(document);
+        const std::vector<CheckedOneStepLine> lines = check(document);
+        const QString table = oneStepTexts(document.kind).documentType;
+        const ClaimedNumber claimed = claimDocumentNumber(*m_database, table, document.serial, document.number, today);
+        document.serial = claimed.serial;
+        document.number = claimed.number;
+        store(document, lines);
         transaction.commit();
+        return claimed;
     } catch (const platform::Refusal&) {
         throw;
     } catch (const std::exception&) {
@@ -87,7 +101,7 @@ void OneStepDocuments::save(OneStepDocument& document) const
     }
 }
 
-void OneStepDocuments::check(OneStepDocument& document) const
+std::vector<CheckedOneStepLine> OneStepDocuments::check(OneStepDocument& document) const
 {
     const OneStepKind kind = document.kind;
     if (!documentDate(document.year, document.month, document.day))
@@ -108,6 +122,7 @@ void OneStepDocuments::check(OneStepDocument& document) const
     }
 
     std::vector<StockMove> moves;
+    std::vector<CheckedOneStepLine> checked;
     for (int row = 0; row < static_cast<int>(document.lines.size()); ++row) {
         OneStepLine& line = document.lines[static_cast<size_t>(row)];
         const bool priced = hasHeaderWarehouse(kind);
@@ -119,10 +134,9 @@ void OneStepDocuments::check(OneStepDocument& document) const
         const QString lead = CodeLead + line.goods;
         if (line.quantity.isEmpty())
             throw LineRefusal(lead + QStringLiteral(" 请填写数量!"), row, LineBox::Quantity);
-        const std::optional<Decimal> quantity = positiveQuantity(line.quantity);
-        if (!quantity)
-            throw LineRefusal(lead + QStringLiteral(" 请填写数值类型!"), row, LineBox::Quantity);
-        StockMove move { line.goods, {}, {}, line.quantity, *quantity };
+        const Decimal quantity = positiveQuantity(line.quantity, lead, row);
+        StockMove move { line.goods, {}, {}, line.quantity, quantity };
+        Decimal price;
         switch (kind) {
         case OneStepKind::Transfer:
             move.from = chosenWarehouse(*m_database, line.warehouseName, line.warehouseId);
@@ -154,51 +168,49 @@ void OneStepDocuments::check(OneStepDocument& document) const
         if (priced) {
             if (line.price.isEmpty())
                 line.price = QStringLiteral("0");
-            else if (!plainQuantity(line.price))
+            const std::optional<Decimal> typed = plainQuantity(line.price);
+            if (!typed)
                 throw LineRefusal(lead + QStringLiteral(" 请填写数值类型!"), row, LineBox::Price);
+            price = *typed;
         }
         if (!db::scalar(*m_database, QStringLiteral("SELECT 1 FROM 货物信息 WHERE 编号 = ?"), { line.goods }))
             throw LineRefusal(lead + QStringLiteral(" 不存在!"), row, LineBox::Goods);
         moves.push_back(move);
+        checked.push_back({ line.goods, quantity, price, line.remark, move.from, move.to, line.supplierId });
     }
     if (document.number.isEmpty())
         throw inputRefusal(QStringLiteral("单据编号为空,不能保存!请先在“仓库模块设置”中设置%1的编号规则。")
                                .arg(oneStepTexts(kind).documentType));
     StockService(*m_database).checkMoves(moves, moveWords(kind));
+    return checked;
 }
 
-void OneStepDocuments::store(const OneStepDocument& document) const
+void OneStepDocuments::store(const OneStepDocument& document, const std::vector<CheckedOneStepLine>& lines) const
 {
     const StockService stock(*m_database);
     const QString date = storedDate(document);
-    const qint64 headerWarehouse = document.warehouseId.toLongLong();
-    for (const OneStepLine& line : document.lines) {
-        if (!line.filled())
-            continue;
-        const Decimal quantity = *plainQuantity(line.quantity);
+    for (const CheckedOneStepLine& line : lines) {
         const QVariantList head = {
             document.serial,
             document.number,
             line.goods,
             document.handlerId,
         };
+        const QVariant quantity = unitsOf(line.quantity);
         switch (document.kind) {
-        case OneStepKind::Transfer: {
-            const qint64 from = line.warehouseId.toLongLong();
-            const qint64 to = line.targetId.toLongLong();
+        case OneStepKind::Transfer:
             db::exec(*m_database,
                 QStringLiteral(
                     "INSERT INTO 调拔单 (编号, 单据编号, 货物编号, 经办人编号, 调拔时间, 调拔数量, 原仓库编号,"
                     " 目标仓库编号, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                head + QVariantList { date, unitsOf(quantity), from, to, line.remark });
-            stock.decreaseStock(line.goods, from, quantity);
-            stock.increaseStock(line.goods, to, quantity);
+                head + QVariantList { date, quantity, *line.from, *line.to, line.remark });
+            stock.decreaseStock(line.goods, *line.from, line.quantity);
+            stock.increaseStock(line.goods, *line.to, line.quantity);
             break;
-        }
         case OneStepKind::LendOut:
         case OneStepKind::BorrowIn: {
             const bool out = document.kind == OneStepKind::LendOut;
-            const qint64 warehouse = line.warehouseId.toLongLong();
+            const qint64 warehouse = out ? *line.from : *line.to;
             db::exec(*m_database,
                 QStringLiteral("INSERT INTO %1 (编号, 单据编号, 货物编号, 经办人编号, %2, %3, 供应商编号, 仓库编号, "
                                "定单状况, 备注)"
@@ -206,13 +218,11 @@ void OneStepDocuments::store(const OneStepDocument& document) const
                     .arg(out ? QStringLiteral("借出单") : QStringLiteral("借入单"),
                         out ? QStringLiteral("借出时间") : QStringLiteral("借入时间"),
                         out ? QStringLiteral("借出数量") : QStringLiteral("借入数量")),
-                head
-                    + QVariantList {
-                        date, unitsOf(quantity), document.receiverId, warehouse, StatusDone, line.remark });
+                head + QVariantList { date, quantity, document.receiverId, warehouse, StatusDone, line.remark });
             if (out)
-                stock.decreaseStock(line.goods, warehouse, quantity);
+                stock.decreaseStock(line.goods, warehouse, line.quantity);
             else
-                stock.increaseStock(line.goods, warehouse, quantity);
+                stock.increaseStock(line.goods, warehouse, line.quantity);
             break;
         }
         case OneStepKind::GoodsIn:
@@ -221,19 +231,17 @@ void OneStepDocuments::store(const OneStepDocument& document) const
                     "INSERT INTO 入库单 (编号, 单据编号, 货物编号, 经办人编号, 送料人, 入库时间, 入库单价, 入库数量,"
                     " 供应商编号, 仓库编号, 定单状况, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 head
-                    + QVariantList { document.deliverer, date, unitsOf(*plainQuantity(line.price)), unitsOf(quantity),
-                        line.supplierId, headerWarehouse, StatusDone, line.remark });
-            stock.increaseStock(line.goods, headerWarehouse, quantity);
+                    + QVariantList { document.deliverer, date, unitsOf(line.price), quantity, line.supplierId, *line.to,
+                        StatusDone, line.remark });
+            stock.increaseStock(line.goods, *line.to, line.quantity);
             break;
         case OneStepKind::Return:
             db::exec(*m_database,
                 QStringLiteral(
                     "INSERT INTO 退库单 (编号, 单据编号, 货物编号, 经办人编号, 退库时间, 退库单价, 退库数量, 仓库编号,"
                     " 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                head
-                    + QVariantList {
-                        date, unitsOf(*plainQuantity(line.price)), unitsOf(quantity), headerWarehouse, line.remark });
-            stock.decreaseStock(line.goods, headerWarehouse, quantity);
+                head + QVariantList { date, unitsOf(line.price), quantity, *line.from, line.remark });
+            stock.decreaseStock(line.goods, *line.from, line.quantity);
             break;
         }
     }

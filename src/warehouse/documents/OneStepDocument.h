@@ -4,7 +4,8 @@
 // 入库单 and a return 退库单. Saving one checks the header, then every filled line (a line whose
 // goods code is not empty), then the stock of every filled line against what the document's
 // earlier lines leave (StockService::checkMoves), and then stores one row per filled line and moves
-// its stock: out of the line's warehouse, into it, or both for a transfer.
+// its stock: out of the line's warehouse, into it, or both for a transfer. The number is claimed
+// inside the save's transaction (DocumentNumber.h).
 //
 // A save is one transaction: a refusal or a failure stores nothing. Keys are those the pickers
 // chose; a box whose text has no key counts as not chosen. Quantities are plain decimals above 0,
@@ -13,9 +14,13 @@
 // failure of the engine, or a maximum stock that cannot be read, throws OneStepFailure with the
 // document's own failure message. No widgets here.
 
+#include "platform/Decimal.h"
+#include "warehouse/documents/DocumentNumber.h"
 #include "warehouse/documents/DocumentRefusal.h"
 
+#include <QDate>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -41,6 +46,17 @@ struct OneStepLine {
     QString supplierName, supplierId;
 
     bool filled() const { return !goods.isEmpty(); }
+};
+
+// A filled line as the check leaves it: what the store takes, parsed once.
+struct CheckedOneStepLine {
+    QString goods;
+    platform::Decimal quantity;
+    platform::Decimal price;
+    QString remark;
+    // The warehouse the goods leave and the one they enter, as the kind has them.
+    std::optional<qint64> from, to;
+    QString supplierId;
 };
 
 // The window's header and footer boxes and keys. Saving writes back the empty prices as "0".
@@ -84,12 +100,14 @@ public:
     {
     }
 
-    // Checks and stores `document` in one transaction.
-    void save(OneStepDocument& document) const;
+    // Checks and stores `document` in one transaction, under its number claimed (another, by
+    // `today`'s rule, when it was taken meanwhile): the document's number and serial become those
+    // stored, and the claim is returned.
+    ClaimedNumber save(OneStepDocument& document, const QDate& today) const;
 
 private:
-    void check(OneStepDocument& document) const;
-    void store(const OneStepDocument& document) const;
+    std::vector<CheckedOneStepLine> check(OneStepDocument& document) const;
+    void store(const OneStepDocument& document, const std::vector<CheckedOneStepLine>& lines) const;
 
     db::Database* m_database;
 };

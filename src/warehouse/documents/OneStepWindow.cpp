@@ -405,9 +405,11 @@ QLineEdit* OneStepWindow::boxOf(const LineRefusal& refusal) const
 void OneStepWindow::Save()
 {
     OneStepDocument document = readDocument();
+    const QString proposed = document.number;
+    ClaimedNumber claimed;
     bool saved = false;
     try {
-        OneStepDocuments(appDb()).save(document);
+        claimed = OneStepDocuments(appDb()).save(document, documentToday());
         saved = true;
     } catch (const LineRefusal& refusal) {
         ui::showRefusal(refusal, this);
@@ -421,10 +423,13 @@ void OneStepWindow::Save()
     if (!saved)
         return;
     const OneStepTexts& texts = oneStepTexts(m_kind);
+    // The number stored: another when the one shown was taken meanwhile.
+    编号->setText(document.number);
+    DocSequence = document.serial;
     保存->setEnabled(false);
     打印->show();
     LockDocFields();
-    ui::message(texts.success, {}, ui::Icon::None, ui::Buttons::Ok, this);
+    ui::message(renumberedNote(proposed, claimed) + texts.success, {}, ui::Icon::None, ui::Buttons::Ok, this);
     if (texts.logEntry.isEmpty())
         return;
     if (frmMain* main = warehouseMain())

@@ -15,76 +15,79 @@ namespace {
 
 } // namespace
 
-void PurchaseRequest::checkPublish(DocumentInput& document, bool reopened) const
+std::vector<CheckedLine> PurchaseRequest::checked(DocumentInput& document, bool reopened) const
 {
     checkHeader(document, QStringLiteral("请填写请购人!"));
     if (reopened && document.approver.isEmpty())
         throw inputRefusal(NoApprover);
-    checkLines(document, { LineBox::Requested, QStringLiteral(" 请填写申请数量!") });
+    std::vector<CheckedLine> checked = checkLines(document, { LineBox::Requested, QStringLiteral(" 请填写申请数量!") });
     if (document.number.isEmpty())
         throw inputRefusal(QStringLiteral("单据编号为空,不能发布!请先在“仓库模块设置”中设置请购单的编号规则。"));
     if (reopened)
-        return;
+        return checked;
     document.handlerId
         = resolveHandler(*m_database, document.handlerId, document.handlerName, QStringLiteral("请填写请购人!"));
-    document.warehouseId = resolveWarehouse(*m_database, document.warehouseId, document.warehouseName);
+    document.warehouseKey = resolveWarehouse(*m_database, document.warehouseId, document.warehouseName);
+    document.warehouseId = QString::number(document.warehouseKey);
     std::vector<IncomingLine> lines;
-    for (const DocumentLine& line : document.lines) {
-        if (line.filled())
-            lines.push_back(
-                { line.goods, document.warehouseId.toLongLong(), line.requested, quantityOf(line.requested) });
-    }
+    for (const CheckedLine& line : checked)
+        lines.push_back({ line.goods, document.warehouseKey, line.quantityText, line.quantity });
     StockService(*m_database).checkIncomingLines(lines, purchasePublishWords());
+    return checked;
 }
 
-void PurchaseRequest::publish(DocumentInput& document, Approval approval, bool reopened) const
+void PurchaseRequest::checkPublish(DocumentInput& document, bool reopened) const { checked(document, reopened); }
+
+ClaimedNumber PurchaseRequest::publish(
+    DocumentInput& document, Approval approval, bool reopened, const QDate& today) const
 {
     if (approval == Approval::None)
-        return;
+        return {};
     const bool granted = approval == Approval::Granted;
     const QString status = granted ? StatusApproved : StatusPending;
     db::Transaction transaction(*m_database);
-    checkPublish(document, reopened);
+    const std::vector<CheckedLine> lines = checked(document, reopened);
+    ClaimedNumber number { document.serial, document.number, false };
     if (reopened) {
         restatePendingLines(*m_database, Table, document, status, granted ? &document.approver : nullptr);
     } else {
         if (granted && document.approver.isEmpty())
             throw inputRefusal(NoApprover);
-        storeNewLines(*m_database, Table, { "请购时间", "请购单价", "申请数量", true, true }, document, status);
+        number = storeNewLines(
+            *m_database, Table, { "请购时间", "请购单价", "申请数量", true }, document, lines, status, today);
     }
     transaction.commit();
+    return number;
 }
 
 PostedReceipt PurchaseRequest::post(DocumentInput& document, const QDate& today) const
 {
     checkHeader(document, QStringLiteral("请填写经办人!"));
-    checkLines(document, { LineBox::Quantity, QStringLiteral(" 请填写实入数量!"), true, true });
+    std::vector<CheckedLine> checked
+        = checkLines(document, { LineBox::Quantity, QStringLiteral(" 请填写实入数量!"), true, true });
     db::Transaction transaction(*m_database);
     const auto stored = matchStoredLines(*m_database, Table, document, StatusApproved, PostedColumns);
     requireStoredLines(document, stored, Table);
     std::vector<IncomingLine> incoming;
-    for (size_t row = 0; row < document.lines.size(); ++row) {
-        DocumentLine& line = document.lines[row];
-        if (!line.filled())
-            continue;
-        line.supplierId = resolveSupplier(
-            *m_database, line.supplierId, line.supplier, CodeLead + line.goods + QStringLiteral(" 请选择供应商!"));
-        incoming.push_back({ line.goods, stored[row]->warehouseId, line.quantity, quantityOf(line.quantity) });
+    for (CheckedLine& line : checked) {
+        DocumentLine& shown = document.lines[static_cast<size_t>(line.row)];
+        shown.supplierId = resolveSupplier(
+            *m_database, shown.supplierId, shown.supplier, CodeLead + line.goods + QStringLiteral(" 请选择供应商!"));
+        line.supplierId = shown.supplierId;
+        incoming.push_back(
+            { line.goods, stored[static_cast<size_t>(line.row)]->warehouseId, line.quantityText, line.quantity });
     }
     const StockService stock(*m_database);
     stock.checkIncomingLines(incoming, receiptPostWords());
-    const NewDocumentNumber number = numberPostedDocument(*m_database, QStringLiteral("入库单"), today);
+    const ClaimedNumber number = numberPostedDocument(*m_database, QStringLiteral("入库单"), today);
     PostedReceipt receipt { number.serial, number.number };
     const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
     db::Statement insert = m_database->prepare(QStringLiteral(
         "INSERT INTO 入库单 (编号, 单据编号, 货物编号, 经办人编号, 送料人, 入库时间, 入库单价, 入库数量, 供应商编号,"
         " 仓库编号, 定单状况, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     QString handler;
-    for (size_t row = 0; row < document.lines.size(); ++row) {
-        const DocumentLine& line = document.lines[row];
-        if (!line.filled())
-            continue;
-        const StoredLine& from = *stored[row];
+    for (const CheckedLine& line : checked) {
+        const StoredLine& from = *stored[static_cast<size_t>(line.row)];
         insert.reset();
         insert.bind(1, static_cast<int64_t>(receipt.serial))
             .bind(2, receipt.number)
@@ -93,14 +96,14 @@ PostedReceipt PurchaseRequest::post(DocumentInput& document, const QDate& today)
             .bind(5, from.values[1])
             .bind(6, date)
             .bind(7, from.values[0])
-            .bind(8, unitsOf(quantityOf(line.quantity)))
+            .bind(8, unitsOf(line.quantity))
             .bind(9, line.supplierId)
             .bind(10, static_cast<int64_t>(from.warehouseId))
             .bind(11, StatusPosted)
             .bind(12, from.values[2]);
         insert.exec();
         ++receipt.rowsWritten;
-        stock.increaseStock(line.goods, from.warehouseId, quantityOf(line.quantity));
+        stock.increaseStock(line.goods, from.warehouseId, line.quantity);
         setLineStatus(*m_database, Table, from.rowid, StatusPosted);
         if (handler.isEmpty())
             handler = from.handlerId;

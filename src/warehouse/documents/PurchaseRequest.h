@@ -13,7 +13,8 @@
 // approver), raises the stock and marks the request lines "已审核".
 //
 // Each publish and each posting is one transaction: a refusal or a failure changes nothing. The
-// goods-in serial (the largest 编号 of 入库单 + 1) is taken inside the posting's transaction. A
+// request's number and the goods-in number are claimed inside the transaction (DocumentNumber.h);
+// a line received as 0 writes its 入库单 row but changes no stock. A
 // stored request's warehouse, handler, approver, prices and remarks are taken from its stored
 // lines, never looked up by name. Refusals throw platform::Refusal (LineRefusal when a line box is
 // to blame); engine failures throw db::DbError. No widgets here.
@@ -40,8 +41,9 @@ public:
     void checkPublish(DocumentInput& document, bool reopened) const;
 
     // Checks again and stores, in one transaction. Approval::None stores nothing; approving a new
-    // request without an approver is refused.
-    void publish(DocumentInput& document, Approval approval, bool reopened) const;
+    // request without an approver is refused. A new request's number is claimed (renumbered from
+    // `today`'s rule when it was taken); returned.
+    ClaimedNumber publish(DocumentInput& document, Approval approval, bool reopened, const QDate& today) const;
 
     // Posts the stored "已批准/未审核" request shown in the window as a goods-in document dated
     // `today`, in one transaction. Sets the document's department to the stored handler's and the
@@ -49,6 +51,8 @@ public:
     PostedReceipt post(DocumentInput& document, const QDate& today) const;
 
 private:
+    std::vector<CheckedLine> checked(DocumentInput& document, bool reopened) const;
+
     db::Database* m_database;
 };
 

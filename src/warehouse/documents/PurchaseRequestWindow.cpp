@@ -33,11 +33,15 @@ void 新增请购单::PublishPurchaseRequest()
     if (answer == PromptAnswer::None)
         return;
     const Approval approval = answer == PromptAnswer::First ? Approval::Granted : Approval::Pending;
-    if (refused(QStringLiteral("PublishPurchaseRequest："), [&] { logic.publish(document, approval, reopened); }))
+    const QString proposed = document.number;
+    ClaimedNumber claimed;
+    if (refused(QStringLiteral("PublishPurchaseRequest："),
+            [&] { claimed = logic.publish(document, approval, reopened, documentToday()); }))
         return;
     fields().DocHandlerId = document.handlerId;
     fields().DocWarehouseId = document.warehouseId;
-    if (ui::message(QStringLiteral("新增申请请购单发布成功！是否打印单据？"), {}, ui::Icon::Information,
+    const QString note = showClaimedNumber(proposed, document, claimed);
+    if (ui::message(note + QStringLiteral("新增申请请购单发布成功！是否打印单据？"), {}, ui::Icon::Information,
             ui::Buttons::OkCancel, this)
         == ui::Answer::Ok)
         PrintDocumentWindow(this);

@@ -26,14 +26,17 @@ void 新增出库单::PublishRequisition()
     if (answer == PromptAnswer::None)
         return;
     const Approval approval = answer == PromptAnswer::First ? Approval::Granted : Approval::Pending;
+    const QString proposed = document.number;
+    ClaimedNumber claimed;
     if (refused(QStringLiteral("PublishRequisition："),
-            [&] { logic.publish(document, approval, reopened, CurrentUserRights); }))
+            [&] { claimed = logic.publish(document, approval, reopened, CurrentUserRights, documentToday()); }))
         return;
     fields().DocHandlerId = document.handlerId;
     fields().DocWarehouseId = document.warehouseId;
+    const QString note = showClaimedNumber(proposed, document, claimed);
     if (!reopened)
         LockDocFields();
-    if (ui::message(QStringLiteral("新增申请领料单发布成功！是否打印单据？"), {}, ui::Icon::Information,
+    if (ui::message(note + QStringLiteral("新增申请领料单发布成功！是否打印单据？"), {}, ui::Icon::Information,
             ui::Buttons::OkCancel, this)
         == ui::Answer::Ok)
         PrintDocumentWindow(this);

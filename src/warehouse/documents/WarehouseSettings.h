@@ -28,7 +28,9 @@ inline constexpr const char* RuleTypes[]
 // passed over.
 inline constexpr const char* InitialisedTables[]
     = { "入库单", "出库单", "借入单", "借出单", "调拔单", "报损单", "库存状况", "盘点单", "客户", "供应商", "货物信息",
-          "货物类别", "仓库", "职员信息", "系统日志", "用户管理", "领料单", "请购单", "退库单", "期初数" };
+          "货物类别", "仓库", "职员信息", "系统日志", "用户管理", "领料单", "请购单", "退库单", "期初数",
+          // The claimed numbers and the warehouse numbers given go with the documents and warehouses.
+          "单据编号登记", "编号记录" };
 
 // The rule of `type`; a type without a row has an empty prefix and no date.
 NumberingRule loadNumberingRule(db::Database& database, const QString& type);

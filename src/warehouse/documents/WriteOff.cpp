@@ -8,7 +8,6 @@ namespace warehouse {
 namespace {
 
     const QString Table = QStringLiteral("报损单");
-    const QStringList QuantityColumn = { QStringLiteral("报损数量") };
 
     // A write-off checks its handler and warehouse before its first line.
     void checkWriteOffHeader(const DocumentInput& document)
@@ -31,81 +30,79 @@ namespace {
 
 } // namespace
 
-void WriteOff::checkPublish(DocumentInput& document, bool reopened) const
+std::vector<CheckedLine> WriteOff::checked(DocumentInput& document, bool reopened) const
 {
     checkWriteOffHeader(document);
     // The quantity's being a number is the stock check's to refuse.
-    checkLines(document, { LineBox::Quantity, QStringLiteral(" 请填写数量!"), false });
+    std::vector<CheckedLine> checked
+        = checkLines(document, { LineBox::Quantity, QStringLiteral(" 请填写数量!"), false });
     if (document.number.isEmpty())
         throw inputRefusal(QStringLiteral("单据编号为空,不能发布!请先在“仓库模块设置”中设置报损单的编号规则。"));
     std::vector<OutgoingLine> lines;
     if (reopened) {
         // Each stored line against its own warehouse; a window line without one stores nothing.
         const auto stored = matchStoredLines(*m_database, Table, document, StatusPending);
-        for (size_t row = 0; row < document.lines.size(); ++row) {
-            const DocumentLine& line = document.lines[row];
-            if (stored[row])
-                lines.push_back({ line.goods, stored[row]->warehouseId, line.quantity, quantityOf(line.quantity) });
+        for (const CheckedLine& line : checked) {
+            if (const auto& own = stored[static_cast<size_t>(line.row)])
+                lines.push_back({ line.goods, own->warehouseId, line.quantityText, line.quantity });
         }
     } else {
         document.handlerId
             = resolveHandler(*m_database, document.handlerId, document.handlerName, QStringLiteral("请填写经办人!"));
-        document.warehouseId = resolveWarehouse(*m_database, document.warehouseId, document.warehouseName);
-        for (const DocumentLine& line : document.lines) {
-            if (line.filled())
-                lines.push_back(
-                    { line.goods, document.warehouseId.toLongLong(), line.quantity, quantityOf(line.quantity) });
-        }
+        document.warehouseKey = resolveWarehouse(*m_database, document.warehouseId, document.warehouseName);
+        document.warehouseId = QString::number(document.warehouseKey);
+        for (const CheckedLine& line : checked)
+            lines.push_back({ line.goods, document.warehouseKey, line.quantityText, line.quantity });
     }
     checkStock(*m_database, lines);
+    return checked;
 }
 
-void WriteOff::publish(DocumentInput& document, Approval approval, bool reopened) const
+void WriteOff::checkPublish(DocumentInput& document, bool reopened) const { checked(document, reopened); }
+
+ClaimedNumber WriteOff::publish(DocumentInput& document, Approval approval, bool reopened, const QDate& today) const
 {
     if (approval == Approval::None)
-        return;
+        return {};
     const QString status = approval == Approval::Granted ? StatusApproved : StatusPending;
     db::Transaction transaction(*m_database);
-    checkPublish(document, reopened);
+    const std::vector<CheckedLine> lines = checked(document, reopened);
+    ClaimedNumber number { document.serial, document.number, false };
     if (reopened)
         restatePendingLines(*m_database, Table, document, status);
     else
-        storeNewLines(*m_database, Table, { "报损时间", "报损单价", "报损数量", false, false }, document, status);
+        number = storeNewLines(
+            *m_database, Table, { "报损时间", "报损单价", "报损数量", false }, document, lines, status, today);
     transaction.commit();
+    return number;
 }
 
 int WriteOff::post(DocumentInput& document) const
 {
-    checkLines(document, { LineBox::Quantity, QStringLiteral(" 请填写数量!") });
+    const std::vector<CheckedLine> checked
+        = checkLines(document, { LineBox::Quantity, QStringLiteral(" 请填写数量!") });
     db::Transaction transaction(*m_database);
-    const auto stored = matchStoredLines(*m_database, Table, document, StatusApproved, QuantityColumn);
-    // What was approved is what leaves the stock, whatever the window shows now.
+    const auto stored = matchStoredLines(*m_database, Table, document, StatusApproved);
+    requireStoredLines(document, stored, Table);
+    // What leaves the stock is what the window shows, as far as the stock holds it.
     std::vector<OutgoingLine> lines;
-    for (size_t row = 0; row < document.lines.size(); ++row) {
-        if (!stored[row])
-            continue;
-        const platform::Decimal quantity = platform::Decimal::fromUnits(stored[row]->values[0].toLongLong());
-        lines.push_back({ document.lines[row].goods, stored[row]->warehouseId, quantity.toString(), quantity });
-    }
+    for (const CheckedLine& line : checked)
+        lines.push_back(
+            { line.goods, stored[static_cast<size_t>(line.row)]->warehouseId, line.quantityText, line.quantity });
     checkStock(*m_database, lines);
     const StockService stock(*m_database);
-    QString handler;
-    int posted = 0;
-    for (size_t row = 0, line = 0; row < document.lines.size(); ++row) {
-        if (!stored[row])
-            continue;
-        setLineStatus(*m_database, Table, stored[row]->rowid, StatusPosted);
-        stock.decreaseStock(lines[line].goods, lines[line].warehouseId, lines[line].quantity);
-        ++line;
-        ++posted;
-        if (handler.isEmpty())
-            handler = stored[row]->handlerId;
+    for (size_t i = 0; i < checked.size(); ++i) {
+        const StoredLine& own = *stored[static_cast<size_t>(checked[i].row)];
+        db::exec(*m_database, QStringLiteral("UPDATE 报损单 SET 定单状况 = ?, 报损数量 = ? WHERE rowid = ?"),
+            { StatusPosted, unitsOf(checked[i].quantity), own.rowid });
+        stock.decreaseStock(lines[i].goods, lines[i].warehouseId, lines[i].quantity);
     }
+    const QString handler = checked.empty() ? QString() : stored[static_cast<size_t>(checked.front().row)]->handlerId;
     const std::optional<QString> department = departmentOf(*m_database, handler);
     transaction.commit();
     if (department)
         document.department = *department;
-    return posted;
+    return static_cast<int>(checked.size());
 }
 
 } // namespace warehouse

@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace warehouse {
 
@@ -31,11 +32,15 @@ void 新增报损单::PublishWriteOff()
     if (answer == PromptAnswer::None)
         return;
     const Approval approval = answer == PromptAnswer::First ? Approval::Granted : Approval::Pending;
-    if (refused(QStringLiteral("PublishWriteOff："), [&] { logic.publish(document, approval, reopened); }))
+    const QString proposed = document.number;
+    ClaimedNumber claimed;
+    if (refused(QStringLiteral("PublishWriteOff："),
+            [&] { claimed = logic.publish(document, approval, reopened, documentToday()); }))
         return;
     fields().DocHandlerId = document.handlerId;
     fields().DocWarehouseId = document.warehouseId;
-    if (ui::message(QStringLiteral("新增申请报损单发布成功！是否打印单据？"), {}, ui::Icon::Information,
+    const QString note = showClaimedNumber(proposed, document, claimed);
+    if (ui::message(note + QStringLiteral("新增申请报损单发布成功！是否打印单据？"), {}, ui::Icon::Information,
             ui::Buttons::OkCancel, this)
         == ui::Answer::Ok)
         PrintDocumentWindow(this, true);
@@ -48,9 +53,13 @@ void 新增报损单::PostWriteOff()
 {
     const WriteOff logic(appDb());
     DocumentInput document = readDocument();
-    const bool stop = refused(QStringLiteral("PostWriteOff："), [&] { logic.post(document); });
+    int posted = 0;
+    const bool stop = refused(QStringLiteral("PostWriteOff："), [&] { posted = logic.post(document); });
     showPrices(document);
-    if (stop)
+    // Success is said only of a write-off posted whole.
+    const auto filled = std::count_if(
+        document.lines.begin(), document.lines.end(), [](const DocumentLine& line) { return line.filled(); });
+    if (stop || posted != filled)
         return;
     Text1->setText(document.department);
     ui::message(QStringLiteral("报损单入账成功!"), QStringLiteral("新报损单窗口"), ui::Icon::Information,

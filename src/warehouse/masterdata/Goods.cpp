@@ -113,7 +113,11 @@ void changeGoodsCategory(db::Database& database, const QString& code, const QStr
 bool deleteGoods(db::Database& database, const QString& code)
 {
     db::Transaction transaction(database);
-    QStringList lookups = { QStringLiteral("SELECT 1 FROM 库存状况 WHERE 货物编号 = ? LIMIT 1") };
+    // Count rows and bill-of-materials lines refer to a goods as the stock and the documents do:
+    // deleting it would leave them to a goods registered later under the same code.
+    QStringList lookups = { QStringLiteral("SELECT 1 FROM 库存状况 WHERE 货物编号 = ? LIMIT 1"),
+        QStringLiteral("SELECT 1 FROM 期初数 WHERE 货物编号 = ? LIMIT 1"),
+        QStringLiteral("SELECT 1 FROM 配料产品 WHERE 编号 = ? LIMIT 1") };
     for (const char* table : DocumentTables)
         lookups << QStringLiteral("SELECT 1 FROM %1 WHERE 货物编号 = ? LIMIT 1").arg(QString::fromUtf8(table));
     for (const QString& lookup : lookups) {

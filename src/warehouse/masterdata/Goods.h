@@ -46,7 +46,8 @@ void addGoodsCategory(db::Database& database, const QString& name, const QString
 // Gives the goods `code` the category `category`.
 void changeGoodsCategory(db::Database& database, const QString& code, const QString& category);
 
-// Deletes the goods unless a stock row or any document line names it
+// Deletes the goods unless a stock row, a count row, a bill-of-materials line or any document line
+// names it
 // ("其它表单用了此货物信息,不能删除!", exclamation icon). Returns whether a row was deleted.
 bool deleteGoods(db::Database& database, const QString& code);
 

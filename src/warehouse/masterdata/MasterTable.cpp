@@ -2,6 +2,7 @@
 
 #include "platform/Decimal.h"
 #include "platform/db/Database.h"
+#include "warehouse/stock/StockService.h"
 
 namespace warehouse {
 
@@ -71,6 +72,9 @@ QVariant storedValue(const MasterColumn& column, const QString& text)
             return {};
         try {
             const platform::Decimal value = platform::Decimal::fromText(text);
+            // A limit is a stock quantity: what a document may hold, no sign, at most four places.
+            if (column.kind == ColumnKind::Decimal && !plainQuantity(text))
+                throw CellRefused(column.caption + QStringLiteral(" 请填写数值类型!"));
             if (column.kind == ColumnKind::Decimal)
                 return QVariant::fromValue<qint64>(value.units());
             if (value != value.rounded(0))

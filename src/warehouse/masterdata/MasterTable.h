@@ -76,7 +76,8 @@ MasterRows listRows(
     db::Database& database, const MasterTable& table, const MasterOrder& order, const QString& defaultOrder = {});
 
 // Converts a cell's text for its column; throws CellRefused for a number column that reads no
-// number (the empty text stores NULL) or a flag that is neither -1 nor 0.
+// number (the empty text stores NULL), a Decimal column whose text is no plain quantity (a sign, a
+// fifth place: "<caption> 请填写数值类型!") or a flag that is neither -1 nor 0.
 QVariant storedValue(const MasterColumn& column, const QString& text);
 // The text a grid shows for a stored value.
 QString shownText(const MasterColumn& column, const QVariant& value);

@@ -129,7 +129,13 @@ qint64 addWarehouse(db::Database& database, const NewWarehouse& warehouse)
         QStringLiteral("SELECT ID FROM 用户管理 WHERE 用户名 = ? ORDER BY rowid LIMIT 1"), { warehouse.keeperName });
     if (!keeper)
         throw noKeeper;
-    const qint64 id = db::scalar(database, QStringLiteral("SELECT IFNULL(MAX(编号), 0) + 1 FROM 仓库"))->toLongLong();
+    // A number once given is never given again: rows left to a deleted warehouse by an earlier
+    // version (count rows) would pass to the new one.
+    const qint64 id = db::scalar(database,
+        QStringLiteral("SELECT MAX(IFNULL((SELECT MAX(编号) FROM 仓库), 0), IFNULL((SELECT 最大编号 FROM 编号记录"
+                       " WHERE 名称 = '仓库'), 0), IFNULL((SELECT MAX(仓库编号) FROM 期初数), 0)) + 1"))
+                          ->toLongLong();
+    db::exec(database, QStringLiteral("INSERT OR REPLACE INTO 编号记录 (名称, 最大编号) VALUES ('仓库', ?)"), { id });
     db::exec(database,
         QStringLiteral(
             "INSERT INTO 仓库 (编号, 仓库编号, 仓库名称, 仓库地点, 保管员编号, 备注) VALUES (?, ?, ?, ?, ?, ?)"),
@@ -142,7 +148,9 @@ qint64 addWarehouse(db::Database& database, const NewWarehouse& warehouse)
 void deleteWarehouse(db::Database& database, qint64 id)
 {
     db::Transaction transaction(database);
-    QStringList lookups = { QStringLiteral("SELECT 1 FROM 库存状况 WHERE 仓库编号 = ?1") };
+    // Count rows refer to a warehouse as the stock does.
+    QStringList lookups = { QStringLiteral("SELECT 1 FROM 库存状况 WHERE 仓库编号 = ?1"),
+        QStringLiteral("SELECT 1 FROM 期初数 WHERE 仓库编号 = ?1") };
     for (const char* table : DocumentTables) {
         const QString name = QString::fromUtf8(table);
         if (name == QStringLiteral("调拔单"))

@@ -30,11 +30,12 @@ struct NewWarehouse {
     QString remark;
 };
 // Refuses an empty name, place or keeper ("" exactly) and a keeper that names no account. The new
-// warehouse's 编号 is the largest stored one + 1 (1 in an empty table), taken inside the writing
-// transaction. Returns that 编号.
+// warehouse's 编号 is one above every number given before (deleted warehouses included; 1 in an
+// empty register after the initialisation), taken inside the writing transaction. Returns it.
 qint64 addWarehouse(db::Database& database, const NewWarehouse& warehouse);
 
-// Deletes warehouse `id` unless a stock row or a document line names it ("其它表单用了此仓库信息,不能删除!").
+// Deletes warehouse `id` unless a stock row, a count row or a document line names it
+// ("其它表单用了此仓库信息,不能删除!").
 void deleteWarehouse(db::Database& database, qint64 id);
 
 // The handler, supplier or project entry boxes in the order of the register's grid columns.

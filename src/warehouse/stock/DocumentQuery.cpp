@@ -311,7 +311,8 @@ DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFi
         sql += QStringLiteral(" AND %1.定单状况 = ?").arg(table);
         params << documentStatusCaption(filter.status);
     }
-    sql += QStringLiteral(" ORDER BY %1.单据编号 DESC").arg(table);
+    // A document's lines in the order they were stored.
+    sql += QStringLiteral(" ORDER BY %1.单据编号 DESC, %1.rowid").arg(table);
 
     db::Statement query = database.prepare(sql);
     for (int i = 0; i < params.size(); ++i)

@@ -13,6 +13,18 @@ using platform::Decimal;
 namespace {
 
     const QString CodeLead = QStringLiteral("货物编号：");
+    // What a refusal says after the quantity when a line would take the stock beyond the range.
+    const QString BeyondRange = QStringLiteral(",库存数量超出范围!");
+
+    // `sum` made with Decimals; nothing when it leaves the range.
+    template <typename Sum> std::optional<Decimal> inRange(Sum sum)
+    {
+        try {
+            return sum();
+        } catch (const platform::DecimalError&) {
+            return std::nullopt;
+        }
+    }
 
     Decimal storedDecimal(const QVariant& value)
     {
@@ -168,6 +180,10 @@ void StockService::checkMoves(const std::vector<StockMove>& moves, const MoveWor
             CodeLead + move.goods + words.act + move.quantityText + rest + signedFigure(figure), {}, words.icon);
     };
     for (const StockMove& move : moves) {
+        // A receipt the stock could not hold is refused by its line, never stored in part.
+        if (move.to && !inRange([&] { return stockAfterEarlier(move.goods, *move.to) + move.quantity; }))
+            throw platform::Refusal(
+                CodeLead + move.goods + words.act + move.quantityText + BeyondRange, {}, words.icon);
         if (move.from) {
             const Decimal stock = stockAfterEarlier(move.goods, *move.from);
             if (move.quantity > stock)
@@ -196,6 +212,10 @@ void StockService::checkIncomingLines(const std::vector<IncomingLine>& lines, co
     std::map<std::pair<QString, qint64>, Decimal> added;
     for (const IncomingLine& line : lines) {
         Decimal& before = added[{ line.goods.toCaseFolded(), line.warehouseId }];
+        if (!inRange([&] {
+                return lookUpStockOnHand(line.goods, line.warehouseId).value_or(Decimal()) + before + line.quantity;
+            }))
+            throw platform::Refusal(CodeLead + line.goods + words.first + line.quantityText + BeyondRange);
         checkMaximumLimit(line.goods, line.warehouseId, line.quantityText, line.quantity, words, before);
         before += line.quantity;
     }
@@ -242,6 +262,10 @@ void StockService::increaseStock(const QString& goods, qint64 warehouseId, Decim
         storeStock(*m_database, goods, warehouseId, *stock + quantity);
         return;
     }
+    // A pair holds a row only while it holds stock: a receipt of nothing leaves it without one, so
+    // the goods still shows among those without stock.
+    if (quantity.isZero() || quantity.isNegative())
+        return;
     db::exec(*m_database, QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES (?, ?, ?)"),
         { goods, QVariant::fromValue<qint64>(quantity.units()), warehouseId });
 }

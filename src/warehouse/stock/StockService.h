@@ -126,7 +126,8 @@ public:
         platform::Decimal quantity, const IncomingWords& words, platform::Decimal added = {}) const;
 
     // Checks the lines of one incoming document in line order against the maximum: each line's
-    // room is what the earlier lines of the document leave of it. The first refusal throws.
+    // room is what the earlier lines of the document leave of it; a line that would take the stock
+    // beyond the range of a quantity is refused by its goods and quantity. The first refusal throws.
     void checkIncomingLines(const std::vector<IncomingLine>& lines, const IncomingWords& words) const;
 
     // Checks the lines of one outgoing document in line order: each line's stock is what the
@@ -140,13 +141,15 @@ public:
     // Checks the moves of one document in line order, each against the stock as the earlier moves
     // leave it, on both sides: out of `from` no more than it holds (unregistered pairs hold 0),
     // into `to` no more than the room below the goods' maximum (with 设置安全库存 set). The first
-    // refusal throws platform::Refusal with `words`; an unknown maximum throws MaximumUnknown.
+    // refusal throws platform::Refusal with `words` (also a move that would take the stock beyond
+    // the range of a quantity); an unknown maximum throws MaximumUnknown.
     void checkMoves(const std::vector<StockMove>& moves, const MoveWords& words) const;
 
     // Lowers the pair's stock by `quantity`; the row goes when nothing is left. A pair without a
     // row is left alone.
     void decreaseStock(const QString& goods, qint64 warehouseId, platform::Decimal quantity) const;
-    // Raises the pair's stock by `quantity`, adding the row when the pair has none.
+    // Raises the pair's stock by `quantity`, adding the row when the pair has none (and the
+    // quantity is above 0).
     void increaseStock(const QString& goods, qint64 warehouseId, platform::Decimal quantity) const;
 
 private:

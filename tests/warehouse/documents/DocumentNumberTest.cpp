@@ -131,4 +131,36 @@ TEST_F(NumberingRulesTest, AnOlderReturnTableGetsItsSupplierColumn)
         QStringLiteral("G1:-"));
 }
 
+// A file an earlier version left with two documents under one number opens as it is; the number
+// is taken for every new document from then on.
+TEST_F(NumberingRulesTest, AnOlderFileKeepsItsRepeatedNumbersAndNewDocumentsAvoidThem)
+{
+    const QString path = home() + QStringLiteral("/old-numbers.db");
+    {
+        db::Database old(path, db::databaseKey());
+        old.execute(QStringLiteral(
+            "CREATE TABLE 领料单 (编号 INTEGER, 单据编号 TEXT, 货物编号 TEXT, 经办人编号 TEXT, 仓库编号 INTEGER,"
+            " 定单状况 TEXT);"
+            "INSERT INTO 领料单 VALUES (1, 'LL01', 'G1', 'H1', 1, '已批准/未审核'), (1, 'LL01', 'G1', 'H2', 2, "
+            "'待批准');"
+            "PRAGMA user_version=4;"));
+    }
+    auto database = db::openDatabase(path);
+    EXPECT_EQ(db::scalar(*database, QStringLiteral("SELECT group_concat(单据编号 || '@' || 仓库编号, ' ') FROM 领料单"))
+                  ->toString(),
+        QStringLiteral("LL01@1 LL01@2"));
+    db::exec(*database,
+        QStringLiteral("INSERT INTO Basic_Bhset (单据类型, 编号规则, 是否加日期) VALUES ('领料单', 'LL', 0)"));
+    db::Transaction transaction(*database);
+    const warehouse::ClaimedNumber claimed = warehouse::claimDocumentNumber(
+        *database, QStringLiteral("领料单"), 1, QStringLiteral("LL01"), QDate(2026, 3, 5));
+    EXPECT_EQ(claimed.number, QStringLiteral("LL02"));
+    EXPECT_EQ(claimed.serial, 2);
+    EXPECT_TRUE(claimed.renumbered);
+    // The claims table itself refuses a number twice.
+    EXPECT_THROW(
+        db::exec(*database, QStringLiteral("INSERT INTO 单据编号登记 (单据类型, 单据编号) VALUES ('领料单', 'll02')")),
+        db::DbError);
+}
+
 } // namespace

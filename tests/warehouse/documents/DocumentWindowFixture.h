@@ -100,14 +100,16 @@ protected:
             = table == QStringLiteral("领料单") ? QStringLiteral("出库单价") : table.left(2) + QStringLiteral("单价");
         const QString quantity
             = table == QStringLiteral("报损单") ? QStringLiteral("报损数量") : QStringLiteral("申请数量");
-        db::Statement query
-            = appDb().prepare(QStringLiteral("SELECT 货物编号, %2, %3, 备注 FROM %1 WHERE 单据编号 = ? ORDER BY rowid")
-                                  .arg(table, price, quantity));
+        db::Statement query = appDb().prepare(
+            QStringLiteral("SELECT 货物编号, %2, %3, 备注, rowid FROM %1 WHERE 单据编号 = ? ORDER BY rowid")
+                .arg(table, price, quantity));
         query.bind(1, header.number);
-        while (query.step())
+        while (query.step()) {
             header.lines.push_back(
                 { query.columnText(0), {}, {}, {}, platform::Decimal::fromUnits(query.columnInt64(1)).toString(),
                     platform::Decimal::fromUnits(query.columnInt64(2)).toString(), query.columnText(3), {} });
+            header.rows.push_back(query.columnInt64(4));
+        }
         return header;
     }
 

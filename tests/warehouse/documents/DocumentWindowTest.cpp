@@ -17,7 +17,7 @@ warehouse::StoredDocument storedLL01()
 {
     warehouse::StoredDocument document { QStringLiteral("LL01"), QStringLiteral("W1"), QStringLiteral("张三"),
         QStringLiteral("车间"), QStringLiteral("李四"), QStringLiteral("2026"), QStringLiteral("2"),
-        QStringLiteral("27"), {} };
+        QStringLiteral("27"), {}, {} };
     document.lines.push_back({ QStringLiteral("G1"), QStringLiteral("螺丝"), QStringLiteral("M3"), QStringLiteral("个"),
         QStringLiteral("3.5"), QStringLiteral("4"), QStringLiteral("一号工程"), {} });
     return document;

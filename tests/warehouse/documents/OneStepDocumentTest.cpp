@@ -31,7 +31,7 @@ protected:
     {
         Outcome outcome;
         try {
-            warehouse::OneStepDocuments(appDb()).save(document);
+            warehouse::OneStepDocuments(appDb()).save(document, QDate(2026, 3, 7));
         } catch (const warehouse::LineRefusal& refusal) {
             outcome = { refusal.text(), refusal.icon(), refusal.row(), refusal.box() };
         } catch (const platform::Refusal& refusal) {
@@ -104,10 +104,15 @@ TEST_F(OneStepDocumentTest, WorkedCasesChangeTheStockWholeOrNotAtAll)
             { oneStepLine("A01", "1", 1, 2) }, "新增调拔单失败!", { { "A01", "5", 1 } } },
         { "a borrow-in fails on an empty maximum", OneStepKind::BorrowIn, {}, "", { oneStepLine("A01", "1") },
             "新增借入单失败!", {} },
-        { "quantity 0", OneStepKind::GoodsIn, {}, nullptr, { oneStepLine("A01", "0") }, "货物编号：A01 请填写数值类型!",
+        // A number at or below 0 is told so, not called no number.
+        { "quantity 0", OneStepKind::GoodsIn, {}, nullptr, { oneStepLine("A01", "0") }, "货物编号：A01 数量必须大于0!",
             {} },
         { "quantity -3", OneStepKind::LendOut, { { "A01", "5", 1 } }, nullptr, { oneStepLine("A01", "-3") },
-            "货物编号：A01 请填写数值类型!", { { "A01", "5", 1 } } },
+            "货物编号：A01 数量必须大于0!", { { "A01", "5", 1 } } },
+        // Two receipts of one goods whose sum no stock can hold: refused by the line, nothing stored.
+        { "a sum beyond the range", OneStepKind::GoodsIn, {}, nullptr,
+            { oneStepLine("A01", "500000000000000"), oneStepLine("A01", "500000000000000") },
+            "货物编号：A01 入库失败,不能入库500000000000000,库存数量超出范围!", {} },
         { "quantity abc", OneStepKind::BorrowIn, {}, nullptr, { oneStepLine("A01", "abc") },
             "货物编号：A01 请填写数值类型!", {} },
     };
@@ -126,8 +131,9 @@ TEST_F(OneStepDocumentTest, WorkedCasesChangeTheStockWholeOrNotAtAll)
         EXPECT_EQ(outcome.icon,
             c.kind == OneStepKind::Return && outcome.text.contains(QStringLiteral("退库失败"))
                 ? platform::MessageIcon::Information
-                : outcome.text.contains(QStringLiteral("请填写")) ? platform::MessageIcon::Information
-                                                                  : platform::MessageIcon::None)
+                : outcome.text.contains(QStringLiteral("请填写")) || outcome.text.contains(QStringLiteral("必须大于"))
+                ? platform::MessageIcon::Information
+                : platform::MessageIcon::None)
             << c.name;
         const bool saved = outcome.text == QStringLiteral("<saved>");
         qint64 filled = 0;

@@ -285,7 +285,7 @@ TEST_F(OneStepWindowTest, AFailingInsertStoresNothingAndKeepsTheWindowEditable)
 TEST_F(OneStepWindowTest, AStoredGoodsInShowsLockedWithoutANewNumber)
 {
     warehouse::StoredDocument stored { QStringLiteral("RK01"), QStringLiteral("W1"), QStringLiteral("张三"),
-        QStringLiteral("车间"), {}, QStringLiteral("2026"), QStringLiteral("2"), QStringLiteral("27"), {} };
+        QStringLiteral("车间"), {}, QStringLiteral("2026"), QStringLiteral("2"), QStringLiteral("27"), {}, {} };
     stored.lines.push_back({ QStringLiteral("G1"), QStringLiteral("螺丝"), QStringLiteral("M3"), QStringLiteral("个"),
         QStringLiteral("3.5"), QStringLiteral("4"), QStringLiteral("备"), QStringLiteral("华东五金") });
     open(

@@ -27,7 +27,9 @@ protected:
 
     QString publish(DocumentInput document, Approval approval = Approval::Granted, bool reopened = false)
     {
-        return refusalOf([&] { logic->publish(document, approval, reopened); });
+        if (reopened)
+            document.storedRows = storedRowsOf(QStringLiteral("请购单"), document.number);
+        return refusalOf([&] { logic->publish(document, approval, reopened, PostingDay); });
     }
     // Posts the stored QG01 with these received quantities, each from 华联.
     QString post(const std::vector<std::pair<QString, QString>>& goodsAndReceived)
@@ -38,6 +40,7 @@ protected:
             document.lines[i].quantity = goodsAndReceived[i].second;
             document.lines[i].supplier = QStringLiteral("华联");
         }
+        document.storedRows = storedRowsOf(QStringLiteral("请购单"), document.number);
         return refusalOf([&] { receipt = logic->post(document, PostingDay); });
     }
 
@@ -63,7 +66,8 @@ TEST_F(PurchaseRequestTest, WorkedExamples)
         QStringList { QStringLiteral("400000|S1|已审核|2026-03-09") });
 
     // 20 + 20 approved, 30 + 30 arriving: the second line finds only 10 of room left.
-    appDb().execute(QStringLiteral("DELETE FROM 请购单; DELETE FROM 入库单; UPDATE 库存状况 SET 库存数量 = 600000;"));
+    appDb().execute(QStringLiteral(
+        "DELETE FROM 请购单; DELETE FROM 入库单; DELETE FROM 单据编号登记; UPDATE 库存状况 SET 库存数量 = 600000;"));
     EXPECT_EQ(publish(purchase({ { G1, QStringLiteral("20") }, { G1, QStringLiteral("20") } })), Accepted);
     EXPECT_EQ(post({ { G1, QStringLiteral("30") }, { G1, QStringLiteral("30") } }),
         QStringLiteral("货物编号：G1 请购失败,不能入库30,剩余限量为10"));
@@ -73,12 +77,13 @@ TEST_F(PurchaseRequestTest, WorkedExamples)
         (QStringList { QStringLiteral("G1 20 已批准/未审核"), QStringLiteral("G1 20 已批准/未审核") }));
 }
 
-TEST_F(PurchaseRequestTest, NothingReceivedStillBooksARowAndAStockRow)
+TEST_F(PurchaseRequestTest, NothingReceivedBooksARowButNoStockRow)
 {
+    // A stock row of 0 would keep the goods out of the zero-stock alert.
     storePurchaseLine(QStringLiteral("G2"), QStringLiteral("5"), warehouse::StatusApproved);
     EXPECT_EQ(post({ { QStringLiteral("G2"), QStringLiteral("0") } }), Accepted);
     EXPECT_EQ(storedLines(QStringLiteral("入库单")), QStringList { QStringLiteral("G2 0 已审核") });
-    EXPECT_EQ(stockOf(QStringLiteral("G2")), QStringLiteral("0"));
+    EXPECT_EQ(stockOf(QStringLiteral("G2")), QStringLiteral("none"));
 }
 
 TEST_F(PurchaseRequestTest, ChecksComeInTheirOrderBeforeAnythingIsStored)
@@ -162,6 +167,7 @@ TEST_F(PurchaseRequestTest, ChecksComeInTheirOrderBeforeAnythingIsStored)
         DocumentInput document = purchase({ { G1, QStringLiteral("5") } });
         document.lines[0].quantity = QStringLiteral("5");
         document.lines[0].supplier = QStringLiteral("华联");
+        document.storedRows = storedRowsOf(QStringLiteral("请购单"), document.number);
         change(document);
         EXPECT_EQ(refusalOf([&] { logic->post(document, PostingDay); }), QString::fromUtf8(refusal));
     }
@@ -226,6 +232,7 @@ TEST_F(PurchaseRequestTest, PostingNumbersTheGoodsInTodayFromTheStoredKeys)
     document.lines[1].quantity = QStringLiteral("3.5");
     document.lines[1].supplier = QStringLiteral("百货");
     document.lines[1].supplierId = QStringLiteral("S2");
+    document.storedRows = storedRowsOf(QStringLiteral("请购单"), QStringLiteral("QG01"));
     const warehouse::PostedReceipt posted = logic->post(document, PostingDay);
     EXPECT_EQ(posted.serial, 10);
     EXPECT_EQ(posted.number, QStringLiteral("RK2026030910"));
@@ -258,8 +265,18 @@ TEST_F(PurchaseRequestTest, AFailureHalfWayChangesNothing)
                                    "CREATE TRIGGER refuse_second BEFORE INSERT ON 请购单 WHEN NEW.货物编号 = 'G2'"
                                    " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     DocumentInput document = purchase({ { G1, QStringLiteral("1") }, { QStringLiteral("G2"), QStringLiteral("1") } });
-    EXPECT_THROW(logic->publish(document, Approval::Granted, false), db::DbError);
+    EXPECT_THROW(logic->publish(document, Approval::Granted, false, PostingDay), db::DbError);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 请购单")), 0);
+}
+
+TEST_F(PurchaseRequestTest, AReceiptTheStockCannotHoldIsRefusedByItsLine)
+{
+    setStock(G1, QStringLiteral("1"));
+    storePurchaseLine(G1, QStringLiteral("5"), warehouse::StatusApproved);
+    EXPECT_EQ(post({ { G1, QStringLiteral("922337203685477") } }),
+        QStringLiteral("货物编号：G1 请购失败,不能入库922337203685477,库存数量超出范围!"));
+    EXPECT_EQ(stockOf(), QStringLiteral("1"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 入库单")), 0);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ protected:
     {
         return storedDocument(QStringLiteral("请购单"),
             { number, QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"), QStringLiteral("王五"),
-                QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {} });
+                QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {}, {} });
     }
 
     // Fills a new request as a user does: goods, warehouse, requester and approver by their pickers.

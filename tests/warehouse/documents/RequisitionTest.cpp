@@ -1,7 +1,9 @@
 #include "warehouse/documents/Requisition.h"
 #include "RequisitionTestData.h"
 #include "support/AppFixture.h"
+#include "warehouse/stock/ReopenDocument.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,7 +26,9 @@ protected:
     QString publish(RequisitionDocument document, Approval approval = Approval::Granted, bool reopened = false,
         const QString& rights = OrdinaryRights)
     {
-        return refusalOf([&] { logic->publish(document, approval, reopened, rights); });
+        if (reopened)
+            document.storedRows = storedRowsOf(QStringLiteral("领料单"), document.number);
+        return refusalOf([&] { logic->publish(document, approval, reopened, rights, PostingDay); });
     }
     // Posts the stored LL01 with these handed-out quantities, line by line.
     QString post(const std::vector<std::pair<QString, QString>>& goodsAndIssued, const QString& rights = OrdinaryRights)
@@ -34,6 +38,7 @@ protected:
             document.lines[i].goods = goodsAndIssued[i].first;
             document.lines[i].quantity = goodsAndIssued[i].second;
         }
+        document.storedRows = storedRowsOf(QStringLiteral("领料单"), document.number);
         return refusalOf([&] { posted = logic->post(document, rights, PostingDay); });
     }
 
@@ -82,7 +87,8 @@ TEST_F(RequisitionTest, PostingTakesExactQuantitiesFromTheStockAsStored)
         { "10", "10", "<accepted>", "none", 1 },
     };
     for (const Case& c : cases) {
-        appDb().execute(QStringLiteral("DELETE FROM 库存状况; DELETE FROM 领料单; DELETE FROM 出库单;"));
+        appDb().execute(
+            QStringLiteral("DELETE FROM 库存状况; DELETE FROM 领料单; DELETE FROM 出库单; DELETE FROM 单据编号登记;"));
         setStock(G1, QString::fromUtf8(c.stock));
         storeRequisitionLine(G1, QStringLiteral("10"), warehouse::StatusApproved);
         EXPECT_EQ(post({ { G1, QString::fromUtf8(c.quantity) } }), QString::fromUtf8(c.refusal))
@@ -181,7 +187,7 @@ TEST_F(RequisitionTest, ANewRequisitionStoresItsLinesWithTheHandlerItNames)
     document.handlerName = QStringLiteral("王五");
     document.lines[0].price.clear();
     document.lines[2].remark = QStringLiteral("O'Neil 工程");
-    logic->publish(document, Approval::Pending, false, OrdinaryRights);
+    logic->publish(document, Approval::Pending, false, OrdinaryRights, PostingDay);
     EXPECT_EQ(document.handlerId, QStringLiteral("H2"));
     db::Statement rows
         = appDb().prepare(QStringLiteral("SELECT 编号, 单据编号, 货物编号, 经办人编号, 出库时间, 出库单价, 申请数量, "
@@ -239,6 +245,7 @@ TEST_F(RequisitionTest, PostingUsesTheStoredKeysAndNumbersTheGoodsOut)
     RequisitionDocument document = requisition({ { G1, QStringLiteral("4") }, { G1, QStringLiteral("4") } });
     document.lines[0].quantity = QStringLiteral("4");
     document.lines[1].quantity = QStringLiteral("3");
+    document.storedRows = storedRowsOf(QStringLiteral("领料单"), QStringLiteral("LL01"));
     const warehouse::PostedIssue issue = logic->post(document, OrdinaryRights, PostingDay);
     EXPECT_EQ(issue.serial, 1);
     EXPECT_EQ(issue.number, QStringLiteral("CK2026030901"));
@@ -263,6 +270,7 @@ TEST_F(RequisitionTest, PostingUsesTheStoredKeysAndNumbersTheGoodsOut)
     document.number = QStringLiteral("LL02");
     document.lines[0].quantity = QStringLiteral("1");
     document.lines[1].quantity = QStringLiteral("1");
+    document.storedRows = storedRowsOf(QStringLiteral("领料单"), QStringLiteral("LL02"));
     EXPECT_EQ(refusalOf([&] { logic->post(document, OrdinaryRights, PostingDay); }),
         QStringLiteral("货物编号：G2 不在此领料单的已批准/未审核记录中!"));
     document.lines[1] = {};
@@ -295,6 +303,36 @@ TEST_F(RequisitionTest, AFailureHalfWayThroughAPostingChangesNothing)
     EXPECT_EQ(stockOf(G1), QStringLiteral("5"));
     EXPECT_EQ(storedLines(QStringLiteral("领料单")),
         (QStringList { QStringLiteral("G1 1 已批准/未审核"), QStringLiteral("G2 1 已批准/未审核") }));
+}
+
+// Two requisitions an earlier version stored under one number: posting the one re-opened from the
+// document page changes its own line and stock only.
+TEST_F(RequisitionTest, PostingChangesOnlyTheReopenedDocumentsOwnLines)
+{
+    addWarehouseRow(2, QStringLiteral("W2"));
+    setStock(G1, QStringLiteral("5"), 1);
+    setStock(G1, QStringLiteral("50"), 2);
+    storeRequisitionLine(G1, QStringLiteral("1"), warehouse::StatusApproved, QStringLiteral("LL01"), 1);
+    storeRequisitionLine(
+        G1, QStringLiteral("30"), warehouse::StatusApproved, QStringLiteral("LL01"), 2, QStringLiteral("H2"));
+    const qint64 own = count(QStringLiteral("SELECT MIN(rowid) FROM 领料单"));
+    warehouse::DocumentQueryFilter filter;
+    filter.type = QStringLiteral("领料单");
+    const warehouse::DocumentQueryResult list = warehouse::queryDocuments(appDb(), filter);
+    const auto key = std::find(list.lineKeys.begin(), list.lineKeys.end(), own);
+    ASSERT_NE(key, list.lineKeys.end());
+    const warehouse::StoredDocument stored
+        = warehouse::storedDocumentFromRow(appDb(), list, static_cast<int>(key - list.lineKeys.begin()));
+    EXPECT_EQ(stored.rows, std::vector<qint64> { own });
+
+    RequisitionDocument document = requisition({ { G1, QStringLiteral("1") } });
+    document.lines[0].quantity = QStringLiteral("1");
+    document.storedRows = stored.rows;
+    EXPECT_EQ(refusalOf([&] { posted = logic->post(document, OrdinaryRights, PostingDay); }), Accepted);
+    EXPECT_EQ(stockOf(G1, 1), QStringLiteral("4"));
+    EXPECT_EQ(stockOf(G1, 2), QStringLiteral("50"));
+    EXPECT_EQ(storedLines(QStringLiteral("领料单")),
+        (QStringList { QStringLiteral("G1 1 已审核"), QStringLiteral("G1 30 已批准/未审核") }));
 }
 
 } // namespace

@@ -53,6 +53,19 @@ inline void storeRequisitionLine(const QString& goods, const QString& requested,
         { number, goods, handler, unitsOf(requested), warehouse, status });
 }
 
+// The rows of `table` stored under `number`, as the document page reads them when it re-opens the
+// document (its re-publish and post change only these).
+inline std::vector<qint64> storedRowsOf(const QString& table, const QString& number)
+{
+    std::vector<qint64> rows;
+    db::Statement query
+        = appDb().prepare(QStringLiteral("SELECT rowid FROM %1 WHERE 单据编号 = ? ORDER BY rowid").arg(table));
+    query.bind(1, number);
+    while (query.step())
+        rows.push_back(query.columnInt64(0));
+    return rows;
+}
+
 // The stored lines of a table as "goods quantity status" texts in storing order.
 inline QStringList storedLines(const QString& table)
 {

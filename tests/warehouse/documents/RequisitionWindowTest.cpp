@@ -18,7 +18,7 @@ protected:
     {
         return storedDocument(QStringLiteral("领料单"),
             { number, QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"), QStringLiteral("王五"),
-                QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {} });
+                QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {}, {} });
     }
 
     // Fills a new requisition as a user does: goods, warehouse, handler, approver by their pickers.
@@ -111,6 +111,31 @@ TEST_F(RequisitionWindowTest, FromTheToolbarToTheGoodsOutDocument)
     EXPECT_EQ(stockOf(), QStringLiteral("1"));
     EXPECT_EQ(warehouse::documentFields(DocKind::Requisition).IssueDocNumber, QStringLiteral("CK2026030501"));
     WarehouseMainForm = nullptr;
+}
+
+TEST_F(RequisitionWindowTest, ANumberTakenMeanwhileIsStoredAsTheNextFreeOneAndSaidSo)
+{
+    setStock(QStringLiteral("G1"), QStringLiteral("5"));
+    promptPresses = { 0 };
+    dialogs.answer(ui::Answer::Cancel);
+    open(DocKind::Requisition, DocState::NewRequisition, [&](DocumentWindow& w) {
+        EXPECT_EQ(w.编号->text(), QStringLiteral("LL2026030501"));
+        fillNew(w, { QStringLiteral("4") });
+        // Another program stores a requisition under the number shown.
+        db::exec(appDb(),
+            QStringLiteral("INSERT INTO 领料单 (编号, 单据编号, 货物编号, 经办人编号, 仓库编号, 定单状况)"
+                           " VALUES (1, 'LL2026030501', 'G2', 'H2', 1, '待批准')"));
+        w.publishButton->click();
+        EXPECT_EQ(w.编号->text(), QStringLiteral("LL2026030502"));
+    });
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+        QStringLiteral("单据编号LL2026030501已被其它单据使用,本单据保存为LL2026030502。\n"
+                       "新增申请领料单发布成功！是否打印单据？"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 领料单 WHERE 单据编号 = 'LL2026030502' AND 编号 = 2"
+                                   " AND 货物编号 = 'G1'")),
+        1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 领料单 WHERE 单据编号 = 'LL2026030501'")), 1);
 }
 
 TEST_F(RequisitionWindowTest, PublishingWithoutAnAnswerOrWithARefusalStoresNothing)

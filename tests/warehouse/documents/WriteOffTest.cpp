@@ -6,6 +6,8 @@
 
 namespace {
 
+const QDate PublishingDay(2026, 3, 5);
+
 using namespace warehousetest;
 using warehouse::Approval;
 using warehouse::DocumentInput;
@@ -24,12 +26,15 @@ protected:
 
     QString publish(DocumentInput document, Approval approval = Approval::Granted, bool reopened = false)
     {
-        return refusalOf([&] { logic->publish(document, approval, reopened); });
+        if (reopened)
+            document.storedRows = storedRowsOf(QStringLiteral("报损单"), document.number);
+        return refusalOf([&] { logic->publish(document, approval, reopened, PublishingDay); });
     }
     // Posts the stored BS01 with these window quantities, line by line.
     QString post(const std::vector<std::pair<QString, QString>>& goodsAndQuantity)
     {
         DocumentInput document = writeOff(goodsAndQuantity);
+        document.storedRows = storedRowsOf(QStringLiteral("报损单"), document.number);
         return refusalOf([&] { logic->post(document); });
     }
 
@@ -49,13 +54,14 @@ TEST_F(WriteOffTest, WorkedExamples)
     const Case cases[] = {
         { "approved and posted", "10", "5", "5", "<accepted>", "5" },
         { "stock gone down since", "2", "5", "5", "货物编号：G1 报损失败,不能报损5,库存剩余量为2", "2" },
-        { "typed over the approval", "10", "5", "7", "<accepted>", "5" },
+        // The window shows what posting takes (an approved write-off's boxes are locked).
+        { "the quantity shown", "10", "5", "7", "<accepted>", "3" },
         { "all of it", "5", "5", "5", "<accepted>", "none" },
         { "nothing in stock", "", "5", "5", "货物编号：G1 报损失败,不能报损5,库存剩余量为0", "none" },
         { "nothing of nothing", "", "0", "0", "<accepted>", "none" },
     };
     for (const Case& c : cases) {
-        appDb().execute(QStringLiteral("DELETE FROM 库存状况; DELETE FROM 报损单;"));
+        appDb().execute(QStringLiteral("DELETE FROM 库存状况; DELETE FROM 报损单; DELETE FROM 单据编号登记;"));
         if (*c.stock)
             setStock(G1, QString::fromUtf8(c.stock));
         storeWriteOffLine(G1, QString::fromUtf8(c.stored), warehouse::StatusApproved);
@@ -63,7 +69,7 @@ TEST_F(WriteOffTest, WorkedExamples)
         EXPECT_EQ(stockOf(), QString::fromUtf8(c.stockAfter)) << c.name;
         const bool passed = QString::fromUtf8(c.refusal) == Accepted;
         EXPECT_EQ(storedLines(QStringLiteral("报损单")),
-            QStringList { QStringLiteral("G1 ") + QString::fromUtf8(c.stored) + QLatin1Char(' ')
+            QStringList { QStringLiteral("G1 ") + QString::fromUtf8(passed ? c.typed : c.stored) + QLatin1Char(' ')
                 + (passed ? warehouse::StatusPosted : warehouse::StatusApproved) })
             << c.name;
     }
@@ -158,7 +164,7 @@ TEST_F(WriteOffTest, ANewWriteOffStoresItsLinesAsTyped)
     document.lines[2].remark = QStringLiteral("O'Neil 碰坏");
     EXPECT_EQ(publish(document, Approval::None), Accepted);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 报损单")), 0);
-    logic->publish(document, Approval::Pending, false);
+    logic->publish(document, Approval::Pending, false, PublishingDay);
     EXPECT_EQ(document.handlerId, QStringLiteral("H1"));
     EXPECT_EQ(tableRows(QStringLiteral(
                   "SELECT 编号, 单据编号, 货物编号, 经办人编号, 报损时间, 报损单价, 报损数量, 仓库编号, 定单状况,"
@@ -196,7 +202,7 @@ TEST_F(WriteOffTest, AFailureHalfWayChangesNothing)
     appDb().execute(QStringLiteral("CREATE TRIGGER refuse_second BEFORE INSERT ON 报损单 WHEN NEW.货物编号 = 'G2'"
                                    " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     DocumentInput document = writeOff({ { G1, QStringLiteral("1") }, { QStringLiteral("G2"), QStringLiteral("1") } });
-    EXPECT_THROW(logic->publish(document, Approval::Granted, false), db::DbError);
+    EXPECT_THROW(logic->publish(document, Approval::Granted, false, PublishingDay), db::DbError);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 报损单")), 0);
 
     appDb().execute(QStringLiteral("DROP TRIGGER refuse_second;"
@@ -204,10 +210,23 @@ TEST_F(WriteOffTest, AFailureHalfWayChangesNothing)
                                    " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     storeWriteOffLine(G1, QStringLiteral("1"), warehouse::StatusApproved);
     storeWriteOffLine(QStringLiteral("G2"), QStringLiteral("1"), warehouse::StatusApproved);
+    document.storedRows = storedRowsOf(QStringLiteral("报损单"), document.number);
     EXPECT_THROW(logic->post(document), db::DbError);
     EXPECT_EQ(stockOf(G1), QStringLiteral("10"));
     EXPECT_EQ(storedLines(QStringLiteral("报损单")),
         (QStringList { QStringLiteral("G1 1 已批准/未审核"), QStringLiteral("G2 1 已批准/未审核") }));
+}
+
+TEST_F(WriteOffTest, APostingRefusesALineThatIsNotOneOfItsApprovedLines)
+{
+    setStock(G1, QStringLiteral("10"));
+    setStock(QStringLiteral("G2"), QStringLiteral("10"));
+    storeWriteOffLine(G1, QStringLiteral("5"), warehouse::StatusApproved);
+    EXPECT_EQ(post({ { G1, QStringLiteral("5") }, { QStringLiteral("G2"), QStringLiteral("1") } }),
+        QStringLiteral("货物编号：G2 不在此报损单的已批准/未审核记录中!"));
+    EXPECT_EQ(stockOf(G1), QStringLiteral("10"));
+    EXPECT_EQ(stockOf(QStringLiteral("G2")), QStringLiteral("10"));
+    EXPECT_EQ(storedLines(QStringLiteral("报损单")), QStringList { QStringLiteral("G1 5 已批准/未审核") });
 }
 
 } // namespace

@@ -17,8 +17,8 @@ protected:
     // The stored write-off as the document query shows it again (no date).
     static warehouse::StoredDocument stored(const QString& number)
     {
-        return storedDocument(
-            QStringLiteral("报损单"), { number, QStringLiteral("W1"), QStringLiteral("张三"), {}, {}, {}, {}, {}, {} });
+        return storedDocument(QStringLiteral("报损单"),
+            { number, QStringLiteral("W1"), QStringLiteral("张三"), {}, {}, {}, {}, {}, {}, {} });
     }
 
     // Fills a new write-off as a user does: goods from the stock list, warehouse, handler.
@@ -168,6 +168,31 @@ TEST_F(WriteOffWindowTest, AFailingPostingShowsTheEngineErrorAndChangesNothing)
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("SQLitePostWriteOff：refused"));
     EXPECT_EQ(stockOf(), QStringLiteral("10"));
     EXPECT_EQ(storedLines(QStringLiteral("报损单")), QStringList { QStringLiteral("G1 5 已批准/未审核") });
+}
+
+TEST_F(WriteOffWindowTest, AnApprovedWriteOffOpensLockedAndSaysPostedOnlyWhenItWas)
+{
+    setStock(QStringLiteral("G1"), QStringLiteral("10"));
+    storeWriteOffLine(QStringLiteral("G1"), QStringLiteral("5"), warehouse::StatusApproved);
+    const warehouse::StoredDocument document = stored(QStringLiteral("BS01"));
+    open(
+        DocKind::WriteOff, DocState::Approved,
+        [&](DocumentWindow& w) {
+            // Posting stores only the status: no box can be typed over.
+            for (QLineEdit* box : { w.货物编号[0], w.数量[0], w.单价[0], w.备注[0], w.存放仓库, w.经办人 })
+                EXPECT_TRUE(box->isReadOnly()) << box->objectName().toStdString();
+            // Another program posts the write-off meanwhile.
+            db::exec(appDb(), QStringLiteral("UPDATE 报损单 SET 定单状况 = '已审核'"));
+            w.postButton->click();
+            EXPECT_TRUE(w.isVisible());
+        },
+        &document);
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("货物编号：G1 不在此报损单的已批准/未审核记录中!"));
+    EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Information);
+    for (const auto& message : dialogs.messages)
+        EXPECT_NE(message.text, QStringLiteral("报损单入账成功!"));
+    EXPECT_EQ(stockOf(), QStringLiteral("10"));
 }
 
 } // namespace

@@ -55,6 +55,10 @@ TEST_F(GoodsTest, AddGoodsRefusesInOrder)
          },
             "请填写补货点数据!" },
         { [](NewGoods& g) { g.minimum = "五"; }, "请输入有效数字！" },
+        // A limit is a stock quantity: a fifth place or a sign is refused as the documents refuse it.
+        { [](NewGoods& g) { g.minimum = "0.00001"; }, "最低限量 请填写数值类型!" },
+        { [](NewGoods& g) { g.maximum = "-1"; }, "最高限量 请填写数值类型!" },
+        { [](NewGoods& g) { g.reorderPoint = "-0.5"; }, "补货点 请填写数值类型!" },
     };
     for (const Case& c : cases) {
         NewGoods g = goods(QStringLiteral("G1"));
@@ -104,7 +108,9 @@ TEST_F(GoodsTest, GridCellsOfNumberColumnsTakeOnlyNumbers)
 
 TEST_F(GoodsTest, GoodsNamedByStockOrAnyDocumentIsKept)
 {
-    QStringList tables = { QStringLiteral("库存状况") };
+    // Count rows and bill-of-materials lines too: a goods registered again under the code would
+    // take them over.
+    QStringList tables = { QStringLiteral("库存状况"), QStringLiteral("期初数"), QStringLiteral("配料产品") };
     for (const char* t : DocumentTables)
         tables << QString::fromUtf8(t);
     for (const QString& table : tables) {
@@ -112,6 +118,11 @@ TEST_F(GoodsTest, GoodsNamedByStockOrAnyDocumentIsKept)
         if (table == QStringLiteral("库存状况"))
             db::exec(
                 appDb(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('g1', 1, 1)"));
+        else if (table == QStringLiteral("期初数"))
+            db::exec(
+                appDb(), QStringLiteral("INSERT INTO 期初数 (货物编号, 仓库编号, 实盘数量) VALUES ('g1', 1, 70000)"));
+        else if (table == QStringLiteral("配料产品"))
+            db::exec(appDb(), QStringLiteral("INSERT INTO 配料产品 (编号, 产品半成品名称) VALUES ('g1', '成品')"));
         else
             addDocumentLine(table, QStringLiteral("g1"), QStringLiteral("H"), 1);
         EXPECT_EQ(refusalOf([&] { deleteGoods(appDb(), QStringLiteral("G1")); }),
@@ -120,10 +131,6 @@ TEST_F(GoodsTest, GoodsNamedByStockOrAnyDocumentIsKept)
         db::exec(appDb(), QStringLiteral("DELETE FROM %1").arg(table));
         EXPECT_TRUE(deleteGoods(appDb(), QStringLiteral("G1")));
     }
-    // A bill-of-materials line keeps its own copy of the goods and does not hold it.
-    addGoods(appDb(), goods(QStringLiteral("G1")));
-    db::exec(appDb(), QStringLiteral("INSERT INTO 配料产品 (编号, 产品半成品名称) VALUES ('G1', '成品')"));
-    EXPECT_TRUE(deleteGoods(appDb(), QStringLiteral("G1")));
 }
 
 TEST_F(GoodsTest, CategoriesAreUniqueAndKeptWhileGoodsUseThem)

@@ -34,7 +34,7 @@ TEST_F(RegistersTest, AddWarehouseRefusesEmptyBoxesInOrderAndAnUnknownKeeper)
     EXPECT_EQ(addWarehouse(appDb(), { "", " ", " ", "admin", "" }), 1);
 }
 
-TEST_F(RegistersTest, NewWarehouseTakesTheLargestNumberPlusOne)
+TEST_F(RegistersTest, NewWarehouseTakesANumberNeverGivenBefore)
 {
     db::exec(appDb(), QStringLiteral("UPDATE 用户管理 SET ID = 'A01' WHERE 用户名 = 'admin'"));
     addWarehouseRow(9, QStringLiteral("九号"));
@@ -47,17 +47,27 @@ TEST_F(RegistersTest, NewWarehouseTakesTheLargestNumberPlusOne)
         QStringLiteral("A01"));
     EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 仓库名称 FROM 仓库 WHERE 编号 = 11"))->toString(),
         QStringLiteral("O'Brien 库"));
+    // A deleted warehouse's number is never given again, nor one that count rows left behind by an
+    // earlier version still name.
+    deleteWarehouse(appDb(), 11);
+    EXPECT_EQ(addWarehouse(appDb(), boxes), 12);
+    db::exec(appDb(), QStringLiteral("INSERT INTO 期初数 (货物编号, 仓库编号, 实盘数量) VALUES ('G', 20, 70000)"));
+    EXPECT_EQ(addWarehouse(appDb(), boxes), 21);
 }
 
 TEST_F(RegistersTest, AWarehouseNamedByStockOrAnyDocumentIsKept)
 {
-    QStringList tables = { QStringLiteral("库存状况") };
+    // Count rows too: they would pass to a warehouse given the number later.
+    QStringList tables = { QStringLiteral("库存状况"), QStringLiteral("期初数") };
     for (const char* t : DocumentTables)
         tables << QString::fromUtf8(t);
     for (const QString& table : tables) {
         addWarehouseRow(1, QStringLiteral("一号"));
         if (table == QStringLiteral("库存状况"))
             db::exec(appDb(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('G', 1, 1)"));
+        else if (table == QStringLiteral("期初数"))
+            db::exec(
+                appDb(), QStringLiteral("INSERT INTO 期初数 (货物编号, 仓库编号, 实盘数量) VALUES ('G', 1, 70000)"));
         else
             addDocumentLine(table, QStringLiteral("G"), QStringLiteral("H"), 1);
         EXPECT_EQ(refusalOf([&] { deleteWarehouse(appDb(), 1); }), QStringLiteral("其它表单用了此仓库信息,不能删除!"))

@@ -69,7 +69,7 @@ protected:
         document.warehouseName = warehouseName(headerWarehouse);
         document.warehouseId = QString::number(headerWarehouse);
         setDate(document, date);
-        return refusalOf([&] { warehouse::OneStepDocuments(appDb()).save(document); });
+        return refusalOf([&] { warehouse::OneStepDocuments(appDb()).save(document, date); });
     }
 
     // An approval document numbered `number` of warehouse `warehouseId`, dated `date`, with these goods
@@ -97,12 +97,14 @@ protected:
         const std::vector<std::pair<QString, QString>>& goods, Approval approval = Approval::Granted)
     {
         DocumentInput document = approvalDocument(number, warehouseId, date, goods, true);
-        return refusalOf([&] { warehouse::Requisition(appDb()).publish(document, approval, false, OrdinaryRights); });
+        return refusalOf(
+            [&] { warehouse::Requisition(appDb()).publish(document, approval, false, OrdinaryRights, date); });
     }
     static QString postRequisition(const QString& number, qint64 warehouseId, const QDate& postingDay,
         const std::vector<std::pair<QString, QString>>& goods)
     {
         DocumentInput document = approvalDocument(number, warehouseId, postingDay, goods, false);
+        document.storedRows = storedRowsOf(QStringLiteral("领料单"), number);
         return refusalOf([&] { warehouse::Requisition(appDb()).post(document, OrdinaryRights, postingDay); });
     }
 
@@ -111,12 +113,15 @@ protected:
         bool reopened = false)
     {
         DocumentInput document = approvalDocument(number, warehouseId, date, goods, false);
-        return refusalOf([&] { warehouse::WriteOff(appDb()).publish(document, approval, reopened); });
+        if (reopened)
+            document.storedRows = storedRowsOf(QStringLiteral("报损单"), number);
+        return refusalOf([&] { warehouse::WriteOff(appDb()).publish(document, approval, reopened, date); });
     }
     static QString postWriteOff(const QString& number, qint64 warehouseId, const QDate& date,
         const std::vector<std::pair<QString, QString>>& goods)
     {
         DocumentInput document = approvalDocument(number, warehouseId, date, goods, false);
+        document.storedRows = storedRowsOf(QStringLiteral("报损单"), number);
         return refusalOf([&] { warehouse::WriteOff(appDb()).post(document); });
     }
 
@@ -124,12 +129,13 @@ protected:
         const std::vector<std::pair<QString, QString>>& goods, Approval approval = Approval::Granted)
     {
         DocumentInput document = approvalDocument(number, warehouseId, date, goods, true);
-        return refusalOf([&] { warehouse::PurchaseRequest(appDb()).publish(document, approval, false); });
+        return refusalOf([&] { warehouse::PurchaseRequest(appDb()).publish(document, approval, false, date); });
     }
     static QString postPurchase(const QString& number, qint64 warehouseId, const QDate& postingDay,
         const std::vector<std::pair<QString, QString>>& goods)
     {
         DocumentInput document = approvalDocument(number, warehouseId, postingDay, goods, false);
+        document.storedRows = storedRowsOf(QStringLiteral("请购单"), number);
         return refusalOf([&] { warehouse::PurchaseRequest(appDb()).post(document, postingDay); });
     }
 

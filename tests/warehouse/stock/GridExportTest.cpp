@@ -31,7 +31,8 @@ TEST_F(GridExportTest, CellsWithACommaOrLineBreakAreQuotedOthersStayAsTheyAre)
         { "a,b", "\"a,b\"" },
         { "two\nlines", "\"two\nlines\"" },
         { "say \"hi\", then", "\"say \"\"hi\"\", then\"" },
-        { "say \"hi\"", "say \"hi\"" },
+        // A quote alone makes a cell quoted too, or the reader takes it for the cell's own quotes.
+        { "\"特价\"螺丝", "\"\"\"特价\"\"螺丝\"" },
         { " spaced ", " spaced " },
         { "", "" },
     };
