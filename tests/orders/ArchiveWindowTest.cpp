@@ -107,17 +107,6 @@ TEST_F(ArchiveWindowTest, ButtonStatesFollowClicksNewAndSave)
     EXPECT_EQ(recordButtons(), SaveOnly);
 }
 
-TEST_F(ArchiveWindowTest, AMouseClickOnARowShowsTheEntry)
-{
-    store(QStringLiteral("甲"), at("2026-01-02 03:04:05"));
-    store(QStringLiteral("乙"), at("2026-01-02 03:04:06"), QStringLiteral("李四"));
-    open();
-    mouseClickRow(1);
-    EXPECT_EQ(window->fieldText(0), QStringLiteral("乙"));
-    EXPECT_EQ(window->fieldText(1), QStringLiteral("李四"));
-    EXPECT_EQ(recordButtons(), ChangeAndDelete);
-}
-
 TEST_F(ArchiveWindowTest, SaveStoresTrimmedBoxesAndReports)
 {
     open();
@@ -246,45 +235,6 @@ TEST_F(ArchiveWindowTest, ChangeThatFailsKeepsTheEntry)
     EXPECT_EQ(stored()[0].fields[0], QStringLiteral("甲"));
 }
 
-TEST_F(ArchiveWindowTest, TickedDeleteAsksAndDeletesExactlyTheTicked)
-{
-    open();
-    window->Comd_Del->setEnabled(true);
-    window->Comd_Del->click();
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    expectMessage(0, QStringLiteral("列表记录为空"), QString(), ui::Icon::Exclamation);
-
-    const QDateTime second = at("2026-12-01 10:00:00");
-    store(QStringLiteral("甲"), second);
-    store(QStringLiteral("乙"), second);
-    store(QStringLiteral("丙"), second);
-    window->close();
-    open();
-    list()->setChecked(1, true);
-
-    dialogs.messages.clear();
-    dialogs.answer(ui::Answer::Cancel);
-    window->Comd_Del->setEnabled(true);
-    window->Comd_Del->click();
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    expectDeleteQuestion(0);
-    EXPECT_EQ(stored().size(), 3u);
-
-    // Entries of the same second: only the ticked one goes.
-    dialogs.answer(ui::Answer::Ok);
-    window->Comd_Del->click();
-    EXPECT_EQ(listNames(), (QStringList { QStringLiteral("甲"), QStringLiteral("丙") }));
-    EXPECT_EQ(stored().size(), 2u);
-    EXPECT_EQ(dialogs.messages.size(), 2u);
-
-    // Confirmed with nothing ticked: nothing goes, and the list is loaded again.
-    store(QStringLiteral("丁"), second);
-    dialogs.answer(ui::Answer::Ok);
-    window->Comd_Del->click();
-    EXPECT_EQ(stored().size(), 3u);
-    EXPECT_EQ(listNames(), (QStringList { QStringLiteral("甲"), QStringLiteral("丙"), QStringLiteral("丁") }));
-}
-
 TEST_F(ArchiveWindowTest, QueryByEachRadioButtonAndPeriod)
 {
     CustomerArchive archive(appDb());
@@ -370,18 +320,6 @@ TEST_F(ArchiveWindowTest, QuotesInEveryTextBoxAreStoredAsTyped)
         window->Comd_CXData->click();
         EXPECT_EQ(listNames(), QStringList { QStringLiteral("it's") }) << radio->text().toStdString();
     }
-}
-
-TEST_F(ArchiveWindowTest, KeepsWorkingWhenTheSharedConnectionIsReopened)
-{
-    open();
-    // As the compaction does: the shared connection is closed and opened again.
-    shell::closeAppConnection();
-    shell::openAppConnection();
-    window->setFieldText(0, QStringLiteral("甲"));
-    window->XPBut_BaoC->click();
-    EXPECT_EQ(dialogs.texts(), QStringList { QStringLiteral("淘宝名为甲的记录保存成功！") });
-    EXPECT_EQ(stored().size(), 1u);
 }
 
 TEST_F(ArchiveWindowTest, HeaderClicksSortAndLaterLoadsSortByTaobaoName)

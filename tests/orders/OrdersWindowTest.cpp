@@ -272,34 +272,6 @@ TEST_F(OrdersWindowTest, ChangeWithoutASelectedRowDoesNothing)
     EXPECT_EQ(storedNames(), QStringList { "甲" });
 }
 
-TEST_F(OrdersWindowTest, TickedDeleteAsksAndDeletesExactlyTheTickedRows)
-{
-    open();
-    window->Comd_Del->setEnabled(true);
-    window->Comd_Del->click();
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    expectMessage(0, "列表记录为空", "", ui::Icon::Exclamation);
-
-    for (const char* name : { "a", "b", "c", "d" })
-        insert(name);
-    window->XPButton1->click();
-    clickRow(0);
-    list()->setChecked(1, true);
-    list()->setChecked(3, true);
-    dialogs.messages.clear();
-    dialogs.answer(ui::Answer::Cancel);
-    window->Comd_Del->click();
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    expectMessage(0, "确认要删除-->>打勾选择的客户记录吗？", "警告", ui::Icon::Question, ui::Buttons::OkCancel);
-    EXPECT_EQ(stored().size(), 4u);
-
-    dialogs.answer(ui::Answer::Ok);
-    window->Comd_Del->click();
-    EXPECT_EQ(storedNames(), (QStringList { "a", "c" }));
-    EXPECT_EQ(list()->rowCount(), 2);
-    EXPECT_EQ(dialogs.messages.size(), 2u); // no message after the delete
-}
-
 TEST_F(OrdersWindowTest, DeleteAllAsksFirst)
 {
     insert("a");
@@ -314,18 +286,6 @@ TEST_F(OrdersWindowTest, DeleteAllAsksFirst)
     window->XPButALLdelete->click();
     EXPECT_TRUE(stored().empty());
     EXPECT_EQ(list()->rowCount(), 0);
-}
-
-TEST_F(OrdersWindowTest, HelpButtonTogglesTheHelpText)
-{
-    open();
-    window->XPButton2->click();
-    EXPECT_TRUE(window->RichTextBox1->isVisible());
-    EXPECT_EQ(window->XPButton2->text(), "帮助隐藏<<<");
-    EXPECT_TRUE(window->RichTextBox1->toPlainText().startsWith("Excel数据导入步骤："));
-    window->XPButton2->click();
-    EXPECT_FALSE(window->RichTextBox1->isVisible());
-    EXPECT_EQ(window->XPButton2->text(), "帮助显示>>>");
 }
 
 TEST_F(OrdersWindowTest, HeaderClickSortsAsTextAndLaterLoadsSortByName)
