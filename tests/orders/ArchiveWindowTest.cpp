@@ -130,22 +130,6 @@ TEST_F(ArchiveWindowTest, SaveStoresTrimmedBoxesAndReports)
     EXPECT_EQ(stored()[1].fields, ArchiveFields {});
 }
 
-// The mobile number and remark boxes hold several lines, yet Tab moves on from them like from the
-// one-line boxes and types nothing into the entry.
-TEST_F(ArchiveWindowTest, TabLeavesTheMultiLineBoxesWithoutTypingIntoThem)
-{
-    open();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    for (const int i : { 3, 6 }) {
-        window->Text_kh[i]->setFocus();
-        QTest::keyClicks(window->Text_kh[i], QStringLiteral("139"));
-        QTest::keyClick(window->Text_kh[i], Qt::Key_Tab);
-        EXPECT_FALSE(window->Text_kh[i]->hasFocus()) << i;
-        EXPECT_EQ(window->fieldText(i), QStringLiteral("139")) << i;
-    }
-}
-
 TEST_F(ArchiveWindowTest, ChangeReplacesTheClickedEntryOnly)
 {
     // Two entries saved in the same second.
@@ -218,21 +202,6 @@ TEST_F(ArchiveWindowTest, EveryControlOfATabPageLiesInsideItsPage)
     }
     for (QPushButton* button : { window->XPBut_XinZhen, window->XPBut_BaoC, window->Comd_Del, window->Command4 })
         EXPECT_EQ(button->parentWidget(), window->Frame4);
-}
-
-TEST_F(ArchiveWindowTest, ChangeThatFailsKeepsTheEntry)
-{
-    store(QStringLiteral("甲"), at("2026-12-01 10:00:00"));
-    open();
-    orderstest::refuseInsertsOf(appDb(), QStringLiteral("Basic_khdagl"), QStringLiteral("淘宝名"));
-    clickRow(0);
-    window->setFieldText(0, QStringLiteral("refuse"));
-    window->XPBut_XiuGai->click();
-    EXPECT_EQ(dialogs.texts(), QStringList { QStringLiteral("SQLiteXPBut_XiuGai_Click：refused") });
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
-    ASSERT_EQ(stored().size(), 1u);
-    EXPECT_EQ(stored()[0].fields[0], QStringLiteral("甲"));
 }
 
 TEST_F(ArchiveWindowTest, QueryByEachRadioButtonAndPeriod)

@@ -100,19 +100,6 @@ TEST_F(ItemsWindowTest, ButtonStatesFollowClicksNewAndSave)
     EXPECT_EQ(recordButtons(), SaveOnly);
 }
 
-// Tab moves on from the multi-line remark like from the one-line boxes and types nothing into it.
-TEST_F(ItemsWindowTest, TabLeavesTheRemarkWithoutTypingIntoIt)
-{
-    open();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    window->Text_kh[3]->setFocus();
-    QTest::keyClicks(window->Text_kh[3], QStringLiteral("box of 6"));
-    QTest::keyClick(window->Text_kh[3], Qt::Key_Tab);
-    EXPECT_FALSE(window->Text_kh[3]->hasFocus());
-    EXPECT_EQ(window->fieldText(3), QStringLiteral("box of 6"));
-}
-
 TEST_F(ItemsWindowTest, SaveRefusesAnEmptyNumber)
 {
     open();
@@ -216,21 +203,6 @@ TEST_F(ItemsWindowTest, ChangeNeedsANumberAndASelectedRow)
     clickEmptySpace();
     window->XPBut_XiuGai->click();
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(stored()[0].name, QStringLiteral("甲"));
-}
-
-TEST_F(ItemsWindowTest, ChangeThatFailsKeepsTheItem)
-{
-    store(QStringLiteral("00001"), QStringLiteral("甲"));
-    open();
-    orderstest::refuseInsertsOf(appDb(), QStringLiteral("物品"), QStringLiteral("物品名称"));
-    clickRow(0);
-    window->setFieldText(1, QStringLiteral("refuse"));
-    window->XPBut_XiuGai->click();
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    expectMessage(
-        0, QStringLiteral("SQLiteXPBut_XiuGai_Click：refused"), QStringLiteral("提示"), ui::Icon::Exclamation);
-    ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored()[0].name, QStringLiteral("甲"));
 }
 

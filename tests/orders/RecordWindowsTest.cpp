@@ -1,6 +1,7 @@
 // What the three record windows (客户订单信息, 物品数据明细, 客户档案管理) do alike, checked once over
-// all three: the ticked delete, a mouse click on a row, saving after the shared connection was
-// reopened, and the help button of the two windows that import. Each window's traits say how a
+// all three: the ticked delete, a mouse click on a row, a change that fails, saving after the shared
+// connection was reopened; Tab in the two windows with multi-line boxes and the help button of the
+// two that import. Each window's traits say how a
 // record is stored, named and typed in it.
 
 #include "orders/CustomerArchive.h"
@@ -10,13 +11,16 @@
 #include "orders/ItemRepository.h"
 #include "orders/OrderRepository.h"
 #include "orders/RecordWindowFixture.h"
+#include "orders/RefusingTrigger.h"
 #include "platform/db/ModuleMain.h"
 #include "shell/Startup.h"
 
 #include <QDateTime>
 #include <QLineEdit>
+#include <QTest>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -46,6 +50,9 @@ struct OrdersWindow {
     static void type(Window& w, const QString& name) { w.Text_kh[1]->setText(name); }
     // The first order of a fresh table gets the key 1.
     static QString savedText(const QString&) { return QStringLiteral("编号为1的记录保存成功！"); }
+    // The table and the column of the name, for an insert the engine refuses.
+    static inline const QString Table = QStringLiteral("Basic_Khgl");
+    static inline const QString NameColumnName = QStringLiteral("收货人姓名");
 };
 
 // The shipping-item list: a record is named by its number (物品编号, list column 0).
@@ -66,6 +73,10 @@ struct ItemsWindow {
     static QStringList shown(const Window& w) { return { w.fieldText(0), w.fieldText(1) }; }
     static void type(Window& w, const QString& name) { w.setFieldText(0, name); }
     static QString savedText(const QString& name) { return QStringLiteral("编号为%1的记录保存成功！").arg(name); }
+    static inline const QString Table = QStringLiteral("物品");
+    static inline const QString NameColumnName = QStringLiteral("物品编号");
+    // The multi-line boxes: the remark.
+    static inline const std::vector<int> MultiLineFields { 3 };
 };
 
 // The customer archive: a record is named by its 淘宝名 (list column 2). Every entry is stored in the
@@ -88,6 +99,10 @@ struct ArchiveWindow {
     static QStringList shown(const Window& w) { return { w.fieldText(0), w.fieldText(1) }; }
     static void type(Window& w, const QString& name) { w.setFieldText(0, name); }
     static QString savedText(const QString& name) { return QStringLiteral("淘宝名为%1的记录保存成功！").arg(name); }
+    static inline const QString Table = QStringLiteral("Basic_khdagl");
+    static inline const QString NameColumnName = QStringLiteral("淘宝名");
+    // The multi-line boxes: the address and the remark.
+    static inline const std::vector<int> MultiLineFields { 3, 6 };
 };
 
 template <class Traits> class RecordWindowsTest : public orderstest::RecordWindowFixture<typename Traits::Window> {
@@ -161,6 +176,44 @@ TYPED_TEST(RecordWindowsTest, KeepsWorkingWhenTheSharedConnectionIsReopened)
     this->window->XPBut_BaoC->click();
     EXPECT_EQ(this->dialogs.texts(), QStringList { TypeParam::savedText(QStringLiteral("甲")) });
     EXPECT_EQ(TypeParam::storedNames(), QStringList { QStringLiteral("甲") });
+}
+
+// 修改 deletes and stores in one step: an insert the engine refuses (as a full disk would) leaves
+// the record as it was, and the failure shows under the handler's label.
+TYPED_TEST(RecordWindowsTest, AChangeThatFailsKeepsTheRecord)
+{
+    TypeParam::store(QStringLiteral("a"));
+    this->open();
+    orderstest::refuseInsertsOf(appDb(), TypeParam::Table, TypeParam::NameColumnName);
+    this->clickRow(0);
+    TypeParam::type(*this->window, QStringLiteral("refuse"));
+    this->window->XPBut_XiuGai->click();
+    ASSERT_EQ(this->dialogs.messages.size(), 1u);
+    this->expectMessage(
+        0, QStringLiteral("SQLiteXPBut_XiuGai_Click：refused"), QStringLiteral("提示"), ui::Icon::Exclamation);
+    EXPECT_EQ(TypeParam::storedNames(), QStringList { QStringLiteral("a") });
+}
+
+// The two windows with multi-line boxes: Tab moves on from them as from the one-line boxes and types
+// nothing into them.
+template <class Traits> class MultiLineWindowsTest : public RecordWindowsTest<Traits> {
+};
+using MultiLineWindows = ::testing::Types<ItemsWindow, ArchiveWindow>;
+TYPED_TEST_SUITE(MultiLineWindowsTest, MultiLineWindows);
+
+TYPED_TEST(MultiLineWindowsTest, TabLeavesTheMultiLineBoxesWithoutTypingIntoThem)
+{
+    this->open();
+    this->window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(this->window.get()));
+    for (const int i : TypeParam::MultiLineFields) {
+        QWidget* box = this->window->Text_kh[i];
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("box of 6"));
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_FALSE(box->hasFocus()) << i;
+        EXPECT_EQ(this->window->fieldText(i), QStringLiteral("box of 6")) << i;
+    }
 }
 
 // The two windows with a workbook import explain it behind their help button.
