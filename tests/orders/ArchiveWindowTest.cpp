@@ -83,30 +83,6 @@ TEST_F(ArchiveWindowTest, OpensWithAllEntriesTodayAndTheStartStates)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(ArchiveWindowTest, ButtonStatesFollowClicksNewAndSave)
-{
-    store(QStringLiteral("甲"), at("2026-01-02 03:04:05"), QStringLiteral("张三"));
-    open();
-    clickRow(0);
-    EXPECT_EQ(recordButtons(), ChangeAndDelete);
-    EXPECT_EQ(window->fieldText(0), QStringLiteral("甲"));
-    EXPECT_EQ(window->fieldText(1), QStringLiteral("张三"));
-
-    window->XPBut_XinZhen->click();
-    EXPECT_EQ(recordButtons(), SaveOnly);
-    for (int i = 0; i < orders::ArchiveFieldCount; ++i)
-        EXPECT_TRUE(window->fieldText(i).isEmpty());
-
-    window->setFieldText(0, QStringLiteral("typed"));
-    clickEmptySpace();
-    EXPECT_EQ(recordButtons(), ChangeAndDelete);
-    EXPECT_EQ(window->fieldText(0), QStringLiteral("typed"));
-
-    window->XPBut_XinZhen->click();
-    window->XPBut_BaoC->click();
-    EXPECT_EQ(recordButtons(), SaveOnly);
-}
-
 TEST_F(ArchiveWindowTest, SaveStoresTrimmedBoxesAndReports)
 {
     open();

@@ -67,28 +67,17 @@ TEST_F(ItemsWindowTest, OpensWithTheListAndTheStartStates)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(ItemsWindowTest, ButtonStatesFollowClicksNewAndSave)
+// The states after 新记录, 保存 and clicks are checked with the other record windows'.
+TEST_F(ItemsWindowTest, ARowClickShowsEveryFieldAndARefusedSaveKeepsTheButtonStates)
 {
     store(QStringLiteral("00001"), QStringLiteral("甲"));
     open();
 
     clickRow(0);
-    EXPECT_EQ(recordButtons(), ChangeAndDelete);
     EXPECT_EQ(window->fieldText(0), QStringLiteral("00001"));
     EXPECT_EQ(window->fieldText(1), QStringLiteral("甲"));
     EXPECT_EQ(window->fieldText(2), QStringLiteral("1"));
     EXPECT_EQ(window->fieldText(3), QStringLiteral("备"));
-
-    window->XPBut_XinZhen->click();
-    EXPECT_EQ(recordButtons(), SaveOnly);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(window->fieldText(i).isEmpty());
-
-    // A click on empty space leaves the boxes but switches the buttons all the same.
-    type(QStringLiteral("typed"));
-    clickEmptySpace();
-    EXPECT_EQ(recordButtons(), ChangeAndDelete);
-    EXPECT_EQ(window->fieldText(0), QStringLiteral("typed"));
 
     // A refused save leaves the states as they were.
     window->XPBut_XinZhen->click();

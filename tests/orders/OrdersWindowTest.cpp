@@ -63,18 +63,15 @@ TEST_F(OrdersWindowTest, LoadsWithCaptionsListAndButtonStates)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(OrdersWindowTest, ButtonStatesFollowClicksNewRecordAndSave)
+// The states after 新记录, 保存 and a row click are checked with the other record windows'.
+TEST_F(OrdersWindowTest, AMouseClickOnTheEmptyListSwitchesTheButtonsAndShowAllRecordsKeepsThem)
 {
     open();
     clickEmptyListArea(); // a click that selects nothing still counts
     expectState({ false, true, true }, "click on an empty list");
-    window->XPBut_XinZhen->click();
-    expectState({ true, false, false }, "new record");
-    type("甲");
-    window->XPBut_BaoC->click();
-    expectState({ true, false, false }, "save");
+    insert("甲");
+    window->XPButton1->click();
     clickRow(0);
-    expectState({ false, true, true }, "row click");
     window->XPButton1->click();
     expectState({ false, true, true }, "show all records");
 }

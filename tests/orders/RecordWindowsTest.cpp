@@ -1,8 +1,7 @@
 // What the three record windows (客户订单信息, 物品数据明细, 客户档案管理) do alike, checked once over
-// all three: the ticked delete, a mouse click on a row, a change that fails, saving after the shared
-// connection was reopened; Tab in the two windows with multi-line boxes and the help button of the
-// two that import. Each window's traits say how a
-// record is stored, named and typed in it.
+// all three: the record buttons' states, the ticked delete, a mouse click on a row, a change that fails, saving after
+// the shared connection was reopened; Tab in the two windows with multi-line boxes and the help button of the two that
+// import. Each window's traits say how a record is stored, named and typed in it.
 
 #include "orders/CustomerArchive.h"
 #include "orders/Frm_khdagl.h"
@@ -19,12 +18,23 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBrowser>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
 
 using orderstest::ChangeAndDelete;
+using orderstest::SaveOnly;
+
+template <class Window> bool fieldsEmpty(const Window& w, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!w.fieldText(i).isEmpty())
+            return false;
+    }
+    return true;
+}
 
 // Each window's traits store a record under a name, with the name and "2" in its second field.
 
@@ -47,6 +57,11 @@ struct OrdersWindow {
         return names;
     }
     static QStringList shown(const Window& w) { return { w.Text_kh[1]->text(), w.Text_kh[2]->text() }; }
+    static bool boxesEmpty(const Window& w)
+    {
+        return std::all_of(
+            w.Text_kh.begin(), w.Text_kh.end(), [](const QLineEdit* box) { return box->text().isEmpty(); });
+    }
     static void type(Window& w, const QString& name) { w.Text_kh[1]->setText(name); }
     // The first order of a fresh table gets the key 1.
     static QString savedText(const QString&) { return QStringLiteral("编号为1的记录保存成功！"); }
@@ -71,6 +86,7 @@ struct ItemsWindow {
         return names;
     }
     static QStringList shown(const Window& w) { return { w.fieldText(0), w.fieldText(1) }; }
+    static bool boxesEmpty(const Window& w) { return fieldsEmpty(w, 4); }
     static void type(Window& w, const QString& name) { w.setFieldText(0, name); }
     static QString savedText(const QString& name) { return QStringLiteral("编号为%1的记录保存成功！").arg(name); }
     static inline const QString Table = QStringLiteral("物品");
@@ -97,6 +113,7 @@ struct ArchiveWindow {
         return names;
     }
     static QStringList shown(const Window& w) { return { w.fieldText(0), w.fieldText(1) }; }
+    static bool boxesEmpty(const Window& w) { return fieldsEmpty(w, orders::ArchiveFieldCount); }
     static void type(Window& w, const QString& name) { w.setFieldText(0, name); }
     static QString savedText(const QString& name) { return QStringLiteral("淘宝名为%1的记录保存成功！").arg(name); }
     static inline const QString Table = QStringLiteral("Basic_khdagl");
@@ -113,6 +130,37 @@ protected:
 
 using RecordWindows = ::testing::Types<OrdersWindow, ItemsWindow, ArchiveWindow>;
 TYPED_TEST_SUITE(RecordWindowsTest, RecordWindows);
+
+TYPED_TEST(RecordWindowsTest, ButtonStatesFollowClicksNewRecordAndSave)
+{
+    this->open();
+    this->clickEmptySpace(); // a click on an empty list that selects nothing still counts
+    EXPECT_EQ(this->recordButtons(), ChangeAndDelete);
+
+    TypeParam::store(QStringLiteral("a"));
+    this->window.reset();
+    this->open();
+    EXPECT_EQ(this->recordButtons(), SaveOnly);
+    this->clickRow(0);
+    EXPECT_EQ(this->recordButtons(), ChangeAndDelete);
+    EXPECT_EQ(TypeParam::shown(*this->window), (QStringList { QStringLiteral("a"), QStringLiteral("a2") }));
+
+    this->window->XPBut_XinZhen->click();
+    EXPECT_EQ(this->recordButtons(), SaveOnly);
+    EXPECT_TRUE(TypeParam::boxesEmpty(*this->window));
+
+    // A click on empty space leaves the boxes but switches the buttons all the same.
+    TypeParam::type(*this->window, QStringLiteral("typed"));
+    this->clickEmptySpace();
+    EXPECT_EQ(this->recordButtons(), ChangeAndDelete);
+    EXPECT_EQ(TypeParam::shown(*this->window).first(), QStringLiteral("typed"));
+
+    this->window->XPBut_XinZhen->click();
+    TypeParam::type(*this->window, QStringLiteral("b"));
+    this->window->XPBut_BaoC->click();
+    EXPECT_EQ(this->recordButtons(), SaveOnly);
+    EXPECT_EQ(TypeParam::storedNames(), (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
+}
 
 TYPED_TEST(RecordWindowsTest, TickedDeleteAsksAndDeletesExactlyTheTicked)
 {
