@@ -77,8 +77,8 @@ void fillOrders(db::Database& database)
     db::Transaction transaction(database);
     for (int i = 0; i < ListedOrders; ++i) {
         const QStringList row = orderstest::sampleRow(i);
-        repository.insert({ row[12], row[15], row[16], row[13], row[1], row[2], row[3], row[6], row[19], row[17],
-            row[10], QString() });
+        repository.insert(orders::checkOrder({ row[12], row[15], row[16], row[13], row[1], row[2], row[3], row[6],
+            row[19], row[17], row[10], QString() }));
     }
     transaction.commit();
 }

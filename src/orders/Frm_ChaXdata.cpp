@@ -210,6 +210,9 @@ void Frm_ChaXdata::Comd_ChaX_Click()
         showRows(std::move(result.cells));
         // An empty result shows zero totals, never the figures of the previous query.
         showTotals(result.totals);
+        if (!result.unread.empty())
+            ui::message(
+                unreadOrdersText(result.unread), QStringLiteral("提示"), ui::Icon::Exclamation, ui::Buttons::Ok, this);
     } catch (const std::exception& error) {
         // Nothing of the previous query stays behind under the new one's period: printing or
         // exporting now would send its rows under the wrong subtitle.

@@ -82,7 +82,7 @@ namespace {
           "<p>2、可直接读取 .xlsx、.xls 和 .csv 文件，不必另存为 Excel 2003 格式；"
           ".csv 文件只有一个工作表，工作表名填什么（包括默认的 sheet1）都读它；"
           "订单时间须是日期时间，例如 2026-12-12 10:30:00、2026/12/12 10:30、2026.12.12 或 2026年12月12日 10:30；"
-          "未付款的订单订单时间可以为空。</p>";
+          "未付款的订单订单时间可以为空；买家应付货款、总金额和实付邮费须是数字，例如 80.5，也可以为空。</p>";
 
 } // namespace
 
@@ -281,8 +281,9 @@ void Frm_khgl::showInBoxes(const QStringList& values)
 
 qint64 Frm_khgl::storeOrder()
 {
+    const CheckedOrder order = checkOrder(typedOrder());
     OrderRepository repository(appDb());
-    return repository.insert(typedOrder());
+    return repository.insert(order);
 }
 
 void Frm_khgl::XPBut_BaoC_Click()
@@ -304,8 +305,9 @@ void Frm_khgl::XPBut_XiuGai_Click()
         return;
     try {
         const qint64 key = parseOrderKey(Text_kh[0]->text());
+        const CheckedOrder order = checkOrder(typedOrder());
         OrderRepository repository(appDb());
-        const qint64 newKey = repository.change(key, typedOrder());
+        const qint64 newKey = repository.change(key, order);
         // The boxes now show the order under its new key: a second 修改 changes it again
         // instead of adding a copy beside it.
         Text_kh[0]->setText(QString::number(newKey));

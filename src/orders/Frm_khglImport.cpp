@@ -128,7 +128,11 @@ void Frm_khgl::ReadExcelRowAndSave()
         if (m_import.fileName().isEmpty())
             return;
         readStartRowIntoBoxes(settings);
-        storeOrder();
+        try {
+            storeOrder();
+        } catch (const platform::Refusal& refusal) {
+            throw refusalOfRow(settings.startRow, refusal);
+        }
         LoadOrderList();
         newRecordStep();
     } catch (const std::exception& error) {

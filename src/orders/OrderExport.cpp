@@ -3,13 +3,11 @@
 #include "orders/OrderExportTemplate.h"
 #include "platform/DataFolder.h"
 #include "platform/DateText.h"
+#include "platform/Decimal.h"
 #include "platform/office/DocumentLock.h"
 #include "platform/office/Workbook.h"
 #include "platform/ui/Desktop.h"
 #include "report/FlexGridModel.h"
-
-#include <QLocale>
-#include <cmath>
 
 namespace orders {
 
@@ -33,10 +31,13 @@ namespace {
             if (const auto time = platform::parseDateTimeText(text))
                 return *time;
         } else if (column == AmountColumn || column == PostageColumn) {
-            bool ok = false;
-            const double number = QLocale::c().toDouble(text, &ok);
-            if (ok && std::isfinite(number))
-                return number;
+            try {
+                // A workbook keeps every number as a binary double; its shortest text, which the
+                // cell gets, is the amount's own.
+                return platform::Decimal::fromText(text).toDouble();
+            } catch (const platform::DecimalError&) {
+                // Written as the text it is.
+            }
         }
         return text;
     }

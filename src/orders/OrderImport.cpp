@@ -55,10 +55,9 @@ imports::AllRowsResult OrderImport::importAllRows(
     OrderRepository repository(database);
     return readAllRows(database, settings, values, [&repository](qint64 row, QStringList& rowValues) {
         try {
-            repository.insert(orderFieldsOf(rowValues));
-        } catch (const OrderError& error) {
-            // Name the row, so the operator finds it in a sheet of thousands.
-            throw OrderError(QStringLiteral("第%1行：%2").arg(row).arg(error.description()));
+            repository.insert(checkOrder(orderFieldsOf(rowValues)));
+        } catch (const platform::Refusal& refusal) {
+            throw refusalOfRow(row, refusal);
         }
         return imports::RowOutcome::Stored;
     });

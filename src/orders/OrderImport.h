@@ -23,8 +23,9 @@ public:
     OrderImport();
 
     // "All rows": every row from the start row to the end of the sheet stored as a new order,
-    // all in one transaction. A row that cannot be stored (a payment time that is no date, ...)
-    // throws after rolling back the whole run; `values` then holds that row.
+    // all in one transaction. A row that cannot be stored throws after rolling back the whole run
+    // (a payment time that is no date or an amount that is no number: a platform::Refusal naming
+    // the row); `values` then holds that row.
     imports::AllRowsResult importAllRows(
         db::Database& database, const imports::ImportSettings& settings, QStringList& values) const;
 };

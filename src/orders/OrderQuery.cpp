@@ -2,13 +2,10 @@
 
 #include "orders/OrderExportTemplate.h"
 #include "platform/Nz.h"
-#include "platform/Rounding.h"
 #include "platform/db/Database.h"
 
 #include <QDateTime>
-#include <QLocale>
-#include <charconv>
-#include <cmath>
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -26,58 +23,75 @@ namespace {
             last.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59") };
     }
 
-    using platform::roundHalfEven;
+    using platform::Decimal;
 
-    // A money text as a number, the way the totals need it: blanks around it are allowed,
-    // anything else that is not a plain decimal number is refused. Stored amounts are nearly
-    // always plain decimals ("100.50"), read straight from their characters; the rest takes the
-    // general reader.
-    std::optional<double> moneyValue(const QString& stored)
+    // A plain stored amount ("100.50", "-3", ".5"): an optional minus, at most 14 digits before
+    // the point and 4 after it, read straight from its characters. Nearly every stored amount is
+    // one; the rest takes the general reader.
+    std::optional<Decimal> plainMoneyValue(const QString& stored)
     {
-        char digits[32];
         const qsizetype size = stored.size();
-        if (size > 0 && size < qsizetype(sizeof(digits))) {
-            bool plain = true;
-            for (qsizetype i = 0; i < size && plain; ++i) {
-                const char16_t c = stored.at(i).unicode();
-                plain = (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
-                digits[i] = char(c);
-            }
-            double number = 0.0;
-            if (plain) {
-                const auto [end, error] = std::from_chars(digits, digits + size, number);
-                if (error == std::errc() && end == digits + size)
-                    return number;
-            }
-        }
-        const QString text = stored.trimmed();
-        bool ok = false;
-        const double number = QLocale::c().toDouble(text, &ok);
-        if (!ok || !std::isfinite(number))
+        qsizetype i = 0;
+        const bool negative = size > 0 && stored.at(0) == QLatin1Char('-');
+        if (negative)
+            ++i;
+        if (i == size)
             return std::nullopt;
-        return number;
+        std::int64_t units = 0;
+        int wholeDigits = 0;
+        int places = -1; // no point yet
+        for (; i < size; ++i) {
+            const char16_t c = stored.at(i).unicode();
+            if (c == u'.' && places < 0) {
+                places = 0;
+                continue;
+            }
+            if (c < u'0' || c > u'9' || (places < 0 ? ++wholeDigits > 14 : ++places > Decimal::Places))
+                return std::nullopt;
+            units = units * 10 + (c - u'0');
+        }
+        if (wholeDigits == 0 && places <= 0)
+            return std::nullopt;
+        for (int p = std::max(places, 0); p < Decimal::Places; ++p)
+            units *= 10;
+        return Decimal::fromUnits(negative ? -units : units);
     }
 
-    // One order's two money cells as shown in the grid, each with whether it is Null.
+    // A money text as a number, the way the totals need it: blanks around it are allowed,
+    // anything else that is no number is refused, naming the column and the text.
+    Decimal moneyValue(const QString& stored, const char* column)
+    {
+        if (const auto plain = plainMoneyValue(stored))
+            return *plain;
+        try {
+            return Decimal::fromText(stored);
+        } catch (const platform::DecimalError& error) {
+            const QString why = error.kind() == platform::DecimalError::Kind::NotANumber
+                ? QStringLiteral("%1“%2”不是数字")
+                : QStringLiteral("%1“%2”超出范围");
+            throw OrderQueryError(why.arg(QString::fromUtf8(column), stored));
+        }
+    }
+
+    // One order's two money cells as shown in the grid, each with whether it is Null. Both are
+    // read before either is added, so an order that is refused adds nothing.
     void addMoneyTexts(
         OrderTotals& totals, const QString& amount, bool amountNull, const QString& postage, bool postageNull)
     {
-        if (!amountNull && !amount.isEmpty()) {
-            const auto value = moneyValue(amount);
-            if (!value)
-                throw OrderQueryError(QStringLiteral("总金额“%1”不是数字").arg(amount));
-            totals.amount += *value;
-        }
+        Decimal amountValue;
+        if (!amountNull && !amount.isEmpty())
+            amountValue = moneyValue(amount, "总金额");
         // Postage counts in whole units; a Null postage counts as 0.
-        if (postageNull || !postage.isEmpty()) {
-            const auto value = postageNull ? std::optional<double>(0.0) : moneyValue(postage);
-            if (!value)
-                throw OrderQueryError(QStringLiteral("实付邮费“%1”不是数字").arg(postage));
-            const double whole = roundHalfEven(*value);
-            if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max())
+        Decimal whole;
+        if (!postageNull && !postage.isEmpty()) {
+            whole = moneyValue(postage, "实付邮费").rounded(0);
+            static const Decimal Lowest = Decimal::fromInt(std::numeric_limits<qint32>::min());
+            static const Decimal Highest = Decimal::fromInt(std::numeric_limits<qint32>::max());
+            if (whole < Lowest || whole > Highest)
                 throw OrderQueryError(QStringLiteral("实付邮费“%1”超出范围").arg(postage));
-            totals.postage += static_cast<qint64>(whole);
         }
+        totals.amount += amountValue;
+        totals.postage += whole;
     }
 
     // A cell as NzStr shows it, read with the getter of its stored type.
@@ -223,22 +237,31 @@ void addToTotals(OrderTotals& totals, const QVariant& amount, const QVariant& po
     addMoneyTexts(totals, NzStr(amount), amount.isNull(), NzStr(postage), postage.isNull());
 }
 
-double roundMoney(double value)
-{
-    const double rounded = roundHalfEven(value * 100.0) / 100.0;
-    return rounded == 0.0 ? 0.0 : rounded; // never "-0.00"
-}
-
-QString formatMoney(double value) { return QString::number(roundMoney(value), 'f', 2); }
+// Rounded to cents, a half to the even neighbour; a value that rounds to nothing shows "0.00".
+QString formatMoney(platform::Decimal value) { return value.toFixed(2); }
 
 TotalsTexts totalsTexts(const OrderTotals& totals)
 {
     TotalsTexts texts;
     texts.amount = formatMoney(totals.amount);
-    texts.postage = formatMoney(static_cast<double>(totals.postage));
+    texts.postage = formatMoney(totals.postage);
     // The actual amount is taken from the two figures as shown, so the three boxes always agree.
-    texts.net = formatMoney(texts.amount.toDouble() - texts.postage.toDouble());
+    texts.net = formatMoney(Decimal::fromText(texts.amount) - Decimal::fromText(texts.postage));
     return texts;
+}
+
+QString unreadOrdersText(const std::vector<UnreadOrder>& unread)
+{
+    if (unread.empty())
+        return {};
+    constexpr size_t Named = 10;
+    QStringList lines { QStringLiteral("下列订单的金额无法读取，没有列出，也没有计入合计，"
+                                       "请在客户订单信息中改正：") };
+    for (size_t i = 0; i < unread.size() && i < Named; ++i)
+        lines << QStringLiteral("用户编号%1：%2").arg(unread[i].key).arg(unread[i].why);
+    if (unread.size() > Named)
+        lines << QStringLiteral("另有%1条").arg(unread.size() - Named);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString formatPaymentTime(const QVariant& stored) { return formatPaymentText(NzStr(stored)); }
@@ -273,8 +296,13 @@ OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& 
             QString text = columns[size_t(column)].read(statement, column);
             result.cells.append(column == 1 ? formatPaymentText(text) : std::move(text));
         }
-        addMoneyTexts(result.totals, result.cells[first + AmountColumn], statement.isNull(AmountColumn),
-            result.cells[first + PostageColumn], statement.isNull(PostageColumn));
+        try {
+            addMoneyTexts(result.totals, result.cells[first + AmountColumn], statement.isNull(AmountColumn),
+                result.cells[first + PostageColumn], statement.isNull(PostageColumn));
+        } catch (const OrderQueryError& error) {
+            result.cells.resize(first);
+            result.unread.push_back({ statement.columnInt64(0), error.description() });
+        }
     }
     return result;
 }

@@ -4,6 +4,7 @@
 // twelve texts each listed order shows and the three money totals. No widgets here; the window
 // Frm_ChaXdata shows what these functions return.
 
+#include "platform/Decimal.h"
 #include "platform/ErrorText.h"
 
 #include <QDate>
@@ -69,12 +70,12 @@ public:
 // Amount total in the currency's units; postage counted in whole units (each order's postage
 // rounded to the nearest whole, a half to the even neighbour).
 struct OrderTotals {
-    double amount = 0.0;
-    qint64 postage = 0;
+    platform::Decimal amount;
+    platform::Decimal postage;
 };
 
 // Adds one order's 总金额 and 实付邮费 (as read from the database: Null, text or number).
-// Throws OrderQueryError for a value that is no number.
+// Throws OrderQueryError for a value that is no number and adds nothing then.
 void addToTotals(OrderTotals& totals, const QVariant& amount, const QVariant& postage);
 
 // The totals as the three boxes show them ("#0.00", rounded to cents, a half to even):
@@ -85,25 +86,39 @@ struct TotalsTexts {
     QString net;
 };
 TotalsTexts totalsTexts(const OrderTotals& totals);
-QString formatMoney(double value);
-double roundMoney(double value);
+QString formatMoney(platform::Decimal value);
 
 // 订单付款时间 as the grid shows it, "yyyy-MM-dd HH:mm:ss"; Null shows "".
 QString formatPaymentTime(const QVariant& stored);
 // The same for the stored value's text.
 QString formatPaymentText(const QString& text);
 
+// A stored order whose amount could not be read: its key and why (e.g. 总金额“80,5”不是数字).
+struct UnreadOrder {
+    qint64 key = 0;
+    QString why;
+};
+
+// The message that names the orders a query left out, one line each (the first ten, then how
+// many more); "" when there are none.
+QString unreadOrdersText(const std::vector<UnreadOrder>& unread);
+
 // The listed orders' texts row after row, OrderColumnCount to a row, as the grid takes them.
+// An order whose 总金额 or 实付邮费 is no number (stored by an older version, or by another
+// program) is neither listed nor totalled but named in `unread`, so that one such order no longer
+// hides all the others.
 struct OrderQueryResult {
     QStringList cells;
     OrderTotals totals;
+    std::vector<UnreadOrder> unread;
 
     size_t rowCount() const { return size_t(cells.size()) / OrderColumnCount; }
     QStringList row(size_t index) const;
 };
 
 // Runs the query on `database` (the live one or a history database) and reads every row in the
-// order the database returns them. Throws db::DbError or OrderQueryError.
+// order the database returns them. Throws db::DbError, or platform::DecimalError when the totals
+// pass the range of money.
 OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& request, QDate today);
 
 } // namespace orders

@@ -9,20 +9,55 @@ OrderError::OrderError(const QString& description)
 {
 }
 
-OrderFields storableOrder(const OrderFields& typed)
+namespace {
+
+    // An amount as typed: none when empty; refused, naming its column, when it is no number. An
+    // amount beyond what money holds is no amount the shop can mean either.
+    std::optional<platform::Decimal> checkedAmount(const OrderFields& texts, int field)
+    {
+        const QString& text = texts[size_t(field)];
+        if (text.isEmpty())
+            return std::nullopt;
+        try {
+            return platform::Decimal::fromText(text);
+        } catch (const platform::DecimalError&) {
+            throw orderRefusal(QStringLiteral("%1“%2”不是数字，可用的写法：80.5、1280、1,280.00")
+                                   .arg(orderFieldColumns()[size_t(field)], text));
+        }
+    }
+
+} // namespace
+
+platform::Refusal orderRefusal(const QString& text)
 {
-    OrderFields stored;
-    for (size_t i = 0; i < stored.size(); ++i)
-        stored[i] = typed[i].trimmed();
+    return platform::Refusal(text, QStringLiteral("提示"), platform::MessageIcon::Exclamation);
+}
+
+platform::Refusal refusalOfRow(qint64 row, const platform::Refusal& refusal)
+{
+    // Named by its row, so the operator finds it in a sheet of thousands.
+    return platform::Refusal(
+        QStringLiteral("第%1行：%2").arg(row).arg(refusal.text()), refusal.title(), refusal.icon(), refusal.buttons());
+}
+
+CheckedOrder checkOrder(const OrderFields& typed)
+{
+    CheckedOrder order;
+    for (size_t i = 0; i < order.texts.size(); ++i)
+        order.texts[i] = typed[i].trimmed();
     // An order not paid yet has no payment time: it is stored empty, and no period holds it.
-    if (stored[PaymentTimeField].isEmpty())
-        return stored;
-    const std::optional<QString> paid = platform::normalizeDateTimeText(stored[PaymentTimeField]);
-    if (!paid)
-        throw OrderError(QStringLiteral("订单付款时间“%1”不是有效的日期时间，%2")
-                             .arg(stored[PaymentTimeField], platform::acceptedDateTimeForms()));
-    stored[PaymentTimeField] = *paid;
-    return stored;
+    QString& paidText = order.texts[PaymentTimeField];
+    if (!paidText.isEmpty()) {
+        const std::optional<QString> paid = platform::normalizeDateTimeText(paidText);
+        if (!paid)
+            throw orderRefusal(QStringLiteral("订单付款时间“%1”不是有效的日期时间，%2")
+                                   .arg(paidText, platform::acceptedDateTimeForms()));
+        paidText = *paid;
+    }
+    order.payable = checkedAmount(order.texts, PayableField);
+    order.amount = checkedAmount(order.texts, AmountField);
+    order.postage = checkedAmount(order.texts, PostageField);
+    return order;
 }
 
 qint64 parseOrderKey(const QString& text)
@@ -39,9 +74,9 @@ OrderRepository::OrderRepository(db::Database& database)
 {
 }
 
-qint64 OrderRepository::insert(const OrderFields& fields)
+qint64 OrderRepository::insert(const CheckedOrder& order)
 {
-    const OrderFields stored = storableOrder(fields);
+    const OrderFields& stored = order.texts;
     if (!m_insert) {
         QStringList columns;
         QStringList marks;
@@ -59,11 +94,11 @@ qint64 OrderRepository::insert(const OrderFields& fields)
     return m_db.lastInsertId();
 }
 
-qint64 OrderRepository::change(qint64 key, const OrderFields& fields)
+qint64 OrderRepository::change(qint64 key, const CheckedOrder& order)
 {
     db::Transaction transaction(m_db);
     db::exec(m_db, QStringLiteral("DELETE FROM Basic_Khgl WHERE 用户编号 = ?"), { key });
-    const qint64 newKey = insert(fields);
+    const qint64 newKey = insert(order);
     transaction.commit();
     return newKey;
 }

@@ -6,14 +6,17 @@
 // period). Writes of more than one statement run in
 // one db::Transaction.
 //
-// Throws OrderError for a payment time that is no date or a key text that is no number, and
-// db::DbError for what the engine refuses.
+// Typed texts become a CheckedOrder first (checkOrder), which refuses a payment time that is no
+// date and an amount that is no number; the repository stores only checked orders. Throws
+// OrderError for a key text that is no number and db::DbError for what the engine refuses.
 //
 // Statements are prepared on the connection given; keep a repository only as long as one
 // operation (the shared connection is reopened around compaction).
 
 #include "orders/OrderSchema.h"
+#include "platform/Decimal.h"
 #include "platform/ErrorText.h"
+#include "platform/Refusal.h"
 #include "platform/db/Database.h"
 
 #include <QString>
@@ -27,15 +30,36 @@ namespace orders {
 // The twelve order texts, in the order of orderFieldColumns().
 using OrderFields = std::array<QString, OrderFieldCount>;
 
-// A check of the program's own refused the texts (its source is the program's).
+// Indexes of the three amounts among the order texts.
+constexpr int PayableField = 6; // 应付货款
+constexpr int AmountField = 7; // 总金额
+constexpr int PostageField = 11; // 实付邮费
+
+// A key text that is no number: the program's own failure (its source is the program's).
 class OrderError : public platform::SourcedError {
 public:
     explicit OrderError(const QString& description);
 };
 
-// The texts as they are stored: trimmed, the payment time in the stored form, or empty for an
-// order not paid yet. Throws OrderError when the payment time is neither empty nor a date.
-OrderFields storableOrder(const OrderFields& typed);
+// An order as the rules accept it. `texts` are what is stored: trimmed, the payment time in the
+// stored form or empty for an order not paid yet, the amounts as typed (the text is what the
+// lists show and the query reads again). The amounts as numbers, none where the text is empty.
+struct CheckedOrder {
+    OrderFields texts;
+    std::optional<platform::Decimal> payable;
+    std::optional<platform::Decimal> amount;
+    std::optional<platform::Decimal> postage;
+};
+
+// Checks typed texts once, at the window's edge. Throws platform::Refusal (title "提示", the
+// exclamation icon) naming the field and its text, when the payment time is neither empty nor a
+// date or an amount is neither empty nor a number.
+CheckedOrder checkOrder(const OrderFields& typed);
+
+// The refusal of an order's text as checkOrder words it: title "提示", the exclamation icon.
+platform::Refusal orderRefusal(const QString& text);
+// The same refusal naming the sheet row an import read the order from ("第7行：…").
+platform::Refusal refusalOfRow(qint64 row, const platform::Refusal& refusal);
 
 // A key text as a box or the list holds it. Throws OrderError when it is no whole number.
 qint64 parseOrderKey(const QString& text);
@@ -45,10 +69,10 @@ public:
     explicit OrderRepository(db::Database& database);
 
     // Stores a new order and returns the key the database gave it.
-    qint64 insert(const OrderFields& fields);
-    // Deletes the order `key` and stores the fields as a new order (new key, returned), in one
-    // transaction: when the insert fails the old order is still there.
-    qint64 change(qint64 key, const OrderFields& fields);
+    qint64 insert(const CheckedOrder& order);
+    // Deletes the order `key` and stores the order anew (new key, returned), in one transaction:
+    // when the insert fails the old order is still there.
+    qint64 change(qint64 key, const CheckedOrder& order);
     // Deletes the orders of these keys, all or none. Returns how many rows went.
     int remove(const std::vector<qint64>& keys);
     int removeAll();

@@ -22,9 +22,10 @@ BoxRefusal::BoxRefusal(const QString& field, const QString& text, const QString&
 {
 }
 
-WaybillNotRecorded::WaybillNotRecorded(const QString& reason)
-    : Refusal(QStringLiteral("运单已经打印，但打印记录未能保存：") + reason, QStringLiteral("提示"),
-        platform::MessageIcon::Exclamation)
+WaybillNotRecorded::WaybillNotRecorded(const QString& reason, const QString& title)
+    : Refusal(QStringLiteral("运单已经打印，但打印记录未能保存：") + reason,
+        title.isEmpty() ? QStringLiteral("提示") : title,
+        title.isEmpty() ? platform::MessageIcon::Exclamation : platform::MessageIcon::None)
 {
 }
 
@@ -114,13 +115,10 @@ QDateTime directPrint(db::Database& database, const CarrierDefinition& carrier, 
     for (auto it = boxes.constBegin(); it != boxes.constEnd(); ++it)
         texts.insert(it.key(), it.value().text);
     try {
-        try {
-            appendRecord(database, carrier, printedAt, texts);
-        } catch (const std::exception& error) {
-            throw WaybillNotRecorded(platform::errorText(error).description);
-        }
-    } catch (const std::exception&) {
-        rethrowForCarrier(carrier);
+        appendRecord(database, carrier, printedAt, texts);
+    } catch (const std::exception& error) {
+        // Still a waybill that went out: the window says the print is done.
+        throw WaybillNotRecorded(platform::errorText(error).description, carrier.hooks.directPrintErrorTitle);
     }
     return printedAt;
 }

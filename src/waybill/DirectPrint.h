@@ -44,7 +44,9 @@ private:
 // The waybill went to the printer but its record could not be stored.
 class WaybillNotRecorded : public platform::Refusal {
 public:
-    explicit WaybillNotRecorded(const QString& reason);
+    // Under "提示" with the exclamation icon, or under `title` without an icon for a carrier that
+    // shows its direct print's failures in a box of its own.
+    explicit WaybillNotRecorded(const QString& reason, const QString& title = {});
 };
 
 // The offsets of the two offset boxes' texts. A box left empty (a layout without stored offsets)

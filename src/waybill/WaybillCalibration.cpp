@@ -6,6 +6,8 @@
 #include <QAbstractScrollArea>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <algorithm>
+#include <utility>
 
 namespace waybill {
 
@@ -154,6 +156,12 @@ void WaybillCalibration::switchOff()
         m_host.box(p.combo)->show();
     for (const Proxy& p : m_proxies)
         p.proxy->hide();
+    for (QWidget* dragged : std::exchange(m_dragged, {})) {
+        const int proxy = m_movables.value(dragged).proxy;
+        const auto standsIn = std::find_if(
+            m_proxies.begin(), m_proxies.end(), [proxy](const Proxy& p) { return proxy >= 0 && p.index == proxy; });
+        (standsIn != m_proxies.end() ? m_host.box(standsIn->combo) : dragged)->raise();
+    }
 }
 
 QWidget* WaybillCalibration::handle(int number) const { return m_handles.at(number - 1); }
@@ -239,6 +247,9 @@ void WaybillCalibration::drag(QWidget* box, QPointF pointer, Qt::MouseButtons bu
     geometry.top += pointer.y() - m_down.y();
     setGeometryOf(box, geometry);
     setHandlesVisible(false);
+    box->raise();
+    std::erase(m_dragged, box);
+    m_dragged.push_back(box);
 }
 
 void WaybillCalibration::drop(QWidget* box)

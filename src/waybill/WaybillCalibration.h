@@ -127,6 +127,10 @@ private:
     QHash<QObject*, QWidget*> m_boxOf;
     QPointer<QWidget> m_selected;
     QPointF m_down;
+    // The boxes and proxies dragged since calibration was switched on, the last dragged last: each
+    // is put on top as it is dragged, and a proxy's combo box takes its place on top at the
+    // switch off, so no box dragged onto another ends up hidden under it.
+    std::vector<QWidget*> m_dragged;
 };
 
 } // namespace waybill

@@ -115,8 +115,9 @@ public:
     // The handlers are plain members (moc reads no Chinese names).
     // Applies the layout table to the boxes, the proxies and the offset controls.
     void XY_Load();
-    // Prints the waybill directly, records it and empties the cleared boxes.
-    void direct_print();
+    // Prints the waybill directly, records it and empties the cleared boxes. Returns whether it
+    // printed (false after a refusal or a failure, which it has shown).
+    bool direct_print();
     // Draws the preview on Picture2.
     void grid_printYL();
     // Prints the waybill of the boxes the way the print mode chooses at this moment: through the
@@ -206,6 +207,9 @@ private:
     bool m_documentHeld = false;
     std::function<void()> m_afterRun;
     bool m_closeAsked = false;
+    // Whether the single print of the current document run reached the printer: only then does
+    // the caption say the print is done.
+    bool m_runPrinted = false;
     // True from a click on 打印预览 until its template run has ended.
     bool bPreview = false;
     WaybillDocumentPrint* m_documentPrint = nullptr;

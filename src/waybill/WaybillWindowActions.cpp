@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTreeWidget>
+#include <utility>
 
 namespace waybill {
 
@@ -263,18 +264,24 @@ void WaybillWindow::lookUpCompany(const RowSource& lookUp)
     }
 }
 
-void WaybillWindow::direct_print()
+bool WaybillWindow::direct_print()
 {
     try {
         directPrint(appDb(), m_carrier, currentBoxes(), Allup->text(), Allleft->text());
         clearAfterPrint();
+        return true;
     } catch (const BoxRefusal& refusal) {
         ui::showRefusal(refusal, this);
         if (QWidget* refused = box(refusal.field()))
             refused->setFocus();
+    } catch (const WaybillNotRecorded& notRecorded) {
+        // The waybill is on paper; only its record is missing.
+        ui::showRefusal(notRecorded, this);
+        return true;
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("direct_print："), error, this);
     }
+    return false;
 }
 
 void WaybillWindow::clearAfterPrint()
@@ -309,15 +316,21 @@ void WaybillWindow::XPBut单件打印_Click(int index)
         return;
     if (index == 0 && !templatePrintAllowed())
         return;
+    // A print that was refused or failed gives the window its own caption back: "…后台打印完成"
+    // would tell of a print that never happened.
+    // A template print counts as printed unless its failure is reported.
+    m_runPrinted = index == 0;
     runDocument(
         [this, index] {
             setWindowTitle(m_carrier.printingCaption());
             if (index == 0)
                 word_print();
             else
-                direct_print();
+                m_runPrinted = direct_print();
         },
-        [this] { setWindowTitle(m_carrier.printedCaption()); });
+        [this] {
+            setWindowTitle(std::exchange(m_runPrinted, false) ? m_carrier.printedCaption() : m_carrier.caption);
+        });
 }
 
 void WaybillWindow::XPButton1_Click() { reject(); }

@@ -61,6 +61,7 @@ void WaybillWindow::word_print()
             m_documentHeld = false;
     } catch (const TemplatePrintError& error) {
         m_documentHeld = false;
+        m_runPrinted = false;
         QString text = error.description();
         if (error.reason() == TemplatePrintError::Reason::WorkingCopyInUse)
             text += WorkingCopyInUseHint.arg(WaybillWorkingCopyName);
@@ -71,6 +72,7 @@ void WaybillWindow::word_print()
 void WaybillWindow::templatePrintEnded(bool printed, const QString& failure)
 {
     if (!printed) {
+        m_runPrinted = false;
         showTemplateFailure(failure);
         endDocumentRun();
         return;

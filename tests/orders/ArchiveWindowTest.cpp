@@ -83,41 +83,6 @@ TEST_F(ArchiveWindowTest, OpensWithAllEntriesTodayAndTheStartStates)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(ArchiveWindowTest, ButtonStatesFollowClicksNewAndSave)
-{
-    store(QStringLiteral("甲"), at("2026-01-02 03:04:05"), QStringLiteral("张三"));
-    open();
-    clickRow(0);
-    EXPECT_EQ(recordButtons(), ChangeAndDelete);
-    EXPECT_EQ(window->fieldText(0), QStringLiteral("甲"));
-    EXPECT_EQ(window->fieldText(1), QStringLiteral("张三"));
-
-    window->XPBut_XinZhen->click();
-    EXPECT_EQ(recordButtons(), SaveOnly);
-    for (int i = 0; i < orders::ArchiveFieldCount; ++i)
-        EXPECT_TRUE(window->fieldText(i).isEmpty());
-
-    window->setFieldText(0, QStringLiteral("typed"));
-    clickEmptySpace();
-    EXPECT_EQ(recordButtons(), ChangeAndDelete);
-    EXPECT_EQ(window->fieldText(0), QStringLiteral("typed"));
-
-    window->XPBut_XinZhen->click();
-    window->XPBut_BaoC->click();
-    EXPECT_EQ(recordButtons(), SaveOnly);
-}
-
-TEST_F(ArchiveWindowTest, AMouseClickOnARowShowsTheEntry)
-{
-    store(QStringLiteral("甲"), at("2026-01-02 03:04:05"));
-    store(QStringLiteral("乙"), at("2026-01-02 03:04:06"), QStringLiteral("李四"));
-    open();
-    mouseClickRow(1);
-    EXPECT_EQ(window->fieldText(0), QStringLiteral("乙"));
-    EXPECT_EQ(window->fieldText(1), QStringLiteral("李四"));
-    EXPECT_EQ(recordButtons(), ChangeAndDelete);
-}
-
 TEST_F(ArchiveWindowTest, SaveStoresTrimmedBoxesAndReports)
 {
     open();
@@ -139,22 +104,6 @@ TEST_F(ArchiveWindowTest, SaveStoresTrimmedBoxesAndReports)
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("淘宝名为的记录保存成功！"));
     ASSERT_EQ(stored().size(), 2u);
     EXPECT_EQ(stored()[1].fields, ArchiveFields {});
-}
-
-// The mobile number and remark boxes hold several lines, yet Tab moves on from them like from the
-// one-line boxes and types nothing into the entry.
-TEST_F(ArchiveWindowTest, TabLeavesTheMultiLineBoxesWithoutTypingIntoThem)
-{
-    open();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    for (const int i : { 3, 6 }) {
-        window->Text_kh[i]->setFocus();
-        QTest::keyClicks(window->Text_kh[i], QStringLiteral("139"));
-        QTest::keyClick(window->Text_kh[i], Qt::Key_Tab);
-        EXPECT_FALSE(window->Text_kh[i]->hasFocus()) << i;
-        EXPECT_EQ(window->fieldText(i), QStringLiteral("139")) << i;
-    }
 }
 
 TEST_F(ArchiveWindowTest, ChangeReplacesTheClickedEntryOnly)
@@ -229,60 +178,6 @@ TEST_F(ArchiveWindowTest, EveryControlOfATabPageLiesInsideItsPage)
     }
     for (QPushButton* button : { window->XPBut_XinZhen, window->XPBut_BaoC, window->Comd_Del, window->Command4 })
         EXPECT_EQ(button->parentWidget(), window->Frame4);
-}
-
-TEST_F(ArchiveWindowTest, ChangeThatFailsKeepsTheEntry)
-{
-    store(QStringLiteral("甲"), at("2026-12-01 10:00:00"));
-    open();
-    orderstest::refuseInsertsOf(appDb(), QStringLiteral("Basic_khdagl"), QStringLiteral("淘宝名"));
-    clickRow(0);
-    window->setFieldText(0, QStringLiteral("refuse"));
-    window->XPBut_XiuGai->click();
-    EXPECT_EQ(dialogs.texts(), QStringList { QStringLiteral("SQLiteXPBut_XiuGai_Click：refused") });
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
-    ASSERT_EQ(stored().size(), 1u);
-    EXPECT_EQ(stored()[0].fields[0], QStringLiteral("甲"));
-}
-
-TEST_F(ArchiveWindowTest, TickedDeleteAsksAndDeletesExactlyTheTicked)
-{
-    open();
-    window->Comd_Del->setEnabled(true);
-    window->Comd_Del->click();
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    expectMessage(0, QStringLiteral("列表记录为空"), QString(), ui::Icon::Exclamation);
-
-    const QDateTime second = at("2026-12-01 10:00:00");
-    store(QStringLiteral("甲"), second);
-    store(QStringLiteral("乙"), second);
-    store(QStringLiteral("丙"), second);
-    window->close();
-    open();
-    list()->setChecked(1, true);
-
-    dialogs.messages.clear();
-    dialogs.answer(ui::Answer::Cancel);
-    window->Comd_Del->setEnabled(true);
-    window->Comd_Del->click();
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    expectDeleteQuestion(0);
-    EXPECT_EQ(stored().size(), 3u);
-
-    // Entries of the same second: only the ticked one goes.
-    dialogs.answer(ui::Answer::Ok);
-    window->Comd_Del->click();
-    EXPECT_EQ(listNames(), (QStringList { QStringLiteral("甲"), QStringLiteral("丙") }));
-    EXPECT_EQ(stored().size(), 2u);
-    EXPECT_EQ(dialogs.messages.size(), 2u);
-
-    // Confirmed with nothing ticked: nothing goes, and the list is loaded again.
-    store(QStringLiteral("丁"), second);
-    dialogs.answer(ui::Answer::Ok);
-    window->Comd_Del->click();
-    EXPECT_EQ(stored().size(), 3u);
-    EXPECT_EQ(listNames(), (QStringList { QStringLiteral("甲"), QStringLiteral("丙"), QStringLiteral("丁") }));
 }
 
 TEST_F(ArchiveWindowTest, QueryByEachRadioButtonAndPeriod)
@@ -370,18 +265,6 @@ TEST_F(ArchiveWindowTest, QuotesInEveryTextBoxAreStoredAsTyped)
         window->Comd_CXData->click();
         EXPECT_EQ(listNames(), QStringList { QStringLiteral("it's") }) << radio->text().toStdString();
     }
-}
-
-TEST_F(ArchiveWindowTest, KeepsWorkingWhenTheSharedConnectionIsReopened)
-{
-    open();
-    // As the compaction does: the shared connection is closed and opened again.
-    shell::closeAppConnection();
-    shell::openAppConnection();
-    window->setFieldText(0, QStringLiteral("甲"));
-    window->XPBut_BaoC->click();
-    EXPECT_EQ(dialogs.texts(), QStringList { QStringLiteral("淘宝名为甲的记录保存成功！") });
-    EXPECT_EQ(stored().size(), 1u);
 }
 
 TEST_F(ArchiveWindowTest, HeaderClicksSortAndLaterLoadsSortByTaobaoName)

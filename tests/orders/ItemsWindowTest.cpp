@@ -67,28 +67,17 @@ TEST_F(ItemsWindowTest, OpensWithTheListAndTheStartStates)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(ItemsWindowTest, ButtonStatesFollowClicksNewAndSave)
+// The states after 新记录, 保存 and clicks are checked with the other record windows'.
+TEST_F(ItemsWindowTest, ARowClickShowsEveryFieldAndARefusedSaveKeepsTheButtonStates)
 {
     store(QStringLiteral("00001"), QStringLiteral("甲"));
     open();
 
     clickRow(0);
-    EXPECT_EQ(recordButtons(), ChangeAndDelete);
     EXPECT_EQ(window->fieldText(0), QStringLiteral("00001"));
     EXPECT_EQ(window->fieldText(1), QStringLiteral("甲"));
     EXPECT_EQ(window->fieldText(2), QStringLiteral("1"));
     EXPECT_EQ(window->fieldText(3), QStringLiteral("备"));
-
-    window->XPBut_XinZhen->click();
-    EXPECT_EQ(recordButtons(), SaveOnly);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(window->fieldText(i).isEmpty());
-
-    // A click on empty space leaves the boxes but switches the buttons all the same.
-    type(QStringLiteral("typed"));
-    clickEmptySpace();
-    EXPECT_EQ(recordButtons(), ChangeAndDelete);
-    EXPECT_EQ(window->fieldText(0), QStringLiteral("typed"));
 
     // A refused save leaves the states as they were.
     window->XPBut_XinZhen->click();
@@ -98,30 +87,6 @@ TEST_F(ItemsWindowTest, ButtonStatesFollowClicksNewAndSave)
     type(QStringLiteral("00002"));
     window->XPBut_BaoC->click();
     EXPECT_EQ(recordButtons(), SaveOnly);
-}
-
-TEST_F(ItemsWindowTest, AMouseClickOnARowShowsTheItem)
-{
-    store(QStringLiteral("00001"), QStringLiteral("甲"));
-    store(QStringLiteral("00002"), QStringLiteral("乙"));
-    open();
-    mouseClickRow(1);
-    EXPECT_EQ(window->fieldText(0), QStringLiteral("00002"));
-    EXPECT_EQ(window->fieldText(1), QStringLiteral("乙"));
-    EXPECT_EQ(recordButtons(), ChangeAndDelete);
-}
-
-// Tab moves on from the multi-line remark like from the one-line boxes and types nothing into it.
-TEST_F(ItemsWindowTest, TabLeavesTheRemarkWithoutTypingIntoIt)
-{
-    open();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    window->Text_kh[3]->setFocus();
-    QTest::keyClicks(window->Text_kh[3], QStringLiteral("box of 6"));
-    QTest::keyClick(window->Text_kh[3], Qt::Key_Tab);
-    EXPECT_FALSE(window->Text_kh[3]->hasFocus());
-    EXPECT_EQ(window->fieldText(3), QStringLiteral("box of 6"));
 }
 
 TEST_F(ItemsWindowTest, SaveRefusesAnEmptyNumber)
@@ -230,21 +195,6 @@ TEST_F(ItemsWindowTest, ChangeNeedsANumberAndASelectedRow)
     EXPECT_EQ(stored()[0].name, QStringLiteral("甲"));
 }
 
-TEST_F(ItemsWindowTest, ChangeThatFailsKeepsTheItem)
-{
-    store(QStringLiteral("00001"), QStringLiteral("甲"));
-    open();
-    orderstest::refuseInsertsOf(appDb(), QStringLiteral("物品"), QStringLiteral("物品名称"));
-    clickRow(0);
-    window->setFieldText(1, QStringLiteral("refuse"));
-    window->XPBut_XiuGai->click();
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    expectMessage(
-        0, QStringLiteral("SQLiteXPBut_XiuGai_Click：refused"), QStringLiteral("提示"), ui::Icon::Exclamation);
-    ASSERT_EQ(stored().size(), 1u);
-    EXPECT_EQ(stored()[0].name, QStringLiteral("甲"));
-}
-
 TEST_F(ItemsWindowTest, QuotesInEveryBoxAreStoredAsTyped)
 {
     store(QStringLiteral("00001"), QStringLiteral("甲"));
@@ -277,44 +227,6 @@ TEST_F(ItemsWindowTest, QuotesInEveryBoxAreStoredAsTyped)
     EXPECT_EQ(stored()[1].number, QStringLiteral("00002"));
 }
 
-TEST_F(ItemsWindowTest, TickedDeleteAsksAndDeletesExactlyTheTicked)
-{
-    open();
-    window->Comd_Del->setEnabled(true);
-    window->Comd_Del->click();
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    expectMessage(0, QStringLiteral("列表记录为空"), QString(), ui::Icon::Exclamation);
-
-    for (const char* n : { "00001", "00002", "00003" })
-        store(QString::fromUtf8(n));
-    window->close();
-    open();
-    clickRow(0);
-    list()->setChecked(1, true);
-    list()->setChecked(2, true);
-
-    dialogs.messages.clear();
-    dialogs.answer(ui::Answer::Cancel);
-    window->Comd_Del->click();
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    expectDeleteQuestion(0);
-    EXPECT_EQ(stored().size(), 3u);
-
-    dialogs.answer(ui::Answer::Ok);
-    window->Comd_Del->click();
-    ASSERT_EQ(stored().size(), 1u);
-    EXPECT_EQ(stored()[0].number, QStringLiteral("00001"));
-    EXPECT_EQ(listNumbers(), QStringList { QStringLiteral("00001") });
-    // No message after the question, and the buttons stay.
-    EXPECT_EQ(dialogs.messages.size(), 2u);
-    EXPECT_EQ(recordButtons(), ChangeAndDelete);
-
-    // Nothing ticked: the list is only reloaded.
-    dialogs.answer(ui::Answer::Ok);
-    window->Comd_Del->click();
-    EXPECT_EQ(stored().size(), 1u);
-}
-
 TEST_F(ItemsWindowTest, AfterAHeaderClickReloadsSortByName)
 {
     store(QStringLiteral("00001"), QStringLiteral("c"));
@@ -334,31 +246,6 @@ TEST_F(ItemsWindowTest, AfterAHeaderClickReloadsSortByName)
     EXPECT_EQ(listNumbers(),
         (QStringList {
             QStringLiteral("00001"), QStringLiteral("00002"), QStringLiteral("00010"), QStringLiteral("9") }));
-}
-
-TEST_F(ItemsWindowTest, KeepsWorkingWhenTheSharedConnectionIsReopened)
-{
-    open();
-    // As the compaction does: the shared connection is closed and opened again.
-    shell::closeAppConnection();
-    shell::openAppConnection();
-    type(QStringLiteral("00001"));
-    window->XPBut_BaoC->click();
-    EXPECT_EQ(dialogs.texts(), QStringList { QStringLiteral("编号为00001的记录保存成功！") });
-    EXPECT_EQ(stored().size(), 1u);
-}
-
-TEST_F(ItemsWindowTest, HelpButtonTogglesTheHelpText)
-{
-    open();
-    EXPECT_FALSE(window->RichTextBox1->isVisible());
-    window->XPButton2->click();
-    EXPECT_TRUE(window->RichTextBox1->isVisible());
-    EXPECT_EQ(window->XPButton2->text(), QStringLiteral("帮助隐藏<<<"));
-    EXPECT_TRUE(window->RichTextBox1->toPlainText().contains(QStringLiteral("Excel数据导入步骤：")));
-    window->XPButton2->click();
-    EXPECT_FALSE(window->RichTextBox1->isVisible());
-    EXPECT_EQ(window->XPButton2->text(), QStringLiteral("帮助显示>>>"));
 }
 
 } // namespace

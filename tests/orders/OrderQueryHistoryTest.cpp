@@ -86,7 +86,7 @@ TEST_F(OrderQueryHistoryTest, CellsOfEveryStoredTypeShowAndAddUpAsTheirValues)
     for (size_t i = 0; i < result.rowCount(); ++i)
         rows.push_back(result.row(i));
     EXPECT_EQ(rows, expectedRows);
-    EXPECT_DOUBLE_EQ(result.totals.amount, expectedTotals.amount);
+    EXPECT_EQ(result.totals.amount, expectedTotals.amount);
     EXPECT_EQ(result.totals.postage, expectedTotals.postage);
 }
 

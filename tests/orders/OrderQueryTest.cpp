@@ -218,7 +218,7 @@ TEST_F(OrderQueryDbTest, LongListsShowEveryTextWhetherRepeatedOrNot)
     const OrderQueryResult result
         = runOrderQuery(appDb(), { QueryPeriod::All, {}, {}, allStatusesEntry() }, QDate(2026, 12, 12));
     ASSERT_EQ(result.rowCount(), size_t(Count));
-    double amount = 0.0;
+    std::int64_t amount = 0;
     for (int i = 0; i < Count; ++i) {
         const QStringList row = result.row(size_t(i));
         ASSERT_EQ(row.at(2), QStringLiteral("收货人%1").arg(i));
@@ -226,7 +226,7 @@ TEST_F(OrderQueryDbTest, LongListsShowEveryTextWhetherRepeatedOrNot)
         ASSERT_EQ(row.at(4), statuses[i % 4].toString()) << i;
         amount += i % 7;
     }
-    EXPECT_DOUBLE_EQ(result.totals.amount, amount);
+    EXPECT_EQ(result.totals.amount, platform::Decimal::fromInt(amount));
 }
 
 TEST(OrderQueryTotals, AddAmountsAndWholePostageAndShowTwoDecimals)
@@ -251,6 +251,9 @@ TEST(OrderQueryTotals, AddAmountsAndWholePostageAndShowTwoDecimals)
         { "cents round a half to even", { { "0.125", "0" } }, "0.12", "0.00", "0.12" },
         { "blanks around a number are allowed", { { " 8.8 ", " 2 " } }, "8.80", "2.00", "6.80" },
         { "stored numbers count too", { { 19.99, 3 } }, "19.99", "3.00", "16.99" },
+        // Exact decimals: a double would make these 0.30000000000000004 and 2.675 rounds wrong.
+        { "tenths add up exactly", { { "0.1", "0" }, { "0.2", "0" } }, "0.30", "0.00", "0.30" },
+        { "a half cent of an exact amount rounds to even", { { "2.675", "0" } }, "2.68", "0.00", "2.68" },
         { "nothing listed", {}, "0.00", "0.00", "0.00" },
     };
     for (const Case& c : cases) {
@@ -290,11 +293,50 @@ TEST(OrderQueryTotals, ValuesThatAreNoNumberAreRefusedWithTheirText)
 
 TEST(OrderQueryTotals, MoneyFormatHasOneDigitBeforeThePointAndNoSeparators)
 {
-    EXPECT_EQ(formatMoney(0.0), "0.00");
-    EXPECT_EQ(formatMoney(-0.001), "0.00");
-    EXPECT_EQ(formatMoney(1234567.891), "1234567.89");
-    EXPECT_EQ(formatMoney(-3.5), "-3.50");
-    EXPECT_EQ(formatMoney(0.5), "0.50");
+    for (const auto& [value, shown] : { std::pair { "0", "0.00" }, { "-0.001", "0.00" },
+             { "1234567.891", "1234567.89" }, { "-3.5", "-3.50" }, { "0.5", "0.50" } })
+        EXPECT_EQ(formatMoney(platform::Decimal::fromText(QString::fromUtf8(value))), QString::fromUtf8(shown))
+            << value;
+}
+
+// An older version stored amounts as they were typed: one that is no number no longer hides the
+// other orders. It is left out of the list and the totals, and named by its key.
+TEST_F(OrderQueryDbTest, AnOrderWhoseAmountIsNoNumberIsNamedAndTheOthersAreListed)
+{
+    insertOrder(appDb(), order("2026-12-01 10:00:00", "a", "100.50", "交易成功", "10"));
+    const qint64 comma = insertOrder(appDb(), order("2026-12-02 10:00:00", "comma", "80,5"));
+    insertOrder(appDb(), order("2026-12-03 10:00:00", "b", "20.25", "交易成功", ""));
+    const qint64 postage = insertOrder(appDb(), order("2026-12-04 10:00:00", "postage", "1", "交易成功", "T8"));
+    const qint64 huge = insertOrder(appDb(), order("2026-12-05 10:00:00", "huge", "1", "交易成功", "1e12"));
+
+    const OrderQueryResult result
+        = runOrderQuery(appDb(), { QueryPeriod::All, {}, {}, allStatusesEntry() }, QDate(2026, 12, 12));
+
+    EXPECT_EQ(receivers(result), (QStringList { "a", "b" }));
+    const TotalsTexts texts = totalsTexts(result.totals);
+    EXPECT_EQ(texts.amount, "120.75");
+    EXPECT_EQ(texts.postage, "10.00");
+    ASSERT_EQ(result.unread.size(), 3u);
+    EXPECT_EQ(result.unread[0].key, comma);
+    EXPECT_EQ(result.unread[0].why, "总金额“80,5”不是数字");
+    EXPECT_EQ(result.unread[1].key, postage);
+    EXPECT_EQ(result.unread[1].why, "实付邮费“T8”不是数字");
+    EXPECT_EQ(result.unread[2].key, huge);
+    EXPECT_EQ(result.unread[2].why, "实付邮费“1e12”超出范围");
+}
+
+TEST(OrderQueryUnread, TheMessageNamesTheFirstTenKeysAndCountsTheRest)
+{
+    EXPECT_EQ(unreadOrdersText({}), QString());
+    std::vector<UnreadOrder> unread;
+    for (int key = 1; key <= 12; ++key)
+        unread.push_back({ key, QStringLiteral("总金额“x%1”不是数字").arg(key) });
+    const QStringList lines = unreadOrdersText(unread).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines.first(), "下列订单的金额无法读取，没有列出，也没有计入合计，请在客户订单信息中改正：");
+    EXPECT_EQ(lines.at(1), "用户编号1：总金额“x1”不是数字");
+    EXPECT_EQ(lines.at(10), "用户编号10：总金额“x10”不是数字");
+    EXPECT_EQ(lines.last(), "另有2条");
 }
 
 TEST_F(OrderQueryDbTest, HistoryQueryReadsTheBackupReadOnly)

@@ -180,11 +180,12 @@ TEST_F(OrderQueryWindowTest, AFailingQueryIsReportedAndLeavesNothingOfThePreviou
     open();
     query(All, "交易成功");
     ASSERT_EQ(listedReceivers(), QStringList { "good" });
-    insertOrder(appDb(), order("2026-01-02 10:00:00", "bad", "abc", "交易关闭"));
+    // The table is gone, as in a damaged or foreign file.
+    appDb().execute("ALTER TABLE Basic_Khgl RENAME TO Basic_Khgl_gone");
     query(All, "全部");
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, "Quorvella总金额“abc”不是数字");
+    EXPECT_EQ(dialogs.messages[0].text, "SQLiteno such table: Basic_Khgl");
     EXPECT_EQ(dialogs.messages[0].title, "提示");
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
     EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
@@ -203,6 +204,37 @@ TEST_F(OrderQueryWindowTest, AFailingQueryIsReportedAndLeavesNothingOfThePreviou
     EXPECT_TRUE(desktop.requests.empty());
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(orders::exportWorkingCopyPath()));
+}
+
+// One order stored by an older version with 总金额 "80,5" used to empty the list, the totals, the
+// print and the export of every period that held it.
+TEST_F(OrderQueryWindowTest, AnOrderWhoseAmountIsNoNumberIsNamedWhileTheOthersAreListedAndTotalled)
+{
+    insertOrder(appDb(), order("2026-01-01 10:00:00", "a", "100.50", "交易成功", "10"));
+    const qint64 bad = insertOrder(appDb(), order("2026-01-02 10:00:00", "bad", "80,5", "交易成功"));
+    insertOrder(appDb(), order("2026-01-03 10:00:00", "b", "20.25", "交易成功", ""));
+    open();
+    query(All, "全部");
+
+    EXPECT_EQ(listedReceivers(), (QStringList { "a", "b" }));
+    EXPECT_EQ(totals(), (QStringList { "120.75", "10.00", "110.75" }));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+        QStringLiteral("下列订单的金额无法读取，没有列出，也没有计入合计，请在客户订单信息中改正：\n"
+                       "用户编号%1：总金额“80,5”不是数字")
+            .arg(bad));
+    EXPECT_EQ(dialogs.messages[0].title, "提示");
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
+
+    // The listed orders go on to the print.
+    int printed = 0;
+    dialogs.modal = [&printed](QDialog&) {
+        ++printed;
+        return int(QDialog::Rejected);
+    };
+    window->XPBut_Print->click();
+    EXPECT_EQ(printed, 1);
 }
 
 TEST_F(OrderQueryWindowTest, TickingHistoryWithoutAChosenFileIsRefused)

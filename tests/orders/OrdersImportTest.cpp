@@ -261,14 +261,14 @@ TEST_F(OrdersImportTest, ReadNextFillsTheBoxesAndSaveStoresThem)
     openWorkbook(sampleCsv(4));
     window->XPFrame10->Text_qsdu->setText("3");
     clickRow(0); // 保存 off
-    window->Text_kh[12]->setText("keep");
+    window->Text_kh[12]->setText("7.5");
     clearMessages();
     window->XPFrame10->XPBut_Next->click();
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "4");
     EXPECT_EQ(window->Text_kh[1]->text(), "收货人2");
     EXPECT_EQ(window->Text_kh[3]->text(), "13810000002");
-    EXPECT_EQ(window->Text_kh[12]->text(), "keep"); // not read: keeps its text
+    EXPECT_EQ(window->Text_kh[12]->text(), "7.5"); // not read: keeps its text
     EXPECT_TRUE(window->XPBut_BaoC->isEnabled());
     EXPECT_EQ(stored().size(), 1u); // nothing stored by reading
     window->XPBut_XiuGai->setEnabled(false);
@@ -396,9 +396,8 @@ TEST_F(OrdersImportTest, AFailingRowLeavesNothingHalfImported)
     window->XPFrame10->Text_qsdu->setText("2");
     clearMessages();
     window->XPFrame10->XPBut读取全部->click();
-    expectOnlyMessage("QuorvellaXPBut_BaoC_Click：第7行：订单付款时间“下午三点”不是有效的日期时间，"
-            + platform::acceptedDateTimeForms(),
-        "提示", ui::Icon::Exclamation);
+    expectOnlyMessage("第7行：订单付款时间“下午三点”不是有效的日期时间，" + platform::acceptedDateTimeForms(), "提示",
+        ui::Icon::Exclamation);
     EXPECT_EQ(storedNames(), QStringList { "已有" });
     EXPECT_EQ(list()->rowCount(), 1);
     EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "2");
@@ -416,11 +415,52 @@ TEST_F(OrdersImportTest, ReadAndSaveOfARowThatCannotBeStoredReportsIt)
     window->XPFrame10->Text_qsdu->setText("2");
     clearMessages();
     window->But读取下一条->click();
-    expectOnlyMessage("Quorvella订单付款时间“下周”不是有效的日期时间，" + platform::acceptedDateTimeForms(), "提示",
-        ui::Icon::Information);
+    expectOnlyMessage("第2行：订单付款时间“下周”不是有效的日期时间，" + platform::acceptedDateTimeForms(), "提示",
+        ui::Icon::Exclamation);
     EXPECT_TRUE(stored().empty());
     EXPECT_EQ(window->Text_kh[1]->text(), "收货人1");
     EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "3");
+}
+
+// 总金额 is column G of the sample sheet, 应付货款 column D; 实付邮费 is read from column E here.
+TEST_F(OrdersImportTest, AnAmountThatIsNoNumberIsRefusedNamingTheRowAndTheField)
+{
+    struct Case {
+        int column;
+        const char* cell;
+        const char* field;
+    };
+    const Case cases[] = { { 6, "80,5", "总金额" }, { 3, "T8", "应付货款" }, { 4, "5元", "实付邮费" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        orders::OrderRepository(appDb()).removeAll();
+        open();
+        window->Text_col[12]->setText("E");
+        auto rows = orderstest::sampleSheet(5);
+        for (size_t r = 1; r < rows.size(); ++r)
+            rows[r][4] = QStringLiteral("8");
+        rows[4][size_t(c.column)] = QString::fromUtf8(c.cell); // sheet row 5
+        orderstest::writeCsv(path("sheet1.csv"), rows);
+        openWorkbook(path("sheet1.csv"));
+        const QString refusal = QStringLiteral("第5行：%1“%2”不是数字，可用的写法：80.5、1280、1,280.00")
+                                    .arg(QString::fromUtf8(c.field), QString::fromUtf8(c.cell));
+
+        // All rows: nothing of the run is stored.
+        window->XPFrame10->Text_qsdu->setText("2");
+        clearMessages();
+        window->XPFrame10->XPBut读取全部->click();
+        expectOnlyMessage(refusal, "提示", ui::Icon::Exclamation);
+        EXPECT_TRUE(stored().empty());
+
+        // Row by row: the rows before it are stored, the refused one is not.
+        window->XPFrame10->Text_qsdu->setText("4");
+        window->But读取下一条->click();
+        clearMessages();
+        window->But读取下一条->click();
+        expectOnlyMessage(refusal, "提示", ui::Icon::Exclamation);
+        EXPECT_EQ(storedNames(), QStringList { "收货人3" });
+        window.reset();
+    }
 }
 
 TEST_F(OrdersImportTest, ACorruptFileIsAClearMessageAndNothingIsRead)

@@ -1,13 +1,17 @@
 #include "orders/OrderRepository.h"
 
 #include "orders/OrderQuery.h"
+#include "orders/RefusingTrigger.h"
 #include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <set>
 
 namespace {
 
+using orders::checkOrder;
 using orders::OrderFields;
 using orders::OrderRepository;
 
@@ -18,6 +22,9 @@ OrderFields order(const QString& name, const QString& paid = QStringLiteral("202
         fields[i] = QStringLiteral("v%1").arg(i);
     fields[0] = name;
     fields[orders::PaymentTimeField] = paid;
+    fields[orders::PayableField] = QStringLiteral("6");
+    fields[orders::AmountField] = QStringLiteral("7.5");
+    fields[orders::PostageField] = QStringLiteral("11");
     return fields;
 }
 
@@ -28,7 +35,7 @@ TEST_F(OrdersRepositoryTest, InsertStoresTrimmedTextsAndTheStoredDateForm)
     OrderRepository repository(appDb());
     OrderFields fields = order(QStringLiteral("  张三  "), QStringLiteral("2026/3/5 9:07"));
     fields[11] = QString();
-    const qint64 key = repository.insert(fields);
+    const qint64 key = repository.insert(checkOrder(fields));
     const auto rows = repository.listRows();
     ASSERT_EQ(rows.size(), 1u);
     const QStringList& row = rows.front();
@@ -47,31 +54,73 @@ TEST_F(OrdersRepositoryTest, QuotesAreStoredAsTyped)
     OrderFields fields;
     fields.fill(QStringLiteral("' or ''='"));
     fields[orders::PaymentTimeField] = QStringLiteral("2026-12-12");
-    repository.insert(fields);
+    const std::set<int> amounts { orders::PayableField, orders::AmountField, orders::PostageField };
+    for (int field : amounts)
+        fields[size_t(field)] = QStringLiteral("1");
+    repository.insert(checkOrder(fields));
     const QStringList row = repository.listRows().front();
     for (int i = 1; i <= orders::OrderFieldCount; ++i) {
-        if (i - 1 != orders::PaymentTimeField) {
+        if (i - 1 != orders::PaymentTimeField && !amounts.count(i - 1)) {
             EXPECT_EQ(row.value(i), QStringLiteral("' or ''='")) << i;
         }
     }
     EXPECT_EQ(repository.count(), 1);
 }
 
-TEST_F(OrdersRepositoryTest, APaymentTimeThatIsNoDateIsRefusedNamingTheFormsTaken)
+TEST(OrderCheck, APaymentTimeThatIsNoDateIsRefusedNamingTheFormsTaken)
 {
-    OrderRepository repository(appDb());
     for (const char* bad : { "tomorrow", "2026-02-30", "' or ''='", "12/05/2026" }) {
         try {
-            repository.insert(order("x", QString::fromUtf8(bad)));
+            checkOrder(order("x", QString::fromUtf8(bad)));
             ADD_FAILURE() << bad;
-        } catch (const orders::OrderError& error) {
-            EXPECT_EQ(error.description(),
+        } catch (const platform::Refusal& refusal) {
+            EXPECT_EQ(refusal.text(),
                 QStringLiteral("订单付款时间“%1”不是有效的日期时间，可用的写法：2026-12-12、2026/12/12、2026.12.12、"
                                "2026年12月12日，其后可带时间 10:30 或 10:30:00")
                     .arg(QString::fromUtf8(bad)));
+            EXPECT_EQ(refusal.title(), "提示");
+            EXPECT_EQ(refusal.icon(), platform::MessageIcon::Exclamation);
         }
     }
-    EXPECT_EQ(repository.count(), 0);
+}
+
+TEST(OrderCheck, AmountsAreReadOnceAndOneThatIsNoNumberIsRefusedNamingItsColumn)
+{
+    struct Case {
+        int field;
+        const char* typed;
+        const char* refused; // the column named, or nullptr when the text is taken
+        std::optional<platform::Decimal> value;
+    };
+    using platform::Decimal;
+    const Case cases[] = {
+        { orders::AmountField, "80,5", "总金额", {} }, { orders::AmountField, "T8", "总金额", {} },
+        { orders::AmountField, "1.2.3", "总金额", {} }, { orders::PayableField, "十元", "应付货款", {} },
+        { orders::PostageField, "5元", "实付邮费", {} },
+        { orders::AmountField, " 100.50 ", nullptr, Decimal::fromText(u"100.5") },
+        { orders::AmountField, "1,280.00", nullptr, Decimal::fromInt(1280) },
+        { orders::PostageField, "", nullptr, std::nullopt }, // not filled in: nothing to add
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        OrderFields fields = order("x");
+        fields[size_t(c.field)] = QString::fromUtf8(c.typed);
+        try {
+            const orders::CheckedOrder checked = checkOrder(fields);
+            EXPECT_EQ(c.refused, nullptr);
+            const auto value = c.field == orders::AmountField ? checked.amount
+                : c.field == orders::PayableField             ? checked.payable
+                                                              : checked.postage;
+            EXPECT_EQ(value, c.value);
+            // Stored as typed, so the lists show what was typed.
+            EXPECT_EQ(checked.texts[size_t(c.field)], QString::fromUtf8(c.typed).trimmed());
+        } catch (const platform::Refusal& refusal) {
+            ASSERT_NE(c.refused, nullptr);
+            EXPECT_EQ(refusal.text(),
+                QStringLiteral("%1“%2”不是数字，可用的写法：80.5、1280、1,280.00")
+                    .arg(QString::fromUtf8(c.refused), QString::fromUtf8(c.typed)));
+        }
+    }
 }
 
 TEST_F(OrdersRepositoryTest, AnUnpaidOrderIsStoredWithoutAPaymentTimeAndNoPeriodListsIt)
@@ -82,7 +131,7 @@ TEST_F(OrdersRepositoryTest, AnUnpaidOrderIsStoredWithoutAPaymentTimeAndNoPeriod
         OrderFields fields = order(QString::fromUtf8(name), QString::fromUtf8(paid));
         fields[7] = QStringLiteral("12.5"); // 总金额 and 实付邮费 are summed by the query
         fields[11] = QStringLiteral("5");
-        repository.insert(fields);
+        repository.insert(checkOrder(fields));
     }
     const auto rows = repository.listRows();
     ASSERT_EQ(rows.size(), 3u);
@@ -110,14 +159,16 @@ TEST_F(OrdersRepositoryTest, AnUnpaidOrderIsStoredWithoutAPaymentTimeAndNoPeriod
 TEST_F(OrdersRepositoryTest, ChangeGivesANewKeyAndKeepsTheOrderWhenTheInsertFails)
 {
     OrderRepository repository(appDb());
-    const qint64 first = repository.insert(order("甲"));
-    const qint64 changed = repository.change(first, order("乙"));
+    const qint64 first = repository.insert(checkOrder(order("甲")));
+    const qint64 changed = repository.change(first, checkOrder(order("乙")));
     EXPECT_GT(changed, first);
     auto rows = repository.listRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front().value(1), "乙");
 
-    EXPECT_THROW(repository.change(changed, order("丙", "no date")), orders::OrderError);
+    // The engine refuses the new order's insert, as a full disk would.
+    orderstest::refuseInsertsOf(appDb(), QStringLiteral("Basic_Khgl"), QStringLiteral("收货人姓名"));
+    EXPECT_THROW(repository.change(changed, checkOrder(order("refuse"))), db::DbError);
     rows = repository.listRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front().value(0), QString::number(changed));
@@ -130,11 +181,11 @@ TEST_F(OrdersRepositoryTest, KeysAreSixtyFourBit)
     // Keys beyond 16 and 32 bits work for storing, listing, changing and deleting.
     db::exec(appDb(), "INSERT INTO sqlite_sequence (name, seq) VALUES ('Basic_Khgl', ?)", { qint64(5000000000) });
     OrderRepository repository(appDb());
-    const qint64 key = repository.insert(order("大"));
+    const qint64 key = repository.insert(checkOrder(order("大")));
     EXPECT_EQ(key, 5000000001);
     EXPECT_EQ(repository.listRows().front().value(0), "5000000001");
     EXPECT_EQ(orders::parseOrderKey("5000000001"), key);
-    const qint64 changed = repository.change(key, order("大2"));
+    const qint64 changed = repository.change(key, checkOrder(order("大2")));
     EXPECT_EQ(changed, 5000000002);
     EXPECT_EQ(*repository.highestKey(), changed);
     EXPECT_EQ(repository.remove({ changed }), 1);
@@ -146,7 +197,7 @@ TEST_F(OrdersRepositoryTest, RemoveDeletesExactlyTheGivenKeys)
     OrderRepository repository(appDb());
     std::vector<qint64> keys;
     for (int i = 0; i < 5; ++i)
-        keys.push_back(repository.insert(order(QStringLiteral("n%1").arg(i))));
+        keys.push_back(repository.insert(checkOrder(order(QStringLiteral("n%1").arg(i)))));
     EXPECT_EQ(repository.remove({ keys[1], keys[3] }), 2);
     QStringList names;
     for (const QStringList& row : repository.listRows())

@@ -80,9 +80,19 @@ enum class CsvEncoding { Utf8, Gbk };
 inline void writeCsv(
     const QString& path, const std::vector<QStringList>& rows, CsvEncoding encoding = CsvEncoding::Utf8)
 {
+    // A cell holding a comma or a quote is quoted, its quotes doubled, as a spreadsheet writes it.
+    const auto cell = [](QString value) {
+        if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')))
+            return value;
+        return QLatin1Char('"') + value.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    };
     QString text;
-    for (const QStringList& row : rows)
-        text += row.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    for (const QStringList& row : rows) {
+        QStringList cells;
+        for (const QString& value : row)
+            cells << cell(value);
+        text += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("cannot write csv");

@@ -34,11 +34,13 @@ protected:
         return window.get();
     }
 
-    // Fills Text_kh(1) to Text_kh(12); the payment time box gets a date unless given.
+    // Fills Text_kh(1) to Text_kh(12); the payment time box gets a date unless given, the three
+    // amount boxes (7, 8 and 12) numbers.
     void type(const QString& name, const QString& paid = QStringLiteral("2026-12-01 08:30:00"))
     {
         for (int k = 1; k < orders::Frm_khgl::BoxCount; ++k)
-            window->Text_kh[k]->setText(QStringLiteral("t%1").arg(k));
+            window->Text_kh[k]->setText(
+                (k == 7 || k == 8 || k == 12) ? QStringLiteral("%1.50").arg(k) : QStringLiteral("t%1").arg(k));
         window->Text_kh[1]->setText(name);
         window->Text_kh[10]->setText(paid);
     }
@@ -48,7 +50,7 @@ protected:
         orders::OrderFields fields;
         fields[0] = name;
         fields[orders::PaymentTimeField] = QStringLiteral("2026-12-01");
-        return orders::OrderRepository(appDb()).insert(fields);
+        return orders::OrderRepository(appDb()).insert(orders::checkOrder(fields));
     }
 
     std::vector<QStringList> stored() { return orders::OrderRepository(appDb()).listRows(); }

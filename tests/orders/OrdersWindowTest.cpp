@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -62,18 +63,15 @@ TEST_F(OrdersWindowTest, LoadsWithCaptionsListAndButtonStates)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(OrdersWindowTest, ButtonStatesFollowClicksNewRecordAndSave)
+// The states after 新记录, 保存 and a row click are checked with the other record windows'.
+TEST_F(OrdersWindowTest, AMouseClickOnTheEmptyListSwitchesTheButtonsAndShowAllRecordsKeepsThem)
 {
     open();
     clickEmptyListArea(); // a click that selects nothing still counts
     expectState({ false, true, true }, "click on an empty list");
-    window->XPBut_XinZhen->click();
-    expectState({ true, false, false }, "new record");
-    type("甲");
-    window->XPBut_BaoC->click();
-    expectState({ true, false, false }, "save");
+    insert("甲");
+    window->XPButton1->click();
     clickRow(0);
-    expectState({ false, true, true }, "row click");
     window->XPButton1->click();
     expectState({ false, true, true }, "show all records");
 }
@@ -98,13 +96,15 @@ TEST_F(OrdersWindowTest, QuotesInEveryBoxAreStoredAsTyped)
 {
     open();
     const QString quote = QStringLiteral("' or ''='");
+    // Every text box; the payment time and the amounts hold what they must hold.
+    const std::set<int> notText { 7, 8, 10, 12 };
     for (int k = 1; k < orders::Frm_khgl::BoxCount; ++k)
-        window->Text_kh[k]->setText(quote);
+        window->Text_kh[k]->setText(notText.count(k) ? QStringLiteral("1") : quote);
     window->Text_kh[10]->setText("2026-12-12 12:00:00");
     window->XPBut_BaoC->click();
     ASSERT_EQ(stored().size(), 1u);
     for (int k = 1; k < orders::Frm_khgl::BoxCount; ++k) {
-        if (k != 10) {
+        if (!notText.count(k)) {
             EXPECT_EQ(stored()[0].value(k), quote) << k;
         }
     }
@@ -122,22 +122,54 @@ TEST_F(OrdersWindowTest, QuotesInEveryBoxAreStoredAsTyped)
     EXPECT_EQ(storedNames(), QStringList { quote + "2" });
 }
 
-TEST_F(OrdersWindowTest, APaymentTimeThatIsNoDateIsRefusedWithTheSaveLabel)
+// A refusal of what was typed reads as a refusal, not as a failure of the program: no program
+// or handler name before it.
+TEST_F(OrdersWindowTest, APaymentTimeOrAnAmountThatIsNoNumberIsRefusedNamingTheField)
 {
+    struct Case {
+        int box;
+        const char* typed;
+        QString text;
+    };
+    const QString amountForms = QStringLiteral("，可用的写法：80.5、1280、1,280.00");
+    const Case cases[] = {
+        { 10, "下周一",
+            QStringLiteral("订单付款时间“下周一”不是有效的日期时间，") + platform::acceptedDateTimeForms() },
+        { 10, "2026-13-01",
+            QStringLiteral("订单付款时间“2026-13-01”不是有效的日期时间，") + platform::acceptedDateTimeForms() },
+        // A decimal comma, a typo: "80,5" is no amount the totals could add.
+        { 8, "80,5", QStringLiteral("总金额“80,5”不是数字") + amountForms },
+        { 8, "T8", QStringLiteral("总金额“T8”不是数字") + amountForms },
+        { 7, "十元", QStringLiteral("应付货款“十元”不是数字") + amountForms },
+        { 12, "5元", QStringLiteral("实付邮费“5元”不是数字") + amountForms },
+    };
     open();
-    for (const char* bad : { "下周一", "2026-13-01" }) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
         dialogs.messages.clear();
-        type("甲", QString::fromUtf8(bad));
+        type("甲");
+        window->Text_kh[c.box]->setText(QString::fromUtf8(c.typed));
         window->XPBut_BaoC->click();
-        ASSERT_EQ(dialogs.messages.size(), 1u) << bad;
-        EXPECT_EQ(dialogs.messages[0].text,
-            QStringLiteral("QuorvellaXPBut_BaoC_Click：订单付款时间“%1”不是有效的日期时间，%2")
-                .arg(QString::fromUtf8(bad), platform::acceptedDateTimeForms()));
-        EXPECT_EQ(dialogs.messages[0].title, "提示");
-        EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        expectMessage(0, c.text, "提示", ui::Icon::Exclamation);
         EXPECT_EQ(window->Text_kh[1]->text(), "甲"); // the boxes keep what was typed
+        EXPECT_EQ(window->Text_kh[c.box]->text(), QString::fromUtf8(c.typed));
     }
     EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(OrdersWindowTest, AmountsAreStoredAsTypedAndEmptyAmountsAreAllowed)
+{
+    open();
+    type("甲");
+    window->Text_kh[7]->setText("");
+    window->Text_kh[8]->setText(" 1,280.00 ");
+    window->Text_kh[12]->setText("12.50");
+    window->XPBut_BaoC->click();
+    expectMessage(0, "编号为" + stored().at(0).value(0) + "的记录保存成功！", "系统提示", ui::Icon::Information);
+    EXPECT_EQ(stored()[0].value(7), "");
+    EXPECT_EQ(stored()[0].value(8), "1,280.00");
+    EXPECT_EQ(stored()[0].value(12), "12.50");
 }
 
 TEST_F(OrdersWindowTest, AnUnpaidOrderIsSavedWithoutAPaymentTime)
@@ -212,9 +244,16 @@ TEST_F(OrdersWindowTest, AChangeThatCannotBeStoredKeepsTheOrder)
     window->Text_kh[10]->setText("not a date");
     window->XPBut_XiuGai->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text,
-        "QuorvellaXPBut_XiuGai_Click：订单付款时间“not a date”不是有效的日期时间，"
-            + platform::acceptedDateTimeForms());
+    expectMessage(0, "订单付款时间“not a date”不是有效的日期时间，" + platform::acceptedDateTimeForms(), "提示",
+        ui::Icon::Exclamation);
+    EXPECT_EQ(storedNames(), QStringList { "甲" });
+
+    dialogs.messages.clear();
+    window->Text_kh[10]->setText("2026-12-01");
+    window->Text_kh[8]->setText("80,5");
+    window->XPBut_XiuGai->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "总金额“80,5”不是数字，可用的写法：80.5、1280、1,280.00");
     EXPECT_EQ(storedNames(), QStringList { "甲" });
 }
 
@@ -228,34 +267,6 @@ TEST_F(OrdersWindowTest, ChangeWithoutASelectedRowDoesNothing)
     window->XPBut_XiuGai->click();
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(storedNames(), QStringList { "甲" });
-}
-
-TEST_F(OrdersWindowTest, TickedDeleteAsksAndDeletesExactlyTheTickedRows)
-{
-    open();
-    window->Comd_Del->setEnabled(true);
-    window->Comd_Del->click();
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    expectMessage(0, "列表记录为空", "", ui::Icon::Exclamation);
-
-    for (const char* name : { "a", "b", "c", "d" })
-        insert(name);
-    window->XPButton1->click();
-    clickRow(0);
-    list()->setChecked(1, true);
-    list()->setChecked(3, true);
-    dialogs.messages.clear();
-    dialogs.answer(ui::Answer::Cancel);
-    window->Comd_Del->click();
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    expectMessage(0, "确认要删除-->>打勾选择的客户记录吗？", "警告", ui::Icon::Question, ui::Buttons::OkCancel);
-    EXPECT_EQ(stored().size(), 4u);
-
-    dialogs.answer(ui::Answer::Ok);
-    window->Comd_Del->click();
-    EXPECT_EQ(storedNames(), (QStringList { "a", "c" }));
-    EXPECT_EQ(list()->rowCount(), 2);
-    EXPECT_EQ(dialogs.messages.size(), 2u); // no message after the delete
 }
 
 TEST_F(OrdersWindowTest, DeleteAllAsksFirst)
@@ -272,18 +283,6 @@ TEST_F(OrdersWindowTest, DeleteAllAsksFirst)
     window->XPButALLdelete->click();
     EXPECT_TRUE(stored().empty());
     EXPECT_EQ(list()->rowCount(), 0);
-}
-
-TEST_F(OrdersWindowTest, HelpButtonTogglesTheHelpText)
-{
-    open();
-    window->XPButton2->click();
-    EXPECT_TRUE(window->RichTextBox1->isVisible());
-    EXPECT_EQ(window->XPButton2->text(), "帮助隐藏<<<");
-    EXPECT_TRUE(window->RichTextBox1->toPlainText().startsWith("Excel数据导入步骤："));
-    window->XPButton2->click();
-    EXPECT_FALSE(window->RichTextBox1->isVisible());
-    EXPECT_EQ(window->XPButton2->text(), "帮助显示>>>");
 }
 
 TEST_F(OrdersWindowTest, HeaderClickSortsAsTextAndLaterLoadsSortByName)

@@ -1,7 +1,8 @@
 #pragma once
 
-// Shared by the tests of the shipping-item list and the customer archive: the window on a fresh
-// database, clicks on its record list, and the enabled states of its record buttons.
+// Shared by the tests of the record windows (the typed suite over all three, and the shipping-item
+// list's and the customer archive's own): the window on a fresh database, clicks on its record
+// list, and the enabled states of its record buttons.
 
 #include "platform/ui/RecordList.h"
 #include "support/AppFixture.h"

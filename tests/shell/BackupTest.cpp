@@ -131,6 +131,31 @@ TEST_F(BackupTest, DamagedPageInTheDatabaseGivesTheEnginesWords)
     EXPECT_EQ(QDir(db::backupFolderPath()).entryList(QDir::Files), QStringList {});
 }
 
+// The copy stops at a damaged index page with the bare "SQL logic error", and reading every table
+// row never meets that page: the engine's own check names the fault.
+TEST_F(BackupTest, DamagedIndexPageGivesTheEnginesWordsToo)
+{
+    appDb().execute(QStringLiteral("CREATE TABLE 索引页 (名称 TEXT); CREATE INDEX 索引页_名称 ON 索引页 (名称)"));
+    {
+        db::Transaction tx(appDb());
+        for (int i = 0; i < 3000; ++i)
+            db::exec(appDb(), QStringLiteral("INSERT INTO 索引页 (名称) VALUES (?)"),
+                { QStringLiteral("名称%1").arg(i) + QString(60, QLatin1Char('y')) });
+        tx.commit();
+    }
+    testsupport::damageTheRootPageOfAnIndex(QStringLiteral("索引页_名称"));
+    // Every row of every table still reads.
+    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT count(*) FROM 索引页 NOT INDEXED"))->toInt(), 3000);
+
+    try {
+        shell::backupDatabase(appDb(), moment);
+        FAIL() << "a damaged database was backed up";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("database disk image is malformed"));
+    }
+    EXPECT_EQ(QDir(db::backupFolderPath()).entryList(QDir::Files), QStringList {});
+}
+
 TEST(ThousandsGroups, GroupsOfThreeDigits)
 {
     const struct {

@@ -27,4 +27,23 @@ inline void damageAPageOfTheDatabase()
     shell::openAppConnection();
 }
 
+// Overwrites a few bytes of the root page of the index `indexName`, which must span more than one
+// page, and opens the shared connection on the database again. Every table still reads from
+// first row to last; only what goes through the index meets the damaged page.
+inline void damageTheRootPageOfAnIndex(const QString& indexName)
+{
+    const qint64 pageSize = db::scalar(appDb(), QStringLiteral("PRAGMA page_size"))->toLongLong();
+    const qint64 rootPage = db::scalar(
+        appDb(), QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'index' AND name = ?"), { indexName })
+                                ->toLongLong();
+    ASSERT_GT(rootPage, 1);
+    shell::closeAppConnection();
+    QFile file(db::databasePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek((rootPage - 1) * pageSize + 100);
+    file.write(QByteArray(64, '\x5a'));
+    file.close();
+    shell::openAppConnection();
+}
+
 } // namespace testsupport

@@ -498,7 +498,8 @@ TEST_F(FourCarrierWindowsTest, ExpressDirectPrintFailuresShowInItsOwnBox)
         EXPECT_EQ(printedFiles().size(), c.pages);
         EXPECT_EQ(recordCount(), 0);
         EXPECT_EQ(boxTexts(), before);
-        EXPECT_EQ(window->windowTitle(), carrier().printedCaption());
+        // Done only when the waybill went out.
+        EXPECT_EQ(window->windowTitle(), c.pages > 0 ? carrier().printedCaption() : carrier().caption);
     }
 }
 

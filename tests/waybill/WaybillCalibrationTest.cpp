@@ -281,6 +281,43 @@ TEST_F(WaybillCalibrationTest, APressOnTheFocusedButUnselectedBoxDragsThatBox)
     expectHandlesAround(box("sjname"), "after the drag");
 }
 
+// A box dragged onto one made after it would lie under that one; once calibration ends the box
+// dragged last must still be the one seen, and a proxy's combo box takes the proxy's place on top.
+TEST_F(WaybillCalibrationTest, ABoxDraggedOntoAnotherStaysOnTopOnceCalibrationEnds)
+{
+    const std::vector<WaybillField>& fields = waybill::carriers::圆通速递().fields;
+    QWidget* last = window->box(fields.back().name);
+    // Whatever is seen at the middle of `over`: the box itself or a part of it (a combo box's line).
+    const auto seenAt = [this](QWidget* over) {
+        const QPoint middle = over->geometry().center();
+        QWidget* seen = window->Picture1->childAt(middle);
+        while (seen && seen->parentWidget() != window->Picture1)
+            seen = seen->parentWidget();
+        return seen;
+    };
+    const struct {
+        const char* name;
+        QWidget* dragged; // what the mouse drags
+        QWidget* seen; // what must be seen where it was dropped
+    } cases[] = {
+        { "the first box made", window->box(fields.front().name), window->box(fields.front().name) },
+        { "a proxy", window->Text_Add[0], box("sjdanwei") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.seen, last);
+        switchCalibration();
+        Mouse mouse = over(c.dragged);
+        mouse.press();
+        const QPoint travel = last->geometry().center() - c.dragged->geometry().center();
+        mouse.moveBy(travel.x(), travel.y());
+        mouse.release();
+        EXPECT_EQ(seenAt(last), c.dragged); // while calibrating
+        switchCalibration();
+        EXPECT_EQ(seenAt(last), c.seen);
+    }
+}
+
 TEST_F(WaybillCalibrationTest, TheTabKeySelectsTheBoxItEnters)
 {
     switchCalibration();

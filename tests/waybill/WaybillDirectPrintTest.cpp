@@ -209,7 +209,7 @@ TEST_F(WaybillDirectPrintTest, FailedPrintLeavesNoPageNoRecordAndTheBoxes)
         EXPECT_TRUE(printedFiles().isEmpty()) << c.what;
         EXPECT_EQ(recordCount(), 0) << c.what;
         EXPECT_EQ(boxTexts(), before) << c.what;
-        EXPECT_EQ(window->windowTitle(), QStringLiteral("圆通速递--->>后台打印完成")) << c.what;
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("圆通速递")) << c.what; // nothing printed
     }
 }
 

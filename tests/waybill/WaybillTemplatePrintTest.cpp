@@ -274,7 +274,7 @@ TEST_F(WaybillTemplatePrintTest, AFailedPrintShowsWhyAndKeepsTheBoxes)
         expectOneWarning(c.message);
         EXPECT_EQ(recordCount(), 0);
         expectBoxesKept();
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("圆通速递--->>后台打印完成"));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("圆通速递")); // nothing printed
         if (!printers->jobFiles().empty()) {
             EXPECT_FALSE(QFile::exists(printers->jobFiles().back()));
         }

@@ -96,6 +96,26 @@ namespace {
         return std::nullopt;
     }
 
+    // The engine's own check of every page, the indexes' too, which no table scan reads: the
+    // failure it meets, or "database disk image is malformed" when it finds a page wrong.
+    std::optional<DbError> pageCheckFailure(sqlite3* source)
+    {
+        sqlite3_stmt* check = nullptr;
+        if (sqlite3_prepare_v2(source, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK)
+            return DbError(sqlite3_errcode(source), QString::fromUtf8(sqlite3_errmsg(source)));
+        bool sound = true;
+        int rc;
+        while ((rc = sqlite3_step(check)) == SQLITE_ROW)
+            sound = sound && qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") == 0;
+        std::optional<DbError> failure;
+        if (rc != SQLITE_DONE)
+            failure = DbError(sqlite3_errcode(source), QString::fromUtf8(sqlite3_errmsg(source)));
+        else if (!sound)
+            failure = DbError(SQLITE_CORRUPT, QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT)));
+        sqlite3_finalize(check);
+        return failure;
+    }
+
     void copyInto(sqlite3* source, const RawConnection& target)
     {
         sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source, "main");
@@ -107,9 +127,12 @@ namespace {
         const int finishRc = sqlite3_backup_finish(backup);
         if (stepRc == SQLITE_ERROR) {
             // The copy takes pages as they lie, and a page that does not decrypt stops it with no
-            // words but "SQL logic error". Reading the rows meets that page where the engine can
-            // name the fault ("database disk image is malformed").
+            // words but "SQL logic error". Reading the rows meets a table's page where the engine
+            // can name the fault ("database disk image is malformed"); an index's page only the
+            // engine's own check reads.
             if (std::optional<DbError> failure = tableReadFailure(source))
+                throw *failure;
+            if (std::optional<DbError> failure = pageCheckFailure(source))
                 throw *failure;
         }
         if (stepRc != SQLITE_DONE)

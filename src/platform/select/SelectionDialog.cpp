@@ -139,13 +139,14 @@ void SelectionDialog::DataGrid1_HeadClick(int column)
 
 bool SelectionDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    // A double-click in the grid chooses, as 确定 does: the row under the mouse, or the current
-    // row when the mouse is below the last one.
+    // A double-click on a row chooses it, as 确定 does. One on the blank part below the last row
+    // points at no record: it chooses nothing and the list stays open.
     if (watched == DataGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const QModelIndex clicked = DataGrid1->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        if (clicked.isValid())
+        if (clicked.isValid()) {
             DataGrid1->setCurrentIndex(clicked);
-        PickOk();
+            PickOk();
+        }
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -144,6 +144,26 @@ TEST_F(SelectionDialogTest, DoubleClickChoosesTheClickedRow)
     EXPECT_FALSE(dialog->isVisible());
 }
 
+// The first row is highlighted from the start; a double-click below the last row must not take
+// it for the one meant.
+TEST_F(SelectionDialogTest, DoubleClickOnTheBlankPartBelowTheRowsChoosesNothing)
+{
+    const auto dialog = opened(QStringLiteral("select 编号, 仓库名称, 日期, 备注 from 仓位 order by 编号"));
+    QTableView* grid = dialog->DataGrid1;
+    const QRect lastRow = grid->visualRect(grid->model()->index(2, 0));
+    const QPoint blank(lastRow.center().x(), lastRow.bottom() + 3 * lastRow.height());
+    ASSERT_LT(blank.y(), grid->viewport()->height());
+    ASSERT_FALSE(grid->indexAt(blank).isValid());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, blank);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->answer(), PickAnswer {});
+
+    // A row is still chosen by its double-click afterwards.
+    doubleClickRow(*dialog, 1);
+    EXPECT_EQ(dialog->answer().result2, QStringLiteral("三号库"));
+    EXPECT_FALSE(dialog->isVisible());
+}
+
 TEST_F(SelectionDialogTest, OnlyTheFirstFiveColumnsAreReturned)
 {
     const auto dialog = opened(QStringLiteral("select 6, 5, 4, 3, 2, 1 as 最后 from 仓位 limit 1"));
@@ -158,18 +178,18 @@ TEST_F(SelectionDialogTest, NothingChosenWhenTheListIsEmpty)
     const struct {
         const char* name;
         std::function<void(SelectionDialog&)> choose;
+        bool staysOpen; // a double-click on no row does nothing at all
     } cases[] = {
-        { "确定", [](SelectionDialog& d) { d.OKButton->click(); } },
+        { "确定", [](SelectionDialog& d) { d.OKButton->click(); }, false },
         { "double-click",
-            [](SelectionDialog& d) {
-                QTest::mouseDClick(d.DataGrid1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-            } },
+            [](SelectionDialog& d) { QTest::mouseDClick(d.DataGrid1->viewport(), Qt::LeftButton, {}, QPoint(20, 20)); },
+            true },
     };
     for (const auto& c : cases) {
         const auto dialog = opened(QStringLiteral("select 编号, 仓库名称 from 仓位 where 编号 = ?"), { 99 });
         c.choose(*dialog);
         EXPECT_FALSE(dialog->answer().chosen()) << c.name;
-        EXPECT_FALSE(dialog->isVisible()) << c.name;
+        EXPECT_EQ(dialog->isVisible(), c.staysOpen) << c.name;
     }
 }
 

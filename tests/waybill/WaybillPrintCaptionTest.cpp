@@ -1,0 +1,51 @@
+// The caption of a waybill window after a single print: "…后台打印完成" tells the operator the
+// waybill went to the printer, so it shows only when one did.
+
+#include "waybill/WaybillWindowFixture.h"
+
+#include "waybill/carriers/Carriers.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace waybill;
+
+namespace {
+
+class WaybillPrintCaptionTest : public waybilltest::WaybillWindowFixture { };
+
+// 顺丰速运 refuses a direct print without the sender's area code: nothing is printed, and the
+// window keeps its own caption, also after an earlier print that did go out.
+TEST_F(WaybillPrintCaptionTest, TheCaptionSaysPrintedOnlyWhenTheDirectPrintPrinted)
+{
+    const CarrierDefinition& shunfeng = carriers::顺丰速运();
+    openFor(shunfeng);
+    const QString ownCaption = QStringLiteral("顺丰速运");
+    const QString printed = QStringLiteral("顺丰速运--->>后台打印完成");
+    ASSERT_EQ(window->windowTitle(), ownCaption);
+    const struct {
+        const char* name;
+        QString senderCode;
+        size_t pages; // the pages printed by then
+        QString caption;
+    } steps[] = {
+        { "refused", "", 0, ownCaption },
+        { "printed", "0571", 1, printed },
+        { "refused after a print", "", 1, ownCaption },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (const WaybillField& field : shunfeng.fields)
+            window->setBoxText(field.name, QStringLiteral("1"));
+        window->setBoxText(QStringLiteral("JJTel1"), step.senderCode);
+        window->setBoxText(QStringLiteral("sjtel1"), QStringLiteral("021"));
+        dialogs.messages.clear();
+        QTest::mouseClick(window->XPBut单件打印[1], Qt::LeftButton);
+        EXPECT_EQ(printers->jobFiles().size(), step.pages);
+        EXPECT_EQ(dialogs.messages.size(), step.caption == printed ? 0u : 1u);
+        EXPECT_EQ(window->windowTitle(), step.caption);
+    }
+}
+
+} // namespace
