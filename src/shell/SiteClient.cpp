@@ -46,8 +46,8 @@ namespace {
 
 } // namespace
 
-void downloadToFile(
-    const QString& sitePath, const QString& localFile, QObject* context, std::function<void(bool saved)> done)
+void downloadToFile(const QString& sitePath, const QString& localFile, qint64 maxBytes, QObject* context,
+    std::function<void(bool saved)> done)
 {
     // The outcome is delivered to the context; when the context goes, its connection goes with it
     // at once and the download is dropped on the next turn of the event loop.
@@ -63,6 +63,12 @@ void downloadToFile(
     deadline->setSingleShot(true);
     QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
     deadline->start(g_timeout);
+
+    // The site's files are small; anything larger is not one of them and is not kept in memory.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64 total) {
+        if (received > maxBytes || total > maxBytes)
+            reply->abort();
+    });
 
     QObject::connect(reply, &QNetworkReply::finished, context, [manager, reply, localFile, done = std::move(done)] {
         const bool saved = saveAnswer(reply, localFile);
