@@ -32,10 +32,12 @@ void setDownloadTimeout(std::chrono::milliseconds timeout) { g_timeout = timeout
 
 namespace {
 
-    bool saveAnswer(QNetworkReply* reply, const QString& localFile)
+    bool saveAnswer(QNetworkReply* reply, const QString& localFile, qint64 maxBytes)
     {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
+        // A body that arrived whole before it could be stopped is refused here.
+        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300
+            || reply->bytesAvailable() > maxBytes)
             return false;
         QSaveFile file(localFile);
         if (!file.open(QIODevice::WriteOnly))
@@ -70,12 +72,13 @@ void downloadToFile(const QString& sitePath, const QString& localFile, qint64 ma
             reply->abort();
     });
 
-    QObject::connect(reply, &QNetworkReply::finished, context, [manager, reply, localFile, done = std::move(done)] {
-        const bool saved = saveAnswer(reply, localFile);
-        manager->deleteLater();
-        if (done)
-            done(saved);
-    });
+    QObject::connect(
+        reply, &QNetworkReply::finished, context, [manager, reply, localFile, maxBytes, done = std::move(done)] {
+            const bool saved = saveAnswer(reply, localFile, maxBytes);
+            manager->deleteLater();
+            if (done)
+                done(saved);
+        });
 }
 
 QStringList textFileLines(const QString& text)

@@ -36,13 +36,14 @@ QString check(const QString& path)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return QStringLiteral("cannot open");
-        QStringList lines
-            = platform::decodeGbk(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+        QStringList lines = platform::decodeGbk(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast(); // a final line break ends the last line
         QPlainTextEdit box;
         box.setPlainText(lines.join(QLatin1Char('\n')));
-        return QStringLiteral("shown as plain text, %1 lines, last: %2").arg(lines.size()).arg(lines.value(lines.size() - 1).left(60));
+        return QStringLiteral("shown as plain text, %1 lines, last: %2")
+            .arg(lines.size())
+            .arg(lines.value(lines.size() - 1).left(60));
     }
     try {
         const auto workbook = office::Workbook::open(path);

@@ -21,6 +21,10 @@ namespace {
     // What one cell costs in the sheet at least: a text of the table is there to be shown in one.
     constexpr size_t CellBytes = 16;
 
+    // What a text of the shared-string table costs besides its characters: the string, its
+    // allocation and the cell it is there for.
+    constexpr size_t MinimumStringBytes = sizeof(QString) + 32 + CellBytes;
+
     QString tooLongText() { return QStringLiteral("文字超过%1个字符，单元格容纳不下").arg(MaxCellCharacters); }
 
     template <typename Number> bool parseNumber(std::string_view text, Number& number);
@@ -133,9 +137,14 @@ namespace {
                     const int depth = xml.depth();
                     const std::string_view name = xml.name();
                     if (depth == 1 && sameName(name, "sst")) {
+                        // The table says how many texts it holds: one that could not fit is
+                        // refused before a single text is read.
                         size_t count = 0;
-                        if (parseNumber(xml.attribute("uniqueCount"), count))
-                            strings->reserve(std::min(count, memory.limit / 64));
+                        if (parseNumber(xml.attribute("uniqueCount"), count)) {
+                            if (count > (memory.limit - std::min(memory.limit, memory.done)) / MinimumStringBytes)
+                                throw WorkbookError(tooLargeMessage(fileName, path));
+                            strings->reserve(count);
+                        }
                     } else if (depth == 2 && sameName(name, "si")) {
                         inItem = true;
                         text.clear();
@@ -156,7 +165,7 @@ namespace {
                         if (item.size() > MaxCellCharacters)
                             throw WorkbookError(damagedMessage(fileName, where(), tooLongText()));
                         strings->push_back(std::move(item));
-                        memory.done += sizeof(QString) + size_t(strings->back().size()) * 2 + 32 + CellBytes;
+                        memory.done += MinimumStringBytes + size_t(strings->back().size()) * 2;
                         if (memory.done > memory.limit)
                             throw WorkbookError(tooLargeMessage(fileName, where()));
                     }

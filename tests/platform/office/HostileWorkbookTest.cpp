@@ -202,6 +202,23 @@ TEST_F(HostileWorkbookTest, SharedStringsAreChargedWithTheCellsTheyWillBecome)
         EXPECT_TRUE(error.message().contains(QStringLiteral("xl/sharedStrings.xml 第")))
             << error.message().toStdString();
     }
+
+    // A table that says it holds more texts than could fit is refused before any is read.
+    auto declared
+        = officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)", {}, "<si><t>a</t></si>");
+    for (auto& [name, bytes] : declared) {
+        if (name == QLatin1String("xl/sharedStrings.xml"))
+            bytes.replace("<sst", "<sst uniqueCount=\"1000000\"");
+    }
+    officetest::writeZip(file, declared);
+    EXPECT_NO_THROW(office::detail::readXlsx(file, size_t(1000000) * 120));
+    try {
+        office::detail::readXlsx(file, size_t(1000000) * 70);
+        ADD_FAILURE() << "read without error";
+    } catch (const WorkbookError& error) {
+        EXPECT_EQ(
+            error.message(), QStringLiteral("工作簿太大，内存不足，无法读取：%1（xl/sharedStrings.xml）").arg(file));
+    }
 }
 
 // Some spreadsheet programs write a cell without a value as an empty value element; spreadsheet
