@@ -35,8 +35,9 @@ QByteArray package(const std::initializer_list<std::pair<const char*, QByteArray
 {
     QByteArray out, directory;
     quint16 count = 0;
-    for (const auto& [name, bytes] : entries) {
-        const QByteArray entry(name);
+    for (const auto& item : entries) {
+        const QByteArray entry(item.first);
+        const QByteArray& bytes = item.second;
         const quint32 offset = quint32(out.size());
         const quint32 crc = crc32(bytes);
         const auto header = [&](QByteArray& to, bool central) {
