@@ -39,11 +39,11 @@ namespace {
 
         text += CrLf + QStringLiteral("最新公告内容如下：") + CrLf;
         show(text);
+        // The lines go in at once: the window shows the whole text again at each step.
         text += CrLf + stars;
-        for (const QString& line : lines) {
-            show(text);
-            text += CrLf + line;
-        }
+        show(text);
+        if (!lines.isEmpty())
+            text += CrLf + lines.join(CrLf);
         text += CrLf + stars;
         show(text);
         return text;
@@ -63,7 +63,7 @@ void fetchAnnouncements(QObject* context, ShowProgress show, FetchFinished finis
         throw std::runtime_error(QStringLiteral("无法删除文件 %1").arg(localFile).toStdString());
     show(text);
 
-    downloadToFile(AnnouncementSitePath, localFile, context,
+    downloadToFile(AnnouncementSitePath, localFile, MaxAnnouncementBytes, context,
         [text, localFile, show = std::move(show), finished = std::move(finished)](bool saved) {
             QString shown = text;
             std::exception_ptr failure;

@@ -11,6 +11,8 @@ namespace shell {
 // The announcement file on the maker's site and its local copy in the data folder.
 inline const QString AnnouncementSitePath = QStringLiteral("/NewVer.txt");
 inline const QString AnnouncementFileName = QStringLiteral("NowVer.txt");
+// A larger download is no announcement and counts as a failed one.
+inline constexpr qint64 MaxAnnouncementBytes = 4 * 1024 * 1024;
 
 // Fetches the maker's announcements and builds the progress text shown while it runs: the
 // introduction, then either the announcement lines between two rows of asterisks or the two

@@ -32,10 +32,12 @@ void setDownloadTimeout(std::chrono::milliseconds timeout) { g_timeout = timeout
 
 namespace {
 
-    bool saveAnswer(QNetworkReply* reply, const QString& localFile)
+    bool saveAnswer(QNetworkReply* reply, const QString& localFile, qint64 maxBytes)
     {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
+        // A body that arrived whole before it could be stopped is refused here.
+        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300
+            || reply->bytesAvailable() > maxBytes)
             return false;
         QSaveFile file(localFile);
         if (!file.open(QIODevice::WriteOnly))
@@ -46,8 +48,8 @@ namespace {
 
 } // namespace
 
-void downloadToFile(
-    const QString& sitePath, const QString& localFile, QObject* context, std::function<void(bool saved)> done)
+void downloadToFile(const QString& sitePath, const QString& localFile, qint64 maxBytes, QObject* context,
+    std::function<void(bool saved)> done)
 {
     // The outcome is delivered to the context; when the context goes, its connection goes with it
     // at once and the download is dropped on the next turn of the event loop.
@@ -64,12 +66,19 @@ void downloadToFile(
     QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
     deadline->start(g_timeout);
 
-    QObject::connect(reply, &QNetworkReply::finished, context, [manager, reply, localFile, done = std::move(done)] {
-        const bool saved = saveAnswer(reply, localFile);
-        manager->deleteLater();
-        if (done)
-            done(saved);
+    // The site's files are small; anything larger is not one of them and is not kept in memory.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64 total) {
+        if (received > maxBytes || total > maxBytes)
+            reply->abort();
     });
+
+    QObject::connect(
+        reply, &QNetworkReply::finished, context, [manager, reply, localFile, maxBytes, done = std::move(done)] {
+            const bool saved = saveAnswer(reply, localFile, maxBytes);
+            manager->deleteLater();
+            if (done)
+                done(saved);
+        });
 }
 
 QStringList textFileLines(const QString& text)

@@ -24,11 +24,12 @@ void setDownloadTimeout(std::chrono::milliseconds timeout);
 
 // Starts fetching `sitePath` ("/NewVer.txt") from the site into `localFile` and returns at once:
 // the download runs on signals, so no window waits for it. Only a 2xx answer within the timeout
-// counts: then the body is written to the file. `done(saved)` runs from the event loop when the
+// counts: then the body is written to the file. A body larger than `maxBytes` is a failure too,
+// found as soon as the bytes arrive. `done(saved)` runs from the event loop when the
 // download is over; on every failure the file is not created, so its presence means success.
 // Destroying `context` abandons the download, and `done` is not called.
-void downloadToFile(
-    const QString& sitePath, const QString& localFile, QObject* context, std::function<void(bool saved)> done);
+void downloadToFile(const QString& sitePath, const QString& localFile, qint64 maxBytes, QObject* context,
+    std::function<void(bool saved)> done);
 
 // The lines of a text file as a line-by-line reader gives them: lines end in CR LF (or a lone CR
 // or LF), a final line break ends the last line rather than starting another, and an empty text

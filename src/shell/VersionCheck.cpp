@@ -41,7 +41,8 @@ namespace {
         const QString newest = lastLine(platform::decodeGbk(file.readAll()));
         file.close();
         if (newest != VersionLabel)
-            ui::message(newVersionNotice(newest), QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::Ok);
+            ui::message(newVersionNotice(newest), QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::Ok,
+                nullptr, Qt::PlainText);
     }
 
 } // namespace
@@ -57,7 +58,7 @@ void CheckVersionAtStart(std::function<void()> finished)
         return;
     }
     // The outcome belongs to the program, not to the login window, which may be gone by then.
-    downloadToFile(VersionFileSitePath, localFile, QCoreApplication::instance(),
+    downloadToFile(VersionFileSitePath, localFile, MaxVersionFileBytes, QCoreApplication::instance(),
         [localFile, finished = std::move(finished)](bool saved) {
             if (saved)
                 judgeVersionFile(localFile);

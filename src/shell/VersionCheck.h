@@ -10,6 +10,8 @@ inline const QString VersionLabel = QStringLiteral("Rwk-Zorq_Ver 8.5");
 // The version file on the maker's site and its local copy in the data folder.
 inline const QString VersionFileSitePath = QStringLiteral("/Zorq_Ver.txt");
 inline const QString VersionFileName = QStringLiteral("Zorq_Ver.txt");
+// A larger download is no version file and counts as a failed one.
+inline constexpr qint64 MaxVersionFileBytes = 1024 * 1024;
 
 // The last line of a text whose lines end in CR LF; empty when the text has no line or ends with
 // an empty line.

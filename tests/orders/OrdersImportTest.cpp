@@ -5,6 +5,7 @@
 
 #include "platform/DateText.h"
 
+#include <QFile>
 #include <QFocusEvent>
 #include <gtest/gtest.h>
 
@@ -538,6 +539,48 @@ TEST_F(OrdersImportTest, LeftWithoutAFileTheReadsStopQuietly)
     EXPECT_TRUE(window->Text_kh[1]->text().isEmpty()); // 读取全部数据 has emptied the boxes
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "2");
+}
+
+// Workbooks made to break or exhaust a reader: each gives one clear message, quickly, and the
+// window goes on to read the next file.
+TEST_F(OrdersImportTest, HostileWorkbooksAreRefusedWithAMessageAndTheWindowGoesOn)
+{
+    open();
+    const struct {
+        const char* file;
+        const char* what; // in the message after the file's name; "" for the bare damaged message
+    } cases[] = {
+        { "freexl-xls-reader-segv-on-open.xls", "" },
+        { "freexl-xls-reader-wild-memcpy-read.xls", "" },
+        { "freexl-xls-reader-stack-overread-in-iconv.xls", "" },
+        { "freexl-xls-reader-leak-4096-bytes-on-open.xls", "" },
+        { "xlsx-reader-workbook-dom-bomb-96MB.xlsx", "（xl/workbook.xml：这一部分大于8 MB，不是正常的文件内容）" },
+        { "xlsx-reader-nesting-32M-levels.xlsx", "元素嵌套超过256层" },
+        { "xlsx-reader-96MB-cell.xlsx", "单元格A1：文字超过32767个字符" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = path(QString::fromLatin1(c.file));
+        ASSERT_TRUE(QFile::copy(
+            QStringLiteral(QV_SOURCE_DIR "/tests/platform/fixtures/hostile/") + QLatin1String(c.file), file));
+        clearMessages();
+        openWorkbook(file);
+        ASSERT_EQ(dialogs.messages.size(), 2u) << dialogs.texts().join(" | ").toStdString();
+        const ui::RecordedMessage& message = dialogs.messages[1];
+        EXPECT_TRUE(message.text.startsWith(QStringLiteral("Excel文件已损坏，无法读取：") + file))
+            << message.text.toStdString();
+        EXPECT_TRUE(message.text.contains(QString::fromUtf8(c.what))) << message.text.toStdString();
+        EXPECT_EQ(message.title, QStringLiteral("提示"));
+        EXPECT_EQ(message.icon, ui::Icon::Information);
+        EXPECT_EQ(message.format, Qt::PlainText);
+        EXPECT_FALSE(window->holdsWorkbook());
+    }
+
+    const QString good = sampleCsv(2);
+    clearMessages();
+    openWorkbook(good);
+    EXPECT_EQ(dialogs.messages.size(), 1u) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(window->holdsWorkbook());
 }
 
 } // namespace

@@ -89,6 +89,25 @@ TEST_F(BackupsTest, HistoryDatabaseIsTheBackupReadOnly)
     EXPECT_EQ(users(appDb()), QStringLiteral("admin"));
 }
 
+// A backup is a database in WAL mode; opened as history it stays the one file it was, whatever
+// characters its name holds.
+TEST_F(BackupsTest, HistoryDatabaseLeavesNothingBesideTheBackup)
+{
+    for (const QString& name : { QStringLiteral("VezAZ2026121110.db"), QStringLiteral("备份 100%#?&.db") }) {
+        SCOPED_TRACE(name.toStdString());
+        makeBackup(name, QStringLiteral("inBackup"));
+        const QString file = db::backupFolderPath() + QLatin1Char('/') + name;
+        const QStringList before = QDir(db::backupFolderPath()).entryList(QDir::Files);
+        {
+            auto history = db::openHistoryDatabase(name);
+            EXPECT_EQ(users(*history), QStringLiteral("admin,inBackup"));
+            EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
+            EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-shm")));
+        }
+        EXPECT_EQ(QDir(db::backupFolderPath()).entryList(QDir::Files), before);
+    }
+}
+
 TEST_F(BackupsTest, HistoryDatabaseThatIsMissingOrNoDatabaseFailsCleanly)
 {
     platform::dataSubFolder(db::BackupFolderName);

@@ -1,5 +1,6 @@
 #include "SiteTestServer.h"
 #include "platform/DataFolder.h"
+#include "platform/GbkText.h"
 #include "platform/db/Database.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
@@ -98,10 +99,13 @@ TEST_F(AnnouncementTest, FailedDownloadsShowTheTwoFailureLines)
         const char* name;
         int status;
         bool silent;
+        QByteArray body;
     } cases[] = {
-        { "not found", 404, false },
-        { "server error page", 500, false },
-        { "server never answers", 200, true },
+        { "not found", 404, false, gbk(QStringLiteral("错误页")) },
+        { "server error page", 500, false, gbk(QStringLiteral("错误页")) },
+        { "server never answers", 200, true, gbk(QStringLiteral("错误页")) },
+        // No announcement is that large: it is not kept, in memory or on disk.
+        { "larger than an announcement", 200, false, QByteArray("公告\r\n").repeated(700 * 1024) },
     };
     shell::setDownloadTimeout(300ms);
     for (const auto& c : cases) {
@@ -110,7 +114,7 @@ TEST_F(AnnouncementTest, FailedDownloadsShowTheTwoFailureLines)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old announcement");
         old.close();
-        server.serve(QStringLiteral("/NewVer.txt"), c.status, gbk(QStringLiteral("错误页")));
+        server.serve(QStringLiteral("/NewVer.txt"), c.status, c.body);
         server.setSilent(c.silent);
 
         EXPECT_EQ(fetch(), Intro + FailureLines);
@@ -165,6 +169,28 @@ TEST_F(AnnouncementWindowTest, DownloadButtonFillsTheTextAndComesBack)
 
     EXPECT_EQ(window->Text2->toPlainText(), shownForm(successText({ QStringLiteral("公告一") })));
     EXPECT_TRUE(window->XPButton1->isEnabled());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Thousands of lines go into the window at once, as plain text: markup in them stays as written.
+TEST_F(AnnouncementWindowTest, ALongAnnouncementFillsTheWindowInOneStep)
+{
+    QFile hostile(
+        QStringLiteral(QV_SOURCE_DIR "/tests/platform/fixtures/hostile/announcement-6000-lines-freezes-window.txt"));
+    ASSERT_TRUE(hostile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = hostile.readAll();
+    QStringList lines = shell::textFileLines(platform::decodeGbk(bytes));
+    lines << QStringLiteral(R"(<a href="file:///etc/passwd">click</a>)");
+    server.serve(QStringLiteral("/NewVer.txt"), 200, bytes + R"(<a href="file:///etc/passwd">click</a>)");
+    int fills = 0;
+    QObject::connect(window->Text2, &QPlainTextEdit::textChanged, [&] { ++fills; });
+
+    window->XPButton1->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->XPButton1->isEnabled(); }, 10000));
+
+    ASSERT_GE(lines.size(), 6000);
+    EXPECT_EQ(window->Text2->toPlainText(), shownForm(successText(lines)));
+    EXPECT_LE(fills, 20); // a few steps of progress, not one per line
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

@@ -82,10 +82,38 @@ TEST_F(VersionCheckTest, JudgesTheLastLineOfTheVersionFile)
             EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
             EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
             EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
+            EXPECT_EQ(dialogs.messages[0].format, Qt::PlainText);
         } else {
             EXPECT_TRUE(dialogs.messages.empty());
         }
     }
+}
+
+// Anyone on the way to the site chooses what the file says: its last line is shown as the text it
+// is, never as markup with links the desktop would open.
+TEST_F(VersionCheckTest, TheNoticeShowsTheDownloadedLineAsPlainText)
+{
+    QFile hostile(QStringLiteral(QV_SOURCE_DIR "/tests/platform/fixtures/hostile/version-file-rich-text-link.txt"));
+    ASSERT_TRUE(hostile.open(QIODevice::ReadOnly));
+    server.serve(QStringLiteral("/Zorq_Ver.txt"), 200, hostile.readAll());
+
+    check();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+        notice(QStringLiteral(R"(<a href="file:///etc/passwd">click</a><img src="/etc/passwd"><b>Rwk</b>)")));
+    EXPECT_EQ(dialogs.messages[0].format, Qt::PlainText);
+}
+
+// A version file is one short line; a larger download is none and fails as a broken one does.
+TEST_F(VersionCheckTest, DownloadLargerThanAVersionFileFailsSilently)
+{
+    server.serve(QStringLiteral("/Zorq_Ver.txt"), 200, QByteArray("Rwk-Zorq_Ver 9.9\r\n").repeated(70000));
+
+    check();
+
+    EXPECT_FALSE(QFileInfo::exists(localFile()));
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(VersionCheckTest, SwitchedOffMakesNoRequestButRemovesTheOldFile)

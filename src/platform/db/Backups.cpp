@@ -26,7 +26,7 @@ QStringList backupFileNames() { return databaseFileNames(platform::dataSubFolder
 std::unique_ptr<Database> openHistoryDatabase(const QString& fileName)
 {
     return openOtherConnection(
-        backupFolderPath() + QLatin1Char('/') + QFileInfo(fileName).fileName(), Database::Mode::ReadOnly);
+        backupFolderPath() + QLatin1Char('/') + QFileInfo(fileName).fileName(), Database::Mode::Snapshot);
 }
 
 } // namespace db

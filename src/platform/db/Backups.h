@@ -28,7 +28,8 @@ QStringList databaseFileNames(const QString& folder);
 // when missing.
 QStringList backupFileNames();
 
-// Opens a backup as a history database: read-only, with the database key. Only the file name of
+// Opens a backup as a history database: read-only, with the database key, and nothing written
+// beside it (no journal or shared-memory file). Only the file name of
 // `fileName` counts, so nothing outside the backup folder is opened. Throws DbError when the file
 // is missing or no database of ours.
 std::unique_ptr<Database> openHistoryDatabase(const QString& fileName);

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QStringEncoder>
+#include <QUrl>
 #include <optional>
 #include <utility>
 
@@ -46,10 +47,17 @@ Database::Database(const QString& path, const QByteArray& key, Mode mode, int ne
     static const bool statisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     Q_UNUSED(statisticsOff);
     const bool newFile = isNewFile(path);
-    const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    int flags = mode == Mode::ReadWrite ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READONLY;
+    QByteArray name = path.toUtf8();
+    if (mode == Mode::Snapshot) {
+        // immutable=1: the file is taken as unchanging, so a WAL-mode file leaves no -wal or -shm
+        // file behind when it is only read.
+        flags |= SQLITE_OPEN_URI;
+        name = "file:" + QUrl::toPercentEncoding(path, "/") + "?immutable=1";
+    }
     // A connection serves one thread at a time, so the engine takes no lock of its own around each
     // call: reading a long list calls it several times for every cell.
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(name.constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     try {
         if (rc != SQLITE_OK)
             fail(m_db, rc);

@@ -34,7 +34,9 @@ constexpr int BusyTimeoutMs = 5000;
 // PageSize and, when that does not decrypt it, with LegacyPageSize, so older files still open.
 class Database {
 public:
-    enum class Mode { ReadWrite, ReadOnly };
+    // Snapshot: read-only, on a file nothing writes while it is open (a backup): the engine
+    // neither locks it nor makes journal or shared-memory files beside it.
+    enum class Mode { ReadWrite, ReadOnly, Snapshot };
 
     Database(const QString& path, const QByteArray& key, Mode mode = Mode::ReadWrite, int newFilePageSize = PageSize);
     ~Database();

@@ -14,6 +14,11 @@ namespace {
     {
         if (bytes.startsWith("\xEF\xBB\xBF"))
             return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+        // Spreadsheet programs save "Unicode text" as UTF-16 with its byte-order mark.
+        if (bytes.startsWith("\xFF\xFE"))
+            return QStringDecoder(QStringDecoder::Utf16LE).decode(QByteArrayView(bytes).sliced(2));
+        if (bytes.startsWith("\xFE\xFF"))
+            return QStringDecoder(QStringDecoder::Utf16BE).decode(QByteArrayView(bytes).sliced(2));
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = utf8.decode(bytes);
         if (!utf8.hasError())
@@ -38,6 +43,9 @@ std::unique_ptr<Workbook> readCsv(const QString& path)
     // Fields are kept exactly as written: no number or date conversion, so leading zeros,
     // long order numbers and a leading apostrophe all survive.
     int row = 1, column = 1;
+    // The line of the file a quote opened on, for a quote never closed; a quoted field may hold
+    // line breaks, so lines and rows differ.
+    int line = 1, quoteLine = 0;
     QString field;
     bool quoted = false;
     const auto endField = [&] {
@@ -58,10 +66,14 @@ std::unique_ptr<Workbook> readCsv(const QString& path)
                     quoted = false;
                 }
             } else {
+                if (ch == QLatin1Char('\n')
+                    || (ch == QLatin1Char('\r') && (i + 1 == size || text.at(i + 1) != QLatin1Char('\n'))))
+                    ++line;
                 field += ch;
             }
         } else if (ch == QLatin1Char('"') && field.isEmpty()) {
             quoted = true;
+            quoteLine = line;
         } else if (ch == QLatin1Char(',')) {
             endField();
         } else if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
@@ -69,11 +81,15 @@ std::unique_ptr<Workbook> readCsv(const QString& path)
                 ++i;
             endField();
             ++row;
+            ++line;
             column = 1;
         } else {
             field += ch;
         }
     }
+    if (quoted)
+        throw WorkbookError(
+            damagedMessage(path, QStringLiteral("第%1行").arg(quoteLine), QStringLiteral("引号没有结束")));
     if (!field.isEmpty())
         endField();
     return workbook;

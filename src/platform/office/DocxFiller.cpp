@@ -3,6 +3,7 @@
 #include "platform/office/MemoryWorkbook.h"
 #include "platform/office/Workbook.h"
 #include "platform/office/XlsxPackage.h"
+#include "platform/office/XmlPullReader.h"
 #include "platform/office/ZipWriter.h"
 
 #include <QFileInfo>
@@ -75,9 +76,7 @@ namespace {
             m_paragraph = prefix + "p";
             for (const char* name : Boundaries)
                 m_boundaries.push_back(prefix + name);
-            std::vector<pugi::xml_node> group;
-            collect(root, group);
-            flush(group);
+            collect(root);
         }
 
         const std::vector<std::vector<pugi::xml_node>>& groups() const { return m_groups; }
@@ -116,26 +115,51 @@ namespace {
             group.clear();
         }
 
-        void collect(const pugi::xml_node& parent, std::vector<pugi::xml_node>& group)
+        // Walks the elements in document order with a stack of its own: a part may nest as deep
+        // as it likes without the walk running out of stack, and nesting no real document has is
+        // refused. A paragraph's text forms groups of its own, apart from the text around it (a
+        // paragraph in a text box inside another).
+        void collect(const pugi::xml_node& root)
         {
-            for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling()) {
+            struct Level {
+                pugi::xml_node next; // the next child to visit
+                size_t group; // index in `open` of the group the level's text joins
+                bool paragraph;
+            };
+            std::vector<std::vector<pugi::xml_node>> open(1);
+            std::vector<Level> levels { { root.first_child(), 0, false } };
+            while (!levels.empty()) {
+                const pugi::xml_node node = levels.back().next;
+                if (!node) {
+                    if (levels.back().paragraph) {
+                        flush(open.back());
+                        open.pop_back();
+                    }
+                    levels.pop_back();
+                    continue;
+                }
+                levels.back().next = node.next_sibling();
                 if (node.type() != pugi::node_element)
                     continue;
+                const size_t group = levels.back().group;
                 const char* name = node.name();
                 if (m_text == name) {
-                    group.push_back(node);
-                } else if (m_paragraph == name) {
-                    // A paragraph in a text box inside this one: text of its own.
-                    flush(group);
-                    std::vector<pugi::xml_node> inner;
-                    collect(node, inner);
-                    flush(inner);
+                    open[group].push_back(node);
+                    continue;
+                }
+                if (levels.size() >= size_t(detail::MaxElementDepth))
+                    throw DocumentError(QStringLiteral("元素嵌套超过%1层").arg(detail::MaxElementDepth));
+                if (m_paragraph == name) {
+                    flush(open[group]);
+                    open.emplace_back();
+                    levels.push_back({ node.first_child(), open.size() - 1, true });
                 } else {
                     if (isBoundary(name))
-                        flush(group);
-                    collect(node, group);
+                        flush(open[group]);
+                    levels.push_back({ node.first_child(), group, false });
                 }
             }
+            flush(open.front());
         }
 
         std::string m_text;
@@ -241,7 +265,13 @@ QByteArray DocxFiller::fillPart(const QByteArray& xml, const QString& partName, 
     bool changed = false;
     std::vector<Match> matches;
     std::vector<qsizetype> starts;
-    const TextGroups text(document);
+    const TextGroups text = [&] {
+        try {
+            return TextGroups(document);
+        } catch (const DocumentError& e) {
+            throw DocumentError(QStringLiteral("%1：%2").arg(partName, e.message()));
+        }
+    }();
     for (const std::vector<pugi::xml_node>& group : text.groups()) {
         QString joined;
         starts.clear();

@@ -202,12 +202,15 @@ QString tooLargeMessage(const QString& fileName, const QString& where)
 
 size_t memoryBudget()
 {
-    // Half the machine's memory: what is left keeps the program and the desktop running.
+    // A real workbook of a million rows of two dozen columns fits in this; a file that would need
+    // more is refused before it takes the machine. Never more than half the machine's memory, so
+    // that what is left keeps the program and the desktop running.
+    constexpr size_t Budget = size_t(1) << 30;
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
     if (pages <= 0 || pageSize <= 0)
-        return size_t(2) << 30;
-    return size_t(pages) * size_t(pageSize) / 2;
+        return Budget;
+    return std::min(Budget, size_t(pages) * size_t(pageSize) / 2);
 }
 
 } // namespace office::detail

@@ -100,7 +100,13 @@ size_t memoryBudget();
 
 // The readers, each throwing WorkbookError for a file it cannot read.
 std::unique_ptr<Workbook> readXlsx(const QString& path, size_t memoryLimit = memoryBudget());
+// Legacy .xls through the reader program beside this one (quorvella-xls), under its limits.
 std::unique_ptr<Workbook> readXls(const QString& path);
 std::unique_ptr<Workbook> readCsv(const QString& path);
+// The workbook in the reader program's stream (xlsreader/XlsCells.h); WorkbookError naming
+// `path` as damaged when the stream is not one.
+std::unique_ptr<Workbook> readXlsCellStream(const QByteArray& stream, const QString& path);
+// The reader program: beside the running program, else the one in the build folder.
+QString xlsReaderProgram();
 
 } // namespace office::detail

@@ -1,103 +1,260 @@
 #include "platform/office/CellText.h"
 #include "platform/office/MemoryWorkbook.h"
 
+#include "xlsreader/XlsCells.h"
+
 #include <QFile>
-#include <freexl.h>
+#include <QFileInfo>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace office::detail {
 
 namespace {
 
-    class FreeXlHandle {
+    // A real .xls is read in a second or two; a child still busy after this is stuck.
+    constexpr auto ReaderTimeout = std::chrono::seconds(30);
+    // The cells of the largest .xls (65,536 rows of 256 columns) come to less than this.
+    constexpr qsizetype MaxStreamBytes = qsizetype(512) << 20;
+
+    QString passwordMessage(const QString& path) { return QStringLiteral("工作簿有密码保护，无法读取：%1").arg(path); }
+
+    // Reads the child's stream; every read is checked against the end, and anything out of
+    // order or out of range makes the file damaged.
+    class StreamReader {
     public:
-        explicit FreeXlHandle(const QString& path)
+        StreamReader(const QByteArray& bytes, const QString& path)
+            : m_data(bytes.constData())
+            , m_size(size_t(bytes.size()))
+            , m_path(path)
         {
-            const int result = freexl_open(QFile::encodeName(path).constData(), &m_handle);
-            if (result != FREEXL_OK) {
-                if (m_handle)
-                    freexl_close(m_handle);
-                m_handle = nullptr;
-                if (result == FREEXL_BIFF_OBFUSCATED)
-                    throw WorkbookError(QStringLiteral("工作簿有密码保护，无法读取：%1").arg(path));
-                throw WorkbookError(damagedMessage(path));
-            }
         }
-        ~FreeXlHandle()
+
+        [[noreturn]] void fail() const { throw WorkbookError(damagedMessage(m_path)); }
+
+        bool atEnd() const { return m_pos == m_size; }
+
+        quint8 byte()
         {
-            if (m_handle)
-                freexl_close(m_handle);
+            need(1);
+            return static_cast<quint8>(m_data[m_pos++]);
         }
-        FreeXlHandle(const FreeXlHandle&) = delete;
-        FreeXlHandle& operator=(const FreeXlHandle&) = delete;
-        const void* get() const { return m_handle; }
+
+        quint32 u32()
+        {
+            need(4);
+            const auto* p = reinterpret_cast<const unsigned char*>(m_data + m_pos);
+            m_pos += 4;
+            return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+        }
+
+        double number()
+        {
+            const quint64 bits = quint64(u32()) | quint64(u32()) << 32;
+            double value;
+            std::memcpy(&value, &bits, sizeof value);
+            return value;
+        }
+
+        QByteArray bytes()
+        {
+            const quint32 length = u32();
+            need(length);
+            const QByteArray out(m_data + m_pos, qsizetype(length));
+            m_pos += length;
+            return out;
+        }
 
     private:
-        const void* m_handle = nullptr;
+        void need(size_t count) const
+        {
+            if (count > m_size - m_pos)
+                fail();
+        }
+
+        const char* m_data;
+        size_t m_size;
+        size_t m_pos = 0;
+        const QString& m_path;
     };
 
-    void readCell(const FreeXL_CellValue& value, int row, int column, MemorySheet& sheet)
+    // The used range ends at the recorded dimensions, blank formatted cells included, as the
+    // spreadsheet program reports it; it starts at the first cell with a value.
+    void endSheet(MemorySheet* sheet, quint32 rows, quint32 columns)
     {
-        switch (value.type) {
-        case FREEXL_CELL_INT:
-            sheet.setCell(row, column, generalNumberText(value.value.int_value), CellKind::Number);
-            break;
-        case FREEXL_CELL_DOUBLE:
-            sheet.setCell(row, column, generalNumberText(value.value.double_value), CellKind::Number);
-            break;
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-            sheet.setCell(row, column, QString::fromUtf8(value.value.text_value), CellKind::Text);
-            break;
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_TIME:
-            sheet.setCell(row, column, QString::fromLatin1(value.value.text_value), CellKind::Date);
-            break;
-        case FREEXL_CELL_DATETIME: {
-            // A date-and-time format on a midnight value shows the date alone, as .xlsx does.
-            QString text = QString::fromLatin1(value.value.text_value);
-            if (text.endsWith(QLatin1String(" 00:00:00")))
-                text.chop(9);
-            sheet.setCell(row, column, text, CellKind::Date);
-            break;
-        }
-        default:
-            break;
+        if (sheet && !sheet->usedRange().isEmpty() && rows > 0 && columns > 0)
+            sheet->touch(int(std::min(rows, quint32(MaxRows))), int(std::min(columns, quint32(MaxColumns))));
+    }
+
+    QString programBesideThisOne()
+    {
+        const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        return QFileInfo(self).absolutePath() + QStringLiteral("/quorvella-xls");
+    }
+
+    // Starts the reader on `path`; its standard output is the returned pipe.
+    pid_t startReader(const QString& program, const QString& path, int& output)
+    {
+        int pipeEnds[2];
+        if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+            return -1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const QByteArray programBytes = QFile::encodeName(program);
+        const QByteArray pathBytes = QFile::encodeName(path);
+        char* argv[]
+            = { const_cast<char*>(programBytes.constData()), const_cast<char*>(pathBytes.constData()), nullptr };
+        pid_t pid = -1;
+        if (posix_spawn(&pid, programBytes.constData(), &actions, nullptr, argv, environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeEnds[1]);
+        if (pid < 0)
+            ::close(pipeEnds[0]);
+        else
+            output = pipeEnds[0];
+        return pid;
+    }
+
+    enum class Outcome { Finished, TimedOut, TooLarge };
+
+    // Reads the child's output until it closes, the time is up, or it passes the cap.
+    Outcome collect(int output, QByteArray& bytes)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + ReaderTimeout;
+        char piece[65536];
+        for (;;) {
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return Outcome::TimedOut;
+            pollfd watch { output, POLLIN, 0 };
+            const int ready = poll(&watch, 1, int(left.count()));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                return ready == 0 ? Outcome::TimedOut : Outcome::Finished;
+            const ssize_t got = ::read(output, piece, sizeof piece);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return Outcome::Finished;
+            if (bytes.size() + got > MaxStreamBytes)
+                return Outcome::TooLarge;
+            bytes.append(piece, qsizetype(got));
         }
     }
 
 } // namespace
 
+QString xlsReaderProgram()
+{
+    const QString beside = programBesideThisOne();
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+#ifdef QV_XLS_READER_IN_BUILD
+    // Test programs live in a folder of their own below the build folder.
+    return QStringLiteral(QV_XLS_READER_IN_BUILD);
+#else
+    return beside;
+#endif
+}
+
+std::unique_ptr<Workbook> readXlsCellStream(const QByteArray& stream, const QString& path)
+{
+    StreamReader in(stream, path);
+    for (const char ch : std::string_view(xlsreader::StreamMagic, 4)) {
+        if (in.byte() != quint8(ch))
+            in.fail();
+    }
+    if (in.byte() != xlsreader::StreamVersion)
+        in.fail();
+    auto workbook = std::make_unique<MemoryWorkbook>();
+    MemorySheet* sheet = nullptr;
+    quint32 rows = 0, columns = 0;
+    for (;;) {
+        const quint8 record = in.byte();
+        if (record == 'E') {
+            if (!in.atEnd())
+                in.fail();
+            endSheet(sheet, rows, columns);
+            return workbook;
+        }
+        if (record == 'S') {
+            endSheet(sheet, rows, columns);
+            const QByteArray name = in.bytes();
+            rows = in.u32();
+            columns = in.u32();
+            sheet = &workbook->addSheet(QString::fromUtf8(name));
+            continue;
+        }
+        if (record != 'C' || !sheet)
+            in.fail();
+        const quint32 row = in.u32(), column = in.u32();
+        const auto type = xlsreader::CellType(in.byte());
+        if (row >= rows || column >= columns || row >= quint32(MaxRows) || column >= quint32(MaxColumns))
+            in.fail();
+        bool stored = false;
+        switch (type) {
+        case xlsreader::CellType::Number:
+            stored = sheet->setCell(int(row) + 1, int(column) + 1, generalNumberText(in.number()), CellKind::Number);
+            break;
+        case xlsreader::CellType::Text:
+            stored = sheet->setCell(int(row) + 1, int(column) + 1, QString::fromUtf8(in.bytes()), CellKind::Text);
+            break;
+        case xlsreader::CellType::Date:
+        case xlsreader::CellType::Time:
+            stored = sheet->setCell(int(row) + 1, int(column) + 1, QString::fromLatin1(in.bytes()), CellKind::Date);
+            break;
+        case xlsreader::CellType::DateTime: {
+            // A date-and-time format on a midnight value shows the date alone, as .xlsx does.
+            QString text = QString::fromLatin1(in.bytes());
+            if (text.endsWith(QLatin1String(" 00:00:00")))
+                text.chop(9);
+            stored = sheet->setCell(int(row) + 1, int(column) + 1, text, CellKind::Date);
+            break;
+        }
+        default:
+            in.fail();
+        }
+        if (!stored)
+            in.fail();
+    }
+}
+
 std::unique_ptr<Workbook> readXls(const QString& path)
 {
-    const FreeXlHandle handle(path);
-    unsigned int sheetCount = 0;
-    if (freexl_get_info(handle.get(), FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK)
+    // The reader runs in a process of its own: whatever a damaged file makes it do ends there.
+    int output = -1;
+    const pid_t pid = startReader(xlsReaderProgram(), path, output);
+    if (pid < 0)
+        throw WorkbookError(QStringLiteral("无法读取Excel工作簿：%1（缺少读取程序 %2）").arg(path, xlsReaderProgram()));
+    QByteArray stream;
+    const Outcome outcome = collect(output, stream);
+    if (outcome != Outcome::Finished)
+        ::kill(pid, SIGKILL);
+    ::close(output);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    if (outcome == Outcome::TooLarge)
+        throw WorkbookError(tooLargeMessage(path, QFileInfo(path).fileName()));
+    if (outcome == Outcome::Finished && WIFEXITED(status) && WEXITSTATUS(status) == xlsreader::Protected)
+        throw WorkbookError(passwordMessage(path));
+    if (outcome != Outcome::Finished || !WIFEXITED(status) || WEXITSTATUS(status) != xlsreader::Read)
         throw WorkbookError(damagedMessage(path));
-    auto workbook = std::make_unique<MemoryWorkbook>();
-    for (unsigned int index = 0; index < sheetCount && index < 65536; ++index) {
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(handle.get(), static_cast<unsigned short>(index), &name) != FREEXL_OK
-            || freexl_select_active_worksheet(handle.get(), static_cast<unsigned short>(index)) != FREEXL_OK)
-            throw WorkbookError(damagedMessage(path));
-        MemorySheet& sheet = workbook->addSheet(QString::fromUtf8(name ? name : ""));
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (freexl_worksheet_dimensions(handle.get(), &rows, &columns) != FREEXL_OK)
-            throw WorkbookError(damagedMessage(path));
-        for (unsigned int row = 0; row < rows && row < unsigned(MaxRows); ++row) {
-            for (unsigned short column = 0; column < columns; ++column) {
-                FreeXL_CellValue value;
-                if (freexl_get_cell_value(handle.get(), row, column, &value) != FREEXL_OK)
-                    throw WorkbookError(damagedMessage(path));
-                readCell(value, int(row) + 1, int(column) + 1, sheet);
-            }
-        }
-        // The sheet's recorded dimensions end the used range, blank formatted cells included,
-        // as the spreadsheet program reports it; it starts at the first cell with a value.
-        if (!sheet.usedRange().isEmpty())
-            sheet.touch(int(std::min(rows, unsigned(MaxRows))), int(columns));
-    }
-    return workbook;
+    return readXlsCellStream(stream, path);
 }
 
 } // namespace office::detail

@@ -18,8 +18,6 @@ namespace office::detail {
 
 namespace {
 
-    // No part of a workbook an import reads comes near this; a bigger one is a zip bomb.
-    constexpr zip_uint64_t MaxEntryBytes = 512ull * 1024 * 1024;
     // A sheet is read piece by piece and may be larger, but not without end.
     constexpr quint64 MaxStreamedBytes = 4ull * 1024 * 1024 * 1024;
 
@@ -222,16 +220,18 @@ qint64 ZipEntryStream::read(char* buffer, qint64 size)
     return qint64(count);
 }
 
-std::optional<QByteArray> ZipReader::read(const QString& entry) const
+std::optional<QByteArray> ZipReader::read(const QString& entry, quint64 maxBytes) const
 {
     const zip_int64_t index = locate(entry);
     if (index < 0)
         return std::nullopt;
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
-        || stat.size > MaxEntryBytes)
+    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
         throw WorkbookError(damagedMessage(m_path));
+    if (stat.size > maxBytes)
+        throw WorkbookError(
+            damagedMessage(m_path, entry, QStringLiteral("这一部分大于%1 MB，不是正常的文件内容").arg(maxBytes >> 20)));
     zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file)
         throw WorkbookError(damagedMessage(m_path));

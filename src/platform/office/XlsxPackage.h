@@ -53,10 +53,18 @@ public:
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
 
+    // Parts read whole and parsed into a document tree (the workbook, relationships, a template's
+    // styles, the parts of a word-processor document) are small in every real file: those of
+    // LibreOffice and of other programs' test workbooks stay well below 100 KB. A tree costs many
+    // times its XML, so a larger part is refused before it is inflated.
+    static constexpr quint64 MaxPartBytes = 8ull * 1024 * 1024;
+    // A template's own sheet, which the template writer reads whole.
+    static constexpr quint64 MaxSheetPartBytes = 512ull * 1024 * 1024;
+
     bool contains(const QString& entry) const;
     // The entry's bytes; nullopt when there is no such entry. Throws WorkbookError when the
-    // entry cannot be inflated (a damaged archive) or is implausibly large.
-    std::optional<QByteArray> read(const QString& entry) const;
+    // entry cannot be inflated (a damaged archive) or is larger than `maxBytes`, naming it.
+    std::optional<QByteArray> read(const QString& entry, quint64 maxBytes = MaxPartBytes) const;
     // The entry to read piece by piece, however large; nullptr when there is no such entry.
     std::unique_ptr<ZipEntryStream> stream(const QString& entry) const;
 

@@ -4,6 +4,7 @@
 #include "platform/office/XmlPullReader.h"
 
 #include <QHash>
+#include <algorithm>
 #include <charconv>
 #include <new>
 
@@ -13,28 +14,68 @@ namespace {
 
     using Token = XmlPullReader::Token;
 
-    // For each cell format (the s attribute of a cell), whether it shows dates.
+    // The most characters a spreadsheet cell holds; a longer text is no cell of a real file.
+    constexpr qsizetype MaxCellCharacters = 32767;
+    // UTF-8 takes at most three bytes for each of those characters (four for two).
+    constexpr size_t MaxCellBytes = 3 * MaxCellCharacters;
+    // What one cell costs in the sheet at least: a text of the table is there to be shown in one.
+    constexpr size_t CellBytes = 16;
+
+    // What a text of the shared-string table costs besides its characters: the string, its
+    // allocation and the cell it is there for.
+    constexpr size_t MinimumStringBytes = sizeof(QString) + 32 + CellBytes;
+
+    QString tooLongText() { return QStringLiteral("文字超过%1个字符，单元格容纳不下").arg(MaxCellCharacters); }
+
+    template <typename Number> bool parseNumber(std::string_view text, Number& number);
+    QString textOf(std::string_view utf8);
+
+    // For each cell format (the s attribute of a cell), whether it shows dates. The part is read
+    // as it is inflated: workbooks with tens of thousands of formats are real (spreadsheet programs
+    // pile them up), and a tree of them would cost many times their XML.
     std::vector<bool> readDateStyles(const ZipReader& zip, const WorkbookParts& parts, const QString& fileName)
     {
+        // Spreadsheet programs keep at most 64,000 cell formats.
+        constexpr size_t MostFormats = 1 << 20;
         std::vector<bool> dateStyles;
-        QString path = parts.stylesPath.isEmpty() ? QStringLiteral("xl/styles.xml") : parts.stylesPath;
-        const auto bytes = zip.read(path);
-        if (!bytes)
+        const QString path = parts.stylesPath.isEmpty() ? QStringLiteral("xl/styles.xml") : parts.stylesPath;
+        const auto stream = zip.stream(path);
+        if (!stream)
             return dateStyles;
-        pugi::xml_document document;
-        parseXml(document, *bytes, path, fileName);
-        const pugi::xml_node styleSheet = child(document, "styleSheet");
         QHash<int, QString> customFormats;
-        for (pugi::xml_node format : child(styleSheet, "numFmts").children()) {
-            if (format.type() == pugi::node_element)
-                customFormats.insert(format.attribute("numFmtId").as_int(-1),
-                    QString::fromUtf8(format.attribute("formatCode").as_string()));
-        }
-        for (pugi::xml_node xf : child(styleSheet, "cellXfs").children()) {
-            if (xf.type() != pugi::node_element)
-                continue;
-            const int id = xf.attribute("numFmtId").as_int(0);
-            dateStyles.push_back(isDateFormat(id, customFormats.value(id)));
+        try {
+            XmlPullReader xml(*stream);
+            bool inFormats = false, inCellFormats = false;
+            for (Token token; (token = xml.next()) != Token::EndOfDocument;) {
+                if (token == Token::EndElement) {
+                    if (xml.depth() == 2)
+                        inFormats = inCellFormats = false;
+                    continue;
+                }
+                if (token != Token::StartElement)
+                    continue;
+                const std::string_view name = xml.name();
+                if (xml.depth() == 2) {
+                    inFormats = sameName(name, "numFmts");
+                    inCellFormats = sameName(name, "cellXfs");
+                } else if (xml.depth() == 3 && inFormats && sameName(name, "numFmt")) {
+                    int id = -1;
+                    parseNumber(xml.attribute("numFmtId"), id);
+                    std::string code;
+                    XmlPullReader::decodeAttribute(xml.attribute("formatCode"), code);
+                    customFormats.insert(id, textOf(code));
+                } else if (xml.depth() == 3 && inCellFormats && sameName(name, "xf")) {
+                    int id = 0;
+                    parseNumber(xml.attribute("numFmtId"), id);
+                    dateStyles.push_back(isDateFormat(id, customFormats.value(id)));
+                    if (dateStyles.size() > MostFormats)
+                        throw WorkbookError(damagedMessage(fileName, path, QStringLiteral("单元格格式太多")));
+                }
+            }
+        } catch (const XmlSyntaxError& error) {
+            throw WorkbookError(damagedMessage(fileName, path, error.description()));
+        } catch (const std::bad_alloc&) {
+            throw WorkbookError(tooLargeMessage(fileName, path));
         }
         return dateStyles;
     }
@@ -87,15 +128,23 @@ namespace {
             bool inItem = false, inRun = false, collecting = false;
             for (Token token; (token = xml.next()) != Token::EndOfDocument;) {
                 if (token == Token::Text) {
-                    if (collecting)
+                    if (collecting) {
                         xml.appendText(text);
+                        if (text.size() > MaxCellBytes)
+                            throw WorkbookError(damagedMessage(fileName, where(), tooLongText()));
+                    }
                 } else if (token == Token::StartElement) {
                     const int depth = xml.depth();
                     const std::string_view name = xml.name();
                     if (depth == 1 && sameName(name, "sst")) {
+                        // The table says how many texts it holds: one that could not fit is
+                        // refused before a single text is read.
                         size_t count = 0;
-                        if (parseNumber(xml.attribute("uniqueCount"), count))
-                            strings->reserve(std::min(count, memory.limit / 64));
+                        if (parseNumber(xml.attribute("uniqueCount"), count)) {
+                            if (count > (memory.limit - std::min(memory.limit, memory.done)) / MinimumStringBytes)
+                                throw WorkbookError(tooLargeMessage(fileName, path));
+                            strings->reserve(count);
+                        }
                     } else if (depth == 2 && sameName(name, "si")) {
                         inItem = true;
                         text.clear();
@@ -112,8 +161,11 @@ namespace {
                         inRun = false;
                     } else if (depth == 2 && inItem) {
                         inItem = false;
-                        strings->push_back(itemText(text));
-                        memory.done += sizeof(QString) + size_t(strings->back().size()) * 2 + 32;
+                        QString item = itemText(text);
+                        if (item.size() > MaxCellCharacters)
+                            throw WorkbookError(damagedMessage(fileName, where(), tooLongText()));
+                        strings->push_back(std::move(item));
+                        memory.done += MinimumStringBytes + size_t(strings->back().size()) * 2;
                         if (memory.done > memory.limit)
                             throw WorkbookError(tooLargeMessage(fileName, where()));
                     }
@@ -172,7 +224,7 @@ namespace {
                     else if (token == Token::EndElement)
                         end(xml);
                     else if (m_collecting)
-                        xml.appendText(m_inlineText ? m_inline : m_value);
+                        collectText(xml);
                 }
             } catch (const XmlSyntaxError& error) {
                 QString after;
@@ -201,6 +253,21 @@ namespace {
         [[noreturn]] void failAtRow(const QString& what) const
         {
             throw WorkbookError(damagedMessage(m_fileName, sheetPlace() + QStringLiteral(" 第%1行").arg(m_row), what));
+        }
+
+        void collectText(const XmlPullReader& xml)
+        {
+            std::string& text = m_inlineText ? m_inline : m_value;
+            xml.appendText(text);
+            if (text.size() > MaxCellBytes)
+                failAtCell(tooLongText());
+        }
+
+        // A text longer than a cell holds, counted as the spreadsheet counts (UTF-16 units).
+        void checkLength(const QString& text) const
+        {
+            if (text.size() > MaxCellCharacters)
+                failAtCell(tooLongText());
         }
 
         void start(const XmlPullReader& xml)
@@ -338,13 +405,29 @@ namespace {
             RecentText& recent = m_recentTexts[std::hash<std::string_view>()(m_inline) % m_recentTexts.size()];
             if (recent.used && recent.bytes == m_inline)
                 return recent.index;
-            recent.index = m_sheet.keepText(itemText(m_inline));
+            const QString text = itemText(m_inline);
+            checkLength(text);
+            recent.index = m_sheet.keepText(text);
             recent.bytes.assign(m_inline);
             recent.used = true;
             return recent.index;
         }
 
-        QString valueText() const { return textOf(m_value); }
+        QString valueText() const
+        {
+            QString text = textOf(m_value);
+            checkLength(text);
+            return text;
+        }
+
+        // An empty <v/> is how some programs write a cell without a value.
+        bool valueIsBlank() const
+        {
+            if (m_type == ValueType::Formula)
+                return m_value.empty(); // a formula's text may be blanks
+            return std::all_of(
+                m_value.begin(), m_value.end(), [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n'; });
+        }
 
         void storeCell()
         {
@@ -353,8 +436,10 @@ namespace {
             if (m_type == ValueType::Inline) {
                 stored = m_hasInline ? m_sheet.setKeptText(row, column, inlineText(), CellKind::Text)
                                      : m_sheet.setCell(row, column, valueText(), CellKind::Text);
-            } else if (!m_hasValue) {
-                m_sheet.touch(row, column); // a formatted cell without a value still counts as used
+            } else if (!m_hasValue || valueIsBlank()) {
+                // A formatted cell without a value still counts as used; so does one whose value
+                // element is empty, which spreadsheet programs show as an empty cell.
+                m_sheet.touch(row, column);
             } else {
                 switch (m_type) {
                 case ValueType::Shared: {

@@ -127,7 +127,7 @@ EditedSheet& XlsxTemplateWriter::Impl::sheetFor(const QString& sheetName)
         return found->second;
 
     EditedSheet& sheet = edited[part->path];
-    const auto bytes = zip->read(part->path);
+    const auto bytes = zip->read(part->path, detail::ZipReader::MaxSheetPartBytes);
     if (!bytes)
         throw WorkbookError(detail::damagedMessage(templatePath));
     const pugi::xml_parse_result result = sheet.document.load_buffer(bytes->constData(), size_t(bytes->size()),

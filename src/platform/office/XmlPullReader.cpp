@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 
 namespace office::detail {
 
@@ -12,6 +13,13 @@ namespace {
     // Inflated bytes are read in pieces of this size; the buffer grows only for a single element
     // or text longer than that.
     constexpr size_t ChunkBytes = 256 * 1024;
+    // A run of text longer than this is handed out in pieces, so the buffer stays small however
+    // long a text a damaged part holds; the reader of the part decides what is too long.
+    constexpr size_t MaxTextPiece = 1024 * 1024;
+    // No tag, comment or declaration of a real part comes near this.
+    constexpr size_t MaxMarkupBytes = 4 * 1024 * 1024;
+    // A part saved as UTF-16 is read whole; real ones are small.
+    constexpr size_t MaxUtf16PartBytes = 64 * 1024 * 1024;
 
     // Character classes by table: the loops over names and blanks are the reader's inner loops.
     enum : unsigned char { Space = 1, NameEnd = 2, TagStop = 4 };
@@ -90,6 +98,19 @@ namespace {
 
 } // namespace
 
+// A piece of a long text ends before an entity reference or a CR LF it would cut in two.
+size_t XmlPullReader::textPieceLength(const char* text, size_t length)
+{
+    for (size_t back = 1; back <= 12 && back <= length; ++back) {
+        const char ch = text[length - back];
+        if (ch == ';')
+            break;
+        if (ch == '&')
+            return length - back;
+    }
+    return text[length - 1] == '\r' ? length - 1 : length;
+}
+
 XmlSyntaxError::XmlSyntaxError(const QString& what)
     : std::runtime_error(what.toStdString())
     , m_description(what)
@@ -139,8 +160,11 @@ bool XmlPullReader::fill()
             // A part saved as UTF-16 is rare and small: read it whole and read it as UTF-8.
             std::string bytes(m_buffer.get(), m_end);
             char piece[65536];
-            for (qint64 more; (more = m_source.read(piece, sizeof piece)) > 0;)
+            for (qint64 more; (more = m_source.read(piece, sizeof piece)) > 0;) {
                 bytes.append(piece, size_t(more));
+                if (bytes.size() > MaxUtf16PartBytes)
+                    throw std::bad_alloc();
+            }
             const auto units = reinterpret_cast<const char16_t*>(bytes.data() + 2);
             QString text(reinterpret_cast<const QChar*>(units), qsizetype((bytes.size() - 2) / 2));
             if (b0 == 0xFE) {
@@ -185,6 +209,13 @@ XmlPullReader::Token XmlPullReader::next()
             // A text longer than the buffer is scanned once, not again after each refill.
             const char* lt = findChar(p + m_textScanned, m_buffer.get() + m_end, '<');
             if (!lt) {
+                if (m_end - m_pos >= MaxTextPiece && m_depth > 0) {
+                    m_text = std::string_view(p, textPieceLength(p, m_end - m_pos));
+                    m_pos += m_text.size();
+                    m_textScanned = 0;
+                    m_cdata = false;
+                    return Token::Text;
+                }
                 m_textScanned = m_end - m_pos;
                 if (fill())
                     continue;
@@ -214,7 +245,9 @@ bool XmlPullReader::readMarkup(Token& token)
 {
     const char* p = m_buffer.get() + m_pos;
     const size_t available = m_end - m_pos;
-    const auto needMore = [this] {
+    const auto needMore = [this, available] {
+        if (available > MaxMarkupBytes)
+            fail("标记太长");
         if (!fill())
             fail("XML 在标记中间结束，内容不完整");
         return false;
@@ -315,6 +348,8 @@ bool XmlPullReader::readStartTag()
     ++p;
     if (m_rootClosed)
         fail("根元素之后还有元素");
+    if (m_depth >= MaxElementDepth)
+        throw XmlSyntaxError(QStringLiteral("元素嵌套超过%1层").arg(MaxElementDepth));
     if (size_t(m_depth) >= m_open.size())
         m_open.emplace_back();
     m_open[size_t(m_depth)].assign(qualified);
@@ -394,11 +429,15 @@ std::string_view XmlPullReader::attribute(std::string_view localName) const
 
 void XmlPullReader::appendText(std::string& out) const
 {
-    if (m_cdata) {
+    if (m_cdata)
         appendRun(out, m_text);
-        return;
-    }
-    std::string_view rest = m_text;
+    else
+        decodeAttribute(m_text, out);
+}
+
+void XmlPullReader::decodeAttribute(std::string_view raw, std::string& out)
+{
+    std::string_view rest = raw;
     for (;;) {
         const char* end = rest.data() + rest.size();
         const char* ampersand = findChar(rest.data(), end, '&');

@@ -18,6 +18,9 @@ namespace office::detail {
 
 class ZipEntryStream;
 
+// Real parts nest a dozen levels or so; deeper nesting is refused as damaged.
+inline constexpr int MaxElementDepth = 256;
+
 // Whether two element or attribute names are the same. Names are short and compared for every
 // element read: a plain loop beats a call to memcmp.
 inline bool sameName(std::string_view a, std::string_view b)
@@ -51,7 +54,9 @@ public:
     XmlPullReader& operator=(const XmlPullReader&) = delete;
 
     // The next element start, element end, or run of text. An empty element (<c/>) gives a start
-    // and then an end. Throws XmlSyntaxError; WorkbookError when the entry cannot be inflated.
+    // and then an end; a very long text comes as several runs one after the other. Throws
+    // XmlSyntaxError (also for elements nested deeper than MaxElementDepth); WorkbookError when
+    // the entry cannot be inflated; std::bad_alloc for a UTF-16 part too large to convert.
     Token next();
 
     // Valid until the next call of next().
@@ -63,6 +68,8 @@ public:
     std::string_view attribute(std::string_view localName) const;
     // Adds the text just read, with its entities decoded, to out (UTF-8).
     void appendText(std::string& out) const;
+    // Adds a raw value (of attribute()) with its entities decoded to out. Throws XmlSyntaxError.
+    static void decodeAttribute(std::string_view raw, std::string& out);
 
 private:
     struct Attribute {
@@ -75,6 +82,7 @@ private:
     bool readStartTag();
     bool readEndTag();
     void readAttributes() const;
+    static size_t textPieceLength(const char* text, size_t length);
     [[noreturn]] static void fail(const char* what);
 
     ZipEntryStream& m_source;

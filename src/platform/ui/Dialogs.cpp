@@ -108,10 +108,11 @@ QStringList DialogScript::texts() const
     return out;
 }
 
-Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons, QWidget* parent)
+Answer message(
+    const QString& text, const QString& title, Icon icon, Buttons buttons, QWidget* parent, Qt::TextFormat format)
 {
     if (g_script) {
-        g_script->messages.push_back({ text, title, icon, buttons });
+        g_script->messages.push_back({ text, title, icon, buttons, format });
         if (g_script->answers.empty())
             return firstAnswer(buttons);
         const Answer a = g_script->answers.front();
@@ -120,6 +121,7 @@ Answer message(const QString& text, const QString& title, Icon icon, Buttons but
     }
     QMessageBox box(toQt(icon), title.isEmpty() ? QApplication::applicationDisplayName() : title, text, toQt(buttons),
         dialogOwner(parent));
+    box.setTextFormat(format);
     makeRoomForTitle(box);
     switch (box.exec()) {
     case QMessageBox::Cancel:

@@ -26,8 +26,10 @@ enum class Answer { Ok, Cancel, Yes, No, Retry };
 
 // Shows a message box. An empty title shows the program's name, as a message without a title
 // of its own does. Without a parent the box belongs to the active window, so it opens over it.
+// The text is plain text unless told otherwise: messages carry file names, imported cells and
+// downloaded lines, which must never turn into markup or links.
 Answer message(const QString& text, const QString& title = {}, Icon icon = Icon::None, Buttons buttons = Buttons::Ok,
-    QWidget* parent = nullptr);
+    QWidget* parent = nullptr, Qt::TextFormat format = Qt::PlainText);
 
 // A file-open dialog; empty when cancelled. `filter` in Qt form ("Excel (*.xlsx *.xls)").
 QString openFileName(QWidget* parent, const QString& caption, const QString& dir = {}, const QString& filter = {});
@@ -61,6 +63,7 @@ struct RecordedMessage {
     QString title;
     Icon icon;
     Buttons buttons;
+    Qt::TextFormat format = Qt::PlainText;
 };
 
 // The test stand-in. While one is installed no message box or standard dialog opens. Unqueued

@@ -164,15 +164,24 @@ TEST_F(DocxFillerTest, AnUnreadableTemplateIsAnErrorAndLeavesTheTargetAlone)
     officetest::Parts noDocument = officetest::minimalDocx({});
     std::erase_if(noDocument, [](const auto& part) { return part.first == QStringLiteral("word/document.xml"); });
     officetest::writeZip(path(QStringLiteral("empty.docx")), noDocument);
+    // A part no real document reaches in size; a header the filler reads whole.
+    officetest::writeZip(path(QStringLiteral("large.docx")),
+        officetest::minimalDocx(paragraph(run("#数量#")), paragraph(run("页眉")) + QByteArray(9 << 20, ' ')));
+    // One hundred thousand elements, each inside the one before.
+    QFile::copy(officetest::fixturePath(QStringLiteral("hostile/docxfiller-stack-overflow-deep-nesting.docx")),
+        path(QStringLiteral("deep.docx")));
 
     const struct {
         const char* file;
         const char* message;
+        const char* what;
     } cases[] = {
-        { "missing.docx", "文件不存在：" },
-        { "text.docx", "不是可读取的Word文档：" },
-        { "damaged.docx", "文件已损坏，无法读取：" },
-        { "empty.docx", "不是可读取的Word文档：" },
+        { "missing.docx", "文件不存在：", "" },
+        { "text.docx", "不是可读取的Word文档：", "" },
+        { "damaged.docx", "文件已损坏，无法读取：", "word/document.xml" },
+        { "empty.docx", "不是可读取的Word文档：", "" },
+        { "large.docx", "文件已损坏，无法读取：", "word/header1.xml：这一部分大于8 MB" },
+        { "deep.docx", "文件已损坏，无法读取：", "word/document.xml：元素嵌套超过256层" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -182,9 +191,23 @@ TEST_F(DocxFillerTest, AnUnreadableTemplateIsAnErrorAndLeavesTheTargetAlone)
         } catch (const DocumentError& e) {
             EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.message))) << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.file))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.what))) << e.message().toStdString();
         }
         EXPECT_EQ(officetest::readBytes(target), QByteArray("the last filled copy"));
     }
+}
+
+// The walk over a part keeps its own stack: a document nested as deep as real ones go fills,
+// text boxes in text boxes included.
+TEST_F(DocxFillerTest, DeeplyNestedDocumentsFillUpToTheBound)
+{
+    QByteArray body = paragraph(run("#数量#"));
+    for (int level = 0; level < 50; ++level)
+        body = paragraph("<w:r><w:pict><w:txbxContent>" + body + "</w:txbxContent></w:pict></w:r>");
+    int replaced = 0;
+    const QStringList paragraphs = fillBody(body, Waybill, &replaced);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_TRUE(paragraphs.contains(QStringLiteral("2"))) << paragraphs.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

@@ -469,15 +469,20 @@ TEST_F(WorkbookReaderTest, LargeSheetsReadPieceByPieceInEveryEncodingAndForm)
 
 TEST_F(WorkbookReaderTest, TextLongerThanAReadPieceAndCdataReadWhole)
 {
-    const QByteArray longText(700 * 1024, 'x');
+    // A cell holds 32,767 characters at most; written as character references they take more
+    // XML than one piece the reader reads (256 KB).
+    const QByteArray longXml = QByteArray("&#x00004E2D;").repeated(30000);
+    const QString longText = QString(30000, QChar(0x4E2D));
     officetest::writeZip(path(QStringLiteral("long.xlsx")),
-        officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + longText
-                + R"(</t></is></c><c r="B1" t="inlineStr"><is><t><![CDATA[<b>&amp;</b>]]></t></is></c></row>)",
-            {}, "<si><t>" + longText + "y</t></si>"));
+        officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + longXml
+                + R"(</t></is></c><c r="B1" t="inlineStr"><is><t><![CDATA[<b>&amp;</b>]]></t></is></c>)"
+                + R"(<c r="C1" t="s"><v>0</v></c></row>)",
+            {}, "<si><t>" + longXml + "y</t></si>"));
     const auto workbook = Workbook::open(path(QStringLiteral("long.xlsx")));
     const office::Sheet* sheet = workbook->sheet(QStringLiteral("Data"));
-    EXPECT_EQ(sheet->cellText(1, 1), QString::fromLatin1(longText));
+    EXPECT_EQ(sheet->cellText(1, 1), longText);
     EXPECT_EQ(sheet->cellText(1, 2), QStringLiteral("<b>&amp;</b>"));
+    EXPECT_EQ(sheet->cellText(1, 3), longText + QLatin1Char('y'));
 }
 
 TEST_F(WorkbookReaderTest, DamagedSheetsAreRefusedNamingTheFileAndThePlace)

@@ -1,0 +1,332 @@
+// Workbooks from outside that are damaged, or made to take the reader's memory and time: each is
+// refused with a message that names the file and, where there is one, the place in it; real files
+// that other programs open without complaint read as they do there.
+
+#include "OfficeTestFiles.h"
+#include "platform/office/MemoryWorkbook.h"
+#include "platform/office/Workbook.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using office::CellKind;
+using office::Workbook;
+using office::WorkbookError;
+
+namespace {
+
+const QString Damaged = QStringLiteral("文件已损坏，无法读取：");
+const QString Protected = QStringLiteral("工作簿有密码保护，无法读取：");
+
+QString hostileFile(const char* name)
+{
+    return officetest::fixturePath(QStringLiteral("hostile/") + QLatin1String(name));
+}
+
+class HostileWorkbookTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // The message of the refusal; fails the test when the file opens.
+    static QString refusal(const QString& file)
+    {
+        try {
+            Workbook::open(file);
+        } catch (const WorkbookError& error) {
+            return error.message();
+        }
+        ADD_FAILURE() << "opened without error: " << file.toStdString();
+        return {};
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// A legacy .xls that crashes, over-reads or exhausts the library reading it: the reader runs in
+// a process of its own, so each is one damaged file and the program goes on. Named .xlsx, the
+// same bytes take the same way, as the content decides how a file is read.
+TEST_F(HostileWorkbookTest, XlsFilesThatBreakTheirReaderAreDamagedFiles)
+{
+    for (const char* name : { "freexl-xls-reader-segv-on-open.xls", "freexl-xls-reader-wild-memcpy-read.xls",
+             "freexl-xls-reader-stack-overread-in-iconv.xls", "freexl-xls-reader-leak-4096-bytes-on-open.xls" }) {
+        SCOPED_TRACE(name);
+        const QString file = hostileFile(name);
+        EXPECT_EQ(refusal(file), Damaged + file);
+        const QString renamed = path(QStringLiteral("renamed.xlsx"));
+        QFile::remove(renamed);
+        ASSERT_TRUE(QFile::copy(file, renamed));
+        EXPECT_EQ(refusal(renamed), Damaged + renamed);
+    }
+    // The reader is none the worse for them.
+    EXPECT_EQ(Workbook::open(officetest::fixturePath(QStringLiteral("orders_fixture.xls")))->sheetNames().size(), 2);
+}
+
+TEST_F(HostileWorkbookTest, GoodXlsNamedXlsxReadsAsXls)
+{
+    const QString renamed = path(QStringLiteral("orders.xlsx"));
+    ASSERT_TRUE(QFile::copy(officetest::fixturePath(QStringLiteral("orders_fixture.xls")), renamed));
+    const auto workbook = Workbook::open(renamed);
+    officetest::expectCells(*workbook->sheet(QStringLiteral("Orders")),
+        { { 4, 3, "张三", CellKind::Text }, { 4, 6, "2026-12-12 10:11:12", CellKind::Date } });
+}
+
+TEST_F(HostileWorkbookTest, SmallPackagesThatWouldTakeGigabytesAreRefusedNamingThePlace)
+{
+    const struct {
+        const char* file;
+        const char* place;
+        const char* what;
+    } cases[] = {
+        // 96 MB of XML in a part read whole into a tree.
+        { "xlsx-reader-workbook-dom-bomb-96MB.xlsx", "xl/workbook.xml", "这一部分大于8 MB" },
+        // 32 million elements, each inside the one before.
+        { "xlsx-reader-nesting-32M-levels.xlsx", "工作表“sheet1”（xl/worksheets/sheet1.xml）", "元素嵌套超过256层" },
+        // One cell of 96 MB.
+        { "xlsx-reader-96MB-cell.xlsx", "单元格A1", "文字超过32767个字符" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = hostileFile(c.file);
+        const QString message = refusal(file);
+        EXPECT_TRUE(message.startsWith(Damaged + file)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.place))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.what))) << message.toStdString();
+    }
+}
+
+TEST_F(HostileWorkbookTest, PartsReadWholeAreRefusedAboveTheirBoundNamingThePart)
+{
+    // Blanks compress to almost nothing: a few kilobytes of package, megabytes of part.
+    const QByteArray blanks(9 * 1024 * 1024, ' ');
+    const auto padded = [&blanks](const char* part, qsizetype keep) {
+        auto parts = officetest::minimalXlsx(R"(<row r="1"><c r="A1" s="1"><v>46000</v></c></row>)",
+            R"(<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs>)");
+        for (auto& [name, bytes] : parts) {
+            if (name == QLatin1String(part))
+                bytes.append(blanks.left(keep));
+        }
+        return parts;
+    };
+    const QString file = path(QStringLiteral("padded.xlsx"));
+    officetest::writeZip(file, padded("xl/_rels/workbook.xml.rels", blanks.size()));
+    EXPECT_EQ(refusal(file),
+        Damaged + file + QStringLiteral("（xl/_rels/workbook.xml.rels：这一部分大于8 MB，不是正常的文件内容）"));
+
+    // Just under the bound the same part reads.
+    officetest::writeZip(file, padded("xl/_rels/workbook.xml.rels", 7 * 1024 * 1024));
+    EXPECT_EQ(Workbook::open(file)->sheet(QStringLiteral("Data"))->cellText(1, 1), QStringLiteral("2025-12-09"));
+
+    // Styles are read as a stream, as large as spreadsheet programs make them.
+    officetest::writeZip(file, padded("xl/styles.xml", blanks.size()));
+    EXPECT_EQ(Workbook::open(file)->sheet(QStringLiteral("Data"))->cellText(1, 1), QStringLiteral("2025-12-09"));
+}
+
+TEST_F(HostileWorkbookTest, NestingIsBoundedAndRealDepthsRead)
+{
+    const auto nested = [](int levels) {
+        QByteArray open, close;
+        for (int i = 0; i < levels; ++i) {
+            open += "<x>";
+            close.prepend("</x>");
+        }
+        // Unknown elements inside a cell, as extensions put them, are passed over.
+        return R"(<row r="1"><c r="A1"><v>7</v>)" + open + close + "</c></row>";
+    };
+    const QString file = path(QStringLiteral("nested.xlsx"));
+    officetest::writeZip(file, officetest::minimalXlsx(nested(240)));
+    EXPECT_EQ(Workbook::open(file)->sheet(QStringLiteral("Data"))->cellText(1, 1), QStringLiteral("7"));
+
+    officetest::writeZip(file, officetest::minimalXlsx(nested(260)));
+    const QString message = refusal(file);
+    EXPECT_TRUE(message.contains(QStringLiteral("单元格A1：元素嵌套超过256层"))) << message.toStdString();
+}
+
+TEST_F(HostileWorkbookTest, CellTextIsBoundedByWhatACellHolds)
+{
+    const QByteArray full(32767, 'x');
+    const QByteArray over(32768, 'x');
+    const QByteArray chinese = QStringLiteral("中").toUtf8().repeated(32767); // three bytes each
+    const struct {
+        const char* name;
+        officetest::Parts parts;
+        const char* place; // nullptr: reads
+    } cases[] = {
+        { "inline-full",
+            officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + full + "</t></is></c></row>"),
+            nullptr },
+        { "inline-chinese",
+            officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + chinese + "</t></is></c></row>"),
+            nullptr },
+        { "inline-over",
+            officetest::minimalXlsx(R"(<row r="2"><c r="B2" t="inlineStr"><is><t>)" + over + "</t></is></c></row>"),
+            "单元格B2" },
+        { "formula-over",
+            officetest::minimalXlsx(R"(<row r="3"><c r="C3" t="str"><f>A1</f><v>)" + over + "</v></c></row>"),
+            "单元格C3" },
+        { "shared-over",
+            officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="s"><v>1</v></c></row>)", {},
+                "<si><t>a</t></si><si><t>" + over + "</t></si>"),
+            "xl/sharedStrings.xml 第2条" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name) + QStringLiteral(".xlsx"));
+        officetest::writeZip(file, c.parts);
+        if (!c.place) {
+            EXPECT_EQ(Workbook::open(file)->sheet(QStringLiteral("Data"))->cellText(1, 1).size(), 32767);
+            continue;
+        }
+        const QString message = refusal(file);
+        EXPECT_TRUE(message.startsWith(Damaged + file)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.place) + QStringLiteral("：文字超过32767个字符")))
+            << message.toStdString();
+    }
+}
+
+// Many tiny shared strings: each costs little as text, but every one stands for a cell to come.
+TEST_F(HostileWorkbookTest, SharedStringsAreChargedWithTheCellsTheyWillBecome)
+{
+    const QString file = path(QStringLiteral("strings.xlsx"));
+    officetest::writeZip(file,
+        officetest::minimalXlsx(
+            R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)", {}, QByteArray("<si><t>a</t></si>").repeated(100000)));
+    EXPECT_NO_THROW(office::detail::readXlsx(file, size_t(100000) * 120));
+    try {
+        // Enough for the texts alone, not for them and their cells: refused in the table itself.
+        office::detail::readXlsx(file, size_t(100000) * 70);
+        ADD_FAILURE() << "read without error";
+    } catch (const WorkbookError& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("工作簿太大，内存不足，无法读取：") + file))
+            << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("xl/sharedStrings.xml 第")))
+            << error.message().toStdString();
+    }
+
+    // A table that says it holds more texts than could fit is refused before any is read.
+    auto declared
+        = officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)", {}, "<si><t>a</t></si>");
+    for (auto& [name, bytes] : declared) {
+        if (name == QLatin1String("xl/sharedStrings.xml"))
+            bytes.replace("<sst", "<sst uniqueCount=\"1000000\"");
+    }
+    officetest::writeZip(file, declared);
+    EXPECT_NO_THROW(office::detail::readXlsx(file, size_t(1000000) * 120));
+    try {
+        office::detail::readXlsx(file, size_t(1000000) * 70);
+        ADD_FAILURE() << "read without error";
+    } catch (const WorkbookError& error) {
+        EXPECT_EQ(
+            error.message(), QStringLiteral("工作簿太大，内存不足，无法读取：%1（xl/sharedStrings.xml）").arg(file));
+    }
+}
+
+// Some spreadsheet programs write a cell without a value as an empty value element; spreadsheet
+// programs read it as an empty cell, and so does the import.
+TEST_F(HostileWorkbookTest, EmptyValueElementsAreEmptyCells)
+{
+    const QString file = path(QStringLiteral("empty-values.xlsx"));
+    officetest::writeZip(file,
+        officetest::minimalXlsx(R"(<row r="4"><c r="A4"><v></v></c><c r="B4"><v/></c><c r="C4" t="s"><v/></c>)"
+                                R"(<c r="D4" t="b"><v></v></c><c r="E4"><v>5</v></c><c r="F4"><v> </v></c></row>)",
+            {}, "<si><t>a</t></si>"));
+    const auto workbook = Workbook::open(file);
+    const office::Sheet& sheet = *workbook->sheet(QStringLiteral("Data"));
+    officetest::expectCells(sheet,
+        { { 4, 1, "", CellKind::Empty }, { 4, 2, "", CellKind::Empty }, { 4, 3, "", CellKind::Empty },
+            { 4, 4, "", CellKind::Empty }, { 4, 5, "5", CellKind::Number }, { 4, 6, "", CellKind::Empty } });
+    EXPECT_EQ(sheet.usedRange().firstColumn, 1);
+    EXPECT_EQ(sheet.usedRange().lastColumn, 6);
+}
+
+// An .xlsx saved with a password is an OLE2 file holding the encrypted package.
+TEST_F(HostileWorkbookTest, EncryptedXlsxAsksForThePasswordItCannotTake)
+{
+    QByteArray bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    bytes.resize(512, '\0');
+    const auto entry = [](const QString& name) {
+        QByteArray out(128, '\0');
+        for (qsizetype i = 0; i < name.size(); ++i)
+            out[2 * i] = char(name.at(i).unicode());
+        out[64] = char((name.size() + 1) * 2);
+        return out;
+    };
+    bytes += entry(QStringLiteral("Root Entry")) + entry(QStringLiteral("EncryptionInfo"))
+        + entry(QStringLiteral("EncryptedPackage")) + QByteArray(128, '\0');
+    for (const char* name : { "locked.xlsx", "locked.xls" }) {
+        SCOPED_TRACE(name);
+        const QString file = path(QString::fromLatin1(name));
+        officetest::writeBytes(file, bytes);
+        EXPECT_EQ(refusal(file), Protected + file);
+    }
+}
+
+// What the reader program hands back is checked as closely as a file: a stream cut short or out
+// of order makes the file damaged, never a crash or a wrong sheet.
+TEST_F(HostileWorkbookTest, TheXlsReadersStreamIsCheckedAsAFileIs)
+{
+    const auto u32 = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = char(value >> (8 * i));
+        return bytes;
+    };
+    const QByteArray head = QByteArray("QVXL\x01", 5);
+    const QByteArray sheet = "S" + u32(2) + "S1" + u32(3) + u32(2);
+    const QByteArray text = "C" + u32(1) + u32(1) + "\x02" + u32(2) + "ab";
+    const struct {
+        const char* name;
+        QByteArray stream;
+        bool reads;
+    } cases[] = {
+        { "whole", head + sheet + text + "E", true },
+        { "no end", head + sheet + text, false },
+        { "after the end", head + sheet + text + "EE", false },
+        { "wrong head", "QVXX\x01" + sheet + "E", false },
+        { "cell before a sheet", head + text + "E", false },
+        { "cell outside the dimensions", head + sheet + "C" + u32(3) + u32(0) + "\x02" + u32(1) + "a" + "E", false },
+        { "text longer than the stream", head + sheet + "C" + u32(0) + u32(0) + "\x02" + u32(0xFFFFFFF0) + "E", false },
+        { "unknown cell type", head + sheet + "C" + u32(0) + u32(0) + "\x09" + "E", false },
+        { "cells out of order", head + sheet + text + "C" + u32(0) + u32(0) + "\x02" + u32(1) + "a" + "E", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const auto workbook = office::detail::readXlsCellStream(c.stream, QStringLiteral("f.xls"));
+            EXPECT_TRUE(c.reads);
+            EXPECT_EQ(workbook->sheet(QStringLiteral("S1"))->cellText(2, 2), QStringLiteral("ab"));
+            EXPECT_EQ(workbook->sheet(QStringLiteral("S1"))->usedRange().lastRow, 3);
+        } catch (const WorkbookError& error) {
+            EXPECT_FALSE(c.reads);
+            EXPECT_EQ(error.message(), Damaged + QStringLiteral("f.xls"));
+        }
+    }
+}
+
+TEST_F(HostileWorkbookTest, CsvInUtf16IsReadAndAnUnclosedQuoteNamesItsLine)
+{
+    const QString text = QStringLiteral("姓名,手机\r\n张三,13812345678\r\n");
+    QByteArray little("\xFF\xFE", 2), big("\xFE\xFF", 2);
+    for (const QChar ch : text) {
+        little += char(ch.unicode() & 0xFF);
+        little += char(ch.unicode() >> 8);
+        big += char(ch.unicode() >> 8);
+        big += char(ch.unicode() & 0xFF);
+    }
+    for (const auto& [name, bytes] : { std::pair { "little.csv", little }, std::pair { "big.csv", big } }) {
+        SCOPED_TRACE(name);
+        const QString file = path(QString::fromLatin1(name));
+        officetest::writeBytes(file, bytes);
+        const auto workbook = Workbook::open(file);
+        const office::Sheet& sheet = *workbook->sheet(QStringLiteral("sheet1"));
+        EXPECT_EQ(sheet.usedRange().lastRow, 2);
+        officetest::expectCells(sheet, { { 1, 1, "姓名", CellKind::Text }, { 2, 2, "13812345678", CellKind::Text } });
+    }
+
+    // The quote opens on line 3, after a quoted field that spans two lines.
+    const QString file = path(QStringLiteral("quote.csv"));
+    officetest::writeBytes(file, "a,\"b\r\nc\"\r\nd,\"e,f\r\ng,h\r\n");
+    EXPECT_EQ(refusal(file), Damaged + file + QStringLiteral("（第3行：引号没有结束）"));
+}
+
+} // namespace
