@@ -7,6 +7,7 @@
 #include "OfficeTestFiles.h"
 #include "platform/Geometry.h"
 #include "platform/db/Database.h"
+#include "support/Today.h"
 #include "waybill/ConvertedPdf.h"
 #include "waybill/DirectPrint.h"
 #include "waybill/PdfWords.h"
@@ -236,25 +237,24 @@ TEST_F(CarrierWindowsTest, LoadFillsTheSenderDefaultsDatesAndCaption)
         { "邮编", "310012" }, { "省徵", "浙江" }, { "区镇", "西湖区" }, { "手机", "13800138000" } };
     for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
         setSenderDefault(it.key(), it.value());
-    const QDate today = QDate::currentDate();
     const QHash<QString, QString> common = { { "jjbeizhu1", "备注一" }, { "jjbeizhu2", "备注二" },
         { "jjbeizhu3", "备注三" }, { "JJname", "王五" }, { "jjqianname", "王五" }, { "JJTel1", "0571-88886666" },
-        { "JJshifaDi", "杭州" }, { "JJDizhi", "文三路128号 " }, { "JJDanwei", "某某电商" },
-        { "jjyue", today.toString(QStringLiteral("MM")) }, { "jjre", today.toString(QStringLiteral("dd")) } };
+        { "JJshifaDi", "杭州" }, { "JJDizhi", "文三路128号 " }, { "JJDanwei", "某某电商" } };
     const struct {
         const CarrierDefinition* carrier;
         QString title;
         QHash<QString, QString> more;
+        bool year; // whether the year box is filled as well
     } cases[] = {
-        { &shentongTaobao(), "", { { "jjbeizhu4", "备注四" } } },
-        { &shunfeng(), "顺丰速运", { { "JJTel2", "" }, { "JJnum", "1" } } },
-        { &yunda(), "韵达快运",
-            { { "jjbeizhu4", "备注四" }, { "jjyoubian", "310012" },
-                { "jjnian", today.toString(QStringLiteral("yyyy")) } } },
+        { &shentongTaobao(), "", { { "jjbeizhu4", "备注四" } }, false },
+        { &shunfeng(), "顺丰速运", { { "JJTel2", "" }, { "JJnum", "1" } }, false },
+        { &yunda(), "韵达快运", { { "jjbeizhu4", "备注四" }, { "jjyoubian", "310012" } }, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.carrier->name.toStdString());
-        openFor(*c.carrier);
+        const testsupport::DaysAround days = testsupport::daysAround([&] { openFor(*c.carrier); });
+        // The day the window took: the one its day box shows, if either.
+        const QDate today = text("jjre") == days.after.toString(QStringLiteral("dd")) ? days.after : days.before;
         EXPECT_EQ(window->windowTitle(), c.title);
         EXPECT_EQ(window->SSTab1->tabText(0), c.carrier->name);
         // The client area, widened only where the print-mode frame needs it.
@@ -262,6 +262,10 @@ TEST_F(CarrierWindowsTest, LoadFillsTheSenderDefaultsDatesAndCaption)
         EXPECT_GE(window->width(), platform::twipsToPx(c.carrier->clientTwips.width()));
         QHash<QString, QString> expected = common;
         expected.insert(c.more);
+        expected.insert("jjyue", today.toString(QStringLiteral("MM")));
+        expected.insert("jjre", today.toString(QStringLiteral("dd")));
+        if (c.year)
+            expected.insert("jjnian", today.toString(QStringLiteral("yyyy")));
         for (const WaybillField& f : c.carrier->fields)
             EXPECT_EQ(text(f.name), expected.value(f.name)) << f.name.toStdString();
         EXPECT_TRUE(dialogs.messages.empty());

@@ -7,6 +7,7 @@
 #include "orders/RefusingTrigger.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Desktop.h"
+#include "support/Today.h"
 #include "waybill/ConvertedPdf.h"
 #include "waybill/Frm_kddyMain.h"
 #include "waybill/PdfWords.h"
@@ -270,13 +271,17 @@ TEST_F(FourCarrierWindowsTest, LoadFillsTheCarriersOwnBoxesFromTheSenderDefaults
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(nameOf(*c.carrier));
-        openFor(*c.carrier);
+        const testsupport::DaysAround days = testsupport::daysAround([&] { openFor(*c.carrier); });
         QHash<QString, QString> expected = common;
         expected.insert(c.more);
         for (const DateBox& date : carrier().dateBoxes)
-            expected.insert(date.field, QDate::currentDate().toString(date.format));
+            expected.insert(date.field, text(date.field)); // checked against the day below
         for (const WaybillField& field : carrier().fields)
             EXPECT_EQ(text(field.name), expected.value(field.name, field.initialText)) << field.name.toStdString();
+        for (const DateBox& date : carrier().dateBoxes) {
+            EXPECT_TRUE(days.either([&](const QDate& day) { return text(date.field) == day.toString(date.format); }))
+                << date.field.toStdString() << ' ' << text(date.field).toStdString();
+        }
         EXPECT_EQ(window->SSTab1->tabText(0), carrier().waybillTabCaption());
         EXPECT_EQ(window->windowTitle(), carrier().name);
         EXPECT_EQ(window->objectName(), QStringLiteral("Frm_") + carrier().name);
@@ -601,8 +606,8 @@ TEST_F(FourCarrierWindowsTest, ExpressBatchTestsTheDelayAndShowsItsPause)
     auto* delay = qobject_cast<QLineEdit*>(w.extraControl(QStringLiteral("Text_yanshi")));
     delay->setText(QStringLiteral("abc"));
 
+    // The delay is checked before the pass starts: the refusal shows, and no pass is left to print.
     QTest::mouseClick(w.XPBut批量打印, Qt::LeftButton);
-    QTest::qWait(50);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("延时请您输入数字型"));
     EXPECT_FALSE(w.batch().passRunning());
@@ -622,8 +627,8 @@ TEST_F(FourCarrierWindowsTest, ExpressBatchTestsTheDelayAndShowsItsPause)
     // Continuing with a refused delay prints nothing; with a sound one the pass goes on.
     delay->setText(QStringLiteral("61"));
     QTest::mouseClick(w.XPBut暂停, Qt::LeftButton);
-    QTest::qWait(50);
     ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_FALSE(w.batch().passRunning());
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("延时不可大于60，请重新输入"));
     EXPECT_EQ(w.XPBut暂停->text(), QStringLiteral("继续批打"));
     EXPECT_EQ(w.templatePrints, 0);
@@ -718,11 +723,10 @@ TEST_F(FourCarrierWindowsTest, EachCarrierFromTheMenuPrintsAndIsFoundInTheRecord
             EXPECT_TRUE(printed());
             return int(QDialog::Rejected);
         };
-        menu.Label_CD_Click(c.menuEntry);
+        const testsupport::DaysAround days = testsupport::daysAround([&] { menu.Label_CD_Click(c.menuEntry); });
         EXPECT_TRUE(opened);
-        const QDate today = QDate::currentDate();
         const std::vector<QStringList> found
-            = runWaybillQuery(database(), { c.queryRadio, ReceiverCondition::None, {}, today, today });
+            = runWaybillQuery(database(), { c.queryRadio, ReceiverCondition::None, {}, days.before, days.after });
         ASSERT_EQ(found.size(), 2u);
         EXPECT_TRUE(found[0].contains(QStringLiteral("模板收件人")));
         EXPECT_TRUE(found[0].contains(QStringLiteral("苏州")));
