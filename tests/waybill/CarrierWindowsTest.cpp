@@ -227,51 +227,6 @@ TEST_F(CarrierWindowsTest, GlyphsFollowThePrintOrder)
     }
 }
 
-// Opening fills the sender defaults each carrier takes, today's date in its date boxes and
-// 顺丰速运's quantity; the caption is the carrier's, 申通淘宝's title bar stays empty.
-TEST_F(CarrierWindowsTest, LoadFillsTheSenderDefaultsDatesAndCaption)
-{
-    const QHash<QString, QString> defaults = { { "jjbeizhu1", "备注一" }, { "jjbeizhu2", "备注二" },
-        { "jjbeizhu3", "备注三" }, { "jjbeizhu4", "备注四" }, { "寄件人姓名", "王五" },
-        { "寄件人电话", "0571-88886666" }, { "市", "杭州" }, { "单位地址", "文三路128号 " }, { "单位名称", "某某电商" },
-        { "邮编", "310012" }, { "省徵", "浙江" }, { "区镇", "西湖区" }, { "手机", "13800138000" } };
-    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
-        setSenderDefault(it.key(), it.value());
-    const QHash<QString, QString> common = { { "jjbeizhu1", "备注一" }, { "jjbeizhu2", "备注二" },
-        { "jjbeizhu3", "备注三" }, { "JJname", "王五" }, { "jjqianname", "王五" }, { "JJTel1", "0571-88886666" },
-        { "JJshifaDi", "杭州" }, { "JJDizhi", "文三路128号 " }, { "JJDanwei", "某某电商" } };
-    const struct {
-        const CarrierDefinition* carrier;
-        QString title;
-        QHash<QString, QString> more;
-        bool year; // whether the year box is filled as well
-    } cases[] = {
-        { &shentongTaobao(), "", { { "jjbeizhu4", "备注四" } }, false },
-        { &shunfeng(), "顺丰速运", { { "JJTel2", "" }, { "JJnum", "1" } }, false },
-        { &yunda(), "韵达快运", { { "jjbeizhu4", "备注四" }, { "jjyoubian", "310012" } }, true },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.carrier->name.toStdString());
-        const testsupport::DaysAround days = testsupport::daysAround([&] { openFor(*c.carrier); });
-        // The day the window took: the one its day box shows, if either.
-        const QDate today = text("jjre") == days.after.toString(QStringLiteral("dd")) ? days.after : days.before;
-        EXPECT_EQ(window->windowTitle(), c.title);
-        EXPECT_EQ(window->SSTab1->tabText(0), c.carrier->name);
-        // The client area, widened only where the print-mode frame needs it.
-        EXPECT_EQ(window->height(), platform::twipsToPx(c.carrier->clientTwips.height()));
-        EXPECT_GE(window->width(), platform::twipsToPx(c.carrier->clientTwips.width()));
-        QHash<QString, QString> expected = common;
-        expected.insert(c.more);
-        expected.insert("jjyue", today.toString(QStringLiteral("MM")));
-        expected.insert("jjre", today.toString(QStringLiteral("dd")));
-        if (c.year)
-            expected.insert("jjnian", today.toString(QStringLiteral("yyyy")));
-        for (const WaybillField& f : c.carrier->fields)
-            EXPECT_EQ(text(f.name), expected.value(f.name)) << f.name.toStdString();
-        EXPECT_TRUE(dialogs.messages.empty());
-    }
-}
-
 // The pickers and the look-up fill exactly their carrier's boxes; 顺丰速运's look-up puts the
 // telephone into the number box and leaves the area code, 韵达快运's brings the postcode. A company
 // name with a quote and a blank at its end is found as it stands.

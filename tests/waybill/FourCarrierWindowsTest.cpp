@@ -237,60 +237,6 @@ TEST(FourCarrierDefinitions, ABatchRowEmptiesTheReceiverBoxesItDoesNotFill)
     }
 }
 
-// Opening fills exactly the boxes each carrier takes from Basic_beizhu, and today's date.
-TEST_F(FourCarrierWindowsTest, LoadFillsTheCarriersOwnBoxesFromTheSenderDefaults)
-{
-    const QHash<QString, QString> defaults = {
-        { "jjbeizhu1", "备注一" },
-        { "jjbeizhu2", "备注二" },
-        { "jjbeizhu3", "备注三" },
-        { "jjbeizhu4", "备注四" },
-        { "寄件人姓名", "王五" },
-        { "寄件人电话", "0571-1" },
-        { "手机", "139" },
-        { "省徵", "浙江" },
-        { "市", "杭州" },
-        { "区镇", "西湖" },
-        { "单位地址", "文三路" },
-        { "单位名称", "小店" },
-        { "邮编", "310000" },
-    };
-    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
-        setSenderDefault(it.key(), it.value());
-    const QHash<QString, QString> common = { { "jjbeizhu1", "备注一" }, { "jjbeizhu2", "备注二" },
-        { "jjbeizhu3", "备注三" }, { "jjbeizhu4", "备注四" }, { "JJname", "王五" }, { "jjqianname", "王五" },
-        { "JJTel1", "0571-1" }, { "JJDizhi", "文三路" }, { "JJDanwei", "小店" } };
-    const struct {
-        const CarrierDefinition* carrier;
-        QHash<QString, QString> more;
-    } cases[] = {
-        { &carriers::EMS国内特快(), { { "jjyoubian", "310000" } } },
-        { &carriers::汇通快运(), { { "JJTel2", "139" }, { "JJshifaDi", "杭州" } } },
-        { &carriers::申通到付(), { { "JJshifaDi", "杭州" }, { "jjyoubian", "310000" }, { "jjjingbanren", "王五" } } },
-        { &carriers::申通快递(), { { "JJshifaDi", "杭州" } } },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(nameOf(*c.carrier));
-        const testsupport::DaysAround days = testsupport::daysAround([&] { openFor(*c.carrier); });
-        QHash<QString, QString> expected = common;
-        expected.insert(c.more);
-        for (const DateBox& date : carrier().dateBoxes)
-            expected.insert(date.field, text(date.field)); // checked against the day below
-        for (const WaybillField& field : carrier().fields)
-            EXPECT_EQ(text(field.name), expected.value(field.name, field.initialText)) << field.name.toStdString();
-        for (const DateBox& date : carrier().dateBoxes) {
-            EXPECT_TRUE(days.either([&](const QDate& day) { return text(date.field) == day.toString(date.format); }))
-                << date.field.toStdString() << ' ' << text(date.field).toStdString();
-        }
-        EXPECT_EQ(window->SSTab1->tabText(0), carrier().waybillTabCaption());
-        EXPECT_EQ(window->windowTitle(), carrier().name);
-        EXPECT_EQ(window->objectName(), QStringLiteral("Frm_") + carrier().name);
-        const double pointSize = window->box(QStringLiteral("JJDanwei"))->font().pointSizeF();
-        EXPECT_EQ(pointSize, carrier().name == QStringLiteral("汇通快运") ? 10.5 : window->font().pointSizeF());
-    }
-    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
-}
-
 // The goods picker: as 圆通速递's, but 汇通快运 joins name and quantity and keeps its box for an
 // item without a name; 申通到付 has none.
 TEST_F(FourCarrierWindowsTest, ContentsPickerFillsTheCarriersGoodsBoxes)

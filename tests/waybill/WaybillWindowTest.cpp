@@ -182,67 +182,6 @@ TEST_F(WaybillWindowTest, PrintModeFrameAndItsCaptionsShowWholeInEveryCarrier)
     }
 }
 
-TEST_F(WaybillWindowTest, LoadFillsDateSenderDefaultsPrintModeAndColours)
-{
-    const QHash<QString, QString> defaults = {
-        { "jjbeizhu1", "易碎物品" },
-        { "jjbeizhu2", "到付" },
-        { "jjbeizhu3", "加急" },
-        { "jjbeizhu4", "工作日送达" },
-        { "寄件人姓名", "王五" },
-        { "寄件人电话", "0571-88886666" },
-        { "手机", "13800138000" },
-        { "市", "杭州" },
-        { "省徵", "浙江" },
-        { "区镇", "西湖区" },
-        { "单位地址", "文三路 128 号" },
-        { "单位名称", "某某电子商务" },
-    };
-    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
-        setSenderDefault(it.key(), it.value());
-    const QDate before = QDate::currentDate();
-    open();
-    const QDate after = QDate::currentDate();
-
-    const QHash<QString, QString> expected = {
-        { "jjbeizhu1", "易碎物品" },
-        { "jjbeizhu2", "到付" },
-        { "jjbeizhu3", "加急" },
-        { "jjbeizhu4", "工作日送达" },
-        { "JJname", "王五" },
-        { "jjqianname", "王五" },
-        { "JJTel1", "0571-88886666" },
-        { "JJTel2", "13800138000" },
-        { "JJshifaDi", "杭州" },
-        { "JJShen", "浙江" },
-        { "JJShi", "杭州" },
-        { "jjqu", "西湖区" },
-        { "JJDizhi", "文三路 128 号" },
-        { "JJDanwei", "某某电子商务" },
-        { "JJnum", "1" },
-    };
-    const QDate today
-        = window->boxText(QStringLiteral("jjre")) == after.toString(QStringLiteral("dd")) ? after : before;
-    EXPECT_EQ(text(QStringLiteral("jjnian")), today.toString(QStringLiteral("yyyy")));
-    EXPECT_EQ(text(QStringLiteral("jjyue")), today.toString(QStringLiteral("MM")));
-    EXPECT_EQ(text(QStringLiteral("jjre")), today.toString(QStringLiteral("dd")));
-    for (const WaybillField& field : carrier().fields) {
-        if (field.name.startsWith(QStringLiteral("jjnian")) || field.name == QStringLiteral("jjyue")
-            || field.name == QStringLiteral("jjre"))
-            continue;
-        EXPECT_EQ(text(field.name), expected.value(field.name)) << field.name.toStdString();
-        // Receiver boxes in the receiver colour, all others in the sender colour.
-        const QColor colour = window->box(field.name)->palette().color(QPalette::Base);
-        EXPECT_EQ(colour,
-            platform::fromWinColor(sideOf(field.name) == Side::Receiver ? ReceiverInputColor : SenderInputColor))
-            << field.name.toStdString();
-    }
-    EXPECT_TRUE(window->XPRadPrint[1]->isChecked());
-    EXPECT_FALSE(window->XPBut打印预览->isEnabled());
-    EXPECT_FALSE(window->XPBut位置调整->isEnabled());
-    EXPECT_TRUE(dialogs.messages.empty());
-}
-
 TEST_F(WaybillWindowTest, PrintModeColumnChoosesTheRadioButton)
 {
     struct Case {

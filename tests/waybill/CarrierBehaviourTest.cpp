@@ -1,0 +1,148 @@
+// What every carrier's waybill window does, one row of expectations per carrier definition: the
+// same behaviour checked over all eight, each carrier its own test case.
+#include "waybill/WaybillWindowFixture.h"
+
+#include "platform/Geometry.h"
+#include "support/Today.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace waybill;
+using waybilltest::WaybillWindowFixture;
+
+namespace {
+
+// The sender defaults every case starts from; the address keeps the blank at its end.
+const QHash<QString, QString>& senderDefaults()
+{
+    static const QHash<QString, QString> defaults = { { "jjbeizhu1", "备注一" }, { "jjbeizhu2", "备注二" },
+        { "jjbeizhu3", "备注三" }, { "jjbeizhu4", "备注四" }, { "寄件人姓名", "王五" },
+        { "寄件人电话", "0571-88886666" }, { "手机", "13800138000" }, { "省徵", "浙江" }, { "市", "杭州" },
+        { "区镇", "西湖区" }, { "单位地址", "文三路128号 " }, { "单位名称", "某某电商" }, { "邮编", "310012" } };
+    return defaults;
+}
+
+QHash<QString, QString> with(QHash<QString, QString> boxes, const QHash<QString, QString>& more)
+{
+    boxes.insert(more);
+    return boxes;
+}
+
+// The boxes the defaults fill in every carrier that keeps three remarks, and in every one that keeps four.
+const QHash<QString, QString> ThreeRemarks = { { "jjbeizhu1", "备注一" }, { "jjbeizhu2", "备注二" },
+    { "jjbeizhu3", "备注三" }, { "JJname", "王五" }, { "jjqianname", "王五" }, { "JJTel1", "0571-88886666" },
+    { "JJDizhi", "文三路128号 " }, { "JJDanwei", "某某电商" } };
+const QHash<QString, QString> FourRemarks = with(ThreeRemarks, { { "jjbeizhu4", "备注四" } });
+
+struct CarrierRow {
+    const CarrierDefinition& (*carrier)();
+    // The boxes the sender defaults fill (every other box keeps its initial text), the date boxes
+    // apart, and the date boxes with the format each shows today's date in.
+    QHash<QString, QString> loaded;
+    std::vector<std::pair<QString, QString>> dates;
+    QString title; // the window's title bar
+    QString tab; // the caption of the waybill's tab
+    double companyPointSize; // the sender company box's font; 0: the window's own
+};
+
+void PrintTo(const CarrierRow& row, std::ostream* out) { *out << row.carrier().name.toStdString(); }
+
+const std::pair<QString, QString> Year { "jjnian", "yyyy" };
+const std::pair<QString, QString> Month { "jjyue", "MM" };
+const std::pair<QString, QString> Day { "jjre", "dd" };
+
+const CarrierRow CarrierRows[] = {
+    { carriers::圆通速递,
+        with(FourRemarks,
+            { { "JJTel2", "13800138000" }, { "JJshifaDi", "杭州" }, { "JJShen", "浙江" }, { "JJShi", "杭州" },
+                { "jjqu", "西湖区" }, { "JJnum", "1" } }),
+        { Year, Month, Day }, "圆通速递", "圆通速递", 0 },
+    { carriers::申通淘宝, with(FourRemarks, { { "JJshifaDi", "杭州" } }), { Month, Day }, "", "申通淘宝", 0 },
+    { carriers::顺丰速运, with(ThreeRemarks, { { "JJshifaDi", "杭州" }, { "JJTel2", "" }, { "JJnum", "1" } }),
+        { Month, Day }, "顺丰速运", "顺丰速运", 0 },
+    { carriers::韵达快运, with(FourRemarks, { { "JJshifaDi", "杭州" }, { "jjyoubian", "310012" } }),
+        { Year, Month, Day }, "韵达快运", "韵达快运", 0 },
+    { carriers::EMS国内特快, with(FourRemarks, { { "jjyoubian", "310012" } }), {}, "EMS国内特快", "EMS国内特快", 0 },
+    { carriers::汇通快运, with(FourRemarks, { { "JJTel2", "13800138000" }, { "JJshifaDi", "杭州" } }),
+        { Year, Month, Day }, "汇通快运", "汇通快运", 10.5 },
+    { carriers::申通到付,
+        with(FourRemarks, { { "JJshifaDi", "杭州" }, { "jjyoubian", "310012" }, { "jjjingbanren", "王五" } }),
+        { { "jjnian", "yyyy-MM-dd" } }, "申通到付", "申通到付", 0 },
+    { carriers::申通快递, with(FourRemarks, { { "JJshifaDi", "杭州" } }), { Year, Month, Day }, "申通快递", "申通打印",
+        0 },
+};
+
+class CarrierBehaviourTest : public WaybillWindowFixture, public ::testing::WithParamInterface<CarrierRow> {
+protected:
+    void SetUp() override
+    {
+        WaybillWindowFixture::SetUp();
+        useCarrier(GetParam().carrier());
+    }
+};
+
+// Opening fills the sender defaults the carrier takes and today's date in its date boxes, in the
+// sender and receiver colours, with direct print chosen; the window is the carrier's, of its size.
+TEST_P(CarrierBehaviourTest, LoadFillsTheSenderDefaultsDatesCaptionsAndColours)
+{
+    const CarrierRow& row = GetParam();
+    for (auto it = senderDefaults().constBegin(); it != senderDefaults().constEnd(); ++it)
+        setSenderDefault(it.key(), it.value());
+    const testsupport::DaysAround days = testsupport::daysAround([&] { open(); });
+
+    QStringList dateFields;
+    for (const auto& [field, format] : row.dates) {
+        dateFields << field;
+        EXPECT_TRUE(days.either([&](const QDate& day) { return text(field) == day.toString(format); }))
+            << field.toStdString() << ' ' << text(field).toStdString();
+    }
+    QStringList definedDates;
+    for (const DateBox& date : carrier().dateBoxes)
+        definedDates << date.field;
+    EXPECT_EQ(definedDates, dateFields);
+    for (const WaybillField& field : carrier().fields) {
+        if (dateFields.contains(field.name))
+            continue;
+        EXPECT_EQ(text(field.name), row.loaded.value(field.name, field.initialText)) << field.name.toStdString();
+        // Receiver boxes in the receiver colour, all others in the sender colour.
+        EXPECT_EQ(window->box(field.name)->palette().color(QPalette::Base),
+            platform::fromWinColor(sideOf(field.name) == Side::Receiver ? ReceiverInputColor : SenderInputColor))
+            << field.name.toStdString();
+    }
+    for (auto it = row.loaded.constBegin(); it != row.loaded.constEnd(); ++it)
+        EXPECT_NE(window->box(it.key()), nullptr) << it.key().toStdString();
+
+    EXPECT_EQ(window->windowTitle(), row.title);
+    EXPECT_EQ(window->SSTab1->tabText(0), row.tab);
+    EXPECT_EQ(window->objectName(), QStringLiteral("Frm_") + carrier().name);
+    EXPECT_EQ(window->box(QStringLiteral("JJDanwei"))->font().pointSizeF(),
+        row.companyPointSize ? row.companyPointSize : window->font().pointSizeF());
+    // The client area, widened only where the print-mode frame needs it.
+    EXPECT_EQ(window->height(), platform::twipsToPx(carrier().clientTwips.height()));
+    EXPECT_GE(window->width(), platform::twipsToPx(carrier().clientTwips.width()));
+    EXPECT_TRUE(window->XPRadPrint[1]->isChecked());
+    EXPECT_FALSE(window->XPBut打印预览->isEnabled());
+    EXPECT_FALSE(window->XPBut位置调整->isEnabled());
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCarrier, CarrierBehaviourTest, ::testing::ValuesIn(CarrierRows),
+    [](const ::testing::TestParamInfo<CarrierRow>& info) { return "Carrier" + std::to_string(info.index); });
+
+TEST(CarrierRowsTest, EveryCarrierHasItsRow)
+{
+    QStringList rows;
+    for (const CarrierRow& row : CarrierRows)
+        rows << row.carrier().name;
+    QStringList defined;
+    for (const CarrierDefinition* carrier : carriers::allCarriers())
+        defined << carrier->name;
+    rows.sort();
+    defined.sort();
+    EXPECT_EQ(rows, defined);
+}
+
+} // namespace
