@@ -4,6 +4,8 @@
 
 #include "platform/Geometry.h"
 #include "support/Today.h"
+#include "waybill/DirectPrint.h"
+#include "waybill/WaybillBatch.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,6 +48,7 @@ struct CarrierRow {
     QString title; // the window's title bar
     QString tab; // the caption of the waybill's tab
     double companyPointSize; // the sender company box's font; 0: the window's own
+    QStringList batchEmptied; // the boxes a batch row empties because it does not fill them
 };
 
 void PrintTo(const CarrierRow& row, std::ostream* out) { *out << row.carrier().name.toStdString(); }
@@ -59,20 +62,21 @@ const CarrierRow CarrierRows[] = {
         with(FourRemarks,
             { { "JJTel2", "13800138000" }, { "JJshifaDi", "杭州" }, { "JJShen", "浙江" }, { "JJShi", "杭州" },
                 { "jjqu", "西湖区" }, { "JJnum", "1" } }),
-        { Year, Month, Day }, "圆通速递", "圆通速递", 0 },
-    { carriers::申通淘宝, with(FourRemarks, { { "JJshifaDi", "杭州" } }), { Month, Day }, "", "申通淘宝", 0 },
+        { Year, Month, Day }, "圆通速递", "圆通速递", 0, { "sjtel2", "sjshen", "sjshi1", "sjqu", "JJnum" } },
+    { carriers::申通淘宝, with(FourRemarks, { { "JJshifaDi", "杭州" } }), { Month, Day }, "", "申通淘宝", 0, {} },
     { carriers::顺丰速运, with(ThreeRemarks, { { "JJshifaDi", "杭州" }, { "JJTel2", "" }, { "JJnum", "1" } }),
-        { Month, Day }, "顺丰速运", "顺丰速运", 0 },
+        { Month, Day }, "顺丰速运", "顺丰速运", 0, { "sjtel2" } },
     { carriers::韵达快运, with(FourRemarks, { { "JJshifaDi", "杭州" }, { "jjyoubian", "310012" } }),
-        { Year, Month, Day }, "韵达快运", "韵达快运", 0 },
-    { carriers::EMS国内特快, with(FourRemarks, { { "jjyoubian", "310012" } }), {}, "EMS国内特快", "EMS国内特快", 0 },
+        { Year, Month, Day }, "韵达快运", "韵达快运", 0, { "sjyoubian" } },
+    { carriers::EMS国内特快, with(FourRemarks, { { "jjyoubian", "310012" } }), {}, "EMS国内特快", "EMS国内特快", 0,
+        { "sjyoubian", "JJnum" } },
     { carriers::汇通快运, with(FourRemarks, { { "JJTel2", "13800138000" }, { "JJshifaDi", "杭州" } }),
-        { Year, Month, Day }, "汇通快运", "汇通快运", 10.5 },
+        { Year, Month, Day }, "汇通快运", "汇通快运", 10.5, { "sjtel2" } },
     { carriers::申通到付,
         with(FourRemarks, { { "JJshifaDi", "杭州" }, { "jjyoubian", "310012" }, { "jjjingbanren", "王五" } }),
-        { { "jjnian", "yyyy-MM-dd" } }, "申通到付", "申通到付", 0 },
+        { { "jjnian", "yyyy-MM-dd" } }, "申通到付", "申通到付", 0, { "sjyoubian" } },
     { carriers::申通快递, with(FourRemarks, { { "JJshifaDi", "杭州" } }), { Year, Month, Day }, "申通快递", "申通打印",
-        0 },
+        0, { "JJnum" } },
 };
 
 class CarrierBehaviourTest : public WaybillWindowFixture, public ::testing::WithParamInterface<CarrierRow> {
@@ -127,6 +131,56 @@ TEST_P(CarrierBehaviourTest, LoadFillsTheSenderDefaultsDatesCaptionsAndColours)
     EXPECT_FALSE(window->XPBut打印预览->isEnabled());
     EXPECT_FALSE(window->XPBut位置调整->isEnabled());
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// A batch row brings its receiver's name, telephone, city, address and company and the goods
+// texts; every other receiver box the carrier has (a second telephone, a postcode) and a quantity
+// box the goods do not fill are emptied, so no row prints the previous receiver's.
+TEST_P(CarrierBehaviourTest, ABatchRowFillsItsReceiverAndEmptiesTheBoxesItDoesNotFill)
+{
+    const BatchReceiver receiver { QStringLiteral("李四"), QStringLiteral("13700000000"), QStringLiteral("北京"),
+        QStringLiteral("长安街1号"), QStringLiteral("乙公司") };
+    QHash<QString, QString> byField;
+    for (const auto& [field, value] :
+        batchRowTexts(carrier(), receiver, { { QStringLiteral("JJwuName"), QStringLiteral("茶杯") } }))
+        byField.insert(field, value);
+    QHash<QString, QString> expected;
+    const QHash<QString, QString> filled = { { "sjname", "李四" }, { "sjtel1", "13700000000" }, { "sjshi2", "北京" },
+        { "sjdizhi", "长安街1号" }, { "sjdanwei", "乙公司" }, { "JJwuName", "茶杯" } };
+    for (const WaybillField& field : carrier().fields) {
+        if (filled.contains(field.name))
+            expected.insert(field.name, filled.value(field.name));
+    }
+    for (const QString& field : GetParam().batchEmptied)
+        expected.insert(field, QString());
+    const auto listed = [](const QHash<QString, QString>& texts) {
+        QStringList lines;
+        for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+            lines << it.key() + QLatin1Char('=') + it.value();
+        lines.sort();
+        return lines.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(listed(byField), listed(expected));
+    EXPECT_EQ(byField.value(QStringLiteral("sjname")), QStringLiteral("李四"));
+    EXPECT_EQ(byField.value(QStringLiteral("sjdanwei")), QStringLiteral("乙公司"));
+}
+
+// A direct print walks the carrier's print order: each box holds one letter of its own, so the
+// glyphs name their boxes, and they come in that order.
+TEST_P(CarrierBehaviourTest, GlyphsFollowThePrintOrder)
+{
+    const CarrierDefinition& c = carrier();
+    WaybillBoxes boxes;
+    QHash<QString, QString> fieldOf;
+    for (const WaybillField& f : c.fields) {
+        const QString letter(QChar(u'A' + c.position(f.name)));
+        boxes.insert(f.name, FieldBox { f.design.left, f.design.top, letter });
+        fieldOf.insert(letter, f.name);
+    }
+    QStringList drawn;
+    for (const Glyph& glyph : layOutFromBoxes(c, boxes, QStringLiteral("0"), QStringLiteral("0")))
+        drawn << fieldOf.value(glyph.text);
+    EXPECT_EQ(drawn.join(QLatin1Char(' ')).toStdString(), c.printOrder.join(QLatin1Char(' ')).toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCarrier, CarrierBehaviourTest, ::testing::ValuesIn(CarrierRows),

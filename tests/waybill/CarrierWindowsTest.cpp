@@ -207,26 +207,6 @@ TEST_F(CarrierWindowsTest, DefinitionsHoldTheirCarriersWaybill)
     EXPECT_FALSE(shunfeng().field(QStringLiteral("JJnum"))->cleared);
 }
 
-// A direct print walks each carrier's print order: its glyphs come in that order.
-TEST_F(CarrierWindowsTest, GlyphsFollowThePrintOrder)
-{
-    for (const CarrierDefinition* c : threeCarriers()) {
-        SCOPED_TRACE(c->name.toStdString());
-        // Each box holds one letter of its own, so the glyphs name their boxes.
-        WaybillBoxes boxes;
-        QHash<QString, QString> fieldOf;
-        for (const WaybillField& f : c->fields) {
-            const QString letter(QChar(u'A' + c->position(f.name)));
-            boxes.insert(f.name, FieldBox { f.design.left, f.design.top, letter });
-            fieldOf.insert(letter, f.name);
-        }
-        QStringList drawn;
-        for (const Glyph& glyph : layOutFromBoxes(*c, boxes, QStringLiteral("0"), QStringLiteral("0")))
-            drawn << fieldOf.value(glyph.text);
-        EXPECT_EQ(drawn.join(QLatin1Char(' ')).toStdString(), c->printOrder.join(QLatin1Char(' ')).toStdString());
-    }
-}
-
 // The pickers and the look-up fill exactly their carrier's boxes; 顺丰速运's look-up puts the
 // telephone into the number box and leaves the area code, 韵达快运's brings the postcode. A company
 // name with a quote and a blank at its end is found as it stands.
@@ -406,36 +386,6 @@ TEST_F(CarrierWindowsTest, ShunfengDirectPrintNeedsBothAreaCodes)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, receiverMissing);
     EXPECT_EQ(printers->jobFiles().size(), pages);
-}
-
-// A batch row brings its receiver's name, telephone, city, address and company; a receiver box
-// the row does not fill (顺丰速运's number, 韵达快运's postcode) is emptied, so no row prints the
-// previous receiver's. A single print keeps them.
-TEST_F(CarrierWindowsTest, BatchRowsEmptyTheReceiverBoxesTheyDoNotFill)
-{
-    const BatchReceiver receiver { QStringLiteral("李四"), QStringLiteral("13700000000"), QStringLiteral("北京"),
-        QStringLiteral("长安街1号"), QStringLiteral("乙公司") };
-    const struct {
-        const CarrierDefinition* carrier;
-        QStringList emptied;
-    } cases[] = {
-        { &shentongTaobao(), {} },
-        { &shunfeng(), { "sjtel2" } },
-        { &yunda(), { "sjyoubian" } },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.carrier->name.toStdString());
-        const auto texts
-            = batchRowTexts(*c.carrier, receiver, { { QStringLiteral("JJwuName"), QStringLiteral("茶杯") } });
-        QHash<QString, QString> byField;
-        for (const auto& [field, value] : texts)
-            byField.insert(field, value);
-        QHash<QString, QString> expected = { { "sjname", "李四" }, { "sjtel1", "13700000000" }, { "sjshi2", "北京" },
-            { "sjdizhi", "长安街1号" }, { "sjdanwei", "乙公司" }, { "JJwuName", "茶杯" } };
-        for (const QString& field : c.emptied)
-            expected.insert(field, QString());
-        EXPECT_EQ(byField, expected);
-    }
 }
 
 // In a direct-mode batch, 顺丰速运's area-code test runs for every row: a row without the

@@ -210,33 +210,6 @@ TEST(FourCarrierDefinitions, TheFourCarriersAsDefined)
     }
 }
 
-// A batch row empties every receiver box it does not fill, the postcodes and second phones too.
-TEST(FourCarrierDefinitions, ABatchRowEmptiesTheReceiverBoxesItDoesNotFill)
-{
-    const BatchReceiver receiver { "赵六", "021-1", "上海", "外滩1号", "某公司" };
-    const struct {
-        const CarrierDefinition* carrier;
-        QStringList emptied;
-    } cases[] = {
-        { &carriers::EMS国内特快(), { "sjyoubian" } },
-        { &carriers::汇通快运(), { "sjtel2" } },
-        { &carriers::申通到付(), { "sjyoubian" } },
-        { &carriers::申通快递(), {} },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(nameOf(*c.carrier));
-        QHash<QString, QString> texts;
-        for (const auto& [field, text] : batchRowTexts(*c.carrier, receiver, {}))
-            texts.insert(field, text);
-        EXPECT_EQ(texts.value(QStringLiteral("sjname")), QStringLiteral("赵六"));
-        EXPECT_EQ(texts.value(QStringLiteral("sjdanwei")), QStringLiteral("某公司"));
-        for (const QString& field : c.emptied) {
-            ASSERT_TRUE(texts.contains(field)) << field.toStdString();
-            EXPECT_EQ(texts.value(field), QString()) << field.toStdString();
-        }
-    }
-}
-
 // The goods picker: as 圆通速递's, but 汇通快运 joins name and quantity and keeps its box for an
 // item without a name; 申通到付 has none.
 TEST_F(FourCarrierWindowsTest, ContentsPickerFillsTheCarriersGoodsBoxes)
