@@ -49,6 +49,7 @@ struct CarrierRow {
     QString tab; // the caption of the waybill's tab
     double companyPointSize; // the sender company box's font; 0: the window's own
     QStringList batchEmptied; // the boxes a batch row empties because it does not fill them
+    QStringList signatures = { "jjqianname" }; // the boxes a chosen sender name signs
 };
 
 void PrintTo(const CarrierRow& row, std::ostream* out) { *out << row.carrier().name.toStdString(); }
@@ -74,10 +75,20 @@ const CarrierRow CarrierRows[] = {
         { Year, Month, Day }, "汇通快运", "汇通快运", 10.5, { "sjtel2" } },
     { carriers::申通到付,
         with(FourRemarks, { { "JJshifaDi", "杭州" }, { "jjyoubian", "310012" }, { "jjjingbanren", "王五" } }),
-        { { "jjnian", "yyyy-MM-dd" } }, "申通到付", "申通到付", 0, { "sjyoubian" } },
+        { { "jjnian", "yyyy-MM-dd" } }, "申通到付", "申通到付", 0, { "sjyoubian" }, { "jjqianname", "jjjingbanren" } },
     { carriers::申通快递, with(FourRemarks, { { "JJshifaDi", "杭州" } }), { Year, Month, Day }, "申通快递", "申通打印",
         0, { "JJnum" } },
 };
+
+// Box texts by field name, sorted, for a readable comparison.
+std::string listed(const QHash<QString, QString>& texts)
+{
+    QStringList lines;
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+        lines << it.key() + QLatin1Char('=') + it.value();
+    lines.sort();
+    return lines.join(QLatin1Char(' ')).toStdString();
+}
 
 class CarrierBehaviourTest : public WaybillWindowFixture, public ::testing::WithParamInterface<CarrierRow> {
 protected:
@@ -153,16 +164,35 @@ TEST_P(CarrierBehaviourTest, ABatchRowFillsItsReceiverAndEmptiesTheBoxesItDoesNo
     }
     for (const QString& field : GetParam().batchEmptied)
         expected.insert(field, QString());
-    const auto listed = [](const QHash<QString, QString>& texts) {
-        QStringList lines;
-        for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
-            lines << it.key() + QLatin1Char('=') + it.value();
-        lines.sort();
-        return lines.join(QLatin1Char(' ')).toStdString();
-    };
     EXPECT_EQ(listed(byField), listed(expected));
     EXPECT_EQ(byField.value(QStringLiteral("sjname")), QStringLiteral("李四"));
     EXPECT_EQ(byField.value(QStringLiteral("sjdanwei")), QStringLiteral("乙公司"));
+}
+
+// A name chosen from the sender list, one of the defaults or one of the records, goes into the
+// carrier's signature boxes and nowhere else; a name typed into the box signs nothing.
+TEST_P(CarrierBehaviourTest, AChosenSenderNameSignsTheWaybillAndATypedOneDoesNot)
+{
+    setSenderDefault(QStringLiteral("寄件人姓名"), QStringLiteral("王五"));
+    insertRow(carrier().recordTable(), { { "jilutime", "2026-01-01 08:00:00" }, { "JJname", "李四" } });
+    open();
+    // Every box holds a text of its own, so a copy into a wrong box shows.
+    for (const WaybillField& field : carrier().fields)
+        window->setBoxText(field.name, QStringLiteral("原") + field.name);
+    QHash<QString, QString> expected = boxTexts();
+
+    combo(QStringLiteral("JJname"))->setEditText(QStringLiteral("张三"));
+    expected.insert(QStringLiteral("JJname"), QStringLiteral("张三"));
+    EXPECT_EQ(listed(boxTexts()), listed(expected));
+
+    for (const QString& name : { QStringLiteral("王五"), QStringLiteral("李四") }) {
+        chooseEntry(QStringLiteral("JJname"), name);
+        expected.insert(QStringLiteral("JJname"), name);
+        for (const QString& signature : GetParam().signatures)
+            expected.insert(signature, name);
+        EXPECT_EQ(listed(boxTexts()), listed(expected)) << name.toStdString();
+    }
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
 }
 
 // A direct print walks the carrier's print order: each box holds one letter of its own, so the

@@ -210,7 +210,7 @@ TEST_F(CarrierWindowsTest, DefinitionsHoldTheirCarriersWaybill)
 // The pickers and the look-up fill exactly their carrier's boxes; 顺丰速运's look-up puts the
 // telephone into the number box and leaves the area code, 韵达快运's brings the postcode. A company
 // name with a quote and a blank at its end is found as it stands.
-TEST_F(CarrierWindowsTest, PickersLookUpAndSenderChoiceFillTheirBoxes)
+TEST_F(CarrierWindowsTest, PickersAndLookUpFillTheirBoxes)
 {
     const QString company = QStringLiteral("O'Neil 贸易 ");
     addOrder({ { "单位名称", company }, { "用户姓名1", "欧尼尔" }, { "联系电话1", "021-1111" }, { "市", "上海市" },
@@ -263,10 +263,6 @@ TEST_F(CarrierWindowsTest, PickersLookUpAndSenderChoiceFillTheirBoxes)
             EXPECT_EQ(text(f.name), expected) << "pickers " << f.name.toStdString();
         }
 
-        // A name chosen from the sender list signs the waybill.
-        combo(QStringLiteral("JJname"))->addItem(QStringLiteral("赵六"));
-        chooseEntry(QStringLiteral("JJname"), QStringLiteral("赵六"));
-        EXPECT_EQ(text(QStringLiteral("jjqianname")), QStringLiteral("赵六"));
         EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
     }
 }

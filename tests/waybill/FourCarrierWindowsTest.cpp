@@ -293,23 +293,6 @@ TEST_F(FourCarrierWindowsTest, CompanyLookUpFillsExactlyTheCarriersBoxes)
     }
 }
 
-// Choosing a sender name copies it into the carrier's signature boxes, and nowhere else.
-TEST_F(FourCarrierWindowsTest, SenderChoiceFillsTheSignatureBoxes)
-{
-    setSenderDefault(QStringLiteral("寄件人姓名"), QStringLiteral("王五"));
-    for (const CarrierDefinition* c : fourCarriers()) {
-        SCOPED_TRACE(nameOf(*c));
-        openFor(*c);
-        fill();
-        QHash<QString, QString> expected = boxTexts();
-        expected.insert(QStringLiteral("JJname"), QStringLiteral("王五"));
-        for (const QString& target : c->senderName.targets)
-            expected.insert(target, QStringLiteral("王五"));
-        chooseEntry(QStringLiteral("JJname"), QStringLiteral("王五"));
-        EXPECT_EQ(boxTexts(), expected);
-    }
-}
-
 // Each carrier's waybill printed directly lands at its boxes' places, its record holds the untrimmed
 // texts in its own columns, and its cleared boxes are emptied.
 TEST_F(FourCarrierWindowsTest, DirectPrintLandsAtTheBoxesRecordsAndEmpties)

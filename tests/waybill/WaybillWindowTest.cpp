@@ -237,20 +237,6 @@ TEST_F(WaybillWindowTest, SenderNamesAndCompanyListsComeFromTheDefaultsRecordsAn
     EXPECT_EQ(text(QStringLiteral("sjdanwei")), QString());
 }
 
-// The signature follows a name chosen from the list; typing a name leaves it alone.
-TEST_F(WaybillWindowTest, ChosenSenderNameSignsTheWaybill)
-{
-    setSenderDefault(QStringLiteral("寄件人姓名"), QStringLiteral("王五"));
-    db::exec(
-        database(), QStringLiteral("INSERT INTO 圆通速递 (jilutime, JJname) VALUES ('2026-01-01 08:00:00', '李四')"));
-    open();
-    combo(QStringLiteral("JJname"))->setEditText(QStringLiteral("张三"));
-    EXPECT_EQ(text(QStringLiteral("jjqianname")), QStringLiteral("王五"));
-    chooseEntry(QStringLiteral("JJname"), QStringLiteral("李四"));
-    EXPECT_EQ(text(QStringLiteral("JJname")), QStringLiteral("李四"));
-    EXPECT_EQ(text(QStringLiteral("jjqianname")), QStringLiteral("李四"));
-}
-
 // Null columns read as empty texts, a missing defaults row leaves the boxes as created and
 // chooses no print mode, and a load step that fails is reported while the window still opens.
 TEST_F(WaybillWindowTest, LoadCopesWithNullsMissingRowsAndFailingSteps)
