@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace waybill;
 using waybilltest::WaybillWindowFixture;
@@ -50,6 +51,10 @@ struct CarrierRow {
     double companyPointSize; // the sender company box's font; 0: the window's own
     QStringList batchEmptied; // the boxes a batch row empties because it does not fill them
     QStringList signatures = { "jjqianname" }; // the boxes a chosen sender name signs
+    // The goods and quantity boxes after the goods picker brings the item 茶杯 of quantity 2, and
+    // after it brings an item without a name of quantity 5; none for a carrier without the picker.
+    std::optional<std::pair<QString, QString>> picked;
+    std::pair<QString, QString> pickedNameless;
 };
 
 void PrintTo(const CarrierRow& row, std::ostream* out) { *out << row.carrier().name.toStdString(); }
@@ -63,21 +68,28 @@ const CarrierRow CarrierRows[] = {
         with(FourRemarks,
             { { "JJTel2", "13800138000" }, { "JJshifaDi", "杭州" }, { "JJShen", "浙江" }, { "JJShi", "杭州" },
                 { "jjqu", "西湖区" }, { "JJnum", "1" } }),
-        { Year, Month, Day }, "圆通速递", "圆通速递", 0, { "sjtel2", "sjshen", "sjshi1", "sjqu", "JJnum" } },
-    { carriers::申通淘宝, with(FourRemarks, { { "JJshifaDi", "杭州" } }), { Month, Day }, "", "申通淘宝", 0, {} },
+        { Year, Month, Day }, "圆通速递", "圆通速递", 0, { "sjtel2", "sjshen", "sjshi1", "sjqu", "JJnum" },
+        { "jjqianname" }, std::pair { "茶杯", "2" }, { "", "5" } },
+    { carriers::申通淘宝, with(FourRemarks, { { "JJshifaDi", "杭州" } }), { Month, Day }, "", "申通淘宝", 0, {},
+        { "jjqianname" }, std::pair { "茶杯", "" }, { "", "" } },
     { carriers::顺丰速运, with(ThreeRemarks, { { "JJshifaDi", "杭州" }, { "JJTel2", "" }, { "JJnum", "1" } }),
-        { Month, Day }, "顺丰速运", "顺丰速运", 0, { "sjtel2" } },
+        { Month, Day }, "顺丰速运", "顺丰速运", 0, { "sjtel2" }, { "jjqianname" }, std::pair { "茶杯", "2" },
+        { "", "5" } },
     { carriers::韵达快运, with(FourRemarks, { { "JJshifaDi", "杭州" }, { "jjyoubian", "310012" } }),
-        { Year, Month, Day }, "韵达快运", "韵达快运", 0, { "sjyoubian" } },
+        { Year, Month, Day }, "韵达快运", "韵达快运", 0, { "sjyoubian" }, { "jjqianname" }, std::pair { "茶杯", "" },
+        { "", "" } },
     { carriers::EMS国内特快, with(FourRemarks, { { "jjyoubian", "310012" } }), {}, "EMS国内特快", "EMS国内特快", 0,
-        { "sjyoubian", "JJnum" } },
+        { "sjyoubian", "JJnum" }, { "jjqianname" }, std::pair { "茶杯", "2" }, { "", "5" } },
+    // 汇通快运 joins name and quantity, and keeps its box for an item without a name.
     { carriers::汇通快运, with(FourRemarks, { { "JJTel2", "13800138000" }, { "JJshifaDi", "杭州" } }),
-        { Year, Month, Day }, "汇通快运", "汇通快运", 10.5, { "sjtel2" } },
+        { Year, Month, Day }, "汇通快运", "汇通快运", 10.5, { "sjtel2" }, { "jjqianname" },
+        std::pair { "茶杯 / 2", "" }, { "茶杯 / 2", "" } },
     { carriers::申通到付,
         with(FourRemarks, { { "JJshifaDi", "杭州" }, { "jjyoubian", "310012" }, { "jjjingbanren", "王五" } }),
-        { { "jjnian", "yyyy-MM-dd" } }, "申通到付", "申通到付", 0, { "sjyoubian" }, { "jjqianname", "jjjingbanren" } },
+        { { "jjnian", "yyyy-MM-dd" } }, "申通到付", "申通到付", 0, { "sjyoubian" }, { "jjqianname", "jjjingbanren" },
+        std::nullopt, {} },
     { carriers::申通快递, with(FourRemarks, { { "JJshifaDi", "杭州" } }), { Year, Month, Day }, "申通快递", "申通打印",
-        0, { "JJnum" } },
+        0, { "JJnum" }, { "jjqianname" }, std::pair { "茶杯", "2" }, { "", "5" } },
 };
 
 // Box texts by field name, sorted, for a readable comparison.
@@ -192,6 +204,46 @@ TEST_P(CarrierBehaviourTest, AChosenSenderNameSignsTheWaybillAndATypedOneDoesNot
             expected.insert(signature, name);
         EXPECT_EQ(listed(boxTexts()), listed(expected)) << name.toStdString();
     }
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// The goods picker lists the items by number and fills the carrier's goods boxes from the chosen
+// one; nothing chosen, or a row without a first text, changes no box.
+TEST_P(CarrierBehaviourTest, TheGoodsPickerFillsTheCarriersGoodsBoxes)
+{
+    const CarrierRow& row = GetParam();
+    for (const char* item : { "00002|茶叶|3|罐装", "00001|茶杯|2|易碎" }) {
+        const QStringList values = QString::fromUtf8(item).split(QLatin1Char('|'));
+        insertRow(QStringLiteral("物品"),
+            { { "物品编号", values[0] }, { "物品名称", values[1] }, { "物品数量", values[2] }, { "备注", values[3] } });
+    }
+    open();
+    const auto goods = [this] { return std::pair { text(QStringLiteral("JJwuName")), text(QStringLiteral("JJnum")) }; };
+    if (!row.picked) {
+        EXPECT_FALSE(carrier().contentsPicker.has_value());
+        if (QWidget* box = window->box(QStringLiteral("JJwuName")))
+            clickBox(box);
+        EXPECT_TRUE(picks.picks.empty());
+        return;
+    }
+    picks.chooseListRow(0);
+    clickBox(window->box(QStringLiteral("JJwuName")));
+    ASSERT_EQ(picks.picks.size(), 1u);
+    EXPECT_EQ(picks.picks[0].request.title, QStringLiteral("请选择寄件物品"));
+    EXPECT_EQ(picks.picks[0].databasePath, AppConnectionString);
+    EXPECT_EQ(goods(), *row.picked);
+
+    picks.cancel();
+    clickBox(window->box(QStringLiteral("JJwuName")));
+    picks.chooseTexts({ QString(), QStringLiteral("无编号"), QStringLiteral("9") });
+    clickBox(window->box(QStringLiteral("JJwuName")));
+    EXPECT_EQ(picks.picks.size(), 3u);
+    EXPECT_EQ(goods(), *row.picked);
+
+    picks.chooseTexts({ QStringLiteral("00003"), QString(), QStringLiteral("5"), QString() });
+    clickBox(window->box(QStringLiteral("JJwuName")));
+    EXPECT_EQ(goods(), row.pickedNameless);
+    EXPECT_EQ(picks.picks.back().request.title, QStringLiteral("请选择寄件物品"));
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
 }
 

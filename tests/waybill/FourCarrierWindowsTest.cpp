@@ -210,39 +210,6 @@ TEST(FourCarrierDefinitions, TheFourCarriersAsDefined)
     }
 }
 
-// The goods picker: as 圆通速递's, but 汇通快运 joins name and quantity and keeps its box for an
-// item without a name; 申通到付 has none.
-TEST_F(FourCarrierWindowsTest, ContentsPickerFillsTheCarriersGoodsBoxes)
-{
-    const struct {
-        const CarrierDefinition* carrier;
-        QString goods;
-        QString quantity;
-        QString goodsAfterNameless;
-        QString quantityAfterNameless;
-    } cases[] = {
-        { &carriers::EMS国内特快(), "笔", "2", "", "5" },
-        { &carriers::汇通快运(), "笔 / 2", "", "笔 / 2", "" },
-        { &carriers::申通快递(), "笔", "2", "", "5" },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(nameOf(*c.carrier));
-        openFor(*c.carrier);
-        picks.chooseTexts(
-            { QStringLiteral("00001"), QStringLiteral("笔"), QStringLiteral("2"), QStringLiteral("蓝色") });
-        clickBox(window->box(QStringLiteral("JJwuName")));
-        EXPECT_EQ(text(QStringLiteral("JJwuName")), c.goods);
-        EXPECT_EQ(text(QStringLiteral("JJnum")), c.quantity);
-        picks.chooseTexts({ QStringLiteral("00002"), QString(), QStringLiteral("5"), QString() });
-        clickBox(window->box(QStringLiteral("JJwuName")));
-        EXPECT_EQ(text(QStringLiteral("JJwuName")), c.goodsAfterNameless);
-        EXPECT_EQ(text(QStringLiteral("JJnum")), c.quantityAfterNameless);
-        EXPECT_EQ(picks.picks.back().request.title, QStringLiteral("请选择寄件物品"));
-    }
-    EXPECT_FALSE(carriers::申通到付().contentsPicker.has_value());
-    EXPECT_TRUE(dialogs.messages.empty());
-}
-
 // The company look-up, the name bound as typed (an apostrophe included), fills exactly the carrier's
 // boxes; a failing look-up names the handler, except in 申通快递.
 TEST_F(FourCarrierWindowsTest, CompanyLookUpFillsExactlyTheCarriersBoxes)

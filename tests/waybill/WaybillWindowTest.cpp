@@ -274,33 +274,6 @@ TEST_F(WaybillWindowTest, LoadCopesWithNullsMissingRowsAndFailingSteps)
     EXPECT_EQ(window->Label3[0]->text(), QStringLiteral("(0mm)"));
 }
 
-TEST_F(WaybillWindowTest, ContentsPickerFillsGoodsAndQuantity)
-{
-    db::exec(database(), QStringLiteral("INSERT INTO 物品 (物品编号, 物品名称, 物品数量, 备注) VALUES (?, ?, ?, ?)"),
-        { QStringLiteral("00002"), QStringLiteral("茶叶"), QStringLiteral("3"), QStringLiteral("罐装") });
-    db::exec(database(), QStringLiteral("INSERT INTO 物品 (物品编号, 物品名称, 物品数量, 备注) VALUES (?, ?, ?, ?)"),
-        { QStringLiteral("00001"), QStringLiteral("茶杯"), QStringLiteral("2"), QStringLiteral("易碎") });
-    open();
-    // The first row of the list as the dialog shows it: the items by number.
-    picks.chooseListRow(0);
-    clickBox(window->box(QStringLiteral("JJwuName")));
-    ASSERT_EQ(picks.picks.size(), 1u);
-    EXPECT_EQ(picks.picks[0].request.title, QStringLiteral("请选择寄件物品"));
-    EXPECT_EQ(picks.picks[0].databasePath, AppConnectionString);
-    EXPECT_EQ(text(QStringLiteral("JJwuName")), QStringLiteral("茶杯"));
-    EXPECT_EQ(text(QStringLiteral("JJnum")), QStringLiteral("2"));
-
-    // Nothing chosen, or a row without a first text, changes no box.
-    picks.cancel();
-    clickBox(window->box(QStringLiteral("JJwuName")));
-    picks.chooseTexts({ QString(), QStringLiteral("无编号"), QStringLiteral("9") });
-    clickBox(window->box(QStringLiteral("JJwuName")));
-    EXPECT_EQ(picks.picks.size(), 3u);
-    EXPECT_EQ(text(QStringLiteral("JJwuName")), QStringLiteral("茶杯"));
-    EXPECT_EQ(text(QStringLiteral("JJnum")), QStringLiteral("2"));
-    EXPECT_TRUE(dialogs.messages.empty());
-}
-
 TEST_F(WaybillWindowTest, ReceiverPickerFillsNameAddressAndFirstTelephoneOnly)
 {
     addOrder({ { QStringLiteral("收货人姓名"), QStringLiteral("张三") },
