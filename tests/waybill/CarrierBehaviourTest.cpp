@@ -55,6 +55,10 @@ struct CarrierRow {
     // after it brings an item without a name of quantity 5; none for a carrier without the picker.
     std::optional<std::pair<QString, QString>> picked;
     std::pair<QString, QString> pickedNameless;
+    // The receiver boxes the company look-up fills, and how a failing look-up begins its message
+    // (empty: it names no handler).
+    QHash<QString, QString> lookedUp;
+    QString lookUpFailure;
 };
 
 void PrintTo(const CarrierRow& row, std::ostream* out) { *out << row.carrier().name.toStdString(); }
@@ -69,27 +73,48 @@ const CarrierRow CarrierRows[] = {
             { { "JJTel2", "13800138000" }, { "JJshifaDi", "杭州" }, { "JJShen", "浙江" }, { "JJShi", "杭州" },
                 { "jjqu", "西湖区" }, { "JJnum", "1" } }),
         { Year, Month, Day }, "圆通速递", "圆通速递", 0, { "sjtel2", "sjshen", "sjshi1", "sjqu", "JJnum" },
-        { "jjqianname" }, std::pair { "茶杯", "2" }, { "", "5" } },
+        { "jjqianname" }, std::pair { "茶杯", "2" }, { "", "5" },
+        { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjtel2", "" },
+            { "sjshen", "上海" }, { "sjshi2", "上海市" }, { "sjshi1", "上海市" }, { "sjqu", "" } },
+        "SQLiteText_sjdanwei_Click：" },
     { carriers::申通淘宝, with(FourRemarks, { { "JJshifaDi", "杭州" } }), { Month, Day }, "", "申通淘宝", 0, {},
-        { "jjqianname" }, std::pair { "茶杯", "" }, { "", "" } },
+        { "jjqianname" }, std::pair { "茶杯", "" }, { "", "" },
+        { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjshi2", "上海市" } },
+        "SQLiteText_sjdanwei_Click：" },
     { carriers::顺丰速运, with(ThreeRemarks, { { "JJshifaDi", "杭州" }, { "JJTel2", "" }, { "JJnum", "1" } }),
         { Month, Day }, "顺丰速运", "顺丰速运", 0, { "sjtel2" }, { "jjqianname" }, std::pair { "茶杯", "2" },
-        { "", "5" } },
+        { "", "5" },
+        { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel2", "021-1111" }, { "sjshi2", "上海市" } },
+        "SQLiteText_sjdanwei_Click：" },
     { carriers::韵达快运, with(FourRemarks, { { "JJshifaDi", "杭州" }, { "jjyoubian", "310012" } }),
         { Year, Month, Day }, "韵达快运", "韵达快运", 0, { "sjyoubian" }, { "jjqianname" }, std::pair { "茶杯", "" },
-        { "", "" } },
+        { "", "" },
+        { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjshi2", "上海市" },
+            { "sjyoubian", "200001" } },
+        "SQLiteText_sjdanwei_Click：" },
     { carriers::EMS国内特快, with(FourRemarks, { { "jjyoubian", "310012" } }), {}, "EMS国内特快", "EMS国内特快", 0,
-        { "sjyoubian", "JJnum" }, { "jjqianname" }, std::pair { "茶杯", "2" }, { "", "5" } },
+        { "sjyoubian", "JJnum" }, { "jjqianname" }, std::pair { "茶杯", "2" }, { "", "5" },
+        { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjshi2", "上海市" },
+            { "sjyoubian", "200001" } },
+        "SQLiteText_sjdanwei_Click：" },
     // 汇通快运 joins name and quantity, and keeps its box for an item without a name.
     { carriers::汇通快运, with(FourRemarks, { { "JJTel2", "13800138000" }, { "JJshifaDi", "杭州" } }),
         { Year, Month, Day }, "汇通快运", "汇通快运", 10.5, { "sjtel2" }, { "jjqianname" },
-        std::pair { "茶杯 / 2", "" }, { "茶杯 / 2", "" } },
+        std::pair { "茶杯 / 2", "" }, { "茶杯 / 2", "" },
+        { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjtel2", "" },
+            { "sjshi2", "上海市" } },
+        "SQLiteText_sjdanwei_Click：" },
     { carriers::申通到付,
         with(FourRemarks, { { "JJshifaDi", "杭州" }, { "jjyoubian", "310012" }, { "jjjingbanren", "王五" } }),
         { { "jjnian", "yyyy-MM-dd" } }, "申通到付", "申通到付", 0, { "sjyoubian" }, { "jjqianname", "jjjingbanren" },
-        std::nullopt, {} },
+        std::nullopt, {},
+        { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjshi2", "上海市" },
+            { "sjyoubian", "200001" } },
+        "SQLiteText_sjdanwei_Click：" },
     { carriers::申通快递, with(FourRemarks, { { "JJshifaDi", "杭州" } }), { Year, Month, Day }, "申通快递", "申通打印",
-        0, { "JJnum" }, { "jjqianname" }, std::pair { "茶杯", "2" }, { "", "5" } },
+        0, { "JJnum" }, { "jjqianname" }, std::pair { "茶杯", "2" }, { "", "5" },
+        { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjshi2", "上海市" } },
+        "" },
 };
 
 // Box texts by field name, sorted, for a readable comparison.
@@ -245,6 +270,48 @@ TEST_P(CarrierBehaviourTest, TheGoodsPickerFillsTheCarriersGoodsBoxes)
     EXPECT_EQ(goods(), row.pickedNameless);
     EXPECT_EQ(picks.picks.back().request.title, QStringLiteral("请选择寄件物品"));
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// Choosing a company looks it up with the name bound as it stands (a quote and a blank at its end
+// included): the first of its orders fills exactly the carrier's receiver boxes, Null columns as
+// empty texts, and nothing else. Typing a company looks nothing up; a look-up the database refuses
+// says so, and the boxes stay.
+TEST_P(CarrierBehaviourTest, TheCompanyLookUpFillsExactlyTheCarriersReceiverBoxes)
+{
+    const CarrierRow& row = GetParam();
+    const QString company = QStringLiteral("O'Neil 贸易 ");
+    addOrder({ { "单位名称", company }, { "用户姓名1", "欧尼尔" }, { "联系电话1", "021-1111" },
+        { "联系电话2", QVariant() }, { "省徵", "上海" }, { "市", "上海市" }, { "区镇", QVariant() },
+        { "单位地址", "南京东路1号" }, { "邮编", "200001" } });
+    addOrder({ { "单位名称", company }, { "用户姓名1", "另一人" } });
+    addOrder({ { "单位名称", "甲公司" }, { "用户姓名1", "甲" } });
+    open();
+    for (const WaybillField& field : carrier().fields) {
+        if (field.name != QStringLiteral("sjdanwei"))
+            window->setBoxText(field.name, QStringLiteral("原有"));
+    }
+    QHash<QString, QString> expected = boxTexts();
+    expected.insert(row.lookedUp);
+    expected.insert(QStringLiteral("sjdanwei"), company);
+    chooseEntry(QStringLiteral("sjdanwei"), company);
+    EXPECT_EQ(listed(boxTexts()), listed(expected));
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+
+    combo(QStringLiteral("sjdanwei"))->setEditText(QStringLiteral("甲公司"));
+    EXPECT_EQ(text(QStringLiteral("sjname")), QStringLiteral("欧尼尔"));
+
+    database().execute(QStringLiteral("ALTER TABLE Basic_Khgl RENAME TO Basic_Khgl_away"));
+    chooseEntry(QStringLiteral("sjdanwei"), QStringLiteral("甲公司"));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    const QString& failure = dialogs.messages[0].text;
+    if (row.lookUpFailure.isEmpty())
+        EXPECT_FALSE(failure.contains(QStringLiteral("_Click："))) << failure.toStdString();
+    else
+        EXPECT_TRUE(failure.startsWith(row.lookUpFailure)) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("Basic_Khgl"))) << failure.toStdString();
+    EXPECT_EQ(text(QStringLiteral("sjname")), QStringLiteral("欧尼尔"));
+    database().execute(QStringLiteral("ALTER TABLE Basic_Khgl_away RENAME TO Basic_Khgl"));
 }
 
 // A direct print walks the carrier's print order: each box holds one letter of its own, so the

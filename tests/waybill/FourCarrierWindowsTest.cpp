@@ -210,56 +210,6 @@ TEST(FourCarrierDefinitions, TheFourCarriersAsDefined)
     }
 }
 
-// The company look-up, the name bound as typed (an apostrophe included), fills exactly the carrier's
-// boxes; a failing look-up names the handler, except in 申通快递.
-TEST_F(FourCarrierWindowsTest, CompanyLookUpFillsExactlyTheCarriersBoxes)
-{
-    const QString company = QStringLiteral("O'Brien 贸易");
-    addOrder({ { "单位名称", company }, { "用户姓名1", "赵六" }, { "联系电话1", "021-1" }, { "联系电话2", "021-2" },
-        { "市", "上海" }, { "单位地址", "外滩1号" }, { "邮编", "200000" }, { "省徵", "上海" }, { "区镇", "黄浦" } });
-    const struct {
-        const CarrierDefinition* carrier;
-        QHash<QString, QString> filled;
-        bool namesHandler;
-    } cases[] = {
-        { &carriers::EMS国内特快(),
-            { { "sjname", "赵六" }, { "sjdizhi", "外滩1号" }, { "sjtel1", "021-1" }, { "sjshi2", "上海" },
-                { "sjyoubian", "200000" } },
-            true },
-        { &carriers::汇通快运(),
-            { { "sjname", "赵六" }, { "sjdizhi", "外滩1号" }, { "sjtel1", "021-1" }, { "sjtel2", "021-2" },
-                { "sjshi2", "上海" } },
-            true },
-        { &carriers::申通到付(),
-            { { "sjname", "赵六" }, { "sjdizhi", "外滩1号" }, { "sjtel1", "021-1" }, { "sjshi2", "上海" },
-                { "sjyoubian", "200000" } },
-            true },
-        { &carriers::申通快递(),
-            { { "sjname", "赵六" }, { "sjdizhi", "外滩1号" }, { "sjtel1", "021-1" }, { "sjshi2", "上海" } }, false },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(nameOf(*c.carrier));
-        openFor(*c.carrier);
-        fill();
-        QHash<QString, QString> expected = boxTexts();
-        expected.insert(c.filled);
-        expected.insert(QStringLiteral("sjdanwei"), company);
-        chooseEntry(QStringLiteral("sjdanwei"), company);
-        EXPECT_EQ(boxTexts(), expected);
-        EXPECT_TRUE(dialogs.messages.empty());
-
-        // A look-up the database refuses says so.
-        database().execute(QStringLiteral("ALTER TABLE Basic_Khgl RENAME TO Basic_Khgl_away"));
-        chooseEntry(QStringLiteral("sjdanwei"), company);
-        ASSERT_EQ(dialogs.messages.size(), 1u);
-        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
-        EXPECT_EQ(dialogs.messages[0].text.contains(QStringLiteral("Text_sjdanwei_Click：")), c.namesHandler);
-        EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Basic_Khgl")));
-        database().execute(QStringLiteral("ALTER TABLE Basic_Khgl_away RENAME TO Basic_Khgl"));
-        dialogs.messages.clear();
-    }
-}
-
 // Each carrier's waybill printed directly lands at its boxes' places, its record holds the untrimmed
 // texts in its own columns, and its cleared boxes are emptied.
 TEST_F(FourCarrierWindowsTest, DirectPrintLandsAtTheBoxesRecordsAndEmpties)

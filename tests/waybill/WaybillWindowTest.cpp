@@ -301,51 +301,6 @@ TEST_F(WaybillWindowTest, ReceiverPickerFillsNameAddressAndFirstTelephoneOnly)
     EXPECT_EQ(text(QStringLiteral("sjdizhi")), QStringLiteral("北京"));
 }
 
-// The chosen company is bound into the look-up, so a name with an apostrophe is found; the first
-// row of a company with several fills the receiver boxes, Null columns as empty texts.
-TEST_F(WaybillWindowTest, CompanyLookUpFillsTheReceiverFromTheChosenCompany)
-{
-    addOrder({ { QStringLiteral("单位名称"), QStringLiteral("O'Neil 贸易") },
-        { QStringLiteral("用户姓名1"), QStringLiteral("欧尼尔") },
-        { QStringLiteral("联系电话1"), QStringLiteral("021-1111") }, { QStringLiteral("联系电话2"), QVariant() },
-        { QStringLiteral("省徵"), QStringLiteral("上海") }, { QStringLiteral("市"), QStringLiteral("上海市") },
-        { QStringLiteral("区镇"), QVariant() }, { QStringLiteral("单位地址"), QStringLiteral("南京东路1号") } });
-    addOrder({ { QStringLiteral("单位名称"), QStringLiteral("O'Neil 贸易") },
-        { QStringLiteral("用户姓名1"), QStringLiteral("另一人") } });
-    addOrder({ { QStringLiteral("单位名称"), QStringLiteral("甲公司") },
-        { QStringLiteral("用户姓名1"), QStringLiteral("甲") } });
-    open();
-    window->setBoxText(QStringLiteral("sjtel2"), QStringLiteral("原有"));
-    window->setBoxText(QStringLiteral("sjqu"), QStringLiteral("原有"));
-    chooseEntry(QStringLiteral("sjdanwei"), QStringLiteral("O'Neil 贸易"));
-    const QHash<QString, QString> expected = {
-        { "sjname", "欧尼尔" },
-        { "sjdizhi", "南京东路1号" },
-        { "sjtel1", "021-1111" },
-        { "sjtel2", "" },
-        { "sjshen", "上海" },
-        { "sjshi2", "上海市" },
-        { "sjshi1", "上海市" },
-        { "sjqu", "" },
-        { "sjdanwei", "O'Neil 贸易" },
-    };
-    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
-        EXPECT_EQ(text(it.key()), it.value()) << it.key().toStdString();
-    EXPECT_TRUE(dialogs.messages.empty());
-
-    // Typing a company name looks nothing up.
-    combo(QStringLiteral("sjdanwei"))->setEditText(QStringLiteral("甲公司"));
-    EXPECT_EQ(text(QStringLiteral("sjname")), QStringLiteral("欧尼尔"));
-
-    // A look-up the database refuses is reported under the box's click; the window stays open.
-    database().execute(QStringLiteral("ALTER TABLE Basic_Khgl RENAME TO Basic_Khgl_away"));
-    chooseEntry(QStringLiteral("sjdanwei"), QStringLiteral("甲公司"));
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("SQLiteText_sjdanwei_Click：")));
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
-    EXPECT_EQ(text(QStringLiteral("sjname")), QStringLiteral("欧尼尔"));
-}
-
 // Every opening is a new window, shown modally; 返  回 closes it and drops what was typed.
 TEST_F(WaybillWindowTest, EachOpeningIsANewModalWindowThatReturnCloses)
 {
