@@ -1,12 +1,10 @@
 #pragma once
 
-// One data folder with 100,000 orders in Basic_Khgl, opened as the program's shared connection
-// and made once for every benchmark of the program that lists orders.
+// One data folder with 100,000 orders in Basic_Khgl, made once for every benchmark of the program
+// that lists orders and opened as the program's shared connection at each call.
 
+#include "BenchDataFolder.h"
 #include "platform/db/AppDatabase.h"
-#include "platform/db/ModuleMain.h"
-#include "shell/Startup.h"
-#include "shell/SystemSchema.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -19,11 +17,9 @@ inline void ensureOrders()
 {
     static QTemporaryDir home;
     static bool ready = false;
+    useDataFolder(home);
     if (ready)
         return;
-    qputenv("QUORVELLA_HOME", home.path().toUtf8());
-    shell::registerAllSchemas();
-    shell::openAppConnection();
     db::Transaction tx(appDb());
     db::Statement insert
         = appDb().prepare(QStringLiteral("INSERT INTO Basic_Khgl (订单付款时间, 收货人姓名, 总金额, 订单状态, "

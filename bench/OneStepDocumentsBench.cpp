@@ -3,9 +3,8 @@
 // date and number from the largest stored serial) and saving a four-line transfer (checks of both
 // sides, rows, stock moves, one transaction).
 
+#include "BenchDataFolder.h"
 #include "platform/db/ModuleMain.h"
-#include "shell/Startup.h"
-#include "shell/SystemSchema.h"
 #include "warehouse/documents/OneStepDocument.h"
 #include "warehouse/documents/OneStepWindow.h"
 
@@ -21,18 +20,14 @@ constexpr int RowsPerTable = 20000;
 
 QString goodsCode(int i) { return QStringLiteral("B%1").arg(i, 5, 10, QLatin1Char('0')); }
 
-// The shared connection (on a data folder of its own unless another benchmark opened one), filled once.
+// The shared connection, on a data folder of its own, filled once.
 void ensureOneStepData()
 {
     static QTemporaryDir home;
     static bool filled = false;
+    benchdata::useDataFolder(home);
     if (filled)
         return;
-    if (!AppConnection) {
-        qputenv("QUORVELLA_HOME", home.path().toUtf8());
-        shell::registerAllSchemas();
-        shell::openAppConnection();
-    }
     db::Database& database = appDb();
     db::Transaction transaction(database);
     db::exec(database,

@@ -3,11 +3,10 @@
 // each with all its fields filled), and the whole direct print of the waybill window: boxes read,
 // laid out, printed on the default printer (a PDF stand-in) and recorded, the cleared boxes emptied.
 
+#include "BenchDataFolder.h"
 #include "BenchWaybill.h"
 #include "platform/db/ModuleMain.h"
 #include "report/PrinterSource.h"
-#include "shell/Startup.h"
-#include "shell/SystemSchema.h"
 #include "waybill/WaybillPage.h"
 #include "waybill/WaybillWindow.h"
 #include "waybill/carriers/Carriers.h"
@@ -67,16 +66,12 @@ BENCHMARK(BM_PrintWaybillToPdf)
     ->DenseRange(0, int(waybill::carriers::allCarriers().size()) - 1)
     ->Unit(benchmark::kMillisecond);
 
-// The shared connection, opened on a data folder of this benchmark's own unless another benchmark
-// of the program has opened one already (every data folder has the waybill tables).
+// The shared connection, on a data folder of this benchmark's own: the printed waybills it records
+// stay out of the other benchmarks' data.
 void ensureConnection()
 {
     static QTemporaryDir home;
-    if (AppConnection)
-        return;
-    qputenv("QUORVELLA_HOME", home.path().toUtf8());
-    shell::registerAllSchemas();
-    shell::openAppConnection();
+    benchdata::useDataFolder(home);
 }
 
 void BM_WaybillWindowDirectPrint(benchmark::State& state)

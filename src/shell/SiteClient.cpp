@@ -13,6 +13,7 @@ namespace shell {
 namespace {
 
     std::chrono::milliseconds g_timeout { 10000 };
+    int g_underway = 0;
 
 } // namespace
 
@@ -29,6 +30,8 @@ QString siteBaseUrl()
 std::chrono::milliseconds downloadTimeout() { return g_timeout; }
 
 void setDownloadTimeout(std::chrono::milliseconds timeout) { g_timeout = timeout; }
+
+int downloadsUnderway() { return g_underway; }
 
 namespace {
 
@@ -55,6 +58,10 @@ void downloadToFile(const QString& sitePath, const QString& localFile, qint64 ma
     // at once and the download is dropped on the next turn of the event loop.
     auto* manager = new QNetworkAccessManager;
     QObject::connect(context, &QObject::destroyed, manager, &QObject::deleteLater);
+    // The manager goes after the outcome was delivered or the download was dropped: either way the
+    // download is over.
+    ++g_underway;
+    QObject::connect(manager, &QObject::destroyed, [] { --g_underway; });
     QNetworkRequest request(QUrl(siteBaseUrl() + sitePath));
     request.setTransferTimeout(static_cast<int>(g_timeout.count()));
     QNetworkReply* reply = manager->get(request);

@@ -31,6 +31,10 @@ void setDownloadTimeout(std::chrono::milliseconds timeout);
 void downloadToFile(const QString& sitePath, const QString& localFile, qint64 maxBytes, QObject* context,
     std::function<void(bool saved)> done);
 
+// How many downloads are still under way: each counts until its outcome has been delivered or
+// its context has dropped it, so a caller can tell when nothing more can come back.
+int downloadsUnderway();
+
 // The lines of a text file as a line-by-line reader gives them: lines end in CR LF (or a lone CR
 // or LF), a final line break ends the last line rather than starting another, and an empty text
 // has no line at all.

@@ -8,6 +8,7 @@
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/RecordList.h"
 #include "shell/Startup.h"
+#include "support/Today.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -61,7 +62,7 @@ using orderstest::SaveOnly;
 TEST_F(ArchiveWindowTest, OpensWithAllEntriesTodayAndTheStartStates)
 {
     store(QStringLiteral("甲"), at("2026-01-02 03:04:05"));
-    open();
+    const testsupport::DaysAround days = testsupport::daysAround([&] { open(); });
     EXPECT_EQ(window->windowTitle(), QStringLiteral("客户档案管理"));
     EXPECT_EQ(window->SSTab1->tabText(0), QStringLiteral("新增记录"));
     EXPECT_EQ(window->SSTab1->tabText(1), QStringLiteral("查询记录"));
@@ -72,8 +73,8 @@ TEST_F(ArchiveWindowTest, OpensWithAllEntriesTodayAndTheStartStates)
     EXPECT_FALSE(window->ListView1->isColumnHidden(2));
     ASSERT_EQ(list()->rowCount(), 1);
     EXPECT_EQ(list()->text(0, 0), QStringLiteral("2026-01-02 03:04:05"));
-    EXPECT_EQ(window->DTP_QSrq->date(), QDate::currentDate());
-    EXPECT_EQ(window->DTP_JZrq->date(), QDate::currentDate());
+    EXPECT_TRUE(days.either(
+        [&](const QDate& day) { return window->DTP_QSrq->date() == day && window->DTP_JZrq->date() == day; }));
     EXPECT_EQ(window->DTP_QSsj->time(), QTime(0, 0, 0));
     EXPECT_EQ(window->DTP_JZsj->time(), QTime(23, 59, 59));
     for (QRadioButton* r : { window->XPRadioButton1, window->XPRadioButton2, window->XPRadioButton3,

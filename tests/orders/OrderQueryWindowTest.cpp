@@ -10,6 +10,7 @@
 #include "report/FlexGrid.h"
 #include "shell/MenuActions.h"
 #include "support/AppFixture.h"
+#include "support/Today.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,13 +88,14 @@ TEST_F(OrderQueryWindowTest, LoadsWithAllOrdersNoStatusAnEmptyGridAndTheBackupLi
 {
     makeBackup("VezAZ2026121009.db", {});
     makeBackup("VezAZ2026121110.db", {});
-    orders::Frm_ChaXdata& w = open();
+    const testsupport::DaysAround days = testsupport::daysAround([&] { open(); });
+    orders::Frm_ChaXdata& w = *window;
 
     EXPECT_EQ(w.windowTitle(), "数据查询与导出");
     EXPECT_TRUE(w.XPRadioButton1[All]->isChecked());
     EXPECT_FALSE(w.DTPicker2->isEnabled());
-    EXPECT_EQ(w.DTPicker2->date(), QDate::currentDate());
-    EXPECT_EQ(w.DTPicker3->date(), QDate::currentDate());
+    EXPECT_TRUE(days.either([&](const QDate& day) { return w.DTPicker2->date() == day && w.DTPicker3->date() == day; }))
+        << w.DTPicker2->date().toString().toStdString() << ' ' << w.DTPicker3->date().toString().toStdString();
     EXPECT_EQ(w.Combo1->count(), 7);
     EXPECT_EQ(w.Combo1->currentIndex(), -1);
     EXPECT_EQ(w.Combo1->currentText(), "");

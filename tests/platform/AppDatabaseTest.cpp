@@ -2,6 +2,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Maintenance.h"
 #include "platform/db/ModuleMain.h"
+#include "shell/Startup.h"
 #include "shell/SystemSchema.h"
 #include "support/AppFixture.h"
 #include "support/StageOneDatabase.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <atomic>
 #include <csignal>
 #include <functional>
@@ -128,6 +130,55 @@ TEST_F(AppDatabaseTest, AStageOneDatabaseIsMovedToTheNewPageSizeGainsNewTablesAn
     // The next start finds everything done.
     db::openDatabase(path);
     EXPECT_EQ(upgradeRuns, 1);
+}
+
+// A file the program's first release wrote itself (its own start-up made it, its database layer
+// stored a user, an order, a shipping item and an archive entry): today's start-up moves it to the
+// new page size, makes every table a new file has, and keeps every row.
+TEST_F(AppDatabaseTest, TheFirstReleasesOwnFileIsUpgradedAtStartAndKeepsEveryRow)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QV_SOURCE_DIR "/tests/platform/fixtures/first_release.db"), path));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    {
+        db::Database old(path, db::databaseKey());
+        EXPECT_EQ(old.pageSize(), db::LegacyPageSize);
+        EXPECT_EQ(userVersionOf(old), 0);
+    }
+    const QStringList oldTables = testsupport::tableNames(path);
+    ASSERT_TRUE(oldTables.contains(QStringLiteral("Basic_Khgl")));
+    const std::string before = allRows(path, oldTables).toStdString();
+    EXPECT_NE(before.find("zhang|pw|普通用户"), std::string::npos) << before;
+    EXPECT_NE(before.find("张三"), std::string::npos) << before;
+
+    shell::openAppConnection();
+    EXPECT_EQ(AppConnection->pageSize(), db::PageSize);
+    EXPECT_EQ(pageSizeOf(*AppConnection), db::PageSize);
+    EXPECT_EQ(userVersionOf(*AppConnection), db::schemaVersion());
+    EXPECT_EQ(db::scalar(*AppConnection, QStringLiteral("PRAGMA journal_mode"))->toString(), QStringLiteral("wal"));
+    EXPECT_EQ(shell::loadUserList(*AppConnection), (QStringList { QStringLiteral("admin"), QStringLiteral("zhang") }));
+    AppConnection.reset();
+
+    // Every table exactly as a new file has it, and every index a new file has.
+    QTemporaryDir freshFolder;
+    const QString fresh = freshFolder.filePath(QStringLiteral("Vezaz.db"));
+    db::openDatabase(fresh);
+    const auto schema = [](const QString& file, const char* type) {
+        auto database = db::openOtherConnection(file, db::Database::Mode::ReadOnly);
+        QStringList statements;
+        db::Statement st = database->prepare(QStringLiteral(
+            "SELECT name, sql FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+        st.bind(1, type);
+        while (st.step())
+            statements << st.columnText(0) + QLatin1Char(' ') + st.columnText(1);
+        return statements;
+    };
+    EXPECT_EQ(schema(path, "table").join(QLatin1Char('\n')).toStdString(),
+        schema(fresh, "table").join(QLatin1Char('\n')).toStdString());
+    const QStringList indexes = schema(path, "index");
+    for (const QString& index : schema(fresh, "index"))
+        EXPECT_TRUE(indexes.contains(index)) << index.toStdString();
+    EXPECT_EQ(allRows(path, oldTables).toStdString(), before);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(AppDatabaseTest, UpgradesRunInTheOrderOfTheirVersionsAndAFailingOneLeavesTheFileAsItWas)

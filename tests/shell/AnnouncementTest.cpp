@@ -300,8 +300,8 @@ TEST_F(AnnouncementWindowTest, ClosingTheWindowDuringTheDownloadDropsIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests.isEmpty(); }, 5000));
     EXPECT_TRUE(watched->close());
     ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 5000));
-    // Past the download's deadline nothing comes back to the closed window.
-    QTest::qWait(500);
+    // Once the dropped download is over nothing can come back to the closed window.
+    ASSERT_TRUE(QTest::qWaitFor([] { return shell::downloadsUnderway() == 0; }, 30000));
 
     EXPECT_TRUE(dialogs.messages.empty());
 }

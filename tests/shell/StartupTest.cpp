@@ -322,7 +322,6 @@ protected:
         ShellWindowFixture::SetUp();
         ASSERT_TRUE(site.listening());
         qputenv("QUORVELLA_SITE", site.baseUrl().toUtf8());
-        shell::setDownloadTimeout(std::chrono::milliseconds(300));
         db::replaceSetting(appDb(), SettingsTable::Basic_beiyong, QStringLiteral("97"), QStringLiteral("1"));
         closeForNewRun();
     }
@@ -354,14 +353,15 @@ protected:
 TEST_F(SiteAtStartTest, TheLoginShowsAtOnceWhileTheSiteKeepsSilent)
 {
     site.setSilent(true);
+    shell::setDownloadTimeout(std::chrono::milliseconds(300));
 
     ASSERT_TRUE(shell::showLoginWindow());
 
     EXPECT_NE(visibleLogin(), nullptr);
     EXPECT_TRUE(dialogs.messages.empty());
     ASSERT_TRUE(shelltest::waitFor([&] { return !site.requests.isEmpty(); }));
-    // Past the download's deadline the check gives up without a word.
-    QTest::qWait(800);
+    // Once the download is over, past its deadline, the check has given up without a word.
+    ASSERT_TRUE(shelltest::waitFor([] { return shell::downloadsUnderway() == 0; }, 30000));
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_NE(visibleLogin(), nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/db/AppDatabase.h"
 #include "platform/db/ModuleMain.h"
+#include "report/PrinterSource.h"
 #include "shell/Startup.h"
 #include "shell/SystemSchema.h"
 
@@ -32,8 +33,14 @@ void resetGlobals()
         districts->clear();
 }
 
+void installNoPrinter()
+{
+    report::setPrinterSource(std::make_shared<report::PdfPrinterSource>(QDir::tempPath(), QStringList {}));
+}
+
 void AppFixture::SetUp()
 {
+    installNoPrinter();
     m_home = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(m_home->isValid());
     qputenv("QUORVELLA_HOME", m_home->path().toUtf8());
@@ -44,6 +51,7 @@ void AppFixture::SetUp()
 
 void AppFixture::TearDown()
 {
+    installNoPrinter();
     resetGlobals();
     qunsetenv("QUORVELLA_HOME");
     m_home.reset();

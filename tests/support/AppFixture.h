@@ -27,6 +27,7 @@ namespace testsupport {
 // A fresh data folder ($QUORVELLA_HOME) with a fresh encrypted database opened as AppConnection,
 // every table created and seeded, the shared globals reset, and a dialog script, a pick script and
 // a desktop script installed (no message box or selection dialog opens, nothing reaches the desktop).
+// No printer is installed: a test that prints installs the PDF stand-in (report::PdfPrinterSource).
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -42,6 +43,10 @@ protected:
 
 // Resets every shared global to its start value.
 void resetGlobals();
+
+// Installs a printer source with no printer at all, so nothing a test does reaches the system's
+// printers; a test that prints installs the PDF stand-in over it.
+void installNoPrinter();
 
 // Saves a picture of a window as <build>/screens/<name>.png, for people to look at.
 void saveScreen(class QWidget* window, const QString& name);

@@ -1,9 +1,18 @@
 #include "platform/ui/ApplicationSetup.h"
+#include "support/AppFixture.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+namespace {
+// Every test starts with no printer installed, also one that builds no AppFixture.
+class NoPrinterForEachTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { testsupport::installNoPrinter(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { testsupport::installNoPrinter(); }
+};
+} // namespace
 
 // Every test program runs on Qt's offscreen platform with a 1280x1024 screen at 96 dpi, so
 // window geometry is the same on every machine, and in Chinese whatever the machine's locale.
@@ -23,6 +32,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
     }
     qputenv("QT_QPA_FONTDIR", "/usr/share/fonts");
+    // CUPS is pointed at a local port nothing listens on: a print that escapes the printer
+    // stand-ins finds no printer and fails, and never reaches a real one.
+    qputenv("CUPS_SERVER", "127.0.0.1:1");
     int result = 0;
     {
         QApplication app(argc, argv);
@@ -30,6 +42,7 @@ int main(int argc, char** argv)
         QApplication::setApplicationDisplayName(QStringLiteral("Quorvella"));
         ui::prepareApplication(app);
         ::testing::InitGoogleTest(&argc, argv);
+        ::testing::UnitTest::GetInstance()->listeners().Append(new NoPrinterForEachTest);
         result = RUN_ALL_TESTS();
     }
     if (!config.isEmpty())

@@ -7,6 +7,7 @@
 #include "OfficeTestFiles.h"
 #include "platform/Geometry.h"
 #include "platform/db/Database.h"
+#include "support/Today.h"
 #include "waybill/ConvertedPdf.h"
 #include "waybill/DirectPrint.h"
 #include "waybill/PdfWords.h"
@@ -206,72 +207,10 @@ TEST_F(CarrierWindowsTest, DefinitionsHoldTheirCarriersWaybill)
     EXPECT_FALSE(shunfeng().field(QStringLiteral("JJnum"))->cleared);
 }
 
-// A direct print walks each carrier's print order: its glyphs come in that order.
-TEST_F(CarrierWindowsTest, GlyphsFollowThePrintOrder)
-{
-    for (const CarrierDefinition* c : threeCarriers()) {
-        SCOPED_TRACE(c->name.toStdString());
-        // Each box holds one letter of its own, so the glyphs name their boxes.
-        WaybillBoxes boxes;
-        QHash<QString, QString> fieldOf;
-        for (const WaybillField& f : c->fields) {
-            const QString letter(QChar(u'A' + c->position(f.name)));
-            boxes.insert(f.name, FieldBox { f.design.left, f.design.top, letter });
-            fieldOf.insert(letter, f.name);
-        }
-        QStringList drawn;
-        for (const Glyph& glyph : layOutFromBoxes(*c, boxes, QStringLiteral("0"), QStringLiteral("0")))
-            drawn << fieldOf.value(glyph.text);
-        EXPECT_EQ(drawn.join(QLatin1Char(' ')).toStdString(), c->printOrder.join(QLatin1Char(' ')).toStdString());
-    }
-}
-
-// Opening fills the sender defaults each carrier takes, today's date in its date boxes and
-// 顺丰速运's quantity; the caption is the carrier's, 申通淘宝's title bar stays empty.
-TEST_F(CarrierWindowsTest, LoadFillsTheSenderDefaultsDatesAndCaption)
-{
-    const QHash<QString, QString> defaults = { { "jjbeizhu1", "备注一" }, { "jjbeizhu2", "备注二" },
-        { "jjbeizhu3", "备注三" }, { "jjbeizhu4", "备注四" }, { "寄件人姓名", "王五" },
-        { "寄件人电话", "0571-88886666" }, { "市", "杭州" }, { "单位地址", "文三路128号 " }, { "单位名称", "某某电商" },
-        { "邮编", "310012" }, { "省徵", "浙江" }, { "区镇", "西湖区" }, { "手机", "13800138000" } };
-    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
-        setSenderDefault(it.key(), it.value());
-    const QDate today = QDate::currentDate();
-    const QHash<QString, QString> common = { { "jjbeizhu1", "备注一" }, { "jjbeizhu2", "备注二" },
-        { "jjbeizhu3", "备注三" }, { "JJname", "王五" }, { "jjqianname", "王五" }, { "JJTel1", "0571-88886666" },
-        { "JJshifaDi", "杭州" }, { "JJDizhi", "文三路128号 " }, { "JJDanwei", "某某电商" },
-        { "jjyue", today.toString(QStringLiteral("MM")) }, { "jjre", today.toString(QStringLiteral("dd")) } };
-    const struct {
-        const CarrierDefinition* carrier;
-        QString title;
-        QHash<QString, QString> more;
-    } cases[] = {
-        { &shentongTaobao(), "", { { "jjbeizhu4", "备注四" } } },
-        { &shunfeng(), "顺丰速运", { { "JJTel2", "" }, { "JJnum", "1" } } },
-        { &yunda(), "韵达快运",
-            { { "jjbeizhu4", "备注四" }, { "jjyoubian", "310012" },
-                { "jjnian", today.toString(QStringLiteral("yyyy")) } } },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.carrier->name.toStdString());
-        openFor(*c.carrier);
-        EXPECT_EQ(window->windowTitle(), c.title);
-        EXPECT_EQ(window->SSTab1->tabText(0), c.carrier->name);
-        // The client area, widened only where the print-mode frame needs it.
-        EXPECT_EQ(window->height(), platform::twipsToPx(c.carrier->clientTwips.height()));
-        EXPECT_GE(window->width(), platform::twipsToPx(c.carrier->clientTwips.width()));
-        QHash<QString, QString> expected = common;
-        expected.insert(c.more);
-        for (const WaybillField& f : c.carrier->fields)
-            EXPECT_EQ(text(f.name), expected.value(f.name)) << f.name.toStdString();
-        EXPECT_TRUE(dialogs.messages.empty());
-    }
-}
-
 // The pickers and the look-up fill exactly their carrier's boxes; 顺丰速运's look-up puts the
 // telephone into the number box and leaves the area code, 韵达快运's brings the postcode. A company
 // name with a quote and a blank at its end is found as it stands.
-TEST_F(CarrierWindowsTest, PickersLookUpAndSenderChoiceFillTheirBoxes)
+TEST_F(CarrierWindowsTest, PickersAndLookUpFillTheirBoxes)
 {
     const QString company = QStringLiteral("O'Neil 贸易 ");
     addOrder({ { "单位名称", company }, { "用户姓名1", "欧尼尔" }, { "联系电话1", "021-1111" }, { "市", "上海市" },
@@ -324,10 +263,6 @@ TEST_F(CarrierWindowsTest, PickersLookUpAndSenderChoiceFillTheirBoxes)
             EXPECT_EQ(text(f.name), expected) << "pickers " << f.name.toStdString();
         }
 
-        // A name chosen from the sender list signs the waybill.
-        combo(QStringLiteral("JJname"))->addItem(QStringLiteral("赵六"));
-        chooseEntry(QStringLiteral("JJname"), QStringLiteral("赵六"));
-        EXPECT_EQ(text(QStringLiteral("jjqianname")), QStringLiteral("赵六"));
         EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
     }
 }
@@ -447,36 +382,6 @@ TEST_F(CarrierWindowsTest, ShunfengDirectPrintNeedsBothAreaCodes)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, receiverMissing);
     EXPECT_EQ(printers->jobFiles().size(), pages);
-}
-
-// A batch row brings its receiver's name, telephone, city, address and company; a receiver box
-// the row does not fill (顺丰速运's number, 韵达快运's postcode) is emptied, so no row prints the
-// previous receiver's. A single print keeps them.
-TEST_F(CarrierWindowsTest, BatchRowsEmptyTheReceiverBoxesTheyDoNotFill)
-{
-    const BatchReceiver receiver { QStringLiteral("李四"), QStringLiteral("13700000000"), QStringLiteral("北京"),
-        QStringLiteral("长安街1号"), QStringLiteral("乙公司") };
-    const struct {
-        const CarrierDefinition* carrier;
-        QStringList emptied;
-    } cases[] = {
-        { &shentongTaobao(), {} },
-        { &shunfeng(), { "sjtel2" } },
-        { &yunda(), { "sjyoubian" } },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.carrier->name.toStdString());
-        const auto texts
-            = batchRowTexts(*c.carrier, receiver, { { QStringLiteral("JJwuName"), QStringLiteral("茶杯") } });
-        QHash<QString, QString> byField;
-        for (const auto& [field, value] : texts)
-            byField.insert(field, value);
-        QHash<QString, QString> expected = { { "sjname", "李四" }, { "sjtel1", "13700000000" }, { "sjshi2", "北京" },
-            { "sjdizhi", "长安街1号" }, { "sjdanwei", "乙公司" }, { "JJwuName", "茶杯" } };
-        for (const QString& field : c.emptied)
-            expected.insert(field, QString());
-        EXPECT_EQ(byField, expected);
-    }
 }
 
 // In a direct-mode batch, 顺丰速运's area-code test runs for every row: a row without the

@@ -6,6 +6,7 @@
 #include "platform/ui/WindowRegistry.h"
 #include "report/PrinterSource.h"
 #include "shell/Frm_NewMain.h"
+#include "support/Today.h"
 #include "waybill/ConvertedPdf.h"
 #include "waybill/ExpressMenu.h"
 #include "waybill/Frm_kddyMain.h"
@@ -319,8 +320,10 @@ TEST_F(ExpressMenuTest, EachNewCarrierPrintsAWaybillOpenedFromTheMenu)
         QTest::mouseClick(window->XPButton1, Qt::LeftButton);
         return int(QDialog::Rejected);
     };
-    for (int entry : { 5, 2, 4 })
-        shelltest::mouseClick(menu->Label_CD[entry]);
+    const testsupport::DaysAround days = testsupport::daysAround([&] {
+        for (int entry : { 5, 2, 4 })
+            shelltest::mouseClick(menu->Label_CD[entry]);
+    });
     report::setPrinterSource(nullptr);
 
     EXPECT_EQ(captions, QStringList({ QString(), QStringLiteral("顺丰速运"), QStringLiteral("韵达快运") }));
@@ -330,9 +333,8 @@ TEST_F(ExpressMenuTest, EachNewCarrierPrintsAWaybillOpenedFromTheMenu)
     for (const auto& [radio, carrier] :
         { std::pair { 7, "申通淘宝" }, std::pair { 3, "顺丰速运" }, std::pair { 5, "韵达快运" } }) {
         EXPECT_EQ(waybill::queryCarrierName(radio), QString::fromUtf8(carrier));
-        const auto rows = waybill::runWaybillQuery(appDb(),
-            { radio, waybill::ReceiverCondition::Name, QStringLiteral("sjname"), QDate::currentDate(),
-                QDate::currentDate() });
+        const auto rows = waybill::runWaybillQuery(
+            appDb(), { radio, waybill::ReceiverCondition::Name, QStringLiteral("sjname"), days.before, days.after });
         ASSERT_EQ(rows.size(), 2u) << carrier;
         EXPECT_TRUE(rows[0].contains(QStringLiteral("sjname甲"))) << carrier;
         EXPECT_TRUE(rows[0].contains(QStringLiteral("JJwuName甲"))) << carrier;

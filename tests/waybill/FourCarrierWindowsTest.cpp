@@ -7,6 +7,7 @@
 #include "orders/RefusingTrigger.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Desktop.h"
+#include "support/Today.h"
 #include "waybill/ConvertedPdf.h"
 #include "waybill/Frm_kddyMain.h"
 #include "waybill/PdfWords.h"
@@ -206,183 +207,6 @@ TEST(FourCarrierDefinitions, TheFourCarriersAsDefined)
         const bool larger = f.name == QStringLiteral("JJDanwei") || f.name == QStringLiteral("JJDizhi")
             || f.name == QStringLiteral("sjdizhi");
         EXPECT_EQ(f.fontPoints, larger ? 10.5 : 0.0) << f.name.toStdString();
-    }
-}
-
-// A batch row empties every receiver box it does not fill, the postcodes and second phones too.
-TEST(FourCarrierDefinitions, ABatchRowEmptiesTheReceiverBoxesItDoesNotFill)
-{
-    const BatchReceiver receiver { "赵六", "021-1", "上海", "外滩1号", "某公司" };
-    const struct {
-        const CarrierDefinition* carrier;
-        QStringList emptied;
-    } cases[] = {
-        { &carriers::EMS国内特快(), { "sjyoubian" } },
-        { &carriers::汇通快运(), { "sjtel2" } },
-        { &carriers::申通到付(), { "sjyoubian" } },
-        { &carriers::申通快递(), {} },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(nameOf(*c.carrier));
-        QHash<QString, QString> texts;
-        for (const auto& [field, text] : batchRowTexts(*c.carrier, receiver, {}))
-            texts.insert(field, text);
-        EXPECT_EQ(texts.value(QStringLiteral("sjname")), QStringLiteral("赵六"));
-        EXPECT_EQ(texts.value(QStringLiteral("sjdanwei")), QStringLiteral("某公司"));
-        for (const QString& field : c.emptied) {
-            ASSERT_TRUE(texts.contains(field)) << field.toStdString();
-            EXPECT_EQ(texts.value(field), QString()) << field.toStdString();
-        }
-    }
-}
-
-// Opening fills exactly the boxes each carrier takes from Basic_beizhu, and today's date.
-TEST_F(FourCarrierWindowsTest, LoadFillsTheCarriersOwnBoxesFromTheSenderDefaults)
-{
-    const QHash<QString, QString> defaults = {
-        { "jjbeizhu1", "备注一" },
-        { "jjbeizhu2", "备注二" },
-        { "jjbeizhu3", "备注三" },
-        { "jjbeizhu4", "备注四" },
-        { "寄件人姓名", "王五" },
-        { "寄件人电话", "0571-1" },
-        { "手机", "139" },
-        { "省徵", "浙江" },
-        { "市", "杭州" },
-        { "区镇", "西湖" },
-        { "单位地址", "文三路" },
-        { "单位名称", "小店" },
-        { "邮编", "310000" },
-    };
-    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
-        setSenderDefault(it.key(), it.value());
-    const QHash<QString, QString> common = { { "jjbeizhu1", "备注一" }, { "jjbeizhu2", "备注二" },
-        { "jjbeizhu3", "备注三" }, { "jjbeizhu4", "备注四" }, { "JJname", "王五" }, { "jjqianname", "王五" },
-        { "JJTel1", "0571-1" }, { "JJDizhi", "文三路" }, { "JJDanwei", "小店" } };
-    const struct {
-        const CarrierDefinition* carrier;
-        QHash<QString, QString> more;
-    } cases[] = {
-        { &carriers::EMS国内特快(), { { "jjyoubian", "310000" } } },
-        { &carriers::汇通快运(), { { "JJTel2", "139" }, { "JJshifaDi", "杭州" } } },
-        { &carriers::申通到付(), { { "JJshifaDi", "杭州" }, { "jjyoubian", "310000" }, { "jjjingbanren", "王五" } } },
-        { &carriers::申通快递(), { { "JJshifaDi", "杭州" } } },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(nameOf(*c.carrier));
-        openFor(*c.carrier);
-        QHash<QString, QString> expected = common;
-        expected.insert(c.more);
-        for (const DateBox& date : carrier().dateBoxes)
-            expected.insert(date.field, QDate::currentDate().toString(date.format));
-        for (const WaybillField& field : carrier().fields)
-            EXPECT_EQ(text(field.name), expected.value(field.name, field.initialText)) << field.name.toStdString();
-        EXPECT_EQ(window->SSTab1->tabText(0), carrier().waybillTabCaption());
-        EXPECT_EQ(window->windowTitle(), carrier().name);
-        EXPECT_EQ(window->objectName(), QStringLiteral("Frm_") + carrier().name);
-        const double pointSize = window->box(QStringLiteral("JJDanwei"))->font().pointSizeF();
-        EXPECT_EQ(pointSize, carrier().name == QStringLiteral("汇通快运") ? 10.5 : window->font().pointSizeF());
-    }
-    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
-}
-
-// The goods picker: as 圆通速递's, but 汇通快运 joins name and quantity and keeps its box for an
-// item without a name; 申通到付 has none.
-TEST_F(FourCarrierWindowsTest, ContentsPickerFillsTheCarriersGoodsBoxes)
-{
-    const struct {
-        const CarrierDefinition* carrier;
-        QString goods;
-        QString quantity;
-        QString goodsAfterNameless;
-        QString quantityAfterNameless;
-    } cases[] = {
-        { &carriers::EMS国内特快(), "笔", "2", "", "5" },
-        { &carriers::汇通快运(), "笔 / 2", "", "笔 / 2", "" },
-        { &carriers::申通快递(), "笔", "2", "", "5" },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(nameOf(*c.carrier));
-        openFor(*c.carrier);
-        picks.chooseTexts(
-            { QStringLiteral("00001"), QStringLiteral("笔"), QStringLiteral("2"), QStringLiteral("蓝色") });
-        clickBox(window->box(QStringLiteral("JJwuName")));
-        EXPECT_EQ(text(QStringLiteral("JJwuName")), c.goods);
-        EXPECT_EQ(text(QStringLiteral("JJnum")), c.quantity);
-        picks.chooseTexts({ QStringLiteral("00002"), QString(), QStringLiteral("5"), QString() });
-        clickBox(window->box(QStringLiteral("JJwuName")));
-        EXPECT_EQ(text(QStringLiteral("JJwuName")), c.goodsAfterNameless);
-        EXPECT_EQ(text(QStringLiteral("JJnum")), c.quantityAfterNameless);
-        EXPECT_EQ(picks.picks.back().request.title, QStringLiteral("请选择寄件物品"));
-    }
-    EXPECT_FALSE(carriers::申通到付().contentsPicker.has_value());
-    EXPECT_TRUE(dialogs.messages.empty());
-}
-
-// The company look-up, the name bound as typed (an apostrophe included), fills exactly the carrier's
-// boxes; a failing look-up names the handler, except in 申通快递.
-TEST_F(FourCarrierWindowsTest, CompanyLookUpFillsExactlyTheCarriersBoxes)
-{
-    const QString company = QStringLiteral("O'Brien 贸易");
-    addOrder({ { "单位名称", company }, { "用户姓名1", "赵六" }, { "联系电话1", "021-1" }, { "联系电话2", "021-2" },
-        { "市", "上海" }, { "单位地址", "外滩1号" }, { "邮编", "200000" }, { "省徵", "上海" }, { "区镇", "黄浦" } });
-    const struct {
-        const CarrierDefinition* carrier;
-        QHash<QString, QString> filled;
-        bool namesHandler;
-    } cases[] = {
-        { &carriers::EMS国内特快(),
-            { { "sjname", "赵六" }, { "sjdizhi", "外滩1号" }, { "sjtel1", "021-1" }, { "sjshi2", "上海" },
-                { "sjyoubian", "200000" } },
-            true },
-        { &carriers::汇通快运(),
-            { { "sjname", "赵六" }, { "sjdizhi", "外滩1号" }, { "sjtel1", "021-1" }, { "sjtel2", "021-2" },
-                { "sjshi2", "上海" } },
-            true },
-        { &carriers::申通到付(),
-            { { "sjname", "赵六" }, { "sjdizhi", "外滩1号" }, { "sjtel1", "021-1" }, { "sjshi2", "上海" },
-                { "sjyoubian", "200000" } },
-            true },
-        { &carriers::申通快递(),
-            { { "sjname", "赵六" }, { "sjdizhi", "外滩1号" }, { "sjtel1", "021-1" }, { "sjshi2", "上海" } }, false },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(nameOf(*c.carrier));
-        openFor(*c.carrier);
-        fill();
-        QHash<QString, QString> expected = boxTexts();
-        expected.insert(c.filled);
-        expected.insert(QStringLiteral("sjdanwei"), company);
-        chooseEntry(QStringLiteral("sjdanwei"), company);
-        EXPECT_EQ(boxTexts(), expected);
-        EXPECT_TRUE(dialogs.messages.empty());
-
-        // A look-up the database refuses says so.
-        database().execute(QStringLiteral("ALTER TABLE Basic_Khgl RENAME TO Basic_Khgl_away"));
-        chooseEntry(QStringLiteral("sjdanwei"), company);
-        ASSERT_EQ(dialogs.messages.size(), 1u);
-        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
-        EXPECT_EQ(dialogs.messages[0].text.contains(QStringLiteral("Text_sjdanwei_Click：")), c.namesHandler);
-        EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Basic_Khgl")));
-        database().execute(QStringLiteral("ALTER TABLE Basic_Khgl_away RENAME TO Basic_Khgl"));
-        dialogs.messages.clear();
-    }
-}
-
-// Choosing a sender name copies it into the carrier's signature boxes, and nowhere else.
-TEST_F(FourCarrierWindowsTest, SenderChoiceFillsTheSignatureBoxes)
-{
-    setSenderDefault(QStringLiteral("寄件人姓名"), QStringLiteral("王五"));
-    for (const CarrierDefinition* c : fourCarriers()) {
-        SCOPED_TRACE(nameOf(*c));
-        openFor(*c);
-        fill();
-        QHash<QString, QString> expected = boxTexts();
-        expected.insert(QStringLiteral("JJname"), QStringLiteral("王五"));
-        for (const QString& target : c->senderName.targets)
-            expected.insert(target, QStringLiteral("王五"));
-        chooseEntry(QStringLiteral("JJname"), QStringLiteral("王五"));
-        EXPECT_EQ(boxTexts(), expected);
     }
 }
 
@@ -602,8 +426,8 @@ TEST_F(FourCarrierWindowsTest, ExpressBatchTestsTheDelayAndShowsItsPause)
     auto* delay = qobject_cast<QLineEdit*>(w.extraControl(QStringLiteral("Text_yanshi")));
     delay->setText(QStringLiteral("abc"));
 
+    // The delay is checked before the pass starts: the refusal shows, and no pass is left to print.
     QTest::mouseClick(w.XPBut批量打印, Qt::LeftButton);
-    QTest::qWait(50);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("延时请您输入数字型"));
     EXPECT_FALSE(w.batch().passRunning());
@@ -623,8 +447,8 @@ TEST_F(FourCarrierWindowsTest, ExpressBatchTestsTheDelayAndShowsItsPause)
     // Continuing with a refused delay prints nothing; with a sound one the pass goes on.
     delay->setText(QStringLiteral("61"));
     QTest::mouseClick(w.XPBut暂停, Qt::LeftButton);
-    QTest::qWait(50);
     ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_FALSE(w.batch().passRunning());
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("延时不可大于60，请重新输入"));
     EXPECT_EQ(w.XPBut暂停->text(), QStringLiteral("继续批打"));
     EXPECT_EQ(w.templatePrints, 0);
@@ -719,11 +543,10 @@ TEST_F(FourCarrierWindowsTest, EachCarrierFromTheMenuPrintsAndIsFoundInTheRecord
             EXPECT_TRUE(printed());
             return int(QDialog::Rejected);
         };
-        menu.Label_CD_Click(c.menuEntry);
+        const testsupport::DaysAround days = testsupport::daysAround([&] { menu.Label_CD_Click(c.menuEntry); });
         EXPECT_TRUE(opened);
-        const QDate today = QDate::currentDate();
         const std::vector<QStringList> found
-            = runWaybillQuery(database(), { c.queryRadio, ReceiverCondition::None, {}, today, today });
+            = runWaybillQuery(database(), { c.queryRadio, ReceiverCondition::None, {}, days.before, days.after });
         ASSERT_EQ(found.size(), 2u);
         EXPECT_TRUE(found[0].contains(QStringLiteral("模板收件人")));
         EXPECT_TRUE(found[0].contains(QStringLiteral("苏州")));

@@ -1,6 +1,7 @@
 #include "waybill/Frm_CXdata.h"
 
 #include "platform/ui/RecordList.h"
+#include "support/Today.h"
 #include "waybill/RecordsQueryFixture.h"
 
 #include <QApplication>
@@ -81,11 +82,15 @@ TEST_F(RecordsQueryWindowTest, LoadsWithYesterdayToTodayTheFirstCarrierNoConditi
 {
     makeBackup("VezAZ2026030209.db");
     makeBackup("VezAZ2026030110.db");
-    waybill::Frm_CXdata w;
+    std::unique_ptr<waybill::Frm_CXdata> made;
+    const testsupport::DaysAround days
+        = testsupport::daysAround([&] { made = std::make_unique<waybill::Frm_CXdata>(); });
+    waybill::Frm_CXdata& w = *made;
 
     EXPECT_EQ(w.windowTitle(), "快递数据综合查询");
-    EXPECT_EQ(w.DTPicker2->date(), QDate::currentDate().addDays(-1));
-    EXPECT_EQ(w.DTPicker3->date(), QDate::currentDate());
+    EXPECT_TRUE(days.either([&](const QDate& day) {
+        return w.DTPicker2->date() == day.addDays(-1) && w.DTPicker3->date() == day;
+    })) << w.DTPicker3->date().toString().toStdString();
     const QStringList captions { "申通快递", "汇通快运", "圆通速递", "顺丰速运", "EMS国内特快", "韵达快运", "申通到付",
         "申通淘宝" };
     for (int i = 0; i < waybill::QueryCarrierCount; ++i) {

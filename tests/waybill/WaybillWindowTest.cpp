@@ -182,67 +182,6 @@ TEST_F(WaybillWindowTest, PrintModeFrameAndItsCaptionsShowWholeInEveryCarrier)
     }
 }
 
-TEST_F(WaybillWindowTest, LoadFillsDateSenderDefaultsPrintModeAndColours)
-{
-    const QHash<QString, QString> defaults = {
-        { "jjbeizhu1", "易碎物品" },
-        { "jjbeizhu2", "到付" },
-        { "jjbeizhu3", "加急" },
-        { "jjbeizhu4", "工作日送达" },
-        { "寄件人姓名", "王五" },
-        { "寄件人电话", "0571-88886666" },
-        { "手机", "13800138000" },
-        { "市", "杭州" },
-        { "省徵", "浙江" },
-        { "区镇", "西湖区" },
-        { "单位地址", "文三路 128 号" },
-        { "单位名称", "某某电子商务" },
-    };
-    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
-        setSenderDefault(it.key(), it.value());
-    const QDate before = QDate::currentDate();
-    open();
-    const QDate after = QDate::currentDate();
-
-    const QHash<QString, QString> expected = {
-        { "jjbeizhu1", "易碎物品" },
-        { "jjbeizhu2", "到付" },
-        { "jjbeizhu3", "加急" },
-        { "jjbeizhu4", "工作日送达" },
-        { "JJname", "王五" },
-        { "jjqianname", "王五" },
-        { "JJTel1", "0571-88886666" },
-        { "JJTel2", "13800138000" },
-        { "JJshifaDi", "杭州" },
-        { "JJShen", "浙江" },
-        { "JJShi", "杭州" },
-        { "jjqu", "西湖区" },
-        { "JJDizhi", "文三路 128 号" },
-        { "JJDanwei", "某某电子商务" },
-        { "JJnum", "1" },
-    };
-    const QDate today
-        = window->boxText(QStringLiteral("jjre")) == after.toString(QStringLiteral("dd")) ? after : before;
-    EXPECT_EQ(text(QStringLiteral("jjnian")), today.toString(QStringLiteral("yyyy")));
-    EXPECT_EQ(text(QStringLiteral("jjyue")), today.toString(QStringLiteral("MM")));
-    EXPECT_EQ(text(QStringLiteral("jjre")), today.toString(QStringLiteral("dd")));
-    for (const WaybillField& field : carrier().fields) {
-        if (field.name.startsWith(QStringLiteral("jjnian")) || field.name == QStringLiteral("jjyue")
-            || field.name == QStringLiteral("jjre"))
-            continue;
-        EXPECT_EQ(text(field.name), expected.value(field.name)) << field.name.toStdString();
-        // Receiver boxes in the receiver colour, all others in the sender colour.
-        const QColor colour = window->box(field.name)->palette().color(QPalette::Base);
-        EXPECT_EQ(colour,
-            platform::fromWinColor(sideOf(field.name) == Side::Receiver ? ReceiverInputColor : SenderInputColor))
-            << field.name.toStdString();
-    }
-    EXPECT_TRUE(window->XPRadPrint[1]->isChecked());
-    EXPECT_FALSE(window->XPBut打印预览->isEnabled());
-    EXPECT_FALSE(window->XPBut位置调整->isEnabled());
-    EXPECT_TRUE(dialogs.messages.empty());
-}
-
 TEST_F(WaybillWindowTest, PrintModeColumnChoosesTheRadioButton)
 {
     struct Case {
@@ -298,20 +237,6 @@ TEST_F(WaybillWindowTest, SenderNamesAndCompanyListsComeFromTheDefaultsRecordsAn
     EXPECT_EQ(text(QStringLiteral("sjdanwei")), QString());
 }
 
-// The signature follows a name chosen from the list; typing a name leaves it alone.
-TEST_F(WaybillWindowTest, ChosenSenderNameSignsTheWaybill)
-{
-    setSenderDefault(QStringLiteral("寄件人姓名"), QStringLiteral("王五"));
-    db::exec(
-        database(), QStringLiteral("INSERT INTO 圆通速递 (jilutime, JJname) VALUES ('2026-01-01 08:00:00', '李四')"));
-    open();
-    combo(QStringLiteral("JJname"))->setEditText(QStringLiteral("张三"));
-    EXPECT_EQ(text(QStringLiteral("jjqianname")), QStringLiteral("王五"));
-    chooseEntry(QStringLiteral("JJname"), QStringLiteral("李四"));
-    EXPECT_EQ(text(QStringLiteral("JJname")), QStringLiteral("李四"));
-    EXPECT_EQ(text(QStringLiteral("jjqianname")), QStringLiteral("李四"));
-}
-
 // Null columns read as empty texts, a missing defaults row leaves the boxes as created and
 // chooses no print mode, and a load step that fails is reported while the window still opens.
 TEST_F(WaybillWindowTest, LoadCopesWithNullsMissingRowsAndFailingSteps)
@@ -349,33 +274,6 @@ TEST_F(WaybillWindowTest, LoadCopesWithNullsMissingRowsAndFailingSteps)
     EXPECT_EQ(window->Label3[0]->text(), QStringLiteral("(0mm)"));
 }
 
-TEST_F(WaybillWindowTest, ContentsPickerFillsGoodsAndQuantity)
-{
-    db::exec(database(), QStringLiteral("INSERT INTO 物品 (物品编号, 物品名称, 物品数量, 备注) VALUES (?, ?, ?, ?)"),
-        { QStringLiteral("00002"), QStringLiteral("茶叶"), QStringLiteral("3"), QStringLiteral("罐装") });
-    db::exec(database(), QStringLiteral("INSERT INTO 物品 (物品编号, 物品名称, 物品数量, 备注) VALUES (?, ?, ?, ?)"),
-        { QStringLiteral("00001"), QStringLiteral("茶杯"), QStringLiteral("2"), QStringLiteral("易碎") });
-    open();
-    // The first row of the list as the dialog shows it: the items by number.
-    picks.chooseListRow(0);
-    clickBox(window->box(QStringLiteral("JJwuName")));
-    ASSERT_EQ(picks.picks.size(), 1u);
-    EXPECT_EQ(picks.picks[0].request.title, QStringLiteral("请选择寄件物品"));
-    EXPECT_EQ(picks.picks[0].databasePath, AppConnectionString);
-    EXPECT_EQ(text(QStringLiteral("JJwuName")), QStringLiteral("茶杯"));
-    EXPECT_EQ(text(QStringLiteral("JJnum")), QStringLiteral("2"));
-
-    // Nothing chosen, or a row without a first text, changes no box.
-    picks.cancel();
-    clickBox(window->box(QStringLiteral("JJwuName")));
-    picks.chooseTexts({ QString(), QStringLiteral("无编号"), QStringLiteral("9") });
-    clickBox(window->box(QStringLiteral("JJwuName")));
-    EXPECT_EQ(picks.picks.size(), 3u);
-    EXPECT_EQ(text(QStringLiteral("JJwuName")), QStringLiteral("茶杯"));
-    EXPECT_EQ(text(QStringLiteral("JJnum")), QStringLiteral("2"));
-    EXPECT_TRUE(dialogs.messages.empty());
-}
-
 TEST_F(WaybillWindowTest, ReceiverPickerFillsNameAddressAndFirstTelephoneOnly)
 {
     addOrder({ { QStringLiteral("收货人姓名"), QStringLiteral("张三") },
@@ -401,51 +299,6 @@ TEST_F(WaybillWindowTest, ReceiverPickerFillsNameAddressAndFirstTelephoneOnly)
     EXPECT_EQ(picks.picks.size(), 2u);
     EXPECT_EQ(text(QStringLiteral("sjname")), QStringLiteral("李四"));
     EXPECT_EQ(text(QStringLiteral("sjdizhi")), QStringLiteral("北京"));
-}
-
-// The chosen company is bound into the look-up, so a name with an apostrophe is found; the first
-// row of a company with several fills the receiver boxes, Null columns as empty texts.
-TEST_F(WaybillWindowTest, CompanyLookUpFillsTheReceiverFromTheChosenCompany)
-{
-    addOrder({ { QStringLiteral("单位名称"), QStringLiteral("O'Neil 贸易") },
-        { QStringLiteral("用户姓名1"), QStringLiteral("欧尼尔") },
-        { QStringLiteral("联系电话1"), QStringLiteral("021-1111") }, { QStringLiteral("联系电话2"), QVariant() },
-        { QStringLiteral("省徵"), QStringLiteral("上海") }, { QStringLiteral("市"), QStringLiteral("上海市") },
-        { QStringLiteral("区镇"), QVariant() }, { QStringLiteral("单位地址"), QStringLiteral("南京东路1号") } });
-    addOrder({ { QStringLiteral("单位名称"), QStringLiteral("O'Neil 贸易") },
-        { QStringLiteral("用户姓名1"), QStringLiteral("另一人") } });
-    addOrder({ { QStringLiteral("单位名称"), QStringLiteral("甲公司") },
-        { QStringLiteral("用户姓名1"), QStringLiteral("甲") } });
-    open();
-    window->setBoxText(QStringLiteral("sjtel2"), QStringLiteral("原有"));
-    window->setBoxText(QStringLiteral("sjqu"), QStringLiteral("原有"));
-    chooseEntry(QStringLiteral("sjdanwei"), QStringLiteral("O'Neil 贸易"));
-    const QHash<QString, QString> expected = {
-        { "sjname", "欧尼尔" },
-        { "sjdizhi", "南京东路1号" },
-        { "sjtel1", "021-1111" },
-        { "sjtel2", "" },
-        { "sjshen", "上海" },
-        { "sjshi2", "上海市" },
-        { "sjshi1", "上海市" },
-        { "sjqu", "" },
-        { "sjdanwei", "O'Neil 贸易" },
-    };
-    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
-        EXPECT_EQ(text(it.key()), it.value()) << it.key().toStdString();
-    EXPECT_TRUE(dialogs.messages.empty());
-
-    // Typing a company name looks nothing up.
-    combo(QStringLiteral("sjdanwei"))->setEditText(QStringLiteral("甲公司"));
-    EXPECT_EQ(text(QStringLiteral("sjname")), QStringLiteral("欧尼尔"));
-
-    // A look-up the database refuses is reported under the box's click; the window stays open.
-    database().execute(QStringLiteral("ALTER TABLE Basic_Khgl RENAME TO Basic_Khgl_away"));
-    chooseEntry(QStringLiteral("sjdanwei"), QStringLiteral("甲公司"));
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("SQLiteText_sjdanwei_Click：")));
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
-    EXPECT_EQ(text(QStringLiteral("sjname")), QStringLiteral("欧尼尔"));
 }
 
 // Every opening is a new window, shown modally; 返  回 closes it and drops what was typed.

@@ -317,6 +317,63 @@ TEST_F(WorkbookReaderTest, LegacyXlsReadsSheetsValuesAndDates)
     expectRange(workbook->sheet(QStringLiteral("空表二"))->usedRange(), 1, 1, 1, 1);
 }
 
+// A workbook as LibreOffice Calc exports it (made from calc_export.fods with
+// `soffice --headless --convert-to xlsx`): shared strings, cell styles with currency, percentage,
+// date, date-time and time formats, a title merged over all 30 columns, a merged block, a formula
+// with its value, booleans and a number Calc writes in exponent form.
+TEST_F(WorkbookReaderTest, AWorkbookExportedByCalcReadsAsCalcShowsIt)
+{
+    const auto workbook = Workbook::open(officetest::fixturePath(QStringLiteral("calc_export.xlsx")));
+    EXPECT_EQ(workbook->sheetNames(), (QStringList { QStringLiteral("订单明细"), QStringLiteral("说明") }));
+    const office::Sheet* sheet = workbook->sheet(QStringLiteral("订单明细"));
+    ASSERT_NE(sheet, nullptr);
+    expectRange(sheet->usedRange(), 1, 1, 7, 30);
+    expectCells(*sheet,
+        {
+            { 1, 1, "二〇二六年十二月 淘宝订单导出", CellKind::Text },
+            { 1, 2, "", CellKind::Empty },
+            { 1, 30, "", CellKind::Empty },
+            { 2, 1, "订单编号", CellKind::Text },
+            { 2, 26, "店铺Id", CellKind::Text },
+            { 2, 30, "是否手机订单", CellKind::Text },
+            { 3, 1, "2026120100001", CellKind::Text },
+            { 3, 4, "128.5", CellKind::Number },
+            { 3, 5, "10", CellKind::Number },
+            { 3, 11, "交易成功", CellKind::Text },
+            { 3, 17, "13812345678", CellKind::Number },
+            { 3, 18, "2026-12-01 09:15:00", CellKind::Date },
+            { 3, 19, "2026-12-01 09:20:31", CellKind::Date },
+            { 3, 22, "'00123", CellKind::Text },
+            { 3, 24, "", CellKind::Empty },
+            { 3, 28, "0.125", CellKind::Number },
+            { 3, 29, "08:30:00", CellKind::Date },
+            { 3, 30, "TRUE", CellKind::Boolean },
+            { 4, 11, "交易成功", CellKind::Text },
+            { 4, 12, "", CellKind::Empty },
+            { 4, 29, "14:45:30", CellKind::Date },
+            { 4, 30, "FALSE", CellKind::Boolean },
+            { 5, 4, "1234.56", CellKind::Number },
+            { 5, 11, "卖家已发货，等待买家确认", CellKind::Text },
+            { 5, 18, "2026-12-03 23:59:59", CellKind::Date },
+            { 5, 19, "2026-12-04 00:00:01", CellKind::Date },
+            { 5, 22, "SF1234567890", CellKind::Text },
+            { 5, 28, "1", CellKind::Number },
+            { 5, 29, "23:59:59", CellKind::Date },
+            { 6, 1, "合计", CellKind::Text },
+            { 6, 2, "", CellKind::Empty },
+            { 7, 1, "", CellKind::Empty },
+            { 6, 4, "1462.06", CellKind::Number },
+            { 6, 18, "2026-12-31", CellKind::Date },
+            { 7, 4, "3.14159265358979", CellKind::Number },
+            { 7, 5, "-0.5", CellKind::Number },
+            { 7, 6, "1E+17", CellKind::Number },
+            { 7, 7, "交易成功", CellKind::Text },
+        });
+    const office::Sheet* notes = workbook->sheet(QStringLiteral("说明"));
+    ASSERT_NE(notes, nullptr);
+    expectCells(*notes, { { 1, 1, "本表由 LibreOffice Calc 导出", CellKind::Text } });
+}
+
 TEST_F(WorkbookReaderTest, UnreadableFilesFailWithAClearError)
 {
     officetest::writeZip(

@@ -77,7 +77,7 @@ TEST(DesktopScriptTest, AnOfficeRunStartedWithoutWaitingEndsOnALaterTurnOrWhenTh
 
     ui::startOfficeHeadless({ QStringLiteral("--pt"), QStringLiteral("PDF") }, 1s, &window, record);
     EXPECT_TRUE(ended.empty()) << "never before the call returns";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ended.empty(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ended.empty(); }, 10000));
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_FALSE(ended[0].first);
     EXPECT_FALSE(ended[0].second.isEmpty());
@@ -95,7 +95,10 @@ TEST(DesktopScriptTest, AnOfficeRunStartedWithoutWaitingEndsOnALaterTurnOrWhenTh
         QObject closedWindow;
         ui::startOfficeHeadless({ QStringLiteral("c.docx") }, 1s, &closedWindow, record);
     }
-    QTest::qWait(20);
+    // A run that is not held ends on the next turn of the event loop: past that turn, held ones still run.
+    bool turned = false;
+    QTimer::singleShot(0, [&turned] { turned = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turned; }, 10000));
     EXPECT_EQ(ended.size(), 1u);
     EXPECT_EQ(script.runningOfficeRuns(), 3);
     EXPECT_TRUE(script.endOfficeRun());

@@ -5,6 +5,7 @@
 #include "report/ReportTestSupport.h"
 #include "report/frm_PrinterConfig.h"
 #include "support/AppFixture.h"
+#include "support/Today.h"
 #include "warehouse/WarehouseTestData.h"
 #include "warehouse/frmMain.h"
 #include "warehouse/masterdata/Goods.h"
@@ -236,12 +237,13 @@ TEST_F(BomPageTest, PrintsTheLinesWithTitleDateAndCodes)
             config->Cmd_Ok->click();
         return int(QDialog::Accepted);
     };
-    window->XPBut导出配料->click();
+    const testsupport::DaysAround days = testsupport::daysAround([&] { window->XPBut导出配料->click(); });
     ASSERT_EQ(printers->jobFiles().size(), 1u);
     const QString text = reporttest::plainText(reporttest::pdfText(printers->jobFiles()[0]));
     EXPECT_TRUE(text.contains(QStringLiteral("仓库管理模块机架配料明细表"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("日期:") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))))
-        << text.toStdString();
+    EXPECT_TRUE(days.either([&](const QDate& day) {
+        return text.contains(QStringLiteral("日期:") + day.toString(QStringLiteral("yyyy-MM-dd")));
+    })) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("G1")) && text.contains(QStringLiteral("G2")));
     for (int c = 0; c < grid->cols(); ++c)
         EXPECT_EQ(grid->colAlignment(c), report::flexAlignCenterCenter) << c;

@@ -8,6 +8,7 @@
 #include "report/ReportTestSupport.h"
 #include "report/frm_PrinterConfig.h"
 #include "support/AppFixture.h"
+#include "support/Today.h"
 #include "warehouse/frmMain.h"
 #include "warehouse/stock/GridReport.h"
 
@@ -237,18 +238,21 @@ TEST_F(CountPageTest, ThePrintedSheetIsTitledByWarehouseOrAsTheTotals)
         return int(QDialog::Accepted);
     };
     frmMain& w = queried();
-    w.XPButton3->click();
-    w.XPRadioButton3->setChecked(true);
-    w.QueryStockCount();
-    w.XPButton3->click();
+    const testsupport::DaysAround days = testsupport::daysAround([&] {
+        w.XPButton3->click();
+        w.XPRadioButton3->setChecked(true);
+        w.QueryStockCount();
+        w.XPButton3->click();
+    });
     ASSERT_EQ(printers->jobFiles().size(), 2);
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     const QString titles[]
         = { w.windowTitle() + QStringLiteral("一号库库存盘点表"), w.windowTitle() + QStringLiteral("总的库存盘点表") };
     for (int job = 0; job < 2; ++job) {
         const QString text = reporttest::plainText(reporttest::pdfText(printers->jobFiles()[job]));
         EXPECT_TRUE(text.contains(titles[job])) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("日期:") + today)) << text.toStdString();
+        EXPECT_TRUE(days.either([&](const QDate& day) {
+            return text.contains(QStringLiteral("日期:") + day.toString(QStringLiteral("yyyy-MM-dd")));
+        })) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("货物编号"))) << text.toStdString();
     }
     report::setPrinterSource(nullptr);

@@ -10,6 +10,7 @@
 #include "report/ReportTestSupport.h"
 #include "report/frm_PrinterConfig.h"
 #include "support/AppFixture.h"
+#include "support/Today.h"
 #include "warehouse/frmMain.h"
 
 #include <QApplication>
@@ -298,11 +299,14 @@ TEST_F(StockPageTest, ExportWritesTheGridAsksBeforeReplacingAndReports)
 {
     frmMain& w = openOn(QStringLiteral("一号库"));
     w.执行查询->click();
-    const QString path = platform::dataPath(QStringLiteral("OutPut/一号库报表"))
-        + QDate::currentDate().toString("yyyyMMdd") + QStringLiteral(".csv");
-    w.XPButton1->click();
+    const auto pathOn = [](const QDate& day) {
+        return platform::dataPath(QStringLiteral("OutPut/一号库报表")) + day.toString("yyyyMMdd")
+            + QStringLiteral(".csv");
+    };
+    const testsupport::DaysAround days = testsupport::daysAround([&] { w.XPButton1->click(); });
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("操作结果报告"));
+    const QString path = QFileInfo::exists(pathOn(days.before)) ? pathOn(days.before) : pathOn(days.after);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("导出为Excel文件完成\r\n导出文件全路径文件名为：") + path);
     const QByteArray first = readFile(path);
     EXPECT_TRUE(first.startsWith(QByteArray("\r\r\r,,,,")
@@ -344,24 +348,30 @@ TEST_F(StockPageTest, ExportWritesTheGridAsksBeforeReplacingAndReports)
 TEST_F(StockPageTest, ExportOfANamelessOrEmptyListAndOfASlashInTheName)
 {
     frmMain& w = openOn(QString());
-    const QString day = QDate::currentDate().toString("yyyyMMdd");
-    w.XPButton1->click(); // the heading row only
-    w.XPBut_Print->click();
+    const auto exportOn = [](const QString& name, const QDate& day) {
+        return platform::dataPath(QStringLiteral("OutPut/") + name) + day.toString("yyyyMMdd") + QStringLiteral(".csv");
+    };
+    testsupport::DaysAround days = testsupport::daysAround([&] {
+        w.XPButton1->click(); // the heading row only
+        w.XPBut_Print->click();
+    });
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_FALSE(QFileInfo::exists(platform::dataPath(QStringLiteral("OutPut/报表")) + day + QStringLiteral(".csv")));
+    EXPECT_TRUE(days.both([&](const QDate& day) { return !QFileInfo::exists(exportOn(QStringLiteral("报表"), day)); }));
 
     w.MSFGrid1->setCols(2);
     w.MSFGrid1->setRows(2);
     w.MSFGrid1->setRowTexts(0, { "A", "B" });
     w.MSFGrid1->setRowTexts(1, { "1", "2" });
-    w.XPButton1->click();
+    days = testsupport::daysAround([&] { w.XPButton1->click(); });
     QByteArray expected("\r\r\r,,,,");
     expected += platform::encodeGbk(QStringLiteral("明细数据")) + "\r\n\n\nA,B\r\n1,2\r\n\r\n";
-    EXPECT_EQ(readFile(platform::dataPath(QStringLiteral("OutPut/报表")) + day + QStringLiteral(".csv")), expected);
+    EXPECT_TRUE(
+        days.either([&](const QDate& day) { return readFile(exportOn(QStringLiteral("报表"), day)) == expected; }));
 
     w.DataCombo1->setCurrentText(QStringLiteral("a/b"));
-    w.XPButton1->click();
-    EXPECT_TRUE(QFileInfo::exists(platform::dataPath(QStringLiteral("OutPut/a_b报表")) + day + QStringLiteral(".csv")));
+    days = testsupport::daysAround([&] { w.XPButton1->click(); });
+    EXPECT_TRUE(
+        days.either([&](const QDate& day) { return QFileInfo::exists(exportOn(QStringLiteral("a_b报表"), day)); }));
     EXPECT_FALSE(QFileInfo::exists(platform::dataPath(QStringLiteral("OutPut/a"))));
 }
 
@@ -380,8 +390,10 @@ TEST_F(StockPageTest, PrintHandsTheListWithItsTitlesToTheReport)
         title2 = dialog->settings().Title2Text;
         dialog->Cmd_Ok->click();
     });
-    w.XPBut_Print->click();
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const testsupport::DaysAround days = testsupport::daysAround([&] { w.XPBut_Print->click(); });
+    const QString today
+        = (title2.contains(days.after.toString(QStringLiteral("yyyy-MM-dd"))) ? days.after : days.before)
+              .toString(QStringLiteral("yyyy-MM-dd"));
     EXPECT_EQ(title1, QStringLiteral("仓库管理模块------一号库库存明细表"));
     EXPECT_EQ(title2, QStringLiteral("日期:") + today + QStringLiteral("\r\n"));
     EXPECT_EQ(w.MSFGrid1->colAlignment(0), report::flexAlignCenterCenter);

@@ -1,0 +1,351 @@
+// What every carrier's waybill window does, one row of expectations per carrier definition: the
+// same behaviour checked over all eight, each carrier its own test case.
+#include "waybill/WaybillWindowFixture.h"
+
+#include "platform/Geometry.h"
+#include "support/Today.h"
+#include "waybill/DirectPrint.h"
+#include "waybill/WaybillBatch.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace waybill;
+using waybilltest::WaybillWindowFixture;
+
+namespace {
+
+// The sender defaults every case starts from; the address keeps the blank at its end.
+const QHash<QString, QString>& senderDefaults()
+{
+    static const QHash<QString, QString> defaults = { { "jjbeizhu1", "备注一" }, { "jjbeizhu2", "备注二" },
+        { "jjbeizhu3", "备注三" }, { "jjbeizhu4", "备注四" }, { "寄件人姓名", "王五" },
+        { "寄件人电话", "0571-88886666" }, { "手机", "13800138000" }, { "省徵", "浙江" }, { "市", "杭州" },
+        { "区镇", "西湖区" }, { "单位地址", "文三路128号 " }, { "单位名称", "某某电商" }, { "邮编", "310012" } };
+    return defaults;
+}
+
+QHash<QString, QString> with(QHash<QString, QString> boxes, const QHash<QString, QString>& more)
+{
+    boxes.insert(more);
+    return boxes;
+}
+
+// The boxes the defaults fill in every carrier that keeps three remarks, and in every one that keeps four.
+const QHash<QString, QString> ThreeRemarks = { { "jjbeizhu1", "备注一" }, { "jjbeizhu2", "备注二" },
+    { "jjbeizhu3", "备注三" }, { "JJname", "王五" }, { "jjqianname", "王五" }, { "JJTel1", "0571-88886666" },
+    { "JJDizhi", "文三路128号 " }, { "JJDanwei", "某某电商" } };
+const QHash<QString, QString> FourRemarks = with(ThreeRemarks, { { "jjbeizhu4", "备注四" } });
+
+struct CarrierRow {
+    const CarrierDefinition& (*carrier)();
+    // The boxes the sender defaults fill (every other box keeps its initial text), the date boxes
+    // apart, and the date boxes with the format each shows today's date in.
+    QHash<QString, QString> loaded;
+    std::vector<std::pair<QString, QString>> dates;
+    QString title; // the window's title bar
+    QString tab; // the caption of the waybill's tab
+    double companyPointSize; // the sender company box's font; 0: the window's own
+    QStringList batchEmptied; // the boxes a batch row empties because it does not fill them
+    QStringList signatures = { "jjqianname" }; // the boxes a chosen sender name signs
+    // The goods and quantity boxes after the goods picker brings the item 茶杯 of quantity 2, and
+    // after it brings an item without a name of quantity 5; none for a carrier without the picker.
+    std::optional<std::pair<QString, QString>> picked;
+    std::pair<QString, QString> pickedNameless;
+    // The receiver boxes the company look-up fills, and how a failing look-up begins its message
+    // (empty: it names no handler).
+    QHash<QString, QString> lookedUp;
+    QString lookUpFailure;
+};
+
+void PrintTo(const CarrierRow& row, std::ostream* out) { *out << row.carrier().name.toStdString(); }
+
+const std::pair<QString, QString> Year { "jjnian", "yyyy" };
+const std::pair<QString, QString> Month { "jjyue", "MM" };
+const std::pair<QString, QString> Day { "jjre", "dd" };
+
+const CarrierRow CarrierRows[] = {
+    { carriers::圆通速递,
+        with(FourRemarks,
+            { { "JJTel2", "13800138000" }, { "JJshifaDi", "杭州" }, { "JJShen", "浙江" }, { "JJShi", "杭州" },
+                { "jjqu", "西湖区" }, { "JJnum", "1" } }),
+        { Year, Month, Day }, "圆通速递", "圆通速递", 0, { "sjtel2", "sjshen", "sjshi1", "sjqu", "JJnum" },
+        { "jjqianname" }, std::pair { "茶杯", "2" }, { "", "5" },
+        { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjtel2", "" },
+            { "sjshen", "上海" }, { "sjshi2", "上海市" }, { "sjshi1", "上海市" }, { "sjqu", "" } },
+        "SQLiteText_sjdanwei_Click：" },
+    { carriers::申通淘宝, with(FourRemarks, { { "JJshifaDi", "杭州" } }), { Month, Day }, "", "申通淘宝", 0, {},
+        { "jjqianname" }, std::pair { "茶杯", "" }, { "", "" },
+        { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjshi2", "上海市" } },
+        "SQLiteText_sjdanwei_Click：" },
+    { carriers::顺丰速运, with(ThreeRemarks, { { "JJshifaDi", "杭州" }, { "JJTel2", "" }, { "JJnum", "1" } }),
+        { Month, Day }, "顺丰速运", "顺丰速运", 0, { "sjtel2" }, { "jjqianname" }, std::pair { "茶杯", "2" },
+        { "", "5" },
+        { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel2", "021-1111" }, { "sjshi2", "上海市" } },
+        "SQLiteText_sjdanwei_Click：" },
+    { carriers::韵达快运, with(FourRemarks, { { "JJshifaDi", "杭州" }, { "jjyoubian", "310012" } }),
+        { Year, Month, Day }, "韵达快运", "韵达快运", 0, { "sjyoubian" }, { "jjqianname" }, std::pair { "茶杯", "" },
+        { "", "" },
+        { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjshi2", "上海市" },
+            { "sjyoubian", "200001" } },
+        "SQLiteText_sjdanwei_Click：" },
+    { carriers::EMS国内特快, with(FourRemarks, { { "jjyoubian", "310012" } }), {}, "EMS国内特快", "EMS国内特快", 0,
+        { "sjyoubian", "JJnum" }, { "jjqianname" }, std::pair { "茶杯", "2" }, { "", "5" },
+        { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjshi2", "上海市" },
+            { "sjyoubian", "200001" } },
+        "SQLiteText_sjdanwei_Click：" },
+    // 汇通快运 joins name and quantity, and keeps its box for an item without a name.
+    { carriers::汇通快运, with(FourRemarks, { { "JJTel2", "13800138000" }, { "JJshifaDi", "杭州" } }),
+        { Year, Month, Day }, "汇通快运", "汇通快运", 10.5, { "sjtel2" }, { "jjqianname" },
+        std::pair { "茶杯 / 2", "" }, { "茶杯 / 2", "" },
+        { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjtel2", "" },
+            { "sjshi2", "上海市" } },
+        "SQLiteText_sjdanwei_Click：" },
+    { carriers::申通到付,
+        with(FourRemarks, { { "JJshifaDi", "杭州" }, { "jjyoubian", "310012" }, { "jjjingbanren", "王五" } }),
+        { { "jjnian", "yyyy-MM-dd" } }, "申通到付", "申通到付", 0, { "sjyoubian" }, { "jjqianname", "jjjingbanren" },
+        std::nullopt, {},
+        { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjshi2", "上海市" },
+            { "sjyoubian", "200001" } },
+        "SQLiteText_sjdanwei_Click：" },
+    { carriers::申通快递, with(FourRemarks, { { "JJshifaDi", "杭州" } }), { Year, Month, Day }, "申通快递", "申通打印",
+        0, { "JJnum" }, { "jjqianname" }, std::pair { "茶杯", "2" }, { "", "5" },
+        { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjshi2", "上海市" } },
+        "" },
+};
+
+// Box texts by field name, sorted, for a readable comparison.
+std::string listed(const QHash<QString, QString>& texts)
+{
+    QStringList lines;
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+        lines << it.key() + QLatin1Char('=') + it.value();
+    lines.sort();
+    return lines.join(QLatin1Char(' ')).toStdString();
+}
+
+class CarrierBehaviourTest : public WaybillWindowFixture, public ::testing::WithParamInterface<CarrierRow> {
+protected:
+    void SetUp() override
+    {
+        WaybillWindowFixture::SetUp();
+        useCarrier(GetParam().carrier());
+    }
+};
+
+// Opening fills the sender defaults the carrier takes and today's date in its date boxes, in the
+// sender and receiver colours, with direct print chosen; the window is the carrier's, of its size.
+TEST_P(CarrierBehaviourTest, LoadFillsTheSenderDefaultsDatesCaptionsAndColours)
+{
+    const CarrierRow& row = GetParam();
+    for (auto it = senderDefaults().constBegin(); it != senderDefaults().constEnd(); ++it)
+        setSenderDefault(it.key(), it.value());
+    const testsupport::DaysAround days = testsupport::daysAround([&] { open(); });
+
+    QStringList dateFields;
+    for (const auto& [field, format] : row.dates) {
+        dateFields << field;
+        EXPECT_TRUE(days.either([&](const QDate& day) { return text(field) == day.toString(format); }))
+            << field.toStdString() << ' ' << text(field).toStdString();
+    }
+    QStringList definedDates;
+    for (const DateBox& date : carrier().dateBoxes)
+        definedDates << date.field;
+    EXPECT_EQ(definedDates, dateFields);
+    for (const WaybillField& field : carrier().fields) {
+        if (dateFields.contains(field.name))
+            continue;
+        EXPECT_EQ(text(field.name), row.loaded.value(field.name, field.initialText)) << field.name.toStdString();
+        // Receiver boxes in the receiver colour, all others in the sender colour.
+        EXPECT_EQ(window->box(field.name)->palette().color(QPalette::Base),
+            platform::fromWinColor(sideOf(field.name) == Side::Receiver ? ReceiverInputColor : SenderInputColor))
+            << field.name.toStdString();
+    }
+    for (auto it = row.loaded.constBegin(); it != row.loaded.constEnd(); ++it)
+        EXPECT_NE(window->box(it.key()), nullptr) << it.key().toStdString();
+
+    EXPECT_EQ(window->windowTitle(), row.title);
+    EXPECT_EQ(window->SSTab1->tabText(0), row.tab);
+    EXPECT_EQ(window->objectName(), QStringLiteral("Frm_") + carrier().name);
+    EXPECT_EQ(window->box(QStringLiteral("JJDanwei"))->font().pointSizeF(),
+        row.companyPointSize ? row.companyPointSize : window->font().pointSizeF());
+    // The client area, widened only where the print-mode frame needs it.
+    EXPECT_EQ(window->height(), platform::twipsToPx(carrier().clientTwips.height()));
+    EXPECT_GE(window->width(), platform::twipsToPx(carrier().clientTwips.width()));
+    EXPECT_TRUE(window->XPRadPrint[1]->isChecked());
+    EXPECT_FALSE(window->XPBut打印预览->isEnabled());
+    EXPECT_FALSE(window->XPBut位置调整->isEnabled());
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// A batch row brings its receiver's name, telephone, city, address and company and the goods
+// texts; every other receiver box the carrier has (a second telephone, a postcode) and a quantity
+// box the goods do not fill are emptied, so no row prints the previous receiver's.
+TEST_P(CarrierBehaviourTest, ABatchRowFillsItsReceiverAndEmptiesTheBoxesItDoesNotFill)
+{
+    const BatchReceiver receiver { QStringLiteral("李四"), QStringLiteral("13700000000"), QStringLiteral("北京"),
+        QStringLiteral("长安街1号"), QStringLiteral("乙公司") };
+    QHash<QString, QString> byField;
+    for (const auto& [field, value] :
+        batchRowTexts(carrier(), receiver, { { QStringLiteral("JJwuName"), QStringLiteral("茶杯") } }))
+        byField.insert(field, value);
+    QHash<QString, QString> expected;
+    const QHash<QString, QString> filled = { { "sjname", "李四" }, { "sjtel1", "13700000000" }, { "sjshi2", "北京" },
+        { "sjdizhi", "长安街1号" }, { "sjdanwei", "乙公司" }, { "JJwuName", "茶杯" } };
+    for (const WaybillField& field : carrier().fields) {
+        if (filled.contains(field.name))
+            expected.insert(field.name, filled.value(field.name));
+    }
+    for (const QString& field : GetParam().batchEmptied)
+        expected.insert(field, QString());
+    EXPECT_EQ(listed(byField), listed(expected));
+    EXPECT_EQ(byField.value(QStringLiteral("sjname")), QStringLiteral("李四"));
+    EXPECT_EQ(byField.value(QStringLiteral("sjdanwei")), QStringLiteral("乙公司"));
+}
+
+// A name chosen from the sender list, one of the defaults or one of the records, goes into the
+// carrier's signature boxes and nowhere else; a name typed into the box signs nothing.
+TEST_P(CarrierBehaviourTest, AChosenSenderNameSignsTheWaybillAndATypedOneDoesNot)
+{
+    setSenderDefault(QStringLiteral("寄件人姓名"), QStringLiteral("王五"));
+    insertRow(carrier().recordTable(), { { "jilutime", "2026-01-01 08:00:00" }, { "JJname", "李四" } });
+    open();
+    // Every box holds a text of its own, so a copy into a wrong box shows.
+    for (const WaybillField& field : carrier().fields)
+        window->setBoxText(field.name, QStringLiteral("原") + field.name);
+    QHash<QString, QString> expected = boxTexts();
+
+    combo(QStringLiteral("JJname"))->setEditText(QStringLiteral("张三"));
+    expected.insert(QStringLiteral("JJname"), QStringLiteral("张三"));
+    EXPECT_EQ(listed(boxTexts()), listed(expected));
+
+    for (const QString& name : { QStringLiteral("王五"), QStringLiteral("李四") }) {
+        chooseEntry(QStringLiteral("JJname"), name);
+        expected.insert(QStringLiteral("JJname"), name);
+        for (const QString& signature : GetParam().signatures)
+            expected.insert(signature, name);
+        EXPECT_EQ(listed(boxTexts()), listed(expected)) << name.toStdString();
+    }
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// The goods picker lists the items by number and fills the carrier's goods boxes from the chosen
+// one; nothing chosen, or a row without a first text, changes no box.
+TEST_P(CarrierBehaviourTest, TheGoodsPickerFillsTheCarriersGoodsBoxes)
+{
+    const CarrierRow& row = GetParam();
+    for (const char* item : { "00002|茶叶|3|罐装", "00001|茶杯|2|易碎" }) {
+        const QStringList values = QString::fromUtf8(item).split(QLatin1Char('|'));
+        insertRow(QStringLiteral("物品"),
+            { { "物品编号", values[0] }, { "物品名称", values[1] }, { "物品数量", values[2] }, { "备注", values[3] } });
+    }
+    open();
+    const auto goods = [this] { return std::pair { text(QStringLiteral("JJwuName")), text(QStringLiteral("JJnum")) }; };
+    if (!row.picked) {
+        EXPECT_FALSE(carrier().contentsPicker.has_value());
+        if (QWidget* box = window->box(QStringLiteral("JJwuName")))
+            clickBox(box);
+        EXPECT_TRUE(picks.picks.empty());
+        return;
+    }
+    picks.chooseListRow(0);
+    clickBox(window->box(QStringLiteral("JJwuName")));
+    ASSERT_EQ(picks.picks.size(), 1u);
+    EXPECT_EQ(picks.picks[0].request.title, QStringLiteral("请选择寄件物品"));
+    EXPECT_EQ(picks.picks[0].databasePath, AppConnectionString);
+    EXPECT_EQ(goods(), *row.picked);
+
+    picks.cancel();
+    clickBox(window->box(QStringLiteral("JJwuName")));
+    picks.chooseTexts({ QString(), QStringLiteral("无编号"), QStringLiteral("9") });
+    clickBox(window->box(QStringLiteral("JJwuName")));
+    EXPECT_EQ(picks.picks.size(), 3u);
+    EXPECT_EQ(goods(), *row.picked);
+
+    picks.chooseTexts({ QStringLiteral("00003"), QString(), QStringLiteral("5"), QString() });
+    clickBox(window->box(QStringLiteral("JJwuName")));
+    EXPECT_EQ(goods(), row.pickedNameless);
+    EXPECT_EQ(picks.picks.back().request.title, QStringLiteral("请选择寄件物品"));
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// Choosing a company looks it up with the name bound as it stands (a quote and a blank at its end
+// included): the first of its orders fills exactly the carrier's receiver boxes, Null columns as
+// empty texts, and nothing else. Typing a company looks nothing up; a look-up the database refuses
+// says so, and the boxes stay.
+TEST_P(CarrierBehaviourTest, TheCompanyLookUpFillsExactlyTheCarriersReceiverBoxes)
+{
+    const CarrierRow& row = GetParam();
+    const QString company = QStringLiteral("O'Neil 贸易 ");
+    addOrder({ { "单位名称", company }, { "用户姓名1", "欧尼尔" }, { "联系电话1", "021-1111" },
+        { "联系电话2", QVariant() }, { "省徵", "上海" }, { "市", "上海市" }, { "区镇", QVariant() },
+        { "单位地址", "南京东路1号" }, { "邮编", "200001" } });
+    addOrder({ { "单位名称", company }, { "用户姓名1", "另一人" } });
+    addOrder({ { "单位名称", "甲公司" }, { "用户姓名1", "甲" } });
+    open();
+    for (const WaybillField& field : carrier().fields) {
+        if (field.name != QStringLiteral("sjdanwei"))
+            window->setBoxText(field.name, QStringLiteral("原有"));
+    }
+    QHash<QString, QString> expected = boxTexts();
+    expected.insert(row.lookedUp);
+    expected.insert(QStringLiteral("sjdanwei"), company);
+    chooseEntry(QStringLiteral("sjdanwei"), company);
+    EXPECT_EQ(listed(boxTexts()), listed(expected));
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+
+    combo(QStringLiteral("sjdanwei"))->setEditText(QStringLiteral("甲公司"));
+    EXPECT_EQ(text(QStringLiteral("sjname")), QStringLiteral("欧尼尔"));
+
+    database().execute(QStringLiteral("ALTER TABLE Basic_Khgl RENAME TO Basic_Khgl_away"));
+    chooseEntry(QStringLiteral("sjdanwei"), QStringLiteral("甲公司"));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    const QString& failure = dialogs.messages[0].text;
+    if (row.lookUpFailure.isEmpty())
+        EXPECT_FALSE(failure.contains(QStringLiteral("_Click："))) << failure.toStdString();
+    else
+        EXPECT_TRUE(failure.startsWith(row.lookUpFailure)) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("Basic_Khgl"))) << failure.toStdString();
+    EXPECT_EQ(text(QStringLiteral("sjname")), QStringLiteral("欧尼尔"));
+    database().execute(QStringLiteral("ALTER TABLE Basic_Khgl_away RENAME TO Basic_Khgl"));
+}
+
+// A direct print walks the carrier's print order: each box holds one letter of its own, so the
+// glyphs name their boxes, and they come in that order.
+TEST_P(CarrierBehaviourTest, GlyphsFollowThePrintOrder)
+{
+    const CarrierDefinition& c = carrier();
+    WaybillBoxes boxes;
+    QHash<QString, QString> fieldOf;
+    for (const WaybillField& f : c.fields) {
+        const QString letter(QChar(u'A' + c.position(f.name)));
+        boxes.insert(f.name, FieldBox { f.design.left, f.design.top, letter });
+        fieldOf.insert(letter, f.name);
+    }
+    QStringList drawn;
+    for (const Glyph& glyph : layOutFromBoxes(c, boxes, QStringLiteral("0"), QStringLiteral("0")))
+        drawn << fieldOf.value(glyph.text);
+    EXPECT_EQ(drawn.join(QLatin1Char(' ')).toStdString(), c.printOrder.join(QLatin1Char(' ')).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCarrier, CarrierBehaviourTest, ::testing::ValuesIn(CarrierRows),
+    [](const ::testing::TestParamInfo<CarrierRow>& info) { return "Carrier" + std::to_string(info.index); });
+
+TEST(CarrierRowsTest, EveryCarrierHasItsRow)
+{
+    QStringList rows;
+    for (const CarrierRow& row : CarrierRows)
+        rows << row.carrier().name;
+    QStringList defined;
+    for (const CarrierDefinition* carrier : carriers::allCarriers())
+        defined << carrier->name;
+    rows.sort();
+    defined.sort();
+    EXPECT_EQ(rows, defined);
+}
+
+} // namespace
