@@ -188,3 +188,49 @@ TEST_F(PdfPrintTest, NeighbouringCellTextsKeepApart)
         EXPECT_LE(right->xMax, linePt + ColWidth / 20.0) << c.rightText;
     }
 }
+
+namespace {
+
+// A text wider than its cell, and what of it must read back from the printed page.
+struct NarrowCellCase {
+    const char* note;
+    const char* text;
+    int alignment;
+    int colWidth; // twips
+    const char* reads; // what the page must hold, whitespace aside
+};
+
+} // namespace
+
+// A cell too narrow for its text draws it smaller; a figure is never cut, and any other text keeps
+// its start (it is cut, if at all, at its end).
+TEST_F(PdfPrintTest, ATextWiderThanItsCellIsDrawnSmallerAndKeepsItsStart)
+{
+    const NarrowCellCase cases[] = {
+        // Right-aligned as the general alignment puts a text that starts with a digit; it needs
+        // about twice its cell, past the floor any other text stops at.
+        { "telephone", "0755-77748230", flexAlignGeneral, 700, "0755-77748230" },
+        { "account", "13825267841", flexAlignRightCenter, 800, "13825267841" },
+        // A balance sheet's header, centred: its opening code is what tells the goods apart.
+        { "goods header", "(HW101)羊毛呢大衣", flexAlignCenterCenter, 900, "(HW101)羊毛呢大衣" },
+        // Far too long for one line of its cell even at the floor: its start stays.
+        { "address", "Room1203-BlockB-KexingSciencePark-No15KejiRoad-Nanshan-Shenzhen", flexAlignRightCenter, 1500,
+            "Room1203-Block" },
+    };
+    for (const NarrowCellCase& c : cases) {
+        SCOPED_TRACE(c.note);
+        FlexGrid grid;
+        reporttest::fillGrid(grid.grid(), 2, 3, 1500, 300);
+        grid.grid().setColWidth(1, c.colWidth);
+        grid.grid().setColAlignment(1, c.alignment);
+        grid.grid().setTextMatrix(1, 1, QString::fromUtf8(c.text));
+        frm_PrinterConfig dialog;
+        dialog.MsfGrd = &grid;
+        dialog.Title1(QStringLiteral("窄列"));
+        dialog.Cmd_Ok->click();
+        ASSERT_FALSE(m_printers->jobFiles().empty());
+        const QString text = reporttest::plainText(reporttest::pdfText(m_printers->jobFiles().back()));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.reads))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("r1c2"))) << "the next cell is there as it was";
+    }
+}
