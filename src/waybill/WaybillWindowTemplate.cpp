@@ -64,6 +64,10 @@ void WaybillWindow::word_print()
         QString text = error.description();
         if (error.reason() == TemplatePrintError::Reason::WorkingCopyInUse)
             text += WorkingCopyInUseHint.arg(WaybillWorkingCopyName);
+        // A refused print would be refused for every row alike: a batch stops at its first, with
+        // this one message.
+        if (m_batch->passRunning())
+            m_batch->stop();
         showTemplateFailure(text);
     }
 }
