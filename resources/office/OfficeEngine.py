@@ -20,9 +20,18 @@ import sys
 import tempfile
 import time
 
-import uno
-from com.sun.star.beans import PropertyValue
-from com.sun.star.connection import NoConnectException
+# LibreOffice's bridge is loaded once LibreOffice is on its way: it starts while Python loads it.
+uno = None
+
+
+def load_bridge():
+    global uno
+    if uno is None:
+        try:
+            import uno as bridge
+        except ImportError:
+            raise RuntimeError("没有找到 LibreOffice 的 Python 接口（python3-uno）")
+        uno = bridge
 
 PR_SET_PDEATHSIG = 1
 START_SECONDS = 120
@@ -37,7 +46,7 @@ def die_with_parent():
 def properties(**values):
     result = []
     for name, value in values.items():
-        p = PropertyValue()
+        p = uno.createUnoStruct("com.sun.star.beans.PropertyValue")
         p.Name = name
         p.Value = value
         result.append(p)
@@ -51,6 +60,7 @@ class Engine:
         self.pipe = pipe
         self.process = None
         self.desktop = None
+        self.output = None
 
     def pid(self):
         return self.process.pid if self.process and self.process.poll() is None else 0
@@ -62,38 +72,45 @@ class Engine:
         self.process = None
         self.desktop = None
 
-    def start(self):
-        self.stop()
+    def launch(self):
         arguments = [self.program, "-env:UserInstallation=" + self.profile, "--headless", "--invisible",
                      "--norestore", "--nologo", "--nodefault", "--nolockcheck",
                      "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe]
+        # What LibreOffice says is kept for the message when it will not start.
+        self.output = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=self.output,
+                                        stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+
+    def connect(self):
+        load_bridge()
+        from com.sun.star.connection import NoConnectException
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
         deadline = time.monotonic() + START_SECONDS
         while True:
-            # What LibreOffice says is kept for the message when it will not start.
-            output = tempfile.TemporaryFile()
-            self.process = subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=output,
-                                            stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
-            while True:
-                code = self.process.poll()
-                if code is not None:
-                    break
-                try:
-                    context = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe)
-                    self.desktop = context.ServiceManager.createInstanceWithContext(
-                        "com.sun.star.frame.Desktop", context)
-                    return
-                except NoConnectException:
-                    if time.monotonic() > deadline:
-                        self.stop()
-                        raise RuntimeError("LibreOffice 没有在规定时间内启动")
-                    time.sleep(0.05)
-            if code != RESTART_CODE or time.monotonic() > deadline:
-                self.process = None
-                output.seek(0)
-                said = output.read().decode("utf-8", "replace").strip()
-                raise RuntimeError(said or "LibreOffice 出错退出（退出码 %d）" % code)
+            code = self.process.poll()
+            if code is not None:
+                if code != RESTART_CODE or time.monotonic() > deadline:
+                    self.process = None
+                    self.output.seek(0)
+                    said = self.output.read().decode("utf-8", "replace").strip()
+                    raise RuntimeError(said or "LibreOffice 出错退出（退出码 %d）" % code)
+                self.launch()
+                continue
+            try:
+                context = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe)
+                self.desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
+                return
+            except NoConnectException:
+                if time.monotonic() > deadline:
+                    self.stop()
+                    raise RuntimeError("LibreOffice 没有在规定时间内启动")
+                time.sleep(0.05)
+
+    def start(self):
+        self.stop()
+        self.launch()
+        self.connect()
 
     def alive(self):
         if not self.desktop or not self.process or self.process.poll() is not None:
@@ -106,7 +123,11 @@ class Engine:
 
     def run(self, request):
         if not self.alive():
-            self.start()
+            # Launched with the helper and not yet reached, or gone since.
+            if self.desktop is None and self.process and self.process.poll() is None:
+                self.connect()
+            else:
+                self.start()
         document = os.path.abspath(request.get("print") or request.get("convert"))
         if not os.path.isfile(document):
             raise RuntimeError("文件不存在：%s" % document)
@@ -137,6 +158,11 @@ def describe(error):
 def main():
     die_with_parent()
     engine = Engine(sys.argv[1], sys.argv[2], sys.argv[3])
+    # The helper starts with the first job: LibreOffice is started at once.
+    try:
+        engine.launch()
+    except OSError:
+        pass  # the first job starts it again and says why it cannot
     try:
         for line in sys.stdin:
             if not line.strip():
