@@ -316,6 +316,12 @@ void startOfficeJob(const OfficeJob& job, std::chrono::milliseconds timeout, QOb
     OfficeEngine::instance().submit(job, timeout, context, std::move(done));
 }
 
+void startOfficeEngine()
+{
+    if (!g_script)
+        OfficeEngine::instance().warmUp();
+}
+
 qint64 officeEngineProcessId() { return g_script ? 0 : OfficeEngine::instance().officeProcessId(); }
 
 } // namespace ui

@@ -74,6 +74,18 @@ void OfficeEngine::submit(const OfficeJob& job, std::chrono::milliseconds timeou
     QTimer::singleShot(0, this, &OfficeEngine::next);
 }
 
+void OfficeEngine::warmUp()
+{
+    if (m_running)
+        return;
+    if (m_helper && m_profile != platform::dataSubFolder(QStringLiteral("OfficeProfile")))
+        stop();
+    QString failure;
+    // A failure here is the next job's to report.
+    if (!m_helper)
+        startHelper(failure);
+}
+
 void OfficeEngine::next()
 {
     if (m_running)

@@ -20,12 +20,18 @@
 
 namespace ui {
 
+// Starts the LibreOffice kept running, when it is not, without a job: the next job finds it ready
+// (a preview is likely to be followed by a print). Nothing while a DesktopScript stands in.
+void startOfficeEngine();
+
 class OfficeEngine : public QObject {
 public:
     // The engine of this program, made at first use; it lives as long as the application object.
     static OfficeEngine& instance();
 
     void submit(const OfficeJob& job, std::chrono::milliseconds timeout, QObject* context, OfficeDone done);
+    // Starts LibreOffice now, when it is not running, so that the next job finds it ready.
+    void warmUp();
     // The LibreOffice kept running, as the last answer named it; 0 when none is known.
     qint64 officeProcessId() const { return m_officePid; }
     // Stops the helper and LibreOffice; a job running is answered as failed.
