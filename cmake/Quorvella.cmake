@@ -72,8 +72,17 @@ function(qv_tests name dir)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE qv_test_support ${ARG_DEPS})
     qv_rescan_moc_on_new_files(${name})
+    # Every test case is a CTest test of its own, so they run in parallel. A test that starts
+    # LibreOffice itself says so in its name ("LibreOffice") and carries the label "office", so a
+    # quick run can leave those out (ctest -LE office).
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
+        TEST_FILTER "-*LibreOffice*"
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        TEST_FILTER "*LibreOffice*"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 LABELS office)
 endfunction()

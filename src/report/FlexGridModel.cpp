@@ -422,7 +422,8 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const
 
 QVariant FlexGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role == Qt::DisplayRole) {
+    // A header narrower than its text shows the whole of it as its tooltip, as a cell does.
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         // The first fixed row / column is what the view shows as its headers.
         if (orientation == Qt::Horizontal && m_fixedRows > 0 && section < m_cols)
             return m_text[size_t(section)];

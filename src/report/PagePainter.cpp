@@ -3,8 +3,12 @@
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
 
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace report {
 
@@ -32,7 +36,64 @@ namespace {
         painter.drawText(rect, qtTextFlags(text.format), text.text);
     }
 
+    // Whether `text` in the painter's font fits `rect`: no line wider than the cell, and no more
+    // lines than the cell is high (a single line may stand a little over a low row, as it always has).
+    bool fitsCell(QPainter& painter, const QRectF& rect, int flags, const QString& text)
+    {
+        const QRectF needed = painter.boundingRect(rect, flags, text);
+        if (needed.width() > rect.width() + 0.5)
+            return false;
+        const double lineHeight = QFontMetricsF(painter.font(), painter.device()).height();
+        return needed.height() <= rect.height() + 0.5 || needed.height() < 1.5 * lineHeight;
+    }
+
+    void drawCellText(QPainter& painter, const QRectF& rect, const PageText& cell)
+    {
+        if (cell.text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
+            return;
+        const int flags = qtTextFlags(cell.format);
+        if (fitsCell(painter, rect, flags, cell.text)) {
+            painter.drawText(rect, flags, cell.text);
+            return;
+        }
+        // Too wide: smaller first, so that nothing is lost. A figure is shrunk as far as it takes,
+        // since a number with a digit missing is another number; any other text stops at the
+        // floor and is then cut at its end, never at its start.
+        const QFont font = painter.font();
+        const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+        const bool figure = isFigureText(cell.text);
+        const double floor = figure ? 0.0 : CellTextFloor;
+        for (double scale = 0.95; scale > floor; scale -= 0.05) {
+            QFont smaller = font;
+            if (font.pixelSize() > 0)
+                smaller.setPixelSize(std::max(1, int(size * scale + 0.5)));
+            else
+                smaller.setPointSizeF(size * scale);
+            painter.setFont(smaller);
+            const bool last = scale - 0.05 <= floor;
+            if (fitsCell(painter, rect, flags, cell.text) || (last && figure)) {
+                painter.drawText(rect, flags | (figure ? int(Qt::TextDontClip) : 0), cell.text);
+                painter.setFont(font);
+                return;
+            }
+        }
+        // Still too wide at the floor: from the start, cut at the cell's end.
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+        const int fromStart = (flags & ~int(Qt::AlignHorizontal_Mask)) | Qt::AlignLeft;
+        painter.drawText(rect, fromStart, cell.text);
+        painter.restore();
+        painter.setFont(font);
+    }
+
 } // namespace
+
+bool isFigureText(const QString& text)
+{
+    // Digits with the marks that figures, telephone numbers and accounts are written with.
+    static const QRegularExpression figure(QStringLiteral("^\\s*[-+(]?[0-9][0-9 ,.:/()+\\-]*%?\\s*$"));
+    return figure.match(text).hasMatch();
+}
 
 int qtTextFlags(int f)
 {
@@ -107,7 +168,7 @@ void paint(const PageDrawing& page, QPainter& painter)
         painter.setPen(outline);
         painter.drawRect(box);
         painter.setPen(textPen);
-        drawText(painter, box.adjusted(margin, 0, -margin, 0), cell);
+        drawCellText(painter, box.adjusted(margin, 0, -margin, 0), cell);
     }
     for (const PageLine& line : page.lines) {
         QPen pen(Qt::black);

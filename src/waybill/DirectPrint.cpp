@@ -1,6 +1,7 @@
 #include "waybill/DirectPrint.h"
 
 #include "platform/ErrorText.h"
+#include "platform/office/DocxFiller.h"
 #include "report/PrinterSource.h"
 #include "waybill/WaybillPage.h"
 #include "waybill/WaybillRecords.h"
@@ -92,9 +93,13 @@ void printGlyphs(const std::vector<Glyph>& glyphs)
     paintPage(*printer, glyphs);
 }
 
-QDateTime directPrint(db::Database& database, const CarrierDefinition& carrier, const WaybillBoxes& boxes,
+QDateTime directPrint(db::Database& database, const CarrierDefinition& carrier, const WaybillBoxes& boxTexts,
     const QString& allupText, const QString& allleftText)
 {
+    // What is drawn and what is recorded are one text, the same a template print would fill in.
+    WaybillBoxes boxes = boxTexts;
+    for (auto it = boxes.begin(); it != boxes.end(); ++it)
+        it->text = office::documentText(it->text);
     if (carrier.hooks.beforeDirectPrint)
         carrier.hooks.beforeDirectPrint(boxes);
     // Everything that can be refused is refused before a job opens.

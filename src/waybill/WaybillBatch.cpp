@@ -21,8 +21,9 @@ namespace {
 
 std::vector<BatchListRow> readBatchList(db::Database& database)
 {
-    db::Statement rows
-        = database.prepare(QStringLiteral("SELECT 用户姓名1, 联系电话1, 市, 单位地址, 单位名称 FROM Basic_Khgl"));
+    // A row without a receiver's name would print a waybill for nobody: it is not listed.
+    db::Statement rows = database.prepare(QStringLiteral(
+        "SELECT 用户姓名1, 联系电话1, 市, 单位地址, 单位名称 FROM Basic_Khgl WHERE TRIM(用户姓名1) <> ''"));
     std::vector<BatchListRow> list;
     while (rows.step()) {
         BatchListRow row;
@@ -33,6 +34,8 @@ std::vector<BatchListRow> readBatchList(db::Database& database)
     }
     return list;
 }
+
+bool hasReceiver(const BatchReceiver& receiver) { return !receiver.name.trimmed().isEmpty(); }
 
 const QStringList& batchReceiverFields()
 {
@@ -190,14 +193,16 @@ void WaybillBatch::runRow(int pass)
         endPass();
         return;
     }
-    if (!m_host.batchRowTicked(m_row)) {
+    const BatchReceiver receiver = m_host.batchRow(m_row);
+    // A row without a receiver is never printed nor recorded, ticked or not.
+    if (!m_host.batchRowTicked(m_row) || !hasReceiver(receiver)) {
         ++m_row;
         scheduleRow();
         return;
     }
     m_printing = true;
     QPointer<QObject> alive(&m_steps);
-    m_host.printBatchRow(m_host.batchRow(m_row), [this, alive, pass, row = m_row] {
+    m_host.printBatchRow(receiver, [this, alive, pass, row = m_row] {
         // A second call, or a late one after the window went away, does nothing.
         if (alive)
             rowPrinted(pass, row);

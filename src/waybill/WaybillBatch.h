@@ -30,6 +30,8 @@ struct CarrierDefinition;
 
 inline const QString PauseBatchCaption = QStringLiteral("暂停批打");
 inline const QString ContinueBatchCaption = QStringLiteral("继续批打");
+// Said when the list opens on an address book without a receiver.
+inline const QString NoReceiversText = QStringLiteral("地址簿中没有收件人记录");
 
 // The receiver of one list row: 用户姓名1, 联系电话1, 市, 单位地址 and 单位名称 of the address book,
 // Null read as "".
@@ -48,9 +50,13 @@ struct BatchListRow {
     BatchReceiver receiver;
 };
 
-// The list's rows: the address-book columns of every row of Basic_Khgl, in the order the database
-// gives them. Throws db::DbError when the database refuses the query.
+// The list's rows: the address-book columns of every row of Basic_Khgl that names a receiver
+// (用户姓名1 not empty nor blank), in the order the database gives them. Throws db::DbError when
+// the database refuses the query.
 std::vector<BatchListRow> readBatchList(db::Database& database);
+
+// Whether a row names its receiver: a waybill without one is never printed.
+bool hasReceiver(const BatchReceiver& receiver);
 
 // The fields a row fills, in the order of BatchReceiver's members.
 const QStringList& batchReceiverFields();

@@ -28,10 +28,24 @@ WaybillDocumentPrint::WaybillDocumentPrint(const CarrierDefinition& carrier, QOb
 {
 }
 
-// The run of LibreOffice is a child of this object and stops with it.
+// A job still with LibreOffice is never heard of once this object has gone.
 WaybillDocumentPrint::~WaybillDocumentPrint() = default;
 
 QString WaybillDocumentPrint::fillWorkingCopy(const QHash<QString, QString>& fieldTexts) const
+{
+    const QString workingCopy = waybillWorkingCopyPath();
+    // Overwriting the copy the operator has open would leave him looking at another waybill than
+    // the one previewed, and his word processor would write its own over ours when he saves.
+    if (office::DocumentLock(workingCopy).isHeld()) {
+        throw TemplatePrintError(
+            QStringLiteral("文件正在被字处理程序使用：%1").arg(QDir::toNativeSeparators(workingCopy)),
+            TemplatePrintError::Reason::WorkingCopyInUse);
+    }
+    fill(fieldTexts, workingCopy);
+    return workingCopy;
+}
+
+void WaybillDocumentPrint::fill(const QHash<QString, QString>& fieldTexts, const QString& target) const
 {
     QString templatePath;
     try {
@@ -39,20 +53,11 @@ QString WaybillDocumentPrint::fillWorkingCopy(const QHash<QString, QString>& fie
     } catch (const office::DocumentError& e) {
         throw TemplatePrintError(e.message());
     }
-    const QString workingCopy = waybillWorkingCopyPath();
-    // Overwriting the copy the operator has open would leave him looking at another waybill than
-    // the one printed, and his word processor would write its own over ours when he saves.
-    if (office::DocumentLock(workingCopy).isHeld()) {
-        throw TemplatePrintError(
-            QStringLiteral("文件正在被字处理程序使用：%1").arg(QDir::toNativeSeparators(workingCopy)),
-            TemplatePrintError::Reason::WorkingCopyInUse);
-    }
     try {
-        office::DocxFiller(waybillReplacements(m_carrier, fieldTexts)).fill(templatePath, workingCopy);
+        office::DocxFiller(waybillReplacements(m_carrier, documentTexts(fieldTexts))).fill(templatePath, target);
     } catch (const office::DocumentError& e) {
         throw TemplatePrintError(e.message());
     }
-    return workingCopy;
 }
 
 bool WaybillDocumentPrint::print(const QHash<QString, QString>& fieldTexts, std::chrono::milliseconds timeLimit)
@@ -62,32 +67,33 @@ bool WaybillDocumentPrint::print(const QHash<QString, QString>& fieldTexts, std:
     const std::unique_ptr<QPrinter> printer = report::printerSource().openDefaultPrinter();
     if (!printer)
         throw TemplatePrintError(QStringLiteral("没有安装打印机，无法打印运单。"));
-    const QString document = fillWorkingCopy(fieldTexts);
+    // A working copy of this print's own: a preview the operator has open in his word processor
+    // never stands in its way, and LibreOffice's PDF is written beside it.
+    auto job = std::make_unique<QTemporaryDir>();
+    if (!job->isValid())
+        throw TemplatePrintError(QStringLiteral("无法建立临时文件夹"));
+    const QString document = job->filePath(WaybillWorkingCopyName);
+    fill(fieldTexts, document);
 
-    QStringList arguments;
+    ui::OfficeJob officeJob { document, QString(), QString() };
     if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
-        // A printer that is a file: LibreOffice writes the PDF into a folder of its choosing.
-        m_conversion = std::make_unique<QTemporaryDir>();
-        if (!m_conversion->isValid()) {
-            m_conversion.reset();
-            throw TemplatePrintError(QStringLiteral("无法建立临时文件夹"));
-        }
+        // A printer that is a file: LibreOffice writes the PDF, which then becomes that file.
         m_outputFile = printer->outputFileName();
-        arguments = { QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-            m_conversion->path(), document };
+        officeJob.pdfFolder = job->path();
     } else {
-        arguments = { QStringLiteral("--pt"), printer->printerName(), document };
+        officeJob.printer = printer->printerName();
     }
+    m_job = std::move(job);
     m_printing = true;
-    m_printedTexts = fieldTexts;
-    ui::startOfficeHeadless(arguments, timeLimit, this, [this, document](bool succeeded, const QString& failure) {
+    m_printedTexts = documentTexts(fieldTexts);
+    ui::startOfficeJob(officeJob, timeLimit, this, [this, document](bool succeeded, const QString& failure) {
         if (!succeeded) {
             end(false, failure);
             return;
         }
-        if (m_conversion) {
-            const QString converted
-                = QDir(m_conversion->path()).filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".pdf"));
+        if (!m_outputFile.isEmpty()) {
+            const QString converted = QFileInfo(document).absoluteDir().filePath(
+                QFileInfo(document).completeBaseName() + QStringLiteral(".pdf"));
             QFile::remove(m_outputFile);
             if (!QFileInfo::exists(converted) || !QFile::rename(converted, m_outputFile)) {
                 end(false, QStringLiteral("LibreOffice 没有生成打印文件：%1").arg(m_outputFile));
@@ -102,7 +108,7 @@ bool WaybillDocumentPrint::print(const QHash<QString, QString>& fieldTexts, std:
 void WaybillDocumentPrint::end(bool printed, const QString& failure)
 {
     m_printing = false;
-    m_conversion.reset();
+    m_job.reset();
     m_outputFile.clear();
     emit finished(printed, failure);
 }

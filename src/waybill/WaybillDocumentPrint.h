@@ -1,11 +1,11 @@
 #pragma once
 
 // Prints a waybill through the carrier's word-processor template: the operator's copy of the
-// template (WaybillTemplate.h) is filled with the texts of the waybill's boxes into the working copy
-// temp.docx, and LibreOffice, without windows, prints that on the default printer, or converts it
-// into the printer's file when the default printer is a file (the stand-in printer of the tests).
-// LibreOffice works while the event loop goes on, so the window stays live; the outcome arrives
-// through finished(). One print at a time.
+// template (WaybillTemplate.h) is filled with the texts of the waybill's boxes into a working copy
+// of the print's own, and the LibreOffice the program keeps running (ui::startOfficeJob) prints
+// that on the default printer, or converts it into the printer's file when the default printer is
+// a file (the stand-in printer of the tests). LibreOffice works while the event loop goes on, so
+// the window stays live; the outcome arrives through finished(). One print at a time.
 //
 // No widgets here: the window reads its boxes, calls print() or fillWorkingCopy() (a preview then
 // opens temp.docx in the desktop's word processor), shows what is thrown or reported, and on a
@@ -52,14 +52,15 @@ public:
     explicit WaybillDocumentPrint(const CarrierDefinition& carrier, QObject* parent = nullptr);
     ~WaybillDocumentPrint() override;
 
-    // Fills temp.docx from the carrier's template with `fieldTexts` (field name -> box text) and
-    // returns its path. Throws TemplatePrintError.
+    // Fills temp.docx in the data folder, the copy a preview opens in the word processor, from the
+    // carrier's template with `fieldTexts` (field name -> box text) and returns its path. Throws
+    // TemplatePrintError, with WorkingCopyInUse while the word processor has it open.
     QString fillWorkingCopy(const QHash<QString, QString>& fieldTexts) const;
 
-    // Fills temp.docx and starts LibreOffice on it; finished() follows once it ends, or once it
-    // has run past `timeLimit` (it is then stopped). Returns false and does nothing while a print
-    // is running. Throws TemplatePrintError when the print cannot start; finished() does not
-    // follow then.
+    // Fills a working copy of this print's own and hands it to LibreOffice; finished() follows once
+    // LibreOffice has printed it, failed, or run past `timeLimit` (it is then stopped). Returns
+    // false and does nothing while a print is running. Throws TemplatePrintError when the print
+    // cannot start; finished() does not follow then.
     bool print(const QHash<QString, QString>& fieldTexts, std::chrono::milliseconds timeLimit = DefaultTimeLimit);
 
     bool isPrinting() const { return m_printing; }
@@ -72,13 +73,15 @@ signals:
     void finished(bool printed, const QString& failure);
 
 private:
+    void fill(const QHash<QString, QString>& fieldTexts, const QString& target) const;
     void end(bool printed, const QString& failure);
 
     const CarrierDefinition& m_carrier;
     bool m_printing = false;
     QHash<QString, QString> m_printedTexts;
-    // Where a conversion writes before its file goes to the stand-in printer's file name.
-    std::unique_ptr<QTemporaryDir> m_conversion;
+    // The running print's working copy, and where a conversion writes before its file goes to the
+    // stand-in printer's file name.
+    std::unique_ptr<QTemporaryDir> m_job;
     QString m_outputFile;
 };
 

@@ -157,4 +157,12 @@ std::vector<office::DocxReplacement> waybillReplacements(
     return replacements;
 }
 
+QHash<QString, QString> documentTexts(const QHash<QString, QString>& fieldTexts)
+{
+    QHash<QString, QString> texts;
+    for (auto it = fieldTexts.constBegin(); it != fieldTexts.constEnd(); ++it)
+        texts.insert(it.key(), office::documentText(it.value()));
+    return texts;
+}
+
 } // namespace waybill

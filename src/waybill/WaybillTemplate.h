@@ -41,4 +41,9 @@ QString ensureWaybillTemplate(const CarrierDefinition& carrier);
 std::vector<office::DocxReplacement> waybillReplacements(
     const CarrierDefinition& carrier, const QHash<QString, QString>& fieldTexts);
 
+// The box texts as a template print puts them into the document (office::documentText: a lone
+// half of a surrogate pair or a control character dropped, line breaks as "\n"): what is filled in
+// and what the print's record keeps, so the record never differs from the paper.
+QHash<QString, QString> documentTexts(const QHash<QString, QString>& fieldTexts);
+
 } // namespace waybill

@@ -142,6 +142,8 @@ void WaybillWindow::XPBu批量选择_Click()
             items << item;
         }
         ListView2->addTopLevelItems(items);
+        if (rows.empty())
+            batchMessage(NoReceiversText);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Comd_ChaX_Click："), error, this);
     }

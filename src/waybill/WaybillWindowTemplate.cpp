@@ -11,6 +11,7 @@
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/OfficeEngine.h"
 #include "waybill/WaybillDocumentPrint.h"
 #include "waybill/WaybillRecords.h"
 #include "waybill/WaybillTemplate.h"
@@ -52,6 +53,8 @@ void WaybillWindow::word_print()
             const QString document = m_documentPrint->fillWorkingCopy(texts);
             if (!ui::openFile(document))
                 throw TemplatePrintError(noWordProcessor(document));
+            // A print is likely to follow the preview: LibreOffice starts for it meanwhile.
+            ui::startOfficeEngine();
             return;
         }
         // Held before the start: the print's end is never reported within print() itself, but a
@@ -65,6 +68,10 @@ void WaybillWindow::word_print()
         QString text = error.description();
         if (error.reason() == TemplatePrintError::Reason::WorkingCopyInUse)
             text += WorkingCopyInUseHint.arg(WaybillWorkingCopyName);
+        // A refused print would be refused for every row alike: a batch stops at its first, with
+        // this one message.
+        if (m_batch->passRunning())
+            m_batch->stop();
         showTemplateFailure(text);
     }
 }

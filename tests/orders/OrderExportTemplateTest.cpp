@@ -82,7 +82,7 @@ TEST_F(OrderExportTemplateTest, FillsTheOrderTemplateFromRowNineAndKeepsTheRest)
     EXPECT_TRUE(sheetXml.contains(R"(<dimension ref="A1:K12"/>)"));
 }
 
-TEST_F(OrderExportTemplateTest, OfficeSuiteOpensAFilledTemplate)
+TEST_F(OrderExportTemplateTest, LibreOfficeOpensAFilledTemplate)
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty())

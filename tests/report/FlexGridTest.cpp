@@ -140,3 +140,19 @@ TEST(FlexGrid, ViewFollowsTheGridProperties)
     EXPECT_FALSE(view.isRowHidden(0));
     EXPECT_TRUE(view.horizontalHeader()->isHidden());
 }
+
+// A header narrower than its text (a balance sheet's goods, "(HW101)羊毛呢大衣" over a narrow
+// column) shows the whole text as its tooltip, as a cell does.
+TEST(FlexGrid, AHeaderShowsItsWholeTextAsItsTooltip)
+{
+    FlexGrid view;
+    view.setCols(2);
+    view.setRows(3);
+    view.setFixedCols(1);
+    view.setTextMatrix(0, 1, QStringLiteral("(HW101)羊毛呢大衣"));
+    view.setTextMatrix(2, 0, QStringLiteral("入库单"));
+    view.setColWidth(1, 300);
+    EXPECT_EQ(
+        view.model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), QStringLiteral("(HW101)羊毛呢大衣"));
+    EXPECT_EQ(view.model()->headerData(2, Qt::Vertical, Qt::ToolTipRole).toString(), QStringLiteral("入库单"));
+}

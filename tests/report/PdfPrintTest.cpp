@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace report;
 
 namespace {
@@ -186,5 +188,66 @@ TEST_F(PdfPrintTest, NeighbouringCellTextsKeepApart)
         // Neither leaves its own cell.
         EXPECT_GE(left->xMin, linePt - ColWidth / 20.0) << c.leftText;
         EXPECT_LE(right->xMax, linePt + ColWidth / 20.0) << c.rightText;
+    }
+}
+
+namespace {
+
+// A text wider than its cell, and what of it must read back from the printed page.
+struct NarrowCellCase {
+    const char* note;
+    const char* text;
+    int alignment;
+    int colWidth; // twips
+    const char* reads; // what the page must hold, whitespace aside
+    bool whole; // the text's every character stays inside its cell
+};
+
+} // namespace
+
+// A cell too narrow for its text draws it smaller; a figure is never cut, and any other text keeps
+// its start (it is cut, if at all, at its end).
+TEST_F(PdfPrintTest, ATextWiderThanItsCellIsDrawnSmallerAndKeepsItsStart)
+{
+    const NarrowCellCase cases[] = {
+        // Right-aligned as the general alignment puts a text that starts with a digit; it needs
+        // about twice its cell, past the floor any other text stops at.
+        { "telephone", "0755-77748230", flexAlignGeneral, 700, "0755-77748230", true },
+        { "account", "13825267841", flexAlignRightCenter, 800, "13825267841", true },
+        // A balance sheet's header, centred: its opening code is what tells the goods apart.
+        { "goods header", "(HW101)羊毛呢大衣", flexAlignCenterCenter, 900, "(HW101)羊毛呢大衣", false },
+        // Far too long for one line of its cell even at the floor: its start stays.
+        { "address", "Room1203-BlockB-KexingSciencePark-No15KejiRoad-Nanshan-Shenzhen", flexAlignRightCenter, 1500,
+            "Room1203-Block", false },
+    };
+    // The cell's column lies after a first column of 1500 twips, from the body's left edge.
+    constexpr int BodyLeft = 10;
+    for (const NarrowCellCase& c : cases) {
+        SCOPED_TRACE(c.note);
+        FlexGrid grid;
+        reporttest::fillGrid(grid.grid(), 2, 3, 1500, 300);
+        grid.grid().setColWidth(1, c.colWidth);
+        grid.grid().setColAlignment(1, c.alignment);
+        grid.grid().setTextMatrix(1, 1, QString::fromUtf8(c.text));
+        frm_PrinterConfig dialog;
+        dialog.MsfGrd = &grid;
+        dialog.Title1(QStringLiteral("窄列"));
+        dialog.Cmd_Ok->click();
+        ASSERT_FALSE(m_printers->jobFiles().empty());
+        const QString text = reporttest::plainText(reporttest::pdfText(m_printers->jobFiles().back()));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.reads))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("r1c2"))) << "the next cell is there as it was";
+        // The page's text holds what was cut off too: where the words lie tells what shows.
+        const double cellLeftPt = (BodyLeft + 1500) / 20.0;
+        const double cellRightPt = cellLeftPt + c.colWidth / 20.0;
+        const QString start = QString::fromUtf8(c.reads).left(4);
+        const std::vector<reporttest::PdfWord> words = reporttest::pdfWords(m_printers->jobFiles().back());
+        const auto first = std::find_if(
+            words.begin(), words.end(), [&](const reporttest::PdfWord& w) { return w.text.startsWith(start); });
+        ASSERT_NE(first, words.end());
+        EXPECT_GE(first->xMin, cellLeftPt) << "the start is inside the cell";
+        if (c.whole) {
+            EXPECT_LE(first->xMax, cellRightPt) << "so is the end";
+        }
     }
 }

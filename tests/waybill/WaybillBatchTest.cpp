@@ -359,3 +359,20 @@ TEST(WaybillBatchTest, EachRowGetsItsReceiverTheStartingGoodsAndNoOtherReceiverT
     };
     EXPECT_EQ(texts, expected);
 }
+
+// A ticked row whose receiver's name is empty or blank is passed over like an unticked one: no
+// waybill for nobody.
+TEST(WaybillBatchTest, ATickedRowWithoutAReceiverIsNeverPrinted)
+{
+    ListHost host(4);
+    host.receivers.at(1).name = QString();
+    host.receivers.at(2).name = QStringLiteral("  ");
+    host.tickAll();
+    WaybillBatch batch(host);
+    batch.listToggled();
+    batch.start();
+    settle(batch, host);
+
+    EXPECT_EQ(host.printed, (std::vector<int> { 1, 4 }));
+    EXPECT_EQ(host.events, (QStringList { QStringLiteral("started"), Done, QStringLiteral("completed") }));
+}

@@ -108,10 +108,15 @@ protected:
 
 } // namespace
 
+// The list holds the address book's receivers; a row without a receiver's name (Null, empty or
+// blank) is not listed, since it would print a waybill for nobody.
 TEST_F(WaybillBatchWindowTest, ListButtonLoadsTheAddressBookAndKeepsTicksUntilReloaded)
 {
-    addThreeCustomers();
     addCustomer(nullptr, nullptr, nullptr, nullptr, nullptr);
+    addThreeCustomers();
+    addCustomer("", "13955555555", "杭州", "文三路5号", "戊公司");
+    addCustomer("  ", nullptr, nullptr, nullptr, nullptr);
+    addCustomer("钱七", nullptr, nullptr, nullptr, nullptr);
     WaybillWindow& w = open();
     EXPECT_FALSE(w.XPBut批量打印->isEnabled());
 
@@ -121,9 +126,10 @@ TEST_F(WaybillBatchWindowTest, ListButtonLoadsTheAddressBookAndKeepsTicksUntilRe
     EXPECT_TRUE(w.XPBut批量打印->isEnabled());
     ASSERT_EQ(w.ListView2->topLevelItemCount(), 4);
     const QStringList first { "张三", "张三", "13911111111", "上海", "世纪大道1号", "甲贸易" };
+    const QStringList last { "钱七", "钱七", "", "", "", "" };
     for (int c = 0; c < 6; ++c) {
         EXPECT_EQ(row(1)->text(c), first.at(c)) << c;
-        EXPECT_EQ(row(4)->text(c), QString()) << c;
+        EXPECT_EQ(row(4)->text(c), last.at(c)) << c;
     }
     EXPECT_EQ(row(3)->text(1), QStringLiteral("王五"));
     for (int r = 1; r <= 4; ++r)
@@ -140,6 +146,48 @@ TEST_F(WaybillBatchWindowTest, ListButtonLoadsTheAddressBookAndKeepsTicksUntilRe
     ASSERT_EQ(w.ListView2->topLevelItemCount(), 4);
     EXPECT_EQ(row(2)->checkState(0), Qt::Unchecked);
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// An address book without a receiver opens an empty list that says so; 批量打印 then answers as
+// for any empty list.
+TEST_F(WaybillBatchWindowTest, AnAddressBookWithoutReceiversSaysSo)
+{
+    addCustomer(nullptr, "13955555555", "杭州", "文三路5号", "戊公司");
+    WaybillWindow& w = open();
+    QTest::mouseClick(w.XPBu批量选择, Qt::LeftButton);
+    EXPECT_EQ(w.ListView2->topLevelItemCount(), 0);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("地址簿中没有收件人记录"));
+    EXPECT_EQ(dialogs.messages[0].title, QString());
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+    EXPECT_TRUE(w.XPFrame3->isVisible());
+
+    QTest::mouseClick(w.XPBut批量打印, Qt::LeftButton);
+    EXPECT_EQ(
+        dialogs.texts(), (QStringList { QStringLiteral("地址簿中没有收件人记录"), QStringLiteral("列表记录为空") }));
+}
+
+// Over an address book of blank and filled rows, a direct batch of every listed row prints and
+// records the filled ones alone.
+TEST_F(WaybillBatchWindowTest, ABatchPrintsAndRecordsOnlyRowsWithAReceiver)
+{
+    addCustomer(nullptr, "13900000000", "上海", "空白路1号", "无名");
+    addCustomer("张三", "13911111111", "上海", "世纪大道1号", "甲贸易");
+    addCustomer("", nullptr, nullptr, nullptr, nullptr);
+    addCustomer("李四", "13922222222", "北京", "长安街2号", "乙商行");
+    addCustomer(" ", "13900000001", nullptr, nullptr, nullptr);
+    WaybillWindow& w = open();
+    QTest::mouseClick(w.XPBu批量选择, Qt::LeftButton);
+    ASSERT_EQ(w.ListView2->topLevelItemCount(), 2);
+    tick(1);
+    tick(2);
+    runBatch();
+
+    ASSERT_EQ(recordCount(), 2);
+    EXPECT_EQ(recorded(1, QStringLiteral("sjname")), QStringLiteral("张三"));
+    EXPECT_EQ(recorded(2, QStringLiteral("sjname")), QStringLiteral("李四"));
+    EXPECT_EQ(printers->jobFiles().size(), 2u);
+    EXPECT_EQ(dialogs.texts(), QStringList { QStringLiteral("快递单打印完毕") });
 }
 
 TEST_F(WaybillBatchWindowTest, AFailingListIsReportedAndTheListStaysOpen)

@@ -22,6 +22,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <ostream>
+#include <sys/types.h>
+
 using namespace std::chrono_literals;
 using namespace waybill;
 
@@ -69,135 +73,154 @@ protected:
 
 const CarrierDefinition& yuantong() { return carriers::圆通速递(); }
 
-TEST_F(WaybillDocumentPrintTest, TheShippedTemplateFilledAndConvertedByLibreOfficeHoldsEveryValue)
+// The words of a printed PDF, compatibility forms folded and whitespace dropped.
+QString pdfWords(const QString& file)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-        GTEST_SKIP() << "soffice is not installed";
-    QHash<QString, QString> texts = waybilltest::waybillTexts();
-    texts[QStringLiteral("JJDizhi")]
-        = QStringLiteral("浙江省杭州市西湖区文三路一二三号华星科技大厦七楼七零一室靠窗第二张桌子");
-    texts[QStringLiteral("sjdizhi")] = QStringLiteral("广东省深圳市南山区科技园北区");
-    texts[QStringLiteral("sjdanwei")] = QStringLiteral("A&B<公司>");
-    WaybillDocumentPrint print(yuantong());
-
-    const auto [printed, failure] = printAndWait(print, texts, 180s, 200000);
-
-    ASSERT_TRUE(printed) << failure.toStdString();
-    ASSERT_EQ(m_printers->jobFiles().size(), 1u);
-    const QString job = m_printers->jobFiles().front();
-    ASSERT_TRUE(QFile::exists(job));
-    EXPECT_TRUE(QDir(platform::dataPath(QStringLiteral("OfficeProfile"))).exists(QStringLiteral("user")));
-    QString text
-        = reporttest::runTool(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), job, QStringLiteral("-") });
-    text.remove(QRegularExpression(QStringLiteral("\\s")));
-    for (const office::DocxReplacement& r : waybillReplacements(yuantong(), texts))
-        EXPECT_TRUE(text.contains(r.value)) << r.placeholder.toStdString() << " " << r.value.toStdString();
-    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("#[^#]+#")))) << text.toStdString();
-    const reporttest::PdfInfo info = reporttest::pdfInfo(job);
-    EXPECT_EQ(info.pages, 1);
-    EXPECT_NEAR(info.widthPt, 13215 / 20.0, 1);
-    EXPECT_NEAR(info.heightPt, 6795 / 20.0, 1);
-    EXPECT_EQ(print.printedTexts(), texts);
+    const QString text
+        = reporttest::runTool(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), file, QStringLiteral("-") });
+    return text.normalized(QString::NormalizationForm_KC).remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
-// Each carrier's shipped template, filled and converted by LibreOffice, holds every value and no
-// placeholder: the handler signature with the blank behind it, the whole date in "#年#", a company
-// name of 16 or of 40 characters over its two lines.
-TEST_F(WaybillDocumentPrintTest, EveryCarriersTemplateFilledByLibreOfficeHoldsEveryValue)
+const QString Sixteen = QStringLiteral("杭州某某电子商务有限公司一二三四");
+const QString Forty
+    = QStringLiteral("上海某某贸易有限公司浦东分公司第一营业部门市零售柜台收发室代收点北京路八号三楼东");
+const QString LongAddress = QStringLiteral("浙江省杭州市西湖区文三路一二三号华星科技大厦七楼七零一室靠窗第二张桌子");
+
+// One carrier's shipped template through LibreOffice, with the texts that carrier's template has
+// to take in particular and what its page must then show besides every placeholder's value.
+struct ShippedTemplateCase {
+    const char* name;
+    const CarrierDefinition& (*carrier)();
+    std::vector<std::pair<QString, QString>> texts; // over the common waybill
+    QStringList reads;
+    double widthPt = 0; // the page, when the case checks it
+    double heightPt = 0;
+    bool noHash = false; // the template has no "#" of its own: none may be left
+};
+
+std::ostream& operator<<(std::ostream& out, const ShippedTemplateCase& c) { return out << c.name; }
+
+// The common waybill of every case: a whole one, the sender's address over all three of its
+// pieces, markup characters in the receiver's company, the extra boxes some carriers have.
+QHash<QString, QString> commonTexts()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-        GTEST_SKIP() << "soffice is not installed";
-    const QString sixteen = QStringLiteral("杭州某某电子商务有限公司一二三四");
-    const QString forty
-        = QStringLiteral("上海某某贸易有限公司浦东分公司第一营业部门市零售柜台收发室代收点北京路八号三楼东");
-    ASSERT_EQ(sixteen.size(), 16);
-    ASSERT_EQ(forty.size(), 40);
     QHash<QString, QString> texts = waybilltest::waybillTexts();
-    texts.insert({ { QStringLiteral("jjyonghucode"), QStringLiteral("K88") },
+    texts.insert({ { QStringLiteral("JJDizhi"), LongAddress },
+        { QStringLiteral("sjdizhi"), QStringLiteral("广东省深圳市南山区科技园北区") },
+        { QStringLiteral("sjdanwei"), QStringLiteral("A&B<公司>") },
+        { QStringLiteral("jjyonghucode"), QStringLiteral("K88") },
         { QStringLiteral("jjyoubian"), QStringLiteral("310000") },
         { QStringLiteral("sjyoubian"), QStringLiteral("200120") },
-        { QStringLiteral("jjjingbanren"), QStringLiteral("经办人甲") }, { QStringLiteral("JJDanwei"), sixteen },
-        { QStringLiteral("sjdanwei"), forty } });
-    for (const CarrierDefinition* carrier :
-        { &carriers::EMS国内特快(), &carriers::汇通快运(), &carriers::申通到付(), &carriers::申通快递() }) {
-        SCOPED_TRACE(carrier->name.toStdString());
-        QHash<QString, QString> waybill = texts;
-        if (carrier == &carriers::申通到付())
-            waybill[QStringLiteral("jjnian")] = QStringLiteral("2026-12-09");
-        if (carrier == &carriers::汇通快运())
-            waybill[QStringLiteral("JJwuName")] = QStringLiteral("笔 / 2");
-        WaybillDocumentPrint print(*carrier);
-        const auto [printed, failure] = printAndWait(print, waybill, 180s, 200000);
-        ASSERT_TRUE(printed) << failure.toStdString();
-        const QString job = m_printers->jobFiles().back();
-        QString text
-            = reporttest::runTool(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), job, QStringLiteral("-") });
-        text.remove(QRegularExpression(QStringLiteral("\\s")));
-        for (const office::DocxReplacement& r : waybillReplacements(*carrier, waybill)) {
-            QString value = r.value;
-            value.remove(QRegularExpression(QStringLiteral("\\s")));
-            EXPECT_TRUE(text.contains(value)) << r.placeholder.toStdString() << " " << value.toStdString();
-        }
-        EXPECT_FALSE(text.contains(QLatin1Char('#'))) << text.toStdString();
-        if (carrier == &carriers::申通到付()) {
-            EXPECT_TRUE(text.contains(QStringLiteral("经办人甲")));
-            EXPECT_TRUE(text.contains(QStringLiteral("2026-12-09")));
-        }
-        if (carrier == &carriers::申通快递()) {
-            // Both company names whole, whatever the lines they were cut into.
-            EXPECT_TRUE(text.contains(sixteen));
-            EXPECT_TRUE(text.contains(forty));
-        }
-        EXPECT_EQ(reporttest::pdfInfo(job).pages, 1);
-    }
+        { QStringLiteral("jjjingbanren"), QStringLiteral("经办人甲") } });
+    return texts;
 }
 
-// Each shipped template, filled and turned into the printer's file by LibreOffice itself, holds
-// every value and no placeholder. 顺丰速运's template print makes no area-code test: with both
-// codes empty it prints; what is recorded is what was printed, whatever the boxes hold by then.
-TEST_F(WaybillDocumentPrintTest, EachCarriersShippedTemplateFilledByLibreOfficeHoldsEveryValue)
+const ShippedTemplateCase ShippedTemplateCases[] = {
+    // The waybill's own paper, 13215 x 6795 twips.
+    { "Yuantong", &carriers::圆通速递, {}, {}, 13215 / 20.0, 6795 / 20.0 },
+    // A company name of 16 or of 40 characters over its two lines.
+    { "Ems", &carriers::EMS国内特快, { { QStringLiteral("JJDanwei"), Sixteen }, { QStringLiteral("sjdanwei"), Forty } },
+        {} },
+    // Goods with a slash and spaces.
+    { "Huitong", &carriers::汇通快运,
+        { { QStringLiteral("JJDanwei"), Sixteen }, { QStringLiteral("sjdanwei"), Forty },
+            { QStringLiteral("JJwuName"), QStringLiteral("笔 / 2") } },
+        {}, 0, 0, true },
+    // The handler's signature with the blank behind it, the whole date in "#年#".
+    { "ShentongCod", &carriers::申通到付,
+        { { QStringLiteral("JJDanwei"), Sixteen }, { QStringLiteral("sjdanwei"), Forty },
+            { QStringLiteral("jjnian"), QStringLiteral("2026-12-09") } },
+        { QStringLiteral("经办人甲"), QStringLiteral("2026-12-09") }, 0, 0, true },
+    // Both company names whole, whatever lines they were cut into.
+    { "Shentong", &carriers::申通快递,
+        { { QStringLiteral("JJDanwei"), Sixteen }, { QStringLiteral("sjdanwei"), Forty } }, { Sixteen, Forty } },
+    { "ShentongTaobao", &carriers::申通淘宝, {}, { QStringLiteral("张三") } },
+    // A template print makes no area-code test: with both telephones empty it prints.
+    { "Shunfeng", &carriers::顺丰速运,
+        { { QStringLiteral("JJTel1"), QString() }, { QStringLiteral("sjtel1"), QString() } },
+        { QStringLiteral("张三") } },
+    { "Yunda", &carriers::韵达快运, {}, { QStringLiteral("张三") } },
+};
+
+class ShippedTemplateLibreOfficeTest : public WaybillDocumentPrintTest,
+                                       public ::testing::WithParamInterface<ShippedTemplateCase> { };
+
+// Each carrier's shipped template, filled and turned into the printer's file by LibreOffice
+// itself, holds every value and no placeholder on one page; what is recorded is what was printed,
+// whatever the boxes hold by the time LibreOffice has done.
+TEST_P(ShippedTemplateLibreOfficeTest, HoldsEveryValueOnOnePage)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         GTEST_SKIP() << "soffice is not installed";
-    for (const CarrierDefinition* c : { &carriers::申通淘宝(), &carriers::顺丰速运(), &carriers::韵达快运() }) {
-        SCOPED_TRACE(c->name.toStdString());
-        QHash<QString, QString> texts;
-        for (const WaybillField& f : c->fields)
-            texts.insert(f.name, waybilltest::waybillTexts().value(f.name));
-        texts[QStringLiteral("JJDizhi")]
-            = QStringLiteral("浙江省杭州市西湖区文三路一二三号华星科技大厦七楼七零一室靠窗第二张桌子");
-        texts[QStringLiteral("sjdanwei")] = QStringLiteral("A&B<公司>");
-        if (c == &carriers::顺丰速运()) {
-            texts[QStringLiteral("JJTel1")] = QString();
-            texts[QStringLiteral("sjtel1")] = QString();
-        }
-        WaybillDocumentPrint print(*c);
-        QSignalSpy finished(&print, &WaybillDocumentPrint::finished);
-        const size_t pages = m_printers->jobFiles().size();
-        ASSERT_TRUE(print.print(texts, std::chrono::seconds(180)));
-        // An edit while LibreOffice works reaches neither the page nor the record.
-        texts[QStringLiteral("sjname")] = QStringLiteral("改过");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 200000));
-        ASSERT_TRUE(finished.first().at(0).toBool()) << finished.first().at(1).toString().toStdString();
-        ASSERT_EQ(m_printers->jobFiles().size(), pages + 1);
+    const ShippedTemplateCase& c = GetParam();
+    QHash<QString, QString> texts = commonTexts();
+    for (const auto& [field, text] : c.texts)
+        texts[field] = text;
+    const QHash<QString, QString> printedTexts = texts;
+    WaybillDocumentPrint print(c.carrier());
+    QSignalSpy finished(&print, &WaybillDocumentPrint::finished);
+    ASSERT_TRUE(print.print(texts, 180s));
+    // An edit while LibreOffice works reaches neither the page nor the record.
+    texts[QStringLiteral("sjname")] = QStringLiteral("改过");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 200000));
+    ASSERT_TRUE(finished.first().at(0).toBool()) << finished.first().at(1).toString().toStdString();
+    ASSERT_EQ(m_printers->jobFiles().size(), 1u);
 
-        QString text = reporttest::runTool(QStringLiteral("pdftotext"),
-            { QStringLiteral("-raw"), m_printers->jobFiles().back(), QStringLiteral("-") });
-        text = text.normalized(QString::NormalizationForm_KC).remove(QRegularExpression(QStringLiteral("\\s")));
-        for (const office::DocxReplacement& r : waybillReplacements(*c, print.printedTexts())) {
-            const QString value
-                = r.value.normalized(QString::NormalizationForm_KC).remove(QRegularExpression(QStringLiteral("\\s")));
-            EXPECT_TRUE(text.contains(value)) << r.placeholder.toStdString() << " " << r.value.toStdString();
-        }
-        EXPECT_TRUE(text.contains(QStringLiteral("张三")));
-        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("#[^#]+#")))) << text.toStdString();
-        EXPECT_EQ(reporttest::pdfInfo(m_printers->jobFiles().back()).pages, 1);
-
-        EXPECT_EQ(print.printedTexts().value(QStringLiteral("sjname")), QStringLiteral("张三"));
+    const QString job = m_printers->jobFiles().front();
+    const QString words = pdfWords(job);
+    for (const office::DocxReplacement& r : waybillReplacements(c.carrier(), printedTexts)) {
+        const QString value
+            = r.value.normalized(QString::NormalizationForm_KC).remove(QRegularExpression(QStringLiteral("\\s")));
+        EXPECT_TRUE(words.contains(value)) << r.placeholder.toStdString() << " " << r.value.toStdString();
     }
+    for (const QString& read : c.reads)
+        EXPECT_TRUE(words.contains(read)) << read.toStdString();
+    EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("#[^#]+#")))) << words.toStdString();
+    if (c.noHash) {
+        EXPECT_FALSE(words.contains(QLatin1Char('#'))) << words.toStdString();
+    }
+    EXPECT_FALSE(words.contains(QStringLiteral("改过")));
+    const reporttest::PdfInfo info = reporttest::pdfInfo(job);
+    EXPECT_EQ(info.pages, 1);
+    if (c.widthPt > 0) {
+        EXPECT_NEAR(info.widthPt, c.widthPt, 1);
+        EXPECT_NEAR(info.heightPt, c.heightPt, 1);
+    }
+    EXPECT_EQ(print.printedTexts(), printedTexts);
+    EXPECT_TRUE(QDir(platform::dataPath(QStringLiteral("OfficeProfile"))).exists(QStringLiteral("user")));
 }
 
-TEST_F(WaybillDocumentPrintTest, LibreOfficePrintsOnTheDefaultPrinterOrConvertsIntoItsFile)
+INSTANTIATE_TEST_SUITE_P(EveryCarrier, ShippedTemplateLibreOfficeTest, ::testing::ValuesIn(ShippedTemplateCases),
+    [](const ::testing::TestParamInfo<ShippedTemplateCase>& info) { return std::string(info.param.name); });
+
+// The LibreOffice the first print starts is kept for the next: a second waybill is handed to the
+// same one. When it has died, the next print starts another and prints.
+TEST_F(WaybillDocumentPrintTest, TheKeptLibreOfficePrintsTheNextWaybillAndIsStartedAgainWhenItDied)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "soffice is not installed";
+    WaybillDocumentPrint print(yuantong());
+    const auto printFor = [&](const QString& receiver) {
+        QHash<QString, QString> texts = waybilltest::waybillTexts();
+        texts[QStringLiteral("sjname")] = receiver;
+        const auto [printed, failure] = printAndWait(print, texts, 180s, 200000);
+        EXPECT_TRUE(printed) << failure.toStdString();
+        EXPECT_TRUE(pdfWords(m_printers->jobFiles().back()).contains(receiver)) << receiver.toStdString();
+        return ui::officeEngineProcessId();
+    };
+
+    const qint64 first = printFor(QStringLiteral("赵一"));
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(printFor(QStringLiteral("钱二")), first);
+    ASSERT_EQ(::kill(pid_t(first), SIGKILL), 0);
+
+    const qint64 again = printFor(QStringLiteral("孙三"));
+    EXPECT_GT(again, 0);
+    EXPECT_NE(again, first);
+    EXPECT_EQ(m_printers->jobFiles().size(), 3u);
+}
+
+TEST_F(WaybillDocumentPrintTest, TheOfficeJobPrintsOnTheDefaultPrinterOrConvertsIntoItsFile)
 {
     ui::DesktopScript desktop;
     desktop.office = [](const ui::DesktopRequest& request) {
@@ -213,12 +236,14 @@ TEST_F(WaybillDocumentPrintTest, LibreOfficePrintsOnTheDefaultPrinterOrConvertsI
     // One print at a time: a second one while the first runs does nothing.
     EXPECT_FALSE(print.print({}, 5s));
     ASSERT_EQ(desktop.requests.size(), 1u);
-    const QString workingCopy = platform::dataPath(QStringLiteral("temp.docx"));
     const QStringList arguments = desktop.requests[0].arguments;
     ASSERT_EQ(arguments.size(), 5);
     EXPECT_EQ(arguments.mid(0, 3),
         (QStringList { QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir") }));
-    EXPECT_EQ(arguments.at(4), workingCopy);
+    // The print's own working copy, in the folder the PDF is written to.
+    const QString workingCopy = arguments.at(4);
+    EXPECT_EQ(workingCopy, QDir(arguments.at(3)).filePath(QStringLiteral("temp.docx")));
+    EXPECT_FALSE(QFile::exists(platform::dataPath(QStringLiteral("temp.docx"))));
     EXPECT_TRUE(officetest::docxParagraphs(officetest::zipEntry(workingCopy, QStringLiteral("word/document.xml")))
                     .contains(QStringLiteral("张三")));
     // The boxes change while LibreOffice works; what was printed is what went into the document.
@@ -231,7 +256,7 @@ TEST_F(WaybillDocumentPrintTest, LibreOfficePrintsOnTheDefaultPrinterOrConvertsI
     EXPECT_EQ(finished[0].at(1).toString(), QString());
     ASSERT_EQ(m_printers->jobFiles().size(), 1u);
     EXPECT_EQ(officetest::readBytes(m_printers->jobFiles().front()), QByteArray("%PDF-1.4 waybill"));
-    EXPECT_FALSE(QDir(arguments.at(3)).exists()) << "the conversion's folder goes with it";
+    EXPECT_FALSE(QDir(arguments.at(3)).exists()) << "the print's folder goes with it";
 
     // A conversion that wrote nothing did not print.
     desktop.office = [](const ui::DesktopRequest&) { return true; };
@@ -246,7 +271,7 @@ TEST_F(WaybillDocumentPrintTest, LibreOfficePrintsOnTheDefaultPrinterOrConvertsI
     if (report::printerSource().openDefaultPrinter()) {
         ASSERT_TRUE(print.print(texts, 5s));
         EXPECT_EQ(desktop.requests.back().arguments.at(0), QStringLiteral("--pt"));
-        EXPECT_EQ(desktop.requests.back().arguments.at(2), workingCopy);
+        EXPECT_TRUE(desktop.requests.back().arguments.at(2).endsWith(QStringLiteral("/temp.docx")));
         EXPECT_TRUE(desktop.endOfficeRun());
     }
 }
@@ -298,13 +323,21 @@ TEST_F(WaybillDocumentPrintTest, APrintThatCannotStartSaysWhyAndStartsNothing)
     EXPECT_FALSE(QFile::exists(workingCopy));
     report::setPrinterSource(m_printers);
 
-    // temp.docx open in the word processor: its lock names this machine, and a process holds the file.
+    // temp.docx open in the word processor: its lock names this machine, and a process holds the
+    // file. A preview would overwrite it and is refused; a print fills a copy of its own.
     officetest::writeBytes(workingCopy, "shown by the word processor");
     officetest::writeBytes(platform::dataPath(QStringLiteral(".~lock.temp.docx#")),
         ",operator," + QSysInfo::machineHostName().toUtf8() + ",12.12.2026 10:00,file:///profile;\n");
     QFile shown(workingCopy);
     ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
-    expectRefusal(QStringLiteral("文件正在被字处理程序使用："), TemplatePrintError::Reason::WorkingCopyInUse);
+    try {
+        print.fillWorkingCopy(waybilltest::waybillTexts());
+        ADD_FAILURE() << "no refusal";
+    } catch (const TemplatePrintError& e) {
+        EXPECT_TRUE(e.description().startsWith(QStringLiteral("文件正在被字处理程序使用：")))
+            << e.description().toStdString();
+        EXPECT_EQ(e.reason(), TemplatePrintError::Reason::WorkingCopyInUse);
+    }
     EXPECT_EQ(officetest::readBytes(workingCopy), QByteArray("shown by the word processor"));
     shown.close();
 

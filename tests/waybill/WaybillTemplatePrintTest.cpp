@@ -153,6 +153,37 @@ TEST_F(WaybillTemplatePrintTest, TemplatePrintRecordsOnceEmptiesTheBoxesAndSetsT
     EXPECT_TRUE(openedFiles().empty());
 }
 
+// Whatever a box holds, the record keeps what the document got: a lone half of a surrogate pair
+// or a control character pasted into a box is in neither, a character outside the basic plane is
+// in both.
+TEST_F(WaybillTemplatePrintTest, TheRecordHoldsWhatWasPrintedForEveryCharacterABoxCanHold)
+{
+    struct Box {
+        const char* field;
+        QString typed;
+        QString printed;
+    };
+    const Box boxes[] = {
+        { "sjname", QStringLiteral("张") + QChar(0xD800) + QStringLiteral("三"), QStringLiteral("张三") },
+        { "sjdanwei", QStringLiteral("😀公司") + QChar(0xDC00), QStringLiteral("😀公司") },
+        { "sjdizhi", QStringLiteral("𠮷野家") + QChar(0x01) + QStringLiteral("路"), QStringLiteral("𠮷野家路") },
+    };
+    WaybillWindow& w = openFilled();
+    for (const Box& b : boxes)
+        w.setBoxText(QString::fromUtf8(b.field), b.typed);
+    QTest::mouseClick(w.XPBut单件打印[0], Qt::LeftButton);
+    waitForRun();
+
+    ASSERT_EQ(documents.size(), 1);
+    ASSERT_EQ(recordCount(), 1);
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.field);
+        EXPECT_TRUE(documents[0].contains(b.printed)) << documents[0].toStdString();
+        EXPECT_EQ(recorded(QString::fromUtf8(b.field)), b.printed);
+    }
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+}
+
 // While a template print runs, through LibreOffice and the carrier's wait after it, every other
 // document action does nothing and closing waits for its end.
 TEST_F(WaybillTemplatePrintTest, ClicksDuringARunDoNothingAndClosingWaitsForItsEnd)
@@ -231,7 +262,6 @@ TEST_F(WaybillTemplatePrintTest, APreviewOpensTheFilledCopyAndStoresNothing)
 // caption says the print has ended.
 TEST_F(WaybillTemplatePrintTest, AFailedPrintShowsWhyAndKeepsTheBoxes)
 {
-    const QString workingCopy = platform::dataPath(QStringLiteral("temp.docx"));
     testsupport::OfficeStandIn office;
     const struct {
         const char* name;
@@ -251,14 +281,6 @@ TEST_F(WaybillTemplatePrintTest, AFailedPrintShowsWhyAndKeepsTheBoxes)
                 window->officeTimeLimit = 500ms;
             },
             QStringLiteral("LibreOffice 没有在规定时间内结束") },
-        { "temp.docx shown in the word processor",
-            [&] {
-                officetest::writeBytes(workingCopy, "shown");
-                officetest::writeBytes(platform::dataPath(QStringLiteral(".~lock.temp.docx#")),
-                    ",operator,another-host,12.12.2026 10:00,file:///profile;\n");
-            },
-            QStringLiteral("文件正在被字处理程序使用：%1，请您在字处理程序 LibreOffice 中关闭 temp.docx 后再试")
-                .arg(QDir::toNativeSeparators(workingCopy)) },
         { "no printer",
             [&] { installPrinters(std::make_shared<report::PdfPrinterSource>(m_pdfFolder, QStringList {})); },
             QStringLiteral("没有安装打印机，无法打印运单。") },
@@ -279,6 +301,60 @@ TEST_F(WaybillTemplatePrintTest, AFailedPrintShowsWhyAndKeepsTheBoxes)
             EXPECT_FALSE(QFile::exists(printers->jobFiles().back()));
         }
     }
+}
+
+// A preview left open in the word processor keeps a second preview out (it would overwrite what
+// the operator looks at), but never a print: each print fills a working copy of its own.
+TEST_F(WaybillTemplatePrintTest, APreviewLeftOpenNeverBlocksAPrint)
+{
+    const QString workingCopy = platform::dataPath(QStringLiteral("temp.docx"));
+    WaybillWindow& w = openFilled();
+    QTest::mouseClick(w.XPRadPrint[0], Qt::LeftButton);
+    QTest::mouseClick(w.XPBut打印预览, Qt::LeftButton);
+    EXPECT_EQ(openedFiles(), std::vector<QString> { workingCopy });
+    // The word processor has it open.
+    officetest::writeBytes(platform::dataPath(QStringLiteral(".~lock.temp.docx#")),
+        ",operator,another-host,12.12.2026 10:00,file:///profile;\n");
+    const QByteArray shown = officetest::readBytes(workingCopy);
+
+    w.setBoxText(QStringLiteral("sjname"), QStringLiteral("李四"));
+    QTest::mouseClick(w.XPBut单件打印[0], Qt::LeftButton);
+    waitForRun();
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(recordCount(), 1);
+    EXPECT_EQ(recorded(QStringLiteral("sjname")), QStringLiteral("李四"));
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_TRUE(documents[0].contains(QStringLiteral("李四")));
+    EXPECT_NE(desktop->requests.back().arguments.back(), workingCopy);
+    EXPECT_EQ(officetest::readBytes(workingCopy), shown) << "the copy on the operator's screen is left alone";
+
+    QTest::mouseClick(w.XPBut打印预览, Qt::LeftButton);
+    expectOneWarning(
+        QStringLiteral("文件正在被字处理程序使用：%1，请您在字处理程序 LibreOffice 中关闭 temp.docx 后再试")
+            .arg(QDir::toNativeSeparators(workingCopy)));
+}
+
+// A batch in template mode whose first row is refused stops there with that one message: no
+// record, no other row tried.
+TEST_F(WaybillTemplatePrintTest, ABatchWhoseRowIsRefusedStopsWithOneMessage)
+{
+    for (const char* name : { "赵一", "钱二", "孙三" })
+        addOrder({ { QStringLiteral("用户姓名1"), QString::fromUtf8(name) } });
+    installPrinters(std::make_shared<report::PdfPrinterSource>(m_pdfFolder, QStringList {}));
+    WaybillWindow& w = openFilled();
+    QTest::mouseClick(w.XPRadPrint[0], Qt::LeftButton);
+    QTest::mouseClick(w.XPBu批量选择, Qt::LeftButton);
+    ASSERT_EQ(w.ListView2->topLevelItemCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        w.ListView2->topLevelItem(r)->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(w.XPBut批量打印, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.batch().passRunning(); }, 10000));
+
+    expectOneWarning(QStringLiteral("没有安装打印机，无法打印运单。"));
+    EXPECT_EQ(recordCount(), 0);
+    EXPECT_EQ(officeRuns(), 0);
+    EXPECT_FALSE(w.XPButStop->isEnabled());
+    EXPECT_FALSE(w.XPBut暂停->isEnabled());
 }
 
 // 模板位置调整 opens the operator's copy of the template itself, made on first use; nothing closes

@@ -39,32 +39,6 @@ namespace {
         }
     };
 
-    // A value as text a document can hold: line breaks as "\n", tabs kept, and the control
-    // characters XML 1.0 forbids (and the two non-characters U+FFFE, U+FFFF) dropped.
-    QString documentText(const QString& value)
-    {
-        QString text;
-        text.reserve(value.size());
-        for (qsizetype i = 0; i < value.size(); ++i) {
-            const QChar c = value.at(i);
-            if (c == QLatin1Char('\r')) {
-                text += QLatin1Char('\n');
-                if (i + 1 < value.size() && value.at(i + 1) == QLatin1Char('\n'))
-                    ++i;
-            } else if (c == QLatin1Char('\n') || c == QLatin1Char('\t')) {
-                text += c;
-            } else if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) {
-                continue;
-            } else if (c.isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate()) {
-                text += c;
-                text += value.at(++i);
-            } else if (!c.isSurrogate()) {
-                text += c;
-            }
-        }
-        return text;
-    }
-
     // Walks one part and gathers its text: the text elements of each paragraph, cut into groups
     // at the boundaries, each group being where a placeholder can lie.
     class TextGroups {
@@ -195,6 +169,30 @@ namespace {
     }
 
 } // namespace
+
+QString documentText(const QString& value)
+{
+    QString text;
+    text.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('\r')) {
+            text += QLatin1Char('\n');
+            if (i + 1 < value.size() && value.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\t')) {
+            text += c;
+        } else if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) {
+            continue;
+        } else if (c.isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate()) {
+            text += c;
+            text += value.at(++i);
+        } else if (!c.isSurrogate()) {
+            text += c;
+        }
+    }
+    return text;
+}
 
 DocumentError::DocumentError(const QString& message)
     : std::runtime_error(message.toStdString())

@@ -32,6 +32,11 @@ struct DocxReplacement {
     QString value;
 };
 
+// A text as a document holds it, and as everything that says what a document holds must keep it:
+// line breaks as "\n", tabs kept, and what XML 1.0 cannot carry dropped (control characters, the
+// non-characters U+FFFE and U+FFFF, and a lone half of a UTF-16 surrogate pair).
+QString documentText(const QString& value);
+
 class DocxFiller {
 public:
     // Where two placeholders could start at the same place the longer one is taken; a placeholder

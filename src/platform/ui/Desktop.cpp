@@ -1,6 +1,7 @@
 #include "platform/ui/Desktop.h"
 
 #include "platform/DataFolder.h"
+#include "platform/ui/OfficeEngine.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -196,6 +197,20 @@ DesktopScript::~DesktopScript()
 
 bool DesktopScript::officeAnswer(const DesktopRequest& request) { return office ? office(request) : nextAnswer(*this); }
 
+void DesktopScript::startOfficeRun(const QStringList& arguments, QObject* context, OfficeDone done)
+{
+    DesktopRequest request { DesktopAction::RunOffice, QStringLiteral("soffice"), arguments };
+    requests.push_back(request);
+    const int id = ++m_lastRun;
+    m_running.push_back({ id, context, std::move(request), std::move(done) });
+    if (!holdOfficeRuns) {
+        QTimer::singleShot(0, context, [id] {
+            if (g_script)
+                g_script->endOfficeRun(id);
+        });
+    }
+}
+
 bool DesktopScript::endOfficeRun()
 {
     if (m_running.empty())
@@ -276,16 +291,7 @@ void startOfficeHeadless(
     const QStringList& arguments, std::chrono::milliseconds timeout, QObject* context, OfficeDone done)
 {
     if (g_script) {
-        DesktopRequest request { DesktopAction::RunOffice, QStringLiteral("soffice"), arguments };
-        g_script->requests.push_back(request);
-        const int id = ++g_script->m_lastRun;
-        g_script->m_running.push_back({ id, context, std::move(request), std::move(done) });
-        if (!g_script->holdOfficeRuns) {
-            QTimer::singleShot(0, context, [id] {
-                if (g_script)
-                    g_script->endOfficeRun(id);
-            });
-        }
+        g_script->startOfficeRun(arguments, context, std::move(done));
         return;
     }
     const QString soffice = officeProgram();
@@ -296,5 +302,26 @@ void startOfficeHeadless(
     auto* run = new OfficeRun(context, std::move(done));
     run->start(soffice, officeArguments(arguments), timeout);
 }
+
+void startOfficeJob(const OfficeJob& job, std::chrono::milliseconds timeout, QObject* context, OfficeDone done)
+{
+    if (g_script) {
+        const QStringList arguments = job.printer.isEmpty()
+            ? QStringList { QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                  job.pdfFolder, job.document }
+            : QStringList { QStringLiteral("--pt"), job.printer, job.document };
+        g_script->startOfficeRun(arguments, context, std::move(done));
+        return;
+    }
+    OfficeEngine::instance().submit(job, timeout, context, std::move(done));
+}
+
+void startOfficeEngine()
+{
+    if (!g_script)
+        OfficeEngine::instance().warmUp();
+}
+
+qint64 officeEngineProcessId() { return g_script ? 0 : OfficeEngine::instance().officeProcessId(); }
 
 } // namespace ui

@@ -47,6 +47,26 @@ using OfficeDone = std::function<void(bool succeeded, const QString& failure)>;
 void startOfficeHeadless(
     const QStringList& arguments, std::chrono::milliseconds timeout, QObject* context, OfficeDone done);
 
+// A document for the LibreOffice the program keeps running (OfficeEngine.h): printed on the CUPS
+// queue `printer`, or, when `printer` is empty, converted into a PDF in `pdfFolder`, named after the
+// document as LibreOffice's --convert-to names it.
+struct OfficeJob {
+    QString document;
+    QString printer;
+    QString pdfFolder;
+};
+
+// Hands `job` to the LibreOffice the program keeps running, started at the first job in the data
+// folder's profile. The call returns at once and the event loop goes on; `done` is called once,
+// later, on this thread: when the job ended, failed (with LibreOffice's reason) or ran past
+// `timeout` (LibreOffice is then stopped; the next job starts a new one, as it does after
+// LibreOffice died). When `context` (not null) goes first, `done` is never called. A script sees
+// the job as an office run with the arguments of the run of its own that would do the same:
+// "--pt", printer, document, or "--convert-to", "pdf", "--outdir", folder, document.
+void startOfficeJob(const OfficeJob& job, std::chrono::milliseconds timeout, QObject* context, OfficeDone done);
+// The LibreOffice kept running, 0 when none is known.
+qint64 officeEngineProcessId();
+
 enum class DesktopAction { OpenUrl, StartProgram, RunOffice };
 
 struct DesktopRequest {
@@ -84,6 +104,7 @@ public:
 private:
     friend bool runOfficeHeadless(const QStringList&, std::chrono::milliseconds, QString*);
     friend void startOfficeHeadless(const QStringList&, std::chrono::milliseconds, QObject*, OfficeDone);
+    friend void startOfficeJob(const OfficeJob&, std::chrono::milliseconds, QObject*, OfficeDone);
 
     struct RunningOffice {
         int id;
@@ -92,6 +113,7 @@ private:
         OfficeDone done;
     };
     bool officeAnswer(const DesktopRequest& request);
+    void startOfficeRun(const QStringList& arguments, QObject* context, OfficeDone done);
     bool endOfficeRun(int id);
 
     std::deque<RunningOffice> m_running;

@@ -156,7 +156,7 @@ TEST_F(DesktopTest, AnAddressNoProgramOpensIsRefusedWithoutStartingAnything)
     EXPECT_FALSE(ui::openFile(file));
 }
 
-TEST_F(DesktopTest, OfficeRunsWithoutWindowsInAProfileOfItsOwn)
+TEST_F(DesktopTest, LibreOfficeRunsWithoutWindowsInAProfileOfItsOwn)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         GTEST_SKIP() << "soffice is not installed";

@@ -1,0 +1,203 @@
+// Template printing of one 圆通速递 waybill, filled and handed over until LibreOffice has turned it
+// into the printer's file (the PDF stand-in printer; no carrier wait), two ways in the same run:
+// through the LibreOffice the program keeps running (today's way) and through a LibreOffice started
+// for each print (the earlier way, "soffice --convert-to" in the same private profile). Measured:
+// a print while LibreOffice runs (the second and later prints), the first print after the program
+// started (the profile made already), and a batch of ten.
+
+#include "BenchWaybill.h"
+#include "platform/DataFolder.h"
+#include "platform/office/DocxFiller.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/OfficeEngine.h"
+#include "report/PrinterSource.h"
+#include "waybill/WaybillDocumentPrint.h"
+#include "waybill/WaybillTemplate.h"
+#include "waybill/carriers/Carriers.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A data folder and a PDF stand-in printer of the benchmark's own for as long as it runs.
+class TemplatePrintSetting {
+public:
+    TemplatePrintSetting()
+        : m_savedHome(qgetenv("QUORVELLA_HOME"))
+    {
+        qputenv("QUORVELLA_HOME", m_home.path().toUtf8());
+        QDir().mkpath(m_home.filePath(QStringLiteral("printed")));
+        report::setPrinterSource(std::make_shared<report::PdfPrinterSource>(
+            m_home.filePath(QStringLiteral("printed")), QStringList { QStringLiteral("PDF") }));
+    }
+    ~TemplatePrintSetting()
+    {
+        ui::OfficeEngine::instance().stop();
+        report::setPrinterSource(nullptr);
+        qputenv("QUORVELLA_HOME", m_savedHome);
+    }
+    QString printed() const { return m_home.filePath(QStringLiteral("printed")); }
+
+private:
+    QTemporaryDir m_home;
+    QByteArray m_savedHome;
+};
+
+const waybill::CarrierDefinition& carrier() { return waybill::carriers::圆通速递(); }
+
+// One print through the kept LibreOffice; false when it failed.
+bool keptPrint(waybill::WaybillDocumentPrint& print)
+{
+    bool printed = false;
+    QEventLoop loop;
+    QObject::connect(&print, &waybill::WaybillDocumentPrint::finished, &loop, [&](bool ok, const QString&) {
+        printed = ok;
+        loop.quit();
+    });
+    if (!print.print(benchwaybill::fullWaybillTexts(), 300s))
+        return false;
+    loop.exec();
+    return printed;
+}
+
+// One print as the program made it before: the working copy filled, then a LibreOffice of its own
+// converting it.
+bool oneShotPrint(const QString& outdir)
+{
+    const QString document = waybill::waybillWorkingCopyPath();
+    office::DocxFiller(waybill::waybillReplacements(carrier(), benchwaybill::fullWaybillTexts()))
+        .fill(waybill::ensureWaybillTemplate(carrier()), document);
+    return ui::runOfficeHeadless(
+        { QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), outdir, document }, 300s);
+}
+
+void BM_TemplatePrintWhileLibreOfficeRuns_Kept(benchmark::State& state)
+{
+    TemplatePrintSetting setting;
+    waybill::WaybillDocumentPrint print(carrier());
+    // The first print starts LibreOffice (and makes the profile).
+    if (!keptPrint(print)) {
+        state.SkipWithError("the first print failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!keptPrint(print)) {
+            state.SkipWithError("a print failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_TemplatePrintWhileLibreOfficeRuns_Kept)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_TemplatePrintWhileLibreOfficeRuns_OneShot(benchmark::State& state)
+{
+    TemplatePrintSetting setting;
+    QTemporaryDir outdir;
+    if (!oneShotPrint(outdir.path())) {
+        state.SkipWithError("the first print failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!oneShotPrint(outdir.path())) {
+            state.SkipWithError("a print failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_TemplatePrintWhileLibreOfficeRuns_OneShot)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first print after the program started: the profile is there, LibreOffice is not running.
+void BM_TemplateFirstPrintAfterStart_Kept(benchmark::State& state)
+{
+    TemplatePrintSetting setting;
+    waybill::WaybillDocumentPrint print(carrier());
+    if (!keptPrint(print)) {
+        state.SkipWithError("the print that makes the profile failed");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        ui::OfficeEngine::instance().stop();
+        state.ResumeTiming();
+        if (!keptPrint(print)) {
+            state.SkipWithError("a print failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_TemplateFirstPrintAfterStart_Kept)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TemplateFirstPrintAfterStart_OneShot(benchmark::State& state)
+{
+    TemplatePrintSetting setting;
+    QTemporaryDir outdir;
+    if (!oneShotPrint(outdir.path())) {
+        state.SkipWithError("the print that makes the profile failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!oneShotPrint(outdir.path())) {
+            state.SkipWithError("a print failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_TemplateFirstPrintAfterStart_OneShot)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Ten waybills one after another: with the argument 1 from the program's start (LibreOffice not
+// running yet), with 0 while it runs.
+void BM_TemplateBatchOfTen_Kept(benchmark::State& state)
+{
+    const bool fromStart = state.range(0) == 1;
+    state.SetLabel(fromStart ? "from the start" : "LibreOffice running");
+    TemplatePrintSetting setting;
+    waybill::WaybillDocumentPrint print(carrier());
+    if (!keptPrint(print)) {
+        state.SkipWithError("the print that makes the profile failed");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (fromStart)
+            ui::OfficeEngine::instance().stop();
+        state.ResumeTiming();
+        for (int i = 0; i < 10; ++i) {
+            if (!keptPrint(print)) {
+                state.SkipWithError("a print failed");
+                return;
+            }
+        }
+    }
+}
+BENCHMARK(BM_TemplateBatchOfTen_Kept)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TemplateBatchOfTen_OneShot(benchmark::State& state)
+{
+    TemplatePrintSetting setting;
+    QTemporaryDir outdir;
+    if (!oneShotPrint(outdir.path())) {
+        state.SkipWithError("the print that makes the profile failed");
+        return;
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < 10; ++i) {
+            if (!oneShotPrint(outdir.path())) {
+                state.SkipWithError("a print failed");
+                return;
+            }
+        }
+    }
+}
+BENCHMARK(BM_TemplateBatchOfTen_OneShot)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

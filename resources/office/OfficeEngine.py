@@ -1,0 +1,185 @@
+"""Keeps one LibreOffice running without windows and hands it documents to print or convert.
+
+Started by the program (OfficeEngine.cpp) with Debian's Python, which has LibreOffice's bridge
+(python3-uno). Arguments: the LibreOffice program, the profile folder's URL, the name of the pipe
+LibreOffice listens on. Requests come on standard input, one JSON object a line:
+    {"print": document, "printer": CUPS queue}
+    {"convert": document, "outdir": folder}     (a PDF named after the document, as --convert-to)
+and each is answered on standard output with one line: {"ok": true, "pid": LibreOffice's process}
+or {"ok": false, "error": why, "pid": ...}. LibreOffice is started at the first request and kept;
+when it has died or no longer answers, the next request starts a new one. LibreOffice ends with
+this helper, and this helper with the program (both are killed when their parent dies).
+"""
+
+import ctypes
+import json
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+# LibreOffice's bridge is loaded once LibreOffice is on its way: it starts while Python loads it.
+uno = None
+
+
+def load_bridge():
+    global uno
+    if uno is None:
+        try:
+            import uno as bridge
+        except ImportError:
+            raise RuntimeError("没有找到 LibreOffice 的 Python 接口（python3-uno）")
+        uno = bridge
+
+PR_SET_PDEATHSIG = 1
+START_SECONDS = 120
+# LibreOffice ends a first start on a fresh profile with this code, asking to be started again.
+RESTART_CODE = 81
+
+
+def die_with_parent():
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+
+
+def properties(**values):
+    result = []
+    for name, value in values.items():
+        p = uno.createUnoStruct("com.sun.star.beans.PropertyValue")
+        p.Name = name
+        p.Value = value
+        result.append(p)
+    return tuple(result)
+
+
+class Engine:
+    def __init__(self, program, profile, pipe):
+        self.program = program
+        self.profile = profile
+        self.pipe = pipe
+        self.process = None
+        self.desktop = None
+        self.output = None
+
+    def pid(self):
+        return self.process.pid if self.process and self.process.poll() is None else 0
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.process = None
+        self.desktop = None
+
+    def launch(self):
+        arguments = [self.program, "-env:UserInstallation=" + self.profile, "--headless", "--invisible",
+                     "--norestore", "--nologo", "--nodefault", "--nolockcheck",
+                     "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe]
+        # What LibreOffice says is kept for the message when it will not start.
+        self.output = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=self.output,
+                                        stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+
+    def connect(self):
+        load_bridge()
+        from com.sun.star.connection import NoConnectException
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+        deadline = time.monotonic() + START_SECONDS
+        while True:
+            code = self.process.poll()
+            if code is not None:
+                if code != RESTART_CODE or time.monotonic() > deadline:
+                    self.process = None
+                    self.output.seek(0)
+                    said = self.output.read().decode("utf-8", "replace").strip()
+                    raise RuntimeError(said or "LibreOffice 出错退出（退出码 %d）" % code)
+                self.launch()
+                continue
+            try:
+                context = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe)
+                self.desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
+                return
+            except NoConnectException:
+                if time.monotonic() > deadline:
+                    self.stop()
+                    raise RuntimeError("LibreOffice 没有在规定时间内启动")
+                time.sleep(0.05)
+
+    def start(self):
+        self.stop()
+        self.launch()
+        self.connect()
+
+    def alive(self):
+        if not self.desktop or not self.process or self.process.poll() is not None:
+            return False
+        try:
+            self.desktop.getComponents()
+            return True
+        except Exception:
+            return False
+
+    def run(self, request):
+        if not self.alive():
+            # Launched with the helper and not yet reached, or gone since.
+            if self.desktop is None and self.process and self.process.poll() is None:
+                self.connect()
+            else:
+                self.start()
+        document = os.path.abspath(request.get("print") or request.get("convert"))
+        if not os.path.isfile(document):
+            raise RuntimeError("文件不存在：%s" % document)
+        loaded = self.desktop.loadComponentFromURL(uno.systemPathToFileUrl(document), "_blank", 0,
+                                                   properties(Hidden=True))
+        if loaded is None:
+            raise RuntimeError("LibreOffice 无法打开文件：%s" % document)
+        try:
+            if "print" in request:
+                loaded.setPrinter(properties(Name=request["printer"]))
+                loaded.print(properties(Wait=True))
+            else:
+                name = os.path.splitext(os.path.basename(document))[0] + ".pdf"
+                target = os.path.join(os.path.abspath(request["outdir"]), name)
+                loaded.storeToURL(uno.systemPathToFileUrl(target), properties(FilterName="writer_pdf_Export"))
+        finally:
+            try:
+                loaded.close(True)
+            except Exception:
+                pass
+
+
+def describe(error):
+    text = getattr(error, "Message", None) or str(error)
+    return text.strip() or type(error).__name__
+
+
+def main():
+    die_with_parent()
+    engine = Engine(sys.argv[1], sys.argv[2], sys.argv[3])
+    # The helper starts with the first job: LibreOffice is started at once.
+    try:
+        engine.launch()
+    except OSError:
+        pass  # the first job starts it again and says why it cannot
+    try:
+        for line in sys.stdin:
+            if not line.strip():
+                continue
+            try:
+                engine.run(json.loads(line))
+                answer = {"ok": True}
+            except Exception as error:
+                answer = {"ok": False, "error": describe(error)}
+                # A LibreOffice that failed may be half gone: the next request finds out and
+                # starts a new one.
+            answer["pid"] = engine.pid()
+            sys.stdout.write(json.dumps(answer, ensure_ascii=False) + "\n")
+            sys.stdout.flush()
+    finally:
+        engine.stop()
+
+
+if __name__ == "__main__":
+    main()

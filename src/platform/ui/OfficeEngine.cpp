@@ -1,0 +1,230 @@
+#include "platform/ui/OfficeEngine.h"
+
+#include "platform/DataFolder.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace ui {
+
+namespace {
+
+    const QString NoOfficeMessage = QStringLiteral("没有找到 LibreOffice（soffice）");
+    const QString NoBridgeMessage = QStringLiteral("没有找到 LibreOffice 的 Python 接口（python3-uno）");
+    const QString TimeoutMessage = QStringLiteral("LibreOffice 没有在规定时间内结束");
+    const QString EndedMessage = QStringLiteral("LibreOffice 意外中止");
+
+    // LibreOffice's bridge is a package of the system's Python, which a Python of the user's own
+    // (first on PATH) may lack.
+    QString systemPython()
+    {
+        const QString system
+            = QStandardPaths::findExecutable(QStringLiteral("python3"), { QStringLiteral("/usr/bin") });
+        return system.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("python3")) : system;
+    }
+
+    // The office program itself beside the "soffice" launcher, so that it is the helper's own child
+    // and ends with it; the launcher where there is none beside it.
+    QString officeBinary(const QString& soffice)
+    {
+        const QString beside
+            = QFileInfo(QFileInfo(soffice).canonicalFilePath()).absolutePath() + QStringLiteral("/soffice.bin");
+        return QFileInfo(beside).isExecutable() ? beside : soffice;
+    }
+
+} // namespace
+
+OfficeEngine& OfficeEngine::instance()
+{
+    static QPointer<OfficeEngine> engine;
+    if (!engine)
+        engine = new OfficeEngine(QCoreApplication::instance());
+    return *engine;
+}
+
+OfficeEngine::OfficeEngine(QObject* parent)
+    : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        stop();
+        finish(false, TimeoutMessage);
+    });
+}
+
+OfficeEngine::~OfficeEngine()
+{
+    m_queue.clear();
+    m_running = false;
+    stop();
+}
+
+void OfficeEngine::submit(const OfficeJob& job, std::chrono::milliseconds timeout, QObject* context, OfficeDone done)
+{
+    m_queue.push_back({ job, timeout, context, std::move(done) });
+    // Started on a later turn, so the caller never hears of the end within this call.
+    QTimer::singleShot(0, this, &OfficeEngine::next);
+}
+
+void OfficeEngine::warmUp()
+{
+    if (m_running)
+        return;
+    if (m_helper && m_profile != platform::dataSubFolder(QStringLiteral("OfficeProfile")))
+        stop();
+    QString failure;
+    // A failure here is the next job's to report.
+    if (!m_helper)
+        startHelper(failure);
+}
+
+void OfficeEngine::next()
+{
+    if (m_running)
+        return;
+    // Jobs whose caller has gone are dropped unheard.
+    while (!m_queue.empty() && !m_queue.front().context)
+        m_queue.pop_front();
+    if (m_queue.empty())
+        return;
+    m_running = true;
+    const Pending& pending = m_queue.front();
+    QString failure;
+    // Another data folder (a test's) has a profile of its own.
+    if (m_helper && m_profile != platform::dataSubFolder(QStringLiteral("OfficeProfile")))
+        stop();
+    if (!m_helper && !startHelper(failure)) {
+        finish(false, failure);
+        return;
+    }
+    QJsonObject request;
+    if (pending.job.printer.isEmpty()) {
+        request.insert(QStringLiteral("convert"), pending.job.document);
+        request.insert(QStringLiteral("outdir"), pending.job.pdfFolder);
+    } else {
+        request.insert(QStringLiteral("print"), pending.job.document);
+        request.insert(QStringLiteral("printer"), pending.job.printer);
+    }
+    m_timer.start(pending.timeout);
+    m_helper->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+}
+
+bool OfficeEngine::startHelper(QString& failure)
+{
+    const QString soffice = officeProgram();
+    if (soffice.isEmpty()) {
+        failure = NoOfficeMessage;
+        return false;
+    }
+    const QString python = systemPython();
+    const QString script = platform::resourcePath(QStringLiteral("office/OfficeEngine.py"));
+    if (python.isEmpty() || !QFileInfo::exists(script)) {
+        failure = NoBridgeMessage;
+        return false;
+    }
+    m_profile = platform::dataSubFolder(QStringLiteral("OfficeProfile"));
+    // One pipe name per helper: a LibreOffice of another program, or one this program left
+    // dying, never answers in its place.
+    static int helpers = 0;
+    const QString pipe = QStringLiteral("quorvella_%1_%2").arg(::getpid()).arg(++helpers);
+    m_helper = new QProcess(this);
+    m_helper->setProcessChannelMode(QProcess::SeparateChannels);
+    // A group of its own, so that stopping it stops LibreOffice with it; and it ends when this
+    // program ends, however it ends.
+    m_helper->setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
+    connect(m_helper, &QProcess::readyReadStandardOutput, this, &OfficeEngine::readAnswers);
+    connect(m_helper, &QProcess::finished, this, &OfficeEngine::helperEnded);
+    m_answer.clear();
+    m_helper->start(python,
+        { QStringLiteral("-u"), script, officeBinary(soffice), QUrl::fromLocalFile(m_profile).toString(), pipe });
+    if (!m_helper->waitForStarted()) {
+        failure = m_helper->errorString();
+        m_helper->deleteLater();
+        m_helper = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void OfficeEngine::readAnswers()
+{
+    if (!m_helper)
+        return;
+    m_answer += m_helper->readAllStandardOutput();
+    qsizetype end;
+    while ((end = m_answer.indexOf('\n')) >= 0) {
+        const QByteArray line = m_answer.left(end);
+        m_answer.remove(0, end + 1);
+        const QJsonObject answer = QJsonDocument::fromJson(line).object();
+        if (answer.isEmpty())
+            continue;
+        m_officePid = answer.value(QStringLiteral("pid")).toInteger();
+        if (answer.value(QStringLiteral("ok")).toBool())
+            finish(true, QString());
+        else
+            finish(false, answer.value(QStringLiteral("error")).toString(EndedMessage));
+    }
+}
+
+void OfficeEngine::helperEnded()
+{
+    QProcess* helper = m_helper;
+    if (!helper)
+        return;
+    QString output = QString::fromLocal8Bit(helper->readAllStandardError()).trimmed();
+    // The last line of a Python failure says what it was (the bridge missing, for one).
+    output = output.section(QLatin1Char('\n'), -1);
+    if (output.contains(QLatin1String("No module named 'uno'")))
+        output = NoBridgeMessage;
+    m_helper = nullptr;
+    m_officePid = 0;
+    helper->deleteLater();
+    finish(false, output.isEmpty() ? EndedMessage : output);
+}
+
+void OfficeEngine::stop()
+{
+    m_timer.stop();
+    QProcess* helper = std::exchange(m_helper, nullptr);
+    m_officePid = 0;
+    if (!helper)
+        return;
+    helper->disconnect(this);
+    if (helper->state() != QProcess::NotRunning) {
+        if (helper->processId() > 0)
+            ::kill(-pid_t(helper->processId()), SIGKILL);
+        helper->kill();
+        helper->waitForFinished();
+    }
+    helper->deleteLater();
+}
+
+void OfficeEngine::finish(bool succeeded, const QString& failure)
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_timer.stop();
+    Pending ended = std::move(m_queue.front());
+    m_queue.pop_front();
+    // The caller hears of the end on a later turn of the event loop, never inside the helper's
+    // own signal.
+    if (ended.context) {
+        QTimer::singleShot(
+            0, ended.context, [done = std::move(ended.done), succeeded, failure] { done(succeeded, failure); });
+    }
+    QTimer::singleShot(0, this, &OfficeEngine::next);
+}
+
+} // namespace ui

@@ -1,0 +1,66 @@
+#pragma once
+
+// The one LibreOffice the program keeps running without windows, in the data folder's private
+// profile, for printing and converting documents. It starts at the first job and is kept, so a
+// later job costs the handing over of a document, not a start of LibreOffice. A small helper of
+// ours (resources/office/OfficeEngine.py, run by Debian's Python with LibreOffice's bridge
+// python3-uno) starts LibreOffice, talks to it and answers each job; the helper and LibreOffice
+// end with the program. When LibreOffice has died, the next job starts a new one; when a job runs
+// past its time, the helper and LibreOffice are stopped and the next job starts afresh. Jobs run
+// one after another in the order given. Reached through ui::startOfficeJob (Desktop.h), which
+// tests script.
+
+#include "platform/ui/Desktop.h"
+
+#include <QObject>
+#include <QProcess>
+#include <QTimer>
+
+#include <deque>
+
+namespace ui {
+
+// Starts the LibreOffice kept running, when it is not, without a job: the next job finds it ready
+// (a preview is likely to be followed by a print). Nothing while a DesktopScript stands in.
+void startOfficeEngine();
+
+class OfficeEngine : public QObject {
+public:
+    // The engine of this program, made at first use; it lives as long as the application object.
+    static OfficeEngine& instance();
+
+    void submit(const OfficeJob& job, std::chrono::milliseconds timeout, QObject* context, OfficeDone done);
+    // Starts LibreOffice now, when it is not running, so that the next job finds it ready.
+    void warmUp();
+    // The LibreOffice kept running, as the last answer named it; 0 when none is known.
+    qint64 officeProcessId() const { return m_officePid; }
+    // Stops the helper and LibreOffice; a job running is answered as failed.
+    void stop();
+
+private:
+    explicit OfficeEngine(QObject* parent);
+    ~OfficeEngine() override;
+
+    struct Pending {
+        OfficeJob job;
+        std::chrono::milliseconds timeout;
+        QPointer<QObject> context;
+        OfficeDone done;
+    };
+
+    void next();
+    bool startHelper(QString& failure);
+    void readAnswers();
+    void helperEnded();
+    void finish(bool succeeded, const QString& failure);
+
+    QProcess* m_helper = nullptr;
+    QString m_profile; // the profile the helper's LibreOffice runs in
+    QByteArray m_answer;
+    QTimer m_timer;
+    std::deque<Pending> m_queue;
+    bool m_running = false;
+    qint64 m_officePid = 0;
+};
+
+} // namespace ui
