@@ -93,7 +93,9 @@ void Frm_ChaXdata::buildControls()
     setGeometryTwips(XPFrame4, 120, 240, 2295, 1995);
     Check2 = new QCheckBox(QStringLiteral("历史数据查询"), XPFrame4);
     Check2->adjustSize();
-    Check2->move(platform::twipsToPx(120), platform::twipsToPx(300));
+    // As tall as the room above the caption under it, whatever the font.
+    Check2->setGeometry(platform::twipsToPx(120), platform::twipsToPx(300), Check2->width(),
+        std::min(Check2->height(), platform::twipsToPx(600) - platform::twipsToPx(300)));
     Label11 = label(XPFrame4, QStringLiteral("请选择查询的历史数据库："), 120, 600);
     fileBackup = new QListWidget(XPFrame4);
     setGeometryTwips(fileBackup, 120, 840, 1935, 990);

@@ -164,8 +164,8 @@ void Frm_CXdata::buildControls()
         int width;
     };
     const std::array<CarrierRadio, QueryCarrierCount> places { { { 240, 360, 1095 }, { 240, 840, 1095 },
-        { 240, 1320, 1095 }, { 1560, 360, 1215 }, { 1560, 840, 1215 }, { 1560, 1320, 1455 }, { 3000, 360, 1095 },
-        { 3000, 840, 1095 } } };
+        { 240, 1320, 1095 }, { 1560, 360, 1215 }, { 1560, 840, 1215 }, { 1560, 1320, 1455 }, { 3060, 360, 1095 },
+        { 3060, 840, 1095 } } };
     for (int i = 0; i < QueryCarrierCount; ++i) {
         const CarrierRadio& place = places[size_t(i)];
         XPRadioButton1[size_t(i)] = radio(XPFrame2, queryCarrierName(i), place.left, place.top, place.width);
