@@ -149,9 +149,11 @@ QImage drawForm(const CarrierDefinition& carrier)
         if (side == Side::After) {
             tries.push_back(QRect(box.right() + 3, lineMiddle - h / 2, w, h));
         } else {
-            tries.push_back(QRect(box.left() - 3 - w, lineMiddle - h / 2, w, h));
+            for (int lower : { 0, 2, 4 })
+                tries.push_back(QRect(box.left() - 3 - w, lineMiddle - h / 2 + lower, w, h));
             tries.push_back(QRect(box.left(), box.top() - 1 - h, w, h));
             tries.push_back(QRect(box.left() - w, box.top() - 1 - h, w, h));
+            tries.push_back(QRect(box.right() + 3, lineMiddle - h / 2, w, h));
         }
         tries.push_back(QRect(box.left(), box.bottom() + 4, w, h));
         for (const QRect& r : tries) {
