@@ -107,8 +107,7 @@ Frm_RiLi::Frm_RiLi(QWidget* parent)
     MonthView1->setObjectName(QStringLiteral("MonthView1"));
     MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     platform::setGeometryTwips(MonthView1, 180, 555, 4575, 2160);
-    // A caption taller in the desktop's font moves up by what it needs to stand clear of the calendar.
-    Label1->move(Label1->x(), std::min(Label1->y(), MonthView1->y() - Label1->height()));
+    platform::keepAbove(Label1, MonthView1);
     fitCalendarFont(MonthView1);
 
     Label4 = makeLabel(this, QString(), QColor(0, 0, 128));

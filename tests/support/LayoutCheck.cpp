@@ -127,7 +127,9 @@ namespace {
     bool overlapAllowed(const QWidget* a, const QRect& ra, const QWidget* b, const QRect& rb)
     {
         const QRect both = ra.intersected(rb);
-        if (both.width() <= SharedEdgePx || both.height() <= SharedEdgePx)
+        // A caption's line is as tall as its glyphs: a caption shares no more than one row above or below.
+        const bool caption = qobject_cast<const QLabel*>(a) || qobject_cast<const QLabel*>(b);
+        if (both.width() <= SharedEdgePx || both.height() <= (caption ? 1 : SharedEdgePx))
             return true;
         if (isPicture(a) || isPicture(b) || isOverlayPanel(a) || isOverlayPanel(b))
             return true;
