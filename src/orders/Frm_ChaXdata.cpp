@@ -97,6 +97,9 @@ void Frm_ChaXdata::buildControls()
     Label11 = label(XPFrame4, QStringLiteral("请选择查询的历史数据库："), 120, 600);
     fileBackup = new QListWidget(XPFrame4);
     setGeometryTwips(fileBackup, 120, 840, 1935, 990);
+    platform::keepAbove(Label11, fileBackup);
+    // The check box is as tall as the room above the caption under it, whatever the font.
+    Check2->resize(Check2->width(), std::min(Check2->height(), Label11->y() - Check2->y()));
 
     XPFrame2 = new QGroupBox(QStringLiteral("查询时间选择"), XPFrame1);
     setGeometryTwips(XPFrame2, 3120, 240, 7515, 1995);
@@ -131,6 +134,9 @@ void Frm_ChaXdata::buildControls()
     Text_sfyf = totalBox(XPFrame1, 11160, 1200);
     Label1[3] = label(XPFrame1, QStringLiteral("销售实际金额："), 11160, 1620);
     Text_SumNum = totalBox(XPFrame1, 11160, 1860);
+    platform::keepAbove(Label1[4], Text_Sumjq);
+    platform::keepAbove(Label1[1], Text_sfyf);
+    platform::keepAbove(Label1[3], Text_SumNum);
     for (int i : { 1, 3, 4 }) {
         QPalette green = Label1[i]->palette();
         green.setColor(QPalette::WindowText, TotalsGreen);

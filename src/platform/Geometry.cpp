@@ -60,6 +60,11 @@ void setBoxBackColor(QWidget* widget, const QColor& color)
     widget->setAutoFillBackground(true);
 }
 
+void keepAbove(QWidget* caption, const QWidget* below)
+{
+    caption->move(caption->x(), std::min(caption->y(), below->y() - caption->height()));
+}
+
 QColor fromWinColor(qint64 value)
 {
     const auto v = static_cast<quint32>(value);

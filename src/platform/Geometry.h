@@ -22,6 +22,9 @@ void setGeometryTwips(QWidget* widget, int leftTwips, int topTwips, int widthTwi
 // Sizes a dialog and leaves its place to Qt, which centres it over its parent window.
 void setDialogSizeTwips(QWidget* dialog, int widthTwips, int heightTwips);
 void setGeometryTwips(QWidget* widget, double leftTwips, double topTwips, double widthTwips, double heightTwips);
+// A caption over a control: where the desktop's font makes the caption taller than the room above
+// the control, the caption moves up by what it needs to end there; it never moves down.
+void keepAbove(QWidget* caption, const QWidget* below);
 
 // A control's text colour and filled background colour.
 void setForeColor(QWidget* widget, const QColor& color);

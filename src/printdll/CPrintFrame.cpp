@@ -1,5 +1,6 @@
 #include "printdll/CPrintFrame.h"
 
+#include "platform/ui/ScreenPlacement.h"
 #include "printdll/CPrintListView.h"
 
 #include <QFrame>
@@ -78,6 +79,7 @@ void CPrintFrame::showPreview()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     setGeometry(windowRect(screen ? screen->geometry().size() : QSize(WindowWidth, WindowHeight)));
+    ui::placeOnScreen(this);
     show();
     raise();
     activateWindow();

@@ -1,6 +1,7 @@
 #include "shell/Application.h"
 
 #include "platform/ui/ApplicationSetup.h"
+#include "platform/ui/ScreenPlacement.h"
 #include "shell/Frm_login.h"
 #include "shell/SystemSchema.h"
 
@@ -17,6 +18,7 @@ bool showLoginWindow()
         delete login;
         return false;
     }
+    ui::placeOnScreen(login);
     login->show();
     return true;
 }

@@ -144,6 +144,7 @@ Frm_NetOrvannet::Frm_NetOrvannet(QWidget* parent)
     textPalette.setColor(QPalette::Base, QColor(221, 248, 222));
     Text2->setPalette(textPalette);
     setGeometryTwips(Text2, 240, 3480, 8745, 2970);
+    platform::keepAbove(Label6, Text2);
 
     XPCheckBox1 = new QCheckBox(QStringLiteral("启用每次打开系统时获取最新版本号"), this);
     XPCheckBox1->setFont(songFont(9));

@@ -107,6 +107,7 @@ Frm_RiLi::Frm_RiLi(QWidget* parent)
     MonthView1->setObjectName(QStringLiteral("MonthView1"));
     MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     platform::setGeometryTwips(MonthView1, 180, 555, 4575, 2160);
+    platform::keepAbove(Label1, MonthView1);
     fitCalendarFont(MonthView1);
 
     Label4 = makeLabel(this, QString(), QColor(0, 0, 128));

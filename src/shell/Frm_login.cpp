@@ -100,7 +100,8 @@ Frm_login::Frm_login(QWidget* parent)
     Label2 = makeLabel(this, QStringLiteral("使用中有任何问题或建议，欢迎与软件作者联系，我们将竭诚为您服务！"),
         platform::mappedFont(QStringLiteral("宋体"), 10.5), QColor(0, 128, 0), Qt::AlignLeft | Qt::AlignVCenter);
     Label2->adjustSize();
-    Label2->move(platform::twipsToPx(240), platform::twipsToPx(3855));
+    // A line wider in the desktop's font moves left by what it needs to end inside the window.
+    Label2->move(std::min(platform::twipsToPx(240), width() - Label2->width()), platform::twipsToPx(3855));
 
     setTabOrder(Combo1, txtPassword);
     setTabOrder(txtPassword, XPBut_XTDengLu);

@@ -40,7 +40,7 @@ void openUserAccounts(QWidget* parent) { ui::openWindow<Frm_YongHGL>(parent); }
 
 void openDatabaseBackup(QWidget* parent) { ui::openWindow<Frm_database>(parent); }
 
-void openCalendar(QWidget* parent) { ui::openWindow<Frm_RiLi>(parent); }
+void openCalendar(QWidget* parent) { ui::openWindow<Frm_RiLi>(parent, {}, ui::Placement::OverOwner); }
 
 void openAnnouncements(QWidget* parent) { ui::openWindow<Frm_NetOrvannet>(parent); }
 

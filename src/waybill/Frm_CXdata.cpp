@@ -155,6 +155,9 @@ void Frm_CXdata::buildControls()
     Label11 = label(XPFrame4, QStringLiteral("请选择查询的历史数据库："), 120, 600, 1995, 165);
     fileBackup = new QListWidget(XPFrame4);
     setGeometryTwips(fileBackup, 120, 840, 1935, 990);
+    platform::keepAbove(Label11, fileBackup);
+    // The check box is as tall as the room above the caption under it, whatever the font.
+    Check2->resize(Check2->width(), std::min(Check2->height(), Label11->y() - Check2->y()));
 
     XPFrame2 = frame(XPFrame1, QStringLiteral("条件1"));
     setGeometryTwips(XPFrame2, 2280, 120, 4215, 1815);
@@ -164,8 +167,8 @@ void Frm_CXdata::buildControls()
         int width;
     };
     const std::array<CarrierRadio, QueryCarrierCount> places { { { 240, 360, 1095 }, { 240, 840, 1095 },
-        { 240, 1320, 1095 }, { 1560, 360, 1215 }, { 1560, 840, 1215 }, { 1560, 1320, 1455 }, { 3000, 360, 1095 },
-        { 3000, 840, 1095 } } };
+        { 240, 1320, 1095 }, { 1560, 360, 1215 }, { 1560, 840, 1215 }, { 1560, 1320, 1455 }, { 3060, 360, 1095 },
+        { 3060, 840, 1095 } } };
     for (int i = 0; i < QueryCarrierCount; ++i) {
         const CarrierRadio& place = places[size_t(i)];
         XPRadioButton1[size_t(i)] = radio(XPFrame2, queryCarrierName(i), place.left, place.top, place.width);

@@ -287,7 +287,7 @@ void WaybillWindow::buildButtons()
         batch->setEnabled(false);
 
     XPFrame1 = addFrame(SSTab1->widget(0), QStringLiteral("XPFrame1"), QStringLiteral("直接打印"), 0,
-        m_carrier.clientTwips.height() - 1005, m_carrier.clientTwips.width() - 60, 615, QColor(192, 192, 255));
+        m_carrier.clientTwips.height() - 1005, m_carrier.clientTwips.width() - 60, 540, QColor(192, 192, 255));
     XPFrame1->setStyleSheet(QStringLiteral("QGroupBox#XPFrame1 { color: rgb(192, 0, 0); }"));
     XPButton_WeiTiao = addButton(XPFrame1, QStringLiteral("XPButton_WeiTiao"), QStringLiteral("开启微调"), 3600, 120);
     XPButton_BaoCWT = addButton(XPFrame1, QStringLiteral("XPButton_BaoCWT"), QStringLiteral("保存微调"), 5160, 120);

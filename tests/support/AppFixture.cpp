@@ -1,4 +1,5 @@
 #include "support/AppFixture.h"
+#include "support/LayoutCheck.h"
 
 #include "platform/db/AppDatabase.h"
 #include "platform/db/ModuleMain.h"
@@ -62,6 +63,7 @@ void saveScreen(QWidget* window, const QString& name)
     const QString folder = QStringLiteral(QV_BINARY_DIR "/screens");
     QDir().mkpath(folder);
     window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    expectLayoutClear(window, name);
 }
 
 } // namespace testsupport

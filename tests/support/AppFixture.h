@@ -48,7 +48,8 @@ void resetGlobals();
 // printers; a test that prints installs the PDF stand-in over it.
 void installNoPrinter();
 
-// Saves a picture of a window as <build>/screens/<name>.png, for people to look at.
+// Saves a picture of a window as <build>/screens/<name>.png, for people to look at, and checks what
+// the picture must show: every caption, box and button inside its window and clear of the others.
 void saveScreen(class QWidget* window, const QString& name);
 
 } // namespace testsupport

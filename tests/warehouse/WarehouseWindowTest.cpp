@@ -4,6 +4,7 @@
 #include "shell/MenuActions.h"
 #include "shell/ProgramExit.h"
 #include "support/AppFixture.h"
+#include "support/LayoutCheck.h"
 #include "warehouse/frmMain.h"
 
 #include <QApplication>
@@ -16,13 +17,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <gtest/gtest.h>
-
-#include <map>
 
 namespace {
 
@@ -236,48 +234,13 @@ TEST_F(WarehouseWindowTest, RegisterPageAddsAWarehouseAndAHandlerWithItsLog)
     testsupport::saveScreen(window.get(), QStringLiteral("frmMain_page2"));
 }
 
-// The visible captions, boxes and buttons under `parent`, by the widget that holds them.
-std::map<QWidget*, std::vector<QWidget*>> entryControls(QWidget* parent)
-{
-    std::map<QWidget*, std::vector<QWidget*>> byHolder;
-    for (QWidget* w : parent->findChildren<QWidget*>()) {
-        const bool entry = qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)
-            || qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w);
-        // The line box inside a combo box belongs to the combo box.
-        if (entry && w->isVisible() && !qobject_cast<QComboBox*>(w->parentWidget()))
-            byHolder[w->parentWidget()].push_back(w);
-    }
-    return byHolder;
-}
-
-// Where a control shows itself: a one-line caption only where its text stands, the rest whole.
-QRect shownRect(QWidget* w)
-{
-    auto* label = qobject_cast<QLabel*>(w);
-    if (!label || label->wordWrap())
-        return w->geometry();
-    const int textWidth = std::min(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
-    return QStyle::alignedRect(
-        label->layoutDirection(), label->alignment(), QSize(textWidth, label->height()), label->geometry());
-}
-
 TEST_F(WarehouseWindowTest, MasterDataPagesKeepEveryCaptionAndBoxClearOfTheOthers)
 {
     auto window = load(AdvancedRights);
     window->show();
     for (int page : { 2, 3 }) {
         window->SSTab1->setCurrentIndex(page);
-        for (const auto& [holder, controls] : entryControls(window->SSTab1->currentWidget())) {
-            for (size_t i = 0; i < controls.size(); ++i) {
-                for (size_t j = i + 1; j < controls.size(); ++j) {
-                    EXPECT_FALSE(shownRect(controls[i]).intersects(shownRect(controls[j])))
-                        << "page " << page << ": " << controls[i]->objectName().toStdString() << " "
-                        << controls[i]->property("text").toString().toStdString() << " / "
-                        << controls[j]->objectName().toStdString() << " "
-                        << controls[j]->property("text").toString().toStdString();
-                }
-            }
-        }
+        testsupport::expectLayoutClear(window->SSTab1->currentWidget(), QStringLiteral("page %1").arg(page));
     }
 }
 

@@ -179,7 +179,7 @@ TEST(CarrierDefinition, YuantongAsDefined)
     ASSERT_EQ(c.fields.size(), 28u);
     EXPECT_EQ(c.allupPosition(), 29);
     EXPECT_EQ(c.allleftPosition(), 31);
-    EXPECT_EQ(c.picturePixels, QSize(824, 450));
+    EXPECT_EQ(c.picturePixels, QSize(774, 450));
     EXPECT_EQ(c.pictureBoxTwips, QSize(13215, 6795));
 
     QStringList receivers;

@@ -139,18 +139,18 @@ TEST_F(CarrierWindowsTest, DefinitionsHoldTheirCarriersWaybill)
         QStringList placeholderHead;
         QStringList placeholderTail;
     } cases[] = {
-        { &shentongTaobao(), "", { 13245, 8010 }, { 820, 454 }, 18,
+        { &shentongTaobao(), "", { 13245, 8010 }, { 774, 454 }, 18,
             { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4" },
             { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1" },
             { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName" }, { "MM", "dd" }, 22,
             { "#备注1#", "#备注2#", "#备注3#", "#备注4#", "#寄件地址1#", "#寄件地址2#", "#寄件地址3#", "#寄件人姓名#" },
             { "#收件地址3#", "#收件人姓名#", "#目的地#", "#收件单位#", "#收件人电话#" } },
-        { &shunfeng(), "顺丰速运", { 13170, 8685 }, { 786, 512 }, 20, {},
+        { &shunfeng(), "顺丰速运", { 13170, 8685 }, { 774, 512 }, 20, {},
             { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "sjtel2" },
             { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName" }, { "MM", "dd" }, 24,
             { "#备注1#", "#备注2#", "#备注3#", "#寄件人姓名#", "#始发地#", "#寄件单位#", "#寄件地址1#" },
             { "#收件地址3#", "#收件人电话1#", "#收件人电话2#" } },
-        { &yunda(), "韵达快运", { 13275, 7770 }, { 809, 451 }, 21, { "jjyoubian", "sjyoubian" },
+        { &yunda(), "韵达快运", { 13275, 7770 }, { 774, 451 }, 21, { "jjyoubian", "sjyoubian" },
             { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "sjyoubian" },
             { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName" }, { "yyyy", "MM", "dd" }, 25,
             { "#备注1#", "#备注2#", "#备注3#", "#备注4#", "#寄件人姓名#", "#始发地#", "#寄件单位#", "#寄件地址1#" },

@@ -109,18 +109,18 @@ TEST(FourCarrierDefinitions, TheFourCarriersAsDefined)
         QStringList signatureTargets;
     };
     const Case cases[] = {
-        { &carriers::EMS国内特快(), 19, { 827, 462 }, {},
+        { &carriers::EMS国内特快(), 19, { 774, 462 }, {},
             { "sjname", "sjtel1", "sjdanwei", "sjdizhi", "sjshi2", "JJwuName", "JJnum" }, 23, "EMS国内特快",
             { "jjyonghucode", "jjyoubian", "sjyoubian" }, { "JJshifaDi", "JJTel2", "sjtel2", "jjnian" },
             { "jjqianname" } },
-        { &carriers::汇通快运(), 21, { 818, 458 }, { "yyyy", "MM", "dd" },
+        { &carriers::汇通快运(), 21, { 774, 458 }, { "yyyy", "MM", "dd" },
             { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName" }, 25, "汇通快运", { "JJTel2", "sjtel2" },
             { "JJnum", "jjyoubian" }, { "jjqianname" } },
-        { &carriers::申通到付(), 19, { 827, 460 }, { "yyyy-MM-dd" },
+        { &carriers::申通到付(), 19, { 774, 460 }, { "yyyy-MM-dd" },
             { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1" }, 23, "申通到付",
             { "jjyoubian", "sjyoubian", "jjjingbanren" }, { "JJwuName", "JJnum", "JJTel2", "jjyue" },
             { "jjqianname", "jjjingbanren" } },
-        { &carriers::申通快递(), 20, { 827, 462 }, { "yyyy", "MM", "dd" },
+        { &carriers::申通快递(), 20, { 774, 462 }, { "yyyy", "MM", "dd" },
             { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName", "JJnum" }, 26, "申通打印", {},
             { "JJTel2", "sjtel2", "jjyoubian" }, { "jjqianname" } },
     };

@@ -43,7 +43,7 @@ TEST_F(WaybillWindowTest, OneClassNamedAfterTheCarrierWithItsControls)
     EXPECT_EQ(w.SSTab1->tabText(1), QStringLiteral("直接打印预览"));
     EXPECT_EQ(w.SSTab1->currentIndex(), 0);
     ASSERT_FALSE(w.Picture1->pixmap().isNull());
-    EXPECT_EQ(w.Picture1->pixmap().size(), QSize(824, 450));
+    EXPECT_EQ(w.Picture1->pixmap().size(), QSize(774, 450));
 
     struct Control {
         QWidget* widget;
@@ -91,7 +91,7 @@ TEST_F(WaybillWindowTest, OneClassNamedAfterTheCarrierWithItsControls)
         { w.XPFrame4, QStringLiteral("打印模式"), twips(11640, 1080, 1575, 1215), true, true },
         { w.XPRadPrint[0], QStringLiteral("Word模板打印"), twips(120, 360, 1335, 255), true, true },
         { w.XPRadPrint[1], QStringLiteral("直接打印"), twips(120, 720, 1335, 255), true, true },
-        { w.XPFrame1, QStringLiteral("直接打印"), twips(0, 6840, 13215, 615), true, true },
+        { w.XPFrame1, QStringLiteral("直接打印"), twips(0, 6840, 13215, 540), true, true },
         { w.Picture2, QString(), twips(0, 0, 13215, 7455), false, true },
     };
     for (const Control& c : controls) {

@@ -1,5 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/ui/ScreenPlacement.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -203,6 +205,7 @@ std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial)
 
 int execModal(QDialog& dialog)
 {
+    placeOnScreen(&dialog, Placement::OverOwner);
     if (g_script && g_script->modal)
         return g_script->modal(dialog);
     return dialog.exec();

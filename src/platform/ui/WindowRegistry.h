@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/ScreenPlacement.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -8,12 +10,15 @@
 namespace ui {
 
 // Each module window exists once: showing it again brings the open one to the front.
-// The window is deleted when closed, so the next show loads it anew.
+// The window is deleted when closed, so the next show loads it anew. It opens inside the screen's
+// available area; a dialog, or a window opened with Placement::OverOwner, centred over its owner.
 QWidget* findOpenWindow(const char* key);
 void rememberWindow(const char* key, QWidget* window);
 void bringToFront(QWidget* window);
 
-template <class W> W* openWindow(QWidget* parent = nullptr, std::function<void(W*)> beforeShow = {})
+template <class W>
+W* openWindow(
+    QWidget* parent = nullptr, std::function<void(W*)> beforeShow = {}, Placement placement = Placement::AsItStands)
 {
     const char* key = typeid(W).name();
     if (QWidget* open = findOpenWindow(key)) {
@@ -25,6 +30,7 @@ template <class W> W* openWindow(QWidget* parent = nullptr, std::function<void(W
     rememberWindow(key, window);
     if (beforeShow)
         beforeShow(window);
+    placeOnScreen(window, window->windowType() == Qt::Dialog ? Placement::OverOwner : placement);
     window->show();
     return window;
 }

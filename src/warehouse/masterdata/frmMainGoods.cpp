@@ -51,7 +51,7 @@ QWidget* frmMain::buildGoodsPage()
     platform::setGeometryTwips(note, 240, 60, 14400, 240);
     DataGrid2新货物 = new warehouse::EditableGrid(warehouse::goodsTable(), page);
     DataGrid2新货物->setObjectName(QStringLiteral("DataGrid2新货物"));
-    platform::setGeometryTwips(DataGrid2新货物, 240, 330, 14500, 3900);
+    platform::setGeometryTwips(DataGrid2新货物, 240, 330, 14500, 3795);
 
     DataGrid1新货物 = new warehouse::EditableGrid(warehouse::categoryTable(), page);
     DataGrid1新货物->setObjectName(QStringLiteral("DataGrid1新货物"));

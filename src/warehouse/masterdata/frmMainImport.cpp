@@ -36,12 +36,12 @@ void frmMain::buildGoodsImport(QWidget* page)
     const QPoint places[] = { { left + 2950, 4400 }, { left + 6650, 4400 }, { left + 2950, 4800 },
         { left + 6650, 4800 }, { left + 2950, 5200 }, { left + 6650, 5600 } };
     auto* caption = new QLabel(QStringLiteral("列标号"), page);
-    caption->move(platform::twipsToPx(left + 2920), platform::twipsToPx(4160));
+    caption->move(platform::twipsToPx(left + 2920), platform::twipsToPx(4125));
     for (int i = 0; i < 6; ++i) {
         auto* box = new QLineEdit(QString(QChar(u'A' + i)), page);
         box->setObjectName(QStringLiteral("Text_col%1").arg(i));
         box->setAlignment(Qt::AlignCenter);
-        platform::setGeometryTwips(box, places[i].x(), places[i].y(), 420, 300);
+        platform::setGeometryTwips(box, places[i].x(), places[i].y(), 345, 300);
         imports::upperCaseOnLeaving(box);
         Text_col[static_cast<size_t>(i)] = box;
     }

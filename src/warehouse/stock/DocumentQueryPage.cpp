@@ -142,7 +142,7 @@ DocumentQueryPage::DocumentQueryPage(QWidget* parent)
     Label3 = named(new QLabel(this), "Label3");
     platform::setGeometryTwips(Label3, 120, 3400, 14900, 255);
     MSFGrid1单据 = named(new report::FlexGrid(this), "MSFGrid1单据");
-    platform::setGeometryTwips(MSFGrid1单据, 120, 3700, 14900, 5400);
+    platform::setGeometryTwips(MSFGrid1单据, 120, 3700, 14900, 5355);
     MSFGrid1单据->setFixedCols(0);
     MSFGrid1单据->setRows(1);
 

@@ -63,7 +63,7 @@ void frmMain::buildBalancePage(QWidget* page)
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(frame);
 
-    addLabel(frame, QStringLiteral("仓库名称："), 120, 240, 915);
+    addLabel(frame, QStringLiteral("仓库名称："), 75, 240, 885);
     平衡表仓库名称 = named(new QLineEdit(frame), QStringLiteral("平衡表仓库名称"));
     platform::setGeometryTwips(平衡表仓库名称, 960, 240, 2515, 270);
     platform::setBoxBackColor(平衡表仓库名称, paper);

@@ -74,7 +74,7 @@ namespace {
         c.printOrder = layoutOrder(c.fields);
         c.printOrder.swapItemsAt(
             c.printOrder.indexOf(QStringLiteral("sjshi2")), c.printOrder.indexOf(QStringLiteral("sjyoubian")));
-        c.picturePixels = QSize(827, 462);
+        c.picturePixels = QSize(774, 462);
         c.pictureBoxTwips = QSize(13215, 6915);
         c.senderDefaults = senderDefaults(4, { { QStringLiteral("邮编"), QStringLiteral("jjyoubian") } });
         // The proxies are text boxes of 375 twips, over their combo boxes.

@@ -105,7 +105,7 @@ namespace {
             QStringLiteral("sjdizhi"), QStringLiteral("JJTel1"), QStringLiteral("JJTel2"), QStringLiteral("sjtel1"),
             QStringLiteral("sjtel2"), QStringLiteral("JJwuName"), QStringLiteral("JJnum"), QStringLiteral("jjqianname"),
             QStringLiteral("jjnian"), QStringLiteral("jjyue"), QStringLiteral("jjre") };
-        c.picturePixels = QSize(824, 450);
+        c.picturePixels = QSize(774, 450);
         c.pictureBoxTwips = QSize(13215, 6795);
         c.dateBoxes = { { QStringLiteral("jjnian"), QStringLiteral("yyyy") },
             { QStringLiteral("jjyue"), QStringLiteral("MM") }, { QStringLiteral("jjre"), QStringLiteral("dd") } };

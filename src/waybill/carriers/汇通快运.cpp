@@ -90,7 +90,7 @@ namespace {
         c.caption = c.name;
         c.fields = fields();
         c.printOrder = layoutOrder(c.fields);
-        c.picturePixels = QSize(818, 458);
+        c.picturePixels = QSize(774, 458);
         c.pictureBoxTwips = QSize(13215, 6795);
         c.dateBoxes = { { QStringLiteral("jjnian"), QStringLiteral("yyyy") },
             { QStringLiteral("jjyue"), QStringLiteral("MM") }, { QStringLiteral("jjre"), QStringLiteral("dd") } };

@@ -80,7 +80,7 @@ namespace {
             QStringLiteral("sjshi2"), QStringLiteral("JJDanwei"), QStringLiteral("sjdanwei"), QStringLiteral("JJDizhi"),
             QStringLiteral("sjdizhi"), QStringLiteral("jjyoubian"), QStringLiteral("sjyoubian"),
             QStringLiteral("jjjingbanren"), QStringLiteral("jjqianname"), QStringLiteral("jjnian") };
-        c.picturePixels = QSize(827, 460);
+        c.picturePixels = QSize(774, 460);
         c.pictureBoxTwips = QSize(13215, 6795);
         c.dateBoxes = { { QStringLiteral("jjnian"), QStringLiteral("yyyy-MM-dd") } };
         c.senderDefaults = senderDefaults(4,

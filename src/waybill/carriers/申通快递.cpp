@@ -119,7 +119,7 @@ namespace {
         c.tabCaption = QStringLiteral("申通打印");
         c.fields = fields();
         c.printOrder = layoutOrder(c.fields);
-        c.picturePixels = QSize(827, 462);
+        c.picturePixels = QSize(774, 462);
         c.pictureBoxTwips = QSize(13215, 6795);
         c.dateBoxes = { { QStringLiteral("jjnian"), QStringLiteral("yyyy") },
             { QStringLiteral("jjyue"), QStringLiteral("MM") }, { QStringLiteral("jjre"), QStringLiteral("dd") } };

@@ -55,7 +55,7 @@ namespace {
                 QStringLiteral("jjbeizhu4") });
         c.printOrder = layoutOrder(c.fields);
         c.clientTwips = QSize(13245, 8010);
-        c.picturePixels = QSize(820, 454);
+        c.picturePixels = QSize(774, 454);
         c.pictureBoxTwips = QSize(13185, 6960);
         c.dateBoxes
             = { { QStringLiteral("jjyue"), QStringLiteral("MM") }, { QStringLiteral("jjre"), QStringLiteral("dd") } };

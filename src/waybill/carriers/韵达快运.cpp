@@ -58,7 +58,7 @@ namespace {
         c.printOrder.move(
             c.printOrder.indexOf(QStringLiteral("sjtel1")), c.printOrder.indexOf(QStringLiteral("jjyoubian")));
         c.clientTwips = QSize(13275, 7770);
-        c.picturePixels = QSize(809, 451);
+        c.picturePixels = QSize(774, 451);
         c.pictureBoxTwips = QSize(13215, 6720);
         c.dateBoxes = { { QStringLiteral("jjnian"), QStringLiteral("yyyy") },
             { QStringLiteral("jjyue"), QStringLiteral("MM") }, { QStringLiteral("jjre"), QStringLiteral("dd") } };

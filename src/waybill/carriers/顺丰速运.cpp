@@ -64,7 +64,7 @@ namespace {
         });
         c.printOrder = layoutOrder(c.fields);
         c.clientTwips = QSize(13170, 8685);
-        c.picturePixels = QSize(786, 512);
+        c.picturePixels = QSize(774, 512);
         c.pictureBoxTwips = QSize(13110, 7635);
         c.dateBoxes
             = { { QStringLiteral("jjyue"), QStringLiteral("MM") }, { QStringLiteral("jjre"), QStringLiteral("dd") } };
