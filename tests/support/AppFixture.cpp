@@ -23,9 +23,6 @@ void resetGlobals()
     ReminderTime.clear();
     SenderInputColor = 0;
     ReceiverInputColor = 0;
-    ApprovalGranted = false;
-    ApprovalPending = false;
-    PendingDocReopened = false;
     WarehouseMainForm = nullptr;
     for (QStringList* districts :
         { &BeijingDistricts, &ChongqingDistricts, &ShenzhenDistricts, &TianjinDistricts, &ShanghaiDistricts })

@@ -28,10 +28,6 @@ inline QString ReminderTime;
 inline qint64 SenderInputColor = 0;
 inline qint64 ReceiverInputColor = 0;
 
-inline bool ApprovalGranted = false;
-inline bool ApprovalPending = false;
-inline bool PendingDocReopened = false;
-
 // The warehouse window the user sees; set by the main menu before that window loads.
 inline QPointer<QWidget> WarehouseMainForm;
 

@@ -7,7 +7,6 @@
 #include "platform/ui/HandlerFailure.h"
 #include "warehouse/CheckAdo.h"
 #include "warehouse/documents/DocumentNumber.h"
-#include "warehouse/frmMain.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -75,9 +74,10 @@ namespace {
 
 } // namespace
 
-OneStepWindow::OneStepWindow(OneStepKind kind, QWidget* parent)
+OneStepWindow::OneStepWindow(OneStepKind kind, QWidget* parent, const WarehouseContext& context)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_kind(kind)
+    , m_context(context)
 {
     setModal(true);
     buildFrame();
@@ -427,10 +427,7 @@ void OneStepWindow::Save()
     ui::message(texts.success, {}, ui::Icon::None, ui::Buttons::Ok, this);
     if (texts.logEntry.isEmpty())
         return;
-    if (frmMain* main = warehouseMain())
-        main->WriteLog(texts.logEntry);
-    else
-        writeLog(appDb(), CurrentUserName, texts.logEntry, QDateTime::currentDateTime());
+    m_context.writeLog(texts.logEntry);
 }
 
 bool OneStepWindow::eventFilter(QObject* watched, QEvent* event)
@@ -453,23 +450,28 @@ bool OneStepWindow::eventFilter(QObject* watched, QEvent* event)
 
 void openOneStepWindow(OneStepKind kind, const StoredDocument* stored, QWidget* parent)
 {
+    openOneStepWindow(sharedContext(), kind, stored, parent);
+}
+
+void openOneStepWindow(const WarehouseContext& context, OneStepKind kind, const StoredDocument* stored, QWidget* parent)
+{
     std::unique_ptr<OneStepWindow> window;
     QWidget* owner = ui::dialogOwner(parent);
     switch (kind) {
     case OneStepKind::Transfer:
-        window = std::make_unique<新增调拔单>(owner);
+        window = std::make_unique<新增调拔单>(owner, context);
         break;
     case OneStepKind::LendOut:
-        window = std::make_unique<新增借出单>(owner);
+        window = std::make_unique<新增借出单>(owner, context);
         break;
     case OneStepKind::BorrowIn:
-        window = std::make_unique<新增借入单>(owner);
+        window = std::make_unique<新增借入单>(owner, context);
         break;
     case OneStepKind::GoodsIn:
-        window = std::make_unique<新增入库单>(owner);
+        window = std::make_unique<新增入库单>(owner, context);
         break;
     case OneStepKind::Return:
-        window = std::make_unique<新增退货单>(owner);
+        window = std::make_unique<新增退货单>(owner, context);
         break;
     }
     if (stored)

@@ -11,8 +11,8 @@
 
 namespace warehouse {
 
-新增报损单::新增报损单(QWidget* parent)
-    : DocumentWindow(DocKind::WriteOff, parent)
+新增报损单::新增报损单(QWidget* parent, const WarehouseContext& context)
+    : DocumentWindow(DocKind::WriteOff, parent, context)
 {
     connect(publishButton, &QPushButton::clicked, this, &新增报损单::PublishWriteOff);
     connect(postButton, &QPushButton::clicked, this, &新增报损单::PostWriteOff);

@@ -1,7 +1,9 @@
 // The goods balance page of the warehouse window: the warehouse and goods choice, the period, and
 // the sheet. The figures and the roll-forward are BalanceSheet; this file wires the page's controls.
 
-#include "warehouse/frmMain.h"
+#include "warehouse/stock/BalancePage.h"
+
+#include "warehouse/masterdata/PageControls.h"
 
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
@@ -25,33 +27,45 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace warehouse {
+
 namespace {
 
-const QColor TotalColour(231, 235, 254);
-const QColor GreyText(192, 192, 192);
-const QColor GreyHelp = platform::fromWinColor(8421504);
+    const QColor TotalColour(231, 235, 254);
+    const QColor GreyText(192, 192, 192);
+    const QColor GreyHelp = platform::fromWinColor(8421504);
 
-QLabel* addLabel(QWidget* parent, const QString& text, int left, int top, int width)
-{
-    auto* label = new QLabel(text, parent);
-    platform::setGeometryTwips(label, left, top, width, 255);
-    return label;
-}
+    QLabel* addLabel(QWidget* parent, const QString& text, int left, int top, int width)
+    {
+        auto* label = new QLabel(text, parent);
+        platform::setGeometryTwips(label, left, top, width, 255);
+        return label;
+    }
 
-template <class Widget> Widget* named(Widget* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
+    template <class Widget> Widget* named(Widget* widget, const QString& name)
+    {
+        widget->setObjectName(name);
+        return widget;
+    }
 
-void refuse(QWidget* parent, const QString& text)
-{
-    ui::message(text, {}, ui::Icon::Information, ui::Buttons::Ok, parent);
-}
+    void refuse(QWidget* parent, const QString& text)
+    {
+        ui::message(text, {}, ui::Icon::Information, ui::Buttons::Ok, parent);
+    }
 
 } // namespace
 
-void frmMain::buildBalancePage(QWidget* page)
+BalancePage::BalancePage(const WarehouseContext& context, QString* selectedWarehouseId, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_selectedWarehouseId(selectedWarehouseId)
+{
+    setObjectName(QStringLiteral("BalancePage"));
+    paintPage(this);
+    buildBalancePage(this);
+}
+
+void BalancePage::buildBalancePage(QWidget* page)
 {
     // One frame in the input colour fills the page.
     const QColor paper = platform::fromWinColor(platform::DefaultInputColor);
@@ -134,12 +148,12 @@ void frmMain::buildBalancePage(QWidget* page)
     platform::setGeometryTwips(MSFGrid1平衡表, 120, 2640, 14610, 6195);
     MSFGrid1平衡表->setRows(1);
     MSFGrid1平衡表->setCols(1);
-    connect(Com平衡表, &QPushButton::clicked, this, &frmMain::ComputeBalanceSheet);
-    connect(XPBut清除, &QPushButton::clicked, this, &frmMain::ClearLastBalance);
-    connect(XPBut实盘运算, &QPushButton::clicked, this, &frmMain::PrintBalanceSheet);
+    connect(Com平衡表, &QPushButton::clicked, this, &BalancePage::ComputeBalanceSheet);
+    connect(XPBut清除, &QPushButton::clicked, this, &BalancePage::ClearLastBalance);
+    connect(XPBut实盘运算, &QPushButton::clicked, this, &BalancePage::PrintBalanceSheet);
 }
 
-void frmMain::PickBalanceWarehouse()
+void BalancePage::PickBalanceWarehouse()
 {
     QString key;
     warehouse::PickFilterValue(warehouse::FilterPicker::BalanceWarehouse, 平衡表仓库名称, &key);
@@ -148,16 +162,16 @@ void frmMain::PickBalanceWarehouse()
     // The page keeps its own key, so a later choice on another page never redirects this sheet;
     // the window's shared field still hears of the choice.
     BalanceWarehouseKey = key;
-    SelectedWarehouseId = key;
+    *m_selectedWarehouseId = key;
 }
 
-void frmMain::PrintBalanceSheet()
+void BalancePage::PrintBalanceSheet()
 {
-    warehouse::PrintGridReport(
-        MSFGrid1平衡表, warehouse::balanceSheetTitles(windowTitle(), 平衡表仓库名称->text()), this, BalanceToday());
+    warehouse::PrintGridReport(MSFGrid1平衡表,
+        warehouse::balanceSheetTitles(window()->windowTitle(), 平衡表仓库名称->text()), this, BalanceToday());
 }
 
-void frmMain::ComputeBalanceSheet()
+void BalancePage::ComputeBalanceSheet()
 {
     const QDate today = BalanceToday();
     try {
@@ -181,7 +195,7 @@ void frmMain::ComputeBalanceSheet()
     request.today = today;
     try {
         if (XPCheckAll->isChecked()) {
-            request.goods = warehouse::allBalanceGoods(appDb());
+            request.goods = warehouse::allBalanceGoods(m_context.db());
         } else {
             for (int i = 0; i < 9; ++i) {
                 const QString text = Text物料[size_t(i)]->text();
@@ -219,8 +233,8 @@ void frmMain::ComputeBalanceSheet()
     try {
         // The hourglass goes with the scope, before any message.
         const ui::WaitCursor wait;
-        plan = warehouse::computeBalance(appDb(), request);
-        warehouse::applyBalanceWrites(appDb(), warehouseId, plan.writes);
+        plan = warehouse::computeBalance(m_context.db(), request);
+        warehouse::applyBalanceWrites(m_context.db(), warehouseId, plan.writes);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Com平衡表_Click："), error, this);
         return;
@@ -282,7 +296,7 @@ void frmMain::ComputeBalanceSheet()
     grid->setRedraw(true);
 }
 
-void frmMain::ClearLastBalance()
+void BalancePage::ClearLastBalance()
 {
     bool keyed = false;
     const qint64 warehouseId = BalanceWarehouseKey.toLongLong(&keyed);
@@ -300,8 +314,10 @@ void frmMain::ClearLastBalance()
     if (!all && goods.empty())
         return;
     try {
-        refuse(this, warehouse::clearLastBalance(appDb(), warehouseId, goods, all));
+        refuse(this, warehouse::clearLastBalance(m_context.db(), warehouseId, goods, all));
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("XPBut清除_Click："), error, this);
     }
 }
+
+} // namespace warehouse
