@@ -173,72 +173,50 @@ void BalancePage::PrintBalanceSheet()
 
 void BalancePage::ComputeBalanceSheet()
 {
-    const QDate today = BalanceToday();
+    BalanceInput input;
+    input.columnWidth = Text_列宽度->text();
+    input.warehouseName = 平衡表仓库名称->text();
+    input.warehouseKey = BalanceWarehouseKey;
+    input.start = DTPicker1->date();
+    input.end = DTPicker2->date();
+    input.today = BalanceToday();
+    input.allGoods = XPCheckAll->isChecked();
+    for (size_t i = 0; i < Text物料.size(); ++i)
+        input.boxes.push_back({ BalanceGoodsCodes[i], Text物料[i]->text() });
+    // The hourglass runs from the answer to the end of the run, and is gone before any message.
+    std::optional<ui::WaitCursor> wait;
+    BalanceOutcome outcome;
     try {
-        warehouse::checkBalanceInputs(
-            Text_列宽度->text(), 平衡表仓库名称->text(), DTPicker1->date(), DTPicker2->date(), today);
+        outcome = runBalanceSheet(m_context.db(), input, [&] {
+            const BalanceMode mode = askPrompt(balanceSheetPrompt(), this) == PromptAnswer::First
+                ? BalanceMode::CountDate
+                : BalanceMode::EndDate;
+            wait.emplace();
+            return mode;
+        });
     } catch (const platform::Refusal& refusal) {
+        wait.reset();
         refuse(this, refusal.text());
         return;
-    }
-    // A typed name has no key: the sheet is only ever computed for a warehouse chosen here.
-    bool keyed = false;
-    const qint64 warehouseId = BalanceWarehouseKey.toLongLong(&keyed);
-    if (!keyed) {
-        refuse(this, QStringLiteral("请填写仓库名称"));
-        return;
-    }
-    warehouse::BalanceRequest request;
-    request.warehouseId = warehouseId;
-    request.start = DTPicker1->date();
-    request.end = DTPicker2->date();
-    request.today = today;
-    try {
-        if (XPCheckAll->isChecked()) {
-            request.goods = warehouse::allBalanceGoods(m_context.db());
-        } else {
-            for (int i = 0; i < 9; ++i) {
-                const QString text = Text物料[size_t(i)]->text();
-                const QString& code = BalanceGoodsCodes[size_t(i)];
-                if (text.isEmpty())
-                    continue;
-                if (code.isEmpty()) {
-                    refuse(this, QStringLiteral("物料%1：请双击选择物料！").arg(i + 1));
-                    return;
-                }
-                const bool shown = std::any_of(request.goods.begin(), request.goods.end(),
-                    [&](const warehouse::BalanceGoods& g) { return g.code.compare(code, Qt::CaseInsensitive) == 0; });
-                if (!shown)
-                    request.goods.push_back({ code, text });
-            }
-        }
     } catch (const std::exception& error) {
+        wait.reset();
         ui::reportHandlerFailure(QStringLiteral("Com平衡表_Click："), error, this);
         return;
     }
-    const int width = Text_列宽度->text().trimmed().toInt();
-    report::FlexGrid* grid = MSFGrid1平衡表;
-    if (request.goods.empty()) {
-        if (!XPCheckAll->isChecked()) {
-            grid->setRows(1);
-            grid->setCols(1);
-            grid->setTextMatrix(0, 0, QStringLiteral("单据类别"));
-        }
-        return;
+    wait.reset();
+    if (outcome.plan) {
+        showBalancePlan(*outcome.plan, outcome.columnWidth);
+    } else if (!input.allGoods) {
+        report::FlexGrid* grid = MSFGrid1平衡表;
+        grid->setRows(1);
+        grid->setCols(1);
+        grid->setTextMatrix(0, 0, QStringLiteral("单据类别"));
     }
-    request.mode = askPrompt(balanceSheetPrompt(), this) == PromptAnswer::First ? warehouse::BalanceMode::CountDate
-                                                                                : warehouse::BalanceMode::EndDate;
+}
 
-    warehouse::BalancePlan plan;
-    try {
-        // The hourglass goes with the scope, before any message.
-        const ui::WaitCursor wait;
-        plan = warehouse::computeBalance(m_context.db(), request);
-        warehouse::applyBalanceWrites(m_context.db(), warehouseId, plan.writes);
-    } catch (const std::exception& error) {
-        ui::reportHandlerFailure(QStringLiteral("Com平衡表_Click："), error, this);
-        return;
-    }
+void BalancePage::showBalancePlan(const BalancePlan& plan, int width)
+{
+    report::FlexGrid* grid = MSFGrid1平衡表;
     static const char* labels[] = { "期初数量", "入库单", "借入单", "调拔单(拨进)", "流入货物总量>>>", "出库单",
         "借出单", "调拔单(拨出)", "报损单", "退库单", "流出货物总量>>>", "系统计算现库存量", "实盘现库存量",
         "货物平衡结果>>>", "盘库状况结果>>>" };

@@ -53,7 +53,7 @@ public:
 
 private:
     void buildBalancePage(QWidget* page);
-    void showBalancePlan(const BalancePlan& plan);
+    void showBalancePlan(const BalancePlan& plan, int width);
 
     WarehouseContext m_context;
     QString* m_selectedWarehouseId;
