@@ -1,6 +1,6 @@
 #include "warehouse/WarehouseContext.h"
 
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "warehouse/CheckAdo.h"
 
 #include <QDateTime>
@@ -12,6 +12,10 @@ void WarehouseContext::writeLog(const QString& inf) const
     warehouse::writeLog(*database, userName, inf, QDateTime::currentDateTime());
 }
 
-WarehouseContext sharedContext() { return { &appDb(), CurrentUserName, CurrentUserRights }; }
+WarehouseContext sharedContext()
+{
+    platform::Session& running = platform::session();
+    return { &running.database(), running.userName, running.userRights };
+}
 
 } // namespace warehouse
