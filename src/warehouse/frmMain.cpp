@@ -175,7 +175,7 @@ void frmMain::buildToolbar(QWidget* area)
             m_context, warehouse::DocKind::PurchaseRequest, warehouse::DocState::NewPurchaseRequest, nullptr, this);
     });
     connect(asPopup26, &QToolButton::clicked, this, [this] {
-        Frm_Backup settings(ui::dialogOwner(this));
+        Frm_Backup settings(ui::dialogOwner(this), m_context);
         ui::execModal(settings);
     });
 }
@@ -184,7 +184,7 @@ void frmMain::buildPages()
 {
     stockPage = new warehouse::StockPage(m_context, &SelectedWarehouseId);
     SSTab1->addTab(stockPage, QStringLiteral("库存信息查询"));
-    documentPage = new warehouse::DocumentQueryPage;
+    documentPage = new warehouse::DocumentQueryPage(nullptr, m_context);
     SSTab1->addTab(documentPage, QStringLiteral("单据查询"));
     // The document page's hidden print button prints the stock page's records.
     connect(documentPage->打印, &QPushButton::clicked, this,

@@ -378,7 +378,7 @@ void DocumentWindow::MakeDocNumber(const QDate& today)
         QString table = QString::fromUtf8(designOf(m_kind).table);
         if (m_kind == DocKind::Requisition && Label21->text() != RequisitionMode)
             table = QStringLiteral("出库单");
-        if (const std::optional<QString> number = numberNewDocument(appDb(), table, m_fields->DocSerial, today))
+        if (const std::optional<QString> number = numberNewDocument(m_context.db(), table, m_fields->DocSerial, today))
             编号->setText(*number);
     }
     if (!publishButton->isEnabled() && !postButton->isEnabled())

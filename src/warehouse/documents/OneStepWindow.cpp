@@ -295,7 +295,7 @@ void OneStepWindow::MakeDocNumber(const QDate& today)
     月->setText(QString::number(today.month()));
     日->setText(QString::number(today.day()));
     const QString type = oneStepTexts(m_kind).documentType;
-    if (const std::optional<QString> number = numberNewDocument(appDb(), type, DocSequence, today))
+    if (const std::optional<QString> number = numberNewDocument(m_context.db(), type, DocSequence, today))
         编号->setText(*number);
 }
 
@@ -407,7 +407,7 @@ void OneStepWindow::Save()
     OneStepDocument document = readDocument();
     bool saved = false;
     try {
-        OneStepDocuments(appDb()).save(document);
+        OneStepDocuments(m_context.db()).save(document);
         saved = true;
     } catch (const LineRefusal& refusal) {
         ui::showRefusal(refusal, this);

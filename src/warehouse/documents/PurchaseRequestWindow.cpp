@@ -21,7 +21,7 @@ namespace warehouse {
 
 void 新增请购单::PublishPurchaseRequest()
 {
-    const PurchaseRequest logic(appDb());
+    const PurchaseRequest logic(m_context.db());
     DocumentInput document = readDocument();
     const bool reopened = PendingDocReopened;
     const bool stop
@@ -48,7 +48,7 @@ void 新增请购单::PublishPurchaseRequest()
 
 void 新增请购单::PostPurchaseAsReceipt()
 {
-    const PurchaseRequest logic(appDb());
+    const PurchaseRequest logic(m_context.db());
     DocumentInput document = readDocument();
     PostedReceipt receipt;
     const QDate today = documentToday();

@@ -20,7 +20,7 @@ namespace warehouse {
 
 void 新增报损单::PublishWriteOff()
 {
-    const WriteOff logic(appDb());
+    const WriteOff logic(m_context.db());
     DocumentInput document = readDocument();
     const bool reopened = PendingDocReopened;
     const bool stop = refused(QStringLiteral("PublishWriteOff："), [&] { logic.checkPublish(document, reopened); });
@@ -46,7 +46,7 @@ void 新增报损单::PublishWriteOff()
 
 void 新增报损单::PostWriteOff()
 {
-    const WriteOff logic(appDb());
+    const WriteOff logic(m_context.db());
     DocumentInput document = readDocument();
     const bool stop = refused(QStringLiteral("PostWriteOff："), [&] { logic.post(document); });
     showPrices(document);
