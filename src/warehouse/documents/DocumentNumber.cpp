@@ -1,7 +1,7 @@
 #include "warehouse/documents/DocumentNumber.h"
 
 #include "platform/db/Database.h"
-#include "warehouse/WarehouseSchema.h"
+#include "warehouse/documents/DocumentTables.h"
 
 #include <algorithm>
 #include <iterator>
