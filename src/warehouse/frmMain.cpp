@@ -286,7 +286,7 @@ void frmMain::closeEvent(QCloseEvent* event)
     }
     passOver([&] { goodsPage->CloseExcelWorkbook(); });
     passOver([] { AppConnection.reset(); });
-    ConnOpened = false;
+    platform::session().connectionOpened = false;
     event->accept();
     if (EndProgram)
         EndProgram();

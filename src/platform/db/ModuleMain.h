@@ -18,26 +18,16 @@ class QWidget;
 inline std::unique_ptr<db::Database>& AppConnection = platform::session().connection;
 // The file and key the shared connection and every window's own connection open.
 inline QString& AppConnectionString = platform::session().connectionString;
-inline bool& ConnOpened = platform::session().connectionOpened;
 
 inline QString& CurrentUserName = platform::session().userName;
 inline QString& CurrentUserRights = platform::session().userRights;
-inline QString& LogOperatorName = platform::session().logOperatorName;
 
 inline qint64& DocBackColor = platform::session().docBackColor;
-inline bool& VersionCheckOnStart = platform::session().versionCheckOnStart;
-inline QString& ReminderTime = platform::session().reminderTime;
 inline qint64& SenderInputColor = platform::session().senderInputColor;
 inline qint64& ReceiverInputColor = platform::session().receiverInputColor;
 
 // The warehouse window the user sees; set by the main menu before that window loads.
 inline QPointer<QWidget>& WarehouseMainForm = platform::session().warehouseMainForm;
-
-inline QStringList& BeijingDistricts = platform::session().beijingDistricts;
-inline QStringList& ChongqingDistricts = platform::session().chongqingDistricts;
-inline QStringList& ShenzhenDistricts = platform::session().shenzhenDistricts;
-inline QStringList& TianjinDistricts = platform::session().tianjinDistricts;
-inline QStringList& ShanghaiDistricts = platform::session().shanghaiDistricts;
 
 // The shared connection; throws db::DbError when start-up has not opened it.
 db::Database& appDb();
