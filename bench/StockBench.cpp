@@ -9,6 +9,7 @@
 #include "platform/ui/Dialogs.h"
 #include "report/FlexGrid.h"
 #include "warehouse/frmMain.h"
+#include "warehouse/stock/CountPage.h"
 #include "warehouse/stock/GridReport.h"
 #include "warehouse/stock/StockCount.h"
 #include "warehouse/stock/StockQueries.h"
@@ -129,12 +130,12 @@ void BM_CountSheetIntoGrid(benchmark::State& state)
         frmMain window;
         window.resize(1000, 700);
         window.SSTab1->setCurrentIndex(5);
-        window.DataCombo2->setCurrentText(QStringLiteral("%1号库").arg(benchwarehouse::CountedWarehouse));
+        window.countPage->DataCombo2->setCurrentText(QStringLiteral("%1号库").arg(benchwarehouse::CountedWarehouse));
         for (auto _ : state) {
-            window.QueryStockCount();
-            benchmark::DoNotOptimize(window.MSFGrid2->rows());
+            window.countPage->QueryStockCount();
+            benchmark::DoNotOptimize(window.countPage->MSFGrid2->rows());
         }
-        state.counters["rows"] = window.MSFGrid2->rows() - 1;
+        state.counters["rows"] = window.countPage->MSFGrid2->rows() - 1;
     }
 }
 BENCHMARK(BM_CountSheetIntoGrid)->Unit(benchmark::kMillisecond);

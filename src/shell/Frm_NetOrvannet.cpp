@@ -167,7 +167,7 @@ Frm_NetOrvannet::Frm_NetOrvannet(QWidget* parent)
 void Frm_NetOrvannet::Form_Load()
 {
     Text2->clear();
-    XPCheckBox1->setChecked(VersionCheckOnStart);
+    XPCheckBox1->setChecked(platform::session().versionCheckOnStart);
 }
 
 void Frm_NetOrvannet::showProgress(const QString& text)

@@ -76,8 +76,8 @@ void loadSettingsGlobals(db::Database& db)
 
 void loadSettingsAfterUserList(db::Database& db)
 {
-    VersionCheckOnStart = readVersionCheckFlag(db);
-    ReminderTime
+    platform::session().versionCheckOnStart = readVersionCheckFlag(db);
+    platform::session().reminderTime
         = db::readSetting(db, SettingsTable::Basic_beiyong, QStringLiteral("96")).value_or(QStringLiteral("9:00"));
     SenderInputColor
         = db::readColorSetting(db, SettingsTable::Basic_Basic, QStringLiteral("999"), platform::DefaultInputColor);
@@ -98,7 +98,7 @@ void openAppConnection()
     std::unique_ptr<db::Database> database = db::openAppDatabase();
     AppConnectionString = database->path();
     AppConnection = std::move(database);
-    ConnOpened = true;
+    platform::session().connectionOpened = true;
 }
 
 void closeAppConnection() { AppConnection.reset(); }
@@ -114,7 +114,7 @@ std::optional<QStringList> runStartup(QSize screenTwips)
     try {
         // A database that does not open is reported and ends the program: it is never set
         // aside for an empty one, which would hide the shop's data.
-        if (!ConnOpened || !AppConnection)
+        if (!platform::session().connectionOpened || !AppConnection)
             openAppConnection();
         db::Database& db = appDb();
         // The document colour, the user list, then the other settings: a failing settings read
@@ -134,7 +134,7 @@ std::optional<QStringList> runStartup(QSize screenTwips)
 bool finishStartup()
 {
     try {
-        // The check itself decides by VersionCheckOnStart; it also clears an old version file
+        // The check itself decides by the session's versionCheckOnStart; it also clears an old version file
         // when the check is off.
         CheckVersionAtStart();
         return true;

@@ -28,11 +28,11 @@ bool screenLargeEnough(QSize screenTwips);
 // Shows the small-screen notice when the screen is too small; start-up goes on either way.
 void checkScreenSize(QSize screenTwips);
 
-// Loads DocBackColor, VersionCheckOnStart, ReminderTime, SenderInputColor and ReceiverInputColor.
-// A missing row gives the default. Throws db::DbError when a statement fails.
+// Loads DocBackColor, the session's versionCheckOnStart, the session's reminderTime, SenderInputColor and
+// ReceiverInputColor. A missing row gives the default. Throws db::DbError when a statement fails.
 void loadSettingsGlobals(db::Database& db);
-// The settings start-up reads after the user list: VersionCheckOnStart, ReminderTime and the two
-// input colours.
+// The settings start-up reads after the user list: the session's versionCheckOnStart, the session's reminderTime and
+// the two input colours.
 void loadSettingsAfterUserList(db::Database& db);
 
 // The user names of 用户管理 in stored order (userNames); shows the notice when there are none.
@@ -40,7 +40,7 @@ void loadSettingsAfterUserList(db::Database& db);
 QStringList loadUserList(db::Database& db);
 
 // Opens the shared connection AppConnection on the data folder's database, brought up to date,
-// and sets AppConnectionString and ConnOpened from it. Throws db::DbError; the globals are then
+// and sets AppConnectionString and the session's connectionOpened from it. Throws db::DbError; the globals are then
 // left as they were.
 void openAppConnection();
 // Closes AppConnection (around compaction); openAppConnection opens it again.

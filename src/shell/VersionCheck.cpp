@@ -52,7 +52,7 @@ void CheckVersionAtStart(std::function<void()> finished)
     const QString localFile = platform::dataPath(VersionFileName);
     if (QFileInfo::exists(localFile) && !QFile::remove(localFile))
         throw std::runtime_error(QStringLiteral("无法删除文件 %1").arg(localFile).toStdString());
-    if (!VersionCheckOnStart) {
+    if (!platform::session().versionCheckOnStart) {
         if (finished)
             finished();
         return;

@@ -10,6 +10,8 @@
 // types them. The typed keys (goods, handler, supplier, project codes, category and item names)
 // are unique; a warehouse's key 编号 is a whole number given by AddWarehouse.
 
+#include "warehouse/documents/DocumentTables.h"
+
 #include <vector>
 
 namespace db {
@@ -18,14 +20,6 @@ struct SchemaUpgrade;
 }
 
 namespace warehouse {
-
-// The document tables a goods or handler key may occur in, in the order the checks consult them.
-inline constexpr const char* DocumentTables[]
-    = { "入库单", "出库单", "借入单", "借出单", "调拔单", "报损单", "领料单", "请购单", "退库单" };
-
-// The numbers new documents took, one row per document type and number: the primary key makes a
-// second document with a taken number impossible, whichever program stores it.
-inline constexpr const char* NumberClaimsTable = "单据编号登记";
 
 // CREATE TABLE / INDEX IF NOT EXISTS for every warehouse table.
 void createWarehouseTables(db::Database& database);

@@ -8,7 +8,14 @@
 #include "warehouse/documents/DocumentWindow.h"
 #include "warehouse/documents/Frm_Backup.h"
 #include "warehouse/documents/OneStepWindow.h"
-#include "warehouse/masterdata/PageControls.h"
+#include "warehouse/masterdata/BomPage.h"
+#include "warehouse/masterdata/GoodsPage.h"
+#include "warehouse/masterdata/RegistersPage.h"
+#include "warehouse/stock/BalancePage.h"
+#include "warehouse/stock/CountPage.h"
+#include "warehouse/stock/DocumentQueryPage.h"
+#include "warehouse/stock/PrintRecordsetViaDll.h"
+#include "warehouse/stock/StockPage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -69,9 +76,14 @@ QString warehouseHelpText()
 } // namespace warehouse
 
 frmMain::frmMain(QWidget* parent)
+    : frmMain(warehouse::sharedContext(), parent)
+{
+}
+
+frmMain::frmMain(const warehouse::WarehouseContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , m_checkado(appDb())
-    , m_import(std::vector<imports::ImportField>(6))
+    , m_checkado(context.db())
+    , m_context(context)
 {
     setWindowTitle(warehouse::DesignCaption);
     resize(platform::twipsToPx(15480), platform::twipsToPx(11010));
@@ -86,7 +98,7 @@ frmMain::frmMain(QWidget* parent)
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     layout->addWidget(SSTab1, 1);
-    buildStockPages();
+    buildPages();
 
     RichTextBox1 = new QTextBrowser(this);
     RichTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
@@ -97,7 +109,7 @@ frmMain::frmMain(QWidget* parent)
     sbStatusBar = new QStatusBar(this);
     sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
     sbStatusBar->setSizeGripEnabled(false);
-    auto* userPanel = new QLabel(QStringLiteral("当前用户：") + CurrentUserName, sbStatusBar);
+    auto* userPanel = new QLabel(QStringLiteral("当前用户：") + m_context.userName, sbStatusBar);
     auto* datePanel = new QLabel(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), sbStatusBar);
     sbStatusBar->addWidget(userPanel, 1);
     sbStatusBar->addPermanentWidget(datePanel);
@@ -146,119 +158,98 @@ void frmMain::buildToolbar(QWidget* area)
     connect(asPopup10, &QToolButton::clicked, this, &QWidget::close);
     connect(asPopup19, &QToolButton::clicked, this, [this] {
         warehouse::openDocumentWindow(
-            warehouse::DocKind::Requisition, warehouse::DocState::NewRequisition, nullptr, this);
+            m_context, warehouse::DocKind::Requisition, warehouse::DocState::NewRequisition, nullptr, this);
     });
     const std::pair<QToolButton*, warehouse::OneStepKind> oneStep[] = { { asPopup15, warehouse::OneStepKind::GoodsIn },
         { asPopup14, warehouse::OneStepKind::BorrowIn }, { asPopup18, warehouse::OneStepKind::LendOut },
         { asPopup9, warehouse::OneStepKind::Transfer }, { asPopup1, warehouse::OneStepKind::Return } };
     for (const auto& [button, kind] : oneStep)
-        connect(
-            button, &QToolButton::clicked, this, [this, kind] { warehouse::openOneStepWindow(kind, nullptr, this); });
+        connect(button, &QToolButton::clicked, this,
+            [this, kind] { warehouse::openOneStepWindow(m_context, kind, nullptr, this); });
     connect(asPopup17, &QToolButton::clicked, this, [this] {
-        warehouse::openDocumentWindow(warehouse::DocKind::WriteOff, warehouse::DocState::NewWriteOff, nullptr, this);
+        warehouse::openDocumentWindow(
+            m_context, warehouse::DocKind::WriteOff, warehouse::DocState::NewWriteOff, nullptr, this);
     });
     connect(Image2, &QToolButton::clicked, this, [this] {
         warehouse::openDocumentWindow(
-            warehouse::DocKind::PurchaseRequest, warehouse::DocState::NewPurchaseRequest, nullptr, this);
+            m_context, warehouse::DocKind::PurchaseRequest, warehouse::DocState::NewPurchaseRequest, nullptr, this);
     });
     connect(asPopup26, &QToolButton::clicked, this, [this] {
-        Frm_Backup settings(ui::dialogOwner(this));
+        Frm_Backup settings(ui::dialogOwner(this), m_context);
         ui::execModal(settings);
     });
 }
 
-void frmMain::buildStockPages()
+void frmMain::buildPages()
 {
-    auto page = [&](const QString& caption) {
-        QWidget* widget = warehouse::newPage();
-        SSTab1->addTab(widget, caption);
-        return widget;
-    };
-    buildStockPage(page(QStringLiteral("库存信息查询")));
-    // Page 1 keeps its own controls and state (src/warehouse/stock/DocumentQueryPage.cpp).
-    documentPage = new warehouse::DocumentQueryPage;
+    stockPage = new warehouse::StockPage(m_context, &SelectedWarehouseId);
+    SSTab1->addTab(stockPage, QStringLiteral("库存信息查询"));
+    documentPage = new warehouse::DocumentQueryPage(nullptr, m_context);
     SSTab1->addTab(documentPage, QStringLiteral("单据查询"));
-    RefreshDocumentPage = [this] { documentPage->RefreshDocumentPage(); };
+    // The document page's hidden print button prints the stock page's records.
     connect(documentPage->打印, &QPushButton::clicked, this,
-        [this] { warehouse::PrintRecordsetViaDll(Adodc1库存, QStringLiteral("库存查询"), this); });
-    SSTab1->addTab(buildGoodsPage(), QStringLiteral("登记新货物"));
-    SSTab1->addTab(buildRegistersPage(), QStringLiteral("基础数据维护"));
-    SSTab1->addTab(buildBomPage(), QStringLiteral("项目配料表"));
-    buildCountPage(page(QStringLiteral("库存盘点")));
-    buildBalancePage(page(QStringLiteral("货物平衡表")));
+        [this] { warehouse::PrintRecordsetViaDll(stockPage->Adodc1库存, QStringLiteral("库存查询"), this); });
+    goodsPage = new warehouse::GoodsPage(m_context, &HeaderSortAscending);
+    SSTab1->addTab(goodsPage, QStringLiteral("登记新货物"));
+    registersPage = new warehouse::RegistersPage(m_context, &HeaderSortAscending);
+    SSTab1->addTab(registersPage, QStringLiteral("基础数据维护"));
+    bomPage = new warehouse::BomPage(m_context);
+    SSTab1->addTab(bomPage, QStringLiteral("项目配料表"));
+    countPage = new warehouse::CountPage(m_context, &SelectedWarehouseId);
+    SSTab1->addTab(countPage, QStringLiteral("库存盘点"));
+    balancePage = new warehouse::BalancePage(m_context, &SelectedWarehouseId);
+    SSTab1->addTab(balancePage, QStringLiteral("货物平衡表"));
 }
 
 void frmMain::Form_Load(const QDate& today)
 {
     const QSignalBlocker quiet(SSTab1);
-    asPopup26->setEnabled(warehouse::canOpenWarehouseSettings(CurrentUserRights));
+    db::Database& database = m_context.db();
+    asPopup26->setEnabled(warehouse::canOpenWarehouseSettings(m_context.rights));
     SSTab1->setCurrentIndex(0);
-    if (RefreshStockPage)
-        passOver(RefreshStockPage);
+    passOver([&] { stockPage->refreshStockPage(); });
     passOver([&] {
-        if (const std::optional<QString> caption = warehouse::windowCaption(appDb()))
+        if (const std::optional<QString> caption = warehouse::windowCaption(database))
             setWindowTitle(*caption);
     });
     passOver([&] {
-        if (const std::optional<QString> name = warehouse::defaultWarehouseName(appDb()))
-            DataCombo1->setCurrentText(*name);
+        if (const std::optional<QString> name = warehouse::defaultWarehouseName(database))
+            stockPage->DataCombo1->setCurrentText(*name);
     });
-    passOver([&] { bomItemsLoaded(warehouse::bomItemNames(appDb())); });
-    if (!DataCombo1->currentText().isEmpty() && QueryStock)
-        passOver(QueryStock);
-    Label73->setText(warehouse::stockAlertCaption(DataCombo1->currentText()));
-    But读取下一条->setEnabled(false);
+    passOver([&] { bomPage->bomItemsLoaded(warehouse::bomItemNames(database)); });
+    if (!stockPage->DataCombo1->currentText().isEmpty())
+        passOver([&] { stockPage->queryStock(); });
+    stockPage->Label73->setText(warehouse::stockAlertCaption(stockPage->DataCombo1->currentText()));
+    goodsPage->But读取下一条->setEnabled(false);
     passOver([&] {
-        const QString reminder = warehouse::stockCountReminder(appDb(), today);
+        const QString reminder = warehouse::stockCountReminder(database, today);
         if (!reminder.isEmpty())
-            Text提醒->setPlainText(reminder);
+            countPage->Text提醒->setPlainText(reminder);
     });
-    const bool advanced = warehouse::canEditRegisters(CurrentUserRights);
-    XPBut期初数设定->setEnabled(advanced);
-    XPBut暂存数据->setEnabled(advanced);
+    const bool advanced = warehouse::canEditRegisters(m_context.rights);
+    countPage->XPBut期初数设定->setEnabled(advanced);
+    countPage->XPBut暂存数据->setEnabled(advanced);
 }
 
-void frmMain::bomItemsLoaded(const QStringList& names)
-{
-    Combo1->addItems(names);
-    // No item is chosen until the user picks one.
-    Combo1->setCurrentIndex(-1);
-}
-
-void frmMain::WriteLog(const QString& inf)
-{
-    warehouse::writeLog(m_checkado.database(), CurrentUserName, inf, QDateTime::currentDateTime());
-}
+void frmMain::WriteLog(const QString& inf) { m_context.writeLog(inf); }
 
 void frmMain::SSTab1_Click(int page)
 {
     switch (page) {
     case 0:
-        if (RefreshStockPage)
-            passOver(RefreshStockPage);
+        passOver([this] { stockPage->refreshStockPage(); });
         break;
     case 1:
-        if (RefreshDocumentPage)
-            passOver(RefreshDocumentPage);
+        passOver([this] { documentPage->RefreshDocumentPage(); });
         break;
     case 2:
-        RefreshGoodsPage();
+        goodsPage->RefreshGoodsPage();
         break;
-    case 3: {
-        RefreshRegister(warehouse::Register::Warehouse);
-        for (int i = 0; i < 4; ++i)
-            registerGrids[static_cast<size_t>(i)]->setVisible(i == 0);
-        const bool advanced = warehouse::canEditRegisters(CurrentUserRights);
-        新增仓库仓库->setEnabled(advanced);
-        删除仓库仓库->setEnabled(advanced);
-        增加经办人->setEnabled(false);
-        增加供应商->setEnabled(false);
-        增加新工程->setEnabled(false);
-        m_shownRegister = warehouse::Register::Warehouse;
+    case 3:
+        registersPage->showWarehouseRegister();
         break;
-    }
     case 5:
-        passOver([this] { refreshCountPage(); });
+        passOver([this] { countPage->refreshCountPage(); });
         break;
     default:
         break;
@@ -293,9 +284,9 @@ void frmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    passOver([&] { CloseExcelWorkbook(); });
+    passOver([&] { goodsPage->CloseExcelWorkbook(); });
     passOver([] { AppConnection.reset(); });
-    ConnOpened = false;
+    platform::session().connectionOpened = false;
     event->accept();
     if (EndProgram)
         EndProgram();

@@ -44,7 +44,7 @@ struct ExpressMenuWindows {
 };
 ExpressMenuWindows& expressMenuWindows();
 
-// Writes the district lists of the five municipalities (BeijingDistricts and the rest) that the
+// Writes the district lists of the five municipalities (the session's beijingDistricts and the rest) that the
 // print settings' city choice offers; every call writes the same names afresh.
 void loadDistrictLists();
 

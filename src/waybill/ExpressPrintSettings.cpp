@@ -82,7 +82,7 @@ void saveInputColor(db::Database& database, InputSide side, qint64 color)
 void saveReminderTime(db::Database& database, const QString& text)
 {
     db::replaceSetting(database, db::SettingsTable::Basic_beiyong, QStringLiteral("96"), text);
-    ReminderTime = text;
+    platform::session().reminderTime = text;
 }
 
 const QStringList& fixedCityEntries()
@@ -95,15 +95,15 @@ const QStringList& fixedCityEntries()
 std::optional<QStringList> fixedEntryDistricts(const QString& entry)
 {
     if (entry == QStringLiteral("北京市"))
-        return BeijingDistricts;
+        return platform::session().beijingDistricts;
     if (entry == QStringLiteral("重庆市"))
-        return ChongqingDistricts;
+        return platform::session().chongqingDistricts;
     if (entry == QStringLiteral("深圳市"))
-        return ShenzhenDistricts;
+        return platform::session().shenzhenDistricts;
     if (entry == QStringLiteral("天津市"))
-        return TianjinDistricts;
+        return platform::session().tianjinDistricts;
     if (entry == QStringLiteral("上海市"))
-        return ShanghaiDistricts;
+        return platform::session().shanghaiDistricts;
     return std::nullopt;
 }
 

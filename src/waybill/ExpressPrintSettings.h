@@ -62,7 +62,7 @@ enum class InputSide { Sender, Receiver };
 // Replaces the side's row of Basic_Basic with the colour (red in the lowest byte) as decimal text,
 // then sets SenderInputColor or ReceiverInputColor.
 void saveInputColor(db::Database& database, InputSide side, qint64 color);
-// Replaces row "96" of Basic_beiyong with the text as typed, then sets ReminderTime.
+// Replaces row "96" of Basic_beiyong with the text as typed, then sets the session's reminderTime.
 void saveReminderTime(db::Database& database, const QString& text);
 
 // The entries that head the province list, whose cities are the express menu's district lists.

@@ -18,7 +18,7 @@ protected:
         AppFixture::SetUp();
         AppConnection.reset();
         AppConnectionString.clear();
-        ConnOpened = false;
+        platform::session().connectionOpened = false;
         QFile::remove(db::databasePath());
     }
 
@@ -40,7 +40,7 @@ TEST_F(StartupDatabaseTest, AFirstReleaseDataFolderStartsWithItsUsersOnTheNewPag
     EXPECT_EQ(AppConnection->pageSize(), db::PageSize);
     EXPECT_EQ(db::scalar(appDb(), QStringLiteral("PRAGMA user_version"))->toInt(), db::schemaVersion());
     EXPECT_EQ(AppConnectionString, db::databasePath());
-    EXPECT_TRUE(ConnOpened);
+    EXPECT_TRUE(platform::session().connectionOpened);
 }
 
 TEST_F(StartupDatabaseTest, ADatabaseOfANewerProgramEndsTheStartWithAClearMessage)
@@ -50,7 +50,7 @@ TEST_F(StartupDatabaseTest, ADatabaseOfANewerProgramEndsTheStartWithAClearMessag
         database->execute(QStringLiteral("PRAGMA user_version=%1").arg(db::schemaVersion() + 1));
     }
     EXPECT_FALSE(shell::runStartup(screen).has_value());
-    EXPECT_FALSE(ConnOpened);
+    EXPECT_FALSE(platform::session().connectionOpened);
     EXPECT_FALSE(AppConnection);
     EXPECT_TRUE(AppConnectionString.isEmpty());
     ASSERT_EQ(dialogs.messages.size(), 1u);

@@ -33,7 +33,7 @@ protected:
     void closeConnection()
     {
         AppConnection.reset();
-        ConnOpened = false;
+        platform::session().connectionOpened = false;
     }
 
     static QByteArray fileBytes(const QString& path)
@@ -85,7 +85,7 @@ TEST_F(StartupTest, SmallScreenStillStartsTheProgram)
     EXPECT_EQ(*users, QStringList { QStringLiteral("admin") });
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("屏幕尺寸较小"));
-    EXPECT_TRUE(ConnOpened);
+    EXPECT_TRUE(platform::session().connectionOpened);
     ASSERT_TRUE(AppConnection);
 }
 
@@ -93,8 +93,8 @@ TEST_F(StartupTest, MissingSettingsRowsGiveTheDefaults)
 {
     shell::loadSettingsGlobals(appDb());
     EXPECT_EQ(DocBackColor, 16706535);
-    EXPECT_TRUE(VersionCheckOnStart);
-    EXPECT_EQ(ReminderTime, QStringLiteral("9:00"));
+    EXPECT_TRUE(platform::session().versionCheckOnStart);
+    EXPECT_EQ(platform::session().reminderTime, QStringLiteral("9:00"));
     EXPECT_EQ(SenderInputColor, 16706535);
     EXPECT_EQ(ReceiverInputColor, 16706535);
 }
@@ -136,8 +136,8 @@ TEST_F(StartupTest, StoredSettingsRowsLoadIntoTheGlobals)
         setSetting(c.table, c.uid, c.value);
         shell::loadSettingsGlobals(appDb());
         EXPECT_EQ(DocBackColor, c.docBack);
-        EXPECT_EQ(VersionCheckOnStart, c.versionCheck);
-        EXPECT_EQ(ReminderTime, QString::fromUtf8(c.reminder));
+        EXPECT_EQ(platform::session().versionCheckOnStart, c.versionCheck);
+        EXPECT_EQ(platform::session().reminderTime, QString::fromUtf8(c.reminder));
         EXPECT_EQ(SenderInputColor, c.sender);
         EXPECT_EQ(ReceiverInputColor, c.receiver);
     }
@@ -219,7 +219,7 @@ TEST_F(StartupTest, ADatabaseThatDoesNotOpenEndsTheStartWithTheEngineErrorAndIsK
         const QByteArray before = fileBytes(path);
 
         EXPECT_FALSE(shell::runStartup(LargeScreen).has_value());
-        EXPECT_FALSE(ConnOpened);
+        EXPECT_FALSE(platform::session().connectionOpened);
         EXPECT_FALSE(AppConnection);
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Critical);
@@ -287,13 +287,13 @@ private:
 TEST_F(FreshStartTest, AFreshDataFolderShowsTheLoginWhereAdminLogsInWithoutAPassword)
 {
     AppConnection.reset();
-    ConnOpened = false;
+    platform::session().connectionOpened = false;
     ASSERT_TRUE(QFile::remove(db::databasePath()));
 
     ASSERT_TRUE(shell::showLoginWindow());
-    EXPECT_TRUE(VersionCheckOnStart);
+    EXPECT_TRUE(platform::session().versionCheckOnStart);
     EXPECT_EQ(DocBackColor, 16706535);
-    EXPECT_EQ(ReminderTime, QStringLiteral("9:00"));
+    EXPECT_EQ(platform::session().reminderTime, QStringLiteral("9:00"));
     shell::Frm_login* login = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* found = qobject_cast<shell::Frm_login*>(window); found && found->isVisible())
@@ -335,7 +335,7 @@ protected:
     static void closeForNewRun()
     {
         AppConnection.reset();
-        ConnOpened = false;
+        platform::session().connectionOpened = false;
     }
 
     static shell::Frm_login* visibleLogin()

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         SiteFixture::SetUp();
-        VersionCheckOnStart = true;
+        platform::session().versionCheckOnStart = true;
     }
 
     QString localFile() const { return platform::dataPath(QStringLiteral("Zorq_Ver.txt")); }
@@ -120,7 +120,7 @@ TEST_F(VersionCheckTest, SwitchedOffMakesNoRequestButRemovesTheOldFile)
 {
     writeOldLocalFile();
     server.serve(QStringLiteral("/Zorq_Ver.txt"), 200, "Rwk-Zorq_Ver 9.0\r\n");
-    VersionCheckOnStart = false;
+    platform::session().versionCheckOnStart = false;
 
     check();
 

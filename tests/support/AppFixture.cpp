@@ -16,21 +16,19 @@ void resetGlobals()
 {
     AppConnection.reset();
     AppConnectionString.clear();
-    ConnOpened = false;
+    platform::session().connectionOpened = false;
     CurrentUserName.clear();
     CurrentUserRights.clear();
-    LogOperatorName.clear();
+    platform::session().logOperatorName.clear();
     DocBackColor = 0;
-    VersionCheckOnStart = false;
-    ReminderTime.clear();
+    platform::session().versionCheckOnStart = false;
+    platform::session().reminderTime.clear();
     SenderInputColor = 0;
     ReceiverInputColor = 0;
-    ApprovalGranted = false;
-    ApprovalPending = false;
-    PendingDocReopened = false;
     WarehouseMainForm = nullptr;
-    for (QStringList* districts :
-        { &BeijingDistricts, &ChongqingDistricts, &ShenzhenDistricts, &TianjinDistricts, &ShanghaiDistricts })
+    for (QStringList* districts : { &platform::session().beijingDistricts, &platform::session().chongqingDistricts,
+             &platform::session().shenzhenDistricts, &platform::session().tianjinDistricts,
+             &platform::session().shanghaiDistricts })
         districts->clear();
 }
 

@@ -131,11 +131,11 @@ TEST_F(ExpressMenuTest, LoadFillsTheFiveDistrictLists)
         const char* last;
     };
     const DistrictCase cases[] = {
-        { "Beijing", &BeijingDistricts, 18, "朝阳", "门头沟" },
-        { "Chongqing", &ChongqingDistricts, 10, "江北", "两江新区" },
-        { "Shenzhen", &ShenzhenDistricts, 8, "罗湖", "光明新区" },
-        { "Tianjin", &TianjinDistricts, 13, "南开", "大港" },
-        { "Shanghai", &ShanghaiDistricts, 19, "黄浦", "松江" },
+        { "Beijing", &platform::session().beijingDistricts, 18, "朝阳", "门头沟" },
+        { "Chongqing", &platform::session().chongqingDistricts, 10, "江北", "两江新区" },
+        { "Shenzhen", &platform::session().shenzhenDistricts, 8, "罗湖", "光明新区" },
+        { "Tianjin", &platform::session().tianjinDistricts, 13, "南开", "大港" },
+        { "Shanghai", &platform::session().shanghaiDistricts, 19, "黄浦", "松江" },
     };
     for (const DistrictCase& c : cases)
         EXPECT_TRUE(c.list->isEmpty()) << c.name;
@@ -149,8 +149,8 @@ TEST_F(ExpressMenuTest, LoadFillsTheFiveDistrictLists)
             EXPECT_EQ(QSet<QString>(c.list->begin(), c.list->end()).size(), c.size);
         }
     }
-    EXPECT_EQ(
-        ShenzhenDistricts, QStringList({ "罗湖", "福田", "南山", "盐田", "宝安", "龙岗", "坪山新区", "光明新区" }));
+    EXPECT_EQ(platform::session().shenzhenDistricts,
+        QStringList({ "罗湖", "福田", "南山", "盐田", "宝安", "龙岗", "坪山新区", "光明新区" }));
 }
 
 TEST_F(ExpressMenuTest, HelpEntryShowsAndHidesTheHelpText)
@@ -273,8 +273,9 @@ TEST_F(ExpressMenuTest, SettingsFindTheDistrictListsFilled)
 {
     std::vector<qsizetype> sizes;
     waybill::expressMenuWindows().printSettings = [&](QWidget*) {
-        for (const QStringList* list :
-            { &BeijingDistricts, &ChongqingDistricts, &ShenzhenDistricts, &TianjinDistricts, &ShanghaiDistricts })
+        for (const QStringList* list : { &platform::session().beijingDistricts, &platform::session().chongqingDistricts,
+                 &platform::session().shenzhenDistricts, &platform::session().tianjinDistricts,
+                 &platform::session().shanghaiDistricts })
             sizes.push_back(list->size());
     };
     shelltest::mouseClick(openMenu()->Label_CD[9]);

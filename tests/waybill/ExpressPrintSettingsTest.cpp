@@ -98,9 +98,10 @@ TEST_F(ExpressPrintSettingsTest, FixedCitiesListTheMenusDistrictsWithoutAQuery)
 {
     open();
     database().execute(QStringLiteral("DROP TABLE povince; DROP TABLE city; DROP TABLE area;"));
-    const std::vector<std::pair<QString, const QStringList*>> cases
-        = { { "上海市", &ShanghaiDistricts }, { "北京市", &BeijingDistricts }, { "重庆市", &ChongqingDistricts },
-              { "深圳市", &ShenzhenDistricts }, { "天津市", &TianjinDistricts } };
+    const std::vector<std::pair<QString, const QStringList*>> cases = { { "上海市",
+                                                                            &platform::session().shanghaiDistricts },
+        { "北京市", &platform::session().beijingDistricts }, { "重庆市", &platform::session().chongqingDistricts },
+        { "深圳市", &platform::session().shenzhenDistricts }, { "天津市", &platform::session().tianjinDistricts } };
     for (const auto& [entry, districts] : cases) {
         chooseProvince(entry);
         EXPECT_TRUE(window->List_shenshi->isVisible()) << entry.toStdString();
@@ -158,7 +159,7 @@ TEST_F(ExpressPrintSettingsTest, ProvinceCityDistrictChain)
     // A province named like one of the fixed cities is listed again and behaves as that city.
     chooseProvince(QStringLiteral("北京市"), 1);
     EXPECT_EQ(window->Combo1->currentIndex(), 5 + 2);
-    EXPECT_EQ(entries(window->List_shenshi), BeijingDistricts);
+    EXPECT_EQ(entries(window->List_shenshi), platform::session().beijingDistricts);
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join('\n').toStdString();
 }
 
@@ -354,7 +355,7 @@ TEST_F(ExpressPrintSettingsTest, TimeThatIsNoDateOrTimeWarnsWhenLeft)
 
 TEST_F(ExpressPrintSettingsTest, ReminderTimeIsStoredAsTyped)
 {
-    ReminderTime = QStringLiteral("9:00");
+    platform::session().reminderTime = QStringLiteral("9:00");
     open();
     for (const char* text : { "9:30", "8'00", "" }) {
         window->Text_khtime->setText(QString::fromUtf8(text));
@@ -362,7 +363,7 @@ TEST_F(ExpressPrintSettingsTest, ReminderTimeIsStoredAsTyped)
         EXPECT_EQ(rowsOf(QStringLiteral("Basic_beiyong"), QStringLiteral("96")), 1) << text;
         EXPECT_EQ(db::readSetting(database(), db::SettingsTable::Basic_beiyong, QStringLiteral("96")),
             QString::fromUtf8(text));
-        EXPECT_EQ(ReminderTime, QString::fromUtf8(text));
+        EXPECT_EQ(platform::session().reminderTime, QString::fromUtf8(text));
     }
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -371,7 +372,7 @@ TEST_F(ExpressPrintSettingsTest, ReminderTimeIsStoredAsTyped)
 TEST_F(ExpressPrintSettingsTest, FailuresOfColoursReminderAndListsAreReported)
 {
     regions({ { "广东", { { "广州市", { "天河区" } } } } });
-    ReminderTime = QStringLiteral("9:00");
+    platform::session().reminderTime = QStringLiteral("9:00");
     const qint64 sender = SenderInputColor;
     open();
 
@@ -384,7 +385,7 @@ TEST_F(ExpressPrintSettingsTest, FailuresOfColoursReminderAndListsAreReported)
     database().execute(QStringLiteral("DROP TABLE Basic_beiyong"));
     window->Text_khtime->setText(QStringLiteral("10:00"));
     window->XPButton2time->click();
-    EXPECT_EQ(ReminderTime, QStringLiteral("9:00"));
+    EXPECT_EQ(platform::session().reminderTime, QStringLiteral("9:00"));
 
     chooseProvince(QStringLiteral("广东"));
     database().execute(QStringLiteral("DROP TABLE area"));

@@ -1,9 +1,10 @@
 #pragma once
 
-// The shared state of the whole program: the one database connection, the logged-in user, the
-// settings loaded at start-up and the values windows hand to each other. Each exists once per run.
+// The shared names of the whole program: the one database connection, the logged-in user, the
+// settings loaded at start-up. Each is a view of the session (platform::Session), which holds them.
 
 #include "platform/db/Database.h"
+#include "platform/db/Session.h"
 
 #include <QPointer>
 #include <QString>
@@ -13,33 +14,20 @@
 // Only a pointer to it is kept here; the windows that set and read it include it themselves.
 class QWidget;
 
-inline std::unique_ptr<db::Database> AppConnection;
+// Views of the session's fields, under the names the windows share.
+inline std::unique_ptr<db::Database>& AppConnection = platform::session().connection;
 // The file and key the shared connection and every window's own connection open.
-inline QString AppConnectionString;
-inline bool ConnOpened = false;
+inline QString& AppConnectionString = platform::session().connectionString;
 
-inline QString CurrentUserName;
-inline QString CurrentUserRights;
-inline QString LogOperatorName;
+inline QString& CurrentUserName = platform::session().userName;
+inline QString& CurrentUserRights = platform::session().userRights;
 
-inline qint64 DocBackColor = 0;
-inline bool VersionCheckOnStart = false;
-inline QString ReminderTime;
-inline qint64 SenderInputColor = 0;
-inline qint64 ReceiverInputColor = 0;
-
-inline bool ApprovalGranted = false;
-inline bool ApprovalPending = false;
-inline bool PendingDocReopened = false;
+inline qint64& DocBackColor = platform::session().docBackColor;
+inline qint64& SenderInputColor = platform::session().senderInputColor;
+inline qint64& ReceiverInputColor = platform::session().receiverInputColor;
 
 // The warehouse window the user sees; set by the main menu before that window loads.
-inline QPointer<QWidget> WarehouseMainForm;
-
-inline QStringList BeijingDistricts;
-inline QStringList ChongqingDistricts;
-inline QStringList ShenzhenDistricts;
-inline QStringList TianjinDistricts;
-inline QStringList ShanghaiDistricts;
+inline QPointer<QWidget>& WarehouseMainForm = platform::session().warehouseMainForm;
 
 // The shared connection; throws db::DbError when start-up has not opened it.
 db::Database& appDb();

@@ -126,9 +126,6 @@ PromptSetup balanceSheetPrompt()
 
 PromptAnswer askPrompt(const PromptSetup& setup, QWidget* parent)
 {
-    // A new prompt starts from no answer, so an earlier one never carries over.
-    ApprovalGranted = false;
-    ApprovalPending = false;
     Frm_信息提示 prompt(ui::dialogOwner(parent));
     prompt.Label1->setText(setup.label1);
     prompt.Label2->setText(setup.label2);
@@ -138,8 +135,5 @@ PromptAnswer askPrompt(const PromptSetup& setup, QWidget* parent)
     prompt.XPBut返回->setVisible(setup.showThird);
     prompt.XPBut返回->setText(setup.thirdCaption);
     ui::execModal(prompt);
-    const PromptAnswer answer = prompt.answer();
-    ApprovalGranted = answer == PromptAnswer::First;
-    ApprovalPending = answer == PromptAnswer::Second;
-    return answer;
+    return prompt.answer();
 }

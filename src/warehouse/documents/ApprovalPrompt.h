@@ -5,8 +5,7 @@
 // goods-out or goods-in document; the balance sheet asks it how to end the period.
 //
 // Every use makes a new prompt from its design state; the caller sets the texts and buttons it
-// wants (a PromptSetup) and askPrompt() shows it modally and returns the answer. That answer is
-// also left in ApprovalGranted and ApprovalPending, which askPrompt sets and nothing else does.
+// wants (a PromptSetup) and askPrompt() shows it modally and returns the answer.
 
 #include <QDialog>
 
@@ -58,6 +57,6 @@ PromptSetup postRequisitionPrompt(bool offerOpen);
 PromptSetup postPurchasePrompt(bool offerOpen);
 PromptSetup balanceSheetPrompt();
 
-// Makes a prompt with `setup`, shows it modally over `parent`, sets ApprovalGranted (first
-// button) and ApprovalPending (second button) from the answer, and returns it.
+// Makes a prompt with `setup`, shows it modally over `parent` and returns the answer: First,
+// Second, or None for the third button and for closing.
 PromptAnswer askPrompt(const PromptSetup& setup, QWidget* parent = nullptr);

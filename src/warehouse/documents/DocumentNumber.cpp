@@ -2,7 +2,7 @@
 
 #include "platform/Refusal.h"
 #include "platform/db/Database.h"
-#include "warehouse/WarehouseSchema.h"
+#include "warehouse/documents/DocumentTables.h"
 
 #include <algorithm>
 #include <iterator>

@@ -5,7 +5,6 @@
 #include "warehouse/CheckAdo.h"
 #include "warehouse/documents/DocumentLists.h"
 #include "warehouse/documents/DocumentWindow.h"
-#include "warehouse/frmMain.h"
 
 #include <QLineEdit>
 
@@ -25,15 +24,6 @@ namespace {
     std::function<void(const QString&)> into(QString& field)
     {
         return [&field](const QString& text) { field = text; };
-    }
-
-    // The warehouse window's statement runner, or one on the shared connection when no warehouse
-    // window is open.
-    CheckAdo sharedCheckAdo()
-    {
-        if (frmMain* main = warehouseMain())
-            return main->m_checkado;
-        return CheckAdo(appDb());
     }
 
     int rowOf(const std::vector<QLineEdit*>& array, QLineEdit* box)
@@ -86,7 +76,7 @@ std::optional<DocPicker> DocumentWindow::pickerFor(QLineEdit* box)
     if (const int row = rowOf(货物编号, box); row >= 0) {
         DocPicker picker { box, {}, { { 1, [this, row, box](const QString& code) {
                                            box->setText(code);
-                                           fillGoodsDetails(code, 货名规格[static_cast<size_t>(row)],
+                                           fillGoodsDetails(m_context.db(), code, 货名规格[static_cast<size_t>(row)],
                                                规格[static_cast<size_t>(row)], 单位[static_cast<size_t>(row)]);
                                        } } } };
         if (m_kind == DocKind::WriteOff) {
@@ -111,9 +101,10 @@ std::optional<DocPicker> DocumentWindow::pickerFor(QLineEdit* box)
     return std::nullopt;
 }
 
-void fillGoodsDetails(const QString& code, QLineEdit* name, QLineEdit* specification, QLineEdit* unit)
+void fillGoodsDetails(
+    db::Database& database, const QString& code, QLineEdit* name, QLineEdit* specification, QLineEdit* unit)
 {
-    const QueryRows rows = sharedCheckAdo().select(
+    const QueryRows rows = CheckAdo(database).select(
         QStringLiteral("SELECT 货物名称, 货物规格, 计量单位 FROM 货物信息 WHERE 编号 = ?"), { code });
     if (rows.isEmpty())
         return;

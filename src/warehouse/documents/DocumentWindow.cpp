@@ -5,7 +5,6 @@
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "warehouse/documents/DocumentNumber.h"
-#include "warehouse/frmMain.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -133,10 +132,11 @@ QDate documentToday() { return todaySource() ? todaySource()() : QDate::currentD
 
 void setDocumentToday(std::function<QDate()> today) { todaySource() = std::move(today); }
 
-DocumentWindow::DocumentWindow(DocKind kind, QWidget* parent)
+DocumentWindow::DocumentWindow(DocKind kind, QWidget* parent, const WarehouseContext& context)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_kind(kind)
     , m_fields(&documentFields(kind))
+    , m_context(context)
 {
     setModal(true);
     buildFrame();
@@ -378,7 +378,7 @@ void DocumentWindow::MakeDocNumber(const QDate& today)
         QString table = QString::fromUtf8(designOf(m_kind).table);
         if (m_kind == DocKind::Requisition && Label21->text() != RequisitionMode)
             table = QStringLiteral("出库单");
-        if (const std::optional<QString> number = numberNewDocument(appDb(), table, m_fields->DocSerial, today))
+        if (const std::optional<QString> number = numberNewDocument(m_context.db(), table, m_fields->DocSerial, today))
             编号->setText(*number);
     }
     if (!publishButton->isEnabled() && !postButton->isEnabled())
@@ -559,26 +559,27 @@ void DocumentWindow::onBoxClicked(QLineEdit* box)
         runPicker(*picker);
 }
 
-新增出库单::新增出库单(QWidget* parent)
-    : DocumentWindow(DocKind::Requisition, parent)
+新增出库单::新增出库单(QWidget* parent, const WarehouseContext& context)
+    : DocumentWindow(DocKind::Requisition, parent, context)
 {
     connect(publishButton, &QPushButton::clicked, this, &新增出库单::PublishRequisition);
     connect(postButton, &QPushButton::clicked, this, &新增出库单::PostRequisitionAsIssue);
 }
 
-void openDocumentWindow(DocKind kind, DocState state, const StoredDocument* stored, QWidget* parent)
+void openDocumentWindow(
+    const WarehouseContext& context, DocKind kind, DocState state, const StoredDocument* stored, QWidget* parent)
 {
     std::unique_ptr<DocumentWindow> window;
     QWidget* owner = ui::dialogOwner(parent);
     switch (kind) {
     case DocKind::WriteOff:
-        window = std::make_unique<新增报损单>(owner);
+        window = std::make_unique<新增报损单>(owner, context);
         break;
     case DocKind::Requisition:
-        window = std::make_unique<新增出库单>(owner);
+        window = std::make_unique<新增出库单>(owner, context);
         break;
     case DocKind::PurchaseRequest:
-        window = std::make_unique<新增请购单>(owner);
+        window = std::make_unique<新增请购单>(owner, context);
         break;
     }
     if (stored)
@@ -599,7 +600,11 @@ void openDocumentWindow(DocKind kind, DocState state, const StoredDocument* stor
     // The first show dates and numbers a new document.
     window->MakeDocNumber(documentToday());
     execDocumentWindow(*window);
-    PendingDocReopened = false;
+}
+
+void openDocumentWindow(DocKind kind, DocState state, const StoredDocument* stored, QWidget* parent)
+{
+    openDocumentWindow(sharedContext(), kind, state, stored, parent);
 }
 
 } // namespace warehouse

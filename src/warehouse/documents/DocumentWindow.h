@@ -8,13 +8,14 @@
 // Each opening makes a new window from its design state; the window fields (DocumentFields) live
 // as long as the program, one set per window, so a later opening finds the keys and serial of the
 // last one. Openers put a window into one of the eleven DocState states before they show it
-// (openDocumentWindow); the first show numbers a new document (MakeDocNumber); closing clears
-// PendingDocReopened.
+// (openDocumentWindow); the first show numbers a new document (MakeDocNumber). The window is handed
+// its opener's context (connection, user, rights) when it is made.
 //
 // Pickers are data (DocPicker): the box that guards them, the selection request, and where each
 // result goes. They run through selection::pick, so tests answer them with a PickScript.
 
 #include "platform/select/Pick.h"
+#include "warehouse/WarehouseContext.h"
 #include "warehouse/documents/DocumentLines.h"
 
 #include <QDate>
@@ -99,9 +100,10 @@ int execDocumentWindow(QDialog& window);
 // `columns` are the line columns from left to right, each with one box per line.
 void tabAlongLines(const std::vector<const std::vector<QLineEdit*>*>& columns);
 
-// The goods picker's look-up: the goods' name, specification and unit into the three boxes, each
-// only when the goods has it.
-void fillGoodsDetails(const QString& code, QLineEdit* name, QLineEdit* specification, QLineEdit* unit);
+// The goods picker's look-up in `database`: the goods' name, specification and unit into the three
+// boxes, each only when the goods has it.
+void fillGoodsDetails(
+    db::Database& database, const QString& code, QLineEdit* name, QLineEdit* specification, QLineEdit* unit);
 
 // The line amount quantity × price as shown ("7.5", "12"); nothing when either is no number.
 std::optional<QString> lineAmountText(const QString& quantity, const QString& price);
@@ -113,7 +115,7 @@ bool putsTypedText(QEvent* event);
 // No Q_OBJECT: moc cannot read the controls' Chinese names; connections use member pointers.
 class DocumentWindow : public QDialog {
 public:
-    DocumentWindow(DocKind kind, QWidget* parent = nullptr);
+    DocumentWindow(DocKind kind, QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
 
     DocKind kind() const { return m_kind; }
     DocumentFields& fields() const { return *m_fields; }
@@ -138,6 +140,10 @@ public:
     QPushButton* postButton; // 审核保存: 确认报损 or 保存
     QPushButton* printButton; // 打印: 打印打印, XPBut打印 or XPBu打印
     QPushButton* XPButton3;
+
+    // Set while a stored document with status "待批准" (or a posted or cancelled requisition) is
+    // shown again, by applyState; publishing and posting read it.
+    bool PendingDocReopened = false;
 
     void ApplyDocBackColor(qint64 colour);
     void LockDocFields();
@@ -188,12 +194,15 @@ private:
     DocumentFields* m_fields;
     // The rows of the stored document the window shows; what its re-publish and post may change.
     std::vector<qint64> m_storedRows;
+
+protected:
+    WarehouseContext m_context;
 };
 
 // The road of a requisition: publish, post and print.
 class 新增出库单 : public DocumentWindow {
 public:
-    explicit 新增出库单(QWidget* parent = nullptr);
+    explicit 新增出库单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
     void PublishRequisition();
     void PostRequisitionAsIssue();
 };
@@ -201,7 +210,7 @@ public:
 // The road of a write-off: publish, post and print.
 class 新增报损单 : public DocumentWindow {
 public:
-    explicit 新增报损单(QWidget* parent = nullptr);
+    explicit 新增报损单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
     void PublishWriteOff();
     void PostWriteOff();
 };
@@ -209,13 +218,16 @@ public:
 // The road of a purchase request: publish, post as goods-in and print.
 class 新增请购单 : public DocumentWindow {
 public:
-    explicit 新增请购单(QWidget* parent = nullptr);
+    explicit 新增请购单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
     void PublishPurchaseRequest();
     void PostPurchaseAsReceipt();
 };
 
-// Makes the window of `kind`, puts it into `state`, fills it from `stored` when given, numbers it
-// and shows it modally over `parent`; returns when it has closed.
+// Makes the window of `kind` on `context`, puts it into `state`, fills it from `stored` when given,
+// numbers it and shows it modally over `parent`; returns when it has closed.
+void openDocumentWindow(const WarehouseContext& context, DocKind kind, DocState state,
+    const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
+// The same on the running program's context.
 void openDocumentWindow(
     DocKind kind, DocState state, const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
 

@@ -16,8 +16,9 @@
 
 using platform::setGeometryTwips;
 
-Frm_Backup::Frm_Backup(QWidget* parent)
+Frm_Backup::Frm_Backup(QWidget* parent, const warehouse::WarehouseContext& context)
     : QDialog(parent)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("Frm_Backup"));
     setWindowTitle(QStringLiteral("仓库模块参数"));
@@ -75,7 +76,7 @@ Frm_Backup::Frm_Backup(QWidget* parent)
 void Frm_Backup::LoadNumberingRule()
 {
     try {
-        const warehouse::NumberingRule rule = warehouse::loadNumberingRule(appDb(), Combo1->currentText());
+        const warehouse::NumberingRule rule = warehouse::loadNumberingRule(m_context.db(), Combo1->currentText());
         XPCheckBox1->setChecked(rule.withDate);
         // The box's change shows the sample.
         Text_单据简码->setText(rule.prefix);
@@ -95,7 +96,7 @@ void Frm_Backup::SaveNumberingRule()
 {
     try {
         warehouse::saveNumberingRule(
-            appDb(), Combo1->currentText(), { Text_单据简码->text(), XPCheckBox1->isChecked() });
+            m_context.db(), Combo1->currentText(), { Text_单据简码->text(), XPCheckBox1->isChecked() });
     } catch (const std::exception& failure) {
         ui::reportHandlerFailure(QStringLiteral("SaveNumberingRule："), failure, this);
     }
@@ -109,7 +110,7 @@ void Frm_Backup::SetDocBackColor()
         return;
     const qint64 colour = platform::toWinColor(*chosen);
     try {
-        warehouse::saveDocBackColor(appDb(), colour);
+        warehouse::saveDocBackColor(m_context.db(), colour);
         DocBackColor = colour;
     } catch (const std::exception& failure) {
         ui::reportHandlerFailure(QStringLiteral("SetDocBackColor："), failure, this);
@@ -125,7 +126,7 @@ void Frm_Backup::InitWarehouseData()
         != ui::Answer::Yes)
         return;
     try {
-        warehouse::initWarehouseData(appDb());
+        warehouse::initWarehouseData(m_context.db());
     } catch (const std::exception& failure) {
         ui::reportHandlerFailure(QStringLiteral("InitWarehouseData："), failure, this);
         return;

@@ -4,6 +4,8 @@
 // sample number, the documents' background colour, and the warehouse data initialisation. The work
 // lives in WarehouseSettings; this window wires its controls and shows what fails.
 
+#include "warehouse/WarehouseContext.h"
+
 #include <QDialog>
 #include <array>
 
@@ -17,7 +19,8 @@ class QPushButton;
 // No Q_OBJECT: moc cannot read the controls' Chinese names; connections use member pointers.
 class Frm_Backup : public QDialog {
 public:
-    explicit Frm_Backup(QWidget* parent = nullptr);
+    explicit Frm_Backup(
+        QWidget* parent = nullptr, const warehouse::WarehouseContext& context = warehouse::sharedContext());
 
     QGroupBox* XPFrame14;
     std::array<QLabel*, 5> Label8 {}; // 1 to 4
@@ -33,4 +36,7 @@ public:
     void SaveNumberingRule();
     void SetDocBackColor();
     void InitWarehouseData();
+
+private:
+    warehouse::WarehouseContext m_context;
 };

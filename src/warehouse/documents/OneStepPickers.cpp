@@ -60,8 +60,8 @@ std::optional<OneStepPicker> OneStepWindow::pickerFor(QLineEdit* box)
             { .sql = leaving ? lists::StockView : lists::AllGoods, .title = QString::fromUtf8(goodsTitle(m_kind)) },
             { { 1, [this, row, box](const QString& code) {
                    box->setText(code);
-                   fillGoodsDetails(code, 货名规格[static_cast<size_t>(row)], 规格[static_cast<size_t>(row)],
-                       单位[static_cast<size_t>(row)]);
+                   fillGoodsDetails(m_context.db(), code, 货名规格[static_cast<size_t>(row)],
+                       规格[static_cast<size_t>(row)], 单位[static_cast<size_t>(row)]);
                } } } } };
     }
     // Per-row warehouses: goods leaving choose among the warehouses holding them, goods arriving

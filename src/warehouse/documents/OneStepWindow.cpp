@@ -7,7 +7,6 @@
 #include "platform/ui/HandlerFailure.h"
 #include "warehouse/CheckAdo.h"
 #include "warehouse/documents/DocumentNumber.h"
-#include "warehouse/frmMain.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -75,9 +74,10 @@ namespace {
 
 } // namespace
 
-OneStepWindow::OneStepWindow(OneStepKind kind, QWidget* parent)
+OneStepWindow::OneStepWindow(OneStepKind kind, QWidget* parent, const WarehouseContext& context)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_kind(kind)
+    , m_context(context)
 {
     setModal(true);
     buildFrame();
@@ -295,7 +295,7 @@ void OneStepWindow::MakeDocNumber(const QDate& today)
     月->setText(QString::number(today.month()));
     日->setText(QString::number(today.day()));
     const QString type = oneStepTexts(m_kind).documentType;
-    if (const std::optional<QString> number = numberNewDocument(appDb(), type, DocSequence, today))
+    if (const std::optional<QString> number = numberNewDocument(m_context.db(), type, DocSequence, today))
         编号->setText(*number);
 }
 
@@ -409,7 +409,7 @@ void OneStepWindow::Save()
     ClaimedNumber claimed;
     bool saved = false;
     try {
-        claimed = OneStepDocuments(appDb()).save(document, documentToday());
+        claimed = OneStepDocuments(m_context.db()).save(document, documentToday());
         saved = true;
     } catch (const LineRefusal& refusal) {
         ui::showRefusal(refusal, this);
@@ -432,10 +432,7 @@ void OneStepWindow::Save()
     ui::message(renumberedNote(proposed, claimed) + texts.success, {}, ui::Icon::None, ui::Buttons::Ok, this);
     if (texts.logEntry.isEmpty())
         return;
-    if (frmMain* main = warehouseMain())
-        main->WriteLog(texts.logEntry);
-    else
-        writeLog(appDb(), CurrentUserName, texts.logEntry, QDateTime::currentDateTime());
+    m_context.writeLog(texts.logEntry);
 }
 
 bool OneStepWindow::eventFilter(QObject* watched, QEvent* event)
@@ -458,23 +455,28 @@ bool OneStepWindow::eventFilter(QObject* watched, QEvent* event)
 
 void openOneStepWindow(OneStepKind kind, const StoredDocument* stored, QWidget* parent)
 {
+    openOneStepWindow(sharedContext(), kind, stored, parent);
+}
+
+void openOneStepWindow(const WarehouseContext& context, OneStepKind kind, const StoredDocument* stored, QWidget* parent)
+{
     std::unique_ptr<OneStepWindow> window;
     QWidget* owner = ui::dialogOwner(parent);
     switch (kind) {
     case OneStepKind::Transfer:
-        window = std::make_unique<新增调拔单>(owner);
+        window = std::make_unique<新增调拔单>(owner, context);
         break;
     case OneStepKind::LendOut:
-        window = std::make_unique<新增借出单>(owner);
+        window = std::make_unique<新增借出单>(owner, context);
         break;
     case OneStepKind::BorrowIn:
-        window = std::make_unique<新增借入单>(owner);
+        window = std::make_unique<新增借入单>(owner, context);
         break;
     case OneStepKind::GoodsIn:
-        window = std::make_unique<新增入库单>(owner);
+        window = std::make_unique<新增入库单>(owner, context);
         break;
     case OneStepKind::Return:
-        window = std::make_unique<新增退货单>(owner);
+        window = std::make_unique<新增退货单>(owner, context);
         break;
     }
     if (stored)

@@ -31,7 +31,7 @@ class OneStepWindow : public QDialog {
 public:
     static constexpr int Rows = 4;
 
-    OneStepWindow(OneStepKind kind, QWidget* parent = nullptr);
+    OneStepWindow(OneStepKind kind, QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
 
     OneStepKind kind() const { return m_kind; }
 
@@ -87,46 +87,50 @@ private:
     QLineEdit* boxOf(const LineRefusal& refusal) const;
 
     OneStepKind m_kind;
+    WarehouseContext m_context;
 };
 
 class 新增调拔单 : public OneStepWindow {
 public:
-    explicit 新增调拔单(QWidget* parent = nullptr)
-        : OneStepWindow(OneStepKind::Transfer, parent)
+    explicit 新增调拔单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext())
+        : OneStepWindow(OneStepKind::Transfer, parent, context)
     {
     }
 };
 class 新增借出单 : public OneStepWindow {
 public:
-    explicit 新增借出单(QWidget* parent = nullptr)
-        : OneStepWindow(OneStepKind::LendOut, parent)
+    explicit 新增借出单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext())
+        : OneStepWindow(OneStepKind::LendOut, parent, context)
     {
     }
 };
 class 新增借入单 : public OneStepWindow {
 public:
-    explicit 新增借入单(QWidget* parent = nullptr)
-        : OneStepWindow(OneStepKind::BorrowIn, parent)
+    explicit 新增借入单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext())
+        : OneStepWindow(OneStepKind::BorrowIn, parent, context)
     {
     }
 };
 class 新增入库单 : public OneStepWindow {
 public:
-    explicit 新增入库单(QWidget* parent = nullptr)
-        : OneStepWindow(OneStepKind::GoodsIn, parent)
+    explicit 新增入库单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext())
+        : OneStepWindow(OneStepKind::GoodsIn, parent, context)
     {
     }
 };
 class 新增退货单 : public OneStepWindow {
 public:
-    explicit 新增退货单(QWidget* parent = nullptr)
-        : OneStepWindow(OneStepKind::Return, parent)
+    explicit 新增退货单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext())
+        : OneStepWindow(OneStepKind::Return, parent, context)
     {
     }
 };
 
-// Makes the window of `kind`, fills it from `stored` when given (goods-in only), numbers it and
-// shows it modally over `parent`; returns when it has closed.
+// Makes the window of `kind` on `context`, fills it from `stored` when given (goods-in only), numbers
+// it and shows it modally over `parent`; returns when it has closed.
+void openOneStepWindow(const WarehouseContext& context, OneStepKind kind, const StoredDocument* stored = nullptr,
+    QWidget* parent = nullptr);
+// The same on the running program's context.
 void openOneStepWindow(OneStepKind kind, const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
 
 } // namespace warehouse

@@ -12,8 +12,8 @@
 
 namespace warehouse {
 
-新增请购单::新增请购单(QWidget* parent)
-    : DocumentWindow(DocKind::PurchaseRequest, parent)
+新增请购单::新增请购单(QWidget* parent, const WarehouseContext& context)
+    : DocumentWindow(DocKind::PurchaseRequest, parent, context)
 {
     connect(publishButton, &QPushButton::clicked, this, &新增请购单::PublishPurchaseRequest);
     connect(postButton, &QPushButton::clicked, this, &新增请购单::PostPurchaseAsReceipt);
@@ -21,7 +21,7 @@ namespace warehouse {
 
 void 新增请购单::PublishPurchaseRequest()
 {
-    const PurchaseRequest logic(appDb());
+    const PurchaseRequest logic(m_context.db());
     DocumentInput document = readDocument();
     const bool reopened = PendingDocReopened;
     const bool stop
@@ -52,7 +52,7 @@ void 新增请购单::PublishPurchaseRequest()
 
 void 新增请购单::PostPurchaseAsReceipt()
 {
-    const PurchaseRequest logic(appDb());
+    const PurchaseRequest logic(m_context.db());
     DocumentInput document = readDocument();
     PostedReceipt receipt;
     const QDate today = documentToday();

@@ -14,7 +14,7 @@ namespace warehouse {
 
 void 新增出库单::PublishRequisition()
 {
-    const Requisition logic(appDb());
+    const Requisition logic(m_context.db());
     RequisitionDocument document = readDocument();
     const bool reopened = PendingDocReopened;
     const bool stop = refused(
@@ -45,7 +45,7 @@ void 新增出库单::PublishRequisition()
 
 void 新增出库单::PostRequisitionAsIssue()
 {
-    const Requisition logic(appDb());
+    const Requisition logic(m_context.db());
     RequisitionDocument document = readDocument();
     PostedIssue issue;
     const QDate today = documentToday();

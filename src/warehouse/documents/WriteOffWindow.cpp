@@ -12,8 +12,8 @@
 
 namespace warehouse {
 
-新增报损单::新增报损单(QWidget* parent)
-    : DocumentWindow(DocKind::WriteOff, parent)
+新增报损单::新增报损单(QWidget* parent, const WarehouseContext& context)
+    : DocumentWindow(DocKind::WriteOff, parent, context)
 {
     connect(publishButton, &QPushButton::clicked, this, &新增报损单::PublishWriteOff);
     connect(postButton, &QPushButton::clicked, this, &新增报损单::PostWriteOff);
@@ -21,7 +21,7 @@ namespace warehouse {
 
 void 新增报损单::PublishWriteOff()
 {
-    const WriteOff logic(appDb());
+    const WriteOff logic(m_context.db());
     DocumentInput document = readDocument();
     const bool reopened = PendingDocReopened;
     const bool stop = refused(QStringLiteral("PublishWriteOff："), [&] { logic.checkPublish(document, reopened); });
@@ -51,7 +51,7 @@ void 新增报损单::PublishWriteOff()
 
 void 新增报损单::PostWriteOff()
 {
-    const WriteOff logic(appDb());
+    const WriteOff logic(m_context.db());
     DocumentInput document = readDocument();
     int posted = 0;
     const bool stop = refused(QStringLiteral("PostWriteOff："), [&] { posted = logic.post(document); });

@@ -8,12 +8,10 @@
 
 namespace warehouse {
 
-QWidget* newPage()
+void paintPage(QWidget* page)
 {
-    auto* page = new QWidget;
     page->setAutoFillBackground(true);
     platform::setBackColor(page, platform::fromWinColor(16706535));
-    return page;
 }
 
 QPushButton* addPageButton(QWidget* page, const char* name, const QString& caption, int leftTwips, int topTwips)

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the warehouse window's pages build their controls with: a page in the document colour,
+// What the warehouse window's pages build their controls with: the document colour of a page,
 // a named button of the pages' size, and the text of an entry box of either kind.
 
 #include <QString>
@@ -10,8 +10,8 @@ class QWidget;
 
 namespace warehouse {
 
-// A tab page filled with the pages' background colour 16706535.
-QWidget* newPage();
+// Fills a tab page with the pages' background colour 16706535.
+void paintPage(QWidget* page);
 // A button named `name`, 1500 by 400 twips at (left, top).
 QPushButton* addPageButton(QWidget* page, const char* name, const QString& caption, int leftTwips, int topTwips);
 

@@ -3,6 +3,8 @@
 #include "platform/Refusal.h"
 #include "platform/db/Database.h"
 
+#include <algorithm>
+
 namespace warehouse {
 
 using platform::Decimal;
@@ -212,6 +214,63 @@ void checkBalanceInputs(
     if (start.year() != today.year())
         throw platform::Refusal(QStringLiteral("期初时间, 只能选择本财年的时间，请您重新选择时间！"), {},
             platform::MessageIcon::Information);
+}
+
+namespace {
+
+    // The goods the input names, each once, in box order; every registered goods for all goods.
+    std::vector<BalanceGoods> chosenGoods(db::Database& database, const BalanceInput& input)
+    {
+        if (input.allGoods)
+            return allBalanceGoods(database);
+        std::vector<BalanceGoods> goods;
+        for (size_t i = 0; i < input.boxes.size(); ++i) {
+            const BalanceGoods& box = input.boxes[i];
+            if (box.name.isEmpty())
+                continue;
+            if (box.code.isEmpty())
+                throw platform::Refusal(
+                    QStringLiteral("物料%1：请双击选择物料！").arg(i + 1), {}, platform::MessageIcon::Information);
+            const bool shown = std::any_of(goods.begin(), goods.end(),
+                [&](const BalanceGoods& g) { return g.code.compare(box.code, Qt::CaseInsensitive) == 0; });
+            if (!shown)
+                goods.push_back(box);
+        }
+        return goods;
+    }
+
+} // namespace
+
+BalanceOutcome runBalanceSheet(
+    db::Database& database, const BalanceInput& input, const std::function<BalanceMode()>& askMode)
+{
+    checkBalanceInputs(input.columnWidth, input.warehouseName, input.start, input.end, input.today);
+    // A typed name has no key: the sheet is only ever computed for a warehouse picked from the list.
+    bool keyed = false;
+    const qint64 warehouseId = input.warehouseKey.toLongLong(&keyed);
+    if (!keyed)
+        throw platform::Refusal(QStringLiteral("请填写仓库名称"), {}, platform::MessageIcon::Information);
+    BalanceOutcome outcome;
+    outcome.columnWidth = input.columnWidth.trimmed().toInt();
+    // The goods are known before the question, so an empty choice asks nothing.
+    if (chosenGoods(database, input).empty())
+        return outcome;
+    BalanceRequest request;
+    request.warehouseId = warehouseId;
+    request.start = input.start;
+    request.end = input.end;
+    request.today = input.today;
+    request.mode = askMode();
+
+    db::Transaction transaction(database);
+    request.goods = chosenGoods(database, input);
+    if (request.goods.empty())
+        return outcome;
+    BalancePlan plan = computeBalance(database, request);
+    applyBalanceWrites(database, warehouseId, plan.writes);
+    transaction.commit();
+    outcome.plan = std::move(plan);
+    return outcome;
 }
 
 } // namespace warehouse

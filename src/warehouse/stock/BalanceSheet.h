@@ -6,7 +6,8 @@
 // computeBalance only reads: per goods it sums the eight document flows of the warehouse, sets the
 // count against the computed stock and plans the 期初数 writes; applyBalanceWrites then stores the
 // plan in one transaction, so a run writes nothing unless every column was computed and a failure
-// leaves every row as it was.
+// leaves every row as it was. runBalanceSheet is the page's one call: the checks, then the read, the
+// plan and the writes in one transaction.
 //
 // Figures are exact platform::Decimal values as stored (INTEGER ten-thousandths). The opening is the
 // net of every document dated up to and including the start date; the period takes documents dated
@@ -18,6 +19,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -103,5 +105,35 @@ QString clearLastBalance(db::Database& database, qint64 warehouseId, const std::
 // warehouse name, start after end, a start outside today's year. Throws platform::Refusal.
 void checkBalanceInputs(
     const QString& columnWidth, const QString& warehouseName, const QDate& start, const QDate& end, const QDate& today);
+
+// The balance page's boxes as typed: the column width, the warehouse name and the key it was picked
+// with ("" for a typed name), the period, whether every goods is wanted, and the nine goods boxes
+// (each box's text as `name` and the key it was picked with as `code`, "" for a typed text).
+struct BalanceInput {
+    QString columnWidth;
+    QString warehouseName;
+    QString warehouseKey;
+    QDate start;
+    QDate end;
+    QDate today;
+    bool allGoods = false;
+    std::vector<BalanceGoods> boxes;
+};
+
+struct BalanceOutcome {
+    // The goods columns' width in twips.
+    int columnWidth = 0;
+    // Nothing when no goods was chosen: no question was asked and nothing was stored.
+    std::optional<BalancePlan> plan;
+};
+
+// One run of the sheet. The refusals come first, in order: those of checkBalanceInputs, a warehouse
+// name without a picked key ("请填写仓库名称"), a filled goods box without a picked key ("物料N：请双击选择
+// 物料！"); a goods picked in two boxes is shown once. With goods chosen, `askMode` is asked how to
+// end the period; then the figures are read, planned and the roll-forward stored in one
+// transaction, so what is shown is what was read in it. Throws platform::Refusal for a refusal and
+// db::DbError when the store fails, which leaves every row as it was.
+BalanceOutcome runBalanceSheet(
+    db::Database& database, const BalanceInput& input, const std::function<BalanceMode()>& askMode);
 
 } // namespace warehouse

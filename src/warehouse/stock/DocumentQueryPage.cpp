@@ -64,8 +64,9 @@ GridReportTitles documentListTitles(const QString& caption, const QString& type)
     return { caption + type + QStringLiteral("单据明细表"), type, 6 };
 }
 
-DocumentQueryPage::DocumentQueryPage(QWidget* parent)
+DocumentQueryPage::DocumentQueryPage(QWidget* parent, const WarehouseContext& context)
     : QWidget(parent)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("DocumentQueryPage"));
     auto* history = new QGroupBox(this);
@@ -243,7 +244,7 @@ void DocumentQueryPage::QueryDocuments()
                 HistoryDatabaseFile = chosen;
             history = db::openHistoryDatabase(HistoryDatabaseFile);
         }
-        m_list = queryDocuments(history ? *history : appDb(), filter);
+        m_list = queryDocuments(history ? *history : m_context.db(), filter);
     } catch (const platform::Refusal& refusal) {
         ui::showRefusal(refusal, window());
         return;
@@ -269,7 +270,7 @@ void DocumentQueryPage::OpenDocumentFromQuery()
     const int row = MSFGrid1单据->row() - 1;
     if (row < 0 || row >= m_list.list.rowCount())
         return;
-    if (warehouse::OpenDocumentFromQuery(appDb(), m_list, row, window()))
+    if (warehouse::OpenDocumentFromQuery(m_context.db(), m_list, row, window()))
         QueryDocuments();
 }
 
@@ -279,7 +280,8 @@ void DocumentQueryPage::CancelDocument()
     if (!HistoryDatabaseFile.isEmpty() || row < 0 || row >= int(m_list.lineKeys.size()))
         return;
     try {
-        const std::optional<QString> done = cancelDocumentLine(appDb(), m_list.type, m_list.lineKeys[size_t(row)]);
+        const std::optional<QString> done
+            = cancelDocumentLine(m_context.db(), m_list.type, m_list.lineKeys[size_t(row)]);
         if (!done)
             return;
         const int status = documentPageLayout(m_list.type).shadedColumn;

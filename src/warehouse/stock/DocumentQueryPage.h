@@ -6,6 +6,7 @@
 // CancelDocument; this page wires its controls to them. It keeps its own warehouse choice and its
 // own history file, so another page's choice never narrows this list.
 
+#include "warehouse/WarehouseContext.h"
 #include "warehouse/stock/DocumentQuery.h"
 #include "warehouse/stock/GridReport.h"
 
@@ -30,7 +31,7 @@ namespace warehouse {
 
 class DocumentQueryPage : public QWidget {
 public:
-    explicit DocumentQueryPage(QWidget* parent = nullptr);
+    explicit DocumentQueryPage(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
 
     QComboBox* 单据名称;
     QDateEdit* 制单时间;
@@ -70,6 +71,7 @@ public:
     void ExportList();
 
 private:
+    WarehouseContext m_context;
     // What the grid shows now: the type it was made for and each row's line key.
     DocumentQueryResult m_list;
 };

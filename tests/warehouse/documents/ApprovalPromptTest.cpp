@@ -59,25 +59,19 @@ TEST_F(ApprovalPromptTest, EachCallerSetsItsTextsAndButtons)
     }
 }
 
-TEST_F(ApprovalPromptTest, TheAnswerIsReturnedAndLeftInTheGlobals)
+TEST_F(ApprovalPromptTest, TheAnswerIsReturned)
 {
     struct Case {
         int press;
         PromptAnswer answer;
-        bool granted;
-        bool pending;
     };
-    const Case cases[] = { { 0, PromptAnswer::First, true, false }, { 1, PromptAnswer::Second, false, true },
-        { 2, PromptAnswer::None, false, false }, { -1, PromptAnswer::None, false, false } };
+    // The third button and closing the prompt both answer nothing.
+    const Case cases[] = { { 0, PromptAnswer::First }, { 1, PromptAnswer::Second }, { 2, PromptAnswer::None },
+        { -1, PromptAnswer::None } };
     for (const Case& c : cases) {
-        // The answer before is the opposite, so nothing carries over.
-        ApprovalGranted = !c.granted;
-        ApprovalPending = !c.pending;
         press = c.press;
         const PromptSetup setup = c.press == 2 ? postRequisitionPrompt(true) : publishRequisitionPrompt();
         EXPECT_EQ(askPrompt(setup), c.answer) << c.press;
-        EXPECT_EQ(ApprovalGranted, c.granted) << c.press;
-        EXPECT_EQ(ApprovalPending, c.pending) << c.press;
     }
 }
 

@@ -74,7 +74,7 @@ TEST_F(DocumentWindowTest, TheElevenStatesSetHeadingButtonsNoteAndLocks)
                 if (c.note) {
                     EXPECT_EQ(w.Label22->text(), QString::fromUtf8(c.note)) << name;
                 }
-                EXPECT_EQ(PendingDocReopened, c.pending) << name;
+                EXPECT_EQ(w.PendingDocReopened, c.pending) << name;
                 EXPECT_EQ(w.货物编号[0]->isReadOnly(), c.goodsLocked) << name;
                 EXPECT_FALSE(w.Text1->isReadOnly()) << name;
                 if (w.kind() == DocKind::Requisition) {
@@ -97,7 +97,6 @@ TEST_F(DocumentWindowTest, TheElevenStatesSetHeadingButtonsNoteAndLocks)
             },
             isNew ? nullptr : &stored);
         EXPECT_TRUE(seen);
-        EXPECT_FALSE(PendingDocReopened);
     }
 }
 

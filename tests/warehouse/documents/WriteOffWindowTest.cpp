@@ -85,7 +85,6 @@ TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
     EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Information);
     EXPECT_EQ(stockOf(), QStringLiteral("5"));
     EXPECT_EQ(storedLines(QStringLiteral("报损单")), QStringList { QStringLiteral("G1 5 已审核") });
-    EXPECT_FALSE(PendingDocReopened);
 
     // Shown again as posted, and printed.
     auto printers = std::make_shared<report::PdfPrinterSource>(home(), QStringList { QStringLiteral("PDF") });

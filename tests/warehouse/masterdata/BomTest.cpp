@@ -4,10 +4,9 @@
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
 #include "report/frm_PrinterConfig.h"
-#include "support/AppFixture.h"
 #include "support/Today.h"
 #include "warehouse/WarehouseTestData.h"
-#include "warehouse/frmMain.h"
+#include "warehouse/WarehouseWindowFixture.h"
 #include "warehouse/masterdata/Goods.h"
 
 #include <QComboBox>
@@ -23,7 +22,8 @@ using namespace warehouse;
 using warehousetest::count;
 using warehousetest::refusalOf;
 
-class BomTest : public testsupport::AppFixture {
+// The bill-of-materials tests run beside the warehouse window; the rules' tests leave it unmade.
+class BomTest : public warehousetest::WarehouseWindowFixture {
 protected:
     void addGoodsRow(const QString& code, const QString& name)
     {
@@ -91,55 +91,50 @@ protected:
     void SetUp() override
     {
         BomTest::SetUp();
-        CurrentUserRights = AdvancedRights;
         addGoodsRow(QStringLiteral("G1"), QStringLiteral("螺丝"));
         addGoodsRow(QStringLiteral("G2"), QStringLiteral("螺母"));
         addBomItem(appDb(), QStringLiteral("机架"));
-        window = std::make_unique<frmMain>();
-        WarehouseMainForm = window.get();
-        window->Form_Load();
+        openWindow(QDate::currentDate());
         window->SSTab1->setCurrentIndex(4);
-        grid = window->MSFlexGrid配料;
+        grid = window->bomPage->MSFlexGrid配料;
     }
     void TearDown() override
     {
         report::setPrinterSource(nullptr);
-        window.reset();
         BomTest::TearDown();
     }
     void choose(const QString& item)
     {
-        window->Combo1->setCurrentIndex(window->Combo1->findText(item));
-        window->LoadBomLines();
+        window->bomPage->Combo1->setCurrentIndex(window->bomPage->Combo1->findText(item));
+        window->bomPage->LoadBomLines();
     }
     void pickGoods(const QString& code)
     {
         picks.chooseTexts(
             { code, QStringLiteral("名"), QStringLiteral("类"), QStringLiteral("规"), QStringLiteral("个") });
-        window->XPBut添加配件->click();
+        window->bomPage->XPBut添加配件->click();
     }
     void key(int k)
     {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
-        QApplication::sendEvent(window->FillInText2, &press);
+        QApplication::sendEvent(window->bomPage->FillInText2, &press);
     }
     void edit(int row, int col, const QString& text)
     {
         grid->setRow(row);
         grid->setCol(col);
-        window->MSFlexGrid配料_Click(row, col);
-        window->FillInText2->setText(text);
+        window->bomPage->MSFlexGrid配料_Click(row, col);
+        window->bomPage->FillInText2->setText(text);
         key(Qt::Key_Return);
     }
 
     selection::PickScript picks;
-    std::unique_ptr<frmMain> window;
     report::FlexGrid* grid = nullptr;
 };
 
 TEST_F(BomPageTest, LinesAreAddedEditedSavedAndDeleted)
 {
-    window->XPBut添加配件->click();
+    window->bomPage->XPBut添加配件->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请选择配置项目!"));
     EXPECT_TRUE(picks.picks.empty());
 
@@ -156,29 +151,29 @@ TEST_F(BomPageTest, LinesAreAddedEditedSavedAndDeleted)
     // The editor: a number in 所需量, Esc keeps the cell, a non-number is refused and the editor stays.
     edit(1, 5, QStringLiteral("2.5"));
     EXPECT_EQ(grid->textMatrix(1, 5), QStringLiteral("2.5"));
-    window->MSFlexGrid配料_Click(1, 5);
-    window->FillInText2->setText(QStringLiteral("9"));
+    window->bomPage->MSFlexGrid配料_Click(1, 5);
+    window->bomPage->FillInText2->setText(QStringLiteral("9"));
     key(Qt::Key_Escape);
-    EXPECT_TRUE(window->FillInText2->isHidden());
+    EXPECT_TRUE(window->bomPage->FillInText2->isHidden());
     EXPECT_EQ(grid->textMatrix(1, 5), QStringLiteral("2.5"));
-    window->MSFlexGrid配料_Click(2, 5);
-    window->FillInText2->setText(QStringLiteral("多"));
+    window->bomPage->MSFlexGrid配料_Click(2, 5);
+    window->bomPage->FillInText2->setText(QStringLiteral("多"));
     key(Qt::Key_Return);
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请输入有效数字！"));
     EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Information);
-    EXPECT_TRUE(window->FillInText2->text().isEmpty());
+    EXPECT_TRUE(window->bomPage->FillInText2->text().isEmpty());
     key(Qt::Key_Escape);
     edit(2, 7, QStringLiteral("备'注"));
-    window->MSFlexGrid配料_Click(0, 5);
-    window->MSFlexGrid配料_Click(1, 3);
-    EXPECT_TRUE(window->FillInText2->isHidden());
+    window->bomPage->MSFlexGrid配料_Click(0, 5);
+    window->bomPage->MSFlexGrid配料_Click(1, 3);
+    EXPECT_TRUE(window->bomPage->FillInText2->isHidden());
 
     // An unsaved line is not deleted from the database and stays in the grid.
     grid->setRow(1);
-    window->XPBut删除配料->click();
+    window->bomPage->XPBut删除配料->click();
     EXPECT_EQ(grid->rows(), 3);
 
-    window->XPBut保存配料->click();
+    window->bomPage->XPBut保存配料->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("机架配料数据保存成功！"));
     choose(QStringLiteral("机架"));
     ASSERT_EQ(grid->rows(), 3);
@@ -187,41 +182,41 @@ TEST_F(BomPageTest, LinesAreAddedEditedSavedAndDeleted)
     EXPECT_EQ(grid->textMatrix(2, 5), QStringLiteral("2"));
 
     grid->setRow(2);
-    window->XPBut删除配料->click();
+    window->bomPage->XPBut删除配料->click();
     EXPECT_EQ(grid->rows(), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 配料产品")), 1);
 }
 
 TEST_F(BomPageTest, ItemsAreAddedAndDeletedAfterTheQuestion)
 {
-    window->XPBut新增配置产品->click();
+    window->bomPage->XPBut新增配置产品->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请输入配置项目名称!"));
-    window->Text_产品名称->setText(QStringLiteral("底座"));
-    window->XPBut新增配置产品->click();
-    EXPECT_EQ(window->Combo1->itemText(window->Combo1->count() - 1), QStringLiteral("底座"));
-    EXPECT_TRUE(window->Text_产品名称->text().isEmpty());
+    window->bomPage->Text_产品名称->setText(QStringLiteral("底座"));
+    window->bomPage->XPBut新增配置产品->click();
+    EXPECT_EQ(window->bomPage->Combo1->itemText(window->bomPage->Combo1->count() - 1), QStringLiteral("底座"));
+    EXPECT_TRUE(window->bomPage->Text_产品名称->text().isEmpty());
 
     choose(QStringLiteral("机架"));
     pickGoods(QStringLiteral("G1"));
-    window->XPBut保存配料->click();
+    window->bomPage->XPBut保存配料->click();
     const QString question = QStringLiteral("一旦点击“确定”，机架 所有的配料明细数据全删除了，请确认！");
     dialogs.answer(ui::Answer::Cancel);
-    window->XPBut删除配置产品->click();
+    window->bomPage->XPBut删除配置产品->click();
     EXPECT_EQ(dialogs.messages.back().text, question);
     EXPECT_EQ(dialogs.messages.back().buttons, ui::Buttons::OkCancel);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 配料产品")), 1);
     dialogs.answer(ui::Answer::Ok);
-    window->XPBut删除配置产品->click();
+    window->bomPage->XPBut删除配置产品->click();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 配料产品")), 0);
-    EXPECT_EQ(window->Combo1->findText(QStringLiteral("机架")), -1);
+    EXPECT_EQ(window->bomPage->Combo1->findText(QStringLiteral("机架")), -1);
     EXPECT_EQ(grid->rows(), 1);
-    window->XPBut删除配置产品->click();
+    window->bomPage->XPBut删除配置产品->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请选择配置产品!"));
 }
 
 TEST_F(BomPageTest, PrintsTheLinesWithTitleDateAndCodes)
 {
-    window->XPBut导出配料->click();
+    window->bomPage->XPBut导出配料->click();
     EXPECT_TRUE(dialogs.messages.empty());
     auto printers = std::make_shared<report::PdfPrinterSource>(
         home(), QStringList { QStringLiteral("PDF") }, QStringLiteral("PDF"));
@@ -229,7 +224,7 @@ TEST_F(BomPageTest, PrintsTheLinesWithTitleDateAndCodes)
     choose(QStringLiteral("机架"));
     pickGoods(QStringLiteral("G1"));
     pickGoods(QStringLiteral("G2"));
-    window->XPBut保存配料->click();
+    window->bomPage->XPBut保存配料->click();
     testsupport::saveScreen(window.get(), QStringLiteral("frmMain_page4"));
     dialogs.modal = [](QDialog& dialog) {
         auto* config = dynamic_cast<report::frm_PrinterConfig*>(&dialog);
@@ -237,7 +232,7 @@ TEST_F(BomPageTest, PrintsTheLinesWithTitleDateAndCodes)
             config->Cmd_Ok->click();
         return int(QDialog::Accepted);
     };
-    const testsupport::DaysAround days = testsupport::daysAround([&] { window->XPBut导出配料->click(); });
+    const testsupport::DaysAround days = testsupport::daysAround([&] { window->bomPage->XPBut导出配料->click(); });
     ASSERT_EQ(printers->jobFiles().size(), 1u);
     const QString text = reporttest::plainText(reporttest::pdfText(printers->jobFiles()[0]));
     EXPECT_TRUE(text.contains(QStringLiteral("仓库管理模块机架配料明细表"))) << text.toStdString();

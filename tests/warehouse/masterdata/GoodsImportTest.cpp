@@ -2,8 +2,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/import/ColumnImportFrame.h"
-#include "support/AppFixture.h"
-#include "warehouse/frmMain.h"
+#include "warehouse/WarehouseWindowFixture.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,15 +15,12 @@ const QString OpenWarning
     = QStringLiteral("因如程序打开Excel文件后，人工就无法再打开了，只有点击“关闭Excel文件”才能人工打开，"
                      "所以请您先人工打开要读取Excel文件");
 
-class GoodsImportTest : public testsupport::AppFixture {
+class GoodsImportTest : public warehousetest::WarehouseWindowFixture {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
-        CurrentUserRights = AdvancedRights;
-        window = std::make_unique<frmMain>();
-        WarehouseMainForm = window.get();
-        window->Form_Load();
+        WarehouseWindowFixture::SetUp();
+        openWindow(QDate::currentDate());
         window->SSTab1->setCurrentIndex(2);
     }
 
@@ -37,35 +33,35 @@ protected:
 
     void open(const QString& path, const QString& sheet)
     {
-        window->XPFrame10->Text_sheet->setText(sheet);
+        window->goodsPage->XPFrame10->Text_sheet->setText(sheet);
         dialogs.answer(ui::Answer::Ok);
         dialogs.fileName(path);
-        window->XPFrame10->But读取Excel->click();
+        window->goodsPage->XPFrame10->But读取Excel->click();
     }
 
     void readRow(qint64 row)
     {
-        window->XPFrame10->Text_qsdu->setText(QString::number(row));
-        window->But读取下一条->click();
+        window->goodsPage->XPFrame10->Text_qsdu->setText(QString::number(row));
+        window->goodsPage->But读取下一条->click();
     }
 
     QStringList boxes() const
     {
-        return { window->货物编号->text(), window->货物类别新货物->text(), window->货物名称新货物->text(),
-            window->货物规格新货物->text(), window->计量单位->text(), window->备注->toPlainText() };
+        return { window->goodsPage->货物编号->text(), window->goodsPage->货物类别新货物->text(),
+            window->goodsPage->货物名称新货物->text(), window->goodsPage->货物规格新货物->text(),
+            window->goodsPage->计量单位->text(), window->goodsPage->备注->toPlainText() };
     }
 
     void preset(const QStringList& texts)
     {
-        window->货物编号->setText(texts[0]);
-        window->货物类别新货物->setText(texts[1]);
-        window->货物名称新货物->setText(texts[2]);
-        window->货物规格新货物->setText(texts[3]);
-        window->计量单位->setText(texts[4]);
-        window->备注->setPlainText(texts[5]);
+        window->goodsPage->货物编号->setText(texts[0]);
+        window->goodsPage->货物类别新货物->setText(texts[1]);
+        window->goodsPage->货物名称新货物->setText(texts[2]);
+        window->goodsPage->货物规格新货物->setText(texts[3]);
+        window->goodsPage->计量单位->setText(texts[4]);
+        window->goodsPage->备注->setPlainText(texts[5]);
     }
 
-    std::unique_ptr<frmMain> window;
     const std::vector<QStringList> sheet = {
         { "编号", "类别", "名称", "规格", "单位", "备注" },
         { "G001", "五金", "O'Neil \"大\"螺丝", "M6", "个", "常用" },
@@ -75,10 +71,10 @@ protected:
 
 TEST_F(GoodsImportTest, ReadsARowIntoTheBoxesByTheLettersAndMovesOn)
 {
-    EXPECT_FALSE(window->But读取下一条->isEnabled());
+    EXPECT_FALSE(window->goodsPage->But读取下一条->isEnabled());
     open(writeSheet(sheet), QStringLiteral("货物"));
     EXPECT_EQ(dialogs.messages.at(0).text, OpenWarning);
-    EXPECT_TRUE(window->But读取下一条->isEnabled());
+    EXPECT_TRUE(window->goodsPage->But读取下一条->isEnabled());
     struct Case {
         QStringList letters;
         QStringList expected;
@@ -93,28 +89,28 @@ TEST_F(GoodsImportTest, ReadsARowIntoTheBoxesByTheLettersAndMovesOn)
     for (const Case& c : cases) {
         preset(before);
         for (int i = 0; i < 6; ++i)
-            window->Text_col[static_cast<size_t>(i)]->setText(c.letters[i]);
+            window->goodsPage->Text_col[static_cast<size_t>(i)]->setText(c.letters[i]);
         readRow(2);
         EXPECT_EQ(boxes(), c.expected) << c.letters.join(',').toStdString();
-        EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), QStringLiteral("3"));
+        EXPECT_EQ(window->goodsPage->XPFrame10->Text_qsdu->text(), QStringLiteral("3"));
     }
     // Past the data the mapped boxes are emptied and the row still moves on.
     for (int i = 0; i < 6; ++i)
-        window->Text_col[static_cast<size_t>(i)]->setText(QString(QChar(u'A' + i)));
+        window->goodsPage->Text_col[static_cast<size_t>(i)]->setText(QString(QChar(u'A' + i)));
     readRow(3);
     EXPECT_EQ(boxes(), QStringList(6, QString()));
-    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), QStringLiteral("4"));
+    EXPECT_EQ(window->goodsPage->XPFrame10->Text_qsdu->text(), QStringLiteral("4"));
     EXPECT_EQ(dialogs.messages.size(), 1u);
 
     // The goods read is stored with the category the box shows.
     readRow(2);
-    window->增加新货物新货物->click();
+    window->goodsPage->增加新货物新货物->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("保存成功"));
     EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 货物类别 FROM 货物信息 WHERE 编号 = 'G001'"))->toString(),
         QStringLiteral("五金"));
 
-    window->XPFrame10->But关闭Excel->click();
-    EXPECT_FALSE(window->But读取下一条->isEnabled());
+    window->goodsPage->XPFrame10->But关闭Excel->click();
+    EXPECT_FALSE(window->goodsPage->But读取下一条->isEnabled());
 }
 
 TEST_F(GoodsImportTest, AUsedRangeOfFourColumnsLeavesTheOtherBoxes)
@@ -141,7 +137,7 @@ TEST_F(GoodsImportTest, GbkCsvAndCommittedXlsRead)
 
 TEST_F(GoodsImportTest, MissingSheetsAndUnreadableFilesAreSaidAndFillNothing)
 {
-    window->XPFrame10->But读取Excel->click();
+    window->goodsPage->XPFrame10->But读取Excel->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请您输入想要读取Excel文件内的工作表名!"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::None);
@@ -151,19 +147,19 @@ TEST_F(GoodsImportTest, MissingSheetsAndUnreadableFilesAreSaidAndFillNothing)
     EXPECT_EQ(
         dialogs.messages.back().text, QStringLiteral("您输入的工作表名不存在，或者打开时选择的Excel文件不正确！"));
     EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("提示"));
-    EXPECT_FALSE(window->But读取下一条->isEnabled());
+    EXPECT_FALSE(window->goodsPage->But读取下一条->isEnabled());
 
     open(path, QStringLiteral("货物"));
-    window->XPFrame10->Text_sheet->setText(QStringLiteral("别的表"));
+    window->goodsPage->XPFrame10->Text_sheet->setText(QStringLiteral("别的表"));
     preset(before);
     readRow(2);
     EXPECT_EQ(dialogs.messages.back().text,
         QStringLiteral("读取Excel文件内的工作表名是否为：别的表，请检查！如不是，请输入正确的工作表名"));
     EXPECT_EQ(boxes(), before);
-    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), QStringLiteral("2"));
+    EXPECT_EQ(window->goodsPage->XPFrame10->Text_qsdu->text(), QStringLiteral("2"));
 
-    window->XPFrame10->Text_qsdu->clear();
-    window->But读取下一条->click();
+    window->goodsPage->XPFrame10->Text_qsdu->clear();
+    window->goodsPage->But读取下一条->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请您输入想要读取数据的起始行!"));
 
     const QString broken = home() + QStringLiteral("/broken.xlsx");
@@ -184,7 +180,7 @@ TEST_F(GoodsImportTest, RowsBeyondSixteenBitsAreRead)
     preset(before);
     readRow(40000);
     EXPECT_EQ(boxes(), QStringList(6, QString()));
-    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), QStringLiteral("40001"));
+    EXPECT_EQ(window->goodsPage->XPFrame10->Text_qsdu->text(), QStringLiteral("40001"));
 }
 
 } // namespace

@@ -6,10 +6,9 @@
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
 #include "report/frm_PrinterConfig.h"
-#include "support/AppFixture.h"
 #include "warehouse/WarehouseTestData.h"
+#include "warehouse/WarehouseWindowFixture.h"
 #include "warehouse/documents/ApprovalPrompt.h"
-#include "warehouse/frmMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,13 +24,12 @@
 namespace {
 
 // 一号库 holds G1 (5 received on 2026-03-02, counted 0 on 2026-05-31) and G2 (nothing, no row).
-class BalancePageTest : public testsupport::AppFixture {
+class BalancePageTest : public warehousetest::WarehouseWindowFixture {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        WarehouseWindowFixture::SetUp();
         CurrentUserName = QStringLiteral("admin");
-        CurrentUserRights = AdvancedRights;
         warehousetest::addWarehouseRow(1, QStringLiteral("一号库"));
         for (const char* code : { "G1", "G2" })
             db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称) VALUES (?, ?)"),
@@ -45,27 +43,19 @@ protected:
                 "INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人)"
                 " VALUES ('G1', 1, 0, 0, '', '2026-05-31', '张三')"));
     }
-    void TearDown() override
-    {
-        window.reset();
-        WarehouseMainForm = nullptr;
-        AppFixture::TearDown();
-    }
     frmMain& open()
     {
-        window = std::make_unique<frmMain>();
-        WarehouseMainForm = window.get();
-        window->Form_Load(QDate(2026, 12, 1));
-        window->BalanceToday = [] { return QDate(2026, 6, 30); };
-        window->平衡表仓库名称->setText(QStringLiteral("一号库"));
-        window->BalanceWarehouseKey = QStringLiteral("1");
-        window->DTPicker1->setDate(QDate(2026, 3, 1));
-        window->DTPicker2->setDate(QDate(2026, 5, 31));
+        openWindow(QDate(2026, 12, 1));
+        window->balancePage->BalanceToday = [] { return QDate(2026, 6, 30); };
+        window->balancePage->平衡表仓库名称->setText(QStringLiteral("一号库"));
+        window->balancePage->BalanceWarehouseKey = QStringLiteral("1");
+        window->balancePage->DTPicker1->setDate(QDate(2026, 3, 1));
+        window->balancePage->DTPicker2->setDate(QDate(2026, 5, 31));
         // Boxes 1, 4 and 9; box 9 repeats G1.
         const std::pair<int, const char*> picked[] = { { 0, "G1" }, { 3, "G2" }, { 8, "G1" } };
         for (const auto& [box, code] : picked) {
-            window->Text物料[size_t(box)]->setText(QString::fromUtf8(code) + QStringLiteral("名"));
-            window->BalanceGoodsCodes[size_t(box)] = QString::fromUtf8(code);
+            window->balancePage->Text物料[size_t(box)]->setText(QString::fromUtf8(code) + QStringLiteral("名"));
+            window->balancePage->BalanceGoodsCodes[size_t(box)] = QString::fromUtf8(code);
         }
         return *window;
     }
@@ -90,8 +80,6 @@ protected:
             cells << grid->textMatrix(row, col);
         return cells.join(QLatin1Char('|'));
     }
-
-    std::unique_ptr<frmMain> window;
 };
 
 TEST_F(BalancePageTest, ACountedShortageThenASecondRunShowsNoCount)
@@ -102,8 +90,8 @@ TEST_F(BalancePageTest, ACountedShortageThenASecondRunShowsNoCount)
         return int(QDialog::Accepted);
     };
     frmMain& w = open();
-    w.ComputeBalanceSheet();
-    const report::FlexGrid* grid = w.MSFGrid1平衡表;
+    w.balancePage->ComputeBalanceSheet();
+    const report::FlexGrid* grid = w.balancePage->MSFGrid1平衡表;
     ASSERT_EQ(grid->cols(), 3);
     EXPECT_EQ(column(grid, 1), QStringLiteral("(G1)G1名|0|5|0|0|5|0|0|0|0|0|0|5|0|-5|盘亏"));
     EXPECT_EQ(grid->cellForeColor(15, 1), QColor(192, 0, 0));
@@ -112,7 +100,7 @@ TEST_F(BalancePageTest, ACountedShortageThenASecondRunShowsNoCount)
     EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT 期初数量 FROM 期初数 WHERE 货物编号 = 'G1'")), 0);
     EXPECT_TRUE(script.messages.empty());
 
-    w.ComputeBalanceSheet();
+    w.balancePage->ComputeBalanceSheet();
     EXPECT_EQ(column(grid, 1), QStringLiteral("(G1)G1名|0|5|0|0|5|0|0|0|0|0|0|5|未实盘||"));
     EXPECT_EQ(grid->cellForeColor(15, 1), QColor(192, 192, 192));
 }
@@ -121,14 +109,14 @@ TEST_F(BalancePageTest, TypedNamesAreRefusedBeforeAnythingRuns)
 {
     ui::DialogScript script;
     frmMain& w = open();
-    w.Text物料[4]->setText(QStringLiteral("手打的"));
-    w.ComputeBalanceSheet();
-    w.Text物料[4]->clear();
-    w.BalanceWarehouseKey.clear();
-    w.ComputeBalanceSheet();
+    w.balancePage->Text物料[4]->setText(QStringLiteral("手打的"));
+    w.balancePage->ComputeBalanceSheet();
+    w.balancePage->Text物料[4]->clear();
+    w.balancePage->BalanceWarehouseKey.clear();
+    w.balancePage->ComputeBalanceSheet();
     EXPECT_EQ(
         script.texts(), (QStringList { QStringLiteral("物料5：请双击选择物料！"), QStringLiteral("请填写仓库名称") }));
-    EXPECT_EQ(w.MSFGrid1平衡表->cols(), 1);
+    EXPECT_EQ(w.balancePage->MSFGrid1平衡表->cols(), 1);
     EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 期初数 WHERE 上次盘点时间 <> ''")), 0);
 }
 
@@ -152,14 +140,14 @@ TEST_F(BalancePageTest, ResetClearsTheChosenWarehouseOnly)
     ui::DialogScript script;
     frmMain& w = open();
     // With box 4 emptied, boxes 1 and 9 both name G1: only its row is reset, with a blank date.
-    w.Text物料[3]->clear();
-    w.ClearLastBalance();
+    w.balancePage->Text物料[3]->clear();
+    w.balancePage->ClearLastBalance();
     EXPECT_EQ(rows(), QStringLiteral("G1/1/0/[ ] G2/1/70000/[2026-05-31] G1/2/80000/[2026-05-31]"));
-    w.XPCheckAll->setChecked(true);
-    w.ClearLastBalance();
+    w.balancePage->XPCheckAll->setChecked(true);
+    w.balancePage->ClearLastBalance();
     EXPECT_EQ(rows(), QStringLiteral("G1/1/0/[] G2/1/0/[] G1/2/80000/[2026-05-31]"));
-    w.BalanceWarehouseKey.clear();
-    w.ClearLastBalance();
+    w.balancePage->BalanceWarehouseKey.clear();
+    w.balancePage->ClearLastBalance();
     EXPECT_EQ(script.texts(),
         (QStringList { QStringLiteral("清除 已选择的部分物料上次平衡数据成功！"),
             QStringLiteral("清除 已选仓库下所有物料上次平衡数据成功！"), QStringLiteral("请填写仓库名称") }));
@@ -173,33 +161,33 @@ TEST_F(BalancePageTest, TheWarehouseIsPickedWithOneClickAndStaysThePages)
     w.show();
     selection::PickScript picks;
     picks.chooseTexts({ QStringLiteral("2"), QStringLiteral("CK2"), QStringLiteral("二号库") });
-    QTest::mouseClick(w.平衡表仓库名称, Qt::LeftButton);
+    QTest::mouseClick(w.balancePage->平衡表仓库名称, Qt::LeftButton);
     ASSERT_EQ(picks.picks.size(), 1u);
     EXPECT_EQ(picks.picks[0].request.title, QStringLiteral("请选择盘点仓库"));
     EXPECT_EQ(picks.picks[0].request.sql, QStringLiteral("select 编号,仓库编号,仓库名称 from 仓库"));
     EXPECT_EQ(picks.picks[0].request.form, selection::PickForm::Short);
-    EXPECT_EQ(w.平衡表仓库名称->text(), QStringLiteral("二号库"));
-    EXPECT_EQ(w.BalanceWarehouseKey, QStringLiteral("2"));
+    EXPECT_EQ(w.balancePage->平衡表仓库名称->text(), QStringLiteral("二号库"));
+    EXPECT_EQ(w.balancePage->BalanceWarehouseKey, QStringLiteral("2"));
     EXPECT_EQ(w.SelectedWarehouseId, QStringLiteral("2"));
 
     // Cancelled, or a row without a name: the box keeps what it showed.
     picks.cancel();
-    w.PickBalanceWarehouse();
+    w.balancePage->PickBalanceWarehouse();
     picks.chooseTexts({ QStringLiteral("1"), QStringLiteral("CK1"), QString() });
-    w.PickBalanceWarehouse();
-    EXPECT_EQ(w.平衡表仓库名称->text(), QStringLiteral("二号库"));
-    EXPECT_EQ(w.BalanceWarehouseKey, QStringLiteral("1"));
+    w.balancePage->PickBalanceWarehouse();
+    EXPECT_EQ(w.balancePage->平衡表仓库名称->text(), QStringLiteral("二号库"));
+    EXPECT_EQ(w.balancePage->BalanceWarehouseKey, QStringLiteral("1"));
 
     // Another page's choice leaves this page's warehouse alone.
     picks.chooseTexts({ QStringLiteral("2"), QStringLiteral("CK2"), QStringLiteral("二号库") });
-    w.PickBalanceWarehouse();
+    w.balancePage->PickBalanceWarehouse();
     w.SelectedWarehouseId = QStringLiteral("1");
     dialogs.modal = answerPrompt(true);
-    w.ComputeBalanceSheet();
-    EXPECT_EQ(w.MSFGrid1平衡表->textMatrix(2, 1), QStringLiteral("0")) << "G1's receipt lies in 一号库";
+    w.balancePage->ComputeBalanceSheet();
+    EXPECT_EQ(w.balancePage->MSFGrid1平衡表->textMatrix(2, 1), QStringLiteral("0")) << "G1's receipt lies in 一号库";
 
     // The counter of the stock-taking page is picked with one click as well.
-    QTest::mouseClick(w.Text盘点人, Qt::LeftButton);
+    QTest::mouseClick(w.countPage->Text盘点人, Qt::LeftButton);
     ASSERT_EQ(picks.picks.size(), 5u);
     EXPECT_EQ(picks.picks.back().request.title, QStringLiteral("请选择经办人"));
 }
@@ -223,15 +211,15 @@ TEST_F(BalancePageTest, AllGoodsAreListedByCodeAndThePrintCarriesTheTitles)
         return int(QDialog::Accepted);
     });
     frmMain& w = open();
-    w.XPBut实盘运算->click();
+    w.balancePage->XPBut实盘运算->click();
     EXPECT_EQ(printDialogs, 0) << "a sheet of its heading row only is not printed";
 
     db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称) VALUES ('A0', 'A0名')"));
-    for (QLineEdit* box : w.Text物料)
+    for (QLineEdit* box : w.balancePage->Text物料)
         box->clear();
-    w.XPCheckAll->setChecked(true);
-    w.Com平衡表->click();
-    const report::FlexGrid* grid = w.MSFGrid1平衡表;
+    w.balancePage->XPCheckAll->setChecked(true);
+    w.balancePage->Com平衡表->click();
+    const report::FlexGrid* grid = w.balancePage->MSFGrid1平衡表;
     ASSERT_EQ(grid->cols(), 4);
     EXPECT_EQ(grid->textMatrix(0, 1), QStringLiteral("(A0)A0名"));
     // 计算B ends on the chosen day: G1 shows no count and its stored count stays as it is.
@@ -240,7 +228,7 @@ TEST_F(BalancePageTest, AllGoodsAreListedByCodeAndThePrintCarriesTheTitles)
     EXPECT_EQ(
         warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 期初数 WHERE 实盘数量 = 0 AND 盘点人 = '张三'")), 1);
 
-    w.XPBut实盘运算->click();
+    w.balancePage->XPBut实盘运算->click();
     ASSERT_EQ(printDialogs, 1);
     EXPECT_EQ(title1, w.windowTitle() + QStringLiteral("一号库货物平衡表"));
     EXPECT_EQ(title2, QStringLiteral("日期:2026-06-30\r\n"));
@@ -260,24 +248,24 @@ TEST_F(BalancePageTest, AFailingWriteLeavesTheStoreTheSheetAndThePointerAsTheyWe
     ui::DialogScript dialogs;
     dialogs.modal = answerPrompt(true);
     frmMain& w = open();
-    w.Text物料[3]->clear();
-    w.Text物料[8]->clear();
-    w.Com平衡表->click();
-    ASSERT_EQ(w.MSFGrid1平衡表->cols(), 2);
-    const QString before = column(w.MSFGrid1平衡表, 1);
+    w.balancePage->Text物料[3]->clear();
+    w.balancePage->Text物料[8]->clear();
+    w.balancePage->Com平衡表->click();
+    ASSERT_EQ(w.balancePage->MSFGrid1平衡表->cols(), 2);
+    const QString before = column(w.balancePage->MSFGrid1平衡表, 1);
     db::exec(
         appDb(), QStringLiteral("UPDATE 期初数 SET 实盘数量 = 30000, 现在盘点时间 = '2026-06-10', 盘点人 = '李四'"));
     db::exec(appDb(),
         QStringLiteral("CREATE TRIGGER 拒绝 BEFORE UPDATE ON 期初数 BEGIN SELECT RAISE(ABORT, '拒绝写入'); END"));
-    w.Text物料[3]->setText(QStringLiteral("G2名"));
-    w.Com平衡表->click();
+    w.balancePage->Text物料[3]->setText(QStringLiteral("G2名"));
+    w.balancePage->Com平衡表->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Com平衡表_Click：拒绝写入")))
         << dialogs.messages[0].text.toStdString();
-    EXPECT_EQ(w.MSFGrid1平衡表->cols(), 2);
-    EXPECT_EQ(column(w.MSFGrid1平衡表, 1), before);
+    EXPECT_EQ(w.balancePage->MSFGrid1平衡表->cols(), 2);
+    EXPECT_EQ(column(w.balancePage->MSFGrid1平衡表, 1), before);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(
         warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 期初数 WHERE 盘点人 = '李四' AND 实盘数量 = 30000")),
@@ -293,16 +281,16 @@ TEST_F(BalancePageTest, PictureOfTheCountAndBalancePages)
     w.resize(1100, 720);
     w.show();
     w.SSTab1->setCurrentIndex(5);
-    w.DataCombo2->setCurrentText(QStringLiteral("一号库"));
-    w.Text盘点人->setText(QStringLiteral("张三"));
-    w.XPBut盘点查询->click();
+    w.countPage->DataCombo2->setCurrentText(QStringLiteral("一号库"));
+    w.countPage->Text盘点人->setText(QStringLiteral("张三"));
+    w.countPage->XPBut盘点查询->click();
     QApplication::processEvents();
     testsupport::saveScreen(&w, QStringLiteral("frmMain_page5_count"));
     w.SSTab1->setCurrentIndex(6);
-    w.Com平衡表->click();
+    w.balancePage->Com平衡表->click();
     QApplication::processEvents();
     testsupport::saveScreen(&w, QStringLiteral("frmMain_page6_balance"));
-    EXPECT_EQ(w.MSFGrid1平衡表->cols(), 3);
+    EXPECT_EQ(w.balancePage->MSFGrid1平衡表->cols(), 3);
 }
 
 } // namespace

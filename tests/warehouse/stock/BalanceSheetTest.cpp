@@ -242,6 +242,63 @@ TEST_F(BalanceSheetTest, InputsAreRefusedInOrder)
     }
 }
 
+TEST_F(BalanceSheetTest, OneRunChecksAsksOnlyForChosenGoodsAndStoresWhatItRead)
+{
+    addOpeningRow(QStringLiteral("G1"), 1, units("100"), QStringLiteral("2026-05-31"));
+    const auto input = [](const char* key, std::vector<warehouse::BalanceGoods> boxes, bool all = false) {
+        warehouse::BalanceInput in;
+        in.columnWidth = QStringLiteral(" 1300 ");
+        in.warehouseName = QStringLiteral("一号库");
+        in.warehouseKey = QString::fromUtf8(key);
+        in.start = QDate(2026, 3, 1);
+        in.end = QDate(2026, 5, 31);
+        in.today = QDate(2026, 6, 30);
+        in.allGoods = all;
+        in.boxes = std::move(boxes);
+        return in;
+    };
+    int asked = 0;
+    const auto ask = [&] {
+        ++asked;
+        return BalanceMode::CountDate;
+    };
+    const warehouse::BalanceGoods g1 { QStringLiteral("G1"), QStringLiteral("G1名") };
+    const warehouse::BalanceGoods typed { QString(), QStringLiteral("手写") };
+    struct Case {
+        warehouse::BalanceInput input;
+        const char* refusal;
+    };
+    // The input checks come first, then a typed warehouse, then a typed goods box: nothing is asked.
+    warehouse::BalanceInput wide = input("1", { g1 });
+    wide.columnWidth = QStringLiteral("0");
+    const Case refused[] = {
+        { wide, "货物列的宽度请输入1到32767之间的整数！" },
+        { input("", { typed }), "请填写仓库名称" },
+        { input("1", { {}, g1, typed }), "物料3：请双击选择物料！" },
+    };
+    for (const Case& c : refused)
+        EXPECT_EQ(refusalOf([&] { warehouse::runBalanceSheet(appDb(), c.input, ask); }), QString::fromUtf8(c.refusal));
+    // No goods chosen: no question, no plan, nothing stored.
+    EXPECT_FALSE(warehouse::runBalanceSheet(appDb(), input("1", { {}, {} }), ask).plan);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(openingRowText(), QStringLiteral("0/100//2026-05-31/张三"));
+
+    // G1 in two boxes is one column; the roll-forward is stored with the figures shown.
+    const warehouse::BalanceOutcome outcome = warehouse::runBalanceSheet(appDb(), input("1", { g1, {}, g1 }), ask);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(outcome.columnWidth, 1300);
+    ASSERT_TRUE(outcome.plan);
+    ASSERT_EQ(outcome.plan->columns.size(), 1u);
+    EXPECT_EQ(figures(outcome.plan->columns[0]), QStringLiteral("111 2 3 0 5 5 1 4 2 0.5 12.5 103.5"));
+    EXPECT_EQ(openingRowText(), QStringLiteral("100/0/2026-05-31//"));
+
+    // A failing write stores nothing.
+    db::exec(appDb(),
+        QStringLiteral("CREATE TRIGGER 拒绝 BEFORE UPDATE ON 期初数 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_THROW(warehouse::runBalanceSheet(appDb(), input("1", {}, true), ask), db::DbError);
+    EXPECT_EQ(openingRowText(), QStringLiteral("100/0/2026-05-31//"));
+}
+
 TEST_F(BalanceSheetTest, OneOpeningRowPerGoodsAndWarehouse)
 {
     addOpeningRow(QStringLiteral("G1"), 1, units("1"), QString());

@@ -7,9 +7,8 @@
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
 #include "report/frm_PrinterConfig.h"
-#include "support/AppFixture.h"
+#include "warehouse/WarehouseWindowFixture.h"
 #include "support/Today.h"
-#include "warehouse/frmMain.h"
 #include "warehouse/stock/GridReport.h"
 
 #include <QApplication>
@@ -28,13 +27,12 @@
 namespace {
 
 // The stock fixture; A001 has a 期初数 row in 一号库 (opening 3, no count), the others none.
-class CountPageTest : public testsupport::AppFixture {
+class CountPageTest : public warehousetest::WarehouseWindowFixture {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        WarehouseWindowFixture::SetUp();
         CurrentUserName = QStringLiteral("admin");
-        CurrentUserRights = AdvancedRights;
         stocktest::fillStock(appDb());
         db::exec(appDb(),
             QStringLiteral(
@@ -42,38 +40,30 @@ protected:
                 " VALUES ('A001', 1, ?, NULL, '', '', '')"),
             { stocktest::units("3") });
     }
-    void TearDown() override
-    {
-        window.reset();
-        WarehouseMainForm = nullptr;
-        AppFixture::TearDown();
-    }
     frmMain& open()
     {
-        window = std::make_unique<frmMain>();
-        WarehouseMainForm = window.get();
-        window->Form_Load(QDate(2026, 12, 1));
-        window->CountToday = [] { return QDate(2026, 6, 30); };
+        openWindow(QDate(2026, 12, 1));
+        window->countPage->CountToday = [] { return QDate(2026, 6, 30); };
         return *window;
     }
     frmMain& queried(const QString& warehouse = QStringLiteral("一号库"))
     {
         frmMain& w = open();
         w.SSTab1->setCurrentIndex(5);
-        w.DataCombo2->setCurrentText(warehouse);
-        w.QueryStockCount();
+        w.countPage->DataCombo2->setCurrentText(warehouse);
+        w.countPage->QueryStockCount();
         return w;
     }
     static void clickCell(frmMain& w, int row, int col)
     {
-        w.MSFGrid2->setRow(row);
-        w.MSFGrid2->setCol(col);
-        w.MSFGrid2_Click();
+        w.countPage->MSFGrid2->setRow(row);
+        w.countPage->MSFGrid2->setCol(col);
+        w.countPage->MSFGrid2_Click();
     }
     static void type(frmMain& w, const QString& text, Qt::Key key = Qt::Key_Return)
     {
-        w.FillInText->setText(text);
-        QTest::keyClick(w.FillInText, key);
+        w.countPage->FillInText->setText(text);
+        QTest::keyClick(w.countPage->FillInText, key);
     }
     static QString rowText(const char* goods, qint64 warehouse)
     {
@@ -88,91 +78,90 @@ protected:
         };
         return QStringList { figure(0), figure(1), row.columnText(2), row.columnText(3) }.join(QLatin1Char('/'));
     }
-
-    std::unique_ptr<frmMain> window;
 };
 
 TEST_F(CountPageTest, TheEditorStampsAValidCountAndRefusesTheRest)
 {
     ui::DialogScript script;
     frmMain& w = queried();
-    ASSERT_EQ(w.MSFGrid2->rows(), 5);
-    EXPECT_EQ(w.DataCombo2->count(), 3);
-    EXPECT_EQ(w.MSFGrid2->cellBackColor(1, 6), QColor(231, 235, 254));
-    EXPECT_NE(w.MSFGrid2->cellBackColor(2, 6), QColor(231, 235, 254));
+    ASSERT_EQ(w.countPage->MSFGrid2->rows(), 5);
+    EXPECT_EQ(w.countPage->DataCombo2->count(), 3);
+    EXPECT_EQ(w.countPage->MSFGrid2->cellBackColor(1, 6), QColor(231, 235, 254));
+    EXPECT_NE(w.countPage->MSFGrid2->cellBackColor(2, 6), QColor(231, 235, 254));
 
     clickCell(w, 1, 3);
-    EXPECT_TRUE(w.FillInText->isHidden());
+    EXPECT_TRUE(w.countPage->FillInText->isHidden());
     clickCell(w, 1, 6);
-    ASSERT_FALSE(w.FillInText->isHidden());
-    EXPECT_EQ(w.FillInText->geometry(), w.MSFGrid2->visualRect(w.MSFGrid2->currentIndex()));
+    ASSERT_FALSE(w.countPage->FillInText->isHidden());
+    EXPECT_EQ(
+        w.countPage->FillInText->geometry(), w.countPage->MSFGrid2->visualRect(w.countPage->MSFGrid2->currentIndex()));
 
     type(w, QStringLiteral("12.5"));
-    EXPECT_FALSE(w.FillInText->isHidden());
-    w.Text盘点人->setText(QStringLiteral("张三"));
+    EXPECT_FALSE(w.countPage->FillInText->isHidden());
+    w.countPage->Text盘点人->setText(QStringLiteral("张三"));
     for (const char* wrong : { "abc", "-3" }) {
         type(w, QString::fromUtf8(wrong));
-        EXPECT_FALSE(w.FillInText->isHidden());
-        EXPECT_EQ(w.FillInText->text(), QString());
+        EXPECT_FALSE(w.countPage->FillInText->isHidden());
+        EXPECT_EQ(w.countPage->FillInText->text(), QString());
     }
     EXPECT_EQ(script.texts(),
         (QStringList { QStringLiteral("请您选择盘点人！"), QStringLiteral("请输入有效数字！"),
             QStringLiteral("请输入有效数字！") }));
     EXPECT_EQ(script.messages[0].icon, ui::Icon::Information);
-    EXPECT_EQ(w.MSFGrid2->textMatrix(1, 6), QStringLiteral("0"));
+    EXPECT_EQ(w.countPage->MSFGrid2->textMatrix(1, 6), QStringLiteral("0"));
 
     type(w, QStringLiteral("12.5"));
-    EXPECT_TRUE(w.FillInText->isHidden());
-    EXPECT_EQ(w.MSFGrid2->textMatrix(1, 6), QStringLiteral("12.5"));
-    EXPECT_EQ(w.MSFGrid2->textMatrix(1, 10), QStringLiteral("2026-06-30"));
-    EXPECT_EQ(w.MSFGrid2->textMatrix(1, 11), QStringLiteral("张三"));
+    EXPECT_TRUE(w.countPage->FillInText->isHidden());
+    EXPECT_EQ(w.countPage->MSFGrid2->textMatrix(1, 6), QStringLiteral("12.5"));
+    EXPECT_EQ(w.countPage->MSFGrid2->textMatrix(1, 10), QStringLiteral("2026-06-30"));
+    EXPECT_EQ(w.countPage->MSFGrid2->textMatrix(1, 11), QStringLiteral("张三"));
 
     // Esc changes nothing.
     clickCell(w, 2, 6);
     type(w, QStringLiteral("99"), Qt::Key_Escape);
-    EXPECT_TRUE(w.FillInText->isHidden());
-    EXPECT_EQ(w.MSFGrid2->textMatrix(2, 6), QString());
-    EXPECT_EQ(w.MSFGrid2->textMatrix(2, 10), QString());
+    EXPECT_TRUE(w.countPage->FillInText->isHidden());
+    EXPECT_EQ(w.countPage->MSFGrid2->textMatrix(2, 6), QString());
+    EXPECT_EQ(w.countPage->MSFGrid2->textMatrix(2, 10), QString());
 
     // Enter on the sheet opens the editor as a click does; leaving it changes nothing either.
-    QTest::keyClick(w.MSFGrid2, Qt::Key_Return);
-    ASSERT_FALSE(w.FillInText->isHidden());
-    w.FillInText->setText(QStringLiteral("99"));
+    QTest::keyClick(w.countPage->MSFGrid2, Qt::Key_Return);
+    ASSERT_FALSE(w.countPage->FillInText->isHidden());
+    w.countPage->FillInText->setText(QStringLiteral("99"));
     QFocusEvent leave(QEvent::FocusOut, Qt::MouseFocusReason);
-    QApplication::sendEvent(w.FillInText, &leave);
-    EXPECT_TRUE(w.FillInText->isHidden());
-    EXPECT_EQ(w.MSFGrid2->textMatrix(2, 6), QString());
+    QApplication::sendEvent(w.countPage->FillInText, &leave);
+    EXPECT_TRUE(w.countPage->FillInText->isHidden());
+    EXPECT_EQ(w.countPage->MSFGrid2->textMatrix(2, 6), QString());
 }
 
 TEST_F(CountPageTest, OrdinaryUsersGetNoEditor)
 {
     CurrentUserRights = OrdinaryRights;
     frmMain& w = queried();
-    EXPECT_FALSE(w.XPBut暂存数据->isEnabled());
-    EXPECT_FALSE(w.XPBut期初数设定->isEnabled());
+    EXPECT_FALSE(w.countPage->XPBut暂存数据->isEnabled());
+    EXPECT_FALSE(w.countPage->XPBut期初数设定->isEnabled());
     clickCell(w, 1, 6);
-    EXPECT_TRUE(w.FillInText->isHidden());
+    EXPECT_TRUE(w.countPage->FillInText->isHidden());
 }
 
 TEST_F(CountPageTest, TheCountGoesToTheSheetsWarehouseAsTyped)
 {
     ui::DialogScript script;
     frmMain& w = queried();
-    w.Text盘点人->setText(QStringLiteral("张三"));
+    w.countPage->Text盘点人->setText(QStringLiteral("张三"));
     clickCell(w, 1, 6);
     type(w, QStringLiteral("12.5"));
     // Another page chooses another warehouse meanwhile.
     w.SelectedWarehouseId = QStringLiteral("2");
-    w.SaveStockCount();
+    w.countPage->SaveStockCount();
     EXPECT_EQ(rowText("A001", 1), QStringLiteral("3/12.5/2026-06-30/张三"));
     EXPECT_EQ(rowText("A002", 1), QStringLiteral("null/0//"));
     EXPECT_EQ(rowText("A001", 2), QStringLiteral("none"));
     EXPECT_EQ(script.texts().last(), QStringLiteral("暂存实盘数据成功！"));
 
     // The box now names another warehouse: the confirmation still closes the sheet's, and says so.
-    w.DataCombo2->setCurrentText(w.DataCombo2->itemText(1));
-    ASSERT_NE(w.DataCombo2->currentText(), QStringLiteral("一号库"));
-    w.ConfirmStockCount();
+    w.countPage->DataCombo2->setCurrentText(w.countPage->DataCombo2->itemText(1));
+    ASSERT_NE(w.countPage->DataCombo2->currentText(), QStringLiteral("一号库"));
+    w.countPage->ConfirmStockCount();
     EXPECT_EQ(rowText("A001", 1), QStringLiteral("3/12.5/2026-06-30/张三"));
     EXPECT_EQ(rowText("A001", 2), QStringLiteral("none"));
     EXPECT_EQ(script.texts().last(), QStringLiteral("您所选的 一号库 仓库，本期已实盘完成！"));
@@ -182,15 +171,15 @@ TEST_F(CountPageTest, ConfirmingAsksFirstAndCancelWritesNothing)
 {
     ui::DialogScript script;
     frmMain& w = queried();
-    w.Text盘点人->setText(QStringLiteral("张三"));
-    w.XPRadio提醒[2]->setChecked(true);
+    w.countPage->Text盘点人->setText(QStringLiteral("张三"));
+    w.countPage->XPRadio提醒[2]->setChecked(true);
     script.answer(ui::Answer::Cancel);
-    w.ConfirmStockCount();
+    w.countPage->ConfirmStockCount();
     EXPECT_EQ(rowText("A002", 1), QStringLiteral("none"));
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0].buttons, ui::Buttons::OkCancel);
 
-    w.ConfirmStockCount();
+    w.countPage->ConfirmStockCount();
     EXPECT_EQ(rowText("A002", 1), QStringLiteral("0/0//张三"));
     EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 提醒日期 FROM 仓库 WHERE 编号 = 1"))->toString(),
         QStringLiteral("按半年"));
@@ -202,25 +191,26 @@ TEST_F(CountPageTest, AnUnknownWarehouseIsRefusedAndTheTotalsAreReadOnly)
     ui::DialogScript script;
     frmMain& w = queried(QStringLiteral("无此库"));
     EXPECT_EQ(script.texts(), QStringList { QStringLiteral("现数据库中还未有仓库信息,请您新增仓库!") });
-    EXPECT_EQ(w.MSFGrid2->rows(), 1);
+    EXPECT_EQ(w.countPage->MSFGrid2->rows(), 1);
 
-    w.XPRadioButton3->setChecked(true);
-    w.QueryStockCount();
-    EXPECT_EQ(w.MSFGrid2->cols(), 9);
-    EXPECT_EQ(w.MSFGrid2->rows(), 5);
-    EXPECT_FALSE(w.XPBut暂存数据->isEnabled());
+    w.countPage->XPRadioButton3->setChecked(true);
+    w.countPage->QueryStockCount();
+    EXPECT_EQ(w.countPage->MSFGrid2->cols(), 9);
+    EXPECT_EQ(w.countPage->MSFGrid2->rows(), 5);
+    EXPECT_FALSE(w.countPage->XPBut暂存数据->isEnabled());
     clickCell(w, 1, 6);
-    EXPECT_TRUE(w.FillInText->isHidden());
+    EXPECT_TRUE(w.countPage->FillInText->isHidden());
 }
 
 TEST_F(CountPageTest, TheSheetExportsUnderItsOwnTitle)
 {
     ui::DialogScript script;
     frmMain& w = queried();
-    w.XPRadioButton3->setChecked(true);
-    w.QueryStockCount();
-    const QString path = warehouse::ExportGridCsv(w.MSFGrid2,
-        warehouse::countSheetTitles(w.windowTitle(), w.DataCombo2->currentText(), false), &w, QDate(2026, 6, 30));
+    w.countPage->XPRadioButton3->setChecked(true);
+    w.countPage->QueryStockCount();
+    const QString path = warehouse::ExportGridCsv(w.countPage->MSFGrid2,
+        warehouse::countSheetTitles(w.windowTitle(), w.countPage->DataCombo2->currentText(), false), &w,
+        QDate(2026, 6, 30));
     EXPECT_TRUE(path.endsWith(QStringLiteral("/总的库存盘点报表20260630.csv"))) << path.toStdString();
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(warehouse::countSheetTitles(QStringLiteral("仓库"), QStringLiteral("一号库"), true).printTitle,
@@ -239,10 +229,10 @@ TEST_F(CountPageTest, ThePrintedSheetIsTitledByWarehouseOrAsTheTotals)
     };
     frmMain& w = queried();
     const testsupport::DaysAround days = testsupport::daysAround([&] {
-        w.XPButton3->click();
-        w.XPRadioButton3->setChecked(true);
-        w.QueryStockCount();
-        w.XPButton3->click();
+        w.countPage->XPButton3->click();
+        w.countPage->XPRadioButton3->setChecked(true);
+        w.countPage->QueryStockCount();
+        w.countPage->XPButton3->click();
     });
     ASSERT_EQ(printers->jobFiles().size(), 2);
     const QString titles[]

@@ -197,7 +197,7 @@ TEST_F(DocumentQueryPageTest, ARequisitionFromPublishingToPostingAsANewUserSeesI
     // Opened from the list and approved: the list is read again and shows it approved.
     promptPresses = { 0 };
     openRow([&](warehouse::DocumentWindow& w) {
-        EXPECT_TRUE(PendingDocReopened);
+        EXPECT_TRUE(w.PendingDocReopened);
         w.publishButton->click();
     });
     EXPECT_EQ(page.MSFGrid1单据->textMatrix(1, 12), "已批准/未审核");

@@ -52,7 +52,7 @@ TEST_F(ReopenDocumentTest, EachTypeAndStatusOpensItsWindowInItsState)
         const char* type;
         const char* status;
         const char* heading;
-        // `pending`: PendingDocReopened while open, as the requisition window's opener sets it.
+        // `pending`: the window's PendingDocReopened while open, as the requisition window's opener sets it.
         bool publish, post, pending;
         const char* note;
         bool requery;
@@ -83,7 +83,7 @@ TEST_F(ReopenDocumentTest, EachTypeAndStatusOpensItsWindowInItsState)
             EXPECT_EQ(w.编号->text(), number);
             EXPECT_EQ(w.publishButton->isVisible() && w.publishButton->isEnabled(), c.publish);
             EXPECT_EQ(w.postButton->isEnabled(), c.post);
-            EXPECT_EQ(PendingDocReopened, c.pending);
+            EXPECT_EQ(w.PendingDocReopened, c.pending);
             EXPECT_EQ(w.Label22->isVisible() ? w.Label22->text() : QString(), QString::fromUtf8(c.note));
             EXPECT_EQ(w.货物编号[0]->text(), "G1");
             EXPECT_EQ(w.单价[0]->text(), "2.5");
@@ -102,7 +102,6 @@ TEST_F(ReopenDocumentTest, EachTypeAndStatusOpensItsWindowInItsState)
         EXPECT_EQ(warehouse::OpenDocumentFromQuery(appDb(), list, row), c.requery);
         steps = nullptr;
         EXPECT_TRUE(opened);
-        EXPECT_FALSE(PendingDocReopened);
     }
 }
 

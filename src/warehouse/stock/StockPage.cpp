@@ -2,7 +2,9 @@
 // total, the stock alerts, the history database, the default warehouse, and the list's print and
 // export. The lists themselves are StockQueries; this file wires the page's controls.
 
-#include "warehouse/frmMain.h"
+#include "warehouse/stock/StockPage.h"
+
+#include "warehouse/masterdata/PageControls.h"
 
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
@@ -25,34 +27,46 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace warehouse {
+
 namespace {
 
-QLabel* addLabel(QWidget* parent, const QString& text, int left, int top, int width, int height = 255)
-{
-    auto* label = new QLabel(text, parent);
-    platform::setGeometryTwips(label, left, top, width, height);
-    return label;
-}
+    QLabel* addLabel(QWidget* parent, const QString& text, int left, int top, int width, int height = 255)
+    {
+        auto* label = new QLabel(text, parent);
+        platform::setGeometryTwips(label, left, top, width, height);
+        return label;
+    }
 
-template <class Widget> Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
+    template <class Widget> Widget* named(Widget* widget, const char* name)
+    {
+        widget->setObjectName(QString::fromUtf8(name));
+        return widget;
+    }
 
-// The backup the lists read, or nothing for the live database.
-std::unique_ptr<db::Database> openListedDatabase(QString& historyFile, const QListWidget* files)
-{
-    if (historyFile.isEmpty())
-        return nullptr;
-    if (const QString chosen = ui::chosenBackupFile(*files); !chosen.isEmpty())
-        historyFile = chosen;
-    return db::openHistoryDatabase(historyFile);
-}
+    // The backup the lists read, or nothing for the live database.
+    std::unique_ptr<db::Database> openListedDatabase(QString& historyFile, const QListWidget* files)
+    {
+        if (historyFile.isEmpty())
+            return nullptr;
+        if (const QString chosen = ui::chosenBackupFile(*files); !chosen.isEmpty())
+            historyFile = chosen;
+        return db::openHistoryDatabase(historyFile);
+    }
 
 } // namespace
 
-void frmMain::buildStockPage(QWidget* page)
+StockPage::StockPage(const WarehouseContext& context, QString* selectedWarehouseId, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_selectedWarehouseId(selectedWarehouseId)
+{
+    setObjectName(QStringLiteral("StockPage"));
+    paintPage(this);
+    buildStockPage(this);
+}
+
+void StockPage::buildStockPage(QWidget* page)
 {
     const QColor darkRed(192, 0, 0);
 
@@ -107,7 +121,7 @@ void frmMain::buildStockPage(QWidget* page)
             platform::setForeColor(radio, darkRed);
         platform::setGeometryTwips(radio, 240, top, 3800, 330);
         top += 480;
-        connect(radio, &QRadioButton::clicked, this, &frmMain::QueryStockAlerts);
+        connect(radio, &QRadioButton::clicked, this, &StockPage::QueryStockAlerts);
     }
 
     MSFGrid1 = named(new report::FlexGrid(page), "MSFGrid1");
@@ -115,21 +129,18 @@ void frmMain::buildStockPage(QWidget* page)
     MSFGrid1->setFixedCols(0);
     MSFGrid1->setRows(1);
 
-    connect(Check2, &QCheckBox::clicked, this, &frmMain::Check2_Click);
-    connect(DataCombo1, &QComboBox::activated, this, &frmMain::DataCombo1_Click);
-    connect(执行查询, &QPushButton::clicked, this, &frmMain::queryStock);
-    connect(设置默认仓库, &QPushButton::clicked, this, &frmMain::SetDefaultWarehouse);
-    connect(XPBut_Print, &QPushButton::clicked, this, &frmMain::XPBut_Print_Click);
-    connect(XPButton1, &QPushButton::clicked, this, &frmMain::XPButton1_Click);
-
-    RefreshStockPage = [this] { refreshStockPage(); };
-    QueryStock = [this] { queryStock(); };
+    connect(Check2, &QCheckBox::clicked, this, &StockPage::Check2_Click);
+    connect(DataCombo1, &QComboBox::activated, this, &StockPage::DataCombo1_Click);
+    connect(执行查询, &QPushButton::clicked, this, &StockPage::queryStock);
+    connect(设置默认仓库, &QPushButton::clicked, this, &StockPage::SetDefaultWarehouse);
+    connect(XPBut_Print, &QPushButton::clicked, this, &StockPage::XPBut_Print_Click);
+    connect(XPButton1, &QPushButton::clicked, this, &StockPage::XPButton1_Click);
 }
 
-void frmMain::refreshStockPage()
+void StockPage::refreshStockPage()
 {
     try {
-        Adodc1库存.recordset = warehouse::allStockRows(appDb());
+        Adodc1库存.recordset = warehouse::allStockRows(m_context.db());
         if (Adodc1库存.currentRecord >= int(Adodc1库存.recordset->records.size()))
             Adodc1库存.currentRecord = 0;
     } catch (const std::exception&) {
@@ -137,7 +148,7 @@ void frmMain::refreshStockPage()
     }
     try {
         const QString typed = DataCombo1->currentText();
-        const QStringList names = warehouse::warehouseNames(appDb());
+        const QStringList names = warehouse::warehouseNames(m_context.db());
         DataCombo1->clear();
         DataCombo1->addItems(names);
         DataCombo1->setCurrentText(typed);
@@ -154,7 +165,7 @@ void frmMain::refreshStockPage()
     Check2->setChecked(false);
 }
 
-void frmMain::Check2_Click()
+void StockPage::Check2_Click()
 {
     if (Check2->isChecked()) {
         // The folder is listed again, keeping the file chosen in it.
@@ -168,45 +179,41 @@ void frmMain::Check2_Click()
     HistoryDatabaseFile = ui::historyCheckClicked(*Check2, *fileBackup, this);
 }
 
-void frmMain::DataCombo1_Click()
+void StockPage::DataCombo1_Click()
 {
     Label73->setText(QStringLiteral("点击以下几选项，可得您所选择：         ") + DataCombo1->currentText()
         + QStringLiteral(" 的清单表"));
 }
 
-void frmMain::SetDefaultWarehouse()
+void StockPage::SetDefaultWarehouse()
 {
     try {
-        warehouse::setDefaultWarehouse(appDb(), DataCombo1->currentText());
+        warehouse::setDefaultWarehouse(m_context.db(), DataCombo1->currentText());
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("设置默认仓库_Click："), error, this);
     }
 }
 
-namespace {
-
 // Lists the warehouse named `name` into the grid. The name is resolved in the database listed, the
 // live one or the backup, so a backup that numbers its warehouses otherwise still lists the right
-// one; SelectedWarehouseId takes the live number. The backup is closed when the list is shown.
-void listNamedWarehouse(
-    frmMain& window, const QString& name, const std::function<warehouse::StockList(db::Database&, qint64)>& list)
+// one; the window's selected warehouse takes the live number. The backup is closed when the list is
+// shown.
+void StockPage::listNamedWarehouse(const QString& name, const std::function<StockList(db::Database&, qint64)>& list)
 {
-    const std::optional<qint64> live = warehouse::warehouseIdByName(appDb(), name);
+    const std::optional<qint64> live = warehouse::warehouseIdByName(m_context.db(), name);
     if (live)
-        window.SelectedWarehouseId = QString::number(*live);
-    const std::unique_ptr<db::Database> history = openListedDatabase(window.HistoryDatabaseFile, window.fileBackup);
+        *m_selectedWarehouseId = QString::number(*live);
+    const std::unique_ptr<db::Database> history = openListedDatabase(HistoryDatabaseFile, fileBackup);
     const std::optional<qint64> id = history ? warehouse::warehouseIdByName(*history, name) : live;
     if (!id) {
-        ui::message(warehouse::UnknownWarehouseText, warehouse::StockNoticeTitle, ui::Icon::Information,
-            ui::Buttons::Ok, &window);
+        ui::message(
+            warehouse::UnknownWarehouseText, warehouse::StockNoticeTitle, ui::Icon::Information, ui::Buttons::Ok, this);
         return;
     }
-    warehouse::showListRows(window.MSFGrid1, list(history ? *history : appDb(), *id));
+    warehouse::showListRows(MSFGrid1, list(history ? *history : m_context.db(), *id));
 }
 
-} // namespace
-
-void frmMain::queryStock()
+void StockPage::queryStock()
 {
     const QString name = DataCombo1->currentText();
     if (name.isEmpty()) {
@@ -216,21 +223,21 @@ void frmMain::queryStock()
     try {
         if (!XPRadioBut单个->isChecked()) {
             warehouse::showListHeading(MSFGrid1, warehouse::totalsLayout());
-            warehouse::showListRows(MSFGrid1, warehouse::stockTotals(appDb()));
+            warehouse::showListRows(MSFGrid1, warehouse::stockTotals(m_context.db()));
             return;
         }
         const warehouse::StockFilter filter { 货物名称->text(), 货物类别->text(), 货物规格->text(),
             T库存数量->currentText(), 库存数量->text() };
         warehouse::quantityCondition(filter);
         warehouse::showListHeading(MSFGrid1, warehouse::singleWarehouseLayout());
-        listNamedWarehouse(*this, name,
+        listNamedWarehouse(name,
             [&](db::Database& database, qint64 id) { return warehouse::singleWarehouseStock(database, id, filter); });
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("执行查询_Click："), error, this);
     }
 }
 
-void frmMain::QueryStockAlerts()
+void StockPage::QueryStockAlerts()
 {
     const QString name = DataCombo1->currentText();
     if (name.isEmpty()) {
@@ -243,21 +250,25 @@ void frmMain::QueryStockAlerts()
     const auto alert = static_cast<warehouse::StockAlert>(index);
     try {
         warehouse::showListHeading(MSFGrid1, warehouse::alertLayout(alert));
-        listNamedWarehouse(*this, name,
-            [&](db::Database& database, qint64 id) { return warehouse::stockAlerts(database, id, alert); });
+        listNamedWarehouse(
+            name, [&](db::Database& database, qint64 id) { return warehouse::stockAlerts(database, id, alert); });
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Option1_Click："), error, this);
     }
 }
 
-void frmMain::XPBut_Print_Click()
+void StockPage::XPBut_Print_Click()
 {
     warehouse::PrintGridReport(MSFGrid1,
-        warehouse::stockListTitles(windowTitle(), DataCombo1->currentText(), XPRadioBut单个->isChecked()), this);
+        warehouse::stockListTitles(window()->windowTitle(), DataCombo1->currentText(), XPRadioBut单个->isChecked()),
+        this);
 }
 
-void frmMain::XPButton1_Click()
+void StockPage::XPButton1_Click()
 {
     warehouse::ExportGridCsv(MSFGrid1,
-        warehouse::stockListTitles(windowTitle(), DataCombo1->currentText(), XPRadioBut单个->isChecked()), this);
+        warehouse::stockListTitles(window()->windowTitle(), DataCombo1->currentText(), XPRadioBut单个->isChecked()),
+        this);
 }
+
+} // namespace warehouse

@@ -1,7 +1,7 @@
 // The bill-of-materials page 项目配料表 of the warehouse window: the configured items, the material
 // lines of the chosen item on a flex grid with its cell editor, saving and printing the lines.
 
-#include "warehouse/frmMain.h"
+#include "warehouse/masterdata/BomPage.h"
 
 #include "warehouse/CellEditorKeys.h"
 
@@ -25,24 +25,33 @@
 #include <QListWidget>
 #include <QPushButton>
 
+namespace warehouse {
+
 namespace {
 
-constexpr int QuantityColumn = 5;
-constexpr int RemarkColumn = 7;
+    constexpr int QuantityColumn = 5;
+    constexpr int RemarkColumn = 7;
 
-struct BomColumn {
-    const char* header;
-    int widthTwips;
-};
-const BomColumn BomColumns[] = { { "物料编号", 1800 }, { "物料名称", 2000 }, { "物料类别", 1400 }, { "物料规格", 1400 },
-    { "计量单位", 900 }, { "所需量", 1000 }, { "库存总量", 1000 }, { "备    注", 5000 } };
+    struct BomColumn {
+        const char* header;
+        int widthTwips;
+    };
+    const BomColumn BomColumns[] = { { "物料编号", 1800 }, { "物料名称", 2000 }, { "物料类别", 1400 },
+        { "物料规格", 1400 }, { "计量单位", 900 }, { "所需量", 1000 }, { "库存总量", 1000 }, { "备    注", 5000 } };
 
 } // namespace
 
-QWidget* frmMain::buildBomPage()
+BomPage::BomPage(const WarehouseContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
 {
-    QWidget* page = warehouse::newPage();
+    setObjectName(QStringLiteral("BomPage"));
+    paintPage(this);
+    buildBomPage(this);
+}
 
+void BomPage::buildBomPage(QWidget* page)
+{
     auto* nameLabel = new QLabel(QStringLiteral("配置项目名称："), page);
     platform::setGeometryTwips(nameLabel, 240, 300, 1400, 300);
     Text_产品名称 = new QLineEdit(page);
@@ -85,18 +94,24 @@ QWidget* frmMain::buildBomPage()
             .focusLost = [this] { FillInText2->hide(); },
             .asking = &m_editorAsking });
 
-    connect(XPBut新增配置产品, &QPushButton::clicked, this, &frmMain::AddBomItem);
-    connect(XPBut删除配置产品, &QPushButton::clicked, this, &frmMain::DeleteBomItem);
-    connect(XPBut添加配件, &QPushButton::clicked, this, &frmMain::AddBomLine);
-    connect(XPBut删除配料, &QPushButton::clicked, this, &frmMain::DeleteBomLine);
-    connect(XPBut保存配料, &QPushButton::clicked, this, &frmMain::SaveBom);
-    connect(XPBut导出配料, &QPushButton::clicked, this, &frmMain::PrintBom);
+    connect(XPBut新增配置产品, &QPushButton::clicked, this, &BomPage::AddBomItem);
+    connect(XPBut删除配置产品, &QPushButton::clicked, this, &BomPage::DeleteBomItem);
+    connect(XPBut添加配件, &QPushButton::clicked, this, &BomPage::AddBomLine);
+    connect(XPBut删除配料, &QPushButton::clicked, this, &BomPage::DeleteBomLine);
+    connect(XPBut保存配料, &QPushButton::clicked, this, &BomPage::SaveBom);
+    connect(XPBut导出配料, &QPushButton::clicked, this, &BomPage::PrintBom);
     connect(Combo1, &QComboBox::activated, this, [this](int) { LoadBomLines(); });
-    connect(MSFlexGrid配料, &report::FlexGrid::cellClicked, this, &frmMain::MSFlexGrid配料_Click);
-    return page;
+    connect(MSFlexGrid配料, &report::FlexGrid::cellClicked, this, &BomPage::MSFlexGrid配料_Click);
 }
 
-void frmMain::setUpBomGrid()
+void BomPage::bomItemsLoaded(const QStringList& names)
+{
+    Combo1->addItems(names);
+    // No item is chosen until the user picks one.
+    Combo1->setCurrentIndex(-1);
+}
+
+void BomPage::setUpBomGrid()
 {
     MSFlexGrid配料->setRows(1);
     MSFlexGrid配料->setCols(static_cast<int>(std::size(BomColumns)));
@@ -108,14 +123,14 @@ void frmMain::setUpBomGrid()
     }
 }
 
-void frmMain::addBomGridLine(const QStringList& texts)
+void BomPage::addBomGridLine(const QStringList& texts)
 {
     const int row = MSFlexGrid配料->rows();
     MSFlexGrid配料->setRows(row + 1);
     MSFlexGrid配料->setRowTexts(row, texts);
 }
 
-std::vector<QStringList> frmMain::bomGridLines() const
+std::vector<QStringList> BomPage::bomGridLines() const
 {
     std::vector<QStringList> lines;
     for (int r = 1; r < MSFlexGrid配料->rows(); ++r) {
@@ -127,7 +142,7 @@ std::vector<QStringList> frmMain::bomGridLines() const
     return lines;
 }
 
-void frmMain::LoadBomLines()
+void BomPage::LoadBomLines()
 {
     closeCellEditor(false);
     if (Combo1->currentText().isEmpty()) {
@@ -136,17 +151,17 @@ void frmMain::LoadBomLines()
     }
     try {
         setUpBomGrid();
-        for (const warehouse::BomLine& line : warehouse::loadBomLines(appDb(), Combo1->currentText()))
+        for (const warehouse::BomLine& line : warehouse::loadBomLines(m_context.db(), Combo1->currentText()))
             addBomGridLine(line.texts());
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Combo1_Click："), error, this);
     }
 }
 
-void frmMain::AddBomItem()
+void BomPage::AddBomItem()
 {
     try {
-        warehouse::addBomItem(appDb(), Text_产品名称->text());
+        warehouse::addBomItem(m_context.db(), Text_产品名称->text());
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("XPBut新增配置产品_Click："), error, this);
         if (Text_产品名称->text().isEmpty())
@@ -157,7 +172,7 @@ void frmMain::AddBomItem()
     Text_产品名称->clear();
 }
 
-void frmMain::DeleteBomItem()
+void BomPage::DeleteBomItem()
 {
     const QString item = Combo1->currentText();
     if (item.isEmpty()) {
@@ -169,7 +184,7 @@ void frmMain::DeleteBomItem()
         != ui::Answer::Ok)
         return;
     try {
-        warehouse::deleteBomItem(appDb(), item);
+        warehouse::deleteBomItem(m_context.db(), item);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("XPBut删除配置产品_Click："), error, this);
         return;
@@ -180,7 +195,7 @@ void frmMain::DeleteBomItem()
     MSFlexGrid配料->setRows(1);
 }
 
-void frmMain::AddBomLine()
+void BomPage::AddBomLine()
 {
     // A line belongs to the chosen item: without one it could only be saved under no item.
     if (Combo1->currentText().isEmpty()) {
@@ -197,14 +212,14 @@ void frmMain::AddBomLine()
         if (MSFlexGrid配料->cols() != static_cast<int>(std::size(BomColumns)))
             setUpBomGrid();
         addBomGridLine({ chosen.result1, chosen.result2, chosen.result3, chosen.result4, chosen.result5, QString(),
-            warehouse::stockTotal(appDb(), chosen.result1), QString() });
+            warehouse::stockTotal(m_context.db(), chosen.result1), QString() });
         MSFlexGrid配料->scrollToBottom();
     } catch (const std::exception&) {
         // The line is only in the grid until it is saved; a stock total that cannot be read is left out.
     }
 }
 
-void frmMain::DeleteBomLine()
+void BomPage::DeleteBomLine()
 {
     const QString item = Combo1->currentText();
     if (item.isEmpty()) {
@@ -215,7 +230,7 @@ void frmMain::DeleteBomLine()
     if (MSFlexGrid配料->rows() <= 1 || row < 1)
         return;
     try {
-        if (warehouse::deleteBomLine(appDb(), item, MSFlexGrid配料->textMatrix(row, 0))) {
+        if (warehouse::deleteBomLine(m_context.db(), item, MSFlexGrid配料->textMatrix(row, 0))) {
             closeCellEditor(false);
             MSFlexGrid配料->removeItem(row);
         }
@@ -224,7 +239,7 @@ void frmMain::DeleteBomLine()
     }
 }
 
-void frmMain::SaveBom()
+void BomPage::SaveBom()
 {
     if (MSFlexGrid配料->rows() <= 1)
         return;
@@ -234,7 +249,7 @@ void frmMain::SaveBom()
         lines.push_back(warehouse::BomLine::fromTexts(texts));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        warehouse::saveBom(appDb(), item, lines);
+        warehouse::saveBom(m_context.db(), item, lines);
     } catch (const std::exception& error) {
         QApplication::restoreOverrideCursor();
         ui::reportHandlerFailure(QStringLiteral("XPBut保存配料_Click："), error, this);
@@ -244,14 +259,14 @@ void frmMain::SaveBom()
     ui::message(item + QStringLiteral("配料数据保存成功！"), QString(), ui::Icon::Information, ui::Buttons::Ok, this);
 }
 
-void frmMain::PrintBom()
+void BomPage::PrintBom()
 {
     if (MSFlexGrid配料->rows() <= 1)
         return;
     closeCellEditor(true);
     try {
         report::frm_PrinterConfig::printReport(MSFlexGrid配料,
-            windowTitle() + Combo1->currentText() + QStringLiteral("配料明细表"),
+            window()->windowTitle() + Combo1->currentText() + QStringLiteral("配料明细表"),
             QStringLiteral("日期:") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
                 + QStringLiteral("\r\n"),
             report::flexAlignCenterCenter, this);
@@ -260,7 +275,7 @@ void frmMain::PrintBom()
     }
 }
 
-void frmMain::MSFlexGrid配料_Click(int row, int col)
+void BomPage::MSFlexGrid配料_Click(int row, int col)
 {
     if (row < 1 || (col != QuantityColumn && col != RemarkColumn))
         return;
@@ -273,7 +288,7 @@ void frmMain::MSFlexGrid配料_Click(int row, int col)
     FillInText2->setFocus();
 }
 
-void frmMain::FillInText2_Enter()
+void BomPage::FillInText2_Enter()
 {
     if (FillInText2->property("col").toInt() == QuantityColumn) {
         try {
@@ -291,7 +306,7 @@ void frmMain::FillInText2_Enter()
     MSFlexGrid配料->setFocus();
 }
 
-void frmMain::closeCellEditor(bool keepText)
+void BomPage::closeCellEditor(bool keepText)
 {
     if (FillInText2->isHidden())
         return;
@@ -304,13 +319,4 @@ void frmMain::closeCellEditor(bool keepText)
     FillInText2->hide();
 }
 
-bool frmMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == 计量单位) {
-        if (event->type() == QEvent::MouseButtonPress)
-            List_单位->show();
-        else if (event->type() == QEvent::FocusOut)
-            List_单位->hide();
-    }
-    return QWidget::eventFilter(watched, event);
-}
+} // namespace warehouse

@@ -1,7 +1,7 @@
 // The register page 基础数据维护 of the warehouse window: the register switch, the four entry
 // frames and the four grids of warehouses, handlers, suppliers and projects.
 
-#include "warehouse/frmMain.h"
+#include "warehouse/masterdata/RegistersPage.h"
 
 #include "platform/Geometry.h"
 #include "platform/db/ModuleMain.h"
@@ -18,60 +18,68 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-using warehouse::Register;
+namespace warehouse {
 
 namespace {
 
-const QString GridHint
-    = QStringLiteral("可将鼠标移到表格的左边*附近，指向某条记录--》点击选中项后,按Delete键即可删除该记录.");
+    const QString GridHint
+        = QStringLiteral("可将鼠标移到表格的左边*附近，指向某条记录--》点击选中项后,按Delete键即可删除该记录.");
 
-size_t at(Register which) { return static_cast<size_t>(which); }
+    size_t at(Register which) { return static_cast<size_t>(which); }
 
-struct BoxSpec {
-    const char* name;
-    const char* label;
-    bool multiLine = false;
-};
+    struct BoxSpec {
+        const char* name;
+        const char* label;
+        bool multiLine = false;
+    };
 
-// The entry boxes of each register in its grid's column order.
-const std::array<std::array<BoxSpec, 7>, 4>& boxSpecs()
-{
-    static const std::array<std::array<BoxSpec, 7>, 4> specs = { {
-        { { { "", "" }, { "", "" }, { "", "" }, { "", "" }, { "", "" }, { "", "" }, { "", "" } } },
-        { { { "经办人编号", "经办人编码:" }, { "部门名称", "部门名称:" }, { "联系人", "经办人名:" },
-            { "电话号码", "电话号码:" }, { "手机", "手机号码:" }, { "职务", "职务名称:" },
-            { "备注经办人", "备注:", true } } },
-        { { { "供应商编号", "供应商编码:" }, { "供应商名称", "供应商名称:" }, { "联系人供应商", "联系人姓名:" },
-            { "电话号码供应商", "电话号码:" }, { "手机供应商", "手机号码:" }, { "地址", "地址:" },
-            { "备注供应商", "备注:", true } } },
-        { { { "新工程编号", "工程编码:" }, { "新工程名称", "新工程名称:" }, { "联系人新工程", "联系人姓名:" },
-            { "电话号码新工程", "电话号码:" }, { "手机新工程", "手机号码:" }, { "地址新工程", "地址:" },
-            { "备注新工程", "备注:", true } } },
-    } };
-    return specs;
-}
+    // The entry boxes of each register in its grid's column order.
+    const std::array<std::array<BoxSpec, 7>, 4>& boxSpecs()
+    {
+        static const std::array<std::array<BoxSpec, 7>, 4> specs = { {
+            { { { "", "" }, { "", "" }, { "", "" }, { "", "" }, { "", "" }, { "", "" }, { "", "" } } },
+            { { { "经办人编号", "经办人编码:" }, { "部门名称", "部门名称:" }, { "联系人", "经办人名:" },
+                { "电话号码", "电话号码:" }, { "手机", "手机号码:" }, { "职务", "职务名称:" },
+                { "备注经办人", "备注:", true } } },
+            { { { "供应商编号", "供应商编码:" }, { "供应商名称", "供应商名称:" }, { "联系人供应商", "联系人姓名:" },
+                { "电话号码供应商", "电话号码:" }, { "手机供应商", "手机号码:" }, { "地址", "地址:" },
+                { "备注供应商", "备注:", true } } },
+            { { { "新工程编号", "工程编码:" }, { "新工程名称", "新工程名称:" }, { "联系人新工程", "联系人姓名:" },
+                { "电话号码新工程", "电话号码:" }, { "手机新工程", "手机号码:" }, { "地址新工程", "地址:" },
+                { "备注新工程", "备注:", true } } },
+        } };
+        return specs;
+    }
 
-QLabel* addLabel(QWidget* parent, const QString& text, int left, int top)
-{
-    auto* label = new QLabel(text, parent);
-    label->adjustSize();
-    label->move(platform::twipsToPx(left), platform::twipsToPx(top) + 2);
-    return label;
-}
+    QLabel* addLabel(QWidget* parent, const QString& text, int left, int top)
+    {
+        auto* label = new QLabel(text, parent);
+        label->adjustSize();
+        label->move(platform::twipsToPx(left), platform::twipsToPx(top) + 2);
+        return label;
+    }
 
-QGroupBox* addFrame(QWidget* page, const QString& caption, int top)
-{
-    auto* frame = new QGroupBox(caption, page);
-    platform::setGeometryTwips(frame, 2400, top, 12300, 1080);
-    return frame;
-}
+    QGroupBox* addFrame(QWidget* page, const QString& caption, int top)
+    {
+        auto* frame = new QGroupBox(caption, page);
+        platform::setGeometryTwips(frame, 2400, top, 12300, 1080);
+        return frame;
+    }
 
 } // namespace
 
-QWidget* frmMain::buildRegistersPage()
+RegistersPage::RegistersPage(const WarehouseContext& context, HeaderSortAscending* sortFlags, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_sortFlags(sortFlags)
 {
-    QWidget* page = warehouse::newPage();
+    setObjectName(QStringLiteral("RegistersPage"));
+    paintPage(this);
+    buildRegistersPage(this);
+}
 
+void RegistersPage::buildRegistersPage(QWidget* page)
+{
     const char* choices[] = { "登记新仓库", "登记经办人", "登记新供应商", "登记新工程" };
     for (int i = 0; i < 4; ++i) {
         auto* radio = new QRadioButton(QString::fromUtf8(choices[i]), page);
@@ -158,26 +166,26 @@ QWidget* frmMain::buildRegistersPage()
     hint->setFont(font);
     platform::setGeometryTwips(hint, 240, 8360, 14500, 300);
 
-    connect(新增仓库仓库, &QPushButton::clicked, this, &frmMain::AddWarehouse);
-    connect(删除仓库仓库, &QPushButton::clicked, this, &frmMain::DeleteWarehouse);
-    return page;
+    connect(新增仓库仓库, &QPushButton::clicked, this, &RegistersPage::AddWarehouse);
+    connect(删除仓库仓库, &QPushButton::clicked, this, &RegistersPage::DeleteWarehouse);
 }
 
-void frmMain::wireRegisterGrid(Register which)
+void RegistersPage::wireRegisterGrid(Register which)
 {
     warehouse::EditableGrid* grid = registerGrids[at(which)];
-    grid->storeRow = [which](const QString& key, const QStringList& texts) {
+    grid->storeRow = [this, which](const QString& key, const QStringList& texts) {
         if (key.isEmpty() && texts.value(0).isEmpty())
             throw warehouse::CellRefused(QStringLiteral("请填写编号!"));
-        warehouse::storeRow(appDb(), warehouse::registerTable(which), key, texts);
+        warehouse::storeRow(m_context.db(), warehouse::registerTable(which), key, texts);
     };
     if (which != Register::Warehouse) {
-        grid->deleteRow = [which](const QStringList& texts) { warehouse::deleteRegisterEntry(appDb(), which, texts); };
+        grid->deleteRow
+            = [this, which](const QStringList& texts) { warehouse::deleteRegisterEntry(m_context.db(), which, texts); };
     }
     grid->changed = [this, which](const QString& what) {
         NewRegisterRowPending = false;
         if (which == Register::Handler)
-            WriteLog(what + QStringLiteral("客户"));
+            m_context.writeLog(what + QStringLiteral("客户"));
         if (what == QStringLiteral("删除"))
             RefreshRegister(which);
     };
@@ -185,15 +193,16 @@ void frmMain::wireRegisterGrid(Register which)
     grid->headerClicked = [this, which](int position) { SortRegisterByHeader(which, position); };
 }
 
-void frmMain::RefreshRegister(Register which)
+void RegistersPage::RefreshRegister(Register which)
 {
     try {
         warehouse::EditableGrid* grid = registerGrids[at(which)];
-        grid->setRows(warehouse::listRows(appDb(), warehouse::registerTable(which), m_registerOrders[at(which)]));
+        grid->setRows(
+            warehouse::listRows(m_context.db(), warehouse::registerTable(which), m_registerOrders[at(which)]));
         if (which == Register::Warehouse) {
             const QString typed = DataCombo1仓库->currentText();
             DataCombo1仓库->clear();
-            DataCombo1仓库->addItems(warehouse::keeperNames(appDb()));
+            DataCombo1仓库->addItems(warehouse::keeperNames(m_context.db()));
             DataCombo1仓库->setCurrentText(typed);
         }
     } catch (const std::exception& error) {
@@ -201,13 +210,27 @@ void frmMain::RefreshRegister(Register which)
     }
 }
 
-void frmMain::XPRadioButton1_Click(int index)
+void RegistersPage::showWarehouseRegister()
+{
+    RefreshRegister(Register::Warehouse);
+    for (int i = 0; i < 4; ++i)
+        registerGrids[static_cast<size_t>(i)]->setVisible(i == 0);
+    const bool advanced = warehouse::canEditRegisters(m_context.rights);
+    新增仓库仓库->setEnabled(advanced);
+    删除仓库仓库->setEnabled(advanced);
+    增加经办人->setEnabled(false);
+    增加供应商->setEnabled(false);
+    增加新工程->setEnabled(false);
+    m_shownRegister = Register::Warehouse;
+}
+
+void RegistersPage::XPRadioButton1_Click(int index)
 {
     const auto which = static_cast<Register>(index);
     RefreshRegister(which);
     for (int i = 0; i < 4; ++i)
         registerGrids[static_cast<size_t>(i)]->setVisible(i == index);
-    const bool advanced = warehouse::canEditRegisters(CurrentUserRights);
+    const bool advanced = warehouse::canEditRegisters(m_context.rights);
     新增仓库仓库->setEnabled(advanced && which == Register::Warehouse);
     删除仓库仓库->setEnabled(advanced && which == Register::Warehouse);
     增加经办人->setEnabled(advanced && which == Register::Handler);
@@ -216,19 +239,19 @@ void frmMain::XPRadioButton1_Click(int index)
     m_shownRegister = which;
 }
 
-void frmMain::SortRegisterByHeader(Register which, int position)
+void RegistersPage::SortRegisterByHeader(Register which, int position)
 {
-    m_registerOrders[at(which)] = { position, HeaderSortAscending.flip(position) };
+    m_registerOrders[at(which)] = { position, m_sortFlags->flip(position) };
     warehouse::EditableGrid* grid = registerGrids[at(which)];
     const warehouse::GridViewState view = grid->saveView();
     RefreshRegister(which);
     grid->restoreView(view);
 }
 
-void frmMain::AddWarehouse()
+void RegistersPage::AddWarehouse()
 {
     try {
-        warehouse::addWarehouse(appDb(),
+        warehouse::addWarehouse(m_context.db(),
             { 新仓库编号->text(), 仓库名称->text(), 仓库地点->text(), DataCombo1仓库->currentText(),
                 备注仓库->toPlainText() });
     } catch (const std::exception& error) {
@@ -240,14 +263,14 @@ void frmMain::AddWarehouse()
     DataGrid1仓库->restoreView(view);
 }
 
-void frmMain::DeleteWarehouse()
+void RegistersPage::DeleteWarehouse()
 {
     const int row = DataGrid1仓库->currentIndex().row();
     warehouse::EditableGridModel* model = DataGrid1仓库->rows();
     if (row < 0 || row >= model->storedRowCount())
         return;
     try {
-        warehouse::deleteWarehouse(appDb(), model->storedKey(row).toLongLong());
+        warehouse::deleteWarehouse(m_context.db(), model->storedKey(row).toLongLong());
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("删除仓库仓库_Click："), error, this);
         return;
@@ -257,24 +280,24 @@ void frmMain::DeleteWarehouse()
     DataGrid1仓库->restoreView(view);
 }
 
-QString frmMain::registerBoxText(Register which, int column) const
+QString RegistersPage::registerBoxText(Register which, int column) const
 {
     return warehouse::boxText(registerBoxes[at(which)][static_cast<size_t>(column)]);
 }
 
-void frmMain::clearRegisterBoxes(Register which)
+void RegistersPage::clearRegisterBoxes(Register which)
 {
     for (QWidget* box : registerBoxes[at(which)])
         warehouse::clearBox(box);
 }
 
-void frmMain::AddRegisterEntry(Register which)
+void RegistersPage::AddRegisterEntry(Register which)
 {
     QStringList values;
     for (int c = 0; c < 7; ++c)
         values << registerBoxText(which, c);
     try {
-        warehouse::addRegisterEntry(appDb(), which, values);
+        warehouse::addRegisterEntry(m_context.db(), which, values);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("AddRegisterEntry："), error, this);
         return;
@@ -286,3 +309,5 @@ void frmMain::AddRegisterEntry(Register which)
     ui::message(warehouse::addedText(which), warehouse::addedTitle(which), ui::Icon::None, ui::Buttons::Ok, this);
     clearRegisterBoxes(which);
 }
+
+} // namespace warehouse

@@ -1,7 +1,7 @@
 // The goods page 登记新货物 of the warehouse window: the goods and category grids, the entry boxes
 // and their four buttons, the unit list and the import's read button.
 
-#include "warehouse/frmMain.h"
+#include "warehouse/masterdata/GoodsPage.h"
 
 #include "platform/Geometry.h"
 #include "platform/db/ModuleMain.h"
@@ -17,33 +17,44 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace warehouse {
+
 namespace {
 
-const QColor Teal(0, 128, 128);
+    const QColor Teal(0, 128, 128);
 
-QLabel* addLabel(QWidget* page, const QString& text, int left, int top)
-{
-    auto* label = new QLabel(text, page);
-    platform::setForeColor(label, Teal);
-    label->adjustSize();
-    label->move(platform::twipsToPx(left), platform::twipsToPx(top) + 2);
-    return label;
-}
+    QLabel* addLabel(QWidget* page, const QString& text, int left, int top)
+    {
+        auto* label = new QLabel(text, page);
+        platform::setForeColor(label, Teal);
+        label->adjustSize();
+        label->move(platform::twipsToPx(left), platform::twipsToPx(top) + 2);
+        return label;
+    }
 
-QLineEdit* addBox(QWidget* page, const char* name, int left, int top, int width)
-{
-    auto* box = new QLineEdit(page);
-    box->setObjectName(QString::fromUtf8(name));
-    platform::setGeometryTwips(box, left, top, width, 300);
-    return box;
-}
+    QLineEdit* addBox(QWidget* page, const char* name, int left, int top, int width)
+    {
+        auto* box = new QLineEdit(page);
+        box->setObjectName(QString::fromUtf8(name));
+        platform::setGeometryTwips(box, left, top, width, 300);
+        return box;
+    }
 
 } // namespace
 
-QWidget* frmMain::buildGoodsPage()
+GoodsPage::GoodsPage(const WarehouseContext& context, HeaderSortAscending* sortFlags, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_sortFlags(sortFlags)
+    , m_import(std::vector<imports::ImportField>(6))
 {
-    QWidget* page = warehouse::newPage();
+    setObjectName(QStringLiteral("GoodsPage"));
+    paintPage(this);
+    buildGoodsPage(this);
+}
 
+void GoodsPage::buildGoodsPage(QWidget* page)
+{
     auto* note = new QLabel(QStringLiteral("注：已登记过的货物点击相应的表格，可对其作相应的修改，货物编码不可改！"
                                            "设置安全库存（-1表示是,0表示否）(点击列头可排序)"),
         page);
@@ -122,22 +133,22 @@ QWidget* frmMain::buildGoodsPage()
 
     buildGoodsImport(page);
 
-    connect(增加新货物新货物, &QPushButton::clicked, this, &frmMain::AddGoods);
-    connect(删除货物新货物, &QPushButton::clicked, this, &frmMain::DeleteGoods);
-    connect(更换类别, &QPushButton::clicked, this, &frmMain::ChangeGoodsCategory);
-    connect(增加货物类别, &QPushButton::clicked, this, &frmMain::AddGoodsCategory);
+    connect(增加新货物新货物, &QPushButton::clicked, this, &GoodsPage::AddGoods);
+    connect(删除货物新货物, &QPushButton::clicked, this, &GoodsPage::DeleteGoods);
+    connect(更换类别, &QPushButton::clicked, this, &GoodsPage::ChangeGoodsCategory);
+    connect(增加货物类别, &QPushButton::clicked, this, &GoodsPage::AddGoodsCategory);
     wireGoodsGrids();
-    return page;
 }
 
-void frmMain::wireGoodsGrids()
+void GoodsPage::wireGoodsGrids()
 {
-    DataGrid2新货物->storeRow = [](const QString& key, const QStringList& texts) {
+    DataGrid2新货物->storeRow = [this](const QString& key, const QStringList& texts) {
         if (key.isEmpty() && texts.value(0).isEmpty())
             throw warehouse::CellRefused(QStringLiteral("请填写货物编号!"));
-        warehouse::storeRow(appDb(), warehouse::goodsTable(), key, texts);
+        warehouse::storeRow(m_context.db(), warehouse::goodsTable(), key, texts);
     };
-    DataGrid2新货物->deleteRow = [](const QStringList& texts) { warehouse::deleteGoods(appDb(), texts.value(0)); };
+    DataGrid2新货物->deleteRow
+        = [this](const QStringList& texts) { warehouse::deleteGoods(m_context.db(), texts.value(0)); };
     DataGrid2新货物->changed = [this](const QString& what) {
         NewGoodsRowPending = false;
         if (what == QStringLiteral("删除"))
@@ -156,13 +167,13 @@ void frmMain::wireGoodsGrids()
         model->setText(row, 4, 计量单位->text());
     };
 
-    DataGrid1新货物->storeRow = [](const QString& key, const QStringList& texts) {
+    DataGrid1新货物->storeRow = [this](const QString& key, const QStringList& texts) {
         if (key.isEmpty() && texts.value(0).isEmpty())
             throw warehouse::CellRefused(QStringLiteral("请填写类别名称!"));
-        warehouse::storeRow(appDb(), warehouse::categoryTable(), key, texts);
+        warehouse::storeRow(m_context.db(), warehouse::categoryTable(), key, texts);
     };
     DataGrid1新货物->deleteRow
-        = [](const QStringList& texts) { warehouse::deleteGoodsCategory(appDb(), texts.value(0)); };
+        = [this](const QStringList& texts) { warehouse::deleteGoodsCategory(m_context.db(), texts.value(0)); };
     DataGrid1新货物->changed = [this](const QString& what) {
         NewCategoryRowPending = false;
         if (what == QStringLiteral("删除"))
@@ -179,29 +190,29 @@ void frmMain::wireGoodsGrids()
         });
 }
 
-void frmMain::reloadGoods()
+void GoodsPage::reloadGoods()
 {
     const warehouse::GridViewState view = DataGrid2新货物->saveView();
-    DataGrid2新货物->setRows(warehouse::listGoods(appDb(), m_goodsOrder));
+    DataGrid2新货物->setRows(warehouse::listGoods(m_context.db(), m_goodsOrder));
     DataGrid2新货物->restoreView(view);
 }
 
-void frmMain::reloadCategories()
+void GoodsPage::reloadCategories()
 {
     const warehouse::GridViewState view = DataGrid1新货物->saveView();
-    DataGrid1新货物->setRows(warehouse::listCategories(appDb()));
+    DataGrid1新货物->setRows(warehouse::listCategories(m_context.db()));
     DataGrid1新货物->restoreView(view);
     const int row = DataGrid1新货物->currentIndex().row();
     if (row < 0 || row >= DataGrid1新货物->rows()->storedRowCount())
         DataGrid1新货物->setCurrentIndex(DataGrid1新货物->rows()->index(0, 0));
 }
 
-void frmMain::RefreshGoodsPage()
+void GoodsPage::RefreshGoodsPage()
 {
     try {
-        DataGrid1新货物->setRows(warehouse::listCategories(appDb()));
+        DataGrid1新货物->setRows(warehouse::listCategories(m_context.db()));
         DataGrid1新货物->setCurrentIndex(DataGrid1新货物->rows()->index(0, 0));
-        DataGrid2新货物->setRows(warehouse::listGoods(appDb(), m_goodsOrder));
+        DataGrid2新货物->setRows(warehouse::listGoods(m_context.db(), m_goodsOrder));
         const int stored = DataGrid2新货物->rows()->storedRowCount();
         if (stored > 0) {
             DataGrid2新货物->setCurrentIndex(DataGrid2新货物->rows()->index(stored - 1, 0));
@@ -214,10 +225,10 @@ void frmMain::RefreshGoodsPage()
     }
 }
 
-void frmMain::AddGoods()
+void GoodsPage::AddGoods()
 {
     try {
-        warehouse::addGoods(appDb(),
+        warehouse::addGoods(m_context.db(),
             { 货物编号->text(), 货物名称新货物->text(), 货物类别新货物->text(), 货物规格新货物->text(),
                 计量单位->text(), 补货点->text(), 最低限量->text(), 最高限量->text(), 备注->toPlainText(),
                 XPCheck安全库存->isChecked() });
@@ -235,10 +246,10 @@ void frmMain::AddGoods()
         box->clear();
 }
 
-void frmMain::AddGoodsCategory()
+void GoodsPage::AddGoodsCategory()
 {
     try {
-        warehouse::addGoodsCategory(appDb(), 类别名称->text(), 类别备注->text());
+        warehouse::addGoodsCategory(m_context.db(), 类别名称->text(), 类别备注->text());
         reloadCategories();
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("增加货物类别_Click："), error, this);
@@ -249,28 +260,41 @@ void frmMain::AddGoodsCategory()
     类别备注->clear();
 }
 
-void frmMain::ChangeGoodsCategory()
+void GoodsPage::ChangeGoodsCategory()
 {
     const int row = DataGrid2新货物->currentIndex().row();
     warehouse::EditableGridModel* model = DataGrid2新货物->rows();
     if (row < 0 || row >= model->storedRowCount())
         return;
     try {
-        warehouse::changeGoodsCategory(appDb(), model->storedKey(row), 货物类别新货物->text());
+        warehouse::changeGoodsCategory(m_context.db(), model->storedKey(row), 货物类别新货物->text());
         reloadGoods();
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("更换类别_Click："), error, this);
     }
 }
 
-void frmMain::DeleteGoods() { DataGrid2新货物->deleteCurrentRow(); }
+void GoodsPage::DeleteGoods() { DataGrid2新货物->deleteCurrentRow(); }
 
-void frmMain::SortGoodsByHeader(int position)
+void GoodsPage::SortGoodsByHeader(int position)
 {
     try {
-        m_goodsOrder = { position, HeaderSortAscending.flip(position) };
+        m_goodsOrder = { position, m_sortFlags->flip(position) };
         reloadGoods();
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("DataGrid2新货物_HeadClick："), error, this);
     }
 }
+
+bool GoodsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == 计量单位) {
+        if (event->type() == QEvent::MouseButtonPress)
+            List_单位->show();
+        else if (event->type() == QEvent::FocusOut)
+            List_单位->hide();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace warehouse

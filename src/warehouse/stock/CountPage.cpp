@@ -2,7 +2,9 @@
 // all warehouses), its cell editor, and saving and confirming the count. The lists and the writes are
 // StockCount; this file wires the page's controls.
 
-#include "warehouse/frmMain.h"
+#include "warehouse/stock/CountPage.h"
+
+#include "warehouse/masterdata/PageControls.h"
 
 #include "platform/Geometry.h"
 #include "platform/db/ModuleMain.h"
@@ -28,27 +30,39 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace warehouse {
+
 namespace {
 
-const QColor CountCellColour(231, 235, 254);
+    const QColor CountCellColour(231, 235, 254);
 
-template <class Widget> Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
+    template <class Widget> Widget* named(Widget* widget, const char* name)
+    {
+        widget->setObjectName(QString::fromUtf8(name));
+        return widget;
+    }
 
-QLabel* addLabel(QWidget* parent, const QString& text, int left, int top, int width, int height = 255)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    platform::setGeometryTwips(label, left, top, width, height);
-    return label;
-}
+    QLabel* addLabel(QWidget* parent, const QString& text, int left, int top, int width, int height = 255)
+    {
+        auto* label = new QLabel(text, parent);
+        label->setWordWrap(true);
+        platform::setGeometryTwips(label, left, top, width, height);
+        return label;
+    }
 
 } // namespace
 
-void frmMain::buildCountPage(QWidget* page)
+CountPage::CountPage(const WarehouseContext& context, QString* selectedWarehouseId, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_selectedWarehouseId(selectedWarehouseId)
+{
+    setObjectName(QStringLiteral("CountPage"));
+    paintPage(this);
+    buildCountPage(this);
+}
+
+void CountPage::buildCountPage(QWidget* page)
 {
     auto* query = new QGroupBox(page);
     platform::setGeometryTwips(query, 120, 60, 8600, 3000);
@@ -112,11 +126,12 @@ void frmMain::buildCountPage(QWidget* page)
     // Enter on the sheet opens the editor as a click does.
     warehouse::onEnterKey(MSFGrid2, [this] { MSFGrid2_Click(); });
 
-    connect(XPBut盘点查询, &QPushButton::clicked, this, &frmMain::QueryStockCount);
-    connect(XPBut暂存数据, &QPushButton::clicked, this, &frmMain::SaveStockCount);
-    connect(XPBut期初数设定, &QPushButton::clicked, this, &frmMain::ConfirmStockCount);
+    connect(XPBut盘点查询, &QPushButton::clicked, this, &CountPage::QueryStockCount);
+    connect(XPBut暂存数据, &QPushButton::clicked, this, &CountPage::SaveStockCount);
+    connect(XPBut期初数设定, &QPushButton::clicked, this, &CountPage::ConfirmStockCount);
     const auto titles = [this] {
-        return warehouse::countSheetTitles(windowTitle(), DataCombo2->currentText(), XPRadio盘点单个->isChecked());
+        return warehouse::countSheetTitles(
+            window()->windowTitle(), DataCombo2->currentText(), XPRadio盘点单个->isChecked());
     };
     connect(XPButton3, &QPushButton::clicked, this,
         [this, titles] { warehouse::PrintGridReport(MSFGrid2, titles(), this); });
@@ -126,15 +141,15 @@ void frmMain::buildCountPage(QWidget* page)
     warehouse::onClick(Text盘点人, [this] { warehouse::PickFilterValue(FilterPicker::Counter, Text盘点人); });
 }
 
-void frmMain::refreshCountPage()
+void CountPage::refreshCountPage()
 {
     const QString typed = DataCombo2->currentText();
     DataCombo2->clear();
-    DataCombo2->addItems(warehouse::warehouseNames(appDb()));
+    DataCombo2->addItems(warehouse::warehouseNames(m_context.db()));
     DataCombo2->setCurrentText(typed);
 }
 
-void frmMain::QueryStockCount()
+void CountPage::QueryStockCount()
 {
     FillInText->hide();
     const warehouse::StockFilter filter {
@@ -144,7 +159,7 @@ void frmMain::QueryStockCount()
         if (!XPRadio盘点单个->isChecked()) {
             XPBut暂存数据->setEnabled(false);
             XPBut期初数设定->setEnabled(false);
-            warehouse::showList(MSFGrid2, warehouse::countTotalsList(appDb(), filter));
+            warehouse::showList(MSFGrid2, warehouse::countTotalsList(m_context.db(), filter));
             return;
         }
         const QString name = DataCombo2->currentText();
@@ -152,20 +167,20 @@ void frmMain::QueryStockCount()
             ui::message(warehouse::NoWarehouseNameText, {}, ui::Icon::None, ui::Buttons::Ok, this);
             return;
         }
-        const std::optional<qint64> id = warehouse::warehouseIdByName(appDb(), name);
+        const std::optional<qint64> id = warehouse::warehouseIdByName(m_context.db(), name);
         if (!id) {
             ui::message(warehouse::UnknownWarehouseText, warehouse::StockNoticeTitle, ui::Icon::Information,
                 ui::Buttons::Ok, this);
             return;
         }
-        SelectedWarehouseId = QString::number(*id);
+        *m_selectedWarehouseId = QString::number(*id);
         m_countWarehouseId = *id;
         m_countWarehouseName = name;
         m_countWholeWarehouse = filter.name.isEmpty() && filter.category.isEmpty() && filter.specification.isEmpty();
-        const bool advanced = warehouse::canEditRegisters(CurrentUserRights);
+        const bool advanced = warehouse::canEditRegisters(m_context.rights);
         XPBut暂存数据->setEnabled(advanced);
         XPBut期初数设定->setEnabled(advanced && m_countWholeWarehouse);
-        const warehouse::CountSheetList sheet = warehouse::countSheetList(appDb(), *id, filter);
+        const warehouse::CountSheetList sheet = warehouse::countSheetList(m_context.db(), *id, filter);
         warehouse::showList(MSFGrid2, sheet.list);
         for (int row = 0; row < int(sheet.hasOpeningRow.size()); ++row) {
             if (sheet.hasOpeningRow[size_t(row)])
@@ -176,7 +191,7 @@ void frmMain::QueryStockCount()
     }
 }
 
-void frmMain::MSFGrid2_Click()
+void CountPage::MSFGrid2_Click()
 {
     if (!XPBut暂存数据->isEnabled() && !XPBut期初数设定->isEnabled())
         return;
@@ -190,7 +205,7 @@ void frmMain::MSFGrid2_Click()
     FillInText->setFocus();
 }
 
-void frmMain::FillInText_Enter()
+void CountPage::FillInText_Enter()
 {
     const auto ask = [this](const QString& text) {
         m_countEditorAsking = true;
@@ -220,7 +235,7 @@ void frmMain::FillInText_Enter()
     MSFGrid2->setFocus();
 }
 
-void frmMain::FillInText_Cancel()
+void CountPage::FillInText_Cancel()
 {
     if (FillInText->isHidden())
         return;
@@ -228,11 +243,11 @@ void frmMain::FillInText_Cancel()
     MSFGrid2->setFocus();
 }
 
-void frmMain::SaveStockCount() { writeStockCount(false); }
+void CountPage::SaveStockCount() { writeStockCount(false); }
 
-void frmMain::ConfirmStockCount() { writeStockCount(true); }
+void CountPage::ConfirmStockCount() { writeStockCount(true); }
 
-void frmMain::writeStockCount(bool confirm)
+void CountPage::writeStockCount(bool confirm)
 {
     FillInText->hide();
     warehouse::CountSheet sheet;
@@ -265,7 +280,8 @@ void frmMain::writeStockCount(bool confirm)
         QString done;
         {
             const ui::WaitCursor wait;
-            done = confirm ? warehouse::confirmStockCount(appDb(), sheet) : warehouse::saveStockCount(appDb(), sheet);
+            done = confirm ? warehouse::confirmStockCount(m_context.db(), sheet)
+                           : warehouse::saveStockCount(m_context.db(), sheet);
         }
         ui::message(done, {}, ui::Icon::Information, ui::Buttons::Ok, this);
     } catch (const platform::Refusal& refusal) {
@@ -274,3 +290,5 @@ void frmMain::writeStockCount(bool confirm)
         ui::reportHandlerFailure(label, error, this);
     }
 }
+
+} // namespace warehouse

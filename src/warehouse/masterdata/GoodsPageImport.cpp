@@ -1,7 +1,7 @@
 // The goods import of the goods page: a workbook read one sheet row at a time into the goods entry
 // boxes, where the operator checks the goods and stores it with 增加新货物. Nothing is stored here.
 
-#include "warehouse/frmMain.h"
+#include "warehouse/masterdata/GoodsPage.h"
 
 #include "platform/Geometry.h"
 #include "platform/import/ColumnImportFrame.h"
@@ -13,13 +13,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace warehouse {
+
 namespace {
 
-const QString MissingSheetText = QStringLiteral("请您输入想要读取Excel文件内的工作表名!");
+    const QString MissingSheetText = QStringLiteral("请您输入想要读取Excel文件内的工作表名!");
 
 } // namespace
 
-void frmMain::buildGoodsImport(QWidget* page)
+void GoodsPage::buildGoodsImport(QWidget* page)
 {
     XPFrame10 = new imports::ColumnImportFrame(m_import, QString(), true, page);
     XPFrame10->setObjectName(QStringLiteral("XPFrame10"));
@@ -46,17 +48,17 @@ void frmMain::buildGoodsImport(QWidget* page)
         Text_col[static_cast<size_t>(i)] = box;
     }
 
-    connect(XPFrame10->But读取Excel, &QPushButton::clicked, this, &frmMain::OpenExcelWorkbook);
-    connect(But读取下一条, &QPushButton::clicked, this, &frmMain::ReadNextExcelRow);
-    connect(XPFrame10->But关闭Excel, &QPushButton::clicked, this, &frmMain::CloseExcelWorkbook);
+    connect(XPFrame10->But读取Excel, &QPushButton::clicked, this, &GoodsPage::OpenExcelWorkbook);
+    connect(But读取下一条, &QPushButton::clicked, this, &GoodsPage::ReadNextExcelRow);
+    connect(XPFrame10->But关闭Excel, &QPushButton::clicked, this, &GoodsPage::CloseExcelWorkbook);
 }
 
-std::array<QWidget*, 6> frmMain::importBoxes() const
+std::array<QWidget*, 6> GoodsPage::importBoxes() const
 {
     return { 货物编号, 货物类别新货物, 货物名称新货物, 货物规格新货物, 计量单位, 备注 };
 }
 
-void frmMain::OpenExcelWorkbook()
+void GoodsPage::OpenExcelWorkbook()
 {
     if (XPFrame10->Text_sheet->text().isEmpty()) {
         ui::message(MissingSheetText, QString(), ui::Icon::None, ui::Buttons::Ok, this);
@@ -81,7 +83,7 @@ void frmMain::OpenExcelWorkbook()
     But读取下一条->setEnabled(true);
 }
 
-void frmMain::ReadNextExcelRow()
+void GoodsPage::ReadNextExcelRow()
 {
     const std::array<QWidget*, 6> boxes = importBoxes();
     QStringList values;
@@ -112,9 +114,11 @@ void frmMain::ReadNextExcelRow()
     }
 }
 
-void frmMain::CloseExcelWorkbook()
+void GoodsPage::CloseExcelWorkbook()
 {
     XPFrame10->closeWorkbook();
     But读取下一条->setEnabled(false);
     XPFrame10->But读取Excel->setEnabled(true);
 }
+
+} // namespace warehouse

@@ -1,7 +1,9 @@
 // The goods balance page of the warehouse window: the warehouse and goods choice, the period, and
 // the sheet. The figures and the roll-forward are BalanceSheet; this file wires the page's controls.
 
-#include "warehouse/frmMain.h"
+#include "warehouse/stock/BalancePage.h"
+
+#include "warehouse/masterdata/PageControls.h"
 
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
@@ -25,33 +27,45 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace warehouse {
+
 namespace {
 
-const QColor TotalColour(231, 235, 254);
-const QColor GreyText(192, 192, 192);
-const QColor GreyHelp = platform::fromWinColor(8421504);
+    const QColor TotalColour(231, 235, 254);
+    const QColor GreyText(192, 192, 192);
+    const QColor GreyHelp = platform::fromWinColor(8421504);
 
-QLabel* addLabel(QWidget* parent, const QString& text, int left, int top, int width)
-{
-    auto* label = new QLabel(text, parent);
-    platform::setGeometryTwips(label, left, top, width, 255);
-    return label;
-}
+    QLabel* addLabel(QWidget* parent, const QString& text, int left, int top, int width)
+    {
+        auto* label = new QLabel(text, parent);
+        platform::setGeometryTwips(label, left, top, width, 255);
+        return label;
+    }
 
-template <class Widget> Widget* named(Widget* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
+    template <class Widget> Widget* named(Widget* widget, const QString& name)
+    {
+        widget->setObjectName(name);
+        return widget;
+    }
 
-void refuse(QWidget* parent, const QString& text)
-{
-    ui::message(text, {}, ui::Icon::Information, ui::Buttons::Ok, parent);
-}
+    void refuse(QWidget* parent, const QString& text)
+    {
+        ui::message(text, {}, ui::Icon::Information, ui::Buttons::Ok, parent);
+    }
 
 } // namespace
 
-void frmMain::buildBalancePage(QWidget* page)
+BalancePage::BalancePage(const WarehouseContext& context, QString* selectedWarehouseId, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_selectedWarehouseId(selectedWarehouseId)
+{
+    setObjectName(QStringLiteral("BalancePage"));
+    paintPage(this);
+    buildBalancePage(this);
+}
+
+void BalancePage::buildBalancePage(QWidget* page)
 {
     // One frame in the input colour fills the page.
     const QColor paper = platform::fromWinColor(platform::DefaultInputColor);
@@ -134,12 +148,12 @@ void frmMain::buildBalancePage(QWidget* page)
     platform::setGeometryTwips(MSFGrid1平衡表, 120, 2640, 14610, 6195);
     MSFGrid1平衡表->setRows(1);
     MSFGrid1平衡表->setCols(1);
-    connect(Com平衡表, &QPushButton::clicked, this, &frmMain::ComputeBalanceSheet);
-    connect(XPBut清除, &QPushButton::clicked, this, &frmMain::ClearLastBalance);
-    connect(XPBut实盘运算, &QPushButton::clicked, this, &frmMain::PrintBalanceSheet);
+    connect(Com平衡表, &QPushButton::clicked, this, &BalancePage::ComputeBalanceSheet);
+    connect(XPBut清除, &QPushButton::clicked, this, &BalancePage::ClearLastBalance);
+    connect(XPBut实盘运算, &QPushButton::clicked, this, &BalancePage::PrintBalanceSheet);
 }
 
-void frmMain::PickBalanceWarehouse()
+void BalancePage::PickBalanceWarehouse()
 {
     QString key;
     warehouse::PickFilterValue(warehouse::FilterPicker::BalanceWarehouse, 平衡表仓库名称, &key);
@@ -148,83 +162,61 @@ void frmMain::PickBalanceWarehouse()
     // The page keeps its own key, so a later choice on another page never redirects this sheet;
     // the window's shared field still hears of the choice.
     BalanceWarehouseKey = key;
-    SelectedWarehouseId = key;
+    *m_selectedWarehouseId = key;
 }
 
-void frmMain::PrintBalanceSheet()
+void BalancePage::PrintBalanceSheet()
 {
-    warehouse::PrintGridReport(
-        MSFGrid1平衡表, warehouse::balanceSheetTitles(windowTitle(), 平衡表仓库名称->text()), this, BalanceToday());
+    warehouse::PrintGridReport(MSFGrid1平衡表,
+        warehouse::balanceSheetTitles(window()->windowTitle(), 平衡表仓库名称->text()), this, BalanceToday());
 }
 
-void frmMain::ComputeBalanceSheet()
+void BalancePage::ComputeBalanceSheet()
 {
-    const QDate today = BalanceToday();
+    BalanceInput input;
+    input.columnWidth = Text_列宽度->text();
+    input.warehouseName = 平衡表仓库名称->text();
+    input.warehouseKey = BalanceWarehouseKey;
+    input.start = DTPicker1->date();
+    input.end = DTPicker2->date();
+    input.today = BalanceToday();
+    input.allGoods = XPCheckAll->isChecked();
+    for (size_t i = 0; i < Text物料.size(); ++i)
+        input.boxes.push_back({ BalanceGoodsCodes[i], Text物料[i]->text() });
+    // The hourglass runs from the answer to the end of the run, and is gone before any message.
+    std::optional<ui::WaitCursor> wait;
+    BalanceOutcome outcome;
     try {
-        warehouse::checkBalanceInputs(
-            Text_列宽度->text(), 平衡表仓库名称->text(), DTPicker1->date(), DTPicker2->date(), today);
+        outcome = runBalanceSheet(m_context.db(), input, [&] {
+            const BalanceMode mode = askPrompt(balanceSheetPrompt(), this) == PromptAnswer::First
+                ? BalanceMode::CountDate
+                : BalanceMode::EndDate;
+            wait.emplace();
+            return mode;
+        });
     } catch (const platform::Refusal& refusal) {
+        wait.reset();
         refuse(this, refusal.text());
         return;
-    }
-    // A typed name has no key: the sheet is only ever computed for a warehouse chosen here.
-    bool keyed = false;
-    const qint64 warehouseId = BalanceWarehouseKey.toLongLong(&keyed);
-    if (!keyed) {
-        refuse(this, QStringLiteral("请填写仓库名称"));
-        return;
-    }
-    warehouse::BalanceRequest request;
-    request.warehouseId = warehouseId;
-    request.start = DTPicker1->date();
-    request.end = DTPicker2->date();
-    request.today = today;
-    try {
-        if (XPCheckAll->isChecked()) {
-            request.goods = warehouse::allBalanceGoods(appDb());
-        } else {
-            for (int i = 0; i < 9; ++i) {
-                const QString text = Text物料[size_t(i)]->text();
-                const QString& code = BalanceGoodsCodes[size_t(i)];
-                if (text.isEmpty())
-                    continue;
-                if (code.isEmpty()) {
-                    refuse(this, QStringLiteral("物料%1：请双击选择物料！").arg(i + 1));
-                    return;
-                }
-                const bool shown = std::any_of(request.goods.begin(), request.goods.end(),
-                    [&](const warehouse::BalanceGoods& g) { return g.code.compare(code, Qt::CaseInsensitive) == 0; });
-                if (!shown)
-                    request.goods.push_back({ code, text });
-            }
-        }
     } catch (const std::exception& error) {
+        wait.reset();
         ui::reportHandlerFailure(QStringLiteral("Com平衡表_Click："), error, this);
         return;
     }
-    const int width = Text_列宽度->text().trimmed().toInt();
-    report::FlexGrid* grid = MSFGrid1平衡表;
-    if (request.goods.empty()) {
-        if (!XPCheckAll->isChecked()) {
-            grid->setRows(1);
-            grid->setCols(1);
-            grid->setTextMatrix(0, 0, QStringLiteral("单据类别"));
-        }
-        return;
+    wait.reset();
+    if (outcome.plan) {
+        showBalancePlan(*outcome.plan, outcome.columnWidth);
+    } else if (!input.allGoods) {
+        report::FlexGrid* grid = MSFGrid1平衡表;
+        grid->setRows(1);
+        grid->setCols(1);
+        grid->setTextMatrix(0, 0, QStringLiteral("单据类别"));
     }
-    request.mode = askPrompt(balanceSheetPrompt(), this) == PromptAnswer::First ? warehouse::BalanceMode::CountDate
-                                                                                : warehouse::BalanceMode::EndDate;
+}
 
-    warehouse::BalancePlan plan;
-    try {
-        // The hourglass goes with the scope, before any message.
-        const ui::WaitCursor wait;
-        plan = warehouse::computeBalance(appDb(), request);
-        warehouse::applyBalanceWrites(appDb(), warehouseId, plan.writes);
-    } catch (const std::exception& error) {
-        ui::reportHandlerFailure(QStringLiteral("Com平衡表_Click："), error, this);
-        return;
-    }
+void BalancePage::showBalancePlan(const BalancePlan& plan, int width)
+{
+    report::FlexGrid* grid = MSFGrid1平衡表;
     static const char* labels[] = { "期初数量", "入库单", "借入单", "调拔单(拨进)", "流入货物总量>>>", "出库单",
         "借出单", "调拔单(拨出)", "报损单", "退库单", "流出货物总量>>>", "系统计算现库存量", "实盘现库存量",
         "货物平衡结果>>>", "盘库状况结果>>>" };
@@ -282,7 +274,7 @@ void frmMain::ComputeBalanceSheet()
     grid->setRedraw(true);
 }
 
-void frmMain::ClearLastBalance()
+void BalancePage::ClearLastBalance()
 {
     bool keyed = false;
     const qint64 warehouseId = BalanceWarehouseKey.toLongLong(&keyed);
@@ -300,8 +292,10 @@ void frmMain::ClearLastBalance()
     if (!all && goods.empty())
         return;
     try {
-        refuse(this, warehouse::clearLastBalance(appDb(), warehouseId, goods, all));
+        refuse(this, warehouse::clearLastBalance(m_context.db(), warehouseId, goods, all));
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("XPBut清除_Click："), error, this);
     }
 }
+
+} // namespace warehouse

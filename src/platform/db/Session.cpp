@@ -1,0 +1,20 @@
+#include "platform/db/Session.h"
+
+#include "platform/db/DbError.h"
+
+namespace platform {
+
+db::Database& Session::database() const
+{
+    if (!connection)
+        throw db::DbError(21, QStringLiteral("数据库连接尚未打开"));
+    return *connection;
+}
+
+Session& session()
+{
+    static Session running;
+    return running;
+}
+
+} // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+
+// The running program's session: the one shared connection, the logged-in user and his rights, and
+// the settings loaded at start-up. Start-up opens and fills it; the windows the shell opens are
+// handed what they need of it. The program's shared names (AppConnection, CurrentUserName, …) are
+// views of its fields.
+
+#include "platform/db/Database.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QWidget;
+
+namespace platform {
+
+struct Session {
+    std::unique_ptr<db::Database> connection;
+    // The file and key the shared connection and every window's own connection open.
+    QString connectionString;
+    bool connectionOpened = false;
+
+    QString userName;
+    QString userRights;
+    QString logOperatorName;
+
+    qint64 docBackColor = 0;
+    bool versionCheckOnStart = false;
+    QString reminderTime;
+    qint64 senderInputColor = 0;
+    qint64 receiverInputColor = 0;
+
+    // The warehouse window the user sees; set by the main menu before that window loads.
+    QPointer<QWidget> warehouseMainForm;
+
+    QStringList beijingDistricts;
+    QStringList chongqingDistricts;
+    QStringList shenzhenDistricts;
+    QStringList tianjinDistricts;
+    QStringList shanghaiDistricts;
+
+    // The shared connection; throws db::DbError when start-up has not opened it.
+    db::Database& database() const;
+};
+
+// The one session of the run.
+Session& session();
+
+} // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+
+// The warehouse window's page "库存盘点": the count sheet of one warehouse (or the totals over all
+// warehouses), its cell editor, and saving and confirming the count. The lists and the writes are
+// StockCount; this page wires its controls to them. It tells the window which warehouse it
+// resolved through `selectedWarehouseId`.
+
+#include "warehouse/WarehouseContext.h"
+
+#include <QDate>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace report {
+class FlexGrid;
+}
+
+namespace warehouse {
+
+class CountPage : public QWidget {
+public:
+    // `selectedWarehouseId`: the window's field of the warehouse last resolved on a page.
+    CountPage(const WarehouseContext& context, QString* selectedWarehouseId, QWidget* parent = nullptr);
+
+    QPlainTextEdit* Text提醒;
+    QPushButton* XPBut期初数设定;
+    QPushButton* XPBut暂存数据;
+    QComboBox* DataCombo2;
+    QRadioButton* XPRadio盘点单个;
+    QRadioButton* XPRadioButton3;
+    QLineEdit* 货物名称盘点;
+    QLineEdit* 货物类别盘点;
+    QLineEdit* 货物规格盘点;
+    QLineEdit* Text盘点人;
+    QPushButton* XPBut盘点查询;
+    QPushButton* XPButton3;
+    QPushButton* XPButton5;
+    QCheckBox* XPCheck盘库提醒;
+    std::array<QRadioButton*, 5> XPRadio提醒 {};
+    report::FlexGrid* MSFGrid2;
+    QLineEdit* FillInText;
+    // The day the cell editor stamps on a count.
+    std::function<QDate()> CountToday = [] { return QDate::currentDate(); };
+
+    // The page set-up run when the page is chosen: the warehouse names again.
+    void refreshCountPage();
+    void QueryStockCount();
+    void SaveStockCount();
+    void ConfirmStockCount();
+    void MSFGrid2_Click();
+    void FillInText_Enter();
+    void FillInText_Cancel();
+
+private:
+    void buildCountPage(QWidget* page);
+    void writeStockCount(bool confirm);
+
+    WarehouseContext m_context;
+    QString* m_selectedWarehouseId;
+    // The warehouse the count sheet was built for, and whether no filter narrowed it.
+    qint64 m_countWarehouseId = 0;
+    QString m_countWarehouseName;
+    bool m_countWholeWarehouse = true;
+    bool m_countEditorAsking = false;
+};
+
+} // namespace warehouse
