@@ -15,8 +15,10 @@ namespace office {
 
 namespace {
 
-    // Level 6 deflates a worksheet about twice as fast as level 9, for a file a few per cent larger.
-    constexpr zip_uint32_t CompressionLevel = 6;
+    // Measured on the export of 100,000 orders: level 3 deflates the sheet in about 60 % of level 6's
+    // time for a file 9 % larger; levels 1 and 2 are no faster than 3 and give files 25 % larger,
+    // and level 4 is both slower and larger than 3.
+    constexpr zip_uint32_t CompressionLevel = 3;
 
     // A streamed entry as libzip sees it: a source that can be opened, read once and closed.
     struct Stream {
