@@ -15,9 +15,9 @@ namespace office {
 
 namespace {
 
-    // Measured on the export of 100,000 orders: level 3 deflates the sheet in about 60 % of level 6's
-    // time for a file 9 % larger; levels 1 and 2 are no faster than 3 and give files 25 % larger,
-    // and level 4 is both slower and larger than 3.
+    // Measured on the sheet of 100,000 exported orders (71 MB of XML): level 3 deflates it in 40 % of
+    // level 6's time for a file 9 % larger. Level 2 is a quarter faster again but 14 % larger than 3;
+    // level 1 is slower than 3 on such sheets, level 4 slower and larger.
     constexpr zip_uint32_t CompressionLevel = 3;
 
     // A streamed entry as libzip sees it: a source that can be opened, read once and closed.
