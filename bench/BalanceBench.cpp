@@ -1,7 +1,8 @@
 // The goods balance sheet with 100,000 document lines over the seven tables it sums and 1,000 goods
 // in two warehouses: the whole button press minus the widgets (the goods, the columns and the
 // stored roll-forward) for every goods and for nine picked goods, on the warehouse holding two
-// thirds of the lines.
+// thirds of the lines; and every goods over 1,000,000 lines, which should cost about ten times the
+// 100,000-line press.
 
 #include "BenchWarehouse.h"
 #include "warehouse/stock/BalanceSheet.h"
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int Goods = 1000;
 constexpr int Lines = 100000;
+constexpr int MillionLines = 1000000;
 constexpr qint64 BalancedWarehouse = 1;
 
 // A document table as the fixture fills it: its date and quantity columns, and the statuses
@@ -38,8 +40,8 @@ const DocumentTable Tables[] = {
 // warehouse 1's, and a transfer goes to the other warehouse. Every goods has a 期初数 row in
 // warehouse 1, a third of them counted in September.
 struct BalanceData : benchwarehouse::WarehouseFile {
-    BalanceData()
-        : WarehouseFile(QStringLiteral("balance.db"))
+    explicit BalanceData(int lines)
+        : WarehouseFile(QStringLiteral("balance-%1.db").arg(lines))
     {
         db::Transaction transaction(*database);
         benchwarehouse::addWarehouses(*database, 2);
@@ -59,7 +61,7 @@ struct BalanceData : benchwarehouse::WarehouseFile {
                         QString::fromUtf8(table.quantity), last, values)));
         }
         const QDate newYear(2026, 1, 1);
-        for (int i = 0; i < Lines; ++i) {
+        for (int i = 0; i < lines; ++i) {
             const int t = i % 7;
             const DocumentTable& table = Tables[t];
             db::Statement& insert = inserts[std::size_t(t)];
@@ -100,9 +102,13 @@ struct BalanceData : benchwarehouse::WarehouseFile {
     }
 };
 
-BalanceData& balanceData()
+BalanceData& balanceData(int lines)
 {
-    static BalanceData instance;
+    if (lines == MillionLines) {
+        static BalanceData million(MillionLines);
+        return million;
+    }
+    static BalanceData instance(Lines);
     return instance;
 }
 
@@ -118,9 +124,9 @@ warehouse::BalanceRequest balanceRequest()
 }
 
 // One press: the goods (all of them when `picked` is empty), the columns, and their writes stored.
-void runBalance(benchmark::State& state, const std::vector<warehouse::BalanceGoods>& picked)
+void runBalance(benchmark::State& state, const std::vector<warehouse::BalanceGoods>& picked, int lines = Lines)
 {
-    BalanceData& data = balanceData();
+    BalanceData& data = balanceData(lines);
     std::size_t columns = 0;
     std::size_t writes = 0;
     for (auto _ : state) {
@@ -140,6 +146,10 @@ void runBalance(benchmark::State& state, const std::vector<warehouse::BalanceGoo
 
 void BM_BalanceAllGoods(benchmark::State& state) { runBalance(state, {}); }
 BENCHMARK(BM_BalanceAllGoods)->Unit(benchmark::kMillisecond);
+
+// Filling the million lines takes several seconds; a few presses give a steady figure.
+void BM_BalanceAllGoodsMillionLines(benchmark::State& state) { runBalance(state, {}, MillionLines); }
+BENCHMARK(BM_BalanceAllGoodsMillionLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_BalanceNineGoods(benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 // (the statement, the rows, the model and its view), again and on a connection's first use, in
 // files of the current and of the first release's page size.
 
+#include "BenchChild.h"
 #include "orders/OrderImport.h"
 #include "orders/OrderRepository.h"
 #include "orders/OrderSchema.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/RecordList.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -126,9 +128,37 @@ void BM_ListOrdersFirstUse(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ListedOrders);
 }
 
+// The list as a user meets it first in a session: a fresh process (list_once) with a cold heap and a
+// connection that has read nothing, on a file of the current page size. Only the list is timed;
+// the peak is the whole small process's.
+void BM_ListOrdersFreshProcess(benchmark::State& state)
+{
+    const QString path = data().folder.path() + QStringLiteral("/orders-fresh.db");
+    {
+        db::Database database(path, db::databaseKey());
+        orders::createOrderTables(database);
+        fillOrders(database);
+    }
+    double peak = 0;
+    for (auto _ : state) {
+        const benchchild::ChildRun run
+            = benchchild::runChild({ QStringLiteral(QV_LIST_ONCE), path }, data().folder.path());
+        const QList<QByteArray> figures = run.output.trimmed().split(' ');
+        if (!run.ok || figures.size() != 2 || figures.at(1).toInt() != ListedOrders) {
+            state.SkipWithError("list_once failed");
+            return;
+        }
+        state.SetIterationTime(figures.at(0).toDouble());
+        peak = std::max(peak, run.peakMiB);
+    }
+    state.counters["peak_MiB"] = peak;
+    state.SetItemsProcessed(state.iterations() * ListedOrders);
+}
+
 } // namespace
 
 BENCHMARK(BM_ImportAllRowsXlsx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportAllRowsCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListOrders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListOrdersFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_ListOrdersFirstUse)->Arg(db::LegacyPageSize)->Arg(db::PageSize)->Unit(benchmark::kMillisecond);

@@ -21,6 +21,37 @@ namespace {
         = QStringLiteral(" 编号 INTEGER, 单据编号 TEXT COLLATE NOCASE, 货物编号 TEXT COLLATE NOCASE,"
                          " 经办人编号 TEXT COLLATE NOCASE,");
 
+    // The balance sheet sums each goods' quantities in one warehouse, by date, over the documents
+    // that count; these indexes hold every column those sums read, so a sum reads the goods' own
+    // index entries and never the table's rows. A transfer counts for both of its warehouses.
+    void createBalanceIndexes(db::Database& database)
+    {
+        struct Covered {
+            const char* table;
+            const char* warehouse;
+            const char* status;
+            const char* date;
+            const char* quantity;
+        };
+        const Covered indexes[] = {
+            { "入库单", "仓库编号", nullptr, "入库时间", "入库数量" },
+            { "借入单", "仓库编号", "定单状况", "借入时间", "借入数量" },
+            { "调拔单", "目标仓库编号", nullptr, "调拔时间", "调拔数量" },
+            { "调拔单", "原仓库编号", nullptr, "调拔时间", "调拔数量" },
+            { "出库单", "仓库编号", "定单状况", "出库时间", "出库数量" },
+            { "借出单", "仓库编号", "定单状况", "借出时间", "借出数量" },
+            { "报损单", "仓库编号", "定单状况", "报损时间", "报损数量" },
+            { "退库单", "仓库编号", nullptr, "退库时间", "退库数量" },
+        };
+        for (const Covered& index : indexes) {
+            const QString warehouse = QString::fromUtf8(index.warehouse);
+            const QString status = index.status ? QString::fromUtf8(index.status) + QLatin1String(", ") : QString();
+            database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2_平衡 ON %1 (货物编号, %2, %3%4, %5)")
+                                 .arg(QString::fromUtf8(index.table), warehouse, status, QString::fromUtf8(index.date),
+                                     QString::fromUtf8(index.quantity)));
+        }
+    }
+
     void createDocumentTables(db::Database& database)
     {
         // 单据编号 and 编号 are looked up by every save that claims a number and by every re-open.
@@ -69,6 +100,7 @@ namespace {
             for (const QString& column : table.indexed)
                 database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1 (%2)").arg(name, column));
         }
+        createBalanceIndexes(database);
     }
 
     // The stock-taking rows: one per goods and warehouse, holding the opening of the count period,
@@ -170,7 +202,8 @@ std::vector<db::SchemaUpgrade> warehouseUpgrades()
                     database.execute(QStringLiteral("ALTER TABLE 退库单 ADD COLUMN 供应商编号 TEXT COLLATE NOCASE"));
             } },
         { OpeningTableVersion, [](db::Database& database) { createOpeningTable(database); } },
-        { NumberClaimsVersion, [](db::Database& database) { claimStoredNumbers(database); } } };
+        { NumberClaimsVersion, [](db::Database& database) { claimStoredNumbers(database); } },
+        { BalanceIndexesVersion, [](db::Database& database) { createBalanceIndexes(database); } } };
 }
 
 } // namespace warehouse

@@ -36,6 +36,8 @@ inline constexpr int OpeningTableVersion = 4;
 // Upgrade of files made before numbers were claimed: registers the number of every stored document
 // as taken. Numbers stored twice stay as they are; only new documents are kept from repeating them.
 inline constexpr int NumberClaimsVersion = 5;
+// Upgrade of files made before the balance sheet read its sums from indexes: adds them.
+inline constexpr int BalanceIndexesVersion = 6;
 std::vector<db::SchemaUpgrade> warehouseUpgrades();
 
 } // namespace warehouse

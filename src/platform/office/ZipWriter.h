@@ -2,8 +2,8 @@
 
 // Writes zip packages (.xlsx, .docx): a new one, or a copy of a template package with some entries
 // replaced, added or dropped. Entries carried over from the template keep their bytes exactly,
-// compressed data included; entries written here are deflated at level 6, which costs a fraction of
-// the time of the strongest level for a file a few per cent larger. An entry can be given whole or
+// compressed data included; entries written here are deflated at level 3, which costs a fraction of
+// the time of the strongest level for a file about a tenth larger. An entry can be given whole or
 // as a stream that is asked for its bytes piece by piece while the package is written, so a large
 // part never sits in memory.
 // The package is written beside its target and renamed over it only when complete: a failure never

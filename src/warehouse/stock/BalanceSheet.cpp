@@ -42,9 +42,8 @@ namespace {
     }
 
     // One statement per flow: what the goods' documents dated up to the start add, and what those of
-    // the period add. The unary plus keeps the engine off the warehouse index: a shop has a handful
-    // of warehouses, so that index reads most of the table for every goods, where the goods index
-    // reads only the goods' own lines.
+    // the period add. The index on goods, warehouse[, status], date and quantity holds every column
+    // read, so each sum walks the goods' own entries in that warehouse and never fetches a row.
     struct FlowSums {
         Decimal beforeStart;
         Decimal period;
@@ -57,7 +56,7 @@ namespace {
             for (const Flow& flow : Flows) {
                 QString sql = QStringLiteral("SELECT COALESCE(SUM(CASE WHEN %2 <= ?1 THEN %1 END), 0),"
                                              " COALESCE(SUM(CASE WHEN %2 > ?1 AND %2 <= ?2 THEN %1 END), 0)"
-                                             " FROM %3 WHERE +%4 = ?3 AND 货物编号 = ?4")
+                                             " FROM %3 WHERE %4 = ?3 AND 货物编号 = ?4")
                                   .arg(QString::fromUtf8(flow.quantity), QString::fromUtf8(flow.date),
                                       QString::fromUtf8(flow.table), QString::fromUtf8(flow.warehouse));
                 if (flow.status)

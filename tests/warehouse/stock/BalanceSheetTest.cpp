@@ -306,4 +306,26 @@ TEST_F(BalanceSheetTest, OneOpeningRowPerGoodsAndWarehouse)
     EXPECT_THROW(addOpeningRow(QStringLiteral("g1"), 1, units("2"), QString()), db::DbError);
 }
 
+// A file made before the sums read their own indexes gains them on its next open.
+TEST_F(BalanceSheetTest, AnOlderFileGainsTheSumIndexes)
+{
+    const QString path = home() + QStringLiteral("/before-indexes.db");
+    const QString sumIndexes
+        = QStringLiteral("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'index'"
+                         " AND name LIKE '%平衡' ORDER BY name)");
+    QString made;
+    {
+        auto fresh = db::openDatabase(path);
+        made = db::scalar(*fresh, sumIndexes)->toString();
+        for (const QString& name : made.split(QLatin1Char(' ')))
+            fresh->execute(QStringLiteral("DROP INDEX %1").arg(name));
+        fresh->execute(QStringLiteral("PRAGMA user_version=5"));
+        EXPECT_TRUE(db::scalar(*fresh, sumIndexes)->isNull());
+    }
+    EXPECT_EQ(made.split(QLatin1Char(' ')).size(), 8);
+    auto upgraded = db::openDatabase(path);
+    EXPECT_EQ(db::scalar(*upgraded, sumIndexes)->toString(), made);
+    EXPECT_EQ(db::scalar(*upgraded, QStringLiteral("PRAGMA user_version"))->toInt(), db::schemaVersion());
+}
+
 } // namespace

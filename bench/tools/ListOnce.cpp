@@ -1,0 +1,43 @@
+// The order list of 订单管理 as the first list after start: a process of its own opens the order
+// file and fills the list window's records, so the heap holds nothing a previous list left.
+//
+//   list_once FILE
+//
+// Prints the seconds the list took (opening the file and making the window are not counted) and
+// the rows listed.
+
+#include "orders/OrderRepository.h"
+#include "platform/db/AppDatabase.h"
+#include "platform/ui/RecordList.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() != 2) {
+        std::fprintf(stderr, "usage: list_once FILE\n");
+        return 2;
+    }
+    try {
+        db::Database database(arguments.at(1), db::databaseKey());
+        orders::OrderRepository repository(database);
+        ui::RecordListView view;
+        view.resize(1000, 430);
+        QElapsedTimer timer;
+        timer.start();
+        view.records()->setRows(repository.listRows());
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        std::printf("%.6f %d\n", seconds, int(view.records()->rowCount()));
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}
