@@ -71,6 +71,11 @@ function(qv_tests name dir)
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE qv_test_support ${ARG_DEPS})
+    # unit_tests builds every test program and nothing else (the sanitizer build needs no more).
+    if(NOT TARGET unit_tests)
+        add_custom_target(unit_tests)
+    endif()
+    add_dependencies(unit_tests ${name})
     qv_rescan_moc_on_new_files(${name})
     # Every test case is a CTest test of its own, so they run in parallel. A test that starts
     # LibreOffice itself says so in its name ("LibreOffice") and carries the label "office", so a
@@ -85,4 +90,67 @@ function(qv_tests name dir)
         DISCOVERY_TIMEOUT 60
         TEST_FILTER "*LibreOffice*"
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 LABELS office)
+endfunction()
+
+# The libraries among `candidates` that `target` links, directly or through another one.
+function(qv_linked_libraries target candidates result)
+    set(found)
+    set(pending ${target})
+    while(pending)
+        list(POP_FRONT pending current)
+        get_target_property(links ${current} LINK_LIBRARIES)
+        foreach(link IN LISTS links)
+            if(link IN_LIST candidates AND NOT link IN_LIST found)
+                list(APPEND found ${link})
+                list(APPEND pending ${link})
+            endif()
+        endforeach()
+    endwhile()
+    set(${result} ${found} PARENT_SCOPE)
+endfunction()
+
+# A file under src/ may include the headers of its own library and of the libraries that library
+# links, nothing else: a subsystem that reached sideways into another's headers (waybill into
+# warehouse, the Qt-only platform part into the database) would compile today and break the
+# layering the link graph promises. The rules are written from the link graph itself, so they
+# follow every change of it, and the build checks every source against them
+# (scripts/check-includes) whenever a source changes.
+function(qv_include_check)
+    set(rules ${CMAKE_CURRENT_BINARY_DIR}/include-rules.txt)
+    set(src ${PROJECT_SOURCE_DIR}/src)
+    set(text "")
+    set(checked)
+    foreach(target IN LISTS ARGN)
+        qv_linked_libraries(${target} "${ARGN}" linked)
+        list(JOIN linked " " linked)
+        string(APPEND text "library ${target} ${linked}\n")
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(dir ${target} SOURCE_DIR)
+        foreach(file IN LISTS sources)
+            cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY ${dir} NORMALIZE)
+            cmake_path(IS_PREFIX src ${file} NORMALIZE under_src)
+            if(under_src)
+                file(RELATIVE_PATH rel ${src} ${file})
+                string(APPEND text "file ${target} ${rel}\n")
+                list(APPEND checked ${file})
+            endif()
+        endforeach()
+    endforeach()
+    # Written only when it differs, so a new configure run checks nothing again.
+    set(old "")
+    if(EXISTS ${rules})
+        file(READ ${rules} old)
+    endif()
+    if(NOT old STREQUAL text)
+        file(WRITE ${rules} "${text}")
+    endif()
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/include-check.stamp)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check-includes ${src} ${rules}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS ${PROJECT_SOURCE_DIR}/scripts/check-includes ${rules} ${checked}
+        COMMENT "Checking that every library includes only the headers of the libraries it links"
+        VERBATIM)
+    add_custom_target(include_check ALL DEPENDS ${stamp})
 endfunction()

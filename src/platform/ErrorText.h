@@ -32,8 +32,8 @@ struct ErrorText {
     QString description;
 };
 
-// Sources: "SQLite" for the database engine (db::DbError), "Excel" for workbook reading
-// (office::WorkbookError), the error's own for a SourcedError, "Quorvella" for anything else.
+// Sources: the error's own for a SourcedError ("SQLite" for the database engine's db::DbError,
+// "Excel" for workbook reading's office::WorkbookError), "Quorvella" for anything else.
 ErrorText errorText(const std::exception& error);
 
 // "<source><label><description>", the message of a handler that caught an unexpected failure.

@@ -18,7 +18,8 @@ namespace {
     int cutIntoPages(std::vector<int>& breaks, int count, int first, int base, int available, int& running,
         SizeOf sizeOf, Refuse refuse)
     {
-        breaks.assign(size_t(std::max(count, 0)) + 2, 0);
+        // Entry 0, at most one page per item (and one page when there are none), the end mark.
+        breaks.assign(size_t(std::max(count, 1)) + 2, 0);
         running = base;
         int pages = 0;
         int j = first;

@@ -93,6 +93,14 @@ Frm_CanShuSZ::Frm_CanShuSZ(QWidget* parent)
     Form_Load();
 }
 
+Frm_CanShuSZ::~Frm_CanShuSZ()
+{
+    // The dialog's own destructor hides it, which takes the focus from a typed-in province and so
+    // fires the province box's choice, after this window's part is gone: a closing window has
+    // nothing to look up.
+    Combo1->disconnect(this);
+}
+
 void Frm_CanShuSZ::buildControls()
 {
     buildRemarkFrame();

@@ -29,6 +29,7 @@ class Frm_CanShuSZ : public QDialog {
     Q_OBJECT
 public:
     explicit Frm_CanShuSZ(QWidget* parent = nullptr);
+    ~Frm_CanShuSZ() override;
 
     // Members 0 to 3 (remarks) and 5 to 12 (sender details); there is no member 4.
     std::array<QLineEdit*, 13> Text_kh {};

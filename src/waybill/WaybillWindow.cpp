@@ -81,7 +81,12 @@ WaybillWindow::WaybillWindow(const CarrierDefinition& carrier, QWidget* parent)
     Form_Load();
 }
 
-WaybillWindow::~WaybillWindow() = default;
+WaybillWindow::~WaybillWindow()
+{
+    // The dialog's own destructor still hides the boxes, after this window's part is gone; the
+    // calibration watches their events and asks this window about them, so it goes first.
+    delete m_calibration;
+}
 
 void WaybillWindow::buildControls()
 {

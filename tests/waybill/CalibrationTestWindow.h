@@ -61,6 +61,8 @@ public:
         platform::setGeometryTwips(XPButton_WeiTiao, 4200, 7200, 1335, 375);
         calibration = new waybill::WaybillCalibration(carrier, *this, this);
     }
+    // As the waybill window: the calibration goes before the widget's destructor hides the boxes.
+    ~CalibrationTestWindow() override { delete calibration; }
 
     QWidget* picture() const override { return Picture1; }
     QAbstractButton* calibrationSwitch() const override { return XPButton_WeiTiao; }

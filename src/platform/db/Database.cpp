@@ -12,9 +12,8 @@
 namespace db {
 
 DbError::DbError(int code, const QString& message, const QString& sql)
-    : std::runtime_error(message.toStdString())
+    : platform::SourcedError(QStringLiteral("SQLite"), message)
     , m_code(code)
-    , m_message(message)
     , m_sql(sql)
 {
 }

@@ -22,16 +22,23 @@ namespace {
         // The copy takes the source's page size: the engine copies pages one for one.
         RawConnection(const QString& path, int pageSize)
         {
-            const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
-                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-            if (rc != SQLITE_OK)
-                fail(rc);
-            const QByteArray key = databaseKey();
-            if (sqlite3_key(m_db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
-                fail(sqlite3_errcode(m_db));
-            const QByteArray sizes
-                = QStringLiteral("PRAGMA cipher_page_size=%1; PRAGMA page_size=%1").arg(pageSize).toUtf8();
-            execute(sizes.constData());
+            try {
+                const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                if (rc != SQLITE_OK)
+                    fail(rc);
+                const QByteArray key = databaseKey();
+                if (sqlite3_key(m_db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
+                    fail(sqlite3_errcode(m_db));
+                const QByteArray sizes
+                    = QStringLiteral("PRAGMA cipher_page_size=%1; PRAGMA page_size=%1").arg(pageSize).toUtf8();
+                execute(sizes.constData());
+            } catch (...) {
+                // A constructor that throws runs no destructor, and the engine hands out a
+                // connection even for a file it could not open: it is closed here.
+                sqlite3_close_v2(m_db);
+                throw;
+            }
         }
         ~RawConnection()
         {

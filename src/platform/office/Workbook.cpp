@@ -10,8 +10,7 @@
 namespace office {
 
 WorkbookError::WorkbookError(const QString& message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
+    : platform::SourcedError(QStringLiteral("Excel"), message)
 {
 }
 

@@ -10,6 +10,8 @@
 // formatted ones included; in .xls from the first cell with a value to the recorded dimensions;
 // in .csv the non-empty fields. It need not start at A1.
 
+#include "platform/ErrorText.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -20,14 +22,12 @@
 
 namespace office {
 
-// Anything that makes a file unreadable as a workbook: missing, not a workbook, damaged.
-class WorkbookError : public std::runtime_error {
+// Anything that makes a file unreadable as a workbook: missing, not a workbook, damaged. Its
+// source, when shown, is "Excel".
+class WorkbookError : public platform::SourcedError {
 public:
     explicit WorkbookError(const QString& message);
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    const QString& message() const { return description(); }
 };
 
 // Rows and columns are numbered from 1, as in a spreadsheet. An empty sheet has lastRow 0.
