@@ -7,8 +7,8 @@
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
 #include "report/frm_PrinterConfig.h"
-#include "warehouse/WarehouseWindowFixture.h"
 #include "support/Today.h"
+#include "warehouse/WarehouseWindowFixture.h"
 #include "warehouse/stock/GridReport.h"
 
 #include <QApplication>
