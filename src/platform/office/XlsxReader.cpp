@@ -21,9 +21,9 @@ namespace {
     // What one cell costs in the sheet at least: a text of the table is there to be shown in one.
     constexpr size_t CellBytes = 16;
 
-    // What a text of the shared-string table costs besides its characters: the string, its
-    // allocation and the cell it is there for.
-    constexpr size_t MinimumStringBytes = sizeof(QString) + 32 + CellBytes;
+    // What a text of the shared-string table costs besides its characters: where it ends in the
+    // table, and the cell it is there for.
+    constexpr size_t MinimumStringBytes = sizeof(quint32) + CellBytes;
 
     QString tooLongText() { return QStringLiteral("文字超过%1个字符，单元格容纳不下").arg(MaxCellCharacters); }
 
@@ -93,7 +93,7 @@ namespace {
     QString textOf(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 
     // The text of a string item; the escapes are looked for in the bytes, where it is cheap.
-    QString itemText(const std::string& utf8)
+    QString itemText(std::string_view utf8)
     {
         QString text = textOf(utf8);
         return utf8.find("_x") == std::string::npos ? text : decodeEscapes(text);
@@ -109,10 +109,10 @@ namespace {
 
     // Shared strings: <sst><si> with its own <t>, or the <t> of each rich-text run <r>; the
     // phonetic runs <rPh> are left out.
-    std::shared_ptr<std::vector<QString>> readSharedStrings(
+    std::shared_ptr<SharedStrings> readSharedStrings(
         const ZipReader& zip, const WorkbookParts& parts, const QString& fileName, MemoryUse& memory)
     {
-        auto strings = std::make_shared<std::vector<QString>>();
+        auto strings = std::make_shared<SharedStrings>();
         QString path = parts.sharedStringsPath;
         if (path.isEmpty() && zip.contains(QStringLiteral("xl/sharedStrings.xml")))
             path = QStringLiteral("xl/sharedStrings.xml");
@@ -161,12 +161,20 @@ namespace {
                         inRun = false;
                     } else if (depth == 2 && inItem) {
                         inItem = false;
-                        QString item = itemText(text);
-                        if (item.size() > MaxCellCharacters)
-                            throw WorkbookError(damagedMessage(fileName, where(), tooLongText()));
-                        strings->push_back(std::move(item));
-                        memory.done += MinimumStringBytes + size_t(strings->back().size()) * 2;
-                        if (memory.done > memory.limit)
+                        // Most texts have no escapes and go from the bytes straight into the table.
+                        bool kept = false;
+                        if (text.find("_x") == std::string::npos) {
+                            if (text.size() > MaxCellCharacters && textOf(text).size() > MaxCellCharacters)
+                                throw WorkbookError(damagedMessage(fileName, where(), tooLongText()));
+                            kept = strings->appendUtf8(text);
+                        } else {
+                            const QString item = itemText(text);
+                            if (item.size() > MaxCellCharacters)
+                                throw WorkbookError(damagedMessage(fileName, where(), tooLongText()));
+                            kept = strings->append(item);
+                        }
+                        // Each text is charged as it is kept, with the cell it will fill.
+                        if (!kept || memory.done + strings->memoryBytes() + strings->size() * CellBytes > memory.limit)
                             throw WorkbookError(tooLargeMessage(fileName, where()));
                     }
                 }
@@ -176,7 +184,7 @@ namespace {
         } catch (const std::bad_alloc&) {
             throw WorkbookError(tooLargeMessage(fileName, where()));
         }
-        memory.done += strings->capacity() * sizeof(QString);
+        memory.done += strings->memoryBytes() + strings->size() * CellBytes;
         return strings;
     }
 
@@ -202,7 +210,7 @@ namespace {
     // Reads one sheet part as it is inflated: rows of cells into the sheet, nothing else kept.
     class SheetReader {
     public:
-        SheetReader(const QString& fileName, const SheetPart& part, const std::vector<QString>& sharedStrings,
+        SheetReader(const QString& fileName, const SheetPart& part, const SharedStrings& sharedStrings,
             const std::vector<bool>& dateStyles, MemoryUse& memory, MemorySheet& sheet)
             : m_fileName(fileName)
             , m_part(part)
@@ -480,7 +488,7 @@ namespace {
 
         const QString& m_fileName;
         const SheetPart& m_part;
-        const std::vector<QString>& m_sharedStrings;
+        const SharedStrings& m_sharedStrings;
         const std::vector<bool>& m_dateStyles;
         MemoryUse& m_memory;
         MemorySheet& m_sheet;
@@ -516,7 +524,7 @@ std::unique_ptr<Workbook> readXlsx(const QString& path, size_t memoryLimit)
     const ZipReader zip(path);
     const WorkbookParts parts = readWorkbookParts(zip, path);
     MemoryUse memory { memoryLimit };
-    const std::shared_ptr<const std::vector<QString>> sharedStrings = readSharedStrings(zip, parts, path, memory);
+    const std::shared_ptr<const SharedStrings> sharedStrings = readSharedStrings(zip, parts, path, memory);
     const std::vector<bool> dateStyles = readDateStyles(zip, parts, path);
     auto workbook = std::make_unique<MemoryWorkbook>();
     for (const SheetPart& part : parts.sheets) {
