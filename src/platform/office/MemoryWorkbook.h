@@ -30,6 +30,8 @@ public:
     size_t size() const { return m_ends.size(); }
     QString at(size_t index) const;
     // What the table holds in memory, in bytes, room made for texts to come included.
+    // The same without the room: what the texts themselves take.
+    size_t usedBytes() const { return size_t(m_text.size()) * sizeof(QChar) + m_ends.size() * sizeof(quint32); }
     size_t memoryBytes() const
     {
         return size_t(m_text.capacity()) * sizeof(QChar) + m_ends.capacity() * sizeof(quint32);

@@ -122,6 +122,19 @@ namespace {
         if (!stream)
             return strings;
         const auto where = [&] { return QStringLiteral("%1 第%2条").arg(path).arg(strings->size() + 1); };
+        // The rest of the part costs what the part has cost so far, in proportion to its inflated
+        // bytes: a table that goes on as it began and will not fit is refused once a few megabytes
+        // of it show that, not after a gigabyte has been read to reach the budget.
+        constexpr quint64 SampleBytes = 4 << 20;
+        quint64 nextSample = SampleBytes;
+        const auto fits = [&](size_t cost) {
+            const quint64 read = stream->bytesRead();
+            if (read < nextSample || stream->size() <= read)
+                return true;
+            nextSample = read + SampleBytes;
+            const long double projected = static_cast<long double>(cost) * stream->size() / read;
+            return memory.done + projected <= memory.limit;
+        };
         try {
             XmlPullReader xml(*stream);
             std::string text;
@@ -174,7 +187,9 @@ namespace {
                             kept = strings->append(item);
                         }
                         // Each text is charged as it is kept, with the cell it will fill.
-                        if (!kept || memory.done + strings->memoryBytes() + strings->size() * CellBytes > memory.limit)
+                        const size_t cost = strings->memoryBytes() + strings->size() * CellBytes;
+                        if (!kept || memory.done + cost > memory.limit
+                            || !fits(strings->usedBytes() + strings->size() * CellBytes))
                             throw WorkbookError(tooLargeMessage(fileName, where()));
                     }
                 }

@@ -233,9 +233,22 @@ TEST_F(HostileWorkbookTest, AnUncountedTableOfMillionsOfTextsIsRefusedNamingTheP
         officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"),
         QStringLiteral("xl/sharedStrings.xml"), sst, "<si><t>a</t></si>", quint64(64) << 20, "</sst>");
     const QString message = refusal(file);
-    EXPECT_TRUE(
-        message.startsWith(QStringLiteral("工作簿太大，内存不足，无法读取：%1（xl/sharedStrings.xml 第").arg(file)))
+    const QString refused = QStringLiteral("工作簿太大，内存不足，无法读取：%1（xl/sharedStrings.xml 第").arg(file);
+    EXPECT_TRUE(message.startsWith(refused)) << message.toStdString();
+    // Refused within the first few megabytes of the part, as what they cost shows what the whole
+    // will cost, not after reading up to the budget.
+    EXPECT_LT(message.mid(refused.size()).section(QStringLiteral("条"), 0, 0).toInt(), 1000000)
         << message.toStdString();
+
+    // A large table that fits reads whole: what it has cost so far never makes it look larger.
+    const int count = 400000;
+    officetest::writeZipWithRepeatedPart(file,
+        officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="s"><v>399999</v></c></row>)"),
+        QStringLiteral("xl/sharedStrings.xml"), sst, "<si><t>abcdefgh</t></si>", count, "</sst>");
+    EXPECT_EQ(office::detail::readXlsx(file, size_t(count) * 2 * (16 + 4 + 16))
+                  ->sheet(QStringLiteral("Data"))
+                  ->cellText(1, 1),
+        QStringLiteral("abcdefgh"));
 
     // The same table with a few texts reads, through the same package writer.
     officetest::writeZipWithRepeatedPart(file,
