@@ -209,6 +209,12 @@ size_t MemorySheet::memoryBytes() const
         + m_texts.capacity() * sizeof(QString) + m_textBytes;
 }
 
+size_t MemorySheet::usedBytes() const
+{
+    return m_cells.size() * sizeof(Cell) + m_rowStarts.size() * sizeof(quint32) + m_texts.size() * sizeof(QString)
+        + m_textBytes;
+}
+
 QStringList MemoryWorkbook::sheetNames() const
 {
     QStringList names;

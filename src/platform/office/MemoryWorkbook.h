@@ -73,6 +73,8 @@ public:
     void reserve(size_t cells, size_t rows, size_t texts = 0);
     // About what the sheet holds in memory, in bytes, shared strings left out.
     size_t memoryBytes() const;
+    // The same without the room made for what is to come.
+    size_t usedBytes() const;
 
 private:
     enum class Source : quint8 { Value, OwnText, SharedText };

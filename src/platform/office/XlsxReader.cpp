@@ -25,6 +25,10 @@ namespace {
     // table, and the cell it is there for.
     constexpr size_t MinimumStringBytes = sizeof(quint32) + CellBytes;
 
+    // How much of a streamed part is read before what it has cost is taken for what all of it will
+    // cost, and again between such checks.
+    constexpr quint64 SampleBytes = 4 << 20;
+
     QString tooLongText() { return QStringLiteral("文字超过%1个字符，单元格容纳不下").arg(MaxCellCharacters); }
 
     template <typename Number> bool parseNumber(std::string_view text, Number& number);
@@ -125,7 +129,6 @@ namespace {
         // The rest of the part costs what the part has cost so far, in proportion to its inflated
         // bytes: a table that goes on as it began and will not fit is refused once a few megabytes
         // of it show that, not after a gigabyte has been read to reach the budget.
-        constexpr quint64 SampleBytes = 4 << 20;
         quint64 nextSample = SampleBytes;
         const auto fits = [&](size_t cost) {
             const quint64 read = stream->bytesRead();
@@ -238,6 +241,7 @@ namespace {
 
         void read(ZipEntryStream& stream)
         {
+            m_stream = &stream;
             m_partBytes = stream.size();
             try {
                 XmlPullReader xml(stream);
@@ -344,7 +348,7 @@ namespace {
                 m_inCell = false;
                 storeCell();
             } else if (depth == 3) {
-                if (m_memory.done + m_sheet.memoryBytes() > m_memory.limit)
+                if (m_memory.done + m_sheet.memoryBytes() > m_memory.limit || !restFits())
                     throw WorkbookError(
                         tooLargeMessage(m_fileName, sheetPlace() + QStringLiteral(" 第%1行").arg(m_row)));
             } else if (depth == 6 && m_inRun) {
@@ -352,6 +356,19 @@ namespace {
             } else if (m_collecting && (depth == 5 || sameName(xml.name(), "t"))) {
                 m_collecting = false;
             }
+        }
+
+        // The rest of the part costs what the part has cost so far, in proportion to its inflated
+        // bytes: a sheet that goes on as it began and will not fit is refused once a few megabytes
+        // of it show that, not after a gigabyte has been read to reach the budget.
+        bool restFits()
+        {
+            const quint64 read = m_stream->bytesRead();
+            if (read < m_nextSample || m_stream->size() <= read)
+                return true;
+            m_nextSample = read + SampleBytes;
+            const long double projected = static_cast<long double>(m_sheet.usedBytes()) * m_stream->size() / read;
+            return m_memory.done + projected <= m_memory.limit;
         }
 
         // The <dimension> gives the used range ahead of the cells; room for them is made at
@@ -514,6 +531,8 @@ namespace {
             bool used = false;
         };
         std::vector<RecentText> m_recentTexts = std::vector<RecentText>(1024);
+        const ZipEntryStream* m_stream = nullptr;
+        quint64 m_nextSample = SampleBytes;
         quint64 m_partBytes = 0;
         bool m_reserved = false;
         bool m_inData = false;

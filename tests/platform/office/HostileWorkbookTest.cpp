@@ -257,6 +257,23 @@ TEST_F(HostileWorkbookTest, AnUncountedTableOfMillionsOfTextsIsRefusedNamingTheP
     EXPECT_EQ(Workbook::open(file)->sheet(QStringLiteral("Data"))->cellText(1, 1), QStringLiteral("中文A"));
 }
 
+// A sheet of 128 million small cells without a dimension: two gigabytes of XML in a few megabytes of
+// package, refused within its first rows as they show what the whole would cost.
+TEST_F(HostileWorkbookTest, ASheetOfMillionsOfCellsIsRefusedWithinItsFirstRows)
+{
+    const QString file = path(QStringLiteral("cells.xlsx"));
+    const QByteArray head
+        = R"(<?xml version="1.0" encoding="UTF-8"?>)"
+          R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+    officetest::writeZipWithRepeatedPart(file, officetest::minimalXlsx({}), QStringLiteral("xl/worksheets/sheet1.xml"),
+        head, "<row>" + QByteArray("<c><v>1</v></c>").repeated(16384) + "</row>", 8192, "</sheetData></worksheet>");
+    const QString message = refusal(file);
+    const QString refused
+        = QStringLiteral("工作簿太大，内存不足，无法读取：%1（工作表“Data”（xl/worksheets/sheet1.xml） 第").arg(file);
+    EXPECT_TRUE(message.startsWith(refused)) << message.toStdString();
+    EXPECT_LT(message.mid(refused.size()).section(QStringLiteral("行"), 0, 0).toInt(), 1000) << message.toStdString();
+}
+
 // Some spreadsheet programs write a cell without a value as an empty value element; spreadsheet
 // programs read it as an empty cell, and so does the import.
 TEST_F(HostileWorkbookTest, EmptyValueElementsAreEmptyCells)
