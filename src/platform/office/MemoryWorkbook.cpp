@@ -2,7 +2,9 @@
 
 #include "platform/office/CellText.h"
 
+#include <QStringDecoder>
 #include <algorithm>
+#include <limits>
 #include <unistd.h>
 
 namespace office::detail {
@@ -47,7 +49,7 @@ QString MemorySheet::cellText(int row, int column) const
     case Source::OwnText:
         return m_texts[cell->text];
     case Source::SharedText:
-        return (*m_shared)[cell->text];
+        return m_shared->at(cell->text);
     case Source::Value:
         break;
     }
@@ -159,10 +161,58 @@ void MemorySheet::reserve(size_t cells, size_t rows, size_t texts)
     m_texts.reserve(texts);
 }
 
+bool SharedStrings::makeRoom(size_t units)
+{
+    // Offsets are 32 bits: a table beyond them is beyond any budget too.
+    const size_t needed = size_t(m_text.size()) + units;
+    if (needed > std::numeric_limits<quint32>::max())
+        return false;
+    if (needed > size_t(m_text.capacity()))
+        m_text.reserve(qsizetype(std::max(needed, size_t(m_text.capacity()) * 2)));
+    return true;
+}
+
+bool SharedStrings::append(QStringView text)
+{
+    if (!makeRoom(size_t(text.size())))
+        return false;
+    m_text.append(text);
+    m_ends.push_back(quint32(m_text.size()));
+    return true;
+}
+
+bool SharedStrings::appendUtf8(std::string_view utf8)
+{
+    // UTF-8 never takes fewer bytes than UTF-16 takes units.
+    if (!makeRoom(utf8.size()))
+        return false;
+    const qsizetype start = m_text.size();
+    m_text.resize(start + qsizetype(utf8.size()));
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QChar* end
+        = decoder.appendToBuffer(m_text.data() + start, QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+    m_text.truncate(end - m_text.constData());
+    m_ends.push_back(quint32(m_text.size()));
+    return true;
+}
+
+QString SharedStrings::at(size_t index) const
+{
+    const quint32 start = index == 0 ? 0 : m_ends[index - 1];
+    return QString(m_text.constData() + start, qsizetype(m_ends[index] - start));
+}
+
 size_t MemorySheet::memoryBytes() const
 {
     return m_cells.capacity() * sizeof(Cell) + m_rowStarts.capacity() * sizeof(quint32)
         + m_texts.capacity() * sizeof(QString) + m_textBytes;
+}
+
+size_t MemorySheet::usedBytes() const
+{
+    return m_cells.size() * sizeof(Cell) + m_rowStarts.size() * sizeof(quint32) + m_texts.size() * sizeof(QString)
+        + m_textBytes;
 }
 
 QStringList MemoryWorkbook::sheetNames() const

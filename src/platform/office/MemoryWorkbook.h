@@ -8,6 +8,7 @@
 #include "platform/office/Workbook.h"
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace office::detail {
@@ -15,6 +16,33 @@ namespace office::detail {
 // Largest sheet a spreadsheet program makes; cells beyond it mean a damaged file.
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
+
+// The shared-string table of a workbook: every text in one buffer, each found by where it ends,
+// so a table of millions of texts costs their characters and four bytes each; a text becomes a
+// QString of its own only when a cell is asked for it.
+class SharedStrings {
+public:
+    void reserve(size_t count) { m_ends.reserve(count); }
+    // Appends text number size(); false, with nothing appended, when the buffer cannot hold it.
+    bool append(QStringView text);
+    // Appends the UTF-8 text decoded, as QString::fromUtf8 decodes it.
+    bool appendUtf8(std::string_view utf8);
+    size_t size() const { return m_ends.size(); }
+    QString at(size_t index) const;
+    // What the table holds in memory, in bytes, room made for texts to come included.
+    // The same without the room: what the texts themselves take.
+    size_t usedBytes() const { return size_t(m_text.size()) * sizeof(QChar) + m_ends.size() * sizeof(quint32); }
+    size_t memoryBytes() const
+    {
+        return size_t(m_text.capacity()) * sizeof(QChar) + m_ends.capacity() * sizeof(quint32);
+    }
+
+private:
+    bool makeRoom(size_t units);
+
+    QString m_text;
+    std::vector<quint32> m_ends;
+};
 
 class MemorySheet final : public Sheet {
 public:
@@ -40,11 +68,13 @@ public:
     // Widens the used range to a row or column without a value (blank formatted cells).
     void touch(int row, int column);
 
-    void shareStrings(std::shared_ptr<const std::vector<QString>> strings) { m_shared = std::move(strings); }
+    void shareStrings(std::shared_ptr<const SharedStrings> strings) { m_shared = std::move(strings); }
     // Room for this many cells, rows and kept texts, so that the store does not grow by copying.
     void reserve(size_t cells, size_t rows, size_t texts = 0);
     // About what the sheet holds in memory, in bytes, shared strings left out.
     size_t memoryBytes() const;
+    // The same without the room made for what is to come.
+    size_t usedBytes() const;
 
 private:
     enum class Source : quint8 { Value, OwnText, SharedText };
@@ -69,7 +99,7 @@ private:
     int m_firstStoredRow = 0;
     std::vector<QString> m_texts;
     size_t m_textBytes = 0;
-    std::shared_ptr<const std::vector<QString>> m_shared;
+    std::shared_ptr<const SharedStrings> m_shared;
     CellRange m_range { 0, 0, 0, 0 };
     bool m_any = false;
 };

@@ -35,6 +35,8 @@ public:
     const QString& entry() const { return m_entry; }
     // The inflated size the archive gives for the entry: a hint, not a promise.
     quint64 size() const { return m_size; }
+    // The inflated bytes handed out so far.
+    quint64 bytesRead() const { return m_read; }
 
 private:
     struct Inflater;

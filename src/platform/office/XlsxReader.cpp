@@ -21,9 +21,13 @@ namespace {
     // What one cell costs in the sheet at least: a text of the table is there to be shown in one.
     constexpr size_t CellBytes = 16;
 
-    // What a text of the shared-string table costs besides its characters: the string, its
-    // allocation and the cell it is there for.
-    constexpr size_t MinimumStringBytes = sizeof(QString) + 32 + CellBytes;
+    // What a text of the shared-string table costs besides its characters: where it ends in the
+    // table, and the cell it is there for.
+    constexpr size_t MinimumStringBytes = sizeof(quint32) + CellBytes;
+
+    // How much of a streamed part is read before what it has cost is taken for what all of it will
+    // cost, and again between such checks.
+    constexpr quint64 SampleBytes = 4 << 20;
 
     QString tooLongText() { return QStringLiteral("文字超过%1个字符，单元格容纳不下").arg(MaxCellCharacters); }
 
@@ -93,7 +97,7 @@ namespace {
     QString textOf(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 
     // The text of a string item; the escapes are looked for in the bytes, where it is cheap.
-    QString itemText(const std::string& utf8)
+    QString itemText(std::string_view utf8)
     {
         QString text = textOf(utf8);
         return utf8.find("_x") == std::string::npos ? text : decodeEscapes(text);
@@ -109,10 +113,10 @@ namespace {
 
     // Shared strings: <sst><si> with its own <t>, or the <t> of each rich-text run <r>; the
     // phonetic runs <rPh> are left out.
-    std::shared_ptr<std::vector<QString>> readSharedStrings(
+    std::shared_ptr<SharedStrings> readSharedStrings(
         const ZipReader& zip, const WorkbookParts& parts, const QString& fileName, MemoryUse& memory)
     {
-        auto strings = std::make_shared<std::vector<QString>>();
+        auto strings = std::make_shared<SharedStrings>();
         QString path = parts.sharedStringsPath;
         if (path.isEmpty() && zip.contains(QStringLiteral("xl/sharedStrings.xml")))
             path = QStringLiteral("xl/sharedStrings.xml");
@@ -122,6 +126,18 @@ namespace {
         if (!stream)
             return strings;
         const auto where = [&] { return QStringLiteral("%1 第%2条").arg(path).arg(strings->size() + 1); };
+        // The rest of the part costs what the part has cost so far, in proportion to its inflated
+        // bytes: a table that goes on as it began and will not fit is refused once a few megabytes
+        // of it show that, not after a gigabyte has been read to reach the budget.
+        quint64 nextSample = SampleBytes;
+        const auto fits = [&](size_t cost) {
+            const quint64 read = stream->bytesRead();
+            if (read < nextSample || stream->size() <= read)
+                return true;
+            nextSample = read + SampleBytes;
+            const long double projected = static_cast<long double>(cost) * stream->size() / read;
+            return memory.done + projected <= memory.limit;
+        };
         try {
             XmlPullReader xml(*stream);
             std::string text;
@@ -161,12 +177,22 @@ namespace {
                         inRun = false;
                     } else if (depth == 2 && inItem) {
                         inItem = false;
-                        QString item = itemText(text);
-                        if (item.size() > MaxCellCharacters)
-                            throw WorkbookError(damagedMessage(fileName, where(), tooLongText()));
-                        strings->push_back(std::move(item));
-                        memory.done += MinimumStringBytes + size_t(strings->back().size()) * 2;
-                        if (memory.done > memory.limit)
+                        // Most texts have no escapes and go from the bytes straight into the table.
+                        bool kept = false;
+                        if (text.find("_x") == std::string::npos) {
+                            if (text.size() > MaxCellCharacters && textOf(text).size() > MaxCellCharacters)
+                                throw WorkbookError(damagedMessage(fileName, where(), tooLongText()));
+                            kept = strings->appendUtf8(text);
+                        } else {
+                            const QString item = itemText(text);
+                            if (item.size() > MaxCellCharacters)
+                                throw WorkbookError(damagedMessage(fileName, where(), tooLongText()));
+                            kept = strings->append(item);
+                        }
+                        // Each text is charged as it is kept, with the cell it will fill.
+                        const size_t cost = strings->memoryBytes() + strings->size() * CellBytes;
+                        if (!kept || memory.done + cost > memory.limit
+                            || !fits(strings->usedBytes() + strings->size() * CellBytes))
                             throw WorkbookError(tooLargeMessage(fileName, where()));
                     }
                 }
@@ -176,7 +202,7 @@ namespace {
         } catch (const std::bad_alloc&) {
             throw WorkbookError(tooLargeMessage(fileName, where()));
         }
-        memory.done += strings->capacity() * sizeof(QString);
+        memory.done += strings->memoryBytes() + strings->size() * CellBytes;
         return strings;
     }
 
@@ -202,7 +228,7 @@ namespace {
     // Reads one sheet part as it is inflated: rows of cells into the sheet, nothing else kept.
     class SheetReader {
     public:
-        SheetReader(const QString& fileName, const SheetPart& part, const std::vector<QString>& sharedStrings,
+        SheetReader(const QString& fileName, const SheetPart& part, const SharedStrings& sharedStrings,
             const std::vector<bool>& dateStyles, MemoryUse& memory, MemorySheet& sheet)
             : m_fileName(fileName)
             , m_part(part)
@@ -215,6 +241,7 @@ namespace {
 
         void read(ZipEntryStream& stream)
         {
+            m_stream = &stream;
             m_partBytes = stream.size();
             try {
                 XmlPullReader xml(stream);
@@ -321,7 +348,7 @@ namespace {
                 m_inCell = false;
                 storeCell();
             } else if (depth == 3) {
-                if (m_memory.done + m_sheet.memoryBytes() > m_memory.limit)
+                if (m_memory.done + m_sheet.memoryBytes() > m_memory.limit || !restFits())
                     throw WorkbookError(
                         tooLargeMessage(m_fileName, sheetPlace() + QStringLiteral(" 第%1行").arg(m_row)));
             } else if (depth == 6 && m_inRun) {
@@ -329,6 +356,19 @@ namespace {
             } else if (m_collecting && (depth == 5 || sameName(xml.name(), "t"))) {
                 m_collecting = false;
             }
+        }
+
+        // The rest of the part costs what the part has cost so far, in proportion to its inflated
+        // bytes: a sheet that goes on as it began and will not fit is refused once a few megabytes
+        // of it show that, not after a gigabyte has been read to reach the budget.
+        bool restFits()
+        {
+            const quint64 read = m_stream->bytesRead();
+            if (read < m_nextSample || m_stream->size() <= read)
+                return true;
+            m_nextSample = read + SampleBytes;
+            const long double projected = static_cast<long double>(m_sheet.usedBytes()) * m_stream->size() / read;
+            return m_memory.done + projected <= m_memory.limit;
         }
 
         // The <dimension> gives the used range ahead of the cells; room for them is made at
@@ -480,7 +520,7 @@ namespace {
 
         const QString& m_fileName;
         const SheetPart& m_part;
-        const std::vector<QString>& m_sharedStrings;
+        const SharedStrings& m_sharedStrings;
         const std::vector<bool>& m_dateStyles;
         MemoryUse& m_memory;
         MemorySheet& m_sheet;
@@ -491,6 +531,8 @@ namespace {
             bool used = false;
         };
         std::vector<RecentText> m_recentTexts = std::vector<RecentText>(1024);
+        const ZipEntryStream* m_stream = nullptr;
+        quint64 m_nextSample = SampleBytes;
         quint64 m_partBytes = 0;
         bool m_reserved = false;
         bool m_inData = false;
@@ -516,7 +558,7 @@ std::unique_ptr<Workbook> readXlsx(const QString& path, size_t memoryLimit)
     const ZipReader zip(path);
     const WorkbookParts parts = readWorkbookParts(zip, path);
     MemoryUse memory { memoryLimit };
-    const std::shared_ptr<const std::vector<QString>> sharedStrings = readSharedStrings(zip, parts, path, memory);
+    const std::shared_ptr<const SharedStrings> sharedStrings = readSharedStrings(zip, parts, path, memory);
     const std::vector<bool> dateStyles = readDateStyles(zip, parts, path);
     auto workbook = std::make_unique<MemoryWorkbook>();
     for (const SheetPart& part : parts.sheets) {

@@ -194,7 +194,7 @@ TEST_F(HostileWorkbookTest, SharedStringsAreChargedWithTheCellsTheyWillBecome)
     EXPECT_NO_THROW(office::detail::readXlsx(file, size_t(100000) * 120));
     try {
         // Enough for the texts alone, not for them and their cells: refused in the table itself.
-        office::detail::readXlsx(file, size_t(100000) * 70);
+        office::detail::readXlsx(file, size_t(100000) * 20);
         ADD_FAILURE() << "read without error";
     } catch (const WorkbookError& error) {
         EXPECT_TRUE(error.message().startsWith(QStringLiteral("工作簿太大，内存不足，无法读取：") + file))
@@ -213,12 +213,65 @@ TEST_F(HostileWorkbookTest, SharedStringsAreChargedWithTheCellsTheyWillBecome)
     officetest::writeZip(file, declared);
     EXPECT_NO_THROW(office::detail::readXlsx(file, size_t(1000000) * 120));
     try {
-        office::detail::readXlsx(file, size_t(1000000) * 70);
+        office::detail::readXlsx(file, size_t(1000000) * 15);
         ADD_FAILURE() << "read without error";
     } catch (const WorkbookError& error) {
         EXPECT_EQ(
             error.message(), QStringLiteral("工作簿太大，内存不足，无法读取：%1（xl/sharedStrings.xml）").arg(file));
     }
+}
+
+// A table that does not say how many texts it holds: 64 million texts of one character, a gigabyte
+// of XML in a package of a few megabytes. The texts are kept in one buffer and charged as they are
+// read, so the budget is reached without a heap string for each.
+TEST_F(HostileWorkbookTest, AnUncountedTableOfMillionsOfTextsIsRefusedNamingThePart)
+{
+    const QString file = path(QStringLiteral("uncounted.xlsx"));
+    const QByteArray sst = R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                           R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+    officetest::writeZipWithRepeatedPart(file,
+        officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"),
+        QStringLiteral("xl/sharedStrings.xml"), sst, "<si><t>a</t></si>", quint64(64) << 20, "</sst>");
+    const QString message = refusal(file);
+    const QString refused = QStringLiteral("工作簿太大，内存不足，无法读取：%1（xl/sharedStrings.xml 第").arg(file);
+    EXPECT_TRUE(message.startsWith(refused)) << message.toStdString();
+    // Refused within the first few megabytes of the part, as what they cost shows what the whole
+    // will cost, not after reading up to the budget.
+    EXPECT_LT(message.mid(refused.size()).section(QStringLiteral("条"), 0, 0).toInt(), 1000000)
+        << message.toStdString();
+
+    // A large table that fits reads whole: what it has cost so far never makes it look larger.
+    const int count = 400000;
+    officetest::writeZipWithRepeatedPart(file,
+        officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="s"><v>399999</v></c></row>)"),
+        QStringLiteral("xl/sharedStrings.xml"), sst, "<si><t>abcdefgh</t></si>", count, "</sst>");
+    EXPECT_EQ(office::detail::readXlsx(file, size_t(count) * 2 * (16 + 4 + 16))
+                  ->sheet(QStringLiteral("Data"))
+                  ->cellText(1, 1),
+        QStringLiteral("abcdefgh"));
+
+    // The same table with a few texts reads, through the same package writer.
+    officetest::writeZipWithRepeatedPart(file,
+        officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="s"><v>2</v></c></row>)"),
+        QStringLiteral("xl/sharedStrings.xml"), sst, "<si><t>中文_x0041_</t></si>", 3, "</sst>");
+    EXPECT_EQ(Workbook::open(file)->sheet(QStringLiteral("Data"))->cellText(1, 1), QStringLiteral("中文A"));
+}
+
+// A sheet of 128 million small cells without a dimension: two gigabytes of XML in a few megabytes of
+// package, refused within its first rows as they show what the whole would cost.
+TEST_F(HostileWorkbookTest, ASheetOfMillionsOfCellsIsRefusedWithinItsFirstRows)
+{
+    const QString file = path(QStringLiteral("cells.xlsx"));
+    const QByteArray head
+        = R"(<?xml version="1.0" encoding="UTF-8"?>)"
+          R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+    officetest::writeZipWithRepeatedPart(file, officetest::minimalXlsx({}), QStringLiteral("xl/worksheets/sheet1.xml"),
+        head, "<row>" + QByteArray("<c><v>1</v></c>").repeated(16384) + "</row>", 8192, "</sheetData></worksheet>");
+    const QString message = refusal(file);
+    const QString refused
+        = QStringLiteral("工作簿太大，内存不足，无法读取：%1（工作表“Data”（xl/worksheets/sheet1.xml） 第").arg(file);
+    EXPECT_TRUE(message.startsWith(refused)) << message.toStdString();
+    EXPECT_LT(message.mid(refused.size()).section(QStringLiteral("行"), 0, 0).toInt(), 1000) << message.toStdString();
 }
 
 // Some spreadsheet programs write a cell without a value as an empty value element; spreadsheet

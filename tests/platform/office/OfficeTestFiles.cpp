@@ -1,12 +1,14 @@
 #include "OfficeTestFiles.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <zip.h>
+#include <zlib.h>
 
 namespace officetest {
 
@@ -29,6 +31,115 @@ void writeZip(const QString& path, const Parts& parts)
     }
     if (zip_close(archive) != 0)
         throw std::runtime_error("cannot write zip");
+}
+
+namespace {
+
+    void putLittleEndian(QByteArray& out, quint64 value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xFF);
+    }
+
+    // Raw deflate of `input`, ended by a full flush (the blocks stand alone and may be repeated)
+    // or by the final block.
+    QByteArray deflateBlocks(z_stream& stream, const QByteArray& input, int flush)
+    {
+        QByteArray out;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
+        stream.avail_in = uInt(input.size());
+        char buffer[1 << 16];
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, flush);
+            out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0);
+        return out;
+    }
+
+} // namespace
+
+void writeZipWithRepeatedPart(const QString& path, const Parts& parts, const QString& name, const QByteArray& head,
+    const QByteArray& unit, quint64 count, const QByteArray& tail)
+{
+    // The unit is gathered into blocks of about a megabyte, each deflated the same way.
+    const quint64 perBlock = std::max<quint64>(1, (1 << 20) / std::max<qsizetype>(1, unit.size()));
+    z_stream stream {};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("cannot deflate");
+    const QByteArray block = unit.repeated(qsizetype(std::min(perBlock, std::max<quint64>(count, 1))));
+    const quint64 blocks = count / perBlock;
+    const QByteArray rest = unit.repeated(qsizetype(count % perBlock)) + tail;
+    const QByteArray headDeflated = deflateBlocks(stream, head, Z_FULL_FLUSH);
+    const QByteArray blockDeflated = blocks ? deflateBlocks(stream, block, Z_FULL_FLUSH) : QByteArray();
+    const QByteArray restDeflated = deflateBlocks(stream, rest, Z_FINISH);
+    deflateEnd(&stream);
+    const auto crcOf = [](const QByteArray& bytes) {
+        return crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size()));
+    };
+    uLong crc = crcOf(head);
+    const uLong blockCrc = crcOf(block);
+    for (quint64 i = 0; i < blocks; ++i)
+        crc = crc32_combine(crc, blockCrc, z_off_t(block.size()));
+    crc = crc32_combine(crc, crcOf(rest), z_off_t(rest.size()));
+    const quint64 size = quint64(head.size()) + blocks * quint64(block.size()) + quint64(rest.size());
+    const quint64 compressed
+        = quint64(headDeflated.size() + restDeflated.size()) + blocks * quint64(blockDeflated.size());
+    if (size >= 0xFFFFFFFFu || compressed >= 0xFFFFFFFFu)
+        throw std::runtime_error("part too large for a zip without extensions");
+
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write file");
+    QByteArray directory;
+    quint32 entries = 0;
+    const auto add = [&](const QString& entryName, quint16 method, uLong entryCrc, quint64 entryCompressed,
+                         quint64 entrySize, const std::function<void()>& writeData) {
+        const QByteArray nameBytes = entryName.toUtf8();
+        const quint64 offset = quint64(file.pos());
+        QByteArray fields;
+        putLittleEndian(fields, 20, 2); // version needed
+        putLittleEndian(fields, 0x0800, 2); // names in UTF-8
+        putLittleEndian(fields, method, 2);
+        putLittleEndian(fields, 0, 4); // time and date
+        putLittleEndian(fields, entryCrc, 4);
+        putLittleEndian(fields, entryCompressed, 4);
+        putLittleEndian(fields, entrySize, 4);
+        putLittleEndian(fields, quint64(nameBytes.size()), 2);
+        putLittleEndian(fields, 0, 2); // extra field
+        QByteArray local("PK\x03\x04", 4);
+        file.write(local + fields + nameBytes);
+        writeData();
+        QByteArray central("PK\x01\x02", 4);
+        putLittleEndian(central, 20, 2); // made by
+        central += fields;
+        putLittleEndian(central, 0, 2 + 2 + 2 + 4); // comment, disk, attributes
+        putLittleEndian(central, offset, 4);
+        directory += central + nameBytes;
+        ++entries;
+    };
+    for (const auto& [entryName, bytes] : parts) {
+        if (entryName == name)
+            continue;
+        add(entryName, 0, crcOf(bytes), quint64(bytes.size()), quint64(bytes.size()), [&] { file.write(bytes); });
+    }
+    add(name, 8, crc, compressed, size, [&] {
+        file.write(headDeflated);
+        for (quint64 i = 0; i < blocks; ++i)
+            file.write(blockDeflated);
+        file.write(restDeflated);
+    });
+    const quint64 directoryOffset = quint64(file.pos());
+    QByteArray end("PK\x05\x06", 4);
+    putLittleEndian(end, 0, 4); // disks
+    putLittleEndian(end, entries, 2);
+    putLittleEndian(end, entries, 2);
+    putLittleEndian(end, quint64(directory.size()), 4);
+    putLittleEndian(end, directoryOffset, 4);
+    putLittleEndian(end, 0, 2); // comment
+    if (file.write(directory + end) != directory.size() + end.size())
+        throw std::runtime_error("cannot write file");
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)

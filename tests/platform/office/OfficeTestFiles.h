@@ -20,6 +20,11 @@ using Parts = std::vector<std::pair<QString, QByteArray>>;
 // Writes a zip holding the parts, in order.
 void writeZip(const QString& path, const Parts& parts);
 void writeBytes(const QString& path, const QByteArray& bytes);
+// Writes a zip of the parts with one part made of `head`, `unit` repeated `count` times and
+// `tail`: the unit is deflated once and its blocks repeated, so a part of gigabytes takes a moment
+// and a few megabytes to write.
+void writeZipWithRepeatedPart(const QString& path, const Parts& parts, const QString& name, const QByteArray& head,
+    const QByteArray& unit, quint64 count, const QByteArray& tail);
 QByteArray readBytes(const QString& path);
 
 // The parts of a minimal one-sheet .xlsx around the given sheetData content, with an optional
