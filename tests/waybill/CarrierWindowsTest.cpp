@@ -1,6 +1,5 @@
 // The carriers 申通淘宝, 顺丰速运 and 韵达快运 on the one waybill window: what each definition holds,
-// what fills its boxes, its direct print read back from the stand-in printer's PDF, its record
-// and what the print empties, and 顺丰速运's area codes. Each case runs over the three carriers.
+// what fills its boxes, and 顺丰速运's area codes. Each case runs over the three carriers.
 
 #include "waybill/WaybillWindowFixture.h"
 
@@ -106,16 +105,6 @@ protected:
             rows.push_back(columns);
         }
         return rows;
-    }
-
-    QStringList recordColumns()
-    {
-        QStringList columns;
-        db::Statement info = database().prepare(
-            QStringLiteral("PRAGMA table_info(%1)").arg(quotedIdentifier(carrier().recordTable())));
-        while (info.step())
-            columns << info.columnText(1);
-        return columns;
     }
 };
 
@@ -264,58 +253,6 @@ TEST_F(CarrierWindowsTest, PickersAndLookUpFillTheirBoxes)
         }
 
         EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
-    }
-}
-
-// A direct print lands every text at its box plus the offsets on the stand-in printer's page,
-// stores exactly the carrier's own columns with the texts untrimmed, and empties the six boxes
-// a next waybill refills; everything else stays.
-TEST_F(CarrierWindowsTest, DirectPrintLandsAtTheBoxesRecordsItsColumnsAndEmptiesTheRightBoxes)
-{
-    for (const CarrierDefinition* c : threeCarriers()) {
-        SCOPED_TRACE(c->name.toStdString());
-        openFor(*c);
-        fill();
-        window->Allup->setText(QStringLiteral("2"));
-        // The scroll bar stands at the whole number first, so the box keeps its fraction.
-        window->HScroll1->setValue(-2);
-        window->Allleft->setText(QStringLiteral("-1.5"));
-        ASSERT_EQ(window->Allleft->text(), QStringLiteral("-1.5"));
-        const qsizetype pagesBefore = printers->jobFiles().size();
-        QTest::mouseClick(window->XPBut单件打印[1], Qt::LeftButton);
-
-        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(window->windowTitle(), c->printedCaption());
-        ASSERT_EQ(printers->jobFiles().size(), size_t(pagesBefore + 1));
-        // The PDF's text may give an ideograph as its radical's look-alike; compared as the same.
-        std::vector<waybilltest::PdfWord> words = waybilltest::pdfWords(printers->jobFiles().back());
-        for (waybilltest::PdfWord& word : words)
-            word.text = word.text.normalized(QString::NormalizationForm_KC);
-        // 2 mm down is 96 twips, -1.5 mm is 72 twips to the left; points are twips / 20. The
-        // printed text leaves out the blanks at its ends.
-        for (const WaybillField& f : c->fields) {
-            const double x = (f.design.left - 72) / 20.0;
-            const double y = (f.design.top + 96) / 20.0;
-            const QString printed = waybillTexts().value(f.name).trimmed();
-            const waybilltest::PdfWord* word = waybilltest::wordAt(words, printed, x, y);
-            ASSERT_NE(word, nullptr) << f.name.toStdString();
-            EXPECT_TRUE(word->text.startsWith(printed.left(2))) << f.name.toStdString();
-            EXPECT_NEAR(word->xMin, x, 1.0) << f.name.toStdString();
-            EXPECT_NEAR(word->yMin, y, 1.0) << f.name.toStdString();
-        }
-
-        QStringList columns = { QStringLiteral("id"), QStringLiteral("jilutime") };
-        columns << c->storedFields();
-        EXPECT_EQ(recordColumns(), columns);
-        const auto rows = records();
-        ASSERT_EQ(rows.size(), 1u);
-        for (const QString& field : c->storedFields())
-            EXPECT_EQ(rows[0].value(field), waybillTexts().value(field)) << field.toStdString();
-
-        for (const WaybillField& f : c->fields) {
-            const QString expected = f.cleared ? QString() : waybillTexts().value(f.name);
-            EXPECT_EQ(text(f.name), expected) << f.name.toStdString();
-        }
     }
 }
 

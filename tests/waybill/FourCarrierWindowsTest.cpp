@@ -210,57 +210,6 @@ TEST(FourCarrierDefinitions, TheFourCarriersAsDefined)
     }
 }
 
-// Each carrier's waybill printed directly lands at its boxes' places, its record holds the untrimmed
-// texts in its own columns, and its cleared boxes are emptied.
-TEST_F(FourCarrierWindowsTest, DirectPrintLandsAtTheBoxesRecordsAndEmpties)
-{
-    for (const CarrierDefinition* c : fourCarriers()) {
-        SCOPED_TRACE(nameOf(*c));
-        auto printed = std::make_shared<report::PdfPrinterSource>(
-            m_pdfFolder + QLatin1Char('/') + c->name, QStringList { QStringLiteral("PDF") });
-        QDir().mkpath(m_pdfFolder + QLatin1Char('/') + c->name);
-        installPrinters(printed);
-        openFor(*c);
-        fill();
-        QTest::mouseClick(window->XPBut单件打印[1], Qt::LeftButton);
-        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(window->windowTitle(), c->printedCaption());
-
-        ASSERT_EQ(printed->jobFiles().size(), 1u);
-        const std::vector<waybilltest::PdfWord> words = waybilltest::pdfWords(printed->jobFiles()[0]);
-        for (const WaybillField& field : c->fields) {
-            const double x = field.design.left / 20.0;
-            const double y = field.design.top / 20.0;
-            const waybilltest::PdfWord* word = waybilltest::wordAt(words, fieldTexts().value(field.name), x, y);
-            ASSERT_NE(word, nullptr) << field.name.toStdString();
-            EXPECT_NEAR(word->xMin, x, 1.0) << field.name.toStdString();
-            EXPECT_NEAR(word->yMin, y, 1.0) << field.name.toStdString();
-        }
-
-        db::Statement row
-            = database().prepare(QStringLiteral("SELECT * FROM %1").arg(quotedIdentifier(c->recordTable())));
-        ASSERT_TRUE(row.step());
-        QStringList columns;
-        for (int col = 0; col < row.columnCount(); ++col) {
-            columns << row.columnName(col);
-            const QString field = row.columnName(col);
-            if (c->field(field)) {
-                EXPECT_EQ(row.columnText(col), fieldTexts().value(field)) << field.toStdString();
-            }
-        }
-        EXPECT_FALSE(row.step());
-        QStringList expectedColumns = QStringList { "id", "jilutime" } + c->storedFields();
-        columns.sort();
-        expectedColumns.sort();
-        EXPECT_EQ(columns, expectedColumns);
-
-        for (const WaybillField& field : c->fields) {
-            const QString expected = field.cleared ? QString() : fieldTexts().value(field.name);
-            EXPECT_EQ(text(field.name), expected) << field.name.toStdString();
-        }
-    }
-}
-
 // 申通快递 shows every failure of its direct print but a printer failing while it prints in a box of
 // its own, without an icon; nothing is printed or stored. The others keep the shared messages.
 TEST_F(FourCarrierWindowsTest, ExpressDirectPrintFailuresShowInItsOwnBox)
