@@ -32,7 +32,10 @@ namespace {
 
 enum Period { TimeSpan = 0, All = 1, Today = 2, ThisMonth = 3, ThisYear = 4 };
 
-QString todayAt(const char* time) { return QDate::currentDate().toString("yyyy-MM-dd ") + time; }
+// The day the queries count 当天, 当月 and 当年 from, whatever the machine's clock says.
+const QDate QueryDay(2026, 12, 12);
+
+QString todayAt(const char* time) { return QueryDay.toString("yyyy-MM-dd ") + time; }
 
 class OrderQueryWindowTest : public testsupport::AppFixture {
 protected:
@@ -50,6 +53,7 @@ protected:
     orders::Frm_ChaXdata& open()
     {
         window = std::make_unique<orders::Frm_ChaXdata>();
+        window->QueryToday = [] { return QueryDay; };
         return *window;
     }
 
