@@ -8,8 +8,10 @@
 #include "waybill/PdfWords.h"
 #include "waybill/WaybillBatch.h"
 #include "waybill/WaybillRecords.h"
+#include "waybill/carriers/CarrierBuilding.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -18,6 +20,8 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 #include <optional>
+#include <stdexcept>
+#include <tuple>
 
 using namespace waybill;
 using waybilltest::WaybillWindowFixture;
@@ -122,6 +126,136 @@ const CarrierRow CarrierRows[] = {
         { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjshi2", "上海市" } },
         "" },
 };
+
+// What each definition holds of its carrier's waybill, beside what its window shows.
+struct DefinitionRow {
+    const CarrierDefinition& (*carrier)();
+    QSize client; // twips
+    QSize picture; // pixels, of the shipped picture too
+    QStringList fields; // in layout order
+    QStringList notStored;
+    QStringList receivers;
+    QStringList cleared; // what a print empties
+    QStringList combos; // the combo boxes' control names
+    QStringList printOrder; // empty: the layout order
+    QStringList placeholders; // the template's, in order
+    std::vector<std::tuple<QString, int, int>> proxies; // field, index, design height
+    std::pair<int, int> positions; // the layout positions of JJname and sjdanwei, past the heights skipped
+};
+
+const DefinitionRow DefinitionRows[] = {
+    { carriers::圆通速递, { 13275, 7845 }, { 774, 450 },
+        { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4", "JJname", "JJshifaDi", "sjname", "sjshi2", "JJDanwei",
+            "JJShen", "JJShi", "jjqu", "sjdanwei", "sjshen", "sjshi1", "sjqu", "JJDizhi", "sjdizhi", "JJTel1", "JJTel2",
+            "sjtel1", "sjtel2", "JJwuName", "JJnum", "jjqianname", "jjnian", "jjyue", "jjre" },
+        {}, { "sjname", "sjshi2", "sjdanwei", "sjshen", "sjshi1", "sjqu", "sjdizhi", "sjtel1", "sjtel2" },
+        { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName", "JJnum" },
+        { "Combo_JJname", "Combo_JJShen", "Text_sjdanwei", "Combo_sjshen" },
+        { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4", "JJname", "JJshifaDi", "sjname", "sjshi2", "JJDanwei",
+            "sjdanwei", "JJShen", "JJShi", "jjqu", "sjshen", "sjshi1", "sjqu", "JJDizhi", "sjdizhi", "JJTel1", "JJTel2",
+            "sjtel1", "sjtel2", "JJwuName", "JJnum", "jjqianname", "jjnian", "jjyue", "jjre" },
+        { "#备注1#", "#备注2#", "#备注3#", "#备注4#", "#寄件人姓名#", "#始发地#", "#寄件单位#", "#寄件省#",
+            "#寄件市县#", "#寄件区镇#", "#寄件地址1#", "#寄件地址2#", "#寄件地址3#", "#寄件人电话1#", "#寄件人电话2#",
+            "#内件物品#", "#数量#", "#寄件人签名#", "#年#", "#月#", "#日#", "#收件人姓名#", "#目的地#", "#收件单位#",
+            "#收件省#", "#收件市县#", "#收件区镇#", "#收件地址1#", "#收件地址2#", "#收件地址3#", "#收件人电话1#",
+            "#收件人电话2#" },
+        { { "sjdanwei", 0, 270 }, { "JJname", 1, 270 }, { "sjshen", 2, 270 }, { "JJShen", 3, 270 } }, { 5, 13 } },
+    { carriers::申通淘宝, { 13245, 8010 }, { 774, 454 },
+        { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4", "JJname", "JJshifaDi", "sjname", "sjshi2", "JJDanwei",
+            "sjdanwei", "JJDizhi", "sjdizhi", "JJTel1", "sjtel1", "JJwuName", "jjqianname", "jjyue", "jjre" },
+        { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4" }, { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1" },
+        { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName" }, { "Combo_JJname", "Text_sjdanwei" }, {},
+        { "#备注1#", "#备注2#", "#备注3#", "#备注4#", "#寄件地址1#", "#寄件地址2#", "#寄件地址3#", "#寄件人姓名#",
+            "#始发地#", "#寄件单位#", "#寄件人电话#", "#内件物品#", "#寄件人签名#", "#月#", "#日#", "#收件地址1#",
+            "#收件地址2#", "#收件地址3#", "#收件人姓名#", "#目的地#", "#收件单位#", "#收件人电话#" },
+        { { "sjdanwei", 0, 375 }, { "JJname", 1, 375 } }, { 5, 10 } },
+    { carriers::顺丰速运, { 13170, 8685 }, { 774, 512 },
+        { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "JJname", "JJshifaDi", "sjname", "sjshi2", "JJDanwei", "sjdanwei",
+            "JJDizhi", "sjdizhi", "JJTel1", "JJTel2", "jjqianname", "jjyue", "jjre", "sjtel1", "sjtel2", "JJwuName",
+            "JJnum" },
+        {}, { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "sjtel2" },
+        { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName" }, { "Combo_JJname", "Text_sjdanwei" }, {},
+        { "#备注1#", "#备注2#", "#备注3#", "#寄件人姓名#", "#始发地#", "#寄件单位#", "#寄件地址1#", "#寄件地址2#",
+            "#寄件地址3#", "#寄件人电话1#", "#寄件人电话2#", "#内件物品#", "#数量#", "#寄件人签名#", "#月#", "#日#",
+            "#收件人姓名#", "#目的地#", "#收件单位#", "#收件地址1#", "#收件地址2#", "#收件地址3#", "#收件人电话1#",
+            "#收件人电话2#" },
+        { { "sjdanwei", 0, 375 }, { "JJname", 1, 375 } }, { 4, 9 } },
+    { carriers::韵达快运, { 13275, 7770 }, { 774, 451 },
+        { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4", "JJname", "JJshifaDi", "sjname", "sjshi2", "JJDanwei",
+            "sjdanwei", "JJDizhi", "sjdizhi", "JJTel1", "jjyoubian", "sjtel1", "sjyoubian", "JJwuName", "jjqianname",
+            "jjnian", "jjyue", "jjre" },
+        { "jjyoubian", "sjyoubian" }, { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "sjyoubian" },
+        { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName" }, { "Combo_JJname", "Text_sjdanwei" },
+        { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4", "JJname", "JJshifaDi", "sjname", "sjshi2", "JJDanwei",
+            "sjdanwei", "JJDizhi", "sjdizhi", "JJTel1", "sjtel1", "jjyoubian", "sjyoubian", "JJwuName", "jjqianname",
+            "jjnian", "jjyue", "jjre" },
+        { "#备注1#", "#备注2#", "#备注3#", "#备注4#", "#寄件人姓名#", "#始发地#", "#寄件单位#", "#寄件地址1#",
+            "#寄件地址2#", "#寄件地址3#", "#寄件人电话#", "#寄件邮编#", "#内件物品#", "#寄件人签名#", "#年#", "#月#",
+            "#日#", "#收件人姓名#", "#目的地#", "#收件单位#", "#收件地址1#", "#收件地址2#", "#收件地址3#",
+            "#收件人电话#", "#收件邮编#" },
+        { { "sjdanwei", 0, 375 }, { "JJname", 1, 375 } }, { 5, 10 } },
+    { carriers::EMS国内特快, { 13275, 7845 }, { 774, 462 },
+        { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4", "JJname", "JJTel1", "sjname", "sjtel1", "JJDanwei",
+            "sjdanwei", "JJDizhi", "sjdizhi", "jjyonghucode", "jjyoubian", "sjshi2", "sjyoubian", "JJwuName", "JJnum",
+            "jjqianname" },
+        {}, { "sjname", "sjtel1", "sjdanwei", "sjdizhi", "sjshi2", "sjyoubian" },
+        { "sjname", "sjtel1", "sjdanwei", "sjdizhi", "sjshi2", "JJwuName", "JJnum" },
+        { "Combo_JJname", "Text_sjdanwei" },
+        { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4", "JJname", "JJTel1", "sjname", "sjtel1", "JJDanwei",
+            "sjdanwei", "JJDizhi", "sjdizhi", "jjyonghucode", "jjyoubian", "sjyoubian", "sjshi2", "JJwuName", "JJnum",
+            "jjqianname" },
+        { "#备注1#", "#备注2#", "#备注3#", "#备注4#", "#寄件人姓名#", "#寄件人电话#", "#寄件单位#", "#寄件地址1#",
+            "#寄件地址2#", "#寄件地址3#", "#用户代码#", "#寄件邮编#", "#内件物品#", "#数量#", "#寄件人签名#",
+            "#收件人姓名#", "#收件人电话#", "#收件单位#", "#收件地址1#", "#收件地址2#", "#收件地址3#", "#目的地#",
+            "#收件邮编#" },
+        { { "sjdanwei", 0, 375 }, { "JJname", 1, 375 } }, { 5, 10 } },
+    { carriers::汇通快运, { 13275, 7845 }, { 774, 458 },
+        { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4", "JJname", "JJshifaDi", "sjname", "sjshi2", "JJDanwei",
+            "sjdanwei", "JJDizhi", "sjdizhi", "JJTel1", "JJTel2", "sjtel1", "sjtel2", "JJwuName", "jjqianname",
+            "jjnian", "jjyue", "jjre" },
+        {}, { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "sjtel2" },
+        { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName" }, { "Combo_JJname", "Text_sjdanwei" }, {},
+        { "#备注1#", "#备注2#", "#备注3#", "#备注4#", "#寄件人姓名#", "#始发地#", "#寄件单位#", "#寄件地址1#",
+            "#寄件地址2#", "#寄件地址3#", "#寄件人电话1#", "#寄件人电话2#", "#内件物品#", "#寄件人签名#", "#年#",
+            "#月#", "#日#", "#收件人姓名#", "#目的地#", "#收件单位#", "#收件地址1#", "#收件地址2#", "#收件地址3#",
+            "#收件人电话1#", "#收件人电话2#" },
+        { { "sjdanwei", 0, 270 }, { "JJname", 1, 270 } }, { 5, 10 } },
+    { carriers::申通到付, { 13275, 7845 }, { 774, 460 },
+        { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4", "JJname", "JJshifaDi", "sjname", "sjshi2", "JJDanwei",
+            "sjdanwei", "JJDizhi", "sjdizhi", "JJTel1", "sjtel1", "jjyoubian", "sjyoubian", "jjjingbanren",
+            "jjqianname", "jjnian" },
+        {}, { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "sjyoubian" },
+        { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1" }, { "Combo_JJname", "Text_sjdanwei" },
+        { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4", "JJname", "JJTel1", "sjname", "sjtel1", "JJshifaDi",
+            "sjshi2", "JJDanwei", "sjdanwei", "JJDizhi", "sjdizhi", "jjyoubian", "sjyoubian", "jjjingbanren",
+            "jjqianname", "jjnian" },
+        { "#备注1#", "#备注2#", "#备注3#", "#备注4#", "#寄件人姓名#", "#寄件人电话#", "#始发地#", "#寄件单位#",
+            "#寄件地址1#", "#寄件地址2#", "#寄件地址3#", "#寄件邮编#", "#经办人签名# ", "#年#", "#寄件人签名#",
+            "#收件人姓名#", "#收件人电话#", "#目的地#", "#收件单位#", "#收件地址1#", "#收件地址2#", "#收件地址3#",
+            "#收件邮编#" },
+        { { "sjdanwei", 0, 270 }, { "JJname", 1, 270 } }, { 5, 10 } },
+    { carriers::申通快递, { 13275, 7845 }, { 774, 462 },
+        { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4", "JJname", "JJshifaDi", "sjname", "sjshi2", "JJDanwei",
+            "sjdanwei", "JJDizhi", "sjdizhi", "JJTel1", "sjtel1", "JJwuName", "JJnum", "jjqianname", "jjnian", "jjyue",
+            "jjre" },
+        {}, { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1" },
+        { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName", "JJnum" },
+        { "Combo_JJname", "Text_sjdanwei" }, {},
+        { "#备注1#", "#备注2#", "#备注3#", "#备注4#", "#寄件人姓名#", "#始发地#", "#寄件单位1#", "#寄件单位2#",
+            "#寄件地址1#", "#寄件地址2#", "#寄件地址3#", "#寄件人电话#", "#内件物品#", "#数量#", "#寄件人签名#", "#年#",
+            "#月#", "#日#", "#收件人姓名#", "#目的地#", "#收件单位1#", "#收件单位2#", "#收件地址1#", "#收件地址2#",
+            "#收件地址3#", "#收件人电话#" },
+        { { "sjdanwei", 0, 270 }, { "JJname", 1, 270 } }, { 5, 10 } },
+};
+
+const DefinitionRow& definitionRow(const CarrierDefinition& carrier)
+{
+    for (const DefinitionRow& row : DefinitionRows) {
+        if (&row.carrier() == &carrier)
+            return row;
+    }
+    throw std::out_of_range(carrier.name.toStdString());
+}
 
 // Box texts by field name, sorted, for a readable comparison.
 std::string listed(const QHash<QString, QString>& texts)
@@ -403,6 +537,72 @@ TEST_P(CarrierBehaviourTest, GlyphsFollowThePrintOrder)
     EXPECT_EQ(drawn.join(QLatin1Char(' ')).toStdString(), c.printOrder.join(QLatin1Char(' ')).toStdString());
 }
 
+// Each definition as its carrier's waybill is: caption and tab, window and picture size, its boxes
+// in layout order and which are stored, the receiver's, what a print empties, the combo boxes and
+// their proxies, the print order, the template's placeholders (one for every box), the date
+// formats and the boxes a chosen sender name signs.
+TEST_P(CarrierBehaviourTest, TheDefinitionHoldsItsCarriersWaybill)
+{
+    const CarrierRow& row = GetParam();
+    const CarrierDefinition& d = carrier();
+    const DefinitionRow& defined = definitionRow(d);
+    const auto names = [&d](auto keep) {
+        QStringList list;
+        for (const WaybillField& f : d.fields) {
+            if (keep(f))
+                list << f.name;
+        }
+        return list;
+    };
+    EXPECT_EQ(carriers::findCarrier(d.name), &d);
+    EXPECT_EQ(d.caption, row.title);
+    EXPECT_EQ(d.waybillTabCaption(), row.tab);
+    EXPECT_EQ(d.clientTwips, defined.client);
+    EXPECT_EQ(d.picturePixels, defined.picture);
+    EXPECT_EQ(QImage(QStringLiteral(QV_SOURCE_DIR "/resources/") + d.pictureFileName()).size(), defined.picture);
+    EXPECT_EQ(names([](const WaybillField&) { return true; }), defined.fields);
+    EXPECT_EQ(d.allupPosition(), int(d.fields.size()) + 1);
+    EXPECT_EQ(d.allleftPosition(), int(d.fields.size()) + 3);
+    EXPECT_EQ(names([](const WaybillField& f) { return !f.stored; }), defined.notStored);
+    EXPECT_EQ(names([](const WaybillField& f) { return sideOf(f.name) == Side::Receiver; }), defined.receivers);
+    EXPECT_EQ(d.clearedFields(), defined.cleared);
+    QStringList combos;
+    for (const WaybillField& f : d.fields) {
+        if (f.kind == BoxKind::Combo)
+            combos << f.box;
+    }
+    EXPECT_EQ(combos, defined.combos);
+    EXPECT_EQ(d.field(QStringLiteral("JJDizhi"))->kind, BoxKind::MultiLineText);
+    EXPECT_EQ(d.field(QStringLiteral("sjdizhi"))->kind, BoxKind::MultiLineText);
+    // The layout skips the heights at the combo boxes' positions.
+    EXPECT_EQ(
+        std::pair(d.position(QStringLiteral("JJname")), d.position(QStringLiteral("sjdanwei"))), defined.positions);
+    std::vector<std::tuple<QString, int, int>> proxies;
+    for (const ComboProxy& proxy : d.proxies)
+        proxies.emplace_back(proxy.field, proxy.index, proxy.design.height);
+    EXPECT_EQ(proxies, defined.proxies);
+    EXPECT_EQ(d.proxyFor(QStringLiteral("sjdanwei"))->index, 0);
+    EXPECT_EQ(d.proxyFor(QStringLiteral("JJname"))->index, 1);
+    EXPECT_EQ(d.printOrder, defined.printOrder.isEmpty() ? carriers::layoutOrder(d.fields) : defined.printOrder);
+    QStringList placeholders;
+    for (const Placeholder& p : d.placeholders)
+        placeholders << p.text;
+    EXPECT_EQ(placeholders, defined.placeholders);
+    for (const WaybillField& f : d.fields) {
+        EXPECT_TRUE(std::any_of(d.placeholders.begin(), d.placeholders.end(), [&](const Placeholder& p) {
+            return p.field == f.name;
+        })) << f.name.toStdString();
+    }
+    QStringList formats;
+    for (const DateBox& date : d.dateBoxes)
+        formats << date.format;
+    QStringList rowFormats;
+    for (const auto& [field, format] : row.dates)
+        rowFormats << format;
+    EXPECT_EQ(formats, rowFormats);
+    EXPECT_EQ(d.senderName.targets, row.signatures);
+}
+
 // A direct print runs under the printing caption and ends with the printed one; every text lands
 // at its box (a moved box where it stands now) plus the offsets, a fraction of a millimetre kept,
 // on one page of the default printer; one record holds the print time and exactly the carrier's
@@ -485,6 +685,32 @@ TEST_P(CarrierBehaviourTest, DirectPrintLandsAtTheBoxesRecordsItsColumnsAndEmpti
 INSTANTIATE_TEST_SUITE_P(EveryCarrier, CarrierBehaviourTest, ::testing::ValuesIn(CarrierRows),
     [](const ::testing::TestParamInfo<CarrierRow>& info) { return "Carrier" + std::to_string(info.index); });
 
+// What sets single carriers apart beside their rows: 韵达快运 lays its receiver telephone out after
+// the sender's postcode, 申通快递 splits a long sender company over two placeholders, and only
+// 汇通快运 shows its company and address boxes in 宋体 10.5.
+TEST(CarrierDefinitionsApart, LayoutPositionsCompanyPiecesAndFonts)
+{
+    EXPECT_EQ(carriers::韵达快运().position(QStringLiteral("jjyoubian")), 14);
+    EXPECT_EQ(carriers::韵达快运().position(QStringLiteral("sjtel1")), 15);
+
+    const std::vector<Placeholder>& express = carriers::申通快递().placeholders;
+    EXPECT_EQ(express[6].text, QStringLiteral("#寄件单位1#"));
+    EXPECT_EQ(placeholderValue(express[6], QStringLiteral("一二三四五六七八九十一二三四五六七八")),
+        QStringLiteral("一二三四五六七八九十一二三四五六"));
+    EXPECT_EQ(
+        placeholderValue(express[7], QStringLiteral("一二三四五六七八九十一二三四五六七八")), QStringLiteral("七八"));
+    EXPECT_EQ(placeholderValue(express[7], QStringLiteral("一二三四五六七八九十一二三四五六")), QString());
+
+    for (const CarrierDefinition* carrier : carriers::allCarriers()) {
+        for (const WaybillField& f : carrier->fields) {
+            const bool larger = carrier == &carriers::汇通快运()
+                && (f.name == QStringLiteral("JJDanwei") || f.name == QStringLiteral("JJDizhi")
+                    || f.name == QStringLiteral("sjdizhi"));
+            EXPECT_EQ(f.fontPoints, larger ? 10.5 : 0.0) << carrier->name.toStdString() << ' ' << f.name.toStdString();
+        }
+    }
+}
+
 TEST(CarrierRowsTest, EveryCarrierHasItsRow)
 {
     QStringList rows;
@@ -493,9 +719,14 @@ TEST(CarrierRowsTest, EveryCarrierHasItsRow)
     QStringList defined;
     for (const CarrierDefinition* carrier : carriers::allCarriers())
         defined << carrier->name;
+    QStringList definitionRows;
+    for (const DefinitionRow& row : DefinitionRows)
+        definitionRows << row.carrier().name;
     rows.sort();
+    definitionRows.sort();
     defined.sort();
     EXPECT_EQ(rows, defined);
+    EXPECT_EQ(definitionRows, defined);
 }
 
 } // namespace

@@ -35,16 +35,6 @@ const CarrierDefinition& yunda() { return carriers::韵达快运(); }
 
 std::vector<const CarrierDefinition*> threeCarriers() { return { &shentongTaobao(), &shunfeng(), &yunda() }; }
 
-QStringList names(const std::vector<WaybillField>& fields, bool (*keep)(const WaybillField&))
-{
-    QStringList list;
-    for (const WaybillField& f : fields) {
-        if (keep(f))
-            list << f.name;
-    }
-    return list;
-}
-
 // A text for every box a carrier may have; the receiver name and the sender address keep blanks
 // at their ends, which the record keeps.
 const QHash<QString, QString>& waybillTexts()
@@ -109,92 +99,6 @@ protected:
 };
 
 } // namespace
-
-// Each definition as its waybill is: boxes, picture and window size, the record's columns, what a
-// print empties, the print order and the template's placeholders.
-TEST_F(CarrierWindowsTest, DefinitionsHoldTheirCarriersWaybill)
-{
-    const struct {
-        const CarrierDefinition* carrier;
-        QString caption;
-        QSize client;
-        QSize picture;
-        int fields;
-        QStringList notStored;
-        QStringList receivers;
-        QStringList cleared;
-        QStringList dateFormats;
-        int placeholders;
-        QStringList placeholderHead;
-        QStringList placeholderTail;
-    } cases[] = {
-        { &shentongTaobao(), "", { 13245, 8010 }, { 774, 454 }, 18,
-            { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4" },
-            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1" },
-            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName" }, { "MM", "dd" }, 22,
-            { "#备注1#", "#备注2#", "#备注3#", "#备注4#", "#寄件地址1#", "#寄件地址2#", "#寄件地址3#", "#寄件人姓名#" },
-            { "#收件地址3#", "#收件人姓名#", "#目的地#", "#收件单位#", "#收件人电话#" } },
-        { &shunfeng(), "顺丰速运", { 13170, 8685 }, { 774, 512 }, 20, {},
-            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "sjtel2" },
-            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName" }, { "MM", "dd" }, 24,
-            { "#备注1#", "#备注2#", "#备注3#", "#寄件人姓名#", "#始发地#", "#寄件单位#", "#寄件地址1#" },
-            { "#收件地址3#", "#收件人电话1#", "#收件人电话2#" } },
-        { &yunda(), "韵达快运", { 13275, 7770 }, { 774, 451 }, 21, { "jjyoubian", "sjyoubian" },
-            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "sjyoubian" },
-            { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1", "JJwuName" }, { "yyyy", "MM", "dd" }, 25,
-            { "#备注1#", "#备注2#", "#备注3#", "#备注4#", "#寄件人姓名#", "#始发地#", "#寄件单位#", "#寄件地址1#" },
-            { "#收件人电话#", "#收件邮编#" } },
-    };
-    for (const auto& c : cases) {
-        const CarrierDefinition& d = *c.carrier;
-        SCOPED_TRACE(d.name.toStdString());
-        EXPECT_EQ(d.caption, c.caption);
-        EXPECT_EQ(d.clientTwips, c.client);
-        EXPECT_EQ(d.picturePixels, c.picture);
-        ASSERT_EQ(int(d.fields.size()), c.fields);
-        EXPECT_EQ(d.allupPosition(), c.fields + 1);
-        EXPECT_EQ(d.allleftPosition(), c.fields + 3);
-        EXPECT_EQ(names(d.fields, [](const WaybillField& f) { return !f.stored; }), c.notStored);
-        EXPECT_EQ(names(d.fields, [](const WaybillField& f) { return sideOf(f.name) == Side::Receiver; }), c.receivers);
-        EXPECT_EQ(d.clearedFields(), c.cleared);
-        EXPECT_EQ(names(d.fields, [](const WaybillField& f) { return f.kind == BoxKind::Combo; }),
-            QStringList({ "JJname", "sjdanwei" }));
-        EXPECT_EQ(d.field(QStringLiteral("JJDizhi"))->kind, BoxKind::MultiLineText);
-        EXPECT_EQ(d.field(QStringLiteral("sjdizhi"))->kind, BoxKind::MultiLineText);
-        // The layout skips the heights at the two combo boxes' positions.
-        EXPECT_EQ(d.position(QStringLiteral("JJname")), d.name == QStringLiteral("顺丰速运") ? 4 : 5);
-        EXPECT_EQ(d.position(QStringLiteral("sjdanwei")), d.name == QStringLiteral("顺丰速运") ? 9 : 10);
-        for (const ComboProxy& proxy : d.proxies) {
-            EXPECT_EQ(proxy.design.height, 375);
-            EXPECT_EQ(proxy.index, proxy.field == QStringLiteral("sjdanwei") ? 0 : 1);
-        }
-        QStringList formats;
-        for (const DateBox& date : d.dateBoxes)
-            formats << date.format;
-        EXPECT_EQ(formats, c.dateFormats);
-        ASSERT_EQ(int(d.placeholders.size()), c.placeholders);
-        QStringList texts;
-        for (const Placeholder& p : d.placeholders)
-            texts << p.text;
-        EXPECT_EQ(texts.mid(0, c.placeholderHead.size()), c.placeholderHead);
-        EXPECT_EQ(texts.mid(texts.size() - c.placeholderTail.size()), c.placeholderTail);
-        // Every printed box has its placeholder.
-        for (const WaybillField& f : d.fields) {
-            EXPECT_TRUE(std::any_of(d.placeholders.begin(), d.placeholders.end(), [&](const Placeholder& p) {
-                return p.field == f.name;
-            })) << f.name.toStdString();
-        }
-    }
-
-    // The print order is the layout order, but for 韵达快运's receiver telephone before the sender's postcode.
-    EXPECT_EQ(shentongTaobao().printOrder, carriers::layoutOrder(shentongTaobao().fields));
-    EXPECT_EQ(shunfeng().printOrder, carriers::layoutOrder(shunfeng().fields));
-    EXPECT_EQ(yunda().printOrder.mid(12, 4), QStringList({ "JJTel1", "sjtel1", "jjyoubian", "sjyoubian" }));
-    EXPECT_EQ(yunda().position(QStringLiteral("jjyoubian")), 14);
-    EXPECT_EQ(yunda().position(QStringLiteral("sjtel1")), 15);
-    EXPECT_EQ(shunfeng().field(QStringLiteral("JJnum"))->initialText, QStringLiteral("1"));
-    EXPECT_FALSE(shunfeng().field(QStringLiteral("JJnum"))->cleared);
-}
 
 // The pickers and the look-up fill exactly their carrier's boxes; 顺丰速运's look-up puts the
 // telephone into the number box and leaves the area code, 韵达快运's brings the postcode. A company
