@@ -477,6 +477,35 @@ TEST_P(CarrierBehaviourTest, TheGoodsPickerFillsTheCarriersGoodsBoxes)
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
 }
 
+// The receiver picker, a click into the receiver name, lists the orders' receivers and fills the
+// name, the first telephone and the address from the chosen one, and no other box; a box that
+// already holds text opens it again on every click.
+TEST_P(CarrierBehaviourTest, TheReceiverPickerFillsNameTelephoneAndAddressOnly)
+{
+    addOrder({ { "收货人姓名", "张三" }, { "联系手机", "13912345678" }, { "收货地址", "上海市浦东新区世纪大道100号" },
+        { "联系电话1", "不取" }, { "单位名称", "不取公司" }, { "市", "不取市" }, { "邮编", "999999" } });
+    open();
+    // Every box holds a text of its own, so a copy into a wrong box shows.
+    for (const WaybillField& field : carrier().fields)
+        window->setBoxText(field.name, QStringLiteral("原") + field.name);
+    QHash<QString, QString> expected = boxTexts();
+    expected.insert(
+        { { "sjname", "张三" }, { "sjtel1", "13912345678" }, { "sjdizhi", "上海市浦东新区世纪大道100号" } });
+
+    picks.chooseListRow(0);
+    clickBox(window->box(QStringLiteral("sjname")));
+    ASSERT_EQ(picks.picks.size(), 1u);
+    EXPECT_EQ(picks.picks[0].request.title, QStringLiteral("请选择出库货物"));
+    EXPECT_EQ(listed(boxTexts()), listed(expected));
+
+    picks.chooseTexts({ QStringLiteral("李四"), QStringLiteral("13700000000"), QStringLiteral("北京") });
+    clickBox(window->box(QStringLiteral("sjname")));
+    EXPECT_EQ(picks.picks.size(), 2u);
+    expected.insert({ { "sjname", "李四" }, { "sjtel1", "13700000000" }, { "sjdizhi", "北京" } });
+    EXPECT_EQ(listed(boxTexts()), listed(expected));
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+}
+
 // Choosing a company looks it up with the name bound as it stands (a quote and a blank at its end
 // included): the first of its orders fills exactly the carrier's receiver boxes, Null columns as
 // empty texts, and nothing else. Typing a company looks nothing up; a look-up the database refuses

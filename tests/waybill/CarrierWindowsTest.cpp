@@ -1,5 +1,5 @@
-// The carriers 申通淘宝, 顺丰速运 and 韵达快运 on the one waybill window: what each definition holds,
-// what fills its boxes, and 顺丰速运's area codes. Each case runs over the three carriers.
+// The carriers 申通淘宝, 顺丰速运 and 韵达快运 on the one waybill window: their layout tables, what a
+// template print records, and 顺丰速运's area codes.
 
 #include "waybill/WaybillWindowFixture.h"
 
@@ -99,66 +99,6 @@ protected:
 };
 
 } // namespace
-
-// The pickers and the look-up fill exactly their carrier's boxes; 顺丰速运's look-up puts the
-// telephone into the number box and leaves the area code, 韵达快运's brings the postcode. A company
-// name with a quote and a blank at its end is found as it stands.
-TEST_F(CarrierWindowsTest, PickersAndLookUpFillTheirBoxes)
-{
-    const QString company = QStringLiteral("O'Neil 贸易 ");
-    addOrder({ { "单位名称", company }, { "用户姓名1", "欧尼尔" }, { "联系电话1", "021-1111" }, { "市", "上海市" },
-        { "单位地址", "南京东路1号" }, { "邮编", "200001" }, { "收货人姓名", "张三" }, { "联系手机", "13912345678" },
-        { "收货地址", "世纪大道100号" } });
-    db::exec(database(), QStringLiteral("INSERT INTO 物品 (物品编号, 物品名称, 物品数量, 备注) VALUES (?, ?, ?, ?)"),
-        { QStringLiteral("00001"), QStringLiteral("茶杯"), QStringLiteral("3"), QStringLiteral("易碎") });
-    const struct {
-        const CarrierDefinition* carrier;
-        QHash<QString, QString> afterLookUp; // every receiver box
-        QHash<QString, QString> afterPickers;
-    } cases[] = {
-        { &shentongTaobao(),
-            { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjshi2", "上海市" },
-                { "sjdanwei", company } },
-            { { "sjname", "张三" }, { "sjtel1", "13912345678" }, { "sjdizhi", "世纪大道100号" },
-                { "JJwuName", "茶杯" } } },
-        { &shunfeng(),
-            { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "原有" }, { "sjtel2", "021-1111" },
-                { "sjshi2", "上海市" }, { "sjdanwei", company } },
-            { { "sjname", "张三" }, { "sjtel1", "13912345678" }, { "sjtel2", "021-1111" },
-                { "sjdizhi", "世纪大道100号" }, { "JJwuName", "茶杯" }, { "JJnum", "3" } } },
-        { &yunda(),
-            { { "sjname", "欧尼尔" }, { "sjdizhi", "南京东路1号" }, { "sjtel1", "021-1111" }, { "sjshi2", "上海市" },
-                { "sjyoubian", "200001" }, { "sjdanwei", company } },
-            { { "sjname", "张三" }, { "sjtel1", "13912345678" }, { "sjdizhi", "世纪大道100号" },
-                { "sjyoubian", "200001" }, { "JJwuName", "茶杯" } } },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.carrier->name.toStdString());
-        openFor(*c.carrier);
-        for (const WaybillField& f : c.carrier->fields) {
-            if (sideOf(f.name) == Side::Receiver && f.name != QStringLiteral("sjdanwei"))
-                window->setBoxText(f.name, QStringLiteral("原有"));
-        }
-        const QHash<QString, QString> before = boxTexts();
-        chooseEntry(QStringLiteral("sjdanwei"), company);
-        for (const WaybillField& f : c.carrier->fields) {
-            const QString expected = c.afterLookUp.value(f.name, before.value(f.name));
-            EXPECT_EQ(text(f.name), expected) << "look-up " << f.name.toStdString();
-        }
-
-        const QHash<QString, QString> looked = boxTexts();
-        picks.chooseListRow(0);
-        clickBox(window->box(QStringLiteral("sjname")));
-        picks.chooseListRow(0);
-        clickBox(window->box(QStringLiteral("JJwuName")));
-        for (const WaybillField& f : c.carrier->fields) {
-            const QString expected = c.afterPickers.value(f.name, looked.value(f.name));
-            EXPECT_EQ(text(f.name), expected) << "pickers " << f.name.toStdString();
-        }
-
-        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
-    }
-}
 
 // 顺丰速运 prints directly only with both area codes: the sender's is asked for first, then the
 // receiver's, the box gets the focus, and nothing is printed or stored. Blanks pass. Every way a

@@ -274,33 +274,6 @@ TEST_F(WaybillWindowTest, LoadCopesWithNullsMissingRowsAndFailingSteps)
     EXPECT_EQ(window->Label3[0]->text(), QStringLiteral("(0mm)"));
 }
 
-TEST_F(WaybillWindowTest, ReceiverPickerFillsNameAddressAndFirstTelephoneOnly)
-{
-    addOrder({ { QStringLiteral("收货人姓名"), QStringLiteral("张三") },
-        { QStringLiteral("联系手机"), QStringLiteral("13912345678") },
-        { QStringLiteral("收货地址"), QStringLiteral("上海市浦东新区世纪大道100号") },
-        { QStringLiteral("联系电话1"), QStringLiteral("不取") } });
-    open();
-    for (const char* field : { "sjshen", "sjshi1", "sjqu", "sjdanwei", "sjtel2", "sjshi2" })
-        window->setBoxText(QString::fromUtf8(field), QStringLiteral("原有"));
-    picks.chooseListRow(0);
-    clickBox(window->box(QStringLiteral("sjname")));
-    ASSERT_EQ(picks.picks.size(), 1u);
-    EXPECT_EQ(picks.picks[0].request.title, QStringLiteral("请选择出库货物"));
-    EXPECT_EQ(text(QStringLiteral("sjname")), QStringLiteral("张三"));
-    EXPECT_EQ(text(QStringLiteral("sjtel1")), QStringLiteral("13912345678"));
-    EXPECT_EQ(text(QStringLiteral("sjdizhi")), QStringLiteral("上海市浦东新区世纪大道100号"));
-    for (const char* field : { "sjshen", "sjshi1", "sjqu", "sjdanwei", "sjtel2", "sjshi2" })
-        EXPECT_EQ(text(QString::fromUtf8(field)), QStringLiteral("原有")) << field;
-
-    // A box that already holds text opens the picker again on every click.
-    picks.chooseTexts({ QStringLiteral("李四"), QStringLiteral("13700000000"), QStringLiteral("北京") });
-    clickBox(window->box(QStringLiteral("sjname")));
-    EXPECT_EQ(picks.picks.size(), 2u);
-    EXPECT_EQ(text(QStringLiteral("sjname")), QStringLiteral("李四"));
-    EXPECT_EQ(text(QStringLiteral("sjdizhi")), QStringLiteral("北京"));
-}
-
 // Every opening is a new window, shown modally; 返  回 closes it and drops what was typed.
 TEST_F(WaybillWindowTest, EachOpeningIsANewModalWindowThatReturnCloses)
 {
