@@ -7,17 +7,22 @@
 #include "waybill/DirectPrint.h"
 #include "waybill/PdfWords.h"
 #include "waybill/WaybillBatch.h"
+#include "waybill/WaybillPreview.h"
 #include "waybill/WaybillRecords.h"
 #include "waybill/carriers/CarrierBuilding.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
@@ -132,6 +137,7 @@ struct DefinitionRow {
     const CarrierDefinition& (*carrier)();
     QSize client; // twips
     QSize picture; // pixels, of the shipped picture too
+    QSize pictureBox; // twips, the picture's box on the window
     QStringList fields; // in layout order
     QStringList notStored;
     QStringList receivers;
@@ -144,7 +150,7 @@ struct DefinitionRow {
 };
 
 const DefinitionRow DefinitionRows[] = {
-    { carriers::圆通速递, { 13275, 7845 }, { 774, 450 },
+    { carriers::圆通速递, { 13275, 7845 }, { 774, 450 }, { 13215, 6795 },
         { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4", "JJname", "JJshifaDi", "sjname", "sjshi2", "JJDanwei",
             "JJShen", "JJShi", "jjqu", "sjdanwei", "sjshen", "sjshi1", "sjqu", "JJDizhi", "sjdizhi", "JJTel1", "JJTel2",
             "sjtel1", "sjtel2", "JJwuName", "JJnum", "jjqianname", "jjnian", "jjyue", "jjre" },
@@ -160,7 +166,7 @@ const DefinitionRow DefinitionRows[] = {
             "#收件省#", "#收件市县#", "#收件区镇#", "#收件地址1#", "#收件地址2#", "#收件地址3#", "#收件人电话1#",
             "#收件人电话2#" },
         { { "sjdanwei", 0, 270 }, { "JJname", 1, 270 }, { "sjshen", 2, 270 }, { "JJShen", 3, 270 } }, { 5, 13 } },
-    { carriers::申通淘宝, { 13245, 8010 }, { 774, 454 },
+    { carriers::申通淘宝, { 13245, 8010 }, { 774, 454 }, { 13185, 6960 },
         { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4", "JJname", "JJshifaDi", "sjname", "sjshi2", "JJDanwei",
             "sjdanwei", "JJDizhi", "sjdizhi", "JJTel1", "sjtel1", "JJwuName", "jjqianname", "jjyue", "jjre" },
         { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4" }, { "sjname", "sjshi2", "sjdanwei", "sjdizhi", "sjtel1" },
@@ -169,7 +175,7 @@ const DefinitionRow DefinitionRows[] = {
             "#始发地#", "#寄件单位#", "#寄件人电话#", "#内件物品#", "#寄件人签名#", "#月#", "#日#", "#收件地址1#",
             "#收件地址2#", "#收件地址3#", "#收件人姓名#", "#目的地#", "#收件单位#", "#收件人电话#" },
         { { "sjdanwei", 0, 375 }, { "JJname", 1, 375 } }, { 5, 10 } },
-    { carriers::顺丰速运, { 13170, 8685 }, { 774, 512 },
+    { carriers::顺丰速运, { 13170, 8685 }, { 774, 512 }, { 13110, 7635 },
         { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "JJname", "JJshifaDi", "sjname", "sjshi2", "JJDanwei", "sjdanwei",
             "JJDizhi", "sjdizhi", "JJTel1", "JJTel2", "jjqianname", "jjyue", "jjre", "sjtel1", "sjtel2", "JJwuName",
             "JJnum" },
@@ -180,7 +186,7 @@ const DefinitionRow DefinitionRows[] = {
             "#收件人姓名#", "#目的地#", "#收件单位#", "#收件地址1#", "#收件地址2#", "#收件地址3#", "#收件人电话1#",
             "#收件人电话2#" },
         { { "sjdanwei", 0, 375 }, { "JJname", 1, 375 } }, { 4, 9 } },
-    { carriers::韵达快运, { 13275, 7770 }, { 774, 451 },
+    { carriers::韵达快运, { 13275, 7770 }, { 774, 451 }, { 13215, 6720 },
         { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4", "JJname", "JJshifaDi", "sjname", "sjshi2", "JJDanwei",
             "sjdanwei", "JJDizhi", "sjdizhi", "JJTel1", "jjyoubian", "sjtel1", "sjyoubian", "JJwuName", "jjqianname",
             "jjnian", "jjyue", "jjre" },
@@ -194,7 +200,7 @@ const DefinitionRow DefinitionRows[] = {
             "#日#", "#收件人姓名#", "#目的地#", "#收件单位#", "#收件地址1#", "#收件地址2#", "#收件地址3#",
             "#收件人电话#", "#收件邮编#" },
         { { "sjdanwei", 0, 375 }, { "JJname", 1, 375 } }, { 5, 10 } },
-    { carriers::EMS国内特快, { 13275, 7845 }, { 774, 462 },
+    { carriers::EMS国内特快, { 13275, 7845 }, { 774, 462 }, { 13215, 6915 },
         { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4", "JJname", "JJTel1", "sjname", "sjtel1", "JJDanwei",
             "sjdanwei", "JJDizhi", "sjdizhi", "jjyonghucode", "jjyoubian", "sjshi2", "sjyoubian", "JJwuName", "JJnum",
             "jjqianname" },
@@ -209,7 +215,7 @@ const DefinitionRow DefinitionRows[] = {
             "#收件人姓名#", "#收件人电话#", "#收件单位#", "#收件地址1#", "#收件地址2#", "#收件地址3#", "#目的地#",
             "#收件邮编#" },
         { { "sjdanwei", 0, 375 }, { "JJname", 1, 375 } }, { 5, 10 } },
-    { carriers::汇通快运, { 13275, 7845 }, { 774, 458 },
+    { carriers::汇通快运, { 13275, 7845 }, { 774, 458 }, { 13215, 6795 },
         { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4", "JJname", "JJshifaDi", "sjname", "sjshi2", "JJDanwei",
             "sjdanwei", "JJDizhi", "sjdizhi", "JJTel1", "JJTel2", "sjtel1", "sjtel2", "JJwuName", "jjqianname",
             "jjnian", "jjyue", "jjre" },
@@ -220,7 +226,7 @@ const DefinitionRow DefinitionRows[] = {
             "#月#", "#日#", "#收件人姓名#", "#目的地#", "#收件单位#", "#收件地址1#", "#收件地址2#", "#收件地址3#",
             "#收件人电话1#", "#收件人电话2#" },
         { { "sjdanwei", 0, 270 }, { "JJname", 1, 270 } }, { 5, 10 } },
-    { carriers::申通到付, { 13275, 7845 }, { 774, 460 },
+    { carriers::申通到付, { 13275, 7845 }, { 774, 460 }, { 13215, 6795 },
         { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4", "JJname", "JJshifaDi", "sjname", "sjshi2", "JJDanwei",
             "sjdanwei", "JJDizhi", "sjdizhi", "JJTel1", "sjtel1", "jjyoubian", "sjyoubian", "jjjingbanren",
             "jjqianname", "jjnian" },
@@ -234,7 +240,7 @@ const DefinitionRow DefinitionRows[] = {
             "#收件人姓名#", "#收件人电话#", "#目的地#", "#收件单位#", "#收件地址1#", "#收件地址2#", "#收件地址3#",
             "#收件邮编#" },
         { { "sjdanwei", 0, 270 }, { "JJname", 1, 270 } }, { 5, 10 } },
-    { carriers::申通快递, { 13275, 7845 }, { 774, 462 },
+    { carriers::申通快递, { 13275, 7845 }, { 774, 462 }, { 13215, 6795 },
         { "jjbeizhu1", "jjbeizhu2", "jjbeizhu3", "jjbeizhu4", "JJname", "JJshifaDi", "sjname", "sjshi2", "JJDanwei",
             "sjdanwei", "JJDizhi", "sjdizhi", "JJTel1", "sjtel1", "JJwuName", "JJnum", "jjqianname", "jjnian", "jjyue",
             "jjre" },
@@ -332,6 +338,8 @@ private:
     QString m_windowName;
 };
 
+QRect twips(int left, int top, int width, int height) { return platform::twipsRect(left, top, width, height); }
+
 class CarrierBehaviourTest : public WaybillWindowFixture, public ::testing::WithParamInterface<CarrierRow> {
 protected:
     void SetUp() override
@@ -340,6 +348,142 @@ protected:
         useCarrier(GetParam().carrier());
     }
 };
+
+// One window class over every carrier, named after it, with the controls every carrier's window
+// has at their places, the carrier's own picture, boxes and proxies, and the batch list.
+TEST_P(CarrierBehaviourTest, OneClassNamedAfterTheCarrierWithItsControls)
+{
+    const DefinitionRow& defined = definitionRow(carrier());
+    const QSize client = defined.client;
+    const QSize box = defined.pictureBox;
+    WaybillWindow& w = open();
+    EXPECT_STREQ(w.metaObject()->className(), "waybill::WaybillWindow");
+    EXPECT_EQ(w.objectName(), QStringLiteral("Frm_") + carrier().name);
+    EXPECT_EQ(w.windowTitle(), GetParam().title);
+    // At least the carrier's client area: wider only where the print-mode frame needs it.
+    EXPECT_EQ(w.height(), client.height() / 15);
+    EXPECT_GE(w.width(), client.width() / 15);
+    ASSERT_EQ(w.SSTab1->count(), 2);
+    EXPECT_EQ(w.SSTab1->tabText(0), GetParam().tab);
+    EXPECT_EQ(w.SSTab1->tabText(1), QStringLiteral("直接打印预览"));
+    EXPECT_EQ(w.SSTab1->currentIndex(), 0);
+    ASSERT_FALSE(w.Picture1->pixmap().isNull());
+    EXPECT_EQ(w.Picture1->pixmap().size(), defined.picture);
+
+    struct Control {
+        QWidget* widget;
+        QString caption;
+        QRect geometry;
+        bool visible;
+        bool enabled;
+    };
+    const auto caption = [](QWidget* widget) {
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            return button->text();
+        if (auto* frame = qobject_cast<QGroupBox*>(widget))
+            return frame->title();
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            return label->text();
+        return QString();
+    };
+    const Control controls[] = {
+        { w.XPFrame3, QStringLiteral("批量选择"), twips(2400, 0, 9255, 5535), false, true },
+        { w.ListView2, QString(), twips(120, 360, 9045, 4980), false, true },
+        { w.XPFrame2, QStringLiteral("模板整体打印位置调整"), twips(6960, 4080, 3735, 1695), false, true },
+        { w.XPBut单件打印[0], QStringLiteral("模板打印"), twips(11760, 3720, 1335, 375), true, true },
+        { w.XPBu批量选择, QStringLiteral("批量选择>>>"), twips(11760, 4680, 1335, 375), true, true },
+        { w.XPBut批量打印, QStringLiteral("批量打印"), twips(11760, 5160, 1335, 375), true, false },
+        { w.XPBut暂停, QStringLiteral("暂停批打"), twips(11760, 5640, 1335, 375), true, false },
+        { w.XPButStop, QStringLiteral("停止批打"), twips(11760, 6120, 1335, 375), true, false },
+        { w.XPButton_WeiTiao, QStringLiteral("开启微调"), twips(3600, 120, 1335, 375), true, true },
+        { w.XPButton_BaoCWT, QStringLiteral("保存微调"), twips(5160, 120, 1335, 375), true, true },
+        { w.XPBut单件打印[1], QStringLiteral("直接打印"), twips(6720, 120, 1335, 375), true, true },
+        { w.XPButton1, QStringLiteral("返  回"), twips(8340, 120, 1335, 375), true, true },
+        { w.Comd_printwork, QStringLiteral("打印"), twips(11040, 60, 1095, 375), false, true },
+        { w.Label3[4], QStringLiteral("上下调整："), twips(120, 600, 975, 255), false, true },
+        { w.Allup, QString(), twips(1080, 480, 735, 375), false, true },
+        { w.VScroll1, QString(), twips(1920, 480, 375, 375), false, true },
+        { w.Label3[0], QStringLiteral("(0mm)"), twips(2280, 600, 1095, 255), false, true },
+        { w.Label3[5], QStringLiteral("左右调整："), twips(120, 1080, 975, 255), false, true },
+        { w.Allleft, QString(), twips(1080, 960, 735, 390), false, true },
+        { w.HScroll1, QString(), twips(1920, 960, 375, 375), false, true },
+        { w.Label3[2], QStringLiteral("(0mm)"), twips(2280, 1080, 1095, 255), false, true },
+    };
+    // These keep the design's place and height; their width may grow to show the print-mode frame
+    // whole (PrintModeFrameAndItsCaptionsShowWholeInEveryCarrier). The tabs fill the client area
+    // within its border, and the direct-print frame closes the first one.
+    const Control widening[] = {
+        { w.Picture1, QString(), twips(0, 0, box.width(), box.height()), true, true },
+        { w.XPFrame4, QStringLiteral("打印模式"), twips(11640, 1080, 1575, 1215), true, true },
+        { w.XPRadPrint[0], QStringLiteral("Word模板打印"), twips(120, 360, 1335, 255), true, true },
+        { w.XPRadPrint[1], QStringLiteral("直接打印"), twips(120, 720, 1335, 255), true, true },
+        { w.XPFrame1, QStringLiteral("直接打印"), twips(0, client.height() - 1005, client.width() - 60, 540), true,
+            true },
+        { w.Picture2, QString(), twips(0, 0, client.width() - 60, client.height() - 390), false, true },
+    };
+    for (const Control& c : controls) {
+        ASSERT_NE(c.widget, nullptr);
+        const std::string name = c.widget->objectName().toStdString();
+        EXPECT_EQ(caption(c.widget), c.caption) << name;
+        EXPECT_EQ(c.widget->geometry(), c.geometry) << name;
+        EXPECT_EQ(c.widget->isVisible(), c.visible) << name;
+        EXPECT_EQ(c.widget->isEnabled(), c.enabled) << name;
+    }
+    for (const Control& c : widening) {
+        ASSERT_NE(c.widget, nullptr);
+        const std::string name = c.widget->objectName().toStdString();
+        EXPECT_EQ(caption(c.widget), c.caption) << name;
+        EXPECT_EQ(c.widget->pos(), c.geometry.topLeft()) << name;
+        EXPECT_EQ(c.widget->height(), c.geometry.height()) << name;
+        EXPECT_GE(c.widget->width(), c.geometry.width()) << name;
+        EXPECT_EQ(c.widget->isVisible(), c.visible) << name;
+        EXPECT_EQ(c.widget->isEnabled(), c.enabled) << name;
+    }
+    EXPECT_EQ(w.XPFrame1->parentWidget(), w.SSTab1->widget(0));
+    EXPECT_EQ(w.Picture2->parentWidget(), w.SSTab1->widget(1));
+
+    // The boxes come from the field list: name, kind and created geometry.
+    for (const WaybillField& field : carrier().fields) {
+        QWidget* box = w.box(field.name);
+        ASSERT_NE(box, nullptr) << field.name.toStdString();
+        EXPECT_EQ(box->objectName(), field.box);
+        EXPECT_EQ(box->parentWidget(), w.Picture1);
+        EXPECT_TRUE(box->isVisible());
+        const char* kind = field.kind == BoxKind::Combo ? "QComboBox"
+            : field.kind == BoxKind::MultiLineText      ? "QPlainTextEdit"
+                                                        : "QLineEdit";
+        EXPECT_STREQ(box->metaObject()->className(), kind) << field.name.toStdString();
+        EXPECT_EQ(box->geometry(), twips(field.design.left, field.design.top, field.design.width, field.design.height))
+            << field.name.toStdString();
+    }
+    // The province lists, where the carrier has them.
+    for (const char* provinces : { "JJShen", "sjshen" }) {
+        if (QComboBox* list = combo(QString::fromUtf8(provinces))) {
+            EXPECT_EQ(list->count(), 31) << provinces;
+            EXPECT_EQ(list->itemText(30), QStringLiteral("青海")) << provinces;
+        }
+    }
+    for (const ComboProxy& proxy : carrier().proxies) {
+        ASSERT_NE(w.Text_Add.at(proxy.index), nullptr);
+        EXPECT_FALSE(w.Text_Add.at(proxy.index)->isVisible());
+        EXPECT_EQ(w.Text_Add.at(proxy.index)->parentWidget(), w.Picture1);
+    }
+
+    // The batch list's six columns, the second hidden.
+    ASSERT_EQ(w.ListView2->columnCount(), 6);
+    const QStringList headers { QStringLiteral("用户姓名"), QStringLiteral("  用户姓名"), QStringLiteral("联系电话"),
+        QStringLiteral("市"), QStringLiteral("单位地址"), QStringLiteral("单位名称") };
+    const int widths[] = { 1100, 0, 1800, 1000, 2800, 2500 };
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(w.ListView2->headerItem()->text(c), headers.at(c));
+        if (c != 1) {
+            EXPECT_EQ(w.ListView2->header()->sectionSize(c), widths[c] / 15) << c;
+        }
+    }
+    EXPECT_TRUE(w.ListView2->isColumnHidden(1));
+    EXPECT_EQ(w.ListView2->topLevelItemCount(), 0);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+}
 
 // Opening fills the sender defaults the carrier takes and today's date in its date boxes, in the
 // sender and receiver colours, with direct print chosen; the window is the carrier's, of its size.
