@@ -150,6 +150,11 @@ TEST_F(OrderQueryWindowTest, AnOrderPaidLateTodayIsListedByDayMonthAndYear)
     query(All, "全部");
     EXPECT_EQ(listedReceivers(), (QStringList { "lateToday", "longAgo" }));
     EXPECT_EQ(window->MSFGrid1->textMatrix(1, 1), todayAt("23:30:00"));
+
+    // The periods count from the window's clock, not the machine's.
+    window->QueryToday = [] { return QDate(2001, 5, 5); };
+    query(Today, "全部");
+    EXPECT_EQ(listedReceivers(), QStringList { "longAgo" });
 }
 
 TEST_F(OrderQueryWindowTest, TimeSpanAndStatusComeFromTheControls)
