@@ -69,8 +69,8 @@ Frm_ChaXdata::Frm_ChaXdata(QWidget* parent)
 
     // Load: empty grid, today's dates, period 全部, the backup list, the live database, no status.
     setUpGrid();
-    DTPicker2->setDate(QDate::currentDate());
-    DTPicker3->setDate(QDate::currentDate());
+    DTPicker2->setDate(QueryToday());
+    DTPicker3->setDate(QueryToday());
     XPRadioButton1[int(QueryPeriod::All)]->setChecked(true);
     XPRadioButton1_Click(int(QueryPeriod::All));
     fileBackup->addItems(db::backupFileNames());
@@ -209,9 +209,9 @@ void Frm_ChaXdata::Comd_ChaX_Click()
             if (const QString chosen = ui::chosenBackupFile(*fileBackup); !chosen.isEmpty())
                 m_historyFileName = chosen;
             const auto history = db::openHistoryDatabase(m_historyFileName);
-            result = runOrderQuery(*history, request, QDate::currentDate());
+            result = runOrderQuery(*history, request, QueryToday());
         } else {
-            result = runOrderQuery(appDb(), request, QDate::currentDate());
+            result = runOrderQuery(appDb(), request, QueryToday());
         }
         showRows(std::move(result.cells));
         // An empty result shows zero totals, never the figures of the previous query.
@@ -258,8 +258,7 @@ void Frm_ChaXdata::XPBut_Print_Click()
     if (MSFGrid1->rows() <= 1)
         return;
     prepareGridForPrint(MSFGrid1->grid());
-    const ReportTitles titles
-        = orderReportTitles(chosenPeriod(), QDate::currentDate(), DTPicker2->date(), DTPicker3->date());
+    const ReportTitles titles = orderReportTitles(chosenPeriod(), QueryToday(), DTPicker2->date(), DTPicker3->date());
     // The print reports nothing of its own: the dialog shows its own messages, anything else is let go.
     try {
         report::frm_PrinterConfig::printReport(MSFGrid1, titles.title1, titles.title2, report::flexAlignGeneral, this);

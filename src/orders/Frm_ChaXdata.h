@@ -7,8 +7,10 @@
 #include "orders/OrderQuery.h"
 #include "orders/OrderReport.h"
 
+#include <QDateTime>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -57,6 +59,9 @@ public:
 
     // The history database in use ("" for the live one).
     const QString& historyFileName() const { return m_historyFileName; }
+
+    // The day the periods 当天, 当月 and 当年 and the report's date are counted from.
+    std::function<QDate()> QueryToday = [] { return QDate::currentDate(); };
 
 public slots:
     void XPRadioButton1_Click(int index);

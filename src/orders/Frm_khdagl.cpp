@@ -37,9 +37,11 @@ namespace {
 
 } // namespace
 
-Frm_khdagl::Frm_khdagl(QWidget* parent)
+Frm_khdagl::Frm_khdagl(QWidget* parent, std::function<QDateTime()> now)
     : QWidget(parent, Qt::Window)
 {
+    if (now)
+        ArchiveNow = std::move(now);
     buildControls();
     Form_Load();
 }
@@ -209,7 +211,7 @@ void Frm_khdagl::Form_Load()
         QPalette palette = ListView1->palette();
         palette.setColor(QPalette::Base, QColor(182, 214, 255));
         ListView1->setPalette(palette);
-        const QDate today = QDate::currentDate();
+        const QDate today = ArchiveNow().date();
         DTP_QSrq->setDate(today);
         DTP_JZrq->setDate(today);
         DTP_QSsj->setTime(QTime(0, 0, 0));
@@ -309,7 +311,7 @@ void Frm_khdagl::XPBut_XinZhen_Click()
 void Frm_khdagl::XPBut_BaoC_Click()
 {
     try {
-        CustomerArchive(appDb()).save(boxFields(), QDateTime::currentDateTime());
+        CustomerArchive(appDb()).save(boxFields(), ArchiveNow());
         LoadCustomerList();
         ui::message(QStringLiteral("淘宝名为") + fieldText(0).trimmed() + QStringLiteral("的记录保存成功！"),
             QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
@@ -329,7 +331,7 @@ void Frm_khdagl::XPBut_XiuGai_Click()
         // Without an entry clicked before there is nothing to change.
         if (!isKey)
             return;
-        const int64_t newId = CustomerArchive(appDb()).change(id, boxFields(), QDateTime::currentDateTime());
+        const int64_t newId = CustomerArchive(appDb()).change(id, boxFields(), ArchiveNow());
         // The boxes now show the entry under its new key: a second 修改 changes it again instead
         // of copying the entry it replaced.
         Text_temp->setText(QString::number(newId));

@@ -7,8 +7,10 @@
 
 #include "orders/CustomerArchive.h"
 
+#include <QDateTime>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class QDateEdit;
 class QFrame;
@@ -30,7 +32,11 @@ struct RecordButtons;
 // The window needs no signals of its own; its handlers are plain members connected by pointer.
 class Frm_khdagl : public QWidget {
 public:
-    explicit Frm_khdagl(QWidget* parent = nullptr);
+    // `now` replaces the clock before the window loads its default period from it.
+    explicit Frm_khdagl(QWidget* parent = nullptr, std::function<QDateTime()> now = {});
+
+    // The time an entry is saved or changed at, whose day is also the default period.
+    std::function<QDateTime()> ArchiveNow = [] { return QDateTime::currentDateTime(); };
 
     // The seven entry boxes (淘宝名, 客户姓名, QQ号, 手机号, 兴趣产品, 地址, 备注) by index.
     QString fieldText(int index) const;

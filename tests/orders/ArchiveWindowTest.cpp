@@ -231,10 +231,14 @@ TEST_F(ArchiveWindowTest, QueryWithoutARadioButtonIgnoresTheText)
     EXPECT_EQ(listNames(), QStringList { QStringLiteral("甲") });
 }
 
+// The default period and the save read the window's one clock: an entry saved in the last second
+// of the day is listed, the day before's last second is not.
 TEST_F(ArchiveWindowTest, DefaultPeriodListsTodaysEntries)
 {
-    store(QStringLiteral("昨天"), QDateTime(QDate::currentDate().addDays(-1), QTime(23, 59, 59)));
-    open();
+    const QDateTime now = at("2026-12-31 23:59:59");
+    store(QStringLiteral("昨天"), now.addDays(-1));
+    window = std::make_unique<Frm_khdagl>(nullptr, [now] { return now; });
+    window->show();
     window->XPBut_BaoC->click();
     window->Comd_CXData->click();
     EXPECT_EQ(listNames(), QStringList { QString() });

@@ -8,7 +8,6 @@
 #include "report/ReportTestSupport.h"
 #include "report/frm_PrinterConfig.h"
 #include "support/AppFixture.h"
-#include "support/Today.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -49,14 +48,18 @@ TEST(OrderReportTitles, SubtitleNamesThePeriodChosen)
     }
 }
 
+// The day the print tests run on, whatever the machine's clock says.
+const QDate PrintDay(2026, 2, 12);
+
 class OrderPrintTest : public testsupport::AppFixture {
 protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        insertOrder(appDb(), order(QDate::currentDate().toString("yyyy-MM-dd 09:15:00"), "张三", "100.50"));
-        insertOrder(appDb(), order(QDate::currentDate().toString("yyyy-MM-dd 10:20:00"), "李四", "20.25"));
+        insertOrder(appDb(), order(PrintDay.toString("yyyy-MM-dd 09:15:00"), "张三", "100.50"));
+        insertOrder(appDb(), order(PrintDay.toString("yyyy-MM-dd 10:20:00"), "李四", "20.25"));
         window = std::make_unique<orders::Frm_ChaXdata>();
+        window->QueryToday = [] { return PrintDay; };
     }
     void TearDown() override
     {
@@ -108,7 +111,7 @@ TEST_F(OrderPrintTest, HandsTheGridWithTitlesOfThePeriodChosenWhenPressed)
     window->XPRadioButton1[int(QueryPeriod::All)]->click();
     window->XPBut_Print->click();
     window->XPRadioButton1[int(QueryPeriod::Today)]->click();
-    const testsupport::DaysAround days = testsupport::daysAround([&] { window->XPBut_Print->click(); });
+    window->XPBut_Print->click();
 
     ASSERT_EQ(handOffs.size(), 2u);
     EXPECT_EQ(handOffs[0].grid, window->MSFGrid1);
@@ -116,9 +119,7 @@ TEST_F(OrderPrintTest, HandsTheGridWithTitlesOfThePeriodChosenWhenPressed)
     EXPECT_EQ(handOffs[0].titles.title1, "Tamberlow------明细数据");
     EXPECT_EQ(handOffs[0].titles.title2, "日期:全部记录\r\n");
     EXPECT_EQ(handOffs[0].titles.pageFoot, "");
-    EXPECT_TRUE(days.either([&](const QDate& day) {
-        return handOffs[1].titles.title2 == "日期:" + day.toString("yyyy-MM-dd") + "\r\n";
-    })) << handOffs[1].titles.title2.toStdString();
+    EXPECT_EQ(handOffs[1].titles.title2, "日期:2026-02-12\r\n");
     // General alignment and free merging stay on the grid on screen.
     for (int col = 0; col < window->MSFGrid1->cols(); ++col)
         EXPECT_EQ(window->MSFGrid1->colAlignment(col), report::flexAlignGeneral) << col;
@@ -143,7 +144,7 @@ TEST_F(OrderPrintTest, PrintedReportReadsBackFromPdf)
         dialog->Cmd_Ok->click();
         dialog->close();
     });
-    const testsupport::DaysAround days = testsupport::daysAround([&] { window->XPBut_Print->click(); });
+    window->XPBut_Print->click();
 
     ASSERT_TRUE(dialogSeen);
     ASSERT_EQ(printers->jobFiles().size(), 1u);
@@ -151,10 +152,7 @@ TEST_F(OrderPrintTest, PrintedReportReadsBackFromPdf)
     // The CJK fonts map some characters to their Kangxi radical forms in the PDF's text layer.
     const QString text = reporttest::pdfText(printers->jobFiles()[0]).normalized(QString::NormalizationForm_KC);
     EXPECT_TRUE(text.contains("Tamberlow------明细数据")) << text.toStdString();
-    EXPECT_TRUE(days.either([&](const QDate& today) {
-        return text.contains("日期:" + QDate(today.year(), today.month(), 1).toString("yyyy-MM-dd") + "---"
-            + QDate(today.year(), today.month(), today.daysInMonth()).toString("yyyy-MM-dd"));
-    })) << text.toStdString();
+    EXPECT_TRUE(text.contains("日期:2026-02-01---2026-02-28")) << text.toStdString();
     for (const char* expected : { "订单付款时间", "收货人姓名", "张三", "李四", "100.50", "20.25" })
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_EQ(dialogs.texts(), QStringList { "打印任务已提交！" });

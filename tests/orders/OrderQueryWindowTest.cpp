@@ -32,7 +32,10 @@ namespace {
 
 enum Period { TimeSpan = 0, All = 1, Today = 2, ThisMonth = 3, ThisYear = 4 };
 
-QString todayAt(const char* time) { return QDate::currentDate().toString("yyyy-MM-dd ") + time; }
+// The day the queries count 当天, 当月 and 当年 from, whatever the machine's clock says.
+const QDate QueryDay(2026, 12, 12);
+
+QString todayAt(const char* time) { return QueryDay.toString("yyyy-MM-dd ") + time; }
 
 class OrderQueryWindowTest : public testsupport::AppFixture {
 protected:
@@ -50,6 +53,7 @@ protected:
     orders::Frm_ChaXdata& open()
     {
         window = std::make_unique<orders::Frm_ChaXdata>();
+        window->QueryToday = [] { return QueryDay; };
         return *window;
     }
 
@@ -146,6 +150,11 @@ TEST_F(OrderQueryWindowTest, AnOrderPaidLateTodayIsListedByDayMonthAndYear)
     query(All, "全部");
     EXPECT_EQ(listedReceivers(), (QStringList { "lateToday", "longAgo" }));
     EXPECT_EQ(window->MSFGrid1->textMatrix(1, 1), todayAt("23:30:00"));
+
+    // The periods count from the window's clock, not the machine's.
+    window->QueryToday = [] { return QDate(2001, 5, 5); };
+    query(Today, "全部");
+    EXPECT_EQ(listedReceivers(), QStringList { "longAgo" });
 }
 
 TEST_F(OrderQueryWindowTest, TimeSpanAndStatusComeFromTheControls)

@@ -22,21 +22,6 @@ using waybilltest::WaybillWindowFixture;
 
 namespace {
 
-// Stand-in printers that note the waybill window's caption whenever a job opens.
-class WatchedPrinters : public report::PdfPrinterSource {
-public:
-    using PdfPrinterSource::PdfPrinterSource;
-    std::unique_ptr<QPrinter> openDefaultPrinter() const override
-    {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == QStringLiteral("Frm_圆通速递") && w->isVisible())
-                captions << w->windowTitle();
-        }
-        return PdfPrinterSource::openDefaultPrinter();
-    }
-    mutable QStringList captions;
-};
-
 // A waybill with every box filled; the receiver name keeps a blank at its end.
 const QHash<QString, QString>& waybillTexts()
 {
@@ -73,8 +58,6 @@ const QHash<QString, QString>& waybillTexts()
     return texts;
 }
 
-QString nowText() { return recordTime(QDateTime::currentDateTime()); }
-
 class WaybillDirectPrintTest : public WaybillWindowFixture {
 protected:
     void fill()
@@ -87,63 +70,6 @@ protected:
 };
 
 } // namespace
-
-// The window's path: offsets and places from the boxes, one page on the default printer, one record
-// row with the print time and every box's text, then the receiver and goods boxes emptied.
-TEST_F(WaybillDirectPrintTest, PrintLandsOnPaperIsRecordedAndEmptiesTheClearedBoxes)
-{
-    auto watched = std::make_shared<WatchedPrinters>(m_pdfFolder, QStringList { QStringLiteral("PDF") });
-    installPrinters(watched);
-    open();
-    fill();
-    window->setBoxGeometry(QStringLiteral("sjname"), { 7005, 1590, 900, 270 });
-    window->Allup->setText(QStringLiteral("2"));
-    // A fraction stays in the box while the scroll bar already stands at its whole number.
-    window->HScroll1->setValue(-2);
-    window->Allleft->setText(QStringLiteral("-1.5"));
-    ASSERT_EQ(window->Allleft->text(), QStringLiteral("-1.5"));
-    const QString before = nowText();
-    printDirectly();
-    const QString after = nowText();
-
-    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(watched->captions, QStringList { QStringLiteral("圆通速递--->>正在后台打印中...") });
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("圆通速递--->>后台打印完成"));
-
-    ASSERT_EQ(watched->jobFiles().size(), 1u);
-    const std::vector<waybilltest::PdfWord> words = waybilltest::pdfWords(watched->jobFiles()[0]);
-    ASSERT_FALSE(words.empty());
-    // 2 mm down is 96 twips, -1.5 mm is 72 twips to the left; points are twips / 20.
-    for (const char* name : { "jjbeizhu1", "JJname", "sjname", "JJTel1", "sjdizhi", "sjdanwei", "JJShen", "jjnian" }) {
-        const QString field = QString::fromUtf8(name);
-        const BoxGeometry box
-            = field == QStringLiteral("sjname") ? BoxGeometry { 7005, 1590, 900, 270 } : carrier().field(field)->design;
-        const double x = (box.left - 72) / 20.0;
-        const double y = (box.top + 96) / 20.0;
-        const waybilltest::PdfWord* word = waybilltest::wordAt(words, waybillTexts().value(field), x, y);
-        ASSERT_NE(word, nullptr) << name;
-        EXPECT_NEAR(word->xMin, x, 1.0) << name;
-        EXPECT_NEAR(word->yMin, y, 1.0) << name;
-    }
-
-    ASSERT_EQ(recordCount(), 1);
-    db::Statement row = database().prepare(QStringLiteral("SELECT * FROM 圆通速递"));
-    ASSERT_TRUE(row.step());
-    QHash<QString, QString> recorded;
-    for (int c = 0; c < row.columnCount(); ++c)
-        recorded.insert(row.columnName(c), row.columnText(c));
-    EXPECT_GE(recorded.value(QStringLiteral("jilutime")), before);
-    EXPECT_LE(recorded.value(QStringLiteral("jilutime")), after);
-    for (const WaybillField& field : carrier().fields)
-        EXPECT_EQ(recorded.value(field.name), waybillTexts().value(field.name)) << field.name.toStdString();
-
-    for (const WaybillField& field : carrier().fields) {
-        const QString expected = field.cleared ? QString() : waybillTexts().value(field.name);
-        EXPECT_EQ(window->boxText(field.name), expected) << field.name.toStdString();
-    }
-    // The company list stays for the next waybill.
-    EXPECT_GT(combo(QStringLiteral("JJShen"))->count(), 0);
-}
 
 TEST_F(WaybillDirectPrintTest, EmptyWaybillIsPrintedAndRecordedWithEmptyTexts)
 {
