@@ -211,7 +211,7 @@ void Frm_ChaXdata::Comd_ChaX_Click()
             const auto history = db::openHistoryDatabase(m_historyFileName);
             result = runOrderQuery(*history, request, QueryToday());
         } else {
-            result = runOrderQuery(appDb(), request, QueryToday());
+            result = runOrderQuery(m_session.database(), request, QueryToday());
         }
         showRows(std::move(result.cells));
         // An empty result shows zero totals, never the figures of the previous query.

@@ -6,6 +6,7 @@
 
 #include "orders/OrderQuery.h"
 #include "orders/OrderReport.h"
+#include "platform/db/Session.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -80,6 +81,8 @@ private:
     void reportFailure(const std::exception& error);
 
     QString m_historyFileName;
+    // The session whose shared connection this window reads and writes.
+    platform::Session& m_session = platform::session();
 };
 
 } // namespace orders

@@ -246,7 +246,7 @@ void Frm_khdagl::LoadCustomerList()
     list->clear();
     showColumns();
     SetListViewExStyle(ListView1, ui::RecordListView::HoverSelection, true);
-    const std::vector<ArchiveEntry> entries = CustomerArchive(appDb()).all();
+    const std::vector<ArchiveEntry> entries = CustomerArchive(m_session.database()).all();
     m_sortKey = 2;
     showEntries(entries);
 }
@@ -311,7 +311,7 @@ void Frm_khdagl::XPBut_XinZhen_Click()
 void Frm_khdagl::XPBut_BaoC_Click()
 {
     try {
-        CustomerArchive(appDb()).save(boxFields(), ArchiveNow());
+        CustomerArchive(m_session.database()).save(boxFields(), ArchiveNow());
         LoadCustomerList();
         ui::message(QStringLiteral("淘宝名为") + fieldText(0).trimmed() + QStringLiteral("的记录保存成功！"),
             QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
@@ -331,7 +331,7 @@ void Frm_khdagl::XPBut_XiuGai_Click()
         // Without an entry clicked before there is nothing to change.
         if (!isKey)
             return;
-        const int64_t newId = CustomerArchive(appDb()).change(id, boxFields(), ArchiveNow());
+        const int64_t newId = CustomerArchive(m_session.database()).change(id, boxFields(), ArchiveNow());
         // The boxes now show the entry under its new key: a second 修改 changes it again instead
         // of copying the entry it replaced.
         Text_temp->setText(QString::number(newId));
@@ -352,7 +352,7 @@ void Frm_khdagl::Comd_Del_Click()
         std::vector<int64_t> ids;
         for (const QString& key : list->checkedKeys())
             ids.push_back(key.toLongLong());
-        CustomerArchive(appDb()).remove(ids);
+        CustomerArchive(m_session.database()).remove(ids);
         LoadCustomerList();
     } catch (const std::exception& e) {
         ui::reportHandlerFailure(QStringLiteral("Comd_Del_Click："), e, this);
@@ -380,7 +380,7 @@ void Frm_khdagl::Comd_CXData_Click()
         const QDateTime start(DTP_QSrq->date(), DTP_QSsj->time());
         const QDateTime end(DTP_JZrq->date(), DTP_JZsj->time());
         ListView1->records()->setRows({});
-        showEntries(CustomerArchive(appDb()).query(chosenColumn(), Txt_CXtj->text(), start, end));
+        showEntries(CustomerArchive(m_session.database()).query(chosenColumn(), Txt_CXtj->text(), start, end));
     } catch (const std::exception& e) {
         ui::reportHandlerFailure(QStringLiteral("Comd_CXData_Click："), e, this);
     }

@@ -6,6 +6,7 @@
 // boxes, calls it and shows the outcome.
 
 #include "orders/CustomerArchive.h"
+#include "platform/db/Session.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -97,6 +98,8 @@ private:
 
     bool m_sortingOn = false;
     int m_sortKey = 2;
+    // The session whose shared connection this window reads and writes.
+    platform::Session& m_session = platform::session();
 };
 
 } // namespace orders

@@ -86,8 +86,9 @@ namespace {
 
 } // namespace
 
-Frm_khgl::Frm_khgl(QWidget* parent)
+Frm_khgl::Frm_khgl(QWidget* parent, platform::Session& session)
     : QWidget(parent, Qt::Window)
+    , m_session(session)
 {
     setWindowTitle(QStringLiteral("客户订单信息"));
     resize(platform::twipsToPx(15225), platform::twipsToPx(10980));
@@ -212,7 +213,7 @@ void Frm_khgl::LoadOrderList()
 {
     try {
         SetListViewExStyle(ListView1, ui::RecordListView::HoverSelection, true);
-        OrderRepository repository(appDb());
+        OrderRepository repository(m_session.database());
         ListView1->records()->setRows(repository.listRows());
         if (m_sorted)
             ListView1->records()->sortByText(1);
@@ -282,7 +283,7 @@ void Frm_khgl::showInBoxes(const QStringList& values)
 qint64 Frm_khgl::storeOrder()
 {
     const CheckedOrder order = checkOrder(typedOrder());
-    OrderRepository repository(appDb());
+    OrderRepository repository(m_session.database());
     return repository.insert(order);
 }
 
@@ -306,7 +307,7 @@ void Frm_khgl::XPBut_XiuGai_Click()
     try {
         const qint64 key = parseOrderKey(Text_kh[0]->text());
         const CheckedOrder order = checkOrder(typedOrder());
-        OrderRepository repository(appDb());
+        OrderRepository repository(m_session.database());
         const qint64 newKey = repository.change(key, order);
         // The boxes now show the order under its new key: a second 修改 changes it again
         // instead of adding a copy beside it.
@@ -329,7 +330,7 @@ void Frm_khgl::Comd_Del_Click()
         std::vector<qint64> keys;
         for (const QString& key : model->checkedKeys())
             keys.push_back(parseOrderKey(key));
-        OrderRepository repository(appDb());
+        OrderRepository repository(m_session.database());
         repository.remove(keys);
         LoadOrderList();
     } catch (const std::exception& error) {
@@ -344,7 +345,7 @@ void Frm_khgl::XPButALLdelete_Click()
         != ui::Answer::Ok)
         return;
     try {
-        OrderRepository repository(appDb());
+        OrderRepository repository(m_session.database());
         repository.removeAll();
         LoadOrderList();
     } catch (const std::exception& error) {

@@ -6,6 +6,7 @@
 // wires the controls to them and words the results through the message seam.
 
 #include "orders/OrderImport.h"
+#include "platform/db/Session.h"
 #include "platform/import/ColumnImportFrame.h"
 
 #include <QWidget>
@@ -28,7 +29,7 @@ struct RecordButtons;
 class Frm_khgl : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_khgl(QWidget* parent = nullptr);
+    explicit Frm_khgl(QWidget* parent = nullptr, platform::Session& session = platform::session());
     ~Frm_khgl() override;
 
     static constexpr int BoxCount = 13;
@@ -99,6 +100,8 @@ private:
     OrderImport m_import;
     // A header click switches sorting on for the life of the window; loads then sort by 收货人姓名.
     bool m_sorted = false;
+    // The session whose shared connection this window reads and writes.
+    platform::Session& m_session;
 };
 
 } // namespace orders

@@ -154,7 +154,7 @@ void Frm_khgl::ReadAllExcelRows()
         const imports::ImportSettings settings = XPFrame10->settings(columnLetters());
         if (m_import.fileName().isEmpty())
             return;
-        const imports::AllRowsResult result = m_import.importAllRows(appDb(), settings, values);
+        const imports::AllRowsResult result = m_import.importAllRows(m_session.database(), settings, values);
         XPFrame10->setStartRow(result.nextRow);
         if (result.reachedEnd()) {
             LoadOrderList();

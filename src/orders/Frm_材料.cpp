@@ -61,9 +61,10 @@ namespace {
 
 } // namespace
 
-Frm_材料::Frm_材料(QWidget* parent)
+Frm_材料::Frm_材料(QWidget* parent, platform::Session& session)
     : QWidget(parent, Qt::Window)
     , m_import(std::make_unique<ItemImportSession>())
+    , m_session(session)
 {
     buildControls();
     Form_Load();
@@ -211,7 +212,7 @@ void Frm_材料::LoadItemList()
     SetListViewExStyle(ListView1, ui::RecordListView::HoverSelection, true);
     try {
         std::vector<QStringList> rows;
-        for (const ShippingItem& item : ItemRepository(appDb()).all())
+        for (const ShippingItem& item : ItemRepository(m_session.database()).all())
             rows.push_back({ item.number, item.number, item.name, item.quantity, item.remark, item.number });
         list->setRows(std::move(rows));
         showColumns();
@@ -271,7 +272,7 @@ void Frm_材料::showItemRefusal(const platform::Refusal& refusal)
 void Frm_材料::XPBut_BaoC_Click()
 {
     try {
-        const ShippingItem item = ItemRepository(appDb()).add(boxItem());
+        const ShippingItem item = ItemRepository(m_session.database()).add(boxItem());
         LoadItemList();
         ui::message(QStringLiteral("编号为") + item.number + QStringLiteral("的记录保存成功！"),
             QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
@@ -289,7 +290,7 @@ void Frm_材料::XPBut_XiuGai_Click()
         checkTypedNumber(fieldText(0));
         if (ListView1->selectedRow() < 0)
             return;
-        const ShippingItem item = ItemRepository(appDb()).change(boxItem());
+        const ShippingItem item = ItemRepository(m_session.database()).change(boxItem());
         LoadItemList();
         ui::message(QStringLiteral("编号为") + item.number + QStringLiteral("的记录修改成功！请返回"),
             QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
@@ -306,7 +307,7 @@ void Frm_材料::Comd_Del_Click()
         const ui::RecordListModel* list = ListView1->records();
         if (!ui::confirmTickedDelete(*list, this))
             return;
-        ItemRepository(appDb()).remove(list->checkedKeys());
+        ItemRepository(m_session.database()).remove(list->checkedKeys());
         LoadItemList();
     } catch (const std::exception& e) {
         ui::reportHandlerFailure(QStringLiteral("Comd_Del_Click："), e, this);
@@ -384,10 +385,10 @@ void Frm_材料::But读取下一条_Click()
         if (m_import->columns().fileName().isEmpty())
             return;
         // A failed read leaves the boxes and the start row as they were.
-        const qint64 next = m_import->readNextRow(appDb(), settings, XPCheckBox1->isChecked(), values);
+        const qint64 next = m_import->readNextRow(m_session.database(), settings, XPCheckBox1->isChecked(), values);
         showRowInBoxes(values);
         XPFrame10->setStartRow(next);
-        ItemImportSession::saveRow(appDb(), values);
+        ItemImportSession::saveRow(m_session.database(), values);
     } catch (const std::exception& e) {
         XPFrame10->showReadError(e);
         return;
@@ -418,8 +419,8 @@ void Frm_材料::XPBut读取全部_Click()
             showItemInList({ row.value(0), row.value(1), row.value(2), row.value(3) });
             ClearItemFields();
         };
-        const imports::AllRowsResult result
-            = m_import->readAllRows(appDb(), settings, XPCheckBox1->isChecked(), values, ask, seen, stored);
+        const imports::AllRowsResult result = m_import->readAllRows(
+            m_session.database(), settings, XPCheckBox1->isChecked(), values, ask, seen, stored);
         if (result.cancelled) {
             // The rows stored before the Cancel stay; the list shows the table as it now is, without
             // the second line that a replaced item got on the way.

@@ -6,6 +6,7 @@
 // the boxes, calls them and shows the outcome.
 
 #include "orders/ItemRepository.h"
+#include "platform/db/Session.h"
 #include "platform/import/ColumnImportFrame.h"
 
 #include <QWidget>
@@ -41,7 +42,7 @@ enum class OverwriteAnswer;
 // qobject_cast (a compile error, never a silent miss); the window registry finds it by type.
 class Frm_材料 : public QWidget {
 public:
-    explicit Frm_材料(QWidget* parent = nullptr);
+    explicit Frm_材料(QWidget* parent = nullptr, platform::Session& session = platform::session());
     ~Frm_材料() override;
 
     // The four entry boxes (物品编号, 物品名称, 物品数量, 备注) by index.
@@ -109,6 +110,8 @@ private:
     std::unique_ptr<ItemImportSession> m_import;
     bool m_sortingOn = false;
     int m_sortKey = 2;
+    // The session whose shared connection this window reads and writes.
+    platform::Session& m_session;
 };
 
 } // namespace orders

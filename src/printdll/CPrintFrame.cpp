@@ -49,7 +49,7 @@ CPrintFrame::CPrintFrame(const PrintDataBuffer& data, const QString& title, std:
     border->setFrameShape(QFrame::HLine);
     border->setFrameShadow(QFrame::Sunken);
 
-    view = new CPrintListView(this);
+    view = new CPrintListView(this, threadData, pageTitle);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -2,7 +2,7 @@
 
 #include "platform/GbkText.h"
 #include "platform/ui/Dialogs.h"
-#include "printdll/CPrintFrame.h"
+#include "printdll/PrintDataBuffer.h"
 #include "printdll/PrintListModel.h"
 #include "printdll/PrintSettingsDialog.h"
 #include "printdll/TablePrinter.h"
@@ -24,9 +24,10 @@ namespace {
     constexpr int PrinterDpi = 600;
 } // namespace
 
-CPrintListView::CPrintListView(CPrintFrame* frame)
-    : QTreeView(frame)
-    , m_frame(frame)
+CPrintListView::CPrintListView(QWidget* parent, PrintDataBuffer& data, QString& pageTitle)
+    : QTreeView(parent)
+    , m_data(data)
+    , m_pageTitle(pageTitle)
     , m_model(new PrintListModel(this))
 {
     setModel(m_model);
@@ -53,7 +54,7 @@ std::vector<int> CPrintListView::columnWidths() const
     return widths;
 }
 
-TableTexts CPrintListView::texts() const { return { m_frame->pageTitle, m_model->headings(), &m_model->rows() }; }
+TableTexts CPrintListView::texts() const { return { m_pageTitle, m_model->headings(), &m_model->rows() }; }
 
 void CPrintListView::OnInitialUpdate()
 {
@@ -64,7 +65,7 @@ void CPrintListView::OnInitialUpdate()
 
 void CPrintListView::FillColumns()
 {
-    PrintDataBuffer& data = m_frame->threadData;
+    PrintDataBuffer& data = m_data;
     data.setReadPos(0);
     QStringList headings;
     for (int i = 0; i < data.columnCount(); ++i)
@@ -76,7 +77,7 @@ void CPrintListView::FillColumns()
 
 void CPrintListView::FillRows()
 {
-    PrintDataBuffer& data = m_frame->threadData;
+    PrintDataBuffer& data = m_data;
     // The records follow the heading row; cells of an incomplete last row are never shown.
     std::vector<QStringList> rows;
     const int columns = std::max(1, data.columnCount());
@@ -128,11 +129,11 @@ void CPrintListView::OnSettingsButton()
 {
     PrintSettingsDialog dialog(window());
     dialog.setWindowModality(Qt::WindowModal);
-    dialog.setValues(settings, m_frame->pageTitle);
+    dialog.setValues(settings, m_pageTitle);
     if (ui::execModal(dialog) != QDialog::Accepted)
         return;
     settings = dialog.settings();
-    m_frame->pageTitle = dialog.pageTitle();
+    m_pageTitle = dialog.pageTitle();
     setFont(settings.logFont.toFont());
 }
 

@@ -11,7 +11,7 @@ class QPrinter;
 
 namespace quillon {
 
-class CPrintFrame;
+class PrintDataBuffer;
 class PrintListModel;
 
 // The preview's report list: column headings from the first row of the window's cells, one item
@@ -24,7 +24,9 @@ class PrintListModel;
 class CPrintListView : public QTreeView {
     Q_OBJECT
 public:
-    explicit CPrintListView(CPrintFrame* frame);
+    // Lists `data` and prints under `pageTitle`, both the preview window's (`parent`), which the
+    // settings dialog's title edits.
+    CPrintListView(QWidget* parent, PrintDataBuffer& data, QString& pageTitle);
 
     // The view's print settings, reset for every new preview.
     PrintSettings settings;
@@ -55,7 +57,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    CPrintFrame* m_frame;
+    PrintDataBuffer& m_data;
+    QString& m_pageTitle;
     PrintListModel* m_model;
 };
 

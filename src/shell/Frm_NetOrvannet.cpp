@@ -76,10 +76,11 @@ namespace {
 
 } // namespace
 
-Frm_NetOrvannet::Frm_NetOrvannet(QWidget* parent)
+Frm_NetOrvannet::Frm_NetOrvannet(QWidget* parent, platform::Session& session)
     : QWidget(parent,
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
             | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("Frm_NetOrvannet"));
     setWindowTitle(QStringLiteral("软件最新公告"));
@@ -212,7 +213,7 @@ void Frm_NetOrvannet::XPCheckBox1_Click()
 {
     // Only the stored row changes; the switch in memory keeps its start-up value until the next start.
     try {
-        db::replaceSetting(appDb(), db::SettingsTable::Basic_beiyong, QStringLiteral("97"),
+        db::replaceSetting(m_session.database(), db::SettingsTable::Basic_beiyong, QStringLiteral("97"),
             XPCheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     } catch (const std::exception& e) {
         ui::reportHandlerFailure(QStringLiteral("XPCheckBox1_Click："), e, this);

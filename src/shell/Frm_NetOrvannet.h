@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Session.h"
+
 #include <QWidget>
 #include <exception>
 
@@ -16,7 +18,7 @@ namespace shell {
 class Frm_NetOrvannet : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_NetOrvannet(QWidget* parent = nullptr);
+    explicit Frm_NetOrvannet(QWidget* parent = nullptr, platform::Session& session = platform::session());
 
     QLabel* Image1 = nullptr;
     QLabel* lblTitle = nullptr;
@@ -41,6 +43,8 @@ private:
     void fetchFinished(std::exception_ptr failure);
 
     bool m_fetching = false;
+    // The session whose shared connection this window reads and writes.
+    platform::Session& m_session;
 };
 
 } // namespace shell

@@ -46,8 +46,9 @@ namespace {
 
 } // namespace
 
-Frm_NewMain::Frm_NewMain(QWidget* parent)
+Frm_NewMain::Frm_NewMain(QWidget* parent, platform::Session& session)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("Frm_NewMain"));
     setWindowTitle(QStringLiteral("Quorvella"));

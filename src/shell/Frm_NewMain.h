@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/Session.h"
 #include "shell/MenuHoverState.h"
 #include "shell/MenuPictureStore.h"
 
@@ -26,7 +27,7 @@ using ui::MenuLabel;
 class Frm_NewMain : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_NewMain(QWidget* parent = nullptr);
+    explicit Frm_NewMain(QWidget* parent = nullptr, platform::Session& session = platform::session());
 
     // Opens the window of tile 0 to 3; any other index does nothing.
     void OpenTileMenu(int index);
@@ -82,6 +83,8 @@ private:
 
     MenuHoverState m_hover;
     MenuPictureFiles m_pictureFiles;
+    // The session whose shared connection this window reads and writes.
+    platform::Session& m_session;
 };
 
 } // namespace shell

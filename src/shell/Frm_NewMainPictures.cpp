@@ -115,7 +115,7 @@ void Frm_NewMain::applyStoredPictures()
 {
     std::optional<MenuPictureBytes> stored;
     try {
-        stored = readStoredMenuPictures(appDb());
+        stored = readStoredMenuPictures(m_session.database());
     } catch (const db::DbError&) {
         // The menu then simply shows its built-in pictures.
         return;
@@ -174,7 +174,7 @@ void Frm_NewMain::SaveMenuPictures()
             setMenuPicture(slot, pictureFromBytes(pictures[slot]));
     }
     try {
-        storeMenuPictures(appDb(), pictures);
+        storeMenuPictures(m_session.database(), pictures);
     } catch (const db::DbError& e) {
         ui::reportHandlerFailure(QStringLiteral("SaveMenuPictures："), e, this);
     }

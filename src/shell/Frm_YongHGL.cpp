@@ -67,8 +67,9 @@ QPushButton* addButton(
 
 } // namespace
 
-Frm_YongHGL::Frm_YongHGL(QWidget* parent)
+Frm_YongHGL::Frm_YongHGL(QWidget* parent, platform::Session& session)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_session(session)
 {
     setWindowTitle(QStringLiteral("用户管理"));
     paintBack(this);
@@ -163,7 +164,7 @@ void Frm_YongHGL::buildControls()
 void Frm_YongHGL::Form_Load()
 {
     try {
-        const QStringList names = shell::userNames(appDb());
+        const QStringList names = shell::userNames(m_session.database());
         if (names.isEmpty())
             ui::message(QStringLiteral("无用户名！请您添加新用户！"), QStringLiteral("操作失败报告"), ui::Icon::None,
                 ui::Buttons::Ok, this);
@@ -182,7 +183,8 @@ void Frm_YongHGL::Form_Load()
 void Frm_YongHGL::Comd_BaoC_Click()
 {
     try {
-        shell::changePassword(appDb(), { Combo1->currentText(), Text1->text(), Text2->text(), Text3->text() });
+        shell::changePassword(
+            m_session.database(), { Combo1->currentText(), Text1->text(), Text2->text(), Text3->text() });
         clearPasswordBoxes();
         ui::message(QStringLiteral("【变更口令】操作成功!"), ResultTitle, ui::Icon::None, ui::Buttons::Ok, this);
     } catch (const std::exception& error) {
@@ -198,7 +200,7 @@ void Frm_YongHGL::Comd_Del_Click()
         const QString question = QStringLiteral("您确定想删除:") + name + QStringLiteral(" 的记录么?");
         if (ui::message(question, ConfirmTitle, ui::Icon::None, ui::Buttons::OkCancel, this) != ui::Answer::Ok)
             return;
-        shell::deleteUser(appDb(), name);
+        shell::deleteUser(m_session.database(), name);
         Combo1->removeItem(Combo1->currentIndex());
         // The list does not move on to another user: a second click must not aim at someone else.
         Combo1->setCurrentIndex(-1);
@@ -218,7 +220,7 @@ void Frm_YongHGL::XPBut_XinZ_Click()
         const QString question = QStringLiteral("您确定要保存:") + Txt_id->text() + QStringLiteral(" 的记录么?");
         if (ui::message(question, ConfirmTitle, ui::Icon::None, ui::Buttons::OkCancel, this) != ui::Answer::Ok)
             return;
-        const QString stored = shell::addUser(appDb(), user);
+        const QString stored = shell::addUser(m_session.database(), user);
         // Names match case-blind, as the table finds them; the list shows the spelling just stored.
         const int existing = Combo1->findText(stored, Qt::MatchFixedString);
         if (existing < 0)

@@ -3,6 +3,8 @@
 // The user accounts window "用户管理": any user changes a user's password by typing the old one;
 // users with advanced rights also add and delete users. The rules live in shell/UserAccounts.
 
+#include "platform/db/Session.h"
+
 #include <QWidget>
 #include <array>
 
@@ -16,7 +18,7 @@ class QRadioButton;
 class Frm_YongHGL : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_YongHGL(QWidget* parent = nullptr);
+    explicit Frm_YongHGL(QWidget* parent = nullptr, platform::Session& session = platform::session());
 
     QGroupBox* Frame1 = nullptr;
     QComboBox* Combo1 = nullptr;
@@ -46,4 +48,6 @@ private:
     void buildControls();
     void Form_Load();
     void clearPasswordBoxes();
+    // The session whose shared connection this window reads and writes.
+    platform::Session& m_session;
 };

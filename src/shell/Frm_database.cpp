@@ -40,8 +40,9 @@ namespace {
 
 } // namespace
 
-Frm_database::Frm_database(QWidget* parent)
+Frm_database::Frm_database(QWidget* parent, platform::Session& session)
     : QWidget(parent, Qt::Window)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("Frm_database"));
     setWindowTitle(QStringLiteral("数据库压缩与备份"));
@@ -189,7 +190,7 @@ void Frm_database::cmd_Ok_Click()
 void Frm_database::BackupDatabase()
 {
     try {
-        const QString path = backupDatabase(appDb());
+        const QString path = backupDatabase(m_session.database());
         ui::message(
             backupSuccessMessage(path), QStringLiteral("数据库备份"), ui::Icon::Information, ui::Buttons::Ok, this);
     } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Session.h"
+
 #include <QWidget>
 #include <array>
 
@@ -18,7 +20,7 @@ namespace shell {
 class Frm_database : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_database(QWidget* parent = nullptr);
+    explicit Frm_database(QWidget* parent = nullptr, platform::Session& session = platform::session());
 
     QGroupBox* Frame3 = nullptr;
     // Options 0 (back up) and 2 (compact); index 1 is not in use.
@@ -54,6 +56,8 @@ private:
 
     QString m_dirPath;
     QString m_filePath;
+    // The session whose shared connection this window reads and writes.
+    platform::Session& m_session;
 };
 
 } // namespace shell

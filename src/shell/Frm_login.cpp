@@ -50,10 +50,11 @@ namespace {
 
 } // namespace
 
-Frm_login::Frm_login(QWidget* parent)
+Frm_login::Frm_login(QWidget* parent, platform::Session& session)
     // An ordinary window without frame: under some window managers a frameless tool window is
     // placed where Qt does not hear of it, and the name list then drops down in the screen's corner.
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("Frm_login"));
     setWindowTitle(QStringLiteral("Quorvella"));
@@ -117,7 +118,7 @@ Frm_login::Frm_login(QWidget* parent)
 
 bool Frm_login::runLoadStep()
 {
-    const std::optional<QStringList> users = runStartup(primaryScreenTwips());
+    const std::optional<QStringList> users = runStartup(primaryScreenTwips(), m_session);
     if (!users)
         return false;
     fillUserList(*users);
@@ -142,7 +143,7 @@ void Frm_login::placeWindow()
 void Frm_login::XPBut_XTDengLu_Click()
 {
     try {
-        const LoginResult result = checkLogin(appDb(), Combo1->currentText(), txtPassword->text());
+        const LoginResult result = checkLogin(m_session.database(), Combo1->currentText(), txtPassword->text());
         switch (result.outcome) {
         case LoginOutcome::NoUserChosen:
             ui::message(NoUserChosenText, NoUserChosenTitle, ui::Icon::None, ui::Buttons::Ok, this);

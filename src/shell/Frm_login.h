@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Session.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -15,7 +17,7 @@ namespace shell {
 class Frm_login : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_login(QWidget* parent = nullptr);
+    explicit Frm_login(QWidget* parent = nullptr, platform::Session& session = platform::session());
 
     // The load step: the start-up sequence, which fills Combo1 and places the window. False when
     // the program must end (the message has been shown).
@@ -43,6 +45,8 @@ protected:
 
 private:
     bool m_loggedIn = false;
+    // The session whose shared connection this window reads and writes.
+    platform::Session& m_session;
 };
 
 } // namespace shell

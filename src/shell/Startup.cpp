@@ -103,20 +103,15 @@ void openAppConnection()
 
 void closeAppConnection() { AppConnection.reset(); }
 
-QString startupFailureText(int code, const QString& message)
-{
-    return QString::number(code) + QLatin1Char('\n') + message;
-}
-
-std::optional<QStringList> runStartup(QSize screenTwips)
+std::optional<QStringList> runStartup(QSize screenTwips, platform::Session& session)
 {
     checkScreenSize(screenTwips);
     try {
         // A database that does not open is reported and ends the program: it is never set
         // aside for an empty one, which would hide the shop's data.
-        if (!platform::session().connectionOpened || !AppConnection)
+        if (!session.connectionOpened || !AppConnection)
             openAppConnection();
-        db::Database& db = appDb();
+        db::Database& db = session.database();
         // The document colour, the user list, then the other settings: a failing settings read
         // comes after the notice of an empty user table, as the steps run one after another.
         DocBackColor = readDocBackColor(db);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/db/Session.h"
+#include "shell/StartupFailure.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -46,14 +49,11 @@ void openAppConnection();
 // Closes AppConnection (around compaction); openAppConnection opens it again.
 void closeAppConnection();
 
-// The message that ends a start-up that failed: the engine's number and text.
-QString startupFailureText(int code, const QString& message);
-
 // Runs the start-up up to the user list: the screen check, opening AppConnection when it is not
 // open yet, the settings and the user list. A database that cannot be opened or read ends the
 // start-up after a message with the engine's error; the file is left as it was. Returns the
-// user list, or nothing when the program must end.
-std::optional<QStringList> runStartup(QSize screenTwips);
+// user list, or nothing when the program must end. The settings are read from `session`'s connection.
+std::optional<QStringList> runStartup(QSize screenTwips, platform::Session& session = platform::session());
 
 // The last step, the start-up version check. False (after its message) when it failed.
 bool finishStartup();

@@ -6,7 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "shell/ProgramExit.h"
 #include "shell/SiteClient.h"
-#include "shell/Startup.h"
+#include "shell/StartupFailure.h"
 
 #include <QCoreApplication>
 #include <QFile>

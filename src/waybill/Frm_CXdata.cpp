@@ -118,8 +118,9 @@ namespace {
 
 } // namespace
 
-Frm_CXdata::Frm_CXdata(QWidget* parent)
+Frm_CXdata::Frm_CXdata(QWidget* parent, platform::Session& session)
     : QDialog(parent)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("Frm_CXdata"));
     setWindowTitle(QStringLiteral("快递数据综合查询"));
@@ -270,7 +271,7 @@ void Frm_CXdata::Comd_CXData_Click()
             const auto history = db::openHistoryDatabase(m_historyDatabaseFile);
             rows = runWaybillQuery(*history, request);
         } else {
-            rows = runWaybillQuery(appDb(), request);
+            rows = runWaybillQuery(m_session.database(), request);
         }
         ListView1->records()->setRows(std::move(rows));
         m_listing = { carrier, m_historyDatabaseFile };
@@ -298,7 +299,7 @@ void Frm_CXdata::XPBu数据删除_Click()
         std::vector<std::int64_t> ids;
         for (const QString& key : list->checkedKeys())
             ids.push_back(key.toLongLong());
-        deleteWaybillRecords(appDb(), m_listing.carrier, ids);
+        deleteWaybillRecords(m_session.database(), m_listing.carrier, ids);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Comd_Del_Click："), error, this);
         return;

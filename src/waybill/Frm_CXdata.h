@@ -8,6 +8,7 @@
 // The window remembers which carrier and which database filled its list, so a delete reaches only
 // the records listed: never a backup, never another carrier's table.
 
+#include "platform/db/Session.h"
 #include "waybill/WaybillRecordQuery.h"
 
 #include <QDialog>
@@ -32,7 +33,7 @@ namespace waybill {
 class Frm_CXdata : public QDialog {
     Q_OBJECT
 public:
-    explicit Frm_CXdata(QWidget* parent = nullptr);
+    explicit Frm_CXdata(QWidget* parent = nullptr, platform::Session& session = platform::session());
 
     QFrame* XPFrame1;
     QFrame* XPFrame4;
@@ -74,6 +75,8 @@ private:
 
     QString m_historyDatabaseFile;
     WaybillListing m_listing;
+    // The session whose shared connection this window reads and writes.
+    platform::Session& m_session;
 };
 
 // Opens the records query modally over `parent` and returns when it has closed. While one is open,

@@ -81,8 +81,9 @@ namespace {
 
 } // namespace
 
-Frm_CanShuSZ::Frm_CanShuSZ(QWidget* parent)
+Frm_CanShuSZ::Frm_CanShuSZ(QWidget* parent, platform::Session& session)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("Frm_CanShuSZ"));
     setWindowTitle(QStringLiteral("参数设置"));
@@ -214,7 +215,7 @@ void Frm_CanShuSZ::Form_Load()
 {
     QString province;
     try {
-        if (const std::optional<StoredSenderSettings> stored = readSenderSettings(appDb())) {
+        if (const std::optional<StoredSenderSettings> stored = readSenderSettings(m_session.database())) {
             for (int i = 0; i < 4; ++i)
                 Text_kh[i]->setText(stored->remarks[i]);
             const SenderDetails& s = stored->sender;
@@ -236,7 +237,7 @@ void Frm_CanShuSZ::Form_Load()
 
     QStringList entries = fixedCityEntries();
     try {
-        entries = provinceEntries(appDb());
+        entries = provinceEntries(m_session.database());
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Form_Load："), error, this);
     }
@@ -249,7 +250,8 @@ void Frm_CanShuSZ::Form_Load()
 void Frm_CanShuSZ::XPBut_BaoC_Click()
 {
     try {
-        saveRemarks(appDb(), { Text_kh[0]->text(), Text_kh[1]->text(), Text_kh[2]->text(), Text_kh[3]->text() });
+        saveRemarks(
+            m_session.database(), { Text_kh[0]->text(), Text_kh[1]->text(), Text_kh[2]->text(), Text_kh[3]->text() });
         ui::message(QStringLiteral("默认打印备注（1---4）的内容已保存完成!"), QString(), ui::Icon::Information,
             ui::Buttons::Ok, this);
     } catch (const std::exception& error) {
@@ -270,7 +272,7 @@ void Frm_CanShuSZ::XPButton2_Click()
         sender.district = Text_kh[8]->text();
         sender.address = Text_kh[9]->text();
         sender.mobile = Text_kh[12]->text();
-        saveSenderDetails(appDb(), sender);
+        saveSenderDetails(m_session.database(), sender);
         ui::message(QStringLiteral("寄件默认资料信息保存成功！"), QStringLiteral("系统提示"), ui::Icon::Information,
             ui::Buttons::Ok, this);
     } catch (const std::exception& error) {
@@ -306,7 +308,7 @@ void Frm_CanShuSZ::chooseInputColor(InputSide side, QLineEdit* swatch, const QSt
     if (!chosen)
         return;
     try {
-        saveInputColor(appDb(), side, platform::toWinColor(*chosen));
+        saveInputColor(m_session.database(), side, platform::toWinColor(*chosen));
         platform::setBoxBackColor(swatch, *chosen);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(failureLabel, error, this);
@@ -324,7 +326,7 @@ void Frm_CanShuSZ::Combo1_Click()
     const QString entry = Combo1->currentText();
     try {
         const std::optional<QStringList> districts = fixedEntryDistricts(entry);
-        fillPickList(List_shenshi, districts ? *districts : citiesOfProvince(appDb(), entry));
+        fillPickList(List_shenshi, districts ? *districts : citiesOfProvince(m_session.database(), entry));
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Combo1_Click："), error, this);
     }
@@ -344,7 +346,7 @@ void Frm_CanShuSZ::List_shenshi_Click(QListWidgetItem* item)
         return;
     }
     try {
-        fillPickList(List_quzheng, districtsOfCity(appDb(), city));
+        fillPickList(List_quzheng, districtsOfCity(m_session.database(), city));
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("List_shenshi_Click："), error, this);
     }
@@ -359,7 +361,7 @@ void Frm_CanShuSZ::List_quzheng_Click(QListWidgetItem* item)
 void Frm_CanShuSZ::XPButton2time_Click()
 {
     try {
-        saveReminderTime(appDb(), Text_khtime->text());
+        saveReminderTime(m_session.database(), Text_khtime->text());
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("XPButton2time_Click："), error, this);
     }

@@ -9,6 +9,8 @@
 // always start from what is stored. The rules live in ExpressPrintSettings; the window reads its
 // boxes, calls one of them per action and shows the outcome through the message seam.
 
+#include "platform/db/Session.h"
+
 #include <QDialog>
 
 #include <array>
@@ -28,7 +30,7 @@ enum class InputSide;
 class Frm_CanShuSZ : public QDialog {
     Q_OBJECT
 public:
-    explicit Frm_CanShuSZ(QWidget* parent = nullptr);
+    explicit Frm_CanShuSZ(QWidget* parent = nullptr, platform::Session& session = platform::session());
     ~Frm_CanShuSZ() override;
 
     // Members 0 to 3 (remarks) and 5 to 12 (sender details); there is no member 4.
@@ -74,6 +76,8 @@ private:
     void chooseInputColor(InputSide side, QLineEdit* swatch, const QString& failureLabel);
     // Leaving a box warns at most once; the warning's own message box takes the focus too.
     bool m_warning = false;
+    // The session whose shared connection this window reads and writes.
+    platform::Session& m_session;
 };
 
 // Shows the window modally over `parent` and returns when it closes.

@@ -4,7 +4,7 @@
 #include "platform/Refusal.h"
 #include "platform/db/Database.h"
 #include "waybill/PrintOffsets.h"
-#include "waybill/WaybillSchema.h"
+#include "waybill/WaybillTableNames.h"
 
 #include <QStringList>
 

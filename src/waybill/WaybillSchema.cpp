@@ -118,20 +118,6 @@ const QStringList& senderDefaultColumns()
     return columns;
 }
 
-const QStringList& layoutRowLetters()
-{
-    static const QStringList letters
-        = { QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("H"), QStringLiteral("W") };
-    return letters;
-}
-
-QString quotedIdentifier(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 void createWaybillTablesFor(db::Database& database, const std::vector<const CarrierDefinition*>& carriers)
 {
     createSenderDefaults(database, carriers);

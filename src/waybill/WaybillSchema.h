@@ -10,6 +10,8 @@
 // print-mode column Basic_beizhu lacks gets it. Nothing is written to a database that already has
 // all of it.
 
+#include "waybill/WaybillTableNames.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,12 +32,6 @@ inline const QString DirectPrintMode = QStringLiteral("直接打印");
 
 // The sender columns of Basic_beizhu: the four default remarks and the sender's details.
 const QStringList& senderDefaultColumns();
-
-// The layout table's row letters, in the order the rows are added: Left, Top, Height, Width.
-const QStringList& layoutRowLetters();
-
-// An SQL identifier in double quotes, inner quotes doubled.
-QString quotedIdentifier(const QString& name);
 
 // Makes what is missing for every carrier of carriers::allCarriers(), with the starting rows.
 void createWaybillTables(db::Database& database);

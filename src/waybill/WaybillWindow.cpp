@@ -68,10 +68,11 @@ namespace {
 
 } // namespace
 
-WaybillWindow::WaybillWindow(const CarrierDefinition& carrier, QWidget* parent)
+WaybillWindow::WaybillWindow(const CarrierDefinition& carrier, QWidget* parent, platform::Session& session)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , officeTimeLimit(WaybillDocumentPrint::DefaultTimeLimit)
     , m_carrier(carrier)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("Frm_") + carrier.name);
     setWindowTitle(carrier.caption);

@@ -17,6 +17,7 @@
 // boxGeometry reads a box's place as printing and the layout save use it, setBoxGeometry places a
 // box; a box moved on screen by other means is read from its widget.
 
+#include "platform/db/Session.h"
 #include "waybill/DirectPrintLayout.h"
 #include "waybill/WaybillBatch.h"
 #include "waybill/WaybillCalibration.h"
@@ -49,7 +50,8 @@ class WaybillPreview;
 class WaybillWindow : public QDialog, public CalibrationHost, private BatchHost {
     Q_OBJECT
 public:
-    explicit WaybillWindow(const CarrierDefinition& carrier, QWidget* parent = nullptr);
+    explicit WaybillWindow(
+        const CarrierDefinition& carrier, QWidget* parent = nullptr, platform::Session& session = platform::session());
     ~WaybillWindow() override;
 
     const CarrierDefinition& carrier() const { return m_carrier; }
@@ -216,6 +218,8 @@ private:
     // The wait after a template print has gone to the printer ("templateWait").
     QTimer* m_templateWait = nullptr;
     QHash<QString, QWidget*> m_extras;
+    // The session whose shared connection this window reads and writes.
+    platform::Session& m_session;
 };
 
 // Opens a new waybill window of the carrier modally over `parent` and returns when it has closed.

@@ -92,7 +92,7 @@ void WaybillWindow::Form_Load()
 void WaybillWindow::fillLists()
 {
     try {
-        const QStringList names = senderNames(appDb(), m_carrier);
+        const QStringList names = senderNames(m_session.database(), m_carrier);
         for (const Box& b : std::as_const(m_boxes)) {
             if (b.combo && b.field->items == ComboItems::SenderNames) {
                 const QString text = b.combo->currentText();
@@ -104,7 +104,7 @@ void WaybillWindow::fillLists()
         if (m_carrier.companyLookup) {
             const Box b = m_boxes.value(m_carrier.companyLookup->trigger);
             if (b.combo) {
-                b.combo->addItems(lookUpKeys(appDb(), *m_carrier.companyLookup));
+                b.combo->addItems(lookUpKeys(m_session.database(), *m_carrier.companyLookup));
                 b.combo->setCurrentIndex(-1);
                 b.combo->setEditText(b.field->initialText);
             }
@@ -118,7 +118,7 @@ void WaybillWindow::fillSenderDefaults()
 {
     std::optional<SenderDefaults> defaults;
     try {
-        defaults = readSenderDefaults(appDb());
+        defaults = readSenderDefaults(m_session.database());
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(LoadLabel, error, this);
     }
@@ -143,7 +143,7 @@ void WaybillWindow::applyInputColours()
 
 void WaybillWindow::XY_Load()
 {
-    const StoredLayout layout = readLayout(appDb(), m_carrier);
+    const StoredLayout layout = readLayout(m_session.database(), m_carrier);
     const auto apply = [this](const std::optional<LayoutRow>& row, double BoxGeometry::*property, bool combos) {
         if (!row)
             return;
@@ -214,7 +214,7 @@ void WaybillWindow::XPButton_BaoCWT_Click()
         }
         layout.allup = Allup->text();
         layout.allleft = Allleft->text();
-        saveLayout(appDb(), m_carrier, layout);
+        saveLayout(m_session.database(), m_carrier, layout);
         ui::message(QStringLiteral("微调参数保存成功！请返回"), QStringLiteral("系统提示"), ui::Icon::Information,
             ui::Buttons::Ok, this);
     } catch (const std::exception& error) {
@@ -252,7 +252,7 @@ void WaybillWindow::runPicker(const RowSource& picker)
 void WaybillWindow::lookUpCompany(const RowSource& lookUp)
 {
     try {
-        const std::optional<QStringList> row = lookUpRow(appDb(), lookUp, boxText(lookUp.trigger));
+        const std::optional<QStringList> row = lookUpRow(m_session.database(), lookUp, boxText(lookUp.trigger));
         if (!row)
             return;
         for (const auto& [field, text] : rowTargets(m_carrier, lookUp, *row))
@@ -267,7 +267,7 @@ void WaybillWindow::lookUpCompany(const RowSource& lookUp)
 bool WaybillWindow::direct_print()
 {
     try {
-        directPrint(appDb(), m_carrier, currentBoxes(), Allup->text(), Allleft->text());
+        directPrint(m_session.database(), m_carrier, currentBoxes(), Allup->text(), Allleft->text());
         clearAfterPrint();
         return true;
     } catch (const BoxRefusal& refusal) {

@@ -42,7 +42,7 @@ void WaybillWindow::XPRadPrint_Click(int)
 {
     updatePrintControls();
     try {
-        storePrintMode(appDb(), m_carrier, XPRadPrint[0]->isChecked());
+        storePrintMode(m_session.database(), m_carrier, XPRadPrint[0]->isChecked());
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("XPRadPrint_Click："), error, this);
     }
@@ -130,7 +130,7 @@ void WaybillWindow::XPBu批量选择_Click()
     XPBu批量选择->setText(ListOpenCaption);
     ListView2->clear();
     try {
-        const std::vector<BatchListRow> rows = readBatchList(appDb());
+        const std::vector<BatchListRow> rows = readBatchList(m_session.database());
         QList<QTreeWidgetItem*> items;
         items.reserve(qsizetype(rows.size()));
         for (const BatchListRow& row : rows) {

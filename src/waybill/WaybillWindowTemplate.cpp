@@ -92,7 +92,7 @@ void WaybillWindow::recordTemplatePrint()
 {
     try {
         // The texts that went into the document, whatever the boxes were changed to meanwhile.
-        appendRecord(appDb(), m_carrier, QDateTime::currentDateTime(), m_documentPrint->printedTexts());
+        appendRecord(m_session.database(), m_carrier, QDateTime::currentDateTime(), m_documentPrint->printedTexts());
         clearAfterPrint();
     } catch (const std::exception& error) {
         showTemplateFailure(platform::errorText(error).description);

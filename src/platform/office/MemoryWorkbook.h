@@ -6,6 +6,7 @@
 // only when asked for, and texts of the shared-string table are shared, not copied.
 
 #include "platform/office/Workbook.h"
+#include "platform/office/WorkbookReaders.h"
 
 #include <memory>
 #include <string_view>
@@ -117,26 +118,5 @@ private:
     std::vector<std::unique_ptr<MemorySheet>> m_sheets;
     bool m_anyName = false;
 };
-
-// "The file is damaged" in the words every reader uses.
-QString damagedMessage(const QString& fileName);
-// The same, saying where in the file: the part, the place in it, and what is wrong there.
-QString damagedMessage(const QString& fileName, const QString& where, const QString& what);
-// The file holds more than this machine can keep in memory.
-QString tooLargeMessage(const QString& fileName, const QString& where);
-
-// What a reader may hold in memory before it gives up on a file as too large.
-size_t memoryBudget();
-
-// The readers, each throwing WorkbookError for a file it cannot read.
-std::unique_ptr<Workbook> readXlsx(const QString& path, size_t memoryLimit = memoryBudget());
-// Legacy .xls through the reader program beside this one (quorvella-xls), under its limits.
-std::unique_ptr<Workbook> readXls(const QString& path);
-std::unique_ptr<Workbook> readCsv(const QString& path);
-// The workbook in the reader program's stream (xlsreader/XlsCells.h); WorkbookError naming
-// `path` as damaged when the stream is not one.
-std::unique_ptr<Workbook> readXlsCellStream(const QByteArray& stream, const QString& path);
-// The reader program: beside the running program, else the one in the build folder.
-QString xlsReaderProgram();
 
 } // namespace office::detail

@@ -1,6 +1,6 @@
 #include "platform/office/Workbook.h"
 
-#include "platform/office/MemoryWorkbook.h"
+#include "platform/office/WorkbookReaders.h"
 #include "platform/office/XlsxPackage.h"
 
 #include <QFile>

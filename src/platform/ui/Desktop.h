@@ -5,6 +5,8 @@
 // windows. Tests install a DesktopScript, which records each request and answers it instead, so
 // no browser, spreadsheet or calculator ever starts during a test.
 
+#include "platform/ui/OfficeJob.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -27,9 +29,6 @@ bool openFile(const QString& path);
 // Starts a program of its own, which runs on after this one ends; false when it could not start.
 bool startProgram(const QString& program, const QStringList& arguments = {});
 
-// The LibreOffice program every run starts: "soffice" as found on PATH; empty when there is none.
-QString officeProgram();
-
 // Runs LibreOffice without windows ("soffice --headless --norestore" and `arguments`), with a
 // profile folder of its own in the data folder so that a LibreOffice the user has open is left
 // alone, and waits up to `timeout` for it. True when it ran and ended without error; otherwise
@@ -37,24 +36,12 @@ QString officeProgram();
 // it started.
 bool runOfficeHeadless(const QStringList& arguments, std::chrono::milliseconds timeout, QString* failure = nullptr);
 
-// How an office run ended: `failure` is empty when it succeeded.
-using OfficeDone = std::function<void(bool succeeded, const QString& failure)>;
-
 // The same run, started without waiting: the call returns at once and the event loop goes on
 // (windows paint and answer clicks) while LibreOffice works. `done` is called once, later, on this
 // thread: when the run ended, could not start, or ran past `timeout` (it is then stopped). The run
 // belongs to `context` (not null): when that goes first, the run is stopped and `done` never called.
 void startOfficeHeadless(
     const QStringList& arguments, std::chrono::milliseconds timeout, QObject* context, OfficeDone done);
-
-// A document for the LibreOffice the program keeps running (OfficeEngine.h): printed on the CUPS
-// queue `printer`, or, when `printer` is empty, converted into a PDF in `pdfFolder`, named after the
-// document as LibreOffice's --convert-to names it.
-struct OfficeJob {
-    QString document;
-    QString printer;
-    QString pdfFolder;
-};
 
 // Hands `job` to the LibreOffice the program keeps running, started at the first job in the data
 // folder's profile. The call returns at once and the event loop goes on; `done` is called once,

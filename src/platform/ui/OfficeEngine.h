@@ -10,12 +10,14 @@
 // one after another in the order given. Reached through ui::startOfficeJob (Desktop.h), which
 // tests script.
 
-#include "platform/ui/Desktop.h"
+#include "platform/ui/OfficeJob.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 
+#include <chrono>
 #include <deque>
 
 namespace ui {

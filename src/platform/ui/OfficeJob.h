@@ -1,0 +1,26 @@
+#pragma once
+
+// The LibreOffice program, what is handed to it and how it answers, shared by the desktop seam
+// that starts office runs and jobs and the LibreOffice the program keeps running.
+
+#include <QString>
+#include <functional>
+
+namespace ui {
+
+// The LibreOffice program every run starts: "soffice" as found on PATH; empty when there is none.
+QString officeProgram();
+
+// How an office run ended: `failure` is empty when it succeeded.
+using OfficeDone = std::function<void(bool succeeded, const QString& failure)>;
+
+// A document for the LibreOffice the program keeps running (OfficeEngine.h): printed on the CUPS
+// queue `printer`, or, when `printer` is empty, converted into a PDF in `pdfFolder`, named after the
+// document as LibreOffice's --convert-to names it.
+struct OfficeJob {
+    QString document;
+    QString printer;
+    QString pdfFolder;
+};
+
+} // namespace ui
