@@ -37,8 +37,10 @@ namespace {
 
     void putLittleEndian(QByteArray& out, quint64 value, int bytes)
     {
+        // Fields wider than the value (several zero fields written at once) are padded with zeros:
+        // a shift by 64 bits or more is undefined.
         for (int i = 0; i < bytes; ++i)
-            out += char((value >> (8 * i)) & 0xFF);
+            out += char(i < 8 ? (value >> (8 * i)) & 0xFF : 0);
     }
 
     // Raw deflate of `input`, ended by a full flush (the blocks stand alone and may be repeated)
