@@ -23,11 +23,11 @@ struct ChildRun {
     QByteArray output;
 };
 
-// Runs a program to its end, with its standard output caught (in `folder`), and takes its peak
-// memory. The
-// program runs under GNU time, which starts it from its own small process: the peak of a process
-// started straight from this one would count this process's memory too.
-inline ChildRun runChild(const QStringList& command, const QString& folder)
+// Runs a program to its end, with its standard output caught (in `folder`) and its standard input
+// read from `inputFile` when one is named, and takes its peak memory. The program runs under GNU
+// time, which starts it from its own small process: the peak of a process started straight from
+// this one would count this process's memory too.
+inline ChildRun runChild(const QStringList& command, const QString& folder, const QString& inputFile = {})
 {
     ChildRun run;
     const QString outputFile = folder + QStringLiteral("/child-output.txt");
@@ -44,6 +44,8 @@ inline ChildRun runChild(const QStringList& command, const QString& folder)
     posix_spawn_file_actions_addopen(
         &actions, STDOUT_FILENO, QFile::encodeName(outputFile).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const QByteArray input = QFile::encodeName(inputFile.isEmpty() ? QStringLiteral("/dev/null") : inputFile);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.constData(), O_RDONLY, 0);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -62,6 +64,29 @@ inline ChildRun runChild(const QStringList& command, const QString& folder)
     if (output.open(QIODevice::ReadOnly))
         run.output = output.readAll();
     return run;
+}
+
+} // namespace benchchild
+
+namespace benchchild {
+
+// The engine alone, as the yardstick of a list or query: the sqlcipher shell (Debian package
+// sqlcipher) opens the program's database file `file` with the program's key, page size and page
+// cache, and runs `select`, its rows printed to a file. The whole process is timed, key derivation
+// included, as a fresh process of the program is. Not ok when the shell is missing or refuses.
+inline ChildRun runSqlcipherShell(const QString& file, const QByteArray& key, int pageSize, int cacheKiB,
+    const QString& select, const QString& folder)
+{
+    const QString script = folder + QStringLiteral("/sqlcipher-script.sql");
+    QFile text(script);
+    if (!text.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    text.write("PRAGMA key = '" + key + "';\n");
+    text.write("PRAGMA cipher_page_size = " + QByteArray::number(pageSize) + ";\n");
+    text.write("PRAGMA cache_size = -" + QByteArray::number(cacheKiB) + ";\n");
+    text.write(select.toUtf8() + ";\n");
+    text.close();
+    return runChild({ QStringLiteral("/usr/bin/sqlcipher"), file }, folder, script);
 }
 
 } // namespace benchchild
