@@ -81,77 +81,59 @@ bool oneShotPrint(const QString& outdir)
         { QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), outdir, document }, 300s);
 }
 
-void BM_TemplatePrintWhileLibreOfficeRuns_Kept(benchmark::State& state)
+// Times `prints` prints an iteration, after one untimed print that starts LibreOffice or makes
+// the profile; `beforeIteration` runs untimed before each iteration.
+template <typename Print, typename Before>
+void timePrints(benchmark::State& state, Print print, int prints, Before beforeIteration)
 {
-    TemplatePrintSetting setting;
-    waybill::WaybillDocumentPrint print(carrier());
-    // The first print starts LibreOffice (and makes the profile).
-    if (!keptPrint(print)) {
+    if (!print()) {
         state.SkipWithError("the first print failed");
-        return;
-    }
-    for (auto _ : state) {
-        if (!keptPrint(print)) {
-            state.SkipWithError("a print failed");
-            return;
-        }
-    }
-}
-BENCHMARK(BM_TemplatePrintWhileLibreOfficeRuns_Kept)->Unit(benchmark::kMillisecond)->Iterations(10);
-
-void BM_TemplatePrintWhileLibreOfficeRuns_OneShot(benchmark::State& state)
-{
-    TemplatePrintSetting setting;
-    QTemporaryDir outdir;
-    if (!oneShotPrint(outdir.path())) {
-        state.SkipWithError("the first print failed");
-        return;
-    }
-    for (auto _ : state) {
-        if (!oneShotPrint(outdir.path())) {
-            state.SkipWithError("a print failed");
-            return;
-        }
-    }
-}
-BENCHMARK(BM_TemplatePrintWhileLibreOfficeRuns_OneShot)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The first print after the program started: the profile is there, LibreOffice is not running.
-void BM_TemplateFirstPrintAfterStart_Kept(benchmark::State& state)
-{
-    TemplatePrintSetting setting;
-    waybill::WaybillDocumentPrint print(carrier());
-    if (!keptPrint(print)) {
-        state.SkipWithError("the print that makes the profile failed");
         return;
     }
     for (auto _ : state) {
         state.PauseTiming();
-        ui::OfficeEngine::instance().stop();
+        beforeIteration();
         state.ResumeTiming();
-        if (!keptPrint(print)) {
-            state.SkipWithError("a print failed");
-            return;
+        for (int i = 0; i < prints; ++i) {
+            if (!print()) {
+                state.SkipWithError("a print failed");
+                return;
+            }
         }
     }
 }
-BENCHMARK(BM_TemplateFirstPrintAfterStart_Kept)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_TemplateFirstPrintAfterStart_OneShot(benchmark::State& state)
+void nothing() { }
+void stopLibreOffice() { ui::OfficeEngine::instance().stop(); }
+
+void timeKeptPrints(benchmark::State& state, int prints, void (*beforeIteration)())
+{
+    TemplatePrintSetting setting;
+    waybill::WaybillDocumentPrint print(carrier());
+    timePrints(
+        state, [&] { return keptPrint(print); }, prints, beforeIteration);
+}
+
+// A LibreOffice of its own for every print, so the first print after start costs what any other does.
+void timeOneShotPrints(benchmark::State& state, int prints)
 {
     TemplatePrintSetting setting;
     QTemporaryDir outdir;
-    if (!oneShotPrint(outdir.path())) {
-        state.SkipWithError("the print that makes the profile failed");
-        return;
-    }
-    for (auto _ : state) {
-        if (!oneShotPrint(outdir.path())) {
-            state.SkipWithError("a print failed");
-            return;
-        }
-    }
+    timePrints(
+        state, [&] { return oneShotPrint(outdir.path()); }, prints, nothing);
 }
+
+void BM_TemplatePrintWhileLibreOfficeRuns_Kept(benchmark::State& state) { timeKeptPrints(state, 1, nothing); }
+BENCHMARK(BM_TemplatePrintWhileLibreOfficeRuns_Kept)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_TemplatePrintWhileLibreOfficeRuns_OneShot(benchmark::State& state) { timeOneShotPrints(state, 1); }
+BENCHMARK(BM_TemplatePrintWhileLibreOfficeRuns_OneShot)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first print after the program started: the profile is there, LibreOffice is not running.
+void BM_TemplateFirstPrintAfterStart_Kept(benchmark::State& state) { timeKeptPrints(state, 1, stopLibreOffice); }
+BENCHMARK(BM_TemplateFirstPrintAfterStart_Kept)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TemplateFirstPrintAfterStart_OneShot(benchmark::State& state) { timeOneShotPrints(state, 1); }
 BENCHMARK(BM_TemplateFirstPrintAfterStart_OneShot)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Ten waybills one after another: with the argument 1 from the program's start (LibreOffice not
@@ -160,44 +142,11 @@ void BM_TemplateBatchOfTen_Kept(benchmark::State& state)
 {
     const bool fromStart = state.range(0) == 1;
     state.SetLabel(fromStart ? "from the start" : "LibreOffice running");
-    TemplatePrintSetting setting;
-    waybill::WaybillDocumentPrint print(carrier());
-    if (!keptPrint(print)) {
-        state.SkipWithError("the print that makes the profile failed");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (fromStart)
-            ui::OfficeEngine::instance().stop();
-        state.ResumeTiming();
-        for (int i = 0; i < 10; ++i) {
-            if (!keptPrint(print)) {
-                state.SkipWithError("a print failed");
-                return;
-            }
-        }
-    }
+    timeKeptPrints(state, 10, fromStart ? stopLibreOffice : nothing);
 }
 BENCHMARK(BM_TemplateBatchOfTen_Kept)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_TemplateBatchOfTen_OneShot(benchmark::State& state)
-{
-    TemplatePrintSetting setting;
-    QTemporaryDir outdir;
-    if (!oneShotPrint(outdir.path())) {
-        state.SkipWithError("the print that makes the profile failed");
-        return;
-    }
-    for (auto _ : state) {
-        for (int i = 0; i < 10; ++i) {
-            if (!oneShotPrint(outdir.path())) {
-                state.SkipWithError("a print failed");
-                return;
-            }
-        }
-    }
-}
+void BM_TemplateBatchOfTen_OneShot(benchmark::State& state) { timeOneShotPrints(state, 10); }
 BENCHMARK(BM_TemplateBatchOfTen_OneShot)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
