@@ -4,6 +4,7 @@
 #include "platform/office/XmlPullReader.h"
 
 #include <QHash>
+#include <QStringDecoder>
 #include <algorithm>
 #include <charconv>
 #include <new>
@@ -265,7 +266,7 @@ namespace {
             } catch (const std::bad_alloc&) {
                 throw WorkbookError(tooLargeMessage(m_fileName, sheetPlace() + QStringLiteral(" 第%1行").arg(m_row)));
             }
-            m_memory.done += m_sheet.memoryBytes();
+            m_memory.done += charge(m_sheet.memoryBytes());
         }
 
     private:
@@ -305,10 +306,10 @@ namespace {
                 if (sameName(name, "sheetData")) {
                     m_inData = true;
                     if (!m_reserved) {
-                        // No <dimension>: guess from the part's size, on the large side (a cell
-                        // takes 30 bytes of XML at least); room not filled costs no memory.
-                        const size_t cells = size_t(m_partBytes / 30);
-                        reserve(cells, cells / 8);
+                        // No <dimension>: guess from the part's size, on the large side (a row
+                        // of eight cells takes 240 bytes of XML at least); room not filled costs
+                        // no memory.
+                        reserveRows(size_t(m_partBytes / 240));
                     }
                 } else if (sameName(name, "dimension")) {
                     reserveFor(xml.attribute("ref"));
@@ -348,7 +349,7 @@ namespace {
                 m_inCell = false;
                 storeCell();
             } else if (depth == 3) {
-                if (m_memory.done + m_sheet.memoryBytes() > m_memory.limit || !restFits())
+                if (m_memory.done + charge(m_sheet.memoryBytes()) > m_memory.limit || !restFits())
                     throw WorkbookError(
                         tooLargeMessage(m_fileName, sheetPlace() + QStringLiteral(" 第%1行").arg(m_row)));
             } else if (depth == 6 && m_inRun) {
@@ -357,6 +358,11 @@ namespace {
                 m_collecting = false;
             }
         }
+
+        // A cell is charged what it costs packed and what it costs at least once it is read out
+        // of the sheet, so that a sheet of hundreds of millions of tiny cells, which packs small,
+        // is still refused before it has taken minutes.
+        size_t charge(size_t sheetBytes) const { return sheetBytes + m_sheet.cellCount() * CellBytes; }
 
         // The rest of the part costs what the part has cost so far, in proportion to its inflated
         // bytes: a sheet that goes on as it began and will not fit is refused once a few megabytes
@@ -367,7 +373,8 @@ namespace {
             if (read < m_nextSample || m_stream->size() <= read)
                 return true;
             m_nextSample = read + SampleBytes;
-            const long double projected = static_cast<long double>(m_sheet.usedBytes()) * m_stream->size() / read;
+            const long double projected
+                = static_cast<long double>(charge(m_sheet.usedBytes())) * m_stream->size() / read;
             return m_memory.done + projected <= m_memory.limit;
         }
 
@@ -388,19 +395,18 @@ namespace {
             if (lastRow < firstRow || lastColumn < firstColumn)
                 return;
             const size_t rows = size_t(lastRow - firstRow) + 1;
-            reserve(rows * size_t(lastColumn - firstColumn + 1), rows);
+            reserveRows(rows);
         }
 
-        void reserve(size_t cells, size_t rows)
+        void reserveRows(size_t rows)
         {
             // A size or dimension beyond any real sheet makes room for a real sheet's worth only.
-            constexpr size_t MostCells = size_t(1) << 24;
-            cells = std::min(cells, MostCells);
+            // Cells and texts go into blocks that grow without copying; only the row index is
+            // made room for.
             rows = std::min(rows, size_t(MaxRows));
             m_reserved = true;
-            const size_t texts = std::min(cells, size_t(m_partBytes / 40));
-            if (m_memory.done + cells * 16 + rows * 4 + texts * sizeof(QString) <= m_memory.limit)
-                m_sheet.reserve(cells, rows, texts);
+            if (m_memory.done + rows * 8 <= m_memory.limit)
+                m_sheet.reserveRows(rows);
         }
 
         void startRow(std::string_view reference)
@@ -439,18 +445,36 @@ namespace {
         }
 
         // Files without a shared-string table hold every text in its cell, and repeat many (order
-        // states, carriers, notes); a text met a moment ago is kept once.
-        quint32 inlineText()
+        // states, carriers, notes); a text met a moment ago is kept once. Texts go from the bytes
+        // into the sheet without a QString of their own.
+        MemorySheet::TextRef inlineText()
         {
             RecentText& recent = m_recentTexts[std::hash<std::string_view>()(m_inline) % m_recentTexts.size()];
             if (recent.used && recent.bytes == m_inline)
-                return recent.index;
-            const QString text = itemText(m_inline);
-            checkLength(text);
-            recent.index = m_sheet.keepText(text);
+                return recent.text;
+            if (m_inline.find("_x") != std::string::npos) {
+                const QString text = itemText(m_inline);
+                checkLength(text);
+                recent.text = m_sheet.keepText(text);
+            } else if (std::all_of(m_inline.begin(), m_inline.end(), [](char ch) { return quint8(ch) < 0x80; })) {
+                if (m_inline.size() > size_t(MaxCellCharacters))
+                    failAtCell(tooLongText());
+                recent.text = m_sheet.keepLatin1(m_inline);
+            } else {
+                // UTF-8 never takes fewer bytes than UTF-16 takes units.
+                m_decoded.resize(qsizetype(m_inline.size()));
+                QStringDecoder decoder(
+                    QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+                const QChar* end = decoder.appendToBuffer(
+                    m_decoded.data(), QByteArrayView(m_inline.data(), qsizetype(m_inline.size())));
+                const QStringView text(m_decoded.constData(), end - m_decoded.constData());
+                if (text.size() > MaxCellCharacters)
+                    failAtCell(tooLongText());
+                recent.text = m_sheet.keepText(text);
+            }
             recent.bytes.assign(m_inline);
             recent.used = true;
-            return recent.index;
+            return recent.text;
         }
 
         QString valueText() const
@@ -527,9 +551,10 @@ namespace {
 
         struct RecentText {
             std::string bytes;
-            quint32 index = 0;
+            MemorySheet::TextRef text;
             bool used = false;
         };
+        QString m_decoded;
         std::vector<RecentText> m_recentTexts = std::vector<RecentText>(1024);
         const ZipEntryStream* m_stream = nullptr;
         quint64 m_nextSample = SampleBytes;
