@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace office::detail {
@@ -30,12 +32,17 @@ char* BlockBytes::append(size_t size, quint32& offset, size_t alignment)
 {
     size_t start = (m_end + alignment - 1) & ~(alignment - 1);
     if (start + size > m_blockEnd || m_slots.empty()) {
-        const size_t blockBytes = std::max(SlotBytes, (size + SlotMask) & ~SlotMask);
+        const size_t blockBytes = (std::max(BlockMinimum, size) + BlockMinimum - 1) & ~(BlockMinimum - 1);
         start = m_slots.size() << SlotBits;
         if (start + blockBytes > (size_t(1) << 32))
             throw std::bad_alloc();
-        // Left uninitialised: the pages cost memory only once they are written.
-        m_blocks.emplace_back(new char[blockBytes]);
+        // Left uninitialised: the pages cost memory only once they are written. Large pages, where
+        // the system gives them, spare a fault every four kilobytes of a sheet being filled.
+        void* block = std::aligned_alloc(BlockMinimum, blockBytes);
+        if (!block)
+            throw std::bad_alloc();
+        m_blocks.emplace_back(static_cast<char*>(block));
+        madvise(block, blockBytes, MADV_HUGEPAGE);
         for (size_t slot = 0; slot < blockBytes; slot += SlotBytes)
             m_slots.push_back(m_blocks.back().get() + slot);
         m_blockEnd = start + blockBytes;

@@ -10,6 +10,7 @@
 #include "platform/office/WorkbookReaders.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,10 +68,14 @@ private:
     static constexpr unsigned SlotBits = 20;
     static constexpr size_t SlotBytes = size_t(1) << SlotBits;
     static constexpr size_t SlotMask = SlotBytes - 1;
+    static constexpr size_t BlockMinimum = 2 * SlotBytes; // a large page
+    struct Free {
+        void operator()(char* block) const { std::free(block); }
+    };
     // One pointer per megabyte of offsets; a piece larger than a megabyte gets a block of its own
     // whose megabytes take one slot each.
     std::vector<char*> m_slots;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<std::unique_ptr<char, Free>> m_blocks;
     size_t m_end = 0; // offset of the next byte
     size_t m_blockEnd = 0; // end of the block being filled
 };
