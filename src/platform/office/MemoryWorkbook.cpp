@@ -32,20 +32,27 @@ char* BlockBytes::append(size_t size, quint32& offset, size_t alignment)
 {
     size_t start = (m_end + alignment - 1) & ~(alignment - 1);
     if (start + size > m_blockEnd || m_slots.empty()) {
-        const size_t blockBytes = (std::max(BlockMinimum, size) + BlockMinimum - 1) & ~(BlockMinimum - 1);
+        // Blocks start small, so that a small sheet costs little, and double up to a large page.
+        size_t blockBytes = std::max(m_nextBlockBytes, size);
+        if (blockBytes > SlotBytes)
+            blockBytes = (blockBytes + SlotMask) & ~SlotMask;
+        m_nextBlockBytes = std::min(m_nextBlockBytes * 2, LargePage);
         start = m_slots.size() << SlotBits;
-        if (start + blockBytes > (size_t(1) << 32))
+        if (start + std::max(blockBytes, SlotBytes) > (size_t(1) << 32))
             throw std::bad_alloc();
         // Left uninitialised: the pages cost memory only once they are written. Large pages, where
         // the system gives them, spare a fault every four kilobytes of a sheet being filled.
-        void* block = std::aligned_alloc(BlockMinimum, blockBytes);
+        const bool large = blockBytes % LargePage == 0;
+        void* block = std::aligned_alloc(large ? LargePage : alignof(std::max_align_t), blockBytes);
         if (!block)
             throw std::bad_alloc();
         m_blocks.emplace_back(static_cast<char*>(block));
-        madvise(block, blockBytes, MADV_HUGEPAGE);
+        if (large)
+            madvise(block, blockBytes, MADV_HUGEPAGE);
         for (size_t slot = 0; slot < blockBytes; slot += SlotBytes)
             m_slots.push_back(m_blocks.back().get() + slot);
         m_blockEnd = start + blockBytes;
+        m_allocated += blockBytes;
     }
     m_end = start + size;
     offset = quint32(start);

@@ -62,22 +62,24 @@ public:
     char* append(size_t size, quint32& offset, size_t alignment = 1);
     const char* at(quint32 offset) const { return m_slots[offset >> SlotBits] + (offset & SlotMask); }
     size_t size() const { return m_end; }
-    size_t memoryBytes() const { return m_slots.size() << SlotBits; }
+    size_t memoryBytes() const { return m_allocated; }
 
 private:
     static constexpr unsigned SlotBits = 20;
     static constexpr size_t SlotBytes = size_t(1) << SlotBits;
     static constexpr size_t SlotMask = SlotBytes - 1;
-    static constexpr size_t BlockMinimum = 2 * SlotBytes; // a large page
+    static constexpr size_t LargePage = 2 * SlotBytes;
     struct Free {
         void operator()(char* block) const { std::free(block); }
     };
-    // One pointer per megabyte of offsets; a piece larger than a megabyte gets a block of its own
-    // whose megabytes take one slot each.
+    // One pointer per megabyte of offsets: a block of a megabyte or less takes one slot, a larger
+    // one a slot for each of its megabytes.
     std::vector<char*> m_slots;
     std::vector<std::unique_ptr<char, Free>> m_blocks;
     size_t m_end = 0; // offset of the next byte
     size_t m_blockEnd = 0; // end of the block being filled
+    size_t m_nextBlockBytes = 64 * 1024;
+    size_t m_allocated = 0;
 };
 
 class MemorySheet final : public Sheet {

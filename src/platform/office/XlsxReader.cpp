@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <charconv>
+#include <future>
 #include <new>
 
 namespace office::detail {
@@ -110,6 +111,8 @@ namespace {
     struct MemoryUse {
         size_t limit;
         size_t done = 0; // shared strings and the sheets read before
+        // The most a sheet was foreseen to cost, with what was read before it.
+        long double largestProjection = 0;
     };
 
     // Shared strings: <sst><si> with its own <t>, or the <t> of each rich-text run <r>; the
@@ -229,7 +232,9 @@ namespace {
     // Reads one sheet part as it is inflated: rows of cells into the sheet, nothing else kept.
     class SheetReader {
     public:
-        SheetReader(const QString& fileName, const SheetPart& part, const SharedStrings& sharedStrings,
+        // Without `sharedStrings` (the table being read beside the sheet), a shared-string number
+        // is kept unchecked, and the largest one is told by largestSharedIndex().
+        SheetReader(const QString& fileName, const SheetPart& part, const SharedStrings* sharedStrings,
             const std::vector<bool>& dateStyles, MemoryUse& memory, MemorySheet& sheet)
             : m_fileName(fileName)
             , m_part(part)
@@ -268,6 +273,8 @@ namespace {
             }
             m_memory.done += charge(m_sheet.memoryBytes());
         }
+
+        qint64 largestSharedIndex() const { return m_largestShared; }
 
     private:
         QString sheetPlace() const { return QStringLiteral("工作表“%1”（%2）").arg(m_part.name, m_part.path); }
@@ -375,6 +382,7 @@ namespace {
             m_nextSample = read + SampleBytes;
             const long double projected
                 = static_cast<long double>(charge(m_sheet.usedBytes())) * m_stream->size() / read;
+            m_memory.largestProjection = std::max(m_memory.largestProjection, m_memory.done + projected);
             return m_memory.done + projected <= m_memory.limit;
         }
 
@@ -508,10 +516,13 @@ namespace {
                 switch (m_type) {
                 case ValueType::Shared: {
                     quint32 index = 0;
-                    if (!parseNumber(std::string_view(m_value), index) || index >= m_sharedStrings.size())
+                    const bool parsed = parseNumber(std::string_view(m_value), index);
+                    if (!m_sharedStrings)
+                        m_largestShared = std::max(m_largestShared, parsed ? qint64(index) : qint64(1) << 40);
+                    else if (!parsed || index >= m_sharedStrings->size())
                         failAtCell(QStringLiteral("共享字符串序号“%1”超出范围（共%2条）")
                                        .arg(valueText())
-                                       .arg(m_sharedStrings.size()));
+                                       .arg(m_sharedStrings->size()));
                     stored = m_sheet.setSharedText(row, column, index);
                     break;
                 }
@@ -544,7 +555,8 @@ namespace {
 
         const QString& m_fileName;
         const SheetPart& m_part;
-        const SharedStrings& m_sharedStrings;
+        const SharedStrings* m_sharedStrings;
+        qint64 m_largestShared = -1;
         const std::vector<bool>& m_dateStyles;
         MemoryUse& m_memory;
         MemorySheet& m_sheet;
@@ -578,24 +590,90 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // The workbook read part after part: shared strings, formats, then each sheet. Every refusal
+    // of a damaged or too large file is made here.
+    std::unique_ptr<Workbook> readInTurn(
+        const ZipReader& zip, const WorkbookParts& parts, const QString& path, size_t memoryLimit)
+    {
+        MemoryUse memory { memoryLimit };
+        const std::shared_ptr<const SharedStrings> sharedStrings = readSharedStrings(zip, parts, path, memory);
+        const std::vector<bool> dateStyles = readDateStyles(zip, parts, path);
+        auto workbook = std::make_unique<MemoryWorkbook>();
+        for (const SheetPart& part : parts.sheets) {
+            MemorySheet& sheet = workbook->addSheet(part.name, parts.date1904);
+            sheet.shareStrings(sharedStrings);
+            const auto stream = zip.stream(part.path);
+            if (!stream)
+                throw WorkbookError(damagedMessage(path, QStringLiteral("工作表“%1”（%2）").arg(part.name, part.path),
+                    QStringLiteral("文件中没有这一部分")));
+            SheetReader(path, part, sharedStrings.get(), dateStyles, memory, sheet).read(*stream);
+        }
+        return workbook;
+    }
+
+    // The shared strings read on a thread of their own, from a second view of the file, while the
+    // sheets are read here: a workbook that spreadsheet programs save with a table of all its texts
+    // takes the time of the larger of the two, not of both. Null when anything is amiss (a damaged
+    // part, a number beyond the table, the two together beyond the memory allowed): the workbook
+    // is then read in turn, which refuses it as it always has.
+    std::unique_ptr<Workbook> readSideBySide(
+        const ZipReader& zip, const WorkbookParts& parts, const QString& path, size_t memoryLimit)
+    {
+        MemoryUse stringsMemory { memoryLimit };
+        auto strings = std::async(std::launch::async, [&]() -> std::shared_ptr<SharedStrings> {
+            try {
+                const ZipReader own(path);
+                return readSharedStrings(own, parts, path, stringsMemory);
+            } catch (...) {
+                return nullptr;
+            }
+        });
+        MemoryUse sheetMemory { memoryLimit };
+        auto workbook = std::make_unique<MemoryWorkbook>();
+        std::vector<MemorySheet*> sheets;
+        qint64 largestShared = -1;
+        bool read = true;
+        try {
+            const std::vector<bool> dateStyles = readDateStyles(zip, parts, path);
+            for (const SheetPart& part : parts.sheets) {
+                MemorySheet& sheet = workbook->addSheet(part.name, parts.date1904);
+                sheets.push_back(&sheet);
+                const auto stream = zip.stream(part.path);
+                if (!stream) {
+                    read = false;
+                    break;
+                }
+                SheetReader reader(path, part, nullptr, dateStyles, sheetMemory, sheet);
+                reader.read(*stream);
+                largestShared = std::max(largestShared, reader.largestSharedIndex());
+            }
+        } catch (...) {
+            read = false;
+        }
+        const std::shared_ptr<SharedStrings> table = strings.get();
+        if (!read || !table || largestShared >= qint64(table->size())
+            || stringsMemory.done + sheetMemory.done > memoryLimit
+            || stringsMemory.done + sheetMemory.largestProjection > memoryLimit)
+            return nullptr;
+        const std::shared_ptr<const SharedStrings> shared = table;
+        for (MemorySheet* sheet : sheets)
+            sheet->shareStrings(shared);
+        return workbook;
+    }
+
+} // namespace
+
 std::unique_ptr<Workbook> readXlsx(const QString& path, size_t memoryLimit)
 {
     const ZipReader zip(path);
     const WorkbookParts parts = readWorkbookParts(zip, path);
-    MemoryUse memory { memoryLimit };
-    const std::shared_ptr<const SharedStrings> sharedStrings = readSharedStrings(zip, parts, path, memory);
-    const std::vector<bool> dateStyles = readDateStyles(zip, parts, path);
-    auto workbook = std::make_unique<MemoryWorkbook>();
-    for (const SheetPart& part : parts.sheets) {
-        MemorySheet& sheet = workbook->addSheet(part.name, parts.date1904);
-        sheet.shareStrings(sharedStrings);
-        const auto stream = zip.stream(part.path);
-        if (!stream)
-            throw WorkbookError(damagedMessage(path, QStringLiteral("工作表“%1”（%2）").arg(part.name, part.path),
-                QStringLiteral("文件中没有这一部分")));
-        SheetReader(path, part, *sharedStrings, dateStyles, memory, sheet).read(*stream);
+    if (!parts.sharedStringsPath.isEmpty() && zip.contains(parts.sharedStringsPath)) {
+        if (auto workbook = readSideBySide(zip, parts, path, memoryLimit))
+            return workbook;
     }
-    return workbook;
+    return readInTurn(zip, parts, path, memoryLimit);
 }
 
 } // namespace office::detail
