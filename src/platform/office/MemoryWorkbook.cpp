@@ -55,6 +55,7 @@ char* BlockBytes::append(size_t size, quint32& offset, size_t alignment)
         m_allocated += blockBytes;
     }
     m_end = start + size;
+    m_used += size;
     offset = quint32(start);
     return m_slots[start >> SlotBits] + (start & SlotMask);
 }
@@ -310,7 +311,7 @@ bool MemorySheet::place(int row, const Cell& cell)
             return false;
         m_pending.insert(it, cell);
     }
-    m_textsBeforeLastPlace = m_texts.size();
+    m_textsBeforeLastPlace = m_texts.end();
     ++m_cellCount;
     return true;
 }
@@ -440,7 +441,7 @@ size_t MemorySheet::memoryBytes() const
 
 size_t MemorySheet::usedBytes() const
 {
-    return m_rows.size() * sizeof(Row) + m_pending.size() * sizeof(Cell) + m_cells.size() + m_texts.size();
+    return m_rows.size() * sizeof(Row) + m_pending.size() * sizeof(Cell) + m_cells.usedBytes() + m_texts.usedBytes();
 }
 
 QStringList MemoryWorkbook::sheetNames() const

@@ -61,7 +61,10 @@ public:
     // what 32-bit offsets reach.
     char* append(size_t size, quint32& offset, size_t alignment = 1);
     const char* at(quint32 offset) const { return m_slots[offset >> SlotBits] + (offset & SlotMask); }
-    size_t size() const { return m_end; }
+    // The offset the next piece goes to at the earliest.
+    size_t end() const { return m_end; }
+    // The bytes appended.
+    size_t usedBytes() const { return m_used; }
     size_t memoryBytes() const { return m_allocated; }
 
 private:
@@ -80,6 +83,7 @@ private:
     size_t m_blockEnd = 0; // end of the block being filled
     size_t m_nextBlockBytes = 64 * 1024;
     size_t m_allocated = 0;
+    size_t m_used = 0;
 };
 
 class MemorySheet final : public Sheet {
