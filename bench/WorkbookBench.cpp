@@ -1,12 +1,13 @@
 // Reading a 10,000-row order workbook (.xlsx and .csv) the way the import does, cell by cell
 // over the used range, and filling the order export template with 10,000 orders.
 //
-// Workbooks as other programs write them: openpyxl (10,000 and 100,000 orders of 25 columns of
-// texts, numbers and dates) and LibreOffice (the 10,000 converted by soffice). Each is generated
-// once into the build folder's bench-data and kept for later runs. On each file: open and read
-// every cell in this process; the same as a first run in a fresh process, with its peak memory;
-// the full order import as a first import after start; and, in the same run, the anchor
-// xlsx2csv converting the same file.
+// Workbooks as other programs write them: openpyxl (10,000, 100,000 and 1,000,000 orders of 25
+// columns of texts, numbers and dates) and LibreOffice (the 10,000 and 100,000 converted by
+// soffice). Each is generated once into the build folder's bench-data and kept for later runs. On
+// each file: open and read every cell in this process (warm); the same as a whole fresh process,
+// with its peak memory, paired with an anchor converting the same file in the same run (xlsx2csv
+// for openpyxl's files, orcus-xlsx for LibreOffice's); the full order import as a first import
+// after start.
 
 #include "BenchChild.h"
 #include "orders/OrderExportTemplate.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <fcntl.h>
@@ -292,24 +294,82 @@ void BM_FirstRunInFreshProcess(benchmark::State& state, const char* job, Writer 
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-// The anchor: xlsx2csv converting the same workbook, timed as a whole process.
-void BM_Xlsx2Csv(benchmark::State& state, Writer writer, int rows)
+// The yardsticks: xlsx2csv (Python) and orcus-xlsx (C++, liborcus), each converting the whole
+// workbook to CSV as a process of its own.
+enum class Anchor { None, Xlsx2Csv, Orcus };
+
+ChildRun runAnchor(Anchor anchor, const QString& file)
+{
+    if (anchor == Anchor::Xlsx2Csv)
+        return runChild({ QStringLiteral("/usr/bin/xlsx2csv"), file, folder() + QStringLiteral("/xlsx2csv.csv") });
+    const QString out = folder() + QStringLiteral("/orcus");
+    QDir(out).removeRecursively();
+    ChildRun run = runChild({ QStringLiteral("/usr/bin/orcus-xlsx"), QStringLiteral("--output-format=csv"),
+        QStringLiteral("-o"), out, file });
+    // orcus-xlsx ends with status 1 even when it has written every sheet: the sheets written are
+    // what tells.
+    const QFileInfoList written = QDir(out).entryInfoList({ QStringLiteral("*.csv") }, QDir::Files);
+    run.ok = run.seconds > 0
+        && std::any_of(written.begin(), written.end(), [](const QFileInfo& sheet) { return sheet.size() > 0; });
+    return run;
+}
+
+// workbook_once as built beside the benchmarks, or another build of it named by the environment's
+// QV_WORKBOOK_ONCE (an older one, for a before-and-after in one run).
+QString workbookOnce()
+{
+    const QString other = qEnvironmentVariable("QV_WORKBOOK_ONCE");
+    return other.isEmpty() ? QStringLiteral(QV_WORKBOOK_ONCE) : other;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The whole process of reading every cell (workbook_once read: start, open, read, exit), each
+// time followed by its anchor on the same file, so that both meet the same load. The time is
+// workbook_once's; AB is the median of the anchor's time over ours, pair by pair.
+void BM_ReadWholeProcess(benchmark::State& state, Writer writer, int rows, Anchor anchor)
 {
     const QString file = foreignWorkbook(state, writer, rows);
     if (file.isEmpty())
         return;
-    double peak = 0;
+    const QString sheet = office::Workbook::open(file)->sheetNames().first();
+    std::vector<double> ours, anchors, ratios;
+    double peak = 0, anchorPeak = 0;
     for (auto _ : state) {
-        const ChildRun run
-            = runChild({ QStringLiteral("/usr/bin/xlsx2csv"), file, folder() + QStringLiteral("/xlsx2csv.csv") });
+        const ChildRun run = runChild({ workbookOnce(), QStringLiteral("read"), file, sheet });
         if (!run.ok) {
-            state.SkipWithError("xlsx2csv failed (is it installed?)");
+            state.SkipWithError("workbook_once failed");
             return;
         }
         state.SetIterationTime(run.seconds);
+        ours.push_back(run.seconds);
         peak = std::max(peak, run.peakMiB);
+        if (anchor == Anchor::None)
+            continue;
+        const ChildRun yardstick = runAnchor(anchor, file);
+        if (!yardstick.ok) {
+            state.SkipWithError("the anchor failed (is it installed?)");
+            return;
+        }
+        anchors.push_back(yardstick.seconds);
+        ratios.push_back(yardstick.seconds / run.seconds);
+        anchorPeak = std::max(anchorPeak, yardstick.peakMiB);
     }
+    state.counters["ours_median_ms"] = median(ours) * 1000;
     state.counters["peak_MiB"] = peak;
+    state.counters["us_per_row"] = median(ours) * 1e6 / rows;
+    if (anchor != Anchor::None) {
+        state.counters["anchor_median_ms"] = median(anchors) * 1000;
+        state.counters["anchor_peak_MiB"] = anchorPeak;
+        state.counters["AB"] = median(ratios);
+    }
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
@@ -318,29 +378,33 @@ BENCHMARK(BM_ReadCsv10000RowsUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadCsv10000RowsGbk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillExportTemplate10000Rows)->Unit(benchmark::kMillisecond);
 
+// Each workbook read warm, in this process, beside its first read in a fresh process paired with
+// the anchor.
 BENCHMARK_CAPTURE(BM_ReadWorkbook, openpyxl_10k, Writer::Openpyxl, 10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Xlsx2Csv, openpyxl_10k, Writer::Openpyxl, 10000)
+BENCHMARK_CAPTURE(BM_ReadWholeProcess, openpyxl_10k_vs_xlsx2csv, Writer::Openpyxl, 10000, Anchor::Xlsx2Csv)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(7);
 BENCHMARK_CAPTURE(BM_ReadWorkbook, libreoffice_10k, Writer::LibreOffice, 10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Xlsx2Csv, libreoffice_10k, Writer::LibreOffice, 10000)
+BENCHMARK_CAPTURE(BM_ReadWholeProcess, libreoffice_10k_vs_orcus, Writer::LibreOffice, 10000, Anchor::Orcus)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(7);
 BENCHMARK_CAPTURE(BM_ReadWorkbook, openpyxl_100k, Writer::Openpyxl, 100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FirstRunInFreshProcess, read_openpyxl_100k, "read", Writer::Openpyxl, 100000)
+BENCHMARK_CAPTURE(BM_ReadWholeProcess, openpyxl_100k_vs_xlsx2csv, Writer::Openpyxl, 100000, Anchor::Xlsx2Csv)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
-BENCHMARK_CAPTURE(BM_Xlsx2Csv, openpyxl_100k, Writer::Openpyxl, 100000)
+BENCHMARK_CAPTURE(BM_ReadWorkbook, libreoffice_100k, Writer::LibreOffice, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadWholeProcess, libreoffice_100k_vs_orcus, Writer::LibreOffice, 100000, Anchor::Orcus)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(1);
-BENCHMARK_CAPTURE(BM_FirstRunInFreshProcess, read_openpyxl_10k, "read", Writer::Openpyxl, 10000)
+    ->Iterations(3);
+// A million rows: the peak memory, and the time a row beside the 100,000's.
+BENCHMARK_CAPTURE(BM_ReadWholeProcess, openpyxl_1m, Writer::Openpyxl, 1000000, Anchor::None)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_FirstRunInFreshProcess, import_openpyxl_10k, "import", Writer::Openpyxl, 10000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

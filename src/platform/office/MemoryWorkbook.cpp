@@ -4,7 +4,13 @@
 
 #include <QStringDecoder>
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <new>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace office::detail {
@@ -22,104 +28,333 @@ CellRange MemorySheet::usedRange() const
     return m_range;
 }
 
-const MemorySheet::Cell* MemorySheet::find(int row, int column) const
+char* BlockBytes::append(size_t size, quint32& offset, size_t alignment)
+{
+    size_t start = (m_end + alignment - 1) & ~(alignment - 1);
+    if (start + size > m_blockEnd || m_slots.empty()) {
+        // Blocks start small, so that a small sheet costs little, and double up to a large page.
+        size_t blockBytes = std::max(m_nextBlockBytes, size);
+        if (blockBytes > SlotBytes)
+            blockBytes = (blockBytes + SlotMask) & ~SlotMask;
+        m_nextBlockBytes = std::min(m_nextBlockBytes * 2, LargePage);
+        start = m_slots.size() << SlotBits;
+        if (start + std::max(blockBytes, SlotBytes) > (size_t(1) << 32))
+            throw std::bad_alloc();
+        // Left uninitialised: the pages cost memory only once they are written. Large pages, where
+        // the system gives them, spare a fault every four kilobytes of a sheet being filled.
+        const bool large = blockBytes % LargePage == 0;
+        void* block = std::aligned_alloc(large ? LargePage : alignof(std::max_align_t), blockBytes);
+        if (!block)
+            throw std::bad_alloc();
+        m_blocks.emplace_back(static_cast<char*>(block));
+        if (large)
+            madvise(block, blockBytes, MADV_HUGEPAGE);
+        for (size_t slot = 0; slot < blockBytes; slot += SlotBytes)
+            m_slots.push_back(m_blocks.back().get() + slot);
+        m_blockEnd = start + blockBytes;
+        m_allocated += blockBytes;
+    }
+    m_end = start + size;
+    m_used += size;
+    offset = quint32(start);
+    return m_slots[start >> SlotBits] + (start & SlotMask);
+}
+
+namespace {
+
+    // A packed cell: a tag byte, the column when it does not follow the cell before, the payload.
+    // Tag: the payload's form (bits 0-2), the cell's kind (bits 3-5), an own column (bit 6).
+    enum Form : quint8 {
+        Integer, // a whole number, zigzag
+        Decimal, // digits after the point, then the number times ten to that, zigzag
+        Raw, // the eight bytes of the double
+        Shared, // the number of a shared string
+        NewLatin1, // from the row's text base: offset, length
+        NewWide,
+        OldLatin1, // from the start of the texts: offset, length
+        OldWide,
+    };
+    constexpr quint8 OwnColumn = 0x40;
+    constexpr char EndOfRow = char(0x80);
+    constexpr double PowersOfTen[] = { 1, 10, 100, 1e3, 1e4, 1e5, 1e6 };
+
+    void putVarint(std::string& out, quint64 value)
+    {
+        while (value >= 0x80) {
+            out += char(value | 0x80);
+            value >>= 7;
+        }
+        out += char(value);
+    }
+
+    quint64 getVarint(const char*& p)
+    {
+        quint64 value = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const quint8 byte = quint8(*p++);
+            value |= quint64(byte & 0x7F) << shift;
+            if (!(byte & 0x80))
+                return value;
+        }
+    }
+
+    quint64 zigzag(qint64 value) { return (quint64(value) << 1) ^ quint64(value >> 63); }
+    qint64 unzigzag(quint64 value) { return qint64(value >> 1) ^ -qint64(value & 1); }
+    bool sameBits(double a, double b) { return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b); }
+
+    // The cursor: row index, column and offset past the cell in the row.
+    constexpr quint64 packCursor(size_t row, int column, size_t offset)
+    {
+        return (quint64(row) << 43) | (quint64(column) << 28) | quint64(offset);
+    }
+
+} // namespace
+
+void MemorySheet::packRow()
+{
+    m_packed.clear();
+    int previous = 0;
+    for (const Cell& cell : m_pending) {
+        const size_t tagAt = m_packed.size();
+        quint8 tag = quint8(quint8(cell.kind) << 3);
+        m_packed += char(0);
+        if (cell.column != previous + 1) {
+            tag |= OwnColumn;
+            putVarint(m_packed, cell.column);
+        }
+        previous = cell.column;
+        switch (cell.source) {
+        case Source::SharedText:
+            tag |= Shared;
+            putVarint(m_packed, cell.shared);
+            break;
+        case Source::OwnText:
+            if (cell.text.offset >= m_pendingTextBase) {
+                tag |= cell.text.wide ? NewWide : NewLatin1;
+                putVarint(m_packed, cell.text.offset - m_pendingTextBase);
+            } else {
+                tag |= cell.text.wide ? OldWide : OldLatin1;
+                putVarint(m_packed, cell.text.offset);
+            }
+            putVarint(m_packed, cell.text.length);
+            break;
+        case Source::Value: {
+            const double value = cell.value;
+            // Whole numbers and short decimals, most of a sheet's numbers, in two or three
+            // bytes; anything that would not come back bit for bit as its eight bytes.
+            Form form = Raw;
+            qint64 scaled = 0;
+            int digits = 0;
+            if (std::isfinite(value) && std::fabs(value) < 9e15) {
+                for (; digits < int(std::size(PowersOfTen)); ++digits) {
+                    const double times = value * PowersOfTen[digits];
+                    if (std::fabs(times) >= 9e15)
+                        break;
+                    scaled = std::llround(times);
+                    if (sameBits(double(scaled) / PowersOfTen[digits], value)) {
+                        form = digits == 0 ? Integer : Decimal;
+                        break;
+                    }
+                }
+            }
+            tag |= form;
+            if (form == Raw) {
+                char bytes[sizeof(double)];
+                std::memcpy(bytes, &value, sizeof value);
+                m_packed.append(bytes, sizeof bytes);
+            } else {
+                if (form == Decimal)
+                    m_packed += char(digits);
+                putVarint(m_packed, zigzag(scaled));
+            }
+            break;
+        }
+        }
+        m_packed[tagAt] = char(tag);
+    }
+    m_packed += EndOfRow;
+    quint32 offset = 0;
+    std::memcpy(m_cells.append(m_packed.size(), offset), m_packed.data(), m_packed.size());
+    m_rows.push_back(Row { offset, m_pendingTextBase });
+    m_pending.clear();
+}
+
+bool MemorySheet::find(int row, int column, Cell& cell) const
 {
     const qint64 index = qint64(row) - m_firstStoredRow;
-    if (m_rowStarts.empty() || index < 0 || index >= qint64(m_rowStarts.size()) || column < 1 || column > MaxColumns)
-        return nullptr;
-    const size_t begin = m_rowStarts[size_t(index)];
-    const size_t end = size_t(index) + 1 < m_rowStarts.size() ? m_rowStarts[size_t(index) + 1] : m_cells.size();
-    if (begin == end)
-        return nullptr;
-    // Most rows hold their cells side by side, so the column gives the place directly.
-    const size_t guess = begin + size_t(column - m_cells[begin].column);
-    if (column >= m_cells[begin].column && guess < end && m_cells[guess].column == column)
-        return &m_cells[guess];
-    const auto it = std::lower_bound(m_cells.begin() + qsizetype(begin), m_cells.begin() + qsizetype(end), column,
-        [](const Cell& cell, int wanted) { return cell.column < wanted; });
-    return it != m_cells.begin() + qsizetype(end) && it->column == column ? &*it : nullptr;
+    if (m_pendingRow == 0 || index < 0 || index > qint64(m_rows.size()) || column < 1 || column > MaxColumns)
+        return false;
+    if (index == qint64(m_rows.size())) {
+        const auto it = std::lower_bound(m_pending.begin(), m_pending.end(), column,
+            [](const Cell& stored, int wanted) { return stored.column < wanted; });
+        if (it == m_pending.end() || it->column != column)
+            return false;
+        cell = *it;
+        return true;
+    }
+    const Row& packed = m_rows[size_t(index)];
+    if (packed.cells == NoCells)
+        return false;
+    const char* const start = m_cells.at(packed.cells);
+    const char* p = start;
+    int previous = 0;
+    // A row is mostly read left to right: go on from the cell asked for last.
+    const quint64 cursor = m_cursor.load(std::memory_order_relaxed);
+    if ((cursor >> 43) == quint64(index) && int((cursor >> 28) & 0x7FFF) < column) {
+        previous = int((cursor >> 28) & 0x7FFF);
+        p = start + (cursor & 0xFFFFFFF);
+    }
+    while (*p != EndOfRow) {
+        const quint8 tag = quint8(*p++);
+        const int at = (tag & OwnColumn) ? int(getVarint(p)) : previous + 1;
+        previous = at;
+        const Form form = Form(tag & 7);
+        switch (form) {
+        case Integer:
+        case Decimal: {
+            const int digits = form == Decimal ? *p++ : 0;
+            const qint64 scaled = unzigzag(getVarint(p));
+            cell.value = digits ? double(scaled) / PowersOfTen[digits] : double(scaled);
+            cell.source = Source::Value;
+            break;
+        }
+        case Raw:
+            std::memcpy(&cell.value, p, sizeof(double));
+            p += sizeof(double);
+            cell.source = Source::Value;
+            break;
+        case Shared:
+            cell.shared = quint32(getVarint(p));
+            cell.source = Source::SharedText;
+            break;
+        default: {
+            const bool isNew = form == NewLatin1 || form == NewWide;
+            cell.text.offset = quint32(getVarint(p)) + (isNew ? packed.textBase : 0);
+            cell.text.length = quint32(getVarint(p));
+            cell.text.wide = form == NewWide || form == OldWide;
+            cell.source = Source::OwnText;
+        }
+        }
+        if (at >= column) {
+            if (at != column)
+                return false;
+            cell.kind = CellKind((tag >> 3) & 7);
+            cell.column = quint16(at);
+            m_cursor.store(packCursor(size_t(index), at, size_t(p - start)), std::memory_order_relaxed);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString MemorySheet::textOf(const TextRef& text) const
+{
+    if (text.length == 0)
+        return QString();
+    const char* bytes = m_texts.at(text.offset);
+    if (!text.wide)
+        return QString::fromLatin1(bytes, qsizetype(text.length));
+    return QString(reinterpret_cast<const QChar*>(bytes), qsizetype(text.length));
 }
 
 QString MemorySheet::cellText(int row, int column) const
 {
-    const Cell* cell = find(row, column);
-    if (!cell)
+    Cell cell;
+    if (!find(row, column, cell))
         return {};
-    switch (cell->source) {
+    switch (cell.source) {
     case Source::OwnText:
-        return m_texts[cell->text];
+        return textOf(cell.text);
     case Source::SharedText:
-        return m_shared->at(cell->text);
+        return m_shared->at(cell.shared);
     case Source::Value:
         break;
     }
-    switch (cell->kind) {
+    switch (cell.kind) {
     case CellKind::Boolean:
-        return cell->value != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        return cell.value != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case CellKind::Date:
-        return dateSerialText(cell->value, m_date1904);
+        return dateSerialText(cell.value, m_date1904);
     default:
-        return generalNumberText(cell->value);
+        return generalNumberText(cell.value);
     }
 }
 
 CellKind MemorySheet::cellKind(int row, int column) const
 {
-    const Cell* cell = find(row, column);
-    return cell ? cell->kind : CellKind::Empty;
+    Cell cell;
+    return find(row, column, cell) ? cell.kind : CellKind::Empty;
 }
 
 bool MemorySheet::place(int row, const Cell& cell)
 {
-    if (m_rowStarts.empty()) {
+    if (m_pendingRow == 0) {
         m_firstStoredRow = row;
-        m_rowStarts.push_back(0);
-    }
-    const qint64 lastRow = m_firstStoredRow + qint64(m_rowStarts.size()) - 1;
-    if (row < lastRow)
+        m_pendingRow = row;
+        m_pendingTextBase = quint32(m_textsBeforeLastPlace);
+    } else if (row < m_pendingRow) {
         return false;
-    if (row > lastRow) {
-        m_rowStarts.resize(m_rowStarts.size() + size_t(row - lastRow), quint32(m_cells.size()));
-        m_cells.push_back(cell);
-        return true;
+    } else if (row > m_pendingRow) {
+        packRow();
+        m_rows.resize(m_rows.size() + size_t(row - m_pendingRow - 1), Row { NoCells, 0 });
+        m_pendingRow = row;
+        // Texts kept since the last cell was placed are this row's.
+        m_pendingTextBase = quint32(m_textsBeforeLastPlace);
     }
-    const size_t begin = m_rowStarts.back();
-    if (m_cells.size() == begin || m_cells.back().column < cell.column) {
-        m_cells.push_back(cell);
-        return true;
+    if (m_pending.empty() || m_pending.back().column < cell.column) {
+        m_pending.push_back(cell);
+    } else {
+        // A cell left of one already in its row: keep the row sorted by column.
+        const auto it = std::lower_bound(m_pending.begin(), m_pending.end(), cell.column,
+            [](const Cell& stored, int wanted) { return stored.column < wanted; });
+        if (it->column == cell.column)
+            return false;
+        m_pending.insert(it, cell);
     }
-    // A cell left of one already in its row: keep the row sorted by column.
-    const auto it = std::lower_bound(m_cells.begin() + qsizetype(begin), m_cells.end(), cell.column,
-        [](const Cell& stored, int wanted) { return stored.column < wanted; });
-    if (it->column == cell.column)
-        return false;
-    m_cells.insert(it, cell);
+    m_textsBeforeLastPlace = m_texts.end();
+    ++m_cellCount;
     return true;
 }
 
-bool MemorySheet::setCell(int row, int column, const QString& text, CellKind kind)
+bool MemorySheet::setCell(int row, int column, QStringView text, CellKind kind)
 {
     if (kind == CellKind::Empty && text.isEmpty()) {
         touch(row, column);
         return true;
     }
-    if (!place(row, Cell { 0, quint32(m_texts.size()), quint16(column), kind, Source::OwnText }))
-        return false;
-    keepText(text);
-    touch(row, column);
-    return true;
+    return setKeptText(row, column, keepText(text), kind);
 }
 
-quint32 MemorySheet::keepText(const QString& text)
+MemorySheet::TextRef MemorySheet::keepText(QStringView text)
 {
-    m_texts.push_back(text);
-    m_textBytes += size_t(text.size()) * 2 + 32;
-    return quint32(m_texts.size() - 1);
+    TextRef kept;
+    kept.length = quint32(text.size());
+    kept.wide = std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() > 0xFF; });
+    if (text.isEmpty())
+        return kept;
+    if (kept.wide) {
+        std::memcpy(m_texts.append(size_t(text.size()) * 2, kept.offset, alignof(char16_t)), text.data(),
+            size_t(text.size()) * 2);
+    } else {
+        char* out = m_texts.append(size_t(text.size()), kept.offset);
+        for (const QChar ch : text)
+            *out++ = char(ch.unicode());
+    }
+    return kept;
 }
 
-bool MemorySheet::setKeptText(int row, int column, quint32 index, CellKind kind)
+MemorySheet::TextRef MemorySheet::keepLatin1(std::string_view text)
 {
-    if (!place(row, Cell { 0, index, quint16(column), kind, Source::OwnText }))
+    TextRef kept;
+    kept.length = quint32(text.size());
+    if (!text.empty())
+        std::memcpy(m_texts.append(text.size(), kept.offset), text.data(), text.size());
+    return kept;
+}
+
+bool MemorySheet::setKeptText(int row, int column, const TextRef& text, CellKind kind)
+{
+    if (!place(row, Cell { 0, text, 0, quint16(column), kind, Source::OwnText }))
         return false;
     touch(row, column);
     return true;
@@ -127,7 +362,7 @@ bool MemorySheet::setKeptText(int row, int column, quint32 index, CellKind kind)
 
 bool MemorySheet::setValue(int row, int column, double value, CellKind kind)
 {
-    if (!place(row, Cell { value, 0, quint16(column), kind, Source::Value }))
+    if (!place(row, Cell { value, {}, 0, quint16(column), kind, Source::Value }))
         return false;
     touch(row, column);
     return true;
@@ -135,7 +370,7 @@ bool MemorySheet::setValue(int row, int column, double value, CellKind kind)
 
 bool MemorySheet::setSharedText(int row, int column, quint32 index)
 {
-    if (!place(row, Cell { 0, index, quint16(column), CellKind::Text, Source::SharedText }))
+    if (!place(row, Cell { 0, {}, index, quint16(column), CellKind::Text, Source::SharedText }))
         return false;
     touch(row, column);
     return true;
@@ -154,12 +389,7 @@ void MemorySheet::touch(int row, int column)
     m_range.lastColumn = std::max(m_range.lastColumn, column);
 }
 
-void MemorySheet::reserve(size_t cells, size_t rows, size_t texts)
-{
-    m_cells.reserve(cells);
-    m_rowStarts.reserve(rows);
-    m_texts.reserve(texts);
-}
+void MemorySheet::reserveRows(size_t rows) { m_rows.reserve(std::min(rows, size_t(MaxRows))); }
 
 bool SharedStrings::makeRoom(size_t units)
 {
@@ -205,14 +435,13 @@ QString SharedStrings::at(size_t index) const
 
 size_t MemorySheet::memoryBytes() const
 {
-    return m_cells.capacity() * sizeof(Cell) + m_rowStarts.capacity() * sizeof(quint32)
-        + m_texts.capacity() * sizeof(QString) + m_textBytes;
+    return m_rows.capacity() * sizeof(Row) + m_pending.capacity() * sizeof(Cell) + m_packed.capacity()
+        + m_cells.memoryBytes() + m_texts.memoryBytes();
 }
 
 size_t MemorySheet::usedBytes() const
 {
-    return m_cells.size() * sizeof(Cell) + m_rowStarts.size() * sizeof(quint32) + m_texts.size() * sizeof(QString)
-        + m_textBytes;
+    return m_rows.size() * sizeof(Row) + m_pending.size() * sizeof(Cell) + m_cells.usedBytes() + m_texts.usedBytes();
 }
 
 QStringList MemoryWorkbook::sheetNames() const

@@ -1,14 +1,18 @@
 #pragma once
 
 // The one in-memory form every reader fills: a workbook of sheets holding each present cell.
-// Cells are kept densely, row after row, in the order the file lists them, with an index of
-// where each row starts; a number, date or truth value is kept as its value and shown as text
-// only when asked for, and texts of the shared-string table are shared, not copied.
+// Cells are packed row after row, in the order the file lists them, a few bytes each, with an
+// index of where each row starts; a number, date or truth value is kept as its value and texts in
+// blocks of their own, each shown as a QString only when asked for; texts of the shared-string
+// table are shared, not copied.
 
 #include "platform/office/Workbook.h"
 #include "platform/office/WorkbookReaders.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +49,43 @@ private:
     std::vector<quint32> m_ends;
 };
 
+// Bytes kept in blocks that are never moved once filled, so that a sheet grows without copying
+// what it holds; each piece appended stays in one place, found by a 32-bit offset.
+class BlockBytes {
+public:
+    BlockBytes() = default;
+    BlockBytes(const BlockBytes&) = delete;
+    BlockBytes& operator=(const BlockBytes&) = delete;
+
+    // Where `size` next bytes go, contiguous; the offset of the first. Throws std::bad_alloc past
+    // what 32-bit offsets reach.
+    char* append(size_t size, quint32& offset, size_t alignment = 1);
+    const char* at(quint32 offset) const { return m_slots[offset >> SlotBits] + (offset & SlotMask); }
+    // The offset the next piece goes to at the earliest.
+    size_t end() const { return m_end; }
+    // The bytes appended.
+    size_t usedBytes() const { return m_used; }
+    size_t memoryBytes() const { return m_allocated; }
+
+private:
+    static constexpr unsigned SlotBits = 20;
+    static constexpr size_t SlotBytes = size_t(1) << SlotBits;
+    static constexpr size_t SlotMask = SlotBytes - 1;
+    static constexpr size_t LargePage = 2 * SlotBytes;
+    struct Free {
+        void operator()(char* block) const { std::free(block); }
+    };
+    // One pointer per megabyte of offsets: a block of a megabyte or less takes one slot, a larger
+    // one a slot for each of its megabytes.
+    std::vector<char*> m_slots;
+    std::vector<std::unique_ptr<char, Free>> m_blocks;
+    size_t m_end = 0; // offset of the next byte
+    size_t m_blockEnd = 0; // end of the block being filled
+    size_t m_nextBlockBytes = 64 * 1024;
+    size_t m_allocated = 0;
+    size_t m_used = 0;
+};
+
 class MemorySheet final : public Sheet {
 public:
     explicit MemorySheet(QString name, bool date1904 = false);
@@ -54,24 +95,36 @@ public:
     QString cellText(int row, int column) const override;
     CellKind cellKind(int row, int column) const override;
 
+    // A text kept in the sheet: where it starts, how many UTF-16 units it has, and whether it is
+    // kept as UTF-16 or, each character below 256, one byte a character.
+    struct TextRef {
+        quint32 offset = 0;
+        quint32 length = 0;
+        bool wide = false;
+    };
+
     // Cells arrive row by row with rising row numbers; within a row, in any order. Each records
     // a present cell and widens the used range even when its text is empty. False, with nothing
     // stored, for a cell in a row before the last one stored or one stored already.
-    bool setCell(int row, int column, const QString& text, CellKind kind);
+    bool setCell(int row, int column, QStringView text, CellKind kind);
     // A Number, a Date given as a date serial, or a Boolean given as 0 or 1.
     bool setValue(int row, int column, double value, CellKind kind);
     // Text number `index` of the table given to shareStrings.
     bool setSharedText(int row, int column, quint32 index);
-    // Keeps a text for cells to come, which give its number to setKeptText; a text many cells
-    // hold is kept once.
-    quint32 keepText(const QString& text);
-    bool setKeptText(int row, int column, quint32 index, CellKind kind);
+    // Keeps a text for cells to come, which give it to setKeptText; a text many cells hold is
+    // kept once.
+    TextRef keepText(QStringView text);
+    // The same for text given as Latin-1 bytes (ASCII among them).
+    TextRef keepLatin1(std::string_view text);
+    bool setKeptText(int row, int column, const TextRef& text, CellKind kind);
     // Widens the used range to a row or column without a value (blank formatted cells).
     void touch(int row, int column);
 
     void shareStrings(std::shared_ptr<const SharedStrings> strings) { m_shared = std::move(strings); }
-    // Room for this many cells, rows and kept texts, so that the store does not grow by copying.
-    void reserve(size_t cells, size_t rows, size_t texts = 0);
+    // Room for this many rows, so that the row index does not grow by copying.
+    void reserveRows(size_t rows);
+    // The cells stored.
+    size_t cellCount() const { return m_cellCount; }
     // About what the sheet holds in memory, in bytes, shared strings left out.
     size_t memoryBytes() const;
     // The same without the room made for what is to come.
@@ -79,27 +132,43 @@ public:
 
 private:
     enum class Source : quint8 { Value, OwnText, SharedText };
+    // A cell as it arrives; a row is kept so until the next row begins, then packed.
     struct Cell {
         double value;
-        quint32 text;
+        TextRef text;
+        quint32 shared;
         quint16 column;
         CellKind kind;
         Source source;
     };
-    static_assert(sizeof(CellKind) == 1);
+    // Where a packed row's cells start, and the offset its new texts are counted from.
+    struct Row {
+        quint32 cells;
+        quint32 textBase;
+    };
+    static constexpr quint32 NoCells = 0xFFFFFFFF;
 
-    const Cell* find(int row, int column) const;
+    bool find(int row, int column, Cell& cell) const;
     bool place(int row, const Cell& cell);
+    void packRow();
+    QString textOf(const TextRef& text) const;
 
     QString m_name;
     bool m_date1904;
-    std::vector<Cell> m_cells;
-    // m_rowStarts[i] is the first cell of row m_firstStoredRow + i; the row ends where the next
-    // one starts, the last row at the end of m_cells.
-    std::vector<quint32> m_rowStarts;
+    // m_rows[i] is row m_firstStoredRow + i; the last row stays unpacked in m_pending.
+    std::vector<Row> m_rows;
     int m_firstStoredRow = 0;
-    std::vector<QString> m_texts;
-    size_t m_textBytes = 0;
+    std::vector<Cell> m_pending;
+    quint32 m_pendingTextBase = 0;
+    size_t m_textsBeforeLastPlace = 0;
+    int m_pendingRow = 0; // 0 before the first cell
+    size_t m_cellCount = 0;
+    BlockBytes m_cells;
+    BlockBytes m_texts;
+    std::string m_packed; // the row being packed
+    // Where the last cell looked up was, so that a row read left to right costs one step a cell:
+    // row index (21 bits), its column (15 bits), offset past it in the row (28 bits).
+    mutable std::atomic<quint64> m_cursor { ~quint64(0) };
     std::shared_ptr<const SharedStrings> m_shared;
     CellRange m_range { 0, 0, 0, 0 };
     bool m_any = false;

@@ -4,8 +4,10 @@
 #include "platform/office/XmlPullReader.h"
 
 #include <QHash>
+#include <QStringDecoder>
 #include <algorithm>
 #include <charconv>
+#include <future>
 #include <new>
 
 namespace office::detail {
@@ -109,6 +111,8 @@ namespace {
     struct MemoryUse {
         size_t limit;
         size_t done = 0; // shared strings and the sheets read before
+        // The most a sheet was foreseen to cost, with what was read before it.
+        long double largestProjection = 0;
     };
 
     // Shared strings: <sst><si> with its own <t>, or the <t> of each rich-text run <r>; the
@@ -228,7 +232,9 @@ namespace {
     // Reads one sheet part as it is inflated: rows of cells into the sheet, nothing else kept.
     class SheetReader {
     public:
-        SheetReader(const QString& fileName, const SheetPart& part, const SharedStrings& sharedStrings,
+        // Without `sharedStrings` (the table being read beside the sheet), a shared-string number
+        // is kept unchecked, and the largest one is told by largestSharedIndex().
+        SheetReader(const QString& fileName, const SheetPart& part, const SharedStrings* sharedStrings,
             const std::vector<bool>& dateStyles, MemoryUse& memory, MemorySheet& sheet)
             : m_fileName(fileName)
             , m_part(part)
@@ -265,8 +271,10 @@ namespace {
             } catch (const std::bad_alloc&) {
                 throw WorkbookError(tooLargeMessage(m_fileName, sheetPlace() + QStringLiteral(" 第%1行").arg(m_row)));
             }
-            m_memory.done += m_sheet.memoryBytes();
+            m_memory.done += charge(m_sheet.memoryBytes());
         }
+
+        qint64 largestSharedIndex() const { return m_largestShared; }
 
     private:
         QString sheetPlace() const { return QStringLiteral("工作表“%1”（%2）").arg(m_part.name, m_part.path); }
@@ -305,10 +313,10 @@ namespace {
                 if (sameName(name, "sheetData")) {
                     m_inData = true;
                     if (!m_reserved) {
-                        // No <dimension>: guess from the part's size, on the large side (a cell
-                        // takes 30 bytes of XML at least); room not filled costs no memory.
-                        const size_t cells = size_t(m_partBytes / 30);
-                        reserve(cells, cells / 8);
+                        // No <dimension>: guess from the part's size, on the large side (a row
+                        // of eight cells takes 240 bytes of XML at least); room not filled costs
+                        // no memory.
+                        reserveRows(size_t(m_partBytes / 240));
                     }
                 } else if (sameName(name, "dimension")) {
                     reserveFor(xml.attribute("ref"));
@@ -348,7 +356,7 @@ namespace {
                 m_inCell = false;
                 storeCell();
             } else if (depth == 3) {
-                if (m_memory.done + m_sheet.memoryBytes() > m_memory.limit || !restFits())
+                if (m_memory.done + charge(m_sheet.memoryBytes()) > m_memory.limit || !restFits())
                     throw WorkbookError(
                         tooLargeMessage(m_fileName, sheetPlace() + QStringLiteral(" 第%1行").arg(m_row)));
             } else if (depth == 6 && m_inRun) {
@@ -357,6 +365,11 @@ namespace {
                 m_collecting = false;
             }
         }
+
+        // A cell is charged what it costs packed and what it costs at least once it is read out
+        // of the sheet, so that a sheet of hundreds of millions of tiny cells, which packs small,
+        // is still refused before it has taken minutes.
+        size_t charge(size_t sheetBytes) const { return sheetBytes + m_sheet.cellCount() * CellBytes; }
 
         // The rest of the part costs what the part has cost so far, in proportion to its inflated
         // bytes: a sheet that goes on as it began and will not fit is refused once a few megabytes
@@ -367,7 +380,9 @@ namespace {
             if (read < m_nextSample || m_stream->size() <= read)
                 return true;
             m_nextSample = read + SampleBytes;
-            const long double projected = static_cast<long double>(m_sheet.usedBytes()) * m_stream->size() / read;
+            const long double projected
+                = static_cast<long double>(charge(m_sheet.usedBytes())) * m_stream->size() / read;
+            m_memory.largestProjection = std::max(m_memory.largestProjection, m_memory.done + projected);
             return m_memory.done + projected <= m_memory.limit;
         }
 
@@ -388,19 +403,18 @@ namespace {
             if (lastRow < firstRow || lastColumn < firstColumn)
                 return;
             const size_t rows = size_t(lastRow - firstRow) + 1;
-            reserve(rows * size_t(lastColumn - firstColumn + 1), rows);
+            reserveRows(rows);
         }
 
-        void reserve(size_t cells, size_t rows)
+        void reserveRows(size_t rows)
         {
             // A size or dimension beyond any real sheet makes room for a real sheet's worth only.
-            constexpr size_t MostCells = size_t(1) << 24;
-            cells = std::min(cells, MostCells);
+            // Cells and texts go into blocks that grow without copying; only the row index is
+            // made room for.
             rows = std::min(rows, size_t(MaxRows));
             m_reserved = true;
-            const size_t texts = std::min(cells, size_t(m_partBytes / 40));
-            if (m_memory.done + cells * 16 + rows * 4 + texts * sizeof(QString) <= m_memory.limit)
-                m_sheet.reserve(cells, rows, texts);
+            if (m_memory.done + rows * 8 <= m_memory.limit)
+                m_sheet.reserveRows(rows);
         }
 
         void startRow(std::string_view reference)
@@ -439,18 +453,36 @@ namespace {
         }
 
         // Files without a shared-string table hold every text in its cell, and repeat many (order
-        // states, carriers, notes); a text met a moment ago is kept once.
-        quint32 inlineText()
+        // states, carriers, notes); a text met a moment ago is kept once. Texts go from the bytes
+        // into the sheet without a QString of their own.
+        MemorySheet::TextRef inlineText()
         {
             RecentText& recent = m_recentTexts[std::hash<std::string_view>()(m_inline) % m_recentTexts.size()];
             if (recent.used && recent.bytes == m_inline)
-                return recent.index;
-            const QString text = itemText(m_inline);
-            checkLength(text);
-            recent.index = m_sheet.keepText(text);
+                return recent.text;
+            if (m_inline.find("_x") != std::string::npos) {
+                const QString text = itemText(m_inline);
+                checkLength(text);
+                recent.text = m_sheet.keepText(text);
+            } else if (std::all_of(m_inline.begin(), m_inline.end(), [](char ch) { return quint8(ch) < 0x80; })) {
+                if (m_inline.size() > size_t(MaxCellCharacters))
+                    failAtCell(tooLongText());
+                recent.text = m_sheet.keepLatin1(m_inline);
+            } else {
+                // UTF-8 never takes fewer bytes than UTF-16 takes units.
+                m_decoded.resize(qsizetype(m_inline.size()));
+                QStringDecoder decoder(
+                    QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+                const QChar* end = decoder.appendToBuffer(
+                    m_decoded.data(), QByteArrayView(m_inline.data(), qsizetype(m_inline.size())));
+                const QStringView text(m_decoded.constData(), end - m_decoded.constData());
+                if (text.size() > MaxCellCharacters)
+                    failAtCell(tooLongText());
+                recent.text = m_sheet.keepText(text);
+            }
             recent.bytes.assign(m_inline);
             recent.used = true;
-            return recent.index;
+            return recent.text;
         }
 
         QString valueText() const
@@ -484,10 +516,13 @@ namespace {
                 switch (m_type) {
                 case ValueType::Shared: {
                     quint32 index = 0;
-                    if (!parseNumber(std::string_view(m_value), index) || index >= m_sharedStrings.size())
+                    const bool parsed = parseNumber(std::string_view(m_value), index);
+                    if (!m_sharedStrings)
+                        m_largestShared = std::max(m_largestShared, parsed ? qint64(index) : qint64(1) << 40);
+                    else if (!parsed || index >= m_sharedStrings->size())
                         failAtCell(QStringLiteral("共享字符串序号“%1”超出范围（共%2条）")
                                        .arg(valueText())
-                                       .arg(m_sharedStrings.size()));
+                                       .arg(m_sharedStrings->size()));
                     stored = m_sheet.setSharedText(row, column, index);
                     break;
                 }
@@ -520,16 +555,18 @@ namespace {
 
         const QString& m_fileName;
         const SheetPart& m_part;
-        const SharedStrings& m_sharedStrings;
+        const SharedStrings* m_sharedStrings;
+        qint64 m_largestShared = -1;
         const std::vector<bool>& m_dateStyles;
         MemoryUse& m_memory;
         MemorySheet& m_sheet;
 
         struct RecentText {
             std::string bytes;
-            quint32 index = 0;
+            MemorySheet::TextRef text;
             bool used = false;
         };
+        QString m_decoded;
         std::vector<RecentText> m_recentTexts = std::vector<RecentText>(1024);
         const ZipEntryStream* m_stream = nullptr;
         quint64 m_nextSample = SampleBytes;
@@ -553,24 +590,90 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // The workbook read part after part: shared strings, formats, then each sheet. Every refusal
+    // of a damaged or too large file is made here.
+    std::unique_ptr<Workbook> readInTurn(
+        const ZipReader& zip, const WorkbookParts& parts, const QString& path, size_t memoryLimit)
+    {
+        MemoryUse memory { memoryLimit };
+        const std::shared_ptr<const SharedStrings> sharedStrings = readSharedStrings(zip, parts, path, memory);
+        const std::vector<bool> dateStyles = readDateStyles(zip, parts, path);
+        auto workbook = std::make_unique<MemoryWorkbook>();
+        for (const SheetPart& part : parts.sheets) {
+            MemorySheet& sheet = workbook->addSheet(part.name, parts.date1904);
+            sheet.shareStrings(sharedStrings);
+            const auto stream = zip.stream(part.path);
+            if (!stream)
+                throw WorkbookError(damagedMessage(path, QStringLiteral("工作表“%1”（%2）").arg(part.name, part.path),
+                    QStringLiteral("文件中没有这一部分")));
+            SheetReader(path, part, sharedStrings.get(), dateStyles, memory, sheet).read(*stream);
+        }
+        return workbook;
+    }
+
+    // The shared strings read on a thread of their own, from a second view of the file, while the
+    // sheets are read here: a workbook that spreadsheet programs save with a table of all its texts
+    // takes the time of the larger of the two, not of both. Null when anything is amiss (a damaged
+    // part, a number beyond the table, the two together beyond the memory allowed): the workbook
+    // is then read in turn, which refuses it as it always has.
+    std::unique_ptr<Workbook> readSideBySide(
+        const ZipReader& zip, const WorkbookParts& parts, const QString& path, size_t memoryLimit)
+    {
+        MemoryUse stringsMemory { memoryLimit };
+        auto strings = std::async(std::launch::async, [&]() -> std::shared_ptr<SharedStrings> {
+            try {
+                const ZipReader own(path);
+                return readSharedStrings(own, parts, path, stringsMemory);
+            } catch (...) {
+                return nullptr;
+            }
+        });
+        MemoryUse sheetMemory { memoryLimit };
+        auto workbook = std::make_unique<MemoryWorkbook>();
+        std::vector<MemorySheet*> sheets;
+        qint64 largestShared = -1;
+        bool read = true;
+        try {
+            const std::vector<bool> dateStyles = readDateStyles(zip, parts, path);
+            for (const SheetPart& part : parts.sheets) {
+                MemorySheet& sheet = workbook->addSheet(part.name, parts.date1904);
+                sheets.push_back(&sheet);
+                const auto stream = zip.stream(part.path);
+                if (!stream) {
+                    read = false;
+                    break;
+                }
+                SheetReader reader(path, part, nullptr, dateStyles, sheetMemory, sheet);
+                reader.read(*stream);
+                largestShared = std::max(largestShared, reader.largestSharedIndex());
+            }
+        } catch (...) {
+            read = false;
+        }
+        const std::shared_ptr<SharedStrings> table = strings.get();
+        if (!read || !table || largestShared >= qint64(table->size())
+            || stringsMemory.done + sheetMemory.done > memoryLimit
+            || stringsMemory.done + sheetMemory.largestProjection > memoryLimit)
+            return nullptr;
+        const std::shared_ptr<const SharedStrings> shared = table;
+        for (MemorySheet* sheet : sheets)
+            sheet->shareStrings(shared);
+        return workbook;
+    }
+
+} // namespace
+
 std::unique_ptr<Workbook> readXlsx(const QString& path, size_t memoryLimit)
 {
     const ZipReader zip(path);
     const WorkbookParts parts = readWorkbookParts(zip, path);
-    MemoryUse memory { memoryLimit };
-    const std::shared_ptr<const SharedStrings> sharedStrings = readSharedStrings(zip, parts, path, memory);
-    const std::vector<bool> dateStyles = readDateStyles(zip, parts, path);
-    auto workbook = std::make_unique<MemoryWorkbook>();
-    for (const SheetPart& part : parts.sheets) {
-        MemorySheet& sheet = workbook->addSheet(part.name, parts.date1904);
-        sheet.shareStrings(sharedStrings);
-        const auto stream = zip.stream(part.path);
-        if (!stream)
-            throw WorkbookError(damagedMessage(path, QStringLiteral("工作表“%1”（%2）").arg(part.name, part.path),
-                QStringLiteral("文件中没有这一部分")));
-        SheetReader(path, part, *sharedStrings, dateStyles, memory, sheet).read(*stream);
+    if (!parts.sharedStringsPath.isEmpty() && zip.contains(parts.sharedStringsPath)) {
+        if (auto workbook = readSideBySide(zip, parts, path, memoryLimit))
+            return workbook;
     }
-    return workbook;
+    return readInTurn(zip, parts, path, memoryLimit);
 }
 
 } // namespace office::detail
