@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <numeric>
+#include <stdexcept>
 
 namespace ui {
 
@@ -22,24 +23,40 @@ void RecordListModel::setHeaders(const QStringList& headers)
     endResetModel();
 }
 
-void RecordListModel::setRows(std::vector<QStringList> rows)
+void RecordListModel::setRows(platform::TextColumns rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
-    m_checked.assign(m_rows.size(), false);
+    m_order.clear();
+    m_checked.assign(static_cast<size_t>(m_rows.rowCount()), false);
     endResetModel();
+}
+
+void RecordListModel::setRows(const std::vector<QStringList>& rows)
+{
+    int width = 0;
+    for (const QStringList& row : rows)
+        width = std::max(width, static_cast<int>(row.size()));
+    platform::TextColumns texts(width);
+    texts.reserve(static_cast<qsizetype>(rows.size()));
+    for (const QStringList& row : rows)
+        texts.appendRow(row);
+    setRows(std::move(texts));
 }
 
 void RecordListModel::appendRow(const QStringList& row)
 {
-    const int at = static_cast<int>(m_rows.size());
+    const int at = rowCount();
     beginInsertRows({}, at, at);
-    m_rows.push_back(row);
+    m_rows.widen(static_cast<int>(row.size()));
+    if (!m_order.empty())
+        m_order.push_back(m_rows.rowCount());
+    m_rows.appendRow(row);
     m_checked.push_back(false);
     endInsertRows();
 }
 
-void RecordListModel::clear() { setRows({}); }
+void RecordListModel::clear() { setRows(platform::TextColumns()); }
 
 QString RecordListModel::key(int row) const { return text(row, keyColumn()); }
 
@@ -47,8 +64,14 @@ QString RecordListModel::text(int row, int column) const
 {
     if (row < 0 || row >= rowCount())
         return {};
-    const QStringList& r = m_rows[static_cast<size_t>(row)];
-    return column < r.size() ? r.at(column) : QString();
+    return m_rows.text(storedRow(row), column);
+}
+
+QStringList RecordListModel::row(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        throw std::out_of_range("RecordListModel::row: no such row");
+    return m_rows.row(storedRow(row));
 }
 
 void RecordListModel::setChecked(int row, bool checked)
@@ -61,7 +84,7 @@ void RecordListModel::setChecked(int row, bool checked)
 QStringList RecordListModel::checkedKeys() const
 {
     QStringList keys;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
+    for (size_t i = 0; i < m_checked.size(); ++i) {
         if (m_checked[i])
             keys << key(static_cast<int>(i));
     }
@@ -70,28 +93,27 @@ QStringList RecordListModel::checkedKeys() const
 
 void RecordListModel::sortByText(int column)
 {
-    std::vector<size_t> order(m_rows.size());
-    std::iota(order.begin(), order.end(), size_t { 0 });
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return QString::compare(text(static_cast<int>(a), column), text(static_cast<int>(b), column)) < 0;
-    });
-    std::vector<QStringList> rows;
+    std::vector<int> shown(m_checked.size());
+    std::iota(shown.begin(), shown.end(), 0);
+    std::stable_sort(shown.begin(), shown.end(),
+        [&](int a, int b) { return m_rows.view(storedRow(a), column).compare(m_rows.view(storedRow(b), column)) < 0; });
+    std::vector<qsizetype> order;
     std::vector<bool> checked;
-    rows.reserve(order.size());
-    checked.reserve(order.size());
-    for (size_t i : order) {
-        rows.push_back(std::move(m_rows[i]));
-        checked.push_back(m_checked[i]);
+    order.reserve(shown.size());
+    checked.reserve(shown.size());
+    for (int i : shown) {
+        order.push_back(storedRow(i));
+        checked.push_back(m_checked[static_cast<size_t>(i)]);
     }
     beginResetModel();
-    m_rows = std::move(rows);
+    m_order = std::move(order);
     m_checked = std::move(checked);
     endResetModel();
 }
 
 int RecordListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.rowCount());
 }
 
 int RecordListModel::columnCount(const QModelIndex& parent) const
