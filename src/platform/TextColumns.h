@@ -1,13 +1,12 @@
 #pragma once
 
-// The texts of a long list, kept per column in one block: each column holds its cells' UTF-16 code
-// units one after another and where each cell ends. A list of 100,000 rows costs a few large
-// allocations instead of one heap string per cell, and a QString is made only when a cell is asked
-// for.
+// The texts of a long list, kept per column in one block: each column holds its cells' UTF-8 bytes
+// one after another and where each cell ends. A list of 100,000 rows costs a few large allocations
+// instead of one heap string per cell, texts read from the database are copied as they are, and a
+// QString is made only when a cell is asked for (as QString::fromUtf8 makes it).
 //
 // Rows are appended one at a time: give the current row's cells (each at most once, in any column
-// order) and end the row; the cells not given are empty. Texts read from UTF-8 turn out exactly
-// as QString::fromUtf8 makes them.
+// order) and end the row; the cells not given are empty.
 
 #include <QString>
 #include <QStringList>
@@ -22,14 +21,15 @@ class TextColumns {
 public:
     TextColumns() = default;
     explicit TextColumns(int columns);
+    // Moved, never copied: a list's texts are handed on, not duplicated.
+    TextColumns(TextColumns&&) noexcept = default;
+    TextColumns& operator=(TextColumns&&) noexcept = default;
 
     int columnCount() const { return static_cast<int>(m_columns.size()); }
     qsizetype rowCount() const { return m_rows; }
     bool isEmpty() const { return m_rows == 0; }
 
-    // Room for `rows` more rows: the cells' ends at once and, when the list is still empty, the
-    // texts once its first rows have shown how long a column's cells are, so a list whose size is
-    // known copies no block on the way.
+    // Room for `rows` more rows' cell ends, where the list's size is known.
     void reserve(qsizetype rows);
     // Adds empty columns up to `columns`; the rows there are have empty cells in them.
     void widen(int columns);
@@ -44,16 +44,54 @@ public:
     // beyond the last column are dropped (widen first to keep them).
     void appendRow(const QStringList& texts);
 
-    // A cell's texts, valid until the columns change; empty for a row or column outside the list.
-    QStringView view(qsizetype row, int column) const;
-    QString text(qsizetype row, int column) const { return view(row, column).toString(); }
+    // A cell's bytes, valid until the columns change; empty for a row or column outside the list.
+    std::string_view utf8(qsizetype row, int column) const;
+    QString text(qsizetype row, int column) const;
     QStringList row(qsizetype row) const;
 
+    // `rows` in ascending order of their texts in `column`, as QString::compare orders the texts,
+    // rows of equal texts in the order given.
+    std::vector<qsizetype> sortedByText(int column, std::vector<qsizetype> rows) const;
+
 private:
+    // A growing array of plain values in one block from malloc: growing it reallocates in place
+    // where it can (a large block's pages are moved, not copied) and fills nothing in advance.
+    template <typename T> class Block {
+    public:
+        Block() = default;
+        Block(Block&& other) noexcept;
+        Block& operator=(Block&& other) noexcept;
+        ~Block();
+
+        const T* data() const { return m_data; }
+        size_t size() const { return m_size; }
+        // Room for `count` more values, which the caller writes and then keeps with grown().
+        T* room(size_t count)
+        {
+            if (m_capacity - m_size < count)
+                grow(count);
+            return m_data + m_size;
+        }
+        void grown(size_t count) { m_size += count; }
+        void reserve(size_t capacity);
+        void push(T value)
+        {
+            *room(1) = value;
+            ++m_size;
+        }
+
+    private:
+        void grow(size_t count);
+
+        T* m_data = nullptr;
+        size_t m_size = 0;
+        size_t m_capacity = 0;
+    };
+
     struct Column {
-        std::vector<char16_t> units;
+        Block<char> bytes;
         // ends[r] is where row r's cell ends; row r starts where row r - 1 ends (or at 0).
-        std::vector<std::uint32_t> ends;
+        Block<std::uint32_t> ends;
     };
 
     Column& openCell(int column);
@@ -61,8 +99,6 @@ private:
 
     std::vector<Column> m_columns;
     qsizetype m_rows = 0;
-    // The rows reserve() was told of, until the texts' room is taken from the first of them.
-    qsizetype m_expectedRows = 0;
 };
 
 } // namespace platform

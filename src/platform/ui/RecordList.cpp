@@ -74,9 +74,18 @@ QStringList RecordListModel::row(int row) const
     return m_rows.row(storedRow(row));
 }
 
+bool RecordListModel::isChecked(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        throw std::out_of_range("RecordListModel::isChecked: no such row");
+    return m_checked[static_cast<size_t>(storedRow(row))];
+}
+
 void RecordListModel::setChecked(int row, bool checked)
 {
-    m_checked.at(static_cast<size_t>(row)) = checked;
+    if (row < 0 || row >= rowCount())
+        throw std::out_of_range("RecordListModel::setChecked: no such row");
+    m_checked[static_cast<size_t>(storedRow(row))] = checked;
     const QModelIndex i = index(row, 0);
     emit dataChanged(i, i, { Qt::CheckStateRole });
 }
@@ -84,30 +93,21 @@ void RecordListModel::setChecked(int row, bool checked)
 QStringList RecordListModel::checkedKeys() const
 {
     QStringList keys;
-    for (size_t i = 0; i < m_checked.size(); ++i) {
-        if (m_checked[i])
-            keys << key(static_cast<int>(i));
+    for (int row = 0; row < rowCount(); ++row) {
+        if (isChecked(row))
+            keys << key(row);
     }
     return keys;
 }
 
 void RecordListModel::sortByText(int column)
 {
-    std::vector<int> shown(m_checked.size());
-    std::iota(shown.begin(), shown.end(), 0);
-    std::stable_sort(shown.begin(), shown.end(),
-        [&](int a, int b) { return m_rows.view(storedRow(a), column).compare(m_rows.view(storedRow(b), column)) < 0; });
-    std::vector<qsizetype> order;
-    std::vector<bool> checked;
-    order.reserve(shown.size());
-    checked.reserve(shown.size());
-    for (int i : shown) {
-        order.push_back(storedRow(i));
-        checked.push_back(m_checked[static_cast<size_t>(i)]);
-    }
+    std::vector<qsizetype> shown(static_cast<size_t>(rowCount()));
+    for (int row = 0; row < rowCount(); ++row)
+        shown[static_cast<size_t>(row)] = storedRow(row);
+    std::vector<qsizetype> order = m_rows.sortedByText(column, std::move(shown));
     beginResetModel();
     m_order = std::move(order);
-    m_checked = std::move(checked);
     endResetModel();
 }
 
@@ -128,7 +128,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole)
         return text(index.row(), index.column());
     if (role == Qt::CheckStateRole && index.column() == 0)
-        return m_checked[static_cast<size_t>(index.row())] ? Qt::Checked : Qt::Unchecked;
+        return isChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
     return {};
 }
 

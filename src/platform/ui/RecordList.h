@@ -31,7 +31,7 @@ public:
     QString key(int row) const;
     QString text(int row, int column) const;
     QStringList row(int row) const;
-    bool isChecked(int row) const { return m_checked.at(static_cast<size_t>(row)); }
+    bool isChecked(int row) const;
     void setChecked(int row, bool checked);
     QStringList checkedKeys() const;
     // Sorts ascending by the column's text, as a header click does.
@@ -52,6 +52,7 @@ private:
     platform::TextColumns m_rows;
     // The stored row of each shown row; empty while they are the same.
     std::vector<qsizetype> m_order;
+    // Whether each stored row is ticked.
     std::vector<bool> m_checked;
 };
 
