@@ -266,7 +266,6 @@ void Frm_khdagl::showEntries(const std::vector<ArchiveEntry>& entries)
     // The entry time twice (the second column is the program's own), the fields, and the key.
     constexpr int keyColumn = ArchiveFieldCount + 2;
     platform::TextColumns rows(keyColumn + 1);
-    rows.reserve(static_cast<qsizetype>(entries.size()));
     for (const ArchiveEntry& e : entries) {
         rows.append(0, e.recordTime);
         rows.append(1, e.recordTime);

@@ -214,7 +214,6 @@ void Frm_材料::LoadItemList()
         const std::vector<ShippingItem> items = ItemRepository(m_session.database()).all();
         // The number twice (the second column is the program's own) and once more as the key.
         platform::TextColumns rows(6);
-        rows.reserve(static_cast<qsizetype>(items.size()));
         for (const ShippingItem& item : items) {
             for (int column : { 0, 1, 5 })
                 rows.append(column, item.number);

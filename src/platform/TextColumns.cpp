@@ -6,73 +6,48 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <stdexcept>
 #include <utility>
 
 namespace platform {
 
-template <typename T>
-TextColumns::Block<T>::Block(Block&& other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr))
-    , m_size(std::exchange(other.m_size, 0))
-    , m_capacity(std::exchange(other.m_capacity, 0))
+char* TextColumns::Column::room(size_t count, qsizetype row)
 {
-}
-
-template <typename T> TextColumns::Block<T>& TextColumns::Block<T>::operator=(Block&& other) noexcept
-{
-    if (this != &other) {
-        std::free(m_data);
-        m_data = std::exchange(other.m_data, nullptr);
-        m_size = std::exchange(other.m_size, 0);
-        m_capacity = std::exchange(other.m_capacity, 0);
+    if (count == 0)
+        return nullptr;
+    if (chunks.empty() || chunks.back().capacity - chunks.back().size < count) {
+        Chunk chunk;
+        chunk.capacity = std::max(count, ChunkBytes);
+        chunk.bytes.reset(new char[chunk.capacity]);
+        chunk.firstRow = row;
+        chunks.push_back(std::move(chunk));
     }
-    return *this;
+    return chunks.back().bytes.get() + chunks.back().size;
 }
 
-template <typename T> TextColumns::Block<T>::~Block() { std::free(m_data); }
-
-template <typename T> void TextColumns::Block<T>::reserve(size_t capacity)
+void TextColumns::Column::close()
 {
-    if (capacity <= m_capacity)
-        return;
-    if (capacity > std::numeric_limits<size_t>::max() / sizeof(T))
-        throw std::bad_alloc();
-    void* grownData = std::realloc(m_data, capacity * sizeof(T));
-    if (!grownData)
-        throw std::bad_alloc();
-    m_data = static_cast<T*>(grownData);
-    m_capacity = capacity;
+    const size_t at = static_cast<size_t>(cells) % EndsPerPage;
+    if (at == 0)
+        endPages.emplace_back(new std::uint32_t[EndsPerPage]);
+    const size_t size = chunks.empty() ? 0 : chunks.back().size;
+    if (size > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("TextColumns: a cell exceeds 4 GiB");
+    endPages.back()[at] = static_cast<std::uint32_t>(size);
+    ++cells;
 }
-
-template <typename T> void TextColumns::Block<T>::grow(size_t count)
-{
-    reserve(std::max({ m_size + count, m_capacity * 2, size_t { 256 } }));
-}
-
-template class TextColumns::Block<char>;
-template class TextColumns::Block<std::uint32_t>;
 
 TextColumns::TextColumns(int columns)
     : m_columns(static_cast<size_t>(std::max(columns, 0)))
 {
 }
 
-void TextColumns::reserve(qsizetype rows)
-{
-    if (rows <= 0)
-        return;
-    for (Column& column : m_columns)
-        column.ends.reserve(static_cast<size_t>(m_rows + rows));
-}
-
 void TextColumns::widen(int columns)
 {
     while (columnCount() < columns) {
         Column column;
-        std::fill_n(column.ends.room(static_cast<size_t>(m_rows)), m_rows, std::uint32_t { 0 });
-        column.ends.grown(static_cast<size_t>(m_rows));
+        for (qsizetype row = 0; row < m_rows; ++row)
+            column.close();
         m_columns.push_back(std::move(column));
     }
 }
@@ -82,16 +57,9 @@ TextColumns::Column& TextColumns::openCell(int column)
     if (column < 0 || column >= columnCount())
         throw std::out_of_range("TextColumns: no such column");
     Column& c = m_columns[static_cast<size_t>(column)];
-    if (static_cast<qsizetype>(c.ends.size()) != m_rows)
+    if (c.cells != m_rows)
         throw std::logic_error("TextColumns: the row's cell is given already");
     return c;
-}
-
-void TextColumns::closeCell(Column& column)
-{
-    if (column.bytes.size() > std::numeric_limits<std::uint32_t>::max())
-        throw std::length_error("TextColumns: a column's texts exceed 4 GiB");
-    column.ends.push(static_cast<std::uint32_t>(column.bytes.size()));
 }
 
 void TextColumns::append(int column, QStringView text)
@@ -99,19 +67,20 @@ void TextColumns::append(int column, QStringView text)
     Column& c = openCell(column);
     if (!text.isEmpty()) {
         QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        char* start = c.bytes.room(static_cast<size_t>(encoder.requiredSpace(text.size())));
-        c.bytes.grown(static_cast<size_t>(encoder.appendToBuffer(start, text) - start));
+        char* start = c.room(static_cast<size_t>(encoder.requiredSpace(text.size())), m_rows);
+        c.chunks.back().size += static_cast<size_t>(encoder.appendToBuffer(start, text) - start);
     }
-    closeCell(c);
+    c.close();
 }
 
 void TextColumns::appendUtf8(int column, std::string_view utf8)
 {
     Column& c = openCell(column);
-    if (!utf8.empty())
-        std::memcpy(c.bytes.room(utf8.size()), utf8.data(), utf8.size());
-    c.bytes.grown(utf8.size());
-    closeCell(c);
+    if (!utf8.empty()) {
+        std::memcpy(c.room(utf8.size(), m_rows), utf8.data(), utf8.size());
+        c.chunks.back().size += utf8.size();
+    }
+    c.close();
 }
 
 void TextColumns::appendNumber(int column, qint64 number)
@@ -124,8 +93,8 @@ void TextColumns::appendNumber(int column, qint64 number)
 void TextColumns::endRow()
 {
     for (Column& column : m_columns) {
-        if (static_cast<qsizetype>(column.ends.size()) == m_rows)
-            closeCell(column);
+        if (column.cells == m_rows)
+            column.close();
     }
     ++m_rows;
 }
@@ -143,9 +112,14 @@ std::string_view TextColumns::utf8(qsizetype row, int column) const
     if (row < 0 || row >= m_rows || column < 0 || column >= columnCount())
         return {};
     const Column& c = m_columns[static_cast<size_t>(column)];
-    const std::uint32_t start = row == 0 ? 0 : c.ends.data()[row - 1];
-    const std::uint32_t end = c.ends.data()[row];
-    return std::string_view(c.bytes.data() + start, end - start);
+    // The last chunk that starts at or before the row; none when every cell up to it is empty.
+    const auto after = std::upper_bound(
+        c.chunks.begin(), c.chunks.end(), row, [](qsizetype r, const Chunk& chunk) { return r < chunk.firstRow; });
+    if (after == c.chunks.begin())
+        return {};
+    const Chunk& chunk = *(after - 1);
+    const std::uint32_t start = row == chunk.firstRow ? 0 : c.end(row - 1);
+    return std::string_view(chunk.bytes.get() + start, c.end(row) - start);
 }
 
 QString TextColumns::text(qsizetype row, int column) const

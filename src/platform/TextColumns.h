@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -24,13 +25,13 @@ public:
     // Moved, never copied: a list's texts are handed on, not duplicated.
     TextColumns(TextColumns&&) noexcept = default;
     TextColumns& operator=(TextColumns&&) noexcept = default;
+    TextColumns(const TextColumns&) = delete;
+    TextColumns& operator=(const TextColumns&) = delete;
 
     int columnCount() const { return static_cast<int>(m_columns.size()); }
     qsizetype rowCount() const { return m_rows; }
     bool isEmpty() const { return m_rows == 0; }
 
-    // Room for `rows` more rows' cell ends, where the list's size is known.
-    void reserve(qsizetype rows);
     // Adds empty columns up to `columns`; the rows there are have empty cells in them.
     void widen(int columns);
 
@@ -54,48 +55,36 @@ public:
     std::vector<qsizetype> sortedByText(int column, std::vector<qsizetype> rows) const;
 
 private:
-    // A growing array of plain values in one block from malloc: growing it reallocates in place
-    // where it can (a large block's pages are moved, not copied) and fills nothing in advance.
-    template <typename T> class Block {
-    public:
-        Block() = default;
-        Block(Block&& other) noexcept;
-        Block& operator=(Block&& other) noexcept;
-        ~Block();
+    // A column's bytes live in chunks of ChunkBytes (a longer cell gets one of its own size), a
+    // cell never split between two: a growing list copies nothing, and a list made after another
+    // takes the chunks the other gave back. The cells' ends, likewise, in pages of EndsPerPage.
+    static constexpr size_t ChunkBytes = 64 * 1024;
+    static constexpr size_t EndsPerPage = 16 * 1024;
 
-        const T* data() const { return m_data; }
-        size_t size() const { return m_size; }
-        // Room for `count` more values, which the caller writes and then keeps with grown().
-        T* room(size_t count)
-        {
-            if (m_capacity - m_size < count)
-                grow(count);
-            return m_data + m_size;
-        }
-        void grown(size_t count) { m_size += count; }
-        void reserve(size_t capacity);
-        void push(T value)
-        {
-            *room(1) = value;
-            ++m_size;
-        }
-
-    private:
-        void grow(size_t count);
-
-        T* m_data = nullptr;
-        size_t m_size = 0;
-        size_t m_capacity = 0;
+    struct Chunk {
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0;
+        size_t capacity = 0;
+        qsizetype firstRow = 0; // the first row whose cell is in this chunk
     };
 
     struct Column {
-        Block<char> bytes;
-        // ends[r] is where row r's cell ends; row r starts where row r - 1 ends (or at 0).
-        Block<std::uint32_t> ends;
+        std::vector<Chunk> chunks;
+        // Where each row's cell ends in its chunk; it starts where the row before ends, or at 0
+        // when it is its chunk's first.
+        std::vector<std::unique_ptr<std::uint32_t[]>> endPages;
+        qsizetype cells = 0;
+
+        std::uint32_t end(qsizetype row) const
+        {
+            return endPages[static_cast<size_t>(row) / EndsPerPage][static_cast<size_t>(row) % EndsPerPage];
+        }
+        // Room for `count` bytes of the cell of row `row`.
+        char* room(size_t count, qsizetype row);
+        void close();
     };
 
     Column& openCell(int column);
-    void closeCell(Column& column);
 
     std::vector<Column> m_columns;
     qsizetype m_rows = 0;

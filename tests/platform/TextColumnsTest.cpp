@@ -55,6 +55,37 @@ TEST(TextColumnsTest, CellsReadAsTheirUtf8BytesOrTheirStringAndUnsetCellsAreEmpt
     EXPECT_TRUE(columns.row(-1).isEmpty());
 }
 
+TEST(TextColumnsTest, AListLongerThanABlockKeepsEveryCellWhole)
+{
+    // Far more bytes than one block holds, a cell longer than a block, and empty cells where a
+    // block ends and before the first text of a column.
+    const auto textOf = [](int row, int column) -> QString {
+        if (column == 1 && (row < 100 || row % 3 == 0))
+            return {};
+        if (row == 7000 && column == 0)
+            return QString(100000, QLatin1Char('x'));
+        return QStringLiteral("第%1行第%2列").arg(row).arg(column).repeated(1 + row % 4);
+    };
+    constexpr int Rows = 20000;
+    platform::TextColumns columns(2);
+    for (int row = 0; row < Rows; ++row) {
+        for (int column : { 1, 0 })
+            columns.append(column, textOf(row, column));
+        columns.endRow();
+    }
+    ASSERT_EQ(columns.rowCount(), Rows);
+    for (int row = 0; row < Rows; ++row) {
+        for (int column : { 0, 1 }) {
+            const QString expected = textOf(row, column);
+            if (columns.text(row, column) != expected) {
+                ADD_FAILURE() << "row " << row << " column " << column;
+                return;
+            }
+            ASSERT_EQ(columns.utf8(row, column), bytesOf(expected.toUtf8()));
+        }
+    }
+}
+
 TEST(TextColumnsTest, ACellGivenTwiceOrOutsideTheColumnsIsRefused)
 {
     platform::TextColumns columns(2);

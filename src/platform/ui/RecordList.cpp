@@ -38,7 +38,6 @@ void RecordListModel::setRows(const std::vector<QStringList>& rows)
     for (const QStringList& row : rows)
         width = std::max(width, static_cast<int>(row.size()));
     platform::TextColumns texts(width);
-    texts.reserve(static_cast<qsizetype>(rows.size()));
     for (const QStringList& row : rows)
         texts.appendRow(row);
     setRows(std::move(texts));
