@@ -1,9 +1,11 @@
 #pragma once
 
-// The texts of a long list, kept per column in one block: each column holds its cells' UTF-8 bytes
-// one after another and where each cell ends. A list of 100,000 rows costs a few large allocations
-// instead of one heap string per cell, texts read from the database are copied as they are, and a
-// QString is made only when a cell is asked for (as QString::fromUtf8 makes it).
+// The texts of a long list, kept per column as UTF-8 bytes one after another in a few large blocks,
+// with where each cell ends. A list of 100,000 rows costs a few hundred allocations instead of one
+// heap string per cell, texts read from the database are copied as they are, and a QString is made
+// only when a cell is asked for (as QString::fromUtf8 makes it, so a cell reads exactly as the
+// engine's text would). A text given as a string is kept as UTF-8 too: a lone surrogate, which
+// is no character, reads back as U+FFFD.
 //
 // Rows are appended one at a time: give the current row's cells (each at most once, in any column
 // order) and end the row; the cells not given are empty.
