@@ -1,7 +1,8 @@
 // The orders window's heavy paths: "读取全部数据" over a 10,000-row workbook (.xlsx and .csv, rows
 // per second, including opening the workbook), and listing 100,000 orders into the record list
-// (the statement, the rows, the model and its view), again and on a connection's first use, in
-// files of the current and of the first release's page size.
+// (the statement, the rows, the model and its view), again, on a connection's first use, in files
+// of the current and of the first release's page size, and in a fresh process beside the sqlcipher
+// shell running the same statement.
 
 #include "BenchChild.h"
 #include "orders/OrderImport.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -128,9 +130,23 @@ void BM_ListOrdersFirstUse(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ListedOrders);
 }
 
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 // The list as a user meets it first in a session: a fresh process (list_once) with a cold heap and a
-// connection that has read nothing, on a file of the current page size. Only the list is timed;
-// the peak is the whole small process's.
+// connection that has read nothing, on a file of the current page size, each run paired with the
+// engine's own yardstick: the sqlcipher shell, a fresh process too, running the list's statement
+// over the same file with the program's key, page size and page cache. Both are timed as whole
+// processes (key derivation, start and end included); the time shown is the program's. Counters,
+// medians over the runs: whole_ms and list_ms (the list alone, as list_once times it) of the
+// program, shell_ms of the shell, AB the program's whole process over the shell's (paired runs),
+// and the peaks of both.
 void BM_ListOrdersFreshProcess(benchmark::State& state)
 {
     const QString path = data().folder.path() + QStringLiteral("/orders-fresh.db");
@@ -139,7 +155,12 @@ void BM_ListOrdersFreshProcess(benchmark::State& state)
         orders::createOrderTables(database);
         fillOrders(database);
     }
+    std::vector<double> whole;
+    std::vector<double> listOnly;
+    std::vector<double> shell;
+    std::vector<double> ratios;
     double peak = 0;
+    double shellPeak = 0;
     for (auto _ : state) {
         const benchchild::ChildRun run
             = benchchild::runChild({ QStringLiteral(QV_LIST_ONCE), path }, data().folder.path());
@@ -148,10 +169,26 @@ void BM_ListOrdersFreshProcess(benchmark::State& state)
             state.SkipWithError("list_once failed");
             return;
         }
-        state.SetIterationTime(figures.at(0).toDouble());
+        const benchchild::ChildRun anchor = benchchild::runSqlcipherShell(
+            path, db::databaseKey(), db::PageSize, db::CacheSizeKiB, orders::orderListSelect(), data().folder.path());
+        if (!anchor.ok || anchor.output.count('\n') < ListedOrders) {
+            state.SkipWithError("the sqlcipher shell failed (apt-get install sqlcipher)");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        whole.push_back(run.seconds * 1e3);
+        listOnly.push_back(figures.at(0).toDouble() * 1e3);
+        shell.push_back(anchor.seconds * 1e3);
+        ratios.push_back(run.seconds / anchor.seconds);
         peak = std::max(peak, run.peakMiB);
+        shellPeak = std::max(shellPeak, anchor.peakMiB);
     }
+    state.counters["whole_ms"] = median(whole);
+    state.counters["list_ms"] = median(listOnly);
+    state.counters["shell_ms"] = median(shell);
+    state.counters["AB"] = median(ratios);
     state.counters["peak_MiB"] = peak;
+    state.counters["shell_peak_MiB"] = shellPeak;
     state.SetItemsProcessed(state.iterations() * ListedOrders);
 }
 
@@ -160,5 +197,5 @@ void BM_ListOrdersFreshProcess(benchmark::State& state)
 BENCHMARK(BM_ImportAllRowsXlsx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportAllRowsCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListOrders)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListOrdersFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_ListOrdersFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 BENCHMARK(BM_ListOrdersFirstUse)->Arg(db::LegacyPageSize)->Arg(db::PageSize)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,7 @@
 //   list_once FILE
 //
 // Prints the seconds the list took (opening the file and making the window are not counted) and
-// the rows listed.
+// the rows listed; the benchmark times the whole process beside it.
 
 #include "orders/OrderRepository.h"
 #include "platform/db/AppDatabase.h"

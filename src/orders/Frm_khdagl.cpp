@@ -263,14 +263,16 @@ void Frm_khdagl::showColumns()
 
 void Frm_khdagl::showEntries(const std::vector<ArchiveEntry>& entries)
 {
-    std::vector<QStringList> rows;
-    rows.reserve(entries.size());
+    // The entry time twice (the second column is the program's own), the fields, and the key.
+    constexpr int keyColumn = ArchiveFieldCount + 2;
+    platform::TextColumns rows(keyColumn + 1);
     for (const ArchiveEntry& e : entries) {
-        QStringList row { e.recordTime, e.recordTime };
-        for (const QString& f : e.fields)
-            row << f;
-        row << QString::number(e.id);
-        rows.push_back(std::move(row));
+        rows.append(0, e.recordTime);
+        rows.append(1, e.recordTime);
+        for (int i = 0; i < ArchiveFieldCount; ++i)
+            rows.append(i + 2, e.fields[static_cast<size_t>(i)]);
+        rows.appendNumber(keyColumn, e.id);
+        rows.endRow();
     }
     ui::RecordListModel* list = ListView1->records();
     list->setRows(std::move(rows));
@@ -379,7 +381,7 @@ void Frm_khdagl::Comd_CXData_Click()
     try {
         const QDateTime start(DTP_QSrq->date(), DTP_QSsj->time());
         const QDateTime end(DTP_JZrq->date(), DTP_JZsj->time());
-        ListView1->records()->setRows({});
+        ListView1->records()->clear();
         showEntries(CustomerArchive(m_session.database()).query(chosenColumn(), Txt_CXtj->text(), start, end));
     } catch (const std::exception& e) {
         ui::reportHandlerFailure(QStringLiteral("Comd_CXData_Click："), e, this);

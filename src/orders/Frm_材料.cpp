@@ -211,9 +211,17 @@ void Frm_材料::LoadItemList()
     showColumns();
     SetListViewExStyle(ListView1, ui::RecordListView::HoverSelection, true);
     try {
-        std::vector<QStringList> rows;
-        for (const ShippingItem& item : ItemRepository(m_session.database()).all())
-            rows.push_back({ item.number, item.number, item.name, item.quantity, item.remark, item.number });
+        const std::vector<ShippingItem> items = ItemRepository(m_session.database()).all();
+        // The number twice (the second column is the program's own) and once more as the key.
+        platform::TextColumns rows(6);
+        for (const ShippingItem& item : items) {
+            for (int column : { 0, 1, 5 })
+                rows.append(column, item.number);
+            rows.append(2, item.name);
+            rows.append(3, item.quantity);
+            rows.append(4, item.remark);
+            rows.endRow();
+        }
         list->setRows(std::move(rows));
         showColumns();
         m_sortKey = 2;

@@ -132,21 +132,24 @@ qint64 OrderRepository::count()
     return db::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM Basic_Khgl")).value_or(QVariant(0)).toLongLong();
 }
 
-std::vector<QStringList> OrderRepository::listRows()
+QString orderListSelect()
 {
-    db::Statement statement = m_db.prepare(
-        QStringLiteral("SELECT 用户编号, %1 FROM Basic_Khgl ORDER BY 用户编号")
-            .arg(QStringList(orderFieldColumns().begin(), orderFieldColumns().end()).join(QLatin1Char(','))));
-    std::vector<QStringList> rows;
+    return QStringLiteral("SELECT 用户编号, %1 FROM Basic_Khgl ORDER BY 用户编号")
+        .arg(QStringList(orderFieldColumns().begin(), orderFieldColumns().end()).join(QLatin1Char(',')));
+}
+
+platform::TextColumns OrderRepository::listRows()
+{
+    constexpr int KeyColumn = OrderFieldCount + 1;
+    db::Statement statement = m_db.prepare(orderListSelect());
+    platform::TextColumns rows(KeyColumn + 1);
     while (statement.step()) {
-        QStringList row;
-        row.reserve(OrderFieldCount + 2);
-        const QString key = QString::number(statement.columnInt64(0));
-        row << key;
+        const qint64 key = statement.columnInt64(0);
+        rows.appendNumber(0, key);
         for (int i = 1; i <= OrderFieldCount; ++i)
-            row << statement.columnText(i);
-        row << key;
-        rows.push_back(std::move(row));
+            rows.appendUtf8(i, statement.columnUtf8(i));
+        rows.appendNumber(KeyColumn, key);
+        rows.endRow();
     }
     return rows;
 }

@@ -17,6 +17,7 @@
 #include "platform/Decimal.h"
 #include "platform/ErrorText.h"
 #include "platform/Refusal.h"
+#include "platform/TextColumns.h"
 #include "platform/db/Database.h"
 
 #include <QString>
@@ -61,6 +62,9 @@ platform::Refusal orderRefusal(const QString& text);
 // The same refusal naming the sheet row an import read the order from ("第7行：…").
 platform::Refusal refusalOfRow(qint64 row, const platform::Refusal& refusal);
 
+// The statement of OrderRepository::listRows.
+QString orderListSelect();
+
 // A key text as a box or the list holds it. Throws OrderError when it is no whole number.
 qint64 parseOrderKey(const QString& text);
 
@@ -81,8 +85,9 @@ public:
     qint64 count();
 
     // Every order, by key, in the record list's row shape: the key, the twelve texts (Null as ""),
-    // and the key again for the list's hidden key column.
-    std::vector<QStringList> listRows();
+    // and the key again for the list's hidden key column. The texts go straight from the engine's
+    // bytes into the columns, with no string of their own.
+    platform::TextColumns listRows();
 
 private:
     db::Database& m_db;

@@ -4,6 +4,7 @@
 #include "orders/RefusingTrigger.h"
 #include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
+#include "support/TextRows.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -36,7 +37,7 @@ TEST_F(OrdersRepositoryTest, InsertStoresTrimmedTextsAndTheStoredDateForm)
     OrderFields fields = order(QStringLiteral("  张三  "), QStringLiteral("2026/3/5 9:07"));
     fields[11] = QString();
     const qint64 key = repository.insert(checkOrder(fields));
-    const auto rows = repository.listRows();
+    const auto rows = testsupport::rowsOf(repository.listRows());
     ASSERT_EQ(rows.size(), 1u);
     const QStringList& row = rows.front();
     EXPECT_EQ(row.value(0), QString::number(key));
@@ -58,7 +59,7 @@ TEST_F(OrdersRepositoryTest, QuotesAreStoredAsTyped)
     for (int field : amounts)
         fields[size_t(field)] = QStringLiteral("1");
     repository.insert(checkOrder(fields));
-    const QStringList row = repository.listRows().front();
+    const QStringList row = testsupport::rowsOf(repository.listRows()).front();
     for (int i = 1; i <= orders::OrderFieldCount; ++i) {
         if (i - 1 != orders::PaymentTimeField && !amounts.count(i - 1)) {
             EXPECT_EQ(row.value(i), QStringLiteral("' or ''='")) << i;
@@ -133,7 +134,7 @@ TEST_F(OrdersRepositoryTest, AnUnpaidOrderIsStoredWithoutAPaymentTimeAndNoPeriod
         fields[11] = QStringLiteral("5");
         repository.insert(checkOrder(fields));
     }
-    const auto rows = repository.listRows();
+    const auto rows = testsupport::rowsOf(repository.listRows());
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].value(10), QString());
     EXPECT_EQ(rows[1].value(10), QString());
@@ -162,14 +163,14 @@ TEST_F(OrdersRepositoryTest, ChangeGivesANewKeyAndKeepsTheOrderWhenTheInsertFail
     const qint64 first = repository.insert(checkOrder(order("甲")));
     const qint64 changed = repository.change(first, checkOrder(order("乙")));
     EXPECT_GT(changed, first);
-    auto rows = repository.listRows();
+    auto rows = testsupport::rowsOf(repository.listRows());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front().value(1), "乙");
 
     // The engine refuses the new order's insert, as a full disk would.
     orderstest::refuseInsertsOf(appDb(), QStringLiteral("Basic_Khgl"), QStringLiteral("收货人姓名"));
     EXPECT_THROW(repository.change(changed, checkOrder(order("refuse"))), db::DbError);
-    rows = repository.listRows();
+    rows = testsupport::rowsOf(repository.listRows());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front().value(0), QString::number(changed));
     EXPECT_EQ(rows.front().value(1), "乙");
@@ -183,7 +184,7 @@ TEST_F(OrdersRepositoryTest, KeysAreSixtyFourBit)
     OrderRepository repository(appDb());
     const qint64 key = repository.insert(checkOrder(order("大")));
     EXPECT_EQ(key, 5000000001);
-    EXPECT_EQ(repository.listRows().front().value(0), "5000000001");
+    EXPECT_EQ(testsupport::rowsOf(repository.listRows()).front().value(0), "5000000001");
     EXPECT_EQ(orders::parseOrderKey("5000000001"), key);
     const qint64 changed = repository.change(key, checkOrder(order("大2")));
     EXPECT_EQ(changed, 5000000002);
@@ -200,7 +201,7 @@ TEST_F(OrdersRepositoryTest, RemoveDeletesExactlyTheGivenKeys)
         keys.push_back(repository.insert(checkOrder(order(QStringLiteral("n%1").arg(i)))));
     EXPECT_EQ(repository.remove({ keys[1], keys[3] }), 2);
     QStringList names;
-    for (const QStringList& row : repository.listRows())
+    for (const QStringList& row : testsupport::rowsOf(repository.listRows()))
         names << row.value(1);
     EXPECT_EQ(names, (QStringList { "n0", "n2", "n4" }));
     EXPECT_EQ(repository.removeAll(), 3);

@@ -8,6 +8,7 @@
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/RecordList.h"
 #include "support/AppFixture.h"
+#include "support/TextRows.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -53,7 +54,7 @@ protected:
         return orders::OrderRepository(appDb()).insert(orders::checkOrder(fields));
     }
 
-    std::vector<QStringList> stored() { return orders::OrderRepository(appDb()).listRows(); }
+    std::vector<QStringList> stored() { return testsupport::rowsOf(orders::OrderRepository(appDb()).listRows()); }
 
     QStringList storedNames()
     {

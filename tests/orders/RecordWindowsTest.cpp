@@ -13,6 +13,7 @@
 #include "orders/RefusingTrigger.h"
 #include "platform/db/ModuleMain.h"
 #include "shell/Startup.h"
+#include "support/TextRows.h"
 
 #include <QDateTime>
 #include <QLineEdit>
@@ -52,7 +53,7 @@ struct OrdersWindow {
     static QStringList storedNames()
     {
         QStringList names;
-        for (const QStringList& row : orders::OrderRepository(appDb()).listRows())
+        for (const QStringList& row : testsupport::rowsOf(orders::OrderRepository(appDb()).listRows()))
             names << row.value(1);
         return names;
     }

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <numeric>
+#include <stdexcept>
 
 namespace ui {
 
@@ -22,24 +23,39 @@ void RecordListModel::setHeaders(const QStringList& headers)
     endResetModel();
 }
 
-void RecordListModel::setRows(std::vector<QStringList> rows)
+void RecordListModel::setRows(platform::TextColumns rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
-    m_checked.assign(m_rows.size(), false);
+    m_order.clear();
+    m_checked.assign(static_cast<size_t>(m_rows.rowCount()), false);
     endResetModel();
+}
+
+void RecordListModel::setRows(const std::vector<QStringList>& rows)
+{
+    int width = 0;
+    for (const QStringList& row : rows)
+        width = std::max(width, static_cast<int>(row.size()));
+    platform::TextColumns texts(width);
+    for (const QStringList& row : rows)
+        texts.appendRow(row);
+    setRows(std::move(texts));
 }
 
 void RecordListModel::appendRow(const QStringList& row)
 {
-    const int at = static_cast<int>(m_rows.size());
+    const int at = rowCount();
     beginInsertRows({}, at, at);
-    m_rows.push_back(row);
+    m_rows.widen(static_cast<int>(row.size()));
+    if (!m_order.empty())
+        m_order.push_back(m_rows.rowCount());
+    m_rows.appendRow(row);
     m_checked.push_back(false);
     endInsertRows();
 }
 
-void RecordListModel::clear() { setRows({}); }
+void RecordListModel::clear() { setRows(platform::TextColumns()); }
 
 QString RecordListModel::key(int row) const { return text(row, keyColumn()); }
 
@@ -47,13 +63,28 @@ QString RecordListModel::text(int row, int column) const
 {
     if (row < 0 || row >= rowCount())
         return {};
-    const QStringList& r = m_rows[static_cast<size_t>(row)];
-    return column < r.size() ? r.at(column) : QString();
+    return m_rows.text(storedRow(row), column);
+}
+
+QStringList RecordListModel::row(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        throw std::out_of_range("RecordListModel::row: no such row");
+    return m_rows.row(storedRow(row));
+}
+
+bool RecordListModel::isChecked(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        throw std::out_of_range("RecordListModel::isChecked: no such row");
+    return m_checked[static_cast<size_t>(storedRow(row))];
 }
 
 void RecordListModel::setChecked(int row, bool checked)
 {
-    m_checked.at(static_cast<size_t>(row)) = checked;
+    if (row < 0 || row >= rowCount())
+        throw std::out_of_range("RecordListModel::setChecked: no such row");
+    m_checked[static_cast<size_t>(storedRow(row))] = checked;
     const QModelIndex i = index(row, 0);
     emit dataChanged(i, i, { Qt::CheckStateRole });
 }
@@ -61,37 +92,27 @@ void RecordListModel::setChecked(int row, bool checked)
 QStringList RecordListModel::checkedKeys() const
 {
     QStringList keys;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_checked[i])
-            keys << key(static_cast<int>(i));
+    for (int row = 0; row < rowCount(); ++row) {
+        if (isChecked(row))
+            keys << key(row);
     }
     return keys;
 }
 
 void RecordListModel::sortByText(int column)
 {
-    std::vector<size_t> order(m_rows.size());
-    std::iota(order.begin(), order.end(), size_t { 0 });
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return QString::compare(text(static_cast<int>(a), column), text(static_cast<int>(b), column)) < 0;
-    });
-    std::vector<QStringList> rows;
-    std::vector<bool> checked;
-    rows.reserve(order.size());
-    checked.reserve(order.size());
-    for (size_t i : order) {
-        rows.push_back(std::move(m_rows[i]));
-        checked.push_back(m_checked[i]);
-    }
+    std::vector<qsizetype> shown(static_cast<size_t>(rowCount()));
+    for (int row = 0; row < rowCount(); ++row)
+        shown[static_cast<size_t>(row)] = storedRow(row);
+    std::vector<qsizetype> order = m_rows.sortedByText(column, std::move(shown));
     beginResetModel();
-    m_rows = std::move(rows);
-    m_checked = std::move(checked);
+    m_order = std::move(order);
     endResetModel();
 }
 
 int RecordListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.rowCount());
 }
 
 int RecordListModel::columnCount(const QModelIndex& parent) const
@@ -106,7 +127,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole)
         return text(index.row(), index.column());
     if (role == Qt::CheckStateRole && index.column() == 0)
-        return m_checked[static_cast<size_t>(index.row())] ? Qt::Checked : Qt::Unchecked;
+        return isChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
     return {};
 }
 

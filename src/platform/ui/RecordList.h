@@ -2,7 +2,10 @@
 
 // The record lists of the orders, shipping items and customer archive: a report-style list with
 // a check box on every row, the record's key in a hidden last column, ascending sort on a header
-// click and hover selection.
+// click and hover selection. The texts live in one platform::TextColumns; a QString is made only
+// for a cell that is shown or asked for.
+
+#include "platform/TextColumns.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -19,15 +22,16 @@ public:
     // The visible headers; the key column is added after them and stays hidden.
     void setHeaders(const QStringList& headers);
     // Each row holds the visible texts followed by the key.
-    void setRows(std::vector<QStringList> rows);
+    void setRows(platform::TextColumns rows);
+    void setRows(const std::vector<QStringList>& rows);
     void appendRow(const QStringList& row);
     void clear();
 
     int keyColumn() const { return static_cast<int>(m_headers.size()); }
     QString key(int row) const;
     QString text(int row, int column) const;
-    const QStringList& row(int row) const { return m_rows.at(static_cast<size_t>(row)); }
-    bool isChecked(int row) const { return m_checked.at(static_cast<size_t>(row)); }
+    QStringList row(int row) const;
+    bool isChecked(int row) const;
     void setChecked(int row, bool checked);
     QStringList checkedKeys() const;
     // Sorts ascending by the column's text, as a header click does.
@@ -41,8 +45,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    // Where a shown row's texts are kept: a header click reorders the rows shown, not the texts.
+    qsizetype storedRow(int row) const { return m_order.empty() ? row : m_order[static_cast<size_t>(row)]; }
+
     QStringList m_headers;
-    std::vector<QStringList> m_rows;
+    platform::TextColumns m_rows;
+    // The stored row of each shown row; empty while they are the same.
+    std::vector<qsizetype> m_order;
+    // Whether each stored row is ticked.
     std::vector<bool> m_checked;
 };
 
