@@ -16,6 +16,7 @@
 #include <new>
 #include <optional>
 #include <thread>
+#include <vector>
 #include <zip.h>
 #include <zlib.h>
 
@@ -91,8 +92,10 @@ namespace {
         std::deque<std::pair<std::shared_ptr<Piece>, std::future<void>>> pieces;
         QByteArray window;
         bool inputEnded = false;
-        QByteArray output;
+        // The piece being handed out, and pieces handed out whose memory serves the next ones.
+        std::shared_ptr<Piece> current;
         qsizetype outputOffset = 0;
+        std::vector<std::shared_ptr<Piece>> spare;
         uLong crc = crc32(0, nullptr, 0);
         zip_uint64_t size = 0;
         bool finished = false;
@@ -112,7 +115,13 @@ namespace {
         // Takes the next piece from the producer and starts deflating it.
         void startPiece()
         {
-            auto piece = std::make_shared<Piece>();
+            std::shared_ptr<Piece> piece;
+            if (spare.empty()) {
+                piece = std::make_shared<Piece>();
+            } else {
+                piece = std::move(spare.back());
+                spare.pop_back();
+            }
             piece->window = window;
             piece->input.resize(PieceBytes);
             qsizetype filled = 0;
@@ -139,13 +148,16 @@ namespace {
         {
             zip_int64_t written = 0;
             while (written < length) {
-                if (outputOffset < output.size()) {
-                    const qsizetype count = std::min<qsizetype>(length - written, output.size() - outputOffset);
-                    std::memcpy(data + written, output.constData() + outputOffset, size_t(count));
+                if (current && outputOffset < current->output.size()) {
+                    const qsizetype count
+                        = std::min<qsizetype>(length - written, current->output.size() - outputOffset);
+                    std::memcpy(data + written, current->output.constData() + outputOffset, size_t(count));
                     outputOffset += count;
                     written += count;
                     continue;
                 }
+                if (current)
+                    spare.push_back(std::move(current));
                 while (!inputEnded && pieces.size() < piecesAhead())
                     startPiece();
                 if (pieces.empty()) {
@@ -157,7 +169,7 @@ namespace {
                 deflated.get(); // throws what the deflating threw
                 crc = crc32_combine(crc, piece->crc, z_off_t(piece->input.size()));
                 size += zip_uint64_t(piece->input.size());
-                output = std::move(piece->output);
+                current = std::move(piece);
                 outputOffset = 0;
             }
             return written;
