@@ -482,13 +482,18 @@ void XlsxSheetStream::appendNumberCell(int row, int column, int style, const cha
 }
 
 // `<c r="B12" s="3"`, the start of every cell.
-char* XlsxSheetStream::cellStart(char* out, int row, int column, int style) const
+char* XlsxSheetStream::cellStart(char* out, int row, int column, int style)
 {
+    if (row != m_digitsRow) {
+        m_rowDigitsLength = size_t(putNumber(m_rowDigits, row) - m_rowDigits);
+        m_digitsRow = row;
+    }
     *out++ = '<';
     out = put(out, m_prefix);
     out = put(out, "c r=\"");
     out = put(out, m_columnLetters[size_t(column - 1)]);
-    out = putNumber(out, row);
+    std::memcpy(out, m_rowDigits, m_rowDigitsLength);
+    out += m_rowDigitsLength;
     *out++ = '"';
     if (style) {
         out = put(out, " s=\"");

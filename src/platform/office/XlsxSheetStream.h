@@ -112,7 +112,7 @@ private:
     void appendValue(int row, int column, int style, const QVariant& value);
     bool appendPlainText(int row, int column, int style, const QString& text);
     void appendNumberCell(int row, int column, int style, const char* number, size_t length);
-    char* cellStart(char* out, int row, int column, int style) const;
+    char* cellStart(char* out, int row, int column, int style);
     void appendCell(int row, int column, int style, const CellValue& value);
 
     struct Entry {
@@ -135,6 +135,10 @@ private:
     XlsxTemplateWriter::CellSource m_cells;
     enum class Stage { Head, Rows, Tail, Done } m_stage = Stage::Head;
     XmlBuffer m_pending;
+    // The digits of the row the cells are being written in, made once for all its cells.
+    int m_digitsRow = 0;
+    char m_rowDigits[16] = {};
+    size_t m_rowDigitsLength = 0;
     qsizetype m_offset = 0;
 };
 
