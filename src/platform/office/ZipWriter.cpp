@@ -105,7 +105,8 @@ namespace {
         Stream(const Stream&) = delete;
         Stream& operator=(const Stream&) = delete;
 
-        // As many pieces in hand as there are threads to deflate them, and one more being made.
+        // How many pieces are deflated at a time: one for each core (two to eight). The stream
+        // makes the next piece while they are deflated, and waits only for the oldest.
         static size_t piecesAhead()
         {
             static const size_t count = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8);
