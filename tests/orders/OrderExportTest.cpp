@@ -159,6 +159,42 @@ TEST_F(OrderExportTest, TimesAreDatesAndAmountsAreNumbers)
         });
 }
 
+// Amounts in every form the program reads as a number go in as that number, plain ones and the
+// rest alike: blanks, signs, digit groups, a lone point, places beyond the fourth (rounded half to
+// even), fourteen digits.
+TEST_F(OrderExportTest, AmountsInEveryReadableFormAreTheirNumbers)
+{
+    const struct {
+        const char* text;
+        const char* number;
+    } cases[] = {
+        { "10.5", "10.5" },
+        { "-0.5", "-0.5" },
+        { "1,234.5", "1234.5" },
+        { " 7.25 ", "7.25" },
+        { "+8", "8" },
+        { ".5", "0.5" },
+        { "5.", "5" },
+        { "12.34565", "12.3456" },
+        { "99999999999999", "99999999999999" },
+        { "0.0001", "0.0001" },
+    };
+    report::FlexGridModel grid;
+    grid.setCols(12);
+    grid.setRows(int(std::size(cases)) + 1);
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        grid.setRowTexts(i + 1, { QString::number(i), "", "", QString::fromUtf8(cases[i].text) });
+    orders::exportOrderGrid(grid);
+
+    const auto workbook = office::Workbook::open(platform::dataPath("temp.xlsx"));
+    const office::Sheet* sheet = workbook->sheet(orders::OrderExportSheetName);
+    ASSERT_NE(sheet, nullptr);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        EXPECT_EQ(sheet->cellKind(9 + i, 3), office::CellKind::Number) << cases[i].text;
+        EXPECT_EQ(sheet->cellText(9 + i, 3), QString::fromUtf8(cases[i].number)) << cases[i].text;
+    }
+}
+
 // LibreOffice reads the working copy as a spreadsheet program would show it, and a sum over the
 // amounts adds them up.
 TEST_F(OrderExportTest, TheWorkingCopyOpensInLibreOfficeAndItsAmountsAddUp)

@@ -47,7 +47,7 @@ namespace {
         return out;
     }
 
-    template <typename Number> void appendNumber(std::string& out, Number value)
+    template <typename Number> void appendNumber(XmlBuffer& out, Number value)
     {
         char buffer[64];
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -61,7 +61,7 @@ namespace {
         return QByteArray(buffer, result.ptr - buffer);
     }
 
-    void append(std::string& out, const QByteArray& bytes) { out.append(bytes.constData(), size_t(bytes.size())); }
+    void append(XmlBuffer& out, const QByteArray& bytes) { out.append(bytes.constData(), size_t(bytes.size())); }
 
     // Days of the workbook's date system for a date; false before the system's first day. The
     // 1900 system counts a 29 February 1900 that never was, so days before March are one less.
@@ -77,7 +77,7 @@ namespace {
         return days >= 1;
     }
 
-    void appendEscaped(std::string& out, const QByteArray& text)
+    void appendEscaped(XmlBuffer& out, const QByteArray& text)
     {
         const char* begin = text.constData();
         const char* end = begin + text.size();
@@ -86,13 +86,23 @@ namespace {
             if (!entity)
                 continue;
             out.append(begin, size_t(p - begin));
-            out.append(entity);
+            out += entity;
             begin = p + 1;
         }
         out.append(begin, size_t(end - begin));
     }
 
 } // namespace
+
+void XmlBuffer::reserve(size_t capacity)
+{
+    if (capacity <= m_capacity)
+        return;
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    std::copy_n(m_data.get(), m_size, data.get());
+    m_data = std::move(data);
+    m_capacity = capacity;
+}
 
 CellValue cellValue(const QVariant& value, bool date1904, const XlsxCellStyles& styles)
 {
@@ -287,8 +297,7 @@ void XlsxSheetStream::appendTemplateRow(int row)
             continue;
         }
         const int style = inTemplate ? (templateCell++)->style : merged.newCellStyles[size_t(column - 1)];
-        const CellValue cell = cellValue(value, m_date1904, m_styles);
-        appendCell(row, column, styleFor(cell, style, m_styles), cell);
+        appendValue(row, column, style, value);
     }
     for (; templateCell != merged.cells.cend(); ++templateCell)
         append(m_pending, templateCell->xml);
@@ -311,11 +320,10 @@ void XlsxSheetStream::appendBlockRow(int row)
         const QVariant value = m_cells(row, column);
         if (!value.isValid())
             continue;
-        const CellValue cell = cellValue(value, m_date1904, m_styles);
-        appendCell(row, column, styleFor(cell, m_columnStyles[size_t(column - 1)], m_styles), cell);
+        appendValue(row, column, m_columnStyles[size_t(column - 1)], value);
     }
     if (m_pending.size() == empty) {
-        m_pending.resize(start); // a row without a value is no row
+        m_pending.truncate(start); // a row without a value is no row
         return;
     }
     m_pending += "</";
@@ -323,9 +331,181 @@ void XlsxSheetStream::appendBlockRow(int row)
     m_pending += "row>";
 }
 
+namespace {
+
+    // Writing into room made beforehand: a cell is a dozen small pieces, and appending each to a
+    // string on its own checks and grows the string a dozen times.
+    template <size_t Size> char* put(char* out, const char (&text)[Size])
+    {
+        std::memcpy(out, text, Size - 1);
+        return out + Size - 1;
+    }
+
+    // The namespace prefix, most often none.
+    char* put(char* out, const std::string& text)
+    {
+        if (text.empty())
+            return out;
+        std::memcpy(out, text.data(), text.size());
+        return out + text.size();
+    }
+
+    char* put(char* out, const QByteArray& text)
+    {
+        std::memcpy(out, text.constData(), size_t(text.size()));
+        return out + text.size();
+    }
+
+    template <typename Number> char* putNumber(char* out, Number value)
+    {
+        return std::to_chars(out, out + 32, value).ptr;
+    }
+
+    // The most a cell adds besides its value, for a namespace prefix of `prefixSize` bytes.
+    size_t cellFrameBytes(size_t prefixSize) { return 128 + 8 * prefixSize; }
+
+} // namespace
+
+// Numbers, dates and plain texts are written straight from the value, without the general path's
+// CellValue with its own copy of the bytes; what they write is the same to the byte.
+void XlsxSheetStream::appendValue(int row, int column, int style, const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        if (appendPlainText(row, column, style, *static_cast<const QString*>(value.constData())))
+            return;
+        break;
+    case QMetaType::Double: {
+        const double number = *static_cast<const double*>(value.constData());
+        if (!std::isfinite(number))
+            break;
+        char text[64];
+        const auto end = std::to_chars(text, text + sizeof text, number).ptr;
+        appendNumberCell(row, column, m_styles.numberStyle(style), text, size_t(end - text));
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime& dateTime = *static_cast<const QDateTime*>(value.constData());
+        qint64 days = 0;
+        if (!m_styles.canAddFormats() || !serialDays(dateTime.date(), m_date1904, days))
+            break;
+        const int msecs = dateTime.time().msecsSinceStartOfDay();
+        char text[64];
+        const auto end = msecs ? std::to_chars(text, text + sizeof text, double(days) + msecs / 86400000.0).ptr
+                               : std::to_chars(text, text + sizeof text, days).ptr;
+        appendNumberCell(row, column, m_styles.dateStyle(style, true), text, size_t(end - text));
+        return;
+    }
+    default:
+        break;
+    }
+    const CellValue cell = cellValue(value, m_date1904, m_styles);
+    appendCell(row, column, styleFor(cell, style, m_styles), cell);
+}
+
+// A text cell from the text's UTF-16, escaped on the way; false, with nothing written, for a text
+// the general path must clean first (characters XML cannot carry, over-long) or that holds
+// surrogates, which the general path encodes.
+bool XlsxSheetStream::appendPlainText(int row, int column, int style, const QString& text)
+{
+    const qsizetype length = text.size();
+    if (length > MaxCellText)
+        return false;
+    const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = begin + length;
+    bool lineBreak = false;
+    for (const char16_t* p = begin; p != end; ++p) {
+        const char16_t code = *p;
+        if (code < 0x20) {
+            if (code == u'\n')
+                lineBreak = true;
+            else if (code != u'\t' && code != u'\r')
+                return false;
+        } else if (code >= 0xD800 && (code < 0xE000 || code >= 0xFFFE)) {
+            return false;
+        }
+    }
+    const bool preserveSpace
+        = length > 0 && (QChar::isSpace(char32_t(begin[0])) || QChar::isSpace(char32_t(end[-1])) || lineBreak);
+
+    char* out = cellStart(m_pending.room(cellFrameBytes(m_prefix.size()) + 5 * size_t(length)), row, column, style);
+    out = put(out, " t=\"inlineStr\"><");
+    out = put(out, m_prefix);
+    out = put(out, "is><");
+    out = put(out, m_prefix);
+    out = preserveSpace ? put(out, "t xml:space=\"preserve\">") : put(out, "t>");
+    for (const char16_t* p = begin; p != end; ++p) {
+        const char16_t code = *p;
+        if (code < 0x80) {
+            if (code == u'&')
+                out = put(out, "&amp;");
+            else if (code == u'<')
+                out = put(out, "&lt;");
+            else if (code == u'>')
+                out = put(out, "&gt;");
+            else
+                *out++ = char(code);
+        } else if (code < 0x800) {
+            *out++ = char(0xC0 | (code >> 6));
+            *out++ = char(0x80 | (code & 0x3F));
+        } else {
+            *out++ = char(0xE0 | (code >> 12));
+            *out++ = char(0x80 | ((code >> 6) & 0x3F));
+            *out++ = char(0x80 | (code & 0x3F));
+        }
+    }
+    out = put(out, "</");
+    out = put(out, m_prefix);
+    out = put(out, "t></");
+    out = put(out, m_prefix);
+    out = put(out, "is></");
+    out = put(out, m_prefix);
+    out = put(out, "c>");
+    m_pending.setEnd(out);
+    return true;
+}
+
+void XlsxSheetStream::appendNumberCell(int row, int column, int style, const char* number, size_t length)
+{
+    char* out = cellStart(m_pending.room(cellFrameBytes(m_prefix.size()) + length), row, column, style);
+    out = put(out, "><");
+    out = put(out, m_prefix);
+    out = put(out, "v>");
+    std::memcpy(out, number, length);
+    out += length;
+    out = put(out, "</");
+    out = put(out, m_prefix);
+    out = put(out, "v></");
+    out = put(out, m_prefix);
+    out = put(out, "c>");
+    m_pending.setEnd(out);
+}
+
+// `<c r="B12" s="3"`, the start of every cell.
+char* XlsxSheetStream::cellStart(char* out, int row, int column, int style)
+{
+    if (row != m_digitsRow) {
+        m_rowDigitsLength = size_t(putNumber(m_rowDigits, row) - m_rowDigits);
+        m_digitsRow = row;
+    }
+    *out++ = '<';
+    out = put(out, m_prefix);
+    out = put(out, "c r=\"");
+    out = put(out, m_columnLetters[size_t(column - 1)]);
+    std::memcpy(out, m_rowDigits, m_rowDigitsLength);
+    out += m_rowDigitsLength;
+    *out++ = '"';
+    if (style) {
+        out = put(out, " s=\"");
+        out = putNumber(out, style);
+        *out++ = '"';
+    }
+    return out;
+}
+
 void XlsxSheetStream::appendCell(int row, int column, int style, const CellValue& value)
 {
-    std::string& out = m_pending;
+    XmlBuffer& out = m_pending;
     out += '<';
     out += m_prefix;
     out += "c r=\"";

@@ -10,7 +10,10 @@
 
 #include <QByteArray>
 #include <QVariant>
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,47 @@ struct CellValue {
 CellValue cellValue(const QVariant& value, bool date1904, const XlsxCellStyles& styles);
 // The format a cell of format `style` takes for the value (see XlsxCellStyles).
 int styleFor(const CellValue& value, int style, XlsxCellStyles& styles);
+
+// Bytes added at the end, often written into room made beforehand without filling that room first
+// (as a string's resize would).
+class XmlBuffer {
+public:
+    size_t size() const { return m_size; }
+    const char* data() const { return m_data.get(); }
+    void clear() { m_size = 0; }
+    void truncate(size_t size) { m_size = size; }
+    void reserve(size_t capacity);
+    // At least `bytes` to write at the end; setEnd() then marks how far they were written.
+    char* room(size_t bytes)
+    {
+        if (m_capacity - m_size < bytes)
+            reserve(std::max(m_size + bytes, 2 * m_capacity));
+        return m_data.get() + m_size;
+    }
+    void setEnd(const char* end) { m_size = size_t(end - m_data.get()); }
+    void append(const char* bytes, size_t count) { setEnd(std::copy_n(bytes, count, room(count))); }
+    XmlBuffer& operator+=(char byte)
+    {
+        *room(1) = byte;
+        ++m_size;
+        return *this;
+    }
+    XmlBuffer& operator+=(const char* text)
+    {
+        append(text, std::strlen(text));
+        return *this;
+    }
+    XmlBuffer& operator+=(const std::string& text)
+    {
+        append(text.data(), text.size());
+        return *this;
+    }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
 
 class XlsxSheetStream {
 public:
@@ -65,6 +109,10 @@ private:
     void produce();
     void appendTemplateRow(int row);
     void appendBlockRow(int row);
+    void appendValue(int row, int column, int style, const QVariant& value);
+    bool appendPlainText(int row, int column, int style, const QString& text);
+    void appendNumberCell(int row, int column, int style, const char* number, size_t length);
+    char* cellStart(char* out, int row, int column, int style);
     void appendCell(int row, int column, int style, const CellValue& value);
 
     struct Entry {
@@ -86,7 +134,11 @@ private:
     std::vector<QByteArray> m_columnLetters;
     XlsxTemplateWriter::CellSource m_cells;
     enum class Stage { Head, Rows, Tail, Done } m_stage = Stage::Head;
-    std::string m_pending; // faster than QByteArray at many small appends
+    XmlBuffer m_pending;
+    // The digits of the row the cells are being written in, made once for all its cells.
+    int m_digitsRow = 0;
+    char m_rowDigits[16] = {};
+    size_t m_rowDigitsLength = 0;
     qsizetype m_offset = 0;
 };
 

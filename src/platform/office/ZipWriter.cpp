@@ -3,13 +3,22 @@
 #include "platform/office/Workbook.h"
 
 #include <QFile>
+#include <QScopeGuard>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <future>
 #include <list>
+#include <memory>
+#include <new>
 #include <optional>
+#include <thread>
+#include <vector>
 #include <zip.h>
+#include <zlib.h>
 
 namespace office {
 
@@ -18,19 +27,154 @@ namespace {
     // Measured on the sheet of 100,000 exported orders (71 MB of XML): level 3 deflates it in 40 % of
     // level 6's time for a file 9 % larger. Level 2 is a quarter faster again but 14 % larger than 3;
     // level 1 is slower than 3 on such sheets, level 4 slower and larger.
-    constexpr zip_uint32_t CompressionLevel = 3;
+    constexpr int CompressionLevel = 3;
 
-    // A streamed entry as libzip sees it: a source that can be opened, read once and closed.
+    // A streamed entry is deflated here rather than by libzip, in pieces of this much data, each on
+    // a thread of its own while the next piece is being made: a large sheet then costs the time of
+    // making its XML, not of deflating it as well. Each piece starts from the last 32 KiB before it
+    // (deflate's window), so the pieces together deflate as well as one stream does; they join
+    // into one deflate stream, as a reader sees it.
+    constexpr qsizetype PieceBytes = 1024 * 1024;
+    constexpr qsizetype WindowBytes = 32 * 1024;
+
+    struct Piece {
+        QByteArray window; // what came before, up to 32 KiB
+        QByteArray input;
+        QByteArray output;
+        uLong crc = 0;
+        bool last = false;
+    };
+
+    // Deflates a piece into a run of deflate blocks that ends on a byte boundary, the last piece
+    // into the stream's final block.
+    void deflatePiece(Piece& piece)
+    {
+        z_stream stream {};
+        if (deflateInit2(&stream, CompressionLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::bad_alloc();
+        const auto end = qScopeGuard([&stream] { deflateEnd(&stream); });
+        if (!piece.window.isEmpty())
+            deflateSetDictionary(
+                &stream, reinterpret_cast<const Bytef*>(piece.window.constData()), uInt(piece.window.size()));
+        // Room for the worst case and the flush's marker; more is added if it ever falls short.
+        piece.output.resize(qsizetype(deflateBound(&stream, uLong(piece.input.size()))) + 64);
+        stream.next_in = reinterpret_cast<Bytef*>(piece.input.data());
+        stream.avail_in = uInt(piece.input.size());
+        stream.next_out = reinterpret_cast<Bytef*>(piece.output.data());
+        stream.avail_out = uInt(piece.output.size());
+        const int flush = piece.last ? Z_FINISH : Z_SYNC_FLUSH;
+        for (;;) {
+            const int result = deflate(&stream, flush);
+            if (result == Z_STREAM_ERROR)
+                throw std::bad_alloc();
+            if (piece.last ? result == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out > 0)
+                break;
+            if (stream.avail_out == 0) {
+                const qsizetype done = qsizetype(stream.total_out);
+                piece.output.resize(piece.output.size() + 64 * 1024);
+                stream.next_out = reinterpret_cast<Bytef*>(piece.output.data()) + done;
+                stream.avail_out = uInt(piece.output.size() - done);
+            }
+        }
+        piece.output.resize(qsizetype(stream.total_out));
+        piece.crc = crc32(0, reinterpret_cast<const Bytef*>(piece.input.constData()), uInt(piece.input.size()));
+    }
+
+    // A streamed entry as libzip sees it: a source of deflated data that can be opened, read once
+    // and closed, and that knows its size and check sum once it has been read to its end.
     struct Stream {
         ZipWriter::Producer producer;
         std::optional<std::time_t> stamp;
         std::exception_ptr failure;
         zip_error_t error;
 
+        // Pieces being deflated, in order; the first one's output is handed out next.
+        std::deque<std::pair<std::shared_ptr<Piece>, std::future<void>>> pieces;
+        QByteArray window;
+        bool inputEnded = false;
+        // The piece being handed out, and pieces handed out whose memory serves the next ones.
+        std::shared_ptr<Piece> current;
+        qsizetype outputOffset = 0;
+        std::vector<std::shared_ptr<Piece>> spare;
+        uLong crc = crc32(0, nullptr, 0);
+        zip_uint64_t size = 0;
+        bool finished = false;
+
         Stream() { zip_error_init(&error); }
         ~Stream() { zip_error_fini(&error); }
         Stream(const Stream&) = delete;
         Stream& operator=(const Stream&) = delete;
+
+        // How many pieces are deflated at a time: one for each core (two to eight). The stream
+        // makes the next piece while they are deflated, and waits only for the oldest.
+        static size_t piecesAhead()
+        {
+            static const size_t count = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8);
+            return count;
+        }
+
+        // Takes the next piece from the producer and starts deflating it.
+        void startPiece()
+        {
+            std::shared_ptr<Piece> piece;
+            if (spare.empty()) {
+                piece = std::make_shared<Piece>();
+            } else {
+                piece = std::move(spare.back());
+                spare.pop_back();
+            }
+            piece->window = window;
+            piece->input.resize(PieceBytes);
+            qsizetype filled = 0;
+            while (filled < PieceBytes) {
+                const qsizetype count = producer(piece->input.data() + filled, PieceBytes - filled);
+                if (count <= 0) {
+                    inputEnded = true;
+                    break;
+                }
+                filled += count;
+            }
+            piece->input.resize(filled);
+            piece->last = inputEnded;
+            if (filled >= WindowBytes)
+                window = piece->input.right(WindowBytes);
+            else
+                window = (window + piece->input).right(WindowBytes);
+            // Deferred (deflated when its turn comes) where no thread can be started.
+            pieces.emplace_back(
+                piece, std::async(std::launch::async | std::launch::deferred, [piece] { deflatePiece(*piece); }));
+        }
+
+        zip_int64_t read(char* data, zip_int64_t length)
+        {
+            zip_int64_t written = 0;
+            while (written < length) {
+                if (current && outputOffset < current->output.size()) {
+                    const qsizetype count
+                        = std::min<qsizetype>(length - written, current->output.size() - outputOffset);
+                    std::memcpy(data + written, current->output.constData() + outputOffset, size_t(count));
+                    outputOffset += count;
+                    written += count;
+                    continue;
+                }
+                if (current)
+                    spare.push_back(std::move(current));
+                while (!inputEnded && pieces.size() < piecesAhead())
+                    startPiece();
+                if (pieces.empty()) {
+                    finished = true;
+                    break;
+                }
+                auto [piece, deflated] = std::move(pieces.front());
+                pieces.pop_front();
+                deflated.get(); // throws what the deflating threw
+                crc = crc32_combine(crc, piece->crc, z_off_t(piece->input.size()));
+                size += zip_uint64_t(piece->input.size());
+                current = std::move(piece);
+                outputOffset = 0;
+            }
+            return written;
+        }
 
         static zip_int64_t callback(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command)
         {
@@ -42,7 +186,7 @@ namespace {
                 return 0;
             case ZIP_SOURCE_READ:
                 try {
-                    return zip_int64_t(stream.producer(static_cast<char*>(data), qsizetype(length)));
+                    return stream.read(static_cast<char*>(data), zip_int64_t(length));
                 } catch (...) {
                     // An exception must not cross libzip; commit() throws it once libzip has stopped.
                     stream.failure = std::current_exception();
@@ -50,9 +194,17 @@ namespace {
                     return -1;
                 }
             case ZIP_SOURCE_STAT: {
-                // The size is not known before the last piece; libzip then notes it after the data.
+                // The data comes deflated; its size and check sum are known after the last piece,
+                // and libzip notes them after the data.
                 auto* stat = static_cast<zip_stat_t*>(data);
                 zip_stat_init(stat);
+                stat->comp_method = ZIP_CM_DEFLATE;
+                stat->valid |= ZIP_STAT_COMP_METHOD;
+                if (stream.finished) {
+                    stat->size = stream.size;
+                    stat->crc = zip_uint32_t(stream.crc);
+                    stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_CRC;
+                }
                 if (stream.stamp) {
                     stat->mtime = *stream.stamp;
                     stat->valid |= ZIP_STAT_MTIME;

@@ -5,7 +5,8 @@
 // compressed data included; entries written here are deflated at level 3, which costs a fraction of
 // the time of the strongest level for a file about a tenth larger. An entry can be given whole or
 // as a stream that is asked for its bytes piece by piece while the package is written, so a large
-// part never sits in memory.
+// part never sits in memory; a stream's pieces are deflated on worker threads while the next ones
+// are made (the stream itself is always asked on the thread that calls commit()).
 // The package is written beside its target and renamed over it only when complete: a failure never
 // leaves half a file under the target's name, and an older file there stays as it was.
 

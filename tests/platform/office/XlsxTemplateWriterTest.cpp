@@ -209,6 +209,65 @@ TEST_F(XlsxTemplateWriterTest, ARowBlockGoesInSheetOrderAroundTheTemplateRows)
         });
 }
 
+// Streamed texts are written straight from their characters; what ends up in the sheet is what a
+// cell set on its own gets: escaped, blanks kept where they would be lost, characters XML cannot
+// carry dropped, other planes' characters whole, over-long text cut.
+TEST_F(XlsxTemplateWriterTest, StreamedTextsAreWrittenAsCellsSetOneByOne)
+{
+    const QString templateFile = path(QStringLiteral("texts.xlsx"));
+    officetest::writeZip(templateFile, officetest::minimalXlsx(""));
+    const struct {
+        QString value;
+        QString readBack;
+        const char* expectedCell; // nullptr: not compared byte for byte
+    } cases[] = {
+        { QStringLiteral("a<b & c>"), QStringLiteral("a<b & c>"), R"(<is><t>a&lt;b &amp; c&gt;</t></is>)" },
+        { QStringLiteral("收货人"), QStringLiteral("收货人"), "<is><t>收货人</t></is>" },
+        { QStringLiteral("café"), QStringLiteral("café"), "<is><t>café</t></is>" },
+        { QStringLiteral(" lead"), QStringLiteral(" lead"), R"(<t xml:space="preserve"> lead</t>)" },
+        { QStringLiteral("trail\u3000"), QStringLiteral("trail\u3000"), "<t xml:space=\"preserve\">trail\u3000</t>" },
+        { QStringLiteral("two\nlines"), QStringLiteral("two\nlines"), "<t xml:space=\"preserve\">two\nlines</t>" },
+        { QStringLiteral("tab\tin"), QStringLiteral("tab\tin"), "<is><t>tab\tin</t></is>" },
+        { QStringLiteral(""), QStringLiteral(""), "<is><t></t></is>" },
+        { QStringLiteral("bell\athere\uFFFE"), QStringLiteral("bellthere"), "<is><t>bellthere</t></is>" },
+        { QStringLiteral("emoji \U0001F600"), QStringLiteral("emoji \U0001F600"), "<is><t>emoji \U0001F600</t></is>" },
+        { QString(40000, QLatin1Char('x')), QString(32767, QLatin1Char('x')), nullptr },
+    };
+    const int count = int(std::size(cases));
+    QByteArray streamedXml;
+    std::vector<QString> texts[2];
+    for (const bool streamed : { false, true }) {
+        XlsxTemplateWriter writer(templateFile);
+        if (streamed) {
+            writer.setRows(Sheet, 1, count, 1, [&cases](int row, int) { return QVariant(cases[row - 1].value); });
+        } else {
+            for (int row = 1; row <= count; ++row)
+                writer.setCell(Sheet, row, 1, cases[row - 1].value);
+        }
+        const QString output = path(QStringLiteral("texts-out.xlsx"));
+        writer.save(output);
+        if (streamed)
+            streamedXml = officetest::zipEntry(output, QStringLiteral("xl/worksheets/sheet1.xml"));
+        const auto workbook = Workbook::open(output);
+        const office::Sheet* sheet = workbook->sheet(Sheet);
+        ASSERT_NE(sheet, nullptr);
+        for (int row = 1; row <= count; ++row) {
+            EXPECT_EQ(sheet->cellKind(row, 1), CellKind::Text) << row;
+            texts[streamed].push_back(sheet->cellText(row, 1));
+        }
+    }
+    EXPECT_EQ(texts[1], texts[0]);
+    for (int row = 1; row <= count; ++row) {
+        const auto& c = cases[row - 1];
+        EXPECT_EQ(texts[1][size_t(row - 1)], c.readBack) << row;
+        if (c.expectedCell) {
+            EXPECT_TRUE(streamedXml.contains(QByteArray(R"(<c r="A)") + QByteArray::number(row) + R"(" t="inlineStr">)"
+                + (QByteArray(c.expectedCell).startsWith("<t ") ? "<is>" : "") + c.expectedCell))
+                << c.expectedCell;
+        }
+    }
+}
+
 TEST_F(XlsxTemplateWriterTest, DatesAndNumbersGetTheFormatASpreadsheetWouldGiveThem)
 {
     // Format 0 General, 1 text with its own font, 2 a date format of its own.

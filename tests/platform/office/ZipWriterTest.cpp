@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <zip.h>
+#include <zlib.h>
 
 using office::WorkbookError;
 using office::ZipWriter;
@@ -119,6 +120,64 @@ TEST_F(ZipWriterTest, WrittenEntriesAreDeflatedAtTheMiddleLevel)
     for (const auto& [name, bytes] : officetest::readZip(output)) {
         if (name != QLatin1String("first.xml") && name != QLatin1String("last.xml")) {
             EXPECT_EQ(bytes, large) << name.toStdString();
+        }
+    }
+}
+
+// A large streamed entry is deflated in pieces that join into one stream: whatever its size (none,
+// ending on a piece's edge, several pieces and a part) and however little the stream gives at a
+// time, it reads back whole and its check sum holds.
+TEST_F(ZipWriterTest, AStreamedEntryOfAnySizeReadsBackWhole)
+{
+    struct Case {
+        const char* name;
+        qsizetype size;
+        qsizetype step; // the most the stream gives at a time; 0: as much as asked for
+    };
+    const Case cases[] = {
+        { "empty", 0, 0 },
+        { "one piece exactly", 1024 * 1024, 0 },
+        { "several pieces and a part", 3 * 1024 * 1024 + 12345, 0 },
+        { "given in small bits", 2 * 1024 * 1024 + 7, 1000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Rows that repeat with small changes, as a sheet's do, so that deflate finds matches
+        // across the pieces' edges.
+        QByteArray content;
+        for (int i = 0; content.size() < c.size; ++i)
+            content
+                += "<row r=\"" + QByteArray::number(i) + "\"><c><v>" + QByteArray::number(i % 977) + "</v></c></row>";
+        content.truncate(c.size);
+        const QString output = path(QStringLiteral("streamed.zip"));
+        ZipWriter package(output);
+        qsizetype offset = 0;
+        package.setStream(QStringLiteral("sheet.xml"), [&](char* buffer, qsizetype capacity) {
+            const qsizetype count = std::min({ capacity, content.size() - offset, c.step > 0 ? c.step : capacity });
+            std::memcpy(buffer, content.constData() + offset, size_t(count));
+            offset += count;
+            return count;
+        });
+        package.commit();
+
+        int error = 0;
+        zip_t* archive = zip_open(QFile::encodeName(output).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        ASSERT_NE(archive, nullptr) << error;
+        zip_stat_t stat;
+        ASSERT_EQ(zip_stat_index(archive, 0, 0, &stat), 0);
+        EXPECT_EQ(stat.comp_method, ZIP_CM_DEFLATE);
+        EXPECT_EQ(qsizetype(stat.size), content.size());
+        EXPECT_EQ(stat.crc, crc32(0, reinterpret_cast<const Bytef*>(content.constData()), uInt(content.size())));
+        QByteArray bytes(content.size() + 1, Qt::Uninitialized);
+        zip_file_t* file = zip_fopen_index(archive, 0, 0);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(zip_fread(file, bytes.data(), zip_uint64_t(bytes.size())), zip_int64_t(content.size()));
+        EXPECT_EQ(zip_fclose(file), 0);
+        zip_discard(archive);
+        bytes.truncate(content.size());
+        EXPECT_TRUE(bytes == content);
+        if (c.size > 1024 * 1024) {
+            EXPECT_LT(stat.comp_size, zip_uint64_t(content.size() / 5));
         }
     }
 }
