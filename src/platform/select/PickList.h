@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace selection {
@@ -53,13 +55,58 @@ std::vector<int> pickColumnWidthsTwips(const std::vector<PickColumn>& columns);
 // texts, then blobs. Negative, zero or positive.
 int comparePickValues(const QVariant& a, const QVariant& b);
 
+// The rows of a list, column by column: each cell's kind, and its bytes one after the other in one
+// buffer per column (a text's UTF-8, a blob's bytes, a number's eight bytes), so a list of a
+// million rows makes no heap object per cell. A QVariant or QString is made when a cell is asked for.
+class PickCells {
+public:
+    enum class Kind : unsigned char { Null, Integer, Float, Text, Blob };
+
+    PickCells() = default;
+    explicit PickCells(int columnCount);
+
+    int columnCount() const { return static_cast<int>(m_columns.size()); }
+    int rowCount() const { return m_rowCount; }
+    Kind kind(int row, int column) const;
+    qint64 integer(int row, int column) const;
+    double real(int row, int column) const;
+    // A text's UTF-8 or a blob's bytes.
+    std::string_view bytes(int row, int column) const;
+    QVariant value(int row, int column) const;
+
+    void reserve(size_t rows);
+    // Filling the list: the cells of a row, column after column, then endRow().
+    void appendNull(int column);
+    void appendInteger(int column, qint64 value);
+    void appendReal(int column, double value);
+    void appendText(int column, std::string_view utf8);
+    void appendBlob(int column, std::string_view bytes);
+    void append(int column, const QVariant& value);
+    void endRow() { ++m_rowCount; }
+
+    // The shown rows ordered ascending by one column's values, as comparePickValues orders them;
+    // rows with equal values keep their order in `rows`.
+    void sortRowsAscending(std::vector<int>& rows, int column) const;
+
+private:
+    struct Column {
+        std::vector<Kind> kinds;
+        std::vector<size_t> ends; // ends[r]: one past the last byte of row r
+        std::string bytes;
+    };
+    void appendBytes(int column, Kind kind, const void* data, size_t size);
+
+    std::vector<Column> m_columns;
+    int m_rowCount = 0;
+};
+
 struct PickList {
     std::vector<PickColumn> columns;
-    std::vector<QVariant> cells; // row by row, columns.size() values a row; Null as a null QVariant
+    PickCells cells;
 
     int columnCount() const { return static_cast<int>(columns.size()); }
     int rowCount() const;
-    const QVariant& value(int row, int column) const;
+    QVariant value(int row, int column) const;
     // The text a cell shows: Null is empty text, numbers in their plain form.
     QString text(int row, int column) const;
     QStringList rowTexts(int row) const;
