@@ -4,8 +4,9 @@
 //
 //   goods_page_once FILE
 //
-// Prints the seconds the list took, the seconds the header sort took (opening the file and making
-// the grid are not counted) and the rows listed.
+// Prints the seconds the list took, the seconds the header sort took and the rows listed. Opening
+// the file, making the grids and listing the categories, which the page does before its goods, are
+// not counted.
 
 #include "platform/db/AppDatabase.h"
 #include "warehouse/EditableGrid.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv)
     }
     try {
         db::Database database(arguments.at(1), db::databaseKey());
+        warehouse::EditableGrid categories(warehouse::categoryTable());
+        categories.setRows(warehouse::listCategories(database));
         warehouse::EditableGrid grid(warehouse::goodsTable());
         grid.resize(1000, 400);
         QElapsedTimer timer;

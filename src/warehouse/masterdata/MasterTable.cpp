@@ -84,6 +84,15 @@ std::vector<QStringList> MasterRows::lists() const
     return rows;
 }
 
+void MasterRows::reserve(size_t rows, const std::vector<size_t>& bytes)
+{
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        m_columns[c].ends.reserve(rows);
+        if (c < bytes.size())
+            m_columns[c].bytes.reserve(bytes[c]);
+    }
+}
+
 void MasterRows::appendCell(int column, std::string_view utf8)
 {
     Column& cells = m_columns[static_cast<size_t>(column)];
@@ -189,6 +198,20 @@ namespace {
         appendText(rows, c, shownText(column, query.columnValue(c)));
     }
 
+    constexpr int SampledRows = 256;
+    // Bounds on what is reserved ahead, whatever the rowids say: past them the columns grow as needed.
+    constexpr size_t MostReservedRows = 2'000'000;
+    constexpr size_t MostReservedBytes = 64u << 20;
+
+    size_t rowsAtMost(db::Database& database, const MasterTable& table)
+    {
+        db::Statement query = database.prepare(QStringLiteral("SELECT max(rowid) FROM %1").arg(table.table));
+        if (!query.step() || query.columnType(0) != db::ColumnType::Integer)
+            return 0;
+        const qint64 largest = query.columnInt64(0);
+        return largest > 0 ? static_cast<size_t>(std::min<qint64>(largest, MostReservedRows)) : 0;
+    }
+
 } // namespace
 
 MasterRows listRows(
@@ -204,12 +227,24 @@ MasterRows listRows(
     }
     const int count = static_cast<int>(table.columns.size());
     MasterRows result(count);
+    // The largest rowid bounds the number of rows (found in the table's index alone): room for them
+    // is reserved, and touched only as rows come, so no column is copied as it grows.
+    const size_t expected = rowsAtMost(database, table);
+    result.reserve(expected);
     db::Statement query = database.prepare(sql);
     std::string scratch;
     while (query.step()) {
         for (int c = 0; c < count; ++c)
             appendShown(result, c, table.columns[static_cast<size_t>(c)], query, scratch);
         result.endRow();
+        if (result.rowCount() == SampledRows && expected > SampledRows) {
+            // The texts' room from the first rows' share, with a quarter more.
+            std::vector<size_t> bytes;
+            for (int c = 0; c < count; ++c)
+                bytes.push_back(
+                    std::min(MostReservedBytes, result.columnBytes(c) / SampledRows * expected / 4 * 5 + 64));
+            result.reserve(expected, bytes);
+        }
     }
     return result;
 }

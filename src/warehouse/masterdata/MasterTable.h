@@ -65,6 +65,10 @@ public:
     void appendRow(const QStringList& texts);
     void setText(int row, int column, const QString& text);
 
+    // Room for `rows` rows, and for each column `bytes` bytes of text: reserved, not yet touched.
+    void reserve(size_t rows, const std::vector<size_t>& bytes = {});
+    // The bytes of text a column holds so far.
+    size_t columnBytes(int column) const { return m_columns[static_cast<size_t>(column)].bytes.size(); }
     // Filling a list a cell at a time: the cells of a row, column after column, then endRow().
     void appendCell(int column, std::string_view utf8);
     void endRow() { ++m_rowCount; }
