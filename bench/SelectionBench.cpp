@@ -1,15 +1,22 @@
 // The selection dialog opening on 100,000 orders with the receiver picker's statement: reading
 // the list on the dialog's own connection, sizing the columns, showing the window and its first
-// paint; and a header click sorting those rows.
+// paint; and a header click sorting those rows. The write-off's goods picker (the stock view) opens
+// it over 100,000 and 1,000,000 stock rows. Each opening is also measured as the first list in a
+// fresh process (pick_once), with its cold heap and peak memory.
 
+#include "BenchChild.h"
 #include "BenchOrders.h"
+#include "BenchWarehouse.h"
 #include "platform/select/PickListModel.h"
 #include "platform/select/SelectionDialog.h"
+#include "warehouse/documents/DocumentLists.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <map>
 
 namespace {
 
@@ -32,6 +39,33 @@ void BM_SelectionDialogOpen(benchmark::State& state)
 }
 BENCHMARK(BM_SelectionDialogOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The dialog's opening in a process of its own (pick_once) on `file`; only the opening is timed.
+void openInFreshProcess(benchmark::State& state, const QString& file, const QString& statement, int rows)
+{
+    const QString folder = QFileInfo(file).path();
+    double peak = 0;
+    for (auto _ : state) {
+        const benchchild::ChildRun run
+            = benchchild::runChild({ QStringLiteral(QV_PICK_ONCE), file, statement }, folder);
+        const QList<QByteArray> figures = run.output.trimmed().split(' ');
+        if (!run.ok || figures.size() != 2 || figures.at(1).toInt() != rows) {
+            state.SkipWithError("pick_once failed");
+            return;
+        }
+        state.SetIterationTime(figures.at(0).toDouble());
+        peak = std::max(peak, run.peakMiB);
+    }
+    state.counters["peak_MiB"] = peak;
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void BM_SelectionDialogOpenFreshProcess(benchmark::State& state)
+{
+    benchdata::ensureOrders();
+    openInFreshProcess(state, AppConnectionString, ReceiverStatement, benchdata::OrderCount);
+}
+BENCHMARK(BM_SelectionDialogOpenFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
 void BM_SelectionDialogSort(benchmark::State& state)
 {
     benchdata::ensureOrders();
@@ -50,5 +84,68 @@ void BM_SelectionDialogSort(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * benchdata::OrderCount);
 }
 BENCHMARK(BM_SelectionDialogSort)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A warehouse file whose stock view has `rows` rows: rows / 5 goods, each stocked in 5 warehouses.
+struct StockViewFile : benchwarehouse::WarehouseFile {
+    explicit StockViewFile(int rows)
+        : WarehouseFile(QStringLiteral("stock-view.db"))
+    {
+        constexpr int Warehouses = 5;
+        db::Transaction transaction(*database);
+        benchwarehouse::addWarehouses(*database, Warehouses);
+        benchwarehouse::addGoods(*database, rows / Warehouses);
+        db::Statement stock
+            = database->prepare(QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES (?, ?, ?)"));
+        for (int i = 0; i < rows / Warehouses; ++i) {
+            const QString code = benchwarehouse::goodsCode(i);
+            for (int w = 1; w <= Warehouses; ++w) {
+                stock.bind(1, code).bind(2, int64_t((i * 7 + w) % 1000) * 10000).bind(3, w);
+                stock.exec();
+                stock.reset();
+            }
+        }
+        transaction.commit();
+    }
+    QString path() const { return folder.path() + QStringLiteral("/stock-view.db"); }
+};
+
+StockViewFile& stockViewFile(int rows)
+{
+    static std::map<int, std::unique_ptr<StockViewFile>> files;
+    std::unique_ptr<StockViewFile>& file = files[rows];
+    if (!file)
+        file = std::make_unique<StockViewFile>(rows);
+    return *file;
+}
+
+void BM_SelectionDialogOpenStockView(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const StockViewFile& file = stockViewFile(rows);
+    for (auto _ : state) {
+        selection::SelectionDialog dialog;
+        dialog.setStatement(file.path(), warehouse::lists::StockView);
+        dialog.title = QStringLiteral("请选择报损货物");
+        dialog.load();
+        dialog.show();
+        QApplication::processEvents();
+        if (dialog.listModel()->rowCount() != rows)
+            state.SkipWithError("the list does not hold every stock row");
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_SelectionDialogOpenStockView)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SelectionDialogOpenStockViewFreshProcess(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    openInFreshProcess(state, stockViewFile(rows).path(), warehouse::lists::StockView, rows);
+}
+BENCHMARK(BM_SelectionDialogOpenStockViewFreshProcess)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
 
 } // namespace

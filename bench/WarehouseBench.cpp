@@ -1,12 +1,15 @@
 // The goods page with 100,000 goods: listing them into the editable grid (the statement, the
-// rows and the grid's model and view) and re-sorting them by a header click on 货物规格.
+// rows and the grid's model and view) and re-sorting them by a header click on 货物规格; each also
+// as the first list in a fresh process (goods_page_once), with its cold heap and peak memory.
 
+#include "BenchChild.h"
 #include "platform/db/AppDatabase.h"
 #include "warehouse/EditableGrid.h"
 #include "warehouse/WarehouseSchema.h"
 #include "warehouse/masterdata/Goods.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -79,5 +82,34 @@ void BM_GoodsPageHeaderSort(benchmark::State& state)
     state.counters["goods"] = ListedGoods;
 }
 BENCHMARK(BM_GoodsPageHeaderSort)->Unit(benchmark::kMillisecond);
+
+// The list (figure 0) or the header sort after it (figure 1) as a user meets them first in a
+// session: goods_page_once in a process of its own. Only the step is timed; the peak is the whole
+// small process's.
+void goodsPageFreshProcess(benchmark::State& state, int figure)
+{
+    GoodsData& data = goodsData();
+    const QString path = data.folder.path() + QStringLiteral("/goods.db");
+    double peak = 0;
+    for (auto _ : state) {
+        const benchchild::ChildRun run
+            = benchchild::runChild({ QStringLiteral(QV_GOODS_PAGE_ONCE), path }, data.folder.path());
+        const QList<QByteArray> figures = run.output.trimmed().split(' ');
+        if (!run.ok || figures.size() != 3 || figures.at(2).toInt() != ListedGoods) {
+            state.SkipWithError("goods_page_once failed");
+            return;
+        }
+        state.SetIterationTime(figures.at(figure).toDouble());
+        peak = std::max(peak, run.peakMiB);
+    }
+    state.counters["peak_MiB"] = peak;
+    state.counters["goods"] = ListedGoods;
+}
+
+void BM_GoodsPageListFreshProcess(benchmark::State& state) { goodsPageFreshProcess(state, 0); }
+BENCHMARK(BM_GoodsPageListFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+void BM_GoodsPageHeaderSortFreshProcess(benchmark::State& state) { goodsPageFreshProcess(state, 1); }
+BENCHMARK(BM_GoodsPageHeaderSortFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 } // namespace

@@ -12,6 +12,7 @@ namespace warehouse {
 EditableGridModel::EditableGridModel(const MasterTable& table, QObject* parent)
     : QAbstractTableModel(parent)
     , m_table(table)
+    , m_rows(static_cast<int>(table.columns.size()))
 {
     for (size_t c = 0; c < m_table.columns.size(); ++c)
         m_newRow << QString();
@@ -20,26 +21,19 @@ EditableGridModel::EditableGridModel(const MasterTable& table, QObject* parent)
 void EditableGridModel::setRows(MasterRows rows)
 {
     beginResetModel();
-    m_rows = std::move(rows.rows);
-    m_keys.clear();
-    m_keys.reserve(m_rows.size());
-    for (const QStringList& row : m_rows)
-        m_keys.push_back(row.value(m_table.keyColumn));
-    m_dirty.assign(m_rows.size(), false);
+    m_rows = rows.columnCount() == columnCount() ? std::move(rows) : MasterRows(columnCount());
+    m_dirty.assign(static_cast<size_t>(m_rows.rowCount()), false);
     for (QString& text : m_newRow)
         text.clear();
     m_newRowDirty = false;
     endResetModel();
 }
 
-const QStringList& EditableGridModel::rowTexts(int row) const
-{
-    return isNewRow(row) ? m_newRow : m_rows.at(static_cast<size_t>(row));
-}
+QStringList EditableGridModel::rowTexts(int row) const { return isNewRow(row) ? m_newRow : m_rows.row(row); }
 
 QString EditableGridModel::storedKey(int row) const
 {
-    return isNewRow(row) ? QString() : m_keys.at(static_cast<size_t>(row));
+    return isNewRow(row) ? QString() : m_rows.listedText(row, m_table.keyColumn);
 }
 
 bool EditableGridModel::isDirty(int row) const
@@ -53,8 +47,7 @@ void EditableGridModel::markStored(int row)
 {
     if (isNewRow(row)) {
         beginInsertRows({}, row + 1, row + 1);
-        m_rows.push_back(m_newRow);
-        m_keys.push_back(m_newRow.value(m_table.keyColumn));
+        m_rows.appendRow(m_newRow);
         m_dirty.push_back(false);
         for (QString& text : m_newRow)
             text.clear();
@@ -71,14 +64,17 @@ void EditableGridModel::setText(int row, int column, const QString& text)
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return;
-    QStringList& texts = isNewRow(row) ? m_newRow : m_rows[static_cast<size_t>(row)];
-    if (texts[column] == text)
-        return;
-    texts[column] = text;
-    if (isNewRow(row))
+    if (isNewRow(row)) {
+        if (m_newRow[column] == text)
+            return;
+        m_newRow[column] = text;
         m_newRowDirty = true;
-    else
+    } else {
+        if (m_rows.text(row, column) == text)
+            return;
+        m_rows.setText(row, column, text);
         m_dirty[static_cast<size_t>(row)] = true;
+    }
     emit dataChanged(index(row, column), index(row, column));
 }
 
@@ -98,7 +94,7 @@ QVariant EditableGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return rowTexts(index.row()).value(index.column());
+    return isNewRow(index.row()) ? m_newRow.value(index.column()) : m_rows.text(index.row(), index.column());
 }
 
 bool EditableGridModel::setData(const QModelIndex& index, const QVariant& value, int role)

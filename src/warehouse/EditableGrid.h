@@ -25,9 +25,9 @@ public:
     const MasterTable& table() const { return m_table; }
     void setRows(MasterRows rows);
     // Stored rows, without the new row.
-    int storedRowCount() const { return static_cast<int>(m_rows.size()); }
+    int storedRowCount() const { return m_rows.rowCount(); }
     bool isNewRow(int row) const { return m_table.takesNewRows && row == storedRowCount(); }
-    const QStringList& rowTexts(int row) const;
+    QStringList rowTexts(int row) const;
     // The stored key of a row; empty for the new row.
     QString storedKey(int row) const;
     bool isDirty(int row) const;
@@ -43,8 +43,8 @@ public:
 
 private:
     const MasterTable& m_table;
-    std::vector<QStringList> m_rows;
-    std::vector<QString> m_keys;
+    // The stored rows; a row's key is its key column's text as listed or stored.
+    MasterRows m_rows;
     QStringList m_newRow;
     std::vector<bool> m_dirty;
     bool m_newRowDirty = false;

@@ -8,6 +8,13 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace selection {
@@ -53,13 +60,121 @@ std::vector<int> pickColumnWidthsTwips(const std::vector<PickColumn>& columns);
 // texts, then blobs. Negative, zero or positive.
 int comparePickValues(const QVariant& a, const QVariant& b);
 
+// Storage for plain values that grows by realloc: a large buffer is remapped as it grows rather
+// than copied into fresh memory, so a list of a million rows touches its memory once.
+template <typename T> class GrowingBuffer {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    GrowingBuffer() = default;
+    GrowingBuffer(const GrowingBuffer& other) { append(other.data(), other.size()); }
+    GrowingBuffer(GrowingBuffer&& other) noexcept
+        : m_data(std::exchange(other.m_data, nullptr))
+        , m_size(std::exchange(other.m_size, 0))
+        , m_capacity(std::exchange(other.m_capacity, 0))
+    {
+    }
+    GrowingBuffer& operator=(GrowingBuffer other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+        return *this;
+    }
+    ~GrowingBuffer() { std::free(m_data); }
+
+    size_t size() const { return m_size; }
+    const T* data() const { return m_data; }
+    const T& operator[](size_t at) const { return m_data[at]; }
+    void reserve(size_t capacity)
+    {
+        if (capacity > m_capacity)
+            grow(capacity);
+    }
+    void push_back(const T& value)
+    {
+        if (m_size == m_capacity)
+            grow(m_size + 1);
+        m_data[m_size++] = value;
+    }
+    void append(const T* values, size_t count)
+    {
+        if (count == 0)
+            return;
+        if (count > m_capacity - m_size)
+            grow(m_size + count);
+        std::memcpy(m_data + m_size, values, count * sizeof(T));
+        m_size += count;
+    }
+
+private:
+    void grow(size_t needed)
+    {
+        const size_t capacity = std::max({ needed, m_capacity * 2, 4096 / sizeof(T) });
+        void* moved = std::realloc(m_data, capacity * sizeof(T));
+        if (!moved)
+            throw std::bad_alloc();
+        m_data = static_cast<T*>(moved);
+        m_capacity = capacity;
+    }
+
+    T* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+// The rows of a list, column by column: each cell's kind, and its bytes one after the other in one
+// buffer per column (a text's UTF-8, a blob's bytes, a number's eight bytes), so a list of a
+// million rows makes no heap object per cell. A QVariant or QString is made when a cell is asked for.
+class PickCells {
+public:
+    enum class Kind : unsigned char { Null, Integer, Float, Text, Blob };
+
+    PickCells() = default;
+    explicit PickCells(int columnCount);
+
+    int columnCount() const { return static_cast<int>(m_columns.size()); }
+    int rowCount() const { return m_rowCount; }
+    Kind kind(int row, int column) const;
+    qint64 integer(int row, int column) const;
+    double real(int row, int column) const;
+    // A text's UTF-8 or a blob's bytes.
+    std::string_view bytes(int row, int column) const;
+    QVariant value(int row, int column) const;
+
+    void reserve(size_t rows);
+    // Filling the list: the cells of a row, column after column, then endRow().
+    void appendNull(int column);
+    void appendInteger(int column, qint64 value);
+    void appendReal(int column, double value);
+    void appendText(int column, std::string_view utf8);
+    void appendBlob(int column, std::string_view bytes);
+    void append(int column, const QVariant& value);
+    void endRow() { ++m_rowCount; }
+
+    // The shown rows ordered ascending by one column's values, as comparePickValues orders them;
+    // rows with equal values keep their order in `rows`.
+    void sortRowsAscending(std::vector<int>& rows, int column) const;
+
+private:
+    struct Column {
+        GrowingBuffer<Kind> kinds;
+        GrowingBuffer<size_t> ends; // ends[r]: one past the last byte of row r
+        GrowingBuffer<char> bytes;
+    };
+    void appendBytes(int column, Kind kind, const void* data, size_t size);
+
+    std::vector<Column> m_columns;
+    int m_rowCount = 0;
+};
+
 struct PickList {
     std::vector<PickColumn> columns;
-    std::vector<QVariant> cells; // row by row, columns.size() values a row; Null as a null QVariant
+    PickCells cells;
 
     int columnCount() const { return static_cast<int>(columns.size()); }
     int rowCount() const;
-    const QVariant& value(int row, int column) const;
+    QVariant value(int row, int column) const;
     // The text a cell shows: Null is empty text, numbers in their plain form.
     QString text(int row, int column) const;
     QStringList rowTexts(int row) const;

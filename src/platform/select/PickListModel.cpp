@@ -1,6 +1,5 @@
 #include "platform/select/PickListModel.h"
 
-#include <algorithm>
 #include <numeric>
 
 namespace selection {
@@ -32,8 +31,7 @@ void PickListModel::sortAscending(int column)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const std::vector<int> before = m_order;
-    std::stable_sort(m_order.begin(), m_order.end(),
-        [&](int a, int b) { return comparePickValues(m_list.value(a, column), m_list.value(b, column)) < 0; });
+    m_list.cells.sortRowsAscending(m_order, column);
     // Indexes the view holds on to (current row, selection) follow their row to its new place.
     std::vector<int> shownRowOf(m_order.size());
     for (size_t shown = 0; shown < m_order.size(); ++shown)

@@ -14,6 +14,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -40,9 +43,47 @@ struct MasterTable {
     bool takesNewRows = true;
 };
 
-// The texts of a grid's rows, in the order of the table's columns.
-struct MasterRows {
-    std::vector<QStringList> rows;
+// The texts of a grid's rows, in the order of the table's columns. They are kept column by column:
+// each column's texts one after the other in one UTF-8 buffer with their offsets, so a list of
+// 100,000 goods makes no heap object per cell; a QString is made when a cell is asked for. A text
+// changed in place is kept beside the listed one, which stays what the row was listed with.
+class MasterRows {
+public:
+    explicit MasterRows(int columnCount = 0);
+
+    int columnCount() const { return static_cast<int>(m_columns.size()); }
+    int rowCount() const { return m_rowCount; }
+    // The cell's text, changed or as listed; empty past the last row or column.
+    QString text(int row, int column) const;
+    // The cell's text as the row was listed or appended, whatever was changed since.
+    QString listedText(int row, int column) const;
+    QStringList row(int row) const;
+    // Every row's texts.
+    std::vector<QStringList> lists() const;
+
+    // Adds a row of texts (missing ones empty).
+    void appendRow(const QStringList& texts);
+    void setText(int row, int column, const QString& text);
+
+    // Room for `rows` rows, and for each column `bytes` bytes of text: reserved, not yet touched.
+    void reserve(size_t rows, const std::vector<size_t>& bytes = {});
+    // The bytes of text a column holds so far.
+    size_t columnBytes(int column) const { return m_columns[static_cast<size_t>(column)].bytes.size(); }
+    // Filling a list a cell at a time: the cells of a row, column after column, then endRow().
+    void appendCell(int column, std::string_view utf8);
+    void endRow() { ++m_rowCount; }
+
+private:
+    struct Column {
+        std::string bytes;
+        std::vector<size_t> ends; // ends[r]: one past the last byte of row r
+    };
+    std::string_view listedUtf8(int row, int column) const;
+
+    std::vector<Column> m_columns;
+    int m_rowCount = 0;
+    // Texts changed in place, by row * columnCount + column.
+    std::unordered_map<size_t, QString> m_changed;
 };
 
 // A grid cell or a box that does not hold what its column takes; nothing was stored.
@@ -81,6 +122,8 @@ MasterRows listRows(
 QVariant storedValue(const MasterColumn& column, const QString& text);
 // The text a grid shows for a stored value.
 QString shownText(const MasterColumn& column, const QVariant& value);
+// The text a Decimal column shows for a stored number of units, as Decimal::toString writes it.
+void appendDecimalText(std::string& out, qint64 units);
 
 // Stores an edited row found by `key` (its key is not changed); a new row when `key` is empty.
 void storeRow(db::Database& database, const MasterTable& table, const QString& key, const QStringList& values);

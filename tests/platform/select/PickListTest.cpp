@@ -3,7 +3,9 @@
 #include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <numeric>
 
 using selection::PickColumn;
 using selection::PickTypeCode;
@@ -79,6 +81,44 @@ TEST(ComparePickValuesTest, OrdersAsAnAscendingOrderByDoes)
     }
     EXPECT_EQ(selection::comparePickValues(QVariant(), QVariant()), 0);
     EXPECT_EQ(selection::comparePickValues(QVariant::fromValue<qlonglong>(3), 3.0), 0);
+}
+
+TEST(PickCellsTest, SortsAsComparePickValuesOrdersAndKeepsEqualRowsInOrder)
+{
+    // Texts past U+FFFF (surrogate pairs) against U+E000..U+FFFF, prefixes, NULs, bytes that are
+    // no UTF-8, numbers of both kinds, Null and blobs, each more than once.
+    const QVariant values[] = { QStringLiteral("张三"), QVariant::fromValue<qlonglong>(3), QVariant(),
+        QStringLiteral("😀"), QString(QChar(0xFF21)), QString(QChar(0xE000)), 2.5, QByteArray("\x02"),
+        QStringLiteral("张"), QStringLiteral("张三丰"), QString(), QStringLiteral("a\0b"), QStringLiteral("a"),
+        QVariant::fromValue<qlonglong>(-7), 3.0, QStringLiteral("𠀀x"), QStringLiteral("😀a"), QStringLiteral("\u00e9"),
+        QByteArray(), QStringLiteral("Zhang"), QVariant(), QStringLiteral("张三"), QByteArray("\x01"),
+        QVariant::fromValue<qlonglong>(3), QStringLiteral("10"), QStringLiteral("9") };
+    const std::string_view notUtf8[] = { "\xE4\xB8", "\xE4\xB8\xAD",
+        "\xE4\xB8"
+        "A",
+        "\xFF", "\xED\xA0\x80", "\xC0\xAF", "\xF0\x9F\x98", "a\x80" };
+    selection::PickCells cells(2);
+    int rows = 0;
+    for (const QVariant& value : values) {
+        cells.append(0, value);
+        cells.appendInteger(1, rows++);
+        cells.endRow();
+    }
+    for (const std::string_view bytes : notUtf8) {
+        cells.appendText(0, bytes);
+        cells.appendInteger(1, rows++);
+        cells.endRow();
+    }
+    std::vector<int> expected(static_cast<size_t>(rows));
+    std::iota(expected.begin(), expected.end(), 0);
+    std::vector<int> sorted = expected;
+    std::stable_sort(expected.begin(), expected.end(),
+        [&](int a, int b) { return selection::comparePickValues(cells.value(a, 0), cells.value(b, 0)) < 0; });
+    cells.sortRowsAscending(sorted, 0);
+    EXPECT_EQ(sorted, expected);
+    EXPECT_EQ(cells.value(3, 0), QVariant(QStringLiteral("😀")));
+    EXPECT_EQ(cells.value(6, 0), QVariant(2.5));
+    EXPECT_TRUE(cells.value(2, 0).isNull());
 }
 
 TEST(AnswerFromRowTest, TakesTheFirstFiveTexts)

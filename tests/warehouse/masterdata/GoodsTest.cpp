@@ -1,7 +1,11 @@
 #include "warehouse/masterdata/Goods.h"
+#include "platform/Decimal.h"
+#include "platform/db/Database.h"
 #include "support/AppFixture.h"
 #include "warehouse/WarehouseSchema.h"
 #include "warehouse/WarehouseTestData.h"
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -82,15 +86,15 @@ TEST_F(GoodsTest, StoredGoodsKeepQuotesLimitsAndTheFlag)
     EXPECT_EQ(refusalOf([&] { addGoods(appDb(), goods(QStringLiteral("g'1"))); }),
         QStringLiteral("货物编号 g'1 已经登记过了!"));
     const MasterRows rows = listGoods(appDb());
-    ASSERT_EQ(rows.rows.size(), 2u);
-    EXPECT_EQ(rows.rows[0], (QStringList { " ", "螺丝", "", "", "个", "", "", "", "", "0" }));
-    EXPECT_EQ(rows.rows[1], (QStringList { "G'1", "\"大\"螺丝", "五金", "", "个", "10", "2.5", "100", "", "-1" }));
+    ASSERT_EQ(rows.lists().size(), 2u);
+    EXPECT_EQ(rows.lists()[0], (QStringList { " ", "螺丝", "", "", "个", "", "", "", "", "0" }));
+    EXPECT_EQ(rows.lists()[1], (QStringList { "G'1", "\"大\"螺丝", "五金", "", "个", "10", "2.5", "100", "", "-1" }));
 }
 
 TEST_F(GoodsTest, GridCellsOfNumberColumnsTakeOnlyNumbers)
 {
     addGoods(appDb(), goods(QStringLiteral("G1")));
-    QStringList row = listGoods(appDb()).rows.at(0);
+    QStringList row = listGoods(appDb()).lists().at(0);
     row[9] = QStringLiteral("1");
     EXPECT_EQ(refusalOf([&] { storeRow(appDb(), goodsTable(), QStringLiteral("G1"), row); }),
         QStringLiteral("设置安全库存只能是-1或0!"));
@@ -101,9 +105,60 @@ TEST_F(GoodsTest, GridCellsOfNumberColumnsTakeOnlyNumbers)
     row[6] = QStringLiteral("3");
     row[0] = QStringLiteral("改过的编号");
     storeRow(appDb(), goodsTable(), QStringLiteral("G1"), row);
-    EXPECT_EQ(listGoods(appDb()).rows.at(0).value(0), QStringLiteral("G1"));
-    EXPECT_EQ(listGoods(appDb()).rows.at(0).value(6), QStringLiteral("3"));
-    EXPECT_EQ(listGoods(appDb()).rows.at(0).value(9), QStringLiteral("-1"));
+    EXPECT_EQ(listGoods(appDb()).lists().at(0).value(0), QStringLiteral("G1"));
+    EXPECT_EQ(listGoods(appDb()).lists().at(0).value(6), QStringLiteral("3"));
+    EXPECT_EQ(listGoods(appDb()).lists().at(0).value(9), QStringLiteral("-1"));
+}
+
+TEST(MasterRowsTest, DecimalTextsAreTheDecimalsOwn)
+{
+    for (const qint64 units : { qint64(0), qint64(1), qint64(-1), qint64(10), qint64(25000), qint64(-5000),
+             qint64(10000), qint64(-10000), qint64(123456789), qint64(1000000000000), qint64(-99990),
+             std::numeric_limits<qint64>::max(), -std::numeric_limits<qint64>::max() }) {
+        std::string text;
+        appendDecimalText(text, units);
+        EXPECT_EQ(QString::fromStdString(text), platform::Decimal::fromUnits(units).toString()) << units;
+    }
+}
+
+TEST_F(GoodsTest, ListedCellsShowWhatTheirColumnShowsForAnyStoredValue)
+{
+    // Values the page never writes but a file may hold: each cell shows what shownText gives.
+    appDb().execute(QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物类别, 计量单位, 补货点, 最低限量, "
+                                   "最高限量, 备注, 设置安全库存) VALUES"
+                                   " (1, 2.5, '', x'E89EBA', 12345, 2.5, 'abc', 7, 'x'),"
+                                   " ('G2', '螺丝😀', NULL, '个', -15000, NULL, -1, NULL, 0),"
+                                   " ('G3', '', 'A', '个', 9223372036854775807, 0, '', x'', 3.5)"));
+    const MasterTable& table = goodsTable();
+    db::Statement query = appDb().prepare(
+        QStringLiteral("SELECT 编号, 货物名称, 货物类别, 货物规格, 计量单位, 补货点, 最低限量, 最高限量, 备注,"
+                       " 设置安全库存 FROM 货物信息 ORDER BY 编号"));
+    std::vector<QStringList> expected;
+    while (query.step()) {
+        QStringList row;
+        for (int c = 0; c < 10; ++c)
+            row << shownText(table.columns[static_cast<size_t>(c)], query.columnValue(c));
+        expected.push_back(row);
+    }
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_EQ(listGoods(appDb()).lists(), expected);
+    EXPECT_EQ(expected[1].mid(5, 5), (QStringList { "-1.5", "", "-0.0001", "", "0" }));
+}
+
+TEST(MasterRowsTest, AChangedTextKeepsTheListedOne)
+{
+    MasterRows rows(2);
+    rows.appendRow({ QStringLiteral("G1"), QStringLiteral("螺丝") });
+    rows.appendRow({ QStringLiteral("G2") });
+    rows.setText(0, 0, QStringLiteral("改"));
+    rows.setText(1, 1, QStringLiteral("垫片"));
+    rows.setText(2, 0, QStringLiteral("past the end"));
+    EXPECT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.lists(), (std::vector<QStringList> { { "改", "螺丝" }, { "G2", "垫片" } }));
+    EXPECT_EQ(rows.listedText(0, 0), QStringLiteral("G1"));
+    rows.setText(0, 0, QStringLiteral("G1"));
+    EXPECT_EQ(rows.row(0), (QStringList { "G1", "螺丝" }));
+    EXPECT_EQ(rows.text(0, 2), QString());
 }
 
 TEST_F(GoodsTest, GoodsNamedByStockOrAnyDocumentIsKept)
@@ -146,7 +201,7 @@ TEST_F(GoodsTest, CategoriesAreUniqueAndKeptWhileGoodsUseThem)
     EXPECT_EQ(refusalOf([&] { deleteGoodsCategory(appDb(), QStringLiteral("五金")); }),
         QStringLiteral("其它表单用了此货物类别信息,不能删除!"));
     deleteGoodsCategory(appDb(), QStringLiteral("O'Neil"));
-    EXPECT_EQ(listCategories(appDb()).rows, (std::vector<QStringList> { { "五金", "备" } }));
+    EXPECT_EQ(listCategories(appDb()).lists(), (std::vector<QStringList> { { "五金", "备" } }));
 }
 
 TEST_F(GoodsTest, SortFlagsAreSharedByColumnPositionAcrossGrids)
@@ -159,7 +214,7 @@ TEST_F(GoodsTest, SortFlagsAreSharedByColumnPositionAcrossGrids)
     HeaderSortAscending flags;
     auto specs = [&](const MasterOrder& order) {
         QStringList out;
-        for (const QStringList& row : listGoods(appDb(), order).rows)
+        for (const QStringList& row : listGoods(appDb(), order).lists())
             out << row.value(3);
         return out.join(',');
     };

@@ -166,7 +166,7 @@ TEST_F(RegistersTest, HeaderSortOrdersByTheGridsOwnColumnWithSharedFlags)
     const MasterTable& table = registerTable(Register::Supplier);
     auto keys = [&](const MasterOrder& order) {
         QStringList out;
-        for (const QStringList& row : listRows(appDb(), table, order).rows)
+        for (const QStringList& row : listRows(appDb(), table, order).lists())
             out << row.value(0);
         return out.join(',');
     };
