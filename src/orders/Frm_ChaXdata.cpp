@@ -228,10 +228,11 @@ void Frm_ChaXdata::Comd_ChaX_Click()
     }
 }
 
-void Frm_ChaXdata::showRows(QStringList cells)
+void Frm_ChaXdata::showRows(report::GridTexts cells)
 {
-    // Everything under the heading row is replaced in one step and the grid is redrawn once.
-    MSFGrid1->replaceRows(1, std::move(cells));
+    // Everything under the heading row is replaced in one step and the grid is redrawn once; the
+    // grid takes the list's store over.
+    MSFGrid1->grid().replaceRowTexts(1, std::move(cells));
 }
 
 void Frm_ChaXdata::showTotals(const OrderTotals& totals)

@@ -4,6 +4,9 @@
 #include "platform/Refusal.h"
 #include "platform/db/Database.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace warehouse {
 
 namespace {
@@ -318,33 +321,52 @@ DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFi
     for (int i = 0; i < params.size(); ++i)
         query.bind(i + 1, params[i]);
 
-    DocumentQueryResult result { documentLayout(filter.type), {}, filter.type };
+    const StockList layout = documentLayout(filter.type);
+    DocumentQueryResult result { { layout.headers, layout.widths, {}, layout.centred }, {}, filter.type };
+    // Room for every line the table holds (its largest rowid bounds their number), so the store
+    // is not moved while it fills; what stays unused is given back at the end.
+    const qint64 bound = std::clamp<qint64>(
+        db::scalar(database, QStringLiteral("SELECT max(rowid) FROM %1").arg(table)).value_or(0).toLongLong(), 0,
+        qint64(1) << 21);
+    result.list.cells.reserve(qsizetype(bound) * layout.headers.size(), qsizetype(bound) * layout.headers.size() * 4);
+    result.lineKeys.reserve(size_t(bound));
+    report::GridTexts& cells = result.list.cells;
+    char number[platform::Decimal::MaxChars];
     while (query.step()) {
         int field = 0;
         for (const Column& column : type.columns) {
             switch (column.kind) {
             case Cell::Text:
-                result.list.cells << (query.isNull(field) ? QString() : query.columnText(field));
+                if (query.isNull(field))
+                    cells.appendSpan({});
+                else
+                    cells.appendUtf8(query.columnUtf8(field));
                 ++field;
                 break;
             case Cell::Number:
-                result.list.cells << (query.isNull(field)
-                        ? QString()
-                        : platform::Decimal::fromUnits(query.columnInt64(field)).toString());
+                if (query.isNull(field))
+                    cells.appendSpan({});
+                else
+                    cells.appendAscii(std::string_view(
+                        number, size_t(platform::Decimal::fromUnits(query.columnInt64(field)).toChars(number))));
                 ++field;
                 break;
             case Cell::Product:
-                result.list.cells << (query.isNull(field) || query.isNull(field + 1)
-                        ? QString()
-                        : (platform::Decimal::fromUnits(query.columnInt64(field))
+                if (query.isNull(field) || query.isNull(field + 1))
+                    cells.appendSpan({});
+                else
+                    cells.appendAscii(std::string_view(number,
+                        size_t((platform::Decimal::fromUnits(query.columnInt64(field))
                             * platform::Decimal::fromUnits(query.columnInt64(field + 1)))
-                              .toString());
+                                   .toChars(number))));
                 field += 2;
                 break;
             }
         }
         result.lineKeys.push_back(query.columnInt64(field));
     }
+    cells.squeeze();
+    result.lineKeys.shrink_to_fit();
     return result;
 }
 

@@ -1,0 +1,148 @@
+#include "report/GridTexts.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+namespace report {
+
+namespace {
+
+    constexpr qsizetype MaxStore = qsizetype(std::numeric_limits<std::uint32_t>::max());
+
+    // Decodes well-formed UTF-8 into `out` (room for bytes.size() code units); false for anything
+    // else (a broken or overlong sequence, a surrogate, a byte-order mark at the start), which the
+    // caller leaves to QString::fromUtf8, so every text reads exactly as it would there.
+    bool decodeWellFormed(std::string_view bytes, char16_t* out, qsizetype& written)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const auto* end = p + bytes.size();
+        char16_t* const start = out;
+        if (bytes.size() >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+            return false;
+        while (p < end) {
+            const unsigned c = *p;
+            if (c < 0x80) {
+                *out++ = char16_t(c);
+                ++p;
+                continue;
+            }
+            auto continuation = [&](int k) { return p + k < end && (p[k] & 0xC0) == 0x80; };
+            if (c >= 0xC2 && c <= 0xDF) {
+                if (!continuation(1))
+                    return false;
+                *out++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+                p += 2;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                if (!continuation(1) || !continuation(2))
+                    return false;
+                const unsigned u = ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+                if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                    return false;
+                *out++ = char16_t(u);
+                p += 3;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                if (!continuation(1) || !continuation(2) || !continuation(3))
+                    return false;
+                const unsigned u = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+                if (u < 0x10000 || u > 0x10FFFF)
+                    return false;
+                *out++ = char16_t(0xD800 + ((u - 0x10000) >> 10));
+                *out++ = char16_t(0xDC00 + ((u - 0x10000) & 0x3FF));
+                p += 4;
+            } else {
+                return false;
+            }
+        }
+        written = out - start;
+        return true;
+    }
+
+} // namespace
+
+GridTexts::GridTexts(std::initializer_list<QString> texts)
+{
+    for (const QString& text : texts)
+        append(text);
+}
+
+void GridTexts::reserve(qsizetype texts, qsizetype characters)
+{
+    m_spans.reserve(texts);
+    m_characters.reserve(std::min(characters, MaxStore));
+}
+
+char16_t* GridTexts::grow(qsizetype more)
+{
+    const qsizetype size = m_characters.size();
+    if (more > MaxStore - size)
+        throw std::length_error("grid texts: the store is full");
+    m_characters.resize(size + more);
+    return reinterpret_cast<char16_t*>(m_characters.data()) + size;
+}
+
+void GridTexts::appendSpanOf(qsizetype start, qsizetype size)
+{
+    if (m_spans.size() >= MaxStore)
+        throw std::length_error("grid texts: too many texts");
+    m_spans.append({ std::uint32_t(start), std::uint32_t(size) });
+}
+
+void GridTexts::append(QStringView text)
+{
+    const char16_t* const own = reinterpret_cast<const char16_t*>(m_characters.constData());
+    if (!text.isEmpty() && text.utf16() >= own && text.utf16() < own + m_characters.size()) {
+        // A text of this store: copied out first, as growing the store may move it.
+        append(text.toString());
+        return;
+    }
+    const qsizetype start = m_characters.size();
+    if (!text.isEmpty())
+        std::copy(text.utf16(), text.utf16() + text.size(), grow(text.size()));
+    appendSpanOf(text.isEmpty() ? 0 : start, text.size());
+}
+
+void GridTexts::appendAscii(std::string_view ascii)
+{
+    const qsizetype start = m_characters.size();
+    if (!ascii.empty())
+        std::copy(ascii.begin(), ascii.end(), grow(qsizetype(ascii.size())));
+    appendSpanOf(ascii.empty() ? 0 : start, qsizetype(ascii.size()));
+}
+
+void GridTexts::appendUtf8(std::string_view bytes)
+{
+    if (bytes.empty()) {
+        appendSpanOf(0, 0);
+        return;
+    }
+    const qsizetype start = m_characters.size();
+    qsizetype written = 0;
+    if (decodeWellFormed(bytes, grow(qsizetype(bytes.size())), written)) {
+        m_characters.truncate(start + written);
+        appendSpanOf(start, written);
+        return;
+    }
+    m_characters.truncate(start);
+    append(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+}
+
+qsizetype GridTexts::indexOf(QStringView text) const
+{
+    for (qsizetype i = 0; i < m_spans.size(); ++i) {
+        if (view(i) == text)
+            return i;
+    }
+    return -1;
+}
+
+QStringList GridTexts::mid(qsizetype first, qsizetype count) const
+{
+    QStringList texts;
+    const qsizetype end = std::min(m_spans.size(), first + count);
+    for (qsizetype i = std::max<qsizetype>(first, 0); i < end; ++i)
+        texts << at(i);
+    return texts;
+}
+
+} // namespace report
