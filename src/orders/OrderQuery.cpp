@@ -95,16 +95,18 @@ namespace {
     // A cell as NzStr shows it, read with the getter of its stored type, into the list's store:
     // texts straight from their UTF-8 bytes, whole numbers from their digits, so a long list makes
     // no string for any cell.
-    void appendCell(report::GridTexts& cells, const db::Statement& statement, int column)
+    // A text equal to the column's previous one shares its characters (`repeat`).
+    void appendCell(
+        report::GridTexts& cells, const db::Statement& statement, int column, report::GridTexts::Repeat& repeat)
     {
         switch (statement.columnType(column)) {
         case db::ColumnType::Text:
-            cells.appendUtf8(statement.columnUtf8(column));
+            cells.appendUtf8(statement.columnUtf8(column), repeat);
             return;
         case db::ColumnType::Integer: {
             char digits[24];
             const auto written = std::to_chars(digits, digits + sizeof digits, statement.columnInt64(column));
-            cells.appendAscii(std::string_view(digits, size_t(written.ptr - digits)));
+            cells.appendAscii(std::string_view(digits, size_t(written.ptr - digits)), repeat);
             return;
         }
         case db::ColumnType::Null:
@@ -272,10 +274,13 @@ OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& 
         qint64(1) << 21);
     result.cells.reserve(qsizetype(bound) * OrderColumnCount, qsizetype(bound) * OrderColumnCount * 8);
     report::GridTexts& cells = result.cells;
+    std::array<report::GridTexts::Repeat, OrderColumnCount> repeats;
     while (statement.step()) {
         const qsizetype first = cells.size();
         for (int column = 0; column < OrderColumnCount; ++column) {
-            appendCell(cells, statement, column);
+            // The payment time may be written again below, so it never shares a former text.
+            report::GridTexts::Repeat none;
+            appendCell(cells, statement, column, column == 1 ? none : repeats[size_t(column)]);
             if (column == 1) {
                 // The payment time in any other form is written again in the stored one.
                 const QStringView time = cells.view(first + 1);

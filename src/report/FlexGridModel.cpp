@@ -242,31 +242,27 @@ void FlexGridModel::replaceRows(int firstRow, QStringList texts)
     for (const QString& text : std::as_const(texts))
         store.append(text);
     texts = QStringList();
-    replaceRowsPrepared(firstRow, std::move(store));
+    replaceRowsPrepared(firstRow, store);
 }
 
-void FlexGridModel::replaceRowTexts(int firstRow, GridTexts texts)
+void FlexGridModel::replaceRowTexts(int firstRow, const GridTexts& texts)
 {
     checkedReplacement(firstRow, texts.size());
     if (m_redraw)
         beginResetModel();
     m_cells.resize(size_t(firstRow) * m_cols);
     compactStores(false);
-    replaceRowsPrepared(firstRow, std::move(texts));
+    replaceRowsPrepared(firstRow, texts);
 }
 
 // The cells before `firstRow` stay, in the own store; the bulk store is free for `texts`.
-void FlexGridModel::replaceRowsPrepared(int firstRow, GridTexts&& texts)
+void FlexGridModel::replaceRowsPrepared(int firstRow, const GridTexts& texts)
 {
     const int total = firstRow + (m_cols == 0 ? 0 : int(texts.size() / m_cols));
+    // A text of the store is shorter than OwnStore, so its span is the cell as it stands.
     m_cells.reserve(size_t(total) * m_cols);
-    for (const GridTexts::Span& span : texts.spans()) {
-        if (span.size >= OwnStore)
-            throw std::length_error("grid text too long");
-        m_cells.push_back({ span.size == 0 ? 0 : span.offset, span.size });
-    }
+    m_cells.insert(m_cells.end(), texts.spans().begin(), texts.spans().end());
     m_bulk = texts.characters();
-    texts = GridTexts();
     dropCellFormats(firstRow, m_cols);
     m_rowHeight.resize(firstRow);
     m_rowHeight.resize(total, -1);
@@ -512,11 +508,11 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(toQtAlignment(cellAlignment(r, c), cellView(size_t(r) * m_cols + c)));
     case Qt::ForegroundRole: {
-        const QColor own = m_cellFormats.empty() ? QColor() : cellForeColor(r, c);
+        const QColor own = m_formatOf.empty() ? QColor() : cellForeColor(r, c);
         return own.isValid() ? own : m_foreColor;
     }
     case Qt::BackgroundRole: {
-        const QColor own = m_cellFormats.empty() ? QColor() : cellBackColor(r, c);
+        const QColor own = m_formatOf.empty() ? QColor() : cellBackColor(r, c);
         return own.isValid() ? own : fixed ? m_backColorFixed : m_backColor;
     }
     case Qt::FontRole:
@@ -546,27 +542,73 @@ QVariant FlexGridModel::headerData(int section, Qt::Orientation orientation, int
 
 void FlexGridModel::dropCellFormats(int fromRow, int fromCol)
 {
-    for (auto it = m_cellFormats.begin(); it != m_cellFormats.end();) {
-        if (it->first.first >= fromRow || it->first.second >= fromCol)
-            it = m_cellFormats.erase(it);
-        else
-            ++it;
+    if (m_formatOf.size() > size_t(std::max(fromCol, 0)))
+        m_formatOf.resize(size_t(std::max(fromCol, 0)));
+    bool any = false;
+    for (std::vector<std::uint32_t>& column : m_formatOf) {
+        if (column.size() > size_t(std::max(fromRow, 0)))
+            column.resize(size_t(std::max(fromRow, 0)));
+        any = any || !column.empty();
     }
+    if (!any) {
+        m_formatOf.clear();
+        m_formats.clear();
+    }
+}
+
+const FlexGridModel::CellFormat* FlexGridModel::cellFormat(int row, int col) const
+{
+    if (size_t(col) >= m_formatOf.size())
+        return nullptr;
+    const std::vector<std::uint32_t>& column = m_formatOf[size_t(col)];
+    if (size_t(row) >= column.size() || column[size_t(row)] == 0)
+        return nullptr;
+    return &m_formats[column[size_t(row)] - 1];
+}
+
+template <class Change> void FlexGridModel::changeCellFormat(int row, int col, Change change)
+{
+    const CellFormat* old = cellFormat(row, col);
+    CellFormat format = old ? *old : CellFormat {};
+    change(format);
+    const auto same = [&format](const CellFormat& other) {
+        return other.alignment == format.alignment && other.back == format.back && other.fore == format.fore
+            && other.back.spec() == format.back.spec() && other.fore.spec() == format.fore.spec();
+    };
+    // A long list gives many cells one format: it is looked for among the last few made.
+    std::uint32_t id = 0;
+    const size_t look = std::min<size_t>(m_formats.size(), 16);
+    for (size_t i = m_formats.size(); i > m_formats.size() - look; --i) {
+        if (same(m_formats[i - 1])) {
+            id = std::uint32_t(i);
+            break;
+        }
+    }
+    if (id == 0) {
+        m_formats.push_back(format);
+        id = std::uint32_t(m_formats.size());
+    }
+    if (m_formatOf.size() <= size_t(col))
+        m_formatOf.resize(size_t(col) + 1);
+    std::vector<std::uint32_t>& column = m_formatOf[size_t(col)];
+    if (column.size() <= size_t(row))
+        column.resize(size_t(row) + 1, 0);
+    column[size_t(row)] = id;
 }
 
 int FlexGridModel::cellAlignment(int row, int col) const
 {
     checkRow(row);
     checkCol(col);
-    const auto it = m_cellFormats.find({ row, col });
-    return it != m_cellFormats.end() && it->second.alignment >= 0 ? it->second.alignment : m_colAlignment[size_t(col)];
+    const CellFormat* format = cellFormat(row, col);
+    return format && format->alignment >= 0 ? format->alignment : m_colAlignment[size_t(col)];
 }
 
 void FlexGridModel::setCellAlignment(int row, int col, int alignment)
 {
     checkRow(row);
     checkCol(col);
-    m_cellFormats[{ row, col }].alignment = alignment;
+    changeCellFormat(row, col, [alignment](CellFormat& format) { format.alignment = alignment; });
     cellsChanged(row, col, row, col);
     if (row == 0 && m_redraw)
         emit headerDataChanged(Qt::Horizontal, col, col);
@@ -576,15 +618,15 @@ QColor FlexGridModel::cellBackColor(int row, int col) const
 {
     checkRow(row);
     checkCol(col);
-    const auto it = m_cellFormats.find({ row, col });
-    return it != m_cellFormats.end() ? it->second.back : QColor();
+    const CellFormat* format = cellFormat(row, col);
+    return format ? format->back : QColor();
 }
 
 void FlexGridModel::setCellBackColor(int row, int col, const QColor& color)
 {
     checkRow(row);
     checkCol(col);
-    m_cellFormats[{ row, col }].back = color;
+    changeCellFormat(row, col, [&color](CellFormat& format) { format.back = color; });
     cellsChanged(row, col, row, col);
 }
 
@@ -592,15 +634,15 @@ QColor FlexGridModel::cellForeColor(int row, int col) const
 {
     checkRow(row);
     checkCol(col);
-    const auto it = m_cellFormats.find({ row, col });
-    return it != m_cellFormats.end() ? it->second.fore : QColor();
+    const CellFormat* format = cellFormat(row, col);
+    return format ? format->fore : QColor();
 }
 
 void FlexGridModel::setCellForeColor(int row, int col, const QColor& color)
 {
     checkRow(row);
     checkCol(col);
-    m_cellFormats[{ row, col }].fore = color;
+    changeCellFormat(row, col, [&color](CellFormat& format) { format.fore = color; });
     cellsChanged(row, col, row, col);
 }
 

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -83,9 +82,9 @@ public:
     // row, moved in), with default heights and merge flags, and views start over once. Long lists
     // are filled this way. Texts that are no whole number of rows throw FlexGridError.
     void replaceRows(int firstRow, QStringList texts);
-    // The same for texts a query made in one store: the grid shares that store instead of copying
-    // a character, so `texts` may be kept (by the page that listed them) at no cost.
-    void replaceRowTexts(int firstRow, GridTexts texts);
+    // The same for texts a query made in one store: the grid shares its characters instead of
+    // copying them, so `texts` may be kept (by the page that listed them) at little cost.
+    void replaceRowTexts(int firstRow, const GridTexts& texts);
     // AddItem: appends (index < 0) or inserts a row; the texts are separated by tabs.
     void addItem(const QString& tabSeparated, int index = -1);
     void removeItem(int row); // RemoveItem
@@ -106,9 +105,10 @@ public:
     void setMergeCol(int col, bool merge);
 
     // Per-cell formats (CellAlignment, CellBackColor, CellForeColor of one cell): a cell without
-    // its own takes the column's alignment and the grid's colours. Formats are kept sparsely, so
-    // only the cells given one cost memory; a cell's format goes with its cell when rows or columns
-    // are dropped, and rows inserted or removed drop the formats of the rows after them.
+    // its own takes the column's alignment and the grid's colours. Each distinct format is kept
+    // once and only the columns with formatted cells cost memory (four bytes a row down to the last
+    // cell given one); a cell's format goes with its cell when rows or columns are dropped, and rows
+    // inserted or removed drop the formats of the rows after them.
     int cellAlignment(int row, int col) const; // the cell's own, else the column's
     void setCellAlignment(int row, int col, int alignment);
     QColor cellBackColor(int row, int col) const; // invalid when the cell has none of its own
@@ -144,10 +144,7 @@ private:
     void checkCol(int col) const;
     void resizeStorage(int rows, int cols);
     // Where a cell's characters lie: in the bulk store, or (OwnStore set in `size`) in m_own.
-    struct CellText {
-        std::uint32_t offset = 0;
-        std::uint32_t size = 0;
-    };
+    using CellText = GridTexts::Span;
     static constexpr std::uint32_t OwnStore = 0x80000000u;
     QStringView cellView(size_t cell) const;
     QString cellString(size_t cell) const { return cellView(cell).toString(); }
@@ -157,7 +154,7 @@ private:
     void compactStores(bool keepBulk);
     // Checks a replacement of the rows from `firstRow` on by `count` texts; returns the rows after it.
     int checkedReplacement(int firstRow, qsizetype count) const;
-    void replaceRowsPrepared(int firstRow, GridTexts&& texts);
+    void replaceRowsPrepared(int firstRow, const GridTexts& texts);
     void shapeChanged();
     void cellsChanged(int row0, int col0, int row1, int col1);
 
@@ -177,7 +174,14 @@ private:
         QColor back;
         QColor fore;
     };
-    std::map<std::pair<int, int>, CellFormat> m_cellFormats;
+    // The formats given to cells, each kept once, and per column the format of each row (its
+    // index + 1, 0 for none) up to the last row of that column given one: shading a column of a
+    // long list costs four bytes a row.
+    std::vector<CellFormat> m_formats;
+    std::vector<std::vector<std::uint32_t>> m_formatOf;
+    const CellFormat* cellFormat(int row, int col) const;
+    // The cell's format changed by `change`, kept once with its equals among the last made.
+    template <class Change> void changeCellFormat(int row, int col, Change change);
     void dropCellFormats(int fromRow, int fromCol);
     std::vector<char> m_mergeRow;
     std::vector<char> m_mergeCol;

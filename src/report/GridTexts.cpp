@@ -9,6 +9,7 @@ namespace report {
 namespace {
 
     constexpr qsizetype MaxStore = qsizetype(std::numeric_limits<std::uint32_t>::max());
+    constexpr std::uint32_t MaxText = 0x7FFFFFFFu;
 
     // Decodes well-formed UTF-8 into `out` (room for bytes.size() code units); false for anything
     // else (a broken or overlong sequence, a surrogate, a byte-order mark at the start), which the
@@ -68,24 +69,36 @@ GridTexts::GridTexts(std::initializer_list<QString> texts)
 
 void GridTexts::reserve(qsizetype texts, qsizetype characters)
 {
-    m_spans.reserve(texts);
-    m_characters.reserve(std::min(characters, MaxStore));
+    m_spans.reserve(size_t(std::min(texts, MaxStore)));
+    if (characters > m_characters.size())
+        m_characters.resize(std::min(characters, MaxStore));
+}
+
+void GridTexts::squeeze()
+{
+    m_characters.truncate(m_used);
+    m_characters.squeeze();
+    m_spans.shrink_to_fit();
 }
 
 char16_t* GridTexts::grow(qsizetype more)
 {
-    const qsizetype size = m_characters.size();
-    if (more > MaxStore - size)
+    if (more > MaxStore - m_used)
         throw std::length_error("grid texts: the store is full");
-    m_characters.resize(size + more);
-    return reinterpret_cast<char16_t*>(m_characters.data()) + size;
+    if (m_used + more > m_characters.size())
+        m_characters.resize(std::min(MaxStore, std::max({ m_used + more, m_characters.size() * 2, qsizetype(1024) })));
+    char16_t* const at = reinterpret_cast<char16_t*>(m_characters.data()) + m_used;
+    m_used += more;
+    return at;
 }
 
 void GridTexts::appendSpanOf(qsizetype start, qsizetype size)
 {
-    if (m_spans.size() >= MaxStore)
+    if (size > qsizetype(MaxText))
+        throw std::length_error("grid texts: a text is too long");
+    if (m_spans.size() >= size_t(MaxStore))
         throw std::length_error("grid texts: too many texts");
-    m_spans.append({ std::uint32_t(start), std::uint32_t(size) });
+    appendSpan({ size == 0 ? 0 : std::uint32_t(start), std::uint32_t(size) });
 }
 
 void GridTexts::append(QStringView text)
@@ -96,40 +109,64 @@ void GridTexts::append(QStringView text)
         append(text.toString());
         return;
     }
-    const qsizetype start = m_characters.size();
+    const qsizetype start = m_used;
     if (!text.isEmpty())
         std::copy(text.utf16(), text.utf16() + text.size(), grow(text.size()));
-    appendSpanOf(text.isEmpty() ? 0 : start, text.size());
+    appendSpanOf(start, text.size());
 }
 
 void GridTexts::appendAscii(std::string_view ascii)
 {
-    const qsizetype start = m_characters.size();
+    const qsizetype start = m_used;
     if (!ascii.empty())
         std::copy(ascii.begin(), ascii.end(), grow(qsizetype(ascii.size())));
-    appendSpanOf(ascii.empty() ? 0 : start, qsizetype(ascii.size()));
+    appendSpanOf(start, qsizetype(ascii.size()));
 }
 
 void GridTexts::appendUtf8(std::string_view bytes)
 {
     if (bytes.empty()) {
-        appendSpanOf(0, 0);
+        appendSpan({});
         return;
     }
-    const qsizetype start = m_characters.size();
+    const qsizetype start = m_used;
     qsizetype written = 0;
     if (decodeWellFormed(bytes, grow(qsizetype(bytes.size())), written)) {
-        m_characters.truncate(start + written);
+        m_used = start + written;
         appendSpanOf(start, written);
         return;
     }
-    m_characters.truncate(start);
+    m_used = start;
     append(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+}
+
+void GridTexts::appendUtf8(std::string_view bytes, Repeat& last)
+{
+    if (last.known && bytes == last.bytes) {
+        appendSpan(last.span);
+        return;
+    }
+    appendUtf8(bytes);
+    last.bytes.assign(bytes);
+    last.span = lastSpan();
+    last.known = true;
+}
+
+void GridTexts::appendAscii(std::string_view ascii, Repeat& last)
+{
+    if (last.known && ascii == last.bytes) {
+        appendSpan(last.span);
+        return;
+    }
+    appendAscii(ascii);
+    last.bytes.assign(ascii);
+    last.span = lastSpan();
+    last.known = true;
 }
 
 qsizetype GridTexts::indexOf(QStringView text) const
 {
-    for (qsizetype i = 0; i < m_spans.size(); ++i) {
+    for (qsizetype i = 0; i < size(); ++i) {
         if (view(i) == text)
             return i;
     }
@@ -139,7 +176,7 @@ qsizetype GridTexts::indexOf(QStringView text) const
 QStringList GridTexts::mid(qsizetype first, qsizetype count) const
 {
     QStringList texts;
-    const qsizetype end = std::min(m_spans.size(), first + count);
+    const qsizetype end = std::min(size(), first + count);
     for (qsizetype i = std::max<qsizetype>(first, 0); i < end; ++i)
         texts << at(i);
     return texts;

@@ -332,23 +332,27 @@ DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFi
     result.lineKeys.reserve(size_t(bound));
     report::GridTexts& cells = result.list.cells;
     char number[platform::Decimal::MaxChars];
+    std::vector<report::GridTexts::Repeat> repeats(type.columns.size());
     while (query.step()) {
         int field = 0;
+        auto repeat = repeats.begin();
         for (const Column& column : type.columns) {
             switch (column.kind) {
             case Cell::Text:
                 if (query.isNull(field))
                     cells.appendSpan({});
                 else
-                    cells.appendUtf8(query.columnUtf8(field));
+                    cells.appendUtf8(query.columnUtf8(field), *repeat);
                 ++field;
                 break;
             case Cell::Number:
                 if (query.isNull(field))
                     cells.appendSpan({});
                 else
-                    cells.appendAscii(std::string_view(
-                        number, size_t(platform::Decimal::fromUnits(query.columnInt64(field)).toChars(number))));
+                    cells.appendAscii(
+                        std::string_view(
+                            number, size_t(platform::Decimal::fromUnits(query.columnInt64(field)).toChars(number))),
+                        *repeat);
                 ++field;
                 break;
             case Cell::Product:
@@ -356,12 +360,14 @@ DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFi
                     cells.appendSpan({});
                 else
                     cells.appendAscii(std::string_view(number,
-                        size_t((platform::Decimal::fromUnits(query.columnInt64(field))
-                            * platform::Decimal::fromUnits(query.columnInt64(field + 1)))
-                                   .toChars(number))));
+                                          size_t((platform::Decimal::fromUnits(query.columnInt64(field))
+                                              * platform::Decimal::fromUnits(query.columnInt64(field + 1)))
+                                                     .toChars(number))),
+                        *repeat);
                 field += 2;
                 break;
             }
+            ++repeat;
         }
         result.lineKeys.push_back(query.columnInt64(field));
     }
