@@ -267,15 +267,19 @@ OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& 
         statement.bind(i + 1, query.params.at(i));
 
     OrderQueryResult result;
-    // Room for every order of the table (its largest key bounds their number), so the store is not
-    // moved while it fills; what stays unused is given back at the end.
+    // Room for every order of the table (its largest key bounds their number) and, after the first
+    // rows, for their characters, so the store is not moved while it fills; what stays unused is
+    // given back at the end.
     const qint64 bound = std::clamp<qint64>(
         db::scalar(database, QStringLiteral("SELECT max(rowid) FROM Basic_Khgl")).value_or(0).toLongLong(), 0,
         qint64(1) << 21);
-    result.cells.reserve(qsizetype(bound) * OrderColumnCount, qsizetype(bound) * OrderColumnCount * 8);
+    result.cells.reserve(qsizetype(bound) * OrderColumnCount, 1024 * OrderColumnCount * 16);
     report::GridTexts& cells = result.cells;
     std::array<report::GridTexts::Repeat, OrderColumnCount> repeats;
+    qsizetype rows = 0;
     while (statement.step()) {
+        if (++rows == 1024)
+            cells.reserveAtRateOf(rows, qsizetype(bound));
         const qsizetype first = cells.size();
         for (int column = 0; column < OrderColumnCount; ++column) {
             // The payment time may be written again below, so it never shares a former text.

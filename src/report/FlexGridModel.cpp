@@ -260,7 +260,10 @@ void FlexGridModel::replaceRowsPrepared(int firstRow, const GridTexts& texts)
 {
     const int total = firstRow + (m_cols == 0 ? 0 : int(texts.size() / m_cols));
     // A text of the store is shorter than OwnStore, so its span is the cell as it stands.
-    m_cells.reserve(size_t(total) * m_cols);
+    if (size_t(total) * m_cols > m_cells.capacity()) {
+        m_cells.reserve(size_t(total) * m_cols);
+        adviseHugePages(m_cells.data() + m_cells.size(), (m_cells.capacity() - m_cells.size()) * sizeof(CellText));
+    }
     m_cells.insert(m_cells.end(), texts.spans().begin(), texts.spans().end());
     m_bulk = texts.characters();
     dropCellFormats(firstRow, m_cols);

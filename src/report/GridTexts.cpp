@@ -1,8 +1,13 @@
 #include "report/GridTexts.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace report {
 
@@ -22,6 +27,19 @@ namespace {
         if (bytes.size() >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
             return false;
         while (p < end) {
+            // Eight ASCII bytes at a time, the common case of numbers, codes and addresses.
+            while (end - p >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, 8);
+                if (word & 0x8080808080808080ull)
+                    break;
+                for (int k = 0; k < 8; ++k)
+                    out[k] = char16_t(p[k]);
+                out += 8;
+                p += 8;
+            }
+            if (p == end)
+                break;
             const unsigned c = *p;
             if (c < 0x80) {
                 *out++ = char16_t(c);
@@ -69,9 +87,24 @@ GridTexts::GridTexts(std::initializer_list<QString> texts)
 
 void GridTexts::reserve(qsizetype texts, qsizetype characters)
 {
-    m_spans.reserve(size_t(std::min(texts, MaxStore)));
-    if (characters > m_characters.size())
+    if (size_t(texts) > m_spans.capacity()) {
+        m_spans.reserve(size_t(std::min(texts, MaxStore)));
+        adviseHugePages(m_spans.data(), m_spans.capacity() * sizeof(Span));
+    }
+    if (characters > m_characters.size()) {
         m_characters.resize(std::min(characters, MaxStore));
+        adviseHugePages(m_characters.constData() + m_used, size_t(m_characters.size() - m_used) * sizeof(QChar));
+    }
+}
+
+void GridTexts::reserveAtRateOf(qsizetype rows, qsizetype expectedRows)
+{
+    if (rows <= 0 || expectedRows <= rows)
+        return;
+    // An eighth more than the rate, for lists whose texts grow longer further down.
+    const double rate = double(m_used) / double(rows);
+    const double wanted = rate * double(expectedRows) * 1.125 + 1024.0;
+    reserve(0, qsizetype(std::min(wanted, double(MaxStore))));
 }
 
 void GridTexts::squeeze()
@@ -85,8 +118,10 @@ char16_t* GridTexts::grow(qsizetype more)
 {
     if (more > MaxStore - m_used)
         throw std::length_error("grid texts: the store is full");
-    if (m_used + more > m_characters.size())
+    if (m_used + more > m_characters.size()) {
         m_characters.resize(std::min(MaxStore, std::max({ m_used + more, m_characters.size() * 2, qsizetype(1024) })));
+        adviseHugePages(m_characters.constData() + m_used, size_t(m_characters.size() - m_used) * sizeof(QChar));
+    }
     char16_t* const at = reinterpret_cast<char16_t*>(m_characters.data()) + m_used;
     m_used += more;
     return at;
@@ -140,12 +175,26 @@ void GridTexts::appendUtf8(std::string_view bytes)
     append(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
 }
 
+namespace {
+
+    // Whether a column still compares its texts: after a first stretch, only while at least one
+    // text in eight repeats the one before.
+    bool worthComparing(const GridTexts::Repeat& last) { return last.misses < 256 || last.hits * 8 >= last.misses; }
+
+} // namespace
+
 void GridTexts::appendUtf8(std::string_view bytes, Repeat& last)
 {
+    if (!worthComparing(last)) {
+        appendUtf8(bytes);
+        return;
+    }
     if (last.known && bytes == last.bytes) {
+        ++last.hits;
         appendSpan(last.span);
         return;
     }
+    ++last.misses;
     appendUtf8(bytes);
     last.bytes.assign(bytes);
     last.span = lastSpan();
@@ -154,14 +203,35 @@ void GridTexts::appendUtf8(std::string_view bytes, Repeat& last)
 
 void GridTexts::appendAscii(std::string_view ascii, Repeat& last)
 {
+    if (!worthComparing(last)) {
+        appendAscii(ascii);
+        return;
+    }
     if (last.known && ascii == last.bytes) {
+        ++last.hits;
         appendSpan(last.span);
         return;
     }
+    ++last.misses;
     appendAscii(ascii);
     last.bytes.assign(ascii);
     last.span = lastSpan();
     last.known = true;
+}
+
+void adviseHugePages(const void* data, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t Huge = std::uintptr_t(2) << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + Huge - 1) & ~(Huge - 1);
+    const std::uintptr_t last = (start + bytes) & ~(Huge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
 }
 
 qsizetype GridTexts::indexOf(QStringView text) const

@@ -30,10 +30,13 @@ public:
     // The last text appended for one column, so that a text equal to it shares its characters:
     // a list repeats many texts down a column (a document's number, date and handler on each of
     // its lines, a unit, a status).
+    // A column whose texts seldom repeat (keys, addresses) stops being compared.
     struct Repeat {
         std::string bytes;
         Span span;
         bool known = false;
+        int hits = 0;
+        int misses = 0;
     };
 
     GridTexts() = default;
@@ -41,6 +44,9 @@ public:
 
     // Room for `texts` texts of `characters` UTF-16 code units in all, when the counts are known.
     void reserve(qsizetype texts, qsizetype characters);
+    // After the first `rows` rows of an expected `expectedRows`: room for the characters of the
+    // rest at the rate of the first ones, so the store is not moved while a long list fills.
+    void reserveAtRateOf(qsizetype rows, qsizetype expectedRows);
     // Gives back the room reserved and not used.
     void squeeze();
 
@@ -89,5 +95,10 @@ private:
     qsizetype m_used = 0;
     std::vector<Span> m_spans;
 };
+
+// Asks the system to back the interior of a large, not yet touched store with huge pages, so
+// that filling it faults a page in every 2 MiB instead of every 4 KiB. Nothing for small stores
+// or where the system has no such advice.
+void adviseHugePages(const void* data, size_t bytes);
 
 } // namespace report

@@ -323,17 +323,21 @@ DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFi
 
     const StockList layout = documentLayout(filter.type);
     DocumentQueryResult result { { layout.headers, layout.widths, {}, layout.centred }, {}, filter.type };
-    // Room for every line the table holds (its largest rowid bounds their number), so the store
-    // is not moved while it fills; what stays unused is given back at the end.
+    // Room for every line the table holds (its largest rowid bounds their number) and, after the
+    // first rows, for their characters, so the store is not moved while it fills; what stays
+    // unused is given back at the end.
     const qint64 bound = std::clamp<qint64>(
         db::scalar(database, QStringLiteral("SELECT max(rowid) FROM %1").arg(table)).value_or(0).toLongLong(), 0,
         qint64(1) << 21);
-    result.list.cells.reserve(qsizetype(bound) * layout.headers.size(), qsizetype(bound) * layout.headers.size() * 4);
+    result.list.cells.reserve(qsizetype(bound) * layout.headers.size(), 1024 * layout.headers.size() * 16);
     result.lineKeys.reserve(size_t(bound));
     report::GridTexts& cells = result.list.cells;
     char number[platform::Decimal::MaxChars];
     std::vector<report::GridTexts::Repeat> repeats(type.columns.size());
+    qsizetype rows = 0;
     while (query.step()) {
+        if (++rows == 1024)
+            cells.reserveAtRateOf(rows, qsizetype(bound));
         int field = 0;
         auto repeat = repeats.begin();
         for (const Column& column : type.columns) {
