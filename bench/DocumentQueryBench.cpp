@@ -6,6 +6,7 @@
 #include "platform/db/AppDatabase.h"
 #include "report/FlexGrid.h"
 #include "warehouse/WarehouseSchema.h"
+#include "warehouse/stock/DocumentQuery.h"
 #include "warehouse/stock/DocumentQueryPage.h"
 
 #include <QApplication>
@@ -79,12 +80,20 @@ BENCHMARK(BM_DocumentQueryIntoGrid)->Arg(100000)->Arg(1000000)->Unit(benchmark::
 
 // The same click as the first thing a fresh process does after opening the file and making the
 // page (document_query_once): a cold heap and a connection that has read nothing. The time is the
-// click's; the whole process's time and peak memory are counters.
+// click's; the whole process's time (`process_s`) and peak memory are counters, beside the
+// engine's yardstick in the same run: the sqlcipher shell running the page's SELECT on the same
+// file with the program's key, page size and cache (`shell_s`, a whole process too), and the
+// ratio of the two processes (`ab`, mean of the runs).
 void BM_DocumentQueryIntoGridFreshProcess(benchmark::State& state)
 {
     const int lines = int(state.range(0));
     const QString path = documentFile(lines);
+    warehouse::DocumentQueryFilter filter;
+    filter.type = QStringLiteral("领料单");
+    const QString select = warehouse::buildDocumentQuerySql(filter).sql;
     double process = 0;
+    double shell = 0;
+    double ratio = 0;
     double peak = 0;
     for (auto _ : state) {
         const benchchild::ChildRun run
@@ -94,11 +103,21 @@ void BM_DocumentQueryIntoGridFreshProcess(benchmark::State& state)
             state.SkipWithError("document_query_once failed");
             return;
         }
+        const benchchild::ChildRun anchor = benchchild::runSqlcipherShell(
+            path, db::databaseKey(), db::PageSize, db::CacheSizeKiB, select, folder().path());
+        if (!anchor.ok || anchor.output.count('\n') < lines) {
+            state.SkipWithError("the sqlcipher shell did not list every line");
+            return;
+        }
         state.SetIterationTime(figures.at(0).toDouble());
         process += run.seconds;
+        shell += anchor.seconds;
+        ratio += run.seconds / anchor.seconds;
         peak = std::max(peak, run.peakMiB);
     }
     state.counters["process_s"] = process / double(state.iterations());
+    state.counters["shell_s"] = shell / double(state.iterations());
+    state.counters["ab"] = ratio / double(state.iterations());
     state.counters["peak_MiB"] = peak;
 }
 BENCHMARK(BM_DocumentQueryIntoGridFreshProcess)

@@ -260,7 +260,7 @@ StockList documentLayout(const QString& name)
     return list;
 }
 
-DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFilter& filter)
+DocumentQuerySql buildDocumentQuerySql(const DocumentQueryFilter& filter)
 {
     if (filter.type.isEmpty())
         throw platform::Refusal(NoDocumentTypeText);
@@ -317,9 +317,17 @@ DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFi
     // A document's lines in the order they were stored.
     sql += QStringLiteral(" ORDER BY %1.单据编号 DESC, %1.rowid").arg(table);
 
-    db::Statement query = database.prepare(sql);
-    for (int i = 0; i < params.size(); ++i)
-        query.bind(i + 1, params[i]);
+    return { sql, params };
+}
+
+DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFilter& filter)
+{
+    const DocumentQuerySql statement = buildDocumentQuerySql(filter);
+    const DocumentType& type = documentType(filter.type);
+    const QString table = filter.type;
+    db::Statement query = database.prepare(statement.sql);
+    for (int i = 0; i < statement.params.size(); ++i)
+        query.bind(i + 1, statement.params[i]);
 
     const StockList layout = documentLayout(filter.type);
     DocumentQueryResult result { { layout.headers, layout.widths, {}, layout.centred }, {}, filter.type };

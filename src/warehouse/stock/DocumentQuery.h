@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <optional>
 #include <vector>
 
@@ -87,6 +88,13 @@ struct DocumentQueryResult {
 
 // The heading row and widths of `type`'s list, without rows.
 StockList documentLayout(const QString& type);
+
+// The statement queryDocuments runs for `filter`, with its bound values; refuses as it does.
+struct DocumentQuerySql {
+    QString sql;
+    QVariantList params;
+};
+DocumentQuerySql buildDocumentQuerySql(const DocumentQueryFilter& filter);
 
 // The lines of `filter.type` that pass the filter. No type: "请选择单据名称!"; an unknown sign or a
 // value that is no number: refused before the statement runs.
