@@ -2,6 +2,7 @@
 // 条件查询 click (query, totals, filling the grid, one redraw); exporting them to the workbook
 // template, with openpyxl writing the same rows as an anchor.
 
+#include "BenchChild.h"
 #include "BenchOrders.h"
 #include "orders/Frm_ChaXdata.h"
 #include "orders/OrderExport.h"
@@ -18,9 +19,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <charconv>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -90,6 +93,57 @@ void BM_OrderQueryWindowFill(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OrderQueryWindowFill)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The window's 条件查询 over all 100,000 orders as a user meets it first: a fresh process
+// (order_query_once) opens the file, makes the window and clicks once. Beside it, in the same run,
+// the engine's yardstick: the sqlcipher shell running the same SELECT on the same file with the
+// program's key, page size and cache. Both are timed as whole processes (key derivation and
+// start included); the time shown is the window's whole process, `query_s` the click alone,
+// `shell_s` the shell's process and `ab` the ratio of the two processes, taken run by run (median).
+void BM_OrderQueryWindowFreshProcess(benchmark::State& state)
+{
+    ensureOrders();
+    const QString file = AppConnectionString;
+    const QString sql
+        = orders::buildOrderQuerySql({ orders::QueryPeriod::All, {}, {}, orders::allStatusesEntry() }, {}).sql;
+    QTemporaryDir folder;
+    std::vector<double> windows;
+    std::vector<double> queries;
+    std::vector<double> shells;
+    std::vector<double> ratios;
+    double peak = 0;
+    for (auto _ : state) {
+        const benchchild::ChildRun window
+            = benchchild::runChild({ QStringLiteral(QV_ORDER_QUERY_ONCE), file }, folder.path());
+        const QList<QByteArray> figures = window.output.trimmed().split(' ');
+        if (!window.ok || figures.size() != 2 || figures.at(1).toInt() != OrderCount) {
+            state.SkipWithError("order_query_once failed");
+            return;
+        }
+        const benchchild::ChildRun shell = benchchild::runSqlcipherShell(
+            file, db::databaseKey(), db::PageSize, db::CacheSizeKiB, sql, folder.path());
+        if (!shell.ok || shell.output.count('\n') < OrderCount) {
+            state.SkipWithError("the sqlcipher shell did not list every order");
+            return;
+        }
+        state.SetIterationTime(window.seconds);
+        windows.push_back(window.seconds);
+        queries.push_back(figures.at(0).toDouble());
+        shells.push_back(shell.seconds);
+        ratios.push_back(window.seconds / shell.seconds);
+        peak = std::max(peak, window.peakMiB);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    state.counters["process_s"] = median(windows);
+    state.counters["query_s"] = median(queries);
+    state.counters["shell_s"] = median(shells);
+    state.counters["ab"] = median(ratios);
+    state.counters["peak_MiB"] = peak;
+}
+BENCHMARK(BM_OrderQueryWindowFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // Resident memory of this process from /proc/self/status ("VmRSS", "VmHWM"), in MiB; 0 when it
 // cannot be read.

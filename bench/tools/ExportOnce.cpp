@@ -34,7 +34,7 @@ int main(int argc, char** argv)
         report::FlexGridModel grid;
         grid.setCols(orders::OrderColumnCount);
         grid.setRows(1);
-        grid.replaceRows(1, std::move(result.cells));
+        grid.replaceRowTexts(1, result.cells);
         const double listed = double(timer.nsecsElapsed()) / 1e9;
         timer.restart();
         orders::exportOrderGrid(grid);

@@ -213,7 +213,7 @@ void Frm_ChaXdata::Comd_ChaX_Click()
         } else {
             result = runOrderQuery(m_session.database(), request, QueryToday());
         }
-        showRows(std::move(result.cells));
+        showRows(result.cells);
         // An empty result shows zero totals, never the figures of the previous query.
         showTotals(result.totals);
         if (!result.unread.empty())
@@ -228,10 +228,11 @@ void Frm_ChaXdata::Comd_ChaX_Click()
     }
 }
 
-void Frm_ChaXdata::showRows(QStringList cells)
+void Frm_ChaXdata::showRows(const report::GridTexts& cells)
 {
-    // Everything under the heading row is replaced in one step and the grid is redrawn once.
-    MSFGrid1->replaceRows(1, std::move(cells));
+    // Everything under the heading row is replaced in one step and the grid is redrawn once; the
+    // grid takes the list's store over.
+    MSFGrid1->grid().replaceRowTexts(1, cells);
 }
 
 void Frm_ChaXdata::showTotals(const OrderTotals& totals)

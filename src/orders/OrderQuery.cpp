@@ -6,10 +6,9 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <charconv>
 #include <limits>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace orders {
 
@@ -28,7 +27,7 @@ namespace {
     // A plain stored amount ("100.50", "-3", ".5"): an optional minus, at most 14 digits before
     // the point and 4 after it, read straight from its characters. Nearly every stored amount is
     // one; the rest takes the general reader.
-    std::optional<Decimal> plainMoneyValue(const QString& stored)
+    std::optional<Decimal> plainMoneyValue(QStringView stored)
     {
         const qsizetype size = stored.size();
         qsizetype i = 0;
@@ -59,7 +58,7 @@ namespace {
 
     // A money text as a number, the way the totals need it: blanks around it are allowed,
     // anything else that is no number is refused, naming the column and the text.
-    Decimal moneyValue(const QString& stored, const char* column)
+    Decimal moneyValue(QStringView stored, const char* column)
     {
         if (const auto plain = plainMoneyValue(stored))
             return *plain;
@@ -69,14 +68,13 @@ namespace {
             const QString why = error.kind() == platform::DecimalError::Kind::NotANumber
                 ? QStringLiteral("%1“%2”不是数字")
                 : QStringLiteral("%1“%2”超出范围");
-            throw OrderQueryError(why.arg(QString::fromUtf8(column), stored));
+            throw OrderQueryError(why.arg(QString::fromUtf8(column), stored.toString()));
         }
     }
 
     // One order's two money cells as shown in the grid, each with whether it is Null. Both are
     // read before either is added, so an order that is refused adds nothing.
-    void addMoneyTexts(
-        OrderTotals& totals, const QString& amount, bool amountNull, const QString& postage, bool postageNull)
+    void addMoneyTexts(OrderTotals& totals, QStringView amount, bool amountNull, QStringView postage, bool postageNull)
     {
         Decimal amountValue;
         if (!amountNull && !amount.isEmpty())
@@ -88,61 +86,41 @@ namespace {
             static const Decimal Lowest = Decimal::fromInt(std::numeric_limits<qint32>::min());
             static const Decimal Highest = Decimal::fromInt(std::numeric_limits<qint32>::max());
             if (whole < Lowest || whole > Highest)
-                throw OrderQueryError(QStringLiteral("实付邮费“%1”超出范围").arg(postage));
+                throw OrderQueryError(QStringLiteral("实付邮费“%1”超出范围").arg(postage.toString()));
         }
         totals.amount += amountValue;
         totals.postage += whole;
     }
 
-    // A cell as NzStr shows it, read with the getter of its stored type.
-    QString cellText(const db::Statement& statement, int column)
+    // A cell as NzStr shows it, read with the getter of its stored type, into the list's store:
+    // texts straight from their UTF-8 bytes, whole numbers from their digits, so a long list makes
+    // no string for any cell.
+    // A text equal to the column's previous one shares its characters (`repeat`).
+    void appendCell(
+        report::GridTexts& cells, const db::Statement& statement, int column, report::GridTexts::Repeat& repeat)
     {
         switch (statement.columnType(column)) {
         case db::ColumnType::Text:
-            return statement.columnText(column);
-        case db::ColumnType::Integer:
-            return QString::number(statement.columnInt64(column));
+            cells.appendUtf8(statement.columnUtf8(column), repeat);
+            return;
+        case db::ColumnType::Integer: {
+            char digits[24];
+            const auto written = std::to_chars(digits, digits + sizeof digits, statement.columnInt64(column));
+            cells.appendAscii(std::string_view(digits, size_t(written.ptr - digits)), repeat);
+            return;
+        }
         case db::ColumnType::Null:
-            return QString();
+            cells.appendSpan({});
+            return;
         default:
-            return NzStr(statement.columnValue(column));
+            cells.append(NzStr(statement.columnValue(column)));
+            return;
         }
     }
 
-    // Reads the cells of one column. A long list repeats many texts down a column (statuses,
-    // postage, prices, titles): each distinct text is made once and its cells share it, which
-    // spares most of the memory, and of the time, a list of many thousand orders spends making and
-    // freeing strings. A column with more distinct texts than the cache holds is read plainly on.
-    class ColumnReader {
-    public:
-        QString read(const db::Statement& statement, int column)
-        {
-            if (statement.columnType(column) != db::ColumnType::Text)
-                return cellText(statement, column);
-            const std::string_view bytes = statement.columnUtf8(column);
-            if (m_misses > Capacity)
-                return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-            if (const auto found = m_texts.find(bytes); found != m_texts.end())
-                return found->second;
-            QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-            if (++m_misses <= Capacity)
-                m_texts.emplace(std::string(bytes), text);
-            return text;
-        }
-
-    private:
-        static constexpr int Capacity = 1024;
-        struct Hash {
-            using is_transparent = void;
-            size_t operator()(std::string_view bytes) const { return std::hash<std::string_view> {}(bytes); }
-        };
-        std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
-        int m_misses = 0;
-    };
-
     // True for text already in the stored form "yyyy-MM-dd HH:mm:ss", the common case, checked
     // without a date parser so that long lists stay quick.
-    bool isStoredTimeText(const QString& text)
+    bool isStoredTimeText(QStringView text)
     {
         static constexpr char Shape[] = "dddd-dd-dd dd:dd:dd";
         if (text.size() != int(sizeof(Shape) - 1))
@@ -289,21 +267,43 @@ OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& 
         statement.bind(i + 1, query.params.at(i));
 
     OrderQueryResult result;
-    std::array<ColumnReader, OrderColumnCount> columns;
+    // Room for every order of the table (its largest key bounds their number) and, after the first
+    // rows, for their characters, so the store is not moved while it fills; what stays unused is
+    // given back at the end.
+    const qint64 bound = std::clamp<qint64>(
+        db::scalar(database, QStringLiteral("SELECT max(rowid) FROM Basic_Khgl")).value_or(0).toLongLong(), 0,
+        qint64(1) << 21);
+    result.cells.reserve(qsizetype(bound) * OrderColumnCount, 1024 * OrderColumnCount * 16);
+    report::GridTexts& cells = result.cells;
+    std::array<report::GridTexts::Repeat, OrderColumnCount> repeats;
+    qsizetype rows = 0;
     while (statement.step()) {
-        const qsizetype first = result.cells.size();
+        if (++rows == 1024)
+            cells.reserveAtRateOf(rows, qsizetype(bound));
+        const qsizetype first = cells.size();
         for (int column = 0; column < OrderColumnCount; ++column) {
-            QString text = columns[size_t(column)].read(statement, column);
-            result.cells.append(column == 1 ? formatPaymentText(text) : std::move(text));
+            // The payment time may be written again below, so it never shares a former text.
+            report::GridTexts::Repeat none;
+            appendCell(cells, statement, column, column == 1 ? none : repeats[size_t(column)]);
+            if (column == 1) {
+                // The payment time in any other form is written again in the stored one.
+                const QStringView time = cells.view(first + 1);
+                if (!time.isEmpty() && !isStoredTimeText(time)) {
+                    const QString shown = formatPaymentText(time.toString());
+                    cells.truncate(first + 1);
+                    cells.append(shown);
+                }
+            }
         }
         try {
-            addMoneyTexts(result.totals, result.cells[first + AmountColumn], statement.isNull(AmountColumn),
-                result.cells[first + PostageColumn], statement.isNull(PostageColumn));
+            addMoneyTexts(result.totals, cells.view(first + AmountColumn), statement.isNull(AmountColumn),
+                cells.view(first + PostageColumn), statement.isNull(PostageColumn));
         } catch (const OrderQueryError& error) {
-            result.cells.resize(first);
+            cells.truncate(first);
             result.unread.push_back({ statement.columnInt64(0), error.description() });
         }
     }
+    cells.squeeze();
     return result;
 }
 

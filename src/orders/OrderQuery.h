@@ -6,6 +6,7 @@
 
 #include "platform/Decimal.h"
 #include "platform/ErrorText.h"
+#include "report/GridTexts.h"
 
 #include <QDate>
 #include <QString>
@@ -103,12 +104,13 @@ struct UnreadOrder {
 // many more); "" when there are none.
 QString unreadOrdersText(const std::vector<UnreadOrder>& unread);
 
-// The listed orders' texts row after row, OrderColumnCount to a row, as the grid takes them.
+// The listed orders' texts row after row, OrderColumnCount to a row, in one store the grid takes
+// over (FlexGridModel::replaceRowTexts).
 // An order whose 总金额 or 实付邮费 is no number (stored by an older version, or by another
 // program) is neither listed nor totalled but named in `unread`, so that one such order no longer
 // hides all the others.
 struct OrderQueryResult {
-    QStringList cells;
+    report::GridTexts cells;
     OrderTotals totals;
     std::vector<UnreadOrder> unread;
 

@@ -3,6 +3,7 @@
 #include "platform/Rounding.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace platform {
@@ -201,16 +202,42 @@ QString Decimal::toFixed(int places) const
     return shown < 0 ? QLatin1Char('-') + text : text;
 }
 
+int Decimal::toChars(char* out) const
+{
+    std::uint64_t magnitude = m_units < 0 ? std::uint64_t(0) - std::uint64_t(m_units) : std::uint64_t(m_units);
+    // Written backwards from the end of a scratch buffer: the fraction without its trailing zeros,
+    // the point, the whole part, the sign.
+    char scratch[MaxChars];
+    char* p = scratch + MaxChars;
+    std::uint64_t fraction = magnitude % std::uint64_t(UnitsPerOne);
+    magnitude /= std::uint64_t(UnitsPerOne);
+    if (fraction != 0) {
+        int places = Places;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --places;
+        }
+        for (int i = 0; i < places; ++i) {
+            *--p = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        *--p = '.';
+    }
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (m_units < 0)
+        *--p = '-';
+    const int length = int(scratch + MaxChars - p);
+    std::memcpy(out, p, size_t(length));
+    return length;
+}
+
 QString Decimal::toString() const
 {
-    QString text = toFixed(Places);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
+    char text[MaxChars];
+    return QString::fromLatin1(text, toChars(text));
 }
 
 Decimal Decimal::operator+(Decimal other) const { return Decimal(checked(Wide(m_units) + other.m_units, "+")); }

@@ -66,6 +66,10 @@ public:
 
     // The value without trailing zeros and without an exponent: "0.3", "-2.5", "12", "0".
     QString toString() const;
+    // The same characters (ASCII) written to `out`, which has room for MaxChars; returns how many.
+    // Long lists write their numbers this way, without a string each.
+    static constexpr int MaxChars = 24;
+    int toChars(char* out) const;
     // The value rounded half to even to `places` (0 to 4) and written with exactly that many:
     // toFixed(2) of 1.005 is "1.00", of 1.015 "1.02".
     QString toFixed(int places) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <stdexcept>
 
 namespace report {
 
@@ -24,20 +25,80 @@ void FlexGridModel::checkCol(int col) const
         throw FlexGridError("Subscript out of range: column " + std::to_string(col));
 }
 
-// Re-lays the flat text vector for a new shape, keeping every text that still has a cell.
+QStringView FlexGridModel::cellView(size_t cell) const
+{
+    const CellText text = m_cells[cell];
+    if (text.size == 0)
+        return {};
+    if (text.size & OwnStore)
+        return QStringView(m_own.constData() + text.offset, qsizetype(text.size & ~OwnStore));
+    return QStringView(m_bulk.constData() + text.offset, qsizetype(text.size));
+}
+
+void FlexGridModel::storeText(size_t cell, QStringView text)
+{
+    CellText& old = m_cells[cell];
+    if (old.size & OwnStore)
+        m_ownGarbage += qsizetype(old.size & ~OwnStore);
+    if (text.isEmpty()) {
+        old = {};
+        return;
+    }
+    if (text.size() >= qsizetype(OwnStore)
+        || m_own.size() > qsizetype(std::numeric_limits<std::uint32_t>::max()) - text.size())
+        throw std::length_error("grid text too long");
+    // A text of the grid itself (a cell copied to another) is copied out before the store grows.
+    const QString copy = text.utf16() >= reinterpret_cast<const char16_t*>(m_own.constData())
+            && text.utf16() < reinterpret_cast<const char16_t*>(m_own.constData()) + m_own.size()
+        ? text.toString()
+        : QString();
+    const std::uint32_t offset = std::uint32_t(m_own.size());
+    m_own.append(copy.isNull() ? text : QStringView(copy));
+    m_cells[cell] = { offset, std::uint32_t(text.size()) | OwnStore };
+    // Texts set over and over leave their former characters behind: given back now and then.
+    if (m_ownGarbage > std::max<qsizetype>(qsizetype(1) << 16, m_own.size() / 2))
+        compactStores(true);
+}
+
+void FlexGridModel::compactStores(bool keepBulk)
+{
+    QString own;
+    for (CellText& cell : m_cells) {
+        if (cell.size == 0 || (keepBulk && !(cell.size & OwnStore)))
+            continue;
+        const QStringView text = cell.size & OwnStore
+            ? QStringView(m_own.constData() + cell.offset, qsizetype(cell.size & ~OwnStore))
+            : QStringView(m_bulk.constData() + cell.offset, qsizetype(cell.size));
+        cell = { std::uint32_t(own.size()), std::uint32_t(text.size()) | OwnStore };
+        own.append(text);
+    }
+    own.squeeze();
+    m_own = std::move(own);
+    m_ownGarbage = 0;
+    if (!keepBulk)
+        m_bulk = QString();
+}
+
+// Re-lays the cells for a new shape, keeping every text that still has a cell.
 void FlexGridModel::resizeStorage(int rows, int cols)
 {
-    if (cols != m_cols || m_text.size() != size_t(m_rows) * size_t(m_cols)) {
-        std::vector<QString> text(size_t(rows) * size_t(cols));
+    const size_t before = m_cells.size();
+    if (cols != m_cols || m_cells.size() != size_t(m_rows) * size_t(m_cols)) {
+        std::vector<CellText> cells(size_t(rows) * size_t(cols));
         const int keepRows = std::min(rows, m_rows);
         const int keepCols = std::min(cols, m_cols);
-        if (m_text.size() == size_t(m_rows) * size_t(m_cols))
+        if (m_cells.size() == size_t(m_rows) * size_t(m_cols))
             for (int r = 0; r < keepRows; ++r)
                 for (int c = 0; c < keepCols; ++c)
-                    text[size_t(r) * cols + c] = std::move(m_text[size_t(r) * m_cols + c]);
-        m_text = std::move(text);
+                    cells[size_t(r) * cols + c] = m_cells[size_t(r) * m_cols + c];
+        m_cells = std::move(cells);
     } else {
-        m_text.resize(size_t(rows) * size_t(cols));
+        m_cells.resize(size_t(rows) * size_t(cols));
+    }
+    // A list cut down to a few rows gives back the characters of the rows it dropped.
+    if (m_cells.size() < before / 2) {
+        m_cells.shrink_to_fit();
+        compactStores(false);
     }
     m_rowHeight.resize(rows, -1);
     m_mergeRow.resize(rows, 0);
@@ -119,14 +180,21 @@ QString FlexGridModel::textMatrix(int row, int col) const
 {
     checkRow(row);
     checkCol(col);
-    return m_text[size_t(row) * m_cols + col];
+    return cellString(size_t(row) * m_cols + col);
+}
+
+QStringView FlexGridModel::textView(int row, int col) const
+{
+    checkRow(row);
+    checkCol(col);
+    return cellView(size_t(row) * m_cols + col);
 }
 
 void FlexGridModel::setTextMatrix(int row, int col, const QString& text)
 {
     checkRow(row);
     checkCol(col);
-    m_text[size_t(row) * m_cols + col] = text;
+    storeText(size_t(row) * m_cols + col, text);
     cellsChanged(row, col, row, col);
     if (m_redraw && row == 0 && m_fixedRows > 0)
         emit headerDataChanged(Qt::Horizontal, col, col);
@@ -138,7 +206,7 @@ void FlexGridModel::setRowTexts(int row, const QStringList& texts)
 {
     checkRow(row);
     for (int c = 0; c < m_cols; ++c)
-        m_text[size_t(row) * m_cols + c] = c < texts.size() ? texts.at(c) : QString();
+        storeText(size_t(row) * m_cols + c, c < texts.size() ? QStringView(texts.at(c)) : QStringView());
     if (m_cols > 0) {
         cellsChanged(row, 0, row, m_cols - 1);
         if (m_redraw && row == 0 && m_fixedRows > 0)
@@ -146,29 +214,64 @@ void FlexGridModel::setRowTexts(int row, const QStringList& texts)
     }
 }
 
-void FlexGridModel::replaceRows(int firstRow, QStringList texts)
+int FlexGridModel::checkedReplacement(int firstRow, qsizetype count) const
 {
     if (firstRow < 0 || firstRow > m_rows)
         throw FlexGridError("Subscript out of range: row " + std::to_string(firstRow));
-    if (m_cols == 0 ? !texts.empty() : size_t(texts.size()) % size_t(m_cols) != 0)
+    if (m_cols == 0 ? count != 0 : size_t(count) % size_t(m_cols) != 0)
         throw FlexGridError("Row texts are no whole number of rows");
-    const size_t total = size_t(firstRow) + (m_cols == 0 ? 0 : size_t(texts.size()) / size_t(m_cols));
+    const size_t total = size_t(firstRow) + (m_cols == 0 ? 0 : size_t(count) / size_t(m_cols));
     if (total > size_t(std::numeric_limits<int>::max()))
         throw FlexGridError("Invalid Rows value");
+    return int(total);
+}
+
+void FlexGridModel::replaceRows(int firstRow, QStringList texts)
+{
+    checkedReplacement(firstRow, texts.size());
     if (m_redraw)
         beginResetModel();
     // The replaced texts go first, so the grid never holds the old and the new list at once.
-    m_text.resize(size_t(firstRow) * m_cols);
-    m_text.reserve(total * m_cols);
-    for (QString& text : texts)
-        m_text.push_back(std::move(text));
+    m_cells.resize(size_t(firstRow) * m_cols);
+    compactStores(false);
+    GridTexts store;
+    qsizetype characters = 0;
+    for (const QString& text : std::as_const(texts))
+        characters += text.size();
+    store.reserve(texts.size(), characters);
+    for (const QString& text : std::as_const(texts))
+        store.append(text);
     texts = QStringList();
+    replaceRowsPrepared(firstRow, store);
+}
+
+void FlexGridModel::replaceRowTexts(int firstRow, const GridTexts& texts)
+{
+    checkedReplacement(firstRow, texts.size());
+    if (m_redraw)
+        beginResetModel();
+    m_cells.resize(size_t(firstRow) * m_cols);
+    compactStores(false);
+    replaceRowsPrepared(firstRow, texts);
+}
+
+// The cells before `firstRow` stay, in the own store; the bulk store is free for `texts`.
+void FlexGridModel::replaceRowsPrepared(int firstRow, const GridTexts& texts)
+{
+    const int total = firstRow + (m_cols == 0 ? 0 : int(texts.size() / m_cols));
+    // A text of the store is shorter than OwnStore, so its span is the cell as it stands.
+    if (size_t(total) * m_cols > m_cells.capacity()) {
+        m_cells.reserve(size_t(total) * m_cols);
+        adviseHugePages(m_cells.data() + m_cells.size(), (m_cells.capacity() - m_cells.size()) * sizeof(CellText));
+    }
+    m_cells.insert(m_cells.end(), texts.spans().begin(), texts.spans().end());
+    m_bulk = texts.characters();
     dropCellFormats(firstRow, m_cols);
     m_rowHeight.resize(firstRow);
     m_rowHeight.resize(total, -1);
     m_mergeRow.resize(firstRow);
     m_mergeRow.resize(total, 0);
-    m_rows = int(total);
+    m_rows = total;
     m_fixedRows = std::min(m_fixedRows, m_rows);
     if (m_redraw) {
         endResetModel();
@@ -184,13 +287,13 @@ void FlexGridModel::addItem(const QString& tabSeparated, int index)
     if (m_redraw)
         beginInsertRows({}, at, at);
     dropCellFormats(at, m_cols);
-    m_text.insert(m_text.begin() + qsizetype(at) * m_cols, size_t(m_cols), QString());
+    m_cells.insert(m_cells.begin() + qsizetype(at) * m_cols, size_t(m_cols), CellText {});
     m_rowHeight.insert(m_rowHeight.begin() + at, -1);
     m_mergeRow.insert(m_mergeRow.begin() + at, 0);
     ++m_rows;
     const QStringList parts = tabSeparated.split(QLatin1Char('\t'));
     for (int c = 0; c < m_cols && c < parts.size(); ++c)
-        m_text[size_t(at) * m_cols + c] = parts.at(c);
+        storeText(size_t(at) * m_cols + c, parts.at(c));
     if (m_redraw) {
         endInsertRows();
         emit layoutPropertiesChanged();
@@ -203,7 +306,7 @@ void FlexGridModel::removeItem(int row)
     if (m_redraw)
         beginRemoveRows({}, row, row);
     dropCellFormats(row, m_cols);
-    m_text.erase(m_text.begin() + qsizetype(row) * m_cols, m_text.begin() + qsizetype(row + 1) * m_cols);
+    m_cells.erase(m_cells.begin() + qsizetype(row) * m_cols, m_cells.begin() + qsizetype(row + 1) * m_cols);
     m_rowHeight.erase(m_rowHeight.begin() + row);
     m_mergeRow.erase(m_mergeRow.begin() + row);
     --m_rows;
@@ -216,8 +319,10 @@ void FlexGridModel::removeItem(int row)
 
 void FlexGridModel::clear()
 {
-    for (QString& t : m_text)
-        t.clear();
+    std::fill(m_cells.begin(), m_cells.end(), CellText {});
+    m_bulk = QString();
+    m_own = QString();
+    m_ownGarbage = 0;
     if (m_rows > 0 && m_cols > 0) {
         cellsChanged(0, 0, m_rows - 1, m_cols - 1);
         if (m_redraw) {
@@ -348,7 +453,7 @@ int FlexGridModel::rowCount(const QModelIndex& parent) const { return parent.isV
 
 int FlexGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() || !m_redraw ? 0 : m_cols; }
 
-static Qt::Alignment toQtAlignment(int flex, const QString& text)
+static Qt::Alignment toQtAlignment(int flex, QStringView text)
 {
     Qt::Alignment h = Qt::AlignLeft;
     Qt::Alignment v = Qt::AlignVCenter;
@@ -402,15 +507,15 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return m_text[size_t(r) * m_cols + c];
+        return cellString(size_t(r) * m_cols + c);
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(toQtAlignment(cellAlignment(r, c), m_text[size_t(r) * m_cols + c]));
+        return QVariant::fromValue(toQtAlignment(cellAlignment(r, c), cellView(size_t(r) * m_cols + c)));
     case Qt::ForegroundRole: {
-        const QColor own = m_cellFormats.empty() ? QColor() : cellForeColor(r, c);
+        const QColor own = m_formatOf.empty() ? QColor() : cellForeColor(r, c);
         return own.isValid() ? own : m_foreColor;
     }
     case Qt::BackgroundRole: {
-        const QColor own = m_cellFormats.empty() ? QColor() : cellBackColor(r, c);
+        const QColor own = m_formatOf.empty() ? QColor() : cellBackColor(r, c);
         return own.isValid() ? own : fixed ? m_backColorFixed : m_backColor;
     }
     case Qt::FontRole:
@@ -426,41 +531,87 @@ QVariant FlexGridModel::headerData(int section, Qt::Orientation orientation, int
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         // The first fixed row / column is what the view shows as its headers.
         if (orientation == Qt::Horizontal && m_fixedRows > 0 && section < m_cols)
-            return m_text[size_t(section)];
+            return cellString(size_t(section));
         if (orientation == Qt::Vertical && m_fixedCols > 0 && section < m_rows)
-            return m_text[size_t(section) * m_cols];
+            return cellString(size_t(section) * m_cols);
         return QString();
     }
     if (role == Qt::FontRole)
         return m_font;
     if (role == Qt::TextAlignmentRole && orientation == Qt::Horizontal && m_fixedRows > 0 && section < m_cols)
-        return QVariant::fromValue(toQtAlignment(cellAlignment(0, section), m_text[size_t(section)]));
+        return QVariant::fromValue(toQtAlignment(cellAlignment(0, section), cellView(size_t(section))));
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 void FlexGridModel::dropCellFormats(int fromRow, int fromCol)
 {
-    for (auto it = m_cellFormats.begin(); it != m_cellFormats.end();) {
-        if (it->first.first >= fromRow || it->first.second >= fromCol)
-            it = m_cellFormats.erase(it);
-        else
-            ++it;
+    if (m_formatOf.size() > size_t(std::max(fromCol, 0)))
+        m_formatOf.resize(size_t(std::max(fromCol, 0)));
+    bool any = false;
+    for (std::vector<std::uint32_t>& column : m_formatOf) {
+        if (column.size() > size_t(std::max(fromRow, 0)))
+            column.resize(size_t(std::max(fromRow, 0)));
+        any = any || !column.empty();
     }
+    if (!any) {
+        m_formatOf.clear();
+        m_formats.clear();
+    }
+}
+
+const FlexGridModel::CellFormat* FlexGridModel::cellFormat(int row, int col) const
+{
+    if (size_t(col) >= m_formatOf.size())
+        return nullptr;
+    const std::vector<std::uint32_t>& column = m_formatOf[size_t(col)];
+    if (size_t(row) >= column.size() || column[size_t(row)] == 0)
+        return nullptr;
+    return &m_formats[column[size_t(row)] - 1];
+}
+
+template <class Change> void FlexGridModel::changeCellFormat(int row, int col, Change change)
+{
+    const CellFormat* old = cellFormat(row, col);
+    CellFormat format = old ? *old : CellFormat {};
+    change(format);
+    const auto same = [&format](const CellFormat& other) {
+        return other.alignment == format.alignment && other.back == format.back && other.fore == format.fore
+            && other.back.spec() == format.back.spec() && other.fore.spec() == format.fore.spec();
+    };
+    // A long list gives many cells one format: it is looked for among the last few made.
+    std::uint32_t id = 0;
+    const size_t look = std::min<size_t>(m_formats.size(), 16);
+    for (size_t i = m_formats.size(); i > m_formats.size() - look; --i) {
+        if (same(m_formats[i - 1])) {
+            id = std::uint32_t(i);
+            break;
+        }
+    }
+    if (id == 0) {
+        m_formats.push_back(format);
+        id = std::uint32_t(m_formats.size());
+    }
+    if (m_formatOf.size() <= size_t(col))
+        m_formatOf.resize(size_t(col) + 1);
+    std::vector<std::uint32_t>& column = m_formatOf[size_t(col)];
+    if (column.size() <= size_t(row))
+        column.resize(size_t(row) + 1, 0);
+    column[size_t(row)] = id;
 }
 
 int FlexGridModel::cellAlignment(int row, int col) const
 {
     checkRow(row);
     checkCol(col);
-    const auto it = m_cellFormats.find({ row, col });
-    return it != m_cellFormats.end() && it->second.alignment >= 0 ? it->second.alignment : m_colAlignment[size_t(col)];
+    const CellFormat* format = cellFormat(row, col);
+    return format && format->alignment >= 0 ? format->alignment : m_colAlignment[size_t(col)];
 }
 
 void FlexGridModel::setCellAlignment(int row, int col, int alignment)
 {
     checkRow(row);
     checkCol(col);
-    m_cellFormats[{ row, col }].alignment = alignment;
+    changeCellFormat(row, col, [alignment](CellFormat& format) { format.alignment = alignment; });
     cellsChanged(row, col, row, col);
     if (row == 0 && m_redraw)
         emit headerDataChanged(Qt::Horizontal, col, col);
@@ -470,15 +621,15 @@ QColor FlexGridModel::cellBackColor(int row, int col) const
 {
     checkRow(row);
     checkCol(col);
-    const auto it = m_cellFormats.find({ row, col });
-    return it != m_cellFormats.end() ? it->second.back : QColor();
+    const CellFormat* format = cellFormat(row, col);
+    return format ? format->back : QColor();
 }
 
 void FlexGridModel::setCellBackColor(int row, int col, const QColor& color)
 {
     checkRow(row);
     checkCol(col);
-    m_cellFormats[{ row, col }].back = color;
+    changeCellFormat(row, col, [&color](CellFormat& format) { format.back = color; });
     cellsChanged(row, col, row, col);
 }
 
@@ -486,15 +637,15 @@ QColor FlexGridModel::cellForeColor(int row, int col) const
 {
     checkRow(row);
     checkCol(col);
-    const auto it = m_cellFormats.find({ row, col });
-    return it != m_cellFormats.end() ? it->second.fore : QColor();
+    const CellFormat* format = cellFormat(row, col);
+    return format ? format->fore : QColor();
 }
 
 void FlexGridModel::setCellForeColor(int row, int col, const QColor& color)
 {
     checkRow(row);
     checkCol(col);
-    m_cellFormats[{ row, col }].fore = color;
+    changeCellFormat(row, col, [&color](CellFormat& format) { format.fore = color; });
     cellsChanged(row, col, row, col);
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "report/GridTexts.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
 #include <QString>
 #include <QStringList>
 
-#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -45,8 +46,11 @@ public:
     static constexpr int Number = 381;
 };
 
-// The data of a flex grid: a Rows x Cols text matrix in one flat vector plus the per-row and
-// per-column properties the report engine reads. Rows and columns are numbered from 0 and the
+// The data of a flex grid: a Rows x Cols text matrix plus the per-row and per-column properties
+// the report engine reads. The texts are kept without a string object each: every cell is where
+// its characters lie in one of two stores, the characters of the last bulk fill (shared with the
+// GridTexts that filled it) and those of texts set one by one; a QString is made when a text is
+// asked for. Rows and columns are numbered from 0 and the
 // first FixedRows rows / FixedCols columns are the grey fixed (heading) cells; model row/column
 // indexes are the grid's own indexes. Sizes are in twips (15 twips to a pixel). Index errors throw
 // FlexGridError. Nothing here needs QtWidgets, so the engine and tests read it without a window.
@@ -69,6 +73,8 @@ public:
     void setFixedCols(int n);
 
     QString textMatrix(int row, int col) const; // TextMatrix(row, col)
+    // The same text without a string of its own: valid until the grid's texts or shape change.
+    QStringView textView(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
     // One whole row at once (texts past Cols are ignored, missing ones become empty).
     void setRowTexts(int row, const QStringList& texts);
@@ -76,6 +82,9 @@ public:
     // row, moved in), with default heights and merge flags, and views start over once. Long lists
     // are filled this way. Texts that are no whole number of rows throw FlexGridError.
     void replaceRows(int firstRow, QStringList texts);
+    // The same for texts a query made in one store: the grid shares its characters instead of
+    // copying them, so `texts` may be kept (by the page that listed them) at little cost.
+    void replaceRowTexts(int firstRow, const GridTexts& texts);
     // AddItem: appends (index < 0) or inserts a row; the texts are separated by tabs.
     void addItem(const QString& tabSeparated, int index = -1);
     void removeItem(int row); // RemoveItem
@@ -96,9 +105,10 @@ public:
     void setMergeCol(int col, bool merge);
 
     // Per-cell formats (CellAlignment, CellBackColor, CellForeColor of one cell): a cell without
-    // its own takes the column's alignment and the grid's colours. Formats are kept sparsely, so
-    // only the cells given one cost memory; a cell's format goes with its cell when rows or columns
-    // are dropped, and rows inserted or removed drop the formats of the rows after them.
+    // its own takes the column's alignment and the grid's colours. Each distinct format is kept
+    // once and only the columns with formatted cells cost memory (four bytes a row down to the last
+    // cell given one); a cell's format goes with its cell when rows or columns are dropped, and rows
+    // inserted or removed drop the formats of the rows after them.
     int cellAlignment(int row, int col) const; // the cell's own, else the column's
     void setCellAlignment(int row, int col, int alignment);
     QColor cellBackColor(int row, int col) const; // invalid when the cell has none of its own
@@ -133,6 +143,18 @@ private:
     void checkRow(int row) const;
     void checkCol(int col) const;
     void resizeStorage(int rows, int cols);
+    // Where a cell's characters lie: in the bulk store, or (OwnStore set in `size`) in m_own.
+    using CellText = GridTexts::Span;
+    static constexpr std::uint32_t OwnStore = 0x80000000u;
+    QStringView cellView(size_t cell) const;
+    QString cellString(size_t cell) const { return cellView(cell).toString(); }
+    void storeText(size_t cell, QStringView text);
+    // Copies the texts of every cell into a fresh own store, with those of the bulk store too
+    // unless `keepBulk`: what replaced or removed texts left behind is given back.
+    void compactStores(bool keepBulk);
+    // Checks a replacement of the rows from `firstRow` on by `count` texts; returns the rows after it.
+    int checkedReplacement(int firstRow, qsizetype count) const;
+    void replaceRowsPrepared(int firstRow, const GridTexts& texts);
     void shapeChanged();
     void cellsChanged(int row0, int col0, int row1, int col1);
 
@@ -140,7 +162,10 @@ private:
     int m_cols = 2;
     int m_fixedRows = 1;
     int m_fixedCols = 1;
-    std::vector<QString> m_text; // row-major, m_rows * m_cols
+    std::vector<CellText> m_cells; // row-major, m_rows * m_cols
+    QString m_bulk; // the characters of the last bulk fill
+    QString m_own; // the characters of texts set one by one, appended
+    qsizetype m_ownGarbage = 0; // characters of m_own no cell shows any more
     std::vector<int> m_colWidth; // -1 = default
     std::vector<int> m_rowHeight; // -1 = default
     std::vector<int> m_colAlignment;
@@ -149,7 +174,14 @@ private:
         QColor back;
         QColor fore;
     };
-    std::map<std::pair<int, int>, CellFormat> m_cellFormats;
+    // The formats given to cells, each kept once, and per column the format of each row (its
+    // index + 1, 0 for none) up to the last row of that column given one: shading a column of a
+    // long list costs four bytes a row.
+    std::vector<CellFormat> m_formats;
+    std::vector<std::vector<std::uint32_t>> m_formatOf;
+    const CellFormat* cellFormat(int row, int col) const;
+    // The cell's format changed by `change`, kept once with its equals among the last made.
+    template <class Change> void changeCellFormat(int row, int col, Change change);
     void dropCellFormats(int fromRow, int fromCol);
     std::vector<char> m_mergeRow;
     std::vector<char> m_mergeCol;

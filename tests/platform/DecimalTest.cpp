@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <vector>
 
 using platform::Decimal;
 using platform::DecimalError;
@@ -202,4 +204,29 @@ TEST(Decimal, FromDoubleRoundsToFourPlaces)
         EXPECT_EQ(Decimal::fromDouble(c.value).units(), c.units) << c.value;
     EXPECT_EQ(failure([] { (void)Decimal::fromDouble(std::nan("")); }), DecimalError::Kind::NotANumber);
     EXPECT_EQ(failure([] { (void)Decimal::fromDouble(INFINITY); }), DecimalError::Kind::NotANumber);
+}
+
+// The texts written without a string are the four-place form without its trailing zeros, over
+// the whole range.
+TEST(Decimal, WritesTheSameTextWithoutAString)
+{
+    const auto trimmed = [](const Decimal& value) {
+        QString text = value.toFixed(Decimal::Places);
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        return text;
+    };
+    std::vector<std::int64_t> units { 0, 1, -1, 10, 100, 1000, 10000, -10000, 12345, -5000, 250000, 10001, 99990,
+        std::numeric_limits<std::int64_t>::max(), -std::numeric_limits<std::int64_t>::max() };
+    for (std::int64_t u = -30000; u <= 30000; u += 7)
+        units.push_back(u);
+    for (const std::int64_t u : units) {
+        const Decimal value = Decimal::fromUnits(u);
+        char text[Decimal::MaxChars];
+        const int length = value.toChars(text);
+        EXPECT_EQ(QString::fromLatin1(text, length), trimmed(value)) << u;
+        EXPECT_EQ(value.toString(), trimmed(value)) << u;
+    }
 }

@@ -4,6 +4,9 @@
 #include "platform/Refusal.h"
 #include "platform/db/Database.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace warehouse {
 
 namespace {
@@ -257,7 +260,7 @@ StockList documentLayout(const QString& name)
     return list;
 }
 
-DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFilter& filter)
+DocumentQuerySql buildDocumentQuerySql(const DocumentQueryFilter& filter)
 {
     if (filter.type.isEmpty())
         throw platform::Refusal(NoDocumentTypeText);
@@ -314,37 +317,74 @@ DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFi
     // A document's lines in the order they were stored.
     sql += QStringLiteral(" ORDER BY %1.单据编号 DESC, %1.rowid").arg(table);
 
-    db::Statement query = database.prepare(sql);
-    for (int i = 0; i < params.size(); ++i)
-        query.bind(i + 1, params[i]);
+    return { sql, params };
+}
 
-    DocumentQueryResult result { documentLayout(filter.type), {}, filter.type };
+DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFilter& filter)
+{
+    const DocumentQuerySql statement = buildDocumentQuerySql(filter);
+    const DocumentType& type = documentType(filter.type);
+    const QString table = filter.type;
+    db::Statement query = database.prepare(statement.sql);
+    for (int i = 0; i < statement.params.size(); ++i)
+        query.bind(i + 1, statement.params[i]);
+
+    const StockList layout = documentLayout(filter.type);
+    DocumentQueryResult result { { layout.headers, layout.widths, {}, layout.centred }, {}, filter.type };
+    // Room for every line the table holds (its largest rowid bounds their number) and, after the
+    // first rows, for their characters, so the store is not moved while it fills; what stays
+    // unused is given back at the end.
+    const qint64 bound = std::clamp<qint64>(
+        db::scalar(database, QStringLiteral("SELECT max(rowid) FROM %1").arg(table)).value_or(0).toLongLong(), 0,
+        qint64(1) << 21);
+    result.list.cells.reserve(qsizetype(bound) * layout.headers.size(), 1024 * layout.headers.size() * 16);
+    result.lineKeys.reserve(size_t(bound));
+    report::GridTexts& cells = result.list.cells;
+    char number[platform::Decimal::MaxChars];
+    std::vector<report::GridTexts::Repeat> repeats(type.columns.size());
+    qsizetype rows = 0;
     while (query.step()) {
+        if (++rows == 1024)
+            cells.reserveAtRateOf(rows, qsizetype(bound));
         int field = 0;
+        auto repeat = repeats.begin();
         for (const Column& column : type.columns) {
             switch (column.kind) {
             case Cell::Text:
-                result.list.cells << (query.isNull(field) ? QString() : query.columnText(field));
+                if (query.isNull(field))
+                    cells.appendSpan({});
+                else
+                    cells.appendUtf8(query.columnUtf8(field), *repeat);
                 ++field;
                 break;
             case Cell::Number:
-                result.list.cells << (query.isNull(field)
-                        ? QString()
-                        : platform::Decimal::fromUnits(query.columnInt64(field)).toString());
+                if (query.isNull(field))
+                    cells.appendSpan({});
+                else
+                    cells.appendAscii(
+                        std::string_view(
+                            number, size_t(platform::Decimal::fromUnits(query.columnInt64(field)).toChars(number))),
+                        *repeat);
                 ++field;
                 break;
             case Cell::Product:
-                result.list.cells << (query.isNull(field) || query.isNull(field + 1)
-                        ? QString()
-                        : (platform::Decimal::fromUnits(query.columnInt64(field))
-                            * platform::Decimal::fromUnits(query.columnInt64(field + 1)))
-                              .toString());
+                if (query.isNull(field) || query.isNull(field + 1))
+                    cells.appendSpan({});
+                else
+                    cells.appendAscii(std::string_view(number,
+                                          size_t((platform::Decimal::fromUnits(query.columnInt64(field))
+                                              * platform::Decimal::fromUnits(query.columnInt64(field + 1)))
+                                                     .toChars(number))),
+                        *repeat);
                 field += 2;
                 break;
             }
+            ++repeat;
         }
         result.lineKeys.push_back(query.columnInt64(field));
     }
+    cells.squeeze();
+    result.lineKeys.shrink_to_fit();
     return result;
 }
 

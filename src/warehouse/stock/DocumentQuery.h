@@ -8,11 +8,13 @@
 // Throws platform::Refusal for input the list cannot take, db::DbError when the statement fails.
 // No widgets here.
 
+#include "report/GridTexts.h"
 #include "warehouse/stock/StockQueries.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <optional>
 #include <vector>
 
@@ -64,8 +66,21 @@ struct DocumentPageLayout {
 };
 DocumentPageLayout documentPageLayout(const QString& type);
 
+// The listed lines for the grid: the heading row, the column widths in twips and the data rows'
+// texts row after row, kept in one store that the grid shares instead of copying (every cell
+// centred).
+struct DocumentList {
+    QStringList headers;
+    std::vector<int> widths;
+    report::GridTexts cells;
+    bool centred = true;
+
+    int rowCount() const { return headers.isEmpty() ? 0 : int(cells.size() / headers.size()); }
+    QStringList row(int index) const { return cells.mid(qsizetype(index) * headers.size(), headers.size()); }
+};
+
 struct DocumentQueryResult {
-    StockList list;
+    DocumentList list;
     // The rowid of each row's line in its document table, row by row.
     std::vector<qint64> lineKeys;
     QString type;
@@ -73,6 +88,13 @@ struct DocumentQueryResult {
 
 // The heading row and widths of `type`'s list, without rows.
 StockList documentLayout(const QString& type);
+
+// The statement queryDocuments runs for `filter`, with its bound values; refuses as it does.
+struct DocumentQuerySql {
+    QString sql;
+    QVariantList params;
+};
+DocumentQuerySql buildDocumentQuerySql(const DocumentQueryFilter& filter);
 
 // The lines of `filter.type` that pass the filter. No type: "请选择单据名称!"; an unknown sign or a
 // value that is no number: refused before the statement runs.

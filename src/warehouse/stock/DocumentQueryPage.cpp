@@ -213,7 +213,7 @@ void DocumentQueryPage::QueryDocuments()
     const StockList heading = documentLayout(type);
     report::FlexGrid* grid = MSFGrid1单据;
     showListHeading(grid, heading);
-    m_list = { heading, {}, type };
+    m_list = { { heading.headers, heading.widths, {}, heading.centred }, {}, type };
 
     DocumentQueryFilter filter;
     filter.type = type;
@@ -257,7 +257,8 @@ void DocumentQueryPage::QueryDocuments()
     if (m_list.list.cells.isEmpty())
         return;
     grid->setRedraw(false);
-    grid->replaceRows(1, m_list.list.cells);
+    // The grid shares the list's store: the page keeps the rows it opens documents from.
+    grid->grid().replaceRowTexts(1, m_list.list.cells);
     if (layout.shadedColumn >= 0) {
         for (int row = 1; row <= m_list.list.rowCount(); ++row)
             grid->setCellBackColor(row, layout.shadedColumn, StatusShade);

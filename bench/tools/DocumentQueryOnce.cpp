@@ -1,0 +1,48 @@
+// The document page's query as the first thing after start: a process of its own opens the file,
+// makes the page on it and clicks 查询 for the requisition lines, so the heap holds nothing an
+// earlier list left.
+//
+//   document_query_once FILE
+//
+// Prints the seconds the click took (opening the file and making the page are not counted) and
+// the lines the grid shows.
+
+#include "platform/db/AppDatabase.h"
+#include "report/FlexGrid.h"
+#include "warehouse/stock/DocumentQueryPage.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() != 2) {
+        std::fprintf(stderr, "usage: document_query_once FILE\n");
+        return 2;
+    }
+    try {
+        db::Database database(arguments.at(1), db::databaseKey());
+        warehouse::DocumentQueryPage page(nullptr, { &database, {}, {} });
+        page.resize(1000, 600);
+        page.show();
+        page.单据名称->setCurrentText(QStringLiteral("领料单"));
+        QElapsedTimer timer;
+        timer.start();
+        page.查询->click();
+        QApplication::processEvents();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        std::printf("%.6f %d\n", seconds, page.MSFGrid1单据->rows() - 1);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}

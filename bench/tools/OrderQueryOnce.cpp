@@ -1,0 +1,54 @@
+// The order query window's 条件查询 over every order as the first thing after start: a process of its
+// own opens the file as the program's connection, makes the window and clicks the button, so the
+// heap holds nothing an earlier list left.
+//
+//   order_query_once FILE
+//
+// Prints the seconds the click took (with the window's redraw; opening the file and making the
+// window are not counted) and the orders the grid shows.
+
+#include "orders/Frm_ChaXdata.h"
+#include "platform/db/AppDatabase.h"
+#include "platform/db/Session.h"
+#include "report/FlexGrid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() != 2) {
+        std::fprintf(stderr, "usage: order_query_once FILE\n");
+        return 2;
+    }
+    try {
+        // The window lists the backups of the file's own folder.
+        qputenv("QUORVELLA_HOME", QFile::encodeName(QFileInfo(arguments.at(1)).absolutePath()));
+        platform::Session& session = platform::session();
+        session.connection = std::make_unique<db::Database>(arguments.at(1), db::databaseKey());
+        session.connectionString = arguments.at(1);
+        session.connectionOpened = true;
+        orders::Frm_ChaXdata window;
+        window.show();
+        window.XPRadioButton1[int(orders::QueryPeriod::All)]->click();
+        QElapsedTimer timer;
+        timer.start();
+        window.Comd_ChaX->click();
+        QApplication::processEvents();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        std::printf("%.6f %d\n", seconds, window.MSFGrid1->rows() - 1);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,255 @@
+#include "report/GridTexts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace report {
+
+namespace {
+
+    constexpr qsizetype MaxStore = qsizetype(std::numeric_limits<std::uint32_t>::max());
+    constexpr std::uint32_t MaxText = 0x7FFFFFFFu;
+
+    // Decodes well-formed UTF-8 into `out` (room for bytes.size() code units); false for anything
+    // else (a broken or overlong sequence, a surrogate, a byte-order mark at the start), which the
+    // caller leaves to QString::fromUtf8, so every text reads exactly as it would there.
+    bool decodeWellFormed(std::string_view bytes, char16_t* out, qsizetype& written)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const auto* end = p + bytes.size();
+        char16_t* const start = out;
+        if (bytes.size() >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+            return false;
+        while (p < end) {
+            // Eight ASCII bytes at a time, the common case of numbers, codes and addresses.
+            while (end - p >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, 8);
+                if (word & 0x8080808080808080ull)
+                    break;
+                for (int k = 0; k < 8; ++k)
+                    out[k] = char16_t(p[k]);
+                out += 8;
+                p += 8;
+            }
+            if (p == end)
+                break;
+            const unsigned c = *p;
+            if (c < 0x80) {
+                *out++ = char16_t(c);
+                ++p;
+                continue;
+            }
+            auto continuation = [&](int k) { return p + k < end && (p[k] & 0xC0) == 0x80; };
+            if (c >= 0xC2 && c <= 0xDF) {
+                if (!continuation(1))
+                    return false;
+                *out++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+                p += 2;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                if (!continuation(1) || !continuation(2))
+                    return false;
+                const unsigned u = ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+                if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                    return false;
+                *out++ = char16_t(u);
+                p += 3;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                if (!continuation(1) || !continuation(2) || !continuation(3))
+                    return false;
+                const unsigned u = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+                if (u < 0x10000 || u > 0x10FFFF)
+                    return false;
+                *out++ = char16_t(0xD800 + ((u - 0x10000) >> 10));
+                *out++ = char16_t(0xDC00 + ((u - 0x10000) & 0x3FF));
+                p += 4;
+            } else {
+                return false;
+            }
+        }
+        written = out - start;
+        return true;
+    }
+
+} // namespace
+
+GridTexts::GridTexts(std::initializer_list<QString> texts)
+{
+    for (const QString& text : texts)
+        append(text);
+}
+
+void GridTexts::reserve(qsizetype texts, qsizetype characters)
+{
+    if (size_t(texts) > m_spans.capacity()) {
+        m_spans.reserve(size_t(std::min(texts, MaxStore)));
+        adviseHugePages(m_spans.data(), m_spans.capacity() * sizeof(Span));
+    }
+    if (characters > m_characters.size()) {
+        m_characters.resize(std::min(characters, MaxStore));
+        adviseHugePages(m_characters.constData() + m_used, size_t(m_characters.size() - m_used) * sizeof(QChar));
+    }
+}
+
+void GridTexts::reserveAtRateOf(qsizetype rows, qsizetype expectedRows)
+{
+    if (rows <= 0 || expectedRows <= rows)
+        return;
+    // An eighth more than the rate, for lists whose texts grow longer further down.
+    const double rate = double(m_used) / double(rows);
+    const double wanted = rate * double(expectedRows) * 1.125 + 1024.0;
+    reserve(0, qsizetype(std::min(wanted, double(MaxStore))));
+}
+
+void GridTexts::squeeze()
+{
+    m_characters.truncate(m_used);
+    m_characters.squeeze();
+    m_spans.shrink_to_fit();
+}
+
+char16_t* GridTexts::grow(qsizetype more)
+{
+    if (more > MaxStore - m_used)
+        throw std::length_error("grid texts: the store is full");
+    if (m_used + more > m_characters.size()) {
+        m_characters.resize(std::min(MaxStore, std::max({ m_used + more, m_characters.size() * 2, qsizetype(1024) })));
+        adviseHugePages(m_characters.constData() + m_used, size_t(m_characters.size() - m_used) * sizeof(QChar));
+    }
+    char16_t* const at = reinterpret_cast<char16_t*>(m_characters.data()) + m_used;
+    m_used += more;
+    return at;
+}
+
+void GridTexts::appendSpanOf(qsizetype start, qsizetype size)
+{
+    if (size > qsizetype(MaxText))
+        throw std::length_error("grid texts: a text is too long");
+    if (m_spans.size() >= size_t(MaxStore))
+        throw std::length_error("grid texts: too many texts");
+    appendSpan({ size == 0 ? 0 : std::uint32_t(start), std::uint32_t(size) });
+}
+
+void GridTexts::append(QStringView text)
+{
+    const char16_t* const own = reinterpret_cast<const char16_t*>(m_characters.constData());
+    if (!text.isEmpty() && text.utf16() >= own && text.utf16() < own + m_characters.size()) {
+        // A text of this store: copied out first, as growing the store may move it.
+        append(text.toString());
+        return;
+    }
+    const qsizetype start = m_used;
+    if (!text.isEmpty())
+        std::copy(text.utf16(), text.utf16() + text.size(), grow(text.size()));
+    appendSpanOf(start, text.size());
+}
+
+void GridTexts::appendAscii(std::string_view ascii)
+{
+    const qsizetype start = m_used;
+    if (!ascii.empty())
+        std::copy(ascii.begin(), ascii.end(), grow(qsizetype(ascii.size())));
+    appendSpanOf(start, qsizetype(ascii.size()));
+}
+
+void GridTexts::appendUtf8(std::string_view bytes)
+{
+    if (bytes.empty()) {
+        appendSpan({});
+        return;
+    }
+    const qsizetype start = m_used;
+    qsizetype written = 0;
+    if (decodeWellFormed(bytes, grow(qsizetype(bytes.size())), written)) {
+        m_used = start + written;
+        appendSpanOf(start, written);
+        return;
+    }
+    m_used = start;
+    append(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+}
+
+namespace {
+
+    // Whether a column still compares its texts: after a first stretch, only while at least one
+    // text in eight repeats the one before.
+    bool worthComparing(const GridTexts::Repeat& last) { return last.misses < 256 || last.hits * 8 >= last.misses; }
+
+} // namespace
+
+void GridTexts::appendUtf8(std::string_view bytes, Repeat& last)
+{
+    if (!worthComparing(last)) {
+        appendUtf8(bytes);
+        return;
+    }
+    if (last.known && bytes == last.bytes) {
+        ++last.hits;
+        appendSpan(last.span);
+        return;
+    }
+    ++last.misses;
+    appendUtf8(bytes);
+    last.bytes.assign(bytes);
+    last.span = lastSpan();
+    last.known = true;
+}
+
+void GridTexts::appendAscii(std::string_view ascii, Repeat& last)
+{
+    if (!worthComparing(last)) {
+        appendAscii(ascii);
+        return;
+    }
+    if (last.known && ascii == last.bytes) {
+        ++last.hits;
+        appendSpan(last.span);
+        return;
+    }
+    ++last.misses;
+    appendAscii(ascii);
+    last.bytes.assign(ascii);
+    last.span = lastSpan();
+    last.known = true;
+}
+
+void adviseHugePages(const void* data, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t Huge = std::uintptr_t(2) << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + Huge - 1) & ~(Huge - 1);
+    const std::uintptr_t last = (start + bytes) & ~(Huge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
+qsizetype GridTexts::indexOf(QStringView text) const
+{
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (view(i) == text)
+            return i;
+    }
+    return -1;
+}
+
+QStringList GridTexts::mid(qsizetype first, qsizetype count) const
+{
+    QStringList texts;
+    const qsizetype end = std::min(size(), first + count);
+    for (qsizetype i = std::max<qsizetype>(first, 0); i < end; ++i)
+        texts << at(i);
+    return texts;
+}
+
+} // namespace report

@@ -1,0 +1,104 @@
+#include "report/GridTexts.h"
+#include "report/FlexGridModel.h"
+
+#include <gtest/gtest.h>
+
+using namespace report;
+
+// Texts decoded into the store read exactly as QString::fromUtf8 reads them, broken bytes included.
+TEST(GridTexts, Utf8TextsReadAsFromUtf8ReadsThem)
+{
+    const std::string cases[] = {
+        "",
+        "abc",
+        "0123456789abcdefghij", // past the eight-byte steps
+        "货物名称",
+        "mixed 汉字 and ascii over eight",
+        "\xF0\x9F\x98\x80 outside the basic plane",
+        "\xEF\xBB\xBF"
+        "after a byte-order mark",
+        "broken \xE6\xB1 sequence",
+        "overlong \xC0\xAF",
+        "surrogate \xED\xA0\x80",
+        "truncated at the end \xE6",
+        std::string("nul\0inside", 10),
+    };
+    GridTexts texts;
+    for (const std::string& bytes : cases)
+        texts.appendUtf8(bytes);
+    ASSERT_EQ(texts.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(texts.at(i), QString::fromUtf8(cases[i].data(), qsizetype(cases[i].size()))) << i;
+}
+
+TEST(GridTexts, RepeatedTextsShareTheirCharactersAndCopiesStayApart)
+{
+    GridTexts texts;
+    GridTexts::Repeat column;
+    for (const char* text : { "已审核", "已审核", "待批准", "待批准", "已审核" })
+        texts.appendUtf8(text, column);
+    texts.appendAscii("12.5");
+    texts.append(u"甲");
+    EXPECT_EQ(texts.mid(0, 7), (QStringList { "已审核", "已审核", "待批准", "待批准", "已审核", "12.5", "甲" }));
+    EXPECT_EQ(texts.spans()[0].offset, texts.spans()[1].offset);
+    EXPECT_EQ(texts.indexOf(u"待批准"), 2);
+    EXPECT_EQ(texts.indexOf(u"乙"), -1);
+
+    const GridTexts kept = texts;
+    texts.truncate(2);
+    texts.append(u"乙");
+    EXPECT_EQ(texts.mid(0, 10), (QStringList { "已审核", "已审核", "乙" }));
+    EXPECT_EQ(kept.size(), 7);
+    EXPECT_EQ(kept.at(6), "甲");
+}
+
+// The bulk fill shows what the list fill shows, keeps the rows before it, and leaves the texts it
+// was given as they were when the grid's cells change afterwards.
+TEST(FlexGridModel, RowsFilledFromAStoreBehaveAsRowsFilledFromAList)
+{
+    FlexGridModel grid;
+    grid.setCols(2);
+    grid.setTextMatrix(0, 0, QStringLiteral("编号"));
+    grid.setTextMatrix(0, 1, QStringLiteral("名称"));
+    GridTexts texts;
+    for (const char* text : { "1", "甲", "2", "" })
+        texts.appendUtf8(text);
+    grid.replaceRowTexts(1, texts);
+    ASSERT_EQ(grid.rows(), 3);
+    EXPECT_EQ(grid.textMatrix(0, 1), "名称");
+    EXPECT_EQ(grid.textMatrix(1, 1), "甲");
+    EXPECT_EQ(grid.textView(2, 0), u"2");
+    EXPECT_TRUE(grid.textMatrix(2, 1).isEmpty());
+
+    grid.setTextMatrix(1, 1, QStringLiteral("乙"));
+    grid.addItem(QStringLiteral("3\t丙"), 1);
+    grid.removeItem(3);
+    EXPECT_EQ(grid.textMatrix(1, 1), "丙");
+    EXPECT_EQ(grid.textMatrix(2, 1), "乙");
+    EXPECT_EQ(grid.rows(), 3);
+    EXPECT_EQ(texts.at(1), "甲");
+
+    // Replaced again, from a list this time: the rows before stay, the bulk rows go.
+    grid.replaceRows(2, { QStringLiteral("4"), QStringLiteral("丁") });
+    EXPECT_EQ(grid.rows(), 3);
+    EXPECT_EQ(grid.textMatrix(1, 1), "丙");
+    EXPECT_EQ(grid.textMatrix(2, 1), "丁");
+    grid.setRows(1);
+    EXPECT_EQ(grid.textMatrix(0, 0), "编号");
+}
+
+// A cell set over and over keeps only its last text, however often its characters are given back.
+TEST(FlexGridModel, CellsSetOverAndOverKeepTheirLastTexts)
+{
+    FlexGridModel grid;
+    grid.setRows(50);
+    grid.setCols(4);
+    for (int round = 0; round < 2000; ++round) {
+        for (int row = 0; row < 50; ++row)
+            grid.setTextMatrix(row, round % 4, QStringLiteral("第%1轮第%2行").arg(round).arg(row));
+    }
+    for (int row = 0; row < 50; ++row) {
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(grid.textMatrix(row, col), QStringLiteral("第%1轮第%2行").arg(1996 + col).arg(row));
+    }
+}
