@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,6 +16,17 @@
 #include <vector>
 
 namespace benchchild {
+
+// The middle of a few paired runs' figures (0 for none): one slow run on a loaded machine moves it
+// less than it moves the mean.
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 struct ChildRun {
     bool ok = false;

@@ -22,15 +22,6 @@
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // The orders' file, with everything the shared connection wrote moved out of its log, so that a
 // second process reads the file as it is.
 QString orderFile()
@@ -92,13 +83,13 @@ void BM_ExportOrdersWholeProcess(benchmark::State& state)
         anchorPeak = std::max(anchorPeak, anchor.peakMiB);
 #endif
     }
-    state.counters["list_ms"] = median(listSeconds) * 1000;
-    state.counters["export_ms"] = median(exportSeconds) * 1000;
+    state.counters["list_ms"] = benchchild::median(listSeconds) * 1000;
+    state.counters["export_ms"] = benchchild::median(exportSeconds) * 1000;
     state.counters["peak_MiB"] = peak;
     state.counters["file_KiB"] = double(QFileInfo(ours + QStringLiteral("/temp.xlsx")).size()) / 1024.0;
 #ifdef QV_XLSXWRITER_EXPORT
-    state.counters["A_B"] = median(ratios);
-    state.counters["anchor_ms"] = median(anchorSeconds) * 1000;
+    state.counters["A_B"] = benchchild::median(ratios);
+    state.counters["anchor_ms"] = benchchild::median(anchorSeconds) * 1000;
     state.counters["anchor_peak_MiB"] = anchorPeak;
     state.counters["anchor_file_KiB"] = double(QFileInfo(anchorFile).size()) / 1024.0;
 #endif

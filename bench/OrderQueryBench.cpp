@@ -133,14 +133,10 @@ void BM_OrderQueryWindowFreshProcess(benchmark::State& state)
         ratios.push_back(window.seconds / shell.seconds);
         peak = std::max(peak, window.peakMiB);
     }
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0.0 : values[values.size() / 2];
-    };
-    state.counters["process_s"] = median(windows);
-    state.counters["query_s"] = median(queries);
-    state.counters["shell_s"] = median(shells);
-    state.counters["ab"] = median(ratios);
+    state.counters["process_s"] = benchchild::median(windows);
+    state.counters["query_s"] = benchchild::median(queries);
+    state.counters["shell_s"] = benchchild::median(shells);
+    state.counters["ab"] = benchchild::median(ratios);
     state.counters["peak_MiB"] = peak;
 }
 BENCHMARK(BM_OrderQueryWindowFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();

@@ -130,15 +130,6 @@ void BM_ListOrdersFirstUse(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ListedOrders);
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // The list as a user meets it first in a session: a fresh process (list_once) with a cold heap and a
 // connection that has read nothing, on a file of the current page size, each run paired with the
 // engine's own yardstick: the sqlcipher shell, a fresh process too, running the list's statement
@@ -183,10 +174,10 @@ void BM_ListOrdersFreshProcess(benchmark::State& state)
         peak = std::max(peak, run.peakMiB);
         shellPeak = std::max(shellPeak, anchor.peakMiB);
     }
-    state.counters["whole_ms"] = median(whole);
-    state.counters["list_ms"] = median(listOnly);
-    state.counters["shell_ms"] = median(shell);
-    state.counters["AB"] = median(ratios);
+    state.counters["whole_ms"] = benchchild::median(whole);
+    state.counters["list_ms"] = benchchild::median(listOnly);
+    state.counters["shell_ms"] = benchchild::median(shell);
+    state.counters["AB"] = benchchild::median(ratios);
     state.counters["peak_MiB"] = peak;
     state.counters["shell_peak_MiB"] = shellPeak;
     state.SetItemsProcessed(state.iterations() * ListedOrders);

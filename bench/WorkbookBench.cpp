@@ -322,15 +322,6 @@ QString workbookOnce()
     return other.isEmpty() ? QStringLiteral(QV_WORKBOOK_ONCE) : other;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // The whole process of reading every cell (workbook_once read: start, open, read, exit), each
 // time followed by its anchor on the same file, so that both meet the same load. The time is
 // workbook_once's; AB is the median of the anchor's time over ours, pair by pair.
@@ -362,13 +353,13 @@ void BM_ReadWholeProcess(benchmark::State& state, Writer writer, int rows, Ancho
         ratios.push_back(yardstick.seconds / run.seconds);
         anchorPeak = std::max(anchorPeak, yardstick.peakMiB);
     }
-    state.counters["ours_median_ms"] = median(ours) * 1000;
+    state.counters["ours_median_ms"] = benchchild::median(ours) * 1000;
     state.counters["peak_MiB"] = peak;
-    state.counters["us_per_row"] = median(ours) * 1e6 / rows;
+    state.counters["us_per_row"] = benchchild::median(ours) * 1e6 / rows;
     if (anchor != Anchor::None) {
-        state.counters["anchor_median_ms"] = median(anchors) * 1000;
+        state.counters["anchor_median_ms"] = benchchild::median(anchors) * 1000;
         state.counters["anchor_peak_MiB"] = anchorPeak;
-        state.counters["AB"] = median(ratios);
+        state.counters["AB"] = benchchild::median(ratios);
     }
     state.SetItemsProcessed(state.iterations() * rows);
 }

@@ -7,6 +7,7 @@
 // Prints the seconds the click took (opening the file and making the page are not counted) and
 // the lines the grid shows.
 
+#include "OnceTool.h"
 #include "platform/db/AppDatabase.h"
 #include "report/FlexGrid.h"
 #include "warehouse/stock/DocumentQueryPage.h"
@@ -20,15 +21,7 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    if (arguments.size() != 2) {
-        std::fprintf(stderr, "usage: document_query_once FILE\n");
-        return 2;
-    }
-    try {
+    return oncetool::run(argc, argv, 2, "document_query_once FILE", [](const QStringList& arguments) {
         db::Database database(arguments.at(1), db::databaseKey());
         warehouse::DocumentQueryPage page(nullptr, { &database, {}, {} });
         page.resize(1000, 600);
@@ -41,8 +34,5 @@ int main(int argc, char** argv)
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         std::printf("%.6f %d\n", seconds, page.MSFGrid1单据->rows() - 1);
         return 0;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
+    });
 }

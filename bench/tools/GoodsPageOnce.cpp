@@ -8,6 +8,7 @@
 // the file, making the grids and listing the categories, which the page does before its goods, are
 // not counted.
 
+#include "OnceTool.h"
 #include "platform/db/AppDatabase.h"
 #include "warehouse/EditableGrid.h"
 #include "warehouse/masterdata/Goods.h"
@@ -19,15 +20,7 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    if (arguments.size() != 2) {
-        std::fprintf(stderr, "usage: goods_page_once FILE\n");
-        return 2;
-    }
-    try {
+    return oncetool::run(argc, argv, 2, "goods_page_once FILE", [](const QStringList& arguments) {
         db::Database database(arguments.at(1), db::databaseKey());
         warehouse::EditableGrid categories(warehouse::categoryTable());
         categories.setRows(warehouse::listCategories(database));
@@ -45,8 +38,5 @@ int main(int argc, char** argv)
         const double sortSeconds = double(timer.nsecsElapsed()) / 1e9;
         std::printf("%.6f %.6f %d\n", listSeconds, sortSeconds, int(grid.rows()->storedRowCount()));
         return 0;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
+    });
 }

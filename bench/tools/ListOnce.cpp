@@ -6,6 +6,7 @@
 // Prints the seconds the list took (opening the file and making the window are not counted) and
 // the rows listed; the benchmark times the whole process beside it.
 
+#include "OnceTool.h"
 #include "orders/OrderRepository.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/ui/RecordList.h"
@@ -17,15 +18,7 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    if (arguments.size() != 2) {
-        std::fprintf(stderr, "usage: list_once FILE\n");
-        return 2;
-    }
-    try {
+    return oncetool::run(argc, argv, 2, "list_once FILE", [](const QStringList& arguments) {
         db::Database database(arguments.at(1), db::databaseKey());
         orders::OrderRepository repository(database);
         ui::RecordListView view;
@@ -36,8 +29,5 @@ int main(int argc, char** argv)
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         std::printf("%.6f %d\n", seconds, int(view.records()->rowCount()));
         return 0;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
+    });
 }

@@ -7,6 +7,7 @@
 // Prints the seconds the click took (with the window's redraw; opening the file and making the
 // window are not counted) and the orders the grid shows.
 
+#include "OnceTool.h"
 #include "orders/Frm_ChaXdata.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Session.h"
@@ -22,15 +23,7 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    if (arguments.size() != 2) {
-        std::fprintf(stderr, "usage: order_query_once FILE\n");
-        return 2;
-    }
-    try {
+    return oncetool::run(argc, argv, 2, "order_query_once FILE", [](const QStringList& arguments) {
         // The window lists the backups of the file's own folder.
         qputenv("QUORVELLA_HOME", QFile::encodeName(QFileInfo(arguments.at(1)).absolutePath()));
         platform::Session& session = platform::session();
@@ -47,8 +40,5 @@ int main(int argc, char** argv)
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         std::printf("%.6f %d\n", seconds, window.MSFGrid1->rows() - 1);
         return 0;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
+    });
 }

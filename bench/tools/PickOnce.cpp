@@ -8,6 +8,7 @@
 // program is not counted, nor its first window: in the program the main window is up before any
 // list is chosen from, so a first dialog over no rows is shown (fonts and style loaded) beforehand.
 
+#include "OnceTool.h"
 #include "platform/select/PickListModel.h"
 #include "platform/select/SelectionDialog.h"
 
@@ -17,31 +18,25 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    if (arguments.size() != 3) {
-        std::fprintf(stderr, "usage: pick_once FILE STATEMENT\n");
-        return 2;
-    }
-    {
-        selection::SelectionDialog first;
-        first.setStatement(arguments.at(1), QStringLiteral("SELECT 1 WHERE 0"));
-        first.load();
-        first.show();
+    return oncetool::run(argc, argv, 3, "pick_once FILE STATEMENT", [](const QStringList& arguments) {
+        {
+            selection::SelectionDialog first;
+            first.setStatement(arguments.at(1), QStringLiteral("SELECT 1 WHERE 0"));
+            first.load();
+            first.show();
+            QApplication::processEvents();
+        }
+        selection::SelectionDialog dialog;
+        QElapsedTimer timer;
+        timer.start();
+        dialog.setStatement(arguments.at(1), arguments.at(2));
+        dialog.title = QStringLiteral("请选择");
+        dialog.load();
+        dialog.show();
         QApplication::processEvents();
-    }
-    selection::SelectionDialog dialog;
-    QElapsedTimer timer;
-    timer.start();
-    dialog.setStatement(arguments.at(1), arguments.at(2));
-    dialog.title = QStringLiteral("请选择");
-    dialog.load();
-    dialog.show();
-    QApplication::processEvents();
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    const int rows = dialog.listModel()->rowCount();
-    std::printf("%.6f %d\n", seconds, rows);
-    return rows > 0 ? 0 : 1;
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        const int rows = dialog.listModel()->rowCount();
+        std::printf("%.6f %d\n", seconds, rows);
+        return rows > 0 ? 0 : 1;
+    });
 }

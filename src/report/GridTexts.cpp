@@ -183,10 +183,15 @@ namespace {
 
 } // namespace
 
-void GridTexts::appendUtf8(std::string_view bytes, Repeat& last)
+void GridTexts::appendUtf8(std::string_view bytes, Repeat& last) { appendOrRepeat(bytes, last, false); }
+
+void GridTexts::appendAscii(std::string_view ascii, Repeat& last) { appendOrRepeat(ascii, last, true); }
+
+void GridTexts::appendOrRepeat(std::string_view bytes, Repeat& last, bool ascii)
 {
+    const auto append = [&] { ascii ? appendAscii(bytes) : appendUtf8(bytes); };
     if (!worthComparing(last)) {
-        appendUtf8(bytes);
+        append();
         return;
     }
     if (last.known && bytes == last.bytes) {
@@ -195,26 +200,8 @@ void GridTexts::appendUtf8(std::string_view bytes, Repeat& last)
         return;
     }
     ++last.misses;
-    appendUtf8(bytes);
+    append();
     last.bytes.assign(bytes);
-    last.span = lastSpan();
-    last.known = true;
-}
-
-void GridTexts::appendAscii(std::string_view ascii, Repeat& last)
-{
-    if (!worthComparing(last)) {
-        appendAscii(ascii);
-        return;
-    }
-    if (last.known && ascii == last.bytes) {
-        ++last.hits;
-        appendSpan(last.span);
-        return;
-    }
-    ++last.misses;
-    appendAscii(ascii);
-    last.bytes.assign(ascii);
     last.span = lastSpan();
     last.known = true;
 }

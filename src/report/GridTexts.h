@@ -87,6 +87,8 @@ public:
     const std::vector<Span>& spans() const { return m_spans; }
 
 private:
+    // appendUtf8 or appendAscii, or the span of the text above when it is the same.
+    void appendOrRepeat(std::string_view bytes, Repeat& last, bool ascii);
     // Makes room for `more` code units at the end and returns where they start.
     char16_t* grow(qsizetype more);
     void appendSpanOf(qsizetype start, qsizetype size);
