@@ -83,7 +83,7 @@ BENCHMARK(BM_DocumentQueryIntoGrid)->Arg(100000)->Arg(1000000)->Unit(benchmark::
 // click's; the whole process's time (`process_s`) and peak memory are counters, beside the
 // engine's yardstick in the same run: the sqlcipher shell running the page's SELECT on the same
 // file with the program's key, page size and cache (`shell_s`, a whole process too), and the
-// ratio of the two processes (`ab`, mean of the runs).
+// ratio of the two processes (`AB`, median of the runs).
 void BM_DocumentQueryIntoGridFreshProcess(benchmark::State& state)
 {
     const int lines = int(state.range(0));
@@ -91,9 +91,9 @@ void BM_DocumentQueryIntoGridFreshProcess(benchmark::State& state)
     warehouse::DocumentQueryFilter filter;
     filter.type = QStringLiteral("领料单");
     const QString select = warehouse::buildDocumentQuerySql(filter).sql;
-    double process = 0;
-    double shell = 0;
-    double ratio = 0;
+    std::vector<double> process;
+    std::vector<double> shell;
+    std::vector<double> ratio;
     double peak = 0;
     for (auto _ : state) {
         const benchchild::ChildRun run
@@ -110,14 +110,14 @@ void BM_DocumentQueryIntoGridFreshProcess(benchmark::State& state)
             return;
         }
         state.SetIterationTime(figures.at(0).toDouble());
-        process += run.seconds;
-        shell += anchor.seconds;
-        ratio += run.seconds / anchor.seconds;
+        process.push_back(run.seconds);
+        shell.push_back(anchor.seconds);
+        ratio.push_back(run.seconds / anchor.seconds);
         peak = std::max(peak, run.peakMiB);
     }
-    state.counters["process_s"] = process / double(state.iterations());
-    state.counters["shell_s"] = shell / double(state.iterations());
-    state.counters["ab"] = ratio / double(state.iterations());
+    state.counters["process_s"] = benchchild::median(process);
+    state.counters["shell_s"] = benchchild::median(shell);
+    state.counters["AB"] = benchchild::median(ratio);
     state.counters["peak_MiB"] = peak;
 }
 BENCHMARK(BM_DocumentQueryIntoGridFreshProcess)

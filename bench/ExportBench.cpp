@@ -6,7 +6,7 @@
 // so that a change in the machine's load falls on both.
 //
 // Reported: the whole process's time (the benchmark's time), the median of the pairs' ratios
-// (A_B: ours over the yardstick's, under 1 is faster), the list's and the export's share of ours,
+// (AB: ours over the yardstick's, under 1 is faster), the list's and the export's share of ours,
 // both peaks and both file sizes.
 
 #include "BenchChild.h"
@@ -88,7 +88,7 @@ void BM_ExportOrdersWholeProcess(benchmark::State& state)
     state.counters["peak_MiB"] = peak;
     state.counters["file_KiB"] = double(QFileInfo(ours + QStringLiteral("/temp.xlsx")).size()) / 1024.0;
 #ifdef QV_XLSXWRITER_EXPORT
-    state.counters["A_B"] = benchchild::median(ratios);
+    state.counters["AB"] = benchchild::median(ratios);
     state.counters["anchor_ms"] = benchchild::median(anchorSeconds) * 1000;
     state.counters["anchor_peak_MiB"] = anchorPeak;
     state.counters["anchor_file_KiB"] = double(QFileInfo(anchorFile).size()) / 1024.0;

@@ -99,7 +99,7 @@ BENCHMARK(BM_OrderQueryWindowFill)->Unit(benchmark::kMillisecond)->Iterations(5)
 // the engine's yardstick: the sqlcipher shell running the same SELECT on the same file with the
 // program's key, page size and cache. Both are timed as whole processes (key derivation and
 // start included); the time shown is the window's whole process, `query_s` the click alone,
-// `shell_s` the shell's process and `ab` the ratio of the two processes, taken run by run (median).
+// `shell_s` the shell's process and `AB` the ratio of the two processes, taken run by run (median).
 void BM_OrderQueryWindowFreshProcess(benchmark::State& state)
 {
     ensureOrders();
@@ -136,7 +136,7 @@ void BM_OrderQueryWindowFreshProcess(benchmark::State& state)
     state.counters["process_s"] = benchchild::median(windows);
     state.counters["query_s"] = benchchild::median(queries);
     state.counters["shell_s"] = benchchild::median(shells);
-    state.counters["ab"] = benchchild::median(ratios);
+    state.counters["AB"] = benchchild::median(ratios);
     state.counters["peak_MiB"] = peak;
 }
 BENCHMARK(BM_OrderQueryWindowFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();

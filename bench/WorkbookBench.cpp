@@ -324,7 +324,7 @@ QString workbookOnce()
 
 // The whole process of reading every cell (workbook_once read: start, open, read, exit), each
 // time followed by its anchor on the same file, so that both meet the same load. The time is
-// workbook_once's; AB is the median of the anchor's time over ours, pair by pair.
+// workbook_once's; times_faster is the median of the anchor's time over ours, pair by pair.
 void BM_ReadWholeProcess(benchmark::State& state, Writer writer, int rows, Anchor anchor)
 {
     const QString file = foreignWorkbook(state, writer, rows);
@@ -359,7 +359,7 @@ void BM_ReadWholeProcess(benchmark::State& state, Writer writer, int rows, Ancho
     if (anchor != Anchor::None) {
         state.counters["anchor_median_ms"] = benchchild::median(anchors) * 1000;
         state.counters["anchor_peak_MiB"] = anchorPeak;
-        state.counters["AB"] = benchchild::median(ratios);
+        state.counters["times_faster"] = benchchild::median(ratios);
     }
     state.SetItemsProcessed(state.iterations() * rows);
 }
