@@ -225,8 +225,7 @@ std::string_view PickCells::bytes(int row, int column) const
     const Column& cells = m_columns[static_cast<size_t>(column)];
     const size_t end = cells.ends[static_cast<size_t>(row)];
     const size_t start = row == 0 ? 0 : cells.ends[static_cast<size_t>(row) - 1];
-    // A column of empty texts and Nulls may never have allocated its buffer.
-    return end == start ? std::string_view() : std::string_view(cells.bytes.data() + start, end - start);
+    return std::string_view(cells.bytes).substr(start, end - start);
 }
 
 qint64 PickCells::integer(int row, int column) const

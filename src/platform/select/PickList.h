@@ -8,13 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <new>
+#include <string>
 #include <string_view>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace selection {
@@ -60,69 +55,6 @@ std::vector<int> pickColumnWidthsTwips(const std::vector<PickColumn>& columns);
 // texts, then blobs. Negative, zero or positive.
 int comparePickValues(const QVariant& a, const QVariant& b);
 
-// Storage for plain values that grows by realloc: a large buffer is remapped as it grows rather
-// than copied into fresh memory, so a list of a million rows touches its memory once.
-template <typename T> class GrowingBuffer {
-    static_assert(std::is_trivially_copyable_v<T>);
-
-public:
-    GrowingBuffer() = default;
-    GrowingBuffer(const GrowingBuffer& other) { append(other.data(), other.size()); }
-    GrowingBuffer(GrowingBuffer&& other) noexcept
-        : m_data(std::exchange(other.m_data, nullptr))
-        , m_size(std::exchange(other.m_size, 0))
-        , m_capacity(std::exchange(other.m_capacity, 0))
-    {
-    }
-    GrowingBuffer& operator=(GrowingBuffer other) noexcept
-    {
-        std::swap(m_data, other.m_data);
-        std::swap(m_size, other.m_size);
-        std::swap(m_capacity, other.m_capacity);
-        return *this;
-    }
-    ~GrowingBuffer() { std::free(m_data); }
-
-    size_t size() const { return m_size; }
-    const T* data() const { return m_data; }
-    const T& operator[](size_t at) const { return m_data[at]; }
-    void reserve(size_t capacity)
-    {
-        if (capacity > m_capacity)
-            grow(capacity);
-    }
-    void push_back(const T& value)
-    {
-        if (m_size == m_capacity)
-            grow(m_size + 1);
-        m_data[m_size++] = value;
-    }
-    void append(const T* values, size_t count)
-    {
-        if (count == 0)
-            return;
-        if (count > m_capacity - m_size)
-            grow(m_size + count);
-        std::memcpy(m_data + m_size, values, count * sizeof(T));
-        m_size += count;
-    }
-
-private:
-    void grow(size_t needed)
-    {
-        const size_t capacity = std::max({ needed, m_capacity * 2, 4096 / sizeof(T) });
-        void* moved = std::realloc(m_data, capacity * sizeof(T));
-        if (!moved)
-            throw std::bad_alloc();
-        m_data = static_cast<T*>(moved);
-        m_capacity = capacity;
-    }
-
-    T* m_data = nullptr;
-    size_t m_size = 0;
-    size_t m_capacity = 0;
-};
-
 // The rows of a list, column by column: each cell's kind, and its bytes one after the other in one
 // buffer per column (a text's UTF-8, a blob's bytes, a number's eight bytes), so a list of a
 // million rows makes no heap object per cell. A QVariant or QString is made when a cell is asked for.
@@ -158,9 +90,9 @@ public:
 
 private:
     struct Column {
-        GrowingBuffer<Kind> kinds;
-        GrowingBuffer<size_t> ends; // ends[r]: one past the last byte of row r
-        GrowingBuffer<char> bytes;
+        std::vector<Kind> kinds;
+        std::vector<size_t> ends; // ends[r]: one past the last byte of row r
+        std::string bytes;
     };
     void appendBytes(int column, Kind kind, const void* data, size_t size);
 
