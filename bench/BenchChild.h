@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fcntl.h>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,10 +79,6 @@ inline ChildRun runChild(const QStringList& command, const QString& folder, cons
     return run;
 }
 
-} // namespace benchchild
-
-namespace benchchild {
-
 // The engine alone, as the yardstick of a list or query: the sqlcipher shell (Debian package
 // sqlcipher) opens the program's database file `file` with the program's key, page size and page
 // cache, and runs `select`, its rows printed to a file. The whole process is timed, key derivation
@@ -99,6 +96,35 @@ inline ChildRun runSqlcipherShell(const QString& file, const QByteArray& key, in
     text.write(select.toUtf8() + ";\n");
     text.close();
     return runChild({ QStringLiteral("/usr/bin/sqlcipher"), file }, folder, script);
+}
+
+// A fresh process of the program's list or query tool beside its yardstick, the shell running
+// the same `select` on the same `file` with the program's key, page size and cache.
+struct ShellPair {
+    ChildRun program;
+    double ownSeconds = 0; // the figure the tool prints first: the part of its run it times itself
+    ChildRun shell;
+};
+
+// Runs `command` (a tool that prints its own seconds first and the rows it listed last) and then
+// the shell. Empty, with `error` set, when either fails or lists fewer than `rows` rows.
+inline std::optional<ShellPair> runBesideShell(const QStringList& command, int rows, const QString& file,
+    const QByteArray& key, int pageSize, int cacheKiB, const QString& select, const QString& folder, const char*& error)
+{
+    ShellPair pair;
+    pair.program = runChild(command, folder);
+    const QList<QByteArray> figures = pair.program.output.trimmed().split(' ');
+    if (!pair.program.ok || figures.size() < 2 || figures.last().toInt() != rows) {
+        error = "the program's process failed";
+        return std::nullopt;
+    }
+    pair.ownSeconds = figures.first().toDouble();
+    pair.shell = runSqlcipherShell(file, key, pageSize, cacheKiB, select, folder);
+    if (!pair.shell.ok || pair.shell.output.count('\n') < rows) {
+        error = "the sqlcipher shell did not list every row (apt-get install sqlcipher)";
+        return std::nullopt;
+    }
+    return pair;
 }
 
 } // namespace benchchild

@@ -96,24 +96,18 @@ void BM_DocumentQueryIntoGridFreshProcess(benchmark::State& state)
     std::vector<double> ratio;
     double peak = 0;
     for (auto _ : state) {
-        const benchchild::ChildRun run
-            = benchchild::runChild({ QStringLiteral(QV_DOCUMENT_QUERY_ONCE), path }, folder().path());
-        const QList<QByteArray> figures = run.output.trimmed().split(' ');
-        if (!run.ok || figures.size() != 2 || figures.at(1).toInt() != lines) {
-            state.SkipWithError("document_query_once failed");
+        const char* error = nullptr;
+        const auto pair = benchchild::runBesideShell({ QStringLiteral(QV_DOCUMENT_QUERY_ONCE), path }, lines, path,
+            db::databaseKey(), db::PageSize, db::CacheSizeKiB, select, folder().path(), error);
+        if (!pair) {
+            state.SkipWithError(error);
             return;
         }
-        const benchchild::ChildRun anchor = benchchild::runSqlcipherShell(
-            path, db::databaseKey(), db::PageSize, db::CacheSizeKiB, select, folder().path());
-        if (!anchor.ok || anchor.output.count('\n') < lines) {
-            state.SkipWithError("the sqlcipher shell did not list every line");
-            return;
-        }
-        state.SetIterationTime(figures.at(0).toDouble());
-        process.push_back(run.seconds);
-        shell.push_back(anchor.seconds);
-        ratio.push_back(run.seconds / anchor.seconds);
-        peak = std::max(peak, run.peakMiB);
+        state.SetIterationTime(pair->ownSeconds);
+        process.push_back(pair->program.seconds);
+        shell.push_back(pair->shell.seconds);
+        ratio.push_back(pair->program.seconds / pair->shell.seconds);
+        peak = std::max(peak, pair->program.peakMiB);
     }
     state.counters["process_s"] = benchchild::median(process);
     state.counters["shell_s"] = benchchild::median(shell);

@@ -113,25 +113,19 @@ void BM_OrderQueryWindowFreshProcess(benchmark::State& state)
     std::vector<double> ratios;
     double peak = 0;
     for (auto _ : state) {
-        const benchchild::ChildRun window
-            = benchchild::runChild({ QStringLiteral(QV_ORDER_QUERY_ONCE), file }, folder.path());
-        const QList<QByteArray> figures = window.output.trimmed().split(' ');
-        if (!window.ok || figures.size() != 2 || figures.at(1).toInt() != OrderCount) {
-            state.SkipWithError("order_query_once failed");
+        const char* error = nullptr;
+        const auto pair = benchchild::runBesideShell({ QStringLiteral(QV_ORDER_QUERY_ONCE), file }, OrderCount, file,
+            db::databaseKey(), db::PageSize, db::CacheSizeKiB, sql, folder.path(), error);
+        if (!pair) {
+            state.SkipWithError(error);
             return;
         }
-        const benchchild::ChildRun shell = benchchild::runSqlcipherShell(
-            file, db::databaseKey(), db::PageSize, db::CacheSizeKiB, sql, folder.path());
-        if (!shell.ok || shell.output.count('\n') < OrderCount) {
-            state.SkipWithError("the sqlcipher shell did not list every order");
-            return;
-        }
-        state.SetIterationTime(window.seconds);
-        windows.push_back(window.seconds);
-        queries.push_back(figures.at(0).toDouble());
-        shells.push_back(shell.seconds);
-        ratios.push_back(window.seconds / shell.seconds);
-        peak = std::max(peak, window.peakMiB);
+        state.SetIterationTime(pair->program.seconds);
+        windows.push_back(pair->program.seconds);
+        queries.push_back(pair->ownSeconds);
+        shells.push_back(pair->shell.seconds);
+        ratios.push_back(pair->program.seconds / pair->shell.seconds);
+        peak = std::max(peak, pair->program.peakMiB);
     }
     state.counters["process_s"] = benchchild::median(windows);
     state.counters["query_s"] = benchchild::median(queries);

@@ -153,26 +153,20 @@ void BM_ListOrdersFreshProcess(benchmark::State& state)
     double peak = 0;
     double shellPeak = 0;
     for (auto _ : state) {
-        const benchchild::ChildRun run
-            = benchchild::runChild({ QStringLiteral(QV_LIST_ONCE), path }, data().folder.path());
-        const QList<QByteArray> figures = run.output.trimmed().split(' ');
-        if (!run.ok || figures.size() != 2 || figures.at(1).toInt() != ListedOrders) {
-            state.SkipWithError("list_once failed");
+        const char* error = nullptr;
+        const auto pair = benchchild::runBesideShell({ QStringLiteral(QV_LIST_ONCE), path }, ListedOrders, path,
+            db::databaseKey(), db::PageSize, db::CacheSizeKiB, orders::orderListSelect(), data().folder.path(), error);
+        if (!pair) {
+            state.SkipWithError(error);
             return;
         }
-        const benchchild::ChildRun anchor = benchchild::runSqlcipherShell(
-            path, db::databaseKey(), db::PageSize, db::CacheSizeKiB, orders::orderListSelect(), data().folder.path());
-        if (!anchor.ok || anchor.output.count('\n') < ListedOrders) {
-            state.SkipWithError("the sqlcipher shell failed (apt-get install sqlcipher)");
-            return;
-        }
-        state.SetIterationTime(run.seconds);
-        whole.push_back(run.seconds * 1e3);
-        listOnly.push_back(figures.at(0).toDouble() * 1e3);
-        shell.push_back(anchor.seconds * 1e3);
-        ratios.push_back(run.seconds / anchor.seconds);
-        peak = std::max(peak, run.peakMiB);
-        shellPeak = std::max(shellPeak, anchor.peakMiB);
+        state.SetIterationTime(pair->program.seconds);
+        whole.push_back(pair->program.seconds * 1e3);
+        listOnly.push_back(pair->ownSeconds * 1e3);
+        shell.push_back(pair->shell.seconds * 1e3);
+        ratios.push_back(pair->program.seconds / pair->shell.seconds);
+        peak = std::max(peak, pair->program.peakMiB);
+        shellPeak = std::max(shellPeak, pair->shell.peakMiB);
     }
     state.counters["whole_ms"] = benchchild::median(whole);
     state.counters["list_ms"] = benchchild::median(listOnly);
