@@ -3,8 +3,13 @@
 // through the LibreOffice the program keeps running (today's way) and through a LibreOffice started
 // for each print (the earlier way, "soffice --convert-to" in the same private profile). Measured:
 // a print while LibreOffice runs (the second and later prints), the first print after the program
-// started (the profile made already), and a batch of ten.
+// started (the profile made already), and a batch of ten. The first print and the batch from the
+// start are paired with LibreOffice's own start in the same profile ("soffice --headless
+// --terminate_after_init", the yardstick): the counter AB is the print's median over the
+// yardstick's. A print after the engine was started ahead (as a waybill window in template mode
+// does) is measured too.
 
+#include "BenchChild.h"
 #include "BenchWaybill.h"
 #include "platform/DataFolder.h"
 #include "platform/office/DocxFiller.h"
@@ -20,6 +25,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -104,7 +110,60 @@ void timePrints(benchmark::State& state, Print print, int prints, Before beforeI
 }
 
 void nothing() { }
-void stopLibreOffice() { ui::OfficeEngine::instance().stop(); }
+void stopLibreOffice() { ui::OfficeEngine::instance().stop(ui::OfficeEngine::Stop::Graceful); }
+
+// LibreOffice's own start and end, without a document, in the engine's profile: whole seconds,
+// 0 when it failed.
+double officeStartSeconds()
+{
+    const QString soffice = ui::officeProgram();
+    if (soffice.isEmpty())
+        return 0;
+    const QString profile = QUrl::fromLocalFile(platform::dataSubFolder(QStringLiteral("OfficeProfile"))).toString();
+    QTemporaryDir folder;
+    const benchchild::ChildRun run
+        = benchchild::runChild({ soffice, QStringLiteral("-env:UserInstallation=") + profile,
+                                   QStringLiteral("--headless"), QStringLiteral("--terminate_after_init") },
+            folder.path());
+    return run.ok ? run.seconds : 0;
+}
+
+// `prints` prints from a program start (LibreOffice not running), each iteration paired with
+// LibreOffice's own start in the same profile just before it.
+void timeFromStartBesideOffice(benchmark::State& state, int prints)
+{
+    TemplatePrintSetting setting;
+    waybill::WaybillDocumentPrint print(carrier());
+    // The profile is made once, as at the program's first ever print.
+    if (!keptPrint(print)) {
+        state.SkipWithError("the first print failed");
+        return;
+    }
+    std::vector<double> printed;
+    std::vector<double> yardstick;
+    for (auto _ : state) {
+        stopLibreOffice();
+        const double office = officeStartSeconds();
+        if (office <= 0) {
+            state.SkipWithError("soffice --terminate_after_init failed");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < prints; ++i) {
+            if (!keptPrint(print)) {
+                state.SkipWithError("a print failed");
+                return;
+            }
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        printed.push_back(seconds);
+        yardstick.push_back(office);
+    }
+    const double officeMedian = benchchild::median(yardstick);
+    state.counters["soffice_s"] = officeMedian;
+    state.counters["AB"] = benchchild::median(printed) / officeMedian;
+}
 
 void timeKeptPrints(benchmark::State& state, int prints, void (*beforeIteration)())
 {
@@ -135,6 +194,41 @@ BENCHMARK(BM_TemplateFirstPrintAfterStart_Kept)->Unit(benchmark::kMillisecond)->
 
 void BM_TemplateFirstPrintAfterStart_OneShot(benchmark::State& state) { timeOneShotPrints(state, 1); }
 BENCHMARK(BM_TemplateFirstPrintAfterStart_OneShot)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TemplateFirstPrintBesideOfficeStart(benchmark::State& state) { timeFromStartBesideOffice(state, 1); }
+BENCHMARK(BM_TemplateFirstPrintBesideOfficeStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_TemplateTenPrintsFromStartBesideOfficeStart(benchmark::State& state) { timeFromStartBesideOffice(state, 10); }
+BENCHMARK(BM_TemplateTenPrintsFromStartBesideOfficeStart)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// The first print after the engine was started ahead and has had the time to get ready, as a
+// waybill window opened in template mode starts it.
+void BM_TemplateFirstPrintAfterEngineStartedAhead(benchmark::State& state)
+{
+    TemplatePrintSetting setting;
+    waybill::WaybillDocumentPrint print(carrier());
+    if (!keptPrint(print)) {
+        state.SkipWithError("the first print failed");
+        return;
+    }
+    QObject context;
+    for (auto _ : state) {
+        state.PauseTiming();
+        stopLibreOffice();
+        QEventLoop loop;
+        if (ui::startOfficeEngine(&context, [&loop] { loop.quit(); }))
+            loop.exec();
+        state.ResumeTiming();
+        if (!keptPrint(print)) {
+            state.SkipWithError("a print failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_TemplateFirstPrintAfterEngineStartedAhead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Ten waybills one after another: with the argument 1 from the program's start (LibreOffice not
 // running yet), with 0 while it runs.

@@ -3,21 +3,30 @@
 Started by the program (OfficeEngine.cpp) with Debian's Python, which has LibreOffice's bridge
 (python3-uno). Arguments: the LibreOffice program, the profile folder's URL, the name of the pipe
 LibreOffice listens on. Requests come on standard input, one JSON object a line:
+    {"start": true}                             (LibreOffice started and its word processor loaded)
     {"print": document, "printer": CUPS queue}
     {"convert": document, "outdir": folder}     (a PDF named after the document, as --convert-to)
 and each is answered on standard output with one line: {"ok": true, "pid": LibreOffice's process}
-or {"ok": false, "error": why, "pid": ...}. LibreOffice is started at the first request and kept;
-when it has died or no longer answers, the next request starts a new one. LibreOffice ends with
-this helper, and this helper with the program (both are killed when their parent dies).
+or {"ok": false, "error": why, "pid": ...}. LibreOffice is started with the helper and kept; when
+it has died or no longer answers, the next request starts a new one. When standard input ends,
+LibreOffice is asked to end, so that it stores its profile, and this helper ends after it; both are
+killed when their parent dies.
+
+The profile records the LibreOffice version that last ran in it (ooSetupLastVersion). LibreOffice
+itself records it only when it shows a document window, which it never does here: without it every
+start is taken for the first after an upgrade and runs the graphics self-test again, which costs
+most of a start.
 """
 
 import ctypes
 import json
 import os
+import re
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 # LibreOffice's bridge is loaded once LibreOffice is on its way: it starts while Python loads it.
@@ -37,6 +46,59 @@ PR_SET_PDEATHSIG = 1
 START_SECONDS = 120
 # LibreOffice ends a first start on a fresh profile with this code, asking to be started again.
 RESTART_CODE = 81
+# How long LibreOffice is given to end by itself (storing its profile) before it is killed.
+END_SECONDS = 5
+VERSION_PATH = "/org.openoffice.Setup/Product"
+
+
+def installed_version(program):
+    """The version LibreOffice gives itself ("7.4"), read from its installation; None when unknown."""
+    root = os.path.dirname(os.path.dirname(os.path.realpath(program)))
+    try:
+        with open(os.path.join(root, "share", "registry", "main.xcd"), encoding="utf-8") as xcd:
+            found = re.search(r'<prop oor:name="ooSetupVersion">\s*<value>([^<]+)</value>', xcd.read())
+    except OSError:
+        return None
+    return found.group(1) if found else None
+
+
+def record_version(profile, version):
+    """Writes the version into the profile's settings while LibreOffice is not running, so that its
+    next start is not taken for the first after an upgrade. A profile not made yet is left to
+    LibreOffice (its first start makes it, then asks to be started again: this runs before that)."""
+    if not version:
+        return
+    path = os.path.join(profile_folder(profile), "user", "registrymodifications.xcu")
+    try:
+        with open(path, encoding="utf-8") as xcu:
+            text = xcu.read()
+    except OSError:
+        return
+    item = ('<item oor:path="%s"><prop oor:name="ooSetupLastVersion" oor:op="fuse"><value>%s</value>'
+            '</prop></item>' % (VERSION_PATH, version))
+    pattern = re.compile(r'<item oor:path="%s"><prop oor:name="ooSetupLastVersion"[^>]*>.*?</item>'
+                         % re.escape(VERSION_PATH))
+    if pattern.search(text):
+        changed = pattern.sub(lambda _: item, text, count=1)
+    elif "</oor:items>" in text:
+        changed = text.replace("</oor:items>", item + "\n</oor:items>", 1)
+    else:
+        return
+    if changed == text:
+        return
+    # Written beside and moved over, so a file half written never stands in its place.
+    try:
+        with open(path + ".new", "w", encoding="utf-8") as xcu:
+            xcu.write(changed)
+        os.replace(path + ".new", path)
+    except OSError:
+        pass
+
+
+def profile_folder(url):
+    """The folder of a file URL, without the bridge (it is loaded while LibreOffice starts)."""
+    from urllib.parse import unquote, urlparse
+    return unquote(urlparse(url).path)
 
 
 def die_with_parent():
@@ -61,18 +123,35 @@ class Engine:
         self.process = None
         self.desktop = None
         self.output = None
+        self.version = installed_version(program)
 
     def pid(self):
         return self.process.pid if self.process and self.process.poll() is None else 0
 
     def stop(self):
+        """Asks LibreOffice to end, which stores its profile; kills it when it does not in time."""
         if self.process and self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+            if self.desktop is not None:
+                # terminate() may never return from a LibreOffice that hangs: it is not waited for.
+                threading.Thread(target=self.terminate, daemon=True).start()
+                try:
+                    self.process.wait(END_SECONDS)
+                except subprocess.TimeoutExpired:
+                    pass
+            if self.process.poll() is None:
+                self.process.kill()
+                self.process.wait()
         self.process = None
         self.desktop = None
 
+    def terminate(self):
+        try:
+            self.desktop.terminate()
+        except Exception:
+            pass  # gone already, or going: the wait above sees to it
+
     def launch(self):
+        record_version(self.profile, self.version)
         arguments = [self.program, "-env:UserInstallation=" + self.profile, "--headless", "--invisible",
                      "--norestore", "--nologo", "--nodefault", "--nolockcheck",
                      "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe]
@@ -121,13 +200,27 @@ class Engine:
         except Exception:
             return False
 
-    def run(self, request):
+    def ready(self):
         if not self.alive():
             # Launched with the helper and not yet reached, or gone since.
             if self.desktop is None and self.process and self.process.poll() is None:
                 self.connect()
             else:
                 self.start()
+
+    def warm(self):
+        """Loads the word processor once with an empty document, so that the first waybill costs
+        what every later one does."""
+        self.ready()
+        document = self.desktop.loadComponentFromURL("private:factory/swriter", "_blank", 0, properties(Hidden=True))
+        if document is not None:
+            document.close(True)
+
+    def run(self, request):
+        if request.get("start"):
+            self.warm()
+            return
+        self.ready()
         document = os.path.abspath(request.get("print") or request.get("convert"))
         if not os.path.isfile(document):
             raise RuntimeError("文件不存在：%s" % document)

@@ -50,7 +50,14 @@ std::vector<Glyph> layOutFromBoxes(
     const PrintOffsets offsets = offsetsFromBoxes(allupText, allleftText);
     try {
         return layoutWaybill(carrier, boxes, offsets);
-    } catch (const WaybillDrawError&) {
+    } catch (const WaybillDrawError& error) {
+        // A text too long for the form is the operator's to shorten, not the printer's fault.
+        if (error.textTooLong()) {
+            throw BoxRefusal(error.field(),
+                QStringLiteral("“%1”的内容太长，超出了运单的打印范围，请缩短后再打印")
+                    .arg(carrier.fieldLabel(error.field())),
+                QStringLiteral("提示"));
+        }
         throw PrinterNotReady();
     }
 }
@@ -78,6 +85,9 @@ namespace {
             const QString& title = carrier.hooks.directPrintErrorTitle;
             if (title.isEmpty())
                 throw;
+            // A refusal of one box still names its box, so the window can take the operator there.
+            if (const auto* boxRefusal = dynamic_cast<const BoxRefusal*>(&error))
+                throw BoxRefusal(boxRefusal->field(), boxRefusal->text(), title);
             const auto* refusal = dynamic_cast<const platform::Refusal*>(&error);
             throw platform::Refusal(refusal ? refusal->text() : platform::errorText(error).description, title);
         }

@@ -20,9 +20,10 @@ namespace {
 
 } // namespace
 
-WaybillDrawError::WaybillDrawError(const QString& field)
+WaybillDrawError::WaybillDrawError(const QString& field, bool textTooLong)
     : SourcedError(QString::fromLatin1(platform::ProgramErrorSource), messageText())
     , m_field(field)
+    , m_textTooLong(textTooLong)
 {
 }
 
@@ -43,22 +44,29 @@ std::vector<Glyph> layoutText(int x, int y, double fontSize, const QString& text
     int p = x0;
     const QString trimmed = trimBlanks(text);
     for (const char32_t character : trimmed.toUcs4()) {
-        // The limits are worked out only as far as the choice needs them, as the running
-        // position asks: a waybill whose text stays on the first line never needs the third.
-        Glyph glyph;
-        glyph.text = QString::fromUcs4(&character, 1);
-        if (p <= checked16(x0 + LineWidthTwips)) {
-            glyph.x = p;
-            glyph.y = y0;
-        } else if (p <= checked16(x0 + 2 * LineWidthTwips)) {
-            glyph.x = checked16(p - LineWidthTwips);
-            glyph.y = checked16(y0 + LinePitchTwips);
-        } else {
-            glyph.x = checked16(p - 2 * LineWidthTwips);
-            glyph.y = checked16(y0 + 2 * LinePitchTwips);
+        try {
+            // The limits are worked out only as far as the choice needs them, as the running
+            // position asks: a waybill whose text stays on the first line never needs the third.
+            Glyph glyph;
+            glyph.text = QString::fromUcs4(&character, 1);
+            if (p <= checked16(x0 + LineWidthTwips)) {
+                glyph.x = p;
+                glyph.y = y0;
+            } else if (p <= checked16(x0 + 2 * LineWidthTwips)) {
+                glyph.x = checked16(p - LineWidthTwips);
+                glyph.y = checked16(y0 + LinePitchTwips);
+            } else {
+                glyph.x = checked16(p - 2 * LineWidthTwips);
+                glyph.y = checked16(y0 + 2 * LinePitchTwips);
+            }
+            glyphs.push_back(std::move(glyph));
+            p = checked16(p + (isDoubleByte(character) ? advance : advance / 2));
+        } catch (const WaybillDrawError&) {
+            // Past both line wraps the text itself is what runs out of range, not its box's place.
+            if (p > x0 + 2 * LineWidthTwips)
+                throw WaybillDrawError({}, true);
+            throw;
         }
-        glyphs.push_back(std::move(glyph));
-        p = checked16(p + (isDoubleByte(character) ? advance : advance / 2));
     }
     return glyphs;
 }
@@ -72,14 +80,20 @@ std::vector<Glyph> layoutWaybill(
         FieldBox box { field->design.left, field->design.top, QString() };
         if (const auto it = boxes.constFind(name); it != boxes.constEnd())
             box = it.value();
+        int x = 0;
+        int y = 0;
         try {
-            const int x = checked16(offsets.rightTwips + box.left);
-            const int y = checked16(offsets.downTwips + box.top);
+            x = checked16(offsets.rightTwips + box.left);
+            y = checked16(offsets.downTwips + box.top);
+        } catch (const WaybillDrawError&) {
+            throw WaybillDrawError(name);
+        }
+        try {
             std::vector<Glyph> fieldGlyphs = layoutText(x, y, WaybillFontSize, box.text);
             glyphs.insert(
                 glyphs.end(), std::make_move_iterator(fieldGlyphs.begin()), std::make_move_iterator(fieldGlyphs.end()));
-        } catch (const WaybillDrawError&) {
-            throw WaybillDrawError(name);
+        } catch (const WaybillDrawError& error) {
+            throw WaybillDrawError(name, error.textTooLong());
         }
     }
     return glyphs;

@@ -34,15 +34,18 @@ struct Glyph {
 // a printer failure tells ("打印机未准备好或有故障!" under "错误"); nothing has been drawn.
 class WaybillDrawError : public platform::SourcedError {
 public:
-    explicit WaybillDrawError(const QString& field = {});
+    explicit WaybillDrawError(const QString& field = {}, bool textTooLong = false);
     // The field whose text or position failed; empty for a lone text.
     const QString& field() const { return m_field; }
+    // The text ran out of the range after both of its line wraps: too long, wherever its box is.
+    bool textTooLong() const { return m_textTooLong; }
 
     static QString messageText() { return QStringLiteral("打印机未准备好或有故障!"); }
     static QString messageTitle() { return QStringLiteral("错误"); }
 
 private:
     QString m_field;
+    bool m_textTooLong = false;
 };
 
 // True when the character (a code point) takes two bytes in the GBK code page.
@@ -50,7 +53,8 @@ bool isDoubleByte(char32_t character);
 
 // The characters of one text from the start point (x, y), twips, at the given font size in
 // points: blanks (ASCII spaces) at both ends are dropped, each remaining character is one glyph.
-// Throws WaybillDrawError when x or y or a position worked out on the way leaves the 16-bit range.
+// Throws WaybillDrawError when x or y or a position worked out on the way leaves the 16-bit range;
+// textTooLong() when that happened on the third line.
 std::vector<Glyph> layoutText(int x, int y, double fontSize, const QString& text);
 
 // A field box as the print reads it: its Left and Top on the waybill picture (twips) and its text.
@@ -64,7 +68,8 @@ using WaybillBoxes = QHash<QString, FieldBox>;
 
 // Every printed field of the carrier in its print order, each text from its box's point: the box's
 // Left plus the horizontal offset and its Top plus the vertical offset, rounded to whole twips.
-// Throws WaybillDrawError naming the first field whose point or text cannot be drawn.
+// Throws WaybillDrawError naming the first field whose point or text cannot be drawn, and saying
+// which of the two it was.
 std::vector<Glyph> layoutWaybill(
     const CarrierDefinition& carrier, const WaybillBoxes& boxes, const PrintOffsets& offsets);
 

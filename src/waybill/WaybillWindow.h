@@ -134,6 +134,7 @@ public:
     void XPButton_BaoCWT_Click();
     void XPButton1_Click();
     void XPBu批量选择_Click();
+    void closeBatchList();
     void XPBut批量打印_Click();
     void XPBut暂停_Click();
     void XPButStop_Click();
@@ -185,6 +186,9 @@ private:
     void templatePrintEnded(bool printed, const QString& failure);
     void recordTemplatePrint();
     void showTemplateFailure(const QString& description);
+    // Starts the LibreOffice that template prints go to, so that the first finds it ready; the
+    // caption says it is starting until it has.
+    void startOffice();
     // Closes the window when a close waited for a run or a pass that has ended now.
     void closeIfAsked();
     void updatePrintControls();
@@ -209,6 +213,7 @@ private:
     bool m_documentHeld = false;
     std::function<void()> m_afterRun;
     bool m_closeAsked = false;
+    bool m_batchListOpen = false;
     // Whether the single print of the current document run reached the printer: only then does
     // the caption say the print is done.
     bool m_runPrinted = false;

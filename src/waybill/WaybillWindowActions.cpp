@@ -131,6 +131,8 @@ void WaybillWindow::fillSenderDefaults()
     XPRadPrint[templateMode ? 0 : 1]->setChecked(true);
     XPBut打印预览->setEnabled(templateMode);
     XPBut位置调整->setEnabled(templateMode);
+    if (templateMode)
+        startOffice();
 }
 
 void WaybillWindow::applyInputColours()
@@ -271,6 +273,8 @@ bool WaybillWindow::direct_print()
         clearAfterPrint();
         return true;
     } catch (const BoxRefusal& refusal) {
+        // Nothing is printing while the refusal is read.
+        setWindowTitle(m_carrier.caption);
         ui::showRefusal(refusal, this);
         if (QWidget* refused = box(refusal.field()))
             refused->setFocus();
@@ -279,6 +283,7 @@ bool WaybillWindow::direct_print()
         ui::showRefusal(notRecorded, this);
         return true;
     } catch (const std::exception& error) {
+        setWindowTitle(m_carrier.caption);
         ui::reportHandlerFailure(QStringLiteral("direct_print："), error, this);
     }
     return false;

@@ -41,6 +41,8 @@ void WaybillWindow::printInMode()
 void WaybillWindow::XPRadPrint_Click(int)
 {
     updatePrintControls();
+    if (XPRadPrint[0]->isChecked())
+        startOffice();
     try {
         storePrintMode(m_session.database(), m_carrier, XPRadPrint[0]->isChecked());
     } catch (const std::exception& error) {
@@ -121,11 +123,13 @@ void WaybillWindow::updatePrintControls()
 void WaybillWindow::XPBu批量选择_Click()
 {
     m_batch->listToggled();
-    if (XPBu批量选择->text() != ListClosedCaption) {
-        XPFrame3->hide();
-        XPBu批量选择->setText(ListClosedCaption);
+    // Whether the list is open is kept apart from the caption: a desktop theme may give a
+    // button's text an accelerator mark of its own.
+    if (m_batchListOpen) {
+        closeBatchList();
         return;
     }
+    m_batchListOpen = true;
     XPFrame3->show();
     XPBu批量选择->setText(ListOpenCaption);
     ListView2->clear();
@@ -142,8 +146,11 @@ void WaybillWindow::XPBu批量选择_Click()
             items << item;
         }
         ListView2->addTopLevelItems(items);
-        if (rows.empty())
+        if (rows.empty()) {
             batchMessage(NoReceiversText);
+            // Nothing to tick: the next click opens the list afresh instead of closing an empty one.
+            closeBatchList();
+        }
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Comd_ChaX_Click："), error, this);
     }
@@ -205,6 +212,13 @@ void WaybillWindow::batchStarted()
     m_batchGoods.clear();
     for (const QString& field : batchGoodsFields(m_carrier))
         m_batchGoods.insert(field, boxText(field));
+}
+
+void WaybillWindow::closeBatchList()
+{
+    m_batchListOpen = false;
+    XPFrame3->hide();
+    XPBu批量选择->setText(ListClosedCaption);
 }
 
 void WaybillWindow::batchMessage(const QString& text)

@@ -11,7 +11,6 @@
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/OfficeEngine.h"
 #include "waybill/WaybillDocumentPrint.h"
 #include "waybill/WaybillRecords.h"
 #include "waybill/WaybillTemplate.h"
@@ -54,7 +53,7 @@ void WaybillWindow::word_print()
             if (!ui::openFile(document))
                 throw TemplatePrintError(noWordProcessor(document));
             // A print is likely to follow the preview: LibreOffice starts for it meanwhile.
-            ui::startOfficeEngine();
+            startOffice();
             return;
         }
         // Held before the start: the print's end is never reported within print() itself, but a
@@ -105,8 +104,21 @@ std::chrono::milliseconds WaybillWindow::templateWait() const
     return m_carrier.hooks.templateWait ? m_carrier.hooks.templateWait(extraTexts()) : DefaultTemplateWait;
 }
 
+void WaybillWindow::startOffice()
+{
+    const bool starting = ui::startOfficeEngine(this, [this] {
+        if (windowTitle() == m_carrier.officeStartingCaption())
+            setWindowTitle(m_carrier.caption);
+    });
+    // A print under way keeps its own caption.
+    if (starting && !m_documentRun)
+        setWindowTitle(m_carrier.officeStartingCaption());
+}
+
 void WaybillWindow::showTemplateFailure(const QString& description)
 {
+    // The caption tells of no print while the box says why there was none.
+    setWindowTitle(m_carrier.caption);
     ui::message(description, QStringLiteral("提示"), ui::Icon::Exclamation, ui::Buttons::Ok, this);
 }
 

@@ -181,12 +181,17 @@ TEST(DirectPrintLayout, WaybillPointsAndFailures)
         QString field;
         FieldBox box;
         PrintOffsets offsets;
+        bool textTooLong;
     };
     const Case cases[] = {
-        { "a box beyond the range", QStringLiteral("JJTel1"), { 32700, 100, QStringLiteral("1") }, { 0, 96 } },
-        { "an empty box beyond the range", QStringLiteral("jjre"), { 100, 32700, QString() }, { 96, 0 } },
+        { "a box beyond the range", QStringLiteral("JJTel1"), { 32700, 100, QStringLiteral("1") }, { 0, 96 }, false },
+        { "an empty box beyond the range", QStringLiteral("jjre"), { 100, 32700, QString() }, { 96, 0 }, false },
+        // Its second line would stand below the range: the box's place is at fault.
         { "a text running past the range", QStringLiteral("sjdizhi"), { 0, 32600, QStringLiteral("中").repeated(30) },
-            {} },
+            {}, false },
+        // The third line runs on to the right until the range ends: the text is too long.
+        { "a text too long for its lines", QStringLiteral("sjdizhi"), { 0, 100, QStringLiteral("中").repeated(170) },
+            {}, true },
     };
     for (const Case& c : cases) {
         WaybillBoxes one = oneCharacterEach(carrier);
@@ -196,6 +201,7 @@ TEST(DirectPrintLayout, WaybillPointsAndFailures)
             ADD_FAILURE() << c.name << ": drawn";
         } catch (const WaybillDrawError& error) {
             EXPECT_EQ(error.field(), c.field) << c.name;
+            EXPECT_EQ(error.textTooLong(), c.textTooLong) << c.name;
             EXPECT_EQ(error.description(), QStringLiteral("打印机未准备好或有故障!")) << c.name;
             EXPECT_EQ(WaybillDrawError::messageTitle(), QStringLiteral("错误"));
         }

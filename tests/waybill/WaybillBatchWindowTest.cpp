@@ -148,8 +148,8 @@ TEST_F(WaybillBatchWindowTest, ListButtonLoadsTheAddressBookAndKeepsTicksUntilRe
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-// An address book without a receiver opens an empty list that says so; 批量打印 then answers as
-// for any empty list.
+// An address book without a receiver says so and leaves the list closed, so that the next
+// 批量选择 opens it afresh; 批量打印 then answers as for any empty list.
 TEST_F(WaybillBatchWindowTest, AnAddressBookWithoutReceiversSaysSo)
 {
     addCustomer(nullptr, "13955555555", "杭州", "文三路5号", "戊公司");
@@ -160,11 +160,20 @@ TEST_F(WaybillBatchWindowTest, AnAddressBookWithoutReceiversSaysSo)
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("地址簿中没有收件人记录"));
     EXPECT_EQ(dialogs.messages[0].title, QString());
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
-    EXPECT_TRUE(w.XPFrame3->isVisible());
+    EXPECT_FALSE(w.XPFrame3->isVisible());
+    EXPECT_EQ(w.XPBu批量选择->text(), QStringLiteral("批量选择>>>"));
 
     QTest::mouseClick(w.XPBut批量打印, Qt::LeftButton);
     EXPECT_EQ(
         dialogs.texts(), (QStringList { QStringLiteral("地址簿中没有收件人记录"), QStringLiteral("列表记录为空") }));
+
+    // A receiver added meanwhile is listed by the very next click.
+    addCustomer("张三", "13911111111", "上海", "世纪大道1号", "甲贸易");
+    QTest::mouseClick(w.XPBu批量选择, Qt::LeftButton);
+    EXPECT_TRUE(w.XPFrame3->isVisible());
+    EXPECT_EQ(w.XPBu批量选择->text(), QStringLiteral("批量选择<<<"));
+    EXPECT_EQ(w.ListView2->topLevelItemCount(), 1);
+    EXPECT_EQ(dialogs.messages.size(), 2u);
 }
 
 // Over an address book of blank and filled rows, a direct batch of every listed row prints and

@@ -119,6 +119,11 @@ TEST_F(WaybillDirectPrintTest, FailedPrintLeavesNoPageNoRecordAndTheBoxes)
         { "offset beyond the print range", [this] { window->Allup->setText(QStringLiteral("-700")); },
             QStringLiteral("上下调整的值“-700”超出打印范围（约 ±682 毫米）。"), QStringLiteral("操作无效报告"),
             ui::Icon::Exclamation },
+        // The text is the operator's to shorten: the printer is not to blame.
+        { "address too long for the form",
+            [this] { window->setBoxText(QStringLiteral("sjdizhi"), QStringLiteral("北京市朝阳区").repeated(34)); },
+            QStringLiteral("“收件地址”的内容太长，超出了运单的打印范围，请缩短后再打印"), QStringLiteral("提示"),
+            ui::Icon::None },
     };
     for (const Case& c : cases) {
         installPrinters(std::make_shared<report::PdfPrinterSource>(m_pdfFolder, QStringList { QStringLiteral("PDF") }));
@@ -127,7 +132,12 @@ TEST_F(WaybillDirectPrintTest, FailedPrintLeavesNoPageNoRecordAndTheBoxes)
         c.arrange();
         const QHash<QString, QString> before = boxTexts();
         dialogs.messages.clear();
+        QString captionAtBox;
+        dialogs.shown = [&](const ui::RecordedMessage&) { captionAtBox = window->windowTitle(); };
         printDirectly();
+        dialogs.shown = nullptr;
+        // While the box is read, the caption tells of no print going on.
+        EXPECT_EQ(captionAtBox, QStringLiteral("圆通速递")) << c.what;
         ASSERT_EQ(dialogs.messages.size(), 1u) << c.what;
         EXPECT_EQ(dialogs.messages[0].text, c.text) << c.what;
         EXPECT_EQ(dialogs.messages[0].title, c.title) << c.what;

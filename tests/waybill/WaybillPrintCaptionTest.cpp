@@ -3,9 +3,12 @@
 
 #include "waybill/WaybillWindowFixture.h"
 
+#include "platform/ui/Desktop.h"
+#include "waybill/WaybillSources.h"
 #include "waybill/carriers/Carriers.h"
 
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -46,6 +49,34 @@ TEST_F(WaybillPrintCaptionTest, TheCaptionSaysPrintedOnlyWhenTheDirectPrintPrint
         EXPECT_EQ(dialogs.messages.size(), step.caption == printed ? 0u : 1u);
         EXPECT_EQ(window->windowTitle(), step.caption);
     }
+}
+
+// The template print's LibreOffice starts as the window opens in template mode, or as that mode
+// is chosen, so that the first print finds it ready; the caption says so until it is.
+TEST_F(WaybillPrintCaptionTest, TheCaptionSaysLibreOfficeIsStartingWhileTemplateModeWaitsForIt)
+{
+    const CarrierDefinition& yuantong = carriers::圆通速递();
+    const QString ownCaption = QStringLiteral("圆通速递");
+    const QString starting = QStringLiteral("圆通速递--->>LibreOffice 正在启动...");
+    desktop.holdOfficeStarts = true;
+
+    storePrintMode(database(), yuantong, false);
+    openFor(yuantong);
+    EXPECT_EQ(desktop.officeStarts, 0) << "direct mode needs no LibreOffice";
+    EXPECT_EQ(window->windowTitle(), ownCaption);
+    QTest::mouseClick(window->XPRadPrint[0], Qt::LeftButton);
+    EXPECT_EQ(desktop.officeStarts, 1);
+    EXPECT_EQ(window->windowTitle(), starting);
+    ASSERT_TRUE(desktop.endOfficeStarts());
+    EXPECT_EQ(window->windowTitle(), ownCaption);
+
+    // Stored as the mode of the next opening, which starts it at once.
+    openFor(yuantong);
+    EXPECT_EQ(desktop.officeStarts, 2);
+    EXPECT_EQ(window->windowTitle(), starting);
+    ASSERT_TRUE(desktop.endOfficeStarts());
+    EXPECT_EQ(window->windowTitle(), ownCaption);
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 } // namespace

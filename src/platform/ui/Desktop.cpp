@@ -211,6 +211,17 @@ void DesktopScript::startOfficeRun(const QStringList& arguments, QObject* contex
     }
 }
 
+bool DesktopScript::endOfficeStarts()
+{
+    if (m_starting.empty())
+        return false;
+    for (auto& [context, ready] : std::exchange(m_starting, {})) {
+        if (context && ready)
+            ready();
+    }
+    return true;
+}
+
 bool DesktopScript::endOfficeRun()
 {
     if (m_running.empty())
@@ -316,10 +327,16 @@ void startOfficeJob(const OfficeJob& job, std::chrono::milliseconds timeout, QOb
     OfficeEngine::instance().submit(job, timeout, context, std::move(done));
 }
 
-void startOfficeEngine()
+bool startOfficeEngine(QObject* context, std::function<void()> ready)
 {
-    if (!g_script)
-        OfficeEngine::instance().warmUp();
+    if (g_script) {
+        ++g_script->officeStarts;
+        if (!g_script->holdOfficeStarts)
+            return false;
+        g_script->m_starting.emplace_back(context, std::move(ready));
+        return true;
+    }
+    return OfficeEngine::instance().warmUp(context, std::move(ready));
 }
 
 qint64 officeEngineProcessId() { return g_script ? 0 : OfficeEngine::instance().officeProcessId(); }

@@ -51,6 +51,12 @@ void startOfficeHeadless(
 // the job as an office run with the arguments of the run of its own that would do the same:
 // "--pt", printer, document, or "--convert-to", "pdf", "--outdir", folder, document.
 void startOfficeJob(const OfficeJob& job, std::chrono::milliseconds timeout, QObject* context, OfficeDone done);
+// Starts the LibreOffice kept running, when it is not, without a job, and loads its word processor:
+// the next job finds it ready (a window about to print a template, a preview likely to be followed
+// by a print). True while it is starting; `ready`, when given, is then called once, later, when the
+// start has ended (or failed: the next job reports why), unless `context` has gone. False, and
+// `ready` never called, when it is running already. A DesktopScript counts the starts instead.
+bool startOfficeEngine(QObject* context = nullptr, std::function<void()> ready = {});
 // The LibreOffice kept running, 0 when none is known.
 qint64 officeEngineProcessId();
 
@@ -80,10 +86,17 @@ public:
     bool endOfficeRun();
     // Office runs started without waiting that have not ended yet.
     int runningOfficeRuns() const { return int(m_running.size()); }
+    // Ends every start of the kept LibreOffice still starting (see holdOfficeStarts); false when
+    // none was.
+    bool endOfficeStarts();
 
     std::vector<DesktopRequest> requests;
     std::deque<bool> answers;
     bool holdOfficeRuns = false;
+    // Starts of the kept LibreOffice asked for (startOfficeEngine). They are done at once, unless
+    // `holdOfficeStarts` is set: then each is starting until endOfficeStarts().
+    int officeStarts = 0;
+    bool holdOfficeStarts = false;
     // When set, office runs are answered by this instead of the queue: a stand-in for LibreOffice
     // that can write the files a run would make.
     std::function<bool(const DesktopRequest&)> office;
@@ -92,6 +105,7 @@ private:
     friend bool runOfficeHeadless(const QStringList&, std::chrono::milliseconds, QString*);
     friend void startOfficeHeadless(const QStringList&, std::chrono::milliseconds, QObject*, OfficeDone);
     friend void startOfficeJob(const OfficeJob&, std::chrono::milliseconds, QObject*, OfficeDone);
+    friend bool startOfficeEngine(QObject*, std::function<void()>);
 
     struct RunningOffice {
         int id;
@@ -104,6 +118,7 @@ private:
     bool endOfficeRun(int id);
 
     std::deque<RunningOffice> m_running;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_starting;
     int m_lastRun = 0;
 };
 

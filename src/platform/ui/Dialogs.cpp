@@ -115,6 +115,8 @@ Answer message(
 {
     if (g_script) {
         g_script->messages.push_back({ text, title, icon, buttons, format });
+        if (g_script->shown)
+            g_script->shown(g_script->messages.back());
         if (g_script->answers.empty())
             return firstAnswer(buttons);
         const Answer a = g_script->answers.front();

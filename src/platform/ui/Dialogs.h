@@ -91,6 +91,8 @@ public:
     std::deque<std::optional<QColor>> colors;
     std::deque<std::optional<QFont>> fonts;
     std::function<int(QDialog&)> modal;
+    // Called as each message box would show, for a test to look at the windows behind it.
+    std::function<void(const RecordedMessage&)> shown;
 
     // Texts of all messages so far, for quick assertions.
     QStringList texts() const;

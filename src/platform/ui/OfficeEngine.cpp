@@ -22,6 +22,11 @@ namespace {
     const QString TimeoutMessage = QStringLiteral("LibreOffice 没有在规定时间内结束");
     const QString EndedMessage = QStringLiteral("LibreOffice 意外中止");
 
+    // A start without a job is given as long as the helper gives LibreOffice to start.
+    constexpr std::chrono::milliseconds StartTimeout = std::chrono::seconds(150);
+    // The helper gives LibreOffice 5 s to end by itself before killing it.
+    constexpr std::chrono::milliseconds GracefulEnd = std::chrono::seconds(8);
+
     // LibreOffice's bridge is a package of the system's Python, which a Python of the user's own
     // (first on PATH) may lack.
     QString systemPython()
@@ -55,8 +60,8 @@ OfficeEngine::OfficeEngine(QObject* parent)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        stop();
         finish(false, TimeoutMessage);
+        stop();
     });
 }
 
@@ -64,7 +69,7 @@ OfficeEngine::~OfficeEngine()
 {
     m_queue.clear();
     m_running = false;
-    stop();
+    stop(Stop::Graceful);
 }
 
 void OfficeEngine::submit(const OfficeJob& job, std::chrono::milliseconds timeout, QObject* context, OfficeDone done)
@@ -74,16 +79,32 @@ void OfficeEngine::submit(const OfficeJob& job, std::chrono::milliseconds timeou
     QTimer::singleShot(0, this, &OfficeEngine::next);
 }
 
-void OfficeEngine::warmUp()
+bool OfficeEngine::warmUp(QObject* context, std::function<void()> ready)
 {
-    if (m_running)
-        return;
-    if (m_helper && m_profile != platform::dataSubFolder(QStringLiteral("OfficeProfile")))
+    // Another data folder (a test's) has a profile of its own.
+    if (!m_running && m_helper && m_profile != platform::dataSubFolder(QStringLiteral("OfficeProfile")))
         stop();
-    QString failure;
-    // A failure here is the next job's to report.
-    if (!m_helper)
-        startHelper(failure);
+    if (m_helper && m_ready && !m_starting)
+        return false;
+    if (context && ready)
+        m_waiters.push_back({ context, std::move(ready) });
+    if (m_starting)
+        return true;
+    m_starting = true;
+    // Queued as a job: a print asked for meanwhile follows it and waits only for what is left of
+    // the start. Its failure is the next job's to report.
+    m_queue.push_back({ {}, StartTimeout, this, [this](bool, const QString&) { startEnded(); }, true });
+    QTimer::singleShot(0, this, &OfficeEngine::next);
+    return true;
+}
+
+void OfficeEngine::startEnded()
+{
+    m_starting = false;
+    for (Waiter& waiter : std::exchange(m_waiters, {})) {
+        if (waiter.context)
+            waiter.ready();
+    }
 }
 
 void OfficeEngine::next()
@@ -106,7 +127,9 @@ void OfficeEngine::next()
         return;
     }
     QJsonObject request;
-    if (pending.job.printer.isEmpty()) {
+    if (pending.startOnly) {
+        request.insert(QStringLiteral("start"), true);
+    } else if (pending.job.printer.isEmpty()) {
         request.insert(QStringLiteral("convert"), pending.job.document);
         request.insert(QStringLiteral("outdir"), pending.job.pdfFolder);
     } else {
@@ -170,6 +193,7 @@ void OfficeEngine::readAnswers()
         if (answer.isEmpty())
             continue;
         m_officePid = answer.value(QStringLiteral("pid")).toInteger();
+        m_ready = m_officePid > 0;
         if (answer.value(QStringLiteral("ok")).toBool())
             finish(true, QString());
         else
@@ -189,18 +213,26 @@ void OfficeEngine::helperEnded()
         output = NoBridgeMessage;
     m_helper = nullptr;
     m_officePid = 0;
+    m_ready = false;
     helper->deleteLater();
     finish(false, output.isEmpty() ? EndedMessage : output);
 }
 
-void OfficeEngine::stop()
+void OfficeEngine::stop(Stop how)
 {
     m_timer.stop();
     QProcess* helper = std::exchange(m_helper, nullptr);
     m_officePid = 0;
+    m_ready = false;
     if (!helper)
         return;
     helper->disconnect(this);
+    if (how == Stop::Graceful && helper->state() != QProcess::NotRunning) {
+        // The end of its requests: the helper asks LibreOffice to end and ends after it, killing
+        // it when it does not end in time.
+        helper->closeWriteChannel();
+        helper->waitForFinished(int(GracefulEnd.count()));
+    }
     if (helper->state() != QProcess::NotRunning) {
         if (helper->processId() > 0)
             ::kill(-pid_t(helper->processId()), SIGKILL);
@@ -208,6 +240,7 @@ void OfficeEngine::stop()
         helper->waitForFinished();
     }
     helper->deleteLater();
+    finish(false, EndedMessage);
 }
 
 void OfficeEngine::finish(bool succeeded, const QString& failure)

@@ -19,12 +19,10 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <vector>
 
 namespace ui {
-
-// Starts the LibreOffice kept running, when it is not, without a job: the next job finds it ready
-// (a preview is likely to be followed by a print). Nothing while a DesktopScript stands in.
-void startOfficeEngine();
 
 class OfficeEngine : public QObject {
 public:
@@ -32,12 +30,16 @@ public:
     static OfficeEngine& instance();
 
     void submit(const OfficeJob& job, std::chrono::milliseconds timeout, QObject* context, OfficeDone done);
-    // Starts LibreOffice now, when it is not running, so that the next job finds it ready.
-    void warmUp();
+    // Starts LibreOffice now, when it is not running, so that the next job finds it ready; see
+    // startOfficeEngine() (Desktop.h).
+    bool warmUp(QObject* context, std::function<void()> ready);
     // The LibreOffice kept running, as the last answer named it; 0 when none is known.
     qint64 officeProcessId() const { return m_officePid; }
-    // Stops the helper and LibreOffice; a job running is answered as failed.
-    void stop();
+    // Stops the helper and LibreOffice; a job running is answered as failed. Gracefully, LibreOffice
+    // is asked to end and store its profile (it is killed when it does not within seconds); else it
+    // is killed at once, as a LibreOffice that ran past a job's time is.
+    enum class Stop { Graceful, Kill };
+    void stop(Stop how = Stop::Kill);
 
 private:
     explicit OfficeEngine(QObject* parent);
@@ -48,7 +50,14 @@ private:
         std::chrono::milliseconds timeout;
         QPointer<QObject> context;
         OfficeDone done;
+        bool startOnly = false; // no document: LibreOffice started and its word processor loaded
     };
+    struct Waiter {
+        QPointer<QObject> context;
+        std::function<void()> ready;
+    };
+
+    void startEnded();
 
     void next();
     bool startHelper(QString& failure);
@@ -62,6 +71,9 @@ private:
     QTimer m_timer;
     std::deque<Pending> m_queue;
     bool m_running = false;
+    bool m_ready = false; // the helper's LibreOffice has answered since the helper started
+    bool m_starting = false; // a start without a job is queued or running
+    std::vector<Waiter> m_waiters;
     qint64 m_officePid = 0;
 };
 

@@ -11,6 +11,21 @@ const WaybillField* CarrierDefinition::field(const QString& fieldName) const
     return nullptr;
 }
 
+QString CarrierDefinition::fieldLabel(const QString& fieldName) const
+{
+    for (const Placeholder& placeholder : placeholders) {
+        if (placeholder.field != fieldName)
+            continue;
+        QString label = placeholder.text;
+        label.remove(QLatin1Char('#'));
+        while (!label.isEmpty() && label.back().isDigit())
+            label.chop(1);
+        if (!label.isEmpty())
+            return label;
+    }
+    return fieldName;
+}
+
 int CarrierDefinition::position(const QString& fieldName) const
 {
     for (size_t i = 0; i < fields.size(); ++i) {

@@ -189,6 +189,7 @@ struct CarrierDefinition {
     QString printingCaption() const { return name + QStringLiteral("--->>正在后台打印中..."); }
     QString printedCaption() const { return name + QStringLiteral("--->>后台打印完成"); }
     QString pausedCaption() const { return name + QStringLiteral("--->>打印暂停中..."); }
+    QString officeStartingCaption() const { return name + QStringLiteral("--->>LibreOffice 正在启动..."); }
     QString waybillTabCaption() const { return tabCaption.isEmpty() ? name : tabCaption; }
 
     // Positions (0-based) of the offsets in a row of the layout table.
@@ -197,6 +198,9 @@ struct CarrierDefinition {
 
     // The field of that name, or nullptr.
     const WaybillField* field(const QString& fieldName) const;
+    // What the operator calls a field: its template placeholder's name without the #s and the
+    // number of an address part ("收件地址"); the field's name when no placeholder takes it.
+    QString fieldLabel(const QString& fieldName) const;
     // Its layout position 1..n, or 0.
     int position(const QString& fieldName) const;
     // The fields emptied after a recorded print, in layout order.

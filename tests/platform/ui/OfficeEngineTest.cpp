@@ -1,0 +1,129 @@
+// The LibreOffice the program keeps running: started ahead of its first job, with a profile that
+// remembers the version that ran in it, and ended so that it stores that profile.
+
+#include "platform/ui/OfficeEngine.h"
+#include "platform/DataFolder.h"
+#include "platform/ui/Desktop.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class OfficeEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+            GTEST_SKIP() << "soffice is not installed";
+        ASSERT_TRUE(m_home.isValid());
+        qputenv("QUORVELLA_HOME", m_home.path().toUtf8());
+    }
+    void TearDown() override
+    {
+        ui::OfficeEngine::instance().stop();
+        qunsetenv("QUORVELLA_HOME");
+    }
+
+    QString profileFile(const QString& name) const
+    {
+        return platform::dataPath(QStringLiteral("OfficeProfile/user/") + name);
+    }
+
+    // Starts the engine and turns the event loop until it says it is ready.
+    void startAndWait()
+    {
+        bool ready = false;
+        ASSERT_TRUE(ui::startOfficeEngine(&m_context, [&ready] { ready = true; }));
+        ASSERT_TRUE(QTest::qWaitFor([&ready] { return ready; }, 200000));
+        ASSERT_GT(ui::officeEngineProcessId(), 0);
+    }
+
+    QTemporaryDir m_home;
+    QObject m_context;
+};
+
+// The version as LibreOffice itself says it ("LibreOffice 7.4.7.2 …" gives 7.4).
+QString officeVersion()
+{
+    QProcess soffice;
+    soffice.start(QStringLiteral("soffice"), { QStringLiteral("--version") });
+    soffice.waitForFinished(120000);
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral(R"(LibreOffice (\d+\.\d+))"))
+                                              .match(QString::fromUtf8(soffice.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool processExists(qint64 pid) { return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH; }
+
+// A start that is not taken for the first after an upgrade never runs LibreOffice's graphics
+// self-test, which rewrites GraphicsRenderTests.log in the profile each time it runs.
+TEST_F(OfficeEngineTest, LibreOfficeStartsAheadRemembersItsVersionAndEndsLeavingNothingRunning)
+{
+    const QString version = officeVersion();
+    ASSERT_FALSE(version.isEmpty());
+
+    startAndWait();
+    const qint64 first = ui::officeEngineProcessId();
+    // Running already: nothing to wait for.
+    EXPECT_FALSE(ui::startOfficeEngine(&m_context, [] { ADD_FAILURE() << "no second start"; }));
+
+    ui::OfficeEngine::instance().stop(ui::OfficeEngine::Stop::Graceful);
+    EXPECT_FALSE(processExists(first));
+    const QString settings = fileText(profileFile(QStringLiteral("registrymodifications.xcu")));
+    EXPECT_TRUE(settings.contains(
+        QStringLiteral(R"(<prop oor:name="ooSetupLastVersion" oor:op="fuse"><value>%1</value>)").arg(version)))
+        << settings.toStdString();
+    const QFileInfo selfTest(profileFile(QStringLiteral("GraphicsRenderTests.log")));
+    const QDateTime selfTestRan = selfTest.exists() ? selfTest.lastModified() : QDateTime();
+
+    // A print asked for while LibreOffice starts waits for the start and goes through.
+    const QString note = m_home.filePath(QStringLiteral("note.txt"));
+    QFile file(note);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Quorvella\n");
+    file.close();
+    bool ready = false;
+    ASSERT_TRUE(ui::startOfficeEngine(&m_context, [&ready] { ready = true; }));
+    bool converted = false;
+    QString failure;
+    ui::startOfficeJob({ note, QString(), m_home.path() }, 200s, &m_context, [&](bool ok, const QString& why) {
+        EXPECT_TRUE(ready) << "the job follows the start";
+        converted = ok;
+        failure = why;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converted || !failure.isEmpty(); }, 200000));
+    EXPECT_TRUE(converted) << failure.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(m_home.filePath(QStringLiteral("note.pdf"))));
+    const qint64 second = ui::officeEngineProcessId();
+    EXPECT_GT(second, 0);
+    EXPECT_NE(second, first);
+
+    const QFileInfo selfTestAgain(profileFile(QStringLiteral("GraphicsRenderTests.log")));
+    EXPECT_EQ(selfTestAgain.exists() ? selfTestAgain.lastModified() : QDateTime(), selfTestRan)
+        << "the second start ran the graphics self-test again";
+
+    ui::OfficeEngine::instance().stop(ui::OfficeEngine::Stop::Graceful);
+    EXPECT_FALSE(processExists(second));
+}
+
+} // namespace
