@@ -367,14 +367,23 @@ namespace {
         std::uint32_t textBytes = 0;
     };
 
+    // The stream as it is written: gathered here and handed on in large pieces.
     class Output {
     public:
         explicit Output(std::FILE* out)
             : m_out(out)
         {
         }
+        ~Output() { flush(); }
+        Output(const Output&) = delete;
+        Output& operator=(const Output&) = delete;
 
-        void byte(std::uint8_t value) { std::fputc(value, m_out); }
+        void byte(std::uint8_t value)
+        {
+            m_buffer.push_back(char(value));
+            if (m_buffer.size() >= (std::size_t(1) << 16))
+                flush();
+        }
 
         void u16(std::uint16_t value)
         {
@@ -391,7 +400,7 @@ namespace {
         void text(std::string_view text)
         {
             u32(std::uint32_t(text.size()));
-            std::fwrite(text.data(), 1, text.size(), m_out);
+            m_buffer.append(text);
         }
 
         void number(double value)
@@ -402,8 +411,15 @@ namespace {
             u32(std::uint32_t(bits >> 32));
         }
 
+        void flush()
+        {
+            std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_out);
+            m_buffer.clear();
+        }
+
     private:
         std::FILE* m_out;
+        std::string m_buffer;
     };
 
     class WorkbookReader {
@@ -750,10 +766,12 @@ int writeXlsCells(std::string_view file, std::FILE* out)
         std::string stream;
         if (!compound.stream(u"Workbook", stream) && !compound.stream(u"Book", stream))
             return Damaged;
-        std::fwrite(StreamMagic, 1, 4, out);
-        std::fputc(StreamVersion, out);
         Output output(out);
+        for (const char ch : std::string_view(StreamMagic, 4))
+            output.byte(std::uint8_t(ch));
+        output.byte(StreamVersion);
         status = WorkbookReader(stream, output).read();
+        output.flush();
     } catch (const DamagedFile&) {
         return Damaged;
     } catch (const std::bad_alloc&) {

@@ -181,8 +181,8 @@ TEST(XlsRealWorkbooks, AllAgreeWithXlrd)
         total.cells += one.cells;
         total.differences += one.differences;
     }
-    std::printf("%lld real .xls workbooks, %d cells, %d differences\n", static_cast<long long>(files.size()),
-        total.cells, total.differences);
+    std::printf("%lld .xls workbooks, %d cells, %d differences\n", static_cast<long long>(files.size()), total.cells,
+        total.differences);
     EXPECT_GE(files.size(), 23);
     EXPECT_EQ(total.differences, 0);
 }
