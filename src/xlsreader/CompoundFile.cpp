@@ -150,7 +150,9 @@ std::string CompoundFile::regularStream(std::uint32_t start, std::uint64_t size)
     std::string out;
     if (size == 0)
         return out;
-    for (const std::uint32_t index : chain(m_fat, start, m_sectorCount)) {
+    const std::vector<std::uint32_t> sectors = chain(m_fat, start, m_sectorCount);
+    out.reserve(std::size_t(std::min<std::uint64_t>(size, std::uint64_t(sectors.size()) * m_sectorSize)));
+    for (const std::uint32_t index : sectors) {
         out.append(sector(index));
         if (out.size() >= size)
             break;

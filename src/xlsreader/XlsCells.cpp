@@ -361,6 +361,8 @@ namespace {
         std::uint16_t column = 0;
         CellType type = CellType::Number;
         std::uint8_t truth = 0;
+        // A shared text is written from the table, not copied per cell.
+        bool shared = false;
         std::uint16_t format = 0;
         double number = 0;
         std::uint32_t textAt = 0;
@@ -630,9 +632,11 @@ namespace {
                     const std::uint32_t index = u32(data, 6);
                     if (std::size_t(index) + 1 >= m_sharedStarts.size())
                         throw DamagedFile {};
-                    addText(data, CellType::Text,
-                        std::string_view(m_sharedTexts)
-                            .substr(m_sharedStarts[index], m_sharedStarts[index + 1] - m_sharedStarts[index]));
+                    if (m_sharedStarts[index + 1] == m_sharedStarts[index])
+                        break;
+                    Cell& cell = addCell(data, CellType::Text);
+                    cell.shared = true;
+                    cell.textAt = index;
                     break;
                 }
                 case Label:
@@ -715,7 +719,12 @@ namespace {
                     m_out.byte(cell.truth);
                     break;
                 default:
-                    m_out.text(std::string_view(m_texts).substr(cell.textAt, cell.textBytes));
+                    if (cell.shared)
+                        m_out.text(std::string_view(m_sharedTexts)
+                                       .substr(m_sharedStarts[cell.textAt],
+                                           m_sharedStarts[cell.textAt + 1] - m_sharedStarts[cell.textAt]));
+                    else
+                        m_out.text(std::string_view(m_texts).substr(cell.textAt, cell.textBytes));
                 }
             }
         }
@@ -786,6 +795,12 @@ int writeXlsCells(const char* path, std::FILE* out)
     if (!file)
         return Damaged;
     std::string bytes;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0)
+            bytes.reserve(std::size_t(size));
+        std::rewind(file);
+    }
     char piece[1 << 16];
     std::size_t got;
     while ((got = std::fread(piece, 1, sizeof piece, file)) > 0)
