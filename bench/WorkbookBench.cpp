@@ -225,6 +225,18 @@ QString dataFolder()
     return path;
 }
 
+// Saves `source` through LibreOffice in the format its --convert-to names, as `target`.
+bool saveWithLibreOffice(const QString& source, const QString& format, const QString& target)
+{
+    QTemporaryDir profile, out;
+    return runChild({ QStringLiteral("/usr/bin/soffice"),
+                        QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
+                        QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), out.path(), source })
+               .ok
+        && QFile::copy(
+            out.path() + QLatin1Char('/') + QFileInfo(source).completeBaseName() + QLatin1Char('.') + format, target);
+}
+
 // The workbook, generated on first use and kept in the build folder; empty, with the benchmark
 // skipped, when it cannot be made.
 QString foreignWorkbook(benchmark::State& state, Writer writer, int rows)
@@ -243,17 +255,10 @@ QString foreignWorkbook(benchmark::State& state, Writer writer, int rows)
     if (writer == Writer::Openpyxl)
         return openpyxlFile;
     const QString libreOfficeFile = dataFolder() + QStringLiteral("/libreoffice-%1.xlsx").arg(rows);
-    if (!QFileInfo::exists(libreOfficeFile)) {
-        QTemporaryDir profile, out;
-        if (!runChild(
-                { QStringLiteral("/usr/bin/soffice"), QStringLiteral("-env:UserInstallation=file://") + profile.path(),
-                    QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
-                    QStringLiteral("--outdir"), out.path(), openpyxlFile })
-                 .ok
-            || !QFile::copy(out.path() + QStringLiteral("/openpyxl-%1.xlsx").arg(rows), libreOfficeFile)) {
-            state.SkipWithError("LibreOffice could not convert the workbook");
-            return {};
-        }
+    if (!QFileInfo::exists(libreOfficeFile)
+        && !saveWithLibreOffice(openpyxlFile, QStringLiteral("xlsx"), libreOfficeFile)) {
+        state.SkipWithError("LibreOffice could not convert the workbook");
+        return {};
     }
     return libreOfficeFile;
 }
@@ -414,13 +419,7 @@ QString libreOfficeXls(benchmark::State& state, int rows)
     const QString xls = dataFolder() + QStringLiteral("/libreoffice-%1.xls").arg(rows);
     if (xlsx.isEmpty() || QFileInfo::exists(xls))
         return xlsx.isEmpty() ? QString() : xls;
-    QTemporaryDir profile, out;
-    if (!runChild(
-            { QStringLiteral("/usr/bin/soffice"), QStringLiteral("-env:UserInstallation=file://") + profile.path(),
-                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xls"),
-                QStringLiteral("--outdir"), out.path(), xlsx })
-             .ok
-        || !QFile::copy(out.path() + QStringLiteral("/openpyxl-%1.xls").arg(rows), xls)) {
+    if (!saveWithLibreOffice(xlsx, QStringLiteral("xls"), xls)) {
         state.SkipWithError("LibreOffice could not save the workbook as .xls");
         return {};
     }

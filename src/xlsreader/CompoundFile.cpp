@@ -14,19 +14,6 @@ namespace {
     constexpr std::uint8_t StreamEntry = 2;
     constexpr std::uint8_t RootEntry = 5;
 
-    std::uint16_t u16(std::string_view bytes, std::size_t at)
-    {
-        if (at + 2 > bytes.size())
-            throw DamagedFile {};
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-        return std::uint16_t(p[0] | p[1] << 8);
-    }
-
-    std::uint32_t u32(std::string_view bytes, std::size_t at)
-    {
-        return std::uint32_t(u16(bytes, at)) | std::uint32_t(u16(bytes, at + 2)) << 16;
-    }
-
     char16_t folded(char16_t ch) { return ch >= u'a' && ch <= u'z' ? char16_t(ch - u'a' + u'A') : ch; }
 
     bool sameName(std::u16string_view a, std::u16string_view b)

@@ -14,6 +14,20 @@ namespace xlsreader {
 
 struct DamagedFile { };
 
+// Little-endian numbers at a place in the bytes; DamagedFile when they run past the end.
+inline std::uint16_t u16(std::string_view bytes, std::size_t at)
+{
+    if (at + 2 > bytes.size() || at + 2 < at)
+        throw DamagedFile {};
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return std::uint16_t(p[0] | p[1] << 8);
+}
+
+inline std::uint32_t u32(std::string_view bytes, std::size_t at)
+{
+    return std::uint32_t(u16(bytes, at)) | std::uint32_t(u16(bytes, at + 2)) << 16;
+}
+
 class CompoundFile {
 public:
     // The file's bytes stay the caller's and must outlive this. Throws DamagedFile when they are

@@ -48,19 +48,6 @@ namespace {
     constexpr std::uint16_t WorksheetPart = 0x0010;
     constexpr std::uint8_t WorksheetKind = 0;
 
-    std::uint16_t u16(std::string_view bytes, std::size_t at)
-    {
-        if (at + 2 > bytes.size())
-            throw DamagedFile {};
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-        return std::uint16_t(p[0] | p[1] << 8);
-    }
-
-    std::uint32_t u32(std::string_view bytes, std::size_t at)
-    {
-        return std::uint32_t(u16(bytes, at)) | std::uint32_t(u16(bytes, at + 2)) << 16;
-    }
-
     double float64(std::string_view bytes, std::size_t at)
     {
         const std::uint64_t bits = std::uint64_t(u32(bytes, at)) | std::uint64_t(u32(bytes, at + 4)) << 32;
