@@ -424,14 +424,17 @@ namespace {
             if (!readGlobals())
                 return Protected;
             m_out.byte(m_date1904 ? 1 : 0);
+            // The number formats once each, then which one each cell format uses: however many
+            // cell formats share a long format code, the program reads it once.
             m_out.byte('F');
-            m_out.u32(std::uint32_t(m_cellFormats.size()));
-            for (const std::uint16_t format : m_cellFormats) {
-                m_out.u16(format);
-                const auto code = std::lower_bound(m_formats.begin(), m_formats.end(), format,
-                    [](const auto& known, std::uint16_t wanted) { return known.first < wanted; });
-                m_out.text(code != m_formats.end() && code->first == format ? code->second : std::string());
+            m_out.u32(std::uint32_t(m_formats.size()));
+            for (const auto& [id, code] : m_formats) {
+                m_out.u16(id);
+                m_out.text(code);
             }
+            m_out.u32(std::uint32_t(m_cellFormats.size()));
+            for (const std::uint16_t format : m_cellFormats)
+                m_out.u16(format);
             for (const SheetEntry& sheet : m_sheets) {
                 // Chart sheets, macro sheets and modules hold no cells.
                 if (sheet.kind == WorksheetKind)
@@ -468,8 +471,6 @@ namespace {
             while (records.next(record)) {
                 switch (record.type) {
                 case Eof:
-                    std::sort(m_formats.begin(), m_formats.end(),
-                        [](const auto& a, const auto& b) { return a.first < b.first; });
                     return true;
                 case FilePass:
                     return false;
@@ -496,7 +497,9 @@ namespace {
                     break;
                 }
                 case CellFormat:
-                    m_cellFormats.push_back(u16(record.data, 2));
+                    // Cells name their format in 16 bits: more are of no use.
+                    if (m_cellFormats.size() < 0x10000)
+                        m_cellFormats.push_back(u16(record.data, 2));
                     break;
                 case SharedStrings:
                     readSharedStrings(records.continued(record.data));

@@ -8,9 +8,9 @@
 // The stream, every number little-endian:
 //   "QVXL" 2, u8 date1904                     the start, with the stream's version and whether
 //                                             date serials count from 1904
-//   'F' u32 count, then count times: u16 format, u32 bytes, code (UTF-8)
-//                                             the cell formats, in order: each one's number
-//                                             format and its code ("" for a built-in one)
+//   'F' u32 count, then count times: u16 id, u32 bytes, code (UTF-8)
+//       the number formats the workbook defines (a later one of an id replaces an earlier one)
+//   u32 count, then count times: u16 id   the cell formats, in order: each one's number format
 //   'S' u32 nameBytes, name (UTF-8), u32 rows, u32 columns     a worksheet and its used size
 //   'C' u32 row, u32 column, u8 type, value                    a cell of the last sheet, from 0,
 //                                             in order of rows, then columns

@@ -193,12 +193,19 @@ std::unique_ptr<Workbook> readXlsCellStream(const QByteArray& stream, const QStr
     const quint8 date1904 = in.byte();
     if (date1904 > 1 || in.byte() != 'F')
         in.fail();
-    // Which cell formats show their number as a date, by the same rule as for .xlsx.
+    // Which cell formats show their number as a date, by the same rule as for .xlsx; each number
+    // format is judged once, however many cell formats use it.
+    std::vector<qint8> dateById(0x10000, -1);
+    for (quint32 count = in.u32(); count > 0; --count) {
+        const quint16 id = in.u16();
+        dateById[id] = isDateFormat(id, QString::fromUtf8(in.bytes())) ? 1 : 0;
+    }
     std::vector<bool> dateFormats;
     for (quint32 count = in.u32(); count > 0; --count) {
-        const quint16 format = in.u16();
-        const QByteArray code = in.bytes();
-        dateFormats.push_back(isDateFormat(int(format), QString::fromUtf8(code)));
+        const quint16 id = in.u16();
+        if (dateById[id] < 0)
+            dateById[id] = isDateFormat(id, {}) ? 1 : 0;
+        dateFormats.push_back(dateById[id] == 1);
     }
     auto workbook = std::make_unique<MemoryWorkbook>();
     MemorySheet* sheet = nullptr;

@@ -324,11 +324,9 @@ TEST_F(HostileWorkbookTest, TheXlsReadersStreamIsCheckedAsAFileIs)
             bytes[i] = char(value >> (8 * i));
         return bytes;
     };
-    // Version 2, 1900 dates, no cell formats.
-    const QByteArray head = QByteArray("QVXL\x02\x00"
-                                       "F",
-                                7)
-        + u32(0);
+    // Version 2, 1900 dates, then no number formats and no cell formats.
+    const QByteArray start = QByteArray("QVXL\x02", 5) + '\0' + 'F';
+    const QByteArray head = start + u32(0) + u32(0);
     const QByteArray sheet = "S" + u32(2) + "S1" + u32(3) + u32(2);
     const QByteArray text = "C" + u32(1) + u32(1) + "\x02" + u32(2) + "ab";
     const struct {
@@ -341,12 +339,7 @@ TEST_F(HostileWorkbookTest, TheXlsReadersStreamIsCheckedAsAFileIs)
         { "after the end", head + sheet + text + "EE", false },
         { "wrong head", "QVXX\x02" + sheet + "E", false },
         { "old version", QByteArray("QVXL\x01", 5) + sheet + text + "E", false },
-        { "formats cut short",
-            QByteArray("QVXL\x02\x00"
-                       "F",
-                7)
-                + u32(2) + QByteArray("\x0e\x00", 2) + u32(0) + sheet + text + "E",
-            false },
+        { "cell formats cut short", start + u32(0) + u32(0xFFFF) + QByteArray("\x0e\x00", 2) + "E", false },
         { "truth value not 0 or 1", head + sheet + "C" + u32(0) + u32(0) + "\x06\x02" + text + "E", false },
         { "cell before a sheet", head + text + "E", false },
         { "cell outside the dimensions", head + sheet + "C" + u32(3) + u32(0) + "\x02" + u32(1) + "a" + "E", false },
