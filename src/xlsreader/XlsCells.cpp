@@ -774,7 +774,8 @@ int writeXlsCells(std::string_view file, std::FILE* out)
     } catch (const DamagedFile&) {
         return Damaged;
     } catch (const std::bad_alloc&) {
-        return Damaged;
+        // More than the address space main() allows.
+        return TooLarge;
     }
     return std::fflush(out) == 0 && !std::ferror(out) ? status : Damaged;
 }

@@ -18,7 +18,8 @@
 //       type 2 text, 7 error ("#N/A"): u32 bytes, the text (UTF-8)
 //       type 6 truth value: u8 0 or 1
 //   'E'                                       the end: everything was read
-// The exit status tells the rest: 0 read, 2 damaged, 3 protected by a password.
+// The exit status tells the rest: 0 read, 2 damaged, 3 protected by a password, 4 more than the
+// program's memory holds.
 
 #include <cstdint>
 #include <cstdio>
@@ -26,7 +27,7 @@
 
 namespace xlsreader {
 
-enum ExitStatus : int { Read = 0, Damaged = 2, Protected = 3 };
+enum ExitStatus : int { Read = 0, Damaged = 2, Protected = 3, TooLarge = 4 };
 
 enum class CellType : std::uint8_t { Number = 1, Text = 2, Boolean = 6, Error = 7 };
 

@@ -277,9 +277,10 @@ std::unique_ptr<Workbook> readXls(const QString& path)
     ::close(output);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    if (outcome == Outcome::TooLarge)
+    const bool exited = outcome == Outcome::Finished && WIFEXITED(status);
+    if (outcome == Outcome::TooLarge || (exited && WEXITSTATUS(status) == xlsreader::TooLarge))
         throw WorkbookError(tooLargeMessage(path, QFileInfo(path).fileName()));
-    if (outcome == Outcome::Finished && WIFEXITED(status) && WEXITSTATUS(status) == xlsreader::Protected)
+    if (exited && WEXITSTATUS(status) == xlsreader::Protected)
         throw WorkbookError(passwordMessage(path));
     if (outcome != Outcome::Finished || !WIFEXITED(status) || WEXITSTATUS(status) != xlsreader::Read)
         throw WorkbookError(damagedMessage(path));
