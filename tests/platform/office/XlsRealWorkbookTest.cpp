@@ -1,9 +1,11 @@
-// Real legacy .xls workbooks, each read by the program and by xlrd (Debian's python3-xlrd, written
-// apart from our reader), compared cell by cell: every worksheet, every cell's displayed text and
-// kind. The workbooks are those in fixtures/xls: saved by LibreOffice Calc as Excel 97-2003
-// (formulas giving numbers, texts, truth values and errors, dates in both date systems, Chinese,
-// texts longer than a record) and written by Excel 95/97 and other programs, shipped as sample data
-// with Debian's packages (fixtures/xls/other-programs/README).
+// Legacy .xls workbooks, each read by the program and by xlrd (Debian's python3-xlrd, written apart
+// from our reader), compared cell by cell: every worksheet, every cell's displayed text and kind.
+// The workbooks are those in fixtures/xls: saved by LibreOffice Calc as Excel 97-2003 (formulas
+// giving numbers, texts, truth values and errors, dates in both date systems, Chinese, texts
+// longer than a record), written by Perl's Spreadsheet::WriteExcel (cells out of order, a chart
+// sheet) and Python's xlwt (typed truth values and errors), by Excel 95 and 97 as shipped with
+// Debian's packages (fixtures/xls/other-programs/README), and one Excel 95 workbook made GBK
+// (make-gbk-excel95.py). Each folder's script says how its files were made.
 
 #include "OfficeTestFiles.h"
 #include "platform/office/Workbook.h"
@@ -14,6 +16,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
+#include <string>
+#include <vector>
 
 using office::CellKind;
 using office::Workbook;
@@ -151,18 +155,27 @@ QStringList realWorkbooks()
     return files;
 }
 
-class XlsRealWorkbookTest : public ::testing::TestWithParam<QString> { };
+// Each file by its name below the fixtures, so that a test's name and parameter read plainly.
+class XlsRealWorkbookTest : public ::testing::TestWithParam<std::string> { };
+
+std::vector<std::string> realWorkbookNames()
+{
+    std::vector<std::string> names;
+    for (const QString& file : realWorkbooks())
+        names.push_back(QDir(officetest::fixturePath(QString())).relativeFilePath(file).toStdString());
+    return names;
+}
 
 TEST_P(XlsRealWorkbookTest, ReadsAsXlrdReadsIt)
 {
-    const Comparison result = compare(GetParam());
+    const Comparison result = compare(officetest::fixturePath(QString::fromStdString(GetParam())));
     EXPECT_GT(result.cells, 0);
     EXPECT_EQ(result.differences, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(RealXls, XlsRealWorkbookTest, ::testing::ValuesIn(realWorkbooks().toVector()),
-    [](const ::testing::TestParamInfo<QString>& info) {
-        QString name = QFileInfo(info.param).completeBaseName();
+INSTANTIATE_TEST_SUITE_P(RealXls, XlsRealWorkbookTest, ::testing::ValuesIn(realWorkbookNames()),
+    [](const ::testing::TestParamInfo<std::string>& info) {
+        QString name = QFileInfo(QString::fromStdString(info.param)).completeBaseName();
         for (QChar& ch : name) {
             if (!ch.isLetterOrNumber() || ch.unicode() > 127)
                 ch = QLatin1Char('_');
