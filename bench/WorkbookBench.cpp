@@ -225,6 +225,18 @@ QString dataFolder()
     return path;
 }
 
+// Saves `source` through LibreOffice in the format its --convert-to names, as `target`.
+bool saveWithLibreOffice(const QString& source, const QString& format, const QString& target)
+{
+    QTemporaryDir profile, out;
+    return runChild({ QStringLiteral("/usr/bin/soffice"),
+                        QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
+                        QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), out.path(), source })
+               .ok
+        && QFile::copy(
+            out.path() + QLatin1Char('/') + QFileInfo(source).completeBaseName() + QLatin1Char('.') + format, target);
+}
+
 // The workbook, generated on first use and kept in the build folder; empty, with the benchmark
 // skipped, when it cannot be made.
 QString foreignWorkbook(benchmark::State& state, Writer writer, int rows)
@@ -243,17 +255,10 @@ QString foreignWorkbook(benchmark::State& state, Writer writer, int rows)
     if (writer == Writer::Openpyxl)
         return openpyxlFile;
     const QString libreOfficeFile = dataFolder() + QStringLiteral("/libreoffice-%1.xlsx").arg(rows);
-    if (!QFileInfo::exists(libreOfficeFile)) {
-        QTemporaryDir profile, out;
-        if (!runChild(
-                { QStringLiteral("/usr/bin/soffice"), QStringLiteral("-env:UserInstallation=file://") + profile.path(),
-                    QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
-                    QStringLiteral("--outdir"), out.path(), openpyxlFile })
-                 .ok
-            || !QFile::copy(out.path() + QStringLiteral("/openpyxl-%1.xlsx").arg(rows), libreOfficeFile)) {
-            state.SkipWithError("LibreOffice could not convert the workbook");
-            return {};
-        }
+    if (!QFileInfo::exists(libreOfficeFile)
+        && !saveWithLibreOffice(openpyxlFile, QStringLiteral("xlsx"), libreOfficeFile)) {
+        state.SkipWithError("LibreOffice could not convert the workbook");
+        return {};
     }
     return libreOfficeFile;
 }
@@ -404,3 +409,65 @@ BENCHMARK_CAPTURE(BM_FirstRunInFreshProcess, import_libreoffice_10k, "import", W
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
+
+// --- Legacy .xls -------------------------------------------------------------------------------
+
+// LibreOffice's Excel 97-2003 save of the openpyxl workbook, made once and kept beside it.
+QString libreOfficeXls(benchmark::State& state, int rows)
+{
+    const QString xlsx = foreignWorkbook(state, Writer::Openpyxl, rows);
+    const QString xls = dataFolder() + QStringLiteral("/libreoffice-%1.xls").arg(rows);
+    if (xlsx.isEmpty() || QFileInfo::exists(xls))
+        return xlsx.isEmpty() ? QString() : xls;
+    if (!saveWithLibreOffice(xlsx, QStringLiteral("xls"), xls)) {
+        state.SkipWithError("LibreOffice could not save the workbook as .xls");
+        return {};
+    }
+    return xls;
+}
+
+// Opening the .xls (the reader program started, its stream read back) and reading every cell, in
+// this process, each time paired with xlrd (python3-xlrd) reading every cell of the same file in a
+// Python process of its own. times_faster is the median of xlrd's time over ours, pair by pair.
+void BM_ReadXlsVsXlrd(benchmark::State& state, int rows)
+{
+    const QString file = libreOfficeXls(state, rows);
+    if (file.isEmpty())
+        return;
+    const QString xlrdRead = QStringLiteral("import sys, xlrd\n"
+                                            "sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                            "print(sum(len(str(sheet.cell_value(r, c))) for r in range(sheet.nrows)"
+                                            " for c in range(sheet.ncols)))\n");
+    std::vector<double> ours, anchors, ratios;
+    qint64 characters = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto workbook = office::Workbook::open(file);
+        const office::Sheet* sheet = workbook->sheet(workbook->sheetNames().first());
+        const office::CellRange range = sheet->usedRange();
+        for (int row = range.firstRow; row <= range.lastRow; ++row) {
+            for (int column = range.firstColumn; column <= range.lastColumn; ++column)
+                characters += sheet->cellText(row, column).size();
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        ours.push_back(seconds);
+        const ChildRun xlrd = runChild({ QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), xlrdRead, file });
+        if (!xlrd.ok) {
+            state.SkipWithError("xlrd could not read the workbook (is python3-xlrd installed?)");
+            return;
+        }
+        anchors.push_back(xlrd.seconds);
+        ratios.push_back(xlrd.seconds / seconds);
+    }
+    benchmark::DoNotOptimize(characters);
+    state.counters["ours_median_ms"] = benchchild::median(ours) * 1000;
+    state.counters["anchor_median_ms"] = benchchild::median(anchors) * 1000;
+    state.counters["times_faster"] = benchchild::median(ratios);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+BENCHMARK_CAPTURE(BM_ReadXlsVsXlrd, libreoffice_10k, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);

@@ -1,151 +1,804 @@
 #include "XlsCells.h"
 
+#include "CompoundFile.h"
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <freexl.h>
+#include <iconv.h>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace xlsreader {
 
 namespace {
 
-    void put32(std::FILE* out, std::uint32_t value)
+    // The records read; the rest (styles, names, drawings, ...) are passed over.
+    enum RecordType : std::uint16_t {
+        Bof = 0x0809,
+        Bof2 = 0x0009,
+        Bof3 = 0x0209,
+        Bof4 = 0x0409,
+        Eof = 0x000A,
+        Continue = 0x003C,
+        FilePass = 0x002F,
+        CodePage = 0x0042,
+        DateMode = 0x0022,
+        BoundSheet = 0x0085,
+        Format = 0x041E,
+        CellFormat = 0x00E0,
+        SharedStrings = 0x00FC,
+        Dimensions = 0x0200,
+        LabelSst = 0x00FD,
+        Label = 0x0204,
+        RichLabel = 0x00D6,
+        Rk = 0x027E,
+        MulRk = 0x00BD,
+        Number = 0x0203,
+        BoolErr = 0x0205,
+        Formula = 0x0006,
+        Formula3 = 0x0206,
+        Formula4 = 0x0406,
+        FormulaText = 0x0207,
+    };
+
+    constexpr std::uint16_t Biff8 = 0x0600;
+    constexpr std::uint16_t GlobalsPart = 0x0005;
+    constexpr std::uint16_t WorksheetPart = 0x0010;
+    constexpr std::uint8_t WorksheetKind = 0;
+
+    double float64(std::string_view bytes, std::size_t at)
     {
-        const unsigned char bytes[4] = { static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-            static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24) };
-        std::fwrite(bytes, 1, sizeof bytes, out);
+        const std::uint64_t bits = std::uint64_t(u32(bytes, at)) | std::uint64_t(u32(bytes, at + 4)) << 32;
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
     }
 
-    void putText(std::FILE* out, const char* text)
+    // A number packed in 30 bits: an integer or the upper bits of a double, maybe times 100.
+    double rkNumber(std::uint32_t rk)
     {
-        const std::size_t length = text ? std::strlen(text) : 0;
-        put32(out, static_cast<std::uint32_t>(length));
-        if (length)
-            std::fwrite(text, 1, length, out);
-    }
-
-    void putCell(std::FILE* out, unsigned row, unsigned column, CellType type)
-    {
-        std::fputc('C', out);
-        put32(out, row);
-        put32(out, column);
-        std::fputc(static_cast<int>(type), out);
-    }
-
-    void putNumber(std::FILE* out, double value)
-    {
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        put32(out, static_cast<std::uint32_t>(bits));
-        put32(out, static_cast<std::uint32_t>(bits >> 32));
-    }
-
-    void writeCell(std::FILE* out, unsigned row, unsigned column, const FreeXL_CellValue& value)
-    {
-        switch (value.type) {
-        case FREEXL_CELL_INT:
-            putCell(out, row, column, CellType::Number);
-            putNumber(out, double(value.value.int_value));
-            break;
-        case FREEXL_CELL_DOUBLE:
-            putCell(out, row, column, CellType::Number);
-            putNumber(out, value.value.double_value);
-            break;
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-            putCell(out, row, column, CellType::Text);
-            putText(out, value.value.text_value);
-            break;
-        case FREEXL_CELL_DATE:
-            putCell(out, row, column, CellType::Date);
-            putText(out, value.value.text_value);
-            break;
-        case FREEXL_CELL_TIME:
-            putCell(out, row, column, CellType::Time);
-            putText(out, value.value.text_value);
-            break;
-        case FREEXL_CELL_DATETIME:
-            putCell(out, row, column, CellType::DateTime);
-            putText(out, value.value.text_value);
-            break;
-        default:
-            break;
+        double value;
+        if (rk & 2) {
+            value = double(std::int32_t(rk) >> 2);
+        } else {
+            const std::uint64_t bits = std::uint64_t(rk & 0xFFFFFFFCu) << 32;
+            std::memcpy(&value, &bits, sizeof value);
         }
+        return rk & 1 ? value / 100 : value;
+    }
+
+    void appendUtf8(std::string& out, char32_t ch)
+    {
+        if (ch < 0x80) {
+            out.push_back(char(ch));
+        } else if (ch < 0x800) {
+            out.push_back(char(0xC0 | ch >> 6));
+            out.push_back(char(0x80 | (ch & 0x3F)));
+        } else if (ch < 0x10000) {
+            out.push_back(char(0xE0 | ch >> 12));
+            out.push_back(char(0x80 | (ch >> 6 & 0x3F)));
+            out.push_back(char(0x80 | (ch & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | ch >> 18));
+            out.push_back(char(0x80 | (ch >> 12 & 0x3F)));
+            out.push_back(char(0x80 | (ch >> 6 & 0x3F)));
+            out.push_back(char(0x80 | (ch & 0x3F)));
+        }
+    }
+
+    constexpr char32_t Replacement = 0xFFFD;
+
+    // A record and the CONTINUE records after it, read as one run of bytes, with what texts need
+    // at a boundary: characters cut by it go on after a fresh option byte that says their width.
+    class Pieces {
+    public:
+        explicit Pieces(std::string_view first) { m_parts.push_back(first); }
+        void add(std::string_view part) { m_parts.push_back(part); }
+
+        bool atEnd()
+        {
+            while (m_pos == m_parts[m_part].size() && m_part + 1 < m_parts.size()) {
+                ++m_part;
+                m_pos = 0;
+            }
+            return m_pos == m_parts[m_part].size();
+        }
+
+        std::uint8_t byte()
+        {
+            if (atEnd())
+                throw DamagedFile {};
+            return std::uint8_t(m_parts[m_part][m_pos++]);
+        }
+
+        std::uint16_t u16() { return std::uint16_t(byte() | byte() << 8); }
+        std::uint32_t u32() { return std::uint32_t(u16()) | std::uint32_t(u16()) << 16; }
+
+        void skip(std::size_t count)
+        {
+            while (count > 0) {
+                if (atEnd())
+                    throw DamagedFile {};
+                const std::size_t step = std::min(count, m_parts[m_part].size() - m_pos);
+                m_pos += step;
+                count -= step;
+            }
+        }
+
+        // A text of BIFF8: its length in one or two bytes, an option byte (wide characters, rich
+        // text runs, Far-East phonetics), the characters, then the runs and phonetics, skipped.
+        void unicodeText(int lengthBytes, std::string& out)
+        {
+            std::size_t count = lengthBytes == 1 ? byte() : u16();
+            const std::uint8_t options = byte();
+            const std::size_t runs = options & 8 ? u16() : 0;
+            const std::size_t phonetics = options & 4 ? u32() : 0;
+            bool wide = options & 1;
+            while (count > 0) {
+                if (m_pos == m_parts[m_part].size()) {
+                    if (m_part + 1 >= m_parts.size())
+                        throw DamagedFile {};
+                    ++m_part;
+                    m_pos = 0;
+                    wide = byte() & 1;
+                }
+                const std::string_view part = m_parts[m_part];
+                const auto* p = reinterpret_cast<const unsigned char*>(part.data() + m_pos);
+                const std::size_t room = part.size() - m_pos;
+                const std::size_t take = std::min(count, wide ? room / 2 : room);
+                if (take == 0)
+                    throw DamagedFile {};
+                if (wide) {
+                    for (std::size_t i = 0; i < take; ++i)
+                        wideUnit(char16_t(p[2 * i] | p[2 * i + 1] << 8), out);
+                    m_pos += 2 * take;
+                } else {
+                    for (std::size_t i = 0; i < take; ++i)
+                        appendUtf8(out, p[i]);
+                    m_pos += take;
+                }
+                count -= take;
+            }
+            endSurrogate(out);
+            skip(4 * runs);
+            skip(phonetics);
+        }
+
+    private:
+        void wideUnit(char16_t unit, std::string& out)
+        {
+            if (m_high) {
+                const char16_t high = m_high;
+                m_high = 0;
+                if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                    appendUtf8(out, 0x10000 + ((char32_t(high) - 0xD800) << 10) + (unit - 0xDC00));
+                    return;
+                }
+                appendUtf8(out, Replacement);
+            }
+            if (unit >= 0xD800 && unit <= 0xDBFF)
+                m_high = unit;
+            else
+                appendUtf8(out, unit >= 0xDC00 && unit <= 0xDFFF ? Replacement : char32_t(unit));
+        }
+
+        void endSurrogate(std::string& out)
+        {
+            if (m_high)
+                appendUtf8(out, Replacement);
+            m_high = 0;
+        }
+
+        std::vector<std::string_view> m_parts;
+        std::size_t m_part = 0;
+        std::size_t m_pos = 0;
+        char16_t m_high = 0;
+    };
+
+    // BIFF5 keeps its texts in the code page its CODEPAGE record names (936 for a Chinese
+    // Excel 95); glibc's iconv turns them into UTF-8, a byte it cannot read into U+FFFD.
+    class CodePageText {
+    public:
+        CodePageText() { set(1252); }
+        ~CodePageText() { close(); }
+        CodePageText(const CodePageText&) = delete;
+        CodePageText& operator=(const CodePageText&) = delete;
+
+        void set(std::uint16_t page)
+        {
+            close();
+            std::string name;
+            switch (page) {
+            case 367:
+                name = "ASCII";
+                break;
+            case 950:
+                name = "BIG5";
+                break;
+            case 1200: // UTF-16, which a BIFF5 text cannot be: read its bytes as the default
+            case 32769:
+                name = "CP1252";
+                break;
+            case 10000:
+            case 32768:
+                name = "MACINTOSH";
+                break;
+            default:
+                name = "CP" + std::to_string(page);
+            }
+            m_convert = iconv_open("UTF-8", name.c_str());
+            if (m_convert == iconv_t(-1))
+                m_convert = iconv_open("UTF-8", "CP1252");
+        }
+
+        void append(std::string_view bytes, std::string& out)
+        {
+            if (m_convert == iconv_t(-1)) {
+                for (const char ch : bytes)
+                    appendUtf8(out, std::uint8_t(ch));
+                return;
+            }
+            iconv(m_convert, nullptr, nullptr, nullptr, nullptr);
+            char* in = const_cast<char*>(bytes.data());
+            std::size_t inLeft = bytes.size();
+            char buffer[1024];
+            while (inLeft > 0) {
+                char* to = buffer;
+                std::size_t toLeft = sizeof buffer;
+                const std::size_t done = iconv(m_convert, &in, &inLeft, &to, &toLeft);
+                out.append(buffer, std::size_t(to - buffer));
+                if (done != std::size_t(-1) || errno == E2BIG)
+                    continue;
+                // A byte the code page has no character for, or a character cut by the end.
+                appendUtf8(out, Replacement);
+                if (errno != EILSEQ)
+                    break;
+                ++in;
+                --inLeft;
+            }
+        }
+
+    private:
+        void close()
+        {
+            if (m_convert != iconv_t(-1))
+                iconv_close(m_convert);
+            m_convert = iconv_t(-1);
+        }
+
+        iconv_t m_convert = iconv_t(-1);
+    };
+
+    struct Record {
+        std::uint16_t type = 0;
+        std::string_view data;
+    };
+
+    // The records of the workbook stream from a place in it: a type, a length and the data.
+    class Records {
+    public:
+        Records(std::string_view stream, std::size_t from)
+            : m_stream(stream)
+            , m_pos(from)
+        {
+        }
+
+        bool next(Record& record)
+        {
+            if (m_pos + 4 > m_stream.size())
+                return false;
+            const std::uint16_t length = u16(m_stream, m_pos + 2);
+            if (m_pos + 4 + length > m_stream.size())
+                throw DamagedFile {};
+            record.type = u16(m_stream, m_pos);
+            record.data = m_stream.substr(m_pos + 4, length);
+            m_pos += 4 + std::size_t(length);
+            return true;
+        }
+
+        // The record with the CONTINUE records that follow it.
+        Pieces continued(std::string_view first)
+        {
+            Pieces pieces(first);
+            Record record;
+            while (m_pos + 4 <= m_stream.size() && u16(m_stream, m_pos) == Continue && next(record))
+                pieces.add(record.data);
+            return pieces;
+        }
+
+        std::size_t position() const { return m_pos; }
+
+    private:
+        std::string_view m_stream;
+        std::size_t m_pos;
+    };
+
+    const char* errorText(std::uint8_t code)
+    {
+        switch (code) {
+        case 0x00:
+            return "#NULL!";
+        case 0x07:
+            return "#DIV/0!";
+        case 0x0F:
+            return "#VALUE!";
+        case 0x17:
+            return "#REF!";
+        case 0x1D:
+            return "#NAME?";
+        case 0x24:
+            return "#NUM!";
+        case 0x2B:
+            return "#GETTING_DATA";
+        default:
+            return "#N/A";
+        }
+    }
+
+    struct SheetEntry {
+        std::uint32_t offset = 0;
+        std::uint8_t kind = 0;
+        std::string name;
+    };
+
+    struct Cell {
+        std::uint32_t row = 0;
+        std::uint16_t column = 0;
+        CellType type = CellType::Number;
+        std::uint8_t truth = 0;
+        // A shared text is written from the table, not copied per cell.
+        bool shared = false;
+        std::uint16_t format = 0;
+        double number = 0;
+        std::uint32_t textAt = 0;
+        std::uint32_t textBytes = 0;
+    };
+
+    // The stream as it is written: gathered here and handed on in large pieces.
+    class Output {
+    public:
+        explicit Output(std::FILE* out)
+            : m_out(out)
+        {
+        }
+        ~Output() { flush(); }
+        Output(const Output&) = delete;
+        Output& operator=(const Output&) = delete;
+
+        void byte(std::uint8_t value)
+        {
+            m_buffer.push_back(char(value));
+            if (m_buffer.size() >= (std::size_t(1) << 16))
+                flush();
+        }
+
+        void u16(std::uint16_t value)
+        {
+            byte(std::uint8_t(value));
+            byte(std::uint8_t(value >> 8));
+        }
+
+        void u32(std::uint32_t value)
+        {
+            u16(std::uint16_t(value));
+            u16(std::uint16_t(value >> 16));
+        }
+
+        void text(std::string_view text)
+        {
+            u32(std::uint32_t(text.size()));
+            m_buffer.append(text);
+        }
+
+        void number(double value)
+        {
+            std::uint64_t bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            u32(std::uint32_t(bits));
+            u32(std::uint32_t(bits >> 32));
+        }
+
+        void flush()
+        {
+            std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_out);
+            m_buffer.clear();
+        }
+
+    private:
+        std::FILE* m_out;
+        std::string m_buffer;
+    };
+
+    class WorkbookReader {
+    public:
+        WorkbookReader(std::string_view stream, Output& out)
+            : m_stream(stream)
+            , m_out(out)
+        {
+        }
+
+        int read()
+        {
+            if (!readGlobals())
+                return Protected;
+            m_out.byte(m_date1904 ? 1 : 0);
+            // The number formats once each, then which one each cell format uses: however many
+            // cell formats share a long format code, the program reads it once.
+            m_out.byte('F');
+            m_out.u32(std::uint32_t(m_formats.size()));
+            for (const auto& [id, code] : m_formats) {
+                m_out.u16(id);
+                m_out.text(code);
+            }
+            m_out.u32(std::uint32_t(m_cellFormats.size()));
+            for (const std::uint16_t format : m_cellFormats)
+                m_out.u16(format);
+            for (const SheetEntry& sheet : m_sheets) {
+                // Chart sheets, macro sheets and modules hold no cells.
+                if (sheet.kind == WorksheetKind)
+                    readSheet(sheet);
+            }
+            m_out.byte('E');
+            return Read;
+        }
+
+    private:
+        std::string text(Pieces& pieces, int lengthBytes)
+        {
+            std::string out;
+            if (m_biff8) {
+                pieces.unicodeText(lengthBytes, out);
+                return out;
+            }
+            const std::size_t length = lengthBytes == 1 ? pieces.byte() : pieces.u16();
+            std::string bytes;
+            for (std::size_t i = 0; i < length; ++i)
+                bytes.push_back(char(pieces.byte()));
+            m_codePage.append(bytes, out);
+            return out;
+        }
+
+        // The workbook's part ahead of the sheets; false when it is encrypted.
+        bool readGlobals()
+        {
+            Records records(m_stream, 0);
+            Record record;
+            if (!records.next(record) || record.type != Bof || u16(record.data, 2) != GlobalsPart)
+                throw DamagedFile {};
+            m_biff8 = u16(record.data, 0) == Biff8;
+            while (records.next(record)) {
+                switch (record.type) {
+                case Eof:
+                    return true;
+                case FilePass:
+                    return false;
+                case CodePage:
+                    if (!m_biff8)
+                        m_codePage.set(u16(record.data, 0));
+                    break;
+                case DateMode:
+                    m_date1904 = u16(record.data, 0) == 1;
+                    break;
+                case BoundSheet: {
+                    SheetEntry sheet;
+                    sheet.offset = u32(record.data, 0);
+                    sheet.kind = std::uint8_t(u16(record.data, 4) >> 8);
+                    Pieces name(record.data.substr(std::min<std::size_t>(6, record.data.size())));
+                    sheet.name = text(name, 1);
+                    m_sheets.push_back(std::move(sheet));
+                    break;
+                }
+                case Format: {
+                    Pieces code(record.data.substr(std::min<std::size_t>(2, record.data.size())));
+                    std::string codeText = text(code, m_biff8 ? 2 : 1);
+                    m_formats.emplace_back(u16(record.data, 0), std::move(codeText));
+                    break;
+                }
+                case CellFormat:
+                    // Cells name their format in 16 bits: more are of no use.
+                    if (m_cellFormats.size() < 0x10000)
+                        m_cellFormats.push_back(u16(record.data, 2));
+                    break;
+                case SharedStrings:
+                    readSharedStrings(records.continued(record.data));
+                    break;
+                default:
+                    break;
+                }
+            }
+            throw DamagedFile {};
+        }
+
+        void readSharedStrings(Pieces pieces)
+        {
+            pieces.u32();
+            const std::uint32_t count = pieces.u32();
+            std::string one;
+            for (std::uint32_t i = 0; i < count && !pieces.atEnd(); ++i) {
+                one.clear();
+                pieces.unicodeText(2, one);
+                m_sharedStarts.push_back(m_sharedTexts.size());
+                m_sharedTexts += one;
+            }
+            m_sharedStarts.push_back(m_sharedTexts.size());
+        }
+
+        void addNumber(std::string_view data, double value)
+        {
+            Cell& cell = addCell(data, CellType::Number);
+            cell.number = value;
+            cell.format = u16(data, 4);
+        }
+
+        Cell& addCell(std::string_view data, CellType type)
+        {
+            Cell cell;
+            cell.row = u16(data, 0);
+            cell.column = u16(data, 2);
+            cell.type = type;
+            return m_cells.emplace_back(cell);
+        }
+
+        void addText(std::string_view data, CellType type, std::string_view value)
+        {
+            // An empty text shows as an empty cell.
+            if (value.empty())
+                return;
+            Cell& cell = addCell(data, type);
+            cell.textAt = std::uint32_t(m_texts.size());
+            cell.textBytes = std::uint32_t(value.size());
+            m_texts += value;
+        }
+
+        void addTruth(std::string_view data, bool value) { addCell(data, CellType::Boolean).truth = value ? 1 : 0; }
+
+        void readSheet(const SheetEntry& sheet)
+        {
+            if (sheet.offset >= m_stream.size())
+                throw DamagedFile {};
+            Records records(m_stream, sheet.offset);
+            Record record;
+            if (!records.next(record) || record.type != Bof)
+                throw DamagedFile {};
+            if (u16(record.data, 2) != WorksheetPart)
+                return;
+            m_cells.clear();
+            m_texts.clear();
+            std::uint32_t rows = 0, columns = 0;
+            // A formula whose text result follows in a record of its own.
+            bool textPending = false;
+            std::string_view pendingCell;
+            // Embedded charts are parts of their own inside the sheet, each from BOF to EOF.
+            int depth = 1;
+            while (depth > 0 && records.next(record)) {
+                const std::string_view data = record.data;
+                switch (record.type) {
+                case Bof:
+                case Bof2:
+                case Bof3:
+                case Bof4:
+                    ++depth;
+                    continue;
+                case Eof:
+                    --depth;
+                    continue;
+                default:
+                    if (depth != 1)
+                        continue;
+                }
+                switch (record.type) {
+                case Dimensions:
+                    if (m_biff8) {
+                        rows = u32(data, 4);
+                        columns = u16(data, 10);
+                    } else {
+                        rows = u16(data, 2);
+                        columns = u16(data, 6);
+                    }
+                    break;
+                case Number:
+                    addNumber(data, float64(data, 6));
+                    break;
+                case Rk:
+                    addNumber(data, rkNumber(u32(data, 6)));
+                    break;
+                case MulRk: {
+                    if (data.size() < 6)
+                        throw DamagedFile {};
+                    const std::size_t count = (data.size() - 6) / 6;
+                    const std::uint16_t row = u16(data, 0), first = u16(data, 2);
+                    for (std::size_t i = 0; i < count; ++i) {
+                        Cell& cell = m_cells.emplace_back();
+                        cell.row = row;
+                        cell.column = std::uint16_t(first + i);
+                        cell.format = u16(data, 4 + 6 * i);
+                        cell.number = rkNumber(u32(data, 6 + 6 * i));
+                    }
+                    break;
+                }
+                case LabelSst: {
+                    const std::uint32_t index = u32(data, 6);
+                    if (std::size_t(index) + 1 >= m_sharedStarts.size())
+                        throw DamagedFile {};
+                    if (m_sharedStarts[index + 1] == m_sharedStarts[index])
+                        break;
+                    Cell& cell = addCell(data, CellType::Text);
+                    cell.shared = true;
+                    cell.textAt = index;
+                    break;
+                }
+                case Label:
+                case RichLabel: {
+                    Pieces value(data.substr(std::min<std::size_t>(6, data.size())));
+                    addText(data, CellType::Text, text(value, 2));
+                    break;
+                }
+                case BoolErr:
+                    if (u16(data, 6) >> 8)
+                        addText(data, CellType::Error, errorText(std::uint8_t(data[6])));
+                    else
+                        addTruth(data, data[6] != 0);
+                    break;
+                case Formula:
+                case Formula3:
+                case Formula4:
+                    textPending = false;
+                    // The cached result: a double, or a tagged value whose top two bytes are 0xFFFF.
+                    if (u16(data, 12) != 0xFFFF) {
+                        addNumber(data, float64(data, 6));
+                    } else if (data[6] == 0) {
+                        textPending = true;
+                        pendingCell = data;
+                    } else if (data[6] == 1) {
+                        addTruth(data, data[8] != 0);
+                    } else if (data[6] == 2) {
+                        addText(data, CellType::Error, errorText(std::uint8_t(data[8])));
+                    }
+                    break;
+                case FormulaText:
+                    if (textPending) {
+                        textPending = false;
+                        Pieces value = records.continued(data);
+                        addText(pendingCell, CellType::Text, text(value, 2));
+                    }
+                    break;
+                default:
+                    break;
+                }
+            }
+            // Each sheet's records are read once: sheets that name overlapping places in the
+            // stream cannot make the work grow past the stream's size.
+            m_work += records.position() - sheet.offset;
+            if (m_work > m_stream.size() + (std::size_t(1) << 20))
+                throw DamagedFile {};
+            writeSheet(sheet.name, rows, columns);
+        }
+
+        void writeSheet(const std::string& name, std::uint32_t rows, std::uint32_t columns)
+        {
+            const auto before
+                = [](const Cell& a, const Cell& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; };
+            // Programs other than Excel write cells in the order they were given; a cell written
+            // twice keeps the last value, as a spreadsheet program shows it.
+            if (!std::is_sorted(m_cells.begin(), m_cells.end(), before))
+                std::stable_sort(m_cells.begin(), m_cells.end(), before);
+            for (const Cell& cell : m_cells) {
+                rows = std::max(rows, cell.row + 1);
+                columns = std::max(columns, std::uint32_t(cell.column) + 1);
+            }
+            m_out.byte('S');
+            m_out.text(name);
+            m_out.u32(rows);
+            m_out.u32(columns);
+            for (std::size_t i = 0; i < m_cells.size(); ++i) {
+                const Cell& cell = m_cells[i];
+                if (i + 1 < m_cells.size() && !before(cell, m_cells[i + 1]))
+                    continue;
+                m_out.byte('C');
+                m_out.u32(cell.row);
+                m_out.u32(cell.column);
+                m_out.byte(std::uint8_t(cell.type));
+                switch (cell.type) {
+                case CellType::Number:
+                    m_out.number(cell.number);
+                    m_out.u16(cell.format);
+                    break;
+                case CellType::Boolean:
+                    m_out.byte(cell.truth);
+                    break;
+                default:
+                    if (cell.shared)
+                        m_out.text(std::string_view(m_sharedTexts)
+                                       .substr(m_sharedStarts[cell.textAt],
+                                           m_sharedStarts[cell.textAt + 1] - m_sharedStarts[cell.textAt]));
+                    else
+                        m_out.text(std::string_view(m_texts).substr(cell.textAt, cell.textBytes));
+                }
+            }
+        }
+
+        std::string_view m_stream;
+        Output& m_out;
+        bool m_biff8 = true;
+        bool m_date1904 = false;
+        CodePageText m_codePage;
+        std::vector<SheetEntry> m_sheets;
+        std::vector<std::pair<std::uint16_t, std::string>> m_formats;
+        std::vector<std::uint16_t> m_cellFormats;
+        std::string m_sharedTexts;
+        std::vector<std::size_t> m_sharedStarts;
+        std::vector<Cell> m_cells;
+        std::string m_texts;
+        std::size_t m_work = 0;
+    };
+
+    // Whether the file is a compound file holding an encrypted Office package (an .xlsx saved
+    // with a password): its directory lists a stream named "EncryptedPackage". Looked for in
+    // every 128-byte entry's place, so that it is told even when the rest of the file is not read.
+    bool isEncryptedPackage(std::string_view file)
+    {
+        static const char16_t name[] = u"EncryptedPackage";
+        constexpr std::size_t nameBytes = sizeof name; // 34, terminator included
+        for (std::size_t at = 0; at + 128 <= file.size(); at += 128) {
+            if (u16(file, at + 64) != nameBytes)
+                continue;
+            bool same = true;
+            for (std::size_t i = 0; same && i < nameBytes / 2; ++i)
+                same = u16(file, at + 2 * i) == name[i];
+            if (same)
+                return true;
+        }
+        return false;
     }
 
 } // namespace
 
-bool isEncryptedPackage(const char* path)
+int writeXlsCells(std::string_view file, std::FILE* out)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return false;
-    // Directory entries are 128 bytes long and start on 128-byte boundaries: the name in UTF-16
-    // with its terminator, then its length in bytes at offset 64.
-    static const char16_t name[] = u"EncryptedPackage";
-    constexpr std::size_t nameBytes = sizeof name; // 34, terminator included
-    unsigned char entry[128];
-    bool found = false;
-    while (!found && std::fread(entry, 1, sizeof entry, file) == sizeof entry) {
-        if ((entry[64] | entry[65] << 8) != nameBytes)
-            continue;
-        found = true;
-        for (std::size_t i = 0; i < nameBytes / 2; ++i) {
-            if ((entry[2 * i] | entry[2 * i + 1] << 8) != name[i]) {
-                found = false;
-                break;
-            }
-        }
+    if (isEncryptedPackage(file))
+        return Protected;
+    int status = Damaged;
+    try {
+        const CompoundFile compound(file);
+        std::string stream;
+        if (!compound.stream(u"Workbook", stream) && !compound.stream(u"Book", stream))
+            return Damaged;
+        Output output(out);
+        for (const char ch : std::string_view(StreamMagic, 4))
+            output.byte(std::uint8_t(ch));
+        output.byte(StreamVersion);
+        status = WorkbookReader(stream, output).read();
+        output.flush();
+    } catch (const DamagedFile&) {
+        return Damaged;
+    } catch (const std::bad_alloc&) {
+        // More than the address space main() allows.
+        return TooLarge;
     }
-    std::fclose(file);
-    return found;
+    return std::fflush(out) == 0 && !std::ferror(out) ? status : Damaged;
 }
 
 int writeXlsCells(const char* path, std::FILE* out)
 {
-    if (isEncryptedPackage(path))
-        return Protected;
-    const void* handle = nullptr;
-    const int opened = freexl_open(path, &handle);
-    if (opened != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
-        return opened == FREEXL_BIFF_OBFUSCATED ? Protected : Damaged;
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return Damaged;
+    std::string bytes;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0)
+            bytes.reserve(std::size_t(size));
+        std::rewind(file);
     }
-    int status = Read;
-    unsigned int sheetCount = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK)
-        status = Damaged;
-    std::fwrite(StreamMagic, 1, 4, out);
-    std::fputc(StreamVersion, out);
-    for (unsigned int index = 0; status == Read && index < sheetCount && index < 65536; ++index) {
-        const char* sheetName = nullptr;
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(index), &sheetName) != FREEXL_OK
-            || freexl_select_active_worksheet(handle, static_cast<unsigned short>(index)) != FREEXL_OK
-            || freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
-            status = Damaged;
-            break;
-        }
-        std::fputc('S', out);
-        putText(out, sheetName);
-        put32(out, rows);
-        put32(out, columns);
-        for (unsigned int row = 0; status == Read && row < rows; ++row) {
-            for (unsigned short column = 0; column < columns; ++column) {
-                FreeXL_CellValue value;
-                if (freexl_get_cell_value(handle, row, column, &value) != FREEXL_OK) {
-                    status = Damaged;
-                    break;
-                }
-                writeCell(out, row, column, value);
-            }
-        }
-    }
-    freexl_close(handle);
-    if (status == Read)
-        std::fputc('E', out);
-    return std::fflush(out) == 0 && !std::ferror(out) ? status : Damaged;
+    char piece[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(piece, 1, sizeof piece, file)) > 0)
+        bytes.append(piece, got);
+    const bool failed = std::ferror(file);
+    std::fclose(file);
+    return failed ? Damaged : writeXlsCells(std::string_view(bytes), out);
 }
 
 } // namespace xlsreader

@@ -1,36 +1,42 @@
 #pragma once
 
-// The legacy .xls reader's half that runs in a process of its own: it reads a workbook with
-// libfreexl and writes its sheets and cells as a stream the program reads back. libfreexl is not
-// safe on damaged files (it reads wild addresses, asks for gigabytes), so it never runs inside the
-// program; what it does to its own process ends there.
+// The legacy .xls reader's half that runs in a process of its own: it reads a workbook's records
+// (BIFF5 and BIFF8, in their compound file) and writes its sheets and cells as a stream the
+// program reads back. Whatever a damaged file makes it do ends with its own process, under the
+// limits main() sets.
 //
 // The stream, every number little-endian:
-//   "QVXL" 1                                  the start, with the stream's version
-//   'S' u32 nameBytes, name (UTF-8), u32 rows, u32 columns     a sheet and its recorded dimensions
-//   'C' u32 row, u32 column, u8 type, value                    a cell of the last sheet, from 0
-//       type 1 number: 8 bytes of a double
-//       type 2 text, 3 date, 4 time, 5 date and time: u32 bytes, the text (UTF-8)
+//   "QVXL" 2, u8 date1904                     the start, with the stream's version and whether
+//                                             date serials count from 1904
+//   'F' u32 count, then count times: u16 id, u32 bytes, code (UTF-8)
+//       the number formats the workbook defines (a later one of an id replaces an earlier one)
+//   u32 count, then count times: u16 id   the cell formats, in order: each one's number format
+//   'S' u32 nameBytes, name (UTF-8), u32 rows, u32 columns     a worksheet and its used size
+//   'C' u32 row, u32 column, u8 type, value                    a cell of the last sheet, from 0,
+//                                             in order of rows, then columns
+//       type 1 number: 8 bytes of a double, u16 cell format
+//       type 2 text, 7 error ("#N/A"): u32 bytes, the text (UTF-8)
+//       type 6 truth value: u8 0 or 1
 //   'E'                                       the end: everything was read
-// The exit status tells the rest: 0 read, 2 damaged, 3 protected by a password.
+// The exit status tells the rest: 0 read, 2 damaged, 3 protected by a password, 4 more than the
+// program's memory holds.
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 namespace xlsreader {
 
-enum ExitStatus : int { Read = 0, Damaged = 2, Protected = 3 };
+enum ExitStatus : int { Read = 0, Damaged = 2, Protected = 3, TooLarge = 4 };
 
-enum class CellType : std::uint8_t { Number = 1, Text = 2, Date = 3, Time = 4, DateTime = 5 };
+enum class CellType : std::uint8_t { Number = 1, Text = 2, Boolean = 6, Error = 7 };
 
 inline constexpr char StreamMagic[] = "QVXL";
-inline constexpr std::uint8_t StreamVersion = 1;
-
-// Whether the file is an OLE2 container holding an encrypted Office package (an .xlsx saved with
-// a password): its directory lists a stream named "EncryptedPackage".
-bool isEncryptedPackage(const char* path);
+inline constexpr std::uint8_t StreamVersion = 2;
 
 // Reads the workbook at `path` and writes the stream to `out`; returns the exit status.
 int writeXlsCells(const char* path, std::FILE* out);
+// The same for a workbook file's bytes.
+int writeXlsCells(std::string_view file, std::FILE* out);
 
 } // namespace xlsreader

@@ -14,6 +14,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -47,6 +48,14 @@ namespace {
         {
             need(1);
             return static_cast<quint8>(m_data[m_pos++]);
+        }
+
+        quint16 u16()
+        {
+            need(2);
+            const auto* p = reinterpret_cast<const unsigned char*>(m_data + m_pos);
+            m_pos += 2;
+            return quint16(p[0] | p[1] << 8);
         }
 
         quint32 u32()
@@ -181,6 +190,23 @@ std::unique_ptr<Workbook> readXlsCellStream(const QByteArray& stream, const QStr
     }
     if (in.byte() != xlsreader::StreamVersion)
         in.fail();
+    const quint8 date1904 = in.byte();
+    if (date1904 > 1 || in.byte() != 'F')
+        in.fail();
+    // Which cell formats show their number as a date, by the same rule as for .xlsx; each number
+    // format is judged once, however many cell formats use it.
+    std::vector<qint8> dateById(0x10000, -1);
+    for (quint32 count = in.u32(); count > 0; --count) {
+        const quint16 id = in.u16();
+        dateById[id] = isDateFormat(id, QString::fromUtf8(in.bytes())) ? 1 : 0;
+    }
+    std::vector<bool> dateFormats;
+    for (quint32 count = in.u32(); count > 0; --count) {
+        const quint16 id = in.u16();
+        if (dateById[id] < 0)
+            dateById[id] = isDateFormat(id, {}) ? 1 : 0;
+        dateFormats.push_back(dateById[id] == 1);
+    }
     auto workbook = std::make_unique<MemoryWorkbook>();
     MemorySheet* sheet = nullptr;
     quint32 rows = 0, columns = 0;
@@ -197,7 +223,7 @@ std::unique_ptr<Workbook> readXlsCellStream(const QByteArray& stream, const QStr
             const QByteArray name = in.bytes();
             rows = in.u32();
             columns = in.u32();
-            sheet = &workbook->addSheet(QString::fromUtf8(name));
+            sheet = &workbook->addSheet(QString::fromUtf8(name), date1904 != 0);
             continue;
         }
         if (record != 'C' || !sheet)
@@ -208,22 +234,25 @@ std::unique_ptr<Workbook> readXlsCellStream(const QByteArray& stream, const QStr
             in.fail();
         bool stored = false;
         switch (type) {
-        case xlsreader::CellType::Number:
-            stored = sheet->setCell(int(row) + 1, int(column) + 1, generalNumberText(in.number()), CellKind::Number);
+        case xlsreader::CellType::Number: {
+            const double number = in.number();
+            const quint16 format = in.u16();
+            // A date outside the years a spreadsheet shows is shown as its number.
+            const bool date = format < dateFormats.size() && dateFormats[format] && number >= 0 && number < 2958466;
+            stored = sheet->setValue(int(row) + 1, int(column) + 1, number, date ? CellKind::Date : CellKind::Number);
             break;
+        }
         case xlsreader::CellType::Text:
             stored = sheet->setCell(int(row) + 1, int(column) + 1, QString::fromUtf8(in.bytes()), CellKind::Text);
             break;
-        case xlsreader::CellType::Date:
-        case xlsreader::CellType::Time:
-            stored = sheet->setCell(int(row) + 1, int(column) + 1, QString::fromLatin1(in.bytes()), CellKind::Date);
+        case xlsreader::CellType::Error:
+            stored = sheet->setCell(int(row) + 1, int(column) + 1, QString::fromUtf8(in.bytes()), CellKind::Error);
             break;
-        case xlsreader::CellType::DateTime: {
-            // A date-and-time format on a midnight value shows the date alone, as .xlsx does.
-            QString text = QString::fromLatin1(in.bytes());
-            if (text.endsWith(QLatin1String(" 00:00:00")))
-                text.chop(9);
-            stored = sheet->setCell(int(row) + 1, int(column) + 1, text, CellKind::Date);
+        case xlsreader::CellType::Boolean: {
+            const quint8 truth = in.byte();
+            if (truth > 1)
+                in.fail();
+            stored = sheet->setValue(int(row) + 1, int(column) + 1, truth, CellKind::Boolean);
             break;
         }
         default:
@@ -248,9 +277,10 @@ std::unique_ptr<Workbook> readXls(const QString& path)
     ::close(output);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    if (outcome == Outcome::TooLarge)
+    const bool exited = outcome == Outcome::Finished && WIFEXITED(status);
+    if (outcome == Outcome::TooLarge || (exited && WEXITSTATUS(status) == xlsreader::TooLarge))
         throw WorkbookError(tooLargeMessage(path, QFileInfo(path).fileName()));
-    if (outcome == Outcome::Finished && WIFEXITED(status) && WEXITSTATUS(status) == xlsreader::Protected)
+    if (exited && WEXITSTATUS(status) == xlsreader::Protected)
         throw WorkbookError(passwordMessage(path));
     if (outcome != Outcome::Finished || !WIFEXITED(status) || WEXITSTATUS(status) != xlsreader::Read)
         throw WorkbookError(damagedMessage(path));

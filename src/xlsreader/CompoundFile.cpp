@@ -1,0 +1,186 @@
+#include "CompoundFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace xlsreader {
+
+namespace {
+
+    constexpr std::uint32_t EndOfChain = 0xFFFFFFFE;
+    constexpr std::uint32_t FreeSector = 0xFFFFFFFF;
+    constexpr std::size_t HeaderSize = 512;
+    constexpr std::size_t EntrySize = 128;
+    constexpr std::uint8_t StreamEntry = 2;
+    constexpr std::uint8_t RootEntry = 5;
+
+    char16_t folded(char16_t ch) { return ch >= u'a' && ch <= u'z' ? char16_t(ch - u'a' + u'A') : ch; }
+
+    bool sameName(std::u16string_view a, std::u16string_view b)
+    {
+        return a.size() == b.size()
+            && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return folded(x) == folded(y); });
+    }
+
+} // namespace
+
+CompoundFile::CompoundFile(std::string_view file)
+    : m_file(file)
+{
+    static const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    if (file.size() < HeaderSize || file.substr(0, 8) != std::string_view(signature, 8))
+        throw DamagedFile {};
+    const unsigned sectorShift = u16(file, 0x1E);
+    const unsigned miniShift = u16(file, 0x20);
+    if (sectorShift < 7 || sectorShift > 16 || miniShift < 2 || miniShift > sectorShift)
+        throw DamagedFile {};
+    m_sectorSize = 1u << sectorShift;
+    m_miniSectorSize = 1u << miniShift;
+    // The header fills the first sector's place; a last sector cut short still counts, its
+    // missing end read as zeros.
+    if (file.size() % m_sectorSize != 0) {
+        m_padded.assign(file);
+        m_padded.resize(file.size() + m_sectorSize - file.size() % m_sectorSize, '\0');
+        m_file = file = m_padded;
+    }
+    const std::size_t places = file.size() / m_sectorSize;
+    m_sectorCount = std::uint32_t(std::min<std::size_t>(places > 0 ? places - 1 : 0, EndOfChain - 1));
+    m_miniCutoff = u32(file, 0x38);
+    const bool version3 = u16(file, 0x1A) == 3;
+
+    // The sectors of the allocation table: 109 named in the header, the rest in a chain of
+    // sectors each naming as many as it holds, less its last entry, which names the next one.
+    const std::uint32_t fatSectors = u32(file, 0x2C);
+    if (fatSectors > m_sectorCount)
+        throw DamagedFile {};
+    std::vector<std::uint32_t> fatList;
+    for (std::size_t i = 0; i < 109 && fatList.size() < fatSectors; ++i)
+        fatList.push_back(u32(file, 0x4C + 4 * i));
+    std::uint32_t next = u32(file, 0x44);
+    const std::size_t perSector = m_sectorSize / 4 - 1;
+    for (std::uint32_t hops = 0; fatList.size() < fatSectors; ++hops) {
+        if (next >= m_sectorCount || hops > m_sectorCount)
+            throw DamagedFile {};
+        const std::string_view block = sector(next);
+        for (std::size_t i = 0; i < perSector && fatList.size() < fatSectors; ++i)
+            fatList.push_back(u32(block, 4 * i));
+        next = u32(block, 4 * perSector);
+    }
+    m_fat.reserve(fatList.size() * (m_sectorSize / 4));
+    for (const std::uint32_t index : fatList) {
+        if (index >= m_sectorCount)
+            throw DamagedFile {};
+        const std::string_view block = sector(index);
+        for (std::size_t i = 0; i < m_sectorSize / 4; ++i)
+            m_fat.push_back(u32(block, 4 * i));
+    }
+
+    // The directory: entries of 128 bytes in a chain of its own.
+    const std::vector<std::uint32_t> directory = chain(m_fat, u32(file, 0x30), m_sectorCount);
+    for (const std::uint32_t index : directory) {
+        const std::string_view block = sector(index);
+        for (std::size_t at = 0; at + EntrySize <= block.size(); at += EntrySize) {
+            const std::string_view raw = block.substr(at, EntrySize);
+            Entry entry;
+            entry.type = std::uint8_t(raw[66]);
+            const std::size_t nameBytes = std::min<std::size_t>(u16(raw, 64), 64);
+            for (std::size_t i = 0; i + 1 < nameBytes; i += 2) {
+                const char16_t ch = char16_t(u16(raw, i));
+                if (ch == 0)
+                    break;
+                entry.name.push_back(ch);
+            }
+            entry.start = u32(raw, 116);
+            // Version 3 files keep the size in 32 bits; writers leave anything in the upper half.
+            entry.size = version3 ? u32(raw, 120) : std::uint64_t(u32(raw, 120)) | std::uint64_t(u32(raw, 124)) << 32;
+            m_entries.push_back(std::move(entry));
+        }
+    }
+    if (m_entries.empty() || m_entries.front().type != RootEntry)
+        throw DamagedFile {};
+
+    // Small streams live in 64-byte pieces of the root's stream, chained by the mini table.
+    const std::uint32_t miniFatStart = u32(file, 0x3C);
+    if (miniFatStart != EndOfChain && miniFatStart != FreeSector) {
+        for (const std::uint32_t index : chain(m_fat, miniFatStart, m_sectorCount)) {
+            const std::string_view block = sector(index);
+            for (std::size_t i = 0; i < m_sectorSize / 4; ++i)
+                m_miniFat.push_back(u32(block, 4 * i));
+        }
+        m_miniStream = regularStream(m_entries.front().start, m_entries.front().size);
+    }
+}
+
+std::string_view CompoundFile::sector(std::uint32_t index) const
+{
+    if (index >= m_sectorCount)
+        throw DamagedFile {};
+    const std::size_t at = (std::size_t(index) + 1) * m_sectorSize;
+    return m_file.substr(at, m_sectorSize);
+}
+
+std::vector<std::uint32_t> CompoundFile::chain(
+    const std::vector<std::uint32_t>& table, std::uint32_t start, std::size_t limit) const
+{
+    std::vector<std::uint32_t> sectors;
+    for (std::uint32_t index = start; index != EndOfChain;) {
+        if (index >= table.size() || sectors.size() >= limit)
+            throw DamagedFile {};
+        sectors.push_back(index);
+        index = table[index];
+    }
+    return sectors;
+}
+
+std::string CompoundFile::regularStream(std::uint32_t start, std::uint64_t size) const
+{
+    std::string out;
+    if (size == 0)
+        return out;
+    const std::vector<std::uint32_t> sectors = chain(m_fat, start, m_sectorCount);
+    out.reserve(std::size_t(std::min<std::uint64_t>(size, std::uint64_t(sectors.size()) * m_sectorSize)));
+    for (const std::uint32_t index : sectors) {
+        out.append(sector(index));
+        if (out.size() >= size)
+            break;
+    }
+    // A chain shorter than the size gives what it holds, as spreadsheet programs read it.
+    if (out.size() > size)
+        out.resize(std::size_t(size));
+    return out;
+}
+
+const CompoundFile::Entry* CompoundFile::find(std::u16string_view name) const
+{
+    for (const Entry& entry : m_entries) {
+        if (entry.type == StreamEntry && sameName(entry.name, name))
+            return &entry;
+    }
+    return nullptr;
+}
+
+bool CompoundFile::stream(std::u16string_view name, std::string& out) const
+{
+    const Entry* entry = find(name);
+    if (!entry)
+        return false;
+    if (entry->size >= m_miniCutoff) {
+        out = regularStream(entry->start, entry->size);
+        return true;
+    }
+    out.clear();
+    const std::size_t limit = m_miniStream.size() / m_miniSectorSize + 1;
+    for (const std::uint32_t index : chain(m_miniFat, entry->start, limit)) {
+        const std::size_t at = std::size_t(index) * m_miniSectorSize;
+        if (at + m_miniSectorSize > m_miniStream.size())
+            throw DamagedFile {};
+        out.append(m_miniStream, at, m_miniSectorSize);
+        if (out.size() >= entry->size)
+            break;
+    }
+    if (out.size() > entry->size)
+        out.resize(std::size_t(entry->size));
+    return true;
+}
+
+} // namespace xlsreader

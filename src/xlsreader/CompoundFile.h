@@ -1,0 +1,69 @@
+#pragma once
+
+// The compound file (OLE2) that holds a legacy workbook: a small file system of sectors, a table
+// that chains them into streams, and a directory naming the streams. Only reading, only what a
+// workbook needs: a stream found by name. Every sector number, chain and size is checked against
+// the file, so a damaged file ends in DamagedFile, never in a read outside it or a loop.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xlsreader {
+
+struct DamagedFile { };
+
+// Little-endian numbers at a place in the bytes; DamagedFile when they run past the end.
+inline std::uint16_t u16(std::string_view bytes, std::size_t at)
+{
+    if (at + 2 > bytes.size() || at + 2 < at)
+        throw DamagedFile {};
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return std::uint16_t(p[0] | p[1] << 8);
+}
+
+inline std::uint32_t u32(std::string_view bytes, std::size_t at)
+{
+    return std::uint32_t(u16(bytes, at)) | std::uint32_t(u16(bytes, at + 2)) << 16;
+}
+
+class CompoundFile {
+public:
+    // The file's bytes stay the caller's and must outlive this. Throws DamagedFile when they are
+    // not a compound file or its tables are broken.
+    explicit CompoundFile(std::string_view file);
+
+    // The stream of that name (ASCII letters compared without regard to case), anywhere in the
+    // directory; false when there is none. Throws DamagedFile when its chain is broken.
+    bool stream(std::u16string_view name, std::string& out) const;
+
+private:
+    struct Entry {
+        std::u16string name;
+        std::uint8_t type = 0;
+        std::uint32_t start = 0;
+        std::uint64_t size = 0;
+    };
+
+    const Entry* find(std::u16string_view name) const;
+    std::string_view sector(std::uint32_t index) const;
+    // The sectors of a chain through `table`, at most `limit` of them (a longer one loops).
+    std::vector<std::uint32_t> chain(
+        const std::vector<std::uint32_t>& table, std::uint32_t start, std::size_t limit) const;
+    std::string regularStream(std::uint32_t start, std::uint64_t size) const;
+
+    std::string_view m_file;
+    // The file with its last sector made whole, when the file ends inside it.
+    std::string m_padded;
+    std::uint32_t m_sectorSize = 512;
+    std::uint32_t m_sectorCount = 0;
+    std::uint32_t m_miniCutoff = 4096;
+    std::uint32_t m_miniSectorSize = 64;
+    std::vector<std::uint32_t> m_fat;
+    std::vector<std::uint32_t> m_miniFat;
+    std::string m_miniStream;
+    std::vector<Entry> m_entries;
+};
+
+} // namespace xlsreader

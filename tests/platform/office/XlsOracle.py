@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+# Reads a legacy .xls workbook with xlrd (Debian's python3-xlrd, a reader written apart from ours)
+# and prints each worksheet and each cell holding a value as the program shows them, one line
+# each, fields separated by tabs, backslashes, tabs and line breaks in texts escaped:
+#   S <name>
+#   C <row> <column> <kind> <text>      row and column from 1; kind Text, Number, Date, Boolean, Error
+# Numbers as General shows them (15 significant digits, exponent form outside 1E-5..1E15), dates
+# as yyyy-MM-dd with " HH:mm:ss" when they have a time of day, a time alone as HH:mm:ss, truth
+# values TRUE/FALSE, errors as shown (#DIV/0!).
+import datetime
+import sys
+
+import xlrd
+
+
+def escaped(text):
+    return text.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")
+
+
+def general(value):
+    if value == 0:
+        return "0"
+    if abs(value) < 1e15 and value == int(value):
+        return str(int(value))
+    mantissa, exponent = ("%.14e" % value).split("e")
+    exponent = int(exponent)
+    negative = mantissa.startswith("-")
+    digits = mantissa.lstrip("-").replace(".", "").rstrip("0") or "0"
+    sign = "-" if negative else ""
+    if -5 <= exponent < 15:
+        if exponent < 0:
+            return sign + "0." + "0" * (-exponent - 1) + digits
+        whole = digits[: exponent + 1].ljust(exponent + 1, "0")
+        rest = digits[exponent + 1 :]
+        return sign + whole + ("." + rest if rest else "")
+    text = digits[0] + ("." + digits[1:] if len(digits) > 1 else "")
+    return "%s%sE%s%02d" % (sign, text, "-" if exponent < 0 else "+", abs(exponent))
+
+
+def time_text(seconds):
+    return "%02d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60)
+
+
+def date_text(value, datemode):
+    try:
+        year, month, day, hour, minute, second = xlrd.xldate_as_tuple(value, datemode)
+    except xlrd.xldate.XLDateAmbiguous:
+        # xlrd names no day before 1 March 1900, where the 1900 system counts a 29 February that
+        # never was: day 1 is 1 January 1900, day 60 that 29 February.
+        days = int(value)
+        seconds = int(round((value - days) * 86400))
+        if days == 60:
+            text = "1900-02-29"
+        else:
+            text = (datetime.date(1899, 12, 31) + datetime.timedelta(days=days)).isoformat()
+        return text + (" " + time_text(seconds) if seconds else "")
+    if year == 0:
+        # Day 0 with a time: the 1900 system shows the time alone, the 1904 system has a day 0,
+        # 1 January 1904.
+        if datemode == 0:
+            return time_text(hour * 3600 + minute * 60 + second)
+        year, month, day = 1904, 1, 1
+    text = "%04d-%02d-%02d" % (year, month, day)
+    if (hour, minute, second) != (0, 0, 0):
+        text += " %02d:%02d:%02d" % (hour, minute, second)
+    return text
+
+
+def cell_text(cell, datemode):
+    if cell.ctype == xlrd.XL_CELL_TEXT:
+        return "Text", cell.value
+    if cell.ctype == xlrd.XL_CELL_NUMBER:
+        return "Number", general(cell.value)
+    if cell.ctype == xlrd.XL_CELL_DATE:
+        # A serial outside the years a spreadsheet shows stays a number.
+        if cell.value < 0 or cell.value >= 2958466:
+            return "Number", general(cell.value)
+        return "Date", date_text(cell.value, datemode)
+    if cell.ctype == xlrd.XL_CELL_BOOLEAN:
+        return "Boolean", "TRUE" if cell.value else "FALSE"
+    if cell.ctype == xlrd.XL_CELL_ERROR:
+        return "Error", xlrd.error_text_from_code.get(cell.value, "#N/A")
+    return None, ""
+
+
+def main():
+    book = xlrd.open_workbook(sys.argv[1], formatting_info=True, on_demand=False)
+    out = sys.stdout
+    for sheet in book.sheets():
+        out.write("S\t%s\n" % escaped(sheet.name))
+        for row in range(sheet.nrows):
+            for column in range(sheet.ncols):
+                kind, text = cell_text(sheet.cell(row, column), book.datemode)
+                if kind and text != "":
+                    out.write("C\t%d\t%d\t%s\t%s\n" % (row + 1, column + 1, kind, escaped(text)))
+
+
+if __name__ == "__main__":
+    main()

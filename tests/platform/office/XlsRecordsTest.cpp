@@ -1,0 +1,279 @@
+// Legacy .xls workbooks made record by record, for what the real workbooks of the comparison with
+// xlrd do not all hold: a text cut by a record boundary where its characters change width, a
+// formula's text result after the records a shared formula adds, cells given out of order, an
+// embedded chart's records inside a sheet, a chart sheet, encryption, and compound files and
+// record streams that are broken.
+
+#include "OfficeTestFiles.h"
+#include "platform/office/Workbook.h"
+
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <cstring>
+#include <gtest/gtest.h>
+
+using office::CellKind;
+using office::Workbook;
+using office::WorkbookError;
+
+namespace {
+
+QByteArray u16(quint16 value)
+{
+    QByteArray out(2, '\0');
+    qToLittleEndian(value, out.data());
+    return out;
+}
+
+QByteArray u32(quint32 value)
+{
+    QByteArray out(4, '\0');
+    qToLittleEndian(value, out.data());
+    return out;
+}
+
+QByteArray f64(double value)
+{
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    QByteArray out(8, '\0');
+    qToLittleEndian(bits, out.data());
+    return out;
+}
+
+QByteArray record(quint16 type, const QByteArray& data) { return u16(type) + u16(quint16(data.size())) + data; }
+
+QByteArray cellHead(int row, int column, int format = 0)
+{
+    return u16(quint16(row)) + u16(quint16(column)) + u16(quint16(format));
+}
+
+QByteArray wide(const QString& text)
+{
+    QByteArray out;
+    for (const QChar ch : text)
+        out += u16(ch.unicode());
+    return out;
+}
+
+// A BIFF8 text with a 16-bit length, its characters two bytes wide.
+QByteArray text16(const QString& text) { return u16(quint16(text.size())) + '\x01' + wide(text); }
+
+QByteArray number(int row, int column, double value, int format = 0)
+{
+    return record(0x0203, cellHead(row, column, format) + f64(value));
+}
+
+// A formula with no tokens and its cached result: eight bytes of a double, or a tagged value.
+QByteArray formula(int row, int column, const QByteArray& result)
+{
+    return record(0x0006, cellHead(row, column) + result + u16(0) + u32(0) + u16(0));
+}
+
+QByteArray tagged(quint8 type, quint8 value)
+{
+    return QByteArray(1, char(type)) + '\0' + QByteArray(1, char(value)) + QByteArray(3, '\0') + "\xFF\xFF";
+}
+
+QByteArray bof(quint16 part) { return record(0x0809, u16(0x0600) + u16(part) + QByteArray(12, '\0')); }
+QByteArray eof() { return record(0x000A, {}); }
+
+struct SheetPart {
+    QString name;
+    quint8 kind; // 0 worksheet, 2 chart
+    QByteArray records;
+};
+
+// A BIFF8 workbook stream: the globals (BOF, `globals`, a BOUNDSHEET per sheet, EOF), then each
+// sheet from its BOF to its EOF.
+QByteArray workbookStream(const QByteArray& globals, const std::vector<SheetPart>& sheets, quint32 shiftOffsets = 0)
+{
+    const auto boundSheet = [](quint32 offset, const SheetPart& sheet) {
+        return record(0x0085,
+            u32(offset) + '\0' + QByteArray(1, char(sheet.kind)) + QByteArray(1, char(sheet.name.size())) + '\x01'
+                + wide(sheet.name));
+    };
+    qsizetype size = bof(0x0005).size() + globals.size() + eof().size();
+    for (const SheetPart& sheet : sheets)
+        size += boundSheet(0, sheet).size();
+    QByteArray head = bof(0x0005) + globals, parts;
+    for (const SheetPart& sheet : sheets) {
+        head += boundSheet(quint32(size + parts.size()) + shiftOffsets, sheet);
+        parts += bof(sheet.kind == 2 ? 0x0020 : 0x0010) + sheet.records + eof();
+    }
+    return head + eof() + parts;
+}
+
+// A compound file of 512-byte sectors holding the stream as "Workbook", in regular sectors (the
+// stream is padded to the size below which streams would go to the mini stream); `loop` makes the
+// stream's chain come back to its start.
+QByteArray compoundFile(QByteArray stream, bool loop = false)
+{
+    stream.append(qMax<qsizetype>(0, 4096 - stream.size()), '\0');
+    stream.append((512 - stream.size() % 512) % 512, '\0');
+    const quint32 streamSectors = quint32(stream.size() / 512);
+    const quint32 directory = streamSectors, fat = streamSectors + 1;
+    const quint32 endOfChain = 0xFFFFFFFE, free = 0xFFFFFFFF;
+
+    QByteArray header("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    header += QByteArray(16, '\0') + u16(0x3E) + u16(3) + u16(0xFFFE) + u16(9) + u16(6) + QByteArray(10, '\0');
+    header += u32(1) + u32(directory) + u32(0) + u32(4096) + u32(endOfChain) + u32(0) + u32(endOfChain) + u32(0);
+    header += u32(fat);
+    while (header.size() < 512)
+        header += u32(free);
+
+    QByteArray entries;
+    const auto entry = [](const QString& name, quint8 type, quint32 child, quint32 start, quint32 size) {
+        QByteArray out = wide(name) + u16(0);
+        out.append(64 - out.size(), '\0');
+        out += u16(quint16((name.size() + 1) * 2)) + QByteArray(1, char(type)) + '\x01';
+        out += u32(0xFFFFFFFF) + u32(0xFFFFFFFF) + u32(child) + QByteArray(36, '\0') + u32(start) + u32(size) + u32(0);
+        return out;
+    };
+    entries += entry(QStringLiteral("Root Entry"), 5, 1, endOfChain, 0);
+    entries += entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 0, quint32(stream.size()));
+    entries.append(512 - entries.size(), '\0');
+
+    QByteArray table;
+    for (quint32 i = 0; i < streamSectors; ++i)
+        table += u32(i + 1 < streamSectors ? i + 1 : loop ? 0 : endOfChain);
+    table += u32(endOfChain) + u32(0xFFFFFFFD);
+    while (table.size() < 512)
+        table += u32(free);
+    return header + stream + entries + table;
+}
+
+class XlsRecordsTest : public ::testing::Test {
+protected:
+    QString write(const QByteArray& bytes)
+    {
+        const QString file = m_dir.filePath(QStringLiteral("made.xls"));
+        officetest::writeBytes(file, bytes);
+        return file;
+    }
+
+    static QString refusal(const QString& file)
+    {
+        try {
+            Workbook::open(file);
+        } catch (const WorkbookError& error) {
+            return error.message();
+        }
+        return QStringLiteral("opened");
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(XlsRecordsTest, CachedResultsTruthValuesErrorsAndPackedNumbers)
+{
+    const QByteArray cells
+        // Given out of order, as a script writes them: the row is put in order, and the cell
+        // written twice keeps its last value.
+        = number(0, 5, 7) + number(0, 0, 1)
+        + number(0, 5, 8)
+        // Row 2: a number result, a text result after a shared formula's record, true, #DIV/0!,
+        // an empty text (an empty cell).
+        + formula(1, 0, f64(12.5)) + formula(1, 1, tagged(0, 0)) + record(0x04BC, QByteArray(10, '\0'))
+        + record(0x0207, text16(QStringLiteral("合计"))) + formula(1, 2, tagged(1, 1)) + formula(1, 3, tagged(2, 0x07))
+        + formula(1, 4, tagged(3, 0))
+        // Row 3: typed false and #N/A; 100 and 12.34 packed in one record.
+        + record(0x0205, cellHead(2, 0) + '\0' + '\0') + record(0x0205, cellHead(2, 1) + '\x2A' + '\x01')
+        + record(0x00BD, u16(2) + u16(2) + u16(0) + u32(100 << 2 | 2) + u16(0) + u32(1234 << 2 | 3) + u16(3));
+    const auto workbook
+        = Workbook::open(write(compoundFile(workbookStream({}, { { QStringLiteral("数据"), 0, cells } }))));
+    const office::Sheet& sheet = *workbook->sheet(QStringLiteral("数据"));
+    officetest::expectCells(sheet,
+        {
+            { 1, 1, "1", CellKind::Number },
+            { 1, 6, "8", CellKind::Number },
+            { 2, 1, "12.5", CellKind::Number },
+            { 2, 2, "合计", CellKind::Text },
+            { 2, 3, "TRUE", CellKind::Boolean },
+            { 2, 4, "#DIV/0!", CellKind::Error },
+            { 2, 5, "", CellKind::Empty },
+            { 3, 1, "FALSE", CellKind::Boolean },
+            { 3, 2, "#N/A", CellKind::Error },
+            { 3, 3, "100", CellKind::Number },
+            { 3, 4, "12.34", CellKind::Number },
+        });
+}
+
+// A shared text cut by the end of its record goes on in a CONTINUE record, after a byte that says
+// how wide its characters are from there on.
+TEST_F(XlsRecordsTest, SharedTextsGoOnAcrossRecordsAndChangeWidth)
+{
+    const QByteArray sst = record(0x00FC, u32(2) + u32(2) + u16(2) + '\0' + "ab" + u16(6) + '\0' + "xyz")
+        + record(0x003C, '\x01' + wide(QStringLiteral("中文内")));
+    const QByteArray cells = record(0x00FD, cellHead(0, 0) + u32(1)) + record(0x00FD, cellHead(0, 1) + u32(0));
+    const auto workbook
+        = Workbook::open(write(compoundFile(workbookStream(sst, { { QStringLiteral("S"), 0, cells } }))));
+    officetest::expectCells(*workbook->sheet(QStringLiteral("S")),
+        { { 1, 1, "xyz中文内", CellKind::Text }, { 1, 2, "ab", CellKind::Text } });
+}
+
+// Chart sheets hold no cells and are no sheets to import from; the records of a chart drawn in a
+// sheet are not the sheet's cells.
+TEST_F(XlsRecordsTest, ChartSheetsAndEmbeddedChartsAreLeftOut)
+{
+    const QByteArray embedded = bof(0x0020) + number(0, 0, 99) + eof();
+    const auto workbook = Workbook::open(write(compoundFile(workbookStream({},
+        { { QStringLiteral("图表"), 2, number(0, 0, 5) },
+            { QStringLiteral("表"), 0, number(0, 0, 1) + embedded + number(1, 0, 2) } }))));
+    EXPECT_EQ(workbook->sheetNames(), QStringList { QStringLiteral("表") });
+    officetest::expectCells(
+        *workbook->sheet(QStringLiteral("表")), { { 1, 1, "1", CellKind::Number }, { 2, 1, "2", CellKind::Number } });
+}
+
+// Dates in the 1904 system, told by the number format of the cell's format record.
+TEST_F(XlsRecordsTest, DatesByCellFormatInThe1904System)
+{
+    const auto cellFormat = [](quint16 format) { return record(0x00E0, u16(0) + u16(format) + QByteArray(16, '\0')); };
+    const QByteArray globals = record(0x0022, u16(1))
+        + record(0x041E, u16(164) + text16(QStringLiteral("yyyy\"年\"m\"月\""))) + cellFormat(0) + cellFormat(164)
+        + cellFormat(22) + cellFormat(2);
+    const QByteArray cells = number(0, 0, 366, 1) + number(0, 1, 0.5, 2) + number(0, 2, 366, 3) + number(0, 3, -5, 1);
+    const auto workbook
+        = Workbook::open(write(compoundFile(workbookStream(globals, { { QStringLiteral("S"), 0, cells } }))));
+    officetest::expectCells(*workbook->sheet(QStringLiteral("S")),
+        {
+            { 1, 1, "1905-01-01", CellKind::Date },
+            { 1, 2, "1904-01-01 12:00:00", CellKind::Date },
+            { 1, 3, "366", CellKind::Number },
+            { 1, 4, "-5", CellKind::Number },
+        });
+}
+
+TEST_F(XlsRecordsTest, EncryptedAndBrokenFilesAreSaidSo)
+{
+    const QString damaged = QStringLiteral("文件已损坏，无法读取：");
+    const QByteArray sheet = number(0, 0, 1);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        { "encrypted",
+            compoundFile(workbookStream(record(0x002F, QByteArray(54, '\0')), { { QStringLiteral("S"), 0, sheet } })),
+            QStringLiteral("工作簿有密码保护，无法读取：") },
+        { "chain that loops", compoundFile(workbookStream({}, { { QStringLiteral("S"), 0, sheet } }), true), damaged },
+        { "sheet past the stream", compoundFile(workbookStream({}, { { QStringLiteral("S"), 0, sheet } }, 1u << 20)),
+            damaged },
+        { "sheet not at a BOF", compoundFile(workbookStream({}, { { QStringLiteral("S"), 0, sheet } }, 4)), damaged },
+        { "record past the stream's end",
+            compoundFile(workbookStream({}, { { QStringLiteral("S"), 0, sheet + u16(0x0203) + u16(0xFFFF) } })),
+            damaged },
+        { "shared text number out of range",
+            compoundFile(workbookStream({}, { { QStringLiteral("S"), 0, record(0x00FD, cellHead(0, 0) + u32(0)) } })),
+            damaged },
+        { "compound file cut short", compoundFile(workbookStream({}, { { QStringLiteral("S"), 0, sheet } })).left(700),
+            damaged },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = write(c.bytes);
+        EXPECT_EQ(refusal(file), c.message + file);
+    }
+}
+
+} // namespace
