@@ -31,13 +31,10 @@ protected:
         ASSERT_EQ(countRows(), 6);
     }
 
+    // A goods with what registering requires: code, name and unit.
     static NewGoods goods(const QString& code)
     {
-        NewGoods g;
-        g.code = code;
-        g.name = QStringLiteral("螺丝");
-        g.unit = QStringLiteral("个");
-        return g;
+        return { code, QStringLiteral("螺丝"), {}, {}, QStringLiteral("个"), {}, {}, {}, {}, false };
     }
 
     static void saveWholeCount(qint64 warehouseId, const QString& name)
