@@ -79,14 +79,16 @@ function(qv_tests name dir)
     qv_rescan_moc_on_new_files(${name})
     # Every test case is a CTest test of its own, so they run in parallel. A test that starts
     # LibreOffice itself says so in its name ("LibreOffice") and carries the label "office", so a
-    # quick run can leave those out (ctest -LE office).
+    # quick run can leave those out (ctest -LE office). The lists are written once, when the
+    # program is linked: written before each ctest run instead, two runs on one build folder
+    # would rewrite them at the same time and read each other's half-written files.
     gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_MODE POST_BUILD
         DISCOVERY_TIMEOUT 60
         TEST_FILTER "-*LibreOffice*"
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
     gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_MODE POST_BUILD
         DISCOVERY_TIMEOUT 60
         TEST_FILTER "*LibreOffice*"
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 LABELS office)

@@ -19,23 +19,27 @@ namespace {
 
 } // namespace
 
+bool hasReceiver(const BatchReceiver& receiver) { return !receiver.name.trimmed().isEmpty(); }
+
 std::vector<BatchListRow> readBatchList(db::Database& database)
 {
-    // A row without a receiver's name would print a waybill for nobody: it is not listed.
-    db::Statement rows = database.prepare(QStringLiteral(
-        "SELECT 用户姓名1, 联系电话1, 市, 单位地址, 单位名称 FROM Basic_Khgl WHERE TRIM(用户姓名1) <> ''"));
+    // A row without a receiver's name would print a waybill for nobody: it is not listed. The
+    // print passes over the same rows, by the same test (SQL's TRIM knows only the space, not a
+    // tab, a line break, U+00A0 or U+3000).
+    db::Statement rows
+        = database.prepare(QStringLiteral("SELECT 用户姓名1, 联系电话1, 市, 单位地址, 单位名称 FROM Basic_Khgl"));
     std::vector<BatchListRow> list;
     while (rows.step()) {
         BatchListRow row;
         row.receiver = { NzStr(rows.columnValue(0)), NzStr(rows.columnValue(1)), NzStr(rows.columnValue(2)),
             NzStr(rows.columnValue(3)), NzStr(rows.columnValue(4)) };
+        if (!hasReceiver(row.receiver))
+            continue;
         row.shownName = row.receiver.name;
         list.push_back(std::move(row));
     }
     return list;
 }
-
-bool hasReceiver(const BatchReceiver& receiver) { return !receiver.name.trimmed().isEmpty(); }
 
 const QStringList& batchReceiverFields()
 {

@@ -51,11 +51,12 @@ struct BatchListRow {
 };
 
 // The list's rows: the address-book columns of every row of Basic_Khgl that names a receiver
-// (用户姓名1 not empty nor blank), in the order the database gives them. Throws db::DbError when
+// (hasReceiver), in the order the database gives them. Throws db::DbError when
 // the database refuses the query.
 std::vector<BatchListRow> readBatchList(db::Database& database);
 
-// Whether a row names its receiver: a waybill without one is never printed.
+// Whether a row names its receiver (用户姓名1 holds more than white space, as QString::trimmed
+// sees it): a waybill without one is never listed nor printed.
 bool hasReceiver(const BatchReceiver& receiver);
 
 // The fields a row fills, in the order of BatchReceiver's members.

@@ -372,3 +372,52 @@ TEST_F(WaybillBatchWindowTest, ClosingDuringABatchStopsItAfterTheRowBeingPrinted
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(dialogs.messages.empty());
 }
+
+namespace {
+
+// A receiver's name in the address book and whether it names anybody.
+struct BlankNameCase {
+    const char* label;
+    const char* name;
+    bool receiver;
+};
+
+class BatchBlankNameTest : public WaybillBatchWindowTest, public ::testing::WithParamInterface<BlankNameCase> { };
+
+// The list and the print judge a name alike: a row is listed exactly when its ticked row prints,
+// whatever white space the name holds.
+TEST_P(BatchBlankNameTest, ARowIsListedExactlyWhenItPrints)
+{
+    const BlankNameCase& c = GetParam();
+    addCustomer("张三", "13911111111", "上海", "世纪大道1号", "甲贸易");
+    addCustomer(c.name, "13922222222", "北京", "长安街2号", "乙商行");
+    TemplateWatchingWindow& w = openWatching();
+    QTest::mouseClick(w.XPRadPrint[0], Qt::LeftButton);
+    QTest::mouseClick(w.XPBu批量选择, Qt::LeftButton);
+    const int listed = w.ListView2->topLevelItemCount();
+    ASSERT_EQ(listed, c.receiver ? 2 : 1);
+    for (int r = 1; r <= listed; ++r)
+        tick(r);
+    runBatch();
+
+    QStringList printed;
+    for (const TemplateWatchingWindow::Print& p : w.prints)
+        printed << p.texts.value(QStringLiteral("sjname"));
+    QStringList expected { QStringLiteral("张三") };
+    if (c.receiver)
+        expected << QString::fromUtf8(c.name);
+    EXPECT_EQ(printed, expected);
+    EXPECT_EQ(dialogs.texts(), QStringList { QStringLiteral("快递单打印完毕") });
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, BatchBlankNameTest,
+    ::testing::Values(BlankNameCase { "Empty", "", false }, BlankNameCase { "Spaces", "  ", false },
+        BlankNameCase { "Tab", "\t", false }, BlankNameCase { "IdeographicSpace", "\u3000", false },
+        BlankNameCase { "NoBreakSpace", "\u00a0", false }, BlankNameCase { "LineBreak", "\n", false },
+        BlankNameCase { "CarriageReturnLineFeed", "\r\n", false },
+        BlankNameCase { "MixedBlanks", " \t\u3000\u00a0\r\n", false },
+        // A name with blanks around or inside it names its receiver and is printed as stored.
+        BlankNameCase { "PaddedName", "\u3000李四 ", true }, BlankNameCase { "TabInside", "李\t四", true }),
+    [](const ::testing::TestParamInfo<BlankNameCase>& info) { return std::string(info.param.label); });
+
+} // namespace

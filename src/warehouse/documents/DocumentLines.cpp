@@ -110,7 +110,7 @@ qint64 resolveWarehouse(db::Database& database, const QString& id, const QString
     const std::optional<QVariant> key = keyOf(database, QStringLiteral("仓库"), QStringLiteral("仓库名称"),
         digits ? QVariant::fromValue(number) : QVariant(), name);
     if (!key)
-        throw inputRefusal(QStringLiteral("请填写存放仓库!"));
+        throw inputRefusal(name.isEmpty() ? QStringLiteral("请填写存放仓库!") : warehouseGoneText(name));
     return key->toLongLong();
 }
 

@@ -32,4 +32,12 @@ inline platform::Refusal inputRefusal(const QString& text)
     return platform::Refusal(text, {}, platform::MessageIcon::Information);
 }
 
+// Said of a warehouse box that shows a name no registered warehouse has any more (another program
+// deleted or renamed it while the window was open): the box is not empty, so "请填写存放仓库!"
+// would contradict it.
+inline QString warehouseGoneText(const QString& name)
+{
+    return QStringLiteral("仓库“%1”已不存在,请重新选择!").arg(name);
+}
+
 } // namespace warehouse

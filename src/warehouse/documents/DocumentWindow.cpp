@@ -7,6 +7,7 @@
 #include "warehouse/documents/DocumentNumber.h"
 
 #include <QEvent>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -528,13 +529,30 @@ bool DocumentWindow::eventFilter(QObject* watched, QEvent* event)
         onBoxClicked(box);
         return false;
     }
-    if (discardsTypedKeys(box) && putsTypedText(event))
+    if (discardsTypedKeys(box) && dropsTypedText(box, event))
         return true;
     return QDialog::eventFilter(watched, event);
 }
 
-bool putsTypedText(QEvent* event)
+bool dropsTypedText(QLineEdit* box, QEvent* event)
 {
+    if (event->type() == QEvent::InputMethodQuery) {
+        // A line edit answers that it takes input methods whenever it is enabled and not read-only,
+        // whatever its Qt::WA_InputMethodEnabled says, and the boxes' read-only state changes with
+        // the document's: the answer is given here, the other queries as the box gives them.
+        auto* query = static_cast<QInputMethodQueryEvent*>(event);
+        const Qt::InputMethodQueries queries = query->queries();
+        if (!(queries & Qt::ImEnabled))
+            return false;
+        for (int bit = 0; bit < 32; ++bit) {
+            const auto asked = static_cast<Qt::InputMethodQuery>(1u << bit);
+            if (asked != Qt::ImEnabled && (queries & asked))
+                query->setValue(asked, box->inputMethodQuery(asked));
+        }
+        query->setValue(Qt::ImEnabled, false);
+        query->accept();
+        return true;
+    }
     // DiscardTypedKey: what would put a character into the box, Backspace and the cut and paste
     // keys included, is dropped; keys without a character, Delete among them, still act.
     if (event->type() == QEvent::KeyPress) {

@@ -108,9 +108,11 @@ void fillGoodsDetails(
 // The line amount quantity × price as shown ("7.5", "12"); nothing when either is no number.
 std::optional<QString> lineAmountText(const QString& quantity, const QString& price);
 
-// Whether `event` would put typed or pasted text into a pick-only box (which drops it): keys with a
-// character, Backspace, cut and paste, the input method and the context menu; Delete still acts.
-bool putsTypedText(QEvent* event);
+// What a pick-only box does with `event`: true when the box drops it, which are the events that
+// would put typed or pasted text into the box (keys with a character, Backspace, cut and paste, the
+// input method's text and the context menu; Delete still acts). The input method is also told
+// that the box takes no text, so it opens no candidate window over it whose choice would vanish.
+bool dropsTypedText(QLineEdit* box, QEvent* event);
 
 // No Q_OBJECT: moc cannot read the controls' Chinese names; connections use member pointers.
 class DocumentWindow : public QDialog {
@@ -121,25 +123,25 @@ public:
     DocumentFields& fields() const { return *m_fields; }
     int rowCount() const { return static_cast<int>(货物编号.size()); }
 
-    QFrame* XPFrame1;
-    QLabel* Label2;
-    QLabel* Label20;
-    QLabel* Label21;
-    QLabel* Label22;
-    QLineEdit* 编号;
-    QLineEdit* 年;
-    QLineEdit* 月;
-    QLineEdit* 日;
-    QLineEdit* 存放仓库;
-    QLineEdit* 经办人;
-    QLineEdit* Text1;
+    QFrame* XPFrame1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label20 = nullptr;
+    QLabel* Label21 = nullptr;
+    QLabel* Label22 = nullptr;
+    QLineEdit* 编号 = nullptr;
+    QLineEdit* 年 = nullptr;
+    QLineEdit* 月 = nullptr;
+    QLineEdit* 日 = nullptr;
+    QLineEdit* 存放仓库 = nullptr;
+    QLineEdit* 经办人 = nullptr;
+    QLineEdit* Text1 = nullptr;
     QLineEdit* 客户 = nullptr; // not on the write-off
     QLineEdit* 其它金额 = nullptr; // hidden; not on the purchase request
     std::vector<QLineEdit*> 货物编号, 货名规格, 规格, 单位, 申请数量, 数量, 单价, 金额, 供应商, 备注;
-    QPushButton* publishButton; // 发布: 打印 or XPBu发布
-    QPushButton* postButton; // 审核保存: 确认报损 or 保存
-    QPushButton* printButton; // 打印: 打印打印, XPBut打印 or XPBu打印
-    QPushButton* XPButton3;
+    QPushButton* publishButton = nullptr; // 发布: 打印 or XPBu发布
+    QPushButton* postButton = nullptr; // 审核保存: 确认报损 or 保存
+    QPushButton* printButton = nullptr; // 打印: 打印打印, XPBut打印 or XPBu打印
+    QPushButton* XPButton3 = nullptr;
 
     // Set while a stored document with status "待批准" (or a posted or cancelled requisition) is
     // shown again, by applyState; publishing and posting read it.

@@ -58,6 +58,22 @@ namespace {
         return key;
     }
 
+    // Whether a box that names no registered warehouse (chosenWarehouse) shows one that was
+    // chosen and has gone since: a name with a picked key.
+    bool warehouseGone(const QString& name, const QString& id)
+    {
+        bool digits = false;
+        id.toLongLong(&digits);
+        return !name.isEmpty() && digits;
+    }
+
+    // What follows the goods code when a line's warehouse box names no warehouse: `unchosen`, or
+    // that the warehouse it shows is gone.
+    QString lineWarehouseRefusal(const QString& name, const QString& id, const char* unchosen)
+    {
+        return warehouseGone(name, id) ? QLatin1Char(' ') + warehouseGoneText(name) : QString::fromUtf8(unchosen);
+    }
+
     QString storedDate(const OneStepDocument& document)
     {
         return documentDate(document.year, document.month, document.day)->toString(QStringLiteral("yyyy-MM-dd"));
@@ -113,7 +129,9 @@ std::vector<CheckedOneStepLine> OneStepDocuments::check(OneStepDocument& documen
     if (hasHeaderWarehouse(kind)) {
         headerWarehouse = chosenWarehouse(*m_database, document.warehouseName, document.warehouseId);
         if (!headerWarehouse)
-            throw inputRefusal(QStringLiteral("请填写存放仓库!"));
+            throw inputRefusal(warehouseGone(document.warehouseName, document.warehouseId)
+                    ? warehouseGoneText(document.warehouseName)
+                    : QStringLiteral("请填写存放仓库!"));
         if (document.lines.empty() || !document.lines.front().filled())
             throw inputRefusal(QStringLiteral("请填写货物信息!"));
     } else if (std::none_of(
@@ -141,10 +159,13 @@ std::vector<CheckedOneStepLine> OneStepDocuments::check(OneStepDocument& documen
         case OneStepKind::Transfer:
             move.from = chosenWarehouse(*m_database, line.warehouseName, line.warehouseId);
             if (!move.from)
-                throw LineRefusal(lead + QStringLiteral(" 请选择原存放仓库!"), row, LineBox::Warehouse);
+                throw LineRefusal(
+                    lead + lineWarehouseRefusal(line.warehouseName, line.warehouseId, " 请选择原存放仓库!"), row,
+                    LineBox::Warehouse);
             move.to = chosenWarehouse(*m_database, line.targetName, line.targetId);
             if (!move.to)
-                throw LineRefusal(lead + QStringLiteral(" 请选择目标存放仓库!"), row, LineBox::TargetWarehouse);
+                throw LineRefusal(lead + lineWarehouseRefusal(line.targetName, line.targetId, " 请选择目标存放仓库!"),
+                    row, LineBox::TargetWarehouse);
             if (line.warehouseName == line.targetName || move.from == move.to)
                 throw inputRefusal(QStringLiteral("原存放仓库和目标存放仓库不能相同!"));
             break;
@@ -152,7 +173,8 @@ std::vector<CheckedOneStepLine> OneStepDocuments::check(OneStepDocument& documen
         case OneStepKind::BorrowIn: {
             const std::optional<qint64> warehouse = chosenWarehouse(*m_database, line.warehouseName, line.warehouseId);
             if (!warehouse)
-                throw LineRefusal(lead + QStringLiteral(" 请选择存放仓库!"), row, LineBox::Warehouse);
+                throw LineRefusal(lead + lineWarehouseRefusal(line.warehouseName, line.warehouseId, " 请选择存放仓库!"),
+                    row, LineBox::Warehouse);
             (kind == OneStepKind::LendOut ? move.from : move.to) = warehouse;
             break;
         }

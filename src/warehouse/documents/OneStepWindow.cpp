@@ -448,7 +448,7 @@ bool OneStepWindow::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     const std::vector<QLineEdit*> blocked = keyBlockedBoxes();
-    if (std::find(blocked.begin(), blocked.end(), box) != blocked.end() && putsTypedText(event))
+    if (std::find(blocked.begin(), blocked.end(), box) != blocked.end() && dropsTypedText(box, event))
         return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -35,13 +35,13 @@ public:
 
     OneStepKind kind() const { return m_kind; }
 
-    QFrame* XPFrame1;
-    QLabel* Label2; // the heading
-    QLineEdit* 编号;
-    QLineEdit* 年;
-    QLineEdit* 月;
-    QLineEdit* 日;
-    QLineEdit* 经办人;
+    QFrame* XPFrame1 = nullptr;
+    QLabel* Label2 = nullptr; // the heading
+    QLineEdit* 编号 = nullptr;
+    QLineEdit* 年 = nullptr;
+    QLineEdit* 月 = nullptr;
+    QLineEdit* 日 = nullptr;
+    QLineEdit* 经办人 = nullptr;
     QLineEdit* Text1 = nullptr; // not on the transfer
     QLineEdit* 存放仓库 = nullptr; // goods-in and return: the document's warehouse
     QLineEdit* 供应商 = nullptr; // lend-out: the receiving department; hidden on borrow-in and return
@@ -51,9 +51,9 @@ public:
     std::vector<QLineEdit*> 原存放仓库, 目标存放仓库; // transfer
     std::vector<QLineEdit*> 行存放仓库; // lend-out, borrow-in: 存放仓库(i)
     std::vector<QLineEdit*> 行供应商; // goods-in: 供应商(i)
-    QPushButton* 保存;
-    QPushButton* 打印;
-    QPushButton* returnButton; // XPButton3 or XPButton1
+    QPushButton* 保存 = nullptr;
+    QPushButton* 打印 = nullptr;
+    QPushButton* returnButton = nullptr; // XPButton3 or XPButton1
 
     // The window's fields.
     qint64 DocSequence = 0;

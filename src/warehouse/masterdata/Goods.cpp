@@ -113,10 +113,10 @@ void changeGoodsCategory(db::Database& database, const QString& code, const QStr
 bool deleteGoods(db::Database& database, const QString& code)
 {
     db::Transaction transaction(database);
-    // Count rows and bill-of-materials lines refer to a goods as the stock and the documents do:
-    // deleting it would leave them to a goods registered later under the same code.
+    // Bill-of-materials lines refer to a goods as the stock and the documents do. Its count rows
+    // (written for every goods of a counted sheet) are its own: they go with it, so that a goods
+    // registered later under the same code starts without a count.
     QStringList lookups = { QStringLiteral("SELECT 1 FROM 库存状况 WHERE 货物编号 = ? LIMIT 1"),
-        QStringLiteral("SELECT 1 FROM 期初数 WHERE 货物编号 = ? LIMIT 1"),
         QStringLiteral("SELECT 1 FROM 配料产品 WHERE 编号 = ? LIMIT 1") };
     for (const char* table : DocumentTables)
         lookups << QStringLiteral("SELECT 1 FROM %1 WHERE 货物编号 = ? LIMIT 1").arg(QString::fromUtf8(table));
@@ -125,6 +125,8 @@ bool deleteGoods(db::Database& database, const QString& code)
             throw Refusal(QStringLiteral("其它表单用了此货物信息,不能删除!"), {}, MessageIcon::Exclamation);
     }
     const bool deleted = deleteRow(database, goodsTable(), code) > 0;
+    if (deleted)
+        db::exec(database, QStringLiteral("DELETE FROM 期初数 WHERE 货物编号 = ?"), { code });
     transaction.commit();
     return deleted;
 }

@@ -46,9 +46,9 @@ void addGoodsCategory(db::Database& database, const QString& name, const QString
 // Gives the goods `code` the category `category`.
 void changeGoodsCategory(db::Database& database, const QString& code, const QString& category);
 
-// Deletes the goods unless a stock row, a count row, a bill-of-materials line or any document line
-// names it
-// ("其它表单用了此货物信息,不能删除!", exclamation icon). Returns whether a row was deleted.
+// Deletes the goods, and its count rows with it, unless a stock row, a bill-of-materials line or
+// any document line names it ("其它表单用了此货物信息,不能删除!", exclamation icon). Returns whether
+// a row was deleted.
 bool deleteGoods(db::Database& database, const QString& code);
 
 // Refuses a category some goods has ("其它表单用了此货物类别信息,不能删除!", exclamation icon).

@@ -148,9 +148,8 @@ qint64 addWarehouse(db::Database& database, const NewWarehouse& warehouse)
 void deleteWarehouse(db::Database& database, qint64 id)
 {
     db::Transaction transaction(database);
-    // Count rows refer to a warehouse as the stock does.
-    QStringList lookups = { QStringLiteral("SELECT 1 FROM 库存状况 WHERE 仓库编号 = ?1"),
-        QStringLiteral("SELECT 1 FROM 期初数 WHERE 仓库编号 = ?1") };
+    // The warehouse's count rows are its own and go with it; its number is never given again.
+    QStringList lookups = { QStringLiteral("SELECT 1 FROM 库存状况 WHERE 仓库编号 = ?1") };
     for (const char* table : DocumentTables) {
         const QString name = QString::fromUtf8(table);
         if (name == QStringLiteral("调拔单"))
@@ -163,6 +162,12 @@ void deleteWarehouse(db::Database& database, qint64 id)
             throw Refusal(QStringLiteral("其它表单用了此仓库信息,不能删除!"), {}, MessageIcon::Exclamation);
     }
     db::exec(database, QStringLiteral("DELETE FROM 仓库 WHERE 编号 = ?"), { id });
+    db::exec(database, QStringLiteral("DELETE FROM 期初数 WHERE 仓库编号 = ?"), { id });
+    // With its count rows gone, nothing else would keep the number from being given again.
+    db::exec(database,
+        QStringLiteral("INSERT OR REPLACE INTO 编号记录 (名称, 最大编号) VALUES ('仓库',"
+                       " MAX(?1, IFNULL((SELECT 最大编号 FROM 编号记录 WHERE 名称 = '仓库'), 0)))"),
+        { id });
     transaction.commit();
 }
 

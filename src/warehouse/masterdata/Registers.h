@@ -34,8 +34,8 @@ struct NewWarehouse {
 // empty register after the initialisation), taken inside the writing transaction. Returns it.
 qint64 addWarehouse(db::Database& database, const NewWarehouse& warehouse);
 
-// Deletes warehouse `id` unless a stock row, a count row or a document line names it
-// ("其它表单用了此仓库信息,不能删除!").
+// Deletes warehouse `id`, and its count rows with it, unless a stock row or a document line names
+// it ("其它表单用了此仓库信息,不能删除!").
 void deleteWarehouse(db::Database& database, qint64 id);
 
 // The handler, supplier or project entry boxes in the order of the register's grid columns.

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,6 +115,19 @@ protected:
     }
 
     static void click(QWidget* box) { QTest::mouseClick(box, Qt::LeftButton); }
+    // Puts the focus into `box` and asks the focused box, as the input method's plugins (IBus,
+    // Fcitx) do on every focus change and key, whether it takes their text: a candidate window
+    // opens only over a box that says yes.
+    static bool takesInputMethod(QWidget* box)
+    {
+        box->window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(box->window()));
+        box->setFocus();
+        EXPECT_EQ(QGuiApplication::focusObject(), box) << box->objectName().toStdString();
+        QInputMethodQueryEvent query(Qt::ImEnabled);
+        QGuiApplication::sendEvent(QGuiApplication::focusObject(), &query);
+        return query.value(Qt::ImEnabled).toBool();
+    }
     // Types any text, one key press per character, as an input method would hand it over.
     static void type(QWidget* box, const QString& text)
     {

@@ -322,6 +322,32 @@ TEST_F(DocumentWindowTest, PickOnlyBoxesDropTypedKeysAndAmountsMultiplyExactly)
     });
 }
 
+// A box that drops typing also tells the input method that it takes no text, so no candidate
+// window opens over it whose choice would vanish; so also after a state that makes it writable
+// again (the approver's box of a pending requisition). The boxes that take typing keep it.
+TEST_F(DocumentWindowTest, PickOnlyBoxesTurnTheInputMethodOff)
+{
+    const warehouse::StoredDocument stored = storedLL01();
+    open(DocKind::Requisition, DocState::NewRequisition, [&](DocumentWindow& w) {
+        EXPECT_FALSE(takesInputMethod(w.存放仓库));
+        EXPECT_FALSE(takesInputMethod(w.客户));
+        EXPECT_TRUE(takesInputMethod(w.经办人));
+        EXPECT_TRUE(takesInputMethod(w.备注[0]));
+    });
+    open(
+        DocKind::Requisition, DocState::Pending,
+        [&](DocumentWindow& w) {
+            ASSERT_FALSE(w.客户->isReadOnly());
+            EXPECT_FALSE(takesInputMethod(w.客户));
+        },
+        &stored);
+    open(DocKind::WriteOff, DocState::NewWriteOff, [&](DocumentWindow& w) {
+        EXPECT_FALSE(takesInputMethod(w.存放仓库));
+        EXPECT_FALSE(takesInputMethod(w.经办人));
+        EXPECT_TRUE(takesInputMethod(w.Text1));
+    });
+}
+
 TEST_F(DocumentWindowTest, PrintingPutsTheWindowOnOnePageOrSaysThePrinterIsWrong)
 {
     open(DocKind::Requisition, DocState::NewRequisition, [&](DocumentWindow& w) {

@@ -254,6 +254,21 @@ TEST_F(OneStepWindowTest, PickersGuardCopyCancelAndStopWhenLocked)
     });
 }
 
+// The boxes that drop typing tell the input method they take no text: no candidate window opens
+// over them. The quantity boxes take it.
+TEST_F(OneStepWindowTest, PickOnlyBoxesTurnTheInputMethodOff)
+{
+    open(OneStepKind::GoodsIn, [&](OneStepWindow& w) {
+        EXPECT_FALSE(takesInputMethod(w.经办人));
+        EXPECT_FALSE(takesInputMethod(w.存放仓库));
+        EXPECT_TRUE(takesInputMethod(w.数量[0]));
+    });
+    open(OneStepKind::LendOut, [&](OneStepWindow& w) {
+        EXPECT_FALSE(takesInputMethod(w.经办人));
+        EXPECT_FALSE(takesInputMethod(w.供应商));
+    });
+}
+
 TEST_F(OneStepWindowTest, AFailingInsertStoresNothingAndKeepsTheWindowEditable)
 {
     setStock(QStringLiteral("G1"), QStringLiteral("10"));

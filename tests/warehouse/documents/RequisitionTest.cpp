@@ -142,6 +142,13 @@ TEST_F(RequisitionTest, PublishingRefusesBadInputBeforeAnythingIsStored)
         { "no handler", [](RequisitionDocument& d) { d.handlerName.clear(); }, "请填写领料人!" },
         { "unknown handler", [](RequisitionDocument& d) { d.handlerName = QStringLiteral("赵六"); }, "请填写领料人!" },
         { "no warehouse", [](RequisitionDocument& d) { d.warehouseName.clear(); }, "请填写存放仓库!" },
+        // A name that no registered warehouse has any more (deleted or renamed by another program).
+        { "warehouse gone",
+            [](RequisitionDocument& d) {
+                d.warehouseName = QStringLiteral("W9");
+                d.warehouseId = QStringLiteral("9");
+            },
+            "仓库“W9”已不存在,请重新选择!" },
         { "no requested", [](RequisitionDocument& d) { d.lines[0].requested.clear(); },
             "货物编号：G1 请填写申请数量!" },
         { "negative", [](RequisitionDocument& d) { d.lines[0].requested = QStringLiteral("-1"); },

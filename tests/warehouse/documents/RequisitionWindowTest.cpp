@@ -138,6 +138,24 @@ TEST_F(RequisitionWindowTest, ANumberTakenMeanwhileIsStoredAsTheNextFreeOneAndSa
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 领料单 WHERE 单据编号 = 'LL2026030501'")), 1);
 }
 
+// The box still shows the warehouse that another program deleted meanwhile: the refusal names it
+// instead of asking for a warehouse the box seems to hold, and nothing is stored.
+TEST_F(RequisitionWindowTest, AWarehouseDeletedMeanwhileIsNamedAsGone)
+{
+    setStock(QStringLiteral("G1"), QStringLiteral("5"));
+    open(DocKind::Requisition, DocState::NewRequisition, [&](DocumentWindow& w) {
+        fillNew(w, { QStringLiteral("4") });
+        ASSERT_EQ(w.存放仓库->text(), QStringLiteral("W1"));
+        db::exec(appDb(), QStringLiteral("DELETE FROM 仓库 WHERE 编号 = 1"));
+        w.publishButton->click();
+    });
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("仓库“W1”已不存在,请重新选择!"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+    EXPECT_EQ(dialogs.messages[0].title, QString());
+    EXPECT_TRUE(storedLines(QStringLiteral("领料单")).isEmpty());
+}
+
 TEST_F(RequisitionWindowTest, PublishingWithoutAnAnswerOrWithARefusalStoresNothing)
 {
     setStock(QStringLiteral("G1"), QStringLiteral("5"));

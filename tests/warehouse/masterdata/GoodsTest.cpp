@@ -163,9 +163,9 @@ TEST(MasterRowsTest, AChangedTextKeepsTheListedOne)
 
 TEST_F(GoodsTest, GoodsNamedByStockOrAnyDocumentIsKept)
 {
-    // Count rows and bill-of-materials lines too: a goods registered again under the code would
-    // take them over.
-    QStringList tables = { QStringLiteral("库存状况"), QStringLiteral("期初数"), QStringLiteral("配料产品") };
+    // Bill-of-materials lines too: a goods registered again under the code would take them over.
+    // (Count rows go with the goods instead: DeletionAfterCountTest.)
+    QStringList tables = { QStringLiteral("库存状况"), QStringLiteral("配料产品") };
     for (const char* t : DocumentTables)
         tables << QString::fromUtf8(t);
     for (const QString& table : tables) {
@@ -173,9 +173,6 @@ TEST_F(GoodsTest, GoodsNamedByStockOrAnyDocumentIsKept)
         if (table == QStringLiteral("库存状况"))
             db::exec(
                 appDb(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('g1', 1, 1)"));
-        else if (table == QStringLiteral("期初数"))
-            db::exec(
-                appDb(), QStringLiteral("INSERT INTO 期初数 (货物编号, 仓库编号, 实盘数量) VALUES ('g1', 1, 70000)"));
         else if (table == QStringLiteral("配料产品"))
             db::exec(appDb(), QStringLiteral("INSERT INTO 配料产品 (编号, 产品半成品名称) VALUES ('g1', '成品')"));
         else

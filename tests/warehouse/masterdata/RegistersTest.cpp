@@ -57,17 +57,14 @@ TEST_F(RegistersTest, NewWarehouseTakesANumberNeverGivenBefore)
 
 TEST_F(RegistersTest, AWarehouseNamedByStockOrAnyDocumentIsKept)
 {
-    // Count rows too: they would pass to a warehouse given the number later.
-    QStringList tables = { QStringLiteral("库存状况"), QStringLiteral("期初数") };
+    // (Count rows go with the warehouse instead: DeletionAfterCountTest.)
+    QStringList tables = { QStringLiteral("库存状况") };
     for (const char* t : DocumentTables)
         tables << QString::fromUtf8(t);
     for (const QString& table : tables) {
         addWarehouseRow(1, QStringLiteral("一号"));
         if (table == QStringLiteral("库存状况"))
             db::exec(appDb(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('G', 1, 1)"));
-        else if (table == QStringLiteral("期初数"))
-            db::exec(
-                appDb(), QStringLiteral("INSERT INTO 期初数 (货物编号, 仓库编号, 实盘数量) VALUES ('G', 1, 70000)"));
         else
             addDocumentLine(table, QStringLiteral("G"), QStringLiteral("H"), 1);
         EXPECT_EQ(refusalOf([&] { deleteWarehouse(appDb(), 1); }), QStringLiteral("其它表单用了此仓库信息,不能删除!"))

@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Runs scripts/check-includes on a scratch tree of two libraries, "lower" and "upper" (which links
+lower), and checks which includes it refuses: a sideways include fails in quotes and in angle
+brackets alike, an include along the link graph and a header that is not the project's pass.
+
+    check_includes_test.py CHECK_INCLUDES
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+# (what the included-from file holds, the file, whether the check must refuse it)
+CASES = [
+    ('#include "upper/Upper.h"', "lower/Lower.cpp", True),
+    ("#include <upper/Upper.h>", "lower/Lower.cpp", True),
+    ("#  include   <upper/Upper.h>  // spaced", "lower/Lower.cpp", True),
+    ('#include "Upper.h"', "upper/Other.cpp", False),
+    ('#include "lower/Lower.h"', "upper/Upper.cpp", False),
+    ("#include <lower/Lower.h>", "upper/Upper.cpp", False),
+    ("#include <QString>", "lower/Lower.cpp", False),
+    ("#include <vector>", "lower/Lower.cpp", False),
+]
+
+
+def run(check, body, where):
+    with tempfile.TemporaryDirectory() as src:
+        files = {
+            "lower/Lower.h": "",
+            "lower/Lower.cpp": "",
+            "upper/Upper.h": "",
+            "upper/Upper.cpp": "",
+            "upper/Other.cpp": "",
+        }
+        files[where] = body + "\n"
+        for path, text in files.items():
+            os.makedirs(os.path.join(src, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(src, path), "w", encoding="utf-8") as out:
+                out.write(text)
+        rules = os.path.join(src, "rules.txt")
+        with open(rules, "w", encoding="utf-8") as out:
+            out.write("library lower\nlibrary upper lower\n")
+            for path in files:
+                out.write(f"file {path.split('/')[0]} {path}\n")
+        return subprocess.run([sys.executable, check, src, rules], capture_output=True, text=True)
+
+
+def main():
+    check = sys.argv[1]
+    failures = 0
+    for body, where, refused in CASES:
+        result = run(check, body, where)
+        if (result.returncode != 0) != refused or (refused and "sideways include" not in result.stderr):
+            failures += 1
+            print(f"FAIL: {body!r} in {where}: exit {result.returncode}, expected "
+                  f"{'a refusal' if refused else 'a pass'}\n{result.stderr}")
+    print(f"{len(CASES) - failures} of {len(CASES)} cases as expected")
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
