@@ -1,3 +1,4 @@
+#include "orders/Frm_ChaXdata.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WindowRegistry.h"
@@ -6,6 +7,7 @@
 #include "shell/Frm_database.h"
 #include "shell/MenuActions.h"
 #include "support/AppFixture.h"
+#include "waybill/Frm_kddyMain.h"
 #include "waybill/WaybillWindow.h"
 #include "waybill/carriers/Carriers.h"
 
@@ -15,8 +17,10 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <functional>
@@ -172,6 +176,51 @@ TEST_F(WindowPlacementTest, EveryButtonOfALargeWindowCanBeReached)
         window->close();
         QApplication::processEvents();
     }
+}
+
+// A 768 px screen under a desktop whose title bar and borders take 35 px leaves a client of 733:
+// the order query and the express menu were a pixel taller. Their last pixel row is empty paper,
+// so they get smaller rather than scroll.
+TEST_F(WindowPlacementTest, WindowsOnePixelTooTallForTheScreenGetSmallerWithoutScrolling)
+{
+    const QSize room(1366 - 2, 768 - 35);
+    orders::Frm_ChaXdata query;
+    waybill::Frm_kddyMain express;
+    for (QWidget* window : { static_cast<QWidget*>(&query), static_cast<QWidget*>(&express) }) {
+        const std::string name = window->windowTitle().toStdString();
+        ASSERT_GT(window->height(), room.height()) << name << ": the case needs a window taller than the room";
+        EXPECT_EQ(ui::fitInside(window, room), nullptr) << name;
+        EXPECT_EQ(window->findChild<QScrollArea*>(), nullptr) << name;
+        EXPECT_EQ(window->height(), room.height()) << name;
+        EXPECT_LE(window->childrenRect().bottom(), room.height() - 1) << name;
+    }
+}
+
+// A window whose controls reach past the room keeps them at their places in a scrolled holder of
+// the designed size; it takes the room's height and the width the scroll bar needs beside it.
+TEST_F(WindowPlacementTest, AWindowWhoseControlsReachPastTheRoomScrollsToThem)
+{
+    QWidget window;
+    window.setFixedSize(600, 500);
+    auto* low = new QPushButton(QStringLiteral("返  回"), &window);
+    low->setGeometry(20, 460, 100, 30);
+    auto* hidden = new QPushButton(QStringLiteral("帮助"), &window);
+    hidden->hide();
+    QWidget* holder = ui::fitInside(&window, QSize(1000, 400));
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->size(), QSize(600, 500));
+    EXPECT_EQ(low->parentWidget(), holder);
+    EXPECT_EQ(low->geometry(), QRect(20, 460, 100, 30));
+    EXPECT_EQ(window.height(), 400);
+    EXPECT_GT(window.width(), 600);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(hidden->isVisible()) << "a hidden control stays hidden in the holder";
+    auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("scrolledWindow"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(low, 0, 0);
+    EXPECT_EQ(unclipped(low, &window), low->rect());
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "the designed width needs no scrolling";
 }
 
 struct OwnedWindow {
