@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -61,7 +60,7 @@ namespace {
             window->move(frame.topLeft());
     }
 
-    // Lets a window of a fixed size shrink to `size`, keeping its designed size as the most it grows to.
+    // Lets a window of a fixed size shrink to `size`; its largest size stays what it was.
     void resizeWithin(QWidget* window, const QSize& size)
     {
         window->setMinimumSize(window->minimumSize().boundedTo(size));
