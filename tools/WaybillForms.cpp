@@ -147,7 +147,18 @@ QImage drawForm(const CarrierDefinition& carrier)
         const int lineMiddle = box.top() + std::min(box.height(), 20) / 2;
         std::vector<QRect> tries;
         if (side == Side::After) {
-            tries.push_back(QRect(box.right() + 3, lineMiddle - h / 2, w, h));
+            // A date part whose next box follows closely: its unit fits the gap without padding,
+            // a little lower where the box above reaches down, or stands over the box's end, where
+            // it still reads with the box; never under the box, where it reads with the line below.
+            const int tight = w - 2;
+            for (int lower : { 0, 2, 4, 6 }) {
+                tries.push_back(QRect(box.right() + 3, lineMiddle - h / 2 + lower, w, h));
+                tries.push_back(QRect(box.right() + 2, lineMiddle - h / 2 + lower, tight, h));
+            }
+            tries.push_back(QRect(box.right() + 1 - tight, box.top() - 1 - h, tight, h));
+            for (int right : { 2, 4, 6, 8, 10 })
+                tries.push_back(QRect(box.right() + right, box.top() - 1 - h, tight, h));
+            tries.push_back(QRect(box.right() + 2, box.top() - h / 2, tight, h));
         } else {
             for (int lower : { 0, 2, 4 })
                 tries.push_back(QRect(box.left() - 3 - w, lineMiddle - h / 2 + lower, w, h));

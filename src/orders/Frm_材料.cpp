@@ -145,7 +145,9 @@ void Frm_材料::buildControls()
     }
 
     XPCheckBox1 = new QCheckBox(QStringLiteral("自动生成编号"), Frame4);
-    setGeometryTwips(XPCheckBox1, 1080, 960, 1335, 255);
+    // Wider than designed: with the desktop's CJK font the caption needs a few pixels more than the
+    // designed 1335 twips leave beside the tick, and the row is free to its right.
+    setGeometryTwips(XPCheckBox1, 1080, 960, 1590, 255);
 
     XPFrame10 = new imports::ColumnImportFrame(m_import->columns(), QString(), false, Frame4);
     setGeometryTwips(XPFrame10, 10080, 120, 3495, 2775);

@@ -3,6 +3,7 @@
 #include "platform/Geometry.h"
 
 #include <QHeaderView>
+#include <QStyle>
 
 namespace report {
 
@@ -54,8 +55,14 @@ void FlexGrid::applyLayout()
     if (cols > 0 && m_model->fixedCols() > 0)
         verticalHeader()->setFixedWidth(platform::twipsToPx(m_model->colWidth(0)));
 
+    const bool headings = m_headingsWhole && rows > 0 && m_model->fixedRows() > 0;
+    const int headingMargin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 2;
     for (int c = 0; c < cols; ++c) {
-        setColumnWidth(c, platform::twipsToPx(m_model->colWidth(c)));
+        int width = platform::twipsToPx(m_model->colWidth(c));
+        if (headings && width > 0)
+            width = std::max(
+                width, horizontalHeader()->fontMetrics().horizontalAdvance(m_model->textMatrix(0, c)) + headingMargin);
+        setColumnWidth(c, width);
         setColumnHidden(c, c == 0 && m_model->fixedCols() > 0);
     }
     for (int r = 0; r < rows; ++r) {
@@ -65,6 +72,12 @@ void FlexGrid::applyLayout()
     }
     if (rows > 0)
         setRowHidden(0, m_model->fixedRows() > 0);
+}
+
+void FlexGrid::setHeadingsWhole(bool on)
+{
+    m_headingsWhole = on;
+    applyLayout();
 }
 
 int FlexGrid::row() const

@@ -70,6 +70,10 @@ public:
     QColor backColorFixed() const { return m_model->backColorFixed(); }
     void setBackColorFixed(const QColor& color) { m_model->setBackColorFixed(color); }
 
+    // On screen a column is then never narrower than its heading's text, so no heading shows cut;
+    // the widths of the model, which the report prints, stay as set.
+    void setHeadingsWhole(bool on);
+
     bool redraw() const { return m_model->redraw(); }
     void setRedraw(bool on) { m_model->setRedraw(on); }
 
@@ -87,6 +91,7 @@ private:
     void applyLayout();
 
     FlexGridModel* m_model;
+    bool m_headingsWhole = false;
 };
 
 } // namespace report

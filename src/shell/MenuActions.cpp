@@ -38,7 +38,7 @@ void openCustomerArchive(QWidget* parent) { ui::openWindow<orders::Frm_khdagl>(p
 
 void openUserAccounts(QWidget* parent) { ui::openWindow<Frm_YongHGL>(parent); }
 
-void openDatabaseBackup(QWidget* parent) { ui::openWindow<Frm_database>(parent); }
+void openDatabaseBackup(QWidget* parent) { ui::openWindow<Frm_database>(parent, {}, ui::Placement::OverOwner); }
 
 void openCalendar(QWidget* parent) { ui::openWindow<Frm_RiLi>(parent, {}, ui::Placement::OverOwner); }
 

@@ -1,15 +1,28 @@
+#include "orders/Frm_ChaXdata.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WindowRegistry.h"
+#include "shell/Frm_NewMain.h"
 #include "shell/Frm_RiLi.h"
+#include "shell/Frm_database.h"
 #include "shell/MenuActions.h"
 #include "support/AppFixture.h"
+#include "waybill/Frm_kddyMain.h"
 #include "waybill/WaybillWindow.h"
 #include "waybill/carriers/Carriers.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
 #include <QDialog>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabBar>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -67,24 +80,66 @@ struct OpenedWindow {
     std::function<void(QWidget*)> open;
 };
 
+// Opens the window and returns it: the top-level window that shows and did not before.
+QWidget* openNew(const OpenedWindow& w, QWidget* menu)
+{
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    w.open(menu);
+    QApplication::processEvents();
+    QWidget* opened = nullptr;
+    for (QWidget* candidate : QApplication::topLevelWidgets())
+        if (!before.contains(candidate) && candidate->isVisible())
+            opened = candidate;
+    return opened;
+}
+
+const OpenedWindow LargeWindows[] = {
+    { "主菜单", [](QWidget*) { ui::openWindow<shell::Frm_NewMain>(nullptr); } },
+    { "客户订单信息", shell::openOrdersWindow },
+    { "数据查询与导出", shell::openOrderQuery },
+    { "快递打印模块", shell::openExpressMenu },
+    { "仓库管理", shell::openWarehouseWindow },
+    { "物品", shell::openShippingItems },
+    { "客户档案", shell::openCustomerArchive },
+};
+
+// A part of a control that is not the window's layout (a list's corner button, a calendar's arrows).
+bool insidePart(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        const bool list = qobject_cast<const QAbstractScrollArea*>(p) && !qobject_cast<const QScrollArea*>(p);
+        if (list || qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p)
+            || qobject_cast<const QCalendarWidget*>(p) || qobject_cast<const QTabBar*>(p))
+            return true;
+    }
+    return false;
+}
+
+// What a user presses: buttons, the picture entries that take a click, and the status bar, which
+// is read at the bottom edge.
+bool isTarget(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QStatusBar*>(w)
+        || (w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor);
+}
+
+// The part of `w` (in its own coordinates) that its holders do not cut off.
+QRect unclipped(const QWidget* w, const QWidget* window)
+{
+    QRect shown = w->rect();
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        const QPoint offset = w->mapTo(p, QPoint(0, 0));
+        shown &= p->rect().translated(-offset);
+        if (p == window)
+            break;
+    }
+    return shown;
+}
+
 TEST_F(WindowPlacementTest, EveryLargeWindowOpensWithItsFrameInsideTheScreen)
 {
-    const OpenedWindow windows[] = {
-        { "客户订单信息", shell::openOrdersWindow },
-        { "数据查询与导出", shell::openOrderQuery },
-        { "快递打印模块", shell::openExpressMenu },
-        { "仓库管理", shell::openWarehouseWindow },
-        { "物品", shell::openShippingItems },
-        { "客户档案", shell::openCustomerArchive },
-    };
-    for (const OpenedWindow& w : windows) {
-        const QList<QWidget*> before = QApplication::topLevelWidgets();
-        w.open(&menu);
-        QApplication::processEvents();
-        QWidget* opened = nullptr;
-        for (QWidget* candidate : QApplication::topLevelWidgets())
-            if (!before.contains(candidate) && candidate->isVisible())
-                opened = candidate;
+    for (const OpenedWindow& w : LargeWindows) {
+        QWidget* opened = openNew(w, &menu);
         ASSERT_NE(opened, nullptr) << w.name;
         expectOnTheScreen(opened->frameGeometry(), w.name);
         opened->close();
@@ -92,21 +147,111 @@ TEST_F(WindowPlacementTest, EveryLargeWindowOpensWithItsFrameInsideTheScreen)
     }
 }
 
-TEST_F(WindowPlacementTest, TheCalendarOpensCentredOverTheMenuInsideTheScreen)
+// However small the screen, every button of a large window can be reached: the window lies
+// inside the available area, and a button below (or right of) what it shows is scrolled to.
+TEST_F(WindowPlacementTest, EveryButtonOfALargeWindowCanBeReached)
 {
-    for (const QPoint& corner : { available.center() - QPoint(200, 150), available.bottomRight() - QPoint(399, 299) }) {
-        menu.move(corner);
-        QApplication::processEvents();
-        shell::openCalendar(&menu);
-        QApplication::processEvents();
-        auto* calendar = ui::openedWindow<Frm_RiLi>();
-        ASSERT_NE(calendar, nullptr);
-        expectOnTheScreen(calendar->frameGeometry(), "日历表");
-        if (corner == available.center() - QPoint(200, 150)) {
-            EXPECT_LE((calendar->frameGeometry().center() - menu.frameGeometry().center()).manhattanLength(), 2);
+    for (const OpenedWindow& w : LargeWindows) {
+        QWidget* window = openNew(w, &menu);
+        ASSERT_NE(window, nullptr) << w.name;
+        EXPECT_TRUE(available.contains(window->frameGeometry())) << w.name;
+        std::vector<QWidget*> targets;
+        for (QWidget* control : window->findChildren<QWidget*>())
+            if (control->isVisible() && isTarget(control) && !insidePart(control, window))
+                targets.push_back(control);
+        ASSERT_FALSE(targets.empty()) << w.name;
+        const auto lowest = std::max_element(targets.begin(), targets.end(), [window](QWidget* a, QWidget* b) {
+            return a->mapTo(window, a->rect().bottomLeft()).y() < b->mapTo(window, b->rect().bottomLeft()).y();
+        });
+        std::rotate(targets.begin(), lowest, lowest + 1); // the lowest first: the one the small screen lost
+        for (QWidget* target : targets) {
+            if (auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("scrolledWindow")))
+                scroll->ensureWidgetVisible(target, 0, 0);
+            QApplication::processEvents();
+            const std::string what = std::string(w.name) + ": " + target->objectName().toStdString() + " \""
+                + target->property("text").toString().toStdString() + "\" (" + target->metaObject()->className() + ")";
+            EXPECT_EQ(unclipped(target, window), target->rect()) << what;
+            EXPECT_TRUE(available.contains(QRect(target->mapToGlobal(QPoint(0, 0)), target->size()))) << what;
         }
-        calendar->close();
+        window->close();
         QApplication::processEvents();
+    }
+}
+
+// A 768 px screen under a desktop whose title bar and borders take 35 px leaves a client of 733:
+// the order query and the express menu were a pixel taller. Their last pixel row is empty paper,
+// so they get smaller rather than scroll.
+TEST_F(WindowPlacementTest, WindowsOnePixelTooTallForTheScreenGetSmallerWithoutScrolling)
+{
+    const QSize room(1366 - 2, 768 - 35);
+    orders::Frm_ChaXdata query;
+    waybill::Frm_kddyMain express;
+    for (QWidget* window : { static_cast<QWidget*>(&query), static_cast<QWidget*>(&express) }) {
+        const std::string name = window->windowTitle().toStdString();
+        ASSERT_GT(window->height(), room.height()) << name << ": the case needs a window taller than the room";
+        EXPECT_EQ(ui::fitInside(window, room), nullptr) << name;
+        EXPECT_EQ(window->findChild<QScrollArea*>(), nullptr) << name;
+        EXPECT_EQ(window->height(), room.height()) << name;
+        EXPECT_LE(window->childrenRect().bottom(), room.height() - 1) << name;
+    }
+}
+
+// A window whose controls reach past the room keeps them at their places in a scrolled holder of
+// the designed size; it takes the room's height and the width the scroll bar needs beside it.
+TEST_F(WindowPlacementTest, AWindowWhoseControlsReachPastTheRoomScrollsToThem)
+{
+    QWidget window;
+    window.setFixedSize(600, 500);
+    auto* low = new QPushButton(QStringLiteral("返  回"), &window);
+    low->setGeometry(20, 460, 100, 30);
+    auto* hidden = new QPushButton(QStringLiteral("帮助"), &window);
+    hidden->hide();
+    QWidget* holder = ui::fitInside(&window, QSize(1000, 400));
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->size(), QSize(600, 500));
+    EXPECT_EQ(low->parentWidget(), holder);
+    EXPECT_EQ(low->geometry(), QRect(20, 460, 100, 30));
+    EXPECT_EQ(window.height(), 400);
+    EXPECT_GT(window.width(), 600);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(hidden->isVisible()) << "a hidden control stays hidden in the holder";
+    auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("scrolledWindow"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(low, 0, 0);
+    EXPECT_EQ(unclipped(low, &window), low->rect());
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "the designed width needs no scrolling";
+}
+
+struct OwnedWindow {
+    const char* name;
+    std::function<void(QWidget*)> open;
+    std::function<QWidget*()> opened;
+};
+
+TEST_F(WindowPlacementTest, TheCalendarAndTheBackupWindowOpenCentredOverTheMenuInsideTheScreen)
+{
+    const OwnedWindow windows[] = {
+        { "日历表", shell::openCalendar, [] { return ui::openedWindow<Frm_RiLi>(); } },
+        { "数据库压缩与备份", shell::openDatabaseBackup, [] { return ui::openedWindow<shell::Frm_database>(); } },
+    };
+    for (const OwnedWindow& w : windows) {
+        for (const QPoint& corner :
+            { available.center() - QPoint(200, 150), available.bottomRight() - QPoint(399, 299) }) {
+            menu.move(corner);
+            QApplication::processEvents();
+            w.open(&menu);
+            QApplication::processEvents();
+            QWidget* opened = w.opened();
+            ASSERT_NE(opened, nullptr) << w.name;
+            expectOnTheScreen(opened->frameGeometry(), w.name);
+            if (corner == available.center() - QPoint(200, 150)) {
+                EXPECT_LE((opened->frameGeometry().center() - menu.frameGeometry().center()).manhattanLength(), 2)
+                    << w.name;
+            }
+            opened->close();
+            QApplication::processEvents();
+        }
     }
 }
 

@@ -4,17 +4,23 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <map>
+#include <optional>
+#include <set>
 
 namespace testsupport {
 
@@ -95,13 +101,16 @@ namespace {
         { "XPFrame3", "the batch list covers the form while waybills are chosen for a batch" },
         { "XPFrame2", "the calibration offsets float over the form while calibrating" },
         { "Text_Add", "a calibration stand-in takes a combo box's place while calibrating" },
+        { "RichTextBox1", "the help text covers the window's pages while it is shown" },
     };
 
+    // A panel laid over the form, or anything it holds.
     bool isOverlayPanel(const QWidget* w)
     {
-        for (const OverlayPanel& panel : OverlayPanels)
-            if (w->objectName().startsWith(QLatin1String(panel.name)))
-                return true;
+        for (; w; w = w->parentWidget())
+            for (const OverlayPanel& panel : OverlayPanels)
+                if (w->objectName().startsWith(QLatin1String(panel.name)))
+                    return true;
         return false;
     }
 
@@ -122,8 +131,8 @@ namespace {
         return false;
     }
 
-    // Two siblings may overlap when one is a picture the other is drawn over, a frame drawn round
-    // the whole of the other, or a panel laid over the form; or when they only share an edge.
+    // Two controls (or panels) may overlap when one is a picture the other is drawn over, a frame
+    // drawn round the whole of the other, or a panel laid over the form; or when they only share an edge.
     bool overlapAllowed(const QWidget* a, const QRect& ra, const QWidget* b, const QRect& rb)
     {
         const QRect both = ra.intersected(rb);
@@ -138,6 +147,76 @@ namespace {
         if (isFrame(b) && rb.contains(ra))
             return true;
         return false;
+    }
+
+    // A text as it shows: "&&" is an ampersand, a lone "&" marks the shortcut and takes no room.
+    QString shownText(QString text)
+    {
+        text.replace(QLatin1String("&&"), QChar(0x1));
+        text.remove(QLatin1Char('&'));
+        text.replace(QChar(0x1), QLatin1Char('&'));
+        return text;
+    }
+
+    struct TextRoom {
+        int needed = 0; // pixels the text (with its icon) takes
+        QRect room; // where it has to fit, in the control's coordinates
+    };
+
+    // The room of a control's one-line text: a caption's whole width but its margins, a button's
+    // contents, a check box's or an option's width beside its indicator. Empty for controls without
+    // a one-line text of their own.
+    std::optional<TextRoom> textRoom(const QWidget* w)
+    {
+        const QFontMetrics metrics = w->fontMetrics();
+        if (const auto* label = qobject_cast<const QLabel*>(w)) {
+            const QString text = label->text();
+            if (text.isEmpty() || label->wordWrap() || !label->pixmap().isNull() || text.contains(QLatin1Char('\n'))
+                || label->textFormat() == Qt::RichText || Qt::mightBeRichText(text))
+                return std::nullopt;
+            const int margin = label->margin() + label->frameWidth();
+            return TextRoom { metrics.horizontalAdvance(text) + label->indent() + 2 * margin, label->rect() };
+        }
+        const auto* button = qobject_cast<const QAbstractButton*>(w);
+        if (!button || button->text().isEmpty() || button->text().contains(QLatin1Char('\n')))
+            return std::nullopt;
+        const int advance = metrics.horizontalAdvance(shownText(button->text()));
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        if (qobject_cast<const QCheckBox*>(w))
+            return TextRoom { advance + icon, w->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, w) };
+        if (qobject_cast<const QRadioButton*>(w))
+            return TextRoom { advance + icon, w->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, w) };
+        if (const auto* tool = qobject_cast<const QToolButton*>(w)) {
+            const bool beside = tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+            return TextRoom { advance + (beside ? icon : 0), w->rect() };
+        }
+        if (const auto* push = qobject_cast<const QPushButton*>(w)) {
+            if (push->isFlat())
+                option.features |= QStyleOptionButton::Flat;
+            return TextRoom { advance + icon, w->style()->subElementRect(QStyle::SE_PushButtonContents, &option, w) };
+        }
+        return std::nullopt;
+    }
+
+    // A text may run a pixel into the room's edge: the advance ends in the blank side of its last glyph.
+    constexpr int TextEdgePx = 1;
+
+    // Where `w` shows in the window: its rectangle (a caption's text) cut to what its holders show.
+    QRect inWindow(const QWidget* w, const QWidget* window)
+    {
+        const QRect shown = shownRect(w);
+        if (shown.isEmpty())
+            return {};
+        const QWidget* holder = w->parentWidget();
+        QRect rect = shown.translated(holder->mapTo(window, QPoint(0, 0)));
+        for (const QWidget* p = holder; p && p != window; p = p->parentWidget())
+            rect &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+        return rect;
     }
 
     std::string describe(const QWidget* w, const QRect& r)
@@ -158,25 +237,44 @@ namespace {
 
 std::vector<LayoutFinding> layoutFindings(QWidget* window)
 {
-    std::map<QWidget*, std::vector<QWidget*>> byHolder;
+    std::vector<QWidget*> controls;
+    std::set<QWidget*> panels;
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (w->isWindow() || !w->isVisibleTo(window) || !isControl(w) || insideCompound(w, window))
             continue;
-        byHolder[w->parentWidget()].push_back(w);
+        controls.push_back(w);
+        // Every plain widget that holds a control is a panel: it takes its room in the window too.
+        for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            if (!isControl(p))
+                panels.insert(p);
     }
     std::vector<LayoutFinding> findings;
-    for (const auto& [holder, controls] : byHolder) {
-        const QRect inside = holder->rect();
-        for (size_t i = 0; i < controls.size(); ++i) {
-            const QRect ri = shownRect(controls[i]);
-            // A picture is a backdrop: what of it lies past the window's edge is meant to be cut.
-            if (!ri.isEmpty() && !isPicture(controls[i]) && !mayStandOutside(holder) && !inside.contains(ri))
-                findings.push_back({ controls[i], nullptr, ri, inside });
-            for (size_t j = i + 1; j < controls.size(); ++j) {
-                const QRect rj = shownRect(controls[j]);
-                if (ri.intersects(rj) && !overlapAllowed(controls[i], ri, controls[j], rj))
-                    findings.push_back({ controls[i], controls[j], ri, rj });
-            }
+    struct Placed {
+        QWidget* widget;
+        QRect rect;
+    };
+    std::vector<Placed> placed;
+    for (QWidget* w : controls) {
+        const QRect own = shownRect(w);
+        const QRect inside = w->parentWidget()->rect();
+        // A picture is a backdrop: what of it lies past the window's edge is meant to be cut.
+        if (!own.isEmpty() && !isPicture(w) && !mayStandOutside(w->parentWidget()) && !inside.contains(own))
+            findings.push_back({ LayoutFault::Outside, w, nullptr, own, inside });
+        if (const std::optional<TextRoom> text = textRoom(w); text && text->needed > text->room.width() + TextEdgePx)
+            findings.push_back({ LayoutFault::TextTooWide, w, nullptr,
+                QRect(text->room.topLeft(), QSize(text->needed, text->room.height())), text->room });
+        placed.push_back({ w, inWindow(w, window) });
+    }
+    for (QWidget* p : panels)
+        placed.push_back({ p, inWindow(p, window) });
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const Placed& a = placed[i];
+        for (size_t j = i + 1; j < placed.size(); ++j) {
+            const Placed& b = placed[j];
+            if (!a.rect.intersects(b.rect) || a.widget->isAncestorOf(b.widget) || b.widget->isAncestorOf(a.widget))
+                continue;
+            if (!overlapAllowed(a.widget, a.rect, b.widget, b.rect))
+                findings.push_back({ LayoutFault::Overlap, a.widget, b.widget, a.rect, b.rect });
         }
     }
     return findings;
@@ -185,14 +283,22 @@ std::vector<LayoutFinding> layoutFindings(QWidget* window)
 void expectLayoutClear(QWidget* window, const QString& where)
 {
     for (const LayoutFinding& f : layoutFindings(window)) {
-        if (f.second)
+        switch (f.fault) {
+        case LayoutFault::Overlap:
             ADD_FAILURE() << where.toStdString() << ": " << describe(f.first, f.firstRect) << " overlaps "
                           << describe(f.second, f.secondRect);
-        else
+            break;
+        case LayoutFault::Outside:
             ADD_FAILURE() << where.toStdString() << ": " << describe(f.first, f.firstRect) << " lies outside "
                           << f.first->parentWidget()->objectName().toStdString() << " ("
                           << f.first->parentWidget()->metaObject()->className() << ", " << f.secondRect.width() << "x"
                           << f.secondRect.height() << ")";
+            break;
+        case LayoutFault::TextTooWide:
+            ADD_FAILURE() << where.toStdString() << ": the text of " << describe(f.first, f.first->geometry())
+                          << " needs " << f.firstRect.width() << " px and has " << f.secondRect.width();
+            break;
+        }
     }
 }
 

@@ -8,19 +8,27 @@ class QWidget;
 
 namespace testsupport {
 
-// One place where two controls that share a holder have a reason to overlap, or a control to
-// stand partly outside its holder.
+enum class LayoutFault {
+    Overlap, // `first` and `second` overlap; both rectangles in the window's coordinates
+    Outside, // `first` stands partly outside its holder; firstRect in the holder's, secondRect the holder's own
+    TextTooWide, // the one-line text of `first` is wider than the room it has; firstRect the text's, secondRect the
+                 // room
+};
+
 struct LayoutFinding {
+    LayoutFault fault = LayoutFault::Overlap;
     QWidget* first = nullptr;
-    QWidget* second = nullptr; // nullptr: `first` stands outside its holder
+    QWidget* second = nullptr;
     QRect firstRect;
     QRect secondRect;
 };
 
-// Every visible caption, box, button and frame of `window`, by the widget that holds it: each lies
-// inside its holder and none overlaps a sibling. A box over a picture is allowed (a form drawn
-// under its boxes), so is a frame drawn round whole siblings; a frame line through a sibling is not.
-// Captions count only where their text stands.
+// Every visible caption, box, button and frame of `window`, and every plain panel that holds them:
+// each control lies inside its holder, none overlaps a control or panel that is neither its holder
+// nor held by it (wherever in the window the two are held), and the one-line text of a caption or
+// button fits inside it. A box over a picture is allowed (a form drawn under its boxes), so is a
+// frame drawn round the whole of another; a frame line through a control is not. Captions count
+// only where their text stands. What a holder cuts off (a scrolled part) is not shown, so not compared.
 std::vector<LayoutFinding> layoutFindings(QWidget* window);
 
 // Adds a test failure for each finding, naming the picture `where`, the controls and their texts.

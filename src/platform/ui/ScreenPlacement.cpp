@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace ui {
@@ -56,6 +60,36 @@ namespace {
             window->move(frame.topLeft());
     }
 
+    // Lets a window of a fixed size shrink to `size`; its largest size stays what it was.
+    void resizeWithin(QWidget* window, const QSize& size)
+    {
+        window->setMinimumSize(window->minimumSize().boundedTo(size));
+        window->resize(size);
+    }
+
+    // Moves the window's controls, and its layout with the controls it holds, into `content`; a
+    // control keeps its place and whether it shows.
+    void moveControlsInto(QWidget* window, QWidget* content)
+    {
+        const QList<QWidget*> controls = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        if (QLayout* layout = window->layout())
+            content->setLayout(layout);
+        for (QWidget* control : controls) {
+            if (control->isWindow() || control->parentWidget() != window)
+                continue;
+            const bool hidden = control->isHidden() && control->testAttribute(Qt::WA_WState_ExplicitShowHide);
+            const QRect place = control->geometry();
+            control->setParent(content);
+            control->setGeometry(place);
+            control->setVisible(!hidden);
+        }
+    }
+
+    QScrollArea* scrollAreaOf(QWidget* window)
+    {
+        return window->findChild<QScrollArea*>(QStringLiteral("scrolledWindow"), Qt::FindDirectChildrenOnly);
+    }
+
     // Once the window manager has framed a window, its real frame is checked against the screen
     // again: the frame estimated before the first show may differ.
     class FramedCheck : public QObject {
@@ -75,8 +109,11 @@ namespace {
             auto* window = static_cast<QWidget*>(watched);
             if (!window->isVisible() || window->frameGeometry() == window->geometry())
                 return false;
-            if (const QScreen* screen = screenFor(window))
-                moveFrameTo(window, keptInside(window->frameGeometry(), screen->availableGeometry()));
+            if (const QScreen* screen = screenFor(window)) {
+                const QRect available = screen->availableGeometry();
+                fitInside(window, available.marginsRemoved(marginsOf(window)).size());
+                moveFrameTo(window, keptInside(window->frameGeometry(), available));
+            }
             window->removeEventFilter(this);
             deleteLater();
             return false;
@@ -99,6 +136,61 @@ QRect centredOver(const QSize& frameSize, const QRect& ownerFrame, const QRect& 
     return keptInside(frame, available);
 }
 
+QWidget* fitInside(QWidget* window, const QSize& room)
+{
+    const QSize designed = window->size();
+    if (designed.width() <= room.width() && designed.height() <= room.height())
+        return nullptr;
+    if (QScrollArea* scroll = scrollAreaOf(window)) {
+        resizeWithin(window, designed.boundedTo(room));
+        return scroll->widget();
+    }
+    const QSize fitted = designed.boundedTo(room);
+    // Only a side that is cut counts: a picture already a pixel past the designed right edge does
+    // not make a window too tall for the screen scroll sideways.
+    const QRect used = window->childrenRect();
+    const bool widthFits = designed.width() <= room.width() || used.right() < room.width();
+    const bool heightFits = designed.height() <= room.height() || used.bottom() < room.height();
+    if (!window->layout() && widthFits && heightFits) {
+        resizeWithin(window, fitted);
+        return nullptr;
+    }
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("scrolledContent"));
+    content->setAutoFillBackground(window->autoFillBackground());
+    const bool laidOut = window->layout() != nullptr;
+    moveControlsInto(window, content);
+    auto* scroll = new QScrollArea(window);
+    scroll->setObjectName(QStringLiteral("scrolledWindow"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    // A window laid out by a layout grows with the window past its designed size, never below it;
+    // one whose controls stand at fixed places keeps its designed size.
+    content->setMinimumSize(designed);
+    if (!laidOut)
+        content->resize(designed);
+    scroll->setWidgetResizable(laidOut);
+    scroll->setWidget(content);
+    auto* fill = new QVBoxLayout(window);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scroll);
+    if (window->isVisible())
+        scroll->show();
+
+    // A scroll bar along one side takes room from the other: the window widens (or heightens) by
+    // it where the room allows, so the designed width is not scrolled for the sake of a bar.
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    QSize size = fitted;
+    if (designed.height() > room.height())
+        size.rwidth() = std::min(designed.width() + bar, room.width());
+    if (designed.width() > room.width())
+        size.rheight() = std::min(designed.height() + bar, room.height());
+    if (window->maximumSize() == designed)
+        window->setMaximumSize(size.expandedTo(designed));
+    resizeWithin(window, size);
+    return content;
+}
+
 QMargins expectedFrameMargins(const QWidget* window)
 {
     if (!hasFrame(window))
@@ -119,6 +211,7 @@ void placeOnScreen(QWidget* window, Placement placement)
         return;
     const QRect available = screen->availableGeometry();
     const QMargins margins = expectedFrameMargins(window);
+    fitInside(window, available.marginsRemoved(margins).size());
     // Before the first show Qt knows no frame: the frame is the window grown by the margins.
     QRect frame = window->isVisible() ? window->frameGeometry() : window->geometry().marginsAdded(margins);
     // A window that nobody placed opens in the middle of the screen, as the program's windows always have.

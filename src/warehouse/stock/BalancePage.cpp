@@ -148,6 +148,9 @@ void BalancePage::buildBalancePage(QWidget* page)
     platform::setGeometryTwips(MSFGrid1平衡表, 120, 2640, 14610, 6195);
     MSFGrid1平衡表->setRows(1);
     MSFGrid1平衡表->setCols(1);
+    // A goods heading is code and name in one line, often longer than the chosen column width: on
+    // screen the column makes room for it, while the paper keeps the chosen width.
+    MSFGrid1平衡表->setHeadingsWhole(true);
     connect(Com平衡表, &QPushButton::clicked, this, &BalancePage::ComputeBalanceSheet);
     connect(XPBut清除, &QPushButton::clicked, this, &BalancePage::ClearLastBalance);
     connect(XPBut实盘运算, &QPushButton::clicked, this, &BalancePage::PrintBalanceSheet);

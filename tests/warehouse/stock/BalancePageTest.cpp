@@ -1,3 +1,4 @@
+#include "platform/Geometry.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/select/Pick.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -103,6 +105,33 @@ TEST_F(BalancePageTest, ACountedShortageThenASecondRunShowsNoCount)
     w.balancePage->ComputeBalanceSheet();
     EXPECT_EQ(column(grid, 1), QStringLiteral("(G1)G1名|0|5|0|0|5|0|0|0|0|0|0|5|未实盘||"));
     EXPECT_EQ(grid->cellForeColor(15, 1), QColor(192, 192, 192));
+}
+
+// A heading of code and name longer than the chosen column width shows whole on screen, while
+// the width the paper takes stays the chosen one; a heading that fits keeps that width on screen too.
+TEST_F(BalancePageTest, AGoodsHeadingWiderThanItsColumnShowsWholeOnScreen)
+{
+    const QString name = QStringLiteral("羊毛呢大衣双排扣");
+    db::exec(appDb(), QStringLiteral("UPDATE 货物信息 SET 货物名称 = ? WHERE 编号 = 'G1'"), { name });
+    ui::DialogScript script;
+    script.modal = answerPrompt(true);
+    frmMain& w = open();
+    for (int box : { 0, 8 })
+        w.balancePage->Text物料[size_t(box)]->setText(name);
+    w.show();
+    w.SSTab1->setCurrentIndex(6);
+    w.balancePage->ComputeBalanceSheet();
+    QApplication::processEvents();
+    const report::FlexGrid* grid = w.balancePage->MSFGrid1平衡表;
+    ASSERT_EQ(grid->cols(), 3);
+    ASSERT_EQ(grid->textMatrix(0, 1), QStringLiteral("(G1)") + name);
+    const QFontMetrics metrics = grid->horizontalHeader()->fontMetrics();
+    const int chosen = platform::twipsToPx(1300);
+    ASSERT_GT(metrics.horizontalAdvance(grid->textMatrix(0, 1)), chosen)
+        << "the case needs a heading wider than 1300 twips";
+    EXPECT_GE(grid->columnWidth(1), metrics.horizontalAdvance(grid->textMatrix(0, 1)));
+    EXPECT_EQ(grid->colWidth(1), 1300);
+    EXPECT_EQ(grid->columnWidth(2), chosen);
 }
 
 TEST_F(BalancePageTest, TypedNamesAreRefusedBeforeAnythingRuns)
