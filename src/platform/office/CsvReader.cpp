@@ -131,6 +131,7 @@ namespace {
         // megabytes costs no more than one a cell holds; the exact limit is applied to the text the
         // field shows, once its quotes are undone.
         static constexpr qsizetype MostFieldCharacters = 2 * MaxCellCharacters + 3;
+        static constexpr size_t CheckCells = 16384;
 
         void take(QChar ch)
         {
@@ -190,8 +191,12 @@ namespace {
         void endRecord()
         {
             endField();
-            if (m_row % 1024 == 0)
+            // The memory is looked at every so many cells: rows of thousands of cells each come
+            // to the budget in a few rows.
+            if (m_sheet.cellCount() >= m_nextCheck) {
                 m_limits.checkMemory(m_sheet, m_row, m_bytesRead, m_fileBytes);
+                m_nextCheck = m_sheet.cellCount() + CheckCells;
+            }
             // Blank lines past the last row are no cells; the count stops there.
             if (m_row <= MaxRows)
                 ++m_row;
@@ -204,6 +209,7 @@ namespace {
         SheetLimits& m_limits;
         quint64 m_bytesRead = 0;
         quint64 m_fileBytes = 0;
+        size_t m_nextCheck = CheckCells;
         int m_row = 1;
         int m_column = 1;
         // The line of the file a quote opened on, for a quote never closed; a quoted field may hold

@@ -254,8 +254,10 @@ namespace {
             if (!m_inRow)
                 return;
             m_inRow = false;
-            if (m_row % 1024 == 0)
+            if (m_sheet.cellCount() >= m_nextCheck) {
                 m_limits.checkMemory(m_sheet, m_row);
+                m_nextCheck = m_sheet.cellCount() + 16384;
+            }
         }
 
         void startCell(const Tag& tag)
@@ -324,6 +326,7 @@ namespace {
         QStringView m_page;
         MemorySheet& m_sheet;
         SheetLimits& m_limits;
+        size_t m_nextCheck = 0;
         int m_depth = 0;
         int m_row = 0;
         int m_column = 1;

@@ -101,6 +101,7 @@ namespace {
             m_place = QStringLiteral("工作表“%1” ").arg(name);
             m_limits.setSheetPlace(m_place);
             int row = 0;
+            size_t nextCheck = 0;
             while (m_xml.readNextStartElement()) {
                 if (!isSpreadsheet(u"Table")) {
                     m_xml.skipCurrentElement();
@@ -117,8 +118,10 @@ namespace {
                     row = index;
                     m_limits.checkPlace(row, 1);
                     readRow(sheet, row);
-                    if (row % 1024 == 0)
+                    if (sheet.cellCount() >= nextCheck) {
                         m_limits.checkMemory(sheet, row);
+                        nextCheck = sheet.cellCount() + 16384;
+                    }
                 }
             }
             m_limits.checkMemory(sheet, row);

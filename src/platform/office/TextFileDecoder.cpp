@@ -3,23 +3,13 @@
 #include "platform/GbkText.h"
 #include "platform/office/Workbook.h"
 
+#include <QStringDecoder>
+
 namespace office::detail {
 
 namespace {
 
     constexpr qsizetype PieceBytes = 1 << 20;
-
-    QStringDecoder::Encoding qtEncoding(TextEncoding encoding)
-    {
-        switch (encoding) {
-        case TextEncoding::Utf16LE:
-            return QStringDecoder::Utf16LE;
-        case TextEncoding::Utf16BE:
-            return QStringDecoder::Utf16BE;
-        default:
-            return QStringDecoder::Utf8;
-        }
-    }
 
     bool isContinuation(uchar byte) { return byte >= 0x80 && byte <= 0xBF; }
 
@@ -102,7 +92,6 @@ std::optional<TextEncoding> encodingNamed(QByteArrayView name)
 TextFileDecoder::TextFileDecoder(QByteArrayView bytes, TextEncoding encoding)
     : m_bytes(bytes)
     , m_encoding(encoding)
-    , m_decoder(qtEncoding(encoding))
 {
 }
 
@@ -125,9 +114,24 @@ bool TextFileDecoder::next(QString& text)
                 end = cut;
         }
         text = platform::decodeGbk(m_bytes.sliced(m_position, end - m_position).toByteArray());
+    } else if (m_encoding == TextEncoding::Utf8) {
+        // A piece ends before a byte that starts a character; a longer run of continuation bytes
+        // than a character has is broken text, cut anywhere.
+        if (end < m_bytes.size()) {
+            qsizetype cut = end;
+            while (cut > end - 4 && cut > m_position && isContinuation(uchar(m_bytes[cut])))
+                --cut;
+            if (cut > m_position && !isContinuation(uchar(m_bytes[cut])))
+                end = cut;
+        }
+        text = QString::fromUtf8(m_bytes.sliced(m_position, end - m_position));
     } else {
-        // The decoder keeps a character cut in two until the next piece completes it.
-        text = m_decoder.decode(m_bytes.sliced(m_position, end - m_position));
+        // Whole UTF-16 units; the two halves of a pair may come in two pieces, as the fields
+        // are put together unit by unit.
+        if (end < m_bytes.size())
+            end = m_position + (end - m_position) / 2 * 2;
+        text = QStringDecoder(m_encoding == TextEncoding::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE)
+                   .decode(m_bytes.sliced(m_position, end - m_position));
     }
     m_position = end;
     return true;

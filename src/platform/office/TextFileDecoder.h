@@ -8,7 +8,6 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
-#include <QStringDecoder>
 #include <optional>
 
 namespace office::detail {
@@ -55,7 +54,6 @@ private:
     QByteArrayView m_bytes;
     TextEncoding m_encoding;
     qsizetype m_position = 0;
-    QStringDecoder m_decoder;
 };
 
 } // namespace office::detail

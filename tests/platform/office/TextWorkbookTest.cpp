@@ -137,6 +137,44 @@ TEST_F(TextWorkbookTest, OneEncodingIsChosenForTheWholeFile)
     }
 }
 
+// A file of megabytes is decoded a piece at a time: no character is cut in two where one piece
+// ends and the next begins, whatever its encoding and however many bytes it takes.
+TEST_F(TextWorkbookTest, CharactersAreWholeAcrossThePiecesOfALargeFile)
+{
+    // A first line of this length makes the second piece end inside a character in UTF-8 and
+    // the first between the two halves of 😀 in UTF-16.
+    QString text = QString(30, u'x') + QStringLiteral("\r\n");
+    for (int row = 1; row <= 120000; ++row)
+        text += QStringLiteral("%1,张三😀,\"说\"\"好\"\"\"\r\n").arg(row);
+    QString gbkText = text;
+    gbkText.replace(QStringLiteral("😀"), QStringLiteral("李"));
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        const char* name;
+    } cases[] = {
+        { "utf8.csv", text.toUtf8(), "张三😀" },
+        { "gbk.csv", platform::encodeGbk(gbkText), "张三李" },
+        { "little.csv", utf16(text, true), "张三😀" },
+        { "big.csv", utf16(text, false), "张三😀" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = path(QString::fromLatin1(c.file));
+        officetest::writeBytes(file, c.bytes);
+        const auto workbook = Workbook::open(file);
+        const office::Sheet& sheet = *workbook->sheet(QString());
+        EXPECT_EQ(sheet.usedRange().lastRow, 120001);
+        int wrong = 0;
+        for (int row = 1; row <= 120000; ++row) {
+            wrong += sheet.cellText(row + 1, 1) != QString::number(row)
+                || sheet.cellText(row + 1, 2) != QString::fromUtf8(c.name)
+                || sheet.cellText(row + 1, 3) != QStringLiteral("说\"好\"");
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // A sheet has 1,048,576 rows and 16,384 columns: a file going past them is refused as the .xlsx
 // reader refuses one, not cut short without a word; blank lines and empty fields past them are
 // no cells.
