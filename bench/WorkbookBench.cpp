@@ -1,5 +1,6 @@
-// Reading a 10,000-row order workbook (.xlsx and .csv) the way the import does, cell by cell
-// over the used range, and filling the order export template with 10,000 orders.
+// Reading a 10,000-row order workbook (.xlsx, .csv and a web page named .xls) the way the import
+// does, cell by cell over the used range; refusing a CSV file of one 100 MB field; and filling the
+// order export template with 10,000 orders.
 //
 // Workbooks as other programs write them: openpyxl (10,000, 100,000 and 1,000,000 orders of 25
 // columns of texts, numbers and dates) and LibreOffice (the 10,000 and 100,000 converted by
@@ -185,7 +186,45 @@ void readAll(benchmark::State& state, const QString& file, int rows = RowCount)
         = benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The same orders as the table of a web page named .xls, as web back-ends send them.
+QString orderPage()
+{
+    const QString file = folder() + QStringLiteral("/orders-page.xls");
+    if (QFile::exists(file))
+        return file;
+    QByteArray page = "<html><head><meta charset=\"utf-8\"></head><body><table>\n";
+    for (int i = 0; i < RowCount; ++i) {
+        page += "<tr>";
+        for (const QString& field : orderRow(i))
+            page += "<td>" + field.toHtmlEscaped().toUtf8() + "</td>";
+        page += "</tr>\n";
+    }
+    QFile out(file);
+    out.open(QIODevice::WriteOnly);
+    out.write(page + "</table></body></html>\n");
+    return file;
+}
+
+// Opening a CSV file whose second field holds 100 MB: refused as longer than a cell holds.
+void BM_RefuseCsvWith100MBField(benchmark::State& state)
+{
+    const QString file = folder() + QStringLiteral("/field-100mb.csv");
+    if (!QFile::exists(file)) {
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write("a,b\n1,\"" + QByteArray(100 << 20, 'x') + "\"\n");
+    }
+    for (auto _ : state) {
+        try {
+            office::Workbook::open(file);
+            state.SkipWithError("the file was read");
+        } catch (const office::WorkbookError&) {
+        }
+    }
+}
+
 void BM_ReadXlsx10000Rows(benchmark::State& state) { readAll(state, orderWorkbook()); }
+void BM_ReadWebPageXls10000Rows(benchmark::State& state) { readAll(state, orderPage()); }
 void BM_ReadCsv10000RowsUtf8(benchmark::State& state) { readAll(state, orderCsv(false)); }
 void BM_ReadCsv10000RowsGbk(benchmark::State& state) { readAll(state, orderCsv(true)); }
 
@@ -372,6 +411,8 @@ void BM_ReadWholeProcess(benchmark::State& state, Writer writer, int rows, Ancho
 BENCHMARK(BM_ReadXlsx10000Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadCsv10000RowsUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadCsv10000RowsGbk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWebPageXls10000Rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseCsvWith100MBField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillExportTemplate10000Rows)->Unit(benchmark::kMillisecond);
 
 // Each workbook read warm, in this process, beside its first read in a fresh process paired with

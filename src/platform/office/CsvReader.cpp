@@ -1,97 +1,278 @@
 #include "platform/office/MemoryWorkbook.h"
+#include "platform/office/SheetLimits.h"
+#include "platform/office/TextFileDecoder.h"
 
-#include "platform/GbkText.h"
-
-#include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
+#include <algorithm>
+#include <array>
+#include <map>
 
 namespace office::detail {
 
 namespace {
 
-    QString decode(const QByteArray& bytes)
+    // How much of the start of a file shows its separator: the records in the first piece read, up
+    // to this many.
+    constexpr int SampleRecords = 100;
+
+    // The separator of a file: of comma, tab and semicolon, the one that splits the most records
+    // of the sample into the same number of fields; on a tie the one giving more fields, then the
+    // one a file of this kind uses by default (tab in "Unicode text", comma elsewhere). Quotes
+    // are minded, so a separator inside a quoted field does not count.
+    QChar chooseSeparator(QStringView sample, bool wholeFile, bool tabFirst)
     {
-        if (bytes.startsWith("\xEF\xBB\xBF"))
-            return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-        // Spreadsheet programs save "Unicode text" as UTF-16 with its byte-order mark.
-        if (bytes.startsWith("\xFF\xFE"))
-            return QStringDecoder(QStringDecoder::Utf16LE).decode(QByteArrayView(bytes).sliced(2));
-        if (bytes.startsWith("\xFE\xFF"))
-            return QStringDecoder(QStringDecoder::Utf16BE).decode(QByteArrayView(bytes).sliced(2));
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = utf8.decode(bytes);
-        if (!utf8.hasError())
-            return text;
-        return platform::decodeGbk(bytes);
+        const std::array<QChar, 3> candidates = tabFirst ? std::array { QChar(u'\t'), QChar(u','), QChar(u';') }
+                                                         : std::array { QChar(u','), QChar(u'\t'), QChar(u';') };
+        QChar best = candidates.front();
+        int bestRecords = 0, bestCount = 0;
+        for (const QChar separator : candidates) {
+            std::map<int, int> recordsWithCount;
+            int count = 0, records = 0;
+            bool quoted = false, fieldStart = true;
+            for (qsizetype i = 0; i < sample.size() && records < SampleRecords; ++i) {
+                const QChar ch = sample[i];
+                if (quoted) {
+                    if (ch == u'"') {
+                        if (i + 1 < sample.size() && sample[i + 1] == u'"')
+                            ++i;
+                        else
+                            quoted = false;
+                    }
+                } else if (ch == u'"' && fieldStart) {
+                    quoted = true;
+                    fieldStart = false;
+                } else if (ch == separator) {
+                    ++count;
+                    fieldStart = true;
+                } else if (ch == u'\r' || ch == u'\n') {
+                    if (ch == u'\r' && i + 1 < sample.size() && sample[i + 1] == u'\n')
+                        ++i;
+                    if (count > 0)
+                        ++recordsWithCount[count];
+                    ++records;
+                    count = 0;
+                    fieldStart = true;
+                } else {
+                    fieldStart = false;
+                }
+            }
+            // The last record counts only when the sample is the whole file: otherwise it may be cut.
+            if (wholeFile && count > 0 && !quoted && records < SampleRecords)
+                ++recordsWithCount[count];
+            for (const auto& [fields, number] : recordsWithCount) {
+                if (number > bestRecords || (number == bestRecords && fields > bestCount)) {
+                    best = separator;
+                    bestRecords = number;
+                    bestCount = fields;
+                }
+            }
+        }
+        return best;
+    }
+
+    // A marketplace export writes ="0123" so that a spreadsheet keeps the digits as text and shows
+    // 0123: this reader shows the same. Anything else starting with "=" stays as written.
+    QString unwrapped(const QString& field)
+    {
+        if (field.size() < 3 || !field.startsWith(u"=\"") || !field.endsWith(u'"'))
+            return field;
+        QString inner;
+        inner.reserve(field.size() - 3);
+        const qsizetype end = field.size() - 1;
+        for (qsizetype i = 2; i < end; ++i) {
+            const QChar ch = field[i];
+            if (ch == u'"') {
+                if (i + 1 >= end || field[i + 1] != u'"')
+                    return field; // a quote that ends the text early: no plain text in quotes
+                ++i;
+            }
+            inner += ch;
+        }
+        return inner;
+    }
+
+    // Fields as a spreadsheet program splits them: a field in double quotes may hold separators,
+    // line breaks and doubled quotes; a quote inside an unquoted field is a character. The text
+    // arrives in pieces; a quote or a line break at the end of one piece is settled by the next.
+    class CsvParser {
+    public:
+        CsvParser(const QString& path, QChar separator, MemorySheet& sheet, SheetLimits& limits)
+            : m_path(path)
+            , m_separator(separator)
+            , m_sheet(sheet)
+            , m_limits(limits)
+        {
+        }
+
+        void read(QStringView text, quint64 bytesRead, quint64 fileBytes)
+        {
+            m_bytesRead = bytesRead;
+            m_fileBytes = fileBytes;
+            for (const QChar ch : text)
+                take(ch);
+        }
+
+        void finish()
+        {
+            if (m_quoteAhead) {
+                m_quoteAhead = false;
+                m_quoted = false;
+            }
+            if (m_quoted)
+                throw WorkbookError(
+                    damagedMessage(m_path, QStringLiteral("第%1行").arg(m_quoteLine), QStringLiteral("引号没有结束")));
+            if (!m_field.isEmpty())
+                endField();
+            m_limits.checkMemory(m_sheet, m_row);
+        }
+
+    private:
+        // Fields longer than this are refused while they are read, so that a field of a hundred
+        // megabytes costs no more than one a cell holds; the exact limit is applied to the text the
+        // field shows, once its quotes are undone.
+        static constexpr qsizetype MostFieldCharacters = 2 * MaxCellCharacters + 3;
+        static constexpr size_t CheckCells = 16384;
+
+        void take(QChar ch)
+        {
+            // A line ends at CR, LF or CR LF.
+            const bool lineBreak = ch == u'\r' || (ch == u'\n' && !m_afterCr);
+            if (lineBreak)
+                ++m_line;
+            const bool secondOfCrLf = ch == u'\n' && m_afterCr;
+            m_afterCr = ch == u'\r';
+            if (m_quoteAhead) {
+                m_quoteAhead = false;
+                if (ch == u'"') {
+                    append(ch);
+                    return;
+                }
+                m_quoted = false;
+            }
+            if (m_quoted) {
+                if (ch == u'"')
+                    m_quoteAhead = true;
+                else
+                    append(ch);
+            } else if (ch == u'"' && m_field.isEmpty()) {
+                m_quoted = true;
+                m_quoteLine = m_line;
+            } else if (ch == m_separator) {
+                endField();
+            } else if (lineBreak) {
+                endRecord();
+            } else if (!secondOfCrLf) {
+                append(ch);
+            }
+        }
+
+        void append(QChar ch)
+        {
+            m_field += ch;
+            if (m_field.size() > MostFieldCharacters)
+                m_limits.checkLength(m_field.size(), m_row, m_column);
+        }
+
+        void endField()
+        {
+            if (!m_field.isEmpty()) {
+                m_limits.checkPlace(m_row, m_column);
+                const QString text = unwrapped(m_field);
+                m_limits.checkLength(text.size(), m_row, m_column);
+                if (!text.isEmpty())
+                    m_sheet.setCell(m_row, m_column, text, CellKind::Text);
+                m_field.clear();
+            }
+            // Empty fields past the last column are no cells; the count stops there.
+            if (m_column <= MaxColumns)
+                ++m_column;
+        }
+
+        void endRecord()
+        {
+            endField();
+            // The memory is looked at every so many cells: rows of thousands of cells each come
+            // to the budget in a few rows.
+            if (m_sheet.cellCount() >= m_nextCheck) {
+                m_limits.checkMemory(m_sheet, m_row, m_bytesRead, m_fileBytes);
+                m_nextCheck = m_sheet.cellCount() + CheckCells;
+            }
+            // Blank lines past the last row are no cells; the count stops there.
+            if (m_row <= MaxRows)
+                ++m_row;
+            m_column = 1;
+        }
+
+        const QString& m_path;
+        const QChar m_separator;
+        MemorySheet& m_sheet;
+        SheetLimits& m_limits;
+        quint64 m_bytesRead = 0;
+        quint64 m_fileBytes = 0;
+        size_t m_nextCheck = CheckCells;
+        int m_row = 1;
+        int m_column = 1;
+        // The line of the file a quote opened on, for a quote never closed; a quoted field may hold
+        // line breaks, so lines and rows differ.
+        int m_line = 1;
+        int m_quoteLine = 0;
+        QString m_field;
+        bool m_quoted = false;
+        // A quote inside a quoted field, which the next character shows to be a doubled quote or
+        // the field's end.
+        bool m_quoteAhead = false;
+        bool m_afterCr = false;
+    };
+
+    // Excel's own mark of a separator: a first line "sep=;" names it and is no row of the sheet.
+    bool takeSeparatorLine(QString& text, QChar& separator)
+    {
+        if (text.size() < 5 || !text.startsWith(u"sep=", Qt::CaseInsensitive))
+            return false;
+        const qsizetype end = text.size() == 5 ? 5 : (text[5] == u'\r' || text[5] == u'\n' ? 5 : -1);
+        if (end < 0)
+            return false;
+        separator = text[4];
+        qsizetype skip = end;
+        if (skip < text.size() && text[skip] == u'\r')
+            ++skip;
+        if (skip < text.size() && text[skip] == u'\n')
+            ++skip;
+        text.remove(0, skip);
+        return true;
     }
 
 } // namespace
 
-std::unique_ptr<Workbook> readCsv(const QString& path)
+std::unique_ptr<Workbook> readCsv(const QString& path, size_t memoryLimit)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw WorkbookError(QStringLiteral("无法打开文件：%1（%2）").arg(path, file.errorString()));
-    const QString text = decode(file.readAll());
+    const FileBytes file(path);
+    qsizetype markBytes = 0;
+    const TextEncoding encoding = textEncoding(file.bytes(), markBytes);
+    const QByteArrayView bytes = file.bytes().sliced(markBytes);
+    TextFileDecoder decoder(bytes, encoding);
 
     auto workbook = std::make_unique<MemoryWorkbook>();
     MemorySheet& sheet = workbook->addSheet(QFileInfo(path).completeBaseName());
     // A CSV file has no sheet names of its own: whatever name the operator types (the import's
     // default "sheet1" included) means its one sheet.
     workbook->answerToAnyName();
+    QString text;
+    if (!decoder.next(text))
+        return workbook;
+    QChar separator;
+    if (!takeSeparatorLine(text, separator)) {
+        const bool unicodeText = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
+        separator = chooseSeparator(text, decoder.bytesRead() == bytes.size(), unicodeText);
+    }
     // Fields are kept exactly as written: no number or date conversion, so leading zeros,
     // long order numbers and a leading apostrophe all survive.
-    int row = 1, column = 1;
-    // The line of the file a quote opened on, for a quote never closed; a quoted field may hold
-    // line breaks, so lines and rows differ.
-    int line = 1, quoteLine = 0;
-    QString field;
-    bool quoted = false;
-    const auto endField = [&] {
-        if (!field.isEmpty() && row <= MaxRows && column <= MaxColumns)
-            sheet.setCell(row, column, field, CellKind::Text);
-        field.clear();
-        ++column;
-    };
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar ch = text.at(i);
-        if (quoted) {
-            if (ch == QLatin1Char('"')) {
-                if (i + 1 < size && text.at(i + 1) == QLatin1Char('"')) {
-                    field += ch;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                if (ch == QLatin1Char('\n')
-                    || (ch == QLatin1Char('\r') && (i + 1 == size || text.at(i + 1) != QLatin1Char('\n'))))
-                    ++line;
-                field += ch;
-            }
-        } else if (ch == QLatin1Char('"') && field.isEmpty()) {
-            quoted = true;
-            quoteLine = line;
-        } else if (ch == QLatin1Char(',')) {
-            endField();
-        } else if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
-            if (ch == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            endField();
-            ++row;
-            ++line;
-            column = 1;
-        } else {
-            field += ch;
-        }
-    }
-    if (quoted)
-        throw WorkbookError(
-            damagedMessage(path, QStringLiteral("第%1行").arg(quoteLine), QStringLiteral("引号没有结束")));
-    if (!field.isEmpty())
-        endField();
+    SheetLimits limits(path, memoryLimit);
+    CsvParser parser(path, separator, sheet, limits);
+    do
+        parser.read(text, decoder.bytesRead(), bytes.size());
+    while (decoder.next(text));
+    parser.finish();
     return workbook;
 }
 

@@ -474,6 +474,8 @@ QString damagedMessage(const QString& fileName, const QString& where, const QStr
     return QStringLiteral("%1（%2：%3）").arg(damagedMessage(fileName), where, what);
 }
 
+QString tooLongText() { return QStringLiteral("文字超过%1个字符，单元格容纳不下").arg(MaxCellCharacters); }
+
 QString tooLargeMessage(const QString& fileName, const QString& where)
 {
     return QStringLiteral("工作簿太大，内存不足，无法读取：%1（%2）").arg(fileName, where);

@@ -21,6 +21,9 @@ namespace office::detail {
 // Largest sheet a spreadsheet program makes; cells beyond it mean a damaged file.
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
+// What one cell costs in the sheet at least, once read out of it: a reader charges this for each
+// cell stored besides what the sheet holds.
+constexpr size_t CellBytes = 16;
 
 // The shared-string table of a workbook: every text in one buffer, each found by where it ends,
 // so a table of millions of texts costs their characters and four bytes each; a text becomes a

@@ -5,9 +5,43 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <new>
 
 namespace office {
+
+namespace {
+
+    enum class TextKind { None, Separated, WebPage, SpreadsheetXml };
+
+    // What a file that is neither a zip nor a compound file holds, by its first bytes: a web page,
+    // an XML workbook, separated text, or nothing a workbook reader reads (bytes that are no text).
+    TextKind textKind(const QByteArray& head)
+    {
+        QString text;
+        if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+            text = QStringDecoder(head.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE)
+                       .decode(QByteArrayView(head).sliced(2));
+        } else {
+            if (head.isEmpty() || head.contains('\0'))
+                return TextKind::None;
+            text = QString::fromLatin1(head.startsWith("\xEF\xBB\xBF") ? head.sliced(3) : head);
+        }
+        const QString lower = text.trimmed().toLower();
+        if (!lower.startsWith(u'<'))
+            return TextKind::Separated;
+        // An XML workbook has a <Table> of its own; a page of Excel's names the spreadsheet's
+        // namespaces but is <html>.
+        const bool html = lower.contains(QLatin1String("<html")) || lower.startsWith(QLatin1String("<!doctype html"));
+        if (!html && lower.contains(QLatin1String("urn:schemas-microsoft-com:office:spreadsheet")))
+            return TextKind::SpreadsheetXml;
+        if (html || lower.contains(QLatin1String("<table")) || lower.startsWith(QLatin1String("<meta"))
+            || lower.startsWith(QLatin1String("<head")) || lower.startsWith(QLatin1String("<body")))
+            return TextKind::WebPage;
+        return lower.startsWith(QLatin1String("<?xml")) ? TextKind::None : TextKind::Separated;
+    }
+
+} // namespace
 
 WorkbookError::WorkbookError(const QString& message)
     : platform::SourcedError(QStringLiteral("Excel"), message)
@@ -24,15 +58,33 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw WorkbookError(QStringLiteral("无法打开文件：%1（%2）").arg(path, file.errorString()));
-    const QByteArray head = file.read(8);
+    // Enough of the file to tell a web page or an XML workbook from separated text.
+    const QByteArray head = file.read(4096);
     file.close();
     try {
         if (head.startsWith("PK\x03\x04"))
             return detail::readXlsx(path);
         if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
             return detail::readXls(path);
-        if (info.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
-            return detail::readCsv(path);
+        // Web back-ends and marketplaces send web pages, XML workbooks and separated text named
+        // .xls; a spreadsheet program opens each by its content, and so does this one.
+        const QString suffix = info.suffix();
+        if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0
+            || suffix.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0) {
+            switch (textKind(head)) {
+            case TextKind::Separated:
+                return detail::readCsv(path);
+            case TextKind::WebPage:
+                return detail::readHtmlTable(path);
+            case TextKind::SpreadsheetXml:
+                return detail::readSpreadsheetXml(path);
+            case TextKind::None:
+                // An empty .csv is an empty sheet, as it always was.
+                if (head.isEmpty() && suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+                    return detail::readCsv(path);
+                break;
+            }
+        }
     } catch (const WorkbookError&) {
         throw;
     } catch (const std::bad_alloc&) {

@@ -2,10 +2,12 @@
 
 // Reading workbooks the way the imports need them: a named sheet, its used range, and each cell
 // as the text a spreadsheet program would show for it. Reads .xlsx, legacy .xls and .csv
-// (UTF-8 or GBK); a CSV file is its own one sheet, named after the file without its extension
+// (UTF-8, GBK or UTF-16; comma, tab or semicolon between fields), and what is sent named .xls
+// without being one: a web page's first table, an XML workbook of the 2003 kind, separated text.
+// A CSV file or a web page is its own one sheet, named after the file without its extension
 // ("订单.csv" -> "订单") and found under any sheet name asked for, and its fields are kept
 // exactly as written (no number or date conversion, so leading zeros, long order numbers and a
-// leading apostrophe survive).
+// leading apostrophe survive; a field written ="0123" shows 0123, as in a spreadsheet).
 // The used range spans the cells present in the file: in .xlsx every cell element, blank
 // formatted ones included; in .xls from the first cell with a value to the recorded dimensions;
 // in .csv the non-empty fields. It need not start at A1.
@@ -65,7 +67,8 @@ public:
 class Workbook {
 public:
     virtual ~Workbook() = default;
-    // Opens by the file's content (zip = xlsx, OLE2 = xls), falling back to the extension for CSV.
+    // Opens by the file's content (zip = xlsx, OLE2 = xls); a .csv or .xls that is neither is read
+    // as the text it holds (a web page, an XML workbook or separated text).
     // Throws WorkbookError naming the file, and for a damaged or too large one the place in it.
     static std::unique_ptr<Workbook> open(const QString& path);
 

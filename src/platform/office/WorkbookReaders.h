@@ -24,11 +24,21 @@ QString tooLargeMessage(const QString& fileName, const QString& where);
 // What a reader may hold in memory before it gives up on a file as too large.
 size_t memoryBudget();
 
+// The most characters a spreadsheet cell holds; a longer text is no cell of a real file.
+constexpr qsizetype MaxCellCharacters = 32767;
+// "The text is longer than a cell holds", in the words every reader uses.
+QString tooLongText();
+
 // The readers, each throwing WorkbookError for a file it cannot read.
 std::unique_ptr<Workbook> readXlsx(const QString& path, size_t memoryLimit = memoryBudget());
 // Legacy .xls through the reader program beside this one (quorvella-xls), under its limits.
 std::unique_ptr<Workbook> readXls(const QString& path);
-std::unique_ptr<Workbook> readCsv(const QString& path);
+// Text files: comma-, tab- or semicolon-separated text; the first table of a web page; an XML
+// workbook of the 2003 kind (SpreadsheetML). Web back-ends and marketplaces send each of them
+// named .xls.
+std::unique_ptr<Workbook> readCsv(const QString& path, size_t memoryLimit = memoryBudget());
+std::unique_ptr<Workbook> readHtmlTable(const QString& path, size_t memoryLimit = memoryBudget());
+std::unique_ptr<Workbook> readSpreadsheetXml(const QString& path, size_t memoryLimit = memoryBudget());
 // The workbook in the reader program's stream (xlsreader/XlsCells.h); WorkbookError naming
 // `path` as damaged when the stream is not one.
 std::unique_ptr<Workbook> readXlsCellStream(const QByteArray& stream, const QString& path);

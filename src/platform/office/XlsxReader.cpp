@@ -16,13 +16,8 @@ namespace {
 
     using Token = XmlPullReader::Token;
 
-    // The most characters a spreadsheet cell holds; a longer text is no cell of a real file.
-    constexpr qsizetype MaxCellCharacters = 32767;
-    // UTF-8 takes at most three bytes for each of those characters (four for two).
+    // UTF-8 takes at most three bytes for each character a cell holds (four for two).
     constexpr size_t MaxCellBytes = 3 * MaxCellCharacters;
-    // What one cell costs in the sheet at least: a text of the table is there to be shown in one.
-    constexpr size_t CellBytes = 16;
-
     // What a text of the shared-string table costs besides its characters: where it ends in the
     // table, and the cell it is there for.
     constexpr size_t MinimumStringBytes = sizeof(quint32) + CellBytes;
@@ -30,8 +25,6 @@ namespace {
     // How much of a streamed part is read before what it has cost is taken for what all of it will
     // cost, and again between such checks.
     constexpr quint64 SampleBytes = 4 << 20;
-
-    QString tooLongText() { return QStringLiteral("文字超过%1个字符，单元格容纳不下").arg(MaxCellCharacters); }
 
     template <typename Number> bool parseNumber(std::string_view text, Number& number);
     QString textOf(std::string_view utf8);

@@ -28,17 +28,7 @@ class HostileWorkbookTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    // The message of the refusal; fails the test when the file opens.
-    static QString refusal(const QString& file)
-    {
-        try {
-            Workbook::open(file);
-        } catch (const WorkbookError& error) {
-            return error.message();
-        }
-        ADD_FAILURE() << "opened without error: " << file.toStdString();
-        return {};
-    }
+    static QString refusal(const QString& file) { return officetest::refusal(file); }
 
     QTemporaryDir m_dir;
 };

@@ -352,4 +352,15 @@ void expectInOrder(const QByteArray& text, const QList<QByteArray>& pieces)
 
 QString fixturePath(const QString& name) { return QStringLiteral(QV_SOURCE_DIR "/tests/platform/fixtures/") + name; }
 
+QString refusal(const QString& file)
+{
+    try {
+        office::Workbook::open(file);
+    } catch (const office::WorkbookError& error) {
+        return error.message();
+    }
+    ADD_FAILURE() << "opened without error: " << file.toStdString();
+    return {};
+}
+
 } // namespace officetest

@@ -59,4 +59,7 @@ void expectInOrder(const QByteArray& text, const QList<QByteArray>& pieces);
 
 QString fixturePath(const QString& name);
 
+// The message a workbook is refused with on opening; fails the test when the file opens.
+QString refusal(const QString& file);
+
 } // namespace officetest

@@ -1,0 +1,59 @@
+#pragma once
+
+// Text files as shops get them: UTF-8 or GBK without a mark, UTF-8 or UTF-16 (either byte order)
+// with one. One encoding is chosen for the whole file, and the file is decoded a piece at a time,
+// so that reading a large file costs the text of one piece besides what is kept of it.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+#include <QString>
+#include <optional>
+
+namespace office::detail {
+
+enum class TextEncoding { Utf8, Gbk, Utf16LE, Utf16BE };
+
+// A file's bytes, mapped into memory where the system can, else read whole. Throws WorkbookError
+// when the file cannot be opened.
+class FileBytes {
+public:
+    explicit FileBytes(const QString& path);
+    QByteArrayView bytes() const { return m_bytes; }
+
+private:
+    QFile m_file;
+    QByteArray m_read;
+    QByteArrayView m_bytes;
+};
+
+// The encoding of the bytes of a text file and the length of its byte-order mark. A mark decides.
+// Without one the file is UTF-8 unless its bytes beyond ASCII break UTF-8 at least as often as
+// they form it (GBK text forms a UTF-8 sequence by chance now and then; UTF-8 text with a stray
+// byte stays UTF-8, the byte shown as U+FFFD).
+TextEncoding textEncoding(QByteArrayView bytes, qsizetype& markBytes);
+
+// The encoding a page names in its <meta> ("charset=gbk"); none when it names none this reader
+// knows.
+std::optional<TextEncoding> encodingNamed(QByteArrayView name);
+
+class TextFileDecoder {
+public:
+    // `bytes` without the byte-order mark; they must outlive the decoder.
+    TextFileDecoder(QByteArrayView bytes, TextEncoding encoding);
+
+    // The next piece of text, about a megabyte of the file; false at the end. A character is never
+    // cut in two between pieces.
+    bool next(QString& text);
+    // The file's bytes decoded so far.
+    qsizetype bytesRead() const { return m_position; }
+    // The whole text at once.
+    QString all();
+
+private:
+    QByteArrayView m_bytes;
+    TextEncoding m_encoding;
+    qsizetype m_position = 0;
+};
+
+} // namespace office::detail
