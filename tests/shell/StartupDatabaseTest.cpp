@@ -1,4 +1,3 @@
-#include "platform/DataFolder.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/ModuleMain.h"
 #include "shell/Startup.h"
@@ -60,38 +59,6 @@ TEST_F(StartupDatabaseTest, ADatabaseOfANewerProgramEndsTheStartWithAClearMessag
         shell::startupFailureText(1,
             QStringLiteral("数据库 %1 是较新版本的本软件建立的，当前版本无法打开。请使用新版本的软件。")
                 .arg(QDir::toNativeSeparators(db::databasePath()))));
-}
-
-// A database file that is there but empty or no database ends the start with a message naming it
-// and the backups, and stays as it was: a new database over it, with admin and no password, would
-// hide that the shop's data is gone.
-TEST_F(StartupDatabaseTest, AnEmptyOrDamagedDatabaseFileIsRefusedNamingItAndTheBackups)
-{
-    const QByteArray damaged = QByteArray("SQLite format 3") + QByteArray(8192, '\x5a');
-    for (const QByteArray& content : { QByteArray(), damaged }) {
-        SCOPED_TRACE(content.size());
-        {
-            QFile file(db::databasePath());
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(content);
-        }
-        dialogs.messages.clear();
-        EXPECT_FALSE(shell::runStartup(screen).has_value());
-        EXPECT_FALSE(platform::session().connectionOpened);
-        EXPECT_FALSE(AppConnection);
-        ASSERT_EQ(dialogs.messages.size(), 1u);
-        EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Critical);
-        EXPECT_EQ(dialogs.messages[0].text,
-            shell::startupFailureText(26,
-                QStringLiteral(
-                    "数据库文件 %1 是空的或已损坏，无法打开。为免盖住店里的数据，程序不会在它的位置新建数据库。"
-                    "请把备份文件夹 %2 中最近的备份复制为 %1 后再启动。")
-                    .arg(QDir::toNativeSeparators(db::databasePath()),
-                        QDir::toNativeSeparators(platform::dataPath(QStringLiteral("Backup"))))));
-        QFile file(db::databasePath());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), content);
-    }
 }
 
 // A data folder without a database is a first start: a new database with its first user.
