@@ -12,14 +12,17 @@ OrderError::OrderError(const QString& description)
 namespace {
 
     // An amount as typed: none when empty; refused, naming its column, when it is no number. An
-    // amount beyond what money holds is no amount the shop can mean either.
-    std::optional<platform::Decimal> checkedAmount(const OrderFields& texts, int field)
+    // amount beyond what money holds is no amount the shop can mean either. "¥80.50" and "80元"
+    // are 80.50 and 80, and are kept as those numbers, which the sums read.
+    std::optional<platform::Decimal> checkedAmount(OrderFields& texts, int field)
     {
-        const QString& text = texts[size_t(field)];
+        QString& text = texts[size_t(field)];
         if (text.isEmpty())
             return std::nullopt;
         try {
-            return platform::Decimal::fromText(text);
+            const platform::Decimal amount = platform::Decimal::fromText(platform::amountNumberText(text));
+            text = platform::amountNumberText(text);
+            return amount;
         } catch (const platform::DecimalError&) {
             throw orderRefusal(QStringLiteral("%1“%2”不是数字，可用的写法：80.5、1280、1,280.00")
                                    .arg(orderFieldColumns()[size_t(field)], text));

@@ -162,6 +162,27 @@ DecimalError::DecimalError(Kind kind, const QString& description)
 {
 }
 
+QString amountNumberText(QStringView text)
+{
+    QStringView rest = text.trimmed();
+    QString sign;
+    if (rest.size() > 1 && (rest.front() == u'-' || rest.front() == u'+')
+        && (rest.at(1) == u'¥' || rest.at(1) == u'￥')) {
+        sign = rest.front();
+        rest = rest.mid(1);
+    }
+    bool marked = false;
+    if (!rest.isEmpty() && (rest.front() == u'¥' || rest.front() == u'￥')) {
+        rest = rest.mid(1).trimmed();
+        marked = true;
+    }
+    if (!rest.isEmpty() && rest.back() == u'元') {
+        rest = rest.chopped(1).trimmed();
+        marked = true;
+    }
+    return marked ? sign + rest.toString() : text.toString();
+}
+
 Decimal Decimal::fromInt(std::int64_t value) { return Decimal(checked(Wide(value) * UnitsPerOne, "fromInt")); }
 
 Decimal Decimal::fromUnits(std::int64_t units) { return Decimal(checked(units, "fromUnits")); }

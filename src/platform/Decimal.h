@@ -38,6 +38,11 @@ private:
     Kind m_kind;
 };
 
+// An amount of money as shops write it: its number with "¥" or "￥" before it (after a sign too,
+// "-¥5"), "元" after it, or both, blanks between allowed. The number's own text without the marks;
+// a text without them comes back as it is, so that only amounts, never other numbers, take them.
+QString amountNumberText(QStringView text);
+
 class Decimal {
 public:
     static constexpr int Places = 4;

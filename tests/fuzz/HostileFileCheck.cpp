@@ -1,9 +1,12 @@
-// hostile_file_check FILE...: puts each file through what the program does with a file of its
-// kind and prints the outcome, one line each: a workbook (.xlsx, .xls, .csv) is opened and every
-// cell read, a template (.docx) is filled, a text from the site (.txt) is decoded, split into its
-// lines and shown as plain text in a text box, as the announcement window and the version notice
-// show it. A crash, a hang or a failure to answer is the check's failure; run under
-// /usr/bin/time -v it gives the time and peak memory of each.
+// hostile_file_check [--cpu-seconds N] [--memory-mb N] FILE...: puts each file through what the
+// program does with a file of its kind and prints the outcome, one line each: a workbook (.xlsx,
+// .xls, .csv) is opened and every cell read, a template (.docx) is filled, a text from the site
+// (.txt) is decoded, split into its lines and shown as plain text in a text box, as the
+// announcement window and the version notice show it.
+// Each file is taken in a process of its own, under a limit of processor time (2 s unless set):
+// a file that would freeze the window is killed by the system at the limit. Its peak memory (the
+// system's count of its resident pages) must stay under the memory limit (300 MB unless set). A
+// crash, a kill at the limit, more memory or no answer fails the check, which then exits with 1.
 
 #include "FuzzInput.h"
 #include "platform/GbkText.h"
@@ -15,7 +18,15 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -48,10 +59,40 @@ QString check(const QString& path)
     try {
         const auto workbook = office::Workbook::open(path);
         fuzzing::readAllCells(*workbook);
-        return QStringLiteral("read, sheets: %1").arg(workbook->sheetNames().join(QLatin1Char(',')));
+        return QStringLiteral("read, sheets: %1").arg(workbook->sheetNames().join(QLatin1Char(',')).left(200));
     } catch (const office::WorkbookError& e) {
         return e.message();
     }
+}
+
+// The child: the file's outcome on standard output, under the processor-time limit.
+[[noreturn]] void checkInChild(char* program, const char* file, long cpuSeconds)
+{
+    // The soft limit sends SIGXCPU, which ends the process; the hard one a second later kills it.
+    const rlimit cpu { rlim_t(cpuSeconds), rlim_t(cpuSeconds + 1) };
+    setrlimit(RLIMIT_CPU, &cpu);
+    // A process that waits instead of working (for a reader program, a lock) ends too.
+    alarm(unsigned(cpuSeconds * 10));
+    int argc = 1;
+    char* argv[] = { program, nullptr };
+    QApplication app(argc, argv);
+    QElapsedTimer clock;
+    clock.start();
+    const QString outcome = check(QString::fromLocal8Bit(file));
+    std::printf("%s: %lld ms: %s", file, static_cast<long long>(clock.elapsed()), outcome.toUtf8().constData());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+long numberAfter(const char* option, const char* value)
+{
+    char* end = nullptr;
+    const long number = value ? std::strtol(value, &end, 10) : 0;
+    if (!value || *end || number <= 0) {
+        std::fprintf(stderr, "hostile_file_check: %s takes a whole number above 0\n", option);
+        std::exit(2);
+    }
+    return number;
 }
 
 } // namespace
@@ -59,14 +100,63 @@ QString check(const QString& path)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    long cpuSeconds = 2;
+    long memoryMb = 300;
+    std::vector<const char*> files;
     for (int i = 1; i < argc; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        const QString outcome = check(QString::fromLocal8Bit(argv[i]));
-        std::printf(
-            "%s: %lld ms: %s\n", argv[i], static_cast<long long>(clock.elapsed()), outcome.toUtf8().constData());
-        std::fflush(stdout);
+        const char* option = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (std::strcmp(option, "--cpu-seconds") == 0) {
+            cpuSeconds = numberAfter(option, value);
+            ++i;
+        } else if (std::strcmp(option, "--memory-mb") == 0) {
+            memoryMb = numberAfter(option, value);
+            ++i;
+        } else {
+            files.push_back(option);
+        }
     }
-    return 0;
+    int failed = 0;
+    for (const char* file : files) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child < 0) {
+            std::perror("hostile_file_check: fork");
+            return 1;
+        }
+        if (child == 0)
+            checkInChild(argv[0], file, cpuSeconds);
+        int status = 0;
+        rusage usage {};
+        while (wait4(child, &status, 0, &usage) < 0) {
+            if (errno != EINTR) {
+                std::perror("hostile_file_check: wait");
+                return 1;
+            }
+        }
+        const long cpuMs = usage.ru_utime.tv_sec * 1000 + usage.ru_utime.tv_usec / 1000 + usage.ru_stime.tv_sec * 1000
+            + usage.ru_stime.tv_usec / 1000;
+        const long peakMb = usage.ru_maxrss / 1024;
+        std::string verdict;
+        if (WIFSIGNALED(status)) {
+            const int signal = WTERMSIG(status);
+            if (signal == SIGXCPU || (signal == SIGKILL && cpuMs >= cpuSeconds * 1000))
+                verdict = "FAILED: not done within " + std::to_string(cpuSeconds) + " s of processor time";
+            else if (signal == SIGALRM)
+                verdict = "FAILED: no answer within " + std::to_string(cpuSeconds * 10) + " s";
+            else
+                verdict = std::string("FAILED: ended by signal ") + strsignal(signal);
+            std::printf("%s: ", file);
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            verdict = "FAILED: exit status " + std::to_string(WEXITSTATUS(status));
+        } else if (peakMb > memoryMb) {
+            verdict = "FAILED: peak memory above " + std::to_string(memoryMb) + " MB";
+        }
+        std::printf(
+            " (%ld ms processor time, peak %ld MB)%s%s\n", cpuMs, peakMb, verdict.empty() ? "" : " ", verdict.c_str());
+        std::fflush(stdout);
+        if (!verdict.empty())
+            failed = 1;
+    }
+    return failed;
 }

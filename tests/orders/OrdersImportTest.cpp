@@ -431,7 +431,7 @@ TEST_F(OrdersImportTest, AnAmountThatIsNoNumberIsRefusedNamingTheRowAndTheField)
         const char* cell;
         const char* field;
     };
-    const Case cases[] = { { 6, "80,5", "总金额" }, { 3, "T8", "应付货款" }, { 4, "5元", "实付邮费" } };
+    const Case cases[] = { { 6, "80,5", "总金额" }, { 3, "T8", "应付货款" }, { 4, "5块", "实付邮费" } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         orders::OrderRepository(appDb()).removeAll();
@@ -462,6 +462,33 @@ TEST_F(OrdersImportTest, AnAmountThatIsNoNumberIsRefusedNamingTheRowAndTheField)
         EXPECT_EQ(storedNames(), QStringList { "收货人3" });
         window.reset();
     }
+}
+
+// Amounts as shop exports write them, with "¥", "￥" or "元", import as those amounts and are kept
+// as their numbers, which the totals add.
+TEST_F(OrdersImportTest, AmountsWrittenWithTheirCurrencyImportAsThoseAmounts)
+{
+    open();
+    window->Text_col[12]->setText("E");
+    auto sheet = orderstest::sampleSheet(2);
+    sheet[1][3] = QStringLiteral("80元");
+    sheet[1][4] = QStringLiteral("￥5");
+    sheet[1][6] = QStringLiteral("¥80.50");
+    sheet[2][3] = QStringLiteral("¥ 1,280.00");
+    sheet[2][4] = QStringLiteral("8");
+    sheet[2][6] = QStringLiteral("1280元");
+    orderstest::writeCsv(path("sheet1.csv"), sheet);
+    openWorkbook(path("sheet1.csv"));
+    window->XPFrame10->Text_qsdu->setText("2");
+    clearMessages();
+    window->XPFrame10->XPBut读取全部->click();
+    expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
+    const auto rows = stored();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].mid(7, 2), (QStringList { "80", "80.50" }));
+    EXPECT_EQ(rows[0].value(12), "5");
+    EXPECT_EQ(rows[1].mid(7, 2), (QStringList { "1,280.00", "1280" }));
+    EXPECT_EQ(rows[1].value(12), "8");
 }
 
 TEST_F(OrdersImportTest, ACorruptFileIsAClearMessageAndNothingIsRead)

@@ -92,12 +92,20 @@ TEST(OrderCheck, AmountsAreReadOnceAndOneThatIsNoNumberIsRefusedNamingItsColumn)
         const char* typed;
         const char* refused; // the column named, or nullptr when the text is taken
         std::optional<platform::Decimal> value;
+        const char* stored = nullptr; // the text kept, when not the one typed
     };
     using platform::Decimal;
     const Case cases[] = {
         { orders::AmountField, "80,5", "总金额", {} }, { orders::AmountField, "T8", "总金额", {} },
         { orders::AmountField, "1.2.3", "总金额", {} }, { orders::PayableField, "十元", "应付货款", {} },
-        { orders::PostageField, "5元", "实付邮费", {} },
+        { orders::AmountField, "¥", "总金额", {} }, { orders::AmountField, "元", "总金额", {} },
+        { orders::AmountField, "¥8元0", "总金额", {} },
+        // An amount written with its currency is that amount, kept as its number for the sums.
+        { orders::PostageField, "5元", nullptr, Decimal::fromInt(5), "5" },
+        { orders::AmountField, "¥80.50", nullptr, Decimal::fromText(u"80.5"), "80.50" },
+        { orders::PayableField, "￥80.50", nullptr, Decimal::fromText(u"80.5"), "80.50" },
+        { orders::AmountField, " ￥ 1,280.00 元 ", nullptr, Decimal::fromInt(1280), "1,280.00" },
+        { orders::AmountField, "-¥5", nullptr, Decimal::fromInt(-5), "-5" },
         { orders::AmountField, " 100.50 ", nullptr, Decimal::fromText(u"100.5") },
         { orders::AmountField, "1,280.00", nullptr, Decimal::fromInt(1280) },
         { orders::PostageField, "", nullptr, std::nullopt }, // not filled in: nothing to add
@@ -113,8 +121,9 @@ TEST(OrderCheck, AmountsAreReadOnceAndOneThatIsNoNumberIsRefusedNamingItsColumn)
                 : c.field == orders::PayableField             ? checked.payable
                                                               : checked.postage;
             EXPECT_EQ(value, c.value);
-            // Stored as typed, so the lists show what was typed.
-            EXPECT_EQ(checked.texts[size_t(c.field)], QString::fromUtf8(c.typed).trimmed());
+            // Stored as typed, so the lists show what was typed, the currency left out.
+            EXPECT_EQ(checked.texts[size_t(c.field)],
+                c.stored ? QString::fromUtf8(c.stored) : QString::fromUtf8(c.typed).trimmed());
         } catch (const platform::Refusal& refusal) {
             ASSERT_NE(c.refused, nullptr);
             EXPECT_EQ(refusal.text(),

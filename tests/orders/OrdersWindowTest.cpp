@@ -141,7 +141,7 @@ TEST_F(OrdersWindowTest, APaymentTimeOrAnAmountThatIsNoNumberIsRefusedNamingTheF
         { 8, "80,5", QStringLiteral("总金额“80,5”不是数字") + amountForms },
         { 8, "T8", QStringLiteral("总金额“T8”不是数字") + amountForms },
         { 7, "十元", QStringLiteral("应付货款“十元”不是数字") + amountForms },
-        { 12, "5元", QStringLiteral("实付邮费“5元”不是数字") + amountForms },
+        { 12, "5块", QStringLiteral("实付邮费“5块”不是数字") + amountForms },
     };
     open();
     for (const Case& c : cases) {

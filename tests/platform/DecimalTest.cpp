@@ -230,3 +230,35 @@ TEST(Decimal, WritesTheSameTextWithoutAString)
         EXPECT_EQ(value.toString(), trimmed(value)) << u;
     }
 }
+
+// An amount's currency marks go; a text without them, or with anything else around the number,
+// is left for the number's own reader to take or refuse.
+TEST(Decimal, AnAmountIsItsNumberWithoutTheCurrency)
+{
+    const struct {
+        const char* text;
+        const char* number;
+    } cases[] = {
+        { "¥80.50", "80.50" },
+        { "￥80.50", "80.50" },
+        { "80元", "80" },
+        { "¥ 1,280.00 元", "1,280.00" },
+        { " 80.5 元 ", "80.5" },
+        { "-¥5", "-5" },
+        { "+￥5", "+5" },
+        { "¥-5", "-5" },
+        { "80.50", "80.50" },
+        { " 80 ", " 80 " },
+        { "¥", "" },
+        { "元", "" },
+        { "十元", "十" },
+        { "80元整", "80元整" },
+        { "$80", "$80" },
+        { "-5", "-5" },
+        { "", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::amountNumberText(QString::fromUtf8(c.text)), QString::fromUtf8(c.number)) << c.text;
+    EXPECT_EQ(Decimal::fromText(platform::amountNumberText(u"¥80.50")), d("80.5"));
+    EXPECT_EQ(Decimal::fromText(platform::amountNumberText(u"80元")), d("80"));
+}

@@ -61,4 +61,14 @@ TEST_F(StartupDatabaseTest, ADatabaseOfANewerProgramEndsTheStartWithAClearMessag
                 .arg(QDir::toNativeSeparators(db::databasePath()))));
 }
 
+// A data folder without a database is a first start: a new database with its first user.
+TEST_F(StartupDatabaseTest, AFolderWithoutADatabaseStartsWithANewOne)
+{
+    const std::optional<QStringList> users = shell::runStartup(screen);
+    ASSERT_TRUE(users.has_value());
+    EXPECT_EQ(*users, QStringList { QStringLiteral("admin") });
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(platform::session().connectionOpened);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 #include "ShellWindowFixture.h"
 #include "SiteTestServer.h"
+#include "platform/DataFolder.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -189,13 +191,21 @@ TEST_F(StartupTest, StartupOnAWorkingDatabaseShowsNothing)
     EXPECT_TRUE(shell::finishStartup());
 }
 
-TEST_F(StartupTest, ADatabaseThatDoesNotOpenEndsTheStartWithTheEngineErrorAndIsKept)
+// A database file that is there but does not open (empty, damaged, of another key) ends the start
+// with a message naming it and the backups, and stays as it was: a new database over it, with admin
+// and no password, would hide that the shop's data is gone.
+TEST_F(StartupTest, ADatabaseThatDoesNotOpenEndsTheStartNamingItAndTheBackupsAndIsKept)
 {
     struct Case {
         const char* name;
         std::function<void(const QString&)> spoil;
     };
     const Case cases[] = {
+        { "empty file",
+            [](const QString& path) {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            } },
         { "damaged file",
             [](const QString& path) {
                 QFile file(path);
@@ -224,7 +234,12 @@ TEST_F(StartupTest, ADatabaseThatDoesNotOpenEndsTheStartWithTheEngineErrorAndIsK
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Critical);
         EXPECT_EQ(dialogs.messages[0].text,
-            shell::startupFailureText(26, QStringLiteral("file is encrypted or is not a database")));
+            shell::startupFailureText(26,
+                QStringLiteral(
+                    "数据库文件 %1 是空的或已损坏，无法打开。为免盖住店里的数据，程序不会在它的位置新建数据库。"
+                    "请把备份文件夹 %2 中最近的备份复制为 %1 后再启动。")
+                    .arg(QDir::toNativeSeparators(path),
+                        QDir::toNativeSeparators(platform::dataPath(QStringLiteral("Backup"))))));
         EXPECT_EQ(fileBytes(path), before) << "the database file must stay as it was";
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/db/AppDatabase.h"
 
 #include "platform/DataFolder.h"
+#include "platform/db/Backups.h"
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
@@ -354,7 +355,33 @@ std::unique_ptr<Database> openDatabase(const QString& path, std::chrono::millise
     });
 }
 
-std::unique_ptr<Database> openAppDatabase() { return openDatabase(databasePath()); }
+QString damagedDatabaseText(const QString& path)
+{
+    return QStringLiteral("数据库文件 %1 是空的或已损坏，无法打开。为免盖住店里的数据，程序不会在它的位置新建数据库。"
+                          "请把备份文件夹 %2 中最近的备份复制为 %1 后再启动。")
+        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backupFolderPath()));
+}
+
+std::unique_ptr<Database> openAppDatabase()
+{
+    // A data folder without its database is a first start. A database file that is there but
+    // empty, or that the engine cannot read, is the shop's data gone wrong (a full disk, a copy
+    // cut short): a new database made over it, with admin and no password, would hide that loss.
+    const QString path = databasePath();
+    const QFileInfo file(path);
+    if (file.exists() && file.size() == 0)
+        throw DbError(SQLITE_NOTADB, damagedDatabaseText(path));
+    try {
+        return openDatabase(path);
+    } catch (const SchemaTooNewError&) {
+        throw;
+    } catch (const DbError& e) {
+        const int primary = e.code() & 0xff;
+        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+            throw DbError(e.code(), damagedDatabaseText(path), e.sql());
+        throw;
+    }
+}
 
 std::unique_ptr<Database> openOtherConnection(const QString& path, Database::Mode mode)
 {

@@ -86,8 +86,14 @@ constexpr std::chrono::milliseconds OpenBusyWait = std::chrono::seconds(10);
 // a later start.
 std::unique_ptr<Database> openDatabase(const QString& path, std::chrono::milliseconds busyWait = OpenBusyWait);
 
+// The refusal of a database file that is there but empty or damaged, naming it and the folder of
+// backups to take one from.
+QString damagedDatabaseText(const QString& path);
+
 // The data folder's database, opened and brought up to date as openDatabase does. Start-up keeps
-// it as the shared connection.
+// it as the shared connection. A data folder without the file gets a new database; a file that is
+// there but empty (0 bytes) or no readable database is refused with DbError(damagedDatabaseText),
+// never replaced by a new database.
 std::unique_ptr<Database> openAppDatabase();
 
 // Opens a second connection on a database file with the same key, e.g. a backup opened

@@ -7,6 +7,7 @@
 #include "platform/office/ZipWriter.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -141,6 +142,11 @@ namespace {
         std::vector<std::string> m_boundaries;
         std::vector<std::vector<pugi::xml_node>> m_groups;
     };
+
+    bool startsWithByteOrderMark(const QByteArray& xml)
+    {
+        return xml.startsWith("\xEF\xBB\xBF") || xml.startsWith("\xFF\xFE") || xml.startsWith("\xFE\xFF");
+    }
 
     // Puts `text` into the text element, line breaks and tabs as the run's own break and tab
     // elements between text elements.
@@ -310,8 +316,18 @@ QByteArray DocxFiller::fillPart(const QByteArray& xml, const QString& partName, 
     }
     if (!changed)
         return xml;
+    // Written back in the encoding it was read in, which is the one its declaration names (a
+    // word processor trusts the declaration), with its byte order mark when it had one. Latin-1
+    // holds no Chinese value: such a part becomes UTF-8 and says so.
+    pugi::xml_encoding encoding = parsed.encoding;
+    if (encoding == pugi::encoding_latin1) {
+        encoding = pugi::encoding_utf8;
+        const pugi::xml_node declaration = document.first_child();
+        if (declaration.type() == pugi::node_declaration && declaration.attribute("encoding"))
+            declaration.attribute("encoding").set_value("UTF-8");
+    }
     StringWriter writer;
-    document.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    document.save(writer, "", pugi::format_raw | (startsWithByteOrderMark(xml) ? pugi::format_write_bom : 0), encoding);
     return writer.bytes;
 }
 
@@ -341,7 +357,11 @@ int DocxFiller::fill(const QString& templatePath, const QString& targetPath) con
                 }
             }
         }
+        // Each part once, however many relationships name it and however they spell it: the
+        // names are matched as the package's reader matches them, letter case aside, so parts are
+        // told apart by the entry they find.
         QStringList parts { mainPart };
+        QSet<qint64> entries { zip->entryIndex(mainPart) };
         const QString mainRelsPath = detail::relsPathFor(mainPart);
         if (const auto mainRels = zip->read(mainRelsPath)) {
             pugi::xml_document rels;
@@ -353,8 +373,11 @@ int DocxFiller::fill(const QString& templatePath, const QString& targetPath) con
                 if (holdsText && !external) {
                     const QString part
                         = detail::resolveTarget(mainPart, QString::fromUtf8(rel.attribute("Target").as_string()));
-                    if (!parts.contains(part))
+                    const qint64 entry = zip->entryIndex(part);
+                    if (entry >= 0 && !entries.contains(entry)) {
+                        entries.insert(entry);
                         parts << part;
+                    }
                 }
             }
         }

@@ -42,8 +42,12 @@ char* BlockBytes::append(size_t size, quint32& offset, size_t alignment)
             throw std::bad_alloc();
         // Left uninitialised: the pages cost memory only once they are written. Large pages, where
         // the system gives them, spare a fault every four kilobytes of a sheet being filled.
+        // aligned_alloc takes only a size that is a whole number of its alignment: a row that
+        // packs into an odd number of bytes past the block size gets a block rounded up.
         const bool large = blockBytes % LargePage == 0;
-        void* block = std::aligned_alloc(large ? LargePage : alignof(std::max_align_t), blockBytes);
+        const size_t alignment = large ? LargePage : alignof(std::max_align_t);
+        blockBytes = (blockBytes + alignment - 1) & ~(alignment - 1);
+        void* block = std::aligned_alloc(alignment, blockBytes);
         if (!block)
             throw std::bad_alloc();
         m_blocks.emplace_back(static_cast<char*>(block));
@@ -102,7 +106,8 @@ namespace {
     qint64 unzigzag(quint64 value) { return qint64(value >> 1) ^ -qint64(value & 1); }
     bool sameBits(double a, double b) { return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b); }
 
-    // The cursor: row index, column and offset past the cell in the row.
+    // The cursor: row index, the column of the cell before the one found last, and the offset
+    // of the one found last in the row.
     constexpr quint64 packCursor(size_t row, int column, size_t offset)
     {
         return (quint64(row) << 43) | (quint64(column) << 28) | quint64(offset);
@@ -198,13 +203,16 @@ bool MemorySheet::find(int row, int column, Cell& cell) const
     const char* const start = m_cells.at(packed.cells);
     const char* p = start;
     int previous = 0;
-    // A row is mostly read left to right: go on from the cell asked for last.
+    // A row is mostly read left to right, and a cell asked for its text is then asked for its
+    // kind: go on from just before the cell asked for last.
     const quint64 cursor = m_cursor.load(std::memory_order_relaxed);
     if ((cursor >> 43) == quint64(index) && int((cursor >> 28) & 0x7FFF) < column) {
         previous = int((cursor >> 28) & 0x7FFF);
         p = start + (cursor & 0xFFFFFFF);
     }
     while (*p != EndOfRow) {
+        const char* const cellStart = p;
+        const int before = previous;
         const quint8 tag = quint8(*p++);
         const int at = (tag & OwnColumn) ? int(getVarint(p)) : previous + 1;
         previous = at;
@@ -240,7 +248,7 @@ bool MemorySheet::find(int row, int column, Cell& cell) const
                 return false;
             cell.kind = CellKind((tag >> 3) & 7);
             cell.column = quint16(at);
-            m_cursor.store(packCursor(size_t(index), at, size_t(p - start)), std::memory_order_relaxed);
+            m_cursor.store(packCursor(size_t(index), before, size_t(cellStart - start)), std::memory_order_relaxed);
             return true;
         }
     }
@@ -456,16 +464,15 @@ const Sheet* MemoryWorkbook::sheet(const QString& name) const
 {
     if (m_anyName && m_sheets.size() == 1)
         return m_sheets.front().get();
-    for (const auto& sheet : m_sheets) {
-        if (sheet->name().compare(name, Qt::CaseInsensitive) == 0)
-            return sheet.get();
-    }
-    return nullptr;
+    return m_byName.value(name.toCaseFolded(), nullptr);
 }
 
 MemorySheet& MemoryWorkbook::addSheet(const QString& name, bool date1904)
 {
     m_sheets.push_back(std::make_unique<MemorySheet>(name, date1904));
+    const QString key = name.toCaseFolded();
+    if (!m_byName.contains(key))
+        m_byName.insert(key, m_sheets.back().get());
     return *m_sheets.back();
 }
 
@@ -479,6 +486,13 @@ QString tooLongText() { return QStringLiteral("文字超过%1个字符，单元�
 QString tooLargeMessage(const QString& fileName, const QString& where)
 {
     return QStringLiteral("工作簿太大，内存不足，无法读取：%1（%2）").arg(fileName, where);
+}
+
+QString tooMuchWorkMessage(const QString& fileName, const QString& where, quint64 bytes)
+{
+    return QStringLiteral("工作簿解压后超过%1 MB，读取时间过长，无法读取：%2（%3）")
+        .arg(bytes >> 20)
+        .arg(fileName, where);
 }
 
 size_t memoryBudget()

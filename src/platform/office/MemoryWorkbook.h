@@ -9,6 +9,7 @@
 #include "platform/office/Workbook.h"
 #include "platform/office/WorkbookReaders.h"
 
+#include <QHash>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -52,6 +53,9 @@ private:
     std::vector<quint32> m_ends;
 };
 
+// The first block of cells or texts a sheet makes: what a sheet holding a cell costs at least.
+constexpr size_t FirstBlockBytes = 64 * 1024;
+
 // Bytes kept in blocks that are never moved once filled, so that a sheet grows without copying
 // what it holds; each piece appended stays in one place, found by a 32-bit offset.
 class BlockBytes {
@@ -84,7 +88,7 @@ private:
     std::vector<std::unique_ptr<char, Free>> m_blocks;
     size_t m_end = 0; // offset of the next byte
     size_t m_blockEnd = 0; // end of the block being filled
-    size_t m_nextBlockBytes = 64 * 1024;
+    size_t m_nextBlockBytes = FirstBlockBytes;
     size_t m_allocated = 0;
     size_t m_used = 0;
 };
@@ -169,8 +173,9 @@ private:
     BlockBytes m_cells;
     BlockBytes m_texts;
     std::string m_packed; // the row being packed
-    // Where the last cell looked up was, so that a row read left to right costs one step a cell:
-    // row index (21 bits), its column (15 bits), offset past it in the row (28 bits).
+    // Where the last cell looked up was, so that a row read left to right costs one step a cell
+    // and the same cell asked for again none: row index (21 bits), the column of the cell before
+    // it (15 bits), its offset in the row (28 bits).
     mutable std::atomic<quint64> m_cursor { ~quint64(0) };
     std::shared_ptr<const SharedStrings> m_shared;
     CellRange m_range { 0, 0, 0, 0 };
@@ -188,6 +193,9 @@ public:
 
 private:
     std::vector<std::unique_ptr<MemorySheet>> m_sheets;
+    // The first sheet of each name, by its case-folded name: a workbook of thousands of sheets
+    // finds each at once.
+    QHash<QString, const MemorySheet*> m_byName;
     bool m_anyName = false;
 };
 

@@ -21,6 +21,9 @@ QString damagedMessage(const QString& fileName, const QString& where, const QStr
 // The file holds more than this machine can keep in memory.
 QString tooLargeMessage(const QString& fileName, const QString& where);
 
+// The file would cost more work than any real workbook: more than `bytes` to inflate.
+QString tooMuchWorkMessage(const QString& fileName, const QString& where, quint64 bytes);
+
 // What a reader may hold in memory before it gives up on a file as too large.
 size_t memoryBudget();
 

@@ -56,11 +56,20 @@ int XlsxCellStyles::numberFormatOf(int style) const
     return style >= 0 && size_t(style) < m_xfs.size() ? m_xfs[size_t(style)].attribute("numFmtId").as_int(0) : 0;
 }
 
+bool XlsxCellStyles::showsDates(int format)
+{
+    const auto known = m_dateFormats.find(format);
+    if (known != m_dateFormats.end())
+        return known->second;
+    const auto code = m_formatCodes.find(format);
+    const bool dates = isDateFormat(format, code == m_formatCodes.end() ? QString() : code->second);
+    m_dateFormats.emplace(format, dates);
+    return dates;
+}
+
 int XlsxCellStyles::dateStyle(int style, bool withTime)
 {
-    const int format = numberFormatOf(style);
-    const auto code = m_formatCodes.find(format);
-    if (isDateFormat(format, code == m_formatCodes.end() ? QString() : code->second))
+    if (showsDates(numberFormatOf(style)))
         return style;
     return copyWithFormat(style, formatId(withTime ? "yyyy-mm-dd hh:mm:ss" : "yyyy-mm-dd"));
 }
@@ -74,6 +83,17 @@ int XlsxCellStyles::numberStyle(int style)
 }
 
 int XlsxCellStyles::formatId(const char* code)
+{
+    // Looked for among the workbook's formats once per code, not once per cell written.
+    const auto found = m_formatIds.find(code);
+    if (found != m_formatIds.end())
+        return found->second;
+    const int id = findOrAddFormat(code);
+    m_formatIds.emplace(code, id);
+    return id;
+}
+
+int XlsxCellStyles::findOrAddFormat(const char* code)
 {
     int last = FirstCustomFormat - 1;
     for (const auto& [id, formatCode] : m_formatCodes) {
@@ -89,6 +109,7 @@ int XlsxCellStyles::formatId(const char* code)
     format.append_attribute("numFmtId").set_value(last + 1);
     format.append_attribute("formatCode").set_value(code);
     m_formatCodes[last + 1] = QString::fromLatin1(code);
+    m_dateFormats.erase(last + 1);
     pugi::xml_attribute count = formats.attribute("count");
     if (!count)
         count = formats.append_attribute("count");

@@ -9,6 +9,7 @@
 #include <QString>
 #include <map>
 #include <pugixml.hpp>
+#include <string>
 #include <vector>
 
 namespace office::detail {
@@ -34,7 +35,10 @@ public:
 
 private:
     int numberFormatOf(int style) const;
+    // Whether a number format shows dates, decided once per format however many cells ask.
+    bool showsDates(int format);
     int formatId(const char* code);
+    int findOrAddFormat(const char* code);
     int copyWithFormat(int style, int numberFormat);
 
     QByteArray m_original;
@@ -43,6 +47,8 @@ private:
     pugi::xml_node m_cellXfs;
     std::vector<pugi::xml_node> m_xfs;
     std::map<int, QString> m_formatCodes; // custom number formats by id
+    std::map<int, bool> m_dateFormats; // whether a number format shows dates, once decided
+    std::map<std::string, int> m_formatIds; // the id of a format code looked for before
     std::map<std::pair<int, int>, int> m_copies; // (style, number format) -> added style
     bool m_changed = false;
 };

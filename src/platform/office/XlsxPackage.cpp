@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 #include <zip.h>
+#include <zlib.h>
 
 namespace office::detail {
 
@@ -46,8 +47,9 @@ bool typeEndsWith(const pugi::xml_node& relationship, const char* suffix)
     return length >= suffixLength && std::strcmp(type + length - suffixLength, suffix) == 0;
 }
 
-ZipReader::ZipReader(const QString& path)
+ZipReader::ZipReader(const QString& path, quint64 maxInflatedBytes)
     : m_path(path)
+    , m_maxInflated(maxInflatedBytes)
 {
     if (!QFileInfo(path).isFile())
         throw WorkbookError(QStringLiteral("文件不存在：%1").arg(path));
@@ -92,7 +94,13 @@ std::unique_ptr<ZipEntryStream> ZipReader::stream(const QString& entry) const
     zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file)
         throw WorkbookError(damagedMessage(m_path));
-    return std::make_unique<ZipEntryStream>(file, m_path, entry, size);
+    return std::make_unique<ZipEntryStream>(file, m_path, entry, size, m_inflated, m_maxInflated);
+}
+
+void ZipReader::chargeInflated(const QString& entry, quint64 bytes) const
+{
+    if (m_inflated->fetch_add(bytes) + bytes > m_maxInflated)
+        throw WorkbookError(tooMuchWorkMessage(m_path, entry, m_maxInflated));
 }
 
 struct ZipEntryStream::Inflater {
@@ -176,8 +184,11 @@ struct ZipEntryStream::Inflater {
     std::thread worker;
 };
 
-ZipEntryStream::ZipEntryStream(zip_file* file, QString fileName, QString entry, quint64 size)
+ZipEntryStream::ZipEntryStream(zip_file* file, QString fileName, QString entry, quint64 size,
+    std::shared_ptr<std::atomic<quint64>> inflated, quint64 maxInflated)
     : m_size(size)
+    , m_inflated(std::move(inflated))
+    , m_maxInflated(maxInflated)
     , m_fileName(std::move(fileName))
     , m_entry(std::move(entry))
     , m_inflater(std::make_unique<Inflater>(file))
@@ -207,6 +218,8 @@ qint64 ZipEntryStream::read(char* buffer, qint64 size)
     m_read += count;
     if (m_read > MaxStreamedBytes)
         throw WorkbookError(tooLargeMessage(m_fileName, m_entry));
+    if (m_inflated->fetch_add(count) + count > m_maxInflated)
+        throw WorkbookError(tooMuchWorkMessage(m_fileName, m_entry, m_maxInflated));
     std::memcpy(buffer, piece.bytes.get() + inflater.offset, count);
     inflater.offset += count;
     if (inflater.offset == piece.size) {
@@ -232,14 +245,20 @@ std::optional<QByteArray> ZipReader::read(const QString& entry, quint64 maxBytes
     if (stat.size > maxBytes)
         throw WorkbookError(
             damagedMessage(m_path, entry, QStringLiteral("这一部分大于%1 MB，不是正常的文件内容").arg(maxBytes >> 20)));
+    chargeInflated(entry, stat.size);
     zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file)
         throw WorkbookError(damagedMessage(m_path));
     QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
     const zip_int64_t got = stat.size ? zip_fread(file, bytes.data(), stat.size) : 0;
-    const bool crcOk = zip_fclose(file) == 0;
-    if (got != zip_int64_t(stat.size) || !crcOk)
-        throw WorkbookError(damagedMessage(m_path));
+    const bool closed = zip_fclose(file) == 0;
+    // The archive's library checks the sum only once asked past the end, which a part read to
+    // its recorded size never is: the sum is checked here.
+    const bool sumMatches = !(stat.valid & ZIP_STAT_CRC)
+        || ::crc32(::crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size()))
+            == stat.crc;
+    if (got != zip_int64_t(stat.size) || !closed || !sumMatches)
+        throw WorkbookError(damagedMessage(m_path, entry, QStringLiteral("压缩数据已损坏")));
     return bytes;
 }
 

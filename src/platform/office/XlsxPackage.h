@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
@@ -24,7 +25,10 @@ namespace office::detail {
 // must not be read otherwise while the stream lives.
 class ZipEntryStream {
 public:
-    ZipEntryStream(struct zip_file* file, QString fileName, QString entry, quint64 size);
+    // `inflated` counts the bytes inflated from the archive for all its entries, against the
+    // archive's bound on work, `maxInflated`.
+    ZipEntryStream(struct zip_file* file, QString fileName, QString entry, quint64 size,
+        std::shared_ptr<std::atomic<quint64>> inflated, quint64 maxInflated);
     ~ZipEntryStream();
     ZipEntryStream(const ZipEntryStream&) = delete;
     ZipEntryStream& operator=(const ZipEntryStream&) = delete;
@@ -42,6 +46,8 @@ private:
     struct Inflater;
     quint64 m_size;
     quint64 m_read = 0;
+    std::shared_ptr<std::atomic<quint64>> m_inflated;
+    quint64 m_maxInflated;
     QString m_fileName;
     QString m_entry;
     std::unique_ptr<Inflater> m_inflater;
@@ -49,8 +55,9 @@ private:
 
 class ZipReader {
 public:
-    // Throws WorkbookError when the file is missing or no zip archive.
-    explicit ZipReader(const QString& path);
+    // Throws WorkbookError when the file is missing or no zip archive. `maxInflatedBytes` bounds
+    // the bytes inflated from it by all reads and streams together.
+    explicit ZipReader(const QString& path, quint64 maxInflatedBytes = MaxInflatedBytes);
     ~ZipReader();
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
@@ -62,8 +69,15 @@ public:
     static constexpr quint64 MaxPartBytes = 8ull * 1024 * 1024;
     // A template's own sheet, which the template writer reads whole.
     static constexpr quint64 MaxSheetPartBytes = 512ull * 1024 * 1024;
+    // The most bytes inflated from one archive, whatever reads them: the work a file can cause is
+    // bounded even when its parts pass each bound of their own. A workbook of a million rows of
+    // two dozen columns inflates to well under a gigabyte.
+    static constexpr quint64 MaxInflatedBytes = 4ull * 1024 * 1024 * 1024;
 
     bool contains(const QString& entry) const;
+    // The number of the entry a name finds, matched leniently as read() and stream() match it;
+    // -1 when there is none. Two names that find one entry name one part.
+    qint64 entryIndex(const QString& entry) const { return locate(entry); }
     // The entry's bytes; nullopt when there is no such entry. Throws WorkbookError when the
     // entry cannot be inflated (a damaged archive) or is larger than `maxBytes`, naming it.
     std::optional<QByteArray> read(const QString& entry, quint64 maxBytes = MaxPartBytes) const;
@@ -73,8 +87,13 @@ public:
 private:
     qint64 locate(const QString& entry) const;
 
+    // Counts `bytes` more inflated; throws WorkbookError naming `entry` past the bound.
+    void chargeInflated(const QString& entry, quint64 bytes) const;
+
     QString m_path;
     struct zip* m_zip = nullptr;
+    quint64 m_maxInflated;
+    std::shared_ptr<std::atomic<quint64>> m_inflated = std::make_shared<std::atomic<quint64>>(0);
 };
 
 struct SheetPart {

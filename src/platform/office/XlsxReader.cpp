@@ -42,6 +42,9 @@ namespace {
         if (!stream)
             return dateStyles;
         QHash<int, QString> customFormats;
+        // Whether each number format shows dates, decided once: a million cell formats may share
+        // one format of megabytes.
+        QHash<int, bool> dateFormats;
         try {
             XmlPullReader xml(*stream);
             bool inFormats = false, inCellFormats = false;
@@ -63,10 +66,14 @@ namespace {
                     std::string code;
                     XmlPullReader::decodeAttribute(xml.attribute("formatCode"), code);
                     customFormats.insert(id, textOf(code));
+                    dateFormats.remove(id);
                 } else if (xml.depth() == 3 && inCellFormats && sameName(name, "xf")) {
                     int id = 0;
                     parseNumber(xml.attribute("numFmtId"), id);
-                    dateStyles.push_back(isDateFormat(id, customFormats.value(id)));
+                    auto known = dateFormats.constFind(id);
+                    if (known == dateFormats.constEnd())
+                        known = dateFormats.insert(id, isDateFormat(id, customFormats.value(id)));
+                    dateStyles.push_back(*known);
                     if (dateStyles.size() > MostFormats)
                         throw WorkbookError(damagedMessage(fileName, path, QStringLiteral("单元格格式太多")));
                 }
@@ -107,6 +114,16 @@ namespace {
         // The most a sheet was foreseen to cost, with what was read before it.
         long double largestProjection = 0;
     };
+
+    // A sheet that holds a cell takes a block of cells at least: before sheet `next` is read, the
+    // sheets after it are charged that, so that a workbook of more sheets than memory holds is
+    // refused at once, not after reading thousands of them.
+    void chargeSheetsToCome(const WorkbookParts& parts, size_t next, const MemoryUse& memory, const QString& fileName)
+    {
+        const size_t toCome = parts.sheets.size() - next - 1;
+        if (memory.done + toCome * FirstBlockBytes > memory.limit)
+            throw WorkbookError(tooLargeMessage(fileName, QStringLiteral("共%1个工作表").arg(parts.sheets.size())));
+    }
 
     // Shared strings: <sst><si> with its own <t>, or the <t> of each rich-text run <r>; the
     // phonetic runs <rPh> are left out.
@@ -594,7 +611,9 @@ namespace {
         const std::shared_ptr<const SharedStrings> sharedStrings = readSharedStrings(zip, parts, path, memory);
         const std::vector<bool> dateStyles = readDateStyles(zip, parts, path);
         auto workbook = std::make_unique<MemoryWorkbook>();
-        for (const SheetPart& part : parts.sheets) {
+        for (size_t next = 0; next < parts.sheets.size(); ++next) {
+            const SheetPart& part = parts.sheets[next];
+            chargeSheetsToCome(parts, next, memory, path);
             MemorySheet& sheet = workbook->addSheet(part.name, parts.date1904);
             sheet.shareStrings(sharedStrings);
             const auto stream = zip.stream(part.path);
@@ -630,7 +649,9 @@ namespace {
         bool read = true;
         try {
             const std::vector<bool> dateStyles = readDateStyles(zip, parts, path);
-            for (const SheetPart& part : parts.sheets) {
+            for (size_t next = 0; next < parts.sheets.size(); ++next) {
+                const SheetPart& part = parts.sheets[next];
+                chargeSheetsToCome(parts, next, sheetMemory, path);
                 MemorySheet& sheet = workbook->addSheet(part.name, parts.date1904);
                 sheets.push_back(&sheet);
                 const auto stream = zip.stream(part.path);
@@ -658,10 +679,39 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // Each part is inflated once an open: two sheets that name one part, in whatever spelling, or
+    // a sheet that is the table of texts or of formats, make no workbook a spreadsheet program
+    // writes, and reading the part again for each would take the work of all of them.
+    void checkPartsAreDistinct(const ZipReader& zip, const WorkbookParts& parts, const QString& fileName)
+    {
+        QHash<qint64, QString> named;
+        const auto claim = [&](const QString& path, const QString& what) {
+            const qint64 entry = zip.entryIndex(path);
+            if (entry < 0)
+                return; // a missing part is refused where it is read
+            const auto first = named.constFind(entry);
+            if (first != named.constEnd())
+                throw WorkbookError(damagedMessage(fileName, QStringLiteral("%1（%2）").arg(what, path),
+                    QStringLiteral("与%1是同一部分").arg(first.value())));
+            named.insert(entry, what);
+        };
+        if (!parts.sharedStringsPath.isEmpty())
+            claim(parts.sharedStringsPath, QStringLiteral("共享字符串表"));
+        if (!parts.stylesPath.isEmpty())
+            claim(parts.stylesPath, QStringLiteral("单元格格式表"));
+        for (const SheetPart& part : parts.sheets)
+            claim(part.path, QStringLiteral("工作表“%1”").arg(part.name));
+    }
+
+} // namespace
+
 std::unique_ptr<Workbook> readXlsx(const QString& path, size_t memoryLimit)
 {
     const ZipReader zip(path);
     const WorkbookParts parts = readWorkbookParts(zip, path);
+    checkPartsAreDistinct(zip, parts, path);
     if (!parts.sharedStringsPath.isEmpty() && zip.contains(parts.sharedStringsPath)) {
         if (auto workbook = readSideBySide(zip, parts, path, memoryLimit))
             return workbook;

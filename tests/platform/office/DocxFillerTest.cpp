@@ -2,7 +2,10 @@
 #include "OfficeTestFiles.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using office::DocumentError;
@@ -211,3 +214,100 @@ TEST_F(DocxFillerTest, DeeplyNestedDocumentsFillUpToTheBound)
 }
 
 } // namespace
+
+namespace {
+
+// The parts of a template, with one of them replaced.
+officetest::Parts withPart(officetest::Parts parts, const QString& name, const QByteArray& bytes)
+{
+    for (auto& [partName, partBytes] : parts) {
+        if (partName == name)
+            partBytes = bytes;
+    }
+    return parts;
+}
+
+QByteArray partOf(const officetest::Parts& parts, const QString& name)
+{
+    for (const auto& [partName, bytes] : parts) {
+        if (partName == name)
+            return bytes;
+    }
+    return {};
+}
+
+// A template whose main part is UTF-16, as some word processors save it, filled into `target`.
+void fillUtf16Template(const QString& source, const QString& target)
+{
+    const officetest::Parts parts = officetest::minimalDocx(paragraph(run("收件人：#收件人姓名#")));
+    QByteArray document = partOf(parts, QStringLiteral("word/document.xml"));
+    document.replace(R"(encoding="UTF-8")", R"(encoding="UTF-16")");
+    const QString text = QString::fromUtf8(document);
+    const QByteArray utf16
+        = QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    officetest::writeZip(source, withPart(parts, QStringLiteral("word/document.xml"), utf16));
+    EXPECT_EQ(DocxFiller(Waybill).fill(source, target), 1);
+}
+
+} // namespace
+
+// A part named by several relationships, in any spelling of letter case or with a leading slash,
+// is one part: filled once, and its placeholders counted once.
+TEST_F(DocxFillerTest, APartNamedManyWaysIsFilledOnce)
+{
+    officetest::Parts parts
+        = officetest::minimalDocx(paragraph(run("#收件人姓名#")), paragraph(run("寄：#收件人姓名#")));
+    QByteArray relationships = partOf(parts, QStringLiteral("word/_rels/document.xml.rels"));
+    QByteArray more;
+    for (const char* target : { "HEADER1.xml", "Header1.XML", "/word/header1.xml", "/WORD/HEADER1.XML" })
+        more += QByteArray(R"(<Relationship Id="rId)") + target
+            + R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/header" Target=")" + target
+            + R"("/>)";
+    relationships.replace("</Relationships>", more + "</Relationships>");
+    const QString source = path(QStringLiteral("template.docx"));
+    const QString target = path(QStringLiteral("filled.docx"));
+    officetest::writeZip(source, withPart(parts, QStringLiteral("word/_rels/document.xml.rels"), relationships));
+    EXPECT_EQ(DocxFiller(Waybill).fill(source, target), 2);
+    EXPECT_EQ(officetest::docxParagraphs(officetest::zipEntry(target, QStringLiteral("word/header1.xml"))),
+        QStringList { QStringLiteral("寄：张三") });
+    EXPECT_EQ(officetest::readZip(target).size(), officetest::readZip(source).size());
+}
+
+// Such a part is written back in UTF-16, byte order mark and declaration as they were.
+TEST_F(DocxFillerTest, APartInUtf16IsWrittenBackInUtf16)
+{
+    const QString target = path(QStringLiteral("filled.docx"));
+    fillUtf16Template(path(QStringLiteral("template.docx")), target);
+
+    const QByteArray filled = officetest::zipEntry(target, QStringLiteral("word/document.xml"));
+    ASSERT_TRUE(filled.startsWith(QByteArray("\xFF\xFE", 2)));
+    ASSERT_EQ(filled.size() % 2, 0);
+    const QString read
+        = QString::fromUtf16(reinterpret_cast<const char16_t*>(filled.constData() + 2), (filled.size() - 2) / 2);
+    EXPECT_TRUE(read.startsWith(QStringLiteral(R"(<?xml version="1.0" encoding="UTF-16" standalone="yes"?>)")));
+    EXPECT_EQ(officetest::docxParagraphs(read.toUtf8().replace(R"(encoding="UTF-16")", R"(encoding="UTF-8")")),
+        QStringList { QStringLiteral("收件人：张三") });
+}
+
+// The word processor itself reads the filled copy of a UTF-16 template, value and all.
+TEST_F(DocxFillerTest, AFilledUtf16TemplateOpensInLibreOffice)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString target = path(QStringLiteral("filled.docx"));
+    fillUtf16Template(path(QStringLiteral("template.docx")), target);
+    // A profile of its own, so the conversion neither needs nor touches the user's LibreOffice.
+    QProcess convert;
+    convert.start(soffice,
+        { QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(path(QStringLiteral("lo-profile"))).toString(),
+            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
+            QStringLiteral("--outdir"), path(QStringLiteral("converted")), target });
+    ASSERT_TRUE(convert.waitForFinished(180000));
+    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+    QFile text(path(QStringLiteral("converted/filled.txt")));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << convert.readAllStandardOutput().toStdString();
+    QString read = QString::fromUtf8(text.readAll());
+    read.remove(QChar(0xFEFF));
+    EXPECT_EQ(read.trimmed(), QStringLiteral("收件人：张三"));
+}

@@ -5,6 +5,7 @@
 #include "OfficeTestFiles.h"
 #include "platform/office/MemoryWorkbook.h"
 #include "platform/office/Workbook.h"
+#include "platform/office/XlsxPackage.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -378,3 +379,137 @@ TEST_F(HostileWorkbookTest, CsvInUtf16IsReadAndAnUnclosedQuoteNamesItsLine)
 }
 
 } // namespace
+
+namespace {
+
+// The parts of a minimal workbook with more sheets after its own: each (name, target) a sheet.
+officetest::Parts withSheets(officetest::Parts parts, const std::vector<std::pair<QByteArray, QByteArray>>& sheets)
+{
+    const QByteArray type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+    QByteArray entries, relationships;
+    int id = 10;
+    for (const auto& [name, target] : sheets) {
+        const QByteArray rid = "rId" + QByteArray::number(++id);
+        entries
+            += R"(<sheet name=")" + name + R"(" sheetId=")" + QByteArray::number(id) + R"(" r:id=")" + rid + R"("/>)";
+        relationships += R"(<Relationship Id=")" + rid + R"(" Type=")" + type + R"(" Target=")" + target + R"("/>)";
+    }
+    for (auto& [name, bytes] : parts) {
+        if (name == QLatin1String("xl/workbook.xml"))
+            bytes.replace("</sheets>", entries + "</sheets>");
+        if (name == QLatin1String("xl/_rels/workbook.xml.rels"))
+            bytes.replace("</Relationships>", relationships + "</Relationships>");
+    }
+    return parts;
+}
+
+} // namespace
+
+// A part is inflated once an open: two sheets that name one part, in any spelling, or a sheet that
+// is the table of texts, would have it inflated for each (ten thousand sheets naming one part of
+// 100 MB took hours); no spreadsheet program writes such a file.
+TEST_F(HostileWorkbookTest, APartNamedByTwoSheetsIsRefusedBeforeItIsRead)
+{
+    const officetest::Parts parts = officetest::minimalXlsx(R"(<row r="1"><c r="A1"><v>1</v></c></row>)");
+    const QString file = path(QStringLiteral("same.xlsx"));
+    officetest::writeZip(file, withSheets(parts, { { "Copy", "Worksheets/SHEET1.xml" } }));
+    EXPECT_EQ(refusal(file),
+        Damaged + file + QStringLiteral("（工作表“Copy”（xl/Worksheets/SHEET1.xml）：与工作表“Data”是同一部分）"));
+    officetest::writeZip(file, withSheets(parts, { { "Texts", "/xl/sharedStrings.xml" } }));
+    EXPECT_EQ(refusal(file),
+        Damaged + file + QStringLiteral("（工作表“Texts”（xl/sharedStrings.xml）：与共享字符串表是同一部分）"));
+    // Sheets of their own parts read as ever.
+    officetest::Parts more = withSheets(parts, { { "Second", "worksheets/sheet2.xml" } });
+    more.emplace_back("xl/worksheets/sheet2.xml",
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="2"><c r="B2"><v>7</v></c></row></sheetData></worksheet>)");
+    officetest::writeZip(file, more);
+    EXPECT_EQ(Workbook::open(file)->sheet(QStringLiteral("Second"))->cellText(2, 2), QStringLiteral("7"));
+}
+
+// Each sheet that holds a cell costs a block of cells at least: a workbook of more sheets than the
+// memory allowed holds is refused before the first is read, not after reading thousands.
+TEST_F(HostileWorkbookTest, ManySheetsAreChargedBeforeTheFirstIsRead)
+{
+    officetest::Parts parts = officetest::minimalXlsx(R"(<row r="1"><c r="A1"><v>1</v></c></row>)");
+    std::vector<std::pair<QByteArray, QByteArray>> sheets;
+    for (int i = 2; i <= 40; ++i) {
+        const QByteArray name = "sheet" + QByteArray::number(i) + ".xml";
+        sheets.emplace_back("S" + QByteArray::number(i), "worksheets/" + name);
+        parts.emplace_back(QString::fromLatin1("xl/worksheets/" + name),
+            R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1"><c r="A1"><v>)"
+                + QByteArray::number(i) + "</v></c></row></sheetData></worksheet>");
+    }
+    const QString file = path(QStringLiteral("sheets.xlsx"));
+    officetest::writeZip(file, withSheets(parts, sheets));
+    try {
+        office::detail::readXlsx(file, 30 * office::detail::FirstBlockBytes);
+        ADD_FAILURE() << "read in less memory than its sheets take";
+    } catch (const WorkbookError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("工作簿太大，内存不足，无法读取：%1（共40个工作表）").arg(file));
+    }
+    EXPECT_EQ(Workbook::open(file)->sheet(QStringLiteral("S40"))->cellText(1, 1), QStringLiteral("40"));
+}
+
+// A part read whole is checked against the sum the archive records for it, as a streamed one is.
+TEST_F(HostileWorkbookTest, APartReadWholeWithAWrongSumIsDamaged)
+{
+    const QString file = path(QStringLiteral("sum.xlsx"));
+    officetest::writeZip(file, officetest::minimalXlsx(R"(<row r="1"><c r="A1"><v>1</v></c></row>)"));
+    QByteArray bytes = officetest::readBytes(file);
+    const QByteArray name = "xl/workbook.xml";
+    int patched = 0;
+    for (qsizetype at = bytes.indexOf(name); at >= 0; at = bytes.indexOf(name, at + 1)) {
+        // A local header (30 bytes before the name) has the sum at 14 and the name's length at
+        // 26; a central one (46 bytes before it) at 16 and 28.
+        const struct {
+            qsizetype before, sum, nameLength;
+            const char* signature;
+        } headers[] = { { 30, 14, 26, "PK\x03\x04" }, { 46, 16, 28, "PK\x01\x02" } };
+        for (const auto& h : headers) {
+            const qsizetype header = at - h.before;
+            if (header >= 0 && bytes.mid(header, 4) == h.signature
+                && quint8(bytes[header + h.nameLength]) == name.size()) {
+                bytes[header + h.sum] = char(bytes[header + h.sum] ^ 0x5a);
+                ++patched;
+            }
+        }
+    }
+    ASSERT_EQ(patched, 2);
+    officetest::writeBytes(file, bytes);
+    EXPECT_EQ(refusal(file), Damaged + file + QStringLiteral("（xl/workbook.xml：压缩数据已损坏）"));
+}
+
+// The bytes inflated from one package, by parts read whole and streamed alike, are bounded
+// together: a file whose parts each pass their own bounds still ends, with a message.
+TEST_F(HostileWorkbookTest, TheWorkOfOneOpenIsBoundedWithAMessage)
+{
+    officetest::Parts parts = officetest::minimalXlsx(R"(<row r="1"><c r="A1"><v>1</v></c></row>)");
+    parts.emplace_back("xl/blanks.xml", QByteArray(600 * 1024, ' '));
+    const QString file = path(QStringLiteral("work.xlsx"));
+    officetest::writeZip(file, parts);
+    const QString bounded
+        = QStringLiteral("工作簿解压后超过1 MB，读取时间过长，无法读取：%1（xl/blanks.xml）").arg(file);
+    {
+        const office::detail::ZipReader zip(file, 1024 * 1024);
+        EXPECT_EQ(zip.read(QStringLiteral("xl/blanks.xml"))->size(), 600 * 1024);
+        try {
+            zip.read(QStringLiteral("xl/blanks.xml"));
+            ADD_FAILURE() << "read past the bound";
+        } catch (const WorkbookError& error) {
+            EXPECT_EQ(error.message(), bounded);
+        }
+    }
+    const office::detail::ZipReader zip(file, 1024 * 1024);
+    const auto readToTheEnd = [&zip] {
+        const auto stream = zip.stream(QStringLiteral("xl/blanks.xml"));
+        char buffer[65536];
+        while (stream->read(buffer, sizeof buffer) > 0) { }
+    };
+    readToTheEnd();
+    try {
+        readToTheEnd();
+        ADD_FAILURE() << "streamed past the bound";
+    } catch (const WorkbookError& error) {
+        EXPECT_EQ(error.message(), bounded);
+    }
+}
