@@ -3,7 +3,7 @@
 Started by the program (OfficeEngine.cpp) with Debian's Python, which has LibreOffice's bridge
 (python3-uno). Arguments: the LibreOffice program, the profile folder's URL, the name of the pipe
 LibreOffice listens on. Requests come on standard input, one JSON object a line:
-    {"print": document, "printer": CUPS queue}
+    {"print": document, "printer": CUPS queue, "media": paper (optional, a CUPS media option)}
     {"convert": document, "outdir": folder}     (a PDF named after the document, as --convert-to)
 and each is answered on standard output with one line: {"ok": true, "pid": LibreOffice's process}
 or {"ok": false, "error": why, "pid": ...}. LibreOffice is started at the first request and kept;
@@ -137,8 +137,7 @@ class Engine:
             raise RuntimeError("LibreOffice 无法打开文件：%s" % document)
         try:
             if "print" in request:
-                loaded.setPrinter(properties(Name=request["printer"]))
-                loaded.print(properties(Wait=True))
+                print_document(loaded, document, request["printer"], request.get("media"))
             else:
                 name = os.path.splitext(os.path.basename(document))[0] + ".pdf"
                 target = os.path.join(os.path.abspath(request["outdir"]), name)
@@ -148,6 +147,30 @@ class Engine:
                 loaded.close(True)
             except Exception:
                 pass
+
+
+def print_document(loaded, document, printer, media):
+    """Hands the document's pages, as laid out, to the CUPS queue as a PDF, on the paper `media`
+    names (a CUPS media option) or the queue's default. LibreOffice's own print would put each page
+    on whichever named paper of the queue comes nearest, cutting off what lies beyond it (a
+    233 x 120 mm landscape waybill on a 110 x 220 mm envelope loses its receiver) and offers no
+    custom size: the job option is the one way the template's paper reaches the queue."""
+    with tempfile.TemporaryDirectory(prefix="quorvella-print-") as folder:
+        pdf = os.path.join(folder, os.path.splitext(os.path.basename(document))[0] + ".pdf")
+        loaded.storeToURL(uno.systemPathToFileUrl(pdf), properties(FilterName="writer_pdf_Export"))
+        command = ["lp", "-d", printer, "-t", os.path.basename(document)]
+        if media:
+            command += ["-o", "media=" + media]
+        try:
+            done = subprocess.run(command + ["--", pdf], stdin=subprocess.DEVNULL, capture_output=True,
+                                  timeout=START_SECONDS)
+        except FileNotFoundError:
+            raise RuntimeError("没有找到 CUPS 的打印命令（lp）")
+        except subprocess.TimeoutExpired:
+            raise RuntimeError("打印队列 %s 没有在规定时间内接收打印任务" % printer)
+        if done.returncode != 0:
+            said = done.stderr.decode("utf-8", "replace").strip()
+            raise RuntimeError(said or "打印队列 %s 没有接收打印任务" % printer)
 
 
 def describe(error):
