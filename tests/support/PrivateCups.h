@@ -10,6 +10,9 @@
 // Each queue's PPD is PDF in, PDF out (CUPS's pdftopdf puts the job's pages on the paper asked
 // for), with A4 as its default paper, the papers listed and, where allowed, custom sizes.
 
+#include "report/PrinterSource.h"
+
+#include <QPrinter>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -62,6 +65,20 @@ private:
     QByteArray m_savedServer;
     bool m_running = false;
     QString m_failure;
+};
+
+// The system's printers (as CUPS_SERVER names them), with the queue of the test's choice as the
+// default printer: the machine's own default, or a user's, plays no part.
+class QueuePrinterSource : public report::SystemPrinterSource {
+public:
+    explicit QueuePrinterSource(QString queue)
+        : m_queue(std::move(queue))
+    {
+    }
+    std::unique_ptr<QPrinter> openDefaultPrinter() const override { return openPrinter(m_queue); }
+
+private:
+    QString m_queue;
 };
 
 } // namespace testsupport

@@ -27,19 +27,6 @@ using namespace waybill;
 
 namespace {
 
-// The queue the program takes for the default printer (the machine's own default plays no part).
-class QueuePrinterSource : public report::SystemPrinterSource {
-public:
-    explicit QueuePrinterSource(QString queue)
-        : m_queue(std::move(queue))
-    {
-    }
-    std::unique_ptr<QPrinter> openDefaultPrinter() const override { return openPrinter(m_queue); }
-
-private:
-    QString m_queue;
-};
-
 class TemplateCupsPrintTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -62,7 +49,10 @@ protected:
         qputenv("QUORVELLA_HOME", m_savedHome);
     }
 
-    void useQueue(const QString& queue) { report::setPrinterSource(std::make_shared<QueuePrinterSource>(queue)); }
+    void useQueue(const QString& queue)
+    {
+        report::setPrinterSource(std::make_shared<testsupport::QueuePrinterSource>(queue));
+    }
 
     QTemporaryDir m_dir;
     QByteArray m_savedHome;
