@@ -149,28 +149,57 @@ class Engine:
                 pass
 
 
+class CupsOption(ctypes.Structure):
+    _fields_ = [("name", ctypes.c_char_p), ("value", ctypes.c_char_p)]
+
+
+# CUPS's own library, loaded at the first print: a job handed over through it costs a few
+# milliseconds, where starting lp costs a tenth of a second or more on a busy machine.
+cups = None
+
+
+def load_cups():
+    global cups
+    if cups is None:
+        try:
+            library = ctypes.CDLL("libcups.so.2")
+        except OSError:
+            raise RuntimeError("没有找到 CUPS 的程序库（libcups）")
+        options = ctypes.POINTER(ctypes.POINTER(CupsOption))
+        library.cupsAddOption.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int, options]
+        library.cupsAddOption.restype = ctypes.c_int
+        library.cupsFreeOptions.argtypes = [ctypes.c_int, ctypes.POINTER(CupsOption)]
+        library.cupsPrintFile.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int,
+                                          ctypes.POINTER(CupsOption)]
+        library.cupsPrintFile.restype = ctypes.c_int
+        library.cupsLastErrorString.restype = ctypes.c_char_p
+        cups = library
+    return cups
+
+
 def print_document(loaded, document, printer, media):
     """Hands the document's pages, as laid out, to the CUPS queue as a PDF, on the paper `media`
     names (a CUPS media option) or the queue's default. LibreOffice's own print would put each page
     on whichever named paper of the queue comes nearest, cutting off what lies beyond it (a
     233 x 120 mm landscape waybill on a 110 x 220 mm envelope loses its receiver) and offers no
     custom size: the job option is the one way the template's paper reaches the queue."""
+    library = load_cups()
     with tempfile.TemporaryDirectory(prefix="quorvella-print-") as folder:
         pdf = os.path.join(folder, os.path.splitext(os.path.basename(document))[0] + ".pdf")
         loaded.storeToURL(uno.systemPathToFileUrl(pdf), properties(FilterName="writer_pdf_Export"))
-        command = ["lp", "-d", printer, "-t", os.path.basename(document)]
+        options = ctypes.POINTER(CupsOption)()
+        count = 0
         if media:
-            command += ["-o", "media=" + media]
+            count = library.cupsAddOption(b"media", media.encode(), count, ctypes.byref(options))
         try:
-            done = subprocess.run(command + ["--", pdf], stdin=subprocess.DEVNULL, capture_output=True,
-                                  timeout=START_SECONDS)
-        except FileNotFoundError:
-            raise RuntimeError("没有找到 CUPS 的打印命令（lp）")
-        except subprocess.TimeoutExpired:
-            raise RuntimeError("打印队列 %s 没有在规定时间内接收打印任务" % printer)
-        if done.returncode != 0:
-            said = done.stderr.decode("utf-8", "replace").strip()
-            raise RuntimeError(said or "打印队列 %s 没有接收打印任务" % printer)
+            job = library.cupsPrintFile(printer.encode(), os.fsencode(pdf), os.path.basename(document).encode(),
+                                        count, options)
+        finally:
+            library.cupsFreeOptions(count, options)
+        if job == 0:
+            said = (library.cupsLastErrorString() or b"").decode("utf-8", "replace").strip()
+            raise RuntimeError("打印队列 %s 没有接收打印任务：%s" % (printer, said) if said else
+                               "打印队列 %s 没有接收打印任务" % printer)
 
 
 def describe(error):
