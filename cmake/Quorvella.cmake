@@ -102,8 +102,8 @@ function(qv_tests name dir)
     # Two labels do not pass through the discovery's properties (it flattens the list): they are set
     # once the discovered tests are known, by a file CTest reads after the discovery's own.
     set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_cups_labels.cmake)
-    file(WRITE ${labels_file} "if(${name}_cups_tests)\n"
-        "    set_tests_properties(\${${name}_cups_tests} PROPERTIES LABELS \"office;cups\")\nendif()\n")
+    file(CONFIGURE OUTPUT ${labels_file} @ONLY
+        CONTENT "if(@name@_cups_tests)\n    set_tests_properties(\${@name@_cups_tests} PROPERTIES LABELS \"office;cups\")\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()
 
