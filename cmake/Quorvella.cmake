@@ -79,19 +79,35 @@ function(qv_tests name dir)
     qv_rescan_moc_on_new_files(${name})
     # Every test case is a CTest test of its own, so they run in parallel. A test that starts
     # LibreOffice itself says so in its name ("LibreOffice") and carries the label "office", so a
-    # quick run can leave those out (ctest -LE office). The lists are written once, when the
-    # program is linked: written before each ctest run instead, two runs on one build folder
-    # would rewrite them at the same time and read each other's half-written files.
+    # quick run can leave those out (ctest -LE office); one that prints through a CUPS scheduler of
+    # its own says "Cups" and carries "cups" besides. Each of those counts as several of the run's
+    # parallel jobs (PROCESSORS): LibreOffice starts slowly on a loaded machine, and a run with as
+    # many jobs as cores would otherwise start one per core and pass their time limits. The lists
+    # are written once, when the program is linked: written before each ctest run instead, two runs
+    # on one build folder would rewrite them at the same time and read each other's half-written
+    # files.
     gtest_discover_tests(${name}
         DISCOVERY_MODE POST_BUILD
         DISCOVERY_TIMEOUT 60
-        TEST_FILTER "-*LibreOffice*"
+        TEST_FILTER "-*LibreOffice*:*Cups*"
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
     gtest_discover_tests(${name}
         DISCOVERY_MODE POST_BUILD
         DISCOVERY_TIMEOUT 60
-        TEST_FILTER "*LibreOffice*"
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 LABELS office)
+        TEST_FILTER "*LibreOffice*-*Cups*"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 LABELS office PROCESSORS 2)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE POST_BUILD
+        DISCOVERY_TIMEOUT 60
+        TEST_FILTER "*Cups*"
+        TEST_LIST ${name}_cups_tests
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 PROCESSORS 2)
+    # Two labels do not pass through the discovery's properties (it flattens the list): they are set
+    # once the discovered tests are known, by a file CTest reads after the discovery's own.
+    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_cups_labels.cmake)
+    file(CONFIGURE OUTPUT ${labels_file} @ONLY
+        CONTENT "if(@name@_cups_tests)\n    set_tests_properties(\${@name@_cups_tests} PROPERTIES LABELS \"office;cups\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()
 
 # The libraries among `candidates` that `target` links, directly or through another one.

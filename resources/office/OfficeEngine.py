@@ -4,7 +4,7 @@ Started by the program (OfficeEngine.cpp) with Debian's Python, which has LibreO
 (python3-uno). Arguments: the LibreOffice program, the profile folder's URL, the name of the pipe
 LibreOffice listens on. Requests come on standard input, one JSON object a line:
     {"start": true}                             (LibreOffice started and its word processor loaded)
-    {"print": document, "printer": CUPS queue}
+    {"print": document, "printer": CUPS queue, "media": paper (optional, a CUPS media option)}
     {"convert": document, "outdir": folder}     (a PDF named after the document, as --convert-to)
 and each is answered on standard output with one line: {"ok": true, "pid": LibreOffice's process}
 or {"ok": false, "error": why, "pid": ...}. LibreOffice is started with the helper and kept; when
@@ -230,8 +230,7 @@ class Engine:
             raise RuntimeError("LibreOffice 无法打开文件：%s" % document)
         try:
             if "print" in request:
-                loaded.setPrinter(properties(Name=request["printer"]))
-                loaded.print(properties(Wait=True))
+                print_document(loaded, document, request["printer"], request.get("media"))
             else:
                 name = os.path.splitext(os.path.basename(document))[0] + ".pdf"
                 target = os.path.join(os.path.abspath(request["outdir"]), name)
@@ -241,6 +240,59 @@ class Engine:
                 loaded.close(True)
             except Exception:
                 pass
+
+
+class CupsOption(ctypes.Structure):
+    _fields_ = [("name", ctypes.c_char_p), ("value", ctypes.c_char_p)]
+
+
+# CUPS's own library, loaded at the first print: a job handed over through it costs a few
+# milliseconds, where starting lp costs a tenth of a second or more on a busy machine.
+cups = None
+
+
+def load_cups():
+    global cups
+    if cups is None:
+        try:
+            library = ctypes.CDLL("libcups.so.2")
+        except OSError:
+            raise RuntimeError("没有找到 CUPS 的程序库（libcups）")
+        options = ctypes.POINTER(ctypes.POINTER(CupsOption))
+        library.cupsAddOption.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int, options]
+        library.cupsAddOption.restype = ctypes.c_int
+        library.cupsFreeOptions.argtypes = [ctypes.c_int, ctypes.POINTER(CupsOption)]
+        library.cupsPrintFile.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int,
+                                          ctypes.POINTER(CupsOption)]
+        library.cupsPrintFile.restype = ctypes.c_int
+        library.cupsLastErrorString.restype = ctypes.c_char_p
+        cups = library
+    return cups
+
+
+def print_document(loaded, document, printer, media):
+    """Hands the document's pages, as laid out, to the CUPS queue as a PDF, on the paper `media`
+    names (a CUPS media option) or the queue's default. LibreOffice's own print would put each page
+    on whichever named paper of the queue comes nearest, cutting off what lies beyond it (a
+    233 x 120 mm landscape waybill on a 110 x 220 mm envelope loses its receiver) and offers no
+    custom size: the job option is the one way the template's paper reaches the queue."""
+    library = load_cups()
+    with tempfile.TemporaryDirectory(prefix="quorvella-print-") as folder:
+        pdf = os.path.join(folder, os.path.splitext(os.path.basename(document))[0] + ".pdf")
+        loaded.storeToURL(uno.systemPathToFileUrl(pdf), properties(FilterName="writer_pdf_Export"))
+        options = ctypes.POINTER(CupsOption)()
+        count = 0
+        if media:
+            count = library.cupsAddOption(b"media", media.encode(), count, ctypes.byref(options))
+        try:
+            job = library.cupsPrintFile(printer.encode(), os.fsencode(pdf), os.path.basename(document).encode(),
+                                        count, options)
+        finally:
+            library.cupsFreeOptions(count, options)
+        if job == 0:
+            said = (library.cupsLastErrorString() or b"").decode("utf-8", "replace").strip()
+            raise RuntimeError("打印队列 %s 没有接收打印任务：%s" % (printer, said) if said else
+                               "打印队列 %s 没有接收打印任务" % printer)
 
 
 def describe(error):

@@ -174,7 +174,45 @@ namespace {
         }
     }
 
+    // The package's main document part, as its relationships name it.
+    QString mainDocumentPart(const detail::ZipReader& zip, const QString& path)
+    {
+        if (const auto rootRels = zip.read(QStringLiteral("_rels/.rels"))) {
+            pugi::xml_document rels;
+            detail::parseXml(rels, *rootRels, QStringLiteral("_rels/.rels"), path);
+            for (const pugi::xml_node rel : detail::child(rels, "Relationships").children()) {
+                if (detail::typeEndsWith(rel, "/officeDocument"))
+                    return detail::resolveTarget(QString(), QString::fromUtf8(rel.attribute("Target").as_string()));
+            }
+        }
+        return QStringLiteral("word/document.xml");
+    }
+
 } // namespace
+
+DocxPage docxPage(const QString& path)
+{
+    const QString unreadable = QStringLiteral("不是可读取的Word文档：%1").arg(path);
+    try {
+        const detail::ZipReader zip(path);
+        const QString mainPart = mainDocumentPart(zip, path);
+        const auto bytes = zip.read(mainPart);
+        if (!bytes)
+            throw DocumentError(unreadable);
+        pugi::xml_document document;
+        detail::parseXml(document, *bytes, mainPart, path);
+        // The body's own section properties close the document and hold its last section's page.
+        const pugi::xml_node section
+            = detail::child(detail::child(detail::child(document, "document"), "body"), "sectPr");
+        const pugi::xml_node pgSz = detail::child(section, "pgSz");
+        const DocxPage page { detail::attribute(pgSz, "w").as_int(), detail::attribute(pgSz, "h").as_int() };
+        if (page.widthTwips > 0 && page.heightTwips > 0)
+            return page;
+    } catch (const WorkbookError&) {
+        throw DocumentError(unreadable);
+    }
+    throw DocumentError(QStringLiteral("Word文档没有设定页面大小：%1").arg(path));
+}
 
 QString documentText(const QString& value)
 {
@@ -346,17 +384,7 @@ int DocxFiller::fill(const QString& templatePath, const QString& targetPath) con
     try {
         // The main document, found through the package's relationships, and the parts it names
         // that hold text of their own.
-        QString mainPart = QStringLiteral("word/document.xml");
-        if (const auto rootRels = zip->read(QStringLiteral("_rels/.rels"))) {
-            pugi::xml_document rels;
-            detail::parseXml(rels, *rootRels, QStringLiteral("_rels/.rels"), templatePath);
-            for (const pugi::xml_node rel : detail::child(rels, "Relationships").children()) {
-                if (detail::typeEndsWith(rel, "/officeDocument")) {
-                    mainPart = detail::resolveTarget(QString(), QString::fromUtf8(rel.attribute("Target").as_string()));
-                    break;
-                }
-            }
-        }
+        const QString mainPart = mainDocumentPart(*zip, templatePath);
         // Each part once, however many relationships name it and however they spell it: the
         // names are matched as the package's reader matches them, letter case aside, so parts are
         // told apart by the entry they find.

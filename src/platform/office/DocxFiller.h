@@ -37,6 +37,16 @@ struct DocxReplacement {
 // non-characters U+FFFE and U+FFFF, and a lone half of a UTF-16 surrogate pair).
 QString documentText(const QString& value);
 
+// The page of a document's last section (the body's w:sectPr/w:pgSz) as it is laid out, width
+// first, in twips.
+struct DocxPage {
+    int widthTwips = 0;
+    int heightTwips = 0;
+};
+
+// Throws DocumentError when the file is no readable .docx or its body sets no page size.
+DocxPage docxPage(const QString& path);
+
 class DocxFiller {
 public:
     // Where two placeholders could start at the same place the longer one is taken; a placeholder

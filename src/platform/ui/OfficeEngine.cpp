@@ -135,6 +135,8 @@ void OfficeEngine::next()
     } else {
         request.insert(QStringLiteral("print"), pending.job.document);
         request.insert(QStringLiteral("printer"), pending.job.printer);
+        if (!pending.job.media.isEmpty())
+            request.insert(QStringLiteral("media"), pending.job.media);
     }
     m_timer.start(pending.timeout);
     m_helper->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');

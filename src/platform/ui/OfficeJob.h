@@ -15,12 +15,14 @@ QString officeProgram();
 using OfficeDone = std::function<void(bool succeeded, const QString& failure)>;
 
 // A document for the LibreOffice the program keeps running (OfficeEngine.h): printed on the CUPS
-// queue `printer`, or, when `printer` is empty, converted into a PDF in `pdfFolder`, named after the
-// document as LibreOffice's --convert-to names it.
+// queue `printer`, on the paper `media` names (a CUPS media option: the queue's name for a paper
+// or "Custom.WxHmm"; the queue's default when empty), or, when `printer` is empty, converted into
+// a PDF in `pdfFolder`, named after the document as LibreOffice's --convert-to names it.
 struct OfficeJob {
     QString document;
     QString printer;
     QString pdfFolder;
+    QString media;
 };
 
 } // namespace ui

@@ -311,3 +311,36 @@ TEST_F(DocxFillerTest, AFilledUtf16TemplateOpensInLibreOffice)
     read.remove(QChar(0xFEFF));
     EXPECT_EQ(read.trimmed(), QStringLiteral("收件人：张三"));
 }
+
+namespace {
+
+// A document whose body's own section properties are `section`, after a paragraph that closes an
+// earlier section on A4.
+officetest::Parts sectionedDocx(const QByteArray& section)
+{
+    officetest::Parts parts = officetest::minimalDocx(paragraph(run("第一节"))
+        + R"(<w:p><w:pPr><w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr></w:pPr></w:p>)");
+    for (auto& [name, bytes] : parts) {
+        if (name == QStringLiteral("word/document.xml"))
+            bytes.replace("<w:sectPr></w:sectPr></w:body>", "<w:sectPr>" + section + "</w:sectPr></w:body>");
+    }
+    return parts;
+}
+
+} // namespace
+
+// The page a print must ask for is the last section's, as laid out, width first.
+TEST_F(DocxFillerTest, ThePageIsTheLastSectionsAsLaidOut)
+{
+    const QString file = path(QStringLiteral("page.docx"));
+    officetest::writeZip(
+        file, sectionedDocx(R"(<w:pgSz w:w="13215" w:h="6795" w:orient="landscape"/><w:pgMar w:top="0" w:left="0"/>)"));
+    const office::DocxPage page = office::docxPage(file);
+    EXPECT_EQ(page.widthTwips, 13215);
+    EXPECT_EQ(page.heightTwips, 6795);
+
+    officetest::writeZip(file, sectionedDocx(R"(<w:pgMar w:top="0" w:left="0"/>)"));
+    EXPECT_THROW(office::docxPage(file), DocumentError);
+    officetest::writeBytes(file, "no zip");
+    EXPECT_THROW(office::docxPage(file), DocumentError);
+}

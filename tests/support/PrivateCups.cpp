@@ -1,0 +1,234 @@
+#include "support/PrivateCups.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+
+namespace testsupport {
+
+namespace {
+
+    const QString SystemServerBin = QStringLiteral("/usr/lib/cups");
+
+    bool writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions = {})
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            return false;
+        file.close();
+        return permissions == QFile::Permissions {} || file.setPermissions(permissions);
+    }
+
+    // Writes the job as the filters hand it over (or the file itself when there are none), under a
+    // name of its own first, so that a reader never finds half a job.
+    const QByteArray Backend = R"(#!/bin/sh
+if [ $# -eq 0 ]; then echo 'direct pdfjob "Unknown" "PDF file"'; exit 0; fi
+out="${DEVICE_URI#pdfjob:}/$PRINTER-$1"
+if [ $# -ge 6 ]; then cat "$6"; else cat; fi > "$out.part" && mv "$out.part" "$out.pdf"
+)";
+
+    QByteArray ppd(const PrivateCups::Queue& queue)
+    {
+        QByteArray text = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "QVTEST.PPD"
+*Manufacturer: "Quorvella"
+*Product: "(Test PDF)"
+*ModelName: "Test PDF"
+*ShortNickName: "Test PDF"
+*NickName: "Test PDF"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: True
+*DefaultColorSpace: RGB
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsVersion: 2.4
+*cupsFilter2: "application/vnd.cups-pdf application/pdf 0 -"
+*HWMargins: 0 0 0 0
+)ppd";
+        if (queue.customSizes) {
+            text += R"ppd(*MaxMediaWidth: 100000
+*MaxMediaHeight: 100000
+*NonUIOrderDependency: 100 AnySetup *CustomPageSize
+*CustomPageSize True: "pop pop pop <</PageSize [ 5 -2 roll ] /ImagingBBox null>>setpagedevice"
+*ParamCustomPageSize Width: 1 points 36 100000
+*ParamCustomPageSize Height: 2 points 36 100000
+*ParamCustomPageSize Orientation: 3 int 0 3
+*ParamCustomPageSize WidthOffset: 4 points 0 0
+*ParamCustomPageSize HeightOffset: 5 points 0 0
+)ppd";
+        }
+        const QByteArray first = queue.papers.front().name.toLatin1();
+        QByteArray sizes, regions, areas, dimensions;
+        for (const PrivateCups::Paper& paper : queue.papers) {
+            const QByteArray name = paper.name.toLatin1();
+            const QByteArray w = QByteArray::number(paper.widthPt);
+            const QByteArray h = QByteArray::number(paper.heightPt);
+            const QByteArray setup = "\"<</PageSize[" + w + " " + h + "]/ImagingBBox null>>setpagedevice\"\n";
+            sizes += "*PageSize " + name + ": " + setup;
+            regions += "*PageRegion " + name + ": " + setup;
+            areas += "*ImageableArea " + name + ": \"0 0 " + w + " " + h + "\"\n";
+            dimensions += "*PaperDimension " + name + ": \"" + w + " " + h + "\"\n";
+        }
+        text += "*OpenUI *PageSize: PickOne\n*OrderDependency: 100 AnySetup *PageSize\n*DefaultPageSize: " + first
+            + "\n" + sizes + "*CloseUI: *PageSize\n";
+        text += "*OpenUI *PageRegion: PickOne\n*OrderDependency: 100 AnySetup *PageRegion\n*DefaultPageRegion: " + first
+            + "\n" + regions + "*CloseUI: *PageRegion\n";
+        text += "*DefaultImageableArea: " + first + "\n" + areas;
+        text += "*DefaultPaperDimension: " + first + "\n" + dimensions;
+        return text;
+    }
+
+} // namespace
+
+PrivateCups::Queue PrivateCups::customQueue(const QString& name)
+{
+    return { name, { { QStringLiteral("A4"), 595, 842 }, { QStringLiteral("EnvDL"), 312, 624 } }, true };
+}
+
+PrivateCups::Queue PrivateCups::a4Queue(const QString& name)
+{
+    return { name, { { QStringLiteral("A4"), 595, 842 } }, false };
+}
+
+PrivateCups::PrivateCups(const std::vector<Queue>& queues)
+{
+    m_savedServer = qgetenv("CUPS_SERVER");
+    start(queues);
+}
+
+void PrivateCups::start(const std::vector<Queue>& queues)
+{
+    if (!m_folder.isValid()) {
+        m_failure = QStringLiteral("no temporary folder");
+        return;
+    }
+    // Filters run as CUPS's own user when the scheduler runs as root: they must reach the spool
+    // and the scratch folder.
+    ::chmod(QFile::encodeName(m_folder.path()).constData(), 0755);
+    QDir root(m_folder.path());
+    for (const char* folder : { "etc/ppd", "spool", "cache", "log", "bin/backend", "out" })
+        root.mkpath(QString::fromLatin1(folder));
+    root.mkpath(QStringLiteral("tmp"));
+    ::chmod(QFile::encodeName(path(QStringLiteral("tmp"))).constData(), 01777);
+    // The system's filters and helpers, and our backend alone.
+    for (const char* folder : { "daemon", "filter" }) {
+        QFile::link(SystemServerBin + QLatin1Char('/') + QString::fromLatin1(folder),
+            path(QStringLiteral("bin/") + QString::fromLatin1(folder)));
+    }
+    // Owner-only: run as the scheduler's user, so it may write where the test can read.
+    if (!writeFile(path(QStringLiteral("bin/backend/pdfjob")), Backend,
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        m_failure = QStringLiteral("cannot write the backend");
+        return;
+    }
+    const QString socket = path(QStringLiteral("cups.sock"));
+    const QByteArray cupsd = "Listen " + QFile::encodeName(socket) + R"(
+Browsing No
+BrowseLocalProtocols none
+DefaultShared No
+WebInterface No
+LogLevel info
+PreserveJobFiles No
+<Location />
+Order allow,deny
+Allow all
+</Location>
+<Policy default>
+<Limit All>
+Order deny,allow
+</Limit>
+</Policy>
+)";
+    const QByteArray folder = QFile::encodeName(m_folder.path());
+    const QByteArray files = "ServerRoot " + folder + "/etc\nRequestRoot " + folder + "/spool\nTempDir " + folder
+        + "/tmp\nCacheDir " + folder + "/cache\nStateDir " + folder + "/cache\nServerBin " + folder + "/bin\nAccessLog "
+        + folder + "/log/access_log\nErrorLog " + folder + "/log/error_log\nPageLog " + folder
+        + "/log/page_log\nFileDevice No\n";
+    QByteArray printers;
+    for (const Queue& queue : queues) {
+        const QByteArray name = queue.name.toUtf8();
+        printers += "<Printer " + name + ">\nInfo " + name + "\nDeviceURI pdfjob:" + folder
+            + "/out\nState Idle\nAccepting Yes\nShared No\n</Printer>\n";
+        if (!writeFile(path(QStringLiteral("etc/ppd/%1.ppd").arg(queue.name)), ppd(queue))) {
+            m_failure = QStringLiteral("cannot write the PPD");
+            return;
+        }
+    }
+    if (!writeFile(path(QStringLiteral("etc/cupsd.conf")), cupsd)
+        || !writeFile(path(QStringLiteral("etc/cups-files.conf")), files)
+        || !writeFile(path(QStringLiteral("etc/printers.conf")), printers)) {
+        m_failure = QStringLiteral("cannot write the configuration");
+        return;
+    }
+
+    m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+    // Never outlives the test, however the test ends.
+    m_cupsd.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_cupsd.start(QStringLiteral("/usr/sbin/cupsd"),
+        { QStringLiteral("-f"), QStringLiteral("-c"), path(QStringLiteral("etc/cupsd.conf")), QStringLiteral("-s"),
+            path(QStringLiteral("etc/cups-files.conf")) });
+    if (!m_cupsd.waitForStarted()) {
+        m_failure = QStringLiteral("cupsd did not start: ") + m_cupsd.errorString();
+        return;
+    }
+    qputenv("CUPS_SERVER", QFile::encodeName(socket));
+    if (!QTest::qWaitFor([&] { return QFileInfo::exists(socket) || m_cupsd.state() == QProcess::NotRunning; }, 20000)
+        || m_cupsd.state() == QProcess::NotRunning) {
+        m_failure = QStringLiteral("cupsd did not listen: ") + QString::fromLocal8Bit(m_cupsd.readAll());
+        return;
+    }
+    m_running = true;
+}
+
+PrivateCups::~PrivateCups()
+{
+    if (m_cupsd.state() != QProcess::NotRunning) {
+        m_cupsd.terminate();
+        if (!m_cupsd.waitForFinished(20000)) {
+            m_cupsd.kill();
+            m_cupsd.waitForFinished();
+        }
+    }
+    qputenv("CUPS_SERVER", m_savedServer);
+}
+
+QString PrivateCups::outputFolder() const { return path(QStringLiteral("out")); }
+
+QStringList PrivateCups::jobFiles() const
+{
+    QStringList files = QDir(outputFolder()).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
+    const auto job = [](const QString& name) { return name.section(QLatin1Char('-'), -1).section('.', 0, 0).toInt(); };
+    std::sort(files.begin(), files.end(), [&](const QString& a, const QString& b) { return job(a) < job(b); });
+    for (QString& file : files)
+        file = QDir(outputFolder()).filePath(file);
+    return files;
+}
+
+bool PrivateCups::waitForJobs(int count, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return jobFiles().size() >= count; }, timeoutMs);
+}
+
+int PrivateCups::jobCount() const
+{
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), { QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o") });
+    if (!lpstat.waitForFinished(20000))
+        return -1;
+    return int(QString::fromUtf8(lpstat.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+}
+
+} // namespace testsupport
