@@ -68,9 +68,15 @@ void hashPlainPasswords(db::Database& db)
                 plain.emplace_back(query.columnInt64(0), text);
         }
     }
+    // An update frees the cell it replaces; the engine is told to overwrite freed bytes, so the
+    // texts do not stay behind in the pages' free space (Debian's build does so by default).
+    const bool overwrote = db::scalar(db, QStringLiteral("PRAGMA secure_delete")).value_or(0).toInt() == 1;
+    db.execute(QStringLiteral("PRAGMA secure_delete = ON"));
     for (const auto& [rowId, text] : plain)
         db::exec(db, QStringLiteral("UPDATE 用户管理 SET 用户密码 = ? WHERE rowid = ?"),
             { StoredPassword::hash(text).text(), rowId });
+    if (!overwrote)
+        db.execute(QStringLiteral("PRAGMA secure_delete = OFF"));
 }
 
 } // namespace accounts

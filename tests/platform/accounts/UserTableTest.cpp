@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <map>
+#include <openssl/evp.h>
 
 using accounts::StoredPassword;
 using testsupport::StageOneUser;
@@ -63,6 +64,43 @@ protected:
         shell.closeWriteChannel();
         shell.waitForFinished(60000);
         return QString::fromUtf8(shell.readAllStandardOutput());
+    }
+
+    // Every page of the file at `path` decrypted, free space and all, read as SQLCipher 3 writes
+    // them (independently of the engine): the key stretched with PBKDF2-HMAC-SHA1 over the file's
+    // first 16 bytes (64,000 rounds), each page AES-256-CBC with its own IV in the 48 bytes it
+    // reserves at its end; page 1 begins with the salt, in the clear.
+    static QByteArray decryptedPages(const QString& path, int pageSize)
+    {
+        const QByteArray file = fileBytes(path);
+        constexpr int SaltBytes = 16, Reserve = 48;
+        if (file.size() < pageSize || file.size() % pageSize != 0)
+            return {};
+        unsigned char key[32];
+        const QByteArray password = db::databaseKey();
+        if (PKCS5_PBKDF2_HMAC_SHA1(password.constData(), int(password.size()),
+                reinterpret_cast<const unsigned char*>(file.constData()), SaltBytes, 64000, sizeof key, key)
+            != 1)
+            return {};
+        QByteArray pages;
+        for (qsizetype at = 0; at < file.size(); at += pageSize) {
+            const int skip = at == 0 ? SaltBytes : 0;
+            const auto* page = reinterpret_cast<const unsigned char*>(file.constData() + at);
+            const int length = pageSize - Reserve - skip;
+            QByteArray plain(length, '\0');
+            EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+            int written = 0;
+            const bool ok = EVP_DecryptInit_ex(context, EVP_aes_256_cbc(), nullptr, key, page + pageSize - Reserve) == 1
+                && EVP_CIPHER_CTX_set_padding(context, 0) == 1
+                && EVP_DecryptUpdate(
+                       context, reinterpret_cast<unsigned char*>(plain.data()), &written, page + skip, length)
+                    == 1;
+            EVP_CIPHER_CTX_free(context);
+            if (!ok || written != length)
+                return {};
+            pages += plain;
+        }
+        return pages;
     }
 
     const std::vector<StageOneUser> firstReleaseUsers {
@@ -125,6 +163,19 @@ TEST_P(UserFileTest, NoRowOfTheFileHoldsAPasswordAsText)
 
 INSTANTIATE_TEST_SUITE_P(Files, UserFileTest, ::testing::Values(UserFile::Fresh, UserFile::Upgraded),
     [](const ::testing::TestParamInfo<UserFile>& info) { return testsupport::userFileName(info.param); });
+
+// An UPDATE frees the cell it replaces but leaves its bytes in the page: the upgrade has them
+// overwritten, so the file's free space keeps no password either.
+TEST_F(UserTableTest, TheUpgradeLeavesNoPasswordTextInTheFilesPages)
+{
+    testsupport::reopenAsUpgradedStageOneDatabase(firstReleaseUsers);
+    AppConnection.reset();
+    const QByteArray pages = decryptedPages(db::databasePath(), db::PageSize);
+    ASSERT_TRUE(pages.contains("CREATE TABLE 用户管理")) << "the pages did not decrypt";
+    ASSERT_TRUE(pages.contains("$argon2id$"));
+    for (const QString& password : { ZhangPassword, WangPassword })
+        EXPECT_FALSE(pages.contains(password.toUtf8())) << password.toStdString();
+}
 
 TEST_F(UserTableTest, ABackupMadeBeforeTheUpgradeKeepsItsTextAndOpensAsHistoryUnchanged)
 {
