@@ -1,7 +1,7 @@
 #include "shell/LoginService.h"
 
 #include "platform/Nz.h"
-#include "platform/db/Database.h"
+#include "platform/accounts/UserTable.h"
 
 namespace shell {
 
@@ -9,14 +9,14 @@ LoginResult checkLogin(db::Database& db, const QString& chosenName, const QStrin
 {
     if (chosenName.isEmpty())
         return { LoginOutcome::NoUserChosen, {}, {} };
-    db::Statement st = db.prepare(
-        QStringLiteral("SELECT 用户名, 用户密码, 用户权限 FROM 用户管理 WHERE 用户名 = ? ORDER BY rowid LIMIT 1"));
-    st.bind(1, trimBlanks(chosenName));
-    if (!st.step())
+    const QString typed = trimBlanks(typedPassword);
+    const accounts::PasswordCheck check = accounts::checkPassword(db, trimBlanks(chosenName), typed);
+    if (!check.found)
         return { LoginOutcome::UnknownUser, {}, {} };
-    if (st.isNull(1) || st.columnText(1) != trimBlanks(typedPassword))
+    if (!check.matches)
         return { LoginOutcome::WrongPassword, {}, {} };
-    return { LoginOutcome::Success, NzStr(st.columnValue(0)), NzStr(st.columnValue(2)) };
+    accounts::strengthenPassword(db, check, typed);
+    return { LoginOutcome::Success, NzStr(check.userName), NzStr(check.rights) };
 }
 
 } // namespace shell

@@ -24,8 +24,10 @@ struct LoginResult {
 };
 
 // Checks a chosen user name and a typed password against 用户管理. The name is found without its
-// outer blanks; the password must match the stored one exactly once its outer blanks are gone,
-// and a Null password never matches. Throws db::DbError when the look-up fails.
+// outer blanks; the password must match the stored one exactly (case and all) once its outer
+// blanks are gone, and a Null password never matches. A check takes as long whether the user exists
+// or not; a successful one stores the hash again when it was made with a lower work factor than
+// today's. Throws db::DbError when the look-up fails.
 LoginResult checkLogin(db::Database& db, const QString& chosenName, const QString& typedPassword);
 
 } // namespace shell

@@ -2,6 +2,7 @@
 
 #include "platform/GbkText.h"
 #include "platform/Nz.h"
+#include "platform/accounts/UserTable.h"
 #include "platform/db/Database.h"
 #include "shell/LoginService.h"
 
@@ -33,29 +34,21 @@ QStringList userNames(db::Database& db)
 void changePassword(db::Database& db, const PasswordChange& change)
 {
     const QString name = trimBlanks(change.userName);
-    QVariant id;
-    QVariant rights;
-    {
-        db::Statement query
-            = db.prepare(QStringLiteral("SELECT ID, 用户密码, 用户权限 FROM 用户管理 WHERE 用户名 = ?"));
-        query.bind(1, name);
-        if (!query.step())
-            throw UserAccountRefused(QStringLiteral("此用户不存在!"), ResultTitle);
-        if (query.columnText(1) != change.oldPassword)
-            throw UserAccountRefused(QStringLiteral("您输入的[原来口令]内容错误,请重新输入"), ResultTitle);
-        // The replacement row keeps the user's number (also an empty one) and rights.
-        id = query.columnValue(0);
-        rights = query.columnValue(2);
-    }
+    const accounts::PasswordCheck check = accounts::checkPassword(db, name, change.oldPassword);
+    if (!check.found)
+        throw UserAccountRefused(QStringLiteral("此用户不存在!"), ResultTitle);
+    if (!check.matches)
+        throw UserAccountRefused(QStringLiteral("您输入的[原来口令]内容错误,请重新输入"), ResultTitle);
     if (change.newPassword != change.confirmPassword)
         throw UserAccountRefused(QStringLiteral("您输入的[变更口令]和[确认口令]内容不符,请重新输入"), ResultTitle);
     if (platform::gbkByteCount(change.newPassword) > MaxPasswordGbkBytes)
         throw UserAccountRefused(QStringLiteral("您输入的口令长度错误(不允许大于20个字符),请重新输入"), ResultTitle);
 
+    const accounts::StoredPassword password = accounts::StoredPassword::hash(trimBlanks(change.newPassword));
     db::Transaction transaction(db);
     db::exec(db, QStringLiteral("DELETE FROM 用户管理 WHERE 用户名 = ?"), { name });
-    db::exec(db, QStringLiteral("INSERT INTO 用户管理 (ID, 用户名, 用户密码, 用户权限) VALUES (?, ?, ?, ?)"),
-        { id, name, trimBlanks(change.newPassword), rights });
+    // The replacement row keeps the user's number (also an empty one) and rights.
+    accounts::insertUser(db, check.id, name, password, check.rights);
     transaction.commit();
 }
 
@@ -82,10 +75,10 @@ QString addUser(db::Database& db, const NewUser& user)
 {
     checkNewUser(user);
     const QString name = trimBlanks(user.userName);
+    const accounts::StoredPassword password = accounts::StoredPassword::hash(trimBlanks(user.password));
     db::Transaction transaction(db);
     db::exec(db, QStringLiteral("DELETE FROM 用户管理 WHERE 用户名 = ?"), { name });
-    db::exec(db, QStringLiteral("INSERT INTO 用户管理 (ID, 用户名, 用户密码, 用户权限) VALUES (?, ?, ?, ?)"),
-        { trimBlanks(user.id), name, trimBlanks(user.password), user.rights });
+    accounts::insertUser(db, trimBlanks(user.id), name, password, user.rights);
     transaction.commit();
     return name;
 }

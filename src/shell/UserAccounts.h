@@ -36,7 +36,8 @@ struct PasswordChange {
     QString newPassword; // counted as typed, stored trimmed
     QString confirmPassword;
 };
-// Replaces the user's row with one holding the new password and the same number and rights.
+// Checks the old password (as typed) against the stored hash, then replaces the user's row with one
+// holding the new password, hashed, and the same number and rights.
 void changePassword(db::Database& db, const PasswordChange& change);
 
 // Refuses an empty (trimmed) name; otherwise deletes every row of that name.

@@ -5,6 +5,7 @@
 #include "shell/Startup.h"
 #include "shell/SystemSchema.h"
 #include "support/AppFixture.h"
+#include "support/Passwords.h"
 #include "support/StageOneDatabase.h"
 
 #include <QDir>
@@ -147,7 +148,7 @@ TEST_F(AppDatabaseTest, TheFirstReleasesOwnFileIsUpgradedAtStartAndKeepsEveryRow
     const QStringList oldTables = testsupport::tableNames(path);
     ASSERT_TRUE(oldTables.contains(QStringLiteral("Basic_Khgl")));
     const std::string before = allRows(path, oldTables).toStdString();
-    EXPECT_NE(before.find("zhang|pw|普通用户"), std::string::npos) << before;
+    EXPECT_NE(before.find("zhang|*|普通用户"), std::string::npos) << before;
     EXPECT_NE(before.find("张三"), std::string::npos) << before;
 
     shell::openAppConnection();
@@ -156,6 +157,9 @@ TEST_F(AppDatabaseTest, TheFirstReleasesOwnFileIsUpgradedAtStartAndKeepsEveryRow
     EXPECT_EQ(userVersionOf(*AppConnection), db::schemaVersion());
     EXPECT_EQ(db::scalar(*AppConnection, QStringLiteral("PRAGMA journal_mode"))->toString(), QStringLiteral("wal"));
     EXPECT_EQ(shell::loadUserList(*AppConnection), (QStringList { QStringLiteral("admin"), QStringLiteral("zhang") }));
+    // The passwords it held as text are hashes now.
+    EXPECT_TRUE(testsupport::storesPassword(*AppConnection, QStringLiteral("zhang"), QStringLiteral("pw")));
+    EXPECT_TRUE(testsupport::storesPassword(*AppConnection, QStringLiteral("admin"), QString()));
     AppConnection.reset();
 
     // Every table exactly as a new file has it, and every index a new file has.

@@ -4,6 +4,7 @@
 #include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
 #include "support/AppFixture.h"
+#include "support/Passwords.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,7 +47,7 @@ TEST_F(DatabaseTest, FreshDatabaseHoldsAdminUser)
     auto st = appDb().prepare(QStringLiteral("SELECT 用户名, 用户密码, 用户权限 FROM 用户管理"));
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.columnText(0), QStringLiteral("admin"));
-    EXPECT_EQ(st.columnText(1), QString());
+    EXPECT_TRUE(testsupport::storesPassword(appDb(), QStringLiteral("admin"), QString()));
     EXPECT_EQ(st.columnText(2), QStringLiteral("高级用户"));
     EXPECT_FALSE(st.step());
 }

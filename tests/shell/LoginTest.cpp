@@ -1,12 +1,18 @@
 #include "ShellWindowFixture.h"
 
+#include "platform/accounts/UserTable.h"
+#include "platform/db/AppDatabase.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/WindowRegistry.h"
 #include "shell/Frm_NewMain.h"
 #include "shell/Frm_login.h"
 #include "shell/LoginService.h"
+#include "shell/Startup.h"
+#include "support/Passwords.h"
+#include "support/StageOneDatabase.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -14,23 +20,41 @@
 #include <gtest/gtest.h>
 
 using shell::LoginOutcome;
+using testsupport::UserFile;
 
 namespace {
+
+// The users every login test finds besides admin (empty password): one whose password is Null and
+// one whose rights are.
+const std::vector<testsupport::StageOneUser> Users {
+    { QStringLiteral("007"), QStringLiteral("zhang"), QStringLiteral("Abc1"), QStringLiteral("普通用户") },
+    { QStringLiteral("007"), QStringLiteral("li"), QVariant(), QStringLiteral("普通用户") },
+    { QStringLiteral("007"), QStringLiteral("wang"), QStringLiteral("pw"), QVariant() },
+};
 
 class LoginTest : public shelltest::ShellWindowFixture {
 protected:
     void SetUp() override
     {
         ShellWindowFixture::SetUp();
-        addUser("zhang", QStringLiteral("Abc1"), QStringLiteral("普通用户"));
-        addUser("li", QVariant(), QStringLiteral("普通用户"));
-        addUser("wang", QStringLiteral("pw"), QVariant());
+        addUsers(UserFile::Fresh);
     }
 
-    void addUser(const char* name, const QVariant& password, const QVariant& rights)
+    void addUsers(UserFile file)
     {
-        db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('007', ?, ?, ?)"),
-            { QString::fromUtf8(name), password, rights });
+        if (file == UserFile::Upgraded) {
+            testsupport::reopenAsUpgradedStageOneDatabase(Users);
+            db::replaceSetting(appDb(), db::SettingsTable::Basic_beiyong, QStringLiteral("97"), QStringLiteral("0"));
+            return;
+        }
+        for (const testsupport::StageOneUser& user : Users) {
+            if (user.password.isNull())
+                db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES (?, ?, NULL, ?)"),
+                    { user.id, user.name, user.rights });
+            else
+                accounts::insertUser(
+                    appDb(), user.id, user.name, accounts::StoredPassword::hash(user.password.toString()), user.rights);
+        }
     }
 
     // A login window as the start-up leaves it.
@@ -51,6 +75,20 @@ protected:
     }
 };
 
+// The login's rules over the rows today's program hashed, and over a first release's file whose
+// passwords the upgrade at start hashed.
+class LoginOverFileTest : public LoginTest, public ::testing::WithParamInterface<UserFile> {
+protected:
+    void SetUp() override
+    {
+        ShellWindowFixture::SetUp();
+        addUsers(GetParam());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, LoginOverFileTest, ::testing::Values(UserFile::Fresh, UserFile::Upgraded),
+    [](const ::testing::TestParamInfo<UserFile>& info) { return testsupport::userFileName(info.param); });
+
 struct LoginCase {
     const char* name;
     const char* password;
@@ -58,7 +96,7 @@ struct LoginCase {
     const char* rights;
 };
 
-TEST_F(LoginTest, LoginRules)
+TEST_P(LoginOverFileTest, LoginRules)
 {
     const LoginCase cases[] = {
         { "", "Abc1", LoginOutcome::NoUserChosen, "" }, { "nobody", "", LoginOutcome::UnknownUser, "" },
@@ -90,7 +128,7 @@ struct RefusalCase {
     const char* title;
 };
 
-TEST_F(LoginTest, RefusalsShowTheirMessageAndKeepTheWindowOpen)
+TEST_P(LoginOverFileTest, RefusalsShowTheirMessageAndKeepTheWindowOpen)
 {
     const RefusalCase cases[] = {
         { nullptr, "Abc1", "请您选择用户姓名！", "登录" },
@@ -114,7 +152,7 @@ TEST_F(LoginTest, RefusalsShowTheirMessageAndKeepTheWindowOpen)
     }
 }
 
-TEST_F(LoginTest, WrongPasswordKeepsTheTypedTextWithTheFocus)
+TEST_P(LoginOverFileTest, WrongPasswordKeepsTheTypedTextWithTheFocus)
 {
     shell::Frm_login* login = openLogin();
     choose(login, QStringLiteral("zhang"));
@@ -123,6 +161,59 @@ TEST_F(LoginTest, WrongPasswordKeepsTheTypedTextWithTheFocus)
     login->XPBut_XTDengLu->click();
     EXPECT_EQ(login->txtPassword->text(), QStringLiteral("wrong"));
     EXPECT_TRUE(login->txtPassword->hasFocus());
+}
+
+// The file the first release wrote itself, its passwords as text: after the upgrade at start, with
+// the program's own work factor, its users log in with the passwords they always had.
+TEST_F(LoginTest, TheFirstReleasesOwnFileLogsInWithItsOldPasswordsAfterTheUpgrade)
+{
+    AppConnection.reset();
+    const QString path = db::databasePath();
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QV_SOURCE_DIR "/tests/platform/fixtures/first_release.db"), path));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    testsupport::WithProductionWorkFactor production;
+    shell::openAppConnection();
+    const QString zhang
+        = db::scalar(appDb(), QStringLiteral("SELECT 用户密码 FROM 用户管理 WHERE 用户名 = 'zhang'"))->toString();
+    EXPECT_TRUE(zhang.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=3,p=1$"))) << zhang.toStdString();
+
+    const LoginCase cases[] = {
+        { "zhang", "pw", LoginOutcome::Success, "普通用户" },
+        { "zhang", " pw ", LoginOutcome::Success, "普通用户" },
+        { "zhang", "PW", LoginOutcome::WrongPassword, "" },
+        { "admin", "", LoginOutcome::Success, "高级用户" },
+        { "admin", "pw", LoginOutcome::WrongPassword, "" },
+    };
+    for (const LoginCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " / " + c.password);
+        const shell::LoginResult result
+            = shell::checkLogin(appDb(), QString::fromUtf8(c.name), QString::fromUtf8(c.password));
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.rights, QString::fromUtf8(c.rights));
+    }
+}
+
+// A later release raises the work factor: the next successful login stores the password again
+// with it, and a failed one leaves the row alone.
+TEST_F(LoginTest, ASuccessfulLoginHashesAWeakerPasswordAgainWithTodaysWorkFactor)
+{
+    const auto stored = [this] {
+        return db::scalar(appDb(), QStringLiteral("SELECT 用户密码 FROM 用户管理 WHERE 用户名 = 'zhang'"))->toString();
+    };
+    const QString weak = stored();
+    accounts::setWorkFactor({ 2, 16 });
+    EXPECT_EQ(shell::checkLogin(appDb(), QStringLiteral("zhang"), QStringLiteral("abc1")).outcome,
+        LoginOutcome::WrongPassword);
+    EXPECT_EQ(stored(), weak);
+    EXPECT_EQ(
+        shell::checkLogin(appDb(), QStringLiteral("zhang"), QStringLiteral(" Abc1 ")).outcome, LoginOutcome::Success);
+    const QString stronger = stored();
+    accounts::setWorkFactor(testsupport::TestWorkFactor);
+    EXPECT_TRUE(stronger.startsWith(QStringLiteral("$argon2id$v=19$m=16,t=2,p=1$"))) << stronger.toStdString();
+    EXPECT_EQ(
+        shell::checkLogin(appDb(), QStringLiteral("zhang"), QStringLiteral("Abc1")).outcome, LoginOutcome::Success);
+    EXPECT_EQ(stored(), stronger);
 }
 
 TEST_F(LoginTest, UnknownUserIsRefused)
@@ -136,7 +227,7 @@ TEST_F(LoginTest, UnknownUserIsRefused)
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("操作失败报告"));
 }
 
-TEST_F(LoginTest, SuccessRecordsTheUserAndReplacesTheLoginByTheMainMenu)
+TEST_P(LoginOverFileTest, SuccessRecordsTheUserAndReplacesTheLoginByTheMainMenu)
 {
     QPointer<shell::Frm_login> login = openLogin();
     choose(login, QStringLiteral("zhang"));
@@ -162,7 +253,7 @@ TEST_F(LoginTest, ExitButtonEndsTheProgram)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(LoginTest, EnterInThePasswordMovesToTheLoginButtonAndASecondEnterLogsIn)
+TEST_P(LoginOverFileTest, EnterInThePasswordMovesToTheLoginButtonAndASecondEnterLogsIn)
 {
     QPointer<shell::Frm_login> login = openLogin();
     choose(login, QStringLiteral("admin"));

@@ -1,30 +1,43 @@
 #include "shell/UserAccounts.h"
 #include "platform/GbkText.h"
+#include "platform/accounts/UserTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
+#include "support/Passwords.h"
+#include "support/StageOneDatabase.h"
 
 #include <gtest/gtest.h>
 
 using namespace shell;
+using testsupport::UserFile;
 
 namespace {
 
 struct UserRow {
     QVariant id;
     QString name;
-    QString password;
+    QVariant password; // as stored: a hash, or Null
     QString rights;
 };
 
-class UserAccountsTest : public testsupport::AppFixture {
+// The rules over a fresh file, and over a first release's file (its admin's empty password stored
+// as text) that the upgrade at start hashed.
+class UserAccountsTest : public testsupport::AppFixture, public ::testing::WithParamInterface<UserFile> {
 protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        if (GetParam() == UserFile::Upgraded)
+            testsupport::reopenAsUpgradedStageOneDatabase({});
+    }
+
     std::vector<UserRow> rows()
     {
         std::vector<UserRow> out;
         db::Statement query = appDb().prepare(QStringLiteral("SELECT ID, 用户名, 用户密码, 用户权限 FROM 用户管理"));
         while (query.step())
-            out.push_back({ query.columnValue(0), query.columnText(1), query.columnText(2), query.columnText(3) });
+            out.push_back({ query.columnValue(0), query.columnText(1), query.columnValue(2), query.columnText(3) });
         return out;
     }
 
@@ -79,12 +92,12 @@ TEST(UserAccountsGbkTest, CountsChineseCharactersAsTwoBytes)
         EXPECT_EQ(platform::gbkByteCount(c.text), c.bytes) << c.text.toStdString();
 }
 
-TEST_F(UserAccountsTest, ListsTheSeededAdmin)
+TEST_P(UserAccountsTest, ListsTheSeededAdmin)
 {
     EXPECT_EQ(userNames(appDb()), QStringList { QStringLiteral("admin") });
 }
 
-TEST_F(UserAccountsTest, PasswordChangeKeepsNumberAndRights)
+TEST_P(UserAccountsTest, PasswordChangeKeepsNumberAndRights)
 {
     addUser(appDb(), { QStringLiteral("007"), QStringLiteral("张三"), QStringLiteral("old"), OrdinaryRights });
     changePassword(
@@ -92,22 +105,22 @@ TEST_F(UserAccountsTest, PasswordChangeKeepsNumberAndRights)
     const auto changed = row(QStringLiteral("张三"));
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->id.toString(), QStringLiteral("007"));
-    EXPECT_EQ(changed->password, QStringLiteral("new"));
+    EXPECT_TRUE(testsupport::storesPassword(appDb(), changed->name, QStringLiteral("new")));
     EXPECT_EQ(changed->rights, OrdinaryRights);
     EXPECT_EQ(rows().size(), 2u);
 }
 
-TEST_F(UserAccountsTest, AdminWithoutNumberKeepsItEmpty)
+TEST_P(UserAccountsTest, AdminWithoutNumberKeepsItEmpty)
 {
     changePassword(appDb(), { QStringLiteral("admin"), QString(), QStringLiteral("pw"), QStringLiteral("pw") });
     const auto admin = row(QStringLiteral("admin"));
     ASSERT_TRUE(admin);
     EXPECT_TRUE(admin->id.toString().isEmpty());
-    EXPECT_EQ(admin->password, QStringLiteral("pw"));
+    EXPECT_TRUE(testsupport::storesPassword(appDb(), admin->name, QStringLiteral("pw")));
     EXPECT_EQ(admin->rights, AdvancedRights);
 }
 
-TEST_F(UserAccountsTest, PasswordChangeRefusals)
+TEST_P(UserAccountsTest, PasswordChangeRefusals)
 {
     const struct {
         PasswordChange change;
@@ -130,20 +143,36 @@ TEST_F(UserAccountsTest, PasswordChangeRefusals)
         EXPECT_EQ(refusalText([&] { changePassword(appDb(), c.change); }, ResultTitle), QString::fromUtf8(c.text));
         const auto admin = row(QStringLiteral("admin"));
         ASSERT_TRUE(admin);
-        EXPECT_EQ(admin->password, QString());
+        EXPECT_TRUE(testsupport::storesPassword(appDb(), admin->name, QString()));
     }
 }
 
-TEST_F(UserAccountsTest, PasswordLengthLimitIsTwentyGbkBytes)
+// A Null password matches no old password, not even an empty one, and stays Null.
+TEST_P(UserAccountsTest, ANullPasswordCannotBeChanged)
 {
+    db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('8', 'li', NULL, ?)"), { OrdinaryRights });
+    for (const QString& old : { QString(), QStringLiteral(" ") })
+        EXPECT_EQ(
+            refusalText(
+                [&] {
+                    changePassword(appDb(), { QStringLiteral("li"), old, QStringLiteral("n"), QStringLiteral("n") });
+                },
+                ResultTitle),
+            QStringLiteral("您输入的[原来口令]内容错误,请重新输入"));
+    EXPECT_TRUE(row(QStringLiteral("li"))->password.isNull());
+}
+
+TEST_P(UserAccountsTest, PasswordLengthLimitIsTwentyGbkBytes)
+{
+    QString old;
     for (const QString& password : { QString(10, QChar(0x53E3)), QString(20, QLatin1Char('x')) }) {
-        const QString old = row(QStringLiteral("admin"))->password;
         changePassword(appDb(), { QStringLiteral("admin"), old, password, password });
-        EXPECT_EQ(row(QStringLiteral("admin"))->password, password);
+        EXPECT_TRUE(testsupport::storesPassword(appDb(), QStringLiteral("admin"), password));
+        old = password;
     }
 }
 
-TEST_F(UserAccountsTest, QuotesInEveryTextAreStoredAsTyped)
+TEST_P(UserAccountsTest, QuotesInEveryTextAreStoredAsTyped)
 {
     const QString tricky = QStringLiteral("' or ''='");
     addUser(appDb(), { QStringLiteral("1'2"), tricky, QStringLiteral("p'w"), AdvancedRights });
@@ -151,10 +180,10 @@ TEST_F(UserAccountsTest, QuotesInEveryTextAreStoredAsTyped)
     auto added = row(tricky);
     ASSERT_TRUE(added);
     EXPECT_EQ(added->id.toString(), QStringLiteral("1'2"));
-    EXPECT_EQ(added->password, QStringLiteral("p'w"));
+    EXPECT_TRUE(testsupport::storesPassword(appDb(), added->name, QStringLiteral("p'w")));
 
     changePassword(appDb(), { tricky, QStringLiteral("p'w"), QStringLiteral("'--"), QStringLiteral("'--") });
-    EXPECT_EQ(row(tricky)->password, QStringLiteral("'--"));
+    EXPECT_TRUE(testsupport::storesPassword(appDb(), tricky, QStringLiteral("'--")));
     EXPECT_EQ(refusalText(
                   [&] {
                       changePassword(appDb(), { QStringLiteral("x' or '1'='1"), QString(), QString(), QString() });
@@ -168,7 +197,7 @@ TEST_F(UserAccountsTest, QuotesInEveryTextAreStoredAsTyped)
     EXPECT_EQ(userNames(appDb()), QStringList { QStringLiteral("admin") });
 }
 
-TEST_F(UserAccountsTest, AddingAnExistingNameReplacesThatUser)
+TEST_P(UserAccountsTest, AddingAnExistingNameReplacesThatUser)
 {
     addUser(appDb(), { QStringLiteral("1"), QStringLiteral("李四"), QStringLiteral("a"), OrdinaryRights });
     const QString stored
@@ -177,25 +206,25 @@ TEST_F(UserAccountsTest, AddingAnExistingNameReplacesThatUser)
     const auto user = row(QStringLiteral("李四"));
     ASSERT_TRUE(user);
     EXPECT_EQ(user->id.toString(), QStringLiteral("2"));
-    EXPECT_EQ(user->password, QStringLiteral("b"));
+    EXPECT_TRUE(testsupport::storesPassword(appDb(), user->name, QStringLiteral("b")));
     EXPECT_EQ(user->rights, AdvancedRights);
     EXPECT_EQ(rows().size(), 2u);
 }
 
-TEST_F(UserAccountsTest, TwoUsersMayShareANumber)
+TEST_P(UserAccountsTest, TwoUsersMayShareANumber)
 {
     addUser(appDb(), { QStringLiteral("9"), QStringLiteral("a"), QStringLiteral("x"), OrdinaryRights });
     addUser(appDb(), { QStringLiteral("9"), QStringLiteral("b"), QStringLiteral("x"), OrdinaryRights });
     EXPECT_EQ(rows().size(), 3u);
 }
 
-TEST_F(UserAccountsTest, BlankPasswordPassesAndIsStoredEmpty)
+TEST_P(UserAccountsTest, BlankPasswordPassesAndIsStoredEmpty)
 {
     addUser(appDb(), { QStringLiteral("5"), QStringLiteral("c"), QStringLiteral("   "), OrdinaryRights });
-    EXPECT_EQ(row(QStringLiteral("c"))->password, QString());
+    EXPECT_TRUE(testsupport::storesPassword(appDb(), QStringLiteral("c"), QString()));
 }
 
-TEST_F(UserAccountsTest, NewUserRefusals)
+TEST_P(UserAccountsTest, NewUserRefusals)
 {
     const NewUser cases[] = {
         { QString(), QStringLiteral("n"), QStringLiteral("p"), OrdinaryRights },
@@ -209,7 +238,7 @@ TEST_F(UserAccountsTest, NewUserRefusals)
     EXPECT_EQ(rows().size(), 1u);
 }
 
-TEST_F(UserAccountsTest, DeletingTheLastUserIsAllowed)
+TEST_P(UserAccountsTest, DeletingTheLastUserIsAllowed)
 {
     EXPECT_EQ(refusalText([&] { deleteUser(appDb(), QStringLiteral("  ")); }, InvalidTitle),
         QStringLiteral("错误:请您选择要删除的用户名!"));
@@ -217,7 +246,7 @@ TEST_F(UserAccountsTest, DeletingTheLastUserIsAllowed)
     EXPECT_TRUE(userNames(appDb()).isEmpty());
 }
 
-TEST_F(UserAccountsTest, FailingInsertKeepsTheOldRow)
+TEST_P(UserAccountsTest, FailingInsertKeepsTheOldRow)
 {
     addUser(appDb(), { QStringLiteral("3"), QStringLiteral("王五"), QStringLiteral("old"), OrdinaryRights });
     failEveryInsert();
@@ -230,9 +259,12 @@ TEST_F(UserAccountsTest, FailingInsertKeepsTheOldRow)
     const auto kept = row(QStringLiteral("王五"));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->id.toString(), QStringLiteral("3"));
-    EXPECT_EQ(kept->password, QStringLiteral("old"));
+    EXPECT_TRUE(testsupport::storesPassword(appDb(), kept->name, QStringLiteral("old")));
     EXPECT_EQ(kept->rights, OrdinaryRights);
     EXPECT_FALSE(appDb().inTransaction());
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, UserAccountsTest, ::testing::Values(UserFile::Fresh, UserFile::Upgraded),
+    [](const ::testing::TestParamInfo<UserFile>& info) { return testsupport::userFileName(info.param); });
 
 } // namespace

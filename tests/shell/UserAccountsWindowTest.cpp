@@ -2,6 +2,7 @@
 #include "platform/db/ModuleMain.h"
 #include "shell/Frm_YongHGL.h"
 #include "support/AppFixture.h"
+#include "support/Passwords.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,11 +30,9 @@ protected:
         return items;
     }
 
-    QString password(const QString& name)
+    ::testing::AssertionResult storesPassword(const QString& name, const QString& password)
     {
-        const auto value
-            = db::scalar(appDb(), QStringLiteral("SELECT 用户密码 FROM 用户管理 WHERE 用户名 = ?"), { name });
-        return value ? value->toString() : QStringLiteral("<no row>");
+        return testsupport::storesPassword(appDb(), name, password);
     }
 
     int userCount() { return db::scalar(appDb(), QStringLiteral("SELECT COUNT(*) FROM 用户管理"))->toInt(); }
@@ -113,7 +112,7 @@ TEST_F(UserAccountsWindowTest, OrdinaryUserChangesAPasswordWithTheOldOne)
     w->Text3->setText(QStringLiteral("n'e'w"));
     w->Comd_BaoC->click();
     expectLast(QStringLiteral("【变更口令】操作成功!"), QStringLiteral("操作结果报告"));
-    EXPECT_EQ(password(QStringLiteral("admin")), QStringLiteral("n'e'w"));
+    EXPECT_TRUE(storesPassword(QStringLiteral("admin"), QStringLiteral("n'e'w")));
     EXPECT_TRUE(w->Text1->text().isEmpty() && w->Text2->text().isEmpty() && w->Text3->text().isEmpty());
 
     w->Text1->setText(QStringLiteral("' or ''='"));
@@ -121,7 +120,7 @@ TEST_F(UserAccountsWindowTest, OrdinaryUserChangesAPasswordWithTheOldOne)
     w->Text3->setText(QStringLiteral("x"));
     w->Comd_BaoC->click();
     expectLast(QStringLiteral("您输入的[原来口令]内容错误,请重新输入"), QStringLiteral("操作结果报告"));
-    EXPECT_EQ(password(QStringLiteral("admin")), QStringLiteral("n'e'w"));
+    EXPECT_TRUE(storesPassword(QStringLiteral("admin"), QStringLiteral("n'e'w")));
     EXPECT_EQ(w->Text1->text(), QStringLiteral("' or ''='"));
 }
 
@@ -166,11 +165,11 @@ TEST_F(UserAccountsWindowTest, FailingStatementIsReportedAndKeepsTheUser)
     EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Exclamation);
     EXPECT_TRUE(dialogs.messages.back().text.startsWith(QStringLiteral("SQLiteComd_BaoC_Click：")));
     EXPECT_TRUE(dialogs.messages.back().text.contains(QStringLiteral("insert refused")));
-    EXPECT_EQ(password(QStringLiteral("admin")), QString());
+    EXPECT_TRUE(storesPassword(QStringLiteral("admin"), QString()));
 
     addThroughWindow(*w, QStringLiteral("1"), QStringLiteral("admin"), QStringLiteral("x"));
     EXPECT_TRUE(dialogs.messages.back().text.startsWith(QStringLiteral("SQLiteXPBut_XinZ_Click：")));
-    EXPECT_EQ(password(QStringLiteral("admin")), QString());
+    EXPECT_TRUE(storesPassword(QStringLiteral("admin"), QString()));
     EXPECT_EQ(userCount(), 1);
     EXPECT_EQ(w->Txt_name->text(), QStringLiteral("admin"));
 }
@@ -187,7 +186,7 @@ TEST_F(UserAccountsWindowTest, AddUserWithQuotesInEveryBox)
     expectLast(QStringLiteral("本次用户信息记录保存成功!"), QStringLiteral("操作结果提示"));
 
     EXPECT_EQ(userCount(), 2);
-    EXPECT_EQ(password(QStringLiteral("' or ''='")), QStringLiteral("p'w"));
+    EXPECT_TRUE(storesPassword(QStringLiteral("' or ''='"), QStringLiteral("p'w")));
     EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT ID || '|' || 用户权限 FROM 用户管理 WHERE 用户名 = ?"),
                   { QStringLiteral("' or ''='") })
                   ->toString(),

@@ -2,6 +2,10 @@
 
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
+#include "platform/db/ModuleMain.h"
+#include "shell/Startup.h"
+
+#include <QFile>
 
 #include <QStringList>
 
@@ -38,6 +42,21 @@ void makeStageOneDatabase(const QString& path)
     tx.commit();
 }
 
+void reopenAsUpgradedStageOneDatabase(const std::vector<StageOneUser>& users)
+{
+    AppConnection.reset();
+    const QString path = db::databasePath();
+    QFile::remove(path);
+    makeStageOneDatabase(path);
+    {
+        db::Database old(path, db::databaseKey());
+        for (const StageOneUser& user : users)
+            db::exec(old, QStringLiteral("INSERT INTO 用户管理 VALUES (?, ?, ?, ?)"),
+                { user.id, user.name, user.password, user.rights });
+    }
+    shell::openAppConnection();
+}
+
 QStringList tableNames(const QString& path)
 {
     auto database = db::openOtherConnection(path, db::Database::Mode::ReadOnly);
@@ -58,8 +77,11 @@ QString allRows(const QString& path, const QStringList& tables)
         db::Statement st = database->prepare(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
         while (st.step()) {
             QStringList cells { table };
-            for (int column = 0; column < st.columnCount(); ++column)
-                cells << st.columnValue(column).toString();
+            for (int column = 0; column < st.columnCount(); ++column) {
+                const bool password
+                    = table == QStringLiteral("用户管理") && st.columnName(column) == QStringLiteral("用户密码");
+                cells << (password ? QStringLiteral("*") : st.columnValue(column).toString());
+            }
             rows << cells.join(QLatin1Char('|'));
         }
     }

@@ -1,5 +1,6 @@
 #include "platform/ui/ApplicationSetup.h"
 #include "support/AppFixture.h"
+#include "support/Passwords.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     // CUPS is pointed at a local port nothing listens on: a print that escapes the printer
     // stand-ins finds no printer and fails, and never reaches a real one.
     qputenv("CUPS_SERVER", "127.0.0.1:1");
+    accounts::setWorkFactor(testsupport::TestWorkFactor);
     int result = 0;
     {
         QApplication app(argc, argv);

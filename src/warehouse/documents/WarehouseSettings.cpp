@@ -1,5 +1,6 @@
 #include "warehouse/documents/WarehouseSettings.h"
 
+#include "platform/accounts/UserTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Settings.h"
 
@@ -28,6 +29,7 @@ void saveDocBackColor(db::Database& database, qint64 colour)
 
 void initWarehouseData(db::Database& database)
 {
+    const accounts::StoredPassword emptyPassword = accounts::StoredPassword::hash(QString());
     db::Transaction transaction(database);
     for (const char* name : InitialisedTables) {
         const QString table = QString::fromUtf8(name);
@@ -37,8 +39,7 @@ void initWarehouseData(db::Database& database)
         // Table names come from the fixed list only.
         database.execute(QStringLiteral("DELETE FROM %1").arg(table));
     }
-    db::exec(database, QStringLiteral("INSERT INTO 用户管理 (用户名, 用户密码, 用户权限) VALUES (?, ?, ?)"),
-        { QStringLiteral("admin"), QString(""), QStringLiteral("高级用户") });
+    accounts::insertUser(database, QVariant(), QStringLiteral("admin"), emptyPassword, QStringLiteral("高级用户"));
     transaction.commit();
 }
 

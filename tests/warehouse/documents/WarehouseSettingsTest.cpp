@@ -3,6 +3,7 @@
 #include "platform/Geometry.h"
 #include "platform/db/Settings.h"
 #include "shell/Startup.h"
+#include "support/Passwords.h"
 #include "warehouse/documents/Frm_Backup.h"
 #include "warehouse/frmMain.h"
 
@@ -197,8 +198,9 @@ TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmi
     EXPECT_EQ(rowsOf(QStringLiteral("经办人")), 2);
     EXPECT_EQ(rowsOf(QStringLiteral("新工程")), 1);
     EXPECT_EQ(rowsOf(QStringLiteral("Basic_Bhset")), 9);
-    EXPECT_EQ(tableRows(QStringLiteral("SELECT 用户名, 用户密码, 用户权限 FROM 用户管理")),
-        QStringList { QStringLiteral("admin||高级用户") });
+    EXPECT_EQ(tableRows(QStringLiteral("SELECT 用户名, ID IS NULL, 用户权限 FROM 用户管理")),
+        QStringList { QStringLiteral("admin|1|高级用户") });
+    EXPECT_TRUE(testsupport::storesPassword(appDb(), QStringLiteral("admin"), QString()));
     EXPECT_EQ(CurrentUserName, QStringLiteral("admin"));
 }
 

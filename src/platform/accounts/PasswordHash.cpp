@@ -1,0 +1,119 @@
+#include "platform/accounts/PasswordHash.h"
+
+#include <QByteArray>
+#include <QRegularExpression>
+#include <array>
+#include <cstring>
+#include <sodium.h>
+#include <stdexcept>
+
+namespace accounts {
+
+namespace {
+
+    WorkFactor& currentFactor()
+    {
+        static WorkFactor factor = ProductionWorkFactor;
+        return factor;
+    }
+
+    void initialiseSodium()
+    {
+        // Safe to call again and from several threads; it fails only without a source of randomness.
+        static const bool ready = sodium_init() >= 0;
+        if (!ready)
+            throw std::runtime_error("libsodium could not be initialised");
+    }
+
+    // libsodium reads a stored hash as a C string of fewer than crypto_pwhash_argon2id_STRBYTES
+    // bytes; a longer text is no hash of ours.
+    using HashBuffer = std::array<char, crypto_pwhash_argon2id_STRBYTES>;
+
+    std::optional<HashBuffer> hashBuffer(const QString& stored)
+    {
+        const QByteArray bytes = stored.toLatin1();
+        if (bytes.size() >= qsizetype(crypto_pwhash_argon2id_STRBYTES) || bytes.contains('\0')
+            || !bytes.startsWith(crypto_pwhash_argon2id_STRPREFIX))
+            return std::nullopt;
+        HashBuffer buffer {};
+        std::memcpy(buffer.data(), bytes.constData(), std::size_t(bytes.size()));
+        return buffer;
+    }
+
+    std::size_t memoryBytes(WorkFactor factor) { return std::size_t(factor.memoryKiB) * 1024; }
+
+    std::optional<WorkFactor> factorOf(const QString& stored)
+    {
+        static const QRegularExpression form(QStringLiteral(R"(^\$argon2id\$v=\d+\$m=(\d+),t=(\d+),p=\d+\$)"));
+        const QRegularExpressionMatch match = form.match(stored);
+        if (!match.hasMatch())
+            return std::nullopt;
+        return WorkFactor { match.captured(2).toUInt(), match.captured(1).toUInt() };
+    }
+
+} // namespace
+
+WorkFactor workFactor() { return currentFactor(); }
+
+void setWorkFactor(WorkFactor factor)
+{
+    if (factor.passes < crypto_pwhash_argon2id_OPSLIMIT_MIN
+        || memoryBytes(factor) < crypto_pwhash_argon2id_MEMLIMIT_MIN)
+        throw std::invalid_argument("argon2id work factor below its minimum");
+    currentFactor() = factor;
+}
+
+StoredPassword StoredPassword::hash(const QString& password)
+{
+    initialiseSodium();
+    const QByteArray bytes = password.toUtf8();
+    const WorkFactor factor = workFactor();
+    HashBuffer out {};
+    if (crypto_pwhash_argon2id_str(out.data(), bytes.constData(), static_cast<unsigned long long>(bytes.size()),
+            factor.passes, memoryBytes(factor))
+        != 0)
+        throw std::runtime_error("no memory to hash a password");
+    return StoredPassword(QString::fromLatin1(out.data()));
+}
+
+bool isPasswordHash(const QString& stored)
+{
+    initialiseSodium();
+    const std::optional<HashBuffer> buffer = hashBuffer(stored);
+    const WorkFactor factor = workFactor();
+    // -1 means the text does not parse as a hash; 0 and 1 say whether its factor is today's.
+    return buffer && crypto_pwhash_argon2id_str_needs_rehash(buffer->data(), factor.passes, memoryBytes(factor)) >= 0;
+}
+
+bool passwordMatches(const std::optional<QString>& stored, const QString& typed)
+{
+    initialiseSodium();
+    const bool usable = stored && isPasswordHash(*stored);
+    const HashBuffer buffer = *hashBuffer(usable ? *stored : standInHash());
+    const QByteArray bytes = typed.toUtf8();
+    const bool verified = crypto_pwhash_argon2id_str_verify(
+                              buffer.data(), bytes.constData(), static_cast<unsigned long long>(bytes.size()))
+        == 0;
+    return usable && verified;
+}
+
+bool hashIsWeakerThanToday(const QString& stored)
+{
+    const std::optional<WorkFactor> factor = factorOf(stored);
+    if (!factor)
+        return false;
+    const WorkFactor today = workFactor();
+    return factor->passes < today.passes || factor->memoryKiB < today.memoryKiB;
+}
+
+QString standInHash()
+{
+    const WorkFactor factor = workFactor();
+    // A 16-byte salt and a 32-byte hash of zeros, in base64 without padding.
+    return QStringLiteral("$argon2id$v=19$m=%1,t=%2,p=1$%3$%4")
+        .arg(factor.memoryKiB)
+        .arg(factor.passes)
+        .arg(QString(22, QLatin1Char('A')), QString(43, QLatin1Char('A')));
+}
+
+} // namespace accounts
