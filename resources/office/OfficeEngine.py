@@ -209,12 +209,22 @@ class Engine:
                 self.start()
 
     def warm(self):
-        """Loads the word processor once with an empty document, so that the first waybill costs
-        what every later one does."""
+        """Loads the word processor and its PDF export once with an empty document, and CUPS's
+        library, so that the first waybill costs what every later one does."""
         self.ready()
         document = self.desktop.loadComponentFromURL("private:factory/swriter", "_blank", 0, properties(Hidden=True))
-        if document is not None:
+        if document is None:
+            return
+        try:
+            with tempfile.TemporaryDirectory(prefix="quorvella-warm-") as folder:
+                document.storeToURL(uno.systemPathToFileUrl(os.path.join(folder, "warm.pdf")),
+                                    properties(FilterName="writer_pdf_Export"))
+        finally:
             document.close(True)
+        try:
+            load_cups()
+        except RuntimeError:
+            pass  # the print says so
 
     def run(self, request):
         if request.get("start"):
