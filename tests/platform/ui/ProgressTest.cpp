@@ -1,6 +1,10 @@
 #include "platform/ui/Progress.h"
 #include "support/WorkerGate.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -123,6 +127,40 @@ TEST(ProgressDialogTest, TheRealDialogsCancelEndsTheSteps)
         return run.runOnWorker<int>([](const std::atomic_bool&) { return 7; });
     }();
     EXPECT_EQ(read, 7);
+}
+
+// The program's own dialog: modal to its window, titled and worded as asked, and its 取消 ends the
+// wait while the work is still held.
+TEST(ProgressDialogTest, TheRealDialogsCancelButtonEndsTheWait)
+{
+    QWidget window;
+    window.show();
+    WorkerGate gate;
+    bool found = false;
+    QTimer::singleShot(0, &window, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QProgressDialog*>(top);
+            if (!dialog)
+                continue;
+            found = true;
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("打开Excel文件"));
+            EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+            EXPECT_EQ(dialog->findChild<QLabel*>()->text(), QStringLiteral("正在读取"));
+            QPushButton* cancel = dialog->findChild<QPushButton*>();
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_EQ(cancel->text(), QStringLiteral("取消"));
+            cancel->click();
+        }
+    });
+    ui::Progress progress(&window, QStringLiteral("打开Excel文件"), QStringLiteral("正在读取"));
+    const std::optional<int> read = progress.runOnWorker<int>([held = gate.holder()](const std::atomic_bool&) {
+        held();
+        return 1;
+    });
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(read.has_value());
+    gate.open();
+    ui::Progress::waitForWorkers();
 }
 
 } // namespace
