@@ -108,7 +108,7 @@ void Progress::cancel()
 
 bool Progress::cancelled() const { return m_impl->cancelled; }
 
-void Progress::showDialog(qint64 maximum)
+void Progress::showDialog(qint64 maximum, Kind kind)
 {
     if (g_script) {
         if (m_impl->scriptRun < 0) {
@@ -123,12 +123,21 @@ void Progress::showDialog(qint64 maximum)
         m_label, QStringLiteral("取消"), 0, clampedInt(maximum), dialogOwner(m_impl->owner));
     QProgressDialog& dialog = *m_impl->dialog;
     dialog.setWindowTitle(m_title);
-    dialog.setWindowModality(Qt::WindowModal);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
-    dialog.setMinimumDuration(ShowAfterMs);
     QObject::connect(&dialog, &QProgressDialog::canceled, [this] { cancel(); });
-    dialog.setValue(0);
+    if (kind == Kind::Worker) {
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.setMinimumDuration(ShowAfterMs);
+        dialog.setValue(0);
+        return;
+    }
+    // Steps on the window's thread usually hold a transaction of the shared connection open: a
+    // click into any window while the events flow could write through it, and a cancel would take
+    // that write back with the run. So the whole program waits behind the dialog, from the start.
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setMinimumDuration(0);
+    dialog.show();
 }
 
 void Progress::letScriptAct()
@@ -145,7 +154,7 @@ bool Progress::runJob(Job job)
     QEventLoop loop;
     state->loop = &loop;
     m_impl->loop = &loop;
-    showDialog(0);
+    showDialog(0, Kind::Worker);
     // Queued before the worker starts, so the script acts before the loop can see the work end.
     if (g_script)
         QMetaObject::invokeMethod(
@@ -192,7 +201,7 @@ bool Progress::runJob(Job job)
 
 bool Progress::advance(qint64 done, qint64 total)
 {
-    showDialog(total);
+    showDialog(total, Kind::Steps);
     if (g_script) {
         RecordedProgress& run = g_script->runs[static_cast<size_t>(m_impl->scriptRun)];
         run.lastDone = done;

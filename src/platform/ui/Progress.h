@@ -2,8 +2,11 @@
 
 // Long work of a window under a progress dialog with 取消, so the window never freezes: the work
 // either runs on a worker thread while the window's events flow (runOnWorker), or stays on the
-// window's thread and lets the events through between its steps (advance). The dialog is modal to
-// its window only and appears when the work lasts long enough to be seen; a quick read shows none.
+// window's thread and lets the events through between its steps (advance). For a worker the dialog
+// is modal to its window only and appears when the work lasts long enough to be seen, so a quick
+// read shows none; steps on the window's thread, which usually hold a transaction of the shared
+// connection open, show it at once and modal to the whole program, so no other window writes
+// through that transaction meanwhile.
 //
 // Cancelling is the operator's word that the result is not wanted: runOnWorker returns at once
 // without it, and a work that cannot stop early goes on to its end on its own thread and its result
@@ -62,7 +65,8 @@ public:
 private:
     using Job = std::function<void(const std::atomic_bool& cancelled)>;
     bool runJob(Job job);
-    void showDialog(qint64 maximum);
+    enum class Kind { Worker, Steps };
+    void showDialog(qint64 maximum, Kind kind);
     void letScriptAct();
 
     struct Impl;

@@ -112,13 +112,24 @@ TEST_F(ProgressTest, StepsOnTheWindowsThreadAreRecordedAndStopAtCancel)
     EXPECT_EQ(script.runs[0].lastTotal, 10);
 }
 
-// Without a script the real dialog is made; steps still report the operator's cancel.
+// Without a script the real dialog is made. Steps on the window's thread show it at once and modal
+// to the whole program, since they hold the shared connection's transaction open; they still
+// report the operator's cancel.
 TEST(ProgressDialogTest, TheRealDialogsCancelEndsTheSteps)
 {
     QWidget window;
     window.show();
     ui::Progress progress(&window, QStringLiteral("t"), QStringLiteral("l"));
     EXPECT_TRUE(progress.advance(0, 5));
+    QProgressDialog* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<QProgressDialog*>(top))
+            dialog = found;
+    }
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(dialog->maximum(), 5);
     progress.cancel();
     EXPECT_FALSE(progress.advance(1, 5));
     const std::optional<int> read = [] {
