@@ -123,20 +123,27 @@ void BM_ReadAllRowsPause(benchmark::State& state)
     const imports::ImportSettings settings
         = import.settings(QStringLiteral("2"), QStringLiteral("sheet1"), orders::defaultOrderColumnLetters());
     orders::OrderRepository repository(*bench.database);
-    std::vector<double> pauses, runs, stalls, plainRuns;
-    // One run of "all rows": its whole time and the window's longest pause.
+    std::vector<double> pauses, runs, stalls, plainRuns, lastSteps;
+    // One run of "all rows": its whole time and the window's longest pause; with progress also the
+    // time from its last step to its end, the one stretch the events cannot enter (the commit).
     const auto measure = [&](bool withProgress, std::vector<double>& pause, std::vector<double>& whole) {
         repository.removeAll();
         PauseMeter meter;
         QElapsedTimer run;
         run.start();
         QStringList values;
+        qint64 lastStepNs = 0;
         const imports::AllRowsResult result = withProgress
             ? frame->readAllRows([&](const imports::ColumnImport::Advance& advance) {
-                  return import.importAllRows(*bench.database, settings, values, advance);
+                  return import.importAllRows(*bench.database, settings, values, [&](qint64 done, qint64 total) {
+                      lastStepNs = run.nsecsElapsed();
+                      return advance(done, total);
+                  });
               })
             : import.importAllRows(*bench.database, settings, values);
         whole.push_back(double(run.nsecsElapsed()) / 1e6);
+        if (withProgress)
+            lastSteps.push_back(double(run.nsecsElapsed() - lastStepNs) / 1e6);
         pause.push_back(meter.longestMs());
         if (result.storedRows != StoredRows)
             state.SkipWithError("not every row was stored");
@@ -147,6 +154,7 @@ void BM_ReadAllRowsPause(benchmark::State& state)
     }
     state.counters["longest_pause_ms"] = benchchild::median(pauses);
     state.counters["run_ms"] = benchchild::median(runs);
+    state.counters["after_last_step_ms"] = benchchild::median(lastSteps);
     state.counters["on_window_thread_ms"] = benchchild::median(stalls);
     state.counters["run_without_events_ms"] = benchchild::median(plainRuns);
     state.counters["AB"] = benchchild::median(pauses) / benchchild::median(stalls);

@@ -21,8 +21,10 @@ namespace {
 
     // A dialog for work shorter than this never shows: a quick read should not flash a window.
     constexpr int ShowAfterMs = 400;
-    // Work on the window's thread lets its events through this often.
-    constexpr qint64 EventsEveryMs = 40;
+    // Work on the window's thread lets its events through this often: the dialog is redrawn and a
+    // 取消 seen within a tenth of a second. Every 40 ms the redrawing alone cost 16 ms a time on the
+    // offscreen platform, and 读取全部数据 of 100,000 rows took 66% longer (BM_ReadAllRowsPause).
+    constexpr qint64 EventsEveryMs = 100;
 
     // Every worker still running, cancelled ones included, so that tests and the program's end can
     // wait for them.
