@@ -204,6 +204,13 @@ void Frm_khgl::buildControls()
 
 void Frm_khgl::closeEvent(QCloseEvent* event)
 {
+    if (XPFrame10->busy()) {
+        // An import runs under this handler's caller: it is cancelled, and the window stays until
+        // it has ended.
+        XPFrame10->cancelRun();
+        event->ignore();
+        return;
+    }
     // Releases the workbook of the import; nothing is asked and nothing stored.
     m_import.close();
     event->accept();

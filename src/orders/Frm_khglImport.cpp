@@ -86,6 +86,8 @@ void Frm_khgl::OpenExcelWorkbook()
 
 void Frm_khgl::CloseExcelWorkbook()
 {
+    if (XPFrame10->busy())
+        return;
     XPFrame10->closeWorkbook();
     But读取下一条->setEnabled(false);
     XPFrame10->But读取Excel->setEnabled(true);
@@ -108,6 +110,8 @@ void Frm_khgl::readStartRowIntoBoxes(const imports::ImportSettings& settings)
 
 void Frm_khgl::ReadNextExcelRow()
 {
+    if (XPFrame10->busy())
+        return;
     try {
         XPFrame10->checkSettings(SheetMissingText);
         const imports::ImportSettings settings = XPFrame10->settings(columnLetters());
@@ -122,6 +126,8 @@ void Frm_khgl::ReadNextExcelRow()
 
 void Frm_khgl::ReadExcelRowAndSave()
 {
+    if (XPFrame10->busy())
+        return;
     try {
         XPFrame10->checkSettings(SheetMissingText);
         const imports::ImportSettings settings = XPFrame10->settings(columnLetters());
@@ -142,6 +148,8 @@ void Frm_khgl::ReadExcelRowAndSave()
 
 void Frm_khgl::ReadAllExcelRows()
 {
+    if (XPFrame10->busy())
+        return;
     try {
         XPFrame10->checkSettings(SheetMissingTextOfReadAll);
     } catch (const platform::Refusal& refusal) {
@@ -154,7 +162,10 @@ void Frm_khgl::ReadAllExcelRows()
         const imports::ImportSettings settings = XPFrame10->settings(columnLetters());
         if (m_import.fileName().isEmpty())
             return;
-        const imports::AllRowsResult result = m_import.importAllRows(m_session.database(), settings, values);
+        const imports::AllRowsResult result
+            = XPFrame10->readAllRows([&](const imports::ColumnImport::Advance& advance) {
+                  return m_import.importAllRows(m_session.database(), settings, values, advance);
+              });
         XPFrame10->setStartRow(result.nextRow);
         if (result.reachedEnd()) {
             LoadOrderList();

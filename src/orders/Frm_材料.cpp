@@ -340,6 +340,13 @@ void Frm_材料::Command4_Click() { close(); }
 
 void Frm_材料::closeEvent(QCloseEvent* event)
 {
+    if (XPFrame10->busy()) {
+        // An import runs under this handler's caller: it is cancelled, and the window stays until
+        // it has ended.
+        XPFrame10->cancelRun();
+        event->ignore();
+        return;
+    }
     XPFrame10->closeWorkbook();
     event->accept();
 }
@@ -356,6 +363,8 @@ QStringList Frm_材料::letterTexts() const
 
 void Frm_材料::But读取Excel_Click()
 {
+    if (XPFrame10->busy())
+        return;
     if (XPFrame10->Text_sheet->text().isEmpty()) {
         ui::message(SheetNameMissingText, {}, ui::Icon::None, ui::Buttons::Ok, this);
         return;
@@ -379,6 +388,8 @@ void Frm_材料::But读取Excel_Click()
 
 void Frm_材料::But关闭Excel_Click()
 {
+    if (XPFrame10->busy())
+        return;
     XPFrame10->closeWorkbook();
     But读取下一条->setEnabled(false);
     XPFrame10->But读取Excel->setEnabled(true);
@@ -386,6 +397,8 @@ void Frm_材料::But关闭Excel_Click()
 
 void Frm_材料::But读取下一条_Click()
 {
+    if (XPFrame10->busy())
+        return;
     QStringList values;
     for (int i = 0; i < 4; ++i)
         values << fieldText(i);
@@ -408,6 +421,8 @@ void Frm_材料::But读取下一条_Click()
 
 void Frm_材料::XPBut读取全部_Click()
 {
+    if (XPFrame10->busy())
+        return;
     try {
         XPFrame10->checkSettings(SheetNameMissingText);
         ItemImportSession::checkNumberLetter(Text_col[0]->text());
@@ -429,11 +444,15 @@ void Frm_材料::XPBut读取全部_Click()
             showItemInList({ row.value(0), row.value(1), row.value(2), row.value(3) });
             ClearItemFields();
         };
-        const imports::AllRowsResult result = m_import->readAllRows(
-            m_session.database(), settings, XPCheckBox1->isChecked(), values, ask, seen, stored);
+        const imports::AllRowsResult result
+            = XPFrame10->readAllRows([&](const imports::ColumnImport::Advance& advance) {
+                  return m_import->readAllRows(
+                      m_session.database(), settings, XPCheckBox1->isChecked(), values, ask, seen, stored, advance);
+              });
         if (result.cancelled) {
-            // The rows stored before the Cancel stay; the list shows the table as it now is, without
-            // the second line that a replaced item got on the way.
+            // The rows stored before the operator's Stop stay (a cancel of the progress stored none);
+            // the list shows the table as it now is, without the second line that a replaced item
+            // got on the way.
             LoadItemList();
             return;
         }

@@ -54,7 +54,8 @@ void ItemImportSession::checkNumberLetter(const QString& numberLetter)
 }
 
 imports::AllRowsResult ItemImportSession::readAllRows(db::Database& db, const imports::ImportSettings& settings,
-    bool autoNumber, QStringList& values, const AskOverwrite& ask, const RowSeen& seen, const RowSeen& stored)
+    bool autoNumber, QStringList& values, const AskOverwrite& ask, const RowSeen& seen, const RowSeen& stored,
+    const imports::ColumnImport::Advance& advance)
 {
     // The running number starts after the highest numeric number and advances for every row read
     // while numbering is on, also for rows the operator then skips.
@@ -81,7 +82,7 @@ imports::AllRowsResult ItemImportSession::readAllRows(db::Database& db, const im
                 stored(rowValues);
             return imports::RowOutcome::Stored;
         },
-        true);
+        true, advance);
 }
 
 } // namespace orders

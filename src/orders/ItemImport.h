@@ -52,8 +52,10 @@ public:
 
     // "读取全部数据": every row from the start row to the end of the sheet, cell texts trimmed, each
     // from empty values. `values` is the work row: after a failure it holds the row that failed.
+    // `advance` may cancel the run, which then stores nothing (unlike the operator's Stop).
     imports::AllRowsResult readAllRows(db::Database& db, const imports::ImportSettings& settings, bool autoNumber,
-        QStringList& values, const AskOverwrite& ask, const RowSeen& seen, const RowSeen& stored);
+        QStringList& values, const AskOverwrite& ask, const RowSeen& seen, const RowSeen& stored,
+        const imports::ColumnImport::Advance& advance = {});
 
 private:
     imports::ColumnImport m_columns;

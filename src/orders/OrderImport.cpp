@@ -50,17 +50,20 @@ OrderFields orderFieldsOf(const QStringList& values)
 }
 
 imports::AllRowsResult OrderImport::importAllRows(
-    db::Database& database, const imports::ImportSettings& settings, QStringList& values) const
+    db::Database& database, const imports::ImportSettings& settings, QStringList& values, const Advance& advance) const
 {
     OrderRepository repository(database);
-    return readAllRows(database, settings, values, [&repository](qint64 row, QStringList& rowValues) {
-        try {
-            repository.insert(checkOrder(orderFieldsOf(rowValues)));
-        } catch (const platform::Refusal& refusal) {
-            throw refusalOfRow(row, refusal);
-        }
-        return imports::RowOutcome::Stored;
-    });
+    return readAllRows(
+        database, settings, values,
+        [&repository](qint64 row, QStringList& rowValues) {
+            try {
+                repository.insert(checkOrder(orderFieldsOf(rowValues)));
+            } catch (const platform::Refusal& refusal) {
+                throw refusalOfRow(row, refusal);
+            }
+            return imports::RowOutcome::Stored;
+        },
+        false, advance);
 }
 
 } // namespace orders

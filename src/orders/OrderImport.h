@@ -25,9 +25,10 @@ public:
     // "All rows": every row from the start row to the end of the sheet stored as a new order,
     // all in one transaction. A row that cannot be stored throws after rolling back the whole run
     // (a payment time that is no date or an amount that is no number: a platform::Refusal naming
-    // the row); `values` then holds that row.
-    imports::AllRowsResult importAllRows(
-        db::Database& database, const imports::ImportSettings& settings, QStringList& values) const;
+    // the row and saying that no row was stored); `values` then holds that row. `advance` may
+    // cancel the run, which then stores nothing.
+    imports::AllRowsResult importAllRows(db::Database& database, const imports::ImportSettings& settings,
+        QStringList& values, const Advance& advance = {}) const;
 };
 
 // The order texts of an import row (fields 1..12).

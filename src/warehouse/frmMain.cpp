@@ -269,6 +269,10 @@ void frmMain::asPopup7_Click()
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
+    if (goodsPage->cancelRunningImport()) {
+        event->ignore();
+        return;
+    }
     bool alone = true;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != this && window->isVisible() && window->isWindow())

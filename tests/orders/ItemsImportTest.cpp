@@ -416,4 +416,33 @@ TEST_F(ItemsImportTest, AFailingRowStoresNothingOfTheRun)
     EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), QStringLiteral("2"));
 }
 
+// "All rows" lets the window's events through between rows under a progress dialog; its 取消 keeps
+// none of the run, unlike the overwrite question's Cancel, which keeps the rows stored before it.
+TEST_F(ItemsImportTest, ACancelledReadAllStoresNothingAndTheListShowsTheTable)
+{
+    store(QStringLiteral("00009"), QStringLiteral("别动"));
+    QStringList rows;
+    for (int i = 1; i <= 6; ++i)
+        rows << QStringLiteral("%1,物品%1,1,").arg(i);
+    open();
+    openWorkbook(writeSheet(rows));
+    progress.whileRunning = [this](ui::Progress& run) {
+        if (progress.runs.back().lastDone == 4) {
+            EXPECT_EQ(listRows(), 5); // the rows stored so far are shown as they come
+            run.cancel();
+        }
+    };
+    window->XPFrame10->XPBut读取全部->click();
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(storedNumbers(), QStringList { QStringLiteral("00009") });
+    EXPECT_EQ(listColumn(0), QStringList { QStringLiteral("00009") });
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), QStringLiteral("2"));
+    EXPECT_FALSE(window->XPFrame10->busy());
+
+    progress.whileRunning = nullptr;
+    window->XPFrame10->XPBut读取全部->click();
+    expectMessage(0, CompletionText, QStringLiteral("系统提示"), ui::Icon::Information);
+    EXPECT_EQ(stored().size(), 7u);
+}
+
 } // namespace

@@ -4,9 +4,11 @@
 #include "orders/OrdersTestHelpers.h"
 
 #include "platform/DateText.h"
+#include "support/WorkerGate.h"
 
 #include <QFile>
 #include <QFocusEvent>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,6 +20,8 @@ const QString OpenWarning
     = QStringLiteral("因如程序打开Excel文件后，人工就无法再打开了，只有点击“关闭Excel文件”才能人工打开，"
                      "所以请您先人工打开要读取Excel文件");
 const QString Completed = QStringLiteral("读取全部记录，保存完成！");
+// A refused row of "all rows" says that the rows before it were not kept either.
+const QString NothingStored = QStringLiteral("\n没有保存任何行");
 
 class OrdersImportTest : public OrdersWindowFixture {
 protected:
@@ -397,7 +401,8 @@ TEST_F(OrdersImportTest, AFailingRowLeavesNothingHalfImported)
     window->XPFrame10->Text_qsdu->setText("2");
     clearMessages();
     window->XPFrame10->XPBut读取全部->click();
-    expectOnlyMessage("第7行：订单付款时间“下午三点”不是有效的日期时间，" + platform::acceptedDateTimeForms(), "提示",
+    expectOnlyMessage(
+        "第7行：订单付款时间“下午三点”不是有效的日期时间，" + platform::acceptedDateTimeForms() + NothingStored, "提示",
         ui::Icon::Exclamation);
     EXPECT_EQ(storedNames(), QStringList { "已有" });
     EXPECT_EQ(list()->rowCount(), 1);
@@ -446,11 +451,11 @@ TEST_F(OrdersImportTest, AnAmountThatIsNoNumberIsRefusedNamingTheRowAndTheField)
         const QString refusal = QStringLiteral("第5行：%1“%2”不是数字，可用的写法：80.5、1280、1,280.00")
                                     .arg(QString::fromUtf8(c.field), QString::fromUtf8(c.cell));
 
-        // All rows: nothing of the run is stored.
+        // All rows: nothing of the run is stored, and the message says so.
         window->XPFrame10->Text_qsdu->setText("2");
         clearMessages();
         window->XPFrame10->XPBut读取全部->click();
-        expectOnlyMessage(refusal, "提示", ui::Icon::Exclamation);
+        expectOnlyMessage(refusal + NothingStored, "提示", ui::Icon::Exclamation);
         EXPECT_TRUE(stored().empty());
 
         // Row by row: the rows before it are stored, the refused one is not.
@@ -608,6 +613,132 @@ TEST_F(OrdersImportTest, HostileWorkbooksAreRefusedWithAMessageAndTheWindowGoesO
     openWorkbook(good);
     EXPECT_EQ(dialogs.messages.size(), 1u) << dialogs.texts().join(" | ").toStdString();
     EXPECT_TRUE(window->holdsWorkbook());
+}
+
+// The file is read off the window's thread: while the worker is held, the window's timer fires and
+// a second click starts nothing; 取消 returns at once, holds nothing, and the window reads on.
+TEST_F(OrdersImportTest, ACancelledOpenHoldsNothingAndTheWindowStaysUsable)
+{
+    open();
+    const QString file = sampleCsv(3);
+    testsupport::WorkerGate gate;
+    progress.atWorkerStart = gate.holder();
+    bool eventSeen = false;
+    size_t messagesWhileReading = 0;
+    progress.whileRunning = [&](ui::Progress& run) {
+        EXPECT_TRUE(window->XPFrame10->busy());
+        QTimer::singleShot(0, window.get(), [&] {
+            eventSeen = true;
+            dialogs.fileName(file);
+            window->XPFrame10->But读取Excel->click();
+            window->XPFrame10->XPBut读取全部->click();
+            window->But读取下一条->click();
+            messagesWhileReading = dialogs.messages.size();
+            run.cancel();
+        });
+    };
+    openWorkbook(file);
+    EXPECT_TRUE(eventSeen);
+    EXPECT_EQ(messagesWhileReading, 1u); // the warning before the open, nothing more
+    ASSERT_EQ(progress.runs.size(), 1u);
+    EXPECT_EQ(progress.runs[0].title, "打开Excel文件");
+    EXPECT_EQ(progress.runs[0].label, "正在读取Excel文件：" + file);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_FALSE(window->XPFrame10->busy());
+    EXPECT_FALSE(window->holdsWorkbook());
+    EXPECT_FALSE(window->XPFrame10->XPBut_Next->isEnabled());
+    // The worker's late workbook is dropped.
+    gate.open();
+    ui::Progress::waitForWorkers();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->holdsWorkbook());
+    EXPECT_TRUE(stored().empty());
+
+    progress.atWorkerStart = nullptr;
+    progress.whileRunning = nullptr;
+    dialogs.fileNames.clear();
+    openWorkbook(file);
+    EXPECT_TRUE(window->holdsWorkbook());
+    window->XPFrame10->Text_qsdu->setText("2");
+    clearMessages();
+    window->XPFrame10->XPBut读取全部->click();
+    expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
+    EXPECT_EQ(stored().size(), 3u);
+}
+
+TEST_F(OrdersImportTest, ACancelledOpenKeepsTheWorkbookHeldBefore)
+{
+    open();
+    const QString first = sampleCsv(2);
+    openWorkbook(first);
+    ASSERT_TRUE(window->holdsWorkbook());
+    const QString second = path("other.xlsx");
+    orderstest::writeXlsx(second, "other", orderstest::sampleSheet(5));
+    progress.whileRunning = [](ui::Progress& run) { run.cancel(); };
+    openWorkbook(second);
+    EXPECT_TRUE(window->holdsWorkbook());
+    EXPECT_EQ(window->excelFileName(), first);
+    EXPECT_TRUE(window->XPFrame10->XPBut读取全部->isEnabled());
+}
+
+// "All rows" stores on the window's thread in its one transaction, letting the window's events
+// through between rows: a cancel half-way keeps none of the rows stored so far.
+TEST_F(OrdersImportTest, ACancelledReadAllStoresNothingAndCanRunAgain)
+{
+    insert("已有");
+    open();
+    openWorkbook(sampleCsv(9));
+    window->XPFrame10->Text_qsdu->setText("2");
+    bool eventSeen = false;
+    progress.whileRunning = [&](ui::Progress& run) {
+        if (progress.runs.back().lastDone != 5)
+            return;
+        EXPECT_TRUE(appDb().inTransaction());
+        QTimer::singleShot(0, window.get(), [&] {
+            eventSeen = true;
+            window->XPFrame10->XPBut读取全部->click(); // a second click starts no second run
+            window->XPFrame10->But关闭Excel->click();
+            run.cancel();
+        });
+    };
+    clearMessages();
+    window->XPFrame10->XPBut读取全部->click();
+    EXPECT_TRUE(eventSeen);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(" | ").toStdString();
+    ASSERT_EQ(progress.runs.size(), 2u); // the open, then this one run
+    EXPECT_EQ(progress.runs[1].title, "读取全部数据");
+    EXPECT_EQ(progress.runs[1].lastTotal, 9);
+    EXPECT_EQ(storedNames(), QStringList { "已有" });
+    EXPECT_FALSE(appDb().inTransaction());
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "2");
+    EXPECT_TRUE(window->holdsWorkbook()); // the close clicked meanwhile did nothing
+    EXPECT_FALSE(window->XPFrame10->busy());
+
+    progress.whileRunning = nullptr;
+    window->XPFrame10->XPBut读取全部->click();
+    expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
+    EXPECT_EQ(stored().size(), 10u);
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "11");
+}
+
+// Closing the window while a read runs cancels the read; the window stays until it has ended.
+TEST_F(OrdersImportTest, ClosingTheWindowDuringAReadCancelsIt)
+{
+    insert("已有");
+    open();
+    openWorkbook(sampleCsv(4));
+    window->XPFrame10->Text_qsdu->setText("2");
+    bool closed = true;
+    progress.whileRunning = [&](ui::Progress&) {
+        if (progress.runs.back().lastDone == 2)
+            closed = window->close();
+    };
+    window->XPFrame10->XPBut读取全部->click();
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(storedNames(), QStringList { "已有" });
+    progress.whileRunning = nullptr;
+    EXPECT_TRUE(window->close());
 }
 
 } // namespace

@@ -50,6 +50,8 @@ void AppFixture::SetUp()
 
 void AppFixture::TearDown()
 {
+    // A read the test cancelled may still be running on its worker, in the data folder.
+    ui::Progress::waitForWorkers();
     installNoPrinter();
     resetGlobals();
     qunsetenv("QUORVELLA_HOME");

@@ -3,6 +3,7 @@
 #include "platform/select/Pick.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Progress.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -26,7 +27,8 @@ namespace testsupport {
 
 // A fresh data folder ($QUORVELLA_HOME) with a fresh encrypted database opened as AppConnection,
 // every table created and seeded, the shared globals reset, and a dialog script, a pick script and
-// a desktop script installed (no message box or selection dialog opens, nothing reaches the desktop).
+// a desktop script installed (no message box or selection dialog opens, nothing reaches the desktop),
+// and a progress script (no progress dialog opens; long work still runs as in the program).
 // No printer is installed: a test that prints installs the PDF stand-in (report::PdfPrinterSource).
 class AppFixture : public ::testing::Test {
 protected:
@@ -39,6 +41,7 @@ protected:
     ui::DialogScript dialogs;
     selection::PickScript picks;
     ui::DesktopScript desktop;
+    ui::ProgressScript progress;
 };
 
 // Resets every shared global to its start value.

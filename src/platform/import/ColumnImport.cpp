@@ -149,35 +149,45 @@ qint64 ColumnImport::readNextRow(const ImportSettings& settings, QStringList& va
 }
 
 AllRowsResult ColumnImport::readAllRows(db::Database& database, const ImportSettings& settings, QStringList& values,
-    const StoreRow& store, bool trimCells) const
+    const StoreRow& store, bool trimCells, const Advance& advance) const
 {
     const office::Sheet& sheet = namedSheet(settings.sheetName);
     const office::CellRange range = sheet.usedRange();
     AllRowsResult result;
     result.usedRowCount = range.isEmpty() ? 0 : range.lastRow;
     const std::vector<ClaimedCell> cells = claimedCells(settings, range.isEmpty() ? 0 : range.lastColumn);
+    const qint64 total = std::max<qint64>(result.usedRowCount - settings.startRow + 1, 0);
 
-    db::Transaction transaction(database);
     qint64 row = settings.startRow;
-    for (; row <= result.usedRowCount; ++row) {
-        // Each row starts from empty values.
-        values = QStringList(static_cast<qsizetype>(m_fields.size()));
-        readRowFrom(sheet, cells, row, values, trimCells);
-        const RowOutcome outcome = store(row, values);
-        if (outcome == RowOutcome::Cancel) {
-            result.cancelled = true;
-            result.nextRow = settings.startRow;
-            result.storedRows = 0;
-            return result; // the transaction rolls back: a cancelled run stores nothing
+    try {
+        db::Transaction transaction(database);
+        for (; row <= result.usedRowCount; ++row) {
+            RowOutcome outcome = RowOutcome::Cancel;
+            if (!advance || advance(row - settings.startRow, total)) {
+                // Each row starts from empty values.
+                values = QStringList(static_cast<qsizetype>(m_fields.size()));
+                readRowFrom(sheet, cells, row, values, trimCells);
+                outcome = store(row, values);
+            }
+            if (outcome == RowOutcome::Cancel) {
+                result.cancelled = true;
+                result.nextRow = settings.startRow;
+                result.storedRows = 0;
+                return result; // the transaction rolls back: a cancelled run stores nothing
+            }
+            if (outcome == RowOutcome::Stop) {
+                result.cancelled = true;
+                break;
+            }
+            if (outcome == RowOutcome::Stored)
+                ++result.storedRows;
         }
-        if (outcome == RowOutcome::Stop) {
-            result.cancelled = true;
-            break;
-        }
-        if (outcome == RowOutcome::Stored)
-            ++result.storedRows;
+        transaction.commit();
+    } catch (const platform::Refusal& refusal) {
+        // Rolled back by now.
+        throw platform::Refusal(
+            refusal.text() + QStringLiteral("\n没有保存任何行"), refusal.title(), refusal.icon(), refusal.buttons());
     }
-    transaction.commit();
     // A run the operator stopped leaves the start row where it was.
     result.nextRow = result.cancelled ? settings.startRow : row;
     return result;

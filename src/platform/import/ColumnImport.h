@@ -17,7 +17,10 @@
 //      to the end of the sheet's used range, each from empty values, and hands each to `store`
 //      inside ONE db::Transaction: any failure (or a store answering Cancel) rolls back every row
 //      of the run, so nothing is ever half-imported. A store answering Stop ends the run where
-//      the operator asked, keeping the rows stored before it.
+//      the operator asked, keeping the rows stored before it. A refusal of a row comes out with
+//      "没有保存任何行" on a line of its own after its text, since the operator would otherwise
+//      take the rows before it for stored. The caller's `advance`, asked before each row, may
+//      cancel the run as a Cancel does (the window's progress dialog).
 //
 // Rules of the row step:
 //   - Columns are the letters "A".."Z" exactly (columnLetterToNumber); anything else reads nothing.
@@ -103,6 +106,8 @@ struct AllRowsResult {
 class ColumnImport {
 public:
     using StoreRow = std::function<RowOutcome(qint64 row, QStringList& values)>;
+    // Told the rows done and the rows of the run before each row; false cancels the run.
+    using Advance = std::function<bool(qint64 done, qint64 total)>;
 
     explicit ColumnImport(std::vector<ImportField> fields);
     ~ColumnImport();
@@ -140,7 +145,7 @@ public:
     // "All rows", in one transaction on `database` (see the note at the top). `values` is the
     // work row: after a failure it holds the row that failed, for the window to show.
     AllRowsResult readAllRows(db::Database& database, const ImportSettings& settings, QStringList& values,
-        const StoreRow& store, bool trimCells = false) const;
+        const StoreRow& store, bool trimCells = false, const Advance& advance = {}) const;
 
 private:
     const office::Sheet& namedSheet(const QString& sheetName) const;

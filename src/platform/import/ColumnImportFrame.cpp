@@ -4,6 +4,7 @@
 #include "platform/Geometry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
+#include "platform/ui/Progress.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -22,6 +23,22 @@ namespace {
         platform::setGeometryTwips(button, left, top, 1455, 375);
         return button;
     }
+
+    // Marks the frame busy for the life of a run, however the run ends.
+    class RunningProgress {
+    public:
+        RunningProgress(ui::Progress*& slot, ui::Progress& progress)
+            : m_slot(slot)
+        {
+            m_slot = &progress;
+        }
+        ~RunningProgress() { m_slot = nullptr; }
+        RunningProgress(const RunningProgress&) = delete;
+        RunningProgress& operator=(const RunningProgress&) = delete;
+
+    private:
+        ui::Progress*& m_slot;
+    };
 
     class UpperCaseOnFocusOut : public QObject {
     public:
@@ -62,6 +79,8 @@ ColumnImportFrame::ColumnImportFrame(
 
 ColumnImportFrame::OpenOutcome ColumnImportFrame::openWorkbook(const QString& filter, bool checkSheet)
 {
+    if (busy())
+        return OpenOutcome::Cancelled;
     if (ui::message(QStringLiteral("因如程序打开Excel文件后，人工就无法再打开了，只有点击“关闭Excel文件”才能人工打开，"
                                    "所以请您先人工打开要读取Excel文件"),
             TitleHint, ui::Icon::Information, ui::Buttons::OkCancel, this)
@@ -74,11 +93,20 @@ ColumnImportFrame::OpenOutcome ColumnImportFrame::openWorkbook(const QString& fi
         return OpenOutcome::NoFile;
     }
     try {
-        m_import.open(fileName);
+        // The file is read on a worker: a large or hostile file must not freeze the window. The
+        // workbook held so far stays until the new one is read, so a cancel changes nothing.
+        ui::Progress progress(this, QStringLiteral("打开Excel文件"), QStringLiteral("正在读取Excel文件：") + fileName);
+        const RunningProgress running(m_progress, progress);
+        std::optional<std::unique_ptr<office::Workbook>> read = progress.runOnWorker<std::unique_ptr<office::Workbook>>(
+            [fileName](const std::atomic_bool&) { return office::Workbook::open(fileName); });
+        if (!read)
+            return OpenOutcome::Cancelled;
+        m_import.adopt(fileName, std::move(*read));
         if (checkSheet)
             m_import.usedRowCount(Text_sheet->text());
     } catch (const std::exception& error) {
-        m_import.close();
+        // The chosen file's name is kept, as a read names it; no workbook is held.
+        m_import.adopt(fileName, nullptr);
         showReadError(error);
         return OpenOutcome::Failed;
     }
@@ -86,6 +114,19 @@ ColumnImportFrame::OpenOutcome ColumnImportFrame::openWorkbook(const QString& fi
 }
 
 void ColumnImportFrame::closeWorkbook() { m_import.close(); }
+
+AllRowsResult ColumnImportFrame::readAllRows(const std::function<AllRowsResult(const ColumnImport::Advance&)>& read)
+{
+    ui::Progress progress(this, QStringLiteral("读取全部数据"), QStringLiteral("正在读取并保存工作表的各行……"));
+    const RunningProgress running(m_progress, progress);
+    return read([&progress](qint64 done, qint64 total) { return progress.advance(done, total); });
+}
+
+void ColumnImportFrame::cancelRun()
+{
+    if (m_progress)
+        m_progress->cancel();
+}
 
 void ColumnImportFrame::checkSettings(const QString& missingSheetText) const
 {

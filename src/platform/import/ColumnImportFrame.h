@@ -6,15 +6,26 @@
 // warning before the open, the file dialog, a missing sheet, a failed read). The window keeps its
 // letter boxes beside its entry boxes, wires the buttons to its own read handlers and asks the
 // frame for the settings of each read. Geometry in twips, as the windows place it.
+//
+// The long steps run under a progress dialog with 取消 (ui::Progress), the window responding
+// meanwhile: the open reads the file on a worker thread, and "all rows" stores on the window's
+// thread in its one transaction, letting the window's events through between rows. While one runs
+// the frame is busy: the window's import handlers do nothing then (a second click starts no second
+// run), and the window does not close under it.
 
 #include "platform/import/ColumnImport.h"
 
 #include <QGroupBox>
 #include <exception>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace ui {
+class Progress;
+}
 
 namespace imports {
 
@@ -34,7 +45,8 @@ public:
     QPushButton* XPBut_Next = nullptr;
 
     enum class OpenOutcome {
-        Cancelled, // the warning was answered with Cancel: nothing changed
+        Cancelled, // the warning or the progress dialog was answered with Cancel, or another run is
+                   // on: nothing changed
         NoFile, // the file dialog was left without a file: the reads now stop quietly
         Opened, // a workbook is held
         Failed, // the file is no readable workbook (or lacks the named sheet): said so, nothing held
@@ -44,6 +56,14 @@ public:
     OpenOutcome openWorkbook(const QString& filter, bool checkSheet);
     // 关闭Excel文件: releases the workbook (the file name stays).
     void closeWorkbook();
+
+    // "All rows" under the progress dialog: `read` runs with an Advance that shows its rows and
+    // answers false once the operator cancelled. Throws what `read` throws.
+    AllRowsResult readAllRows(const std::function<AllRowsResult(const ColumnImport::Advance&)>& read);
+    // An open or an "all rows" is running: the window's import handlers wait for it to end.
+    bool busy() const { return m_progress != nullptr; }
+    // Cancels the run going on, as its 取消 does; nothing when none runs.
+    void cancelRun();
 
     // Settings step, steps 1 and 2: refuses empty boxes (platform::Refusal, see
     // ColumnImport::checkSettings).
@@ -60,6 +80,7 @@ public:
 
 private:
     ColumnImport& m_import;
+    ui::Progress* m_progress = nullptr;
 };
 
 // A letter box upper-cases its text when it loses the focus, so a typed m reads column M.

@@ -65,6 +65,9 @@ public:
     void OpenExcelWorkbook();
     void ReadNextExcelRow();
     void CloseExcelWorkbook();
+    // While the workbook is being read: cancels the read and answers true, so that the window
+    // closing stays open until the read has ended. False when nothing runs.
+    bool cancelRunningImport();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -60,6 +60,8 @@ std::array<QWidget*, 6> GoodsPage::importBoxes() const
 
 void GoodsPage::OpenExcelWorkbook()
 {
+    if (XPFrame10->busy())
+        return;
     if (XPFrame10->Text_sheet->text().isEmpty()) {
         ui::message(MissingSheetText, QString(), ui::Icon::None, ui::Buttons::Ok, this);
         return;
@@ -85,6 +87,8 @@ void GoodsPage::OpenExcelWorkbook()
 
 void GoodsPage::ReadNextExcelRow()
 {
+    if (XPFrame10->busy())
+        return;
     const std::array<QWidget*, 6> boxes = importBoxes();
     QStringList values;
     for (QWidget* box : boxes)
@@ -114,8 +118,18 @@ void GoodsPage::ReadNextExcelRow()
     }
 }
 
+bool GoodsPage::cancelRunningImport()
+{
+    if (!XPFrame10->busy())
+        return false;
+    XPFrame10->cancelRun();
+    return true;
+}
+
 void GoodsPage::CloseExcelWorkbook()
 {
+    if (XPFrame10->busy())
+        return;
     XPFrame10->closeWorkbook();
     But读取下一条->setEnabled(false);
     XPFrame10->But读取Excel->setEnabled(true);

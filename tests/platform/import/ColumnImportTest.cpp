@@ -322,4 +322,50 @@ TEST_F(ColumnImportAllRowsTest, CancelRollsBackAndSkippedRowsAreNotCounted)
     EXPECT_EQ(storedCount(), 3);
 }
 
+TEST_F(ColumnImportAllRowsTest, TheAdvanceSeesEveryRowAndItsCancelRollsBack)
+{
+    imports::ColumnImport import(fourFields());
+    import.adopt("book.xlsx", gridWorkbook(6));
+    QStringList values;
+    std::vector<std::pair<qint64, qint64>> steps;
+    const auto cancelled = import.readAllRows(appDb(), import.settings("2", "Orders", { "", "A" }), values, storeInto(),
+        false, [&](qint64 done, qint64 total) {
+            steps.emplace_back(done, total);
+            return done < 3;
+        });
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_EQ(cancelled.storedRows, 0);
+    EXPECT_EQ(cancelled.nextRow, 2);
+    EXPECT_EQ(storedCount(), 0); // the three rows stored before the cancel are gone
+    EXPECT_FALSE(appDb().inTransaction());
+    EXPECT_EQ(steps, (std::vector<std::pair<qint64, qint64>> { { 0, 5 }, { 1, 5 }, { 2, 5 }, { 3, 5 } }));
+}
+
+// A refused row: nothing of the run is kept, and its message says so under the refusal's own text,
+// keeping its title, icon and buttons.
+TEST_F(ColumnImportAllRowsTest, ARefusedRowSaysThatNoRowWasStored)
+{
+    imports::ColumnImport import(fourFields());
+    import.adopt("book.xlsx", gridWorkbook(6));
+    QStringList values;
+    auto store = storeInto();
+    try {
+        import.readAllRows(
+            appDb(), import.settings("1", "Orders", { "", "A" }), values, [&](qint64 row, QStringList& rowValues) {
+                if (row == 4)
+                    throw platform::Refusal(QStringLiteral("第4行：不是数字"), QStringLiteral("提示"),
+                        platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
+        return store(row, rowValues);
+    });
+    FAIL() << "the refusal must come through";
+}
+catch (const platform::Refusal& refusal)
+{
+    EXPECT_EQ(refusal.text(), QStringLiteral("第4行：不是数字\n没有保存任何行"));
+    EXPECT_EQ(refusal.title(), QStringLiteral("提示"));
+    EXPECT_EQ(refusal.icon(), platform::MessageIcon::Exclamation);
+}
+EXPECT_EQ(storedCount(), 0);
+}
+
 } // namespace

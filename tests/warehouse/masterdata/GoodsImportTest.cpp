@@ -2,11 +2,13 @@
 #include "platform/db/Database.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/import/ColumnImportFrame.h"
+#include "support/WorkerGate.h"
 #include "warehouse/WarehouseWindowFixture.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -181,6 +183,52 @@ TEST_F(GoodsImportTest, RowsBeyondSixteenBitsAreRead)
     readRow(40000);
     EXPECT_EQ(boxes(), QStringList(6, QString()));
     EXPECT_EQ(window->goodsPage->XPFrame10->Text_qsdu->text(), QStringLiteral("40001"));
+}
+
+// The workbook is read off the window's thread: while the worker is held the window answers, a second
+// click starts nothing, and 取消 leaves the page as it was, ready for the next open.
+TEST_F(GoodsImportTest, ACancelledOpenFillsNothingAndTheNextOpenReads)
+{
+    const QString path = writeSheet(sheet);
+    testsupport::WorkerGate gate;
+    progress.atWorkerStart = gate.holder();
+    bool eventSeen = false;
+    progress.whileRunning = [&](ui::Progress& run) {
+        QTimer::singleShot(0, window->goodsPage, [&] {
+            eventSeen = true;
+            window->goodsPage->XPFrame10->But读取Excel->click();
+            window->goodsPage->XPFrame10->But关闭Excel->click();
+            run.cancel();
+        });
+    };
+    preset(before);
+    open(path, QStringLiteral("货物"));
+    EXPECT_TRUE(eventSeen);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, OpenWarning);
+    EXPECT_FALSE(window->goodsPage->But读取下一条->isEnabled());
+    gate.open();
+    ui::Progress::waitForWorkers();
+    readRow(2);
+    EXPECT_EQ(boxes(), before);
+
+    progress.atWorkerStart = nullptr;
+    progress.whileRunning = nullptr;
+    open(path, QStringLiteral("货物"));
+    EXPECT_TRUE(window->goodsPage->But读取下一条->isEnabled());
+    readRow(2);
+    EXPECT_EQ(boxes(), sheet[1]);
+}
+
+TEST_F(GoodsImportTest, ClosingTheWarehouseWindowDuringTheReadCancelsTheReadFirst)
+{
+    bool closed = true;
+    progress.whileRunning = [&](ui::Progress&) { closed = window->close(); };
+    open(writeSheet(sheet), QStringLiteral("货物"));
+    EXPECT_FALSE(closed);
+    // Neither the question before leaving nor a workbook: only the warning before the open.
+    EXPECT_EQ(dialogs.texts(), QStringList { OpenWarning });
+    EXPECT_FALSE(window->goodsPage->But读取下一条->isEnabled());
 }
 
 } // namespace

@@ -1,0 +1,240 @@
+#include "platform/ui/Progress.h"
+
+#include "platform/ui/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QProgressDialog>
+#include <algorithm>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+namespace ui {
+
+namespace {
+
+    ProgressScript* g_script = nullptr;
+
+    // A dialog for work shorter than this never shows: a quick read should not flash a window.
+    constexpr int ShowAfterMs = 400;
+    // Work on the window's thread lets its events through this often: the dialog is redrawn and a
+    // 取消 seen within a tenth of a second. Every 40 ms the redrawing alone cost 16 ms a time on the
+    // offscreen platform, and 读取全部数据 of 100,000 rows took 66% longer (BM_ReadAllRowsPause).
+    constexpr qint64 EventsEveryMs = 100;
+
+    // Every worker still running, cancelled ones included, so that tests and the program's end can
+    // wait for them.
+    struct Workers {
+        std::mutex mutex;
+        std::condition_variable ended;
+        int running = 0;
+    };
+
+    Workers& workers()
+    {
+        static Workers* all = new Workers; // never destroyed: a worker may end after static destruction began
+        return *all;
+    }
+
+    void workerStarted()
+    {
+        static bool waitAtQuit = false;
+        if (!waitAtQuit && QCoreApplication::instance()) {
+            waitAtQuit = true;
+            // The readers are bounded in time, so the wait is short; a worker must not be reading
+            // while the program's objects are torn down.
+            QObject::connect(
+                QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { Progress::waitForWorkers(); });
+        }
+        const std::lock_guard lock(workers().mutex);
+        ++workers().running;
+    }
+
+    void workerEnded()
+    {
+        {
+            const std::lock_guard lock(workers().mutex);
+            --workers().running;
+        }
+        workers().ended.notify_all();
+    }
+
+    int clampedInt(qint64 value)
+    {
+        return static_cast<int>(std::clamp<qint64>(value, 0, std::numeric_limits<int>::max()));
+    }
+
+    // What the window's thread and the worker share. `loop` is touched on the window's thread only.
+    struct JobState {
+        std::function<void(const std::atomic_bool&)> job;
+        std::atomic_bool cancelled { false };
+        std::atomic_bool finished { false };
+        std::exception_ptr error;
+        QEventLoop* loop = nullptr;
+    };
+
+} // namespace
+
+struct Progress::Impl {
+    QPointer<QWidget> owner;
+    std::unique_ptr<QProgressDialog> dialog;
+    std::shared_ptr<JobState> job;
+    QEventLoop* loop = nullptr;
+    bool cancelled = false;
+    qsizetype scriptRun = -1;
+    QElapsedTimer sinceEvents;
+};
+
+Progress::Progress(QWidget* owner, const QString& title, const QString& label)
+    : m_impl(std::make_unique<Impl>())
+    , m_title(title)
+    , m_label(label)
+{
+    m_impl->owner = owner;
+}
+
+Progress::~Progress() = default;
+
+void Progress::cancel()
+{
+    m_impl->cancelled = true;
+    if (m_impl->job)
+        m_impl->job->cancelled = true;
+    if (m_impl->loop)
+        m_impl->loop->quit();
+}
+
+bool Progress::cancelled() const { return m_impl->cancelled; }
+
+void Progress::showDialog(qint64 maximum, Kind kind)
+{
+    if (g_script) {
+        if (m_impl->scriptRun < 0) {
+            g_script->runs.push_back({ m_title, m_label, 0, maximum });
+            m_impl->scriptRun = static_cast<qsizetype>(g_script->runs.size()) - 1;
+        }
+        return;
+    }
+    if (m_impl->dialog)
+        return;
+    m_impl->dialog = std::make_unique<QProgressDialog>(
+        m_label, QStringLiteral("取消"), 0, clampedInt(maximum), dialogOwner(m_impl->owner));
+    QProgressDialog& dialog = *m_impl->dialog;
+    dialog.setWindowTitle(m_title);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    QObject::connect(&dialog, &QProgressDialog::canceled, [this] { cancel(); });
+    if (kind == Kind::Worker) {
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.setMinimumDuration(ShowAfterMs);
+        dialog.setValue(0);
+        return;
+    }
+    // Steps on the window's thread usually hold a transaction of the shared connection open: a
+    // click into any window while the events flow could write through it, and a cancel would take
+    // that write back with the run. So the whole program waits behind the dialog, from the start.
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setMinimumDuration(0);
+    dialog.show();
+}
+
+void Progress::letScriptAct()
+{
+    if (g_script && g_script->whileRunning)
+        g_script->whileRunning(*this);
+}
+
+bool Progress::runJob(Job job)
+{
+    auto state = std::make_shared<JobState>();
+    state->job = std::move(job);
+    m_impl->job = state;
+    QEventLoop loop;
+    state->loop = &loop;
+    m_impl->loop = &loop;
+    showDialog(0, Kind::Worker);
+    // Queued before the worker starts, so the script acts before the loop can see the work end.
+    if (g_script)
+        QMetaObject::invokeMethod(
+            &loop, [this] { letScriptAct(); }, Qt::QueuedConnection);
+    std::function<void()> atStart = g_script ? g_script->atWorkerStart : nullptr;
+
+    workerStarted();
+    std::thread([state, atStart = std::move(atStart)] {
+        if (atStart)
+            atStart();
+        try {
+            state->job(state->cancelled);
+        } catch (...) {
+            state->error = std::current_exception();
+        }
+        // What the work owned is released here, also when nobody waits for it any more.
+        state->job = nullptr;
+        state->finished = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak = std::weak_ptr<JobState>(state)] {
+                if (const auto s = weak.lock(); s && s->loop)
+                    s->loop->quit();
+            },
+            Qt::QueuedConnection);
+        workerEnded();
+    }).detach();
+
+    // The loop ends when the worker says so or on 取消; the window's events flow meanwhile.
+    loop.exec();
+    state->loop = nullptr;
+    m_impl->loop = nullptr;
+    m_impl->job.reset();
+    m_impl->dialog.reset();
+    if (m_impl->cancelled || !state->finished) {
+        m_impl->cancelled = true;
+        state->cancelled = true;
+        return false;
+    }
+    if (state->error)
+        std::rethrow_exception(state->error);
+    return true;
+}
+
+bool Progress::advance(qint64 done, qint64 total)
+{
+    showDialog(total, Kind::Steps);
+    if (g_script) {
+        RecordedProgress& run = g_script->runs[static_cast<size_t>(m_impl->scriptRun)];
+        run.lastDone = done;
+        run.lastTotal = total;
+        letScriptAct();
+        // At every step, so that what a test posts while the work runs is seen at the next one.
+        if (!m_impl->cancelled)
+            QCoreApplication::processEvents();
+        return !m_impl->cancelled;
+    }
+    if (m_impl->sinceEvents.isValid() && m_impl->sinceEvents.elapsed() < EventsEveryMs)
+        return !m_impl->cancelled;
+    m_impl->sinceEvents.start();
+    m_impl->dialog->setMaximum(clampedInt(total));
+    m_impl->dialog->setValue(clampedInt(done));
+    QCoreApplication::processEvents();
+    return !m_impl->cancelled;
+}
+
+void Progress::waitForWorkers()
+{
+    std::unique_lock lock(workers().mutex);
+    workers().ended.wait(lock, [] { return workers().running == 0; });
+}
+
+ProgressScript::ProgressScript() { g_script = this; }
+
+ProgressScript::~ProgressScript()
+{
+    if (g_script == this)
+        g_script = nullptr;
+}
+
+} // namespace ui

@@ -1,0 +1,103 @@
+#pragma once
+
+// Long work of a window under a progress dialog with 取消, so the window never freezes: the work
+// either runs on a worker thread while the window's events flow (runOnWorker), or stays on the
+// window's thread and lets the events through between its steps (advance). For a worker the dialog
+// is modal to its window only and appears when the work lasts long enough to be seen, so a quick
+// read shows none; steps on the window's thread, which usually hold a transaction of the shared
+// connection open, show it at once and modal to the whole program, so no other window writes
+// through that transaction meanwhile.
+//
+// Cancelling is the operator's word that the result is not wanted: runOnWorker returns at once
+// without it, and a work that cannot stop early goes on to its end on its own thread and its result
+// is dropped there. Work still running when the program quits is waited for.
+//
+// Tests script it through ProgressScript: no dialog opens, each run is recorded, and the test can act
+// while the work runs (cancel, click, type) and hold the worker at its start.
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace ui {
+
+class Progress {
+public:
+    // `owner` is the window whose work this is; the dialog is modal to it alone.
+    Progress(QWidget* owner, const QString& title, const QString& label);
+    ~Progress();
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    // Runs `work` on a worker thread and waits for it with the window's events flowing. Returns the
+    // work's result, or nothing when the operator cancelled first. The work gets a flag that turns
+    // true on cancel, to stop early where it can; it must own everything it uses, since a cancelled
+    // work may outlive this call. An exception of the work is thrown again here.
+    template <class Result>
+    std::optional<Result> runOnWorker(std::function<Result(const std::atomic_bool& cancelled)> work)
+    {
+        auto slot = std::make_shared<std::optional<Result>>();
+        if (!runJob([slot, work = std::move(work)](const std::atomic_bool& cancelled) { *slot = work(cancelled); }))
+            return std::nullopt;
+        return std::move(*slot);
+    }
+
+    // For work on the window's thread: shows `done` of `total` steps and lets the window's events
+    // through (not more often than every few hundredths of a second). False once the operator
+    // cancelled.
+    bool advance(qint64 done, qint64 total);
+
+    // The operator's 取消; also what a test's script calls.
+    void cancel();
+    bool cancelled() const;
+
+    const QString& title() const { return m_title; }
+    const QString& label() const { return m_label; }
+
+    // Blocks until every worker started by any Progress has ended, cancelled ones included.
+    static void waitForWorkers();
+
+private:
+    using Job = std::function<void(const std::atomic_bool& cancelled)>;
+    bool runJob(Job job);
+    enum class Kind { Worker, Steps };
+    void showDialog(qint64 maximum, Kind kind);
+    void letScriptAct();
+
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    QString m_title;
+    QString m_label;
+};
+
+// What a test saw of one progress run.
+struct RecordedProgress {
+    QString title;
+    QString label;
+    qint64 lastDone = 0;
+    qint64 lastTotal = 0;
+};
+
+// The test stand-in. While one is installed no progress dialog opens; each run is recorded, and
+// `whileRunning` is called on the window's thread while the work runs: for worker work once, from
+// the waiting loop before it can see the worker end; for work in steps at every step, after the
+// step is recorded, and the window's events are then let through at every step. `atWorkerStart`, when set, runs on the
+// worker thread before the work: a test holds the work there to act while it is known to be running.
+class ProgressScript {
+public:
+    ProgressScript();
+    ~ProgressScript();
+    ProgressScript(const ProgressScript&) = delete;
+    ProgressScript& operator=(const ProgressScript&) = delete;
+
+    std::vector<RecordedProgress> runs;
+    std::function<void(Progress&)> whileRunning;
+    std::function<void()> atWorkerStart;
+};
+
+} // namespace ui
