@@ -106,11 +106,12 @@ TEST_F(OfficeEngineTest, LibreOfficeStartsAheadRemembersItsVersionAndEndsLeaving
     ASSERT_TRUE(ui::startOfficeEngine(&m_context, [&ready] { ready = true; }));
     bool converted = false;
     QString failure;
-    ui::startOfficeJob({ note, QString(), m_home.path() }, 200s, &m_context, [&](bool ok, const QString& why) {
-        EXPECT_TRUE(ready) << "the job follows the start";
-        converted = ok;
-        failure = why;
-    });
+    ui::startOfficeJob(
+        { note, QString(), m_home.path(), QString() }, 200s, &m_context, [&](bool ok, const QString& why) {
+            EXPECT_TRUE(ready) << "the job follows the start";
+            converted = ok;
+            failure = why;
+        });
     ASSERT_TRUE(QTest::qWaitFor([&] { return converted || !failure.isEmpty(); }, 200000));
     EXPECT_TRUE(converted) << failure.toStdString();
     EXPECT_TRUE(QFileInfo::exists(m_home.filePath(QStringLiteral("note.pdf"))));
