@@ -6,8 +6,8 @@
 #include "platform/db/AppDatabase.h"
 #include "report/FlexGrid.h"
 #include "warehouse/WarehouseSchema.h"
+#include "warehouse/pages/DocumentQueryPage.h"
 #include "warehouse/stock/DocumentQuery.h"
-#include "warehouse/stock/DocumentQueryPage.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -9,9 +9,9 @@
 #include "platform/select/PickListModel.h"
 #include "platform/select/SelectionDialog.h"
 #include "warehouse/WarehouseSchema.h"
-#include "warehouse/documents/DocumentWindow.h"
 #include "warehouse/documents/PurchaseRequest.h"
 #include "warehouse/documents/Requisition.h"
+#include "warehouse/windows/DocumentWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>

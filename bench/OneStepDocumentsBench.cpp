@@ -6,7 +6,7 @@
 #include "BenchDataFolder.h"
 #include "platform/db/ModuleMain.h"
 #include "warehouse/documents/OneStepDocument.h"
-#include "warehouse/documents/OneStepWindow.h"
+#include "warehouse/windows/OneStepWindow.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>

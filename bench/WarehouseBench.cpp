@@ -4,9 +4,9 @@
 
 #include "BenchChild.h"
 #include "platform/db/AppDatabase.h"
-#include "warehouse/EditableGrid.h"
 #include "warehouse/WarehouseSchema.h"
 #include "warehouse/masterdata/Goods.h"
+#include "warehouse/pages/EditableGrid.h"
 
 #include <QTemporaryDir>
 #include <algorithm>

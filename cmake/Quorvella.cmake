@@ -133,13 +133,21 @@ endfunction()
 # layering the link graph promises. The rules are written from the link graph itself, so they
 # follow every change of it, and the build checks every source against them
 # (scripts/check-includes) whenever a source changes.
+#
+# Inside a library, FLOORS orders a folder's subfolders from the bottom up, each entry one string
+# "DIR FLOOR..." ("." for the files directly in DIR): a file never includes a header of a floor
+# above its own, so logic never reaches into the windows above it.
 function(qv_include_check)
+    cmake_parse_arguments(ARG "" "" "LIBRARIES;FLOORS" ${ARGN})
     set(rules ${CMAKE_CURRENT_BINARY_DIR}/include-rules.txt)
     set(src ${PROJECT_SOURCE_DIR}/src)
     set(text "")
+    foreach(floors IN LISTS ARG_FLOORS)
+        string(APPEND text "floors ${floors}\n")
+    endforeach()
     set(checked)
-    foreach(target IN LISTS ARGN)
-        qv_linked_libraries(${target} "${ARGN}" linked)
+    foreach(target IN LISTS ARG_LIBRARIES)
+        qv_linked_libraries(${target} "${ARG_LIBRARIES}" linked)
         list(JOIN linked " " linked)
         string(APPEND text "library ${target} ${linked}\n")
         get_target_property(sources ${target} SOURCES)

@@ -10,7 +10,7 @@
 #include "OnceTool.h"
 #include "platform/db/AppDatabase.h"
 #include "report/FlexGrid.h"
-#include "warehouse/stock/DocumentQueryPage.h"
+#include "warehouse/pages/DocumentQueryPage.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -10,8 +10,8 @@
 
 #include "OnceTool.h"
 #include "platform/db/AppDatabase.h"
-#include "warehouse/EditableGrid.h"
 #include "warehouse/masterdata/Goods.h"
+#include "warehouse/pages/EditableGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,6 +2,8 @@
 
 #include "platform/Rounding.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -270,6 +272,18 @@ Decimal Decimal::operator*(Decimal other) const
     // The exact product in 128 bits, back to four places.
     const Wide product = Wide(m_units) * other.m_units;
     return Decimal(checked(divideRoundHalfEven<Wide>(product, UnitsPerOne), "*"));
+}
+
+std::optional<Decimal> plainQuantity(const QString& text)
+{
+    static const QRegularExpression plain(QStringLiteral("^ *([0-9]+(\\.[0-9]{0,4})?|\\.[0-9]{1,4}) *$"));
+    if (!plain.match(text).hasMatch())
+        return std::nullopt;
+    try {
+        return Decimal::fromText(text);
+    } catch (const DecimalError&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace platform

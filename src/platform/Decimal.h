@@ -22,6 +22,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -104,5 +105,10 @@ private:
 
     std::int64_t m_units = 0;
 };
+
+// A plain decimal quantity as typed: digits with an optional fraction of up to four places, no sign,
+// blanks around it allowed. Anything else (empty, "1e3", "1,000", "-1", "2.55555") gives nothing.
+// Every quantity and price a user types into the warehouse is read by this one rule.
+std::optional<Decimal> plainQuantity(const QString& text);
 
 } // namespace platform

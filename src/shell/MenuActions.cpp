@@ -11,7 +11,7 @@
 #include "shell/Frm_YongHGL.h"
 #include "shell/Frm_database.h"
 #include "shell/ProgramExit.h"
-#include "warehouse/frmMain.h"
+#include "warehouse/pages/frmMain.h"
 #include "waybill/Frm_kddyMain.h"
 
 namespace shell {

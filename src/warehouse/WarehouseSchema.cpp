@@ -2,7 +2,6 @@
 
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
-#include "warehouse/documents/DocumentNumber.h"
 
 #include <QStringList>
 
@@ -169,6 +168,15 @@ void createWarehouseTables(db::Database& database)
     createOpeningTable(database);
     createDocumentTables(database);
     createNumberTables(database);
+}
+
+void addMissingNumberingRules(db::Database& database)
+{
+    for (const DefaultRule& rule : DefaultNumberingRules)
+        db::exec(database,
+            QStringLiteral("INSERT INTO Basic_Bhset (单据类型, 编号规则, 是否加日期) SELECT ?, ?, 1"
+                           " WHERE NOT EXISTS (SELECT 1 FROM Basic_Bhset WHERE 单据类型 = ?)"),
+            { QString::fromUtf8(rule.type), QString::fromUtf8(rule.prefix), QString::fromUtf8(rule.type) });
 }
 
 void seedWarehouseTables(db::Database& database) { addMissingNumberingRules(database); }

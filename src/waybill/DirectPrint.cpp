@@ -17,12 +17,6 @@ PrinterNotReady::PrinterNotReady()
 {
 }
 
-BoxRefusal::BoxRefusal(const QString& field, const QString& text, const QString& title)
-    : Refusal(text, title)
-    , m_field(field)
-{
-}
-
 WaybillNotRecorded::WaybillNotRecorded(const QString& reason, const QString& title)
     : Refusal(QStringLiteral("运单已经打印，但打印记录未能保存：") + reason,
         title.isEmpty() ? QStringLiteral("提示") : title,

@@ -10,6 +10,7 @@
 
 #include "platform/Refusal.h"
 #include "waybill/DirectPrintLayout.h"
+#include "waybill/carriers/WaybillBoxes.h"
 
 #include <QDateTime>
 
@@ -28,17 +29,6 @@ struct CarrierDefinition;
 class PrinterNotReady : public platform::Refusal {
 public:
     PrinterNotReady();
-};
-
-// A print refused over one box's text: shown with an OK button only, then the focus goes to
-// that box. Thrown before anything is printed or stored.
-class BoxRefusal : public platform::Refusal {
-public:
-    BoxRefusal(const QString& field, const QString& text, const QString& title);
-    const QString& field() const { return m_field; }
-
-private:
-    QString m_field;
 };
 
 // The waybill went to the printer but its record could not be stored.

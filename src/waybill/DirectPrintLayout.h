@@ -10,6 +10,7 @@
 // All positions are 16-bit whole twips; one that leaves that range makes the waybill undrawable.
 
 #include "waybill/PrintOffsets.h"
+#include "waybill/carriers/WaybillBoxes.h"
 
 #include <QHash>
 #include <QString>
@@ -56,15 +57,6 @@ bool isDoubleByte(char32_t character);
 // Throws WaybillDrawError when x or y or a position worked out on the way leaves the 16-bit range;
 // textTooLong() when that happened on the third line.
 std::vector<Glyph> layoutText(int x, int y, double fontSize, const QString& text);
-
-// A field box as the print reads it: its Left and Top on the waybill picture (twips) and its text.
-struct FieldBox {
-    double left = 0;
-    double top = 0;
-    QString text;
-};
-// Boxes by field name. A field without an entry is at its design position with no text.
-using WaybillBoxes = QHash<QString, FieldBox>;
 
 // Every printed field of the carrier in its print order, each text from its box's point: the box's
 // Left plus the horizontal offset and its Top plus the vertical offset, rounded to whole twips.

@@ -2,6 +2,8 @@
 """Runs scripts/check-includes on a scratch tree of two libraries, "lower" and "upper" (which links
 lower), and checks which includes it refuses: a sideways include fails in quotes and in angle
 brackets alike, an include along the link graph and a header that is not the project's pass.
+Inside upper, folders stand on floors ("upper . logic pages"): logic never includes a page, a page
+includes logic, and a subfolder on no floor is refused.
 
     check_includes_test.py CHECK_INCLUDES
 """
@@ -21,6 +23,14 @@ CASES = [
     ("#include <lower/Lower.h>", "upper/Upper.cpp", False),
     ("#include <QString>", "lower/Lower.cpp", False),
     ("#include <vector>", "lower/Lower.cpp", False),
+    ('#include "upper/pages/Page.h"', "upper/logic/Service.cpp", True),
+    ("#include <upper/pages/Page.h>", "upper/logic/Service.cpp", True),
+    ('#include "../pages/Page.h"', "upper/logic/Service.cpp", True),
+    ('#include "upper/logic/Service.h"', "upper/Upper.cpp", True),
+    ('#include "upper/logic/Service.h"', "upper/pages/Page.cpp", False),
+    ('#include "upper/Upper.h"', "upper/logic/Service.cpp", False),
+    ('#include "Service.h"', "upper/logic/Other.cpp", False),
+    ("", "upper/windows/Window.cpp", True),
 ]
 
 
@@ -32,6 +42,11 @@ def run(check, body, where):
             "upper/Upper.h": "",
             "upper/Upper.cpp": "",
             "upper/Other.cpp": "",
+            "upper/logic/Service.h": "",
+            "upper/logic/Service.cpp": "",
+            "upper/logic/Other.cpp": "",
+            "upper/pages/Page.h": "",
+            "upper/pages/Page.cpp": "",
         }
         files[where] = body + "\n"
         for path, text in files.items():
@@ -40,7 +55,7 @@ def run(check, body, where):
                 out.write(text)
         rules = os.path.join(src, "rules.txt")
         with open(rules, "w", encoding="utf-8") as out:
-            out.write("library lower\nlibrary upper lower\n")
+            out.write("floors upper . logic pages\nlibrary lower\nlibrary upper lower\n")
             for path in files:
                 out.write(f"file {path.split('/')[0]} {path}\n")
         return subprocess.run([sys.executable, check, src, rules], capture_output=True, text=True)
@@ -51,7 +66,7 @@ def main():
     failures = 0
     for body, where, refused in CASES:
         result = run(check, body, where)
-        if (result.returncode != 0) != refused or (refused and "sideways include" not in result.stderr):
+        if (result.returncode != 0) != refused or (refused and "refused include" not in result.stderr):
             failures += 1
             print(f"FAIL: {body!r} in {where}: exit {result.returncode}, expected "
                   f"{'a refusal' if refused else 'a pass'}\n{result.stderr}")

@@ -1,8 +1,8 @@
 #include "warehouse/WarehouseStart.h"
-#include "WarehouseTestData.h"
 #include "platform/db/Settings.h"
 #include "support/AppFixture.h"
 #include "warehouse/CheckAdo.h"
+#include "warehouse/WarehouseTestData.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

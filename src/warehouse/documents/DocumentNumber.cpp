@@ -2,7 +2,7 @@
 
 #include "platform/Refusal.h"
 #include "platform/db/Database.h"
-#include "warehouse/documents/DocumentTables.h"
+#include "warehouse/WarehouseSchema.h"
 
 #include <algorithm>
 #include <iterator>
@@ -135,15 +135,6 @@ QString renumberedNote(const QString& proposed, const ClaimedNumber& claimed)
     if (!claimed.renumbered)
         return {};
     return QStringLiteral("单据编号%1已被其它单据使用,本单据保存为%2。\n").arg(proposed, claimed.number);
-}
-
-void addMissingNumberingRules(db::Database& database)
-{
-    for (const DefaultRule& rule : DefaultNumberingRules)
-        db::exec(database,
-            QStringLiteral("INSERT INTO Basic_Bhset (单据类型, 编号规则, 是否加日期) SELECT ?, ?, 1"
-                           " WHERE NOT EXISTS (SELECT 1 FROM Basic_Bhset WHERE 单据类型 = ?)"),
-            { QString::fromUtf8(rule.type), QString::fromUtf8(rule.prefix), QString::fromUtf8(rule.type) });
 }
 
 } // namespace warehouse

@@ -60,16 +60,4 @@ ClaimedNumber claimNewDocumentNumber(db::Database& database, const QString& tabl
 // What a success message says before its own text when the number shown was taken meanwhile.
 QString renumberedNote(const QString& proposed, const ClaimedNumber& claimed);
 
-// The rules a new database starts with, one per document type, the date on.
-struct DefaultRule {
-    const char* type;
-    const char* prefix;
-};
-inline constexpr DefaultRule DefaultNumberingRules[]
-    = { { "请购单", "QG" }, { "入库单", "RK" }, { "领料单", "LL" }, { "出库单", "CK" }, { "借入单", "JR" },
-          { "借出单", "JC" }, { "调拔单", "DB" }, { "报损单", "BS" }, { "退库单", "TK" } };
-
-// Adds the default rule of every type that has no rule row.
-void addMissingNumberingRules(db::Database& database);
-
 } // namespace warehouse

@@ -2,7 +2,6 @@
 
 #include "platform/Decimal.h"
 #include "platform/db/Database.h"
-#include "warehouse/stock/StockService.h"
 
 #include <algorithm>
 #include <charconv>
@@ -267,7 +266,7 @@ QVariant storedValue(const MasterColumn& column, const QString& text)
         try {
             const platform::Decimal value = platform::Decimal::fromText(text);
             // A limit is a stock quantity: what a document may hold, no sign, at most four places.
-            if (column.kind == ColumnKind::Decimal && !plainQuantity(text))
+            if (column.kind == ColumnKind::Decimal && !platform::plainQuantity(text))
                 throw CellRefused(column.caption + QStringLiteral(" 请填写数值类型!"));
             if (column.kind == ColumnKind::Decimal)
                 return QVariant::fromValue<qint64>(value.units());

@@ -91,18 +91,6 @@ const OutgoingWords& issuePostWords()
     return words;
 }
 
-std::optional<Decimal> plainQuantity(const QString& text)
-{
-    static const QRegularExpression plain(QStringLiteral("^ *([0-9]+(\\.[0-9]{0,4})?|\\.[0-9]{1,4}) *$"));
-    if (!plain.match(text).hasMatch())
-        return std::nullopt;
-    try {
-        return Decimal::fromText(text);
-    } catch (const platform::DecimalError&) {
-        return std::nullopt;
-    }
-}
-
 std::optional<Decimal> StockService::lookUpStockOnHand(const QString& goods, qint64 warehouseId) const
 {
     db::Statement query

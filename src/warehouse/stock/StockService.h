@@ -50,9 +50,8 @@ struct IncomingWords {
 const IncomingWords& purchasePublishWords();
 const IncomingWords& receiptPostWords();
 
-// A plain decimal quantity as typed: digits with an optional fraction of up to four places, no sign,
-// blanks around it allowed. Anything else (empty, "1e3", "1,000", "-1", "2.55555") gives nothing.
-std::optional<platform::Decimal> plainQuantity(const QString& text);
+// Quantities are read by platform::plainQuantity (beside Decimal), the one rule for typed quantities.
+using platform::plainQuantity;
 
 // One line of a document that takes goods out of a warehouse.
 struct OutgoingLine {

@@ -1,6 +1,6 @@
-#include "waybill/DirectPrint.h"
 #include "waybill/carriers/CarrierBuilding.h"
 #include "waybill/carriers/Carriers.h"
+#include "waybill/carriers/WaybillBoxes.h"
 
 namespace waybill::carriers {
 

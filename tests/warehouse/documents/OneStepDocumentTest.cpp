@@ -1,5 +1,5 @@
-#include "OneStepTestData.h"
 #include "support/AppFixture.h"
+#include "warehouse/documents/OneStepTestData.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // and handlers (addRequisitionMasterData), goods A01 (螺栓), warehouse W2 (编号 2), supplier S1; and a
 // builder of documents dated 2026-3-7 for 张三 (H1).
 
-#include "RequisitionTestData.h"
 #include "warehouse/documents/OneStepDocument.h"
+#include "warehouse/documents/RequisitionTestData.h"
 
 namespace warehousetest {
 

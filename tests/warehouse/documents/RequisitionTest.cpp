@@ -1,7 +1,7 @@
 #include "warehouse/documents/Requisition.h"
-#include "RequisitionTestData.h"
 #include "support/AppFixture.h"
-#include "warehouse/stock/ReopenDocument.h"
+#include "warehouse/documents/ReopenDocument.h"
+#include "warehouse/documents/RequisitionTestData.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // approval and posted) as fast as it can: no number is stored for two documents, every document
 // moves exactly its own stock, and no program meets a locked database.
 
-#include "RequisitionTestData.h"
 #include "support/AppFixture.h"
+#include "warehouse/documents/RequisitionTestData.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

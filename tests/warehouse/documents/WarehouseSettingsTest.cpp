@@ -1,11 +1,11 @@
 #include "warehouse/documents/WarehouseSettings.h"
-#include "DocumentWindowFixture.h"
 #include "platform/Geometry.h"
 #include "platform/db/Settings.h"
 #include "shell/Startup.h"
 #include "support/Passwords.h"
-#include "warehouse/documents/Frm_Backup.h"
-#include "warehouse/frmMain.h"
+#include "warehouse/pages/frmMain.h"
+#include "warehouse/windows/DocumentWindowFixture.h"
+#include "warehouse/windows/Frm_Backup.h"
 
 #include <QCheckBox>
 #include <QComboBox>

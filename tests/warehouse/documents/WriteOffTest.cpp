@@ -1,6 +1,6 @@
 #include "warehouse/documents/WriteOff.h"
-#include "RequisitionTestData.h"
 #include "support/AppFixture.h"
+#include "warehouse/documents/RequisitionTestData.h"
 
 #include <gtest/gtest.h>
 

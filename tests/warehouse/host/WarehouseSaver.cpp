@@ -10,9 +10,9 @@
 #include "shell/SystemSchema.h"
 #include "warehouse/documents/DocumentNumber.h"
 #include "warehouse/documents/OneStepDocument.h"
+#include "warehouse/documents/ReopenDocument.h"
 #include "warehouse/documents/Requisition.h"
 #include "warehouse/stock/DocumentQuery.h"
-#include "warehouse/stock/ReopenDocument.h"
 
 #include <QCoreApplication>
 #include <QDate>

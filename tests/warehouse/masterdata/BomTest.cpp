@@ -6,8 +6,8 @@
 #include "report/frm_PrinterConfig.h"
 #include "support/Today.h"
 #include "warehouse/WarehouseTestData.h"
-#include "warehouse/WarehouseWindowFixture.h"
 #include "warehouse/masterdata/Goods.h"
+#include "warehouse/pages/WarehouseWindowFixture.h"
 
 #include <QComboBox>
 #include <QFileInfo>

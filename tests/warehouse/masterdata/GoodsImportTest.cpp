@@ -3,7 +3,7 @@
 #include "platform/db/ModuleMain.h"
 #include "platform/import/ColumnImportFrame.h"
 #include "support/WorkerGate.h"
-#include "warehouse/WarehouseWindowFixture.h"
+#include "warehouse/pages/WarehouseWindowFixture.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

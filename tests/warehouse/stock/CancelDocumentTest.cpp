@@ -1,7 +1,7 @@
 #include "warehouse/stock/CancelDocument.h"
-#include "../WarehouseTestData.h"
 #include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
+#include "warehouse/WarehouseTestData.h"
 #include "warehouse/stock/DocumentQuery.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "warehouse/stock/DocumentQuery.h"
-#include "../WarehouseTestData.h"
-#include "StockTestData.h"
 #include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
+#include "warehouse/WarehouseTestData.h"
+#include "warehouse/stock/StockTestData.h"
 
 #include <gtest/gtest.h>
 

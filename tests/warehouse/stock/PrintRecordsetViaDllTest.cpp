@@ -1,9 +1,9 @@
 #include "warehouse/stock/PrintRecordsetViaDll.h"
-#include "StockTestData.h"
 #include "platform/db/ModuleMain.h"
 #include "printdll/QuillonPreviews.h"
 #include "support/AppFixture.h"
 #include "warehouse/stock/QuillonBinding.h"
+#include "warehouse/stock/StockTestData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "warehouse/stock/StockQueries.h"
-#include "StockTestData.h"
 #include "platform/Refusal.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
 #include "support/AppFixture.h"
+#include "warehouse/stock/StockTestData.h"
 
 #include <gtest/gtest.h>
 

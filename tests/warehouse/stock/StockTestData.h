@@ -9,9 +9,9 @@
 //   B001 胶带   耗材 50%宽 卷      1 / 1 / 100                on
 //   B002 O'Brien胶 耗材 5_m 支     2 / 1 / 8                  on       9
 
-#include "../WarehouseTestData.h"
 #include "platform/Decimal.h"
 #include "platform/db/Database.h"
+#include "warehouse/WarehouseTestData.h"
 
 namespace stocktest {
 

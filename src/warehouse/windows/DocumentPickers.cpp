@@ -1,0 +1,172 @@
+// The pickers of the document windows, as data, and the line amount.
+
+#include "platform/Decimal.h"
+#include "platform/db/ModuleMain.h"
+#include "warehouse/CheckAdo.h"
+#include "warehouse/documents/DocumentLists.h"
+#include "warehouse/windows/DocumentWindow.h"
+
+#include <QLineEdit>
+
+namespace warehouse {
+
+using selection::PickForm;
+
+namespace {
+
+    const QString& HandlerList = lists::Handlers;
+
+    std::function<void(const QString&)> into(QLineEdit* box)
+    {
+        return [box](const QString& text) { box->setText(text); };
+    }
+
+    std::function<void(const QString&)> into(QString& field)
+    {
+        return [&field](const QString& text) { field = text; };
+    }
+
+    int rowOf(const std::vector<QLineEdit*>& array, QLineEdit* box)
+    {
+        for (size_t row = 0; row < array.size(); ++row) {
+            if (array[row] == box)
+                return static_cast<int>(row);
+        }
+        return -1;
+    }
+
+} // namespace
+
+std::optional<DocPicker> DocumentWindow::pickerFor(QLineEdit* box)
+{
+    const auto k = [](int row) { return static_cast<size_t>(row); };
+    if (box == 存放仓库) {
+        const QString goods = 货物编号.front()->text();
+        const QString title = QStringLiteral("请选择货物编号：") + goods + QStringLiteral(" 存放仓库");
+        const bool limitForm = m_kind == DocKind::PurchaseRequest;
+        DocPicker picker { 存放仓库, { .title = title, .form = PickForm::Short },
+            { { 1, into(m_fields->DocWarehouseId) }, { limitForm ? 3 : 2, into(存放仓库) } } };
+        if (goods.isEmpty()) {
+            // Without goods in the first line every warehouse is offered.
+            picker.request.sql = limitForm ? QStringLiteral("SELECT 编号 AS 序号, 仓库编号, 仓库名称 FROM 仓库")
+                                           : QStringLiteral("SELECT 编号, 仓库名称 FROM 仓库");
+        } else if (limitForm) {
+            picker.request.sql = QStringLiteral(
+                "SELECT 序号, 仓库编号, 仓库名称, 最高限量 / 10000.0 AS 最高限量, 库存量 / 10000.0 AS 库存量,"
+                " (最高限量 - IFNULL(库存量, 0)) / 10000.0 AS 剩余限量 FROM (SELECT 仓库.编号 AS 序号, 仓库.仓库编号,"
+                " 仓库.仓库名称, 货物信息.最高限量, (SELECT SUM(库存数量) FROM 库存状况 WHERE 仓库编号 = 仓库.编号"
+                " AND 货物编号 = 货物信息.编号) AS 库存量 FROM 仓库, 货物信息 WHERE 货物信息.编号 = ?)");
+            picker.request.params = { goods };
+        } else {
+            picker.request.sql = lists::WarehousesHolding;
+            picker.request.params = { goods, goods };
+        }
+        return picker;
+    }
+    if (box == 经办人)
+        return DocPicker { 经办人,
+            { .sql = HandlerList, .title = QStringLiteral("请选择经办人"), .form = PickForm::Short },
+            { { 2, into(Text1) }, { 3, into(经办人) }, { 1, into(m_fields->DocHandlerId) } } };
+    // Guarded by its own box: LockDocFields locks it with 经办人, and a re-opened pending document
+    // leaves it alone open so that the approver can be named.
+    if (客户 && box == 客户)
+        return DocPicker { 客户,
+            { .sql = HandlerList, .title = QStringLiteral("请选择经办人"), .form = PickForm::Short },
+            { { 3, into(客户) } } };
+    if (const int row = rowOf(货物编号, box); row >= 0) {
+        DocPicker picker { box, {}, { { 1, [this, row, box](const QString& code) {
+                                           box->setText(code);
+                                           fillGoodsDetails(m_context.db(), code, 货名规格[static_cast<size_t>(row)],
+                                               规格[static_cast<size_t>(row)], 单位[static_cast<size_t>(row)]);
+                                       } } } };
+        if (m_kind == DocKind::WriteOff) {
+            picker.request.sql = lists::StockView;
+            picker.request.title = QStringLiteral("请选择报损货物");
+        } else {
+            picker.request.sql = QStringLiteral("SELECT 编号, 货物名称, 货物规格 FROM 货物信息");
+            picker.request.title = QStringLiteral("请选择出库货物");
+        }
+        return picker;
+    }
+    if (const int row = rowOf(备注, box); row >= 0 && m_kind == DocKind::Requisition)
+        return DocPicker { box,
+            { .sql = QStringLiteral("SELECT 编号, 新工程名称 FROM 新工程"),
+                .title = QStringLiteral("请选择新工程"),
+                .form = PickForm::Short },
+            { { 2, into(box) } } };
+    if (const int row = rowOf(供应商, box); row >= 0)
+        return DocPicker { box,
+            { .sql = lists::Suppliers, .title = QStringLiteral("请选择供应商"), .form = PickForm::Short },
+            { { 1, into(m_fields->RowSupplierIds[k(row)]) }, { 2, into(box) } } };
+    return std::nullopt;
+}
+
+void fillGoodsDetails(
+    db::Database& database, const QString& code, QLineEdit* name, QLineEdit* specification, QLineEdit* unit)
+{
+    const QueryRows rows = CheckAdo(database).select(
+        QStringLiteral("SELECT 货物名称, 货物规格, 计量单位 FROM 货物信息 WHERE 编号 = ?"), { code });
+    if (rows.isEmpty())
+        return;
+    QLineEdit* targets[] = { name, specification, unit };
+    for (int c = 0; c < 3; ++c) {
+        if (!rows.rows.front().at(c).isNull())
+            targets[c]->setText(rows.rows.front().at(c).toString());
+    }
+}
+
+void DocumentWindow::runPicker(const DocPicker& picker) { runDocPicker(picker, this); }
+
+void runDocPicker(const DocPicker& picker, QWidget* parent)
+{
+    if (picker.guard && picker.guard->isReadOnly())
+        return;
+    const selection::PickAnswer answer = selection::pick(AppConnectionString, picker.request, parent);
+    const QString* results[] = { &answer.result1, &answer.result2, &answer.result3, &answer.result4, &answer.result5 };
+    // The goods picker takes nothing unless a code was chosen.
+    for (const auto& [result, target] : picker.targets) {
+        const QString& text = *results[result - 1];
+        if (!text.isEmpty())
+            target(text);
+    }
+}
+
+void DocumentWindow::PickDocWarehouse() { runPicker(*pickerFor(存放仓库)); }
+void DocumentWindow::PickLineGoods(int row) { runPicker(*pickerFor(货物编号.at(static_cast<size_t>(row)))); }
+void DocumentWindow::PickDocHandler() { runPicker(*pickerFor(经办人)); }
+void DocumentWindow::PickDocApprover()
+{
+    if (客户)
+        runPicker(*pickerFor(客户));
+}
+void DocumentWindow::PickLineProject(int row)
+{
+    if (std::optional<DocPicker> picker = pickerFor(备注.at(static_cast<size_t>(row))))
+        runPicker(*picker);
+}
+void DocumentWindow::PickLineSupplier(int row)
+{
+    if (!供应商.empty())
+        runPicker(*pickerFor(供应商.at(static_cast<size_t>(row))));
+}
+
+void DocumentWindow::ComputeLineAmount(int row)
+{
+    const auto r = static_cast<size_t>(row);
+    if (金额.at(r)->isReadOnly())
+        return;
+    if (const std::optional<QString> amount = lineAmountText(数量.at(r)->text(), 单价.at(r)->text()))
+        金额[r]->setText(*amount);
+}
+
+std::optional<QString> lineAmountText(const QString& quantity, const QString& price)
+{
+    try {
+        return (platform::Decimal::fromText(quantity) * platform::Decimal::fromText(price)).toString();
+    } catch (const platform::DecimalError&) {
+        // An empty box, no number or an overflow leaves the amount as it was.
+        return std::nullopt;
+    }
+}
+
+} // namespace warehouse

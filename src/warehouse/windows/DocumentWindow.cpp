@@ -1,0 +1,628 @@
+#include "warehouse/windows/DocumentWindow.h"
+
+#include "platform/FontMap.h"
+#include "platform/Geometry.h"
+#include "platform/db/ModuleMain.h"
+#include "platform/ui/Dialogs.h"
+#include "warehouse/documents/DocumentNumber.h"
+
+#include <QEvent>
+#include <QInputMethodQueryEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <stdexcept>
+
+namespace warehouse {
+
+using platform::setGeometryTwips;
+
+namespace {
+
+    // Dark red, stored the Windows way.
+    constexpr qint64 NoteColour = 0x0000C0;
+    constexpr int RowTwips = 375;
+    constexpr int GridTopTwips = 1850;
+
+    struct Column {
+        std::vector<QLineEdit*> DocumentWindow::*array;
+        const char* name;
+        const char* caption;
+        int widthTwips;
+    };
+
+    struct Design {
+        const char* caption;
+        const char* heading;
+        const char* handlerLabel;
+        const char* departmentLabel;
+        const char* hint;
+        int widthTwips;
+        int heightTwips;
+        int rows;
+        const char* table; // the document table it numbers from
+        const char* publishName;
+        const char* publishCaption;
+        const char* postName;
+        const char* printName;
+        std::vector<Column> columns;
+    };
+
+    const Design& designOf(DocKind kind)
+    {
+        using W = DocumentWindow;
+        static const Design writeOff { "新增报损单", "报  损  单", "经办人:", "部门:",
+            "1.新增报损单-->>2.在“单据查询”中查询“报损单”的数据表里双击某“已批准/"
+            "未审核”记录即显示“报损单”-->>3.“审核保存”",
+            11895, 6030, 4, "报损单", "打印", "发   布", "确认报损", "打印打印",
+            { { &W::货物编号, "货物编号", "货物编号", 1500 }, { &W::货名规格, "货名规格", "物料名称", 2000 },
+                { &W::规格, "规格", "规格", 1300 }, { &W::单位, "单位", "单位", 800 },
+                { &W::数量, "数量", "数量", 1200 }, { &W::单价, "单价", "单价", 1200 },
+                { &W::金额, "金额", "金额", 1300 }, { &W::备注, "备注", "备注", 2000 } } };
+        static const Design requisition { "新增出库单", "领  料  单", "领料人:", "领料部门:",
+            "1.新增领料单-->>2.在“单据查询”中查询“领料单”的表里双击某“已批准/"
+            "未审核”记录即显示“领料单”-->>3.填写“实领数量”-->>4.点击“审核保存”",
+            12720, 6465, 4, "领料单", "打印", "发  布", "保存", "XPBut打印",
+            { { &W::货物编号, "货物编号", "货物编号", 1400 }, { &W::货名规格, "货名规格", "物料名称", 1800 },
+                { &W::规格, "规格", "规格", 1200 }, { &W::单位, "单位", "单位", 700 },
+                { &W::申请数量, "申请数量", "申请数量", 1100 }, { &W::数量, "数量", "实领数量", 1100 },
+                { &W::单价, "单价", "单价", 1100 }, { &W::金额, "金额", "金额", 1200 },
+                { &W::备注, "备注", "工程名称", 1800 } } };
+        static const Design purchase { "新增请购单", "请  购  单", "请购人:", "请购部门:",
+            "1.新增请购单-->>2.在“单据查询”中查询“请购单”的数据表里双击某“已批准/"
+            "未审核”记录即显示“请购单”-->>3.填写“实入数量”-->>4.点击“审核保存”",
+            14370, 8265, 8, "请购单", "XPBu发布", "发  布", "保存", "XPBu打印",
+            { { &W::货物编号, "货物编号", "货物编号", 1400 }, { &W::货名规格, "货名规格", "物料名称", 1800 },
+                { &W::规格, "规格", "规格", 1200 }, { &W::单位, "单位", "单位", 700 },
+                { &W::申请数量, "申请数量", "申请数量", 1100 }, { &W::数量, "数量", "实入数量", 1100 },
+                { &W::单价, "单价", "单价", 1100 }, { &W::金额, "金额", "金额", 1200 },
+                { &W::供应商, "供应商", "供应商", 1800 }, { &W::备注, "备注", "备注", 1800 } } };
+        switch (kind) {
+        case DocKind::WriteOff:
+            return writeOff;
+        case DocKind::Requisition:
+            return requisition;
+        case DocKind::PurchaseRequest:
+            break;
+        }
+        return purchase;
+    }
+
+    // The frame the form is drawn on, with its ruled lines.
+    class RuledFrame : public QFrame {
+    public:
+        using QFrame::QFrame;
+        std::vector<QLine> lines;
+
+    protected:
+        void paintEvent(QPaintEvent* event) override
+        {
+            QFrame::paintEvent(event);
+            QPainter painter(this);
+            painter.setPen(QColor(64, 64, 64));
+            for (const QLine& line : lines)
+                painter.drawLine(line);
+        }
+    };
+
+    QLine twipsLine(int x1, int y1, int x2, int y2)
+    {
+        using platform::twipsToPx;
+        return QLine(twipsToPx(x1), twipsToPx(y1), twipsToPx(x2), twipsToPx(y2));
+    }
+
+    std::function<QDate()>& todaySource()
+    {
+        static std::function<QDate()> source;
+        return source;
+    }
+
+    const QString RequisitionMode = QStringLiteral("领  料  单");
+
+} // namespace
+
+DocumentFields& documentFields(DocKind kind)
+{
+    static std::array<DocumentFields, 3> fields;
+    return fields[static_cast<size_t>(kind)];
+}
+
+QDate documentToday() { return todaySource() ? todaySource()() : QDate::currentDate(); }
+
+void setDocumentToday(std::function<QDate()> today) { todaySource() = std::move(today); }
+
+DocumentWindow::DocumentWindow(DocKind kind, QWidget* parent, const WarehouseContext& context)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_kind(kind)
+    , m_fields(&documentFields(kind))
+    , m_context(context)
+{
+    setModal(true);
+    buildFrame();
+    // Load
+    ApplyDocBackColor(DocBackColor);
+}
+
+void setUpDocumentDialog(QDialog& dialog, const QString& caption, int widthTwips, int heightTwips)
+{
+    dialog.setObjectName(caption);
+    dialog.setWindowTitle(caption);
+    dialog.setFont(platform::mappedFont(QStringLiteral("宋体"), 9));
+    platform::setDialogSizeTwips(&dialog, widthTwips, heightTwips);
+    dialog.setFixedSize(dialog.size());
+    platform::setBackColor(&dialog, platform::fromWinColor(platform::DefaultInputColor));
+}
+
+int execDocumentWindow(QDialog& window)
+{
+    if (QWidget* parent = window.parentWidget()) {
+        const QRect over = parent->window()->geometry();
+        window.move(over.center() - QPoint(window.width() / 2, window.height() / 2));
+    }
+    return ui::execModal(window);
+}
+
+void tabAlongLines(const std::vector<const std::vector<QLineEdit*>*>& columns)
+{
+    QWidget* previous = nullptr;
+    for (size_t line = 0; !columns.empty() && line < columns.front()->size(); ++line) {
+        for (const std::vector<QLineEdit*>* column : columns) {
+            QLineEdit* box = column->at(line);
+            if (previous)
+                QWidget::setTabOrder(previous, box);
+            previous = box;
+        }
+    }
+}
+
+void DocumentWindow::buildFrame()
+{
+    const Design& design = designOf(m_kind);
+    setUpDocumentDialog(*this, QString::fromUtf8(design.caption), design.widthTwips, design.heightTwips);
+    const QColor design16706535 = platform::fromWinColor(platform::DefaultInputColor);
+
+    auto* frame = new RuledFrame(this);
+    XPFrame1 = frame;
+    XPFrame1->setObjectName(QStringLiteral("XPFrame1"));
+    XPFrame1->setFrameShape(QFrame::Box);
+    setGeometryTwips(XPFrame1, 60, 60, design.widthTwips - 120, design.heightTwips - 120);
+    platform::setBackColor(XPFrame1, design16706535);
+
+    auto label = [&](const QString& text, int left, int top, int width, int height = 300) {
+        auto* l = new QLabel(text, XPFrame1);
+        setGeometryTwips(l, left, top, width, height);
+        return l;
+    };
+    auto box = [&](const char* name, int left, int top, int width, int height = 300) {
+        auto* b = new QLineEdit(XPFrame1);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setFrame(false);
+        setGeometryTwips(b, left, top, width, height);
+        platform::setBoxBackColor(b, design16706535);
+        b->installEventFilter(this);
+        frame->lines.push_back(twipsLine(left, top + height, left + width, top + height));
+        return b;
+    };
+    const int width = design.widthTwips - 120;
+
+    Label2 = label(QString::fromUtf8(design.heading), 0, 200, width, 500);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setFont(platform::mappedFont(QStringLiteral("宋体"), 18, true));
+    Label21 = label(m_kind == DocKind::Requisition ? RequisitionMode : QString(), 240, 200, 1500);
+    Label21->setObjectName(QStringLiteral("Label21"));
+    Label21->hide();
+    Label22 = label(QStringLiteral("注明：已审核"), width - 2900, 300, 2600);
+    Label22->setObjectName(QStringLiteral("Label22"));
+    Label22->setFont(platform::mappedFont(QStringLiteral("宋体"), 10.5, true));
+    platform::setForeColor(Label22, platform::fromWinColor(NoteColour));
+    Label22->hide();
+
+    // Header, first line: number and date.
+    label(QStringLiteral("单据编号:"), 300, 900, 1000);
+    编号 = box("编号", 1300, 900, 2600);
+    编号->setReadOnly(true);
+    const int dateLeft = width - 3700;
+    label(QStringLiteral("日期:"), dateLeft, 900, 600);
+    年 = box("年", dateLeft + 600, 900, 700);
+    label(QStringLiteral("年"), dateLeft + 1320, 900, 300);
+    月 = box("月", dateLeft + 1650, 900, 450);
+    label(QStringLiteral("月"), dateLeft + 2120, 900, 300);
+    日 = box("日", dateLeft + 2450, 900, 450);
+    label(QStringLiteral("日"), dateLeft + 2920, 900, 300);
+    年->setMaxLength(4);
+    月->setMaxLength(2);
+    日->setMaxLength(2);
+
+    // Header, second line: warehouse, people.
+    const int quarter = (width - 600) / 4;
+    auto pair = [&](const char* caption, const char* name, int slot) {
+        const int left = 300 + slot * quarter;
+        label(QString::fromUtf8(caption), left, 1350, 1000);
+        return box(name, left + 1000, 1350, quarter - 1150);
+    };
+    存放仓库 = pair("存放仓库", "存放仓库", 0);
+    经办人 = pair(design.handlerLabel, "经办人", 1);
+    Text1 = pair(design.departmentLabel, "Text1", 2);
+    if (m_kind != DocKind::WriteOff)
+        客户 = pair("批准人:", "客户", 3);
+    if (m_kind != DocKind::PurchaseRequest) {
+        QLabel* otherLabel = label(QStringLiteral("其它金额"), 300, 1350 + 360, 900);
+        otherLabel->hide();
+        其它金额 = new QLineEdit(QStringLiteral("0.0"), XPFrame1);
+        其它金额->setObjectName(QStringLiteral("其它金额"));
+        其它金额->hide();
+        platform::setBoxBackColor(其它金额, design16706535);
+    }
+
+    // The line rows, ruled.
+    int left = (width - [&] {
+        int sum = 0;
+        for (const Column& column : design.columns)
+            sum += column.widthTwips;
+        return sum;
+    }()) / 2;
+    const int gridLeft = left;
+    const int gridBottom = GridTopTwips + RowTwips * (design.rows + 1);
+    for (const Column& column : design.columns) {
+        QLabel* caption = label(QString::fromUtf8(column.caption), left, GridTopTwips, column.widthTwips, RowTwips);
+        caption->setAlignment(Qt::AlignCenter);
+        std::vector<QLineEdit*>& array = this->*column.array;
+        for (int row = 0; row < design.rows; ++row) {
+            auto* b = new QLineEdit(XPFrame1);
+            b->setObjectName(QStringLiteral("%1(%2)").arg(QString::fromUtf8(column.name)).arg(row));
+            b->setFrame(false);
+            b->setAlignment(Qt::AlignCenter);
+            setGeometryTwips(
+                b, left + 15, GridTopTwips + RowTwips * (row + 1) + 15, column.widthTwips - 30, RowTwips - 30);
+            platform::setBoxBackColor(b, design16706535);
+            b->installEventFilter(this);
+            array.push_back(b);
+        }
+        frame->lines.push_back(twipsLine(left, GridTopTwips, left, gridBottom));
+        left += column.widthTwips;
+    }
+    frame->lines.push_back(twipsLine(left, GridTopTwips, left, gridBottom));
+    for (int row = 0; row <= design.rows + 1; ++row)
+        frame->lines.push_back(twipsLine(gridLeft, GridTopTwips + RowTwips * row, left, GridTopTwips + RowTwips * row));
+    std::vector<const std::vector<QLineEdit*>*> lineColumns;
+    for (const Column& column : design.columns)
+        lineColumns.push_back(&(this->*column.array));
+    tabAlongLines(lineColumns);
+    for (auto* array : { &货名规格, &规格, &单位 }) {
+        for (QLineEdit* b : *array)
+            b->setReadOnly(true);
+    }
+    for (QLineEdit* b : 金额)
+        b->setText(QStringLiteral("0.0"));
+
+    Label20 = label(QString::fromUtf8(design.hint), gridLeft, gridBottom + 150, left - gridLeft, 500);
+    Label20->setObjectName(QStringLiteral("Label20"));
+    Label20->setWordWrap(true);
+    platform::setForeColor(Label20, platform::fromWinColor(NoteColour));
+
+    const int buttonTop = design.heightTwips - 120 - 660;
+    auto button = [&](const char* name, const char* caption, int buttonLeft) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), XPFrame1);
+        b->setObjectName(QString::fromUtf8(name));
+        setGeometryTwips(b, buttonLeft, buttonTop, 1500, 450);
+        return b;
+    };
+    const int centre = width / 2;
+    publishButton = button(design.publishName, design.publishCaption, centre - 2700);
+    printButton = button(design.printName, "打  印", centre - 2700);
+    printButton->hide();
+    postButton = button(design.postName, "审核保存", centre - 750);
+    postButton->setEnabled(m_kind != DocKind::PurchaseRequest);
+    XPButton3 = button("XPButton3", "返  回", centre + 1200);
+    connect(XPButton3, &QPushButton::clicked, this, &QDialog::reject);
+    connect(printButton, &QPushButton::clicked, this, [this] { PrintDocumentWindow(this); });
+}
+
+void DocumentWindow::ApplyDocBackColor(qint64 colour)
+{
+    const QColor back = platform::fromWinColor(colour == 0 ? platform::DefaultInputColor : colour);
+    platform::setBackColor(this, back);
+    platform::setBackColor(XPFrame1, back);
+    for (QLineEdit* b : { 编号, 年, 月, 日, 存放仓库, 经办人, Text1, 客户 }) {
+        if (b)
+            platform::setBoxBackColor(b, back);
+    }
+    for (auto* array : { &货物编号, &货名规格, &单价, &单位, &数量, &金额, &备注 }) {
+        for (QLineEdit* b : *array)
+            platform::setBoxBackColor(b, back);
+    }
+}
+
+std::vector<QLineEdit*> DocumentWindow::lockedBoxes() const
+{
+    std::vector<QLineEdit*> boxes = { 编号, 年, 月, 日, 存放仓库, 经办人 };
+    if (客户)
+        boxes.push_back(客户);
+    for (auto* array : { &货物编号, &货名规格, &单价, &单位, &数量, &金额, &备注, &申请数量, &供应商 })
+        boxes.insert(boxes.end(), array->begin(), array->end());
+    return boxes;
+}
+
+void DocumentWindow::LockDocFields()
+{
+    for (QLineEdit* b : lockedBoxes())
+        b->setReadOnly(true);
+}
+
+void DocumentWindow::showDate(const QDate& day)
+{
+    年->setText(QString::number(day.year()));
+    月->setText(QString::number(day.month()));
+    日->setText(QString::number(day.day()));
+}
+
+void DocumentWindow::showWrittenDocument(const QString& heading, const QString& number, const QDate& today)
+{
+    Label2->setText(heading);
+    showDate(today);
+    编号->setText(number);
+    printButton->show();
+    postButton->hide();
+    // The print button lies where 发布 is; only the print button can be clicked.
+    publishButton->hide();
+}
+
+void DocumentWindow::MakeDocNumber(const QDate& today)
+{
+    if (m_kind == DocKind::WriteOff)
+        showDate(today);
+    if (编号->text().isEmpty()) {
+        showDate(today);
+        QString table = QString::fromUtf8(designOf(m_kind).table);
+        if (m_kind == DocKind::Requisition && Label21->text() != RequisitionMode)
+            table = QStringLiteral("出库单");
+        if (const std::optional<QString> number = numberNewDocument(m_context.db(), table, m_fields->DocSerial, today))
+            编号->setText(*number);
+    }
+    if (!publishButton->isEnabled() && !postButton->isEnabled())
+        LockDocFields();
+}
+
+void DocumentWindow::applyState(DocState state)
+{
+    const bool requisition = m_kind == DocKind::Requisition;
+    auto fits = [&](bool ok) {
+        if (!ok)
+            throw std::logic_error("a document window cannot show this state");
+    };
+    auto note = [&](const QString& text) {
+        Label22->setText(text);
+        Label22->show();
+    };
+    auto showPrint = [&] {
+        // The print button lies where 发布 is; only the print button can be clicked.
+        publishButton->hide();
+        printButton->show();
+    };
+    publishButton->setEnabled(true);
+    postButton->setEnabled(false);
+    PendingDocReopened = false;
+    switch (state) {
+    case DocState::NewWriteOff:
+        fits(m_kind == DocKind::WriteOff);
+        break;
+    case DocState::NewRequisition:
+        fits(requisition);
+        Label21->setText(RequisitionMode);
+        for (QLineEdit* b : 数量)
+            b->setEnabled(false);
+        break;
+    case DocState::NewPurchaseRequest:
+        fits(m_kind == DocKind::PurchaseRequest);
+        break;
+    case DocState::Pending:
+        PendingDocReopened = true;
+        // Publishing again stores only the status: no box but the approver's can be changed.
+        LockDocFields();
+        if (客户)
+            客户->setReadOnly(false);
+        break;
+    case DocState::Approved:
+        publishButton->setEnabled(false);
+        postButton->setEnabled(true);
+        // Only what posting stores is typed now: what was handed out or received (and from whom);
+        // a write-off stores only its status. Anything else would be posted unapproved.
+        LockDocFields();
+        if (requisition || m_kind == DocKind::PurchaseRequest) {
+            for (QLineEdit* b : 数量)
+                b->setReadOnly(false);
+            for (QLineEdit* b : 供应商)
+                b->setReadOnly(false);
+        }
+        break;
+    case DocState::PostedWriteOff:
+        fits(m_kind == DocKind::WriteOff);
+        publishButton->setEnabled(false);
+        showPrint();
+        note(QStringLiteral("注明: 已审核"));
+        break;
+    case DocState::PostedRequisition:
+    case DocState::PostedGoodsOut:
+        fits(requisition);
+        publishButton->setEnabled(false);
+        showPrint();
+        note(QStringLiteral("注明: 已审核"));
+        if (state == DocState::PostedGoodsOut)
+            Label2->setText(QStringLiteral("出  库  单"));
+        PendingDocReopened = true;
+        break;
+    case DocState::Cancelled:
+        fits(!requisition);
+        publishButton->setEnabled(false);
+        note(QStringLiteral("注明: 已取消"));
+        break;
+    case DocState::CancelledRequisition:
+        fits(requisition);
+        publishButton->setEnabled(false);
+        note(QStringLiteral("注明: 已取消"));
+        PendingDocReopened = true;
+        break;
+    case DocState::PostedGoodsIn:
+        fits(m_kind == DocKind::PurchaseRequest);
+        publishButton->setEnabled(false);
+        showPrint();
+        Label2->setText(QStringLiteral("入  库  单"));
+        note(QString());
+        Label20->hide();
+        break;
+    }
+    // A stored requisition shown again would be numbered as a goods-out document.
+    if (requisition && state != DocState::NewRequisition)
+        Label21->setText(QStringLiteral("出  库  单"));
+}
+
+void DocumentWindow::fillStored(const StoredDocument& document)
+{
+    m_storedRows = document.rows;
+    编号->setText(document.number);
+    存放仓库->setText(document.warehouseName);
+    经办人->setText(document.handlerName);
+    Text1->setText(document.department);
+    if (客户)
+        客户->setText(document.approver);
+    if (m_kind != DocKind::WriteOff) {
+        年->setText(document.year);
+        月->setText(document.month);
+        日->setText(document.day);
+    }
+    for (int row = 0; row < rowCount() && row < static_cast<int>(document.lines.size()); ++row) {
+        const StoredDocumentLine& line = document.lines[static_cast<size_t>(row)];
+        const auto r = static_cast<size_t>(row);
+        货物编号[r]->setText(line.goods);
+        货名规格[r]->setText(line.name);
+        规格[r]->setText(line.specification);
+        单位[r]->setText(line.unit);
+        单价[r]->setText(line.price);
+        (申请数量.empty() ? 数量 : 申请数量)[r]->setText(line.quantity);
+        备注[r]->setText(line.remark);
+        if (!供应商.empty())
+            供应商[r]->setText(line.supplier);
+    }
+}
+
+void DocumentWindow::done(int result)
+{
+    // Unload
+    PendingDocReopened = false;
+    QDialog::done(result);
+}
+
+bool DocumentWindow::discardsTypedKeys(QLineEdit* box) const
+{
+    return box == 存放仓库 || (box == 客户 && 客户) || (m_kind == DocKind::WriteOff && box == 经办人);
+}
+
+bool DocumentWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (!box)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonRelease) {
+        onBoxClicked(box);
+        return false;
+    }
+    if (discardsTypedKeys(box) && dropsTypedText(box, event))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+bool dropsTypedText(QLineEdit* box, QEvent* event)
+{
+    if (event->type() == QEvent::InputMethodQuery) {
+        // A line edit answers that it takes input methods whenever it is enabled and not read-only,
+        // whatever its Qt::WA_InputMethodEnabled says, and the boxes' read-only state changes with
+        // the document's: the answer is given here, the other queries as the box gives them.
+        auto* query = static_cast<QInputMethodQueryEvent*>(event);
+        const Qt::InputMethodQueries queries = query->queries();
+        if (!(queries & Qt::ImEnabled))
+            return false;
+        for (int bit = 0; bit < 32; ++bit) {
+            const auto asked = static_cast<Qt::InputMethodQuery>(1u << bit);
+            if (asked != Qt::ImEnabled && (queries & asked))
+                query->setValue(asked, box->inputMethodQuery(asked));
+        }
+        query->setValue(Qt::ImEnabled, false);
+        query->accept();
+        return true;
+    }
+    // DiscardTypedKey: what would put a character into the box, Backspace and the cut and paste
+    // keys included, is dropped; keys without a character, Delete among them, still act.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Delete && !key->text().isEmpty())
+            return true;
+        if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut))
+            return true;
+    }
+    return event->type() == QEvent::InputMethod || event->type() == QEvent::ContextMenu;
+}
+
+void DocumentWindow::onBoxClicked(QLineEdit* box)
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (box == 金额[static_cast<size_t>(row)]) {
+            ComputeLineAmount(row);
+            return;
+        }
+    }
+    if (std::optional<DocPicker> picker = pickerFor(box))
+        runPicker(*picker);
+}
+
+新增出库单::新增出库单(QWidget* parent, const WarehouseContext& context)
+    : DocumentWindow(DocKind::Requisition, parent, context)
+{
+    connect(publishButton, &QPushButton::clicked, this, &新增出库单::PublishRequisition);
+    connect(postButton, &QPushButton::clicked, this, &新增出库单::PostRequisitionAsIssue);
+}
+
+void openDocumentWindow(
+    const WarehouseContext& context, DocKind kind, DocState state, const StoredDocument* stored, QWidget* parent)
+{
+    std::unique_ptr<DocumentWindow> window;
+    QWidget* owner = ui::dialogOwner(parent);
+    switch (kind) {
+    case DocKind::WriteOff:
+        window = std::make_unique<新增报损单>(owner, context);
+        break;
+    case DocKind::Requisition:
+        window = std::make_unique<新增出库单>(owner, context);
+        break;
+    case DocKind::PurchaseRequest:
+        window = std::make_unique<新增请购单>(owner, context);
+        break;
+    }
+    if (stored)
+        window->fillStored(*stored);
+    window->applyState(state);
+    // A stored document with more lines than the window has rows shows only its first lines, and
+    // must not be published or posted in part.
+    if (stored && static_cast<int>(stored->lines.size()) > window->rowCount()) {
+        window->publishButton->setEnabled(false);
+        window->postButton->setEnabled(false);
+        window->LockDocFields();
+        ui::message(QStringLiteral("单据%1共有%2行货物，此窗口只能显示前%3行，不能在此发布或审核。")
+                        .arg(stored->number)
+                        .arg(stored->lines.size())
+                        .arg(window->rowCount()),
+            {}, ui::Icon::Exclamation, ui::Buttons::Ok, owner);
+    }
+    // The first show dates and numbers a new document.
+    window->MakeDocNumber(documentToday());
+    execDocumentWindow(*window);
+}
+
+void openDocumentWindow(DocKind kind, DocState state, const StoredDocument* stored, QWidget* parent)
+{
+    openDocumentWindow(sharedContext(), kind, state, stored, parent);
+}
+
+} // namespace warehouse

@@ -1,0 +1,212 @@
+#pragma once
+
+// The frame the three approval documents share: the write-off 新增报损单, the requisition
+// 新增出库单 (which also shows a posted goods-out document) and the purchase request 新增请购单
+// (which also shows a posted goods-in document). A paper-like form without a title bar: heading,
+// header boxes, four or eight ruled line rows, the hint and the buttons.
+//
+// Each opening makes a new window from its design state; the window fields (DocumentFields) live
+// as long as the program, one set per window, so a later opening finds the keys and serial of the
+// last one. Openers put a window into one of the eleven DocState states before they show it
+// (openDocumentWindow); the first show numbers a new document (MakeDocNumber). The window is handed
+// its opener's context (connection, user, rights) when it is made.
+//
+// Pickers are data (DocPicker): the box that guards them, the selection request, and where each
+// result goes. They run through selection::pick, so tests answer them with a PickScript.
+
+#include "platform/select/Pick.h"
+#include "warehouse/WarehouseContext.h"
+#include "warehouse/documents/DocumentLines.h"
+#include "warehouse/documents/StoredDocument.h"
+
+#include <QDate>
+#include <QDialog>
+#include <array>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QFrame;
+
+namespace warehouse {
+
+// The window fields, kept from one opening of a window to the next.
+struct DocumentFields {
+    qint64 DocSerial = 0;
+    QString DocWarehouseId;
+    QString DocHandlerId;
+    std::array<QString, 8> RowSupplierIds {};
+    QString IssueDocNumber;
+    QString ReceiptDocNumber;
+};
+DocumentFields& documentFields(DocKind kind);
+
+// The day new documents and postings are dated; tests fix it.
+QDate documentToday();
+void setDocumentToday(std::function<QDate()> today);
+
+// A picker: nothing happens while `guard` is read-only; otherwise each non-empty result of the
+// chosen row goes to its target, in order.
+struct DocPicker {
+    QLineEdit* guard = nullptr;
+    selection::PickRequest request;
+    std::vector<std::pair<int, std::function<void(const QString&)>>> targets;
+};
+
+// Runs `picker` over `parent`: nothing while its guard is read-only, else the selection dialog and
+// the chosen row's non-empty results into their targets.
+// Gives a document window its caption (as title and object name), the 宋体 9 font, its fixed size
+// in twips and the design's back colour; the approval and the one-step windows open alike.
+void setUpDocumentDialog(QDialog& dialog, const QString& caption, int widthTwips, int heightTwips);
+
+void runDocPicker(const DocPicker& picker, QWidget* parent);
+
+// Shows a document window modally, centred over the window it belongs to. The window is placed
+// before it is first shown: a frameless window that the window manager places on its own can leave
+// Qt believing it stands in the screen's corner, and every message box over it then opened there.
+int execDocumentWindow(QDialog& window);
+
+// Tab walks the line boxes as the paper form is filled: across a line, then on to the next line.
+// `columns` are the line columns from left to right, each with one box per line.
+void tabAlongLines(const std::vector<const std::vector<QLineEdit*>*>& columns);
+
+// The goods picker's look-up in `database`: the goods' name, specification and unit into the three
+// boxes, each only when the goods has it.
+void fillGoodsDetails(
+    db::Database& database, const QString& code, QLineEdit* name, QLineEdit* specification, QLineEdit* unit);
+
+// The line amount quantity × price as shown ("7.5", "12"); nothing when either is no number.
+std::optional<QString> lineAmountText(const QString& quantity, const QString& price);
+
+// What a pick-only box does with `event`: true when the box drops it, which are the events that
+// would put typed or pasted text into the box (keys with a character, Backspace, cut and paste, the
+// input method's text and the context menu; Delete still acts). The input method is also told
+// that the box takes no text, so it opens no candidate window over it whose choice would vanish.
+bool dropsTypedText(QLineEdit* box, QEvent* event);
+
+// No Q_OBJECT: moc cannot read the controls' Chinese names; connections use member pointers.
+class DocumentWindow : public QDialog {
+public:
+    DocumentWindow(DocKind kind, QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
+
+    DocKind kind() const { return m_kind; }
+    DocumentFields& fields() const { return *m_fields; }
+    int rowCount() const { return static_cast<int>(货物编号.size()); }
+
+    QFrame* XPFrame1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label20 = nullptr;
+    QLabel* Label21 = nullptr;
+    QLabel* Label22 = nullptr;
+    QLineEdit* 编号 = nullptr;
+    QLineEdit* 年 = nullptr;
+    QLineEdit* 月 = nullptr;
+    QLineEdit* 日 = nullptr;
+    QLineEdit* 存放仓库 = nullptr;
+    QLineEdit* 经办人 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* 客户 = nullptr; // not on the write-off
+    QLineEdit* 其它金额 = nullptr; // hidden; not on the purchase request
+    std::vector<QLineEdit*> 货物编号, 货名规格, 规格, 单位, 申请数量, 数量, 单价, 金额, 供应商, 备注;
+    QPushButton* publishButton = nullptr; // 发布: 打印 or XPBu发布
+    QPushButton* postButton = nullptr; // 审核保存: 确认报损 or 保存
+    QPushButton* printButton = nullptr; // 打印: 打印打印, XPBut打印 or XPBu打印
+    QPushButton* XPButton3 = nullptr;
+
+    // Set while a stored document with status "待批准" (or a posted or cancelled requisition) is
+    // shown again, by applyState; publishing and posting read it.
+    bool PendingDocReopened = false;
+
+    void ApplyDocBackColor(qint64 colour);
+    void LockDocFields();
+    // Dates and numbers a new document; locks the boxes when neither 发布 nor 审核保存 is enabled.
+    void MakeDocNumber(const QDate& today);
+    // The opener's part: heading, buttons, labels, locks and PendingDocReopened of `state`.
+    void applyState(DocState state);
+    void fillStored(const StoredDocument& document);
+    // After a post that wrote a follow-on document (入库单, 出库单): the window shows that document,
+    // its heading, today's date and its number, with the print button in place of 发布 and 审核保存.
+    void showWrittenDocument(const QString& heading, const QString& number, const QDate& today);
+
+    // The boxes and window fields as the logic takes them.
+    DocumentInput readDocument() const;
+    // Empty prices read "0" in the window too, as the checks left them.
+    void showPrices(const DocumentInput& document);
+    // After a publish: the number stored (another when the one shown was taken meanwhile) and the
+    // note the success message starts with in that case.
+    QString showClaimedNumber(const QString& proposed, const DocumentInput& document, const ClaimedNumber& claimed);
+    // Runs one step of a handler: a refusal shows, with the focus on the line box to mend, and any
+    // other failure is reported as the handler's (`handler`, e.g. "PublishWriteOff："). False when
+    // the step went through.
+    bool refused(const QString& handler, const std::function<void()>& step);
+
+    void PickDocWarehouse();
+    void PickLineGoods(int row);
+    void PickDocHandler();
+    void PickDocApprover();
+    void PickLineProject(int row);
+    void PickLineSupplier(int row);
+    void ComputeLineAmount(int row);
+    // Every picker of the window: the one a click on `box` opens, or none.
+    std::optional<DocPicker> pickerFor(QLineEdit* box);
+    void runPicker(const DocPicker& picker);
+
+protected:
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildFrame();
+    void onBoxClicked(QLineEdit* box);
+    bool discardsTypedKeys(QLineEdit* box) const;
+    std::vector<QLineEdit*> lockedBoxes() const;
+    void showDate(const QDate& day);
+
+    DocKind m_kind;
+    DocumentFields* m_fields;
+    // The rows of the stored document the window shows; what its re-publish and post may change.
+    std::vector<qint64> m_storedRows;
+
+protected:
+    WarehouseContext m_context;
+};
+
+// The road of a requisition: publish, post and print.
+class 新增出库单 : public DocumentWindow {
+public:
+    explicit 新增出库单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
+    void PublishRequisition();
+    void PostRequisitionAsIssue();
+};
+
+// The road of a write-off: publish, post and print.
+class 新增报损单 : public DocumentWindow {
+public:
+    explicit 新增报损单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
+    void PublishWriteOff();
+    void PostWriteOff();
+};
+
+// The road of a purchase request: publish, post as goods-in and print.
+class 新增请购单 : public DocumentWindow {
+public:
+    explicit 新增请购单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
+    void PublishPurchaseRequest();
+    void PostPurchaseAsReceipt();
+};
+
+// Makes the window of `kind` on `context`, puts it into `state`, fills it from `stored` when given,
+// numbers it and shows it modally over `parent`; returns when it has closed.
+void openDocumentWindow(const WarehouseContext& context, DocKind kind, DocState state,
+    const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
+// The same on the running program's context.
+void openDocumentWindow(
+    DocKind kind, DocState state, const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
+
+// Prints the image of `window` as shown on the default printer; a missing or failing printer shows
+// "打印机设置错误！" unless `quiet`. Returns whether the page was printed.
+bool PrintDocumentWindow(QWidget* window, bool quiet = false);
+
+} // namespace warehouse

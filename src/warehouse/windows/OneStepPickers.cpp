@@ -1,0 +1,150 @@
+// The pickers of the one-step document windows, as data.
+
+#include "platform/db/ModuleMain.h"
+#include "platform/ui/Dialogs.h"
+#include "warehouse/documents/DocumentLists.h"
+#include "warehouse/windows/OneStepWindow.h"
+
+#include <QLineEdit>
+
+namespace warehouse {
+
+using selection::PickForm;
+
+namespace {
+
+    std::function<void(const QString&)> into(QLineEdit* box)
+    {
+        return [box](const QString& text) { box->setText(text); };
+    }
+
+    std::function<void(const QString&)> into(QString& field)
+    {
+        return [&field](const QString& text) { field = text; };
+    }
+
+    int rowOf(const std::vector<QLineEdit*>& array, QLineEdit* box)
+    {
+        for (size_t row = 0; row < array.size(); ++row) {
+            if (array[row] == box)
+                return static_cast<int>(row);
+        }
+        return -1;
+    }
+
+    const char* goodsTitle(OneStepKind kind)
+    {
+        switch (kind) {
+        case OneStepKind::Transfer:
+            return "请选择调拔货物";
+        case OneStepKind::LendOut:
+            return "请选择借出货物";
+        case OneStepKind::BorrowIn:
+            return "请选择借入货物";
+        case OneStepKind::GoodsIn:
+        case OneStepKind::Return:
+            break;
+        }
+        return "请选择入库货物";
+    }
+
+} // namespace
+
+std::optional<OneStepPicker> OneStepWindow::pickerFor(QLineEdit* box)
+{
+    const auto k = [](int row) { return static_cast<size_t>(row); };
+    // Goods leaving the stock are chosen from the stock view, goods coming in from all goods.
+    if (const int row = rowOf(货物编号, box); row >= 0) {
+        const bool leaving = m_kind == OneStepKind::Transfer || m_kind == OneStepKind::LendOut;
+        return OneStepPicker { { box,
+            { .sql = leaving ? lists::StockView : lists::AllGoods, .title = QString::fromUtf8(goodsTitle(m_kind)) },
+            { { 1, [this, row, box](const QString& code) {
+                   box->setText(code);
+                   fillGoodsDetails(m_context.db(), code, 货名规格[static_cast<size_t>(row)],
+                       规格[static_cast<size_t>(row)], 单位[static_cast<size_t>(row)]);
+               } } } } };
+    }
+    // Per-row warehouses: goods leaving choose among the warehouses holding them, goods arriving
+    // among all warehouses with the room left below the maximum.
+    struct RowWarehouse {
+        std::vector<QLineEdit*>* boxes;
+        std::array<QString, Rows>* keys;
+        bool holding;
+        const char* title;
+    };
+    const RowWarehouse rowWarehouses[] = {
+        { &原存放仓库, &SourceWarehouseIds, true, "请选择原存放仓库" },
+        { &目标存放仓库, &TargetWarehouseIds, false, "请选择目标存放仓库" },
+        { &行存放仓库, &WarehouseIds, m_kind == OneStepKind::LendOut, "请选择存放仓库" },
+    };
+    for (const RowWarehouse& entry : rowWarehouses) {
+        if (const int row = rowOf(*entry.boxes, box); row >= 0) {
+            const QString goods = 货物编号[k(row)]->text();
+            OneStepPicker picker {
+                { box,
+                    { .sql = entry.holding ? lists::WarehousesHolding : lists::WarehousesWithLimit,
+                        .params = entry.holding ? QVariantList { goods, goods } : QVariantList { goods },
+                        .title = QString::fromUtf8(entry.title),
+                        .form = PickForm::Short },
+                    { { 1, into((*entry.keys)[k(row)]) }, { 2, into(box) } } },
+                row
+            };
+            return picker;
+        }
+    }
+    if (box == 存放仓库) {
+        // Only the first line's goods count, and without them nothing opens.
+        const QString goods = 货物编号.front()->text();
+        const bool withCode = m_kind == OneStepKind::GoodsIn;
+        return OneStepPicker {
+            { box,
+                { .sql = withCode ? lists::WarehousesWithLimitAndCode : lists::WarehousesWithLimit,
+                    .params = { goods },
+                    .title = QStringLiteral("请选择货物编号：") + goods + QStringLiteral(" 存放仓库"),
+                    .form = PickForm::Short },
+                { { 1, into(WarehouseId) }, { withCode ? 3 : 2, into(box) } } },
+            0, true
+        };
+    }
+    if (box == 经办人) {
+        OneStepPicker picker { { box,
+            { .sql = lists::Handlers, .title = QStringLiteral("请选择经办人"), .form = PickForm::Short },
+            { { 1, into(HandlerId) } } } };
+        if (Text1)
+            picker.picker.targets.push_back({ 2, into(Text1) });
+        picker.picker.targets.push_back({ 3, into(经办人) });
+        return picker;
+    }
+    if (box == 供应商 && m_kind == OneStepKind::LendOut)
+        return OneStepPicker { { box,
+            { .sql = lists::Handlers, .title = QStringLiteral("请选择领取部门"), .form = PickForm::Short },
+            { { 1, into(SupplierId) }, { 2, into(box) } } } };
+    if (const int row = rowOf(行供应商, box); row >= 0)
+        return OneStepPicker { { box,
+            { .sql = lists::Suppliers, .title = QStringLiteral("请选择供应商"), .form = PickForm::Short },
+            { { 1, into(SupplierIds[k(row)]) }, { 2, into(box) } } } };
+    if (box == 送料人)
+        return OneStepPicker { { box, { .sql = lists::Handlers, .title = QStringLiteral("请选择送料人") },
+            { { 3, into(box) } } } };
+    return std::nullopt;
+}
+
+void OneStepWindow::runPicker(const OneStepPicker& picker)
+{
+    if (picker.picker.guard->isReadOnly())
+        return;
+    if (picker.goodsRow >= 0) {
+        QLineEdit* goods = 货物编号[static_cast<size_t>(picker.goodsRow)];
+        if (goods->text().isEmpty()) {
+            if (picker.silentGuard)
+                return;
+            ui::message(QStringLiteral("请您先选择第 %1 行的货物编号!").arg(picker.goodsRow + 1), {}, ui::Icon::None,
+                ui::Buttons::Ok, this);
+            goods->setFocus();
+            return;
+        }
+    }
+    runDocPicker(picker.picker, this);
+}
+
+} // namespace warehouse

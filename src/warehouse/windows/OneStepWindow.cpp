@@ -1,0 +1,489 @@
+#include "warehouse/windows/OneStepWindow.h"
+
+#include "platform/FontMap.h"
+#include "platform/Geometry.h"
+#include "platform/db/ModuleMain.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/HandlerFailure.h"
+#include "warehouse/CheckAdo.h"
+#include "warehouse/documents/DocumentNumber.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace warehouse {
+
+using platform::setGeometryTwips;
+
+namespace {
+
+    constexpr int RowTwips = 375;
+    constexpr int GridTopTwips = 1500;
+
+    struct Column {
+        std::vector<QLineEdit*> OneStepWindow::*array;
+        const char* name;
+        const char* caption;
+        int widthTwips;
+    };
+
+    struct Design {
+        const char* caption;
+        const char* heading;
+        int widthTwips;
+        int heightTwips;
+        const char* returnName;
+        std::vector<Column> columns;
+    };
+
+    const Design& designOf(OneStepKind kind)
+    {
+        using W = OneStepWindow;
+        const Column goods { &W::货物编号, "货物编号", "货物编号", 1400 },
+            name { &W::货名规格, "货名规格", "物料名称", 1900 }, specification { &W::规格, "规格", "规格", 1200 },
+            unit { &W::单位, "单位", "单位", 800 }, quantity { &W::数量, "数量", "数量", 1100 },
+            price { &W::单价, "单价", "单价", 1000 }, amount { &W::金额, "金额", "金额", 1100 },
+            remark { &W::备注, "备注", "备注", 1800 }, lineWarehouse { &W::行存放仓库, "存放仓库", "存放仓库", 1700 };
+        static const Design transfer { "新增调拔单", "调  拔  单", 13905, 5700, "XPButton3",
+            { goods, name, specification, unit, quantity, { &W::原存放仓库, "原存放仓库", "原存放仓库", 1700 },
+                { &W::目标存放仓库, "目标存放仓库", "目标存放仓库", 1700 }, { &W::备注, "备注", "备注", 2000 } } };
+        static const Design lendOut { "新增借出单", "借  出  单", 12135, 6105, "XPButton3",
+            { goods, name, specification, unit, quantity, lineWarehouse, remark } };
+        static const Design borrowIn { "新增借入单", "借  入  单", 12270, 5790, "XPButton3",
+            { goods, name, specification, unit, quantity, lineWarehouse, remark } };
+        static const Design goodsIn { "新增入库单", "入  库  单", 13365, 5865, "XPButton1",
+            { { &W::货物编号, "货物编号", "物料代码", 1400 }, name, specification, unit, quantity, price, amount,
+                { &W::行供应商, "供应商", "供应商", 1700 }, { &W::备注, "备注", "备注", 1600 } } };
+        static const Design giveBack { "新增退货单", "退  库  单", 11505, 5715, "XPButton1",
+            { goods, name, specification, unit, quantity, price, amount, { &W::备注, "备注", "备注", 1600 } } };
+        static const Design* const byKind[] = { &transfer, &lendOut, &borrowIn, &goodsIn, &giveBack };
+        return *byKind[static_cast<size_t>(kind)];
+    }
+
+    int rowOf(const std::vector<QLineEdit*>& array, QObject* box)
+    {
+        for (size_t row = 0; row < array.size(); ++row) {
+            if (array[row] == box)
+                return static_cast<int>(row);
+        }
+        return -1;
+    }
+
+} // namespace
+
+OneStepWindow::OneStepWindow(OneStepKind kind, QWidget* parent, const WarehouseContext& context)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_kind(kind)
+    , m_context(context)
+{
+    setModal(true);
+    buildFrame();
+    // Load
+    ApplyDocBackColor(DocBackColor);
+}
+
+void OneStepWindow::buildFrame()
+{
+    const Design& design = designOf(m_kind);
+    setUpDocumentDialog(*this, QString::fromUtf8(design.caption), design.widthTwips, design.heightTwips);
+    const QColor designColour = platform::fromWinColor(platform::DefaultInputColor);
+
+    XPFrame1 = new QFrame(this);
+    XPFrame1->setObjectName(QStringLiteral("XPFrame1"));
+    XPFrame1->setFrameShape(QFrame::Box);
+    const int width = design.widthTwips - 120;
+    setGeometryTwips(XPFrame1, 60, 60, width, design.heightTwips - 120);
+    platform::setBackColor(XPFrame1, designColour);
+
+    auto label = [&](const QString& text, int left, int top, int labelWidth, int height = 300) {
+        auto* l = new QLabel(text, XPFrame1);
+        setGeometryTwips(l, left, top, labelWidth, height);
+        return l;
+    };
+    auto box = [&](const QString& name, int left, int top, int boxWidth, int height = 300) {
+        auto* b = new QLineEdit(XPFrame1);
+        b->setObjectName(name);
+        b->setFrame(false);
+        setGeometryTwips(b, left, top, boxWidth, height);
+        platform::setBoxBackColor(b, designColour);
+        b->installEventFilter(this);
+        return b;
+    };
+
+    Label2 = label(QString::fromUtf8(design.heading), 0, 200, width, 500);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setFont(platform::mappedFont(QStringLiteral("宋体"), 18, true));
+
+    label(QStringLiteral("单据编号:"), 300, 900, 1000);
+    编号 = box(QStringLiteral("编号"), 1300, 900, 2600);
+    编号->setReadOnly(true);
+    if (m_kind == OneStepKind::GoodsIn) {
+        label(QStringLiteral("存放仓库:"), 4200, 900, 1000);
+        存放仓库 = box(QStringLiteral("存放仓库"), 5200, 900, 2200);
+    }
+    const int dateLeft = width - 3700;
+    label(QStringLiteral("日期:"), dateLeft, 900, 600);
+    年 = box(QStringLiteral("年"), dateLeft + 600, 900, 700);
+    label(QStringLiteral("年"), dateLeft + 1320, 900, 300);
+    月 = box(QStringLiteral("月"), dateLeft + 1650, 900, 450);
+    label(QStringLiteral("月"), dateLeft + 2120, 900, 300);
+    日 = box(QStringLiteral("日"), dateLeft + 2450, 900, 450);
+    label(QStringLiteral("日"), dateLeft + 2920, 900, 300);
+    年->setMaxLength(4);
+    月->setMaxLength(2);
+    日->setMaxLength(2);
+
+    // The line rows.
+    int left = 0;
+    for (const Column& column : design.columns)
+        left += column.widthTwips;
+    left = (width - left) / 2;
+    const int gridLeft = left;
+    for (const Column& column : design.columns) {
+        QLabel* caption = label(QString::fromUtf8(column.caption), left, GridTopTwips, column.widthTwips, RowTwips);
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setFrameShape(QFrame::Box);
+        std::vector<QLineEdit*>& array = this->*column.array;
+        for (int row = 0; row < Rows; ++row) {
+            QLineEdit* b = box(QStringLiteral("%1(%2)").arg(QString::fromUtf8(column.name)).arg(row), left,
+                GridTopTwips + RowTwips * (row + 1), column.widthTwips, RowTwips);
+            b->setFrame(true);
+            b->setAlignment(&array == &行存放仓库 ? Qt::AlignLeft : Qt::AlignCenter);
+            array.push_back(b);
+        }
+        left += column.widthTwips;
+    }
+    std::vector<const std::vector<QLineEdit*>*> lineColumns;
+    for (const Column& column : design.columns)
+        lineColumns.push_back(&(this->*column.array));
+    tabAlongLines(lineColumns);
+    for (auto* array : { &货名规格, &规格, &单位 }) {
+        for (QLineEdit* b : *array)
+            b->setReadOnly(true);
+    }
+    for (QLineEdit* b : 金额)
+        b->setText(QStringLiteral("0.0"));
+
+    // The footer, left to right.
+    const int footerTop = GridTopTwips + RowTwips * (Rows + 1) + 300;
+    int footerLeft = gridLeft;
+    auto footer = [&](const char* caption, const char* name) {
+        label(QString::fromUtf8(caption), footerLeft, footerTop, 900);
+        QLineEdit* b = box(QString::fromUtf8(name), footerLeft + 900, footerTop, 1900);
+        footerLeft += 3100;
+        return b;
+    };
+    switch (m_kind) {
+    case OneStepKind::Transfer:
+        经办人 = footer("经办人:", "经办人");
+        break;
+    case OneStepKind::LendOut:
+    case OneStepKind::BorrowIn:
+        经办人 = footer("经办人:", "经办人");
+        Text1 = footer("部门:", "Text1");
+        if (m_kind == OneStepKind::LendOut) {
+            供应商 = footer("领取部门", "供应商");
+        } else {
+            供应商 = box(QStringLiteral("供应商"), 0, 0, 10);
+            供应商->hide();
+        }
+        break;
+    case OneStepKind::GoodsIn:
+        送料人 = footer("送料人:", "送料人");
+        Text1 = footer("部门:", "Text1");
+        经办人 = footer("收料人:", "经办人");
+        break;
+    case OneStepKind::Return:
+        经办人 = footer("经办人:", "经办人");
+        Text1 = footer("部门:", "Text1");
+        存放仓库 = footer("存放仓库", "存放仓库");
+        供应商 = box(QStringLiteral("供应商"), 0, 0, 10);
+        供应商->hide();
+        break;
+    }
+    if (m_kind != OneStepKind::GoodsIn) {
+        其它金额 = new QLineEdit(QStringLiteral("0.0"), XPFrame1);
+        其它金额->setObjectName(QStringLiteral("其它金额"));
+        其它金额->hide();
+    }
+
+    // A hand edit of a box that also takes typing leaves no key behind that names another row.
+    auto clearsKey = [this](std::vector<QLineEdit*>& boxes, std::array<QString, Rows>& keys) {
+        for (int row = 0; row < static_cast<int>(boxes.size()); ++row)
+            connect(boxes[static_cast<size_t>(row)], &QLineEdit::textEdited, this,
+                [&keys, row] { keys[static_cast<size_t>(row)].clear(); });
+    };
+    clearsKey(原存放仓库, SourceWarehouseIds);
+    clearsKey(目标存放仓库, TargetWarehouseIds);
+    clearsKey(行存放仓库, WarehouseIds);
+    clearsKey(行供应商, SupplierIds);
+
+    const int buttonTop = design.heightTwips - 120 - 660;
+    auto button = [&](const char* buttonName, const char* caption, int buttonLeft) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), XPFrame1);
+        b->setObjectName(QString::fromUtf8(buttonName));
+        setGeometryTwips(b, buttonLeft, buttonTop, 1500, 450);
+        return b;
+    };
+    const int centre = width / 2;
+    保存 = button("保存", "保  存", centre - 2700);
+    打印 = button("打印", "打  印", centre - 750);
+    returnButton = button(design.returnName, "返  回", centre + 1200);
+    connect(保存, &QPushButton::clicked, this, &OneStepWindow::Save);
+    connect(打印, &QPushButton::clicked, this, [this] { PrintDocumentWindow(this); });
+    connect(returnButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+std::vector<QLineEdit*> OneStepWindow::keyBlockedBoxes() const
+{
+    std::vector<QLineEdit*> boxes = { 经办人 };
+    if (m_kind == OneStepKind::LendOut || m_kind == OneStepKind::BorrowIn)
+        boxes.push_back(供应商);
+    if (存放仓库)
+        boxes.push_back(存放仓库);
+    return boxes;
+}
+
+std::vector<QLineEdit*> OneStepWindow::lockedBoxes() const
+{
+    std::vector<QLineEdit*> boxes = { 编号, 年, 月, 日 };
+    for (QLineEdit* b : keyBlockedBoxes())
+        boxes.push_back(b);
+    const Design& design = designOf(m_kind);
+    for (const Column& column : design.columns) {
+        // 规格 never takes the colour; the goods-in's remarks stay open.
+        if (column.array == &OneStepWindow::规格
+            || (m_kind == OneStepKind::GoodsIn && column.array == &OneStepWindow::备注))
+            continue;
+        const std::vector<QLineEdit*>& array = this->*column.array;
+        boxes.insert(boxes.end(), array.begin(), array.end());
+    }
+    return boxes;
+}
+
+void OneStepWindow::ApplyDocBackColor(qint64 colour)
+{
+    const QColor back = platform::fromWinColor(colour == 0 ? platform::DefaultInputColor : colour);
+    platform::setBackColor(this, back);
+    platform::setBackColor(XPFrame1, back);
+    std::vector<QLineEdit*> boxes = lockedBoxes();
+    if (Text1)
+        boxes.push_back(Text1);
+    for (QLineEdit* b : boxes)
+        platform::setBoxBackColor(b, back);
+}
+
+void OneStepWindow::LockDocFields()
+{
+    for (QLineEdit* b : lockedBoxes())
+        b->setReadOnly(true);
+    // 规格 is read-only from the start.
+}
+
+void OneStepWindow::MakeDocNumber(const QDate& today)
+{
+    if (!编号->text().isEmpty()) {
+        if (m_kind == OneStepKind::GoodsIn)
+            LockDocFields();
+        return;
+    }
+    年->setText(QString::number(today.year()));
+    月->setText(QString::number(today.month()));
+    日->setText(QString::number(today.day()));
+    const QString type = oneStepTexts(m_kind).documentType;
+    if (const std::optional<QString> number = numberNewDocument(m_context.db(), type, DocSequence, today))
+        编号->setText(*number);
+}
+
+void OneStepWindow::fillStored(const StoredDocument& document)
+{
+    编号->setText(document.number);
+    if (存放仓库)
+        存放仓库->setText(document.warehouseName);
+    经办人->setText(document.handlerName);
+    年->setText(document.year);
+    月->setText(document.month);
+    日->setText(document.day);
+    保存->setEnabled(false);
+    for (int row = 0; row < Rows && row < static_cast<int>(document.lines.size()); ++row) {
+        const StoredDocumentLine& line = document.lines[static_cast<size_t>(row)];
+        const auto r = static_cast<size_t>(row);
+        单价[r]->setText(line.price);
+        数量[r]->setText(line.quantity);
+        备注[r]->setText(line.remark);
+        货物编号[r]->setText(line.goods);
+        if (!行供应商.empty())
+            行供应商[r]->setText(line.supplier);
+        规格[r]->setText(line.specification);
+        货名规格[r]->setText(line.name);
+        单位[r]->setText(line.unit);
+    }
+    if (Text1 && !document.lines.empty())
+        Text1->setText(document.department);
+}
+
+void OneStepWindow::ComputeLineAmount(int row)
+{
+    const auto r = static_cast<size_t>(row);
+    if (金额.empty() || 金额.at(r)->isReadOnly())
+        return;
+    if (const std::optional<QString> amount = lineAmountText(数量.at(r)->text(), 单价.at(r)->text()))
+        金额[r]->setText(*amount);
+}
+
+OneStepDocument OneStepWindow::readDocument() const
+{
+    OneStepDocument document;
+    document.kind = m_kind;
+    document.number = 编号->text();
+    document.serial = DocSequence;
+    document.year = 年->text();
+    document.month = 月->text();
+    document.day = 日->text();
+    document.handlerName = 经办人->text();
+    document.handlerId = HandlerId;
+    if (存放仓库) {
+        document.warehouseName = 存放仓库->text();
+        document.warehouseId = WarehouseId;
+    }
+    if (m_kind == OneStepKind::LendOut && !供应商->text().isEmpty())
+        document.receiverId = SupplierId;
+    if (送料人)
+        document.deliverer = 送料人->text();
+    auto text = [](const std::vector<QLineEdit*>& array, size_t row) {
+        return array.empty() ? QString() : array[row]->text();
+    };
+    for (size_t row = 0; row < Rows; ++row) {
+        OneStepLine line;
+        line.goods = 货物编号[row]->text();
+        line.quantity = 数量[row]->text();
+        line.price = text(单价, row);
+        line.remark = 备注[row]->text();
+        if (m_kind == OneStepKind::Transfer) {
+            line.warehouseName = 原存放仓库[row]->text();
+            line.warehouseId = SourceWarehouseIds[row];
+            line.targetName = 目标存放仓库[row]->text();
+            line.targetId = TargetWarehouseIds[row];
+        } else if (!行存放仓库.empty()) {
+            line.warehouseName = 行存放仓库[row]->text();
+            line.warehouseId = WarehouseIds[row];
+        }
+        if (!行供应商.empty()) {
+            line.supplierName = 行供应商[row]->text();
+            line.supplierId = SupplierIds[row];
+        }
+        document.lines.push_back(line);
+    }
+    return document;
+}
+
+QLineEdit* OneStepWindow::boxOf(const LineRefusal& refusal) const
+{
+    const auto r = static_cast<size_t>(refusal.row());
+    switch (refusal.box()) {
+    case LineBox::Price:
+        return 单价[r];
+    case LineBox::Goods:
+        return 货物编号[r];
+    case LineBox::Warehouse:
+        return m_kind == OneStepKind::Transfer ? 原存放仓库[r] : 行存放仓库[r];
+    case LineBox::TargetWarehouse:
+        return 目标存放仓库[r];
+    case LineBox::Supplier:
+        return 行供应商[r];
+    case LineBox::Requested:
+    case LineBox::Quantity:
+        break;
+    }
+    return 数量[r];
+}
+
+void OneStepWindow::Save()
+{
+    OneStepDocument document = readDocument();
+    const QString proposed = document.number;
+    ClaimedNumber claimed;
+    bool saved = false;
+    try {
+        claimed = OneStepDocuments(m_context.db()).save(document, documentToday());
+        saved = true;
+    } catch (const LineRefusal& refusal) {
+        ui::showRefusal(refusal, this);
+        boxOf(refusal)->setFocus();
+    } catch (const platform::Refusal& refusal) {
+        ui::showRefusal(refusal, this);
+    }
+    // Empty prices read "0" in the window too, as the checks left them.
+    for (size_t row = 0; row < 单价.size(); ++row)
+        单价[row]->setText(document.lines[row].price);
+    if (!saved)
+        return;
+    const OneStepTexts& texts = oneStepTexts(m_kind);
+    // The number stored: another when the one shown was taken meanwhile.
+    编号->setText(document.number);
+    DocSequence = document.serial;
+    保存->setEnabled(false);
+    打印->show();
+    LockDocFields();
+    ui::message(renumberedNote(proposed, claimed) + texts.success, {}, ui::Icon::None, ui::Buttons::Ok, this);
+    if (texts.logEntry.isEmpty())
+        return;
+    m_context.writeLog(texts.logEntry);
+}
+
+bool OneStepWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (!box)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (const int row = rowOf(金额, box); row >= 0)
+            ComputeLineAmount(row);
+        else if (std::optional<OneStepPicker> picker = pickerFor(box))
+            runPicker(*picker);
+        return false;
+    }
+    const std::vector<QLineEdit*> blocked = keyBlockedBoxes();
+    if (std::find(blocked.begin(), blocked.end(), box) != blocked.end() && dropsTypedText(box, event))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void openOneStepWindow(OneStepKind kind, const StoredDocument* stored, QWidget* parent)
+{
+    openOneStepWindow(sharedContext(), kind, stored, parent);
+}
+
+void openOneStepWindow(const WarehouseContext& context, OneStepKind kind, const StoredDocument* stored, QWidget* parent)
+{
+    std::unique_ptr<OneStepWindow> window;
+    QWidget* owner = ui::dialogOwner(parent);
+    switch (kind) {
+    case OneStepKind::Transfer:
+        window = std::make_unique<新增调拔单>(owner, context);
+        break;
+    case OneStepKind::LendOut:
+        window = std::make_unique<新增借出单>(owner, context);
+        break;
+    case OneStepKind::BorrowIn:
+        window = std::make_unique<新增借入单>(owner, context);
+        break;
+    case OneStepKind::GoodsIn:
+        window = std::make_unique<新增入库单>(owner, context);
+        break;
+    case OneStepKind::Return:
+        window = std::make_unique<新增退货单>(owner, context);
+        break;
+    }
+    if (stored)
+        window->fillStored(*stored);
+    // The first show dates and numbers a new document.
+    window->MakeDocNumber(documentToday());
+    execDocumentWindow(*window);
+}
+
+} // namespace warehouse

@@ -1,0 +1,48 @@
+#pragma once
+
+// The warehouse window as the main menu opens it, for the tests of the window and its pages: the
+// rights of an advanced user, the window made, registered as WarehouseMainForm and loaded on a
+// fixed day, and gone again after the test.
+
+#include "platform/db/ModuleMain.h"
+#include "support/AppFixture.h"
+#include "warehouse/pages/BalancePage.h"
+#include "warehouse/pages/BomPage.h"
+#include "warehouse/pages/CountPage.h"
+#include "warehouse/pages/DocumentQueryPage.h"
+#include "warehouse/pages/GoodsPage.h"
+#include "warehouse/pages/RegistersPage.h"
+#include "warehouse/pages/StockPage.h"
+#include "warehouse/pages/frmMain.h"
+
+#include <QDate>
+#include <memory>
+
+namespace warehousetest {
+
+class WarehouseWindowFixture : public testsupport::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        CurrentUserRights = AdvancedRights;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        WarehouseMainForm = nullptr;
+        AppFixture::TearDown();
+    }
+    // Makes the window and runs its load step; `today` is the load's day.
+    frmMain& openWindow(const QDate& today = QDate(2026, 12, 1))
+    {
+        window = std::make_unique<frmMain>();
+        WarehouseMainForm = window.get();
+        window->Form_Load(today);
+        return *window;
+    }
+
+    std::unique_ptr<frmMain> window;
+};
+
+} // namespace warehousetest

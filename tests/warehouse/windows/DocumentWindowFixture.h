@@ -1,0 +1,171 @@
+#pragma once
+
+// Opens the document windows as the program does (openDocumentWindow, shown modally) and hands
+// each to the test while it is open: the dialog script's modal hook shows the window, runs the
+// test's steps on it and closes it. The approval prompt is answered by `promptPress` (0: the first
+// button, 1: 待批准, 2: 返回, -1: the close box) and what it showed is kept in `prompts`.
+
+#include "platform/db/ModuleMain.h"
+#include "report/PrinterSource.h"
+#include "support/AppFixture.h"
+#include "warehouse/documents/RequisitionTestData.h"
+#include "warehouse/windows/ApprovalPrompt.h"
+#include "warehouse/windows/DocumentWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QInputMethodQueryEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+#include <deque>
+
+namespace warehousetest {
+
+// The three approval windows as the toolbar opens them, each with a new document.
+inline const std::pair<warehouse::DocKind, warehouse::DocState> NewDocumentWindows[]
+    = { { warehouse::DocKind::WriteOff, warehouse::DocState::NewWriteOff },
+          { warehouse::DocKind::Requisition, warehouse::DocState::NewRequisition },
+          { warehouse::DocKind::PurchaseRequest, warehouse::DocState::NewPurchaseRequest } };
+
+class DocumentWindowFixture : public testsupport::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        addRequisitionMasterData();
+        CurrentUserName = QStringLiteral("admin");
+        CurrentUserRights = OrdinaryRights;
+        for (auto kind :
+            { warehouse::DocKind::WriteOff, warehouse::DocKind::Requisition, warehouse::DocKind::PurchaseRequest })
+            warehouse::documentFields(kind) = {};
+        warehouse::setDocumentToday([] { return QDate(2026, 3, 5); });
+        dialogs.modal = [this](QDialog& dialog) {
+            if (auto* prompt = dynamic_cast<Frm_信息提示*>(&dialog)) {
+                prompts << prompt->Label1->text();
+                promptOffersFirst.push_back(prompt->XPBut批准->isVisibleTo(prompt));
+                const int press = promptPresses.empty() ? -1 : promptPresses.front();
+                if (!promptPresses.empty())
+                    promptPresses.pop_front();
+                QPushButton* buttons[] = { prompt->XPBut批准, prompt->XPBut待批准, prompt->XPBut返回 };
+                if (press >= 0)
+                    buttons[press]->click();
+                else
+                    prompt->reject();
+                return prompt->result();
+            }
+            auto& window = dynamic_cast<warehouse::DocumentWindow&>(dialog);
+            window.show();
+            if (steps)
+                steps(window);
+            window.XPButton3->click();
+            return window.result();
+        };
+    }
+    void TearDown() override
+    {
+        warehouse::setDocumentToday(nullptr);
+        report::setPrinterSource(nullptr);
+        AppFixture::TearDown();
+    }
+
+    void open(warehouse::DocKind kind, warehouse::DocState state,
+        std::function<void(warehouse::DocumentWindow&)> onWindow, const warehouse::StoredDocument* stored = nullptr)
+    {
+        steps = std::move(onWindow);
+        warehouse::openDocumentWindow(kind, state, stored);
+        steps = nullptr;
+    }
+
+    // Clicks a toolbar entry and runs `onWindow` on the document window it opens, as `open` does.
+    void openFromToolbar(QAbstractButton* entry, std::function<void(warehouse::DocumentWindow&)> onWindow)
+    {
+        bool opened = false;
+        steps = [&](warehouse::DocumentWindow& w) {
+            opened = true;
+            onWindow(w);
+        };
+        entry->click();
+        steps = nullptr;
+        EXPECT_TRUE(opened);
+    }
+
+    // A stored document as the document query shows it again: `header`, and the lines of `table`
+    // stored under its number with their goods, price, quantity and remark.
+    static warehouse::StoredDocument storedDocument(const QString& table, warehouse::StoredDocument header)
+    {
+        const QString price
+            = table == QStringLiteral("领料单") ? QStringLiteral("出库单价") : table.left(2) + QStringLiteral("单价");
+        const QString quantity
+            = table == QStringLiteral("报损单") ? QStringLiteral("报损数量") : QStringLiteral("申请数量");
+        db::Statement query = appDb().prepare(
+            QStringLiteral("SELECT 货物编号, %2, %3, 备注, rowid FROM %1 WHERE 单据编号 = ? ORDER BY rowid")
+                .arg(table, price, quantity));
+        query.bind(1, header.number);
+        while (query.step()) {
+            header.lines.push_back(
+                { query.columnText(0), {}, {}, {}, platform::Decimal::fromUnits(query.columnInt64(1)).toString(),
+                    platform::Decimal::fromUnits(query.columnInt64(2)).toString(), query.columnText(3), {} });
+            header.rows.push_back(query.columnInt64(4));
+        }
+        return header;
+    }
+
+    static void click(QWidget* box) { QTest::mouseClick(box, Qt::LeftButton); }
+    // Puts the focus into `box` and asks the focused box, as the input method's plugins (IBus,
+    // Fcitx) do on every focus change and key, whether it takes their text: a candidate window
+    // opens only over a box that says yes.
+    static bool takesInputMethod(QWidget* box)
+    {
+        box->window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(box->window()));
+        box->setFocus();
+        EXPECT_EQ(QGuiApplication::focusObject(), box) << box->objectName().toStdString();
+        QInputMethodQueryEvent query(Qt::ImEnabled);
+        QGuiApplication::sendEvent(QGuiApplication::focusObject(), &query);
+        return query.value(Qt::ImEnabled).toBool();
+    }
+    // Types any text, one key press per character, as an input method would hand it over.
+    static void type(QWidget* box, const QString& text)
+    {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(box, &press);
+        }
+    }
+
+    // The line boxes of `window` (named "column(row)") in the order Tab reaches them, and the same
+    // boxes as the form is read: line by line from the top, left to right.
+    static std::pair<QStringList, QStringList> lineBoxesByTabAndByPlace(QWidget& window)
+    {
+        std::vector<QLineEdit*> boxes;
+        for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
+            if (box->objectName().endsWith(QLatin1Char(')')) && box->focusPolicy() & Qt::TabFocus)
+                boxes.push_back(box);
+        }
+        QStringList byTab;
+        for (QWidget* w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
+            if (std::find(boxes.begin(), boxes.end(), w) != boxes.end())
+                byTab << w->objectName();
+        }
+        std::sort(boxes.begin(), boxes.end(), [&](QLineEdit* a, QLineEdit* b) {
+            const QPoint pa = a->mapTo(&window, QPoint());
+            const QPoint pb = b->mapTo(&window, QPoint());
+            return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
+        });
+        QStringList byPlace;
+        for (QLineEdit* box : boxes)
+            byPlace << box->objectName();
+        return { byTab, byPlace };
+    }
+
+    std::function<void(warehouse::DocumentWindow&)> steps;
+    std::deque<int> promptPresses;
+    QStringList prompts;
+    std::vector<bool> promptOffersFirst;
+};
+
+} // namespace warehousetest
