@@ -54,16 +54,34 @@ class StartupSetting {
 public:
     explicit StartupSetting(const QString& program)
         : m_savedHome(qgetenv("QUORVELLA_HOME"))
+        , m_savedPlatform(qgetenv("QT_QPA_PLATFORM"))
     {
         qputenv("QUORVELLA_HOME", m_home.path().toUtf8());
+        // Qt's offscreen screen is 800 x 600 unless told otherwise, and on a screen that small the
+        // login window waits behind the small-screen notice.
+        if (m_savedPlatform.startsWith("offscreen")) {
+            const QString screen = m_scratch.filePath(QStringLiteral("screen.json"));
+            QFile file(screen);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(R"({"screens":[{"name":"bench","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96}]})");
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen));
+        }
         m_ready = start(program).ok;
     }
-    ~StartupSetting() { qputenv("QUORVELLA_HOME", m_savedHome); }
+    ~StartupSetting()
+    {
+        qputenv("QUORVELLA_HOME", m_savedHome);
+        qputenv("QT_QPA_PLATFORM", m_savedPlatform);
+    }
     bool ready() const { return m_ready; }
 
+    // A start that does not reach its login window (a notice waiting for a click) ends after two
+    // minutes as a failure.
     benchchild::ChildRun start(const QString& program) const
     {
-        return benchchild::runChild({ program, shell::QuitAfterLoginShownArgument }, m_scratch.path());
+        return benchchild::runChild(
+            { QStringLiteral("/usr/bin/timeout"), QStringLiteral("120"), program, shell::QuitAfterLoginShownArgument },
+            m_scratch.path());
     }
 
     // LibreOffice's start and end without a document, in a profile of its own made before.
@@ -79,6 +97,7 @@ private:
     QTemporaryDir m_home;
     QTemporaryDir m_scratch;
     QByteArray m_savedHome;
+    QByteArray m_savedPlatform;
     bool m_ready = false;
 };
 

@@ -154,3 +154,24 @@ TEST_F(DerivedKeysTest, FileTheSqlcipherShellWroteWithThePassphraseOpens)
         EXPECT_EQ(db::keyDerivations(), stretched + 1);
     }
 }
+
+// The stretching at the edges of the HMAC's key block: a passphrase longer than the block (65
+// bytes and more) is hashed first, one of the block's length is not. The shell stretches with the
+// engine's own PBKDF2, so the file it reads proves the key.
+class StretchedPassphraseTest : public DerivedKeysTest, public ::testing::WithParamInterface<int> { };
+
+TEST_P(StretchedPassphraseTest, FileWrittenWithItOpensInTheSqlcipherShell)
+{
+    QByteArray passphrase;
+    for (int i = 0; i < GetParam(); ++i)
+        passphrase += char('a' + i % 26);
+    const QString file = path("passphrase.db");
+    {
+        db::Database database(file, passphrase);
+        database.execute(QStringLiteral("CREATE TABLE t (a TEXT); INSERT INTO t VALUES ('ok')"));
+    }
+    EXPECT_EQ(
+        shellOutput(file, passphrase, "PRAGMA cipher_page_size = 4096;\nSELECT a FROM t;\n"), QStringLiteral("ok"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, StretchedPassphraseTest, ::testing::Values(1, 6, 63, 64, 65, 200));
