@@ -1,30 +1,63 @@
 #include "shell/Application.h"
 
+#include "platform/db/AppDatabase.h"
+#include "platform/db/DerivedKeys.h"
 #include "platform/ui/ApplicationSetup.h"
 #include "platform/ui/ScreenPlacement.h"
 #include "shell/Frm_login.h"
 #include "shell/SystemSchema.h"
 
 #include <QApplication>
+#include <QEvent>
 
 namespace shell {
 
-bool showLoginWindow()
-{
-    registerAllSchemas();
-    auto* login = new Frm_login;
-    login->setAttribute(Qt::WA_DeleteOnClose);
-    if (!login->runLoadStep()) {
-        delete login;
-        return false;
+namespace {
+
+    // Ends the program once the window it watches has been painted: the start-up benchmark's way
+    // to time a start up to the login window a user sees.
+    class QuitAfterFirstPaint : public QObject {
+    public:
+        using QObject::QObject;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                watched->removeEventFilter(this);
+                // Queued, so the painted window reaches the screen first.
+                QMetaObject::invokeMethod(
+                    qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            }
+            return false;
+        }
+    };
+
+    bool showLoginWindow(bool quitAfterPaint)
+    {
+        registerAllSchemas();
+        auto* login = new Frm_login;
+        login->setAttribute(Qt::WA_DeleteOnClose);
+        if (!login->runLoadStep()) {
+            delete login;
+            return false;
+        }
+        ui::placeOnScreen(login);
+        if (quitAfterPaint)
+            login->installEventFilter(new QuitAfterFirstPaint(login));
+        login->show();
+        return true;
     }
-    ui::placeOnScreen(login);
-    login->show();
-    return true;
-}
+
+} // namespace
+
+bool showLoginWindow() { return showLoginWindow(false); }
 
 int runApplication(int argc, char* argv[])
 {
+    // The login window's load step opens the database, whose key takes tens of milliseconds to
+    // stretch; it is stretched meanwhile, while Qt starts and the window is built.
+    db::deriveKeyAhead(db::databasePath(), db::databaseKey());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorvella"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvella"));
@@ -32,9 +65,12 @@ int runApplication(int argc, char* argv[])
     // The program ends through its own exits (the login's exit, the main menu's close cross and
     // exit entry), not because some window happened to be the last one closed.
     QApplication::setQuitOnLastWindowClosed(false);
-    if (!showLoginWindow())
+    if (!showLoginWindow(QApplication::arguments().contains(QuitAfterLoginShownArgument)))
         return 1;
-    return app.exec();
+    const int code = app.exec();
+    // The session ends here: the stretched keys are wiped, not left in memory until the process goes.
+    db::forgetDerivedKeys();
+    return code;
 }
 
 } // namespace shell

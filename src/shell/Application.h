@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QString>
+
 namespace shell {
+
+// Started with this argument, the program ends once the login window has been painted (for the
+// start-up benchmark).
+inline const QString QuitAfterLoginShownArgument = QStringLiteral("--quit-after-login-shown");
 
 // Sets up the application object and runs the program from the login window to the end.
 // Returns non-zero when the start-up failed.

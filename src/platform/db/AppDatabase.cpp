@@ -2,6 +2,7 @@
 
 #include "platform/DataFolder.h"
 #include "platform/db/Backups.h"
+#include "platform/db/DerivedKeys.h"
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
@@ -190,7 +191,10 @@ namespace {
     {
         Statement attach = old.prepare(QStringLiteral("ATTACH DATABASE ? AS moved KEY ?"));
         attach.bind(1, copy);
-        attach.bindBlob(2, databaseKey());
+        {
+            const KeyText key = derivedKeyText(copy, databaseKey());
+            attach.bindBlob(2, QByteArray::fromRawData(key.data(), key.size()));
+        }
         attach.exec();
         try {
             old.execute(QStringLiteral("PRAGMA moved.cipher_page_size=%1; PRAGMA moved.page_size=%1").arg(PageSize));

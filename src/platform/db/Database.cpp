@@ -1,5 +1,7 @@
 #include "platform/db/Database.h"
 
+#include "platform/db/DerivedKeys.h"
+
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
@@ -60,12 +62,17 @@ Database::Database(const QString& path, const QByteArray& key, Mode mode, int ne
     try {
         if (rc != SQLITE_OK)
             fail(m_db, rc);
-        rc = sqlite3_key(m_db, key.constData(), static_cast<int>(key.size()));
+        {
+            // Keyed with the key this run stretched once from the passphrase, so that a connection
+            // costs no stretching of its own.
+            const KeyText derived = derivedKeyText(path, key);
+            rc = sqlite3_key(m_db, derived.data(), derived.size());
+        }
         if (rc != SQLITE_OK)
             fail(m_db, rc);
         sqlite3_busy_timeout(m_db, BusyTimeoutMs);
         // The first read proves the key: a wrong key or a file that is no database fails here. The
-        // key is derived once per connection, so trying the older page size costs one more read only.
+        // key is not stretched again, so trying the older page size costs one more read only.
         if (newFile) {
             if (!readsWithPageSize(newFilePageSize, true))
                 execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));

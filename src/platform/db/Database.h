@@ -32,6 +32,8 @@ constexpr int BusyTimeoutMs = 5000;
 // throws DbError and leaves nothing open. The destructor closes and never throws.
 // A new (missing or empty) file is made with `newFilePageSize`; an existing file is read with
 // PageSize and, when that does not decrypt it, with LegacyPageSize, so older files still open.
+// `key` is the passphrase; the connection is keyed with what this run stretched from it before,
+// when it did (see DerivedKeys.h).
 class Database {
 public:
     // Snapshot: read-only, on a file nothing writes while it is open (a backup): the engine

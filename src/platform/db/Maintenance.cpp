@@ -1,6 +1,7 @@
 #include "platform/db/Maintenance.h"
 
 #include "platform/db/AppDatabase.h"
+#include "platform/db/DerivedKeys.h"
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
@@ -27,8 +28,8 @@ namespace {
                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
                 if (rc != SQLITE_OK)
                     fail(rc);
-                const QByteArray key = databaseKey();
-                if (sqlite3_key(m_db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
+                const KeyText key = derivedKeyText(path, databaseKey());
+                if (sqlite3_key(m_db, key.data(), key.size()) != SQLITE_OK)
                     fail(sqlite3_errcode(m_db));
                 const QByteArray sizes
                     = QStringLiteral("PRAGMA cipher_page_size=%1; PRAGMA page_size=%1").arg(pageSize).toUtf8();

@@ -1,0 +1,179 @@
+// The program's start up to the login window a user sees, as a whole process started with
+// --quit-after-login-shown on a data folder whose database is there already, paired with
+// LibreOffice's own start ("soffice --headless --terminate_after_init" in a profile of its own, the
+// yardstick) just before it in each iteration: the counter AB is the program's median over the
+// yardstick's. Measured for the installed program (installed into a folder of the benchmark's own,
+// as scripts/install does: without debug information) and for the program in the build folder
+// (with it). Besides: opening a second connection to the database, with the key this run has
+// stretched already and, as every connection did before, stretching it again.
+
+#include "BenchChild.h"
+#include "BenchDataFolder.h"
+#include "platform/db/AppDatabase.h"
+#include "platform/db/DerivedKeys.h"
+#include "platform/ui/Desktop.h"
+#include "shell/Application.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <vector>
+
+namespace {
+
+// The machine's load over the last minute, as /proc/loadavg gives it.
+double loadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    double load = 0;
+    file >> load;
+    return load;
+}
+
+// The program installed into a folder of its own, once per run; empty when the install failed.
+QString installedProgram()
+{
+    static QTemporaryDir prefix;
+    static const QString program = [] {
+        QTemporaryDir folder;
+        const benchchild::ChildRun install
+            = benchchild::runChild({ QStringLiteral("cmake"), QStringLiteral("--install"),
+                                       QStringLiteral(QV_BUILD_FOLDER), QStringLiteral("--prefix"), prefix.path() },
+                folder.path());
+        return install.ok ? prefix.filePath(QStringLiteral("lib/quorvella/quorvella")) : QString();
+    }();
+    return program;
+}
+
+// A data folder whose database the program made at its first start, so that each measured start
+// opens an existing one, as every start but the first does.
+class StartupSetting {
+public:
+    explicit StartupSetting(const QString& program)
+        : m_savedHome(qgetenv("QUORVELLA_HOME"))
+        , m_savedPlatform(qgetenv("QT_QPA_PLATFORM"))
+    {
+        qputenv("QUORVELLA_HOME", m_home.path().toUtf8());
+        // Qt's offscreen screen is 800 x 600 unless told otherwise, and on a screen that small the
+        // login window waits behind the small-screen notice.
+        if (m_savedPlatform.startsWith("offscreen")) {
+            const QString screen = m_scratch.filePath(QStringLiteral("screen.json"));
+            QFile file(screen);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(R"({"screens":[{"name":"bench","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96}]})");
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen));
+        }
+        m_ready = start(program).ok;
+    }
+    ~StartupSetting()
+    {
+        qputenv("QUORVELLA_HOME", m_savedHome);
+        qputenv("QT_QPA_PLATFORM", m_savedPlatform);
+    }
+    bool ready() const { return m_ready; }
+
+    // A start that does not reach its login window (a notice waiting for a click) ends after two
+    // minutes as a failure.
+    benchchild::ChildRun start(const QString& program) const
+    {
+        return benchchild::runChild(
+            { QStringLiteral("/usr/bin/timeout"), QStringLiteral("120"), program, shell::QuitAfterLoginShownArgument },
+            m_scratch.path());
+    }
+
+    // LibreOffice's start and end without a document, in a profile of its own made before.
+    benchchild::ChildRun officeStart() const
+    {
+        const QString profile = QUrl::fromLocalFile(m_home.filePath(QStringLiteral("OfficeProfile"))).toString();
+        return benchchild::runChild({ ui::officeProgram(), QStringLiteral("-env:UserInstallation=") + profile,
+                                        QStringLiteral("--headless"), QStringLiteral("--terminate_after_init") },
+            m_scratch.path());
+    }
+
+private:
+    QTemporaryDir m_home;
+    QTemporaryDir m_scratch;
+    QByteArray m_savedHome;
+    QByteArray m_savedPlatform;
+    bool m_ready = false;
+};
+
+void timeStartBesideOffice(benchmark::State& state, const QString& program)
+{
+    if (program.isEmpty() || !QFile::exists(program)) {
+        state.SkipWithError("the program is not there (cmake --install failed)");
+        return;
+    }
+    if (ui::officeProgram().isEmpty()) {
+        state.SkipWithError("soffice is missing");
+        return;
+    }
+    StartupSetting setting(program);
+    if (!setting.ready() || !setting.officeStart().ok) {
+        state.SkipWithError("the first start failed");
+        return;
+    }
+    std::vector<double> started;
+    std::vector<double> yardstick;
+    std::vector<double> loads;
+    for (auto _ : state) {
+        const benchchild::ChildRun office = setting.officeStart();
+        const benchchild::ChildRun run = setting.start(program);
+        if (!office.ok || !run.ok) {
+            state.SkipWithError(office.ok ? "the program's start failed" : "soffice --terminate_after_init failed");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        started.push_back(run.seconds);
+        yardstick.push_back(office.seconds);
+        loads.push_back(loadAverage());
+    }
+    const double officeMedian = benchchild::median(yardstick);
+    state.counters["soffice_s"] = officeMedian;
+    state.counters["start_s"] = benchchild::median(started);
+    state.counters["AB"] = benchchild::median(started) / officeMedian;
+    state.counters["load"] = benchchild::median(loads);
+}
+
+void BM_StartupToLoginBesideOffice_Installed(benchmark::State& state)
+{
+    timeStartBesideOffice(state, installedProgram());
+}
+BENCHMARK(BM_StartupToLoginBesideOffice_Installed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+
+void BM_StartupToLoginBesideOffice_BuildFolder(benchmark::State& state)
+{
+    timeStartBesideOffice(state, QStringLiteral(QV_PROGRAM_IN_BUILD));
+}
+BENCHMARK(BM_StartupToLoginBesideOffice_BuildFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+
+// A connection of a window of its own (a selection dialog, a history database) opened on the
+// database the shared connection has open; `stretchEachTime` forgets the key before each open, as
+// every connection stretched it before this run kept it. The counter: stretches per open.
+void timeSecondConnection(benchmark::State& state, bool stretchEachTime)
+{
+    static QTemporaryDir folder;
+    benchdata::useDataFolder(folder);
+    const QString path = db::databasePath();
+    const int before = db::keyDerivations();
+    for (auto _ : state) {
+        if (stretchEachTime) {
+            state.PauseTiming();
+            db::forgetDerivedKeys();
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(db::openOtherConnection(path, db::Database::Mode::ReadOnly));
+    }
+    state.counters["stretches_per_open"] = double(db::keyDerivations() - before) / double(state.iterations());
+}
+
+void BM_SecondConnectionOpen_KeptKey(benchmark::State& state) { timeSecondConnection(state, false); }
+BENCHMARK(BM_SecondConnectionOpen_KeptKey)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_SecondConnectionOpen_StretchedEachTime(benchmark::State& state) { timeSecondConnection(state, true); }
+BENCHMARK(BM_SecondConnectionOpen_StretchedEachTime)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+} // namespace
