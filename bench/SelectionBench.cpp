@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -39,14 +40,15 @@ void BM_SelectionDialogOpen(benchmark::State& state)
 }
 BENCHMARK(BM_SelectionDialogOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The dialog's opening in a process of its own (pick_once) on `file`; only the opening is timed.
+// The dialog's opening in a process of its own (pick_once, after a warm-up dialog) on `file`;
+// only the opening is timed.
 void openInFreshProcess(benchmark::State& state, const QString& file, const QString& statement, int rows)
 {
     const QString folder = QFileInfo(file).path();
     double peak = 0;
     for (auto _ : state) {
         const benchchild::ChildRun run
-            = benchchild::runChild({ QStringLiteral(QV_PICK_ONCE), file, statement }, folder);
+            = benchchild::runChild({ QStringLiteral(QV_PICK_ONCE), file, statement, QStringLiteral("warm") }, folder);
         const QList<QByteArray> figures = run.output.trimmed().split(' ');
         if (!run.ok || figures.size() != 2 || figures.at(1).toInt() != rows) {
             state.SkipWithError("pick_once failed");
@@ -65,6 +67,42 @@ void BM_SelectionDialogOpenFreshProcess(benchmark::State& state)
     openInFreshProcess(state, AppConnectionString, ReceiverStatement, benchdata::OrderCount);
 }
 BENCHMARK(BM_SelectionDialogOpenFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+// The first 数据选择 of a session as a user meets it: the dialog is the first window of a fresh
+// process (pick_once first), so making it, its connection (key derivation included), the list,
+// the table view's and the fonts' first use and the first paint are all in the time shown. Beside
+// it in the same run, the engine's yardstick: the sqlcipher shell running the same SELECT on the
+// same file with the program's key, page size and cache, timed as a whole process (key derivation
+// included). Counters, medians over paired runs: `shell_ms`, and `AB` the dialog's time over the
+// shell's.
+void BM_SelectionDialogFirstOfSession(benchmark::State& state)
+{
+    benchdata::ensureOrders();
+    const QString file = AppConnectionString;
+    const QString folder = QFileInfo(file).path();
+    std::vector<double> shells;
+    std::vector<double> ratios;
+    double peak = 0;
+    for (auto _ : state) {
+        const char* error = nullptr;
+        const auto pair = benchchild::runBesideShell(
+            { QStringLiteral(QV_PICK_ONCE), file, ReceiverStatement, QStringLiteral("first") }, benchdata::OrderCount,
+            file, db::databaseKey(), db::PageSize, db::CacheSizeKiB, ReceiverStatement, folder, error);
+        if (!pair) {
+            state.SkipWithError(error);
+            return;
+        }
+        state.SetIterationTime(pair->ownSeconds);
+        shells.push_back(pair->shell.seconds * 1e3);
+        ratios.push_back(pair->ownSeconds / pair->shell.seconds);
+        peak = std::max(peak, pair->program.peakMiB);
+    }
+    state.counters["shell_ms"] = benchchild::median(shells);
+    state.counters["AB"] = benchchild::median(ratios);
+    state.counters["peak_MiB"] = peak;
+    state.SetItemsProcessed(state.iterations() * benchdata::OrderCount);
+}
+BENCHMARK(BM_SelectionDialogFirstOfSession)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 void BM_SelectionDialogSort(benchmark::State& state)
 {

@@ -4,6 +4,8 @@
 // offscreen platform unless QT_QPA_PLATFORM names another, the check of its arguments and the exit
 // status of its job.
 
+#include "platform/FreedMemory.h"
+
 #include <QApplication>
 #include <QStringList>
 #include <cstdio>
@@ -13,9 +15,11 @@ namespace oncetool {
 
 // Runs `job` with the tool's arguments (the tool's own name first) under a QApplication. Returns
 // 2 with `usage` printed when there are not `count` arguments, 1 with the error's text when the
-// job throws, and otherwise what the job returns.
+// job throws, and otherwise what the job returns. The heap is set up first, as the program's own
+// start sets it up.
 template <typename Job> int run(int argc, char** argv, int count, const char* usage, Job job)
 {
+    platform::keepFreedMemoryForReuse();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -206,6 +206,15 @@ void GridTexts::appendOrRepeat(std::string_view bytes, Repeat& last, bool ascii)
     last.known = true;
 }
 
+void GridTexts::reverseRows(qsizetype firstRow, qsizetype rows, qsizetype columns)
+{
+    if (firstRow < 0 || rows < 0 || columns < 0 || (firstRow + rows) * columns > size())
+        throw std::out_of_range("grid texts: no such rows");
+    const auto rowAt = [&](qsizetype row) { return m_spans.begin() + row * columns; };
+    for (qsizetype low = firstRow, high = firstRow + rows - 1; low < high; ++low, --high)
+        std::swap_ranges(rowAt(low), rowAt(low + 1), rowAt(high));
+}
+
 void adviseHugePages(const void* data, size_t bytes)
 {
 #ifdef MADV_HUGEPAGE

@@ -80,6 +80,8 @@ public:
     void appendSpan(Span span) { m_spans.push_back(span); }
     // Keeps the first `count` texts (their characters stay in the store).
     void truncate(qsizetype count) { m_spans.resize(size_t(std::clamp<qsizetype>(count, 0, size()))); }
+    // Puts `rows` rows of `columns` texts each, from row `firstRow` on, in the reverse order.
+    void reverseRows(qsizetype firstRow, qsizetype rows, qsizetype columns);
 
     // The store; only the characters the spans name are texts.
     const QString& characters() const { return m_characters; }

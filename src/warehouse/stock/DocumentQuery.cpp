@@ -260,7 +260,7 @@ StockList documentLayout(const QString& name)
     return list;
 }
 
-DocumentQuerySql buildDocumentQuerySql(const DocumentQueryFilter& filter)
+DocumentQuerySql buildDocumentQuerySql(const DocumentQueryFilter& filter, DocumentLineOrder order)
 {
     if (filter.type.isEmpty())
         throw platform::Refusal(NoDocumentTypeText);
@@ -314,15 +314,64 @@ DocumentQuerySql buildDocumentQuerySql(const DocumentQueryFilter& filter)
         sql += QStringLiteral(" AND %1.定单状况 = ?").arg(table);
         params << documentStatusCaption(filter.status);
     }
-    // A document's lines in the order they were stored.
-    sql += QStringLiteral(" ORDER BY %1.单据编号 DESC, %1.rowid").arg(table);
+    // A document's lines last stored first come straight from the number's index read backwards;
+    // in the order they were stored, the engine sorts every line over again.
+    sql += QStringLiteral(" ORDER BY %1.单据编号 DESC, %1.rowid%2")
+               .arg(table, order == DocumentLineOrder::AsStored ? QString() : QStringLiteral(" DESC"));
 
     return { sql, params };
 }
 
+namespace {
+
+    // Turns each document's lines round, from last stored first to the order they were stored: a
+    // document is a run of rows of the same number. False when the numbers do not tell the
+    // documents apart for certain, and the lines must be read again in the engine's own order: an
+    // empty number (Null and the empty text look alike here), one that was no well-formed text
+    // (read as U+FFFD), or two numbers next to each other that differ only in case (one document
+    // or two, as the column's collation has it).
+    bool turnDocumentLinesRound(DocumentQueryResult& result)
+    {
+        const DocumentType& type = documentType(result.type);
+        if (type.columns.empty() || !QByteArray(type.columns.front().select).endsWith(".单据编号"))
+            return false;
+        report::GridTexts& cells = result.list.cells;
+        const qsizetype columns = result.list.headers.size();
+        const qsizetype rows = result.list.rowCount();
+        const auto number = [&](qsizetype row) { return cells.view(row * columns); };
+        for (qsizetype first = 0; first < rows;) {
+            const QStringView own = number(first);
+            if (own.isEmpty() || own.contains(QChar::ReplacementCharacter))
+                return false;
+            qsizetype end = first + 1;
+            while (end < rows && number(end) == own)
+                ++end;
+            if (end < rows && number(end).compare(own, Qt::CaseInsensitive) == 0)
+                return false;
+            if (end - first > 1) {
+                cells.reverseRows(first, end - first, columns);
+                std::reverse(result.lineKeys.begin() + first, result.lineKeys.begin() + end);
+            }
+            first = end;
+        }
+        return true;
+    }
+
+} // namespace
+
 DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFilter& filter)
 {
-    const DocumentQuerySql statement = buildDocumentQuerySql(filter);
+    DocumentQueryResult result = queryDocuments(database, filter, DocumentLineOrder::LastStoredFirst);
+    if (turnDocumentLinesRound(result))
+        return result;
+    // The list read is let go before it is read again: a long list is held once, not twice.
+    result = {};
+    return queryDocuments(database, filter, DocumentLineOrder::AsStored);
+}
+
+DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFilter& filter, DocumentLineOrder order)
+{
+    const DocumentQuerySql statement = buildDocumentQuerySql(filter, order);
     const DocumentType& type = documentType(filter.type);
     const QString table = filter.type;
     db::Statement query = database.prepare(statement.sql);

@@ -89,15 +89,23 @@ struct DocumentQueryResult {
 // The heading row and widths of `type`'s list, without rows.
 StockList documentLayout(const QString& type);
 
-// The statement queryDocuments runs for `filter`, with its bound values; refuses as it does.
+// The statement queryDocuments runs for `filter`, with its bound values; refuses as it does. The
+// lines come newest document first; within a document the engine gives them last stored first
+// (it reads the number's index backwards and sorts nothing) and queryDocuments turns each
+// document's lines round, unless `order` has the engine sort them in the order they were stored.
 struct DocumentQuerySql {
     QString sql;
     QVariantList params;
 };
-DocumentQuerySql buildDocumentQuerySql(const DocumentQueryFilter& filter);
+enum class DocumentLineOrder { LastStoredFirst, AsStored };
+DocumentQuerySql buildDocumentQuerySql(
+    const DocumentQueryFilter& filter, DocumentLineOrder order = DocumentLineOrder::LastStoredFirst);
 
-// The lines of `filter.type` that pass the filter. No type: "请选择单据名称!"; an unknown sign or a
-// value that is no number: refused before the statement runs.
+// The lines of `filter.type` that pass the filter, newest document first and each document's lines
+// in the order they were stored. No type: "请选择单据名称!"; an unknown sign or a value that is no
+// number: refused before the statement runs.
 DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFilter& filter);
+// The same lines as the engine gives them in `order`, each document's lines left as they come.
+DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFilter& filter, DocumentLineOrder order);
 
 } // namespace warehouse

@@ -284,4 +284,52 @@ TEST_F(DocumentQueryTest, SomeTypesIgnoreTheWarehouseOrTheOtherAmount)
     EXPECT_EQ(warehouse::queryDocuments(appDb(), transfer).list.row(0)[9], "三号库");
 }
 
+// Each document's lines, numbers stored in the order given (a byte array is stored as text of
+// those bytes, a null QVariant as Null), as the engine itself sorts them: newest number first,
+// each document's lines in the order they were stored.
+struct LineOrderCase {
+    const char* name;
+    QVariantList numbers;
+};
+
+class DocumentLineOrderTest : public DocumentQueryTest, public ::testing::WithParamInterface<LineOrderCase> { };
+
+TEST_P(DocumentLineOrderTest, EachDocumentsLinesComeInTheOrderTheyWereStoredAsTheEngineSortsThem)
+{
+    for (const QVariant& number : GetParam().numbers)
+        db::exec(appDb(),
+            QStringLiteral("INSERT INTO 领料单 (单据编号, 货物编号, 经办人编号, 仓库编号) VALUES (%1, 'A001', 'H1', 1)")
+                .arg(
+                    number.typeId() == QMetaType::QByteArray ? QStringLiteral("CAST(? AS TEXT)") : QStringLiteral("?")),
+            { number });
+    DocumentQueryFilter filter;
+    filter.type = "领料单";
+    const warehouse::DocumentQueryResult listed = warehouse::queryDocuments(appDb(), filter);
+    const warehouse::DocumentQueryResult sorted
+        = warehouse::queryDocuments(appDb(), filter, warehouse::DocumentLineOrder::AsStored);
+    ASSERT_EQ(listed.list.rowCount(), 3 + int(GetParam().numbers.size()));
+    EXPECT_EQ(listed.lineKeys, sorted.lineKeys);
+    for (int row = 0; row < listed.list.rowCount(); ++row)
+        EXPECT_EQ(listed.list.row(row), sorted.list.row(row)) << "row " << row;
+    // Rows of one shown number are one document's lines, but for an empty number (Null or the empty
+    // text) and one that is no well-formed text.
+    for (int row = 1; row < listed.list.rowCount(); ++row) {
+        const QString number = listed.list.row(row).front();
+        if (!number.isEmpty() && !number.contains(QChar::ReplacementCharacter)
+            && number == listed.list.row(row - 1).front()) {
+            EXPECT_LT(listed.lineKeys[size_t(row) - 1], listed.lineKeys[size_t(row)]) << "row " << row;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, DocumentLineOrderTest,
+    ::testing::Values(LineOrderCase { "DocumentsOfSeveralLinesStoredInterleaved",
+                          { "LL010", "LL009", "LL010", "LL011", "LL009", "LL010" } },
+        LineOrderCase { "OneLinePerDocument", { "LL012", "LL005", "LL013" } },
+        LineOrderCase { "NumbersThatDifferOnlyInCase", { "ll020", "LL020", "ll020", "Ll020" } },
+        LineOrderCase { "EmptyAndMissingNumbers", { "", QVariant(), "LL030", "", QVariant(), "LL030" } },
+        LineOrderCase { "NumbersThatAreNoWellFormedText",
+            { QByteArray("LL\xff"), QByteArray("LL\xfe"), QByteArray("LL\xff"), "LL040" } }),
+    [](const ::testing::TestParamInfo<LineOrderCase>& info) { return std::string(info.param.name); });
+
 } // namespace
