@@ -1,3 +1,4 @@
+// Opening the shop's database: a new one seeded, older files upgraded in order, newer ones refused, locks.
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Maintenance.h"

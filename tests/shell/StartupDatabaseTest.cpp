@@ -1,3 +1,4 @@
+// Start-up on data folders that earlier or later programs left, or without a database at all.
 #include "platform/db/AppDatabase.h"
 #include "platform/db/ModuleMain.h"
 #include "shell/Startup.h"

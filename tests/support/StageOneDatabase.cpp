@@ -1,3 +1,4 @@
+// A database file as the program's first release left it, with its users.
 #include "support/StageOneDatabase.h"
 
 #include "platform/db/AppDatabase.h"

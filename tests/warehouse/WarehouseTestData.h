@@ -1,3 +1,4 @@
+// Rows the warehouse tests put into the master and document tables.
 #pragma once
 
 // Rows the warehouse tests put into the master and document tables.

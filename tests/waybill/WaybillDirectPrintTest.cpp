@@ -1,3 +1,4 @@
+// The waybill window's direct print: printed and recorded, failures leaving the boxes, preview, captions.
 #include "waybill/WaybillWindowFixture.h"
 
 #include "orders/RefusingTrigger.h"

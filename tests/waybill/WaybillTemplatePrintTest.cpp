@@ -1,3 +1,4 @@
+// The waybill window's template print: recorded once, clicks during a run, preview, failures, batches.
 #include "waybill/WaybillWindowFixture.h"
 
 #include "OfficeTestFiles.h"

@@ -1,3 +1,4 @@
+// The texts of a 圆通速递 waybill, field by field, no one a part of another.
 #pragma once
 
 #include <QHash>

@@ -1,3 +1,4 @@
+// The user table's passwords: the upgrade hashing every text password, leaving none in the file's pages.
 #include "platform/accounts/UserTable.h"
 #include "platform/DataFolder.h"
 #include "platform/db/AppDatabase.h"

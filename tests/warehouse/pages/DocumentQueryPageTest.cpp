@@ -1,3 +1,4 @@
+// The document query page (单据查询): its query, failures, pickers, history, print and export titles.
 #include "warehouse/pages/DocumentQueryPage.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
