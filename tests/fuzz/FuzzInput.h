@@ -1,3 +1,4 @@
+// The fuzz targets' shared ground: a Qt core application and a file of the process's own holding the input.
 #pragma once
 
 // What the fuzz targets share: a Qt core application for the readers that need one, and a file

@@ -1,3 +1,4 @@
+// A stored zip package built around the fuzzer's bytes, for the targets that feed one part of an .xlsx.
 #include "FuzzInput.h"
 
 #include <QtEndian>

@@ -1,3 +1,4 @@
+// The customer archive's store: saves trimmed and stamped, changes safely, queries by column and period.
 #include "orders/CustomerArchive.h"
 
 #include "orders/RefusingTrigger.h"

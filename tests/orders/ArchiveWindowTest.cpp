@@ -1,3 +1,4 @@
+// The customer archive window (客户档案管理): its start states, save, change, query by radio and period.
 #include "orders/Frm_khdagl.h"
 
 #include "orders/CustomerArchive.h"

@@ -1,3 +1,4 @@
+// An items import run: a cancel keeps the rows stored before it, a failure keeps none of the run.
 #include "orders/ItemImport.h"
 
 #include "orders/ItemRepository.h"

@@ -1,3 +1,4 @@
+// Importing shipping items from a workbook into the items window: numbering, overwrite questions, refusals.
 #include "orders/Frm_材料.h"
 
 #include "orders/ItemRepository.h"

@@ -1,3 +1,4 @@
+// The shipping items' store: five-character numbers, the next automatic number, replace and remove.
 #include "orders/ItemRepository.h"
 
 #include "orders/RefusingTrigger.h"

@@ -1,3 +1,4 @@
+// Pictures of the shipping-item list and the customer archive windows, with what each must show.
 #include "orders/CustomerArchive.h"
 #include "orders/Frm_khdagl.h"
 #include "orders/Frm_材料.h"

@@ -1,3 +1,4 @@
+// The shipping items window (物品数据明细): list, row clicks, save and change refusals and what they store.
 #include "orders/Frm_材料.h"
 
 #include "orders/ItemRepository.h"

@@ -1,3 +1,4 @@
+// The order query's print: titles naming the period, nothing for an empty grid, a report read back from PDF.
 #include "orders/Frm_ChaXdata.h"
 #include "orders/OrderReport.h"
 

@@ -1,3 +1,4 @@
+// The order export's workbook template: filled from row nine, opened by LibreOffice, copied once.
 #include "orders/OrderExportTemplate.h"
 
 #include "OfficeTestFiles.h"

@@ -1,3 +1,4 @@
+// Exporting the listed orders into a workbook: dates and amounts as numbers, fresh copies, failures reported.
 #include "orders/OrderExport.h"
 
 #include "OfficeTestFiles.h"

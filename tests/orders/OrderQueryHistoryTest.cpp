@@ -1,3 +1,4 @@
+// Querying orders from a backup: an old page size as history, cells of every stored type as their values.
 #include "orders/OrderQuery.h"
 
 #include "orders/OrderQueryTestData.h"

@@ -1,3 +1,4 @@
+// The order query: period bounds, bound SQL, status match, the twelve columns and the totals.
 #include "orders/OrderQuery.h"
 
 #include "orders/OrderQueryTestData.h"

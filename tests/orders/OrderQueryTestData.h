@@ -1,3 +1,4 @@
+// Orders written straight into Basic_Khgl for the order query, export and print tests.
 #pragma once
 
 // Orders for the query, export and print tests, written straight into Basic_Khgl with bound

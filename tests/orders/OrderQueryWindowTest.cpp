@@ -1,3 +1,4 @@
+// The order query window (销售业绩查询): periods, status, totals, failing queries and amounts that are no number.
 #include "orders/Frm_ChaXdata.h"
 #include "orders/OrderExport.h"
 

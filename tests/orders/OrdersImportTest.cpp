@@ -1,3 +1,4 @@
+// Importing orders from csv, xlsx and xls workbooks into the orders window, all rows or one at a time.
 #include "orders/Frm_khgl.h"
 
 #include "orders/OrdersSampleFiles.h"

@@ -1,3 +1,4 @@
+// The orders' store: trimmed texts, stored date form, amount and date checks, change and remove by key.
 #include "orders/OrderRepository.h"
 
 #include "orders/OrderQuery.h"

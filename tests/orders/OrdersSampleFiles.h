@@ -1,3 +1,4 @@
+// Marketplace-style order workbooks for the import tests and the benchmark.
 #pragma once
 
 // Marketplace-style order workbooks for the import tests and the benchmark: a header row, then one

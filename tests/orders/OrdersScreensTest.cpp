@@ -1,3 +1,4 @@
+// A picture of the orders window (客户订单信息), with what it must show.
 #include "orders/Frm_khgl.h"
 
 #include "orders/OrdersTestHelpers.h"

@@ -1,3 +1,4 @@
+// The orders window on a fresh database, typing an order in, clicking a row, reading Basic_Khgl back.
 #pragma once
 
 // Shared by the orders window tests: the window on a fresh database, typing an order into the

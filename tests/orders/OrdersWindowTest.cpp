@@ -1,3 +1,4 @@
+// The orders window (客户订单信息): captions, button states, save, refusals naming their field, change.
 #include "orders/Frm_khgl.h"
 
 #include "orders/OrdersTestHelpers.h"

@@ -1,3 +1,4 @@
+// Pictures of the order query window and of its print dialog, with what each must show.
 #include "orders/Frm_ChaXdata.h"
 
 #include "orders/OrderQueryTestData.h"

@@ -1,3 +1,4 @@
+// A record window's list click: the selected row shown, change and delete enabled, failures reported.
 #include "orders/RecordEntry.h"
 
 #include "platform/ui/RecordList.h"

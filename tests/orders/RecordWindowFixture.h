@@ -1,3 +1,4 @@
+// The record windows on a fresh database: clicks on their record list and the states of their buttons.
 #pragma once
 
 // Shared by the tests of the record windows (the typed suite over all three, and the shipping-item

@@ -1,3 +1,4 @@
+// A trigger that makes a table refuse an insert, as a full disk or a lock would.
 #pragma once
 
 // Makes a table refuse every insert whose `column` holds "refuse", as a full disk or a lock

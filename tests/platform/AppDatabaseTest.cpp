@@ -1,3 +1,4 @@
+// Opening the shop's database: a new one seeded, older files upgraded in order, newer ones refused, locks.
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Maintenance.h"
@@ -99,7 +100,8 @@ TEST_F(AppDatabaseTest, AStageOneDatabaseIsMovedToTheNewPageSizeGainsNewTablesAn
     {
         db::Database old(path, db::databaseKey());
         addOrders(old, 3000);
-        db::exec(old, QStringLiteral("INSERT INTO 用户管理 VALUES ('7', 'zhang', 'pw', '普通用户')"));
+        testsupport::addUserRow(
+            old, { QStringLiteral("7"), QStringLiteral("zhang"), QStringLiteral("pw"), QStringLiteral("普通用户") });
     }
     const QStringList stageOneTables = testsupport::tableNames(path);
     const std::string before = allRows(path).toStdString();

@@ -1,3 +1,4 @@
+// The backup folder: one name an hour, the listing, and a backup opened read-only as history.
 #include "platform/db/Backups.h"
 #include "platform/DataFolder.h"
 #include "platform/db/AppDatabase.h"

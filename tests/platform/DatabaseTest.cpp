@@ -1,3 +1,4 @@
+// The database layer: encrypted on disk, a wrong key failing cleanly, bound values, transactions.
 #include "platform/db/Database.h"
 #include "platform/Nz.h"
 #include "platform/db/AppDatabase.h"

@@ -1,3 +1,4 @@
+// Dates as typed becoming the stored form that sorts as time, and the forms that are refused.
 #include "platform/DateText.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Decimal amounts: exact sums and products, reading box and cell texts, formats, refusals and overflow.
 #include "platform/Decimal.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Twips to pixels: fractional edges to the nearest pixel, whole-pixel moves keeping the size.
 #include "platform/Geometry.h"
 
 #include <gtest/gtest.h>

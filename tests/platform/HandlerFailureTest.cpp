@@ -1,3 +1,4 @@
+// A handler's failure shown to the operator: one message naming source and description, refusals as such.
 #include "platform/ui/HandlerFailure.h"
 #include "platform/ErrorText.h"
 #include "platform/db/DbError.h"

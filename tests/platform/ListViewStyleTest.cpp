@@ -1,3 +1,4 @@
+// The record list's style bits, hover selection and the row each left click reports.
 #include "platform/ui/RecordList.h"
 
 #include <QCoreApplication>

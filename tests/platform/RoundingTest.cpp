@@ -1,3 +1,4 @@
+// Rounding: halves to the even neighbour, non-finite and out-of-range values, whole-number division.
 #include "platform/Rounding.h"
 
 #include <gtest/gtest.h>

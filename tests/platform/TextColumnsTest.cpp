@@ -1,3 +1,4 @@
+// The UTF-8 column store of the lists: texts read as Qt reads them, long lists, sorting, ticks kept.
 #include "platform/TextColumns.h"
 #include "platform/ui/RecordList.h"
 

@@ -1,3 +1,4 @@
+// The print library's preview window: one at a time, its own copy of the cells, settings, print buttons.
 #include "printdll/CPrintFrame.h"
 #include "printdll/CPrintListView.h"
 #include "printdll/PrintListModel.h"

@@ -1,3 +1,4 @@
+// The print library's data buffer: cells in wire form row by row, deep copies, saving to a file.
 #include "printdll/PrintDataBuffer.h"
 #include "printdll/Quillon.h"
 

@@ -1,3 +1,4 @@
+// Pictures of the print library's preview window and settings dialog, with what each must show.
 #include "printdll/CPrintFrame.h"
 #include "printdll/PrintSettingsDialog.h"
 #include "printdll/QuillonFixture.h"

@@ -1,3 +1,4 @@
+// The print library's settings dialog: start values, fields refused out of range, grid, colours and fonts.
 #include "printdll/PrintSettingsDialog.h"
 #include "printdll/CPrintFrame.h"
 #include "printdll/CPrintListView.h"

@@ -1,3 +1,4 @@
+// The print library on a scratch folder with the dialog script, an empty buffer and no preview open.
 #pragma once
 
 #include "platform/ui/Dialogs.h"

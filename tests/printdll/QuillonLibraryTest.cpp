@@ -1,3 +1,4 @@
+// libquillon.so as the program loads it: its five functions, one preview at a time, printing to PDF.
 #include "printdll/CPrintListView.h"
 #include "printdll/QuillonFixture.h"
 #include "printdll/QuillonTable.h"

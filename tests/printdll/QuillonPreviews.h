@@ -1,3 +1,4 @@
+// The print library's preview windows as a test sees them, as static core or as libquillon.so.
 #pragma once
 
 // The library's preview windows as a test sees them, whether the library runs as its static core

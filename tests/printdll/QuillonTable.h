@@ -1,3 +1,4 @@
+// The table the print library tests hand over: a title, four headings and numbered records.
 #pragma once
 
 // The table that the library tests hand over, shared by the test program and the host program:

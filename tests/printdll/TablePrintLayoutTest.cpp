@@ -1,3 +1,4 @@
+// The print library's page layout: row and band heights, page breaks, fonts, columns, title and date line.
 #include "printdll/TablePrintLayout.h"
 #include "printdll/CPrintFrame.h"
 #include "report/PagePainter.h"

@@ -1,3 +1,4 @@
+// Merging grid cells of equal text for print, in every mode, with flags and fixed rows and columns.
 #include "report/CellMerge.h"
 #include "report/ReportTestSupport.h"
 

@@ -1,3 +1,4 @@
+// The grid's cell formats: a cell's own format winning and going with its cell, the cell's rectangle.
 #include "report/FlexGrid.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// The report grid's model: start state, shape changes, bad indexes, bulk fills and header tooltips.
 #include "report/FlexGrid.h"
 
 #include <QHeaderView>

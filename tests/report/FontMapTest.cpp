@@ -1,3 +1,4 @@
+// Windows Chinese font names mapped to the faces installed here.
 #include "platform/FontMap.h"
 
 #include <QFontInfo>

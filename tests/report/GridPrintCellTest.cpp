@@ -1,3 +1,4 @@
+// Printing a grid's cells: alignment flags, cell edges, page titles and footers, later pages.
 #include "report/GridPrintCell.h"
 #include "report/PageLayout.h"
 #include "report/Pagination.h"

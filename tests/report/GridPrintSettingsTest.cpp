@@ -1,3 +1,4 @@
+// A grid print's settings: body edges from the page, paper codes, fonts, sizes and orientation.
 #include "report/GridPrintSettings.h"
 #include "platform/Nz.h"
 #include "report/PaperTable.h"

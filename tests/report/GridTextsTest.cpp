@@ -1,3 +1,4 @@
+// The grid's shared UTF-16 text store: texts read as Qt reads them, shared repeats, bulk fills.
 #include "report/GridTexts.h"
 #include "report/FlexGridModel.h"
 

@@ -1,3 +1,4 @@
+// Painting a laid-out page on any device: text flags, preview pictures, cell margins.
 #include "report/PagePainter.h"
 #include "report/PrintClsMod.h"
 #include "report/ReportTestSupport.h"

@@ -1,3 +1,4 @@
+// Breaking a grid into pages: column and row breaks, fixed rows on every page, cells that never fit.
 #include "report/Pagination.h"
 #include "report/PrintError.h"
 #include "report/ReportTestSupport.h"

@@ -1,3 +1,4 @@
+// Grid prints to PDF read back: paper and orientation, custom pages and footers, texts kept apart.
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
 #include "report/frm_PrinterConfig.h"

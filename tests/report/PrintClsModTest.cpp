@@ -1,3 +1,4 @@
+// Printing a grid: page selection, preview pictures, empty grids, failures before drawing, merge mode.
 #include "report/PrintClsMod.h"
 #include "report/ReportTestSupport.h"
 

@@ -1,3 +1,4 @@
+// The printer's page following the laid-out page, whatever orientation and paper codes say.
 #include "report/PrintOutput.h"
 #include "report/GridPrintSettings.h"
 

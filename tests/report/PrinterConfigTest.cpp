@@ -1,3 +1,4 @@
+// The report print dialog (Frm_PicMove): defaults, papers, titles, copies, page choices and failures.
 #include "report/Frm_PicMove.h"
 #include "report/PrintError.h"
 #include "report/PrinterSource.h"

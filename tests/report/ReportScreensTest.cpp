@@ -1,3 +1,4 @@
+// Pictures of the report print dialog and its preview, with what each must show.
 #include "report/Frm_PicMove.h"
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"

@@ -1,3 +1,4 @@
+// Grids of numbered texts for the report tests, and an output that keeps the pages it is handed.
 #pragma once
 
 #include "report/FlexGridModel.h"

@@ -1,3 +1,4 @@
+// Pictures of the user accounts and calendar windows, with what each must show.
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/WindowRegistry.h"
 #include "shell/Frm_RiLi.h"

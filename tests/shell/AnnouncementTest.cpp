@@ -1,3 +1,4 @@
+// The maker's announcement: downloaded in GBK between rows of stars, failures, the announcement window.
 #include "SiteTestServer.h"
 #include "platform/DataFolder.h"
 #include "platform/GbkText.h"

@@ -1,3 +1,4 @@
+// Backing up the database: the same rows under the key, one an hour, committed rows only, damage named.
 #include "platform/DataFolder.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"

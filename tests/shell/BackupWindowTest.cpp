@@ -1,3 +1,4 @@
+// The backup window: its lists, backing up and reporting the path, failures and damaged databases.
 #include "platform/DataFolder.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"

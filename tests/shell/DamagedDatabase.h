@@ -1,3 +1,4 @@
+// Damages a page of the data folder's database among the rows added last, as a failing disk would.
 #pragma once
 
 #include "platform/db/AppDatabase.h"

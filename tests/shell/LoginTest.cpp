@@ -1,3 +1,4 @@
+// The login window: its rules, refusals, wrong passwords, first-release files and rehashing on success.
 #include "ShellWindowFixture.h"
 
 #include "platform/accounts/UserTable.h"

@@ -1,3 +1,4 @@
+// The lunar calendar: known dates, day thirty, year names, every day against an astronomical computation.
 #include "shell/LunarCalendar.h"
 
 #include <QProcess>

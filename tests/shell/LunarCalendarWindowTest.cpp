@@ -1,3 +1,4 @@
+// The calendar window (Frm_RiLi): today and the selection shown, its size, all six week rows visible.
 #include "shell/Frm_RiLi.h"
 #include "shell/LunarCalendar.h"
 

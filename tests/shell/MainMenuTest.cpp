@@ -1,3 +1,4 @@
+// The main menu: its hover states, tiles and side entries in their places, each entry's action.
 #include "ShellWindowFixture.h"
 
 #include "platform/ui/MenuLabel.h"

@@ -1,3 +1,4 @@
+// Pictures of the maintenance windows (Frm_NetOrvannet, Frm_database), with what each must show.
 #include "shell/Frm_NetOrvannet.h"
 #include "shell/Frm_database.h"
 #include "support/AppFixture.h"

@@ -1,3 +1,4 @@
+// The main menu's pictures: stored byte for byte, nothing lost on failures, shown when the menu loads.
 #include "ShellWindowFixture.h"
 
 #include "platform/db/ModuleMain.h"

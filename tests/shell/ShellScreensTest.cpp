@@ -1,3 +1,4 @@
+// Pictures of the login window and the main menu, with what each must show.
 #include "ShellWindowFixture.h"
 
 #include "shell/Frm_NewMain.h"

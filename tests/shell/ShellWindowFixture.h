@@ -1,3 +1,4 @@
+// Mouse, keys and waits for the shell's window tests, sent as the window system would deliver them.
 #pragma once
 
 #include "platform/db/ModuleMain.h"

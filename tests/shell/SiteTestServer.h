@@ -1,3 +1,4 @@
+// A tiny HTTP server on 127.0.0.1 standing in for the maker's web site.
 #pragma once
 
 // A tiny HTTP server on 127.0.0.1 standing in for the maker's web site. It answers GET requests

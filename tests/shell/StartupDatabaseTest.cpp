@@ -1,3 +1,4 @@
+// Start-up on data folders that earlier or later programs left, or without a database at all.
 #include "platform/db/AppDatabase.h"
 #include "platform/db/ModuleMain.h"
 #include "shell/Startup.h"
@@ -30,7 +31,8 @@ TEST_F(StartupDatabaseTest, AFirstReleaseDataFolderStartsWithItsUsersOnTheNewPag
     testsupport::makeStageOneDatabase(db::databasePath());
     {
         db::Database old(db::databasePath(), db::databaseKey());
-        db::exec(old, QStringLiteral("INSERT INTO 用户管理 VALUES ('7', 'zhang', 'pw', '普通用户')"));
+        testsupport::addUserRow(
+            old, { QStringLiteral("7"), QStringLiteral("zhang"), QStringLiteral("pw"), QStringLiteral("普通用户") });
     }
     const std::optional<QStringList> users = shell::runStartup(screen);
     ASSERT_TRUE(users.has_value());

@@ -1,3 +1,4 @@
+// Start-up: small screens, settings rows into the globals, the user list, databases that do not open.
 #include "shell/Startup.h"
 #include "ShellWindowFixture.h"
 #include "SiteTestServer.h"

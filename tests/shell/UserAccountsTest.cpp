@@ -1,3 +1,4 @@
+// User accounts: the seeded admin, password changes and their refusals, the twenty GBK byte limit.
 #include "shell/UserAccounts.h"
 #include "platform/GbkText.h"
 #include "platform/accounts/UserTable.h"

@@ -1,3 +1,4 @@
+// The user accounts window: the list, rights deciding add and delete, password changes, failures.
 #include "platform/db/Database.h"
 #include "platform/db/ModuleMain.h"
 #include "shell/Frm_YongHGL.h"

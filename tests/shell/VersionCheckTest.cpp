@@ -1,3 +1,4 @@
+// The version check: the file's last line judged, shown as plain text, silent failures and time-outs.
 #include "shell/VersionCheck.h"
 #include "SiteTestServer.h"
 #include "platform/DataFolder.h"

@@ -1,3 +1,4 @@
+// Every large window opening inside the screen with every button reachable, on the shop owners' screens.
 #include "orders/Frm_ChaXdata.h"
 #include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"

@@ -1,3 +1,4 @@
+// The fixture every database test stands on: a fresh data folder, database, globals and scripts.
 #pragma once
 
 #include "platform/select/Pick.h"

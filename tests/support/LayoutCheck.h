@@ -1,3 +1,4 @@
+// The layout check: controls inside their holders, none overlapping another, texts fitting their control.
 #pragma once
 
 #include <QRect>

@@ -1,3 +1,4 @@
+// A stand-in for LibreOffice on PATH that records its arguments and runs the body it was given.
 #include "support/OfficeStandIn.h"
 
 #include <QFile>

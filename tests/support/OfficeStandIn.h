@@ -1,3 +1,4 @@
+// A stand-in for LibreOffice on PATH that records its arguments and runs the body it was given.
 #pragma once
 
 #include <QByteArray>

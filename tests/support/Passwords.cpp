@@ -1,3 +1,4 @@
+// Password hashing at the least work factor for the tests, and the program's own where a test proves it.
 #include "support/Passwords.h"
 
 #include "platform/db/Database.h"

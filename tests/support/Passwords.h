@@ -1,3 +1,4 @@
+// Password hashing at the least work factor for the tests, and the program's own where a test proves it.
 #pragma once
 
 #include "platform/accounts/PasswordHash.h"

@@ -1,3 +1,4 @@
+// A CUPS scheduler of the test's own, whose queues write each job into a file instead of a printer.
 #include "support/PrivateCups.h"
 
 #include <QDir>

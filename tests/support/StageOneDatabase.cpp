@@ -1,3 +1,4 @@
+// A database file as the program's first release left it, with its users.
 #include "support/StageOneDatabase.h"
 
 #include "platform/db/AppDatabase.h"
@@ -51,10 +52,15 @@ void reopenAsUpgradedStageOneDatabase(const std::vector<StageOneUser>& users)
     {
         db::Database old(path, db::databaseKey());
         for (const StageOneUser& user : users)
-            db::exec(old, QStringLiteral("INSERT INTO 用户管理 VALUES (?, ?, ?, ?)"),
-                { user.id, user.name, user.password, user.rights });
+            addUserRow(old, user);
     }
     shell::openAppConnection();
+}
+
+void addUserRow(db::Database& database, const StageOneUser& user)
+{
+    db::exec(database, QStringLiteral("INSERT INTO 用户管理 (ID, 用户名, 用户密码, 用户权限) VALUES (?, ?, ?, ?)"),
+        { user.id, user.name, user.password, user.rights });
 }
 
 QStringList tableNames(const QString& path)

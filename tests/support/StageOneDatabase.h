@@ -1,3 +1,4 @@
+// A database file as the program's first release left it, with its users.
 #pragma once
 
 #include <QString>
@@ -5,6 +6,10 @@
 #include <QVariant>
 #include <ostream>
 #include <vector>
+
+namespace db {
+class Database;
+}
 
 namespace testsupport {
 
@@ -19,6 +24,9 @@ struct StageOneUser {
     QVariant password;
     QVariant rights;
 };
+
+// Stores one user row as given into `database`, a first release's file or today's alike.
+void addUserRow(db::Database& database, const StageOneUser& user);
 
 // Closes the shared connection, puts a first-release file holding `users` (after its admin with an
 // empty password) in place of the data folder's database and opens it as start-up does, which

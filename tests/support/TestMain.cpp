@@ -1,3 +1,4 @@
+// Every test program's start: offscreen, a fixed screen, Chinese, no printer installed.
 #include "platform/ui/ApplicationSetup.h"
 #include "support/AppFixture.h"
 #include "support/Passwords.h"

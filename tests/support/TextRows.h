@@ -1,3 +1,4 @@
+// A list's texts as rows of strings, for the tests that compare stored rows.
 #pragma once
 
 // A list's texts as rows of strings, for the tests that compare stored rows.

@@ -1,3 +1,4 @@
+// Today's date as the code under test read it, so a run across midnight still passes.
 #pragma once
 
 // Today's date as the code under test read it. A test does not read the clock apart from that

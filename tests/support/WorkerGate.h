@@ -1,3 +1,4 @@
+// Holds a progress run's worker at its start until the test opens the gate.
 #pragma once
 
 // Holds the worker of a progress run at its start until the test opens the gate, so that the test

@@ -1,3 +1,4 @@
+// The warehouse's start: caption and default warehouse, count reminders, rights, the log and bound reads.
 #include "warehouse/WarehouseStart.h"
 #include "platform/db/Settings.h"
 #include "support/AppFixture.h"

@@ -1,3 +1,4 @@
+// Rows the warehouse tests put into the master and document tables.
 #pragma once
 
 // Rows the warehouse tests put into the master and document tables.
@@ -16,6 +17,43 @@ inline void addWarehouseRow(qint64 id, const QString& name, const QString& perio
 {
     db::exec(appDb(), QStringLiteral("INSERT INTO 仓库 (编号, 仓库名称, 提醒日期) VALUES (?, ?, ?)"),
         { id, name, period.isNull() ? QVariant() : QVariant(period) });
+}
+
+// The builders below write into the database they are handed (the data folder's own or a backup's).
+
+// A warehouse with its name.
+inline void addWarehouseRow(db::Database& database, qint64 id, const QString& name)
+{
+    db::exec(database, QStringLiteral("INSERT INTO 仓库 (编号, 仓库名称) VALUES (?, ?)"), { id, name });
+}
+
+// A goods with its code and name and nothing else.
+inline void addNamedGoods(db::Database& database, const QString& code, const QString& name)
+{
+    db::exec(database, QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称) VALUES (?, ?)"), { code, name });
+}
+
+// A handler with its number, name and (where it matters) department.
+inline void addHandler(db::Database& database, const QVariant& id, const QString& name, const QString& department = {})
+{
+    db::exec(database, QStringLiteral("INSERT INTO 经办人 (编号, 联系人, 部门名称) VALUES (?, ?, ?)"),
+        { id, name, department.isNull() ? QVariant() : QVariant(department) });
+}
+
+// A supplier with its number and name.
+inline void addSupplier(db::Database& database, const QString& id, const QString& name)
+{
+    db::exec(database, QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES (?, ?)"), { id, name });
+}
+
+// A requisition line of document `number`: goods, handler, warehouse and status, nothing else.
+inline void addRequisitionRow(db::Database& database, const QString& number, const QString& goods,
+    const QString& handler, qint64 warehouseId, const QString& status)
+{
+    db::exec(database,
+        QStringLiteral(
+            "INSERT INTO 领料单 (单据编号, 货物编号, 经办人编号, 仓库编号, 定单状况) VALUES (?, ?, ?, ?, ?)"),
+        { number, goods, handler, warehouseId, status });
 }
 
 // One document line naming the goods, handler, warehouse (and supplier where the table has one).

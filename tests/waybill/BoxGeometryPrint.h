@@ -1,3 +1,4 @@
+// Box geometry shown as {left, top, width, height} in failed comparisons.
 #pragma once
 
 #include "waybill/carriers/CarrierDefinition.h"

@@ -1,3 +1,4 @@
+// The parts of a waybill window that calibration works on, built from a carrier definition.
 #pragma once
 
 #include "BoxGeometryPrint.h"

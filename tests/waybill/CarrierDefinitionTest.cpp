@@ -1,3 +1,4 @@
+// The carrier definitions: every one consistent for the one window design, 圆通速递 as defined.
 #include "waybill/WaybillSchema.h"
 #include "waybill/carriers/Carriers.h"
 

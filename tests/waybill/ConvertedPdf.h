@@ -1,3 +1,4 @@
+// What a scripted LibreOffice does for a template print: the PDF of temp.docx written into its folder.
 #pragma once
 
 // What a scripted LibreOffice does for a template print: a conversion (a run with --outdir) writes

@@ -1,3 +1,4 @@
+// The direct print's layout: GBK byte classes, wrapped positions, boxes plus offsets, overflow refused.
 #include "waybill/DirectPrintLayout.h"
 #include "waybill/carriers/Carriers.h"
 

@@ -1,3 +1,4 @@
+// Pictures of the express menu with and without its help, with what each must show.
 #include "shell/ShellWindowFixture.h"
 
 #include "platform/ui/MenuLabel.h"

@@ -1,3 +1,4 @@
+// The express menu (快递打印): one modeless menu, entries in place, the district lists, hover, carriers.
 #include "shell/ShellWindowFixture.h"
 
 #include "platform/db/Database.h"

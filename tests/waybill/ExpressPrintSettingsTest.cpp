@@ -1,3 +1,4 @@
+// The express print settings window: the stored row, the province chain, colours, quotes stored as typed.
 #include "waybill/SettingsWindowFixture.h"
 
 #include "platform/Geometry.h"

@@ -1,3 +1,4 @@
+// The words pdftotext finds in a PDF, with their boxes in points.
 #pragma once
 
 #include "report/ReportTestSupport.h"

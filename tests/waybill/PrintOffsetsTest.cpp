@@ -1,3 +1,4 @@
+// Print offsets: millimetres typed become twips, what is refused, both boxes.
 #include "waybill/PrintOffsets.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// A fresh database with the carriers' record tables, records added and a backup left as the command does.
 #pragma once
 
 // A fresh database with the record tables of the carriers built so far, and helpers that add

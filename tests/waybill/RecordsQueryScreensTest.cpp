@@ -1,3 +1,4 @@
+// A picture of the waybill records query with a record ticked, with what it must show.
 #include "waybill/Frm_CXdata.h"
 
 #include "platform/ui/RecordList.h"

@@ -1,3 +1,4 @@
+// The waybill records query window: its start, queries per carrier, conditions, history and deletion.
 #include "waybill/Frm_CXdata.h"
 
 #include "platform/ui/RecordList.h"

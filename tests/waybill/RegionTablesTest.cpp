@@ -1,3 +1,4 @@
+// The region tables: provinces, cities and districts parsed and seeded, the shop's own rows kept.
 #include "waybill/RegionTables.h"
 
 #include "platform/ErrorText.h"

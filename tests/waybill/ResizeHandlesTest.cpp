@@ -1,3 +1,4 @@
+// The calibration's resize handles: their places, steps that move a side, drags by the pointer's travel.
 #include "waybill/ResizeHandles.h"
 #include "BoxGeometryPrint.h"
 

@@ -1,3 +1,4 @@
+// A picture of the express print settings window, with what it must show.
 #include "waybill/SettingsWindowFixture.h"
 
 #include <QLineEdit>

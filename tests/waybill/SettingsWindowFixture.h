@@ -1,3 +1,4 @@
+// A fresh database with the district lists, and helpers that work the express print settings window.
 #pragma once
 
 // A fresh database, the five district lists of the express menu filled, and helpers that open the

@@ -1,3 +1,4 @@
+// The waybill batch: button states, stop, pause and continue, refusals, each row's receiver and goods.
 #include "waybill/WaybillBatch.h"
 
 #include "waybill/carriers/Carriers.h"

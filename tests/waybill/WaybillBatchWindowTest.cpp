@@ -1,3 +1,4 @@
+// The waybill window's batch: the address book list, ticked rows printed and recorded, mode switches.
 #include "waybill/WaybillWindowFixture.h"
 
 #include "platform/db/Database.h"

@@ -1,3 +1,4 @@
+// Calibrating a waybill window: switching on, proxies, dragging boxes with the mouse, tab selection.
 #include "CalibrationTestWindow.h"
 #include "WindowMouse.h"
 #include "support/AppFixture.h"

@@ -1,3 +1,4 @@
+// The waybill window's direct print: printed and recorded, failures leaving the boxes, preview, captions.
 #include "waybill/WaybillWindowFixture.h"
 
 #include "orders/RefusingTrigger.h"
@@ -6,6 +7,7 @@
 #include "waybill/PdfWords.h"
 #include "waybill/WaybillPreview.h"
 #include "waybill/WaybillRecords.h"
+#include "waybill/WaybillTexts.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -25,36 +27,7 @@ namespace {
 // A waybill with every box filled; the receiver name keeps a blank at its end.
 const QHash<QString, QString>& waybillTexts()
 {
-    static const QHash<QString, QString> texts = {
-        { "jjbeizhu1", "易碎物品请轻放" },
-        { "jjbeizhu2", "到付" },
-        { "jjbeizhu3", "加急" },
-        { "jjbeizhu4", "工作日送达" },
-        { "JJname", "王五" },
-        { "JJshifaDi", "杭州" },
-        { "sjname", "张三 " },
-        { "sjshi2", "上海" },
-        { "JJDanwei", "某某电子商务" },
-        { "JJShen", "浙江" },
-        { "JJShi", "杭州市" },
-        { "jjqu", "西湖区" },
-        { "sjdanwei", "某某贸易" },
-        { "sjshen", "上海" },
-        { "sjshi1", "上海市" },
-        { "sjqu", "浦东新区" },
-        { "JJDizhi", "文三路128号" },
-        { "sjdizhi", "世纪大道100号" },
-        { "JJTel1", "0571-88886666" },
-        { "JJTel2", "13800138000" },
-        { "sjtel1", "13912345678" },
-        { "sjtel2", "021-66668888" },
-        { "JJwuName", "蓝牙耳机" },
-        { "JJnum", "2" },
-        { "jjqianname", "王五" },
-        { "jjnian", "2026" },
-        { "jjyue", "12" },
-        { "jjre", "12" },
-    };
+    static const QHash<QString, QString> texts = waybilltest::waybillTextsWithBlanks();
     return texts;
 }
 

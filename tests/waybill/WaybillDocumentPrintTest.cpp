@@ -1,3 +1,4 @@
+// The waybill's template print through LibreOffice: shipped templates, the kept office, failed runs.
 #include "waybill/WaybillDocumentPrint.h"
 
 #include "OfficeTestFiles.h"

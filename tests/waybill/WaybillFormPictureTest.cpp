@@ -1,3 +1,4 @@
+// Each carrier's form picture: every box on blank paper, the form ending before the print-mode panel.
 #include "waybill/WaybillWindowFixture.h"
 
 #include <QGroupBox>

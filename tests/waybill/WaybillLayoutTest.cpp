@@ -1,3 +1,4 @@
+// The waybill layout table: rows applied by letter, stored offsets, the offset controls, save and failure.
 #include "waybill/WaybillWindowFixture.h"
 
 #include "BoxGeometryPrint.h"

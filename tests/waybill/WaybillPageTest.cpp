@@ -1,3 +1,4 @@
+// A waybill drawn on a PDF page: each field lands at its box plus the offsets.
 #include "waybill/WaybillPage.h"
 #include "waybill/carriers/Carriers.h"
 

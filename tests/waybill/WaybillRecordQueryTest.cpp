@@ -1,3 +1,4 @@
+// The waybill records query: columns per carrier, the period, conditions, rows, and deleting ticked records.
 #include "waybill/WaybillRecordQuery.h"
 
 #include "platform/Refusal.h"

@@ -1,3 +1,4 @@
+// The waybill tables: sender defaults, record and layout tables per carrier, reopening and older files.
 #include "waybill/WaybillSchema.h"
 #include "waybill/carriers/Carriers.h"
 

@@ -1,3 +1,4 @@
+// Pictures of the carriers' waybill windows, their preview and a batch under way, with what each must show.
 #include "waybill/WaybillWindowFixture.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// The waybill window's template print: recorded once, clicks during a run, preview, failures, batches.
 #include "waybill/WaybillWindowFixture.h"
 
 #include "OfficeTestFiles.h"
@@ -148,7 +149,7 @@ TEST_F(WaybillTemplatePrintTest, TemplatePrintRecordsOnceEmptiesTheBoxesAndSetsT
     EXPECT_EQ(recorded(QStringLiteral("JJnum")), QStringLiteral("2"));
     for (const QString& field : ClearedFields)
         EXPECT_EQ(text(field), QString()) << field.toStdString();
-    EXPECT_EQ(text(QStringLiteral("sjtel2")), QStringLiteral("0755-1234567"));
+    EXPECT_EQ(text(QStringLiteral("sjtel2")), waybilltest::waybillTexts().value(QStringLiteral("sjtel2")));
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(openedFiles().empty());
 }
@@ -410,7 +411,9 @@ TEST_F(WaybillTemplatePrintTest, ABatchInTemplateModePrintsAndRecordsEveryRow)
     ASSERT_EQ(documents.size(), 2);
     for (const auto& [row, name] : { std::pair { 1, "赵一" }, std::pair { 2, "钱二" } }) {
         EXPECT_EQ(recorded(QStringLiteral("sjname"), row), QString::fromUtf8(name)) << row;
-        EXPECT_EQ(recorded(QStringLiteral("JJwuName"), row), QStringLiteral("茶叶")) << row;
+        EXPECT_EQ(
+            recorded(QStringLiteral("JJwuName"), row), waybilltest::waybillTexts().value(QStringLiteral("JJwuName")))
+            << row;
         EXPECT_TRUE(documents[row - 1].contains(QString::fromUtf8(name))) << row;
     }
     EXPECT_EQ(printers->jobFiles().size(), 2u);

@@ -1,3 +1,4 @@
+// The waybill templates: every placeholder once at its box, the shipped ones generated, address pieces.
 #include "waybill/WaybillTemplate.h"
 
 #include "OfficeTestFiles.h"

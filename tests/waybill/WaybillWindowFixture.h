@@ -1,3 +1,4 @@
+// A fresh database with the 圆通速递 tables and helpers that open and fill the waybill window.
 #pragma once
 
 // A fresh database with the 圆通速递 tables, the two input colours set, the pickers scripted and

@@ -1,3 +1,4 @@
+// The waybill window: print-mode frame and radios, sender lists, load with nulls, opening, tab, calibration.
 #include "waybill/WaybillWindowFixture.h"
 
 #include "platform/Geometry.h"

@@ -1,3 +1,4 @@
+// A mouse on the window system: presses, moves and releases delivered through the window.
 #pragma once
 
 // A mouse on the window system: presses, moves and releases go through the window, so a button

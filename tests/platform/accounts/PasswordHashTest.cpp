@@ -1,3 +1,4 @@
+// Password hashes: argon2id with a salt of their own, exact comparison, work factors and the stand-in.
 #include "platform/accounts/PasswordHash.h"
 #include "support/Passwords.h"
 

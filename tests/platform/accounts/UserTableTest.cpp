@@ -1,3 +1,4 @@
+// The user table's passwords: the upgrade hashing every text password, leaving none in the file's pages.
 #include "platform/accounts/UserTable.h"
 #include "platform/DataFolder.h"
 #include "platform/db/AppDatabase.h"
@@ -184,7 +185,8 @@ TEST_F(UserTableTest, ABackupMadeBeforeTheUpgradeKeepsItsTextAndOpensAsHistoryUn
     testsupport::makeStageOneDatabase(backup);
     {
         db::Database old(backup, db::databaseKey());
-        db::exec(old, QStringLiteral("INSERT INTO 用户管理 VALUES ('1', 'zhang', ?, '普通用户')"), { ZhangPassword });
+        testsupport::addUserRow(
+            old, { QStringLiteral("1"), QStringLiteral("zhang"), ZhangPassword, QStringLiteral("普通用户") });
         old.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
     }
     const QByteArray before = fileBytes(backup);
@@ -207,7 +209,8 @@ TEST_F(UserTableTest, AFailedUpgradeLeavesEveryPasswordAsItWas)
     testsupport::makeStageOneDatabase(path);
     {
         db::Database old(path, db::databaseKey());
-        db::exec(old, QStringLiteral("INSERT INTO 用户管理 VALUES ('1', 'zhang', ?, '普通用户')"), { ZhangPassword });
+        testsupport::addUserRow(
+            old, { QStringLiteral("1"), QStringLiteral("zhang"), ZhangPassword, QStringLiteral("普通用户") });
     }
     db::registerSchema({ "failsLater", nullptr, nullptr, { { db::schemaVersion() + 1, [](db::Database& d) {
                                                                 d.execute(

@@ -1,3 +1,4 @@
+// Importing a sheet by column letters: the settings refused in order, rows filled from their columns.
 #include "platform/import/ColumnImport.h"
 
 #include "platform/Refusal.h"

@@ -1,3 +1,4 @@
+// Filling .docx templates: placeholders cut across runs, headers, footers, text boxes, deep nesting.
 #include "platform/office/DocxFiller.h"
 #include "OfficeTestFiles.h"
 

@@ -1,3 +1,4 @@
+// Zip packages assembled part by part and raw byte files for the workbook tests.
 #include "OfficeTestFiles.h"
 
 #include <QFile>

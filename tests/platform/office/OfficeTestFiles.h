@@ -1,3 +1,4 @@
+// Zip packages assembled part by part and raw byte files for the workbook tests.
 #pragma once
 
 // Small files for the workbook tests: zip packages assembled part by part, so a test can make an

@@ -1,3 +1,4 @@
+// Reading workbooks: cell texts as a spreadsheet shows them, dates, xlsx from other writers, csv encodings.
 #include "OfficeTestFiles.h"
 #include "platform/office/CellText.h"
 #include "platform/office/MemoryWorkbook.h"

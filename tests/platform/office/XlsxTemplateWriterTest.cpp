@@ -1,3 +1,4 @@
+// Writing rows into an .xlsx template: sheet order, styles kept, number and date formats, clear refusals.
 #include "OfficeTestFiles.h"
 #include "platform/office/Workbook.h"
 

@@ -1,3 +1,4 @@
+// The zip writer: untouched entries copied byte for byte, deflated entries of any size, safe replacement.
 #include "platform/office/ZipWriter.h"
 #include "OfficeTestFiles.h"
 #include "platform/office/Workbook.h"

@@ -1,3 +1,4 @@
+// The pick list behind 数据选择: column widths by declared type, sorting, the answer from a row, loading.
 #include "platform/select/PickList.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/ModuleMain.h"

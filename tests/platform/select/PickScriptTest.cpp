@@ -1,3 +1,4 @@
+// The tests' pick script: each pick answered in turn and recorded, a refused statement choosing nothing.
 #include "platform/db/ModuleMain.h"
 #include "platform/select/Pick.h"
 #include "support/AppFixture.h"

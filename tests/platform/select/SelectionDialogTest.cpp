@@ -1,3 +1,4 @@
+// The selection dialog (数据选择): controls, short form, which row OK and a double-click choose.
 #include "platform/select/SelectionDialog.h"
 #include "platform/db/Database.h"
 #include "platform/db/ModuleMain.h"

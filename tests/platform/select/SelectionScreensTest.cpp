@@ -1,3 +1,4 @@
+// Pictures of the selection dialog in its full and short forms, with what each must show.
 #include "platform/db/ModuleMain.h"
 #include "platform/select/SelectionDialog.h"
 #include "support/AppFixture.h"

@@ -1,3 +1,4 @@
+// The program's set-up: Chinese dates, numbers and buttons, Enter pressing the focused button, modal seam.
 #include "platform/ui/ApplicationSetup.h"
 #include "platform/ui/Dialogs.h"
 #include "support/AppFixture.h"

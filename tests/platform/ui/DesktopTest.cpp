@@ -1,3 +1,4 @@
+// Requests to the desktop: scripted in tests, programs started on their own, LibreOffice in its own profile.
 #include "platform/ui/Desktop.h"
 #include "platform/DataFolder.h"
 #include "support/OfficeStandIn.h"

@@ -1,3 +1,4 @@
+// The layout check the window tests use: overlaps, captions over boxes and texts wider than their control.
 #include "support/LayoutCheck.h"
 
 #include <QGroupBox>

@@ -1,3 +1,4 @@
+// Progress runs: a worker's result or failure back on the window's thread, events flowing, cancel.
 #include "platform/ui/Progress.h"
 #include "support/WorkerGate.h"
 

@@ -1,3 +1,4 @@
+// Placing windows: the frame kept inside the screen, dialogs centred over their owner.
 #include "platform/ui/ScreenPlacement.h"
 
 #include <gtest/gtest.h>

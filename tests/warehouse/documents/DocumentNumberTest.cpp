@@ -1,3 +1,4 @@
+// Document numbers: prefix, date and serial, the numbering rules, older files and repeated numbers.
 #include "warehouse/documents/DocumentNumber.h"
 #include "platform/db/AppDatabase.h"
 #include "support/AppFixture.h"

@@ -1,3 +1,4 @@
+// The one-step documents (goods in, goods out, returns): stock changed whole or not at all, checks in order.
 #include "support/AppFixture.h"
 #include "warehouse/documents/OneStepTestData.h"
 

@@ -1,3 +1,4 @@
+// The one-step document tests' warehouse and a builder of their documents.
 #pragma once
 
 // The one-step document tests' warehouse: beside the requisition tests' goods G1, G2, warehouse W1

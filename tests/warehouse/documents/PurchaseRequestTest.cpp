@@ -1,3 +1,4 @@
+// Purchase requests: worked examples, checks in order, approving again, posting as goods in, failures.
 #include "warehouse/documents/PurchaseRequest.h"
 #include "support/AppFixture.h"
 #include "warehouse/documents/RequisitionTestData.h"

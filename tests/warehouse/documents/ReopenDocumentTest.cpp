@@ -1,3 +1,4 @@
+// Reopening a stored document from the document page: the window and state each type and status opens in.
 #include "warehouse/documents/ReopenDocument.h"
 #include "warehouse/windows/DocumentWindowFixture.h"
 #include "warehouse/windows/OneStepWindow.h"

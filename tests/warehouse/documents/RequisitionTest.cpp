@@ -1,3 +1,4 @@
+// Requisitions: publishing checks against the stock, posting exact quantities, safety limit, refusals.
 #include "warehouse/documents/Requisition.h"
 #include "support/AppFixture.h"
 #include "warehouse/documents/ReopenDocument.h"

@@ -1,3 +1,4 @@
+// A small warehouse for the requisition tests, and builders of stock and requisition lines.
 #pragma once
 
 // A small warehouse for the requisition tests: goods G1 and G2, warehouse W1 (编号 1), handlers

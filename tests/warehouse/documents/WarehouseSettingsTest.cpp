@@ -1,3 +1,4 @@
+// The warehouse settings: numbering rules, the document colour, initialisation, who may open them.
 #include "warehouse/documents/WarehouseSettings.h"
 #include "platform/Geometry.h"
 #include "platform/db/Settings.h"

@@ -1,3 +1,4 @@
+// Write-offs: worked examples, publishing checks in order, approval, posting only approved lines, failures.
 #include "warehouse/documents/WriteOff.h"
 #include "support/AppFixture.h"
 #include "warehouse/documents/RequisitionTestData.h"

@@ -1,3 +1,4 @@
+// Bills of materials: required quantities, unique items, the page's lines, deletion and print.
 #include "warehouse/masterdata/Bom.h"
 #include "platform/select/Pick.h"
 #include "report/FlexGrid.h"

@@ -1,3 +1,4 @@
+// Deleting counted goods and warehouses: their count rows go with them unless something else names them.
 #include "platform/db/Database.h"
 #include "support/AppFixture.h"
 #include "warehouse/WarehouseTestData.h"

@@ -1,3 +1,4 @@
+// Importing goods from a workbook into the goods page's boxes, read off the window's thread.
 #include "orders/OrdersSampleFiles.h"
 #include "platform/db/Database.h"
 #include "platform/db/ModuleMain.h"

@@ -1,3 +1,4 @@
+// The goods page: adding goods refused in order, stored values, number columns, goods kept while named.
 #include "warehouse/masterdata/Goods.h"
 #include "platform/Decimal.h"
 #include "platform/db/Database.h"

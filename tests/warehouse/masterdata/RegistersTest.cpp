@@ -1,3 +1,4 @@
+// The registers of warehouses, handlers and suppliers: adding, numbering, deletion checks, header sort.
 #include "warehouse/masterdata/Registers.h"
 #include "support/AppFixture.h"
 #include "warehouse/WarehouseSchema.h"

@@ -1,3 +1,4 @@
+// The balance page: counted shortages, wide headings, refusals, the warehouse picked, print and failures.
 #include "platform/Geometry.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/ModuleMain.h"

@@ -1,3 +1,4 @@
+// The count page: the editor's stamps and refusals, rights, confirming, export and print titles.
 #include "platform/Decimal.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/ModuleMain.h"

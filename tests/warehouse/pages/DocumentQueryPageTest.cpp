@@ -1,3 +1,4 @@
+// The document query page (单据查询): its query, failures, pickers, history, print and export titles.
 #include "warehouse/pages/DocumentQueryPage.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
@@ -232,12 +233,11 @@ TEST_F(DocumentQueryPageTest, HistoryReadsTheBackupAndLetsItGo)
     const QString name = QStringLiteral("VezAZ2026120110.db");
     {
         auto backup = db::openDatabase(db::backupFolderPath() + QLatin1Char('/') + name);
-        db::exec(*backup, "INSERT INTO 仓库 (编号, 仓库名称) VALUES (1, '旧库')");
-        db::exec(*backup, "INSERT INTO 货物信息 (编号, 货物名称) VALUES ('G1', '旧螺丝')");
-        db::exec(*backup, "INSERT INTO 经办人 (编号, 联系人) VALUES ('H1', '旧人')");
-        db::exec(*backup,
-            "INSERT INTO 领料单 (单据编号, 货物编号, 经办人编号, 仓库编号, 定单状况) VALUES ('OLD01', 'G1', 'H1', 1, "
-            "'待批准')");
+        addWarehouseRow(*backup, 1, QStringLiteral("旧库"));
+        addNamedGoods(*backup, QStringLiteral("G1"), QStringLiteral("旧螺丝"));
+        addHandler(*backup, QStringLiteral("H1"), QStringLiteral("旧人"));
+        addRequisitionRow(
+            *backup, QStringLiteral("OLD01"), QStringLiteral("G1"), QStringLiteral("H1"), 1, QStringLiteral("待批准"));
     }
     page.RefreshDocumentPage(QDate(2026, 3, 5));
     ASSERT_EQ(page.fileBackup单据->count(), 1);

@@ -1,3 +1,4 @@
+// The stock page: the default warehouse's stock, the list's choices, refusals, history, export.
 #include "platform/DataFolder.h"
 #include "platform/GbkText.h"
 #include "platform/db/AppDatabase.h"

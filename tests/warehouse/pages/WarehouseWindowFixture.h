@@ -1,3 +1,4 @@
+// The warehouse window as the main menu opens it, for the tests of the window and its pages.
 #pragma once
 
 // The warehouse window as the main menu opens it, for the tests of the window and its pages: the

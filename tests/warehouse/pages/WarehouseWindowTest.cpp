@@ -1,3 +1,4 @@
+// The warehouse window (frmMain): its load, rights gating buttons, help, goods and register pages.
 #include "platform/db/Settings.h"
 #include "platform/ui/WindowRegistry.h"
 #include "shell/MenuActions.h"

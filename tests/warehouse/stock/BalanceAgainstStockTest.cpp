@@ -1,3 +1,4 @@
+// The balance sheet against the stock: every kind of document posted, the end of today equals the stock.
 #include "support/AppFixture.h"
 #include "warehouse/documents/OneStepDocument.h"
 #include "warehouse/documents/OneStepTestData.h"

@@ -1,3 +1,4 @@
+// The balance sheet: flows and the opening, counts against the computed stock, refusals, failures.
 #include "warehouse/stock/BalanceSheet.h"
 #include "platform/db/AppDatabase.h"
 #include "support/AppFixture.h"

@@ -1,3 +1,4 @@
+// The document query: captions and layout per type, rows with amounts worked out, every filter.
 #include "warehouse/stock/DocumentQuery.h"
 #include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"

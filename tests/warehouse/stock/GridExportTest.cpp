@@ -1,3 +1,4 @@
+// Exporting a grid to a GBK csv: byte for byte, quoting, the file's name and folder.
 #include "warehouse/stock/GridExport.h"
 #include "platform/DataFolder.h"
 #include "platform/GbkText.h"

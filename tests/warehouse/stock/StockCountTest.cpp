@@ -1,3 +1,4 @@
+// Stock counts: saved and confirmed as typed, periods, refusals, failures and the count sheet's list.
 #include "warehouse/stock/StockCount.h"
 #include "platform/Decimal.h"
 #include "platform/db/AppDatabase.h"

@@ -1,3 +1,4 @@
+// The stock queries: one warehouse's rows, filters with bound texts, totals and limit alerts.
 #include "warehouse/stock/StockQueries.h"
 #include "platform/Refusal.h"
 #include "platform/db/ModuleMain.h"

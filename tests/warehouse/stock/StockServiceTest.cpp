@@ -1,3 +1,4 @@
+// The stock service: look-ups, outgoing checks, the maximum and safety limits, exact increases and decreases.
 #include "warehouse/stock/StockService.h"
 #include "platform/db/AppDatabase.h"
 #include "support/AppFixture.h"

@@ -1,3 +1,4 @@
+// The stock fixture: three warehouses and four goods with stock at and around each limit.
 #pragma once
 
 // The stock fixture: three warehouses and four goods, in no, one and three warehouses, with and

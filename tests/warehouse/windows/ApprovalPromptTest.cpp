@@ -1,3 +1,4 @@
+// The approval prompt: each caller's texts and buttons, the answer returned, its picture.
 #include "warehouse/windows/ApprovalPrompt.h"
 #include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"

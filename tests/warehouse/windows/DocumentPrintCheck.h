@@ -1,3 +1,4 @@
+// Reads back a document window printed to a PDF file: one page, and a picture that renders.
 #pragma once
 
 // Reads back a document window printed to a PDF file: one page, and a picture that renders.

@@ -1,3 +1,4 @@
+// Opens the document windows as the program does and hands each to the test while it is open.
 #pragma once
 
 // Opens the document windows as the program does (openDocumentWindow, shown modally) and hands

@@ -1,3 +1,4 @@
+// The document windows: the eleven states, numbering, the frame, tab order, placement and pickers.
 #include "warehouse/windows/DocumentWindowFixture.h"
 #include "warehouse/windows/OneStepWindow.h"
 

@@ -1,3 +1,4 @@
+// The one-step document windows: toolbar to saved document, tab order, pickers, locks and failures.
 #include "warehouse/windows/OneStepWindow.h"
 #include "platform/db/ModuleMain.h"
 #include "report/PrinterSource.h"

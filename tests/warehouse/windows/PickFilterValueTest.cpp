@@ -1,3 +1,4 @@
+// The filter pickers: each offers its list and copies its column; cancel and typing drop the key.
 #include "warehouse/windows/PickFilterValue.h"
 #include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"

@@ -1,3 +1,4 @@
+// The purchase request window (新增请购单): from the toolbar to goods in, asking for the approver.
 #include "warehouse/pages/frmMain.h"
 #include "warehouse/windows/DocumentPrintCheck.h"
 #include "warehouse/windows/DocumentWindowFixture.h"

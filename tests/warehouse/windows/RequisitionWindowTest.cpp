@@ -1,3 +1,4 @@
+// The requisition window (新增出库单): from the toolbar to goods out, numbers and warehouses taken meanwhile.
 #include "warehouse/pages/frmMain.h"
 #include "warehouse/windows/DocumentWindowFixture.h"
 

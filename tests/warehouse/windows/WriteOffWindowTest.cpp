@@ -1,3 +1,4 @@
+// The write-off window (新增报损单): from the toolbar to posting, approval later, refusals and failures.
 #include "warehouse/pages/frmMain.h"
 #include "warehouse/windows/DocumentPrintCheck.h"
 #include "warehouse/windows/DocumentWindowFixture.h"

@@ -1,89 +1,24 @@
-// The windows of EMS国内特快, 汇通快运, 申通到付 and 申通快递: the shared waybill window over each
-// carrier's definition, with what sets each apart, carrier by carrier in tables.
+// 申通快递's own ways: direct print failures in a box of its own, the delay before a template print, its pause.
+#include "waybill/CarrierRows.h"
 
-#include "waybill/WaybillWindowFixture.h"
-
-#include "OfficeTestFiles.h"
 #include "orders/RefusingTrigger.h"
-#include "platform/db/Database.h"
-#include "platform/ui/Desktop.h"
-#include "support/Today.h"
-#include "waybill/ConvertedPdf.h"
-#include "waybill/Frm_kddyMain.h"
-#include "waybill/PdfWords.h"
 #include "waybill/WaybillBatch.h"
-#include "waybill/WaybillRecordQuery.h"
 
 #include <QApplication>
-#include <QDate>
-#include <QImage>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
-using namespace waybill;
-using waybilltest::WaybillWindowFixture;
+using namespace carriertest;
 
 namespace {
 
-const std::vector<const CarrierDefinition*>& fourCarriers()
-{
-    static const std::vector<const CarrierDefinition*> four
-        = { &carriers::EMS国内特快(), &carriers::汇通快运(), &carriers::申通到付(), &carriers::申通快递() };
-    return four;
-}
-
-std::string nameOf(const CarrierDefinition& carrier) { return carrier.name.toStdString(); }
-
-// One text per field of any of the four carriers, none the start of another's, none starting with a
-// character that pdftotext reads back as a radical; the receiver name keeps a blank at its end.
-const QHash<QString, QString>& fieldTexts()
-{
-    static const QHash<QString, QString> texts = {
-        { "jjbeizhu1", "易碎轻放" },
-        { "jjbeizhu2", "到付" },
-        { "jjbeizhu3", "加急" },
-        { "jjbeizhu4", "请电话联系" },
-        { "JJname", "王五" },
-        { "JJshifaDi", "杭州" },
-        { "sjname", "张三 " },
-        { "sjshi2", "上海" },
-        { "JJDanwei", "某某电商" },
-        { "sjdanwei", "某某贸易" },
-        { "JJDizhi", "西湖区三路128号" },
-        { "sjdizhi", "世纪大道100号" },
-        { "JJTel1", "0571-88886666" },
-        { "JJTel2", "13800138000" },
-        { "sjtel1", "13912345678" },
-        { "sjtel2", "021-66668888" },
-        { "JJwuName", "蓝牙耳机" },
-        { "JJnum", "2" },
-        { "jjqianname", "签名人" },
-        { "jjnian", "2026" },
-        { "jjyue", "12" },
-        { "jjre", "09" },
-        { "jjyonghucode", "K88" },
-        { "jjyoubian", "310000" },
-        { "sjyoubian", "200120" },
-        { "jjjingbanren", "经办人甲" },
-    };
-    return texts;
-}
-
-class FourCarrierWindowsTest : public WaybillWindowFixture {
+class ExpressCarrierTest : public CarrierCase {
 protected:
-    void fill()
-    {
-        for (const WaybillField& field : carrier().fields)
-            window->setBoxText(field.name, fieldTexts().value(field.name));
-    }
-
     void clearPrinted()
     {
         for (const QString& file : printedFiles())
@@ -95,7 +30,7 @@ protected:
 
 // 申通快递 shows every failure of its direct print but a printer failing while it prints in a box of
 // its own, without an icon; nothing is printed or stored. The others keep the shared messages.
-TEST_F(FourCarrierWindowsTest, ExpressDirectPrintFailuresShowInItsOwnBox)
+TEST_F(ExpressCarrierTest, ExpressDirectPrintFailuresShowInItsOwnBox)
 {
     orderstest::refuseInsertsOf(database(), QStringLiteral("申通快递"), QStringLiteral("sjname"));
     orderstest::refuseInsertsOf(database(), QStringLiteral("汇通快运"), QStringLiteral("sjname"));
@@ -179,7 +114,7 @@ protected:
 
 // 申通快递's delay beside the print buttons: the template print tests it first, and the wait after a
 // template print is taken from it, ending in every case.
-TEST_F(FourCarrierWindowsTest, ExpressDelayIsTestedBeforeATemplatePrint)
+TEST_F(ExpressCarrierTest, ExpressDelayIsTestedBeforeATemplatePrint)
 {
     const QString title = QStringLiteral("操作失败报告");
     const QString notANumber = QStringLiteral("延时请您输入数字型");
@@ -247,7 +182,7 @@ TEST_F(FourCarrierWindowsTest, ExpressDelayIsTestedBeforeATemplatePrint)
 
 // A template batch, or its continue, with a refused delay stops before its first row; pausing shows
 // 申通快递's own caption.
-TEST_F(FourCarrierWindowsTest, ExpressBatchTestsTheDelayAndShowsItsPause)
+TEST_F(ExpressCarrierTest, ExpressBatchTestsTheDelayAndShowsItsPause)
 {
     for (const char* name : { "甲", "乙", "丙" })
         addOrder({ { "用户姓名1", QString::fromUtf8(name) }, { "单位名称", QStringLiteral("某公司") } });
@@ -303,91 +238,4 @@ TEST_F(FourCarrierWindowsTest, ExpressBatchTestsTheDelayAndShowsItsPause)
     QTest::mouseClick(other.XPBut暂停, Qt::LeftButton);
     EXPECT_EQ(other.windowTitle(), QStringLiteral("汇通快运"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !other.batch().passRunning(); }, 5000));
-}
-
-TEST_F(FourCarrierWindowsTest, Screens)
-{
-    SenderInputColor = 16706535;
-    ReceiverInputColor = 0xD8F0FF;
-    for (const CarrierDefinition* c : fourCarriers()) {
-        openFor(*c);
-        fill();
-        QApplication::processEvents();
-        testsupport::saveScreen(window.get(), QStringLiteral("Frm_") + c->name);
-    }
-    EXPECT_TRUE(dialogs.messages.empty());
-}
-
-// As a new operator: each carrier from the express menu, a template print (its wait cut short, but
-// for 申通快递's delay of 0, which means none) and a direct print, both then found by the records
-// query under the carrier's radio.
-TEST_F(FourCarrierWindowsTest, EachCarrierFromTheMenuPrintsAndIsFoundInTheRecordsQuery)
-{
-    // LibreOffice's stand-in converts temp.docx by writing a PDF beside it.
-    ui::DesktopScript desktop;
-    desktop.office = [](const ui::DesktopRequest& request) {
-        waybilltest::writeConvertedPdf(request);
-        return true;
-    };
-    const struct {
-        const CarrierDefinition* carrier;
-        int menuEntry;
-        int queryRadio;
-    } cases[] = {
-        { &carriers::申通快递(), 0, 0 },
-        { &carriers::汇通快运(), 3, 1 },
-        { &carriers::申通到付(), 6, 6 },
-        { &carriers::EMS国内特快(), 7, 4 },
-    };
-    waybill::Frm_kddyMain menu;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(nameOf(*c.carrier));
-        EXPECT_EQ(queryCarrierName(c.queryRadio), c.carrier->name);
-        bool opened = false;
-        dialogs.modal = [&](QDialog& dialog) {
-            auto* w = dynamic_cast<WaybillWindow*>(&dialog);
-            EXPECT_NE(w, nullptr);
-            if (!w)
-                return int(QDialog::Rejected);
-            opened = true;
-            w->show();
-            EXPECT_EQ(&w->carrier(), c.carrier);
-            const auto printed = [w] { return w->windowTitle() == w->carrier().printedCaption(); };
-
-            w->setBoxText(QStringLiteral("sjname"), QStringLiteral("模板收件人"));
-            w->setBoxText(QStringLiteral("sjshi2"), QStringLiteral("苏州"));
-            QTest::mouseClick(w->XPRadPrint[0], Qt::LeftButton);
-            auto* wait = w->findChild<QTimer*>(QStringLiteral("templateWait"));
-            if (auto* delay = qobject_cast<QLineEdit*>(w->extraControl(QStringLiteral("Text_yanshi"))))
-                delay->setText(QStringLiteral("0"));
-            QTest::mouseClick(w->XPBut单件打印[0], Qt::LeftButton);
-            if (c.carrier != &carriers::申通快递()) {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return wait && wait->isActive(); }, 10000));
-                EXPECT_EQ(wait->interval(), 5000);
-                wait->start(0);
-            }
-            EXPECT_TRUE(QTest::qWaitFor(printed, 10000));
-            if (c.carrier == &carriers::申通快递()) {
-                EXPECT_EQ(wait->interval(), 0);
-            }
-            EXPECT_EQ(w->boxText(QStringLiteral("sjname")), QString());
-
-            w->setBoxText(QStringLiteral("sjname"), QStringLiteral("直接收件人"));
-            w->setBoxText(QStringLiteral("sjshi2"), QStringLiteral("南京"));
-            w->setWindowTitle(c.carrier->name);
-            QTest::mouseClick(w->XPBut单件打印[1], Qt::LeftButton);
-            EXPECT_TRUE(printed());
-            return int(QDialog::Rejected);
-        };
-        const testsupport::DaysAround days = testsupport::daysAround([&] { menu.Label_CD_Click(c.menuEntry); });
-        EXPECT_TRUE(opened);
-        const std::vector<QStringList> found
-            = runWaybillQuery(database(), { c.queryRadio, ReceiverCondition::None, {}, days.before, days.after });
-        ASSERT_EQ(found.size(), 2u);
-        EXPECT_TRUE(found[0].contains(QStringLiteral("模板收件人")));
-        EXPECT_TRUE(found[0].contains(QStringLiteral("苏州")));
-        EXPECT_TRUE(found[1].contains(QStringLiteral("直接收件人")));
-        EXPECT_TRUE(found[1].contains(QStringLiteral("南京")));
-    }
-    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
 }

@@ -1,0 +1,208 @@
+// The three approval windows alike (新增报损单, 新增出库单, 新增请购单): heading, number, the prompt, pending and
+// approved.
+#include "warehouse/windows/DocumentWindowFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace warehousetest;
+using warehouse::DocKind;
+using warehouse::DocState;
+using warehouse::DocumentWindow;
+
+// What sets one approval window apart from the others, for the cases they share: its table and
+// texts, the quantity a new document asks for and the stock that allows it, and the box it is typed
+// into. The date of every new document is the fixture's 2026-3-5.
+struct WriteOffWindow {
+    static constexpr DocKind kind = DocKind::WriteOff;
+    static constexpr DocState fresh = DocState::NewWriteOff;
+    static constexpr bool approver = false;
+    static QString table() { return QStringLiteral("报损单"); }
+    static QString heading() { return QStringLiteral("报  损  单"); }
+    static QString firstNumber() { return QStringLiteral("BS2026030501"); }
+    static QString prompt() { return QStringLiteral("货物申请报损，请批准！"); }
+    static QString published() { return QStringLiteral("新增申请报损单发布成功！是否打印单据？"); }
+    static QString quantity() { return QStringLiteral("5"); }
+    static void arrange() { setStock(QStringLiteral("G1"), QStringLiteral("10")); }
+    static QLineEdit* quantityBox(DocumentWindow& w) { return w.数量[0]; }
+    static void storePending() { storeWriteOffLine(QStringLiteral("G1"), quantity(), warehouse::StatusPending); }
+    static warehouse::StoredDocument header()
+    {
+        return { QStringLiteral("BS01"), QStringLiteral("W1"), QStringLiteral("张三"), {}, {}, {}, {}, {}, {}, {} };
+    }
+};
+
+struct RequisitionWindow {
+    static constexpr DocKind kind = DocKind::Requisition;
+    static constexpr DocState fresh = DocState::NewRequisition;
+    static constexpr bool approver = true;
+    static QString table() { return QStringLiteral("领料单"); }
+    static QString heading() { return QStringLiteral("领  料  单"); }
+    static QString firstNumber() { return QStringLiteral("LL2026030501"); }
+    static QString prompt() { return QStringLiteral("新货物申请领料，请批准！"); }
+    static QString published() { return QStringLiteral("新增申请领料单发布成功！是否打印单据？"); }
+    static QString quantity() { return QStringLiteral("4"); }
+    static void arrange() { setStock(QStringLiteral("G1"), QStringLiteral("5")); }
+    static QLineEdit* quantityBox(DocumentWindow& w) { return w.申请数量[0]; }
+    static void storePending() { storeRequisitionLine(QStringLiteral("G1"), quantity(), warehouse::StatusPending); }
+    static warehouse::StoredDocument header()
+    {
+        return { QStringLiteral("LL01"), QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"),
+            QStringLiteral("王五"), QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {}, {} };
+    }
+};
+
+struct PurchaseRequestWindow {
+    static constexpr DocKind kind = DocKind::PurchaseRequest;
+    static constexpr DocState fresh = DocState::NewPurchaseRequest;
+    static constexpr bool approver = true;
+    static QString table() { return QStringLiteral("请购单"); }
+    static QString heading() { return QStringLiteral("请  购  单"); }
+    static QString firstNumber() { return QStringLiteral("QG2026030501"); }
+    static QString prompt() { return QStringLiteral("新货物申请请购，请批准！"); }
+    static QString published() { return QStringLiteral("新增申请请购单发布成功！是否打印单据？"); }
+    static QString quantity() { return QStringLiteral("40"); }
+    // 60 in stock under a maximum of 100 leaves room for 40.
+    static void arrange()
+    {
+        setStock(QStringLiteral("G1"), QStringLiteral("60"));
+        setMaximum(QStringLiteral("G1"), QStringLiteral("100"));
+    }
+    static QLineEdit* quantityBox(DocumentWindow& w) { return w.申请数量[0]; }
+    static void storePending() { storePurchaseLine(QStringLiteral("G1"), quantity(), warehouse::StatusPending); }
+    static warehouse::StoredDocument header()
+    {
+        return { QStringLiteral("QG01"), QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"),
+            QStringLiteral("王五"), QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {}, {} };
+    }
+};
+
+template <class Kind> class ApprovalWindowTest : public DocumentWindowFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentWindowFixture::SetUp();
+        Kind::arrange();
+    }
+
+    // Fills a new document as a user does: goods, warehouse, handler (and approver) by their pickers.
+    void fillNew(DocumentWindow& w)
+    {
+        picks.chooseListRow(0);
+        click(w.货物编号[0]);
+        type(Kind::quantityBox(w), Kind::quantity());
+        picks.chooseListRow(0);
+        click(w.存放仓库);
+        picks.chooseListRow(0);
+        click(w.经办人);
+        if (Kind::approver) {
+            picks.chooseListRow(1);
+            click(w.客户);
+        }
+    }
+
+    QString line(const QString& status) const
+    {
+        return QStringLiteral("G1 ") + Kind::quantity() + QLatin1Char(' ') + status;
+    }
+};
+
+class KindNames {
+public:
+    template <class Kind> static std::string GetName(int)
+    {
+        if (Kind::kind == DocKind::WriteOff)
+            return "WriteOff";
+        return Kind::kind == DocKind::Requisition ? "Requisition" : "PurchaseRequest";
+    }
+};
+
+using ApprovalWindows = ::testing::Types<WriteOffWindow, RequisitionWindow, PurchaseRequestWindow>;
+TYPED_TEST_SUITE(ApprovalWindowTest, ApprovalWindows, KindNames);
+
+// A new document shows its own heading and the first number of the day, and cannot be posted.
+TYPED_TEST(ApprovalWindowTest, ANewDocumentShowsItsHeadingAndTheDaysFirstNumber)
+{
+    bool opened = false;
+    this->open(TypeParam::kind, TypeParam::fresh, [&](DocumentWindow& w) {
+        opened = true;
+        EXPECT_EQ(w.Label2->text(), TypeParam::heading());
+        EXPECT_EQ(w.编号->text(), TypeParam::firstNumber());
+        EXPECT_TRUE(w.publishButton->isEnabled());
+        EXPECT_FALSE(w.postButton->isEnabled());
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(this->dialogs.messages.empty());
+}
+
+// Closing the approval prompt without an answer stores nothing and leaves 发布 usable.
+TYPED_TEST(ApprovalWindowTest, ClosingThePromptStoresNothingAndKeepsPublishUsable)
+{
+    this->open(TypeParam::kind, TypeParam::fresh, [&](DocumentWindow& w) {
+        this->fillNew(w);
+        this->promptPresses = { -1 };
+        w.publishButton->click();
+        EXPECT_TRUE(w.publishButton->isEnabled());
+        EXPECT_FALSE(TypeParam::quantityBox(w)->isReadOnly());
+    });
+    EXPECT_EQ(this->prompts, QStringList { TypeParam::prompt() });
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ") + TypeParam::table()), 0);
+}
+
+// Approved at once: the lines are stored approved, the window locks, and the print is offered.
+TYPED_TEST(ApprovalWindowTest, ApprovingAtOnceStoresTheLinesApprovedAndOffersThePrint)
+{
+    this->promptPresses = { 0 };
+    this->dialogs.answer(ui::Answer::Cancel);
+    this->open(TypeParam::kind, TypeParam::fresh, [&](DocumentWindow& w) {
+        this->fillNew(w);
+        w.publishButton->click();
+        EXPECT_FALSE(w.publishButton->isEnabled());
+        EXPECT_FALSE(w.postButton->isEnabled());
+        EXPECT_TRUE(TypeParam::quantityBox(w)->isReadOnly());
+    });
+    EXPECT_EQ(this->prompts, QStringList { TypeParam::prompt() });
+    ASSERT_EQ(this->dialogs.messages.size(), 1u);
+    EXPECT_EQ(this->dialogs.messages[0].text, TypeParam::published());
+    EXPECT_EQ(this->dialogs.messages[0].icon, ui::Icon::Information);
+    EXPECT_EQ(this->dialogs.messages[0].buttons, ui::Buttons::OkCancel);
+    EXPECT_EQ(storedLines(TypeParam::table()), QStringList { this->line(warehouse::StatusApproved) });
+}
+
+// Left pending (待批准): the lines are stored pending and the window locks.
+TYPED_TEST(ApprovalWindowTest, LeavingItPendingStoresTheLinesPending)
+{
+    this->promptPresses = { 1 };
+    this->dialogs.answer(ui::Answer::Cancel);
+    this->open(TypeParam::kind, TypeParam::fresh, [&](DocumentWindow& w) {
+        this->fillNew(w);
+        w.publishButton->click();
+        EXPECT_FALSE(w.publishButton->isEnabled());
+    });
+    EXPECT_EQ(storedLines(TypeParam::table()), QStringList { this->line(warehouse::StatusPending) });
+}
+
+// A pending document re-opened from the document page is approved by 发布: its lines change status,
+// nothing else, and the stock stays.
+TYPED_TEST(ApprovalWindowTest, APendingDocumentIsApprovedByPublishingAndTheStockStays)
+{
+    TypeParam::storePending();
+    const QString stock = stockOf();
+    const warehouse::StoredDocument document = this->storedDocument(TypeParam::table(), TypeParam::header());
+    this->promptPresses = { 0 };
+    this->dialogs.answer(ui::Answer::Cancel);
+    this->open(
+        TypeParam::kind, DocState::Pending,
+        [&](DocumentWindow& w) {
+            EXPECT_TRUE(TypeParam::quantityBox(w)->isReadOnly());
+            EXPECT_TRUE(w.存放仓库->isReadOnly());
+            w.publishButton->click();
+            EXPECT_FALSE(w.publishButton->isEnabled());
+        },
+        &document);
+    EXPECT_EQ(storedLines(TypeParam::table()), QStringList { this->line(warehouse::StatusApproved) });
+    EXPECT_EQ(stockOf(), stock);
+}
+
+} // namespace
