@@ -20,6 +20,27 @@
 
 namespace platform {
 
+// The kind of value a cell of a list was read from.
+enum class ValueKind : unsigned char { Null, Integer, Float, Text, Blob };
+
+// The place of a kind in an ascending ORDER BY: NULL first, then numbers (whole or not), then
+// texts, then blobs.
+constexpr int orderRank(ValueKind kind)
+{
+    switch (kind) {
+    case ValueKind::Null:
+        return 0;
+    case ValueKind::Integer:
+    case ValueKind::Float:
+        return 1;
+    case ValueKind::Text:
+        return 2;
+    case ValueKind::Blob:
+        break;
+    }
+    return 3;
+}
+
 class TextColumns {
 public:
     TextColumns() = default;
