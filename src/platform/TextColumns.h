@@ -9,6 +9,10 @@
 //
 // Rows are appended one at a time: give the current row's cells (each at most once, in any column
 // order) and end the row; the cells not given are empty.
+//
+// This is the one UTF-8 store of the program's lists: the order list keeps its rows in it, the
+// master grids' rows (warehouse::MasterRows) and the selection dialog's cells (selection::PickCells)
+// are it plus what they add. The grid's own texts are UTF-16 (report::GridTexts).
 
 #include <QString>
 #include <QStringList>

@@ -158,6 +158,10 @@ namespace {
     // Bytes that are no well-formed UTF-8 where the texts part are compared as QStrings.
     int compareUtf8AsUtf16(std::string_view a, std::string_view b)
     {
+        // QString::fromUtf8 drops a byte-order mark at the start: such a text is compared as it reads.
+        constexpr std::string_view Bom = "\xEF\xBB\xBF";
+        if (a.starts_with(Bom) || b.starts_with(Bom))
+            return compareAsQStrings(a, b);
         const size_t common = std::min(a.size(), b.size());
         size_t at = 0;
         while (at < common && a[at] == b[at])
