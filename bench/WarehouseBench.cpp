@@ -6,6 +6,7 @@
 #include "platform/db/AppDatabase.h"
 #include "warehouse/WarehouseSchema.h"
 #include "warehouse/masterdata/Goods.h"
+#include "warehouse/masterdata/MasterTable.h"
 #include "warehouse/pages/EditableGrid.h"
 
 #include <QTemporaryDir>
@@ -66,7 +67,10 @@ void BM_GoodsPageList(benchmark::State& state)
 }
 BENCHMARK(BM_GoodsPageList)->Unit(benchmark::kMillisecond);
 
-void BM_GoodsPageHeaderSort(benchmark::State& state)
+// A header click on 货物规格, ascending and descending in turn: as the page sorts (the rows it holds
+// reordered in memory), or as it did before and still does where they cannot be (an edited row, a
+// column the engine orders by an index): listed again, ordered.
+void goodsHeaderSort(benchmark::State& state, bool inMemory)
 {
     GoodsData& data = goodsData();
     warehouse::EditableGrid grid(warehouse::goodsTable());
@@ -74,14 +78,22 @@ void BM_GoodsPageHeaderSort(benchmark::State& state)
     warehouse::HeaderSortAscending flags;
     grid.setRows(warehouse::listGoods(*data.database));
     for (auto _ : state) {
-        const warehouse::GridViewState view = grid.saveView();
-        grid.setRows(warehouse::listGoods(*data.database, { 3, flags.flip(3) }));
-        grid.restoreView(view);
+        const warehouse::MasterOrder order { 3, flags.flip(3) };
+        grid.sortRows(
+            [&](warehouse::MasterRows& rows) {
+                return inMemory && warehouse::sortListedRows(*data.database, warehouse::goodsTable(), rows, order);
+            },
+            [&] { return warehouse::listGoods(*data.database, order); });
         benchmark::DoNotOptimize(grid.rows()->rowCount());
     }
     state.counters["goods"] = ListedGoods;
 }
+
+void BM_GoodsPageHeaderSort(benchmark::State& state) { goodsHeaderSort(state, true); }
 BENCHMARK(BM_GoodsPageHeaderSort)->Unit(benchmark::kMillisecond);
+
+void BM_GoodsPageHeaderSortListedAgain(benchmark::State& state) { goodsHeaderSort(state, false); }
+BENCHMARK(BM_GoodsPageHeaderSortListedAgain)->Unit(benchmark::kMillisecond);
 
 // The list (figure 0) or the header sort after it (figure 1) as a user meets them first in a
 // session: goods_page_once in a process of its own. Only the step is timed; the peak is the whole

@@ -1,6 +1,6 @@
 // The goods page's grid as the first list in a process of its own: the goods of a warehouse file
-// listed into the editable grid, then one header click re-sorting them by 货物规格, so the heap
-// holds nothing a previous list left.
+// listed into the editable grid, then one header click re-sorting them by 货物规格 as the page
+// sorts (the rows it holds reordered), so the heap holds nothing a previous list left.
 //
 //   goods_page_once FILE
 //
@@ -32,9 +32,12 @@ int main(int argc, char** argv)
         const double listSeconds = double(timer.nsecsElapsed()) / 1e9;
         warehouse::HeaderSortAscending flags;
         timer.restart();
-        const warehouse::GridViewState view = grid.saveView();
-        grid.setRows(warehouse::listGoods(database, { 3, flags.flip(3) }));
-        grid.restoreView(view);
+        const warehouse::MasterOrder order { 3, flags.flip(3) };
+        grid.sortRows(
+            [&](warehouse::MasterRows& rows) {
+                return warehouse::sortListedRows(database, warehouse::goodsTable(), rows, order);
+            },
+            [&] { return warehouse::listGoods(database, order); });
         const double sortSeconds = double(timer.nsecsElapsed()) / 1e9;
         std::printf("%.6f %.6f %d\n", listSeconds, sortSeconds, int(grid.rows()->storedRowCount()));
         return 0;

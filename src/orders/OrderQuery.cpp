@@ -3,10 +3,10 @@
 #include "orders/OrderExportTemplate.h"
 #include "platform/Nz.h"
 #include "platform/db/Database.h"
+#include "report/ListFiller.h"
 
 #include <QDateTime>
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <string_view>
 
@@ -90,32 +90,6 @@ namespace {
         }
         totals.amount += amountValue;
         totals.postage += whole;
-    }
-
-    // A cell as NzStr shows it, read with the getter of its stored type, into the list's store:
-    // texts straight from their UTF-8 bytes, whole numbers from their digits, so a long list makes
-    // no string for any cell.
-    // A text equal to the column's previous one shares its characters (`repeat`).
-    void appendCell(
-        report::GridTexts& cells, const db::Statement& statement, int column, report::GridTexts::Repeat& repeat)
-    {
-        switch (statement.columnType(column)) {
-        case db::ColumnType::Text:
-            cells.appendUtf8(statement.columnUtf8(column), repeat);
-            return;
-        case db::ColumnType::Integer: {
-            char digits[24];
-            const auto written = std::to_chars(digits, digits + sizeof digits, statement.columnInt64(column));
-            cells.appendAscii(std::string_view(digits, size_t(written.ptr - digits)), repeat);
-            return;
-        }
-        case db::ColumnType::Null:
-            cells.appendSpan({});
-            return;
-        default:
-            cells.append(NzStr(statement.columnValue(column)));
-            return;
-        }
     }
 
     // True for text already in the stored form "yyyy-MM-dd HH:mm:ss", the common case, checked
@@ -267,43 +241,25 @@ OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& 
         statement.bind(i + 1, query.params.at(i));
 
     OrderQueryResult result;
-    // Room for every order of the table (its largest key bounds their number) and, after the first
-    // rows, for their characters, so the store is not moved while it fills; what stays unused is
-    // given back at the end.
-    const qint64 bound = std::clamp<qint64>(
-        db::scalar(database, QStringLiteral("SELECT max(rowid) FROM Basic_Khgl")).value_or(0).toLongLong(), 0,
-        qint64(1) << 21);
-    result.cells.reserve(qsizetype(bound) * OrderColumnCount, 1024 * OrderColumnCount * 16);
     report::GridTexts& cells = result.cells;
-    std::array<report::GridTexts::Repeat, OrderColumnCount> repeats;
-    qsizetype rows = 0;
-    while (statement.step()) {
-        if (++rows == 1024)
-            cells.reserveAtRateOf(rows, qsizetype(bound));
-        const qsizetype first = cells.size();
-        for (int column = 0; column < OrderColumnCount; ++column) {
-            // The payment time may be written again below, so it never shares a former text.
-            report::GridTexts::Repeat none;
-            appendCell(cells, statement, column, column == 1 ? none : repeats[size_t(column)]);
-            if (column == 1) {
-                // The payment time in any other form is written again in the stored one.
-                const QStringView time = cells.view(first + 1);
-                if (!time.isEmpty() && !isStoredTimeText(time)) {
-                    const QString shown = formatPaymentText(time.toString());
-                    cells.truncate(first + 1);
-                    cells.append(shown);
-                }
+    // Every column as NzStr shows it; the payment time may be written again below, so it never
+    // shares a former text.
+    std::vector<report::FillColumn> columns(OrderColumnCount);
+    columns[1].shareRepeats = false;
+    report::fillGrid(
+        statement, columns, report::rowBound(database, QStringLiteral("Basic_Khgl")), cells, [&](qsizetype first, int) {
+            // The payment time in any other form is written again in the stored one.
+            const QStringView time = cells.view(first + 1);
+            if (!time.isEmpty() && !isStoredTimeText(time))
+                cells.replace(first + 1, formatPaymentText(time.toString()));
+            try {
+                addMoneyTexts(result.totals, cells.view(first + AmountColumn), statement.isNull(AmountColumn),
+                    cells.view(first + PostageColumn), statement.isNull(PostageColumn));
+            } catch (const OrderQueryError& error) {
+                cells.truncate(first);
+                result.unread.push_back({ statement.columnInt64(0), error.description() });
             }
-        }
-        try {
-            addMoneyTexts(result.totals, cells.view(first + AmountColumn), statement.isNull(AmountColumn),
-                cells.view(first + PostageColumn), statement.isNull(PostageColumn));
-        } catch (const OrderQueryError& error) {
-            cells.truncate(first);
-            result.unread.push_back({ statement.columnInt64(0), error.description() });
-        }
-    }
-    cells.squeeze();
+        });
     return result;
 }
 

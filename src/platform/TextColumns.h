@@ -9,6 +9,10 @@
 //
 // Rows are appended one at a time: give the current row's cells (each at most once, in any column
 // order) and end the row; the cells not given are empty.
+//
+// This is the one UTF-8 store of the program's lists: the order list keeps its rows in it, the
+// master grids' rows (warehouse::MasterRows) and the selection dialog's cells (selection::PickCells)
+// are it plus what they add. The grid's own texts are UTF-16 (report::GridTexts).
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +23,27 @@
 #include <vector>
 
 namespace platform {
+
+// The kind of value a cell of a list was read from.
+enum class ValueKind : unsigned char { Null, Integer, Float, Text, Blob };
+
+// The place of a kind in an ascending ORDER BY: NULL first, then numbers (whole or not), then
+// texts, then blobs.
+constexpr int orderRank(ValueKind kind)
+{
+    switch (kind) {
+    case ValueKind::Null:
+        return 0;
+    case ValueKind::Integer:
+    case ValueKind::Float:
+        return 1;
+    case ValueKind::Text:
+        return 2;
+    case ValueKind::Blob:
+        break;
+    }
+    return 3;
+}
 
 class TextColumns {
 public:

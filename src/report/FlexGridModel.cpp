@@ -1,5 +1,7 @@
 #include "report/FlexGridModel.h"
 
+#include "platform/HugePages.h"
+
 #include <algorithm>
 #include <iterator>
 #include <limits>
@@ -262,10 +264,33 @@ void FlexGridModel::replaceRowsPrepared(int firstRow, const GridTexts& texts)
     // A text of the store is shorter than OwnStore, so its span is the cell as it stands.
     if (size_t(total) * m_cols > m_cells.capacity()) {
         m_cells.reserve(size_t(total) * m_cols);
-        adviseHugePages(m_cells.data() + m_cells.size(), (m_cells.capacity() - m_cells.size()) * sizeof(CellText));
+        platform::adviseHugePages(
+            m_cells.data() + m_cells.size(), (m_cells.capacity() - m_cells.size()) * sizeof(CellText));
     }
     m_cells.insert(m_cells.end(), texts.spans().begin(), texts.spans().end());
     m_bulk = texts.characters();
+    replacedRows(firstRow);
+}
+
+void FlexGridModel::replaceRowTexts(int firstRow, GridTexts&& texts)
+{
+    checkedReplacement(firstRow, texts.size());
+    if (m_redraw)
+        beginResetModel();
+    m_cells.resize(size_t(firstRow) * m_cols);
+    compactStores(false);
+    m_bulk = texts.characters();
+    std::vector<CellText> spans = texts.takeSpans();
+    texts = GridTexts();
+    // The kept cells go in front; with the room kept for them nothing but they is copied.
+    spans.insert(spans.begin(), m_cells.begin(), m_cells.end());
+    m_cells = std::move(spans);
+    replacedRows(firstRow);
+}
+
+void FlexGridModel::replacedRows(int firstRow)
+{
+    const int total = m_cols == 0 ? firstRow : int(m_cells.size() / size_t(m_cols));
     dropCellFormats(firstRow, m_cols);
     m_rowHeight.resize(firstRow);
     m_rowHeight.resize(total, -1);

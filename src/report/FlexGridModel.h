@@ -85,6 +85,10 @@ public:
     // The same for texts a query made in one store: the grid shares its characters instead of
     // copying them, so `texts` may be kept (by the page that listed them) at little cost.
     void replaceRowTexts(int firstRow, const GridTexts& texts);
+    // The same, taking the texts' spans over instead of copying them: `texts` is left empty. The
+    // rows before `firstRow` go in front of the spans, in the room a filled list keeps for a
+    // heading row (report::fillGrid).
+    void replaceRowTexts(int firstRow, GridTexts&& texts);
     // AddItem: appends (index < 0) or inserts a row; the texts are separated by tabs.
     void addItem(const QString& tabSeparated, int index = -1);
     void removeItem(int row); // RemoveItem
@@ -155,6 +159,8 @@ private:
     // Checks a replacement of the rows from `firstRow` on by `count` texts; returns the rows after it.
     int checkedReplacement(int firstRow, qsizetype count) const;
     void replaceRowsPrepared(int firstRow, const GridTexts& texts);
+    // The rest of a replacement once m_cells holds every cell: the shape follows them.
+    void replacedRows(int firstRow);
     void shapeChanged();
     void cellsChanged(int row0, int col0, int row1, int col1);
 

@@ -1,13 +1,11 @@
 #include "report/GridTexts.h"
 
+#include "platform/HugePages.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace report {
 
@@ -89,11 +87,12 @@ void GridTexts::reserve(qsizetype texts, qsizetype characters)
 {
     if (size_t(texts) > m_spans.capacity()) {
         m_spans.reserve(size_t(std::min(texts, MaxStore)));
-        adviseHugePages(m_spans.data(), m_spans.capacity() * sizeof(Span));
+        platform::adviseHugePages(m_spans.data(), m_spans.capacity() * sizeof(Span));
     }
     if (characters > m_characters.size()) {
         m_characters.resize(std::min(characters, MaxStore));
-        adviseHugePages(m_characters.constData() + m_used, size_t(m_characters.size() - m_used) * sizeof(QChar));
+        platform::adviseHugePages(
+            m_characters.constData() + m_used, size_t(m_characters.size() - m_used) * sizeof(QChar));
     }
 }
 
@@ -107,11 +106,33 @@ void GridTexts::reserveAtRateOf(qsizetype rows, qsizetype expectedRows)
     reserve(0, qsizetype(std::min(wanted, double(MaxStore))));
 }
 
-void GridTexts::squeeze()
+void GridTexts::squeeze(qsizetype spareTexts)
 {
     m_characters.truncate(m_used);
     m_characters.squeeze();
-    m_spans.shrink_to_fit();
+    const size_t kept = m_spans.size() + size_t(std::max<qsizetype>(spareTexts, 0));
+    if (m_spans.capacity() > kept) {
+        std::vector<Span> spans;
+        spans.reserve(kept);
+        spans.assign(m_spans.begin(), m_spans.end());
+        m_spans.swap(spans);
+    }
+}
+
+std::vector<GridTexts::Span> GridTexts::takeSpans()
+{
+    std::vector<Span> spans = std::move(m_spans);
+    m_spans.clear();
+    return spans;
+}
+
+void GridTexts::replace(qsizetype index, QStringView text)
+{
+    const qsizetype count = size();
+    (void)m_spans.at(size_t(index));
+    append(text);
+    std::swap(m_spans.at(size_t(index)), m_spans.back());
+    m_spans.resize(size_t(count));
 }
 
 char16_t* GridTexts::grow(qsizetype more)
@@ -120,7 +141,8 @@ char16_t* GridTexts::grow(qsizetype more)
         throw std::length_error("grid texts: the store is full");
     if (m_used + more > m_characters.size()) {
         m_characters.resize(std::min(MaxStore, std::max({ m_used + more, m_characters.size() * 2, qsizetype(1024) })));
-        adviseHugePages(m_characters.constData() + m_used, size_t(m_characters.size() - m_used) * sizeof(QChar));
+        platform::adviseHugePages(
+            m_characters.constData() + m_used, size_t(m_characters.size() - m_used) * sizeof(QChar));
     }
     char16_t* const at = reinterpret_cast<char16_t*>(m_characters.data()) + m_used;
     m_used += more;
@@ -213,21 +235,6 @@ void GridTexts::reverseRows(qsizetype firstRow, qsizetype rows, qsizetype column
     const auto rowAt = [&](qsizetype row) { return m_spans.begin() + row * columns; };
     for (qsizetype low = firstRow, high = firstRow + rows - 1; low < high; ++low, --high)
         std::swap_ranges(rowAt(low), rowAt(low + 1), rowAt(high));
-}
-
-void adviseHugePages(const void* data, size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t Huge = std::uintptr_t(2) << 20;
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (start + Huge - 1) & ~(Huge - 1);
-    const std::uintptr_t last = (start + bytes) & ~(Huge - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(bytes);
-#endif
 }
 
 qsizetype GridTexts::indexOf(QStringView text) const

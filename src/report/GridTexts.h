@@ -47,8 +47,10 @@ public:
     // After the first `rows` rows of an expected `expectedRows`: room for the characters of the
     // rest at the rate of the first ones, so the store is not moved while a long list fills.
     void reserveAtRateOf(qsizetype rows, qsizetype expectedRows);
-    // Gives back the room reserved and not used.
-    void squeeze();
+    // Gives back the room reserved and not used, but for `spareTexts` spans.
+    void squeeze(qsizetype spareTexts = 0);
+    // The spans, taken out: the texts are left empty, their characters shared.
+    std::vector<Span> takeSpans();
 
     qsizetype size() const { return qsizetype(m_spans.size()); }
     bool isEmpty() const { return m_spans.empty(); }
@@ -78,6 +80,8 @@ public:
     // The span of the last text, to repeat it later with appendSpan.
     Span lastSpan() const { return m_spans.empty() ? Span {} : m_spans.back(); }
     void appendSpan(Span span) { m_spans.push_back(span); }
+    // The text at `index` becomes `text` (its former characters stay in the store).
+    void replace(qsizetype index, QStringView text);
     // Keeps the first `count` texts (their characters stay in the store).
     void truncate(qsizetype count) { m_spans.resize(size_t(std::clamp<qsizetype>(count, 0, size()))); }
     // Puts `rows` rows of `columns` texts each, from row `firstRow` on, in the reverse order.
@@ -99,10 +103,5 @@ private:
     qsizetype m_used = 0;
     std::vector<Span> m_spans;
 };
-
-// Asks the system to back the interior of a large, not yet touched store with huge pages, so
-// that filling it faults a page in every 2 MiB instead of every 4 KiB. Nothing for small stores
-// or where the system has no such advice.
-void adviseHugePages(const void* data, size_t bytes);
 
 } // namespace report

@@ -103,3 +103,46 @@ TEST(FlexGridModel, CellsSetOverAndOverKeepTheirLastTexts)
             EXPECT_EQ(grid.textMatrix(row, col), QStringLiteral("第%1轮第%2行").arg(1996 + col).arg(row));
     }
 }
+
+// Moved in, the store's spans become the grid's own behind the rows kept before them; the store
+// is left empty, and the grid behaves as one filled by copying.
+TEST(FlexGridModel, RowsMovedInFromAStoreFollowTheRowsKept)
+{
+    FlexGridModel grid;
+    grid.setCols(2);
+    grid.setTextMatrix(0, 0, QStringLiteral("编号"));
+    grid.setTextMatrix(0, 1, QStringLiteral("名称"));
+    for (const int spare : { 0, 2 }) {
+        GridTexts texts;
+        texts.reserve(4 + spare, 0);
+        for (const char* text : { "1", "甲", "2", "" })
+            texts.appendUtf8(text);
+        texts.squeeze(spare);
+        grid.replaceRowTexts(1, std::move(texts));
+        EXPECT_TRUE(texts.isEmpty());
+        ASSERT_EQ(grid.rows(), 3);
+        EXPECT_EQ(grid.textMatrix(0, 0), "编号");
+        EXPECT_EQ(grid.textMatrix(1, 1), "甲");
+        EXPECT_EQ(grid.textView(2, 0), u"2");
+        EXPECT_TRUE(grid.textMatrix(2, 1).isEmpty());
+    }
+    grid.setTextMatrix(2, 1, QStringLiteral("乙"));
+    grid.removeItem(1);
+    EXPECT_EQ(grid.textMatrix(1, 1), "乙");
+    EXPECT_THROW(grid.replaceRowTexts(1, GridTexts { QStringLiteral("odd") }), FlexGridError);
+}
+
+// A text replaced in place reads as its new text; the texts around it and a copy made before stay.
+TEST(GridTexts, AReplacedTextLeavesTheOthers)
+{
+    GridTexts texts;
+    GridTexts::Repeat column;
+    for (const char* text : { "2024/1/2", "2024/1/2", "丙" })
+        texts.appendUtf8(text, column);
+    const GridTexts kept = texts;
+    texts.replace(1, u"2024-01-02 00:00:00");
+    EXPECT_EQ(texts.mid(0, 3), (QStringList { "2024/1/2", "2024-01-02 00:00:00", "丙" }));
+    EXPECT_EQ(kept.at(1), "2024/1/2");
+    EXPECT_THROW(texts.replace(3, u"past the end"), std::out_of_range);
+    EXPECT_EQ(texts.size(), 3);
+}

@@ -1,5 +1,6 @@
 #include "platform/office/MemoryWorkbook.h"
 
+#include "platform/HugePages.h"
 #include "platform/office/CellText.h"
 
 #include <QStringDecoder>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace office::detail {
@@ -52,7 +52,7 @@ char* BlockBytes::append(size_t size, quint32& offset, size_t alignment)
             throw std::bad_alloc();
         m_blocks.emplace_back(static_cast<char*>(block));
         if (large)
-            madvise(block, blockBytes, MADV_HUGEPAGE);
+            platform::adviseHugePages(block, blockBytes);
         for (size_t slot = 0; slot < blockBytes; slot += SlotBytes)
             m_slots.push_back(m_blocks.back().get() + slot);
         m_blockEnd = start + blockBytes;

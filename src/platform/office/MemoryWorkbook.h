@@ -6,6 +6,7 @@
 // blocks of their own, each shown as a QString only when asked for; texts of the shared-string
 // table are shared, not copied.
 
+#include "platform/HugePages.h"
 #include "platform/office/Workbook.h"
 #include "platform/office/WorkbookReaders.h"
 
@@ -78,7 +79,8 @@ private:
     static constexpr unsigned SlotBits = 20;
     static constexpr size_t SlotBytes = size_t(1) << SlotBits;
     static constexpr size_t SlotMask = SlotBytes - 1;
-    static constexpr size_t LargePage = 2 * SlotBytes;
+    static constexpr size_t LargePage = platform::HugePageBytes;
+    static_assert(LargePage % SlotBytes == 0);
     struct Free {
         void operator()(char* block) const { std::free(block); }
     };

@@ -158,6 +158,10 @@ namespace {
     // Bytes that are no well-formed UTF-8 where the texts part are compared as QStrings.
     int compareUtf8AsUtf16(std::string_view a, std::string_view b)
     {
+        // QString::fromUtf8 drops a byte-order mark at the start: such a text is compared as it reads.
+        constexpr std::string_view Bom = "\xEF\xBB\xBF";
+        if (a.starts_with(Bom) || b.starts_with(Bom))
+            return compareAsQStrings(a, b);
         const size_t common = std::min(a.size(), b.size());
         size_t at = 0;
         while (at < common && a[at] == b[at])
@@ -192,40 +196,17 @@ namespace {
         return threeWay(utf16Order(codeA), utf16Order(codeB));
     }
 
-    int classRank(PickCells::Kind kind)
-    {
-        switch (kind) {
-        case PickCells::Kind::Null:
-            return 0;
-        case PickCells::Kind::Integer:
-        case PickCells::Kind::Float:
-            return 1;
-        case PickCells::Kind::Text:
-            return 2;
-        case PickCells::Kind::Blob:
-            break;
-        }
-        return 3;
-    }
-
 } // namespace
 
 PickCells::PickCells(int columnCount)
-    : m_columns(static_cast<size_t>(std::max(0, columnCount)))
+    : m_bytes(std::max(0, columnCount))
+    , m_kinds(static_cast<size_t>(std::max(0, columnCount)))
 {
 }
 
 PickCells::Kind PickCells::kind(int row, int column) const
 {
-    return m_columns[static_cast<size_t>(column)].kinds[static_cast<size_t>(row)];
-}
-
-std::string_view PickCells::bytes(int row, int column) const
-{
-    const Column& cells = m_columns[static_cast<size_t>(column)];
-    const size_t end = cells.ends[static_cast<size_t>(row)];
-    const size_t start = row == 0 ? 0 : cells.ends[static_cast<size_t>(row) - 1];
-    return std::string_view(cells.bytes).substr(start, end - start);
+    return m_kinds[static_cast<size_t>(column)][static_cast<size_t>(row)];
 }
 
 qint64 PickCells::integer(int row, int column) const
@@ -267,18 +248,20 @@ QVariant PickCells::value(int row, int column) const
 
 void PickCells::reserve(size_t rows)
 {
-    for (Column& column : m_columns) {
-        column.kinds.reserve(rows);
-        column.ends.reserve(rows);
-    }
+    for (std::vector<Kind>& kinds : m_kinds)
+        kinds.reserve(rows);
 }
 
 void PickCells::appendBytes(int column, Kind kind, const void* data, size_t size)
 {
-    Column& cells = m_columns[static_cast<size_t>(column)];
-    cells.kinds.push_back(kind);
-    cells.bytes.append(static_cast<const char*>(data), size);
-    cells.ends.push_back(cells.bytes.size());
+    m_kinds[static_cast<size_t>(column)].push_back(kind);
+    m_bytes.appendUtf8(column, std::string_view(static_cast<const char*>(data), size));
+}
+
+void PickCells::endRow()
+{
+    m_bytes.endRow();
+    ++m_rowCount;
 }
 
 void PickCells::appendNull(int column) { appendBytes(column, Kind::Null, nullptr, 0); }
@@ -328,12 +311,34 @@ void PickCells::sortRowsAscending(std::vector<int>& rows, int column) const
 {
     if (column < 0 || column >= columnCount())
         return;
-    const Column& cells = m_columns[static_cast<size_t>(column)];
+    const std::vector<Kind>& kinds = m_kinds[static_cast<size_t>(column)];
+    // Each row's bytes found once, not at every comparison.
+    std::vector<std::string_view> cells(static_cast<size_t>(m_rowCount));
+    for (int row : rows)
+        cells[static_cast<size_t>(row)] = bytes(row, column);
+    const auto number = [&](int row) {
+        const Kind kind = kinds[static_cast<size_t>(row)];
+        qint64 integral = 0;
+        double fractional = 0;
+        const std::string_view stored = cells[static_cast<size_t>(row)];
+        if (kind == Kind::Integer) {
+            std::memcpy(&integral, stored.data(), std::min(stored.size(), sizeof integral));
+            return static_cast<double>(integral);
+        }
+        std::memcpy(&fractional, stored.data(), std::min(stored.size(), sizeof fractional));
+        return fractional;
+    };
+    const auto whole = [&](int row) {
+        qint64 value = 0;
+        const std::string_view stored = cells[static_cast<size_t>(row)];
+        std::memcpy(&value, stored.data(), std::min(stored.size(), sizeof value));
+        return value;
+    };
     const auto compare = [&](int a, int b) {
-        const Kind kindA = cells.kinds[static_cast<size_t>(a)];
-        const Kind kindB = cells.kinds[static_cast<size_t>(b)];
-        const int rankA = classRank(kindA);
-        const int rankB = classRank(kindB);
+        const Kind kindA = kinds[static_cast<size_t>(a)];
+        const Kind kindB = kinds[static_cast<size_t>(b)];
+        const int rankA = platform::orderRank(kindA);
+        const int rankB = platform::orderRank(kindB);
         if (rankA != rankB)
             return threeWay(rankA, rankB);
         switch (kindA) {
@@ -342,15 +347,14 @@ void PickCells::sortRowsAscending(std::vector<int>& rows, int column) const
         case Kind::Integer:
         case Kind::Float:
             if (kindA == Kind::Integer && kindB == Kind::Integer)
-                return threeWay(integer(a, column), integer(b, column));
-            return threeWay(kindA == Kind::Integer ? double(integer(a, column)) : real(a, column),
-                kindB == Kind::Integer ? double(integer(b, column)) : real(b, column));
+                return threeWay(whole(a), whole(b));
+            return threeWay(number(a), number(b));
         case Kind::Text:
-            return compareUtf8AsUtf16(bytes(a, column), bytes(b, column));
+            return compareUtf8AsUtf16(cells[static_cast<size_t>(a)], cells[static_cast<size_t>(b)]);
         case Kind::Blob:
             break;
         }
-        return threeWay(bytes(a, column), bytes(b, column));
+        return threeWay(cells[static_cast<size_t>(a)], cells[static_cast<size_t>(b)]);
     };
     std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return compare(a, b) < 0; });
 }

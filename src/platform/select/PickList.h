@@ -4,6 +4,8 @@
 // read-only connection of its own, with each column's header and width code. No widgets here;
 // the dialog shows a PickList through PickListModel.
 
+#include "platform/TextColumns.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -55,23 +57,24 @@ std::vector<int> pickColumnWidthsTwips(const std::vector<PickColumn>& columns);
 // texts, then blobs. Negative, zero or positive.
 int comparePickValues(const QVariant& a, const QVariant& b);
 
-// The rows of a list, column by column: each cell's kind, and its bytes one after the other in one
-// buffer per column (a text's UTF-8, a blob's bytes, a number's eight bytes), so a list of a
-// million rows makes no heap object per cell. A QVariant or QString is made when a cell is asked for.
+// The rows of a list, column by column: a platform::TextColumns store of each cell's bytes (a
+// text's UTF-8, a blob's bytes, a number's eight bytes) and beside it each cell's kind, so a list
+// of a million rows makes no heap object per cell. A QVariant or QString is made when a cell is
+// asked for.
 class PickCells {
 public:
-    enum class Kind : unsigned char { Null, Integer, Float, Text, Blob };
+    using Kind = platform::ValueKind;
 
     PickCells() = default;
     explicit PickCells(int columnCount);
 
-    int columnCount() const { return static_cast<int>(m_columns.size()); }
+    int columnCount() const { return m_bytes.columnCount(); }
     int rowCount() const { return m_rowCount; }
     Kind kind(int row, int column) const;
     qint64 integer(int row, int column) const;
     double real(int row, int column) const;
     // A text's UTF-8 or a blob's bytes.
-    std::string_view bytes(int row, int column) const;
+    std::string_view bytes(int row, int column) const { return m_bytes.utf8(row, column); }
     QVariant value(int row, int column) const;
 
     void reserve(size_t rows);
@@ -82,21 +85,17 @@ public:
     void appendText(int column, std::string_view utf8);
     void appendBlob(int column, std::string_view bytes);
     void append(int column, const QVariant& value);
-    void endRow() { ++m_rowCount; }
+    void endRow();
 
     // The shown rows ordered ascending by one column's values, as comparePickValues orders them;
     // rows with equal values keep their order in `rows`.
     void sortRowsAscending(std::vector<int>& rows, int column) const;
 
 private:
-    struct Column {
-        std::vector<Kind> kinds;
-        std::vector<size_t> ends; // ends[r]: one past the last byte of row r
-        std::string bytes;
-    };
     void appendBytes(int column, Kind kind, const void* data, size_t size);
 
-    std::vector<Column> m_columns;
+    platform::TextColumns m_bytes;
+    std::vector<std::vector<Kind>> m_kinds; // per column, a kind per row
     int m_rowCount = 0;
 };
 

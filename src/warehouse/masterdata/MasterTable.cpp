@@ -2,10 +2,12 @@
 
 #include "platform/Decimal.h"
 #include "platform/db/Database.h"
+#include "report/ListFiller.h"
 
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <sqlite3.h>
 
 namespace warehouse {
 
@@ -35,18 +37,16 @@ namespace {
 } // namespace
 
 MasterRows::MasterRows(int columnCount)
-    : m_columns(static_cast<size_t>(std::max(0, columnCount)))
+    : m_texts(std::max(0, columnCount))
+    , m_inexact(static_cast<size_t>(std::max(0, columnCount)), false)
 {
 }
 
 std::string_view MasterRows::listedUtf8(int row, int column) const
 {
-    if (row < 0 || row >= m_rowCount || column < 0 || column >= columnCount())
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return {};
-    const Column& cells = m_columns[static_cast<size_t>(column)];
-    const size_t end = cells.ends[static_cast<size_t>(row)];
-    const size_t start = row == 0 ? 0 : cells.ends[static_cast<size_t>(row) - 1];
-    return std::string_view(cells.bytes).substr(start, end - start);
+    return m_texts.utf8(stored(row), column);
 }
 
 QString MasterRows::listedText(int row, int column) const
@@ -57,8 +57,9 @@ QString MasterRows::listedText(int row, int column) const
 
 QString MasterRows::text(int row, int column) const
 {
-    if (!m_changed.empty() && row >= 0 && column >= 0 && column < columnCount()) {
-        const auto changed = m_changed.find(static_cast<size_t>(row) * m_columns.size() + static_cast<size_t>(column));
+    if (!m_changed.empty() && row >= 0 && row < rowCount() && column >= 0 && column < columnCount()) {
+        const auto changed = m_changed.find(
+            static_cast<size_t>(stored(row)) * static_cast<size_t>(columnCount()) + static_cast<size_t>(column));
         if (changed != m_changed.end())
             return changed->second;
     }
@@ -77,26 +78,32 @@ QStringList MasterRows::row(int row) const
 std::vector<QStringList> MasterRows::lists() const
 {
     std::vector<QStringList> rows;
-    rows.reserve(static_cast<size_t>(m_rowCount));
-    for (int r = 0; r < m_rowCount; ++r)
+    rows.reserve(static_cast<size_t>(rowCount()));
+    for (int r = 0; r < rowCount(); ++r)
         rows.push_back(row(r));
     return rows;
 }
 
-void MasterRows::reserve(size_t rows, const std::vector<size_t>& bytes)
+void MasterRows::appendCell(int column, std::string_view utf8, platform::ValueKind kind, bool exact)
 {
-    for (size_t c = 0; c < m_columns.size(); ++c) {
-        m_columns[c].ends.reserve(rows);
-        if (c < bytes.size())
-            m_columns[c].bytes.reserve(bytes[c]);
-    }
+    m_texts.appendUtf8(column, utf8);
+    m_kinds.push_back(kind);
+    if (!exact)
+        m_inexact[static_cast<size_t>(column)] = true;
 }
 
-void MasterRows::appendCell(int column, std::string_view utf8)
+void MasterRows::endRow(qint64 rowid)
 {
-    Column& cells = m_columns[static_cast<size_t>(column)];
-    cells.bytes.append(utf8);
-    cells.ends.push_back(cells.bytes.size());
+    m_texts.endRow();
+    m_rowids.push_back(rowid);
+    m_order.push_back(static_cast<int>(m_order.size()));
+}
+
+void MasterRows::reserve(size_t rows)
+{
+    m_kinds.reserve(rows * static_cast<size_t>(columnCount()));
+    m_rowids.reserve(rows);
+    m_order.reserve(rows);
 }
 
 void MasterRows::appendRow(const QStringList& texts)
@@ -105,18 +112,99 @@ void MasterRows::appendRow(const QStringList& texts)
         const QByteArray utf8 = texts.value(column).toUtf8();
         appendCell(column, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
     }
-    endRow();
+    endRow(0);
+    m_appendedTexts = true;
 }
 
 void MasterRows::setText(int row, int column, const QString& text)
 {
-    if (row < 0 || row >= m_rowCount || column < 0 || column >= columnCount())
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return;
-    const size_t cell = static_cast<size_t>(row) * m_columns.size() + static_cast<size_t>(column);
+    const size_t cell
+        = static_cast<size_t>(stored(row)) * static_cast<size_t>(columnCount()) + static_cast<size_t>(column);
     if (text == listedText(row, column))
         m_changed.erase(cell);
     else
         m_changed[cell] = text;
+}
+
+namespace {
+
+    template <typename T> int threeWay(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+    // SQLite's NOCASE: the bytes with A-Z read as a-z, then the shorter first.
+    int compareNoCase(std::string_view a, std::string_view b)
+    {
+        const size_t common = std::min(a.size(), b.size());
+        for (size_t i = 0; i < common; ++i) {
+            const auto fold = [](char c) {
+                const auto byte = static_cast<unsigned char>(c);
+                return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+            };
+            const unsigned char x = fold(a[i]);
+            const unsigned char y = fold(b[i]);
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        return threeWay(a.size(), b.size());
+    }
+
+    // The whole number a listed number cell's text stands for: a Decimal column's in units, a
+    // flag's as 1 or 0, any other as written.
+    qint64 listedNumber(std::string_view text, ColumnKind kind)
+    {
+        if (kind == ColumnKind::Flag)
+            return text == "0" ? 0 : 1;
+        if (kind == ColumnKind::Decimal)
+            return platform::Decimal::fromText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())))
+                .units();
+        qint64 value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    }
+
+} // namespace
+
+bool MasterRows::sortListed(int column, ColumnKind kind, bool ascending, bool noCase)
+{
+    if (column < 0 || column >= columnCount() || m_inexact[static_cast<size_t>(column)] || m_appendedTexts
+        || !m_changed.empty())
+        return false;
+    // Each row's sort key once: its kind's rank, its number or its bytes, its rowid.
+    struct Key {
+        int rank;
+        qint64 number;
+        std::string_view text;
+        qint64 rowid;
+    };
+    const size_t count = m_rowids.size();
+    const auto columns = static_cast<size_t>(columnCount());
+    std::vector<Key> keys(count);
+    for (size_t r = 0; r < count; ++r) {
+        const platform::ValueKind cellKind = m_kinds[r * columns + static_cast<size_t>(column)];
+        const std::string_view text = m_texts.utf8(static_cast<qsizetype>(r), column);
+        Key& key = keys[r];
+        key.rank = platform::orderRank(cellKind);
+        key.number = cellKind == platform::ValueKind::Integer ? listedNumber(text, kind) : 0;
+        key.text = cellKind == platform::ValueKind::Integer ? std::string_view() : text;
+        key.rowid = m_rowids[r];
+    }
+    const auto compare = [&](const Key& a, const Key& b) {
+        if (a.rank != b.rank)
+            return threeWay(a.rank, b.rank);
+        if (a.number != b.number)
+            return threeWay(a.number, b.number);
+        return noCase ? compareNoCase(a.text, b.text) : a.text.compare(b.text);
+    };
+    std::sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+        const Key& x = keys[static_cast<size_t>(a)];
+        const Key& y = keys[static_cast<size_t>(b)];
+        const int order = compare(x, y);
+        if (order != 0)
+            return ascending ? order < 0 : order > 0;
+        return x.rowid < y.rowid;
+    });
+    return true;
 }
 
 void appendDecimalText(std::string& out, qint64 units)
@@ -149,28 +237,28 @@ void appendDecimalText(std::string& out, qint64 units)
 
 namespace {
 
-    void appendText(MasterRows& rows, int column, const QString& text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        rows.appendCell(column, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
-    }
-
     // Adds the text shownText gives for the statement's current value in `c`, straight from the
-    // engine's bytes for the values a master table holds; any other value goes through shownText.
+    // engine's bytes for the values a master table holds; any other value goes through shownText,
+    // and its text may not give the value back.
     void appendShown(
         MasterRows& rows, int c, const MasterColumn& column, const db::Statement& query, std::string& scratch)
     {
+        using platform::ValueKind;
+        ValueKind kind = ValueKind::Text;
         switch (query.columnType(c)) {
         case db::ColumnType::Null:
-            rows.appendCell(c, column.kind == ColumnKind::Flag ? std::string_view("0") : std::string_view());
+            rows.appendCell(
+                c, column.kind == ColumnKind::Flag ? std::string_view("0") : std::string_view(), ValueKind::Null);
             return;
         case db::ColumnType::Integer: {
+            kind = ValueKind::Integer;
             const qint64 value = query.columnInt64(c);
             // The one number no Decimal holds is refused as shownText refuses it.
             if (column.kind == ColumnKind::Decimal && value == std::numeric_limits<qint64>::min())
                 break;
             if (column.kind == ColumnKind::Flag) {
-                rows.appendCell(c, value != 0 ? std::string_view("-1") : std::string_view("0"));
+                rows.appendCell(
+                    c, value != 0 ? std::string_view("-1") : std::string_view("0"), kind, value == 0 || value == 1);
                 return;
             }
             scratch.clear();
@@ -181,7 +269,7 @@ namespace {
                 const auto written = std::to_chars(digits, digits + sizeof digits, value);
                 scratch.append(digits, written.ptr);
             }
-            rows.appendCell(c, scratch);
+            rows.appendCell(c, scratch, kind);
             return;
         }
         case db::ColumnType::Text:
@@ -191,24 +279,14 @@ namespace {
             }
             break;
         case db::ColumnType::Float:
+            kind = ValueKind::Float;
+            break;
         case db::ColumnType::Blob:
+            kind = ValueKind::Blob;
             break;
         }
-        appendText(rows, c, shownText(column, query.columnValue(c)));
-    }
-
-    constexpr int SampledRows = 256;
-    // Bounds on what is reserved ahead, whatever the rowids say: past them the columns grow as needed.
-    constexpr size_t MostReservedRows = 2'000'000;
-    constexpr size_t MostReservedBytes = 64u << 20;
-
-    size_t rowsAtMost(db::Database& database, const MasterTable& table)
-    {
-        db::Statement query = database.prepare(QStringLiteral("SELECT max(rowid) FROM %1").arg(table.table));
-        if (!query.step() || query.columnType(0) != db::ColumnType::Integer)
-            return 0;
-        const qint64 largest = query.columnInt64(0);
-        return largest > 0 ? static_cast<size_t>(std::min<qint64>(largest, MostReservedRows)) : 0;
+        const QByteArray utf8 = shownText(column, query.columnValue(c)).toUtf8();
+        rows.appendCell(c, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), kind, false);
     }
 
 } // namespace
@@ -216,7 +294,7 @@ namespace {
 MasterRows listRows(
     db::Database& database, const MasterTable& table, const MasterOrder& order, const QString& defaultOrder)
 {
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(table), table.table);
+    QString sql = QStringLiteral("SELECT %1, rowid FROM %2").arg(selectList(table), table.table);
     if (order.column >= 0 && order.column < static_cast<int>(table.columns.size())) {
         sql += QStringLiteral(" ORDER BY %1 %2")
                    .arg(table.columns[static_cast<size_t>(order.column)].name,
@@ -226,26 +304,62 @@ MasterRows listRows(
     }
     const int count = static_cast<int>(table.columns.size());
     MasterRows result(count);
-    // The largest rowid bounds the number of rows (found in the table's index alone): room for them
-    // is reserved, and touched only as rows come, so no column is copied as it grows.
-    const size_t expected = rowsAtMost(database, table);
-    result.reserve(expected);
+    // The texts grow by chunks and copy nothing as they grow; the kinds and keys take room for the
+    // rows the largest rowid allows for.
+    result.reserve(static_cast<size_t>(report::rowBound(database, table.table)));
     db::Statement query = database.prepare(sql);
     std::string scratch;
     while (query.step()) {
         for (int c = 0; c < count; ++c)
             appendShown(result, c, table.columns[static_cast<size_t>(c)], query, scratch);
-        result.endRow();
-        if (result.rowCount() == SampledRows && expected > SampledRows) {
-            // The texts' room from the first rows' share, with a quarter more.
-            std::vector<size_t> bytes;
-            for (int c = 0; c < count; ++c)
-                bytes.push_back(
-                    std::min(MostReservedBytes, result.columnBytes(c) / SampledRows * expected / 4 * 5 + 64));
-            result.reserve(expected, bytes);
-        }
+        result.endRow(query.columnInt64(count));
     }
     return result;
+}
+
+namespace {
+
+    QString quotedName(QString name)
+    {
+        return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    }
+
+    // Whether an index of `table` starts with `column`.
+    bool leadsAnIndex(db::Database& database, const QString& table, const QString& column)
+    {
+        QStringList indexes;
+        db::Statement list = database.prepare(QStringLiteral("PRAGMA index_list(%1)").arg(quotedName(table)));
+        while (list.step())
+            indexes << list.columnText(1);
+        for (const QString& index : indexes) {
+            db::Statement info = database.prepare(QStringLiteral("PRAGMA index_info(%1)").arg(quotedName(index)));
+            if (info.step() && info.columnText(2) == column)
+                return true;
+        }
+        return false;
+    }
+
+} // namespace
+
+bool sortListedRows(db::Database& database, const MasterTable& table, MasterRows& rows, const MasterOrder& order)
+{
+    if (order.column < 0 || order.column >= static_cast<int>(table.columns.size()))
+        return false;
+    const MasterColumn& column = table.columns[static_cast<size_t>(order.column)];
+    const QByteArray tableName = table.table.toUtf8();
+    const QByteArray columnName = column.name.toUtf8();
+    const char* collation = nullptr;
+    if (sqlite3_table_column_metadata(database.handle(), "main", tableName.constData(), columnName.constData(), nullptr,
+            &collation, nullptr, nullptr, nullptr)
+            != SQLITE_OK
+        || !collation)
+        return false;
+    const bool noCase = qstricmp(collation, "NOCASE") == 0;
+    if (!noCase && qstricmp(collation, "BINARY") != 0)
+        return false;
+    if (leadsAnIndex(database, table.table, column.name))
+        return false;
+    return rows.sortListed(order.column, column.kind, order.ascending, noCase);
 }
 
 QVariant storedValue(const MasterColumn& column, const QString& text)

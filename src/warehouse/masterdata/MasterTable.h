@@ -11,6 +11,7 @@
 // flag column only -1 or 0 (CellRefused otherwise). Engine failures throw db::DbError.
 
 #include "platform/Refusal.h"
+#include "platform/TextColumns.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,16 +44,16 @@ struct MasterTable {
     bool takesNewRows = true;
 };
 
-// The texts of a grid's rows, in the order of the table's columns. They are kept column by column:
-// each column's texts one after the other in one UTF-8 buffer with their offsets, so a list of
-// 100,000 goods makes no heap object per cell; a QString is made when a cell is asked for. A text
-// changed in place is kept beside the listed one, which stays what the row was listed with.
+// The texts of a grid's rows, in the order of the table's columns: a platform::TextColumns store
+// (no heap object per cell), what kind of value each listed cell was read from, and the texts
+// changed in place, kept beside the listed ones, which stay what the row was listed with. The
+// rows can be reordered in memory (sortListed), as the table's ORDER BY would order them.
 class MasterRows {
 public:
     explicit MasterRows(int columnCount = 0);
 
-    int columnCount() const { return static_cast<int>(m_columns.size()); }
-    int rowCount() const { return m_rowCount; }
+    int columnCount() const { return m_texts.columnCount(); }
+    int rowCount() const { return static_cast<int>(m_order.size()); }
     // The cell's text, changed or as listed; empty past the last row or column.
     QString text(int row, int column) const;
     // The cell's text as the row was listed or appended, whatever was changed since.
@@ -61,28 +62,41 @@ public:
     // Every row's texts.
     std::vector<QStringList> lists() const;
 
-    // Adds a row of texts (missing ones empty).
+    // Adds a row of texts (missing ones empty), of no known stored value.
     void appendRow(const QStringList& texts);
     void setText(int row, int column, const QString& text);
 
-    // Room for `rows` rows, and for each column `bytes` bytes of text: reserved, not yet touched.
-    void reserve(size_t rows, const std::vector<size_t>& bytes = {});
-    // The bytes of text a column holds so far.
-    size_t columnBytes(int column) const { return m_columns[static_cast<size_t>(column)].bytes.size(); }
-    // Filling a list a cell at a time: the cells of a row, column after column, then endRow().
-    void appendCell(int column, std::string_view utf8);
-    void endRow() { ++m_rowCount; }
+    // Filling a list a cell at a time: the cells of a row, column after column (each with the kind
+    // of value it was read from, and whether its text gives that value back), then endRow() with
+    // the row's rowid.
+    void appendCell(
+        int column, std::string_view utf8, platform::ValueKind kind = platform::ValueKind::Text, bool exact = true);
+    void endRow(qint64 rowid);
+    // Room for the kinds and keys of `rows` rows.
+    void reserve(size_t rows);
+
+    // Orders the rows by `column` (of kind `kind`) as the table's ORDER BY over it does when the
+    // engine sorts the rows itself: NULL first, then numbers, then texts by their bytes (with the
+    // ASCII letters folded when `noCase`), equal values in rowid order; descending when not
+    // `ascending`. Only rows as listed can be ordered so: false, leaving the rows as they are, when
+    // a text was changed, a row was appended, or a cell of the column does not give back the value
+    // it was read from.
+    bool sortListed(int column, ColumnKind kind, bool ascending, bool noCase);
 
 private:
-    struct Column {
-        std::string bytes;
-        std::vector<size_t> ends; // ends[r]: one past the last byte of row r
-    };
+    int stored(int row) const { return m_order[static_cast<size_t>(row)]; }
     std::string_view listedUtf8(int row, int column) const;
 
-    std::vector<Column> m_columns;
-    int m_rowCount = 0;
-    // Texts changed in place, by row * columnCount + column.
+    platform::TextColumns m_texts;
+    // The kind of value each cell was read from, row after row.
+    std::vector<platform::ValueKind> m_kinds;
+    std::vector<qint64> m_rowids;
+    // Per column, whether some cell's text does not give back its value.
+    std::vector<bool> m_inexact;
+    bool m_appendedTexts = false;
+    // The stored row shown at each position.
+    std::vector<int> m_order;
+    // Texts changed in place, by stored row * columnCount + column.
     std::unordered_map<size_t, QString> m_changed;
 };
 
@@ -115,6 +129,12 @@ struct MasterOrder {
 // `defaultOrder`, a fixed clause of the caller's, or rowid).
 MasterRows listRows(
     db::Database& database, const MasterTable& table, const MasterOrder& order, const QString& defaultOrder = {});
+
+// Orders `rows`, listed from `table`, by `order` in memory when the engine would order them as
+// MasterRows::sortListed does: the column compares texts by BINARY or NOCASE and no index starts
+// with it (the engine would walk the index instead of sorting). False, leaving the rows, when not
+// so or when the rows cannot be ordered in memory; the caller lists them again in that order.
+bool sortListedRows(db::Database& database, const MasterTable& table, MasterRows& rows, const MasterOrder& order);
 
 // Converts a cell's text for its column; throws CellRefused for a number column that reads no
 // number (the empty text stores NULL), a Decimal column whose text is no plain quantity (a sign, a

@@ -257,10 +257,10 @@ void DocumentQueryPage::QueryDocuments()
     if (m_list.list.cells.isEmpty())
         return;
     grid->setRedraw(false);
-    // The grid shares the list's store: the page keeps the rows it opens documents from.
-    grid->grid().replaceRowTexts(1, m_list.list.cells);
+    // The grid takes the listed texts over; the page keeps the lines' keys.
+    grid->grid().replaceRowTexts(1, std::move(m_list.list.cells));
     if (layout.shadedColumn >= 0) {
-        for (int row = 1; row <= m_list.list.rowCount(); ++row)
+        for (int row = 1; row <= int(m_list.lineKeys.size()); ++row)
             grid->setCellBackColor(row, layout.shadedColumn, StatusShade);
     }
     grid->setRedraw(true);
@@ -269,9 +269,14 @@ void DocumentQueryPage::QueryDocuments()
 void DocumentQueryPage::OpenDocumentFromQuery()
 {
     const int row = MSFGrid1单据->row() - 1;
-    if (row < 0 || row >= m_list.list.rowCount())
+    if (row < 0 || row >= int(m_list.lineKeys.size()))
         return;
-    if (warehouse::OpenDocumentFromQuery(m_context.db(), m_list, row, window()))
+    // The listed texts are the grid's: the document opens from the row's.
+    DocumentQueryResult line { { m_list.list.headers, m_list.list.widths, {}, m_list.list.centred },
+        { m_list.lineKeys[size_t(row)] }, m_list.type };
+    for (int column = 0; column < int(m_list.list.headers.size()); ++column)
+        line.list.cells.append(MSFGrid1单据->grid().textView(row + 1, column));
+    if (warehouse::OpenDocumentFromQuery(m_context.db(), line, 0, window()))
         QueryDocuments();
 }
 

@@ -29,6 +29,20 @@ void EditableGridModel::setRows(MasterRows rows)
     endResetModel();
 }
 
+bool EditableGridModel::reorderRows(const std::function<bool(MasterRows&)>& sort)
+{
+    beginResetModel();
+    const bool sorted = sort(m_rows);
+    if (sorted) {
+        m_dirty.assign(static_cast<size_t>(m_rows.rowCount()), false);
+        for (QString& text : m_newRow)
+            text.clear();
+        m_newRowDirty = false;
+    }
+    endResetModel();
+    return sorted;
+}
+
 QStringList EditableGridModel::rowTexts(int row) const { return isNewRow(row) ? m_newRow : m_rows.row(row); }
 
 QString EditableGridModel::storedKey(int row) const
@@ -152,6 +166,16 @@ void EditableGrid::setRows(MasterRows rows)
 {
     m_model->setRows(std::move(rows));
     applyLayout();
+}
+
+void EditableGrid::sortRows(const std::function<bool(MasterRows&)>& inMemory, const std::function<MasterRows()>& relist)
+{
+    const GridViewState view = saveView();
+    if (m_model->reorderRows(inMemory))
+        applyLayout();
+    else
+        setRows(relist());
+    restoreView(view);
 }
 
 void EditableGrid::applyLayout()

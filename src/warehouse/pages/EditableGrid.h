@@ -24,6 +24,9 @@ public:
 
     const MasterTable& table() const { return m_table; }
     void setRows(MasterRows rows);
+    // Reorders the stored rows by `sort`, which returns false when it cannot; reordered, the grid
+    // shows them as a fresh list (setRows). False leaves the rows as they were.
+    bool reorderRows(const std::function<bool(MasterRows&)>& sort);
     // Stored rows, without the new row.
     int storedRowCount() const { return m_rows.rowCount(); }
     bool isNewRow(int row) const { return m_table.takesNewRows && row == storedRowCount(); }
@@ -66,6 +69,9 @@ public:
 
     EditableGridModel* rows() const { return m_model; }
     void setRows(MasterRows rows);
+    // A header sort: the rows the grid holds reordered by `inMemory`, or when it cannot, the rows
+    // `relist` lists; the current cell and scroll stay where they were.
+    void sortRows(const std::function<bool(MasterRows&)>& inMemory, const std::function<MasterRows()>& relist);
     void applyLayout();
 
     // Stores `texts` (the row's texts) under `key` (empty for a new row).

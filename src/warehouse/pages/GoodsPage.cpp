@@ -280,7 +280,12 @@ void GoodsPage::SortGoodsByHeader(int position)
 {
     try {
         m_goodsOrder = { position, m_sortFlags->flip(position) };
-        reloadGoods();
+        // The rows the grid holds are reordered where the engine's order allows it.
+        DataGrid2新货物->sortRows(
+            [&](warehouse::MasterRows& rows) {
+                return warehouse::sortListedRows(m_context.db(), warehouse::goodsTable(), rows, m_goodsOrder);
+            },
+            [&] { return warehouse::listGoods(m_context.db(), m_goodsOrder); });
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("DataGrid2新货物_HeadClick："), error, this);
     }

@@ -3,6 +3,7 @@
 #include "platform/Decimal.h"
 #include "platform/Refusal.h"
 #include "platform/db/Database.h"
+#include "report/ListFiller.h"
 
 #include <algorithm>
 #include <string_view>
@@ -380,59 +381,16 @@ DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFi
 
     const StockList layout = documentLayout(filter.type);
     DocumentQueryResult result { { layout.headers, layout.widths, {}, layout.centred }, {}, filter.type };
-    // Room for every line the table holds (its largest rowid bounds their number) and, after the
-    // first rows, for their characters, so the store is not moved while it fills; what stays
-    // unused is given back at the end.
-    const qint64 bound = std::clamp<qint64>(
-        db::scalar(database, QStringLiteral("SELECT max(rowid) FROM %1").arg(table)).value_or(0).toLongLong(), 0,
-        qint64(1) << 21);
-    result.list.cells.reserve(qsizetype(bound) * layout.headers.size(), 1024 * layout.headers.size() * 16);
-    result.lineKeys.reserve(size_t(bound));
-    report::GridTexts& cells = result.list.cells;
-    char number[platform::Decimal::MaxChars];
-    std::vector<report::GridTexts::Repeat> repeats(type.columns.size());
-    qsizetype rows = 0;
-    while (query.step()) {
-        if (++rows == 1024)
-            cells.reserveAtRateOf(rows, qsizetype(bound));
-        int field = 0;
-        auto repeat = repeats.begin();
-        for (const Column& column : type.columns) {
-            switch (column.kind) {
-            case Cell::Text:
-                if (query.isNull(field))
-                    cells.appendSpan({});
-                else
-                    cells.appendUtf8(query.columnUtf8(field), *repeat);
-                ++field;
-                break;
-            case Cell::Number:
-                if (query.isNull(field))
-                    cells.appendSpan({});
-                else
-                    cells.appendAscii(
-                        std::string_view(
-                            number, size_t(platform::Decimal::fromUnits(query.columnInt64(field)).toChars(number))),
-                        *repeat);
-                ++field;
-                break;
-            case Cell::Product:
-                if (query.isNull(field) || query.isNull(field + 1))
-                    cells.appendSpan({});
-                else
-                    cells.appendAscii(std::string_view(number,
-                                          size_t((platform::Decimal::fromUnits(query.columnInt64(field))
-                                              * platform::Decimal::fromUnits(query.columnInt64(field + 1)))
-                                                     .toChars(number))),
-                        *repeat);
-                field += 2;
-                break;
-            }
-            ++repeat;
-        }
-        result.lineKeys.push_back(query.columnInt64(field));
+    std::vector<report::FillColumn> columns;
+    for (const Column& column : type.columns) {
+        columns.push_back({ column.kind == Cell::Text ? report::FillKind::Text
+                : column.kind == Cell::Number         ? report::FillKind::Decimal
+                                                      : report::FillKind::DecimalProduct });
     }
-    cells.squeeze();
+    const qsizetype bound = report::rowBound(database, table);
+    result.lineKeys.reserve(size_t(bound));
+    report::fillGrid(query, columns, bound, result.list.cells,
+        [&](qsizetype, int keyField) { result.lineKeys.push_back(query.columnInt64(keyField)); });
     result.lineKeys.shrink_to_fit();
     return result;
 }

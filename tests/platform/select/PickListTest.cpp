@@ -87,7 +87,7 @@ TEST(ComparePickValuesTest, OrdersAsAnAscendingOrderByDoes)
 TEST(PickCellsTest, SortsAsComparePickValuesOrdersAndKeepsEqualRowsInOrder)
 {
     // Texts past U+FFFF (surrogate pairs) against U+E000..U+FFFF, prefixes, NULs, bytes that are
-    // no UTF-8, numbers of both kinds, Null and blobs, each more than once.
+    // no UTF-8, a byte-order mark, numbers of both kinds, Null and blobs, each more than once.
     const QVariant values[] = { QStringLiteral("张三"), QVariant::fromValue<qlonglong>(3), QVariant(),
         QStringLiteral("😀"), QString(QChar(0xFF21)), QString(QChar(0xE000)), 2.5, QByteArray("\x02"),
         QStringLiteral("张"), QStringLiteral("张三丰"), QString(), QStringLiteral("a\0b"), QStringLiteral("a"),
@@ -97,7 +97,11 @@ TEST(PickCellsTest, SortsAsComparePickValuesOrdersAndKeepsEqualRowsInOrder)
     const std::string_view notUtf8[] = { "\xE4\xB8", "\xE4\xB8\xAD",
         "\xE4\xB8"
         "A",
-        "\xFF", "\xED\xA0\x80", "\xC0\xAF", "\xF0\x9F\x98", "a\x80" };
+        "\xFF", "\xED\xA0\x80", "\xC0\xAF", "\xF0\x9F\x98", "a\x80",
+        // A byte-order mark at the start, which QString::fromUtf8 drops (found by the fuzz target).
+        "\xEF\xBB\xBF"
+        "12",
+        "\xEF\xBB\xBF" };
     selection::PickCells cells(2);
     int rows = 0;
     for (const QVariant& value : values) {
