@@ -27,7 +27,7 @@ void BM_SelectionDialogOpen(benchmark::State& state)
     benchdata::ensureOrders();
     for (auto _ : state) {
         selection::SelectionDialog dialog;
-        dialog.setStatement(AppConnectionString, ReceiverStatement);
+        dialog.setStatement(benchdata::session().connectionString, ReceiverStatement);
         dialog.title = QStringLiteral("请选择收货人");
         dialog.load();
         dialog.show();
@@ -62,7 +62,7 @@ void openInFreshProcess(benchmark::State& state, const QString& file, const QStr
 void BM_SelectionDialogOpenFreshProcess(benchmark::State& state)
 {
     benchdata::ensureOrders();
-    openInFreshProcess(state, AppConnectionString, ReceiverStatement, benchdata::OrderCount);
+    openInFreshProcess(state, benchdata::session().connectionString, ReceiverStatement, benchdata::OrderCount);
 }
 BENCHMARK(BM_SelectionDialogOpenFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
@@ -70,7 +70,7 @@ void BM_SelectionDialogSort(benchmark::State& state)
 {
     benchdata::ensureOrders();
     selection::SelectionDialog dialog;
-    dialog.setStatement(AppConnectionString, ReceiverStatement);
+    dialog.setStatement(benchdata::session().connectionString, ReceiverStatement);
     dialog.load();
     dialog.show();
     QApplication::processEvents();

@@ -12,7 +12,7 @@ namespace shell {
 bool showLoginWindow()
 {
     registerAllSchemas();
-    auto* login = new Frm_login;
+    auto* login = new Frm_login(platform::session());
     login->setAttribute(Qt::WA_DeleteOnClose);
     if (!login->runLoadStep()) {
         delete login;

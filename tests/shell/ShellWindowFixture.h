@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
 #include "shell/ProgramExit.h"
 #include "support/AppFixture.h"

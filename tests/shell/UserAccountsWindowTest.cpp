@@ -1,5 +1,5 @@
+#include "platform/accounts/Rights.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "shell/Frm_YongHGL.h"
 #include "support/AppFixture.h"
 #include "support/Passwords.h"
@@ -16,10 +16,10 @@ namespace {
 
 class UserAccountsWindowTest : public testsupport::AppFixture {
 protected:
-    std::unique_ptr<Frm_YongHGL> open(const QString& rights = AdvancedRights)
+    std::unique_ptr<Frm_YongHGL> open(const QString& rights = accounts::AdvancedRights)
     {
-        CurrentUserRights = rights;
-        return std::make_unique<Frm_YongHGL>();
+        testsupport::session().userRights = rights;
+        return std::make_unique<Frm_YongHGL>(session());
     }
 
     QStringList comboItems(const Frm_YongHGL& w)
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(UserAccountsWindowTest, LoadsTheUserListAndTheBoxes)
 {
-    db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('1', 'b', '', ?)"), { OrdinaryRights });
+    db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('1', 'b', '', ?)"), { accounts::OrdinaryRights });
     auto w = open();
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("用户管理"));
@@ -91,9 +91,9 @@ TEST_F(UserAccountsWindowTest, RightsDecideAddAndDelete)
         QString rights;
         bool advanced;
     } cases[] = {
-        { AdvancedRights, true },
+        { accounts::AdvancedRights, true },
         { QStringLiteral("admin"), true },
-        { OrdinaryRights, false },
+        { accounts::OrdinaryRights, false },
         { QString(), false },
     };
     for (const auto& c : cases) {
@@ -106,7 +106,7 @@ TEST_F(UserAccountsWindowTest, RightsDecideAddAndDelete)
 
 TEST_F(UserAccountsWindowTest, OrdinaryUserChangesAPasswordWithTheOldOne)
 {
-    auto w = open(OrdinaryRights);
+    auto w = open(accounts::OrdinaryRights);
     choose(*w, QStringLiteral("admin"));
     w->Text2->setText(QStringLiteral("n'e'w"));
     w->Text3->setText(QStringLiteral("n'e'w"));
@@ -202,7 +202,8 @@ TEST_F(UserAccountsWindowTest, AddingAnExistingNameShowsItOnce)
     addThroughWindow(*w, QStringLiteral("9"), QStringLiteral("admin"), QStringLiteral("pw"));
     EXPECT_EQ(comboItems(*w), QStringList { QStringLiteral("admin") });
     EXPECT_EQ(userCount(), 1);
-    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 用户权限 FROM 用户管理"))->toString(), OrdinaryRights);
+    EXPECT_EQ(
+        db::scalar(appDb(), QStringLiteral("SELECT 用户权限 FROM 用户管理"))->toString(), accounts::OrdinaryRights);
 
     // Names match case-blind, as the table finds them: the one row and the one entry take the new spelling.
     addThroughWindow(*w, QStringLiteral("9"), QStringLiteral("ADMIN"), QStringLiteral("pw"));
@@ -228,7 +229,7 @@ TEST_F(UserAccountsWindowTest, AddRefusedOrCancelledChangesNothing)
 TEST_F(UserAccountsWindowTest, DeleteAsksThenRemovesTheUser)
 {
     db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('1', ?, 'x', ?)"),
-        { QStringLiteral("' or ''='"), OrdinaryRights });
+        { QStringLiteral("' or ''='"), accounts::OrdinaryRights });
     auto w = open();
     w->Combo1->setCurrentIndex(1);
     w->Text1->setText(QStringLiteral("typed"));

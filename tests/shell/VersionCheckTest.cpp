@@ -1,7 +1,6 @@
 #include "shell/VersionCheck.h"
 #include "SiteTestServer.h"
 #include "platform/DataFolder.h"
-#include "platform/db/ModuleMain.h"
 #include "shell/SiteClient.h"
 #include "support/AppFixture.h"
 
@@ -18,7 +17,7 @@ protected:
     void SetUp() override
     {
         SiteFixture::SetUp();
-        platform::session().versionCheckOnStart = true;
+        testsupport::session().versionCheckOnStart = true;
     }
 
     QString localFile() const { return platform::dataPath(QStringLiteral("Zorq_Ver.txt")); }
@@ -27,7 +26,7 @@ protected:
     void check()
     {
         bool over = false;
-        shell::CheckVersionAtStart([&] { over = true; });
+        shell::CheckVersionAtStart(testsupport::session().versionCheckOnStart, [&] { over = true; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return over; }, 10000));
     }
 
@@ -120,7 +119,7 @@ TEST_F(VersionCheckTest, SwitchedOffMakesNoRequestButRemovesTheOldFile)
 {
     writeOldLocalFile();
     server.serve(QStringLiteral("/Zorq_Ver.txt"), 200, "Rwk-Zorq_Ver 9.0\r\n");
-    platform::session().versionCheckOnStart = false;
+    testsupport::session().versionCheckOnStart = false;
 
     check();
 
@@ -156,7 +155,7 @@ TEST_F(VersionCheckTest, ReturnsAtOnceAndShowsTheNoticeWhenTheFileArrives)
     server.serve(QStringLiteral("/Zorq_Ver.txt"), 200, "Rwk-Zorq_Ver 9.0\r\n");
     bool over = false;
 
-    shell::CheckVersionAtStart([&] { over = true; });
+    shell::CheckVersionAtStart(testsupport::session().versionCheckOnStart, [&] { over = true; });
 
     EXPECT_FALSE(over);
     EXPECT_TRUE(dialogs.messages.empty());

@@ -2,8 +2,8 @@
 
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "shell/Startup.h"
+#include "support/AppFixture.h"
 
 #include <QFile>
 
@@ -44,7 +44,7 @@ void makeStageOneDatabase(const QString& path)
 
 void reopenAsUpgradedStageOneDatabase(const std::vector<StageOneUser>& users)
 {
-    AppConnection.reset();
+    testsupport::session().connection.reset();
     const QString path = db::databasePath();
     QFile::remove(path);
     makeStageOneDatabase(path);
@@ -54,7 +54,7 @@ void reopenAsUpgradedStageOneDatabase(const std::vector<StageOneUser>& users)
             db::exec(old, QStringLiteral("INSERT INTO 用户管理 VALUES (?, ?, ?, ?)"),
                 { user.id, user.name, user.password, user.rights });
     }
-    shell::openAppConnection();
+    shell::openAppConnection(testsupport::session());
 }
 
 QStringList tableNames(const QString& path)

@@ -510,7 +510,8 @@ TEST_P(CarrierBehaviourTest, LoadFillsTheSenderDefaultsDatesCaptionsAndColours)
         EXPECT_EQ(text(field.name), row.loaded.value(field.name, field.initialText)) << field.name.toStdString();
         // Receiver boxes in the receiver colour, all others in the sender colour.
         EXPECT_EQ(window->box(field.name)->palette().color(QPalette::Base),
-            platform::fromWinColor(sideOf(field.name) == Side::Receiver ? ReceiverInputColor : SenderInputColor))
+            platform::fromWinColor(sideOf(field.name) == Side::Receiver ? testsupport::session().receiverInputColor
+                                                                        : testsupport::session().senderInputColor))
             << field.name.toStdString();
     }
     for (auto it = row.loaded.constBegin(); it != row.loaded.constEnd(); ++it)
@@ -604,7 +605,7 @@ TEST_P(CarrierBehaviourTest, TheGoodsPickerFillsTheCarriersGoodsBoxes)
     clickBox(window->box(QStringLiteral("JJwuName")));
     ASSERT_EQ(picks.picks.size(), 1u);
     EXPECT_EQ(picks.picks[0].request.title, QStringLiteral("请选择寄件物品"));
-    EXPECT_EQ(picks.picks[0].databasePath, AppConnectionString);
+    EXPECT_EQ(picks.picks[0].databasePath, testsupport::session().connectionString);
     EXPECT_EQ(goods(), *row.picked);
 
     picks.cancel();

@@ -200,7 +200,7 @@ TEST_F(FourCarrierWindowsTest, ExpressDelayIsTestedBeforeATemplatePrint)
         { "-3", "", 0 },
         { "0.0004", "", 0 },
     };
-    CountingWindow w(carriers::申通快递());
+    CountingWindow w(carriers::申通快递(), session());
     w.show();
     auto* delay = qobject_cast<QLineEdit*>(w.extraControl(QStringLiteral("Text_yanshi")));
     ASSERT_NE(delay, nullptr);
@@ -239,7 +239,7 @@ TEST_F(FourCarrierWindowsTest, ExpressDelayIsTestedBeforeATemplatePrint)
     EXPECT_EQ(printedFiles().size(), 1);
 
     // Other carriers have no delay box and wait 5 seconds.
-    CountingWindow other(carriers::申通到付());
+    CountingWindow other(carriers::申通到付(), session());
     EXPECT_EQ(other.extraControl(QStringLiteral("Text_yanshi")), nullptr);
     EXPECT_EQ(other.templateWait(), std::chrono::milliseconds(5000));
     EXPECT_TRUE(other.extraTexts().isEmpty());
@@ -252,7 +252,7 @@ TEST_F(FourCarrierWindowsTest, ExpressBatchTestsTheDelayAndShowsItsPause)
     for (const char* name : { "甲", "乙", "丙" })
         addOrder({ { "用户姓名1", QString::fromUtf8(name) }, { "单位名称", QStringLiteral("某公司") } });
     setSenderDefault(QStringLiteral("申通快递"), QStringLiteral("模板打印"));
-    CountingWindow w(carriers::申通快递());
+    CountingWindow w(carriers::申通快递(), session());
     w.show();
     ASSERT_TRUE(w.XPRadPrint[0]->isChecked());
     QTest::mouseClick(w.XPBu批量选择, Qt::LeftButton);
@@ -294,7 +294,7 @@ TEST_F(FourCarrierWindowsTest, ExpressBatchTestsTheDelayAndShowsItsPause)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("申通快递--->>后台打印完成"));
 
     // Other carriers pause without a caption of their own.
-    CountingWindow other(carriers::汇通快运());
+    CountingWindow other(carriers::汇通快运(), session());
     other.show();
     QTest::mouseClick(other.XPBu批量选择, Qt::LeftButton);
     other.ListView2->topLevelItem(0)->setCheckState(0, Qt::Checked);
@@ -307,8 +307,8 @@ TEST_F(FourCarrierWindowsTest, ExpressBatchTestsTheDelayAndShowsItsPause)
 
 TEST_F(FourCarrierWindowsTest, Screens)
 {
-    SenderInputColor = 16706535;
-    ReceiverInputColor = 0xD8F0FF;
+    testsupport::session().senderInputColor = 16706535;
+    testsupport::session().receiverInputColor = 0xD8F0FF;
     for (const CarrierDefinition* c : fourCarriers()) {
         openFor(*c);
         fill();
@@ -339,7 +339,7 @@ TEST_F(FourCarrierWindowsTest, EachCarrierFromTheMenuPrintsAndIsFoundInTheRecord
         { &carriers::申通到付(), 6, 6 },
         { &carriers::EMS国内特快(), 7, 4 },
     };
-    waybill::Frm_kddyMain menu;
+    waybill::Frm_kddyMain menu(session());
     for (const auto& c : cases) {
         SCOPED_TRACE(nameOf(*c.carrier));
         EXPECT_EQ(queryCarrierName(c.queryRadio), c.carrier->name);

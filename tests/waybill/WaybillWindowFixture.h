@@ -5,7 +5,6 @@
 // fill the tables it reads.
 
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "report/PrinterSource.h"
 #include "support/AppFixture.h"
 #include "waybill/WaybillSchema.h"
@@ -31,8 +30,8 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        SenderInputColor = SenderColour;
-        ReceiverInputColor = ReceiverColour;
+        testsupport::session().senderInputColor = SenderColour;
+        testsupport::session().receiverInputColor = ReceiverColour;
         m_pdfFolder = home() + QStringLiteral("/printed");
         QDir().mkpath(m_pdfFolder);
         installPrinters(std::make_shared<report::PdfPrinterSource>(m_pdfFolder, QStringList { QStringLiteral("PDF") }));
@@ -59,7 +58,7 @@ protected:
 
     waybill::WaybillWindow& open()
     {
-        window = std::make_unique<waybill::WaybillWindow>(carrier());
+        window = std::make_unique<waybill::WaybillWindow>(carrier(), session());
         window->show();
         return *window;
     }

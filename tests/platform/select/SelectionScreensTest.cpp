@@ -1,4 +1,3 @@
-#include "platform/db/ModuleMain.h"
 #include "platform/select/SelectionDialog.h"
 #include "support/AppFixture.h"
 
@@ -27,7 +26,7 @@ TEST_F(SelectionScreensTest, SelectionDialogFullAndShort)
     };
     for (const auto& c : cases) {
         selection::SelectionDialog dialog;
-        dialog.setStatement(AppConnectionString, QString::fromUtf8(c.sql));
+        dialog.setStatement(testsupport::session().connectionString, QString::fromUtf8(c.sql));
         dialog.title = QString::fromUtf8(c.title);
         if (c.shortForm)
             dialog.setShortForm();

@@ -1,7 +1,7 @@
 #include "orders/OrdersSampleFiles.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/import/ColumnImportFrame.h"
+#include "support/AppFixture.h"
 #include "support/WorkerGate.h"
 #include "warehouse/pages/WarehouseWindowFixture.h"
 

@@ -42,7 +42,7 @@ protected:
 
 TEST_F(DocumentQueryPageTest, TheWindowShowsThePageAndItsQueryFillsTheGrid)
 {
-    frmMain main;
+    frmMain main(session());
     main.Form_Load(QDate(2026, 3, 5));
     ASSERT_NE(main.documentPage, nullptr);
     EXPECT_EQ(main.SSTab1->tabText(1), "单据查询");
@@ -91,7 +91,7 @@ TEST_F(DocumentQueryPageTest, TheWindowShowsThePageAndItsQueryFillsTheGrid)
 
 TEST_F(DocumentQueryPageTest, AFailingQueryShowsItsSourceAndTheGridStaysVisible)
 {
-    warehouse::DocumentQueryPage page;
+    warehouse::DocumentQueryPage page(warehouse::contextOf(session()));
     page.show();
     page.RefreshDocumentPage(QDate(2026, 3, 5));
     page.fileBackup单据->addItem("missing.db");
@@ -115,7 +115,7 @@ TEST_F(DocumentQueryPageTest, AFailingQueryShowsItsSourceAndTheGridStaysVisible)
 
 TEST_F(DocumentQueryPageTest, ATypedWarehouseThatWasNeverPickedIsRefused)
 {
-    warehouse::DocumentQueryPage page;
+    warehouse::DocumentQueryPage page(warehouse::contextOf(session()));
     page.单据仓库名称->setText("W1");
     query(page, "领料单");
     EXPECT_EQ(dialogs.texts(), QStringList { "请双击仓库名称框选择仓库!" });
@@ -124,7 +124,7 @@ TEST_F(DocumentQueryPageTest, ATypedWarehouseThatWasNeverPickedIsRefused)
 
 TEST_F(DocumentQueryPageTest, FilterBoxesArePickedByDoubleClick)
 {
-    warehouse::DocumentQueryPage page;
+    warehouse::DocumentQueryPage page(warehouse::contextOf(session()));
     page.show();
     struct Case {
         QWidget* target;
@@ -159,7 +159,7 @@ TEST_F(DocumentQueryPageTest, ARequisitionFromPublishingToPostingAsANewUserSeesI
 {
     db::exec(appDb(), "DELETE FROM 领料单");
     setStock("G1", "10");
-    warehouse::DocumentQueryPage page;
+    warehouse::DocumentQueryPage page(warehouse::contextOf(session()));
     page.RefreshDocumentPage(QDate(2026, 3, 5));
     auto statusShown = [&] {
         page.单据名称->setCurrentText("领料单");
@@ -222,7 +222,7 @@ TEST_F(DocumentQueryPageTest, ARequisitionFromPublishingToPostingAsANewUserSeesI
 
 TEST_F(DocumentQueryPageTest, HistoryReadsTheBackupAndLetsItGo)
 {
-    warehouse::DocumentQueryPage page;
+    warehouse::DocumentQueryPage page(warehouse::contextOf(session()));
     page.RefreshDocumentPage(QDate(2026, 3, 5));
     // No backup to choose: the message, and the box unticked.
     page.Check2单据->click();

@@ -1,5 +1,4 @@
 #include "warehouse/stock/CancelDocument.h"
-#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 #include "warehouse/WarehouseTestData.h"
 #include "warehouse/stock/DocumentQuery.h"

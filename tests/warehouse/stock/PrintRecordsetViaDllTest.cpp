@@ -1,5 +1,4 @@
 #include "warehouse/stock/PrintRecordsetViaDll.h"
-#include "platform/db/ModuleMain.h"
 #include "printdll/QuillonPreviews.h"
 #include "support/AppFixture.h"
 #include "warehouse/stock/QuillonBinding.h"

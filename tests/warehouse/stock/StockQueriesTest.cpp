@@ -1,6 +1,5 @@
 #include "warehouse/stock/StockQueries.h"
 #include "platform/Refusal.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
 #include "support/AppFixture.h"
 #include "warehouse/stock/StockTestData.h"

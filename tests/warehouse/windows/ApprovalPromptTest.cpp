@@ -1,5 +1,4 @@
 #include "warehouse/windows/ApprovalPrompt.h"
-#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <QLabel>
