@@ -3,7 +3,7 @@
 // The program's shared connection, moved to a benchmark's own data folder: benchmarks that write
 // through the shared connection never add rows to another one's data, whatever order they run in.
 
-#include "platform/db/ModuleMain.h"
+#include "BenchSession.h"
 #include "shell/Startup.h"
 #include "shell/SystemSchema.h"
 
@@ -17,11 +17,12 @@ namespace benchdata {
 // unless it is open there already.
 inline void useDataFolder(const QTemporaryDir& folder)
 {
-    if (AppConnection && QFileInfo(AppConnectionString).dir() == QDir(folder.path()))
+    if (benchdata::session().connection
+        && QFileInfo(benchdata::session().connectionString).dir() == QDir(folder.path()))
         return;
     qputenv("QUORVELLA_HOME", folder.path().toUtf8());
     shell::registerAllSchemas();
-    shell::openAppConnection();
+    shell::openAppConnection(benchdata::session());
 }
 
 } // namespace benchdata

@@ -64,7 +64,7 @@ void BM_DocumentQueryIntoGrid(benchmark::State& state)
 {
     const int lines = int(state.range(0));
     db::Database database(documentFile(lines), db::databaseKey());
-    warehouse::DocumentQueryPage page(nullptr, { &database, {}, {} });
+    warehouse::DocumentQueryPage page({ &database, {}, {} });
     page.resize(1000, 600);
     page.show();
     page.单据名称->setCurrentText(QStringLiteral("领料单"));

@@ -4,7 +4,7 @@
 // sides, rows, stock moves, one transaction).
 
 #include "BenchDataFolder.h"
-#include "platform/db/ModuleMain.h"
+#include "BenchSession.h"
 #include "warehouse/documents/OneStepDocument.h"
 #include "warehouse/windows/OneStepWindow.h"
 

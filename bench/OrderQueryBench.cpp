@@ -4,11 +4,11 @@
 
 #include "BenchChild.h"
 #include "BenchOrders.h"
+#include "BenchSession.h"
 #include "orders/Frm_ChaXdata.h"
 #include "orders/OrderExport.h"
 #include "orders/OrderQuery.h"
 #include "platform/Nz.h"
-#include "platform/db/ModuleMain.h"
 #include "report/FlexGrid.h"
 
 #include <QApplication>
@@ -82,7 +82,7 @@ BENCHMARK(BM_ReadOrderCells)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Ite
 void BM_OrderQueryWindowFill(benchmark::State& state)
 {
     ensureOrders();
-    orders::Frm_ChaXdata window;
+    orders::Frm_ChaXdata window(benchdata::session());
     window.show();
     window.XPRadioButton1[int(orders::QueryPeriod::All)]->click();
     for (auto _ : state) {
@@ -103,7 +103,7 @@ BENCHMARK(BM_OrderQueryWindowFill)->Unit(benchmark::kMillisecond)->Iterations(5)
 void BM_OrderQueryWindowFreshProcess(benchmark::State& state)
 {
     ensureOrders();
-    const QString file = AppConnectionString;
+    const QString file = benchdata::session().connectionString;
     const QString sql
         = orders::buildOrderQuerySql({ orders::QueryPeriod::All, {}, {}, orders::allStatusesEntry() }, {}).sql;
     QTemporaryDir folder;
@@ -164,7 +164,7 @@ void resetPeakResident()
 void BM_ExportOrders(benchmark::State& state)
 {
     ensureOrders();
-    orders::Frm_ChaXdata window;
+    orders::Frm_ChaXdata window(benchdata::session());
     window.XPRadioButton1[int(orders::QueryPeriod::All)]->click();
     window.Comd_ChaX->click();
     const double before = residentMiB("VmRSS");

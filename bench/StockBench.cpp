@@ -4,8 +4,9 @@
 // those warehouses, where two goods in three have a stock-taking row: the list alone, and the
 // query button of the window's count page, from the statement to the shaded grid.
 
+#include "BenchSession.h"
 #include "BenchWarehouse.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/accounts/Rights.h"
 #include "platform/ui/Dialogs.h"
 #include "report/FlexGrid.h"
 #include "warehouse/pages/CountPage.h"
@@ -104,15 +105,15 @@ class SharedConnectionLoan {
 public:
     explicit SharedConnectionLoan(std::unique_ptr<db::Database>& database)
         : m_database(database)
-        , m_rights(CurrentUserRights)
+        , m_rights(benchdata::session().userRights)
     {
-        std::swap(AppConnection, m_database);
-        CurrentUserRights = AdvancedRights;
+        std::swap(benchdata::session().connection, m_database);
+        benchdata::session().userRights = accounts::AdvancedRights;
     }
     ~SharedConnectionLoan()
     {
-        std::swap(AppConnection, m_database);
-        CurrentUserRights = m_rights;
+        std::swap(benchdata::session().connection, m_database);
+        benchdata::session().userRights = m_rights;
     }
     SharedConnectionLoan(const SharedConnectionLoan&) = delete;
     SharedConnectionLoan& operator=(const SharedConnectionLoan&) = delete;
@@ -127,7 +128,7 @@ void BM_CountSheetIntoGrid(benchmark::State& state)
     benchwarehouse::StockFile& data = benchwarehouse::stockFile();
     const SharedConnectionLoan loan(data.database);
     {
-        frmMain window;
+        frmMain window(benchdata::session());
         window.resize(1000, 700);
         window.SSTab1->setCurrentIndex(5);
         window.countPage->DataCombo2->setCurrentText(QStringLiteral("%1号库").arg(benchwarehouse::CountedWarehouse));

@@ -4,8 +4,8 @@
 // laid out, printed on the default printer (a PDF stand-in) and recorded, the cleared boxes emptied.
 
 #include "BenchDataFolder.h"
+#include "BenchSession.h"
 #include "BenchWaybill.h"
-#include "platform/db/ModuleMain.h"
 #include "report/PrinterSource.h"
 #include "waybill/WaybillPage.h"
 #include "waybill/WaybillWindow.h"
@@ -81,7 +81,7 @@ void BM_WaybillWindowDirectPrint(benchmark::State& state)
     report::setPrinterSource(
         std::make_shared<report::PdfPrinterSource>(folder.path(), QStringList { QStringLiteral("PDF") }));
     const waybill::WaybillBoxes boxes = fullWaybill();
-    waybill::WaybillWindow window(waybill::carriers::圆通速递());
+    waybill::WaybillWindow window(waybill::carriers::圆通速递(), benchdata::session());
     window.Allup->setText(QStringLiteral("2"));
     for (auto _ : state) {
         state.PauseTiming();

@@ -59,7 +59,7 @@ BENCHMARK(BM_RunWaybillRecordsQuery)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_WaybillRecordsQueryWindowFill(benchmark::State& state)
 {
     const QDate lastDay = ensureRecords();
-    waybill::Frm_CXdata window;
+    waybill::Frm_CXdata window(benchdata::session());
     window.show();
     window.XPRadioButton1[Yuantong]->click();
     window.DTPicker2->setDate(FirstDay);

@@ -23,7 +23,7 @@ int main(int argc, char** argv)
 {
     return oncetool::run(argc, argv, 2, "document_query_once FILE", [](const QStringList& arguments) {
         db::Database database(arguments.at(1), db::databaseKey());
-        warehouse::DocumentQueryPage page(nullptr, { &database, {}, {} });
+        warehouse::DocumentQueryPage page({ &database, {}, {} });
         page.resize(1000, 600);
         page.show();
         page.单据名称->setCurrentText(QStringLiteral("领料单"));

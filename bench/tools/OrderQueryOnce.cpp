@@ -26,11 +26,11 @@ int main(int argc, char** argv)
     return oncetool::run(argc, argv, 2, "order_query_once FILE", [](const QStringList& arguments) {
         // The window lists the backups of the file's own folder.
         qputenv("QUORVELLA_HOME", QFile::encodeName(QFileInfo(arguments.at(1)).absolutePath()));
-        platform::Session& session = platform::session();
+        platform::Session session;
         session.connection = std::make_unique<db::Database>(arguments.at(1), db::databaseKey());
         session.connectionString = arguments.at(1);
         session.connectionOpened = true;
-        orders::Frm_ChaXdata window;
+        orders::Frm_ChaXdata window(session);
         window.show();
         window.XPRadioButton1[int(orders::QueryPeriod::All)]->click();
         QElapsedTimer timer;

@@ -5,7 +5,7 @@
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/db/Backups.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HistoryChoice.h"
 #include "report/FlexGrid.h"
@@ -60,8 +60,9 @@ namespace {
 
 } // namespace
 
-Frm_ChaXdata::Frm_ChaXdata(QWidget* parent)
+Frm_ChaXdata::Frm_ChaXdata(platform::Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("Frm_ChaXdata"));
     setWindowTitle(QStringLiteral("数据查询与导出"));

@@ -3,7 +3,7 @@
 #include "orders/RecordEntry.h"
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "platform/ui/CentredColumnsDelegate.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
@@ -37,8 +37,9 @@ namespace {
 
 } // namespace
 
-Frm_khdagl::Frm_khdagl(QWidget* parent, std::function<QDateTime()> now)
+Frm_khdagl::Frm_khdagl(platform::Session& session, QWidget* parent, std::function<QDateTime()> now)
     : QWidget(parent, Qt::Window)
+    , m_session(session)
 {
     if (now)
         ArchiveNow = std::move(now);

@@ -4,7 +4,7 @@
 #include "platform/ErrorText.h"
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "platform/ui/CentredColumnsDelegate.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
@@ -86,7 +86,7 @@ namespace {
 
 } // namespace
 
-Frm_khgl::Frm_khgl(QWidget* parent, platform::Session& session)
+Frm_khgl::Frm_khgl(platform::Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_session(session)
 {

@@ -29,7 +29,7 @@ struct RecordButtons;
 class Frm_khgl : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_khgl(QWidget* parent = nullptr, platform::Session& session = platform::session());
+    explicit Frm_khgl(platform::Session& session, QWidget* parent = nullptr);
     ~Frm_khgl() override;
 
     static constexpr int BoxCount = 13;

@@ -5,7 +5,7 @@
 #include "orders/Frm_khgl.h"
 
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "platform/import/ColumnImportFrame.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"

@@ -4,7 +4,7 @@
 #include "orders/RecordEntry.h"
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "platform/import/ColumnImportFrame.h"
 #include "platform/ui/CentredColumnsDelegate.h"
 #include "platform/ui/Dialogs.h"
@@ -61,7 +61,7 @@ namespace {
 
 } // namespace
 
-Frm_材料::Frm_材料(QWidget* parent, platform::Session& session)
+Frm_材料::Frm_材料(platform::Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_import(std::make_unique<ItemImportSession>())
     , m_session(session)

@@ -42,7 +42,7 @@ enum class OverwriteAnswer;
 // qobject_cast (a compile error, never a silent miss); the window registry finds it by type.
 class Frm_材料 : public QWidget {
 public:
-    explicit Frm_材料(QWidget* parent = nullptr, platform::Session& session = platform::session());
+    explicit Frm_材料(platform::Session& session, QWidget* parent = nullptr);
     ~Frm_材料() override;
 
     // The four entry boxes (物品编号, 物品名称, 物品数量, 备注) by index.

@@ -36,7 +36,7 @@ namespace {
     bool showLoginWindow(bool quitAfterPaint)
     {
         registerAllSchemas();
-        auto* login = new Frm_login;
+        auto* login = new Frm_login(platform::session());
         login->setAttribute(Qt::WA_DeleteOnClose);
         if (!login->runLoadStep()) {
             delete login;

@@ -2,7 +2,7 @@
 
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "platform/db/Settings.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
@@ -76,7 +76,7 @@ namespace {
 
 } // namespace
 
-Frm_NetOrvannet::Frm_NetOrvannet(QWidget* parent, platform::Session& session)
+Frm_NetOrvannet::Frm_NetOrvannet(platform::Session& session, QWidget* parent)
     : QWidget(parent,
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
             | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
@@ -168,7 +168,7 @@ Frm_NetOrvannet::Frm_NetOrvannet(QWidget* parent, platform::Session& session)
 void Frm_NetOrvannet::Form_Load()
 {
     Text2->clear();
-    XPCheckBox1->setChecked(platform::session().versionCheckOnStart);
+    XPCheckBox1->setChecked(m_session.versionCheckOnStart);
 }
 
 void Frm_NetOrvannet::showProgress(const QString& text)

@@ -18,7 +18,7 @@ namespace shell {
 class Frm_NetOrvannet : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_NetOrvannet(QWidget* parent = nullptr, platform::Session& session = platform::session());
+    explicit Frm_NetOrvannet(platform::Session& session, QWidget* parent = nullptr);
 
     QLabel* Image1 = nullptr;
     QLabel* lblTitle = nullptr;

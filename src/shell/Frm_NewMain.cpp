@@ -46,7 +46,7 @@ namespace {
 
 } // namespace
 
-Frm_NewMain::Frm_NewMain(QWidget* parent, platform::Session& session)
+Frm_NewMain::Frm_NewMain(platform::Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_session(session)
 {
@@ -149,7 +149,7 @@ void Frm_NewMain::OpenTileMenu(int index)
 {
     const MenuTile* tile = findMenuTile(index);
     if (tile && tile->open)
-        tile->open(this);
+        tile->open(this, m_session);
 }
 
 void Frm_NewMain::OpenSideMenu(int index)
@@ -160,7 +160,7 @@ void Frm_NewMain::OpenSideMenu(int index)
     switch (entry->action) {
     case SideAction::OpenWindow:
         if (entry->open)
-            entry->open(this);
+            entry->open(this, m_session);
         break;
     case SideAction::ShowPictureSettings:
         Frame1->show();

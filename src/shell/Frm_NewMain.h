@@ -27,7 +27,7 @@ using ui::MenuLabel;
 class Frm_NewMain : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_NewMain(QWidget* parent = nullptr, platform::Session& session = platform::session());
+    explicit Frm_NewMain(platform::Session& session, QWidget* parent = nullptr);
 
     // Opens the window of tile 0 to 3; any other index does nothing.
     void OpenTileMenu(int index);

@@ -2,7 +2,7 @@
 
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "platform/ui/MenuLabel.h"

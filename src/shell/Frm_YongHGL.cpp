@@ -2,7 +2,7 @@
 
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/accounts/Rights.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "shell/UserAccounts.h"
@@ -67,7 +67,7 @@ QPushButton* addButton(
 
 } // namespace
 
-Frm_YongHGL::Frm_YongHGL(QWidget* parent, platform::Session& session)
+Frm_YongHGL::Frm_YongHGL(platform::Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_session(session)
 {
@@ -175,7 +175,7 @@ void Frm_YongHGL::Form_Load()
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Form_Load："), error, this);
     }
-    const bool advanced = hasAdvancedRights(CurrentUserRights);
+    const bool advanced = accounts::hasAdvancedRights(m_session.userRights);
     XPBut_XinZ->setEnabled(advanced);
     Comd_Del->setEnabled(advanced);
 }
@@ -216,7 +216,7 @@ void Frm_YongHGL::XPBut_XinZ_Click()
     try {
         shell::NewUser user { Txt_id->text(), Txt_name->text(), Txt_mm1->text(), QString() };
         shell::checkNewUser(user);
-        user.rights = 等级[0]->isChecked() ? AdvancedRights : OrdinaryRights;
+        user.rights = 等级[0]->isChecked() ? accounts::AdvancedRights : accounts::OrdinaryRights;
         const QString question = QStringLiteral("您确定要保存:") + Txt_id->text() + QStringLiteral(" 的记录么?");
         if (ui::message(question, ConfirmTitle, ui::Icon::None, ui::Buttons::OkCancel, this) != ui::Answer::Ok)
             return;

@@ -18,7 +18,7 @@ class QRadioButton;
 class Frm_YongHGL : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_YongHGL(QWidget* parent = nullptr, platform::Session& session = platform::session());
+    explicit Frm_YongHGL(platform::Session& session, QWidget* parent = nullptr);
 
     QGroupBox* Frame1 = nullptr;
     QComboBox* Combo1 = nullptr;

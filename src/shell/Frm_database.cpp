@@ -6,7 +6,7 @@
 #include "platform/Geometry.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/DatabaseMaintenance.h"
 #include "shell/Startup.h"
@@ -40,7 +40,7 @@ namespace {
 
 } // namespace
 
-Frm_database::Frm_database(QWidget* parent, platform::Session& session)
+Frm_database::Frm_database(platform::Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_session(session)
 {
@@ -183,7 +183,7 @@ void Frm_database::cmd_Ok_Click()
         BackupDatabase();
         return;
     }
-    shell::closeAppConnection();
+    shell::closeAppConnection(m_session);
     CompactAppDatabase();
 }
 
@@ -213,7 +213,7 @@ void Frm_database::CompactAppDatabase()
     // The shared connection comes back before anything is shown, so nothing that runs while the
     // message is up finds it closed.
     try {
-        shell::openAppConnection();
+        shell::openAppConnection(m_session);
     } catch (const std::exception& e) {
         outcome += QStringLiteral("\n\n") + errorText(e);
     }

@@ -20,7 +20,7 @@ namespace shell {
 class Frm_database : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_database(QWidget* parent = nullptr, platform::Session& session = platform::session());
+    explicit Frm_database(platform::Session& session, QWidget* parent = nullptr);
 
     QGroupBox* Frame3 = nullptr;
     // Options 0 (back up) and 2 (compact); index 1 is not in use.

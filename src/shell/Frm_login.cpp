@@ -2,7 +2,7 @@
 
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "platform/ui/WindowRegistry.h"
@@ -50,7 +50,7 @@ namespace {
 
 } // namespace
 
-Frm_login::Frm_login(QWidget* parent, platform::Session& session)
+Frm_login::Frm_login(platform::Session& session, QWidget* parent)
     // An ordinary window without frame: under some window managers a frameless tool window is
     // placed where Qt does not hear of it, and the name list then drops down in the screen's corner.
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -123,7 +123,7 @@ bool Frm_login::runLoadStep()
         return false;
     fillUserList(*users);
     placeWindow();
-    return finishStartup();
+    return finishStartup(m_session);
 }
 
 void Frm_login::fillUserList(const QStringList& names)
@@ -158,15 +158,15 @@ void Frm_login::XPBut_XTDengLu_Click()
         case LoginOutcome::Success:
             break;
         }
-        CurrentUserName = result.userName;
-        CurrentUserRights = result.rights;
+        m_session.userName = result.userName;
+        m_session.userRights = result.rights;
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("XPBut_XTDengLu_Click："), error, this);
         return;
     }
     m_loggedIn = true;
     close();
-    ui::openWindow<Frm_NewMain>(nullptr);
+    ui::openSessionWindow<Frm_NewMain>(m_session);
 }
 
 void Frm_login::XPBut_XTExit_Click() { endProgram(); }

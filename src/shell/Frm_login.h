@@ -17,7 +17,7 @@ namespace shell {
 class Frm_login : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_login(QWidget* parent = nullptr, platform::Session& session = platform::session());
+    explicit Frm_login(platform::Session& session, QWidget* parent = nullptr);
 
     // The load step: the start-up sequence, which fills Combo1 and places the window. False when
     // the program must end (the message has been shown).

@@ -4,7 +4,7 @@
 #include "orders/Frm_khdagl.h"
 #include "orders/Frm_khgl.h"
 #include "orders/Frm_材料.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "platform/ui/WindowRegistry.h"
 #include "shell/Frm_NetOrvannet.h"
 #include "shell/Frm_RiLi.h"
@@ -16,32 +16,57 @@
 
 namespace shell {
 
-void openOrdersWindow(QWidget* parent) { ui::openWindow<orders::Frm_khgl>(parent); }
-
-void openOrderQuery(QWidget* parent) { ui::openWindow<orders::Frm_ChaXdata>(parent); }
-
-void openWarehouseWindow(QWidget* parent)
+void openOrdersWindow(QWidget* parent, platform::Session& session)
 {
-    // The other warehouse windows reach the window through WarehouseMainForm while it loads.
-    ui::openWindow<frmMain>(parent, [](frmMain* window) {
-        WarehouseMainForm = window;
+    ui::openSessionWindow<orders::Frm_khgl>(session, parent);
+}
+
+void openOrderQuery(QWidget* parent, platform::Session& session)
+{
+    ui::openSessionWindow<orders::Frm_ChaXdata>(session, parent);
+}
+
+void openWarehouseWindow(QWidget* parent, platform::Session& session)
+{
+    ui::openSessionWindow<frmMain>(session, parent, [](frmMain* window) {
         window->EndProgram = endProgram;
         window->Form_Load();
     });
 }
 
-void openExpressMenu(QWidget* parent) { ui::openWindow<waybill::Frm_kddyMain>(parent); }
+void openExpressMenu(QWidget* parent, platform::Session& session)
+{
+    ui::openSessionWindow<waybill::Frm_kddyMain>(session, parent);
+}
 
-void openShippingItems(QWidget* parent) { ui::openWindow<orders::Frm_材料>(parent); }
+void openShippingItems(QWidget* parent, platform::Session& session)
+{
+    ui::openSessionWindow<orders::Frm_材料>(session, parent);
+}
 
-void openCustomerArchive(QWidget* parent) { ui::openWindow<orders::Frm_khdagl>(parent); }
+void openCustomerArchive(QWidget* parent, platform::Session& session)
+{
+    ui::openSessionWindow<orders::Frm_khdagl>(session, parent);
+}
 
-void openUserAccounts(QWidget* parent) { ui::openWindow<Frm_YongHGL>(parent); }
+void openUserAccounts(QWidget* parent, platform::Session& session)
+{
+    ui::openSessionWindow<Frm_YongHGL>(session, parent);
+}
 
-void openDatabaseBackup(QWidget* parent) { ui::openWindow<Frm_database>(parent, {}, ui::Placement::OverOwner); }
+void openDatabaseBackup(QWidget* parent, platform::Session& session)
+{
+    ui::openSessionWindow<Frm_database>(session, parent, {}, ui::Placement::OverOwner);
+}
 
-void openCalendar(QWidget* parent) { ui::openWindow<Frm_RiLi>(parent, {}, ui::Placement::OverOwner); }
+void openCalendar(QWidget* parent, platform::Session&)
+{
+    ui::openWindow<Frm_RiLi>(parent, {}, ui::Placement::OverOwner);
+}
 
-void openAnnouncements(QWidget* parent) { ui::openWindow<Frm_NetOrvannet>(parent); }
+void openAnnouncements(QWidget* parent, platform::Session& session)
+{
+    ui::openSessionWindow<Frm_NetOrvannet>(session, parent);
+}
 
 } // namespace shell

@@ -5,9 +5,13 @@
 
 class QWidget;
 
+namespace platform {
+struct Session;
+}
+
 namespace shell {
 
-using OpenWindowFn = void (*)(QWidget* parent);
+using OpenWindowFn = void (*)(QWidget* parent, platform::Session& session);
 
 // One of the main menu's four picture tiles. Places are in twips.
 struct MenuTile {

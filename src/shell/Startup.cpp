@@ -2,7 +2,6 @@
 
 #include "platform/Geometry.h"
 #include "platform/db/AppDatabase.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/UserAccounts.h"
@@ -68,20 +67,21 @@ void checkScreenSize(QSize screenTwips)
         ui::message(SmallScreenText, SmallScreenTitle, ui::Icon::Information, ui::Buttons::Ok);
 }
 
-void loadSettingsGlobals(db::Database& db)
+void loadSettings(platform::Session& session)
 {
-    DocBackColor = readDocBackColor(db);
-    loadSettingsAfterUserList(db);
+    session.docBackColor = readDocBackColor(session.database());
+    loadSettingsAfterUserList(session);
 }
 
-void loadSettingsAfterUserList(db::Database& db)
+void loadSettingsAfterUserList(platform::Session& session)
 {
-    platform::session().versionCheckOnStart = readVersionCheckFlag(db);
-    platform::session().reminderTime
+    db::Database& db = session.database();
+    session.versionCheckOnStart = readVersionCheckFlag(db);
+    session.reminderTime
         = db::readSetting(db, SettingsTable::Basic_beiyong, QStringLiteral("96")).value_or(QStringLiteral("9:00"));
-    SenderInputColor
+    session.senderInputColor
         = db::readColorSetting(db, SettingsTable::Basic_Basic, QStringLiteral("999"), platform::DefaultInputColor);
-    ReceiverInputColor
+    session.receiverInputColor
         = db::readColorSetting(db, SettingsTable::Basic_Basic, QStringLiteral("888"), platform::DefaultInputColor);
 }
 
@@ -93,15 +93,15 @@ QStringList loadUserList(db::Database& db)
     return names;
 }
 
-void openAppConnection()
+void openAppConnection(platform::Session& session)
 {
     std::unique_ptr<db::Database> database = db::openAppDatabase();
-    AppConnectionString = database->path();
-    AppConnection = std::move(database);
-    platform::session().connectionOpened = true;
+    session.connectionString = database->path();
+    session.connection = std::move(database);
+    session.connectionOpened = true;
 }
 
-void closeAppConnection() { AppConnection.reset(); }
+void closeAppConnection(platform::Session& session) { session.connection.reset(); }
 
 std::optional<QStringList> runStartup(QSize screenTwips, platform::Session& session)
 {
@@ -109,14 +109,14 @@ std::optional<QStringList> runStartup(QSize screenTwips, platform::Session& sess
     try {
         // A database that does not open is reported and ends the program: it is never set
         // aside for an empty one, which would hide the shop's data.
-        if (!session.connectionOpened || !AppConnection)
-            openAppConnection();
+        if (!session.connectionOpened || !session.connection)
+            openAppConnection(session);
         db::Database& db = session.database();
         // The document colour, the user list, then the other settings: a failing settings read
         // comes after the notice of an empty user table, as the steps run one after another.
-        DocBackColor = readDocBackColor(db);
+        session.docBackColor = readDocBackColor(db);
         QStringList users = loadUserList(db);
-        loadSettingsAfterUserList(db);
+        loadSettingsAfterUserList(session);
         return users;
     } catch (const db::DbError& e) {
         showFailure(e.code(), e.message());
@@ -126,12 +126,12 @@ std::optional<QStringList> runStartup(QSize screenTwips, platform::Session& sess
     return std::nullopt;
 }
 
-bool finishStartup()
+bool finishStartup(const platform::Session& session)
 {
     try {
         // The check itself decides by the session's versionCheckOnStart; it also clears an old version file
         // when the check is off.
-        CheckVersionAtStart();
+        CheckVersionAtStart(session.versionCheckOnStart);
         return true;
     } catch (const db::DbError& e) {
         showFailure(e.code(), e.message());

@@ -31,31 +31,33 @@ bool screenLargeEnough(QSize screenTwips);
 // Shows the small-screen notice when the screen is too small; start-up goes on either way.
 void checkScreenSize(QSize screenTwips);
 
-// Loads DocBackColor, the session's versionCheckOnStart, the session's reminderTime, SenderInputColor and
-// ReceiverInputColor. A missing row gives the default. Throws db::DbError when a statement fails.
-void loadSettingsGlobals(db::Database& db);
-// The settings start-up reads after the user list: the session's versionCheckOnStart, the session's reminderTime and
-// the two input colours.
-void loadSettingsAfterUserList(db::Database& db);
+// Loads the session's settings from its connection: the document colour, versionCheckOnStart,
+// reminderTime and the two input colours. A missing row gives the default. Throws db::DbError when a
+// statement fails.
+void loadSettings(platform::Session& session);
+// The settings start-up reads after the user list: versionCheckOnStart, reminderTime and the two
+// input colours.
+void loadSettingsAfterUserList(platform::Session& session);
 
 // The user names of 用户管理 in stored order (userNames); shows the notice when there are none.
 // Throws db::DbError when the statement fails.
 QStringList loadUserList(db::Database& db);
 
-// Opens the shared connection AppConnection on the data folder's database, brought up to date,
-// and sets AppConnectionString and the session's connectionOpened from it. Throws db::DbError; the globals are then
-// left as they were.
-void openAppConnection();
-// Closes AppConnection (around compaction); openAppConnection opens it again.
-void closeAppConnection();
+// Opens the session's shared connection on the data folder's database, brought up to date, and
+// sets its connectionString and connectionOpened from it. Throws db::DbError; the session is then
+// left as it was.
+void openAppConnection(platform::Session& session);
+// Closes the session's connection (around compaction); openAppConnection opens it again.
+void closeAppConnection(platform::Session& session);
 
-// Runs the start-up up to the user list: the screen check, opening AppConnection when it is not
+// Runs the start-up up to the user list: the screen check, opening the connection when it is not
 // open yet, the settings and the user list. A database that cannot be opened or read ends the
 // start-up after a message with the engine's error; the file is left as it was. Returns the
 // user list, or nothing when the program must end. The settings are read from `session`'s connection.
-std::optional<QStringList> runStartup(QSize screenTwips, platform::Session& session = platform::session());
+std::optional<QStringList> runStartup(QSize screenTwips, platform::Session& session);
 
-// The last step, the start-up version check. False (after its message) when it failed.
-bool finishStartup();
+// The last step, the start-up version check as the session's settings ask. False (after its
+// message) when it failed.
+bool finishStartup(const platform::Session& session);
 
 } // namespace shell

@@ -2,7 +2,6 @@
 
 #include "platform/DataFolder.h"
 #include "platform/GbkText.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/ProgramExit.h"
 #include "shell/SiteClient.h"
@@ -47,12 +46,12 @@ namespace {
 
 } // namespace
 
-void CheckVersionAtStart(std::function<void()> finished)
+void CheckVersionAtStart(bool checkOn, std::function<void()> finished)
 {
     const QString localFile = platform::dataPath(VersionFileName);
     if (QFileInfo::exists(localFile) && !QFile::remove(localFile))
         throw std::runtime_error(QStringLiteral("无法删除文件 %1").arg(localFile).toStdString());
-    if (!platform::session().versionCheckOnStart) {
+    if (!checkOn) {
         if (finished)
             finished();
         return;

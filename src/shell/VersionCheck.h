@@ -21,12 +21,11 @@ QString lastLine(const QString& text);
 QString newVersionNotice(const QString& newestVersion);
 
 // The start-up version check, run as the last step of start-up. It always removes an old local
-// version file; when the session's versionCheckOnStart is set it starts fetching the maker's version file and
-// returns at once, so the login window never waits for the site. When the file arrives and its
-// last line is not this version, the notice shows over the window then in use; a failed download
-// shows nothing. `finished` runs when the check is over (at once when it is switched off).
-// Throws std::runtime_error when the old version file cannot be removed. A file that arrives but
-// cannot be read ends the program after the start-up's failure message.
-void CheckVersionAtStart(std::function<void()> finished = {});
+// version file; when `checkOn` (the session's versionCheckOnStart) is set it starts fetching the maker's version file
+// and returns at once, so the login window never waits for the site. When the file arrives and its last line is not
+// this version, the notice shows over the window then in use; a failed download shows nothing. `finished` runs when the
+// check is over (at once when it is switched off). Throws std::runtime_error when the old version file cannot be
+// removed. A file that arrives but cannot be read ends the program after the start-up's failure message.
+void CheckVersionAtStart(bool checkOn, std::function<void()> finished = {});
 
 } // namespace shell

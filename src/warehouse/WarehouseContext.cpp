@@ -1,5 +1,6 @@
 #include "warehouse/WarehouseContext.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Session.h"
 #include "warehouse/CheckAdo.h"
 
@@ -12,10 +13,13 @@ void WarehouseContext::writeLog(const QString& inf) const
     warehouse::writeLog(*database, userName, inf, QDateTime::currentDateTime());
 }
 
-WarehouseContext sharedContext()
+QString WarehouseContext::databasePath() const { return database->path(); }
+
+WarehouseContext contextOf(const platform::Session& session)
 {
-    platform::Session& running = platform::session();
-    return { &running.database(), running.userName, running.userRights };
+    return { &session.database(), session.userName, session.userRights, &session.docBackColor };
 }
+
+WarehouseContext sharedContext() { return contextOf(platform::session()); }
 
 } // namespace warehouse

@@ -10,6 +10,9 @@
 namespace db {
 class Database;
 }
+namespace platform {
+struct Session;
+}
 
 namespace warehouse {
 
@@ -17,14 +20,22 @@ struct WarehouseContext {
     db::Database* database = nullptr;
     QString userName;
     QString rights;
+    // The session's document colour, read when a document window opens, so a colour chosen in the
+    // settings window holds for the next document; null gives no colour (0).
+    const qint64* docBackColor = nullptr;
 
     db::Database& db() const { return *database; }
+    qint64 documentColour() const { return docBackColor ? *docBackColor : 0; }
+    // The database file, which the selection dialogs open on their own connection.
+    QString databasePath() const;
     // Appends `inf` to the operation log under userName; a log that cannot be written is passed over.
     void writeLog(const QString& inf) const;
 };
 
-// The context of the running program: the shared connection, the logged-in user and his rights.
+// The context of a session: its shared connection, the logged-in user and his rights.
 // Throws db::DbError when start-up has not opened the connection.
+WarehouseContext contextOf(const platform::Session& session);
+// The context of the running program's session, for the document windows made without one.
 WarehouseContext sharedContext();
 
 } // namespace warehouse

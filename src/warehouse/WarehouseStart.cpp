@@ -1,7 +1,7 @@
 #include "warehouse/WarehouseStart.h"
 
+#include "platform/accounts/Rights.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
 
 namespace warehouse {
@@ -62,8 +62,8 @@ QString stockAlertCaption(const QString& warehouseName)
     return QStringLiteral("点击以下三选项，可得您所选择：         ") + warehouseName + QStringLiteral(" 的清单表");
 }
 
-bool canOpenWarehouseSettings(const QString& rights) { return rights == AdvancedRights; }
+bool canOpenWarehouseSettings(const QString& rights) { return rights == accounts::AdvancedRights; }
 
-bool canEditRegisters(const QString& rights) { return hasAdvancedRights(rights); }
+bool canEditRegisters(const QString& rights) { return accounts::hasAdvancedRights(rights); }
 
 } // namespace warehouse

@@ -1,6 +1,5 @@
 #include "waybill/ExpressMenu.h"
 
-#include "platform/db/ModuleMain.h"
 #include "waybill/Frm_CXdata.h"
 #include "waybill/Frm_CanShuSZ.h"
 
@@ -45,23 +44,27 @@ std::span<const ExpressMenuEntry> expressMenuEntries() { return entries(); }
 
 ExpressMenuWindows& expressMenuWindows()
 {
-    static ExpressMenuWindows windows { .recordsQuery = [](QWidget* menu) { openWaybillRecordsQuery(menu); },
-        .printSettings = [](QWidget* menu) { openExpressPrintSettings(menu); } };
+    static ExpressMenuWindows windows { .recordsQuery
+        = [](QWidget* menu, platform::Session& session) { openWaybillRecordsQuery(session, menu); },
+        .printSettings
+        = [](QWidget* menu, platform::Session& session,
+              const MunicipalityDistricts& districts) { openExpressPrintSettings(session, districts, menu); } };
     return windows;
 }
 
-void loadDistrictLists()
+MunicipalityDistricts loadDistrictLists()
 {
-    platform::session().beijingDistricts = names({ "朝阳", "海淀", "东城", "西城", "崇文", "宣武", "丰台", "通州",
-        "石景山", "房山", "昌平", "大兴", "顺义", "密云", "怀柔", "延庆", "平谷", "门头沟" });
-    platform::session().chongqingDistricts
+    MunicipalityDistricts districts;
+    districts.beijing = names({ "朝阳", "海淀", "东城", "西城", "崇文", "宣武", "丰台", "通州", "石景山", "房山",
+        "昌平", "大兴", "顺义", "密云", "怀柔", "延庆", "平谷", "门头沟" });
+    districts.chongqing
         = names({ "江北", "渝中", "九龙坡", "沙坪坝", "南岸", "渝北", "巴南", "北碚", "大渡口", "两江新区" });
-    platform::session().shenzhenDistricts
-        = names({ "罗湖", "福田", "南山", "盐田", "宝安", "龙岗", "坪山新区", "光明新区" });
-    platform::session().tianjinDistricts = names(
+    districts.shenzhen = names({ "罗湖", "福田", "南山", "盐田", "宝安", "龙岗", "坪山新区", "光明新区" });
+    districts.tianjin = names(
         { "南开", "河西", "河东", "和平", "河北", "红桥", "塘沽", "东丽", "西青", "北辰", "津南", "开发区", "大港" });
-    platform::session().shanghaiDistricts = names({ "黄浦", "卢湾", "静安", "徐汇", "浦东", "长宁", "虹口", "杨浦",
-        "普陀", "闸北", "闵行", "宝山", "嘉定", "青浦", "奉贤", "南汇", "崇明", "金山", "松江" });
+    districts.shanghai = names({ "黄浦", "卢湾", "静安", "徐汇", "浦东", "长宁", "虹口", "杨浦", "普陀", "闸北", "闵行",
+        "宝山", "嘉定", "青浦", "奉贤", "南汇", "崇明", "金山", "松江" });
+    return districts;
 }
 
 } // namespace waybill

@@ -3,12 +3,18 @@
 // What the express menu offers, apart from its window: its twelve entries with their places, the
 // windows of entries 8 and 9, and the district lists its load fills.
 
+#include "waybill/ExpressPrintSettings.h"
+
 #include <QString>
 
 #include <functional>
 #include <span>
 
 class QWidget;
+
+namespace platform {
+struct Session;
+}
 
 namespace waybill {
 
@@ -39,13 +45,14 @@ inline const QString HideHelpCaption = QStringLiteral("帮助隐藏");
 // The windows entries 8 and 9 open: each shows its window modally over the menu and returns when it
 // has closed. An empty one leaves its entry doing nothing, as a carrier without a waybill window does.
 struct ExpressMenuWindows {
-    std::function<void(QWidget* menu)> recordsQuery;
-    std::function<void(QWidget* menu)> printSettings;
+    std::function<void(QWidget* menu, platform::Session& session)> recordsQuery;
+    std::function<void(QWidget* menu, platform::Session& session, const MunicipalityDistricts& districts)>
+        printSettings;
 };
 ExpressMenuWindows& expressMenuWindows();
 
-// Writes the district lists of the five municipalities (the session's beijingDistricts and the rest) that the
-// print settings' city choice offers; every call writes the same names afresh.
-void loadDistrictLists();
+// The district lists of the five municipalities that the print settings' city choice offers; the
+// same names on every call.
+MunicipalityDistricts loadDistrictLists();
 
 } // namespace waybill

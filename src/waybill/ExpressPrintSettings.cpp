@@ -3,7 +3,7 @@
 #include "platform/DateText.h"
 #include "platform/Nz.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "platform/db/Settings.h"
 #include "waybill/WaybillSources.h"
 
@@ -73,16 +73,16 @@ void saveSenderDetails(db::Database& database, const SenderDetails& sender)
             sender.address, sender.mobile });
 }
 
-void saveInputColor(db::Database& database, InputSide side, qint64 color)
+void saveInputColor(platform::Session& session, InputSide side, qint64 color)
 {
-    db::replaceSetting(database, db::SettingsTable::Basic_Basic, colorCode(side), QString::number(color));
-    (side == InputSide::Sender ? SenderInputColor : ReceiverInputColor) = color;
+    db::replaceSetting(session.database(), db::SettingsTable::Basic_Basic, colorCode(side), QString::number(color));
+    (side == InputSide::Sender ? session.senderInputColor : session.receiverInputColor) = color;
 }
 
-void saveReminderTime(db::Database& database, const QString& text)
+void saveReminderTime(platform::Session& session, const QString& text)
 {
-    db::replaceSetting(database, db::SettingsTable::Basic_beiyong, QStringLiteral("96"), text);
-    platform::session().reminderTime = text;
+    db::replaceSetting(session.database(), db::SettingsTable::Basic_beiyong, QStringLiteral("96"), text);
+    session.reminderTime = text;
 }
 
 const QStringList& fixedCityEntries()
@@ -92,18 +92,18 @@ const QStringList& fixedCityEntries()
     return entries;
 }
 
-std::optional<QStringList> fixedEntryDistricts(const QString& entry)
+std::optional<QStringList> fixedEntryDistricts(const MunicipalityDistricts& districts, const QString& entry)
 {
     if (entry == QStringLiteral("北京市"))
-        return platform::session().beijingDistricts;
+        return districts.beijing;
     if (entry == QStringLiteral("重庆市"))
-        return platform::session().chongqingDistricts;
+        return districts.chongqing;
     if (entry == QStringLiteral("深圳市"))
-        return platform::session().shenzhenDistricts;
+        return districts.shenzhen;
     if (entry == QStringLiteral("天津市"))
-        return platform::session().tianjinDistricts;
+        return districts.tianjin;
     if (entry == QStringLiteral("上海市"))
-        return platform::session().shanghaiDistricts;
+        return districts.shanghai;
     return std::nullopt;
 }
 

@@ -21,8 +21,21 @@
 namespace db {
 class Database;
 }
+namespace platform {
+struct Session;
+}
 
 namespace waybill {
+
+// The districts of the five municipalities that the city choice offers in place of the region
+// tables' cities. The express menu's load fills its own and hands them to the settings it opens.
+struct MunicipalityDistricts {
+    QStringList beijing;
+    QStringList chongqing;
+    QStringList shenzhen;
+    QStringList tianjin;
+    QStringList shanghai;
+};
 
 // A save found no row of Basic_beizhu to change; nothing was stored.
 class SettingsNotSaved : public platform::SourcedError {
@@ -60,16 +73,16 @@ void saveSenderDetails(db::Database& database, const SenderDetails& sender);
 
 enum class InputSide { Sender, Receiver };
 // Replaces the side's row of Basic_Basic with the colour (red in the lowest byte) as decimal text,
-// then sets SenderInputColor or ReceiverInputColor.
-void saveInputColor(db::Database& database, InputSide side, qint64 color);
+// on the session's connection, then sets the session's senderInputColor or receiverInputColor.
+void saveInputColor(platform::Session& session, InputSide side, qint64 color);
 // Replaces row "96" of Basic_beiyong with the text as typed, then sets the session's reminderTime.
-void saveReminderTime(db::Database& database, const QString& text);
+void saveReminderTime(platform::Session& session, const QString& text);
 
 // The entries that head the province list, whose cities are the express menu's district lists.
 const QStringList& fixedCityEntries();
 // The district list of a fixed entry (the global the express menu fills), or nothing for any
 // other text.
-std::optional<QStringList> fixedEntryDistricts(const QString& entry);
+std::optional<QStringList> fixedEntryDistricts(const MunicipalityDistricts& districts, const QString& entry);
 
 // The province list: the fixed entries, then every name of povince in stored order.
 QStringList provinceEntries(db::Database& database);

@@ -3,7 +3,7 @@
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/db/Backups.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "platform/ui/CentredColumnsDelegate.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
@@ -118,7 +118,7 @@ namespace {
 
 } // namespace
 
-Frm_CXdata::Frm_CXdata(QWidget* parent, platform::Session& session)
+Frm_CXdata::Frm_CXdata(platform::Session& session, QWidget* parent)
     : QDialog(parent)
     , m_session(session)
 {
@@ -309,14 +309,14 @@ void Frm_CXdata::XPBu数据删除_Click()
 
 void Frm_CXdata::Command5_Click() { close(); }
 
-void openWaybillRecordsQuery(QWidget* parent)
+void openWaybillRecordsQuery(platform::Session& session, QWidget* parent)
 {
     static QPointer<Frm_CXdata> open;
     if (open) {
         ui::bringToFront(open);
         return;
     }
-    Frm_CXdata window(parent);
+    Frm_CXdata window(session, parent);
     open = &window;
     ui::execModal(window);
 }

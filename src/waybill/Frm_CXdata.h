@@ -33,7 +33,7 @@ namespace waybill {
 class Frm_CXdata : public QDialog {
     Q_OBJECT
 public:
-    explicit Frm_CXdata(QWidget* parent = nullptr, platform::Session& session = platform::session());
+    explicit Frm_CXdata(platform::Session& session, QWidget* parent = nullptr);
 
     QFrame* XPFrame1;
     QFrame* XPFrame4;
@@ -81,6 +81,6 @@ private:
 
 // Opens the records query modally over `parent` and returns when it has closed. While one is open,
 // another call brings it to the front instead of opening a second.
-void openWaybillRecordsQuery(QWidget* parent = nullptr);
+void openWaybillRecordsQuery(platform::Session& session, QWidget* parent = nullptr);
 
 } // namespace waybill

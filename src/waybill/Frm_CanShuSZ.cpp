@@ -2,7 +2,7 @@
 
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "waybill/ExpressPrintSettings.h"
@@ -81,9 +81,10 @@ namespace {
 
 } // namespace
 
-Frm_CanShuSZ::Frm_CanShuSZ(QWidget* parent, platform::Session& session)
+Frm_CanShuSZ::Frm_CanShuSZ(platform::Session& session, MunicipalityDistricts districts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_session(session)
+    , m_districts(std::move(districts))
 {
     setObjectName(QStringLiteral("Frm_CanShuSZ"));
     setWindowTitle(QStringLiteral("参数设置"));
@@ -232,8 +233,8 @@ void Frm_CanShuSZ::Form_Load()
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Form_Load："), error, this);
     }
-    platform::setBoxBackColor(Text4, platform::fromWinColor(SenderInputColor));
-    platform::setBoxBackColor(Text5, platform::fromWinColor(ReceiverInputColor));
+    platform::setBoxBackColor(Text4, platform::fromWinColor(m_session.senderInputColor));
+    platform::setBoxBackColor(Text5, platform::fromWinColor(m_session.receiverInputColor));
 
     QStringList entries = fixedCityEntries();
     try {
@@ -308,7 +309,7 @@ void Frm_CanShuSZ::chooseInputColor(InputSide side, QLineEdit* swatch, const QSt
     if (!chosen)
         return;
     try {
-        saveInputColor(m_session.database(), side, platform::toWinColor(*chosen));
+        saveInputColor(m_session, side, platform::toWinColor(*chosen));
         platform::setBoxBackColor(swatch, *chosen);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(failureLabel, error, this);
@@ -325,7 +326,7 @@ void Frm_CanShuSZ::Combo1_Click()
     List_shenshi->hide();
     const QString entry = Combo1->currentText();
     try {
-        const std::optional<QStringList> districts = fixedEntryDistricts(entry);
+        const std::optional<QStringList> districts = fixedEntryDistricts(m_districts, entry);
         fillPickList(List_shenshi, districts ? *districts : citiesOfProvince(m_session.database(), entry));
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Combo1_Click："), error, this);
@@ -341,7 +342,7 @@ void Frm_CanShuSZ::List_shenshi_Click(QListWidgetItem* item)
     List_quzheng->hide();
     // Under one of the express menu's cities the city box holds the district, and there is no
     // further level.
-    if (fixedEntryDistricts(Combo1->currentText())) {
+    if (fixedEntryDistricts(m_districts, Combo1->currentText())) {
         Text_kh[8]->clear();
         return;
     }
@@ -361,7 +362,7 @@ void Frm_CanShuSZ::List_quzheng_Click(QListWidgetItem* item)
 void Frm_CanShuSZ::XPButton2time_Click()
 {
     try {
-        saveReminderTime(m_session.database(), Text_khtime->text());
+        saveReminderTime(m_session, Text_khtime->text());
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("XPButton2time_Click："), error, this);
     }
@@ -390,9 +391,9 @@ bool Frm_CanShuSZ::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void openExpressPrintSettings(QWidget* parent)
+void openExpressPrintSettings(platform::Session& session, const MunicipalityDistricts& districts, QWidget* parent)
 {
-    Frm_CanShuSZ window(parent);
+    Frm_CanShuSZ window(session, districts, parent);
     ui::execModal(window);
 }
 

@@ -10,6 +10,7 @@
 // boxes, calls one of them per action and shows the outcome through the message seam.
 
 #include "platform/db/Session.h"
+#include "waybill/ExpressPrintSettings.h"
 
 #include <QDialog>
 
@@ -30,7 +31,7 @@ enum class InputSide;
 class Frm_CanShuSZ : public QDialog {
     Q_OBJECT
 public:
-    explicit Frm_CanShuSZ(QWidget* parent = nullptr, platform::Session& session = platform::session());
+    Frm_CanShuSZ(platform::Session& session, MunicipalityDistricts districts, QWidget* parent = nullptr);
     ~Frm_CanShuSZ() override;
 
     // Members 0 to 3 (remarks) and 5 to 12 (sender details); there is no member 4.
@@ -78,9 +79,12 @@ private:
     bool m_warning = false;
     // The session whose shared connection this window reads and writes.
     platform::Session& m_session;
+    // The five municipalities' districts, listed in place of the region tables' cities.
+    MunicipalityDistricts m_districts;
 };
 
 // Shows the window modally over `parent` and returns when it closes.
-void openExpressPrintSettings(QWidget* parent = nullptr);
+void openExpressPrintSettings(
+    platform::Session& session, const MunicipalityDistricts& districts, QWidget* parent = nullptr);
 
 } // namespace waybill

@@ -117,8 +117,9 @@ namespace {
 
 } // namespace
 
-Frm_kddyMain::Frm_kddyMain(QWidget* parent)
+Frm_kddyMain::Frm_kddyMain(platform::Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("Frm_kddyMain"));
     setWindowTitle(QStringLiteral("快递打印模块"));
@@ -191,7 +192,7 @@ void Frm_kddyMain::buildEntries()
     }
 }
 
-void Frm_kddyMain::Form_Load() { loadDistrictLists(); }
+void Frm_kddyMain::Form_Load() { m_districts = loadDistrictLists(); }
 
 void Frm_kddyMain::Label_CD_Click(int index)
 {
@@ -203,15 +204,15 @@ void Frm_kddyMain::Label_CD_Click(int index)
     case ExpressMenuAction::CarrierWindow:
         // A carrier whose waybill window the program does not have yet offers its entry all the same.
         if (const CarrierDefinition* carrier = carriers::findCarrier(entry.caption))
-            openWaybillWindow(*carrier, this);
+            openWaybillWindow(*carrier, m_session, this);
         break;
     case ExpressMenuAction::RecordsQuery:
         if (expressMenuWindows().recordsQuery)
-            expressMenuWindows().recordsQuery(this);
+            expressMenuWindows().recordsQuery(this, m_session);
         break;
     case ExpressMenuAction::PrintSettings:
         if (expressMenuWindows().printSettings)
-            expressMenuWindows().printSettings(this);
+            expressMenuWindows().printSettings(this, m_session, m_districts);
         break;
     case ExpressMenuAction::ToggleHelp:
         toggleHelp();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "waybill/ExpressPrintSettings.h"
+
 #include <QWidget>
 #include <array>
 
@@ -7,6 +9,9 @@ class QFrame;
 class QLabel;
 class QTextBrowser;
 
+namespace platform {
+struct Session;
+}
 namespace ui {
 class MenuLabel;
 }
@@ -20,7 +25,7 @@ namespace waybill {
 class Frm_kddyMain : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_kddyMain(QWidget* parent = nullptr);
+    explicit Frm_kddyMain(platform::Session& session, QWidget* parent = nullptr);
 
     // Carries out entry 0 to 11; any other index does nothing.
     void Label_CD_Click(int index);
@@ -36,11 +41,18 @@ public:
     std::array<ui::MenuLabel*, 12> Label_CD {};
     QTextBrowser* RichTextBox1 = nullptr;
 
+    // The district lists its load filled, which the print settings it opens offer.
+    const MunicipalityDistricts& districts() const { return m_districts; }
+
 private:
     void buildControls();
     void buildEntries();
     void Form_Load();
     void toggleHelp();
+
+    // The session the waybill windows it opens read and write.
+    platform::Session& m_session;
+    MunicipalityDistricts m_districts;
 };
 
 } // namespace waybill

@@ -50,8 +50,7 @@ class WaybillPreview;
 class WaybillWindow : public QDialog, public CalibrationHost, private BatchHost {
     Q_OBJECT
 public:
-    explicit WaybillWindow(
-        const CarrierDefinition& carrier, QWidget* parent = nullptr, platform::Session& session = platform::session());
+    explicit WaybillWindow(const CarrierDefinition& carrier, platform::Session& session, QWidget* parent = nullptr);
     ~WaybillWindow() override;
 
     const CarrierDefinition& carrier() const { return m_carrier; }
@@ -228,6 +227,6 @@ private:
 };
 
 // Opens a new waybill window of the carrier modally over `parent` and returns when it has closed.
-void openWaybillWindow(const CarrierDefinition& carrier, QWidget* parent = nullptr);
+void openWaybillWindow(const CarrierDefinition& carrier, platform::Session& session, QWidget* parent = nullptr);
 
 } // namespace waybill

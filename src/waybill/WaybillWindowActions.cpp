@@ -5,7 +5,7 @@
 
 #include "platform/Geometry.h"
 #include "platform/Rounding.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "platform/select/Pick.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
@@ -137,8 +137,8 @@ void WaybillWindow::fillSenderDefaults()
 
 void WaybillWindow::applyInputColours()
 {
-    const QColor sender = platform::fromWinColor(SenderInputColor);
-    const QColor receiver = platform::fromWinColor(ReceiverInputColor);
+    const QColor sender = platform::fromWinColor(m_session.senderInputColor);
+    const QColor receiver = platform::fromWinColor(m_session.receiverInputColor);
     for (const Box& b : std::as_const(m_boxes))
         platform::setBoxBackColor(b.widget, sideOf(b.field->name) == Side::Receiver ? receiver : sender);
 }
@@ -243,7 +243,7 @@ void WaybillWindow::boxClicked(const QString& field)
 void WaybillWindow::runPicker(const RowSource& picker)
 {
     const selection::PickAnswer answer
-        = selection::pick(AppConnectionString, { .sql = pickerStatement(picker), .title = picker.title }, this);
+        = selection::pick(m_session.connectionString, { .sql = pickerStatement(picker), .title = picker.title }, this);
     if (!answer.chosen())
         return;
     const QStringList row { answer.result1, answer.result2, answer.result3, answer.result4, answer.result5 };

@@ -3,7 +3,7 @@
 
 #include "waybill/WaybillWindow.h"
 
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "waybill/WaybillSources.h"

@@ -8,7 +8,7 @@
 #include "waybill/WaybillWindow.h"
 
 #include "platform/ErrorText.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
 #include "waybill/WaybillDocumentPrint.h"

@@ -3,7 +3,6 @@
 
 #include "orders/RefusingTrigger.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "orders/RefusingTrigger.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/RecordList.h"
 #include "shell/Startup.h"
+#include "support/AppFixture.h"
 #include "support/Today.h"
 
 #include <QDateEdit>
@@ -238,7 +238,7 @@ TEST_F(ArchiveWindowTest, DefaultPeriodListsTodaysEntries)
 {
     const QDateTime now = at("2026-12-31 23:59:59");
     store(QStringLiteral("昨天"), now.addDays(-1));
-    window = std::make_unique<Frm_khdagl>(nullptr, [now] { return now; });
+    window = std::make_unique<Frm_khdagl>(session(), nullptr, [now] { return now; });
     window->show();
     window->XPBut_BaoC->click();
     window->Comd_CXData->click();

@@ -5,7 +5,6 @@
 #include "orders/RefusingTrigger.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/office/MemoryWorkbook.h"
 #include "support/AppFixture.h"
 

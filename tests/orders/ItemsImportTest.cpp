@@ -6,8 +6,8 @@
 #include "orders/RecordWindowFixture.h"
 #include "orders/RefusingTrigger.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/RecordList.h"
+#include "support/AppFixture.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -4,7 +4,6 @@
 #include "orders/RefusingTrigger.h"
 #include "platform/Refusal.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,6 @@
 #include "orders/Frm_khdagl.h"
 #include "orders/Frm_材料.h"
 #include "orders/ItemRepository.h"
-#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <QApplication>
@@ -18,7 +17,7 @@ TEST_F(ItemsScreensTest, ShippingItemList)
     orders::ItemRepository items(appDb());
     items.insert({ QStringLiteral("00001"), QStringLiteral("茶杯"), QStringLiteral("2"), QStringLiteral("易碎") });
     items.insert({ QStringLiteral("00002"), QStringLiteral("茶叶 250g"), QStringLiteral("1"), QString() });
-    orders::Frm_材料 window;
+    orders::Frm_材料 window(session());
     window.show();
     QApplication::processEvents();
     EXPECT_TRUE(dialogs.messages.empty());
@@ -32,7 +31,7 @@ TEST_F(ItemsScreensTest, CustomerArchive)
         { QStringLiteral("tb_zhang"), QStringLiteral("张三"), QStringLiteral("12345678"), QStringLiteral("13900000000"),
             QStringLiteral("绿茶"), QStringLiteral("北京市海淀区"), QStringLiteral("老客户") },
         QDateTime::currentDateTime());
-    orders::Frm_khdagl window;
+    orders::Frm_khdagl window(session());
     window.show();
     QApplication::processEvents();
     EXPECT_TRUE(dialogs.messages.empty());

@@ -6,9 +6,9 @@
 #include "orders/RefusingTrigger.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/RecordList.h"
 #include "shell/Startup.h"
+#include "support/AppFixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

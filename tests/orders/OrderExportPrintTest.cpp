@@ -3,7 +3,6 @@
 #include "orders/OrderReport.h"
 
 #include "orders/OrderQueryTestData.h"
-#include "platform/db/ModuleMain.h"
 #include "report/FlexGrid.h"
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
@@ -59,7 +58,7 @@ protected:
         AppFixture::SetUp();
         insertOrder(appDb(), order(PrintDay.toString("yyyy-MM-dd 09:15:00"), "张三", "100.50"));
         insertOrder(appDb(), order(PrintDay.toString("yyyy-MM-dd 10:20:00"), "李四", "20.25"));
-        window = std::make_unique<orders::Frm_ChaXdata>();
+        window = std::make_unique<orders::Frm_ChaXdata>(session());
         window->QueryToday = [] { return PrintDay; };
     }
     void TearDown() override

@@ -6,7 +6,6 @@
 #include "orders/OrderExportTemplate.h"
 #include "orders/OrderQueryTestData.h"
 #include "platform/DataFolder.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/office/DocumentLock.h"
 #include "platform/office/Workbook.h"
 #include "report/FlexGrid.h"
@@ -52,7 +51,7 @@ protected:
     // Lists every stored order in a fresh query window.
     orders::Frm_ChaXdata& listAll()
     {
-        window = std::make_unique<orders::Frm_ChaXdata>();
+        window = std::make_unique<orders::Frm_ChaXdata>(session());
         window->XPRadioButton1[int(orders::QueryPeriod::All)]->click();
         window->Comd_ChaX->click();
         return *window;

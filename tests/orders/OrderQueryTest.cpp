@@ -5,7 +5,6 @@
 #include "platform/DataFolder.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
-#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <gtest/gtest.h>

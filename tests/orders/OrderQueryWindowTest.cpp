@@ -6,7 +6,6 @@
 #include "platform/DataFolder.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/WindowRegistry.h"
 #include "report/FlexGrid.h"
 #include "shell/MenuActions.h"
@@ -53,7 +52,7 @@ protected:
 
     orders::Frm_ChaXdata& open()
     {
-        window = std::make_unique<orders::Frm_ChaXdata>();
+        window = std::make_unique<orders::Frm_ChaXdata>(session());
         window->QueryToday = [] { return QueryDay; };
         return *window;
     }
@@ -119,11 +118,11 @@ TEST_F(OrderQueryWindowTest, LoadsWithAllOrdersNoStatusAnEmptyGridAndTheBackupLi
 TEST_F(OrderQueryWindowTest, MainMenuOpensOneInstanceAndTheBackupFolderIsMade)
 {
     ASSERT_FALSE(QDir(platform::dataFolder() + "/Backup").exists());
-    shell::openOrderQuery(nullptr);
+    shell::openOrderQuery(nullptr, session());
     auto* first = ui::openedWindow<orders::Frm_ChaXdata>();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
-    shell::openOrderQuery(nullptr);
+    shell::openOrderQuery(nullptr, session());
     EXPECT_EQ(ui::openedWindow<orders::Frm_ChaXdata>(), first);
     EXPECT_TRUE(QDir(platform::dataFolder() + "/Backup").exists());
     delete first;

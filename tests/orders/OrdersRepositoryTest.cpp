@@ -3,7 +3,6 @@
 
 #include "orders/OrderQuery.h"
 #include "orders/RefusingTrigger.h"
-#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 #include "support/TextRows.h"
 

@@ -6,7 +6,6 @@
 
 #include "orders/Frm_khgl.h"
 #include "orders/OrderRepository.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/RecordList.h"
 #include "support/AppFixture.h"
 #include "support/TextRows.h"
@@ -31,7 +30,7 @@ protected:
 
     orders::Frm_khgl* open()
     {
-        window = std::make_unique<orders::Frm_khgl>();
+        window = std::make_unique<orders::Frm_khgl>(session());
         window->show();
         return window.get();
     }

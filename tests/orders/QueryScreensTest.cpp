@@ -2,7 +2,6 @@
 #include "orders/Frm_ChaXdata.h"
 
 #include "orders/OrderQueryTestData.h"
-#include "platform/db/ModuleMain.h"
 #include "report/FlexGrid.h"
 #include "report/PrinterSource.h"
 #include "report/frm_PrinterConfig.h"
@@ -33,7 +32,7 @@ TEST_F(QueryScreensTest, Frm_ChaXdata)
                 i % 3 ? QStringLiteral("交易成功") : QStringLiteral("卖家已发货，等待买家确认"),
                 QString::number(i % 4 * 5)));
     }
-    orders::Frm_ChaXdata window;
+    orders::Frm_ChaXdata window(session());
     window.show();
     window.XPRadioButton1[1]->click();
     window.Comd_ChaX->click();
@@ -51,7 +50,7 @@ TEST_F(QueryScreensTest, Frm_ChaXdata_PrintDialog)
             orderstest::order(QStringLiteral("2026-12-%1 10:15:00").arg(i, 2, 10, QLatin1Char('0')),
                 QStringLiteral("收货人%1").arg(i)));
     }
-    orders::Frm_ChaXdata window;
+    orders::Frm_ChaXdata window(session());
     window.show();
     window.XPRadioButton1[1]->click();
     window.Comd_ChaX->click();

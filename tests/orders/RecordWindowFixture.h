@@ -32,7 +32,7 @@ protected:
 
     Window* open()
     {
-        window = std::make_unique<Window>();
+        window = std::make_unique<Window>(testsupport::session());
         window->show();
         return window.get();
     }

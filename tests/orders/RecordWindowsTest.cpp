@@ -11,8 +11,8 @@
 #include "orders/OrderRepository.h"
 #include "orders/RecordWindowFixture.h"
 #include "orders/RefusingTrigger.h"
-#include "platform/db/ModuleMain.h"
 #include "shell/Startup.h"
+#include "support/AppFixture.h"
 #include "support/TextRows.h"
 
 #include <QDateTime>
@@ -219,8 +219,8 @@ TYPED_TEST(RecordWindowsTest, KeepsWorkingWhenTheSharedConnectionIsReopened)
 {
     this->open();
     // As the compaction does: the shared connection is closed and opened again.
-    shell::closeAppConnection();
-    shell::openAppConnection();
+    shell::closeAppConnection(testsupport::session());
+    shell::openAppConnection(testsupport::session());
     TypeParam::type(*this->window, QStringLiteral("甲"));
     this->window->XPBut_BaoC->click();
     EXPECT_EQ(this->dialogs.texts(), QStringList { TypeParam::savedText(QStringLiteral("甲")) });

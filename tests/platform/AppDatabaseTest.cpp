@@ -2,7 +2,6 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Maintenance.h"
-#include "platform/db/ModuleMain.h"
 #include "shell/Startup.h"
 #include "shell/SystemSchema.h"
 #include "support/AppFixture.h"
@@ -34,7 +33,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        AppConnection.reset();
+        testsupport::session().connection.reset();
         QFile::remove(db::databasePath());
         path = db::databasePath();
     }
@@ -153,16 +152,19 @@ TEST_F(AppDatabaseTest, TheFirstReleasesOwnFileIsUpgradedAtStartAndKeepsEveryRow
     EXPECT_NE(before.find("zhang|*|普通用户"), std::string::npos) << before;
     EXPECT_NE(before.find("张三"), std::string::npos) << before;
 
-    shell::openAppConnection();
-    EXPECT_EQ(AppConnection->pageSize(), db::PageSize);
-    EXPECT_EQ(pageSizeOf(*AppConnection), db::PageSize);
-    EXPECT_EQ(userVersionOf(*AppConnection), db::schemaVersion());
-    EXPECT_EQ(db::scalar(*AppConnection, QStringLiteral("PRAGMA journal_mode"))->toString(), QStringLiteral("wal"));
-    EXPECT_EQ(shell::loadUserList(*AppConnection), (QStringList { QStringLiteral("admin"), QStringLiteral("zhang") }));
+    shell::openAppConnection(testsupport::session());
+    EXPECT_EQ(testsupport::session().connection->pageSize(), db::PageSize);
+    EXPECT_EQ(pageSizeOf(*testsupport::session().connection), db::PageSize);
+    EXPECT_EQ(userVersionOf(*testsupport::session().connection), db::schemaVersion());
+    EXPECT_EQ(db::scalar(*testsupport::session().connection, QStringLiteral("PRAGMA journal_mode"))->toString(),
+        QStringLiteral("wal"));
+    EXPECT_EQ(shell::loadUserList(*testsupport::session().connection),
+        (QStringList { QStringLiteral("admin"), QStringLiteral("zhang") }));
     // The passwords it held as text are hashes now.
-    EXPECT_TRUE(testsupport::storesPassword(*AppConnection, QStringLiteral("zhang"), QStringLiteral("pw")));
-    EXPECT_TRUE(testsupport::storesPassword(*AppConnection, QStringLiteral("admin"), QString()));
-    AppConnection.reset();
+    EXPECT_TRUE(
+        testsupport::storesPassword(*testsupport::session().connection, QStringLiteral("zhang"), QStringLiteral("pw")));
+    EXPECT_TRUE(testsupport::storesPassword(*testsupport::session().connection, QStringLiteral("admin"), QString()));
+    testsupport::session().connection.reset();
 
     // Every table exactly as a new file has it, and every index a new file has.
     QTemporaryDir freshFolder;

@@ -3,7 +3,6 @@
 #include "platform/DataFolder.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <QDir>

@@ -2,7 +2,6 @@
 #include "platform/db/Database.h"
 #include "platform/Nz.h"
 #include "platform/db/AppDatabase.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
 #include "support/AppFixture.h"
 #include "support/Passwords.h"

@@ -5,7 +5,6 @@
 #include "platform/db/DerivedKeys.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <QFile>

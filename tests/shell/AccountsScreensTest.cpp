@@ -1,5 +1,5 @@
 // Pictures of the user accounts and calendar windows, with what each must show.
-#include "platform/db/ModuleMain.h"
+#include "platform/accounts/Rights.h"
 #include "platform/ui/WindowRegistry.h"
 #include "shell/Frm_RiLi.h"
 #include "shell/Frm_YongHGL.h"
@@ -16,8 +16,8 @@ class AccountsScreensTest : public testsupport::AppFixture { };
 
 TEST_F(AccountsScreensTest, UserAccountsWindow)
 {
-    CurrentUserRights = AdvancedRights;
-    shell::openUserAccounts(nullptr);
+    testsupport::session().userRights = accounts::AdvancedRights;
+    shell::openUserAccounts(nullptr, session());
     auto* window = ui::openedWindow<Frm_YongHGL>();
     ASSERT_NE(window, nullptr);
     QApplication::processEvents();
@@ -31,7 +31,7 @@ TEST_F(AccountsScreensTest, UserAccountsWindow)
 
 TEST_F(AccountsScreensTest, CalendarWindow)
 {
-    shell::openCalendar(nullptr);
+    shell::openCalendar(nullptr, session());
     auto* window = ui::openedWindow<Frm_RiLi>();
     ASSERT_NE(window, nullptr);
     QApplication::processEvents();

@@ -3,7 +3,6 @@
 #include "platform/DataFolder.h"
 #include "platform/GbkText.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
 #include "shell/Announcements.h"
 #include "shell/Frm_NetOrvannet.h"
@@ -128,7 +127,7 @@ protected:
     void SetUp() override
     {
         AnnouncementTest::SetUp();
-        window = std::make_unique<shell::Frm_NetOrvannet>();
+        window = std::make_unique<shell::Frm_NetOrvannet>(session());
     }
     void TearDown() override
     {
@@ -214,8 +213,8 @@ TEST_F(AnnouncementWindowTest, CheckBoxShowsTheStartUpSwitch)
 {
     for (const bool on : { true, false }) {
         window.reset();
-        platform::session().versionCheckOnStart = on;
-        window = std::make_unique<shell::Frm_NetOrvannet>();
+        testsupport::session().versionCheckOnStart = on;
+        window = std::make_unique<shell::Frm_NetOrvannet>(session());
         EXPECT_EQ(window->XPCheckBox1->isChecked(), on);
         EXPECT_TRUE(window->Text2->toPlainText().isEmpty());
     }
@@ -223,8 +222,8 @@ TEST_F(AnnouncementWindowTest, CheckBoxShowsTheStartUpSwitch)
 
 TEST_F(AnnouncementWindowTest, ClickingTheCheckBoxTwiceLeavesOneRowWithTheLastState)
 {
-    platform::session().versionCheckOnStart = true;
-    window = std::make_unique<shell::Frm_NetOrvannet>();
+    testsupport::session().versionCheckOnStart = true;
+    window = std::make_unique<shell::Frm_NetOrvannet>(session());
 
     window->XPCheckBox1->click();
     EXPECT_EQ(db::readSetting(appDb(), db::SettingsTable::Basic_beiyong, QStringLiteral("97")), QStringLiteral("0"));
@@ -232,7 +231,7 @@ TEST_F(AnnouncementWindowTest, ClickingTheCheckBoxTwiceLeavesOneRowWithTheLastSt
 
     EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT count(*) FROM Basic_beiyong WHERE Uid = '97'"))->toInt(), 1);
     EXPECT_EQ(db::readSetting(appDb(), db::SettingsTable::Basic_beiyong, QStringLiteral("97")), QStringLiteral("1"));
-    EXPECT_TRUE(platform::session().versionCheckOnStart);
+    EXPECT_TRUE(testsupport::session().versionCheckOnStart);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

@@ -4,7 +4,6 @@
 #include "platform/db/Backups.h"
 #include "platform/db/Database.h"
 #include "platform/db/Maintenance.h"
-#include "platform/db/ModuleMain.h"
 #include "shell/DamagedDatabase.h"
 #include "shell/DatabaseMaintenance.h"
 #include "shell/Startup.h"
@@ -179,13 +178,13 @@ TEST_F(BackupTest, CompactionShrinksTheFileAndKeepsTheRows)
     addUsers(appDb(), 3000);
     db::exec(appDb(), QStringLiteral("DELETE FROM 用户管理 WHERE CAST(ID AS INTEGER) >= 100"));
     const int kept = users(appDb());
-    shell::closeAppConnection();
+    shell::closeAppConnection(testsupport::session());
 
     const shell::CompactionResult result = shell::compactDatabaseFile(db::databasePath());
 
     EXPECT_LT(result.sizeAfterBytes, result.sizeBeforeBytes);
     EXPECT_EQ(result.sizeAfterBytes, QFileInfo(db::databasePath()).size());
-    shell::openAppConnection();
+    shell::openAppConnection(testsupport::session());
     EXPECT_EQ(users(appDb()), kept);
     addUsers(appDb(), 1, 5000);
     EXPECT_EQ(users(appDb()), kept + 1);
@@ -195,7 +194,7 @@ TEST_F(BackupTest, ReaderOnAnotherConnectionMakesCompactionFailWithoutChange)
 {
     addUsers(appDb(), 500);
     db::exec(appDb(), QStringLiteral("DELETE FROM 用户管理 WHERE CAST(ID AS INTEGER) >= 10"));
-    shell::closeAppConnection();
+    shell::closeAppConnection(testsupport::session());
     auto reader = db::openOtherConnection(db::databasePath());
     db::Statement open = reader->prepare(CountUsers);
     ASSERT_TRUE(open.step());
@@ -211,13 +210,13 @@ TEST_F(BackupTest, ReaderOnAnotherConnectionMakesCompactionFailWithoutChange)
     open = reader->prepare(CountUsers);
     ASSERT_TRUE(open.step());
     EXPECT_EQ(open.columnInt64(0), rows);
-    shell::openAppConnection();
+    shell::openAppConnection(testsupport::session());
     EXPECT_EQ(users(appDb()), rows);
 }
 
 TEST_F(BackupTest, VacuumKeepsTheDatabaseEncrypted)
 {
-    shell::closeAppConnection();
+    shell::closeAppConnection(testsupport::session());
     {
         auto only = db::openOtherConnection(db::databasePath());
         db::vacuum(*only);

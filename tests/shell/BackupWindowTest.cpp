@@ -3,7 +3,6 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "shell/DamagedDatabase.h"
 #include "shell/DatabaseMaintenance.h"
 #include "shell/Frm_database.h"
@@ -27,7 +26,7 @@ protected:
     {
         AppFixture::SetUp();
         m_workingFolder = QDir::currentPath();
-        window = std::make_unique<shell::Frm_database>();
+        window = std::make_unique<shell::Frm_database>(session());
     }
     void TearDown() override
     {
@@ -75,7 +74,7 @@ TEST_F(BackupWindowTest, ListsOpenOnTheDataFolderWhateverTheWorkingFolder)
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.close();
     QDir::setCurrent(elsewhere);
-    window = std::make_unique<shell::Frm_database>();
+    window = std::make_unique<shell::Frm_database>(session());
 
     EXPECT_EQ(window->dirPath(), QDir(home()).absolutePath());
     ASSERT_EQ(window->fileBackup->count(), 1);
@@ -174,7 +173,7 @@ TEST_F(BackupWindowTest, FolderListShowsTheBackupsOfAChosenFolder)
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.close();
     // The lists show the folders as they were when the window opened.
-    window = std::make_unique<shell::Frm_database>();
+    window = std::make_unique<shell::Frm_database>(session());
 
     const QList<QListWidgetItem*> found = window->dirBackup->findItems(db::BackupFolderName, Qt::MatchEndsWith);
     ASSERT_EQ(found.size(), 1);
@@ -203,7 +202,7 @@ TEST_F(BackupWindowTest, CompactionReportsBothSizesAndReopensTheConnection)
     EXPECT_LT(afterBytes, beforeBytes);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
-    ASSERT_TRUE(AppConnection);
+    ASSERT_TRUE(testsupport::session().connection);
     EXPECT_EQ(users(), 1);
     EXPECT_TRUE(window->Cmd_Ok->isEnabled());
     EXPECT_TRUE(window->Cmd_Ret->isEnabled());
@@ -223,7 +222,7 @@ TEST_F(BackupWindowTest, CompactionBesideAnOpenReaderFailsAndTheProgramGoesOn)
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("database is locked"));
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
-    ASSERT_TRUE(AppConnection);
+    ASSERT_TRUE(testsupport::session().connection);
     addUsers(1);
     EXPECT_EQ(users(), 52);
     EXPECT_TRUE(window->Cmd_Ok->isEnabled());

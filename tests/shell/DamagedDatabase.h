@@ -3,8 +3,8 @@
 
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "shell/Startup.h"
+#include "support/AppFixture.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -18,14 +18,14 @@ namespace testsupport {
 inline void damageAPageOfTheDatabase()
 {
     const qint64 pageSize = db::scalar(appDb(), QStringLiteral("PRAGMA page_size"))->toLongLong();
-    shell::closeAppConnection();
+    shell::closeAppConnection(testsupport::session());
     QFile file(db::databasePath());
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_GT(file.size(), 40 * pageSize);
     file.seek((file.size() / pageSize - 3) * pageSize + 100);
     file.write(QByteArray(64, '\x5a'));
     file.close();
-    shell::openAppConnection();
+    shell::openAppConnection(testsupport::session());
 }
 
 // Overwrites a few bytes of the root page of the index `indexName`, which must span more than one
@@ -38,13 +38,13 @@ inline void damageTheRootPageOfAnIndex(const QString& indexName)
         appDb(), QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'index' AND name = ?"), { indexName })
                                 ->toLongLong();
     ASSERT_GT(rootPage, 1);
-    shell::closeAppConnection();
+    shell::closeAppConnection(testsupport::session());
     QFile file(db::databasePath());
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.seek((rootPage - 1) * pageSize + 100);
     file.write(QByteArray(64, '\x5a'));
     file.close();
-    shell::openAppConnection();
+    shell::openAppConnection(testsupport::session());
 }
 
 } // namespace testsupport

@@ -3,12 +3,12 @@
 
 #include "platform/accounts/UserTable.h"
 #include "platform/db/AppDatabase.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/WindowRegistry.h"
 #include "shell/Frm_NewMain.h"
 #include "shell/Frm_login.h"
 #include "shell/LoginService.h"
 #include "shell/Startup.h"
+#include "support/AppFixture.h"
 #include "support/Passwords.h"
 #include "support/StageOneDatabase.h"
 
@@ -61,7 +61,7 @@ protected:
     // A login window as the start-up leaves it.
     shell::Frm_login* openLogin()
     {
-        auto* login = new shell::Frm_login;
+        auto* login = new shell::Frm_login(session());
         login->setAttribute(Qt::WA_DeleteOnClose);
         EXPECT_TRUE(login->runLoadStep());
         login->show();
@@ -149,7 +149,7 @@ TEST_P(LoginOverFileTest, RefusalsShowTheirMessageAndKeepTheWindowOpen)
         EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::None);
         EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
         EXPECT_TRUE(login->isVisible());
-        EXPECT_TRUE(CurrentUserName.isEmpty());
+        EXPECT_TRUE(testsupport::session().userName.isEmpty());
     }
 }
 
@@ -168,13 +168,13 @@ TEST_P(LoginOverFileTest, WrongPasswordKeepsTheTypedTextWithTheFocus)
 // the program's own work factor, its users log in with the passwords they always had.
 TEST_F(LoginTest, TheFirstReleasesOwnFileLogsInWithItsOldPasswordsAfterTheUpgrade)
 {
-    AppConnection.reset();
+    testsupport::session().connection.reset();
     const QString path = db::databasePath();
     QFile::remove(path);
     ASSERT_TRUE(QFile::copy(QStringLiteral(QV_SOURCE_DIR "/tests/platform/fixtures/first_release.db"), path));
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     testsupport::WithProductionWorkFactor production;
-    shell::openAppConnection();
+    shell::openAppConnection(testsupport::session());
     const QString zhang
         = db::scalar(appDb(), QStringLiteral("SELECT 用户密码 FROM 用户管理 WHERE 用户名 = 'zhang'"))->toString();
     EXPECT_TRUE(zhang.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=3,p=1$"))) << zhang.toStdString();
@@ -235,8 +235,8 @@ TEST_P(LoginOverFileTest, SuccessRecordsTheUserAndReplacesTheLoginByTheMainMenu)
     login->txtPassword->setText(QStringLiteral(" Abc1 "));
     login->XPBut_XTDengLu->click();
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(CurrentUserName, QStringLiteral("zhang"));
-    EXPECT_EQ(CurrentUserRights, QStringLiteral("普通用户"));
+    EXPECT_EQ(testsupport::session().userName, QStringLiteral("zhang"));
+    EXPECT_EQ(testsupport::session().userRights, QStringLiteral("普通用户"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(login.isNull());
     auto* menu = ui::openedWindow<shell::Frm_NewMain>();
@@ -261,12 +261,12 @@ TEST_P(LoginOverFileTest, EnterInThePasswordMovesToTheLoginButtonAndASecondEnter
     login->txtPassword->setFocus();
     shelltest::keyClick(login->txtPassword, Qt::Key_Return);
     EXPECT_TRUE(login->XPBut_XTDengLu->hasFocus());
-    EXPECT_TRUE(CurrentUserName.isEmpty());
+    EXPECT_TRUE(testsupport::session().userName.isEmpty());
     EXPECT_TRUE(login->isVisible());
 
     shelltest::keyClick(login->XPBut_XTDengLu, Qt::Key_Return);
 
-    EXPECT_EQ(CurrentUserName, QStringLiteral("admin"));
+    EXPECT_EQ(testsupport::session().userName, QStringLiteral("admin"));
     EXPECT_TRUE(login.isNull() || !login->isVisible());
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -306,7 +306,7 @@ TEST_F(LoginTest, AFailingLookUpIsReportedUnderItsHandler)
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
     EXPECT_TRUE(login->isVisible());
-    EXPECT_TRUE(CurrentUserName.isEmpty());
+    EXPECT_TRUE(testsupport::session().userName.isEmpty());
 }
 
 TEST_F(LoginTest, WindowLooksAsDesigned)

@@ -12,7 +12,7 @@ class MaintenanceScreensTest : public testsupport::AppFixture { };
 
 TEST_F(MaintenanceScreensTest, Frm_NetOrvannet)
 {
-    auto window = std::make_unique<shell::Frm_NetOrvannet>();
+    auto window = std::make_unique<shell::Frm_NetOrvannet>(session());
     window->show();
     QApplication::processEvents();
     EXPECT_TRUE(dialogs.messages.empty());
@@ -21,7 +21,7 @@ TEST_F(MaintenanceScreensTest, Frm_NetOrvannet)
 
 TEST_F(MaintenanceScreensTest, Frm_database)
 {
-    auto window = std::make_unique<shell::Frm_database>();
+    auto window = std::make_unique<shell::Frm_database>(session());
     window->show();
     QApplication::processEvents();
     EXPECT_TRUE(dialogs.messages.empty());

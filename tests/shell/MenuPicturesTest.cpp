@@ -1,10 +1,10 @@
 // The main menu's pictures: stored byte for byte, nothing lost on failures, shown when the menu loads.
 #include "ShellWindowFixture.h"
 
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/MenuLabel.h"
 #include "shell/Frm_NewMain.h"
 #include "shell/MenuPictureStore.h"
+#include "support/AppFixture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -64,7 +64,7 @@ protected:
 
     shell::Frm_NewMain* openMenu()
     {
-        auto* menu = new shell::Frm_NewMain;
+        auto* menu = new shell::Frm_NewMain(session());
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->show();
         return menu;

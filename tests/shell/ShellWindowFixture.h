@@ -1,7 +1,6 @@
 // Mouse, keys and waits for the shell's window tests, sent as the window system would deliver them.
 #pragma once
 
-#include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
 #include "shell/ProgramExit.h"
 #include "support/AppFixture.h"

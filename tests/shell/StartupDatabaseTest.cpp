@@ -1,6 +1,5 @@
 // Start-up on data folders that earlier or later programs left, or without a database at all.
 #include "platform/db/AppDatabase.h"
-#include "platform/db/ModuleMain.h"
 #include "shell/Startup.h"
 #include "support/AppFixture.h"
 #include "support/StageOneDatabase.h"
@@ -17,9 +16,9 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        AppConnection.reset();
-        AppConnectionString.clear();
-        platform::session().connectionOpened = false;
+        testsupport::session().connection.reset();
+        testsupport::session().connectionString.clear();
+        testsupport::session().connectionOpened = false;
         QFile::remove(db::databasePath());
     }
 
@@ -34,15 +33,15 @@ TEST_F(StartupDatabaseTest, AFirstReleaseDataFolderStartsWithItsUsersOnTheNewPag
         testsupport::addUserRow(
             old, { QStringLiteral("7"), QStringLiteral("zhang"), QStringLiteral("pw"), QStringLiteral("普通用户") });
     }
-    const std::optional<QStringList> users = shell::runStartup(screen);
+    const std::optional<QStringList> users = shell::runStartup(screen, session());
     ASSERT_TRUE(users.has_value());
     EXPECT_EQ(*users, (QStringList { QStringLiteral("admin"), QStringLiteral("zhang") }));
     EXPECT_TRUE(dialogs.messages.empty());
-    ASSERT_TRUE(AppConnection);
-    EXPECT_EQ(AppConnection->pageSize(), db::PageSize);
+    ASSERT_TRUE(testsupport::session().connection);
+    EXPECT_EQ(testsupport::session().connection->pageSize(), db::PageSize);
     EXPECT_EQ(db::scalar(appDb(), QStringLiteral("PRAGMA user_version"))->toInt(), db::schemaVersion());
-    EXPECT_EQ(AppConnectionString, db::databasePath());
-    EXPECT_TRUE(platform::session().connectionOpened);
+    EXPECT_EQ(testsupport::session().connectionString, db::databasePath());
+    EXPECT_TRUE(testsupport::session().connectionOpened);
 }
 
 TEST_F(StartupDatabaseTest, ADatabaseOfANewerProgramEndsTheStartWithAClearMessage)
@@ -51,10 +50,10 @@ TEST_F(StartupDatabaseTest, ADatabaseOfANewerProgramEndsTheStartWithAClearMessag
         auto database = db::openAppDatabase();
         database->execute(QStringLiteral("PRAGMA user_version=%1").arg(db::schemaVersion() + 1));
     }
-    EXPECT_FALSE(shell::runStartup(screen).has_value());
-    EXPECT_FALSE(platform::session().connectionOpened);
-    EXPECT_FALSE(AppConnection);
-    EXPECT_TRUE(AppConnectionString.isEmpty());
+    EXPECT_FALSE(shell::runStartup(screen, session()).has_value());
+    EXPECT_FALSE(testsupport::session().connectionOpened);
+    EXPECT_FALSE(testsupport::session().connection);
+    EXPECT_TRUE(testsupport::session().connectionString.isEmpty());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Critical);
     EXPECT_EQ(dialogs.messages[0].text,
@@ -66,11 +65,11 @@ TEST_F(StartupDatabaseTest, ADatabaseOfANewerProgramEndsTheStartWithAClearMessag
 // A data folder without a database is a first start: a new database with its first user.
 TEST_F(StartupDatabaseTest, AFolderWithoutADatabaseStartsWithANewOne)
 {
-    const std::optional<QStringList> users = shell::runStartup(screen);
+    const std::optional<QStringList> users = shell::runStartup(screen, session());
     ASSERT_TRUE(users.has_value());
     EXPECT_EQ(*users, QStringList { QStringLiteral("admin") });
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_TRUE(platform::session().connectionOpened);
+    EXPECT_TRUE(testsupport::session().connectionOpened);
 }
 
 } // namespace

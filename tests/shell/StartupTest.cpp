@@ -4,7 +4,6 @@
 #include "SiteTestServer.h"
 #include "platform/DataFolder.h"
 #include "platform/db/AppDatabase.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
 #include "platform/ui/WindowRegistry.h"
 #include "shell/Application.h"
@@ -35,8 +34,8 @@ protected:
     // Closes the shared connection as a new run of the program finds it.
     void closeConnection()
     {
-        AppConnection.reset();
-        platform::session().connectionOpened = false;
+        testsupport::session().connection.reset();
+        testsupport::session().connectionOpened = false;
     }
 
     static QByteArray fileBytes(const QString& path)
@@ -83,23 +82,23 @@ TEST_F(StartupTest, ScreenSmallerThan1024By768ShowsTheNoticeOnly)
 TEST_F(StartupTest, SmallScreenStillStartsTheProgram)
 {
     closeConnection();
-    const std::optional<QStringList> users = shell::runStartup(QSize(12288, 9216));
+    const std::optional<QStringList> users = shell::runStartup(QSize(12288, 9216), session());
     ASSERT_TRUE(users.has_value());
     EXPECT_EQ(*users, QStringList { QStringLiteral("admin") });
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("屏幕尺寸较小"));
-    EXPECT_TRUE(platform::session().connectionOpened);
-    ASSERT_TRUE(AppConnection);
+    EXPECT_TRUE(testsupport::session().connectionOpened);
+    ASSERT_TRUE(testsupport::session().connection);
 }
 
 TEST_F(StartupTest, MissingSettingsRowsGiveTheDefaults)
 {
-    shell::loadSettingsGlobals(appDb());
-    EXPECT_EQ(DocBackColor, 16706535);
-    EXPECT_TRUE(platform::session().versionCheckOnStart);
-    EXPECT_EQ(platform::session().reminderTime, QStringLiteral("9:00"));
-    EXPECT_EQ(SenderInputColor, 16706535);
-    EXPECT_EQ(ReceiverInputColor, 16706535);
+    shell::loadSettings(testsupport::session());
+    EXPECT_EQ(testsupport::session().docBackColor, 16706535);
+    EXPECT_TRUE(testsupport::session().versionCheckOnStart);
+    EXPECT_EQ(testsupport::session().reminderTime, QStringLiteral("9:00"));
+    EXPECT_EQ(testsupport::session().senderInputColor, 16706535);
+    EXPECT_EQ(testsupport::session().receiverInputColor, 16706535);
 }
 
 struct SettingCase {
@@ -137,12 +136,12 @@ TEST_F(StartupTest, StoredSettingsRowsLoadIntoTheGlobals)
         for (const char* table : { "Basic_beiyong", "Basic_Basic", "Basic_User" })
             appDb().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         setSetting(c.table, c.uid, c.value);
-        shell::loadSettingsGlobals(appDb());
-        EXPECT_EQ(DocBackColor, c.docBack);
-        EXPECT_EQ(platform::session().versionCheckOnStart, c.versionCheck);
-        EXPECT_EQ(platform::session().reminderTime, QString::fromUtf8(c.reminder));
-        EXPECT_EQ(SenderInputColor, c.sender);
-        EXPECT_EQ(ReceiverInputColor, c.receiver);
+        shell::loadSettings(testsupport::session());
+        EXPECT_EQ(testsupport::session().docBackColor, c.docBack);
+        EXPECT_EQ(testsupport::session().versionCheckOnStart, c.versionCheck);
+        EXPECT_EQ(testsupport::session().reminderTime, QString::fromUtf8(c.reminder));
+        EXPECT_EQ(testsupport::session().senderInputColor, c.sender);
+        EXPECT_EQ(testsupport::session().receiverInputColor, c.receiver);
     }
 }
 
@@ -161,7 +160,7 @@ TEST_F(StartupTest, EmptyUserTableShowsTheNoticeOnceAndStartsWithAnEmptyList)
 {
     appDb().execute(QStringLiteral("DELETE FROM 用户管理"));
     closeConnection();
-    const std::optional<QStringList> users = shell::runStartup(LargeScreen);
+    const std::optional<QStringList> users = shell::runStartup(LargeScreen, session());
     ASSERT_TRUE(users.has_value());
     EXPECT_TRUE(users->isEmpty());
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -174,7 +173,7 @@ TEST_F(StartupTest, TheEmptyUserListNoticeComesBeforeAFailingLaterSetting)
 {
     appDb().execute(QStringLiteral("DELETE FROM 用户管理"));
     appDb().execute(QStringLiteral("DROP TABLE Basic_Basic"));
-    EXPECT_FALSE(shell::runStartup(LargeScreen).has_value());
+    EXPECT_FALSE(shell::runStartup(LargeScreen, session()).has_value());
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("该用户编号不存在,或用户密码错误"));
     EXPECT_TRUE(dialogs.messages[1].text.contains(QStringLiteral("no such table: Basic_Basic")));
@@ -185,11 +184,11 @@ TEST_F(StartupTest, StartupOnAWorkingDatabaseShowsNothing)
 {
     setSetting(SettingsTable::Basic_beiyong, "97", "0");
     closeConnection();
-    const std::optional<QStringList> users = shell::runStartup(LargeScreen);
+    const std::optional<QStringList> users = shell::runStartup(LargeScreen, session());
     ASSERT_TRUE(users.has_value());
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(AppConnectionString, db::databasePath());
-    EXPECT_TRUE(shell::finishStartup());
+    EXPECT_EQ(testsupport::session().connectionString, db::databasePath());
+    EXPECT_TRUE(shell::finishStartup(testsupport::session()));
 }
 
 // A database file that is there but does not open (empty, damaged, of another key) ends the start
@@ -229,9 +228,9 @@ TEST_F(StartupTest, ADatabaseThatDoesNotOpenEndsTheStartNamingItAndTheBackupsAnd
         c.spoil(path);
         const QByteArray before = fileBytes(path);
 
-        EXPECT_FALSE(shell::runStartup(LargeScreen).has_value());
-        EXPECT_FALSE(platform::session().connectionOpened);
-        EXPECT_FALSE(AppConnection);
+        EXPECT_FALSE(shell::runStartup(LargeScreen, session()).has_value());
+        EXPECT_FALSE(testsupport::session().connectionOpened);
+        EXPECT_FALSE(testsupport::session().connection);
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Critical);
         EXPECT_EQ(dialogs.messages[0].text,
@@ -249,7 +248,7 @@ TEST_F(StartupTest, AFailingSettingsStatementEndsTheStart)
 {
     appDb().execute(QStringLiteral("DROP TABLE Basic_beiyong"));
     // The table would be made again on the next open, so the start runs on the open connection.
-    EXPECT_FALSE(shell::runStartup(LargeScreen).has_value());
+    EXPECT_FALSE(shell::runStartup(LargeScreen, session()).has_value());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("no such table: Basic_beiyong")));
 }
@@ -302,14 +301,14 @@ private:
 
 TEST_F(FreshStartTest, AFreshDataFolderShowsTheLoginWhereAdminLogsInWithoutAPassword)
 {
-    AppConnection.reset();
-    platform::session().connectionOpened = false;
+    testsupport::session().connection.reset();
+    testsupport::session().connectionOpened = false;
     ASSERT_TRUE(QFile::remove(db::databasePath()));
 
     ASSERT_TRUE(shell::showLoginWindow());
-    EXPECT_TRUE(platform::session().versionCheckOnStart);
-    EXPECT_EQ(DocBackColor, 16706535);
-    EXPECT_EQ(platform::session().reminderTime, QStringLiteral("9:00"));
+    EXPECT_TRUE(testsupport::session().versionCheckOnStart);
+    EXPECT_EQ(testsupport::session().docBackColor, 16706535);
+    EXPECT_EQ(testsupport::session().reminderTime, QStringLiteral("9:00"));
     shell::Frm_login* login = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* found = qobject_cast<shell::Frm_login*>(window); found && found->isVisible())
@@ -323,8 +322,8 @@ TEST_F(FreshStartTest, AFreshDataFolderShowsTheLoginWhereAdminLogsInWithoutAPass
     login->txtPassword->clear();
     login->XPBut_XTDengLu->click();
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(CurrentUserName, QStringLiteral("admin"));
-    EXPECT_EQ(CurrentUserRights, QStringLiteral("高级用户"));
+    EXPECT_EQ(testsupport::session().userName, QStringLiteral("admin"));
+    EXPECT_EQ(testsupport::session().userRights, QStringLiteral("高级用户"));
     auto* menu = ui::openedWindow<shell::Frm_NewMain>();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
@@ -350,8 +349,8 @@ protected:
 
     static void closeForNewRun()
     {
-        AppConnection.reset();
-        platform::session().connectionOpened = false;
+        testsupport::session().connection.reset();
+        testsupport::session().connectionOpened = false;
     }
 
     static shell::Frm_login* visibleLogin()

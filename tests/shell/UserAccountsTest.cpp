@@ -1,9 +1,9 @@
 // User accounts: the seeded admin, password changes and their refusals, the twenty GBK byte limit.
 #include "shell/UserAccounts.h"
 #include "platform/GbkText.h"
+#include "platform/accounts/Rights.h"
 #include "platform/accounts/UserTable.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 #include "support/Passwords.h"
 #include "support/StageOneDatabase.h"
@@ -100,14 +100,15 @@ TEST_P(UserAccountsTest, ListsTheSeededAdmin)
 
 TEST_P(UserAccountsTest, PasswordChangeKeepsNumberAndRights)
 {
-    addUser(appDb(), { QStringLiteral("007"), QStringLiteral("张三"), QStringLiteral("old"), OrdinaryRights });
+    addUser(
+        appDb(), { QStringLiteral("007"), QStringLiteral("张三"), QStringLiteral("old"), accounts::OrdinaryRights });
     changePassword(
         appDb(), { QStringLiteral(" 张三 "), QStringLiteral("old"), QStringLiteral(" new "), QStringLiteral(" new ") });
     const auto changed = row(QStringLiteral("张三"));
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->id.toString(), QStringLiteral("007"));
     EXPECT_TRUE(testsupport::storesPassword(appDb(), changed->name, QStringLiteral("new")));
-    EXPECT_EQ(changed->rights, OrdinaryRights);
+    EXPECT_EQ(changed->rights, accounts::OrdinaryRights);
     EXPECT_EQ(rows().size(), 2u);
 }
 
@@ -118,7 +119,7 @@ TEST_P(UserAccountsTest, AdminWithoutNumberKeepsItEmpty)
     ASSERT_TRUE(admin);
     EXPECT_TRUE(admin->id.toString().isEmpty());
     EXPECT_TRUE(testsupport::storesPassword(appDb(), admin->name, QStringLiteral("pw")));
-    EXPECT_EQ(admin->rights, AdvancedRights);
+    EXPECT_EQ(admin->rights, accounts::AdvancedRights);
 }
 
 TEST_P(UserAccountsTest, PasswordChangeRefusals)
@@ -151,7 +152,7 @@ TEST_P(UserAccountsTest, PasswordChangeRefusals)
 // A Null password matches no old password, not even an empty one, and stays Null.
 TEST_P(UserAccountsTest, ANullPasswordCannotBeChanged)
 {
-    db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('8', 'li', NULL, ?)"), { OrdinaryRights });
+    db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('8', 'li', NULL, ?)"), { accounts::OrdinaryRights });
     for (const QString& old : { QString(), QStringLiteral(" ") })
         EXPECT_EQ(
             refusalText(
@@ -176,7 +177,7 @@ TEST_P(UserAccountsTest, PasswordLengthLimitIsTwentyGbkBytes)
 TEST_P(UserAccountsTest, QuotesInEveryTextAreStoredAsTyped)
 {
     const QString tricky = QStringLiteral("' or ''='");
-    addUser(appDb(), { QStringLiteral("1'2"), tricky, QStringLiteral("p'w"), AdvancedRights });
+    addUser(appDb(), { QStringLiteral("1'2"), tricky, QStringLiteral("p'w"), accounts::AdvancedRights });
     ASSERT_EQ(rows().size(), 2u);
     auto added = row(tricky);
     ASSERT_TRUE(added);
@@ -200,38 +201,38 @@ TEST_P(UserAccountsTest, QuotesInEveryTextAreStoredAsTyped)
 
 TEST_P(UserAccountsTest, AddingAnExistingNameReplacesThatUser)
 {
-    addUser(appDb(), { QStringLiteral("1"), QStringLiteral("李四"), QStringLiteral("a"), OrdinaryRights });
-    const QString stored
-        = addUser(appDb(), { QStringLiteral(" 2 "), QStringLiteral(" 李四 "), QStringLiteral(" b "), AdvancedRights });
+    addUser(appDb(), { QStringLiteral("1"), QStringLiteral("李四"), QStringLiteral("a"), accounts::OrdinaryRights });
+    const QString stored = addUser(
+        appDb(), { QStringLiteral(" 2 "), QStringLiteral(" 李四 "), QStringLiteral(" b "), accounts::AdvancedRights });
     EXPECT_EQ(stored, QStringLiteral("李四"));
     const auto user = row(QStringLiteral("李四"));
     ASSERT_TRUE(user);
     EXPECT_EQ(user->id.toString(), QStringLiteral("2"));
     EXPECT_TRUE(testsupport::storesPassword(appDb(), user->name, QStringLiteral("b")));
-    EXPECT_EQ(user->rights, AdvancedRights);
+    EXPECT_EQ(user->rights, accounts::AdvancedRights);
     EXPECT_EQ(rows().size(), 2u);
 }
 
 TEST_P(UserAccountsTest, TwoUsersMayShareANumber)
 {
-    addUser(appDb(), { QStringLiteral("9"), QStringLiteral("a"), QStringLiteral("x"), OrdinaryRights });
-    addUser(appDb(), { QStringLiteral("9"), QStringLiteral("b"), QStringLiteral("x"), OrdinaryRights });
+    addUser(appDb(), { QStringLiteral("9"), QStringLiteral("a"), QStringLiteral("x"), accounts::OrdinaryRights });
+    addUser(appDb(), { QStringLiteral("9"), QStringLiteral("b"), QStringLiteral("x"), accounts::OrdinaryRights });
     EXPECT_EQ(rows().size(), 3u);
 }
 
 TEST_P(UserAccountsTest, BlankPasswordPassesAndIsStoredEmpty)
 {
-    addUser(appDb(), { QStringLiteral("5"), QStringLiteral("c"), QStringLiteral("   "), OrdinaryRights });
+    addUser(appDb(), { QStringLiteral("5"), QStringLiteral("c"), QStringLiteral("   "), accounts::OrdinaryRights });
     EXPECT_TRUE(testsupport::storesPassword(appDb(), QStringLiteral("c"), QString()));
 }
 
 TEST_P(UserAccountsTest, NewUserRefusals)
 {
     const NewUser cases[] = {
-        { QString(), QStringLiteral("n"), QStringLiteral("p"), OrdinaryRights },
-        { QStringLiteral("  "), QStringLiteral("n"), QStringLiteral("p"), OrdinaryRights },
-        { QStringLiteral("1"), QStringLiteral("  "), QStringLiteral("p"), OrdinaryRights },
-        { QStringLiteral("1"), QStringLiteral("n"), QString(), OrdinaryRights },
+        { QString(), QStringLiteral("n"), QStringLiteral("p"), accounts::OrdinaryRights },
+        { QStringLiteral("  "), QStringLiteral("n"), QStringLiteral("p"), accounts::OrdinaryRights },
+        { QStringLiteral("1"), QStringLiteral("  "), QStringLiteral("p"), accounts::OrdinaryRights },
+        { QStringLiteral("1"), QStringLiteral("n"), QString(), accounts::OrdinaryRights },
     };
     for (const NewUser& user : cases)
         EXPECT_EQ(refusalText([&] { addUser(appDb(), user); }, InvalidTitle),
@@ -249,19 +250,19 @@ TEST_P(UserAccountsTest, DeletingTheLastUserIsAllowed)
 
 TEST_P(UserAccountsTest, FailingInsertKeepsTheOldRow)
 {
-    addUser(appDb(), { QStringLiteral("3"), QStringLiteral("王五"), QStringLiteral("old"), OrdinaryRights });
+    addUser(appDb(), { QStringLiteral("3"), QStringLiteral("王五"), QStringLiteral("old"), accounts::OrdinaryRights });
     failEveryInsert();
     EXPECT_THROW(changePassword(appDb(),
                      { QStringLiteral("王五"), QStringLiteral("old"), QStringLiteral("n"), QStringLiteral("n") }),
         db::DbError);
-    EXPECT_THROW(
-        addUser(appDb(), { QStringLiteral("4"), QStringLiteral("王五"), QStringLiteral("new"), AdvancedRights }),
+    EXPECT_THROW(addUser(appDb(),
+                     { QStringLiteral("4"), QStringLiteral("王五"), QStringLiteral("new"), accounts::AdvancedRights }),
         db::DbError);
     const auto kept = row(QStringLiteral("王五"));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->id.toString(), QStringLiteral("3"));
     EXPECT_TRUE(testsupport::storesPassword(appDb(), kept->name, QStringLiteral("old")));
-    EXPECT_EQ(kept->rights, OrdinaryRights);
+    EXPECT_EQ(kept->rights, accounts::OrdinaryRights);
     EXPECT_FALSE(appDb().inTransaction());
 }
 

@@ -1,6 +1,6 @@
 // The user accounts window: the list, rights deciding add and delete, password changes, failures.
+#include "platform/accounts/Rights.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "shell/Frm_YongHGL.h"
 #include "support/AppFixture.h"
 #include "support/Passwords.h"
@@ -17,10 +17,10 @@ namespace {
 
 class UserAccountsWindowTest : public testsupport::AppFixture {
 protected:
-    std::unique_ptr<Frm_YongHGL> open(const QString& rights = AdvancedRights)
+    std::unique_ptr<Frm_YongHGL> open(const QString& rights = accounts::AdvancedRights)
     {
-        CurrentUserRights = rights;
-        return std::make_unique<Frm_YongHGL>();
+        testsupport::session().userRights = rights;
+        return std::make_unique<Frm_YongHGL>(session());
     }
 
     QStringList comboItems(const Frm_YongHGL& w)
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(UserAccountsWindowTest, LoadsTheUserListAndTheBoxes)
 {
-    db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('1', 'b', '', ?)"), { OrdinaryRights });
+    db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('1', 'b', '', ?)"), { accounts::OrdinaryRights });
     auto w = open();
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("用户管理"));
@@ -92,9 +92,9 @@ TEST_F(UserAccountsWindowTest, RightsDecideAddAndDelete)
         QString rights;
         bool advanced;
     } cases[] = {
-        { AdvancedRights, true },
+        { accounts::AdvancedRights, true },
         { QStringLiteral("admin"), true },
-        { OrdinaryRights, false },
+        { accounts::OrdinaryRights, false },
         { QString(), false },
     };
     for (const auto& c : cases) {
@@ -107,7 +107,7 @@ TEST_F(UserAccountsWindowTest, RightsDecideAddAndDelete)
 
 TEST_F(UserAccountsWindowTest, OrdinaryUserChangesAPasswordWithTheOldOne)
 {
-    auto w = open(OrdinaryRights);
+    auto w = open(accounts::OrdinaryRights);
     choose(*w, QStringLiteral("admin"));
     w->Text2->setText(QStringLiteral("n'e'w"));
     w->Text3->setText(QStringLiteral("n'e'w"));
@@ -203,7 +203,8 @@ TEST_F(UserAccountsWindowTest, AddingAnExistingNameShowsItOnce)
     addThroughWindow(*w, QStringLiteral("9"), QStringLiteral("admin"), QStringLiteral("pw"));
     EXPECT_EQ(comboItems(*w), QStringList { QStringLiteral("admin") });
     EXPECT_EQ(userCount(), 1);
-    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 用户权限 FROM 用户管理"))->toString(), OrdinaryRights);
+    EXPECT_EQ(
+        db::scalar(appDb(), QStringLiteral("SELECT 用户权限 FROM 用户管理"))->toString(), accounts::OrdinaryRights);
 
     // Names match case-blind, as the table finds them: the one row and the one entry take the new spelling.
     addThroughWindow(*w, QStringLiteral("9"), QStringLiteral("ADMIN"), QStringLiteral("pw"));
@@ -229,7 +230,7 @@ TEST_F(UserAccountsWindowTest, AddRefusedOrCancelledChangesNothing)
 TEST_F(UserAccountsWindowTest, DeleteAsksThenRemovesTheUser)
 {
     db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('1', ?, 'x', ?)"),
-        { QStringLiteral("' or ''='"), OrdinaryRights });
+        { QStringLiteral("' or ''='"), accounts::OrdinaryRights });
     auto w = open();
     w->Combo1->setCurrentIndex(1);
     w->Text1->setText(QStringLiteral("typed"));

@@ -2,7 +2,6 @@
 #include "shell/VersionCheck.h"
 #include "SiteTestServer.h"
 #include "platform/DataFolder.h"
-#include "platform/db/ModuleMain.h"
 #include "shell/SiteClient.h"
 #include "support/AppFixture.h"
 
@@ -19,7 +18,7 @@ protected:
     void SetUp() override
     {
         SiteFixture::SetUp();
-        platform::session().versionCheckOnStart = true;
+        testsupport::session().versionCheckOnStart = true;
     }
 
     QString localFile() const { return platform::dataPath(QStringLiteral("Zorq_Ver.txt")); }
@@ -28,7 +27,7 @@ protected:
     void check()
     {
         bool over = false;
-        shell::CheckVersionAtStart([&] { over = true; });
+        shell::CheckVersionAtStart(testsupport::session().versionCheckOnStart, [&] { over = true; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return over; }, 10000));
     }
 
@@ -121,7 +120,7 @@ TEST_F(VersionCheckTest, SwitchedOffMakesNoRequestButRemovesTheOldFile)
 {
     writeOldLocalFile();
     server.serve(QStringLiteral("/Zorq_Ver.txt"), 200, "Rwk-Zorq_Ver 9.0\r\n");
-    platform::session().versionCheckOnStart = false;
+    testsupport::session().versionCheckOnStart = false;
 
     check();
 
@@ -157,7 +156,7 @@ TEST_F(VersionCheckTest, ReturnsAtOnceAndShowsTheNoticeWhenTheFileArrives)
     server.serve(QStringLiteral("/Zorq_Ver.txt"), 200, "Rwk-Zorq_Ver 9.0\r\n");
     bool over = false;
 
-    shell::CheckVersionAtStart([&] { over = true; });
+    shell::CheckVersionAtStart(testsupport::session().versionCheckOnStart, [&] { over = true; });
 
     EXPECT_FALSE(over);
     EXPECT_TRUE(dialogs.messages.empty());

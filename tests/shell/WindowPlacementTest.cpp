@@ -1,6 +1,5 @@
 // Every large window opening inside the screen with every button reachable, on the shop owners' screens.
 #include "orders/Frm_ChaXdata.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WindowRegistry.h"
 #include "shell/Frm_NewMain.h"
@@ -36,8 +35,8 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        CurrentUserName = QStringLiteral("admin");
-        CurrentUserRights = QStringLiteral("高级用户");
+        testsupport::session().userName = QStringLiteral("admin");
+        testsupport::session().userRights = QStringLiteral("高级用户");
         available = QGuiApplication::primaryScreen()->availableGeometry();
         const QString expected = qEnvironmentVariable("QV_SCREEN_SIZE");
         if (!expected.isEmpty()) {
@@ -78,14 +77,14 @@ protected:
 
 struct OpenedWindow {
     const char* name;
-    std::function<void(QWidget*)> open;
+    std::function<void(QWidget*, platform::Session&)> open;
 };
 
 // Opens the window and returns it: the top-level window that shows and did not before.
 QWidget* openNew(const OpenedWindow& w, QWidget* menu)
 {
     const QList<QWidget*> before = QApplication::topLevelWidgets();
-    w.open(menu);
+    w.open(menu, testsupport::session());
     QApplication::processEvents();
     QWidget* opened = nullptr;
     for (QWidget* candidate : QApplication::topLevelWidgets())
@@ -95,7 +94,7 @@ QWidget* openNew(const OpenedWindow& w, QWidget* menu)
 }
 
 const OpenedWindow LargeWindows[] = {
-    { "主菜单", [](QWidget*) { ui::openWindow<shell::Frm_NewMain>(nullptr); } },
+    { "主菜单", [](QWidget*, platform::Session& session) { ui::openSessionWindow<shell::Frm_NewMain>(session); } },
     { "客户订单信息", shell::openOrdersWindow },
     { "数据查询与导出", shell::openOrderQuery },
     { "快递打印模块", shell::openExpressMenu },
@@ -185,8 +184,8 @@ TEST_F(WindowPlacementTest, EveryButtonOfALargeWindowCanBeReached)
 TEST_F(WindowPlacementTest, WindowsOnePixelTooTallForTheScreenGetSmallerWithoutScrolling)
 {
     const QSize room(1366 - 2, 768 - 35);
-    orders::Frm_ChaXdata query;
-    waybill::Frm_kddyMain express;
+    orders::Frm_ChaXdata query(session());
+    waybill::Frm_kddyMain express(session());
     for (QWidget* window : { static_cast<QWidget*>(&query), static_cast<QWidget*>(&express) }) {
         const std::string name = window->windowTitle().toStdString();
         ASSERT_GT(window->height(), room.height()) << name << ": the case needs a window taller than the room";
@@ -226,7 +225,7 @@ TEST_F(WindowPlacementTest, AWindowWhoseControlsReachPastTheRoomScrollsToThem)
 
 struct OwnedWindow {
     const char* name;
-    std::function<void(QWidget*)> open;
+    std::function<void(QWidget*, platform::Session&)> open;
     std::function<QWidget*()> opened;
 };
 
@@ -241,7 +240,7 @@ TEST_F(WindowPlacementTest, TheCalendarAndTheBackupWindowOpenCentredOverTheMenuI
             { available.center() - QPoint(200, 150), available.bottomRight() - QPoint(399, 299) }) {
             menu.move(corner);
             QApplication::processEvents();
-            w.open(&menu);
+            w.open(&menu, session());
             QApplication::processEvents();
             QWidget* opened = w.opened();
             ASSERT_NE(opened, nullptr) << w.name;
@@ -268,7 +267,7 @@ TEST_F(WindowPlacementTest, AWaybillWindowOpensCentredOverTheExpressMenuInsideTh
         return int(QDialog::Rejected);
     };
     for (const waybill::CarrierDefinition* carrier : waybill::carriers::allCarriers()) {
-        waybill::openWaybillWindow(*carrier, &menu);
+        waybill::openWaybillWindow(*carrier, session(), &menu);
         expectOnTheScreen(frame, carrier->name.toStdString());
     }
 }

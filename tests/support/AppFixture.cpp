@@ -3,7 +3,6 @@
 #include "support/LayoutCheck.h"
 
 #include "platform/db/AppDatabase.h"
-#include "platform/db/ModuleMain.h"
 #include "report/PrinterSource.h"
 #include "shell/Startup.h"
 #include "shell/SystemSchema.h"
@@ -15,23 +14,13 @@ namespace testsupport {
 
 void resetGlobals()
 {
-    AppConnection.reset();
-    AppConnectionString.clear();
-    platform::session().connectionOpened = false;
-    CurrentUserName.clear();
-    CurrentUserRights.clear();
-    platform::session().logOperatorName.clear();
-    DocBackColor = 0;
-    platform::session().versionCheckOnStart = false;
-    platform::session().reminderTime.clear();
-    SenderInputColor = 0;
-    ReceiverInputColor = 0;
-    WarehouseMainForm = nullptr;
-    for (QStringList* districts : { &platform::session().beijingDistricts, &platform::session().chongqingDistricts,
-             &platform::session().shenzhenDistricts, &platform::session().tianjinDistricts,
-             &platform::session().shanghaiDistricts })
-        districts->clear();
+    // A fresh session in place of the last test's: no connection, no user, default settings.
+    session() = platform::Session {};
 }
+
+platform::Session& session() { return platform::session(); }
+
+platform::Session& AppFixture::session() { return testsupport::session(); }
 
 void installNoPrinter()
 {
@@ -46,7 +35,7 @@ void AppFixture::SetUp()
     qputenv("QUORVELLA_HOME", m_home->path().toUtf8());
     resetGlobals();
     shell::registerAllSchemas();
-    shell::openAppConnection();
+    shell::openAppConnection(session());
 }
 
 void AppFixture::TearDown()
@@ -68,3 +57,5 @@ void saveScreen(QWidget* window, const QString& name)
 }
 
 } // namespace testsupport
+
+db::Database& appDb() { return testsupport::session().database(); }

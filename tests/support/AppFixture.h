@@ -1,6 +1,7 @@
 // The fixture every database test stands on: a fresh data folder, database, globals and scripts.
 #pragma once
 
+#include "platform/db/Session.h"
 #include "platform/select/Pick.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
@@ -26,8 +27,8 @@ inline void PrintTo(const PickAnswer& answer, std::ostream* out)
 
 namespace testsupport {
 
-// A fresh data folder ($QUORVELLA_HOME) with a fresh encrypted database opened as AppConnection,
-// every table created and seeded, the shared globals reset, and a dialog script, a pick script and
+// A fresh data folder ($QUORVELLA_HOME) with a fresh encrypted database opened as the connection of
+// a fresh session (session()), every table created and seeded, and a dialog script, a pick script and
 // a desktop script installed (no message box or selection dialog opens, nothing reaches the desktop),
 // and a progress script (no progress dialog opens; long work still runs as in the program).
 // No printer is installed: a test that prints installs the PDF stand-in (report::PdfPrinterSource).
@@ -37,6 +38,8 @@ protected:
     void TearDown() override;
 
     QString home() const { return m_home->path(); }
+    // The session the fixture opened: the windows a test makes are handed it.
+    static platform::Session& session();
 
     std::unique_ptr<QTemporaryDir> m_home;
     ui::DialogScript dialogs;
@@ -45,7 +48,10 @@ protected:
     ui::ProgressScript progress;
 };
 
-// Resets every shared global to its start value.
+// The session of the test run, which AppFixture resets and opens for each test.
+platform::Session& session();
+
+// Resets the test run's session (and so every setting the program shares) to its start value.
 void resetGlobals();
 
 // Installs a printer source with no printer at all, so nothing a test does reaches the system's
@@ -57,3 +63,7 @@ void installNoPrinter();
 void saveScreen(class QWidget* window, const QString& name);
 
 } // namespace testsupport
+
+// The test run's shared connection (testsupport::session().database()), for test-data helpers that
+// are not fixture members; throws db::DbError when no test has opened it.
+db::Database& appDb();

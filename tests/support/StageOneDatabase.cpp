@@ -3,8 +3,8 @@
 
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "shell/Startup.h"
+#include "support/AppFixture.h"
 
 #include <QFile>
 
@@ -45,7 +45,7 @@ void makeStageOneDatabase(const QString& path)
 
 void reopenAsUpgradedStageOneDatabase(const std::vector<StageOneUser>& users)
 {
-    AppConnection.reset();
+    testsupport::session().connection.reset();
     const QString path = db::databasePath();
     QFile::remove(path);
     makeStageOneDatabase(path);
@@ -54,7 +54,7 @@ void reopenAsUpgradedStageOneDatabase(const std::vector<StageOneUser>& users)
         for (const StageOneUser& user : users)
             addUserRow(old, user);
     }
-    shell::openAppConnection();
+    shell::openAppConnection(testsupport::session());
 }
 
 void addUserRow(db::Database& database, const StageOneUser& user)

@@ -5,7 +5,7 @@
 
 #include "platform/Refusal.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
+#include "support/AppFixture.h"
 
 #include <functional>
 

@@ -106,7 +106,7 @@ TEST_P(CarrierFromTheMenuTest, PrintsAndIsFoundInTheRecordsQuery)
         waybilltest::writeConvertedPdf(request);
         return true;
     };
-    waybill::Frm_kddyMain menu;
+    waybill::Frm_kddyMain menu(session());
     EXPECT_EQ(queryCarrierName(GetParam().queryRadio), carrier->name);
     bool opened = false;
     dialogs.modal = [&](QDialog& dialog) {

@@ -184,7 +184,7 @@ TEST_P(CarrierWindowTest, LoadFillsTheSenderDefaultsDatesCaptionsAndColours)
         EXPECT_EQ(text(field.name), row.loaded.value(field.name, field.initialText)) << field.name.toStdString();
         // Receiver boxes in the receiver colour, all others in the sender colour.
         EXPECT_EQ(window->box(field.name)->palette().color(QPalette::Base),
-            platform::fromWinColor(sideOf(field.name) == Side::Receiver ? ReceiverInputColor : SenderInputColor))
+            platform::fromWinColor(sideOf(field.name) == Side::Receiver ? testsupport::session().receiverInputColor : testsupport::session().senderInputColor))
             << field.name.toStdString();
     }
     for (auto it = row.loaded.constBegin(); it != row.loaded.constEnd(); ++it)
@@ -208,8 +208,8 @@ INSTANTIATE_TEST_SUITE_P(EveryCarrier, CarrierWindowTest, ::testing::ValuesIn(Ca
 
 TEST_F(CarrierWindowPictureTest, EmsHuitongShentongDaofuAndShentongExpressWindows)
 {
-    SenderInputColor = 16706535;
-    ReceiverInputColor = 0xD8F0FF;
+    testsupport::session().senderInputColor = 16706535;
+    testsupport::session().receiverInputColor = 0xD8F0FF;
     for (const CarrierDefinition* c :
         { &carriers::EMS国内特快(), &carriers::汇通快运(), &carriers::申通到付(), &carriers::申通快递() }) {
         openFor(*c);

@@ -135,7 +135,7 @@ TEST_F(ExpressCarrierTest, ExpressDelayIsTestedBeforeATemplatePrint)
         { "-3", "", 0 },
         { "0.0004", "", 0 },
     };
-    CountingWindow w(carriers::申通快递());
+    CountingWindow w(carriers::申通快递(), session());
     w.show();
     auto* delay = qobject_cast<QLineEdit*>(w.extraControl(QStringLiteral("Text_yanshi")));
     ASSERT_NE(delay, nullptr);
@@ -174,7 +174,7 @@ TEST_F(ExpressCarrierTest, ExpressDelayIsTestedBeforeATemplatePrint)
     EXPECT_EQ(printedFiles().size(), 1);
 
     // Other carriers have no delay box and wait 5 seconds.
-    CountingWindow other(carriers::申通到付());
+    CountingWindow other(carriers::申通到付(), session());
     EXPECT_EQ(other.extraControl(QStringLiteral("Text_yanshi")), nullptr);
     EXPECT_EQ(other.templateWait(), std::chrono::milliseconds(5000));
     EXPECT_TRUE(other.extraTexts().isEmpty());
@@ -187,7 +187,7 @@ TEST_F(ExpressCarrierTest, ExpressBatchTestsTheDelayAndShowsItsPause)
     for (const char* name : { "甲", "乙", "丙" })
         addOrder({ { "用户姓名1", QString::fromUtf8(name) }, { "单位名称", QStringLiteral("某公司") } });
     setSenderDefault(QStringLiteral("申通快递"), QStringLiteral("模板打印"));
-    CountingWindow w(carriers::申通快递());
+    CountingWindow w(carriers::申通快递(), session());
     w.show();
     ASSERT_TRUE(w.XPRadPrint[0]->isChecked());
     QTest::mouseClick(w.XPBu批量选择, Qt::LeftButton);
@@ -229,7 +229,7 @@ TEST_F(ExpressCarrierTest, ExpressBatchTestsTheDelayAndShowsItsPause)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("申通快递--->>后台打印完成"));
 
     // Other carriers pause without a caption of their own.
-    CountingWindow other(carriers::汇通快运());
+    CountingWindow other(carriers::汇通快运(), session());
     other.show();
     QTest::mouseClick(other.XPBu批量选择, Qt::LeftButton);
     other.ListView2->topLevelItem(0)->setCheckState(0, Qt::Checked);

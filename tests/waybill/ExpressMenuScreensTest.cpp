@@ -13,7 +13,7 @@ class ExpressMenuScreensTest : public shelltest::ShellWindowFixture { };
 
 TEST_F(ExpressMenuScreensTest, ExpressMenuWithAndWithoutHelp)
 {
-    waybill::Frm_kddyMain menu;
+    waybill::Frm_kddyMain menu(session());
     menu.show();
     QApplication::processEvents();
     testsupport::saveScreen(&menu, QStringLiteral("Frm_kddyMain"));

@@ -2,11 +2,11 @@
 #include "shell/ShellWindowFixture.h"
 
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/MenuLabel.h"
 #include "platform/ui/WindowRegistry.h"
 #include "report/PrinterSource.h"
 #include "shell/Frm_NewMain.h"
+#include "support/AppFixture.h"
 #include "support/Today.h"
 #include "waybill/ConvertedPdf.h"
 #include "waybill/ExpressMenu.h"
@@ -47,7 +47,7 @@ protected:
 
     Frm_kddyMain* openMenu()
     {
-        auto* mainMenu = new shell::Frm_NewMain;
+        auto* mainMenu = new shell::Frm_NewMain(session());
         mainMenu->setAttribute(Qt::WA_DeleteOnClose);
         mainMenu->show();
         mainMenu->OpenTileMenu(2);
@@ -73,7 +73,7 @@ private:
 // The tile opens the menu modeless and only once; after the back entry it opens anew.
 TEST_F(ExpressMenuTest, TheTileOpensOneModelessMenu)
 {
-    auto* mainMenu = new shell::Frm_NewMain;
+    auto* mainMenu = new shell::Frm_NewMain(session());
     mainMenu->setAttribute(Qt::WA_DeleteOnClose);
     mainMenu->show();
     shelltest::mousePress(mainMenu->LblMenuFrame[2]);
@@ -131,17 +131,16 @@ TEST_F(ExpressMenuTest, LoadFillsTheFiveDistrictLists)
         const char* first;
         const char* last;
     };
-    const DistrictCase cases[] = {
-        { "Beijing", &platform::session().beijingDistricts, 18, "朝阳", "门头沟" },
-        { "Chongqing", &platform::session().chongqingDistricts, 10, "江北", "两江新区" },
-        { "Shenzhen", &platform::session().shenzhenDistricts, 8, "罗湖", "光明新区" },
-        { "Tianjin", &platform::session().tianjinDistricts, 13, "南开", "大港" },
-        { "Shanghai", &platform::session().shanghaiDistricts, 19, "黄浦", "松江" },
-    };
-    for (const DistrictCase& c : cases)
-        EXPECT_TRUE(c.list->isEmpty()) << c.name;
     for (int load = 0; load < 2; ++load) {
-        Frm_kddyMain menu;
+        Frm_kddyMain menu(session());
+        const waybill::MunicipalityDistricts& lists = menu.districts();
+        const DistrictCase cases[] = {
+            { "Beijing", &lists.beijing, 18, "朝阳", "门头沟" },
+            { "Chongqing", &lists.chongqing, 10, "江北", "两江新区" },
+            { "Shenzhen", &lists.shenzhen, 8, "罗湖", "光明新区" },
+            { "Tianjin", &lists.tianjin, 13, "南开", "大港" },
+            { "Shanghai", &lists.shanghai, 19, "黄浦", "松江" },
+        };
         for (const DistrictCase& c : cases) {
             SCOPED_TRACE(c.name);
             ASSERT_EQ(c.list->size(), c.size);
@@ -150,7 +149,7 @@ TEST_F(ExpressMenuTest, LoadFillsTheFiveDistrictLists)
             EXPECT_EQ(QSet<QString>(c.list->begin(), c.list->end()).size(), c.size);
         }
     }
-    EXPECT_EQ(platform::session().shenzhenDistricts,
+    EXPECT_EQ(waybill::loadDistrictLists().shenzhen,
         QStringList({ "罗湖", "福田", "南山", "盐田", "宝安", "龙岗", "坪山新区", "光明新区" }));
 }
 
@@ -243,8 +242,13 @@ TEST_F(ExpressMenuTest, QueryAndSettingsEntriesOpenTheirWindowsOverTheMenu)
     shelltest::mouseClick(menu->Label_CD[9]);
 
     std::vector<std::pair<QString, QWidget*>> calls;
-    waybill::expressMenuWindows().recordsQuery = [&](QWidget* parent) { calls.push_back({ "query", parent }); };
-    waybill::expressMenuWindows().printSettings = [&](QWidget* parent) { calls.push_back({ "settings", parent }); };
+    waybill::expressMenuWindows().recordsQuery = [&](QWidget* parent, platform::Session&) {
+        calls.push_back({ "query", parent });
+    };
+    waybill::expressMenuWindows().printSettings
+        = [&](QWidget* parent, platform::Session&, const waybill::MunicipalityDistricts&) {
+              calls.push_back({ "settings", parent });
+          };
     shelltest::mouseClick(menu->Label_CD[9]);
     shelltest::mouseClick(menu->Label_CD[8]);
     const std::vector<std::pair<QString, QWidget*>> expected { { "settings", menu }, { "query", menu } };
@@ -273,12 +277,12 @@ TEST_F(ExpressMenuTest, QueryAndSettingsEntriesOpenTheQueryAndThePrintSettings)
 TEST_F(ExpressMenuTest, SettingsFindTheDistrictListsFilled)
 {
     std::vector<qsizetype> sizes;
-    waybill::expressMenuWindows().printSettings = [&](QWidget*) {
-        for (const QStringList* list : { &platform::session().beijingDistricts, &platform::session().chongqingDistricts,
-                 &platform::session().shenzhenDistricts, &platform::session().tianjinDistricts,
-                 &platform::session().shanghaiDistricts })
-            sizes.push_back(list->size());
-    };
+    waybill::expressMenuWindows().printSettings
+        = [&](QWidget*, platform::Session&, const waybill::MunicipalityDistricts& districts) {
+              for (const QStringList* list : { &districts.beijing, &districts.chongqing, &districts.shenzhen,
+                       &districts.tianjin, &districts.shanghai })
+                  sizes.push_back(list->size());
+          };
     shelltest::mouseClick(openMenu()->Label_CD[9]);
     EXPECT_EQ(sizes, (std::vector<qsizetype> { 18, 10, 8, 13, 19 }));
 }

@@ -99,10 +99,9 @@ TEST_F(ExpressPrintSettingsTest, FixedCitiesListTheMenusDistrictsWithoutAQuery)
 {
     open();
     database().execute(QStringLiteral("DROP TABLE povince; DROP TABLE city; DROP TABLE area;"));
-    const std::vector<std::pair<QString, const QStringList*>> cases = { { "上海市",
-                                                                            &platform::session().shanghaiDistricts },
-        { "北京市", &platform::session().beijingDistricts }, { "重庆市", &platform::session().chongqingDistricts },
-        { "深圳市", &platform::session().shenzhenDistricts }, { "天津市", &platform::session().tianjinDistricts } };
+    const std::vector<std::pair<QString, const QStringList*>> cases
+        = { { "上海市", &districts.shanghai }, { "北京市", &districts.beijing }, { "重庆市", &districts.chongqing },
+              { "深圳市", &districts.shenzhen }, { "天津市", &districts.tianjin } };
     for (const auto& [entry, districts] : cases) {
         chooseProvince(entry);
         EXPECT_TRUE(window->List_shenshi->isVisible()) << entry.toStdString();
@@ -160,7 +159,7 @@ TEST_F(ExpressPrintSettingsTest, ProvinceCityDistrictChain)
     // A province named like one of the fixed cities is listed again and behaves as that city.
     chooseProvince(QStringLiteral("北京市"), 1);
     EXPECT_EQ(window->Combo1->currentIndex(), 5 + 2);
-    EXPECT_EQ(entries(window->List_shenshi), platform::session().beijingDistricts);
+    EXPECT_EQ(entries(window->List_shenshi), districts.beijing);
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join('\n').toStdString();
 }
 
@@ -184,8 +183,8 @@ TEST_F(ExpressPrintSettingsTest, ColourChoiceReplacesTheRowAndTheGlobalAndCancel
         const char* code;
         QLineEdit* waybill::Frm_CanShuSZ::*swatch;
         qint64* global;
-    } sides[] = { { "999", &waybill::Frm_CanShuSZ::Text4, &SenderInputColor },
-        { "888", &waybill::Frm_CanShuSZ::Text5, &ReceiverInputColor } };
+    } sides[] = { { "999", &waybill::Frm_CanShuSZ::Text4, &testsupport::session().senderInputColor },
+        { "888", &waybill::Frm_CanShuSZ::Text5, &testsupport::session().receiverInputColor } };
     open();
     for (const auto& side : sides) {
         const QString code = QString::fromLatin1(side.code);
@@ -356,7 +355,7 @@ TEST_F(ExpressPrintSettingsTest, TimeThatIsNoDateOrTimeWarnsWhenLeft)
 
 TEST_F(ExpressPrintSettingsTest, ReminderTimeIsStoredAsTyped)
 {
-    platform::session().reminderTime = QStringLiteral("9:00");
+    testsupport::session().reminderTime = QStringLiteral("9:00");
     open();
     for (const char* text : { "9:30", "8'00", "" }) {
         window->Text_khtime->setText(QString::fromUtf8(text));
@@ -364,7 +363,7 @@ TEST_F(ExpressPrintSettingsTest, ReminderTimeIsStoredAsTyped)
         EXPECT_EQ(rowsOf(QStringLiteral("Basic_beiyong"), QStringLiteral("96")), 1) << text;
         EXPECT_EQ(db::readSetting(database(), db::SettingsTable::Basic_beiyong, QStringLiteral("96")),
             QString::fromUtf8(text));
-        EXPECT_EQ(platform::session().reminderTime, QString::fromUtf8(text));
+        EXPECT_EQ(testsupport::session().reminderTime, QString::fromUtf8(text));
     }
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -373,20 +372,20 @@ TEST_F(ExpressPrintSettingsTest, ReminderTimeIsStoredAsTyped)
 TEST_F(ExpressPrintSettingsTest, FailuresOfColoursReminderAndListsAreReported)
 {
     regions({ { "广东", { { "广州市", { "天河区" } } } } });
-    platform::session().reminderTime = QStringLiteral("9:00");
-    const qint64 sender = SenderInputColor;
+    testsupport::session().reminderTime = QStringLiteral("9:00");
+    const qint64 sender = testsupport::session().senderInputColor;
     open();
 
     database().execute(QStringLiteral("DROP TABLE Basic_Basic"));
     dialogs.color(QColor(10, 20, 30));
     QTest::mouseClick(window->Text4, Qt::LeftButton);
-    EXPECT_EQ(SenderInputColor, sender);
+    EXPECT_EQ(testsupport::session().senderInputColor, sender);
     EXPECT_EQ(swatchColour(window->Text4), platform::fromWinColor(sender));
 
     database().execute(QStringLiteral("DROP TABLE Basic_beiyong"));
     window->Text_khtime->setText(QStringLiteral("10:00"));
     window->XPButton2time->click();
-    EXPECT_EQ(platform::session().reminderTime, QStringLiteral("9:00"));
+    EXPECT_EQ(testsupport::session().reminderTime, QStringLiteral("9:00"));
 
     chooseProvince(QStringLiteral("广东"));
     database().execute(QStringLiteral("DROP TABLE area"));
@@ -417,7 +416,7 @@ TEST_F(ExpressPrintSettingsTest, OpensModallyAndReturnCloses)
         provinces = settings.Combo1->count();
         return int(QDialog::Rejected);
     };
-    openExpressPrintSettings();
+    openExpressPrintSettings(session(), districts);
     EXPECT_EQ(title, QStringLiteral("参数设置"));
     EXPECT_EQ(provinces, 5 + 32);
 

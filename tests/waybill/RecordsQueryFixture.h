@@ -8,7 +8,6 @@
 #include "platform/db/Backups.h"
 #include "platform/db/Database.h"
 #include "platform/db/Maintenance.h"
-#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 #include "waybill/WaybillRecordQuery.h"
 #include "waybill/WaybillSchema.h"

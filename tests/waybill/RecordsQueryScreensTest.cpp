@@ -29,7 +29,7 @@ TEST_F(RecordsQueryScreensTest, YuantongRecordsWithOneTicked)
                 { "sjshen", "上海" }, { "sjshi1", "上海市" }, { "sjqu", "浦东新区" },
                 { "sjdizhi", "世纪大道100号28楼" }, { "sjtel1", "1391234567" + QString::number(i) } });
     }
-    waybill::Frm_CXdata window;
+    waybill::Frm_CXdata window(session());
     window.show();
     window.XPRadioButton1[圆通速递]->click();
     window.XPRadioButton2->click();

@@ -36,7 +36,7 @@ protected:
 
     waybill::Frm_CXdata& open()
     {
-        window = std::make_unique<waybill::Frm_CXdata>();
+        window = std::make_unique<waybill::Frm_CXdata>(session());
         window->DTPicker2->setDate(Day);
         window->DTPicker3->setDate(Day);
         return *window;
@@ -85,7 +85,7 @@ TEST_F(RecordsQueryWindowTest, LoadsWithYesterdayToTodayTheFirstCarrierNoConditi
     makeBackup("VezAZ2026030110.db");
     std::unique_ptr<waybill::Frm_CXdata> made;
     const testsupport::DaysAround days
-        = testsupport::daysAround([&] { made = std::make_unique<waybill::Frm_CXdata>(); });
+        = testsupport::daysAround([&] { made = std::make_unique<waybill::Frm_CXdata>(session()); });
     waybill::Frm_CXdata& w = *made;
 
     EXPECT_EQ(w.windowTitle(), "快递数据综合查询");
@@ -112,7 +112,7 @@ TEST_F(RecordsQueryWindowTest, LoadsWithYesterdayToTodayTheFirstCarrierNoConditi
 TEST_F(RecordsQueryWindowTest, TheBackupFolderIsMadeWhenMissing)
 {
     QDir(db::backupFolderPath()).removeRecursively();
-    waybill::Frm_CXdata w;
+    waybill::Frm_CXdata w(session());
     EXPECT_TRUE(QDir(db::backupFolderPath()).exists());
     EXPECT_EQ(w.fileBackup->count(), 0);
 }
@@ -382,12 +382,12 @@ TEST_F(RecordsQueryWindowTest, TheMenuOpensOneModalWindowAtATime)
         ++shown;
         EXPECT_EQ(dialog.objectName(), "Frm_CXdata");
         // A second call while this one is open opens nothing more.
-        waybill::openWaybillRecordsQuery();
+        waybill::openWaybillRecordsQuery(session());
         return int(QDialog::Rejected);
     };
-    waybill::openWaybillRecordsQuery();
+    waybill::openWaybillRecordsQuery(session());
     EXPECT_EQ(shown, 1);
-    waybill::openWaybillRecordsQuery();
+    waybill::openWaybillRecordsQuery(session());
     EXPECT_EQ(shown, 2);
 }
 

@@ -4,7 +4,6 @@
 #include "platform/ErrorText.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <QSet>
@@ -16,7 +15,7 @@ namespace {
 
 class RegionTablesTest : public testsupport::AppFixture {
 protected:
-    db::Database& database() { return *AppConnection; }
+    db::Database& database() { return *testsupport::session().connection; }
 
     QStringList column(const QString& sql, const QVariantList& params = {})
     {
@@ -146,8 +145,8 @@ TEST_F(RegionTablesTest, ShopsOwnRowsStayOnTheNextStart)
 {
     database().execute(QStringLiteral("DELETE FROM povince; DELETE FROM city; DELETE FROM area;"
                                       "INSERT INTO povince VALUES ('7', '本地');"));
-    AppConnection.reset();
-    AppConnection = db::openDatabase(db::databasePath());
+    testsupport::session().connection.reset();
+    testsupport::session().connection = db::openDatabase(db::databasePath());
     EXPECT_EQ(column(QStringLiteral("SELECT province FROM povince")), QStringList { QStringLiteral("本地") });
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM city")), QStringList { QStringLiteral("0") });
 }
@@ -156,8 +155,8 @@ TEST_F(RegionTablesTest, ShopsOwnRowsStayOnTheNextStart)
 TEST_F(RegionTablesTest, OlderFileGetsTheTablesSeeded)
 {
     database().execute(QStringLiteral("DROP TABLE povince; DROP TABLE city; DROP TABLE area;"));
-    AppConnection.reset();
-    AppConnection = db::openDatabase(db::databasePath());
+    testsupport::session().connection.reset();
+    testsupport::session().connection = db::openDatabase(db::databasePath());
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM povince")), QStringList { QStringLiteral("32") });
     EXPECT_EQ(districtsOf(QStringLiteral("武汉市")).size(), 13);
 }

@@ -5,7 +5,6 @@
 // express print settings window and work its controls as the operator does.
 
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 #include "waybill/Frm_CanShuSZ.h"
 #include "waybill/WaybillSchema.h"
@@ -24,37 +23,33 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        platform::session().beijingDistricts
-            = { "东城区", "西城区", "朝阳区", "丰台区", "石景山区", "海淀区", "门头沟区", "房山区", "通州区", "顺义区",
-                  "昌平区", "大兴区", "怀柔区", "平谷区", "密云区", "延庆区", "宣武区", "崇文区" };
-        platform::session().chongqingDistricts = { "渝中区", "大渡口区", "江北区", "沙坪坝区", "九龙坡区", "南岸区",
-            "北碚区", "渝北区", "巴南区", "万州区" };
-        platform::session().shenzhenDistricts
-            = { "罗湖区", "福田区", "南山区", "宝安区", "龙岗区", "盐田区", "光明新区", "坪山新区" };
-        platform::session().tianjinDistricts = { "和平区", "河东区", "河西区", "南开区", "河北区", "红桥区", "塘沽区",
-            "汉沽区", "大港区", "东丽区", "西青区", "津南区", "北辰区" };
-        platform::session().shanghaiDistricts
-            = { "黄浦区", "卢湾区", "徐汇区", "长宁区", "静安区", "普陀区", "闸北区", "虹口区", "杨浦区", "闵行区",
-                  "宝山区", "嘉定区", "浦东新区", "金山区", "松江区", "青浦区", "南汇区", "奉贤区", "崇明县" };
-        SenderInputColor = 16706535;
-        ReceiverInputColor = 0xD8F0FF;
+        districts.beijing = { "东城区", "西城区", "朝阳区", "丰台区", "石景山区", "海淀区", "门头沟区", "房山区",
+            "通州区", "顺义区", "昌平区", "大兴区", "怀柔区", "平谷区", "密云区", "延庆区", "宣武区", "崇文区" };
+        districts.chongqing = { "渝中区", "大渡口区", "江北区", "沙坪坝区", "九龙坡区", "南岸区", "北碚区", "渝北区",
+            "巴南区", "万州区" };
+        districts.shenzhen = { "罗湖区", "福田区", "南山区", "宝安区", "龙岗区", "盐田区", "光明新区", "坪山新区" };
+        districts.tianjin = { "和平区", "河东区", "河西区", "南开区", "河北区", "红桥区", "塘沽区", "汉沽区", "大港区",
+            "东丽区", "西青区", "津南区", "北辰区" };
+        districts.shanghai = { "黄浦区", "卢湾区", "徐汇区", "长宁区", "静安区", "普陀区", "闸北区", "虹口区", "杨浦区",
+            "闵行区", "宝山区", "嘉定区", "浦东新区", "金山区", "松江区", "青浦区", "南汇区", "奉贤区", "崇明县" };
+        testsupport::session().senderInputColor = 16706535;
+        testsupport::session().receiverInputColor = 0xD8F0FF;
     }
 
     void TearDown() override
     {
         window.reset();
-        for (QStringList* list : { &platform::session().beijingDistricts, &platform::session().chongqingDistricts,
-                 &platform::session().shenzhenDistricts, &platform::session().tianjinDistricts,
-                 &platform::session().shanghaiDistricts })
-            list->clear();
         AppFixture::TearDown();
     }
 
     db::Database& database() { return appDb(); }
 
+    // The lists the express menu would hand the window, in the spelling of the region tables.
+    waybill::MunicipalityDistricts districts;
+
     waybill::Frm_CanShuSZ& open()
     {
-        window = std::make_unique<waybill::Frm_CanShuSZ>();
+        window = std::make_unique<waybill::Frm_CanShuSZ>(session(), districts);
         window->show();
         QApplication::processEvents();
         return *window;

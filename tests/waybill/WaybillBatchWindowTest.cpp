@@ -59,7 +59,7 @@ class WaybillBatchWindowTest : public WaybillWindowFixture {
 protected:
     TemplateWatchingWindow& openWatching()
     {
-        window = std::make_unique<TemplateWatchingWindow>(carrier());
+        window = std::make_unique<TemplateWatchingWindow>(carrier(), session());
         window->show();
         return static_cast<TemplateWatchingWindow&>(*window);
     }

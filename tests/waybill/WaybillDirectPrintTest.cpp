@@ -208,7 +208,7 @@ protected:
 
 TEST_F(WaybillDirectPrintTest, SinglePrintButtonsRunBetweenTheStatusCaptions)
 {
-    TemplateWatchingWindow w(carrier());
+    TemplateWatchingWindow w(carrier(), session());
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("圆通速递"));
     QTest::mouseClick(w.XPBut单件打印[0], Qt::LeftButton);

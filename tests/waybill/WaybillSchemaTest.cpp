@@ -4,7 +4,6 @@
 
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +14,7 @@ namespace {
 
 class WaybillSchemaTest : public testsupport::AppFixture {
 protected:
-    db::Database& database() { return *AppConnection; }
+    db::Database& database() { return *testsupport::session().connection; }
 
     QStringList columns(const QString& table)
     {
@@ -35,8 +34,8 @@ protected:
     // Closes the shared connection and opens the file again, as the next start does.
     void reopen()
     {
-        AppConnection.reset();
-        AppConnection = db::openDatabase(db::databasePath());
+        testsupport::session().connection.reset();
+        testsupport::session().connection = db::openDatabase(db::databasePath());
     }
 };
 

@@ -59,7 +59,7 @@ protected:
     WaybillWindow& openFilled(std::chrono::milliseconds wait = 0ms)
     {
         m_wait = wait;
-        window = std::make_unique<WaybillWindow>(m_carrier);
+        window = std::make_unique<WaybillWindow>(m_carrier, session());
         window->show();
         const QHash<QString, QString> texts = waybilltest::waybillTexts();
         for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)

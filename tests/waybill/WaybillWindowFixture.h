@@ -6,7 +6,6 @@
 // fill the tables it reads.
 
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "report/PrinterSource.h"
 #include "support/AppFixture.h"
 #include "waybill/WaybillSchema.h"
@@ -32,8 +31,8 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        SenderInputColor = SenderColour;
-        ReceiverInputColor = ReceiverColour;
+        testsupport::session().senderInputColor = SenderColour;
+        testsupport::session().receiverInputColor = ReceiverColour;
         m_pdfFolder = home() + QStringLiteral("/printed");
         QDir().mkpath(m_pdfFolder);
         installPrinters(std::make_shared<report::PdfPrinterSource>(m_pdfFolder, QStringList { QStringLiteral("PDF") }));
@@ -60,7 +59,7 @@ protected:
 
     waybill::WaybillWindow& open()
     {
-        window = std::make_unique<waybill::WaybillWindow>(carrier());
+        window = std::make_unique<waybill::WaybillWindow>(carrier(), session());
         window->show();
         return *window;
     }

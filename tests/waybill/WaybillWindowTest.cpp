@@ -163,8 +163,8 @@ TEST_F(WaybillWindowTest, EachOpeningIsANewModalWindowThatReturnCloses)
         w.setBoxText(QStringLiteral("JJnum"), QStringLiteral("5"));
         return int(QDialog::Rejected);
     };
-    openWaybillWindow(carrier());
-    openWaybillWindow(carrier());
+    openWaybillWindow(carrier(), session());
+    openWaybillWindow(carrier(), session());
     EXPECT_EQ(opened, (std::vector<QString> { QStringLiteral("Frm_圆通速递||1"), QStringLiteral("Frm_圆通速递||1") }));
 
     open();

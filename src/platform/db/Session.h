@@ -1,18 +1,13 @@
 #pragma once
 
 // The running program's session: the one shared connection, the logged-in user and his rights, and
-// the settings loaded at start-up. Start-up opens and fills it; the windows the shell opens are
-// handed what they need of it. The program's shared names (AppConnection, CurrentUserName, …) are
-// views of its fields.
+// the settings loaded at start-up. Start-up opens and fills it; the shell hands it to every window
+// it opens, and a window hands it (or a warehouse context made from it) on to what it opens.
 
 #include "platform/db/Database.h"
 
-#include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <memory>
-
-class QWidget;
 
 namespace platform {
 
@@ -31,15 +26,6 @@ struct Session {
     QString reminderTime;
     qint64 senderInputColor = 0;
     qint64 receiverInputColor = 0;
-
-    // The warehouse window the user sees; set by the main menu before that window loads.
-    QPointer<QWidget> warehouseMainForm;
-
-    QStringList beijingDistricts;
-    QStringList chongqingDistricts;
-    QStringList shenzhenDistricts;
-    QStringList tianjinDistricts;
-    QStringList shanghaiDistricts;
 
     // The shared connection; throws db::DbError when start-up has not opened it.
     db::Database& database() const;

@@ -37,7 +37,7 @@ struct PickRequest {
 };
 
 // Shows the selection dialog over `parent` (by default the window the user works in) on the
-// database file `databasePath` (AppConnectionString) and waits until it closes. An empty answer
+// database file `databasePath` (the session's connectionString) and waits until it closes. An empty answer
 // means nothing was chosen. Never throws and never shows a message: a list that cannot be read is
 // an empty list.
 PickAnswer pick(const QString& databasePath, const PickRequest& request, QWidget* parent = nullptr);

@@ -16,16 +16,17 @@ QWidget* findOpenWindow(const char* key);
 void rememberWindow(const char* key, QWidget* window);
 void bringToFront(QWidget* window);
 
+// `make` builds the window when none is open, with what it is handed (the session, its owner).
 template <class W>
-W* openWindow(
-    QWidget* parent = nullptr, std::function<void(W*)> beforeShow = {}, Placement placement = Placement::AsItStands)
+W* openWindowMadeBy(const std::function<W*()>& make, std::function<void(W*)> beforeShow = {},
+    Placement placement = Placement::AsItStands)
 {
     const char* key = typeid(W).name();
     if (QWidget* open = findOpenWindow(key)) {
         bringToFront(open);
         return static_cast<W*>(open);
     }
-    W* window = new W(parent);
+    W* window = make();
     window->setAttribute(Qt::WA_DeleteOnClose);
     rememberWindow(key, window);
     if (beforeShow)
@@ -33,6 +34,21 @@ W* openWindow(
     placeOnScreen(window, window->windowType() == Qt::Dialog ? Placement::OverOwner : placement);
     window->show();
     return window;
+}
+
+template <class W>
+W* openWindow(
+    QWidget* parent = nullptr, std::function<void(W*)> beforeShow = {}, Placement placement = Placement::AsItStands)
+{
+    return openWindowMadeBy<W>([parent] { return new W(parent); }, std::move(beforeShow), placement);
+}
+
+// A window whose constructor takes the session first, then its owner.
+template <class W, class Session>
+W* openSessionWindow(Session& session, QWidget* parent = nullptr, std::function<void(W*)> beforeShow = {},
+    Placement placement = Placement::AsItStands)
+{
+    return openWindowMadeBy<W>([&session, parent] { return new W(session, parent); }, std::move(beforeShow), placement);
 }
 
 template <class W> W* openedWindow() { return static_cast<W*>(findOpenWindow(typeid(W).name())); }

@@ -7,7 +7,6 @@
 
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "platform/ui/WaitCursor.h"
@@ -92,8 +91,9 @@ void BalancePage::buildBalancePage(QWidget* page)
         platform::setGeometryTwips(box, left ? 960 : 3360, top, left ? 1560 : 1680, 270);
         QString* key = &BalanceGoodsCodes[size_t(i)];
         warehouse::dropKeyOnHandEdit(box, key);
-        warehouse::onDoubleClick(
-            box, [this, box, key] { warehouse::PickFilterValue(warehouse::FilterPicker::BalanceGoods, box, key); });
+        warehouse::onDoubleClick(box, [this, box, key] {
+            warehouse::PickFilterValue(m_context.databasePath(), warehouse::FilterPicker::BalanceGoods, box, key);
+        });
     }
     XPCheckAll = named(new QCheckBox(QStringLiteral("全部物料"), frame), QStringLiteral("XPCheckAll"));
     platform::setGeometryTwips(XPCheckAll, 3360, 2160, 1095, 255);
@@ -159,7 +159,8 @@ void BalancePage::buildBalancePage(QWidget* page)
 void BalancePage::PickBalanceWarehouse()
 {
     QString key;
-    warehouse::PickFilterValue(warehouse::FilterPicker::BalanceWarehouse, 平衡表仓库名称, &key);
+    warehouse::PickFilterValue(
+        m_context.databasePath(), warehouse::FilterPicker::BalanceWarehouse, 平衡表仓库名称, &key);
     if (key.isEmpty())
         return;
     // The page keeps its own key, so a later choice on another page never redirects this sheet;

@@ -7,7 +7,6 @@
 
 #include "platform/Decimal.h"
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/select/Pick.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
@@ -202,7 +201,7 @@ void BomPage::AddBomLine()
         ui::message(QStringLiteral("请选择配置项目!"), QString(), ui::Icon::None, ui::Buttons::Ok, this);
         return;
     }
-    const selection::PickAnswer chosen = selection::pick(AppConnectionString,
+    const selection::PickAnswer chosen = selection::pick(m_context.databasePath(),
         { .sql = QStringLiteral("SELECT 编号,货物名称,货物类别,货物规格,计量单位 FROM 货物信息"),
             .title = QStringLiteral("请选择货物名称") },
         this);

@@ -7,7 +7,6 @@
 #include "warehouse/pages/PageControls.h"
 
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "platform/ui/WaitCursor.h"
@@ -71,7 +70,8 @@ void CountPage::buildCountPage(QWidget* page)
         { { XPRadio盘点单个, "XPRadio盘点单个" }, { XPRadioButton3, "XPRadioButton3" }, { DataCombo2, "DataCombo2" },
             { 货物名称盘点, "货物名称盘点", FilterPicker::CountGoodsName },
             { 货物类别盘点, "货物类别盘点", FilterPicker::CountCategory },
-            { 货物规格盘点, "货物规格盘点", FilterPicker::CountSpecification } });
+            { 货物规格盘点, "货物规格盘点", FilterPicker::CountSpecification } },
+        m_context.databasePath());
 
     addLabel(query, QStringLiteral("盘点人："), 120, 2040, 800);
     Text盘点人 = named(new QLineEdit(query), "Text盘点人");
@@ -138,7 +138,8 @@ void CountPage::buildCountPage(QWidget* page)
     connect(
         XPButton5, &QPushButton::clicked, this, [this, titles] { warehouse::ExportGridCsv(MSFGrid2, titles(), this); });
     connect(MSFGrid2, &report::FlexGrid::cellClicked, this, [this] { MSFGrid2_Click(); });
-    warehouse::onClick(Text盘点人, [this] { warehouse::PickFilterValue(FilterPicker::Counter, Text盘点人); });
+    warehouse::onClick(Text盘点人,
+        [this] { warehouse::PickFilterValue(m_context.databasePath(), FilterPicker::Counter, Text盘点人); });
 }
 
 void CountPage::refreshCountPage()

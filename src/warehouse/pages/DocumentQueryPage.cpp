@@ -3,7 +3,7 @@
 #include "platform/Geometry.h"
 #include "platform/Refusal.h"
 #include "platform/db/Backups.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Database.h"
 #include "platform/select/Pick.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
@@ -64,7 +64,7 @@ GridReportTitles documentListTitles(const QString& caption, const QString& type)
     return { caption + type + QStringLiteral("单据明细表"), type, 6 };
 }
 
-DocumentQueryPage::DocumentQueryPage(QWidget* parent, const WarehouseContext& context)
+DocumentQueryPage::DocumentQueryPage(const WarehouseContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
 {
@@ -153,14 +153,18 @@ DocumentQueryPage::DocumentQueryPage(QWidget* parent, const WarehouseContext& co
     connect(XPBut_DCExcel, &QPushButton::clicked, this, &DocumentQueryPage::ExportList);
     connect(Check2单据, &QCheckBox::clicked, this, &DocumentQueryPage::Check2单据_Click);
     connect(MSFGrid1单据, &QAbstractItemView::doubleClicked, this, &DocumentQueryPage::OpenDocumentFromQuery);
-    onDoubleClick(单据仓库名称,
-        [this] { PickFilterValue(FilterPicker::DocumentWarehouse, 单据仓库名称, &DocumentWarehouseId, this); });
+    onDoubleClick(单据仓库名称, [this] {
+        PickFilterValue(
+            m_context.databasePath(), FilterPicker::DocumentWarehouse, 单据仓库名称, &DocumentWarehouseId, this);
+    });
     dropKeyOnHandEdit(单据仓库名称, &DocumentWarehouseId);
     // The handler's and the goods' pickers list what the stock-count and balance pages list.
-    onDoubleClick(经办人, [this] { PickFilterValue(FilterPicker::Counter, 经办人, nullptr, this); });
-    onDoubleClick(货物名称单据, [this] { PickFilterValue(FilterPicker::BalanceGoods, 货物名称单据, nullptr, this); });
+    onDoubleClick(
+        经办人, [this] { PickFilterValue(m_context.databasePath(), FilterPicker::Counter, 经办人, nullptr, this); });
+    onDoubleClick(货物名称单据,
+        [this] { PickFilterValue(m_context.databasePath(), FilterPicker::BalanceGoods, 货物名称单据, nullptr, this); });
     onDoubleClick(单据备注->viewport(), [this] {
-        const selection::PickAnswer answer = selection::pick(AppConnectionString,
+        const selection::PickAnswer answer = selection::pick(m_context.databasePath(),
             { .sql = QStringLiteral("select 编号,新工程名称 from 新工程"),
                 .title = QStringLiteral("请选择工程名称名称") },
             window());

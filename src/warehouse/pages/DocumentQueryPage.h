@@ -31,7 +31,7 @@ namespace warehouse {
 
 class DocumentQueryPage : public QWidget {
 public:
-    explicit DocumentQueryPage(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
+    explicit DocumentQueryPage(const WarehouseContext& context, QWidget* parent = nullptr);
 
     QComboBox* 单据名称;
     QDateEdit* 制单时间;

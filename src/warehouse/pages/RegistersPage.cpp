@@ -4,7 +4,6 @@
 #include "warehouse/pages/RegistersPage.h"
 
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "warehouse/WarehouseStart.h"

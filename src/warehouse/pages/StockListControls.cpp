@@ -22,7 +22,7 @@ namespace {
 
 } // namespace
 
-void addStockQueryControls(QWidget* query, const StockQueryControls& controls)
+void addStockQueryControls(QWidget* query, const StockQueryControls& controls, const QString& databasePath)
 {
     using platform::setGeometryTwips;
     QRadioButton* single = named(new QRadioButton(QStringLiteral("单个仓库名称"), query), controls.single.name);
@@ -39,16 +39,16 @@ void addStockQueryControls(QWidget* query, const StockQueryControls& controls)
 
     auto* filters = new QGroupBox(QStringLiteral("注：双击输入框可选择查询"), query);
     setGeometryTwips(filters, 120, 660, 7160, 1200);
-    const auto filterBox
-        = [filters](const GoodsFilterBox& filter, const QString& caption, const QString& tip, int left) {
-              auto* label = new QLabel(caption, filters);
-              setGeometryTwips(label, left, 360, 1000, 255);
-              QLineEdit* box = named(new QLineEdit(filters), filter.name);
-              box->setToolTip(tip);
-              setGeometryTwips(box, left, 660, 2200, 330);
-              onDoubleClick(box, [box, picker = filter.picker] { PickFilterValue(picker, box); });
-              filter.box = box;
-          };
+    const auto filterBox = [filters, databasePath](
+                               const GoodsFilterBox& filter, const QString& caption, const QString& tip, int left) {
+        auto* label = new QLabel(caption, filters);
+        setGeometryTwips(label, left, 360, 1000, 255);
+        QLineEdit* box = named(new QLineEdit(filters), filter.name);
+        box->setToolTip(tip);
+        setGeometryTwips(box, left, 660, 2200, 330);
+        onDoubleClick(box, [box, databasePath, picker = filter.picker] { PickFilterValue(databasePath, picker, box); });
+        filter.box = box;
+    };
     filterBox(
         controls.goodsName, QStringLiteral("货物名称"), QStringLiteral("双击鼠标可选择货物名称,为空则不限制."), 120);
     filterBox(

@@ -44,7 +44,8 @@ struct StockQueryControls {
 // Builds the list choice into the page's query frame `query`: the warehouse line at its top and
 // under it the frame "注：双击输入框可选择查询" with the captioned goods name, category and
 // specification boxes. Positions are the pages' own, in twips of `query`.
-void addStockQueryControls(QWidget* query, const StockQueryControls& controls);
+// The boxes' pickers read the database file at `databasePath`.
+void addStockQueryControls(QWidget* query, const StockQueryControls& controls, const QString& databasePath);
 
 // Resets the grid to the list's heading row and widths: every heading centred, the other cells
 // centred when the list says so.

@@ -9,7 +9,7 @@
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/db/Backups.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "platform/ui/HistoryChoice.h"
@@ -85,7 +85,8 @@ void StockPage::buildStockPage(QWidget* page)
         { { XPRadioBut单个, "XPRadioBut单个" }, { XPRadioBut总库, "XPRadioBut总库" }, { DataCombo1, "DataCombo1" },
             { 货物名称, "货物名称", FilterPicker::StockGoodsName },
             { 货物类别, "货物类别", FilterPicker::StockCategory },
-            { 货物规格, "货物规格", FilterPicker::StockSpecification } });
+            { 货物规格, "货物规格", FilterPicker::StockSpecification } },
+        m_context.databasePath());
 
     addLabel(query, QStringLiteral("存放数量"), 120, 2040, 900);
     T库存数量 = named(new QComboBox(query), "T库存数量");

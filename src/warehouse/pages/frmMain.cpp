@@ -2,8 +2,9 @@
 
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WindowRegistry.h"
 #include "warehouse/WarehouseStart.h"
 #include "warehouse/pages/BalancePage.h"
 #include "warehouse/pages/BomPage.h"
@@ -45,7 +46,7 @@ template <class Step> void passOver(Step step)
 
 namespace warehouse {
 
-frmMain* warehouseMain() { return dynamic_cast<frmMain*>(WarehouseMainForm.data()); }
+frmMain* warehouseMain() { return ui::openedWindow<frmMain>(); }
 
 QString warehouseHelpText()
 {
@@ -75,15 +76,11 @@ QString warehouseHelpText()
 
 } // namespace warehouse
 
-frmMain::frmMain(QWidget* parent)
-    : frmMain(warehouse::sharedContext(), parent)
-{
-}
-
-frmMain::frmMain(const warehouse::WarehouseContext& context, QWidget* parent)
+frmMain::frmMain(platform::Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , m_checkado(context.db())
-    , m_context(context)
+    , m_checkado(session.database())
+    , m_session(session)
+    , m_context(warehouse::contextOf(session))
 {
     setWindowTitle(warehouse::DesignCaption);
     resize(platform::twipsToPx(15480), platform::twipsToPx(11010));
@@ -175,7 +172,7 @@ void frmMain::buildToolbar(QWidget* area)
             m_context, warehouse::DocKind::PurchaseRequest, warehouse::DocState::NewPurchaseRequest, nullptr, this);
     });
     connect(asPopup26, &QToolButton::clicked, this, [this] {
-        Frm_Backup settings(ui::dialogOwner(this), m_context);
+        Frm_Backup settings(m_session, ui::dialogOwner(this));
         ui::execModal(settings);
     });
 }
@@ -184,7 +181,7 @@ void frmMain::buildPages()
 {
     stockPage = new warehouse::StockPage(m_context, &SelectedWarehouseId);
     SSTab1->addTab(stockPage, QStringLiteral("库存信息查询"));
-    documentPage = new warehouse::DocumentQueryPage(nullptr, m_context);
+    documentPage = new warehouse::DocumentQueryPage(m_context);
     SSTab1->addTab(documentPage, QStringLiteral("单据查询"));
     // The document page's hidden print button prints the stock page's records.
     connect(documentPage->打印, &QPushButton::clicked, this,
@@ -289,8 +286,8 @@ void frmMain::closeEvent(QCloseEvent* event)
         return;
     }
     passOver([&] { goodsPage->CloseExcelWorkbook(); });
-    passOver([] { AppConnection.reset(); });
-    platform::session().connectionOpened = false;
+    passOver([&] { m_session.connection.reset(); });
+    m_session.connectionOpened = false;
     event->accept();
     if (EndProgram)
         EndProgram();

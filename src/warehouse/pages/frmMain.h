@@ -3,9 +3,9 @@
 // The warehouse window: a toolbar of the document windows and settings, the help text, the tab
 // control SSTab1 with the stock, document-query, goods, register, bill-of-materials, stock-count
 // and balance pages, and the status bar. It serves the other warehouse windows with its statement
-// runner m_checkado and its operation log WriteLog, reached through WarehouseMainForm (see
-// warehouseMain()). Each page is a class of its own that owns its controls and handlers and is
-// handed the window's context when it is made; this class is the frame over them.
+// runner m_checkado and its operation log WriteLog (warehouseMain() finds the open window). The
+// main menu makes it with the session it was handed. Each page is a class of its own that owns its controls and
+// handlers and is handed the window's context when it is made; this class is the frame over them.
 
 #include "warehouse/CheckAdo.h"
 #include "warehouse/WarehouseContext.h"
@@ -34,9 +34,8 @@ class StockPage;
 // No Q_OBJECT: moc cannot read the controls' Chinese names; connections use member pointers.
 class frmMain : public QWidget {
 public:
-    // The window on the running program's connection, user and rights.
-    explicit frmMain(QWidget* parent = nullptr);
-    frmMain(const warehouse::WarehouseContext& context, QWidget* parent);
+    // The window on the session's connection, user and rights; closing it closes that connection.
+    explicit frmMain(platform::Session& session, QWidget* parent = nullptr);
     ~frmMain() override;
 
     // The load step, steps 1 to 11; each failing step is passed over. `today` is the reminder's day.
@@ -93,11 +92,12 @@ private:
     void buildToolbar(QWidget* area);
     void buildPages();
 
+    platform::Session& m_session;
     warehouse::WarehouseContext m_context;
 };
 
 namespace warehouse {
-// The warehouse window WarehouseMainForm points to, or null when none is open.
+// The warehouse window the main menu opened, or null when none is open.
 frmMain* warehouseMain();
 // The help text, one paragraph per line with an empty line between paragraphs.
 QString warehouseHelpText();

@@ -1,7 +1,6 @@
 #include "warehouse/windows/ApprovalPrompt.h"
 
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QLabel>

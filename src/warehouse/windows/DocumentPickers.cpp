@@ -1,7 +1,7 @@
 // The pickers of the document windows, as data, and the line amount.
 
 #include "platform/Decimal.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "warehouse/CheckAdo.h"
 #include "warehouse/documents/DocumentLists.h"
 #include "warehouse/windows/DocumentWindow.h"
@@ -121,7 +121,7 @@ void runDocPicker(const DocPicker& picker, QWidget* parent)
 {
     if (picker.guard && picker.guard->isReadOnly())
         return;
-    const selection::PickAnswer answer = selection::pick(AppConnectionString, picker.request, parent);
+    const selection::PickAnswer answer = selection::pick(platform::session().connectionString, picker.request, parent);
     const QString* results[] = { &answer.result1, &answer.result2, &answer.result3, &answer.result4, &answer.result5 };
     // The goods picker takes nothing unless a code was chosen.
     for (const auto& [result, target] : picker.targets) {

@@ -2,7 +2,6 @@
 
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "warehouse/documents/DocumentNumber.h"
 
@@ -142,7 +141,7 @@ DocumentWindow::DocumentWindow(DocKind kind, QWidget* parent, const WarehouseCon
     setModal(true);
     buildFrame();
     // Load
-    ApplyDocBackColor(DocBackColor);
+    ApplyDocBackColor(m_context.documentColour());
 }
 
 void setUpDocumentDialog(QDialog& dialog, const QString& caption, int widthTwips, int heightTwips)

@@ -1,7 +1,7 @@
 #include "warehouse/windows/Frm_Backup.h"
 
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
+#include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "warehouse/documents/WarehouseSettings.h"
@@ -16,9 +16,10 @@
 
 using platform::setGeometryTwips;
 
-Frm_Backup::Frm_Backup(QWidget* parent, const warehouse::WarehouseContext& context)
+Frm_Backup::Frm_Backup(platform::Session& session, QWidget* parent)
     : QDialog(parent)
-    , m_context(context)
+    , m_session(session)
+    , m_context(warehouse::contextOf(session))
 {
     setObjectName(QStringLiteral("Frm_Backup"));
     setWindowTitle(QStringLiteral("仓库模块参数"));
@@ -105,13 +106,13 @@ void Frm_Backup::SaveNumberingRule()
 void Frm_Backup::SetDocBackColor()
 {
     const std::optional<QColor> chosen
-        = ui::chooseColor(this, QStringLiteral("单据背景色设置"), platform::fromWinColor(DocBackColor));
+        = ui::chooseColor(this, QStringLiteral("单据背景色设置"), platform::fromWinColor(m_session.docBackColor));
     if (!chosen)
         return;
     const qint64 colour = platform::toWinColor(*chosen);
     try {
         warehouse::saveDocBackColor(m_context.db(), colour);
-        DocBackColor = colour;
+        m_session.docBackColor = colour;
     } catch (const std::exception& failure) {
         ui::reportHandlerFailure(QStringLiteral("SetDocBackColor："), failure, this);
     }
@@ -131,6 +132,6 @@ void Frm_Backup::InitWarehouseData()
         ui::reportHandlerFailure(QStringLiteral("InitWarehouseData："), failure, this);
         return;
     }
-    CurrentUserName = QStringLiteral("admin");
+    m_session.userName = QStringLiteral("admin");
     ui::message(QStringLiteral("系统初始化成功!"), {}, ui::Icon::None, ui::Buttons::Ok, this);
 }

@@ -19,8 +19,8 @@ class QPushButton;
 // No Q_OBJECT: moc cannot read the controls' Chinese names; connections use member pointers.
 class Frm_Backup : public QDialog {
 public:
-    explicit Frm_Backup(
-        QWidget* parent = nullptr, const warehouse::WarehouseContext& context = warehouse::sharedContext());
+    // The settings of the session's database; the document colour chosen here is the session's from then on.
+    explicit Frm_Backup(platform::Session& session, QWidget* parent = nullptr);
 
     QGroupBox* XPFrame14;
     std::array<QLabel*, 5> Label8 {}; // 1 to 4
@@ -38,5 +38,6 @@ public:
     void InitWarehouseData();
 
 private:
+    platform::Session& m_session;
     warehouse::WarehouseContext m_context;
 };

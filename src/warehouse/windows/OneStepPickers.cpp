@@ -1,6 +1,5 @@
 // The pickers of the one-step document windows, as data.
 
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "warehouse/documents/DocumentLists.h"
 #include "warehouse/windows/OneStepWindow.h"

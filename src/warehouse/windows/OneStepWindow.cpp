@@ -2,7 +2,6 @@
 
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "warehouse/CheckAdo.h"
@@ -82,7 +81,7 @@ OneStepWindow::OneStepWindow(OneStepKind kind, QWidget* parent, const WarehouseC
     setModal(true);
     buildFrame();
     // Load
-    ApplyDocBackColor(DocBackColor);
+    ApplyDocBackColor(m_context.documentColour());
 }
 
 void OneStepWindow::buildFrame()

@@ -1,6 +1,5 @@
 #include "warehouse/windows/PickFilterValue.h"
 
-#include "platform/db/ModuleMain.h"
 #include "platform/select/Pick.h"
 
 #include <QEvent>
@@ -67,10 +66,10 @@ namespace {
 
 } // namespace
 
-void PickFilterValue(FilterPicker which, QLineEdit* box, QString* key, QWidget* parent)
+void PickFilterValue(const QString& databasePath, FilterPicker which, QLineEdit* box, QString* key, QWidget* parent)
 {
     const PickerRow row = pickerRow(which);
-    const selection::PickAnswer answer = selection::pick(AppConnectionString,
+    const selection::PickAnswer answer = selection::pick(databasePath,
         { .sql = QString::fromUtf8(row.sql), .title = QString::fromUtf8(row.title), .form = row.form },
         parent ? parent : box->window());
     const QString& copied = row.copied == 1 ? answer.result1 : row.copied == 2 ? answer.result2 : answer.result3;

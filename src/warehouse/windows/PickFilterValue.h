@@ -28,7 +28,9 @@ enum class FilterPicker {
 // Shows the selection dialog of `which` and takes the answer over: the copied column into `box`
 // when it is not empty and, for the pickers with a key, the key into `*key` (a warehouse key even
 // when the name is empty; the goods key only with its name). Cancel changes nothing.
-void PickFilterValue(FilterPicker which, QLineEdit* box, QString* key = nullptr, QWidget* parent = nullptr);
+// The dialog reads the database file at `databasePath`.
+void PickFilterValue(
+    const QString& databasePath, FilterPicker which, QLineEdit* box, QString* key = nullptr, QWidget* parent = nullptr);
 
 // A box that carries a picked key forgets the key when the user edits its text by hand, so a
 // typed name never runs with the key of the name it replaced.

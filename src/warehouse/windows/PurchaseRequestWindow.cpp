@@ -1,6 +1,5 @@
 // The purchase-request road of 新增请购单: publish for approval, post as goods-in, print.
 
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "warehouse/documents/PurchaseRequest.h"
 #include "warehouse/windows/ApprovalPrompt.h"

@@ -1,6 +1,5 @@
 // The requisition road of 新增出库单: publish for approval, post as goods-out.
 
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "warehouse/documents/Requisition.h"
 #include "warehouse/windows/ApprovalPrompt.h"
@@ -18,7 +17,7 @@ void 新增出库单::PublishRequisition()
     RequisitionDocument document = readDocument();
     const bool reopened = PendingDocReopened;
     const bool stop = refused(
-        QStringLiteral("PublishRequisition："), [&] { logic.checkPublish(document, reopened, CurrentUserRights); });
+        QStringLiteral("PublishRequisition："), [&] { logic.checkPublish(document, reopened, m_context.rights); });
     showPrices(document);
     if (stop)
         return;
@@ -29,7 +28,7 @@ void 新增出库单::PublishRequisition()
     const QString proposed = document.number;
     ClaimedNumber claimed;
     if (refused(QStringLiteral("PublishRequisition："),
-            [&] { claimed = logic.publish(document, approval, reopened, CurrentUserRights, documentToday()); }))
+            [&] { claimed = logic.publish(document, approval, reopened, m_context.rights, documentToday()); }))
         return;
     fields().DocHandlerId = document.handlerId;
     fields().DocWarehouseId = document.warehouseId;
@@ -50,7 +49,7 @@ void 新增出库单::PostRequisitionAsIssue()
     PostedIssue issue;
     const QDate today = documentToday();
     const bool stop = refused(
-        QStringLiteral("PostRequisitionAsIssue："), [&] { issue = logic.post(document, CurrentUserRights, today); });
+        QStringLiteral("PostRequisitionAsIssue："), [&] { issue = logic.post(document, m_context.rights, today); });
     showPrices(document);
     if (stop)
         return;

@@ -1,6 +1,5 @@
 // The write-off road of 新增报损单: publish for approval, post, print.
 
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "warehouse/documents/WriteOff.h"
 #include "warehouse/windows/ApprovalPrompt.h"

@@ -3,7 +3,6 @@
 
 #include "platform/Refusal.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <QHash>

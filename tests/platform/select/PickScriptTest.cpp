@@ -1,5 +1,4 @@
 // The tests' pick script: each pick answered in turn and recorded, a refused statement choosing nothing.
-#include "platform/db/ModuleMain.h"
 #include "platform/select/Pick.h"
 #include "support/AppFixture.h"
 
@@ -44,9 +43,9 @@ TEST_F(PickScriptTest, AnswersEachPickInTurnAndRecordsWhatWasAsked)
         {}, // nothing queued: as if cancelled
     };
     for (const PickAnswer& answer : expected)
-        EXPECT_EQ(selection::pick(AppConnectionString, receivers), answer);
+        EXPECT_EQ(selection::pick(testsupport::session().connectionString, receivers), answer);
     ASSERT_EQ(picks.picks.size(), 5u);
-    EXPECT_EQ(picks.picks[0].databasePath, AppConnectionString);
+    EXPECT_EQ(picks.picks[0].databasePath, testsupport::session().connectionString);
     EXPECT_EQ(picks.picks[0].request.sql, receivers.sql);
     EXPECT_EQ(picks.picks[0].request.params, receivers.params);
     EXPECT_EQ(picks.picks[0].request.title, QStringLiteral("请选择收货人"));
@@ -57,8 +56,9 @@ TEST_F(PickScriptTest, AnswersEachPickInTurnAndRecordsWhatWasAsked)
 TEST_F(PickScriptTest, AListRowOfARefusedStatementIsNothingChosen)
 {
     picks.chooseListRow(0);
-    EXPECT_FALSE(
-        selection::pick(AppConnectionString, { .sql = QStringLiteral("select 不存在 from Basic_Khgl") }).chosen());
+    EXPECT_FALSE(selection::pick(
+        testsupport::session().connectionString, { .sql = QStringLiteral("select 不存在 from Basic_Khgl") })
+                     .chosen());
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 // Pictures of the selection dialog in its full and short forms, with what each must show.
-#include "platform/db/ModuleMain.h"
 #include "platform/select/SelectionDialog.h"
 #include "support/AppFixture.h"
 
@@ -28,7 +27,7 @@ TEST_F(SelectionScreensTest, SelectionDialogFullAndShort)
     };
     for (const auto& c : cases) {
         selection::SelectionDialog dialog;
-        dialog.setStatement(AppConnectionString, QString::fromUtf8(c.sql));
+        dialog.setStatement(testsupport::session().connectionString, QString::fromUtf8(c.sql));
         dialog.title = QString::fromUtf8(c.title);
         if (c.shortForm)
             dialog.setShortForm();

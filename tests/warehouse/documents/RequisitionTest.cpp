@@ -1,5 +1,6 @@
 // Requisitions: publishing checks against the stock, posting exact quantities, safety limit, refusals.
 #include "warehouse/documents/Requisition.h"
+#include "platform/accounts/Rights.h"
 #include "support/AppFixture.h"
 #include "warehouse/documents/ReopenDocument.h"
 #include "warehouse/documents/RequisitionTestData.h"
@@ -25,14 +26,15 @@ protected:
     }
 
     QString publish(RequisitionDocument document, Approval approval = Approval::Granted, bool reopened = false,
-        const QString& rights = OrdinaryRights)
+        const QString& rights = accounts::OrdinaryRights)
     {
         if (reopened)
             document.storedRows = storedRowsOf(QStringLiteral("领料单"), document.number);
         return refusalOf([&] { logic->publish(document, approval, reopened, rights, PostingDay); });
     }
     // Posts the stored LL01 with these handed-out quantities, line by line.
-    QString post(const std::vector<std::pair<QString, QString>>& goodsAndIssued, const QString& rights = OrdinaryRights)
+    QString post(const std::vector<std::pair<QString, QString>>& goodsAndIssued,
+        const QString& rights = accounts::OrdinaryRights)
     {
         RequisitionDocument document = requisition({});
         for (size_t i = 0; i < goodsAndIssued.size(); ++i) {
@@ -109,8 +111,8 @@ TEST_F(RequisitionTest, SafetyLimitNeedsTheAdvancedRightsText)
     setSafety(G1, QStringLiteral("5"));
     const QString refused = QStringLiteral("货物编号：G1 申请失败,现剩余库存数量为 5 ,因已到安全点5 "
                                            "、或已到安全点以下了。需要高级管理员才能申请");
-    const std::pair<QString, QString> cases[]
-        = { { OrdinaryRights, refused }, { QStringLiteral("admin"), refused }, { AdvancedRights, Accepted } };
+    const std::pair<QString, QString> cases[] = { { accounts::OrdinaryRights, refused },
+        { QStringLiteral("admin"), refused }, { accounts::AdvancedRights, Accepted } };
     for (const auto& [rights, result] : cases)
         EXPECT_EQ(publish(requisition({ { G1, QStringLiteral("1") } }), Approval::Granted, false, rights), result)
             << rights.toStdString();
@@ -118,7 +120,7 @@ TEST_F(RequisitionTest, SafetyLimitNeedsTheAdvancedRightsText)
     EXPECT_EQ(post({ { G1, QStringLiteral("0") } }),
         QStringLiteral(
             "货物编号：G1 出库失败,现剩余库存数量为 5 ,因已到安全点5 、或已到安全点以下了。需要高级管理员才能出库"));
-    EXPECT_EQ(post({ { G1, QStringLiteral("1") } }, AdvancedRights), Accepted);
+    EXPECT_EQ(post({ { G1, QStringLiteral("1") } }, accounts::AdvancedRights), Accepted);
     EXPECT_EQ(stockOf(), QStringLiteral("4"));
 }
 
@@ -175,7 +177,7 @@ TEST_F(RequisitionTest, PublishingRefusesBadInputBeforeAnythingIsStored)
     document.lines[0].price.clear();
     document.lines[2].price.clear();
     try {
-        logic->checkPublish(document, false, OrdinaryRights);
+        logic->checkPublish(document, false, accounts::OrdinaryRights);
         FAIL() << "accepted";
     } catch (const warehouse::LineRefusal& refusal) {
         EXPECT_EQ(refusal.row(), 1);
@@ -195,7 +197,7 @@ TEST_F(RequisitionTest, ANewRequisitionStoresItsLinesWithTheHandlerItNames)
     document.handlerName = QStringLiteral("王五");
     document.lines[0].price.clear();
     document.lines[2].remark = QStringLiteral("O'Neil 工程");
-    logic->publish(document, Approval::Pending, false, OrdinaryRights, PostingDay);
+    logic->publish(document, Approval::Pending, false, accounts::OrdinaryRights, PostingDay);
     EXPECT_EQ(document.handlerId, QStringLiteral("H2"));
     db::Statement rows
         = appDb().prepare(QStringLiteral("SELECT 编号, 单据编号, 货物编号, 经办人编号, 出库时间, 出库单价, 申请数量, "
@@ -254,7 +256,7 @@ TEST_F(RequisitionTest, PostingUsesTheStoredKeysAndNumbersTheGoodsOut)
     document.lines[0].quantity = QStringLiteral("4");
     document.lines[1].quantity = QStringLiteral("3");
     document.storedRows = storedRowsOf(QStringLiteral("领料单"), QStringLiteral("LL01"));
-    const warehouse::PostedIssue issue = logic->post(document, OrdinaryRights, PostingDay);
+    const warehouse::PostedIssue issue = logic->post(document, accounts::OrdinaryRights, PostingDay);
     EXPECT_EQ(issue.serial, 1);
     EXPECT_EQ(issue.number, QStringLiteral("CK2026030901"));
     EXPECT_EQ(issue.rowsWritten, 2);
@@ -279,10 +281,10 @@ TEST_F(RequisitionTest, PostingUsesTheStoredKeysAndNumbersTheGoodsOut)
     document.lines[0].quantity = QStringLiteral("1");
     document.lines[1].quantity = QStringLiteral("1");
     document.storedRows = storedRowsOf(QStringLiteral("领料单"), QStringLiteral("LL02"));
-    EXPECT_EQ(refusalOf([&] { logic->post(document, OrdinaryRights, PostingDay); }),
+    EXPECT_EQ(refusalOf([&] { logic->post(document, accounts::OrdinaryRights, PostingDay); }),
         QStringLiteral("货物编号：G2 不在此领料单的已批准/未审核记录中!"));
     document.lines[1] = {};
-    EXPECT_EQ(logic->post(document, OrdinaryRights, PostingDay).number, QStringLiteral("CK2026030902"));
+    EXPECT_EQ(logic->post(document, accounts::OrdinaryRights, PostingDay).number, QStringLiteral("CK2026030902"));
 }
 
 TEST_F(RequisitionTest, PostingRefusesWithoutAGoodsOutRuleAndChecksItsBoxes)
@@ -336,7 +338,7 @@ TEST_F(RequisitionTest, PostingChangesOnlyTheReopenedDocumentsOwnLines)
     RequisitionDocument document = requisition({ { G1, QStringLiteral("1") } });
     document.lines[0].quantity = QStringLiteral("1");
     document.storedRows = stored.rows;
-    EXPECT_EQ(refusalOf([&] { posted = logic->post(document, OrdinaryRights, PostingDay); }), Accepted);
+    EXPECT_EQ(refusalOf([&] { posted = logic->post(document, accounts::OrdinaryRights, PostingDay); }), Accepted);
     EXPECT_EQ(stockOf(G1, 1), QStringLiteral("4"));
     EXPECT_EQ(stockOf(G1, 2), QStringLiteral("50"));
     EXPECT_EQ(storedLines(QStringLiteral("领料单")),

@@ -1,6 +1,7 @@
 // The warehouse settings: numbering rules, the document colour, initialisation, who may open them.
 #include "warehouse/documents/WarehouseSettings.h"
 #include "platform/Geometry.h"
+#include "platform/accounts/Rights.h"
 #include "platform/db/Settings.h"
 #include "shell/Startup.h"
 #include "support/Passwords.h"
@@ -39,7 +40,7 @@ protected:
     void openSettings(std::function<void(Frm_Backup&)> steps)
     {
         onSettings = std::move(steps);
-        Frm_Backup settings;
+        Frm_Backup settings(session());
         ui::execModal(settings);
         onSettings = nullptr;
     }
@@ -112,13 +113,13 @@ TEST_F(WarehouseSettingsTest, TheRuleEditorLoadsPreviewsAndReplacesOneRowPerType
 
 TEST_F(WarehouseSettingsTest, TheDocumentColourIsChosenFromTheCurrentOneAndKept)
 {
-    DocBackColor = platform::DefaultInputColor;
+    testsupport::session().docBackColor = platform::DefaultInputColor;
     const QColor chosen(10, 120, 200);
     dialogs.color(std::nullopt);
     dialogs.color(chosen);
     openSettings([&](Frm_Backup& w) {
         w.单据背景色设置->click();
-        EXPECT_EQ(DocBackColor, platform::DefaultInputColor);
+        EXPECT_EQ(testsupport::session().docBackColor, platform::DefaultInputColor);
         EXPECT_FALSE(db::readSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("999")));
         w.单据背景色设置->click();
     });
@@ -126,16 +127,16 @@ TEST_F(WarehouseSettingsTest, TheDocumentColourIsChosenFromTheCurrentOneAndKept)
     EXPECT_EQ(dialogs.colorStarts[0], platform::fromWinColor(platform::DefaultInputColor));
     EXPECT_EQ(dialogs.dialogCaptions.back(), QStringLiteral("单据背景色设置"));
     const qint64 stored = platform::toWinColor(chosen);
-    EXPECT_EQ(DocBackColor, stored);
+    EXPECT_EQ(testsupport::session().docBackColor, stored);
     EXPECT_EQ(tableRows(QStringLiteral("SELECT Uid, 备用1, 备用2, 备用3, 背景色 FROM Basic_User WHERE Uid = '999'")),
         QStringList { QStringLiteral("999|9|9|0|") + QString::number(stored) });
 
     open(warehouse::DocKind::WriteOff, warehouse::DocState::NewWriteOff,
         [&](warehouse::DocumentWindow& w) { EXPECT_EQ(w.XPFrame1->palette().color(QPalette::Window), chosen); });
     // A restarted program reads it again.
-    DocBackColor = 0;
-    shell::loadSettingsGlobals(appDb());
-    EXPECT_EQ(DocBackColor, stored);
+    testsupport::session().docBackColor = 0;
+    shell::loadSettings(testsupport::session());
+    EXPECT_EQ(testsupport::session().docBackColor, stored);
 }
 
 TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmin)
@@ -163,7 +164,7 @@ TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmi
         return counts;
     };
     const QStringList before = snapshot();
-    CurrentUserName = QStringLiteral("小李");
+    testsupport::session().userName = QStringLiteral("小李");
 
     // No changes nothing; a failing admin insert changes nothing either.
     dialogs.answer(ui::Answer::Ok);
@@ -186,7 +187,7 @@ TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmi
     openSettings([](Frm_Backup& w) { w.系统初始化->click(); });
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("SQLiteInitWarehouseData：refused"));
     EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(CurrentUserName, QStringLiteral("小李"));
+    EXPECT_EQ(testsupport::session().userName, QStringLiteral("小李"));
 
     appDb().execute(QStringLiteral("DROP TRIGGER refuse"));
     dialogs.answer(ui::Answer::Ok);
@@ -202,21 +203,19 @@ TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmi
     EXPECT_EQ(tableRows(QStringLiteral("SELECT 用户名, ID IS NULL, 用户权限 FROM 用户管理")),
         QStringList { QStringLiteral("admin|1|高级用户") });
     EXPECT_TRUE(testsupport::storesPassword(appDb(), QStringLiteral("admin"), QString()));
-    EXPECT_EQ(CurrentUserName, QStringLiteral("admin"));
+    EXPECT_EQ(testsupport::session().userName, QStringLiteral("admin"));
 }
 
 TEST_F(WarehouseSettingsTest, OnlyAnAdvancedUserOpensTheSettingsFromTheToolbar)
 {
-    for (const QString& rights : { OrdinaryRights, QStringLiteral("admin"), AdvancedRights }) {
-        CurrentUserRights = rights;
-        frmMain main;
-        WarehouseMainForm = &main;
+    for (const QString& rights : { accounts::OrdinaryRights, QStringLiteral("admin"), accounts::AdvancedRights }) {
+        testsupport::session().userRights = rights;
+        frmMain main(session());
         main.Form_Load(QDate(2026, 3, 5));
         bool opened = false;
         onSettings = [&](Frm_Backup&) { opened = true; };
         main.asPopup26->click();
-        EXPECT_EQ(opened, rights == AdvancedRights) << rights.toStdString();
-        WarehouseMainForm = nullptr;
+        EXPECT_EQ(opened, rights == accounts::AdvancedRights) << rights.toStdString();
     }
 }
 

@@ -5,7 +5,8 @@
 //
 // Arguments: handler code, handler name, goods-in documents, requisitions.
 
-#include "platform/db/ModuleMain.h"
+#include "platform/accounts/Rights.h"
+#include "platform/db/Session.h"
 #include "shell/Startup.h"
 #include "shell/SystemSchema.h"
 #include "warehouse/documents/DocumentNumber.h"
@@ -24,7 +25,10 @@ namespace {
 
 using namespace warehouse;
 
-const QString AdvancedRights = QStringLiteral("高级用户");
+// The program's own session, opened on the data folder as start-up opens it.
+platform::Session saverSession;
+
+db::Database& appDb() { return saverSession.database(); }
 
 void fillDate(QString& year, QString& month, QString& day, const QDate& today)
 {
@@ -70,7 +74,7 @@ QString saveRequisition(const QString& handler, const QString& handlerName, cons
     for (int row = 0; row < 2; ++row)
         document.lines[static_cast<size_t>(row)].requested = QStringLiteral("1");
     const Requisition logic(appDb());
-    logic.publish(document, Approval::Granted, false, AdvancedRights, today);
+    logic.publish(document, Approval::Granted, false, accounts::AdvancedRights, today);
     // Re-opened from the document page as an approved requisition, the handed-out quantities typed,
     // posted.
     DocumentQueryFilter filter;
@@ -98,7 +102,7 @@ QString saveRequisition(const QString& handler, const QString& handlerName, cons
         shown.lines[line].remark = stored.lines[line].remark;
         shown.lines[line].quantity = QStringLiteral("1");
     }
-    const PostedIssue issue = logic.post(shown, AdvancedRights, today);
+    const PostedIssue issue = logic.post(shown, accounts::AdvancedRights, today);
     return document.number + QStringLiteral(" 出库单 ") + issue.number;
 }
 
@@ -119,7 +123,7 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     try {
         shell::registerAllSchemas();
-        shell::openAppConnection();
+        shell::openAppConnection(saverSession);
         const QDate today = QDate::currentDate();
         // The requisitions spread among the goods-in documents, so both kinds meet the other program's.
         for (int i = 0, r = 0; i < goodsIn || r < requisitions; ++i) {

@@ -1,8 +1,8 @@
 // Importing goods from a workbook into the goods page's boxes, read off the window's thread.
 #include "orders/OrdersSampleFiles.h"
 #include "platform/db/Database.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/import/ColumnImportFrame.h"
+#include "support/AppFixture.h"
 #include "support/WorkerGate.h"
 #include "warehouse/pages/WarehouseWindowFixture.h"
 

@@ -1,13 +1,13 @@
 // The balance page: counted shortages, wide headings, refusals, the warehouse picked, print and failures.
 #include "platform/Geometry.h"
 #include "platform/db/AppDatabase.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/select/Pick.h"
 #include "platform/ui/Dialogs.h"
 #include "report/FlexGrid.h"
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
 #include "report/frm_PrinterConfig.h"
+#include "support/AppFixture.h"
 #include "warehouse/WarehouseTestData.h"
 #include "warehouse/pages/WarehouseWindowFixture.h"
 #include "warehouse/windows/ApprovalPrompt.h"
@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         WarehouseWindowFixture::SetUp();
-        CurrentUserName = QStringLiteral("admin");
+        testsupport::session().userName = QStringLiteral("admin");
         warehousetest::addWarehouseRow(1, QStringLiteral("一号库"));
         for (const char* code : { "G1", "G2" })
             db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称) VALUES (?, ?)"),

@@ -1,12 +1,13 @@
 // The count page: the editor's stamps and refusals, rights, confirming, export and print titles.
 #include "platform/Decimal.h"
+#include "platform/accounts/Rights.h"
 #include "platform/db/AppDatabase.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/ui/Dialogs.h"
 #include "report/FlexGrid.h"
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
 #include "report/frm_PrinterConfig.h"
+#include "support/AppFixture.h"
 #include "support/Today.h"
 #include "warehouse/pages/WarehouseWindowFixture.h"
 #include "warehouse/stock/GridReport.h"
@@ -33,7 +34,7 @@ protected:
     void SetUp() override
     {
         WarehouseWindowFixture::SetUp();
-        CurrentUserName = QStringLiteral("admin");
+        testsupport::session().userName = QStringLiteral("admin");
         stocktest::fillStock(appDb());
         db::exec(appDb(),
             QStringLiteral(
@@ -136,7 +137,7 @@ TEST_F(CountPageTest, TheEditorStampsAValidCountAndRefusesTheRest)
 
 TEST_F(CountPageTest, OrdinaryUsersGetNoEditor)
 {
-    CurrentUserRights = OrdinaryRights;
+    testsupport::session().userRights = accounts::OrdinaryRights;
     frmMain& w = queried();
     EXPECT_FALSE(w.countPage->XPBut暂存数据->isEnabled());
     EXPECT_FALSE(w.countPage->XPBut期初数设定->isEnabled());

@@ -43,7 +43,7 @@ protected:
 
 TEST_F(DocumentQueryPageTest, TheWindowShowsThePageAndItsQueryFillsTheGrid)
 {
-    frmMain main;
+    frmMain main(session());
     main.Form_Load(QDate(2026, 3, 5));
     ASSERT_NE(main.documentPage, nullptr);
     EXPECT_EQ(main.SSTab1->tabText(1), "单据查询");
@@ -92,7 +92,7 @@ TEST_F(DocumentQueryPageTest, TheWindowShowsThePageAndItsQueryFillsTheGrid)
 
 TEST_F(DocumentQueryPageTest, AFailingQueryShowsItsSourceAndTheGridStaysVisible)
 {
-    warehouse::DocumentQueryPage page;
+    warehouse::DocumentQueryPage page(warehouse::contextOf(session()));
     page.show();
     page.RefreshDocumentPage(QDate(2026, 3, 5));
     page.fileBackup单据->addItem("missing.db");
@@ -116,7 +116,7 @@ TEST_F(DocumentQueryPageTest, AFailingQueryShowsItsSourceAndTheGridStaysVisible)
 
 TEST_F(DocumentQueryPageTest, ATypedWarehouseThatWasNeverPickedIsRefused)
 {
-    warehouse::DocumentQueryPage page;
+    warehouse::DocumentQueryPage page(warehouse::contextOf(session()));
     page.单据仓库名称->setText("W1");
     query(page, "领料单");
     EXPECT_EQ(dialogs.texts(), QStringList { "请双击仓库名称框选择仓库!" });
@@ -125,7 +125,7 @@ TEST_F(DocumentQueryPageTest, ATypedWarehouseThatWasNeverPickedIsRefused)
 
 TEST_F(DocumentQueryPageTest, FilterBoxesArePickedByDoubleClick)
 {
-    warehouse::DocumentQueryPage page;
+    warehouse::DocumentQueryPage page(warehouse::contextOf(session()));
     page.show();
     struct Case {
         QWidget* target;
@@ -160,7 +160,7 @@ TEST_F(DocumentQueryPageTest, ARequisitionFromPublishingToPostingAsANewUserSeesI
 {
     db::exec(appDb(), "DELETE FROM 领料单");
     setStock("G1", "10");
-    warehouse::DocumentQueryPage page;
+    warehouse::DocumentQueryPage page(warehouse::contextOf(session()));
     page.RefreshDocumentPage(QDate(2026, 3, 5));
     auto statusShown = [&] {
         page.单据名称->setCurrentText("领料单");
@@ -223,7 +223,7 @@ TEST_F(DocumentQueryPageTest, ARequisitionFromPublishingToPostingAsANewUserSeesI
 
 TEST_F(DocumentQueryPageTest, HistoryReadsTheBackupAndLetsItGo)
 {
-    warehouse::DocumentQueryPage page;
+    warehouse::DocumentQueryPage page(warehouse::contextOf(session()));
     page.RefreshDocumentPage(QDate(2026, 3, 5));
     // No backup to choose: the message, and the box unticked.
     page.Check2单据->click();

@@ -3,12 +3,12 @@
 #include "platform/GbkText.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
 #include "report/FlexGrid.h"
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
 #include "report/frm_PrinterConfig.h"
+#include "support/AppFixture.h"
 #include "support/Today.h"
 #include "warehouse/pages/WarehouseWindowFixture.h"
 #include "warehouse/stock/StockTestData.h"
@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         WarehouseWindowFixture::SetUp();
-        CurrentUserName = QStringLiteral("admin");
+        testsupport::session().userName = QStringLiteral("admin");
         stocktest::fillStock(appDb());
     }
     frmMain& open() { return openWindow(QDate(2026, 12, 1)); }
@@ -268,7 +268,7 @@ TEST_F(StockPageTest, FilterBoxesArePickedByDoubleClick)
         EXPECT_EQ(picks.picks.back().request.sql, QString::fromUtf8(c.sql));
         EXPECT_EQ(picks.picks.back().request.title, QString::fromUtf8(c.title));
         EXPECT_EQ(picks.picks.back().request.form, selection::PickForm::Full);
-        EXPECT_EQ(picks.picks.back().databasePath, AppConnectionString);
+        EXPECT_EQ(picks.picks.back().databasePath, testsupport::session().connectionString);
         EXPECT_EQ(c.box->text(), QString::fromUtf8(c.text));
     }
     picks.cancel();

@@ -2,10 +2,10 @@
 #pragma once
 
 // The warehouse window as the main menu opens it, for the tests of the window and its pages: the
-// rights of an advanced user, the window made, registered as WarehouseMainForm and loaded on a
-// fixed day, and gone again after the test.
+// rights of an advanced user, the window made with the fixture's session and loaded on a fixed day,
+// and gone again after the test.
 
-#include "platform/db/ModuleMain.h"
+#include "platform/accounts/Rights.h"
 #include "support/AppFixture.h"
 #include "warehouse/pages/BalancePage.h"
 #include "warehouse/pages/BomPage.h"
@@ -26,19 +26,17 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        CurrentUserRights = AdvancedRights;
+        testsupport::session().userRights = accounts::AdvancedRights;
     }
     void TearDown() override
     {
         window.reset();
-        WarehouseMainForm = nullptr;
         AppFixture::TearDown();
     }
     // Makes the window and runs its load step; `today` is the load's day.
     frmMain& openWindow(const QDate& today = QDate(2026, 12, 1))
     {
-        window = std::make_unique<frmMain>();
-        WarehouseMainForm = window.get();
+        window = std::make_unique<frmMain>(session());
         window->Form_Load(today);
         return *window;
     }

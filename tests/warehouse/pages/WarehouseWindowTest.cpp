@@ -1,4 +1,5 @@
 // The warehouse window (frmMain): its load, rights gating buttons, help, goods and register pages.
+#include "platform/accounts/Rights.h"
 #include "platform/db/Settings.h"
 #include "platform/ui/WindowRegistry.h"
 #include "shell/MenuActions.h"
@@ -32,7 +33,7 @@ protected:
     {
         WarehouseWindowFixture::SetUp();
         m_previousEnd = shell::setEndProgramAction([this] { ++endCalls; });
-        CurrentUserName = QStringLiteral("admin");
+        testsupport::session().userName = QStringLiteral("admin");
     }
     void TearDown() override
     {
@@ -48,9 +49,8 @@ protected:
 
     std::unique_ptr<frmMain> load(const QString& rights, const QDate& today = QDate(2026, 12, 1))
     {
-        CurrentUserRights = rights;
-        auto window = std::make_unique<frmMain>();
-        WarehouseMainForm = window.get();
+        testsupport::session().userRights = rights;
+        auto window = std::make_unique<frmMain>(session());
         window->Form_Load(today);
         return window;
     }
@@ -65,7 +65,7 @@ TEST_F(WarehouseWindowTest, LoadStepsFillTheFrameFromTheSettings)
     db::replaceSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("98"), QStringLiteral("一号库"));
     warehousetest::addWarehouseRow(1, QStringLiteral("一号库"), QStringLiteral("按月"));
     db::exec(appDb(), QStringLiteral("INSERT INTO 产品半成品 VALUES ('成品B'), ('成品A')"));
-    auto window = std::make_unique<frmMain>();
+    auto window = std::make_unique<frmMain>(session());
     window->Form_Load(QDate(2026, 12, 23));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("星河仓库管理系统"));
     EXPECT_EQ(window->stockPage->DataCombo1->currentText(), QStringLiteral("一号库"));
@@ -83,7 +83,7 @@ TEST_F(WarehouseWindowTest, LoadStepsFillTheFrameFromTheSettings)
 
     // Without the settings rows the design caption stays and nothing is queried.
     appDb().execute(QStringLiteral("DELETE FROM Basic_User"));
-    auto plain = std::make_unique<frmMain>();
+    auto plain = std::make_unique<frmMain>(session());
     plain->Form_Load(QDate(2026, 12, 22));
     EXPECT_EQ(plain->windowTitle(), QStringLiteral("仓库管理模块"));
     EXPECT_EQ(plain->SelectedWarehouseId, QString());
@@ -120,7 +120,7 @@ TEST_F(WarehouseWindowTest, RightsGateTheSettingsStockCountAndRegisterButtons)
 
 TEST_F(WarehouseWindowTest, HelpPictureShowsAndHidesTheHelp)
 {
-    auto window = load(AdvancedRights);
+    auto window = load(accounts::AdvancedRights);
     window->show();
     window->asPopup7->click();
     EXPECT_TRUE(window->RichTextBox1->isVisible());
@@ -134,7 +134,7 @@ TEST_F(WarehouseWindowTest, HelpPictureShowsAndHidesTheHelp)
 
 TEST_F(WarehouseWindowTest, GoodsPageAddsGoodsAndClearsTheBoxesItSaved)
 {
-    auto window = load(AdvancedRights);
+    auto window = load(accounts::AdvancedRights);
     window->SSTab1->setCurrentIndex(2);
     EXPECT_EQ(window->goodsPage->货物编号->text(), QStringLiteral("1"));
     window->goodsPage->类别名称->setText(QStringLiteral("五金"));
@@ -179,7 +179,7 @@ TEST_F(WarehouseWindowTest, GoodsPageAddsGoodsAndClearsTheBoxesItSaved)
 
 TEST_F(WarehouseWindowTest, RegisterPageAddsAWarehouseAndAHandlerWithItsLog)
 {
-    auto window = load(AdvancedRights);
+    auto window = load(accounts::AdvancedRights);
     window->show();
     window->SSTab1->setCurrentIndex(3);
     window->registersPage->仓库名称->setText(QStringLiteral("一号库"));
@@ -235,7 +235,7 @@ TEST_F(WarehouseWindowTest, RegisterPageAddsAWarehouseAndAHandlerWithItsLog)
 
 TEST_F(WarehouseWindowTest, MasterDataPagesKeepEveryCaptionAndBoxClearOfTheOthers)
 {
-    auto window = load(AdvancedRights);
+    auto window = load(accounts::AdvancedRights);
     window->show();
     for (int page : { 2, 3 }) {
         window->SSTab1->setCurrentIndex(page);
@@ -247,7 +247,7 @@ TEST_F(WarehouseWindowTest, TileOpensTheWindowAndClosingBesideTheMenuAsksNothing
 {
     QWidget menu;
     menu.show();
-    shell::openWarehouseWindow(&menu);
+    shell::openWarehouseWindow(&menu, session());
     auto* window = ui::openedWindow<frmMain>();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(warehouse::warehouseMain(), window);
@@ -259,7 +259,7 @@ TEST_F(WarehouseWindowTest, TileOpensTheWindowAndClosingBesideTheMenuAsksNothing
 
 TEST_F(WarehouseWindowTest, ClosingTheLastWindowAsksAndYesEndsTheProgram)
 {
-    auto window = load(AdvancedRights);
+    auto window = load(accounts::AdvancedRights);
     window->EndProgram = shell::endProgram;
     window->show();
     dialogs.answer(ui::Answer::No);
@@ -273,7 +273,7 @@ TEST_F(WarehouseWindowTest, ClosingTheLastWindowAsksAndYesEndsTheProgram)
     dialogs.answer(ui::Answer::Yes);
     EXPECT_TRUE(window->close());
     EXPECT_EQ(endCalls, 1);
-    EXPECT_FALSE(AppConnection);
+    EXPECT_FALSE(testsupport::session().connection);
 }
 
 } // namespace
@@ -282,7 +282,7 @@ namespace {
 
 TEST_F(WarehouseWindowTest, NewGoodsRowTakesTheBoxesAndTheUnitListFillsTheUnit)
 {
-    auto window = load(AdvancedRights);
+    auto window = load(accounts::AdvancedRights);
     window->SSTab1->setCurrentIndex(2);
     window->goodsPage->货物编号->setText(QStringLiteral("G7"));
     window->goodsPage->货物名称新货物->setText(QStringLiteral("垫片"));
@@ -318,7 +318,7 @@ namespace {
 
 TEST_F(WarehouseWindowTest, HeaderSortsShareTheirFlagsAcrossGridsAndNewRegisterRowsAreLogged)
 {
-    auto window = load(AdvancedRights);
+    auto window = load(accounts::AdvancedRights);
     for (const char* spec : { "M8", "M10" }) {
         db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物规格) VALUES (?, ?)"),
             { QString::fromUtf8(spec), QString::fromUtf8(spec) });

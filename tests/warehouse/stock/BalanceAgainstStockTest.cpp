@@ -1,4 +1,5 @@
 // The balance sheet against the stock: every kind of document posted, the end of today equals the stock.
+#include "platform/accounts/Rights.h"
 #include "support/AppFixture.h"
 #include "warehouse/documents/OneStepDocument.h"
 #include "warehouse/documents/OneStepTestData.h"
@@ -98,15 +99,16 @@ protected:
         const std::vector<std::pair<QString, QString>>& goods, Approval approval = Approval::Granted)
     {
         DocumentInput document = approvalDocument(number, warehouseId, date, goods, true);
-        return refusalOf(
-            [&] { warehouse::Requisition(appDb()).publish(document, approval, false, OrdinaryRights, date); });
+        return refusalOf([&] {
+            warehouse::Requisition(appDb()).publish(document, approval, false, accounts::OrdinaryRights, date);
+        });
     }
     static QString postRequisition(const QString& number, qint64 warehouseId, const QDate& postingDay,
         const std::vector<std::pair<QString, QString>>& goods)
     {
         DocumentInput document = approvalDocument(number, warehouseId, postingDay, goods, false);
         document.storedRows = storedRowsOf(QStringLiteral("领料单"), number);
-        return refusalOf([&] { warehouse::Requisition(appDb()).post(document, OrdinaryRights, postingDay); });
+        return refusalOf([&] { warehouse::Requisition(appDb()).post(document, accounts::OrdinaryRights, postingDay); });
     }
 
     static QString publishWriteOff(const QString& number, qint64 warehouseId, const QDate& date,

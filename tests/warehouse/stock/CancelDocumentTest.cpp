@@ -1,6 +1,5 @@
 // Cancelling a document line from the document page: the clicked line only, messages, statuses left alone.
 #include "warehouse/stock/CancelDocument.h"
-#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 #include "warehouse/WarehouseTestData.h"
 #include "warehouse/stock/DocumentQuery.h"

@@ -1,6 +1,5 @@
 // The document query: captions and layout per type, rows with amounts worked out, every filter.
 #include "warehouse/stock/DocumentQuery.h"
-#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 #include "warehouse/WarehouseTestData.h"
 #include "warehouse/stock/StockTestData.h"

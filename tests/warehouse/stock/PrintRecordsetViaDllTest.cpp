@@ -1,6 +1,5 @@
 // Printing the stock list through the print library: every row previewed, a missing library reported.
 #include "warehouse/stock/PrintRecordsetViaDll.h"
-#include "platform/db/ModuleMain.h"
 #include "printdll/QuillonPreviews.h"
 #include "support/AppFixture.h"
 #include "warehouse/stock/QuillonBinding.h"

@@ -1,7 +1,6 @@
 // The stock queries: one warehouse's rows, filters with bound texts, totals and limit alerts.
 #include "warehouse/stock/StockQueries.h"
 #include "platform/Refusal.h"
-#include "platform/db/ModuleMain.h"
 #include "platform/db/Settings.h"
 #include "support/AppFixture.h"
 #include "warehouse/stock/StockTestData.h"

@@ -1,5 +1,6 @@
 // The stock service: look-ups, outgoing checks, the maximum and safety limits, exact increases and decreases.
 #include "warehouse/stock/StockService.h"
+#include "platform/accounts/Rights.h"
 #include "platform/db/AppDatabase.h"
 #include "support/AppFixture.h"
 #include "warehouse/WarehouseTestData.h"
@@ -205,7 +206,7 @@ TEST_F(StockServiceTest, LinesOfOneDocumentSeeWhatTheEarlierLinesLeave)
     auto check = [&](const std::vector<OutgoingLine>& lines, bool unregisteredIsZero = false) {
         return refusalOf([&] {
             stock->checkOutgoingLines(
-                lines, warehouse::requisitionPublishWords(), OrdinaryRights, true, unregisteredIsZero);
+                lines, warehouse::requisitionPublishWords(), accounts::OrdinaryRights, true, unregisteredIsZero);
         });
     };
     EXPECT_EQ(check({ line("4"), line("4") }), QStringLiteral("货物编号：G1 申请失败,不能申请4,库存剩余量为1"));
@@ -221,8 +222,8 @@ TEST_F(StockServiceTest, LinesOfOneDocumentSeeWhatTheEarlierLinesLeave)
     EXPECT_EQ(check({ line("0", QStringLiteral("G2")) }), QStringLiteral("<accepted>"));
     // A write-off counts a pair without a row as no stock.
     EXPECT_EQ(refusalOf([&] {
-        stock->checkOutgoingLines(
-            { line("1", QStringLiteral("G9")) }, warehouse::writeOffPublishWords(), OrdinaryRights, false, true);
+        stock->checkOutgoingLines({ line("1", QStringLiteral("G9")) }, warehouse::writeOffPublishWords(),
+            accounts::OrdinaryRights, false, true);
     }),
         QStringLiteral("货物编号：G9 报损失败,不能报损1,库存剩余量为0"));
 }

@@ -1,6 +1,5 @@
 // The approval prompt: each caller's texts and buttons, the answer returned, its picture.
 #include "warehouse/windows/ApprovalPrompt.h"
-#include "platform/db/ModuleMain.h"
 #include "support/AppFixture.h"
 
 #include <QLabel>

@@ -6,7 +6,7 @@
 // test's steps on it and closes it. The approval prompt is answered by `promptPress` (0: the first
 // button, 1: 待批准, 2: 返回, -1: the close box) and what it showed is kept in `prompts`.
 
-#include "platform/db/ModuleMain.h"
+#include "platform/accounts/Rights.h"
 #include "report/PrinterSource.h"
 #include "support/AppFixture.h"
 #include "warehouse/documents/RequisitionTestData.h"
@@ -38,8 +38,8 @@ protected:
     {
         AppFixture::SetUp();
         addRequisitionMasterData();
-        CurrentUserName = QStringLiteral("admin");
-        CurrentUserRights = OrdinaryRights;
+        testsupport::session().userName = QStringLiteral("admin");
+        testsupport::session().userRights = accounts::OrdinaryRights;
         for (auto kind :
             { warehouse::DocKind::WriteOff, warehouse::DocKind::Requisition, warehouse::DocKind::PurchaseRequest })
             warehouse::documentFields(kind) = {};

@@ -52,8 +52,7 @@ TEST_F(PurchaseRequestWindowTest, FromTheToolbarToTheGoodsInDocument)
 {
     setStock(QStringLiteral("G1"), QStringLiteral("60"));
     setMaximum(QStringLiteral("G1"), QStringLiteral("100"));
-    frmMain main;
-    WarehouseMainForm = &main;
+    frmMain main(session());
     main.Form_Load(QDate(2026, 3, 5));
     openFromToolbar(main.Image2, [&](DocumentWindow& window) {
         DocumentWindow* w = &window;
@@ -115,7 +114,6 @@ TEST_F(PurchaseRequestWindowTest, FromTheToolbarToTheGoodsInDocument)
     ASSERT_EQ(printers->jobFiles().size(), 1u);
     EXPECT_EQ(pdfPages(printers->jobFiles().front()), 1);
     EXPECT_FALSE(pdfPicture(printers->jobFiles().front(), home()).isNull());
-    WarehouseMainForm = nullptr;
 }
 
 TEST_F(PurchaseRequestWindowTest, TheApproverIsAskedForAfterTheAnswerOnANewRequestAndBeforeTheChecksOnAPendingOne)

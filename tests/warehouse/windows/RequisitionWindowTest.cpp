@@ -1,4 +1,5 @@
 // The requisition window (新增出库单): from the toolbar to goods out, numbers and warehouses taken meanwhile.
+#include "platform/accounts/Rights.h"
 #include "warehouse/pages/frmMain.h"
 #include "warehouse/windows/DocumentWindowFixture.h"
 
@@ -56,9 +57,8 @@ protected:
 TEST_F(RequisitionWindowTest, FromTheToolbarToTheGoodsOutDocument)
 {
     setStock(QStringLiteral("G1"), QStringLiteral("5"));
-    CurrentUserRights = OrdinaryRights;
-    frmMain main;
-    WarehouseMainForm = &main;
+    testsupport::session().userRights = accounts::OrdinaryRights;
+    frmMain main(session());
     main.Form_Load(QDate(2026, 3, 5));
     bool published = false;
     steps = nullptr;
@@ -111,7 +111,6 @@ TEST_F(RequisitionWindowTest, FromTheToolbarToTheGoodsOutDocument)
     EXPECT_EQ(storedLines(QStringLiteral("领料单")), QStringList { QStringLiteral("G1 4 已审核") });
     EXPECT_EQ(stockOf(), QStringLiteral("1"));
     EXPECT_EQ(warehouse::documentFields(DocKind::Requisition).IssueDocNumber, QStringLiteral("CK2026030501"));
-    WarehouseMainForm = nullptr;
 }
 
 TEST_F(RequisitionWindowTest, ANumberTakenMeanwhileIsStoredAsTheNextFreeOneAndSaidSo)

@@ -40,8 +40,7 @@ protected:
 TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
 {
     setStock(QStringLiteral("G1"), QStringLiteral("10"));
-    frmMain main;
-    WarehouseMainForm = &main;
+    frmMain main(session());
     main.Form_Load(QDate(2026, 3, 5));
     openFromToolbar(main.asPopup17, [&](DocumentWindow& window) {
         DocumentWindow* w = &window;
@@ -101,7 +100,6 @@ TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
     ASSERT_EQ(printers->jobFiles().size(), 1u);
     EXPECT_EQ(pdfPages(printers->jobFiles().front()), 1);
     EXPECT_FALSE(pdfPicture(printers->jobFiles().front(), home()).isNull());
-    WarehouseMainForm = nullptr;
 }
 
 TEST_F(WriteOffWindowTest, APendingWriteOffIsApprovedLaterAndRefusalsNameTheirBox)

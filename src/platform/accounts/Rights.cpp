@@ -1,5 +1,7 @@
-#include "platform/db/ModuleMain.h"
+#include "platform/accounts/Rights.h"
 
-db::Database& appDb() { return platform::session().database(); }
+namespace accounts {
 
 bool hasAdvancedRights(const QString& rights) { return rights == AdvancedRights || rights == QLatin1String("admin"); }
+
+} // namespace accounts

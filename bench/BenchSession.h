@@ -1,0 +1,14 @@
+#pragma once
+
+// The benchmarks' session: the running program's, which the windows a benchmark makes are handed.
+
+#include "platform/db/Session.h"
+
+namespace benchdata {
+
+inline platform::Session& session() { return platform::session(); }
+
+} // namespace benchdata
+
+// The session's shared connection; throws db::DbError when no benchmark has opened it.
+inline db::Database& appDb() { return benchdata::session().database(); }
