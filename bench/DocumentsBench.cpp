@@ -168,7 +168,7 @@ BENCHMARK(BM_PostPurchaseRequestOf200LinesAsGoodsIn)->Unit(benchmark::kMilliseco
 void BM_WriteOffGoodsPickerFillsTheSelectionDialog(benchmark::State& state)
 {
     StockData& data = stockData();
-    warehouse::新增报损单 window;
+    warehouse::新增报损单 window(warehouse::sharedContext());
     const selection::PickRequest request = window.pickerFor(window.货物编号[0])->request;
     for (auto _ : state) {
         selection::SelectionDialog dialog;

@@ -83,18 +83,18 @@ namespace {
 
 const OneStepTexts& oneStepTexts(OneStepKind kind)
 {
-    static const OneStepTexts transfer { QStringLiteral("调拔单"), QStringLiteral("新增调拔单成功!"),
-        QStringLiteral("新增调拔单失败!"), QStringLiteral("新增调拔单") };
-    static const OneStepTexts lendOut { QStringLiteral("借出单"), QStringLiteral("新增借出单成功!"),
-        QStringLiteral("新增借出单失败!"), QStringLiteral("新增借出单") };
-    static const OneStepTexts borrowIn { QStringLiteral("借入单"), QStringLiteral("新增借入单成功!"),
-        QStringLiteral("新增借入单失败!"), QStringLiteral("新增借入单") };
-    static const OneStepTexts goodsIn { QStringLiteral("入库单"), QStringLiteral("新增入库单成功!"),
-        QStringLiteral("新增入库单失败!"), {} };
-    static const OneStepTexts giveBack { QStringLiteral("退库单"), QStringLiteral("新增退库单成功!"),
-        QStringLiteral("新增退库单失败!"), {} };
-    static const OneStepTexts* const byKind[] = { &transfer, &lendOut, &borrowIn, &goodsIn, &giveBack };
-    return *byKind[static_cast<size_t>(kind)];
+    static const std::vector<OneStepTexts> byKind = [] {
+        std::vector<OneStepTexts> texts(std::size_t(OneStepKind::Return) + 1);
+        for (const DocumentTypeDefinition& type : documentTypes()) {
+            if (!type.oneStep)
+                continue;
+            const QString made = QStringLiteral("新增") + type.table();
+            texts[std::size_t(*type.oneStep)] = { type.table(), made + QStringLiteral("成功!"),
+                made + QStringLiteral("失败!"), type.oneStepLogged ? made : QString() };
+        }
+        return texts;
+    }();
+    return byKind[std::size_t(kind)];
 }
 
 ClaimedNumber OneStepDocuments::save(OneStepDocument& document, const QDate& today) const

@@ -271,7 +271,7 @@ void DocumentQueryPage::OpenDocumentFromQuery()
     const int row = MSFGrid1单据->row() - 1;
     if (row < 0 || row >= m_list.list.rowCount())
         return;
-    if (warehouse::OpenDocumentFromQuery(m_context.db(), m_list, row, window()))
+    if (warehouse::OpenDocumentFromQuery(m_context, m_list, row, window()))
         QueryDocuments();
 }
 

@@ -133,7 +133,7 @@ QDate documentToday() { return todaySource() ? todaySource()() : QDate::currentD
 
 void setDocumentToday(std::function<QDate()> today) { todaySource() = std::move(today); }
 
-DocumentWindow::DocumentWindow(DocKind kind, QWidget* parent, const WarehouseContext& context)
+DocumentWindow::DocumentWindow(DocKind kind, const WarehouseContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_kind(kind)
     , m_fields(&documentFields(kind))
@@ -577,8 +577,8 @@ void DocumentWindow::onBoxClicked(QLineEdit* box)
         runPicker(*picker);
 }
 
-新增出库单::新增出库单(QWidget* parent, const WarehouseContext& context)
-    : DocumentWindow(DocKind::Requisition, parent, context)
+新增出库单::新增出库单(const WarehouseContext& context, QWidget* parent)
+    : DocumentWindow(DocKind::Requisition, context, parent)
 {
     connect(publishButton, &QPushButton::clicked, this, &新增出库单::PublishRequisition);
     connect(postButton, &QPushButton::clicked, this, &新增出库单::PostRequisitionAsIssue);
@@ -591,13 +591,13 @@ void openDocumentWindow(
     QWidget* owner = ui::dialogOwner(parent);
     switch (kind) {
     case DocKind::WriteOff:
-        window = std::make_unique<新增报损单>(owner, context);
+        window = std::make_unique<新增报损单>(context, owner);
         break;
     case DocKind::Requisition:
-        window = std::make_unique<新增出库单>(owner, context);
+        window = std::make_unique<新增出库单>(context, owner);
         break;
     case DocKind::PurchaseRequest:
-        window = std::make_unique<新增请购单>(owner, context);
+        window = std::make_unique<新增请购单>(context, owner);
         break;
     }
     if (stored)
@@ -618,11 +618,6 @@ void openDocumentWindow(
     // The first show dates and numbers a new document.
     window->MakeDocNumber(documentToday());
     execDocumentWindow(*window);
-}
-
-void openDocumentWindow(DocKind kind, DocState state, const StoredDocument* stored, QWidget* parent)
-{
-    openDocumentWindow(sharedContext(), kind, state, stored, parent);
 }
 
 } // namespace warehouse

@@ -89,7 +89,7 @@ bool dropsTypedText(QLineEdit* box, QEvent* event);
 // No Q_OBJECT: moc cannot read the controls' Chinese names; connections use member pointers.
 class DocumentWindow : public QDialog {
 public:
-    DocumentWindow(DocKind kind, QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
+    DocumentWindow(DocKind kind, const WarehouseContext& context, QWidget* parent = nullptr);
 
     DocKind kind() const { return m_kind; }
     DocumentFields& fields() const { return *m_fields; }
@@ -176,7 +176,7 @@ protected:
 // The road of a requisition: publish, post and print.
 class 新增出库单 : public DocumentWindow {
 public:
-    explicit 新增出库单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
+    explicit 新增出库单(const WarehouseContext& context, QWidget* parent = nullptr);
     void PublishRequisition();
     void PostRequisitionAsIssue();
 };
@@ -184,7 +184,7 @@ public:
 // The road of a write-off: publish, post and print.
 class 新增报损单 : public DocumentWindow {
 public:
-    explicit 新增报损单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
+    explicit 新增报损单(const WarehouseContext& context, QWidget* parent = nullptr);
     void PublishWriteOff();
     void PostWriteOff();
 };
@@ -192,7 +192,7 @@ public:
 // The road of a purchase request: publish, post as goods-in and print.
 class 新增请购单 : public DocumentWindow {
 public:
-    explicit 新增请购单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
+    explicit 新增请购单(const WarehouseContext& context, QWidget* parent = nullptr);
     void PublishPurchaseRequest();
     void PostPurchaseAsReceipt();
 };
@@ -201,9 +201,6 @@ public:
 // numbers it and shows it modally over `parent`; returns when it has closed.
 void openDocumentWindow(const WarehouseContext& context, DocKind kind, DocState state,
     const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
-// The same on the running program's context.
-void openDocumentWindow(
-    DocKind kind, DocState state, const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
 
 // Prints the image of `window` as shown on the default printer; a missing or failing printer shows
 // "打印机设置错误！" unless `quiet`. Returns whether the page was printed.

@@ -74,7 +74,7 @@ namespace {
 
 } // namespace
 
-OneStepWindow::OneStepWindow(OneStepKind kind, QWidget* parent, const WarehouseContext& context)
+OneStepWindow::OneStepWindow(OneStepKind kind, const WarehouseContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_kind(kind)
     , m_context(context)
@@ -453,30 +453,25 @@ bool OneStepWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void openOneStepWindow(OneStepKind kind, const StoredDocument* stored, QWidget* parent)
-{
-    openOneStepWindow(sharedContext(), kind, stored, parent);
-}
-
 void openOneStepWindow(const WarehouseContext& context, OneStepKind kind, const StoredDocument* stored, QWidget* parent)
 {
     std::unique_ptr<OneStepWindow> window;
     QWidget* owner = ui::dialogOwner(parent);
     switch (kind) {
     case OneStepKind::Transfer:
-        window = std::make_unique<新增调拔单>(owner, context);
+        window = std::make_unique<新增调拔单>(context, owner);
         break;
     case OneStepKind::LendOut:
-        window = std::make_unique<新增借出单>(owner, context);
+        window = std::make_unique<新增借出单>(context, owner);
         break;
     case OneStepKind::BorrowIn:
-        window = std::make_unique<新增借入单>(owner, context);
+        window = std::make_unique<新增借入单>(context, owner);
         break;
     case OneStepKind::GoodsIn:
-        window = std::make_unique<新增入库单>(owner, context);
+        window = std::make_unique<新增入库单>(context, owner);
         break;
     case OneStepKind::Return:
-        window = std::make_unique<新增退货单>(owner, context);
+        window = std::make_unique<新增退货单>(context, owner);
         break;
     }
     if (stored)

@@ -31,7 +31,7 @@ class OneStepWindow : public QDialog {
 public:
     static constexpr int Rows = 4;
 
-    OneStepWindow(OneStepKind kind, QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
+    OneStepWindow(OneStepKind kind, const WarehouseContext& context, QWidget* parent = nullptr);
 
     OneStepKind kind() const { return m_kind; }
 
@@ -92,36 +92,36 @@ private:
 
 class 新增调拔单 : public OneStepWindow {
 public:
-    explicit 新增调拔单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext())
-        : OneStepWindow(OneStepKind::Transfer, parent, context)
+    explicit 新增调拔单(const WarehouseContext& context, QWidget* parent = nullptr)
+        : OneStepWindow(OneStepKind::Transfer, context, parent)
     {
     }
 };
 class 新增借出单 : public OneStepWindow {
 public:
-    explicit 新增借出单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext())
-        : OneStepWindow(OneStepKind::LendOut, parent, context)
+    explicit 新增借出单(const WarehouseContext& context, QWidget* parent = nullptr)
+        : OneStepWindow(OneStepKind::LendOut, context, parent)
     {
     }
 };
 class 新增借入单 : public OneStepWindow {
 public:
-    explicit 新增借入单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext())
-        : OneStepWindow(OneStepKind::BorrowIn, parent, context)
+    explicit 新增借入单(const WarehouseContext& context, QWidget* parent = nullptr)
+        : OneStepWindow(OneStepKind::BorrowIn, context, parent)
     {
     }
 };
 class 新增入库单 : public OneStepWindow {
 public:
-    explicit 新增入库单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext())
-        : OneStepWindow(OneStepKind::GoodsIn, parent, context)
+    explicit 新增入库单(const WarehouseContext& context, QWidget* parent = nullptr)
+        : OneStepWindow(OneStepKind::GoodsIn, context, parent)
     {
     }
 };
 class 新增退货单 : public OneStepWindow {
 public:
-    explicit 新增退货单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext())
-        : OneStepWindow(OneStepKind::Return, parent, context)
+    explicit 新增退货单(const WarehouseContext& context, QWidget* parent = nullptr)
+        : OneStepWindow(OneStepKind::Return, context, parent)
     {
     }
 };
@@ -130,7 +130,5 @@ public:
 // it and shows it modally over `parent`; returns when it has closed.
 void openOneStepWindow(const WarehouseContext& context, OneStepKind kind, const StoredDocument* stored = nullptr,
     QWidget* parent = nullptr);
-// The same on the running program's context.
-void openOneStepWindow(OneStepKind kind, const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
 
 } // namespace warehouse

@@ -6,16 +6,16 @@
 
 namespace warehouse {
 
-bool OpenDocumentFromQuery(db::Database& live, const DocumentQueryResult& list, int row, QWidget* parent)
+bool OpenDocumentFromQuery(const WarehouseContext& context, const DocumentQueryResult& list, int row, QWidget* parent)
 {
     const std::optional<ReopenRule> rule = reopenRuleOfRow(list, row);
     if (!rule)
         return false;
-    const StoredDocument document = storedDocumentFromRow(live, list, row);
+    const StoredDocument document = storedDocumentFromRow(context.db(), list, row);
     if (rule->goodsIn)
-        openOneStepWindow(OneStepKind::GoodsIn, &document, parent);
+        openOneStepWindow(context, OneStepKind::GoodsIn, &document, parent);
     else
-        openDocumentWindow(rule->kind, rule->state, &document, parent);
+        openDocumentWindow(context, rule->kind, rule->state, &document, parent);
     return rule->requery;
 }
 

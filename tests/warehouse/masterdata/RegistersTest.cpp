@@ -1,5 +1,6 @@
 #include "warehouse/masterdata/Registers.h"
 #include "support/AppFixture.h"
+#include "warehouse/DocumentTypes.h"
 #include "warehouse/WarehouseSchema.h"
 #include "warehouse/WarehouseTestData.h"
 
@@ -59,8 +60,7 @@ TEST_F(RegistersTest, AWarehouseNamedByStockOrAnyDocumentIsKept)
 {
     // (Count rows go with the warehouse instead: DeletionAfterCountTest.)
     QStringList tables = { QStringLiteral("库存状况") };
-    for (const char* t : DocumentTables)
-        tables << QString::fromUtf8(t);
+    tables << documentTables();
     for (const QString& table : tables) {
         addWarehouseRow(1, QStringLiteral("一号"));
         if (table == QStringLiteral("库存状况"))
@@ -114,12 +114,11 @@ TEST_F(RegistersTest, DeletionChecksFollowTheDocumentsThatNameTheEntry)
     addRegisterEntry(appDb(), Register::Handler, { "H1", "部", "人" });
     addRegisterEntry(appDb(), Register::Supplier, { "S1", "名", "人" });
     addRegisterEntry(appDb(), Register::Project, { "P1", "东楼", "" });
-    for (const char* t : DocumentTables) {
-        const QString table = QString::fromUtf8(t);
+    for (const QString& table : documentTables()) {
         addDocumentLine(table, QStringLiteral("G"), QStringLiteral("h1"), 1);
         EXPECT_EQ(refusalOf([&] { deleteRegisterEntry(appDb(), Register::Handler, { "H1" }); }),
             QStringLiteral("其它表单用了此客户信息,不能删除!"))
-            << t;
+            << table.toStdString();
         db::exec(appDb(), QStringLiteral("DELETE FROM %1").arg(table));
     }
     for (const char* t : { "入库单", "借入单", "借出单" }) {

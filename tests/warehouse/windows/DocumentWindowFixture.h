@@ -76,7 +76,7 @@ protected:
         std::function<void(warehouse::DocumentWindow&)> onWindow, const warehouse::StoredDocument* stored = nullptr)
     {
         steps = std::move(onWindow);
-        warehouse::openDocumentWindow(kind, state, stored);
+        warehouse::openDocumentWindow(warehouse::sharedContext(), kind, state, stored);
         steps = nullptr;
     }
 

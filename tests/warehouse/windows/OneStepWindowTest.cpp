@@ -48,7 +48,7 @@ protected:
         const warehouse::StoredDocument* stored = nullptr)
     {
         oneStepSteps = std::move(onWindow);
-        warehouse::openOneStepWindow(kind, stored);
+        warehouse::openOneStepWindow(warehouse::sharedContext(), kind, stored);
         oneStepSteps = nullptr;
     }
 

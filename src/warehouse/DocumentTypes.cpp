@@ -1,0 +1,337 @@
+#include "warehouse/DocumentTypes.h"
+
+#include <stdexcept>
+
+namespace warehouse {
+
+const std::vector<DocumentTypeDefinition>& documentTypes()
+{
+    static const std::vector<DocumentTypeDefinition> types = {
+        {
+            .name = "请购单",
+            .prefix = "QG",
+            .stock = StockDirection::None,
+            .tableColumns = " 请购时间 TEXT, 请购单价 INTEGER, 申请数量 INTEGER, 批准人 TEXT, 仓库编号 INTEGER, "
+                            "定单状况 TEXT, 其它金额 INTEGER, 备注 TEXT",
+            .warehouseColumns = { QStringLiteral("仓库编号") },
+            .dateColumn = "请购时间",
+            .quantityColumn = "申请数量",
+            .query = { { { "请购单.单据编号", QueryCell::Text, "单据编号", 1800 },
+                           { "货物信息.货物名称", QueryCell::Text, "货物名称", 1500 },
+                           { "货物信息.货物类别", QueryCell::Text, "货物类别", 900 },
+                           { "货物信息.货物规格", QueryCell::Text, "货物规格", 1200 },
+                           { "经办人.联系人", QueryCell::Text, "请购人", 900 },
+                           { "请购单.请购时间", QueryCell::Text, "申请时间", 1200 },
+                           { "请购单.请购单价", QueryCell::Number, "单    价", 900 },
+                           { "货物信息.计量单位", QueryCell::Text, "单位", 600 },
+                           { "请购单.申请数量", QueryCell::Number, "申请数量", 900 },
+                           { "请购单.请购单价, 请购单.申请数量", QueryCell::Product, "金额", 900 },
+                           { "请购单.批准人", QueryCell::Text, "批准人", 1500 },
+                           { "仓库.仓库名称", QueryCell::Text, "存放仓库", 1200 },
+                           { "请购单.定单状况", QueryCell::Text, "定单状况", 1300 },
+                           { "请购单.备注", QueryCell::Text, "工程名称", 2000 } },
+                " JOIN 仓库 ON 仓库.编号 = 请购单.仓库编号", "请购时间", "请购单.申请数量", nullptr, true, true,
+                "(注：1.新增领料单-->>2.在此数据表里双击“待批准”的某条记录即显示“请购单-->>"
+                "点击“发布”，点击“批准请购单；",
+                "     "
+                "3.在单据查询表中找到“已批准/"
+                "未审核”的领料单记录，双击弹出原始领料单-->>4.填写“实入数量”-->>5."
+                "点击“审核保存”（才正式算入出库成功）" },
+            .reopen = { { "待批准", false, DocKind::PurchaseRequest, DocState::Pending, true },
+                { "已批准/未审核", false, DocKind::PurchaseRequest, DocState::Approved, true },
+                { "已取消", false, DocKind::PurchaseRequest, DocState::Cancelled, true } },
+            .reopenColumns = ReopenColumns { 5, 10, 11, 12, "请购单价", "申请数量", false },
+            .cancelWord = "请购",
+        },
+        {
+            .name = "入库单",
+            .prefix = "RK",
+            .stock = StockDirection::In,
+            .tableColumns = " 送料人 TEXT, 入库时间 TEXT, 入库单价 INTEGER, 入库数量 INTEGER, 供应商编号 TEXT COLLATE "
+                            "NOCASE, 仓库编号 INTEGER, 定单状况 TEXT, 其它金额 INTEGER, 备注 TEXT",
+            .indexed = { QStringLiteral("供应商编号") },
+            .warehouseColumns = { QStringLiteral("仓库编号") },
+            .dateColumn = "入库时间",
+            .quantityColumn = "入库数量",
+            .query = { { { "入库单.单据编号", QueryCell::Text, "单据编号", 1800 },
+                           { "货物信息.货物名称", QueryCell::Text, "货物名称", 1500 },
+                           { "货物信息.货物类别", QueryCell::Text, "货物类别", 900 },
+                           { "货物信息.货物规格", QueryCell::Text, "货物规格", 1200 },
+                           { "经办人.联系人", QueryCell::Text, "经办人", 1200 },
+                           { "入库单.入库时间", QueryCell::Text, "入库时间", 1200 },
+                           { "入库单.入库单价", QueryCell::Number, "入库单价", 900 },
+                           { "货物信息.计量单位", QueryCell::Text, "计量单位", 900 },
+                           { "入库单.入库数量", QueryCell::Number, "入库数量", 900 },
+                           { "入库单.入库单价, 入库单.入库数量", QueryCell::Product, "金额", 900 },
+                           { "供应商.供应商名称", QueryCell::Text, "供应商", 2000 },
+                           { "仓库.仓库名称", QueryCell::Text, "存放仓库", 1300 },
+                           { "入库单.定单状况", QueryCell::Text, "定单状况", 1000 } },
+                " JOIN 仓库 ON 仓库.编号 = 入库单.仓库编号 JOIN 供应商 ON 供应商.编号 = 入库单.供应商编号", "入库时间",
+                "入库单.入库数量", "入库单.仓库编号", false, true },
+            .balance = { { "仓库编号", nullptr, BalanceLine::Receipts, true } },
+            .reopen = { { "已审核", false, DocKind::PurchaseRequest, DocState::PostedGoodsIn, true },
+                { "已处理", true, DocKind::PurchaseRequest, DocState::PostedGoodsIn, true } },
+            .reopenColumns = ReopenColumns { 5, -1, 11, 12, "入库单价", "入库数量", true },
+            .guardsSuppliers = true,
+            .oneStep = OneStepKind::GoodsIn,
+        },
+        {
+            .name = "领料单",
+            .prefix = "LL",
+            .stock = StockDirection::None,
+            .tableColumns = " 出库时间 TEXT, 出库单价 INTEGER, 申请数量 INTEGER, 批准人 TEXT, 仓库编号 INTEGER, "
+                            "定单状况 TEXT, 其它金额 INTEGER, 备注 TEXT",
+            .warehouseColumns = { QStringLiteral("仓库编号") },
+            .dateColumn = "出库时间",
+            .quantityColumn = "申请数量",
+            .query = { { { "领料单.单据编号", QueryCell::Text, "单据编号", 1800 },
+                           { "货物信息.货物名称", QueryCell::Text, "货物名称", 1500 },
+                           { "货物信息.货物类别", QueryCell::Text, "货物类别", 900 },
+                           { "货物信息.货物规格", QueryCell::Text, "货物规格", 1200 },
+                           { "经办人.联系人", QueryCell::Text, "领料人", 900 },
+                           { "领料单.出库时间", QueryCell::Text, "申请时间", 1200 },
+                           { "领料单.出库单价", QueryCell::Number, "单    价", 900 },
+                           { "货物信息.计量单位", QueryCell::Text, "单位", 600 },
+                           { "领料单.申请数量", QueryCell::Number, "申请数量", 900 },
+                           { "领料单.出库单价, 领料单.申请数量", QueryCell::Product, "金额", 900 },
+                           { "领料单.批准人", QueryCell::Text, "批准人", 1500 },
+                           { "仓库.仓库名称", QueryCell::Text, "存放仓库", 1200 },
+                           { "领料单.定单状况", QueryCell::Text, "定单状况", 1300 },
+                           { "领料单.备注", QueryCell::Text, "工程名称", 2000 } },
+                " JOIN 仓库 ON 仓库.编号 = 领料单.仓库编号", "出库时间", "领料单.申请数量", "领料单.仓库编号", true,
+                true,
+                "(注：1.新增领料单-->>2.在此数据表里双击“待批准”的某条记录即显示“领料单-->>"
+                "点击“发布”，点击“批准领料单；”",
+                "     "
+                "3.在单据查询表中找到“已批准/"
+                "未审核”的领料单记录，双击弹出原始领料单-->>4.填写“实领数量”-->>5."
+                "点击“审核保存”（才正式算入出库成功）" },
+            .reopen = { { "待批准", false, DocKind::Requisition, DocState::Pending, true },
+                { "已批准/未审核", false, DocKind::Requisition, DocState::Approved, true },
+                { "已审核", false, DocKind::Requisition, DocState::PostedRequisition, true },
+                { "已取消", false, DocKind::Requisition, DocState::CancelledRequisition, true } },
+            .reopenColumns = ReopenColumns { 5, 10, 11, 12, "出库单价", "申请数量", false },
+            .cancelWord = "领料",
+        },
+        {
+            .name = "出库单",
+            .prefix = "CK",
+            .stock = StockDirection::Out,
+            .tableColumns
+            = " 出库时间 TEXT, 出库单价 INTEGER, 申请数量 INTEGER, 出库数量 INTEGER, 批准人 TEXT, 仓库编号 "
+              "INTEGER, 定单状况 TEXT, 其它金额 INTEGER, 备注 TEXT COLLATE NOCASE",
+            .indexed = { QStringLiteral("备注") },
+            .warehouseColumns = { QStringLiteral("仓库编号") },
+            .dateColumn = "出库时间",
+            .quantityColumn = "出库数量",
+            .query = { { { "出库单.单据编号", QueryCell::Text, "单据编号", 1800 },
+                           { "货物信息.货物名称", QueryCell::Text, "货物名称", 1500 },
+                           { "货物信息.货物类别", QueryCell::Text, "货物类别", 900 },
+                           { "货物信息.货物规格", QueryCell::Text, "货物规格", 1200 },
+                           { "经办人.联系人", QueryCell::Text, "领取人", 1200 },
+                           { "出库单.出库时间", QueryCell::Text, "出库时间", 1200 },
+                           { "出库单.出库单价", QueryCell::Number, "出库单价", 900 },
+                           { "货物信息.计量单位", QueryCell::Text, "计量单位", 900 },
+                           { "出库单.申请数量", QueryCell::Number, "申请数量", 900 },
+                           { "出库单.出库数量", QueryCell::Number, "实领数量", 900 },
+                           { "出库单.出库单价, 出库单.出库数量", QueryCell::Product, "金额", 900 },
+                           { "出库单.批准人", QueryCell::Text, "批准人", 1000 },
+                           { "仓库.仓库名称", QueryCell::Text, "存放仓库", 1200 },
+                           { "出库单.定单状况", QueryCell::Text, "定单状况", 1300 },
+                           { "出库单.备注", QueryCell::Text, "工程名称", 2000 } },
+                " JOIN 仓库 ON 仓库.编号 = 出库单.仓库编号", "出库时间", "出库单.出库数量", "出库单.仓库编号", false,
+                true },
+            .balance = { { "仓库编号", "已审核", BalanceLine::Issued, false } },
+            .reopen = { { "已审核", false, DocKind::Requisition, DocState::PostedGoodsOut, false } },
+            .reopenColumns = ReopenColumns { 5, 11, 12, 13, "出库单价", "申请数量", false },
+            .guardsProjects = true,
+        },
+        {
+            .name = "借入单",
+            .prefix = "JR",
+            .stock = StockDirection::In,
+            .tableColumns
+            = " 借入时间 TEXT, 借入数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE, 仓库编号 INTEGER, 定单状况 "
+              "TEXT, 其它金额 INTEGER, 备注 TEXT",
+            .indexed = { QStringLiteral("供应商编号") },
+            .warehouseColumns = { QStringLiteral("仓库编号") },
+            .dateColumn = "借入时间",
+            .quantityColumn = "借入数量",
+            .query = { { { "借入单.单据编号", QueryCell::Text, "单据编号", 1800 },
+                           { "货物信息.货物名称", QueryCell::Text, "货物名称", 1500 },
+                           { "货物信息.货物类别", QueryCell::Text, "货物类别", 900 },
+                           { "货物信息.货物规格", QueryCell::Text, "货物规格", 1200 },
+                           { "经办人.联系人", QueryCell::Text, "经办人", 1200 },
+                           { "借入单.借入时间", QueryCell::Text, "借入时间", 1200 },
+                           { "货物信息.计量单位", QueryCell::Text, "计量单位", 900 },
+                           { "借入单.借入数量", QueryCell::Number, "借入数量", 900 },
+                           { "仓库.仓库名称", QueryCell::Text, "存放仓库", 1200 },
+                           { "借入单.定单状况", QueryCell::Text, "定单状况", 1000 },
+                           { "借入单.备注", QueryCell::Text, "备注", 2000 } },
+                " JOIN 仓库 ON 仓库.编号 = 借入单.仓库编号", "借入时间", "借入单.借入数量", "借入单.仓库编号", false,
+                true },
+            .balance = { { "仓库编号", "已处理", BalanceLine::BorrowedIn, true } },
+            .guardsSuppliers = true,
+            .oneStep = OneStepKind::BorrowIn,
+            .oneStepLogged = true,
+        },
+        {
+            .name = "借出单",
+            .prefix = "JC",
+            .stock = StockDirection::Out,
+            .tableColumns
+            = " 借出时间 TEXT, 借出数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE, 仓库编号 INTEGER, 定单状况 "
+              "TEXT, 其它金额 INTEGER, 备注 TEXT",
+            .indexed = { QStringLiteral("供应商编号") },
+            .warehouseColumns = { QStringLiteral("仓库编号") },
+            .dateColumn = "借出时间",
+            .quantityColumn = "借出数量",
+            .query = { { { "借出单.单据编号", QueryCell::Text, "单据编号", 1800 },
+                           { "货物信息.货物名称", QueryCell::Text, "货物名称", 1500 },
+                           { "货物信息.货物类别", QueryCell::Text, "货物类别", 900 },
+                           { "货物信息.货物规格", QueryCell::Text, "货物规格", 1200 },
+                           { "经办人.联系人", QueryCell::Text, "领取人", 1200 },
+                           { "经办人.部门名称", QueryCell::Text, "部门", 2000 },
+                           { "借出单.借出时间", QueryCell::Text, "借出时间", 1200 },
+                           { "货物信息.计量单位", QueryCell::Text, "计量单位", 900 },
+                           { "借出单.借出数量", QueryCell::Number, "借出数量", 900 },
+                           { "仓库.仓库名称", QueryCell::Text, "存放仓库", 1200 },
+                           { "借出单.定单状况", QueryCell::Text, "定单状况", 1000 },
+                           { "借出单.备注", QueryCell::Text, "备注", 2000 } },
+                " JOIN 仓库 ON 仓库.编号 = 借出单.仓库编号", "借出时间", "借出单.借出数量", "借出单.仓库编号", false,
+                true },
+            .balance = { { "仓库编号", "已处理", BalanceLine::LentOut, false } },
+            .guardsSuppliers = true,
+            .oneStep = OneStepKind::LendOut,
+            .oneStepLogged = true,
+        },
+        {
+            .name = "调拔单",
+            .prefix = "DB",
+            .stock = StockDirection::Transfer,
+            .tableColumns = " 调拔时间 TEXT, 调拔数量 INTEGER, 原仓库编号 INTEGER, 目标仓库编号 INTEGER, 备注 TEXT",
+            .warehouseColumns = { QStringLiteral("原仓库编号"), QStringLiteral("目标仓库编号") },
+            .dateColumn = "调拔时间",
+            .quantityColumn = "调拔数量",
+            .query = { { { "调拔单.单据编号", QueryCell::Text, "单据编号", 1800 },
+                           { "货物信息.货物名称", QueryCell::Text, "货物名称", 1500 },
+                           { "货物信息.货物类别", QueryCell::Text, "货物类别", 900 },
+                           { "货物信息.货物规格", QueryCell::Text, "货物规格", 1200 },
+                           { "经办人.联系人", QueryCell::Text, "经办人", 1200 },
+                           { "调拔单.调拔时间", QueryCell::Text, "调拔时间", 1200 },
+                           { "货物信息.计量单位", QueryCell::Text, "计量单位", 900 },
+                           { "调拔单.调拔数量", QueryCell::Number, "调拔数量", 900 },
+                           { "仓库.仓库名称", QueryCell::Text, "原存放仓库", 1200 },
+                           { "(SELECT 仓库名称 FROM 仓库 AS 目标 WHERE 目标.编号 = 调拔单.目标仓库编号)",
+                               QueryCell::Text, "目标仓库", 1200 },
+                           { "调拔单.备注", QueryCell::Text, "备注", 2000 } },
+                " JOIN 仓库 ON 仓库.编号 = 调拔单.原仓库编号", "调拔时间", "调拔单.调拔数量", nullptr, false, false },
+            .balance = { { "目标仓库编号", nullptr, BalanceLine::TransferredIn, true },
+                { "原仓库编号", nullptr, BalanceLine::TransferredOut, false } },
+            .oneStep = OneStepKind::Transfer,
+            .oneStepLogged = true,
+        },
+        {
+            .name = "报损单",
+            .prefix = "BS",
+            .stock = StockDirection::Out,
+            .tableColumns
+            = " 报损时间 TEXT, 报损单价 INTEGER, 报损数量 INTEGER, 仓库编号 INTEGER, 定单状况 TEXT, 备注 TEXT",
+            .warehouseColumns = { QStringLiteral("仓库编号") },
+            .dateColumn = "报损时间",
+            .quantityColumn = "报损数量",
+            .query = { { { "报损单.单据编号", QueryCell::Text, "单据编号", 1800 },
+                           { "货物信息.货物名称", QueryCell::Text, "货物名称", 1500 },
+                           { "货物信息.货物类别", QueryCell::Text, "货物类别", 900 },
+                           { "货物信息.货物规格", QueryCell::Text, "货物规格", 1200 },
+                           { "经办人.联系人", QueryCell::Text, "经办人", 1200 },
+                           { "报损单.报损时间", QueryCell::Text, "报损时间", 1200 },
+                           { "报损单.报损单价", QueryCell::Number, "单价", 600 },
+                           { "货物信息.计量单位", QueryCell::Text, "单位", 600 },
+                           { "报损单.报损数量", QueryCell::Number, "报损数量", 900 },
+                           { "报损单.报损单价, 报损单.报损数量", QueryCell::Product, "金额", 900 },
+                           { "仓库.仓库名称", QueryCell::Text, "存放仓库", 1500 },
+                           { "报损单.定单状况", QueryCell::Text, "定单状况", 1300 },
+                           { "报损单.备注", QueryCell::Text, "备注", 1500 } },
+                " JOIN 仓库 ON 仓库.编号 = 报损单.仓库编号", "报损时间", "报损单.报损数量", "报损单.仓库编号", true,
+                false,
+                "(注：1.新增报损单-->>2.在此数据表里双击“待批准”的某条记录即显示“报损单-->>"
+                "点击“发布”，点击“批准报损单；",
+                "     "
+                "3.在单据查询表中找到“已批准/"
+                "未审核”的报损单记录，双击弹出原始报损单-->>4.填写“实领数量”-->>5."
+                "点击“审核保存”（才正式算入报损成功）" },
+            .balance = { { "仓库编号", "已审核", BalanceLine::WrittenOff, false } },
+            .reopen = { { "待批准", false, DocKind::WriteOff, DocState::Pending, true },
+                { "已批准/未审核", false, DocKind::WriteOff, DocState::Approved, true },
+                { "已审核", false, DocKind::WriteOff, DocState::PostedWriteOff, true },
+                { "已取消", false, DocKind::WriteOff, DocState::Cancelled, true } },
+            .reopenColumns = ReopenColumns { -1, -1, 10, 11, "报损单价", "报损数量", false },
+            .cancelWord = "报损",
+        },
+        {
+            .name = "退库单",
+            .prefix = "TK",
+            .stock = StockDirection::Out,
+            .tableColumns
+            = " 退库时间 TEXT, 退库单价 INTEGER, 退库数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE, 仓库编号 "
+              "INTEGER, 其它金额 INTEGER, 备注 TEXT",
+            .warehouseColumns = { QStringLiteral("仓库编号") },
+            .dateColumn = "退库时间",
+            .quantityColumn = "退库数量",
+            .query = { { { "退库单.单据编号", QueryCell::Text, "单据编号", 1800 },
+                           { "货物信息.货物名称", QueryCell::Text, "货物名称", 1500 },
+                           { "货物信息.货物规格", QueryCell::Text, "货物规格", 900 },
+                           { "经办人.联系人", QueryCell::Text, "经办人", 1200 },
+                           { "退库单.退库时间", QueryCell::Text, "退库时间", 1200 },
+                           { "退库单.退库单价", QueryCell::Number, "退库单价", 900 },
+                           { "货物信息.计量单位", QueryCell::Text, "计量单位", 900 },
+                           { "退库单.退库数量", QueryCell::Number, "退库数量", 900 },
+                           { "退库单.退库单价, 退库单.退库数量", QueryCell::Product, "金额", 900 },
+                           { "仓库.仓库名称", QueryCell::Text, "存放仓库", 2000 },
+                           { "退库单.备注", QueryCell::Text, "备注", 2000 } },
+                " JOIN 仓库 ON 仓库.编号 = 退库单.仓库编号", "退库时间", "退库单.退库数量", "退库单.仓库编号", false,
+                true },
+            .balance = { { "仓库编号", nullptr, BalanceLine::Returned, false } },
+            .oneStep = OneStepKind::Return,
+        },
+    };
+    return types;
+}
+
+const DocumentTypeDefinition* documentTypeNamed(const QString& name)
+{
+    for (const DocumentTypeDefinition& type : documentTypes()) {
+        if (name == type.table())
+            return &type;
+    }
+    return nullptr;
+}
+
+const DocumentTypeDefinition& oneStepType(OneStepKind kind)
+{
+    for (const DocumentTypeDefinition& type : documentTypes()) {
+        if (type.oneStep == kind)
+            return type;
+    }
+    throw std::invalid_argument("no document type for a one-step kind");
+}
+
+const QStringList& documentTables()
+{
+    static const QStringList tables = [] {
+        QStringList names;
+        for (const DocumentTypeDefinition& type : documentTypes())
+            names << type.table();
+        return names;
+    }();
+    return tables;
+}
+
+void requireDocumentTable(const QString& table)
+{
+    if (!documentTables().contains(table))
+        throw std::invalid_argument("not a document table: " + table.toStdString());
+}
+
+} // namespace warehouse
