@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <stdexcept>
 
@@ -90,29 +89,6 @@ namespace {
         return purchase;
     }
 
-    // The frame the form is drawn on, with its ruled lines.
-    class RuledFrame : public QFrame {
-    public:
-        using QFrame::QFrame;
-        std::vector<QLine> lines;
-
-    protected:
-        void paintEvent(QPaintEvent* event) override
-        {
-            QFrame::paintEvent(event);
-            QPainter painter(this);
-            painter.setPen(QColor(64, 64, 64));
-            for (const QLine& line : lines)
-                painter.drawLine(line);
-        }
-    };
-
-    QLine twipsLine(int x1, int y1, int x2, int y2)
-    {
-        using platform::twipsToPx;
-        return QLine(twipsToPx(x1), twipsToPx(y1), twipsToPx(x2), twipsToPx(y2));
-    }
-
     std::function<QDate()>& todaySource()
     {
         static std::function<QDate()> source;
@@ -134,34 +110,14 @@ QDate documentToday() { return todaySource() ? todaySource()() : QDate::currentD
 void setDocumentToday(std::function<QDate()> today) { todaySource() = std::move(today); }
 
 DocumentWindow::DocumentWindow(DocKind kind, const WarehouseContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : DocumentFrame(parent)
     , m_kind(kind)
     , m_fields(&documentFields(kind))
     , m_context(context)
 {
-    setModal(true);
     buildFrame();
     // Load
     ApplyDocBackColor(DocBackColor);
-}
-
-void setUpDocumentDialog(QDialog& dialog, const QString& caption, int widthTwips, int heightTwips)
-{
-    dialog.setObjectName(caption);
-    dialog.setWindowTitle(caption);
-    dialog.setFont(platform::mappedFont(QStringLiteral("宋体"), 9));
-    platform::setDialogSizeTwips(&dialog, widthTwips, heightTwips);
-    dialog.setFixedSize(dialog.size());
-    platform::setBackColor(&dialog, platform::fromWinColor(platform::DefaultInputColor));
-}
-
-int execDocumentWindow(QDialog& window)
-{
-    if (QWidget* parent = window.parentWidget()) {
-        const QRect over = parent->window()->geometry();
-        window.move(over.center() - QPoint(window.width() / 2, window.height() / 2));
-    }
-    return ui::execModal(window);
 }
 
 void tabAlongLines(const std::vector<const std::vector<QLineEdit*>*>& columns)
@@ -180,37 +136,11 @@ void tabAlongLines(const std::vector<const std::vector<QLineEdit*>*>& columns)
 void DocumentWindow::buildFrame()
 {
     const Design& design = designOf(m_kind);
-    setUpDocumentDialog(*this, QString::fromUtf8(design.caption), design.widthTwips, design.heightTwips);
+    buildPaper({ QString::fromUtf8(design.caption), QString::fromUtf8(design.heading), design.widthTwips,
+        design.heightTwips, true });
     const QColor design16706535 = platform::fromWinColor(platform::DefaultInputColor);
+    const int width = paperWidth();
 
-    auto* frame = new RuledFrame(this);
-    XPFrame1 = frame;
-    XPFrame1->setObjectName(QStringLiteral("XPFrame1"));
-    XPFrame1->setFrameShape(QFrame::Box);
-    setGeometryTwips(XPFrame1, 60, 60, design.widthTwips - 120, design.heightTwips - 120);
-    platform::setBackColor(XPFrame1, design16706535);
-
-    auto label = [&](const QString& text, int left, int top, int width, int height = 300) {
-        auto* l = new QLabel(text, XPFrame1);
-        setGeometryTwips(l, left, top, width, height);
-        return l;
-    };
-    auto box = [&](const char* name, int left, int top, int width, int height = 300) {
-        auto* b = new QLineEdit(XPFrame1);
-        b->setObjectName(QString::fromUtf8(name));
-        b->setFrame(false);
-        setGeometryTwips(b, left, top, width, height);
-        platform::setBoxBackColor(b, design16706535);
-        b->installEventFilter(this);
-        frame->lines.push_back(twipsLine(left, top + height, left + width, top + height));
-        return b;
-    };
-    const int width = design.widthTwips - 120;
-
-    Label2 = label(QString::fromUtf8(design.heading), 0, 200, width, 500);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setAlignment(Qt::AlignCenter);
-    Label2->setFont(platform::mappedFont(QStringLiteral("宋体"), 18, true));
     Label21 = label(m_kind == DocKind::Requisition ? RequisitionMode : QString(), 240, 200, 1500);
     Label21->setObjectName(QStringLiteral("Label21"));
     Label21->hide();
@@ -219,22 +149,6 @@ void DocumentWindow::buildFrame()
     Label22->setFont(platform::mappedFont(QStringLiteral("宋体"), 10.5, true));
     platform::setForeColor(Label22, platform::fromWinColor(NoteColour));
     Label22->hide();
-
-    // Header, first line: number and date.
-    label(QStringLiteral("单据编号:"), 300, 900, 1000);
-    编号 = box("编号", 1300, 900, 2600);
-    编号->setReadOnly(true);
-    const int dateLeft = width - 3700;
-    label(QStringLiteral("日期:"), dateLeft, 900, 600);
-    年 = box("年", dateLeft + 600, 900, 700);
-    label(QStringLiteral("年"), dateLeft + 1320, 900, 300);
-    月 = box("月", dateLeft + 1650, 900, 450);
-    label(QStringLiteral("月"), dateLeft + 2120, 900, 300);
-    日 = box("日", dateLeft + 2450, 900, 450);
-    label(QStringLiteral("日"), dateLeft + 2920, 900, 300);
-    年->setMaxLength(4);
-    月->setMaxLength(2);
-    日->setMaxLength(2);
 
     // Header, second line: warehouse, people.
     const int quarter = (width - 600) / 4;
@@ -281,12 +195,12 @@ void DocumentWindow::buildFrame()
             b->installEventFilter(this);
             array.push_back(b);
         }
-        frame->lines.push_back(twipsLine(left, GridTopTwips, left, gridBottom));
+        rule(left, GridTopTwips, left, gridBottom);
         left += column.widthTwips;
     }
-    frame->lines.push_back(twipsLine(left, GridTopTwips, left, gridBottom));
+    rule(left, GridTopTwips, left, gridBottom);
     for (int row = 0; row <= design.rows + 1; ++row)
-        frame->lines.push_back(twipsLine(gridLeft, GridTopTwips + RowTwips * row, left, GridTopTwips + RowTwips * row));
+        rule(gridLeft, GridTopTwips + RowTwips * row, left, GridTopTwips + RowTwips * row);
     std::vector<const std::vector<QLineEdit*>*> lineColumns;
     for (const Column& column : design.columns)
         lineColumns.push_back(&(this->*column.array));
@@ -303,13 +217,6 @@ void DocumentWindow::buildFrame()
     Label20->setWordWrap(true);
     platform::setForeColor(Label20, platform::fromWinColor(NoteColour));
 
-    const int buttonTop = design.heightTwips - 120 - 660;
-    auto button = [&](const char* name, const char* caption, int buttonLeft) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), XPFrame1);
-        b->setObjectName(QString::fromUtf8(name));
-        setGeometryTwips(b, buttonLeft, buttonTop, 1500, 450);
-        return b;
-    };
     const int centre = width / 2;
     publishButton = button(design.publishName, design.publishCaption, centre - 2700);
     printButton = button(design.printName, "打  印", centre - 2700);
@@ -615,9 +522,7 @@ void openDocumentWindow(
                         .arg(window->rowCount()),
             {}, ui::Icon::Exclamation, ui::Buttons::Ok, owner);
     }
-    // The first show dates and numbers a new document.
-    window->MakeDocNumber(documentToday());
-    execDocumentWindow(*window);
+    openDocumentFrame(*window);
 }
 
 } // namespace warehouse

@@ -75,11 +75,10 @@ namespace {
 } // namespace
 
 OneStepWindow::OneStepWindow(OneStepKind kind, const WarehouseContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : DocumentFrame(parent)
     , m_kind(kind)
     , m_context(context)
 {
-    setModal(true);
     buildFrame();
     // Load
     ApplyDocBackColor(DocBackColor);
@@ -88,54 +87,15 @@ OneStepWindow::OneStepWindow(OneStepKind kind, const WarehouseContext& context, 
 void OneStepWindow::buildFrame()
 {
     const Design& design = designOf(m_kind);
-    setUpDocumentDialog(*this, QString::fromUtf8(design.caption), design.widthTwips, design.heightTwips);
-    const QColor designColour = platform::fromWinColor(platform::DefaultInputColor);
-
-    XPFrame1 = new QFrame(this);
-    XPFrame1->setObjectName(QStringLiteral("XPFrame1"));
-    XPFrame1->setFrameShape(QFrame::Box);
-    const int width = design.widthTwips - 120;
-    setGeometryTwips(XPFrame1, 60, 60, width, design.heightTwips - 120);
-    platform::setBackColor(XPFrame1, designColour);
-
-    auto label = [&](const QString& text, int left, int top, int labelWidth, int height = 300) {
-        auto* l = new QLabel(text, XPFrame1);
-        setGeometryTwips(l, left, top, labelWidth, height);
-        return l;
-    };
-    auto box = [&](const QString& name, int left, int top, int boxWidth, int height = 300) {
-        auto* b = new QLineEdit(XPFrame1);
-        b->setObjectName(name);
-        b->setFrame(false);
-        setGeometryTwips(b, left, top, boxWidth, height);
-        platform::setBoxBackColor(b, designColour);
-        b->installEventFilter(this);
-        return b;
-    };
-
-    Label2 = label(QString::fromUtf8(design.heading), 0, 200, width, 500);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setAlignment(Qt::AlignCenter);
-    Label2->setFont(platform::mappedFont(QStringLiteral("宋体"), 18, true));
-
-    label(QStringLiteral("单据编号:"), 300, 900, 1000);
-    编号 = box(QStringLiteral("编号"), 1300, 900, 2600);
-    编号->setReadOnly(true);
-    if (m_kind == OneStepKind::GoodsIn) {
-        label(QStringLiteral("存放仓库:"), 4200, 900, 1000);
-        存放仓库 = box(QStringLiteral("存放仓库"), 5200, 900, 2200);
-    }
-    const int dateLeft = width - 3700;
-    label(QStringLiteral("日期:"), dateLeft, 900, 600);
-    年 = box(QStringLiteral("年"), dateLeft + 600, 900, 700);
-    label(QStringLiteral("年"), dateLeft + 1320, 900, 300);
-    月 = box(QStringLiteral("月"), dateLeft + 1650, 900, 450);
-    label(QStringLiteral("月"), dateLeft + 2120, 900, 300);
-    日 = box(QStringLiteral("日"), dateLeft + 2450, 900, 450);
-    label(QStringLiteral("日"), dateLeft + 2920, 900, 300);
-    年->setMaxLength(4);
-    月->setMaxLength(2);
-    日->setMaxLength(2);
+    buildPaper({ QString::fromUtf8(design.caption), QString::fromUtf8(design.heading), design.widthTwips,
+                   design.heightTwips, false },
+        [this] {
+            if (m_kind == OneStepKind::GoodsIn) {
+                label(QStringLiteral("存放仓库:"), 4200, 900, 1000);
+                存放仓库 = box(QStringLiteral("存放仓库"), 5200, 900, 2200);
+            }
+        });
+    const int width = paperWidth();
 
     // The line rows.
     int left = 0;
@@ -222,13 +182,6 @@ void OneStepWindow::buildFrame()
     clearsKey(行存放仓库, WarehouseIds);
     clearsKey(行供应商, SupplierIds);
 
-    const int buttonTop = design.heightTwips - 120 - 660;
-    auto button = [&](const char* buttonName, const char* caption, int buttonLeft) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), XPFrame1);
-        b->setObjectName(QString::fromUtf8(buttonName));
-        setGeometryTwips(b, buttonLeft, buttonTop, 1500, 450);
-        return b;
-    };
     const int centre = width / 2;
     保存 = button("保存", "保  存", centre - 2700);
     打印 = button("打印", "打  印", centre - 750);
@@ -476,9 +429,7 @@ void openOneStepWindow(const WarehouseContext& context, OneStepKind kind, const 
     }
     if (stored)
         window->fillStored(*stored);
-    // The first show dates and numbers a new document.
-    window->MakeDocNumber(documentToday());
-    execDocumentWindow(*window);
+    openDocumentFrame(*window);
 }
 
 } // namespace warehouse

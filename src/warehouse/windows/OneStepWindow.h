@@ -12,7 +12,6 @@
 #include "warehouse/documents/OneStepDocument.h"
 #include "warehouse/windows/DocumentWindow.h"
 
-#include <QDialog>
 #include <array>
 #include <optional>
 
@@ -27,7 +26,7 @@ struct OneStepPicker {
 };
 
 // No Q_OBJECT: moc cannot read the controls' Chinese names; connections use member pointers.
-class OneStepWindow : public QDialog {
+class OneStepWindow : public DocumentFrame {
 public:
     static constexpr int Rows = 4;
 
@@ -35,12 +34,6 @@ public:
 
     OneStepKind kind() const { return m_kind; }
 
-    QFrame* XPFrame1 = nullptr;
-    QLabel* Label2 = nullptr; // the heading
-    QLineEdit* 编号 = nullptr;
-    QLineEdit* 年 = nullptr;
-    QLineEdit* 月 = nullptr;
-    QLineEdit* 日 = nullptr;
     QLineEdit* 经办人 = nullptr;
     QLineEdit* Text1 = nullptr; // not on the transfer
     QLineEdit* 存放仓库 = nullptr; // goods-in and return: the document's warehouse
@@ -66,7 +59,7 @@ public:
     void LockDocFields();
     // At first show: a window without a number gets today's date and the next number; one that
     // already shows a number (a stored goods-in) locks its boxes instead.
-    void MakeDocNumber(const QDate& today);
+    void MakeDocNumber(const QDate& today) override;
     // A stored goods-in document, as the document query shows it: filled, 保存 off.
     void fillStored(const StoredDocument& document);
     void ComputeLineAmount(int row);
