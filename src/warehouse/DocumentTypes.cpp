@@ -42,6 +42,23 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 { "已取消", false, DocKind::PurchaseRequest, DocState::Cancelled, true } },
             .reopenColumns = ReopenColumns { 5, 10, 11, 12, "请购单价", "申请数量", false },
             .cancelWord = "请购",
+            .approval = DocKind::PurchaseRequest,
+            .window = WindowDesign {
+                .caption = "新增请购单",
+                .heading = "请  购  单",
+                .widthTwips = 14370,
+                .heightTwips = 8265,
+                .rows = 8,
+                .columns = { { "货物编号", "货物编号", 1400 }, { "货名规格", "物料名称", 1800 }, { "规格", "规格", 1200 }, { "单位", "单位", 700 }, { "申请数量", "申请数量", 1100 }, { "数量", "实入数量", 1100 }, { "单价", "单价", 1100 }, { "金额", "金额", 1200 }, { "供应商", "供应商", 1800 }, { "备注", "备注", 1800 } },
+                .handlerLabel = "请购人:",
+                .departmentLabel = "请购部门:",
+                .hint = "1.新增请购单-->>2.在“单据查询”中查询“请购单”的数据表里双击某“已批准/"
+                    "未审核”记录即显示“请购单”-->>3.填写“实入数量”-->>4.点击“审核保存”",
+                .publishName = "XPBu发布",
+                .publishCaption = "发  布",
+                .postName = "保存",
+                .printName = "XPBu打印",
+            },
         },
         {
             .name = "入库单",
@@ -74,6 +91,15 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
             .reopenColumns = ReopenColumns { 5, -1, 11, 12, "入库单价", "入库数量", true },
             .guardsSuppliers = true,
             .oneStep = OneStepKind::GoodsIn,
+            .window = WindowDesign {
+                .caption = "新增入库单",
+                .heading = "入  库  单",
+                .widthTwips = 13365,
+                .heightTwips = 5865,
+                .rows = 4,
+                .columns = { { "货物编号", "物料代码", 1400 }, { "货名规格", "物料名称", 1900 }, { "规格", "规格", 1200 }, { "单位", "单位", 800 }, { "数量", "数量", 1100 }, { "单价", "单价", 1000 }, { "金额", "金额", 1100 }, { "供应商", "供应商", 1700 }, { "备注", "备注", 1600 } },
+                .returnName = "XPButton1",
+            },
         },
         {
             .name = "领料单",
@@ -112,6 +138,23 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 { "已取消", false, DocKind::Requisition, DocState::CancelledRequisition, true } },
             .reopenColumns = ReopenColumns { 5, 10, 11, 12, "出库单价", "申请数量", false },
             .cancelWord = "领料",
+            .approval = DocKind::Requisition,
+            .window = WindowDesign {
+                .caption = "新增出库单",
+                .heading = "领  料  单",
+                .widthTwips = 12720,
+                .heightTwips = 6465,
+                .rows = 4,
+                .columns = { { "货物编号", "货物编号", 1400 }, { "货名规格", "物料名称", 1800 }, { "规格", "规格", 1200 }, { "单位", "单位", 700 }, { "申请数量", "申请数量", 1100 }, { "数量", "实领数量", 1100 }, { "单价", "单价", 1100 }, { "金额", "金额", 1200 }, { "备注", "工程名称", 1800 } },
+                .handlerLabel = "领料人:",
+                .departmentLabel = "领料部门:",
+                .hint = "1.新增领料单-->>2.在“单据查询”中查询“领料单”的表里双击某“已批准/"
+                    "未审核”记录即显示“领料单”-->>3.填写“实领数量”-->>4.点击“审核保存”",
+                .publishName = "打印",
+                .publishCaption = "发  布",
+                .postName = "保存",
+                .printName = "XPBut打印",
+            },
         },
         {
             .name = "出库单",
@@ -174,6 +217,15 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
             .guardsSuppliers = true,
             .oneStep = OneStepKind::BorrowIn,
             .oneStepLogged = true,
+            .window = WindowDesign {
+                .caption = "新增借入单",
+                .heading = "借  入  单",
+                .widthTwips = 12270,
+                .heightTwips = 5790,
+                .rows = 4,
+                .columns = { { "货物编号", "货物编号", 1400 }, { "货名规格", "物料名称", 1900 }, { "规格", "规格", 1200 }, { "单位", "单位", 800 }, { "数量", "数量", 1100 }, { "存放仓库", "存放仓库", 1700 }, { "备注", "备注", 1800 } },
+                .returnName = "XPButton3",
+            },
         },
         {
             .name = "借出单",
@@ -204,6 +256,15 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
             .guardsSuppliers = true,
             .oneStep = OneStepKind::LendOut,
             .oneStepLogged = true,
+            .window = WindowDesign {
+                .caption = "新增借出单",
+                .heading = "借  出  单",
+                .widthTwips = 12135,
+                .heightTwips = 6105,
+                .rows = 4,
+                .columns = { { "货物编号", "货物编号", 1400 }, { "货名规格", "物料名称", 1900 }, { "规格", "规格", 1200 }, { "单位", "单位", 800 }, { "数量", "数量", 1100 }, { "存放仓库", "存放仓库", 1700 }, { "备注", "备注", 1800 } },
+                .returnName = "XPButton3",
+            },
         },
         {
             .name = "调拔单",
@@ -230,6 +291,15 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 { "原仓库编号", nullptr, BalanceLine::TransferredOut, false } },
             .oneStep = OneStepKind::Transfer,
             .oneStepLogged = true,
+            .window = WindowDesign {
+                .caption = "新增调拔单",
+                .heading = "调  拔  单",
+                .widthTwips = 13905,
+                .heightTwips = 5700,
+                .rows = 4,
+                .columns = { { "货物编号", "货物编号", 1400 }, { "货名规格", "物料名称", 1900 }, { "规格", "规格", 1200 }, { "单位", "单位", 800 }, { "数量", "数量", 1100 }, { "原存放仓库", "原存放仓库", 1700 }, { "目标存放仓库", "目标存放仓库", 1700 }, { "备注", "备注", 2000 } },
+                .returnName = "XPButton3",
+            },
         },
         {
             .name = "报损单",
@@ -268,6 +338,23 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 { "已取消", false, DocKind::WriteOff, DocState::Cancelled, true } },
             .reopenColumns = ReopenColumns { -1, -1, 10, 11, "报损单价", "报损数量", false },
             .cancelWord = "报损",
+            .approval = DocKind::WriteOff,
+            .window = WindowDesign {
+                .caption = "新增报损单",
+                .heading = "报  损  单",
+                .widthTwips = 11895,
+                .heightTwips = 6030,
+                .rows = 4,
+                .columns = { { "货物编号", "货物编号", 1500 }, { "货名规格", "物料名称", 2000 }, { "规格", "规格", 1300 }, { "单位", "单位", 800 }, { "数量", "数量", 1200 }, { "单价", "单价", 1200 }, { "金额", "金额", 1300 }, { "备注", "备注", 2000 } },
+                .handlerLabel = "经办人:",
+                .departmentLabel = "部门:",
+                .hint = "1.新增报损单-->>2.在“单据查询”中查询“报损单”的数据表里双击某“已批准/"
+                    "未审核”记录即显示“报损单”-->>3.“审核保存”",
+                .publishName = "打印",
+                .publishCaption = "发   布",
+                .postName = "确认报损",
+                .printName = "打印打印",
+            },
         },
         {
             .name = "退库单",
@@ -294,6 +381,15 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 true },
             .balance = { { "仓库编号", nullptr, BalanceLine::Returned, false } },
             .oneStep = OneStepKind::Return,
+            .window = WindowDesign {
+                .caption = "新增退货单",
+                .heading = "退  库  单",
+                .widthTwips = 11505,
+                .heightTwips = 5715,
+                .rows = 4,
+                .columns = { { "货物编号", "货物编号", 1400 }, { "货名规格", "物料名称", 1900 }, { "规格", "规格", 1200 }, { "单位", "单位", 800 }, { "数量", "数量", 1100 }, { "单价", "单价", 1000 }, { "金额", "金额", 1100 }, { "备注", "备注", 1600 } },
+                .returnName = "XPButton1",
+            },
         },
     };
     return types;
@@ -315,6 +411,15 @@ const DocumentTypeDefinition& oneStepType(OneStepKind kind)
             return type;
     }
     throw std::invalid_argument("no document type for a one-step kind");
+}
+
+const DocumentTypeDefinition& approvalType(DocKind kind)
+{
+    for (const DocumentTypeDefinition& type : documentTypes()) {
+        if (type.approval == kind)
+            return type;
+    }
+    throw std::invalid_argument("no document type for an approval window");
 }
 
 const QStringList& documentTables()

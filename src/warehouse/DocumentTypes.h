@@ -3,13 +3,15 @@
 // What sets one kind of warehouse document apart from another, as data: its table and type name,
 // the prefix of its default numbering, which way it moves the stock, its table's columns, the
 // columns the document page lists, the balance sheet's lines it feeds, the states its stored lines
-// re-open in, and the master data whose deletion it guards. The schema, the numbering, the
-// document page, the balance sheet, the re-opening and the deletion checks are written once over
-// these definitions; a document type is added by adding a definition (and a schema upgrade that
-// creates its table in files made before it), not by editing each list.
+// re-open in, the master data whose deletion it guards, and the design of the window that makes
+// it. The schema, the numbering, the document page, the balance sheet, the re-opening, the
+// deletion checks and the document windows are written once over these definitions; a document
+// type is added by adding a definition (and a schema upgrade that creates its table in files made
+// before it), not by editing each list.
 //
 // Table and column names here are put into statements as they are: they are the program's own,
-// never typed text. Widths are twips. No widgets here: the windows' designs live with the windows.
+// never typed text. Widths are twips. No widgets here: a window design is plain data the window
+// builds its controls from.
 
 #include <QString>
 #include <QStringList>
@@ -76,6 +78,37 @@ struct DocumentQueryColumns {
     const char* helpLine = nullptr;
 };
 
+// A column of a document window's line rows: its boxes are named name(0), name(1)…, under the
+// caption; the width is in twips.
+struct LineColumn {
+    const char* name;
+    const char* caption;
+    int widthTwips;
+};
+
+// How the window that makes a type's documents looks: its caption (also its object name), the
+// heading, its size in twips, its line rows and the controls of its own. The window builds its
+// controls from this; the pickers and the boxes' keys stay the window's.
+struct WindowDesign {
+    const char* caption;
+    const char* heading;
+    int widthTwips;
+    int heightTwips;
+    int rows;
+    std::vector<LineColumn> columns;
+    // The approval windows: the labels of the handler and department boxes, the hint under the
+    // lines, and the names and captions of their buttons.
+    const char* handlerLabel = nullptr;
+    const char* departmentLabel = nullptr;
+    const char* hint = nullptr;
+    const char* publishName = nullptr;
+    const char* publishCaption = nullptr;
+    const char* postName = nullptr;
+    const char* printName = nullptr;
+    // The one-step windows: the name of the return button.
+    const char* returnName = nullptr;
+};
+
 // The balance sheet's lines a document feeds, in the sheet's order.
 enum class BalanceLine { Receipts, BorrowedIn, TransferredIn, Issued, LentOut, TransferredOut, WrittenOff, Returned };
 
@@ -136,6 +169,10 @@ struct DocumentTypeDefinition {
     // "新增" and the type's name to the operation log.
     std::optional<OneStepKind> oneStep {};
     bool oneStepLogged = false;
+    // The approval window that makes documents of this type, if any.
+    std::optional<DocKind> approval {};
+    // The window that makes them (one-step or approval).
+    std::optional<WindowDesign> window {};
 
     QString table() const { return QString::fromUtf8(name); }
 };
@@ -145,6 +182,9 @@ const std::vector<DocumentTypeDefinition>& documentTypes();
 
 // The definition of the type `kind` makes.
 const DocumentTypeDefinition& oneStepType(OneStepKind kind);
+
+// The definition of the type the approval window `kind` makes.
+const DocumentTypeDefinition& approvalType(DocKind kind);
 
 // The definition of `name`, or nullptr.
 const DocumentTypeDefinition* documentTypeNamed(const QString& name);

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace warehouse {
 
@@ -49,44 +51,40 @@ namespace {
         std::vector<Column> columns;
     };
 
-    const Design& designOf(DocKind kind)
+    // The window's line boxes of a design's column name.
+    std::vector<QLineEdit*> DocumentWindow::*boxesNamed(const char* name)
     {
         using W = DocumentWindow;
-        static const Design writeOff { "新增报损单", "报  损  单", "经办人:", "部门:",
-            "1.新增报损单-->>2.在“单据查询”中查询“报损单”的数据表里双击某“已批准/"
-            "未审核”记录即显示“报损单”-->>3.“审核保存”",
-            11895, 6030, 4, "报损单", "打印", "发   布", "确认报损", "打印打印",
-            { { &W::货物编号, "货物编号", "货物编号", 1500 }, { &W::货名规格, "货名规格", "物料名称", 2000 },
-                { &W::规格, "规格", "规格", 1300 }, { &W::单位, "单位", "单位", 800 },
-                { &W::数量, "数量", "数量", 1200 }, { &W::单价, "单价", "单价", 1200 },
-                { &W::金额, "金额", "金额", 1300 }, { &W::备注, "备注", "备注", 2000 } } };
-        static const Design requisition { "新增出库单", "领  料  单", "领料人:", "领料部门:",
-            "1.新增领料单-->>2.在“单据查询”中查询“领料单”的表里双击某“已批准/"
-            "未审核”记录即显示“领料单”-->>3.填写“实领数量”-->>4.点击“审核保存”",
-            12720, 6465, 4, "领料单", "打印", "发  布", "保存", "XPBut打印",
-            { { &W::货物编号, "货物编号", "货物编号", 1400 }, { &W::货名规格, "货名规格", "物料名称", 1800 },
-                { &W::规格, "规格", "规格", 1200 }, { &W::单位, "单位", "单位", 700 },
-                { &W::申请数量, "申请数量", "申请数量", 1100 }, { &W::数量, "数量", "实领数量", 1100 },
-                { &W::单价, "单价", "单价", 1100 }, { &W::金额, "金额", "金额", 1200 },
-                { &W::备注, "备注", "工程名称", 1800 } } };
-        static const Design purchase { "新增请购单", "请  购  单", "请购人:", "请购部门:",
-            "1.新增请购单-->>2.在“单据查询”中查询“请购单”的数据表里双击某“已批准/"
-            "未审核”记录即显示“请购单”-->>3.填写“实入数量”-->>4.点击“审核保存”",
-            14370, 8265, 8, "请购单", "XPBu发布", "发  布", "保存", "XPBu打印",
-            { { &W::货物编号, "货物编号", "货物编号", 1400 }, { &W::货名规格, "货名规格", "物料名称", 1800 },
-                { &W::规格, "规格", "规格", 1200 }, { &W::单位, "单位", "单位", 700 },
-                { &W::申请数量, "申请数量", "申请数量", 1100 }, { &W::数量, "数量", "实入数量", 1100 },
-                { &W::单价, "单价", "单价", 1100 }, { &W::金额, "金额", "金额", 1200 },
-                { &W::供应商, "供应商", "供应商", 1800 }, { &W::备注, "备注", "备注", 1800 } } };
-        switch (kind) {
-        case DocKind::WriteOff:
-            return writeOff;
-        case DocKind::Requisition:
-            return requisition;
-        case DocKind::PurchaseRequest:
-            break;
+        static const std::pair<const char*, std::vector<QLineEdit*> W::*> boxes[]
+            = { { "货物编号", &W::货物编号 }, { "货名规格", &W::货名规格 }, { "规格", &W::规格 }, { "单位", &W::单位 },
+                  { "申请数量", &W::申请数量 }, { "数量", &W::数量 }, { "单价", &W::单价 }, { "金额", &W::金额 },
+                  { "供应商", &W::供应商 }, { "备注", &W::备注 } };
+        for (const auto& [boxName, array] : boxes) {
+            if (std::string_view(boxName) == name)
+                return array;
         }
-        return purchase;
+        throw std::logic_error(std::string("no line boxes named ") + name);
+    }
+
+    // The design of the type the window makes, from its definition.
+    const Design& designOf(DocKind kind)
+    {
+        static const std::array<Design, 3> designs = [] {
+            std::array<Design, 3> made;
+            for (DocKind each : { DocKind::WriteOff, DocKind::Requisition, DocKind::PurchaseRequest }) {
+                const DocumentTypeDefinition& type = approvalType(each);
+                const WindowDesign& window = *type.window;
+                Design& design = made[static_cast<size_t>(each)];
+                design = { window.caption, window.heading, window.handlerLabel, window.departmentLabel, window.hint,
+                    window.widthTwips, window.heightTwips, window.rows, type.name, window.publishName,
+                    window.publishCaption, window.postName, window.printName, {} };
+                for (const LineColumn& column : window.columns)
+                    design.columns.push_back(
+                        { boxesNamed(column.name), column.name, column.caption, column.widthTwips });
+            }
+            return made;
+        }();
+        return designs[static_cast<size_t>(kind)];
     }
 
     std::function<QDate()>& todaySource()

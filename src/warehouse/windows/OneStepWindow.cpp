@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace warehouse {
 
@@ -39,28 +42,40 @@ namespace {
         std::vector<Column> columns;
     };
 
-    const Design& designOf(OneStepKind kind)
+    // The window's line boxes of a design's column name.
+    std::vector<QLineEdit*> OneStepWindow::*boxesNamed(const char* name)
     {
         using W = OneStepWindow;
-        const Column goods { &W::货物编号, "货物编号", "货物编号", 1400 },
-            name { &W::货名规格, "货名规格", "物料名称", 1900 }, specification { &W::规格, "规格", "规格", 1200 },
-            unit { &W::单位, "单位", "单位", 800 }, quantity { &W::数量, "数量", "数量", 1100 },
-            price { &W::单价, "单价", "单价", 1000 }, amount { &W::金额, "金额", "金额", 1100 },
-            remark { &W::备注, "备注", "备注", 1800 }, lineWarehouse { &W::行存放仓库, "存放仓库", "存放仓库", 1700 };
-        static const Design transfer { "新增调拔单", "调  拔  单", 13905, 5700, "XPButton3",
-            { goods, name, specification, unit, quantity, { &W::原存放仓库, "原存放仓库", "原存放仓库", 1700 },
-                { &W::目标存放仓库, "目标存放仓库", "目标存放仓库", 1700 }, { &W::备注, "备注", "备注", 2000 } } };
-        static const Design lendOut { "新增借出单", "借  出  单", 12135, 6105, "XPButton3",
-            { goods, name, specification, unit, quantity, lineWarehouse, remark } };
-        static const Design borrowIn { "新增借入单", "借  入  单", 12270, 5790, "XPButton3",
-            { goods, name, specification, unit, quantity, lineWarehouse, remark } };
-        static const Design goodsIn { "新增入库单", "入  库  单", 13365, 5865, "XPButton1",
-            { { &W::货物编号, "货物编号", "物料代码", 1400 }, name, specification, unit, quantity, price, amount,
-                { &W::行供应商, "供应商", "供应商", 1700 }, { &W::备注, "备注", "备注", 1600 } } };
-        static const Design giveBack { "新增退货单", "退  库  单", 11505, 5715, "XPButton1",
-            { goods, name, specification, unit, quantity, price, amount, { &W::备注, "备注", "备注", 1600 } } };
-        static const Design* const byKind[] = { &transfer, &lendOut, &borrowIn, &goodsIn, &giveBack };
-        return *byKind[static_cast<size_t>(kind)];
+        static const std::pair<const char*, std::vector<QLineEdit*> W::*> boxes[] = { { "货物编号", &W::货物编号 },
+            { "货名规格", &W::货名规格 }, { "规格", &W::规格 }, { "单位", &W::单位 }, { "数量", &W::数量 },
+            { "单价", &W::单价 }, { "金额", &W::金额 }, { "备注", &W::备注 }, { "存放仓库", &W::行存放仓库 },
+            { "供应商", &W::行供应商 }, { "原存放仓库", &W::原存放仓库 }, { "目标存放仓库", &W::目标存放仓库 } };
+        for (const auto& [boxName, array] : boxes) {
+            if (std::string_view(boxName) == name)
+                return array;
+        }
+        throw std::logic_error(std::string("no line boxes named ") + name);
+    }
+
+    // The design of the type the window makes, from its definition.
+    const Design& designOf(OneStepKind kind)
+    {
+        static const std::vector<Design> designs = [] {
+            std::vector<Design> made(static_cast<size_t>(OneStepKind::Return) + 1);
+            for (const DocumentTypeDefinition& type : documentTypes()) {
+                if (!type.oneStep)
+                    continue;
+                const WindowDesign& window = *type.window;
+                Design& design = made[static_cast<size_t>(*type.oneStep)];
+                design
+                    = { window.caption, window.heading, window.widthTwips, window.heightTwips, window.returnName, {} };
+                for (const LineColumn& column : window.columns)
+                    design.columns.push_back(
+                        { boxesNamed(column.name), column.name, column.caption, column.widthTwips });
+            }
+            return made;
+        }();
+        return designs[static_cast<size_t>(kind)];
     }
 
     int rowOf(const std::vector<QLineEdit*>& array, QObject* box)
