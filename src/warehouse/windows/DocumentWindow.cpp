@@ -27,28 +27,14 @@ namespace {
     constexpr int RowTwips = 375;
     constexpr int GridTopTwips = 1850;
 
-    struct Column {
+    // A line column of the design and the window's boxes it names.
+    struct Column : LineColumn {
         std::vector<QLineEdit*> DocumentWindow::*array;
-        const char* name;
-        const char* caption;
-        int widthTwips;
     };
 
-    struct Design {
-        const char* caption;
-        const char* heading;
-        const char* handlerLabel;
-        const char* departmentLabel;
-        const char* hint;
-        int widthTwips;
-        int heightTwips;
-        int rows;
-        const char* table; // the document table it numbers from
-        const char* publishName;
-        const char* publishCaption;
-        const char* postName;
-        const char* printName;
-        std::vector<Column> columns;
+    struct Design : WindowDesign {
+        const char* table = nullptr; // the document table it numbers from
+        std::vector<Column> boxes;
     };
 
     // The window's line boxes of a design's column name.
@@ -73,14 +59,10 @@ namespace {
             std::array<Design, 3> made;
             for (DocKind each : { DocKind::WriteOff, DocKind::Requisition, DocKind::PurchaseRequest }) {
                 const DocumentTypeDefinition& type = approvalType(each);
-                const WindowDesign& window = *type.window;
                 Design& design = made[static_cast<size_t>(each)];
-                design = { window.caption, window.heading, window.handlerLabel, window.departmentLabel, window.hint,
-                    window.widthTwips, window.heightTwips, window.rows, type.name, window.publishName,
-                    window.publishCaption, window.postName, window.printName, {} };
-                for (const LineColumn& column : window.columns)
-                    design.columns.push_back(
-                        { boxesNamed(column.name), column.name, column.caption, column.widthTwips });
+                design = { *type.window, type.name, {} };
+                for (const LineColumn& column : type.window->columns)
+                    design.boxes.push_back({ column, boxesNamed(column.name) });
             }
             return made;
         }();
@@ -172,13 +154,13 @@ void DocumentWindow::buildFrame()
     // The line rows, ruled.
     int left = (width - [&] {
         int sum = 0;
-        for (const Column& column : design.columns)
+        for (const Column& column : design.boxes)
             sum += column.widthTwips;
         return sum;
     }()) / 2;
     const int gridLeft = left;
     const int gridBottom = GridTopTwips + RowTwips * (design.rows + 1);
-    for (const Column& column : design.columns) {
+    for (const Column& column : design.boxes) {
         QLabel* caption = label(QString::fromUtf8(column.caption), left, GridTopTwips, column.widthTwips, RowTwips);
         caption->setAlignment(Qt::AlignCenter);
         std::vector<QLineEdit*>& array = this->*column.array;
@@ -200,7 +182,7 @@ void DocumentWindow::buildFrame()
     for (int row = 0; row <= design.rows + 1; ++row)
         rule(gridLeft, GridTopTwips + RowTwips * row, left, GridTopTwips + RowTwips * row);
     std::vector<const std::vector<QLineEdit*>*> lineColumns;
-    for (const Column& column : design.columns)
+    for (const Column& column : design.boxes)
         lineColumns.push_back(&(this->*column.array));
     tabAlongLines(lineColumns);
     for (auto* array : { &货名规格, &规格, &单位 }) {

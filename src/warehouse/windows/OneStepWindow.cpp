@@ -26,20 +26,13 @@ namespace {
     constexpr int RowTwips = 375;
     constexpr int GridTopTwips = 1500;
 
-    struct Column {
+    // A line column of the design and the window's boxes it names.
+    struct Column : LineColumn {
         std::vector<QLineEdit*> OneStepWindow::*array;
-        const char* name;
-        const char* caption;
-        int widthTwips;
     };
 
-    struct Design {
-        const char* caption;
-        const char* heading;
-        int widthTwips;
-        int heightTwips;
-        const char* returnName;
-        std::vector<Column> columns;
+    struct Design : WindowDesign {
+        std::vector<Column> boxes;
     };
 
     // The window's line boxes of a design's column name.
@@ -65,13 +58,10 @@ namespace {
             for (const DocumentTypeDefinition& type : documentTypes()) {
                 if (!type.oneStep)
                     continue;
-                const WindowDesign& window = *type.window;
                 Design& design = made[static_cast<size_t>(*type.oneStep)];
-                design
-                    = { window.caption, window.heading, window.widthTwips, window.heightTwips, window.returnName, {} };
-                for (const LineColumn& column : window.columns)
-                    design.columns.push_back(
-                        { boxesNamed(column.name), column.name, column.caption, column.widthTwips });
+                design = { *type.window, {} };
+                for (const LineColumn& column : type.window->columns)
+                    design.boxes.push_back({ column, boxesNamed(column.name) });
             }
             return made;
         }();
@@ -114,11 +104,11 @@ void OneStepWindow::buildFrame()
 
     // The line rows.
     int left = 0;
-    for (const Column& column : design.columns)
+    for (const Column& column : design.boxes)
         left += column.widthTwips;
     left = (width - left) / 2;
     const int gridLeft = left;
-    for (const Column& column : design.columns) {
+    for (const Column& column : design.boxes) {
         QLabel* caption = label(QString::fromUtf8(column.caption), left, GridTopTwips, column.widthTwips, RowTwips);
         caption->setAlignment(Qt::AlignCenter);
         caption->setFrameShape(QFrame::Box);
@@ -133,7 +123,7 @@ void OneStepWindow::buildFrame()
         left += column.widthTwips;
     }
     std::vector<const std::vector<QLineEdit*>*> lineColumns;
-    for (const Column& column : design.columns)
+    for (const Column& column : design.boxes)
         lineColumns.push_back(&(this->*column.array));
     tabAlongLines(lineColumns);
     for (auto* array : { &货名规格, &规格, &单位 }) {
@@ -222,7 +212,7 @@ std::vector<QLineEdit*> OneStepWindow::lockedBoxes() const
     for (QLineEdit* b : keyBlockedBoxes())
         boxes.push_back(b);
     const Design& design = designOf(m_kind);
-    for (const Column& column : design.columns) {
+    for (const Column& column : design.boxes) {
         // 规格 never takes the colour; the goods-in's remarks stay open.
         if (column.array == &OneStepWindow::规格
             || (m_kind == OneStepKind::GoodsIn && column.array == &OneStepWindow::备注))
