@@ -413,28 +413,11 @@ bool OneStepWindow::eventFilter(QObject* watched, QEvent* event)
 
 void openOneStepWindow(const WarehouseContext& context, OneStepKind kind, const StoredDocument* stored, QWidget* parent)
 {
-    std::unique_ptr<OneStepWindow> window;
-    QWidget* owner = ui::dialogOwner(parent);
-    switch (kind) {
-    case OneStepKind::Transfer:
-        window = std::make_unique<新增调拔单>(context, owner);
-        break;
-    case OneStepKind::LendOut:
-        window = std::make_unique<新增借出单>(context, owner);
-        break;
-    case OneStepKind::BorrowIn:
-        window = std::make_unique<新增借入单>(context, owner);
-        break;
-    case OneStepKind::GoodsIn:
-        window = std::make_unique<新增入库单>(context, owner);
-        break;
-    case OneStepKind::Return:
-        window = std::make_unique<新增退货单>(context, owner);
-        break;
-    }
+    // Every kind is the one window over its type's design; the named classes are its shorthands.
+    OneStepWindow window(kind, context, ui::dialogOwner(parent));
     if (stored)
-        window->fillStored(*stored);
-    openDocumentFrame(*window);
+        window.fillStored(*stored);
+    openDocumentFrame(window);
 }
 
 } // namespace warehouse
