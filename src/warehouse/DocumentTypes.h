@@ -86,6 +86,12 @@ struct LineColumn {
     int widthTwips;
 };
 
+// A labelled box of a document window's footer, left to right: the label and the box's name.
+struct FooterBox {
+    const char* caption;
+    const char* name;
+};
+
 // How the window that makes a type's documents looks: its caption (also its object name), the
 // heading, its size in twips, its line rows and the controls of its own. The window builds its
 // controls from this; the pickers and the boxes' keys stay the window's.
@@ -105,8 +111,18 @@ struct WindowDesign {
     const char* publishCaption = nullptr;
     const char* postName = nullptr;
     const char* printName = nullptr;
-    // The one-step windows: the name of the return button.
+    // The one-step windows: the name of the return button; the document's warehouse box in the
+    // header; the footer's boxes; the boxes kept hidden (a key the save reads but nobody types);
+    // whether a hidden 其它金额 box holds "0.0".
     const char* returnName = nullptr;
+    bool headerWarehouse = false;
+    std::vector<FooterBox> footer {};
+    std::vector<const char*> hidden {};
+    bool otherAmount = false;
+    // The title of the one-step goods picker, and whether it lists the goods in stock rather than
+    // every goods.
+    const char* goodsPickTitle = nullptr;
+    bool goodsFromStock = false;
 };
 
 // The balance sheet's lines a document feeds, in the sheet's order.
@@ -142,6 +158,51 @@ struct ReopenColumns {
     bool supplier;
 };
 
+// Where a one-step line's goods leave from or go to: nowhere, the header's warehouse box, the
+// line's warehouse box or the line's target box.
+enum class OneStepWarehouse { None, Header, Line, Target };
+
+// What a column of a one-step document's row is written from.
+enum class OneStepValue {
+    Date,
+    Quantity,
+    Price,
+    From, // the warehouse the goods leave
+    To, // the warehouse they enter
+    Receiver, // the header's receiving department
+    Supplier, // the line's supplier
+    Deliverer,
+    Done, // the status of a moved line, "已处理"
+    Remark,
+};
+
+struct OneStepColumn {
+    const char* name;
+    OneStepValue value;
+};
+
+// How a one-step document is saved: where its lines' goods leave from and go to (the save checks
+// the stock that leaves and the room where it enters, then moves it), what a line box that names
+// no warehouse is refused with, whether each line names its supplier, the words of a refused move,
+// and the columns of the row stored per line after the common head.
+struct OneStepSave {
+    OneStepWarehouse from;
+    OneStepWarehouse to;
+    // What follows the goods code when the line's warehouse box, or its target box, names none.
+    const char* lineWarehouseMissing = nullptr;
+    const char* targetMissing = nullptr;
+    bool supplierPerLine = false;
+    // The words of a move the stock refuses (" 调拔失败,不能调拔", ",原仓库库存剩余量为",
+    // ",目标仓库剩余限量为"); the remaining texts are empty when the kind moves no stock that way.
+    const char* moveRefused;
+    const char* stockLeft;
+    const char* roomLeft;
+    bool informationIcon = false;
+    // Goods with the safety flag and no maximum: the room counts as 0 instead of unknown.
+    bool emptyMaximumIsZero = false;
+    std::vector<OneStepColumn> columns;
+};
+
 struct DocumentTypeDefinition {
     const char* name; // the type's name, its table's and its numbering rule's
     const char* prefix; // the default numbering rule's
@@ -169,6 +230,7 @@ struct DocumentTypeDefinition {
     // "新增" and the type's name to the operation log.
     std::optional<OneStepKind> oneStep {};
     bool oneStepLogged = false;
+    std::optional<OneStepSave> oneStepSave {};
     // The approval window that makes documents of this type, if any.
     std::optional<DocKind> approval {};
     // The window that makes them (one-step or approval).

@@ -50,6 +50,19 @@ namespace {
         throw std::logic_error(std::string("no line boxes named ") + name);
     }
 
+    // The window's box of a design's footer or hidden box name.
+    QLineEdit* OneStepWindow::*boxNamed(const char* name)
+    {
+        using W = OneStepWindow;
+        static const std::pair<const char*, QLineEdit * W::*> boxes[] = { { "经办人", &W::经办人 },
+            { "Text1", &W::Text1 }, { "存放仓库", &W::存放仓库 }, { "供应商", &W::供应商 }, { "送料人", &W::送料人 } };
+        for (const auto& [boxName, member] : boxes) {
+            if (std::string_view(boxName) == name)
+                return member;
+        }
+        throw std::logic_error(std::string("no box named ") + name);
+    }
+
     // The design of the type the window makes, from its definition.
     const Design& designOf(OneStepKind kind)
     {
@@ -94,8 +107,8 @@ void OneStepWindow::buildFrame()
     const Design& design = designOf(m_kind);
     buildPaper({ QString::fromUtf8(design.caption), QString::fromUtf8(design.heading), design.widthTwips,
                    design.heightTwips, false },
-        [this] {
-            if (m_kind == OneStepKind::GoodsIn) {
+        [this, &design] {
+            if (design.headerWarehouse) {
                 label(QStringLiteral("存放仓库:"), 4200, 900, 1000);
                 存放仓库 = box(QStringLiteral("存放仓库"), 5200, 900, 2200);
             }
@@ -142,35 +155,14 @@ void OneStepWindow::buildFrame()
         footerLeft += 3100;
         return b;
     };
-    switch (m_kind) {
-    case OneStepKind::Transfer:
-        经办人 = footer("经办人:", "经办人");
-        break;
-    case OneStepKind::LendOut:
-    case OneStepKind::BorrowIn:
-        经办人 = footer("经办人:", "经办人");
-        Text1 = footer("部门:", "Text1");
-        if (m_kind == OneStepKind::LendOut) {
-            供应商 = footer("领取部门", "供应商");
-        } else {
-            供应商 = box(QStringLiteral("供应商"), 0, 0, 10);
-            供应商->hide();
-        }
-        break;
-    case OneStepKind::GoodsIn:
-        送料人 = footer("送料人:", "送料人");
-        Text1 = footer("部门:", "Text1");
-        经办人 = footer("收料人:", "经办人");
-        break;
-    case OneStepKind::Return:
-        经办人 = footer("经办人:", "经办人");
-        Text1 = footer("部门:", "Text1");
-        存放仓库 = footer("存放仓库", "存放仓库");
-        供应商 = box(QStringLiteral("供应商"), 0, 0, 10);
-        供应商->hide();
-        break;
+    for (const FooterBox& footerBox : design.footer)
+        this->*boxNamed(footerBox.name) = footer(footerBox.caption, footerBox.name);
+    for (const char* name : design.hidden) {
+        QLineEdit* b = box(QString::fromUtf8(name), 0, 0, 10);
+        b->hide();
+        this->*boxNamed(name) = b;
     }
-    if (m_kind != OneStepKind::GoodsIn) {
+    if (design.otherAmount) {
         其它金额 = new QLineEdit(QStringLiteral("0.0"), XPFrame1);
         其它金额->setObjectName(QStringLiteral("其它金额"));
         其它金额->hide();
@@ -321,7 +313,7 @@ OneStepDocument OneStepWindow::readDocument() const
         line.quantity = 数量[row]->text();
         line.price = text(单价, row);
         line.remark = 备注[row]->text();
-        if (m_kind == OneStepKind::Transfer) {
+        if (!原存放仓库.empty()) {
             line.warehouseName = 原存放仓库[row]->text();
             line.warehouseId = SourceWarehouseIds[row];
             line.targetName = 目标存放仓库[row]->text();
@@ -348,7 +340,7 @@ QLineEdit* OneStepWindow::boxOf(const LineRefusal& refusal) const
     case LineBox::Goods:
         return 货物编号[r];
     case LineBox::Warehouse:
-        return m_kind == OneStepKind::Transfer ? 原存放仓库[r] : 行存放仓库[r];
+        return 原存放仓库.empty() ? 行存放仓库[r] : 原存放仓库[r];
     case LineBox::TargetWarehouse:
         return 目标存放仓库[r];
     case LineBox::Supplier:
