@@ -59,6 +59,7 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .postName = "保存",
                 .printName = "XPBu打印",
             },
+            .toolbar = ToolbarEntry { "Image2", "新增请购单" },
         },
         {
             .name = "入库单",
@@ -116,6 +117,7 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .footer = { { "送料人:", "送料人" }, { "部门:", "Text1" }, { "收料人:", "经办人" } },
                 .goodsPickTitle = "请选择入库货物",
             },
+            .toolbar = ToolbarEntry { "asPopup15", " 新增入库单" },
         },
         {
             .name = "领料单",
@@ -171,6 +173,7 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .postName = "保存",
                 .printName = "XPBut打印",
             },
+            .toolbar = ToolbarEntry { "asPopup19", " 新增领料单" },
         },
         {
             .name = "出库单",
@@ -257,6 +260,7 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .otherAmount = true,
                 .goodsPickTitle = "请选择借入货物",
             },
+            .toolbar = ToolbarEntry { "asPopup14", " 新增借入单" },
         },
         {
             .name = "借出单",
@@ -311,6 +315,7 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .goodsPickTitle = "请选择借出货物",
                 .goodsFromStock = true,
             },
+            .toolbar = ToolbarEntry { "asPopup18", "新增借出单" },
         },
         {
             .name = "调拔单",
@@ -362,6 +367,7 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .goodsPickTitle = "请选择调拔货物",
                 .goodsFromStock = true,
             },
+            .toolbar = ToolbarEntry { "asPopup9", "新增调拔单" },
         },
         {
             .name = "报损单",
@@ -417,6 +423,7 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .postName = "确认报损",
                 .printName = "打印打印",
             },
+            .toolbar = ToolbarEntry { "asPopup17", "新增报损单" },
         },
         {
             .name = "退库单",
@@ -467,6 +474,7 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .otherAmount = true,
                 .goodsPickTitle = "请选择入库货物",
             },
+            .toolbar = ToolbarEntry { "asPopup1", "新增退库单" },
         },
     };
     return types;

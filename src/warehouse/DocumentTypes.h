@@ -203,6 +203,12 @@ struct OneStepSave {
     std::vector<OneStepColumn> columns;
 };
 
+// The main window's toolbar button that opens a new document of a type: its object name and caption.
+struct ToolbarEntry {
+    const char* name;
+    const char* caption;
+};
+
 struct DocumentTypeDefinition {
     const char* name; // the type's name, its table's and its numbering rule's
     const char* prefix; // the default numbering rule's
@@ -235,6 +241,8 @@ struct DocumentTypeDefinition {
     std::optional<DocKind> approval {};
     // The window that makes them (one-step or approval).
     std::optional<WindowDesign> window {};
+    // Its button on the main window's toolbar; the buttons stand in the definitions' order.
+    std::optional<ToolbarEntry> toolbar {};
 
     QString table() const { return QString::fromUtf8(name); }
 };

@@ -19,4 +19,25 @@ bool OpenDocumentFromQuery(const WarehouseContext& context, const DocumentQueryR
     return rule->requery;
 }
 
+void openNewDocument(const WarehouseContext& context, const DocumentTypeDefinition& type, QWidget* parent)
+{
+    if (type.oneStep) {
+        openOneStepWindow(context, *type.oneStep, nullptr, parent);
+        return;
+    }
+    if (!type.approval)
+        return;
+    switch (*type.approval) {
+    case DocKind::WriteOff:
+        openDocumentWindow(context, DocKind::WriteOff, DocState::NewWriteOff, nullptr, parent);
+        break;
+    case DocKind::Requisition:
+        openDocumentWindow(context, DocKind::Requisition, DocState::NewRequisition, nullptr, parent);
+        break;
+    case DocKind::PurchaseRequest:
+        openDocumentWindow(context, DocKind::PurchaseRequest, DocState::NewPurchaseRequest, nullptr, parent);
+        break;
+    }
+}
+
 } // namespace warehouse

@@ -1,7 +1,9 @@
 #pragma once
 
-// Opening a line of the document page in its window, by the re-opening rules of its type and status.
+// Opening a line of the document page in its window, by the re-opening rules of its type and status,
+// and a new document of a type in the window that makes it.
 
+#include "warehouse/DocumentTypes.h"
 #include "warehouse/WarehouseContext.h"
 #include "warehouse/stock/DocumentQuery.h"
 
@@ -15,5 +17,9 @@ namespace warehouse {
 // type or status without a rule opens nothing and returns false.
 bool OpenDocumentFromQuery(
     const WarehouseContext& context, const DocumentQueryResult& list, int row, QWidget* parent = nullptr);
+
+// Opens the window that makes documents of `type`, modally over `parent`, for a new document; a
+// type made by no window opens nothing.
+void openNewDocument(const WarehouseContext& context, const DocumentTypeDefinition& type, QWidget* parent = nullptr);
 
 } // namespace warehouse
