@@ -91,13 +91,16 @@ namespace {
 const OneStepTexts& oneStepTexts(OneStepKind kind)
 {
     static const std::vector<OneStepTexts> byKind = [] {
-        std::vector<OneStepTexts> texts(std::size_t(OneStepKind::Return) + 1);
+        // Indexed by kind, sized by the definitions rather than by the enumeration's last value.
+        std::vector<OneStepTexts> texts;
         for (const DocumentTypeDefinition& type : documentTypes()) {
             if (!type.oneStep)
                 continue;
             const QString made = QStringLiteral("新增") + type.table();
-            texts[std::size_t(*type.oneStep)] = { type.table(), made + QStringLiteral("成功!"),
-                made + QStringLiteral("失败!"), type.oneStepLogged ? made : QString() };
+            const auto index = std::size_t(*type.oneStep);
+            texts.resize(std::max(texts.size(), index + 1));
+            texts[index] = { type.table(), made + QStringLiteral("成功!"), made + QStringLiteral("失败!"),
+                type.oneStepLogged ? made : QString() };
         }
         return texts;
     }();

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -67,11 +68,14 @@ namespace {
     const Design& designOf(OneStepKind kind)
     {
         static const std::vector<Design> designs = [] {
-            std::vector<Design> made(static_cast<size_t>(OneStepKind::Return) + 1);
+            // Indexed by kind, sized by the definitions rather than by the enumeration's last value.
+            std::vector<Design> made;
             for (const DocumentTypeDefinition& type : documentTypes()) {
                 if (!type.oneStep)
                     continue;
-                Design& design = made[static_cast<size_t>(*type.oneStep)];
+                const auto index = static_cast<size_t>(*type.oneStep);
+                made.resize(std::max(made.size(), index + 1));
+                Design& design = made[index];
                 design = { *type.window, {} };
                 for (const LineColumn& column : type.window->columns)
                     design.boxes.push_back({ column, boxesNamed(column.name) });
