@@ -6,7 +6,11 @@
 
 namespace benchdata {
 
-inline platform::Session& session() { return platform::session(); }
+inline platform::Session& session()
+{
+    static platform::Session running;
+    return running;
+}
 
 } // namespace benchdata
 

@@ -5,6 +5,7 @@
 // numbered and the stock raised), and the write-off's goods picker filling the selection dialog
 // with the whole stock view.
 
+#include "BenchSession.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/select/PickListModel.h"
 #include "platform/select/SelectionDialog.h"
@@ -168,7 +169,7 @@ BENCHMARK(BM_PostPurchaseRequestOf200LinesAsGoodsIn)->Unit(benchmark::kMilliseco
 void BM_WriteOffGoodsPickerFillsTheSelectionDialog(benchmark::State& state)
 {
     StockData& data = stockData();
-    warehouse::新增报损单 window;
+    warehouse::新增报损单 window(warehouse::contextOf(benchdata::session()));
     const selection::PickRequest request = window.pickerFor(window.货物编号[0])->request;
     for (auto _ : state) {
         selection::SelectionDialog dialog;

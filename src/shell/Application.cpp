@@ -2,6 +2,7 @@
 
 #include "platform/db/AppDatabase.h"
 #include "platform/db/DerivedKeys.h"
+#include "platform/db/Session.h"
 #include "platform/ui/ApplicationSetup.h"
 #include "platform/ui/ScreenPlacement.h"
 #include "shell/Frm_login.h"
@@ -33,10 +34,10 @@ namespace {
         }
     };
 
-    bool showLoginWindow(bool quitAfterPaint)
+    bool showLoginWindow(platform::Session& session, bool quitAfterPaint)
     {
         registerAllSchemas();
-        auto* login = new Frm_login(platform::session());
+        auto* login = new Frm_login(session);
         login->setAttribute(Qt::WA_DeleteOnClose);
         if (!login->runLoadStep()) {
             delete login;
@@ -51,7 +52,7 @@ namespace {
 
 } // namespace
 
-bool showLoginWindow() { return showLoginWindow(false); }
+bool showLoginWindow(platform::Session& session) { return showLoginWindow(session, false); }
 
 int runApplication(int argc, char* argv[])
 {
@@ -65,7 +66,9 @@ int runApplication(int argc, char* argv[])
     // The program ends through its own exits (the login's exit, the main menu's close cross and
     // exit entry), not because some window happened to be the last one closed.
     QApplication::setQuitOnLastWindowClosed(false);
-    if (!showLoginWindow(QApplication::arguments().contains(QuitAfterLoginShownArgument)))
+    // The run's one session: start-up opens and fills it, and every window is handed it.
+    platform::Session session;
+    if (!showLoginWindow(session, QApplication::arguments().contains(QuitAfterLoginShownArgument)))
         return 1;
     const int code = app.exec();
     // The session ends here: the stretched keys are wiped, not left in memory until the process goes.

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace platform {
+struct Session;
+}
+
 namespace shell {
 
 // Started with this argument, the program ends once the login window has been painted (for the
@@ -12,8 +16,9 @@ inline const QString QuitAfterLoginShownArgument = QStringLiteral("--quit-after-
 // Returns non-zero when the start-up failed.
 int runApplication(int argc, char* argv[]);
 
-// Runs the start-up in the login window's load step and shows the login window. False, after
-// the start-up's message, when the program must end instead.
-bool showLoginWindow();
+// Runs the start-up in the login window's load step and shows the login window, which is handed
+// `session` (it must outlive the windows). False, after the start-up's message, when the program
+// must end instead.
+bool showLoginWindow(platform::Session& session);
 
 } // namespace shell

@@ -20,6 +20,5 @@ WarehouseContext contextOf(const platform::Session& session)
     return { &session.database(), session.userName, session.userRights, &session.docBackColor };
 }
 
-WarehouseContext sharedContext() { return contextOf(platform::session()); }
 
 } // namespace warehouse

@@ -35,7 +35,5 @@ struct WarehouseContext {
 // The context of a session: its shared connection, the logged-in user and his rights.
 // Throws db::DbError when start-up has not opened the connection.
 WarehouseContext contextOf(const platform::Session& session);
-// The context of the running program's session, for the document windows made without one.
-WarehouseContext sharedContext();
 
 } // namespace warehouse

@@ -1,5 +1,7 @@
 #include "warehouse/WarehouseSchema.h"
 
+#include "warehouse/DocumentTypes.h"
+
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 
@@ -8,13 +10,6 @@
 namespace warehouse {
 
 namespace {
-
-    struct DocumentTable {
-        const char* name;
-        const char* columns;
-        // The key columns the deletion checks look up.
-        QStringList indexed;
-    };
 
     const QString DocumentHead
         = QStringLiteral(" 编号 INTEGER, 单据编号 TEXT COLLATE NOCASE, 货物编号 TEXT COLLATE NOCASE,"
@@ -25,78 +20,28 @@ namespace {
     // index entries and never the table's rows. A transfer counts for both of its warehouses.
     void createBalanceIndexes(db::Database& database)
     {
-        struct Covered {
-            const char* table;
-            const char* warehouse;
-            const char* status;
-            const char* date;
-            const char* quantity;
-        };
-        const Covered indexes[] = {
-            { "入库单", "仓库编号", nullptr, "入库时间", "入库数量" },
-            { "借入单", "仓库编号", "定单状况", "借入时间", "借入数量" },
-            { "调拔单", "目标仓库编号", nullptr, "调拔时间", "调拔数量" },
-            { "调拔单", "原仓库编号", nullptr, "调拔时间", "调拔数量" },
-            { "出库单", "仓库编号", "定单状况", "出库时间", "出库数量" },
-            { "借出单", "仓库编号", "定单状况", "借出时间", "借出数量" },
-            { "报损单", "仓库编号", "定单状况", "报损时间", "报损数量" },
-            { "退库单", "仓库编号", nullptr, "退库时间", "退库数量" },
-        };
-        for (const Covered& index : indexes) {
-            const QString warehouse = QString::fromUtf8(index.warehouse);
-            const QString status = index.status ? QString::fromUtf8(index.status) + QLatin1String(", ") : QString();
-            database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2_平衡 ON %1 (货物编号, %2, %3%4, %5)")
-                                 .arg(QString::fromUtf8(index.table), warehouse, status, QString::fromUtf8(index.date),
-                                     QString::fromUtf8(index.quantity)));
+        for (const DocumentTypeDefinition& type : documentTypes()) {
+            for (const BalanceFlow& flow : type.balance) {
+                const QString status = flow.status ? QStringLiteral("定单状况, ") : QString();
+                database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2_平衡 ON %1 (货物编号, %2, %3%4, %5)")
+                                     .arg(type.table(), QString::fromUtf8(flow.warehouseColumn), status,
+                                         QString::fromUtf8(type.dateColumn), QString::fromUtf8(type.quantityColumn)));
+            }
         }
     }
 
     void createDocumentTables(db::Database& database)
     {
-        // 单据编号 and 编号 are looked up by every save that claims a number and by every re-open.
-        const QStringList usual = { QStringLiteral("货物编号"), QStringLiteral("经办人编号"),
-            QStringLiteral("仓库编号"), QStringLiteral("单据编号"), QStringLiteral("编号") };
-        const DocumentTable tables[] = {
-            { "入库单",
-                " 送料人 TEXT, 入库时间 TEXT, 入库单价 INTEGER, 入库数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE,"
-                " 仓库编号 INTEGER, 定单状况 TEXT, 其它金额 INTEGER, 备注 TEXT",
-                usual + QStringList { QStringLiteral("供应商编号") } },
-            { "出库单",
-                " 出库时间 TEXT, 出库单价 INTEGER, 申请数量 INTEGER, 出库数量 INTEGER, 批准人 TEXT, 仓库编号 INTEGER,"
-                " 定单状况 TEXT, 其它金额 INTEGER, 备注 TEXT COLLATE NOCASE",
-                usual + QStringList { QStringLiteral("备注") } },
-            { "借入单",
-                " 借入时间 TEXT, 借入数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE, 仓库编号 INTEGER, 定单状况 TEXT,"
-                " 其它金额 INTEGER, 备注 TEXT",
-                usual + QStringList { QStringLiteral("供应商编号") } },
-            { "借出单",
-                " 借出时间 TEXT, 借出数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE, 仓库编号 INTEGER, 定单状况 TEXT,"
-                " 其它金额 INTEGER, 备注 TEXT",
-                usual + QStringList { QStringLiteral("供应商编号") } },
-            { "调拔单", " 调拔时间 TEXT, 调拔数量 INTEGER, 原仓库编号 INTEGER, 目标仓库编号 INTEGER, 备注 TEXT",
-                { QStringLiteral("货物编号"), QStringLiteral("经办人编号"), QStringLiteral("原仓库编号"),
-                    QStringLiteral("目标仓库编号"), QStringLiteral("单据编号"), QStringLiteral("编号") } },
-            { "报损单",
-                " 报损时间 TEXT, 报损单价 INTEGER, 报损数量 INTEGER, 仓库编号 INTEGER, 定单状况 TEXT, 备注 TEXT",
-                usual },
-            { "领料单",
-                " 出库时间 TEXT, 出库单价 INTEGER, 申请数量 INTEGER, 批准人 TEXT, 仓库编号 INTEGER, 定单状况 TEXT,"
-                " 其它金额 INTEGER, 备注 TEXT",
-                usual },
-            { "请购单",
-                " 请购时间 TEXT, 请购单价 INTEGER, 申请数量 INTEGER, 批准人 TEXT, 仓库编号 INTEGER, 定单状况 TEXT,"
-                " 其它金额 INTEGER, 备注 TEXT",
-                usual },
-            { "退库单",
-                " 退库时间 TEXT, 退库单价 INTEGER, 退库数量 INTEGER, 供应商编号 TEXT COLLATE NOCASE, 仓库编号 INTEGER,"
-                " 其它金额 INTEGER, 备注 TEXT",
-                usual },
-        };
-        for (const DocumentTable& table : tables) {
-            const QString name = QString::fromUtf8(table.name);
+        // 单据编号 and 编号 are looked up by every save that claims a number and by every re-open; the
+        // goods, handler and warehouse columns by the master data's deletion checks.
+        for (const DocumentTypeDefinition& type : documentTypes()) {
+            const QString name = type.table();
             database.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2%3)")
-                                 .arg(name, DocumentHead, QString::fromUtf8(table.columns)));
-            for (const QString& column : table.indexed)
+                                 .arg(name, DocumentHead, QString::fromUtf8(type.tableColumns)));
+            const QStringList indexed = QStringList { QStringLiteral("货物编号"), QStringLiteral("经办人编号") }
+                + type.warehouseColumns + QStringList { QStringLiteral("单据编号"), QStringLiteral("编号") }
+                + type.indexed;
+            for (const QString& column : indexed)
                 database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1 (%2)").arg(name, column));
         }
         createBalanceIndexes(database);
@@ -126,8 +71,7 @@ namespace {
 
     void claimStoredNumbers(db::Database& database)
     {
-        for (const char* name : DocumentTables) {
-            const QString table = QString::fromUtf8(name);
+        for (const QString& table : documentTables()) {
             db::exec(database,
                 QStringLiteral("INSERT OR IGNORE INTO %1 (单据类型, 单据编号) SELECT DISTINCT ?, 单据编号 FROM %2"
                                " WHERE 单据编号 IS NOT NULL AND 单据编号 <> ''")
@@ -172,11 +116,11 @@ void createWarehouseTables(db::Database& database)
 
 void addMissingNumberingRules(db::Database& database)
 {
-    for (const DefaultRule& rule : DefaultNumberingRules)
+    for (const DocumentTypeDefinition& type : documentTypes())
         db::exec(database,
             QStringLiteral("INSERT INTO Basic_Bhset (单据类型, 编号规则, 是否加日期) SELECT ?, ?, 1"
                            " WHERE NOT EXISTS (SELECT 1 FROM Basic_Bhset WHERE 单据类型 = ?)"),
-            { QString::fromUtf8(rule.type), QString::fromUtf8(rule.prefix), QString::fromUtf8(rule.type) });
+            { type.table(), QString::fromUtf8(type.prefix), type.table() });
 }
 
 void seedWarehouseTables(db::Database& database) { addMissingNumberingRules(database); }

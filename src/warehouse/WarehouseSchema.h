@@ -2,7 +2,8 @@
 
 // The warehouse tables: the master data (goods, categories, warehouses, handlers, suppliers,
 // projects, bills of materials), the operation log, and the stock and document tables whose rows
-// the master data's deletion checks look for.
+// the master data's deletion checks look for. The document tables are made from their types'
+// definitions (DocumentTypes.h).
 //
 // Storage: quantities, prices and amounts are platform::Decimal values stored as INTEGER
 // ten-thousandths (units()); the goods limits likewise. Dates are 'yyyy-MM-dd' text, times
@@ -19,25 +20,12 @@ struct SchemaUpgrade;
 
 namespace warehouse {
 
-// The document tables, as one fixed list: the only table names the numbering and the key checks put
-// into their statements, in the order the checks consult them.
-inline constexpr const char* DocumentTables[]
-    = { "入库单", "出库单", "借入单", "借出单", "调拔单", "报损单", "领料单", "请购单", "退库单" };
-
 // The numbers new documents took, one row per document type and number: the primary key makes a
 // second document with a taken number impossible, whichever program stores it.
 inline constexpr const char* NumberClaimsTable = "单据编号登记";
 
-// The numbering rules a new database starts with, one per document type, the date on.
-struct DefaultRule {
-    const char* type;
-    const char* prefix;
-};
-inline constexpr DefaultRule DefaultNumberingRules[]
-    = { { "请购单", "QG" }, { "入库单", "RK" }, { "领料单", "LL" }, { "出库单", "CK" }, { "借入单", "JR" },
-          { "借出单", "JC" }, { "调拔单", "DB" }, { "报损单", "BS" }, { "退库单", "TK" } };
-
-// Adds the default rule of every type that has no rule row (Basic_Bhset).
+// Adds the default rule (its definition's prefix, the date on) of every document type that has no
+// rule row (Basic_Bhset).
 void addMissingNumberingRules(db::Database& database);
 
 // CREATE TABLE / INDEX IF NOT EXISTS for every warehouse table.

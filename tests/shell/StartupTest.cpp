@@ -257,7 +257,7 @@ TEST_F(StartupTest, TheProgramStartsWithTheLoginWindowOrEndsOnADatabaseThatDoesN
 {
     setSetting(SettingsTable::Basic_beiyong, "97", "0");
     closeConnection();
-    ASSERT_TRUE(shell::showLoginWindow());
+    ASSERT_TRUE(shell::showLoginWindow(testsupport::session()));
     shell::Frm_login* login = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* found = qobject_cast<shell::Frm_login*>(window); found && found->isVisible())
@@ -273,7 +273,7 @@ TEST_F(StartupTest, TheProgramStartsWithTheLoginWindowOrEndsOnADatabaseThatDoesN
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray(8192, 'x'));
     file.close();
-    EXPECT_FALSE(shell::showLoginWindow());
+    EXPECT_FALSE(shell::showLoginWindow(testsupport::session()));
     for (QWidget* window : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<shell::Frm_login*>(window), nullptr);
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -305,7 +305,7 @@ TEST_F(FreshStartTest, AFreshDataFolderShowsTheLoginWhereAdminLogsInWithoutAPass
     testsupport::session().connectionOpened = false;
     ASSERT_TRUE(QFile::remove(db::databasePath()));
 
-    ASSERT_TRUE(shell::showLoginWindow());
+    ASSERT_TRUE(shell::showLoginWindow(testsupport::session()));
     EXPECT_TRUE(testsupport::session().versionCheckOnStart);
     EXPECT_EQ(testsupport::session().docBackColor, 16706535);
     EXPECT_EQ(testsupport::session().reminderTime, QStringLiteral("9:00"));
@@ -370,7 +370,7 @@ TEST_F(SiteAtStartTest, TheLoginShowsAtOnceWhileTheSiteKeepsSilent)
     site.setSilent(true);
     shell::setDownloadTimeout(std::chrono::milliseconds(300));
 
-    ASSERT_TRUE(shell::showLoginWindow());
+    ASSERT_TRUE(shell::showLoginWindow(testsupport::session()));
 
     EXPECT_NE(visibleLogin(), nullptr);
     EXPECT_TRUE(dialogs.messages.empty());
@@ -385,7 +385,7 @@ TEST_F(SiteAtStartTest, ANewerVersionIsAnnouncedOverTheLoginWhenTheFileArrives)
 {
     site.serve(QStringLiteral("/Zorq_Ver.txt"), 200, "Rwk-Zorq_Ver 9.0\r\n");
 
-    ASSERT_TRUE(shell::showLoginWindow());
+    ASSERT_TRUE(shell::showLoginWindow(testsupport::session()));
 
     EXPECT_NE(visibleLogin(), nullptr);
     EXPECT_TRUE(dialogs.messages.empty());

@@ -18,7 +18,11 @@ void resetGlobals()
     session() = platform::Session {};
 }
 
-platform::Session& session() { return platform::session(); }
+platform::Session& session()
+{
+    static platform::Session running;
+    return running;
+}
 
 platform::Session& AppFixture::session() { return testsupport::session(); }
 

@@ -134,7 +134,7 @@ TEST_F(WaybillTemplateTest, AddressesAreCutIntoPiecesOfSixteenCharacters)
             = officetest::docxParagraphs(officetest::zipEntry(filled, QStringLiteral("word/document.xml")));
         // The template's paragraphs go box by box in layout order: the sender's address after
         // 收件区镇, then the receiver's, each piece on a line of its own.
-        const qsizetype sender = paragraphs.indexOf(QStringLiteral("南山区")) + 1;
+        const qsizetype sender = paragraphs.indexOf(texts.value(QStringLiteral("sjqu"))) + 1;
         ASSERT_GT(sender, 0);
         const QString address = c.pieces[0] + QLatin1Char('\n') + c.pieces[1] + QLatin1Char('\n') + c.pieces[2];
         EXPECT_EQ(paragraphs.mid(sender, 2), (QStringList { address, address }));

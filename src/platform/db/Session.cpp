@@ -11,10 +11,4 @@ db::Database& Session::database() const
     return *connection;
 }
 
-Session& session()
-{
-    static Session running;
-    return running;
-}
-
 } // namespace platform

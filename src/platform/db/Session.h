@@ -31,7 +31,5 @@ struct Session {
     db::Database& database() const;
 };
 
-// The one session of the run.
-Session& session();
 
 } // namespace platform

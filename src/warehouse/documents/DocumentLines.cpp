@@ -1,7 +1,7 @@
 #include "warehouse/documents/DocumentLines.h"
 
 #include "platform/db/Database.h"
-#include "warehouse/WarehouseSchema.h"
+#include "warehouse/DocumentTypes.h"
 #include "warehouse/documents/DocumentNumber.h"
 #include "warehouse/stock/StockService.h"
 
@@ -16,15 +16,6 @@ namespace warehouse {
 using platform::Decimal;
 
 namespace {
-
-    // Table names come from the fixed list only.
-    void checkDocumentTable(const QString& table)
-    {
-        const auto known = std::find_if(std::begin(DocumentTables), std::end(DocumentTables),
-            [&](const char* name) { return table == QString::fromUtf8(name); });
-        if (known == std::end(DocumentTables))
-            throw std::invalid_argument("not a document table: " + table.toStdString());
-    }
 
     // The picked key while it still names `name` in `table`, else the first key of that name.
     std::optional<QVariant> keyOf(db::Database& database, const QString& table, const QString& nameColumn,
@@ -126,7 +117,7 @@ QString resolveSupplier(db::Database& database, const QString& id, const QString
 std::vector<std::optional<StoredLine>> matchStoredLines(db::Database& database, const QString& table,
     const DocumentInput& document, const QString& status, const QStringList& columns)
 {
-    checkDocumentTable(table);
+    requireDocumentTable(table);
     std::vector<std::optional<StoredLine>> matched(document.lines.size());
     const std::set<qint64> own(document.storedRows.begin(), document.storedRows.end());
     std::set<qint64> taken;
@@ -158,7 +149,7 @@ std::vector<std::optional<StoredLine>> matchStoredLines(db::Database& database, 
 
 void setLineStatus(db::Database& database, const QString& table, qint64 rowid, const QString& status)
 {
-    checkDocumentTable(table);
+    requireDocumentTable(table);
     db::exec(database, QStringLiteral("UPDATE %1 SET 定单状况 = ? WHERE rowid = ?").arg(table), { status, rowid });
 }
 
@@ -179,7 +170,7 @@ void restatePendingLines(db::Database& database, const QString& table, const Doc
 ClaimedNumber storeNewLines(db::Database& database, const QString& table, const NewLineColumns& columns,
     DocumentInput& document, const std::vector<CheckedLine>& lines, const QString& status, const QDate& today)
 {
-    checkDocumentTable(table);
+    requireDocumentTable(table);
     const ClaimedNumber claimed = claimDocumentNumber(database, table, document.serial, document.number, today);
     document.serial = claimed.serial;
     document.number = claimed.number;

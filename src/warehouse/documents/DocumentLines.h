@@ -121,7 +121,7 @@ struct StoredLine {
 };
 
 // For each window line, the first of the document's stored rows (DocumentInput::storedRows) of
-// `table` (one of DocumentTables) with the document's number, the line's goods and `status` that no
+// `table` (one of documentTables()) with the document's number, the line's goods and `status` that no
 // earlier window line took; nothing for an empty or unmatched line. `columns` are fixed names of the code, never typed
 // text.
 std::vector<std::optional<StoredLine>> matchStoredLines(db::Database& database, const QString& table,

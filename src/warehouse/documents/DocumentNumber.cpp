@@ -2,6 +2,7 @@
 
 #include "platform/Refusal.h"
 #include "platform/db/Database.h"
+#include "warehouse/DocumentTypes.h"
 #include "warehouse/WarehouseSchema.h"
 
 #include <algorithm>
@@ -31,15 +32,6 @@ std::optional<NumberingRule> numberingRule(db::Database& database, const QString
 }
 
 namespace {
-
-    // Table names come from the fixed list only.
-    void checkDocumentTable(const QString& documentTable)
-    {
-        const auto known = std::find_if(std::begin(DocumentTables), std::end(DocumentTables),
-            [&](const char* name) { return documentTable == QString::fromUtf8(name); });
-        if (known == std::end(DocumentTables))
-            throw std::invalid_argument("not a document table: " + documentTable.toStdString());
-    }
 
     // Whether a document of `table` holds or claimed `number`, or holds `serial`. The table itself
     // is asked too: rows stored by an earlier version, or straight into the table, count as taken.
@@ -86,7 +78,7 @@ namespace {
 
 qint64 nextSerial(db::Database& database, const QString& documentTable)
 {
-    checkDocumentTable(documentTable);
+    requireDocumentTable(documentTable);
     const std::optional<QVariant> largest
         = db::scalar(database, QStringLiteral("SELECT MAX(编号) FROM %1").arg(documentTable));
     return largest && !largest->isNull() ? largest->toLongLong() + 1 : 1;
@@ -110,7 +102,7 @@ std::optional<QString> numberNewDocument(
 ClaimedNumber claimDocumentNumber(db::Database& database, const QString& table, qint64 proposedSerial,
     const QString& proposedNumber, const QDate& today)
 {
-    checkDocumentTable(table);
+    requireDocumentTable(table);
     ClaimedNumber claimed { proposedSerial, proposedNumber, false };
     if (proposedNumber.isEmpty() || numberTaken(database, table, proposedNumber))
         claimed = nextFreeNumber(database, table, today);
@@ -123,7 +115,7 @@ ClaimedNumber claimDocumentNumber(db::Database& database, const QString& table, 
 
 ClaimedNumber claimNewDocumentNumber(db::Database& database, const QString& table, const QDate& today)
 {
-    checkDocumentTable(table);
+    requireDocumentTable(table);
     ClaimedNumber claimed = nextFreeNumber(database, table, today);
     claimed.renumbered = false;
     claim(database, table, claimed.number);

@@ -28,7 +28,7 @@ QString documentNumber(const NumberingRule& rule, qint64 serial, const QDate& da
 // The rule of a document type ("领料单", …); nothing when the type has no rule row.
 std::optional<NumberingRule> numberingRule(db::Database& database, const QString& documentType);
 
-// The next serial of a document table (one of DocumentTables): the largest stored 编号 + 1, 1 when
+// The next serial of a document table (one of documentTables()): the largest stored 编号 + 1, 1 when
 // none is stored.
 qint64 nextSerial(db::Database& database, const QString& documentTable);
 

@@ -4,6 +4,8 @@
 #include "warehouse/documents/Requisition.h"
 #include "warehouse/stock/StockService.h"
 
+#include <algorithm>
+
 namespace warehouse {
 
 using platform::Decimal;
@@ -30,21 +32,26 @@ namespace {
             row, LineBox::Quantity);
     }
 
-    const MoveWords& moveWords(OneStepKind kind)
+    const OneStepSave& saveOf(OneStepKind kind) { return *oneStepType(kind).oneStepSave; }
+
+    MoveWords moveWords(const OneStepSave& save)
     {
-        static const MoveWords transfer { QStringLiteral(" 调拔失败,不能调拔"), QStringLiteral(",原仓库库存剩余量为"),
-            QStringLiteral(",目标仓库剩余限量为") };
-        static const MoveWords lendOut { QStringLiteral(" 借出失败,不能借出"), QStringLiteral(",库存剩余量为"), {} };
-        static const MoveWords borrowIn { QStringLiteral(" 借入失败,不能借入"), {}, QStringLiteral(",剩余限量为") };
-        static const MoveWords goodsIn { QStringLiteral(" 入库失败,不能入库"), {}, QStringLiteral(",剩余限量为"),
-            platform::MessageIcon::None, true };
-        static const MoveWords giveBack { QStringLiteral(" 退库失败,不能退库"), QStringLiteral(",库存剩余量为"), {},
-            platform::MessageIcon::Information };
-        static const MoveWords* const byKind[] = { &transfer, &lendOut, &borrowIn, &goodsIn, &giveBack };
-        return *byKind[static_cast<size_t>(kind)];
+        return { QString::fromUtf8(save.moveRefused), QString::fromUtf8(save.stockLeft),
+            QString::fromUtf8(save.roomLeft),
+            save.informationIcon ? platform::MessageIcon::Information : platform::MessageIcon::None,
+            save.emptyMaximumIsZero };
     }
 
-    bool hasHeaderWarehouse(OneStepKind kind) { return kind == OneStepKind::GoodsIn || kind == OneStepKind::Return; }
+    bool hasHeaderWarehouse(const OneStepSave& save)
+    {
+        return save.from == OneStepWarehouse::Header || save.to == OneStepWarehouse::Header;
+    }
+
+    bool priced(const OneStepSave& save)
+    {
+        return std::any_of(save.columns.begin(), save.columns.end(),
+            [](const OneStepColumn& column) { return column.value == OneStepValue::Price; });
+    }
 
     // The warehouse a box names: its key, when the box shows a name and the key is a registered
     // warehouse.
@@ -83,18 +90,21 @@ namespace {
 
 const OneStepTexts& oneStepTexts(OneStepKind kind)
 {
-    static const OneStepTexts transfer { QStringLiteral("调拔单"), QStringLiteral("新增调拔单成功!"),
-        QStringLiteral("新增调拔单失败!"), QStringLiteral("新增调拔单") };
-    static const OneStepTexts lendOut { QStringLiteral("借出单"), QStringLiteral("新增借出单成功!"),
-        QStringLiteral("新增借出单失败!"), QStringLiteral("新增借出单") };
-    static const OneStepTexts borrowIn { QStringLiteral("借入单"), QStringLiteral("新增借入单成功!"),
-        QStringLiteral("新增借入单失败!"), QStringLiteral("新增借入单") };
-    static const OneStepTexts goodsIn { QStringLiteral("入库单"), QStringLiteral("新增入库单成功!"),
-        QStringLiteral("新增入库单失败!"), {} };
-    static const OneStepTexts giveBack { QStringLiteral("退库单"), QStringLiteral("新增退库单成功!"),
-        QStringLiteral("新增退库单失败!"), {} };
-    static const OneStepTexts* const byKind[] = { &transfer, &lendOut, &borrowIn, &goodsIn, &giveBack };
-    return *byKind[static_cast<size_t>(kind)];
+    static const std::vector<OneStepTexts> byKind = [] {
+        // Indexed by kind, sized by the definitions rather than by the enumeration's last value.
+        std::vector<OneStepTexts> texts;
+        for (const DocumentTypeDefinition& type : documentTypes()) {
+            if (!type.oneStep)
+                continue;
+            const QString made = QStringLiteral("新增") + type.table();
+            const auto index = std::size_t(*type.oneStep);
+            texts.resize(std::max(texts.size(), index + 1));
+            texts[index] = { type.table(), made + QStringLiteral("成功!"), made + QStringLiteral("失败!"),
+                type.oneStepLogged ? made : QString() };
+        }
+        return texts;
+    }();
+    return byKind[std::size_t(kind)];
 }
 
 ClaimedNumber OneStepDocuments::save(OneStepDocument& document, const QDate& today) const
@@ -119,14 +129,14 @@ ClaimedNumber OneStepDocuments::save(OneStepDocument& document, const QDate& tod
 
 std::vector<CheckedOneStepLine> OneStepDocuments::check(OneStepDocument& document) const
 {
-    const OneStepKind kind = document.kind;
+    const OneStepSave& save = saveOf(document.kind);
     if (!documentDate(document.year, document.month, document.day))
         throw inputRefusal(QStringLiteral("请填写日期!"));
     // The handler box takes no typing: a name without a key was never chosen.
     if (document.handlerName.isEmpty() || document.handlerId.isEmpty())
         throw inputRefusal(QStringLiteral("请填写经办人!"));
     std::optional<qint64> headerWarehouse;
-    if (hasHeaderWarehouse(kind)) {
+    if (hasHeaderWarehouse(save)) {
         headerWarehouse = chosenWarehouse(*m_database, document.warehouseName, document.warehouseId);
         if (!headerWarehouse)
             throw inputRefusal(warehouseGone(document.warehouseName, document.warehouseId)
@@ -139,13 +149,13 @@ std::vector<CheckedOneStepLine> OneStepDocuments::check(OneStepDocument& documen
         throw inputRefusal(QStringLiteral("请填写货物信息!"));
     }
 
+    const bool withPrice = priced(save);
     std::vector<StockMove> moves;
     std::vector<CheckedOneStepLine> checked;
     for (int row = 0; row < static_cast<int>(document.lines.size()); ++row) {
         OneStepLine& line = document.lines[static_cast<size_t>(row)];
-        const bool priced = hasHeaderWarehouse(kind);
         if (!line.filled()) {
-            if (priced && line.price.isEmpty())
+            if (withPrice && line.price.isEmpty())
                 line.price = QStringLiteral("0");
             continue;
         }
@@ -154,40 +164,36 @@ std::vector<CheckedOneStepLine> OneStepDocuments::check(OneStepDocument& documen
             throw LineRefusal(lead + QStringLiteral(" 请填写数量!"), row, LineBox::Quantity);
         const Decimal quantity = positiveQuantity(line.quantity, lead, row);
         StockMove move { line.goods, {}, {}, line.quantity, quantity };
-        Decimal price;
-        switch (kind) {
-        case OneStepKind::Transfer:
-            move.from = chosenWarehouse(*m_database, line.warehouseName, line.warehouseId);
-            if (!move.from)
+        // The warehouse a side of the move names, checked where the line's own boxes name it.
+        auto warehouseAt = [&](OneStepWarehouse where) -> std::optional<qint64> {
+            switch (where) {
+            case OneStepWarehouse::None:
+                return std::nullopt;
+            case OneStepWarehouse::Header:
+                return headerWarehouse;
+            case OneStepWarehouse::Line:
+                if (const auto chosen = chosenWarehouse(*m_database, line.warehouseName, line.warehouseId))
+                    return chosen;
                 throw LineRefusal(
-                    lead + lineWarehouseRefusal(line.warehouseName, line.warehouseId, " 请选择原存放仓库!"), row,
+                    lead + lineWarehouseRefusal(line.warehouseName, line.warehouseId, save.lineWarehouseMissing), row,
                     LineBox::Warehouse);
-            move.to = chosenWarehouse(*m_database, line.targetName, line.targetId);
-            if (!move.to)
-                throw LineRefusal(lead + lineWarehouseRefusal(line.targetName, line.targetId, " 请选择目标存放仓库!"),
-                    row, LineBox::TargetWarehouse);
-            if (line.warehouseName == line.targetName || move.from == move.to)
-                throw inputRefusal(QStringLiteral("原存放仓库和目标存放仓库不能相同!"));
-            break;
-        case OneStepKind::LendOut:
-        case OneStepKind::BorrowIn: {
-            const std::optional<qint64> warehouse = chosenWarehouse(*m_database, line.warehouseName, line.warehouseId);
-            if (!warehouse)
-                throw LineRefusal(lead + lineWarehouseRefusal(line.warehouseName, line.warehouseId, " 请选择存放仓库!"),
-                    row, LineBox::Warehouse);
-            (kind == OneStepKind::LendOut ? move.from : move.to) = warehouse;
-            break;
-        }
-        case OneStepKind::GoodsIn:
-            if (line.supplierName.isEmpty() || line.supplierId.isEmpty())
-                throw LineRefusal(lead + QStringLiteral(" 请选择供应商!"), row, LineBox::Supplier);
-            move.to = headerWarehouse;
-            break;
-        case OneStepKind::Return:
-            move.from = headerWarehouse;
-            break;
-        }
-        if (priced) {
+            case OneStepWarehouse::Target:
+                if (const auto chosen = chosenWarehouse(*m_database, line.targetName, line.targetId))
+                    return chosen;
+                throw LineRefusal(lead + lineWarehouseRefusal(line.targetName, line.targetId, save.targetMissing), row,
+                    LineBox::TargetWarehouse);
+            }
+            return std::nullopt;
+        };
+        move.from = warehouseAt(save.from);
+        move.to = warehouseAt(save.to);
+        if (save.from == OneStepWarehouse::Line && save.to == OneStepWarehouse::Target
+            && (line.warehouseName == line.targetName || move.from == move.to))
+            throw inputRefusal(QStringLiteral("原存放仓库和目标存放仓库不能相同!"));
+        if (save.supplierPerLine && (line.supplierName.isEmpty() || line.supplierId.isEmpty()))
+            throw LineRefusal(lead + QStringLiteral(" 请选择供应商!"), row, LineBox::Supplier);
+        Decimal price;
+        if (withPrice) {
             if (line.price.isEmpty())
                 line.price = QStringLiteral("0");
             const std::optional<Decimal> typed = plainQuantity(line.price);
@@ -202,70 +208,70 @@ std::vector<CheckedOneStepLine> OneStepDocuments::check(OneStepDocument& documen
     }
     if (document.number.isEmpty())
         throw inputRefusal(QStringLiteral("单据编号为空,不能保存!请先在“仓库模块设置”中设置%1的编号规则。")
-                               .arg(oneStepTexts(kind).documentType));
-    StockService(*m_database).checkMoves(moves, moveWords(kind));
+                               .arg(oneStepTexts(document.kind).documentType));
+    StockService(*m_database).checkMoves(moves, moveWords(save));
     return checked;
 }
 
 void OneStepDocuments::store(const OneStepDocument& document, const std::vector<CheckedOneStepLine>& lines) const
 {
+    const OneStepSave& save = saveOf(document.kind);
+    QString names = QStringLiteral("编号, 单据编号, 货物编号, 经办人编号");
+    QString marks = QStringLiteral("?, ?, ?, ?");
+    for (const OneStepColumn& column : save.columns) {
+        names += QStringLiteral(", ") + QString::fromUtf8(column.name);
+        marks += QStringLiteral(", ?");
+    }
+    const QString insert
+        = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(oneStepTexts(document.kind).documentType, names, marks);
     const StockService stock(*m_database);
     const QString date = storedDate(document);
     for (const CheckedOneStepLine& line : lines) {
-        const QVariantList head = {
+        QVariantList values = {
             document.serial,
             document.number,
             line.goods,
             document.handlerId,
         };
-        const QVariant quantity = unitsOf(line.quantity);
-        switch (document.kind) {
-        case OneStepKind::Transfer:
-            db::exec(*m_database,
-                QStringLiteral(
-                    "INSERT INTO 调拔单 (编号, 单据编号, 货物编号, 经办人编号, 调拔时间, 调拔数量, 原仓库编号,"
-                    " 目标仓库编号, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                head + QVariantList { date, quantity, *line.from, *line.to, line.remark });
-            stock.decreaseStock(line.goods, *line.from, line.quantity);
-            stock.increaseStock(line.goods, *line.to, line.quantity);
-            break;
-        case OneStepKind::LendOut:
-        case OneStepKind::BorrowIn: {
-            const bool out = document.kind == OneStepKind::LendOut;
-            const qint64 warehouse = out ? *line.from : *line.to;
-            db::exec(*m_database,
-                QStringLiteral("INSERT INTO %1 (编号, 单据编号, 货物编号, 经办人编号, %2, %3, 供应商编号, 仓库编号, "
-                               "定单状况, 备注)"
-                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                    .arg(out ? QStringLiteral("借出单") : QStringLiteral("借入单"),
-                        out ? QStringLiteral("借出时间") : QStringLiteral("借入时间"),
-                        out ? QStringLiteral("借出数量") : QStringLiteral("借入数量")),
-                head + QVariantList { date, quantity, document.receiverId, warehouse, StatusDone, line.remark });
-            if (out)
-                stock.decreaseStock(line.goods, warehouse, line.quantity);
-            else
-                stock.increaseStock(line.goods, warehouse, line.quantity);
-            break;
+        for (const OneStepColumn& column : save.columns) {
+            switch (column.value) {
+            case OneStepValue::Date:
+                values << date;
+                break;
+            case OneStepValue::Quantity:
+                values << unitsOf(line.quantity);
+                break;
+            case OneStepValue::Price:
+                values << unitsOf(line.price);
+                break;
+            case OneStepValue::From:
+                values << *line.from;
+                break;
+            case OneStepValue::To:
+                values << *line.to;
+                break;
+            case OneStepValue::Receiver:
+                values << document.receiverId;
+                break;
+            case OneStepValue::Supplier:
+                values << line.supplierId;
+                break;
+            case OneStepValue::Deliverer:
+                values << document.deliverer;
+                break;
+            case OneStepValue::Done:
+                values << StatusDone;
+                break;
+            case OneStepValue::Remark:
+                values << line.remark;
+                break;
+            }
         }
-        case OneStepKind::GoodsIn:
-            db::exec(*m_database,
-                QStringLiteral(
-                    "INSERT INTO 入库单 (编号, 单据编号, 货物编号, 经办人编号, 送料人, 入库时间, 入库单价, 入库数量,"
-                    " 供应商编号, 仓库编号, 定单状况, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                head
-                    + QVariantList { document.deliverer, date, unitsOf(line.price), quantity, line.supplierId, *line.to,
-                        StatusDone, line.remark });
-            stock.increaseStock(line.goods, *line.to, line.quantity);
-            break;
-        case OneStepKind::Return:
-            db::exec(*m_database,
-                QStringLiteral(
-                    "INSERT INTO 退库单 (编号, 单据编号, 货物编号, 经办人编号, 退库时间, 退库单价, 退库数量, 仓库编号,"
-                    " 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                head + QVariantList { date, unitsOf(line.price), quantity, *line.from, line.remark });
+        db::exec(*m_database, insert, values);
+        if (line.from)
             stock.decreaseStock(line.goods, *line.from, line.quantity);
-            break;
-        }
+        if (line.to)
+            stock.increaseStock(line.goods, *line.to, line.quantity);
     }
 }
 

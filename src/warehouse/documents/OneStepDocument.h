@@ -15,6 +15,7 @@
 // document's own failure message. No widgets here.
 
 #include "platform/Decimal.h"
+#include "warehouse/DocumentTypes.h"
 #include "warehouse/documents/DocumentNumber.h"
 #include "warehouse/documents/DocumentRefusal.h"
 
@@ -28,9 +29,6 @@ class Database;
 }
 
 namespace warehouse {
-
-// The order is the order of the kinds' tables (texts, words, designs).
-enum class OneStepKind { Transfer, LendOut, BorrowIn, GoodsIn, Return };
 
 // One line row of the window, as its boxes and keys read.
 struct OneStepLine {
@@ -75,7 +73,7 @@ struct OneStepDocument {
     std::vector<OneStepLine> lines;
 };
 
-// What the windows say and log of each kind.
+// What the windows say and log of each kind, from its type's definition.
 struct OneStepTexts {
     QString documentType; // "调拔单", the numbering rule and the document table
     QString success; // "新增调拔单成功!"

@@ -7,45 +7,10 @@ namespace warehouse {
 
 namespace {
 
-    const ReopenRule Rules[] = {
-        { "领料单", "待批准", false, DocKind::Requisition, DocState::Pending, true },
-        { "领料单", "已批准/未审核", false, DocKind::Requisition, DocState::Approved, true },
-        { "领料单", "已审核", false, DocKind::Requisition, DocState::PostedRequisition, true },
-        { "领料单", "已取消", false, DocKind::Requisition, DocState::CancelledRequisition, true },
-        { "出库单", "已审核", false, DocKind::Requisition, DocState::PostedGoodsOut, false },
-        { "报损单", "待批准", false, DocKind::WriteOff, DocState::Pending, true },
-        { "报损单", "已批准/未审核", false, DocKind::WriteOff, DocState::Approved, true },
-        { "报损单", "已审核", false, DocKind::WriteOff, DocState::PostedWriteOff, true },
-        { "报损单", "已取消", false, DocKind::WriteOff, DocState::Cancelled, true },
-        { "请购单", "待批准", false, DocKind::PurchaseRequest, DocState::Pending, true },
-        { "请购单", "已批准/未审核", false, DocKind::PurchaseRequest, DocState::Approved, true },
-        { "请购单", "已取消", false, DocKind::PurchaseRequest, DocState::Cancelled, true },
-        { "入库单", "已审核", false, DocKind::PurchaseRequest, DocState::PostedGoodsIn, true },
-        { "入库单", "已处理", true, DocKind::PurchaseRequest, DocState::PostedGoodsIn, true },
-    };
-
-    // Where each type's row keeps the header values; -1 where it has none.
-    struct RowColumns {
-        const char* type;
-        int date, approver, warehouse, status;
-        const char* price;
-        const char* quantity;
-    };
-    const RowColumns Columns[] = {
-        { "领料单", 5, 10, 11, 12, "出库单价", "申请数量" },
-        { "出库单", 5, 11, 12, 13, "出库单价", "申请数量" },
-        { "报损单", -1, -1, 10, 11, "报损单价", "报损数量" },
-        { "请购单", 5, 10, 11, 12, "请购单价", "申请数量" },
-        { "入库单", 5, -1, 11, 12, "入库单价", "入库数量" },
-    };
-
-    const RowColumns* rowColumns(const QString& type)
+    const ReopenColumns* rowColumns(const QString& type)
     {
-        for (const RowColumns& columns : Columns) {
-            if (type == QString::fromUtf8(columns.type))
-                return &columns;
-        }
-        return nullptr;
+        const DocumentTypeDefinition* definition = documentTypeNamed(type);
+        return definition && definition->reopenColumns ? &*definition->reopenColumns : nullptr;
     }
 
     QString numberText(const db::Statement& query, int column)
@@ -62,16 +27,19 @@ namespace {
 
 std::optional<ReopenRule> reopenRule(const QString& type, const QString& status)
 {
-    for (const ReopenRule& rule : Rules) {
-        if (type == QString::fromUtf8(rule.type) && status == QString::fromUtf8(rule.status))
-            return rule;
+    const DocumentTypeDefinition* definition = documentTypeNamed(type);
+    if (!definition)
+        return std::nullopt;
+    for (const ReopenState& state : definition->reopen) {
+        if (status == QString::fromUtf8(state.status))
+            return ReopenRule { definition->name, state.status, state.goodsIn, state.kind, state.state, state.requery };
     }
     return std::nullopt;
 }
 
 StoredDocument storedDocumentFromRow(db::Database& live, const DocumentQueryResult& list, int row)
 {
-    const RowColumns* columns = rowColumns(list.type);
+    const ReopenColumns* columns = rowColumns(list.type);
     const QStringList cells = list.list.row(row);
     StoredDocument document;
     if (!columns)
@@ -89,7 +57,7 @@ StoredDocument storedDocumentFromRow(db::Database& live, const DocumentQueryResu
             document.day = QString::number(date.day());
         }
     }
-    const bool goodsIn = list.type == QStringLiteral("入库单");
+    const bool supplier = columns->supplier;
     // The lines of the clicked line's own document: its number and status, and, when the list
     // keeps the line's row, its serial and warehouse too, which tell apart most documents an
     // earlier version stored under one number.
@@ -101,8 +69,8 @@ StoredDocument storedDocumentFromRow(db::Database& live, const DocumentQueryResu
                        " JOIN 经办人 ON 经办人.编号 = d.经办人编号 JOIN 仓库 ON 仓库.编号 = d.仓库编号 %5"
                        " WHERE d.单据编号 = ?1 AND d.定单状况 = ?2%6 ORDER BY d.rowid")
             .arg(list.type, QString::fromUtf8(columns->price), QString::fromUtf8(columns->quantity),
-                goodsIn ? QStringLiteral("供应商.供应商名称") : QStringLiteral("NULL"),
-                goodsIn ? QStringLiteral("JOIN 供应商 ON 供应商.编号 = d.供应商编号") : QString(),
+                supplier ? QStringLiteral("供应商.供应商名称") : QStringLiteral("NULL"),
+                supplier ? QStringLiteral("JOIN 供应商 ON 供应商.编号 = d.供应商编号") : QString(),
                 keyed ? QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 AS k WHERE k.rowid = ?3 AND k.编号 IS d.编号"
                                        " AND k.仓库编号 IS d.仓库编号)")
                             .arg(list.type)
@@ -122,7 +90,7 @@ StoredDocument storedDocumentFromRow(db::Database& live, const DocumentQueryResu
 
 std::optional<ReopenRule> reopenRuleOfRow(const DocumentQueryResult& list, int row)
 {
-    const RowColumns* columns = rowColumns(list.type);
+    const ReopenColumns* columns = rowColumns(list.type);
     if (!columns || row < 0 || row >= list.list.rowCount())
         return std::nullopt;
     return reopenRule(list.type, list.list.row(row).value(columns->status));

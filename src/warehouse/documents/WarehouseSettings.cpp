@@ -3,6 +3,7 @@
 #include "platform/accounts/UserTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Settings.h"
+#include "warehouse/DocumentTypes.h"
 
 namespace warehouse {
 
@@ -27,16 +28,25 @@ void saveDocBackColor(db::Database& database, qint64 colour)
     db::replaceSetting(database, db::SettingsTable::Basic_User, QStringLiteral("999"), QString::number(colour));
 }
 
+QStringList initialisedTables()
+{
+    // The claimed numbers and the warehouse numbers given go with the documents and warehouses.
+    return documentTables()
+        + QStringList { QStringLiteral("库存状况"), QStringLiteral("盘点单"), QStringLiteral("客户"),
+              QStringLiteral("供应商"), QStringLiteral("货物信息"), QStringLiteral("货物类别"), QStringLiteral("仓库"),
+              QStringLiteral("职员信息"), QStringLiteral("系统日志"), QStringLiteral("用户管理"),
+              QStringLiteral("期初数"), QStringLiteral("单据编号登记"), QStringLiteral("编号记录") };
+}
+
 void initWarehouseData(db::Database& database)
 {
     const accounts::StoredPassword emptyPassword = accounts::StoredPassword::hash(QString());
     db::Transaction transaction(database);
-    for (const char* name : InitialisedTables) {
-        const QString table = QString::fromUtf8(name);
+    for (const QString& table : initialisedTables()) {
         if (!db::scalar(
                 database, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), { table }))
             continue;
-        // Table names come from the fixed list only.
+        // Table names come from the list above only.
         database.execute(QStringLiteral("DELETE FROM %1").arg(table));
     }
     accounts::insertUser(database, QVariant(), QStringLiteral("admin"), emptyPassword, QStringLiteral("高级用户"));

@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace db {
 class Database;
@@ -20,17 +21,9 @@ class Database;
 
 namespace warehouse {
 
-// The document types of the rule editor, in its list's order.
-inline constexpr const char* RuleTypes[]
-    = { "请购单", "入库单", "领料单", "出库单", "借入单", "借出单", "调拔单", "报损单", "退库单" };
-
-// The tables the initialisation empties, in this order. A table this database does not have is
-// passed over.
-inline constexpr const char* InitialisedTables[]
-    = { "入库单", "出库单", "借入单", "借出单", "调拔单", "报损单", "库存状况", "盘点单", "客户", "供应商", "货物信息",
-          "货物类别", "仓库", "职员信息", "系统日志", "用户管理", "领料单", "请购单", "退库单", "期初数",
-          // The claimed numbers and the warehouse numbers given go with the documents and warehouses.
-          "单据编号登记", "编号记录" };
+// The tables the initialisation empties: every document table, then the others, in this order. A
+// table this database does not have is passed over.
+QStringList initialisedTables();
 
 // The rule of `type`; a type without a row has an empty prefix and no date.
 NumberingRule loadNumberingRule(db::Database& database, const QString& type);
@@ -44,7 +37,7 @@ void saveNumberingRule(db::Database& database, const QString& type, const Number
 // Stores the documents' colour, a Windows colour value.
 void saveDocBackColor(db::Database& database, qint64 colour);
 
-// Empties the tables of InitialisedTables that exist and adds the user "admin"; all or nothing.
+// Empties the tables of initialisedTables() that exist and adds the user "admin"; all or nothing.
 void initWarehouseData(db::Database& database);
 
 } // namespace warehouse

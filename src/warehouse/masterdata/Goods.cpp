@@ -1,7 +1,7 @@
 #include "warehouse/masterdata/Goods.h"
 
 #include "platform/db/Database.h"
-#include "warehouse/WarehouseSchema.h"
+#include "warehouse/DocumentTypes.h"
 
 namespace warehouse {
 
@@ -118,8 +118,8 @@ bool deleteGoods(db::Database& database, const QString& code)
     // registered later under the same code starts without a count.
     QStringList lookups = { QStringLiteral("SELECT 1 FROM 库存状况 WHERE 货物编号 = ? LIMIT 1"),
         QStringLiteral("SELECT 1 FROM 配料产品 WHERE 编号 = ? LIMIT 1") };
-    for (const char* table : DocumentTables)
-        lookups << QStringLiteral("SELECT 1 FROM %1 WHERE 货物编号 = ? LIMIT 1").arg(QString::fromUtf8(table));
+    for (const QString& table : documentTables())
+        lookups << QStringLiteral("SELECT 1 FROM %1 WHERE 货物编号 = ? LIMIT 1").arg(table);
     for (const QString& lookup : lookups) {
         if (anyRow(database, lookup, { code }))
             throw Refusal(QStringLiteral("其它表单用了此货物信息,不能删除!"), {}, MessageIcon::Exclamation);

@@ -1,7 +1,7 @@
 #include "warehouse/masterdata/Registers.h"
 
 #include "platform/db/Database.h"
-#include "warehouse/WarehouseSchema.h"
+#include "warehouse/DocumentTypes.h"
 
 #include <algorithm>
 
@@ -62,10 +62,8 @@ namespace {
 
     bool handlerInUse(db::Database& database, const QString& key)
     {
-        for (const char* table : DocumentTables) {
-            if (anyRow(database,
-                    QStringLiteral("SELECT 1 FROM %1 WHERE 经办人编号 = ? LIMIT 1").arg(QString::fromUtf8(table)),
-                    { key }))
+        for (const QString& table : documentTables()) {
+            if (anyRow(database, QStringLiteral("SELECT 1 FROM %1 WHERE 经办人编号 = ? LIMIT 1").arg(table), { key }))
                 return true;
         }
         return false;
@@ -73,16 +71,24 @@ namespace {
 
     bool supplierInUse(db::Database& database, const QString& key)
     {
-        return anyRow(database,
-            QStringLiteral("SELECT 1 FROM 入库单 WHERE 供应商编号 = ?1 UNION SELECT 1 FROM 借入单 WHERE 供应商编号 = ?1"
-                           " UNION SELECT 1 FROM 借出单 WHERE 供应商编号 = ?1"),
-            { key });
+        QStringList lookups;
+        for (const DocumentTypeDefinition& type : documentTypes()) {
+            if (type.guardsSuppliers)
+                lookups << QStringLiteral("SELECT 1 FROM %1 WHERE 供应商编号 = ?1").arg(type.table());
+        }
+        return anyRow(database, lookups.join(QStringLiteral(" UNION ")), { key });
     }
 
     bool projectInUse(db::Database& database, const QString& name)
     {
-        return anyRow(database, QStringLiteral("SELECT 1 FROM 出库单 WHERE 备注 = ? OR 备注 = ? LIMIT 1"),
-            { name, name + QStringLiteral("工程") });
+        for (const DocumentTypeDefinition& type : documentTypes()) {
+            if (type.guardsProjects
+                && anyRow(database,
+                    QStringLiteral("SELECT 1 FROM %1 WHERE 备注 = ? OR 备注 = ? LIMIT 1").arg(type.table()),
+                    { name, name + QStringLiteral("工程") }))
+                return true;
+        }
+        return false;
     }
 
 } // namespace
@@ -150,12 +156,11 @@ void deleteWarehouse(db::Database& database, qint64 id)
     db::Transaction transaction(database);
     // The warehouse's count rows are its own and go with it; its number is never given again.
     QStringList lookups = { QStringLiteral("SELECT 1 FROM 库存状况 WHERE 仓库编号 = ?1") };
-    for (const char* table : DocumentTables) {
-        const QString name = QString::fromUtf8(table);
-        if (name == QStringLiteral("调拔单"))
-            lookups << QStringLiteral("SELECT 1 FROM 调拔单 WHERE 原仓库编号 = ?1 OR 目标仓库编号 = ?1");
-        else
-            lookups << QStringLiteral("SELECT 1 FROM %1 WHERE 仓库编号 = ?1").arg(name);
+    for (const DocumentTypeDefinition& type : documentTypes()) {
+        QStringList named;
+        for (const QString& column : type.warehouseColumns)
+            named << column + QStringLiteral(" = ?1");
+        lookups << QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(type.table(), named.join(QStringLiteral(" OR ")));
     }
     for (const QString& lookup : lookups) {
         if (anyRow(database, lookup + QStringLiteral(" LIMIT 1"), { id }))

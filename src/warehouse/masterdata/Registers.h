@@ -46,8 +46,9 @@ QString addedText(Register which);
 QString addedTitle(Register which);
 
 // Refuses (with the register's text) to delete a handler, supplier or project a document names:
-// handlers by every document table's 经办人编号; suppliers by 供应商编号 of 入库单, 借入单 and 借出单;
-// projects by 出库单.备注 holding the name, bare or followed by "工程". `values` is the grid row.
+// handlers by every document table's 经办人编号; suppliers by 供应商编号 and projects by 备注 (the name,
+// bare or followed by "工程") of the types whose definitions guard them (入库单, 借入单 and 借出单;
+// 出库单). `values` is the grid row.
 void checkRegisterEntryUnused(db::Database& database, Register which, const QStringList& values);
 // The check and the deletion in one transaction.
 void deleteRegisterEntry(db::Database& database, Register which, const QStringList& values);

@@ -280,7 +280,7 @@ void DocumentQueryPage::OpenDocumentFromQuery()
         { m_list.lineKeys[size_t(row)] }, m_list.type };
     for (int column = 0; column < int(m_list.list.headers.size()); ++column)
         line.list.cells.append(MSFGrid1单据->grid().textView(row + 1, column));
-    if (warehouse::OpenDocumentFromQuery(m_context.db(), line, 0, window()))
+    if (warehouse::OpenDocumentFromQuery(m_context, line, 0, window()))
         QueryDocuments();
 }
 

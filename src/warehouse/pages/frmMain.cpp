@@ -17,6 +17,7 @@
 #include "warehouse/windows/DocumentWindow.h"
 #include "warehouse/windows/Frm_Backup.h"
 #include "warehouse/windows/OneStepWindow.h"
+#include "warehouse/windows/OpenStoredDocument.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,6 +31,7 @@
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <string_view>
 
 namespace {
 
@@ -132,14 +134,24 @@ void frmMain::buildToolbar(QWidget* area)
         button->setAutoRaise(true);
         row->addWidget(button);
     };
-    add(Image2, "Image2", QStringLiteral("新增请购单"));
-    add(asPopup15, "asPopup15", QStringLiteral(" 新增入库单"));
-    add(asPopup19, "asPopup19", QStringLiteral(" 新增领料单"));
-    add(asPopup14, "asPopup14", QStringLiteral(" 新增借入单"));
-    add(asPopup18, "asPopup18", QStringLiteral("新增借出单"));
-    add(asPopup9, "asPopup9", QStringLiteral("新增调拔单"));
-    add(asPopup17, "asPopup17", QStringLiteral("新增报损单"));
-    add(asPopup1, "asPopup1", QStringLiteral("新增退库单"));
+    // A button per document type that has one, opening a new document of the type.
+    static const std::pair<const char*, QToolButton * frmMain::*> documentButtons[] = { { "Image2", &frmMain::Image2 },
+        { "asPopup15", &frmMain::asPopup15 }, { "asPopup19", &frmMain::asPopup19 },
+        { "asPopup14", &frmMain::asPopup14 }, { "asPopup18", &frmMain::asPopup18 }, { "asPopup9", &frmMain::asPopup9 },
+        { "asPopup17", &frmMain::asPopup17 }, { "asPopup1", &frmMain::asPopup1 } };
+    for (const warehouse::DocumentTypeDefinition& type : warehouse::documentTypes()) {
+        if (!type.toolbar)
+            continue;
+        QToolButton* unnamed = nullptr;
+        QToolButton** button = &unnamed;
+        for (const auto& [name, member] : documentButtons) {
+            if (std::string_view(name) == type.toolbar->name)
+                button = &(this->*member);
+        }
+        add(*button, type.toolbar->name, QString::fromUtf8(type.toolbar->caption));
+        connect(
+            *button, &QToolButton::clicked, this, [this, &type] { warehouse::openNewDocument(m_context, type, this); });
+    }
     add(asPopup26, "asPopup26", QStringLiteral("仓库模块设置"));
     add(asPopup7, "asPopup7", QStringLiteral("帮助显示"));
     add(asPopup10, "asPopup10", QStringLiteral("返回主页"));
@@ -153,24 +165,6 @@ void frmMain::buildToolbar(QWidget* area)
     Label61->hide();
     connect(asPopup7, &QToolButton::clicked, this, &frmMain::asPopup7_Click);
     connect(asPopup10, &QToolButton::clicked, this, &QWidget::close);
-    connect(asPopup19, &QToolButton::clicked, this, [this] {
-        warehouse::openDocumentWindow(
-            m_context, warehouse::DocKind::Requisition, warehouse::DocState::NewRequisition, nullptr, this);
-    });
-    const std::pair<QToolButton*, warehouse::OneStepKind> oneStep[] = { { asPopup15, warehouse::OneStepKind::GoodsIn },
-        { asPopup14, warehouse::OneStepKind::BorrowIn }, { asPopup18, warehouse::OneStepKind::LendOut },
-        { asPopup9, warehouse::OneStepKind::Transfer }, { asPopup1, warehouse::OneStepKind::Return } };
-    for (const auto& [button, kind] : oneStep)
-        connect(button, &QToolButton::clicked, this,
-            [this, kind] { warehouse::openOneStepWindow(m_context, kind, nullptr, this); });
-    connect(asPopup17, &QToolButton::clicked, this, [this] {
-        warehouse::openDocumentWindow(
-            m_context, warehouse::DocKind::WriteOff, warehouse::DocState::NewWriteOff, nullptr, this);
-    });
-    connect(Image2, &QToolButton::clicked, this, [this] {
-        warehouse::openDocumentWindow(
-            m_context, warehouse::DocKind::PurchaseRequest, warehouse::DocState::NewPurchaseRequest, nullptr, this);
-    });
     connect(asPopup26, &QToolButton::clicked, this, [this] {
         Frm_Backup settings(m_session, ui::dialogOwner(this));
         ui::execModal(settings);

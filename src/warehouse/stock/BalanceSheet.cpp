@@ -1,5 +1,7 @@
 #include "warehouse/stock/BalanceSheet.h"
 
+#include "warehouse/DocumentTypes.h"
+
 #include "platform/Refusal.h"
 #include "platform/db/Database.h"
 
@@ -14,9 +16,9 @@ namespace {
     const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
     // One document flow: the table, its quantity and date columns, the warehouse column and the
-    // status a row needs to count (none: every row).
+    // status a row needs to count (none: every row), and the sheet's line it sums into.
     struct Flow {
-        const char* table;
+        QString table;
         const char* quantity;
         const char* date;
         const char* warehouse;
@@ -25,16 +27,43 @@ namespace {
         bool inflow;
     };
 
-    const Flow Flows[] = {
-        { "入库单", "入库数量", "入库时间", "仓库编号", nullptr, &BalanceColumn::receipts, true },
-        { "借入单", "借入数量", "借入时间", "仓库编号", "已处理", &BalanceColumn::borrowedIn, true },
-        { "调拔单", "调拔数量", "调拔时间", "目标仓库编号", nullptr, &BalanceColumn::transferredIn, true },
-        { "出库单", "出库数量", "出库时间", "仓库编号", "已审核", &BalanceColumn::issued, false },
-        { "借出单", "借出数量", "借出时间", "仓库编号", "已处理", &BalanceColumn::lentOut, false },
-        { "调拔单", "调拔数量", "调拔时间", "原仓库编号", nullptr, &BalanceColumn::transferredOut, false },
-        { "报损单", "报损数量", "报损时间", "仓库编号", "已审核", &BalanceColumn::writtenOff, false },
-        { "退库单", "退库数量", "退库时间", "仓库编号", nullptr, &BalanceColumn::returned, false },
-    };
+    Decimal BalanceColumn::*lineOf(BalanceLine line)
+    {
+        switch (line) {
+        case BalanceLine::Receipts:
+            return &BalanceColumn::receipts;
+        case BalanceLine::BorrowedIn:
+            return &BalanceColumn::borrowedIn;
+        case BalanceLine::TransferredIn:
+            return &BalanceColumn::transferredIn;
+        case BalanceLine::Issued:
+            return &BalanceColumn::issued;
+        case BalanceLine::LentOut:
+            return &BalanceColumn::lentOut;
+        case BalanceLine::TransferredOut:
+            return &BalanceColumn::transferredOut;
+        case BalanceLine::WrittenOff:
+            return &BalanceColumn::writtenOff;
+        case BalanceLine::Returned:
+            return &BalanceColumn::returned;
+        }
+        return &BalanceColumn::receipts;
+    }
+
+    // Every flow the document types' definitions name.
+    const std::vector<Flow>& documentFlows()
+    {
+        static const std::vector<Flow> all = [] {
+            std::vector<Flow> made;
+            for (const DocumentTypeDefinition& type : documentTypes()) {
+                for (const BalanceFlow& flow : type.balance)
+                    made.push_back({ type.table(), type.quantityColumn, type.dateColumn, flow.warehouseColumn,
+                        flow.status, lineOf(flow.line), flow.inflow });
+            }
+            return made;
+        }();
+        return all;
+    }
 
     Decimal storedDecimal(const QVariant& value)
     {
@@ -53,12 +82,12 @@ namespace {
     public:
         explicit FlowReader(db::Database& database)
         {
-            for (const Flow& flow : Flows) {
+            for (const Flow& flow : documentFlows()) {
                 QString sql = QStringLiteral("SELECT COALESCE(SUM(CASE WHEN %2 <= ?1 THEN %1 END), 0),"
                                              " COALESCE(SUM(CASE WHEN %2 > ?1 AND %2 <= ?2 THEN %1 END), 0)"
                                              " FROM %3 WHERE %4 = ?3 AND 货物编号 = ?4")
-                                  .arg(QString::fromUtf8(flow.quantity), QString::fromUtf8(flow.date),
-                                      QString::fromUtf8(flow.table), QString::fromUtf8(flow.warehouse));
+                                  .arg(QString::fromUtf8(flow.quantity), QString::fromUtf8(flow.date), flow.table,
+                                      QString::fromUtf8(flow.warehouse));
                 if (flow.status)
                     sql += QStringLiteral(" AND 定单状况 = '%1'").arg(QString::fromUtf8(flow.status));
                 m_statements.push_back(database.prepare(sql));
@@ -139,7 +168,7 @@ BalancePlan computeBalance(db::Database& database, const BalanceRequest& request
 
         const std::vector<FlowSums> sums = flows.read(start, column.periodEnd, request.warehouseId, goods.code);
         for (std::size_t i = 0; i < sums.size(); ++i) {
-            const Flow& flow = Flows[i];
+            const Flow& flow = documentFlows()[i];
             column.opening += flow.inflow ? sums[i].beforeStart : -sums[i].beforeStart;
             column.*flow.row = sums[i].period;
             (flow.inflow ? column.inflow : column.outflow) += sums[i].period;

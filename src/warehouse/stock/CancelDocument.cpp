@@ -1,5 +1,7 @@
 #include "warehouse/stock/CancelDocument.h"
 
+#include "warehouse/DocumentTypes.h"
+
 #include "platform/db/Database.h"
 
 namespace warehouse {
@@ -9,13 +11,8 @@ namespace {
     // The word of the success message for each type that can be cancelled.
     QString business(const QString& type)
     {
-        if (type == QStringLiteral("领料单"))
-            return QStringLiteral("领料");
-        if (type == QStringLiteral("报损单"))
-            return QStringLiteral("报损");
-        if (type == QStringLiteral("请购单"))
-            return QStringLiteral("请购");
-        return {};
+        const DocumentTypeDefinition* definition = documentTypeNamed(type);
+        return definition ? QString::fromUtf8(definition->cancelWord) : QString();
     }
 
 } // namespace
@@ -28,7 +25,7 @@ std::optional<QString> cancelDocumentLine(db::Database& database, const QString&
     if (word.isEmpty())
         return std::nullopt;
     db::Transaction transaction(database);
-    // The type is one of the three names above, so it is safe in the statement's text. The status
+    // The type is a defined one that can be cancelled, so it is safe in the statement's text. The status
     // is tested by the update itself, so a line posted since the list was read stays as it is.
     const int changed = db::exec(database,
         QStringLiteral("UPDATE %1 SET 定单状况 = '已取消' WHERE rowid = ? AND COALESCE(定单状况, '') NOT IN ('已审核', "

@@ -1,5 +1,7 @@
 #include "warehouse/stock/DocumentQuery.h"
 
+#include "warehouse/DocumentTypes.h"
+
 #include "platform/Decimal.h"
 #include "platform/Refusal.h"
 #include "platform/db/Database.h"
@@ -15,204 +17,25 @@ namespace {
     const QStringList Comparisons
         = { QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("="), QStringLiteral(">="), QStringLiteral("<=") };
 
-    // How a shown column is read: a stored text, a stored number, or the product of two stored
-    // numbers (unit price times quantity), which takes two fields of the statement.
-    enum class Cell { Text, Number, Product };
-
-    struct Column {
-        const char* select;
-        Cell kind;
-        const char* caption;
-        int width;
-    };
-
-    struct DocumentType {
-        const char* name;
-        std::vector<Column> columns;
-        // The joins after the select list; the document table is always named like the type.
-        const char* from;
-        const char* dateColumn;
-        const char* quantityColumn;
-        // Nothing for the types listed over every warehouse.
-        const char* warehouseColumn;
-        bool approval;
-        bool otherAmount;
-    };
+    using Cell = QueryCell;
+    using Column = QueryColumn;
+    using DocumentType = DocumentQueryColumns;
 
     const char* const GoodsHandlerStore = " FROM %1 JOIN 货物信息 ON 货物信息.编号 = %1.货物编号"
                                           " JOIN 经办人 ON 经办人.编号 = %1.经办人编号";
 
-    const std::vector<DocumentType>& documentTypes()
+    const DocumentTypeDefinition& definition(const QString& name)
     {
-        static const std::vector<DocumentType> types = {
-            { "请购单",
-                { { "请购单.单据编号", Cell::Text, "单据编号", 1800 },
-                    { "货物信息.货物名称", Cell::Text, "货物名称", 1500 },
-                    { "货物信息.货物类别", Cell::Text, "货物类别", 900 },
-                    { "货物信息.货物规格", Cell::Text, "货物规格", 1200 },
-                    { "经办人.联系人", Cell::Text, "请购人", 900 }, { "请购单.请购时间", Cell::Text, "申请时间", 1200 },
-                    { "请购单.请购单价", Cell::Number, "单    价", 900 },
-                    { "货物信息.计量单位", Cell::Text, "单位", 600 },
-                    { "请购单.申请数量", Cell::Number, "申请数量", 900 },
-                    { "请购单.请购单价, 请购单.申请数量", Cell::Product, "金额", 900 },
-                    { "请购单.批准人", Cell::Text, "批准人", 1500 }, { "仓库.仓库名称", Cell::Text, "存放仓库", 1200 },
-                    { "请购单.定单状况", Cell::Text, "定单状况", 1300 },
-                    { "请购单.备注", Cell::Text, "工程名称", 2000 } },
-                " JOIN 仓库 ON 仓库.编号 = 请购单.仓库编号", "请购时间", "请购单.申请数量", nullptr, true, true },
-            { "入库单",
-                { { "入库单.单据编号", Cell::Text, "单据编号", 1800 },
-                    { "货物信息.货物名称", Cell::Text, "货物名称", 1500 },
-                    { "货物信息.货物类别", Cell::Text, "货物类别", 900 },
-                    { "货物信息.货物规格", Cell::Text, "货物规格", 1200 },
-                    { "经办人.联系人", Cell::Text, "经办人", 1200 },
-                    { "入库单.入库时间", Cell::Text, "入库时间", 1200 },
-                    { "入库单.入库单价", Cell::Number, "入库单价", 900 },
-                    { "货物信息.计量单位", Cell::Text, "计量单位", 900 },
-                    { "入库单.入库数量", Cell::Number, "入库数量", 900 },
-                    { "入库单.入库单价, 入库单.入库数量", Cell::Product, "金额", 900 },
-                    { "供应商.供应商名称", Cell::Text, "供应商", 2000 },
-                    { "仓库.仓库名称", Cell::Text, "存放仓库", 1300 },
-                    { "入库单.定单状况", Cell::Text, "定单状况", 1000 } },
-                " JOIN 仓库 ON 仓库.编号 = 入库单.仓库编号 JOIN 供应商 ON 供应商.编号 = 入库单.供应商编号", "入库时间",
-                "入库单.入库数量", "入库单.仓库编号", false, true },
-            { "领料单",
-                { { "领料单.单据编号", Cell::Text, "单据编号", 1800 },
-                    { "货物信息.货物名称", Cell::Text, "货物名称", 1500 },
-                    { "货物信息.货物类别", Cell::Text, "货物类别", 900 },
-                    { "货物信息.货物规格", Cell::Text, "货物规格", 1200 },
-                    { "经办人.联系人", Cell::Text, "领料人", 900 }, { "领料单.出库时间", Cell::Text, "申请时间", 1200 },
-                    { "领料单.出库单价", Cell::Number, "单    价", 900 },
-                    { "货物信息.计量单位", Cell::Text, "单位", 600 },
-                    { "领料单.申请数量", Cell::Number, "申请数量", 900 },
-                    { "领料单.出库单价, 领料单.申请数量", Cell::Product, "金额", 900 },
-                    { "领料单.批准人", Cell::Text, "批准人", 1500 }, { "仓库.仓库名称", Cell::Text, "存放仓库", 1200 },
-                    { "领料单.定单状况", Cell::Text, "定单状况", 1300 },
-                    { "领料单.备注", Cell::Text, "工程名称", 2000 } },
-                " JOIN 仓库 ON 仓库.编号 = 领料单.仓库编号", "出库时间", "领料单.申请数量", "领料单.仓库编号", true,
-                true },
-            { "出库单",
-                { { "出库单.单据编号", Cell::Text, "单据编号", 1800 },
-                    { "货物信息.货物名称", Cell::Text, "货物名称", 1500 },
-                    { "货物信息.货物类别", Cell::Text, "货物类别", 900 },
-                    { "货物信息.货物规格", Cell::Text, "货物规格", 1200 },
-                    { "经办人.联系人", Cell::Text, "领取人", 1200 },
-                    { "出库单.出库时间", Cell::Text, "出库时间", 1200 },
-                    { "出库单.出库单价", Cell::Number, "出库单价", 900 },
-                    { "货物信息.计量单位", Cell::Text, "计量单位", 900 },
-                    { "出库单.申请数量", Cell::Number, "申请数量", 900 },
-                    { "出库单.出库数量", Cell::Number, "实领数量", 900 },
-                    { "出库单.出库单价, 出库单.出库数量", Cell::Product, "金额", 900 },
-                    { "出库单.批准人", Cell::Text, "批准人", 1000 }, { "仓库.仓库名称", Cell::Text, "存放仓库", 1200 },
-                    { "出库单.定单状况", Cell::Text, "定单状况", 1300 },
-                    { "出库单.备注", Cell::Text, "工程名称", 2000 } },
-                " JOIN 仓库 ON 仓库.编号 = 出库单.仓库编号", "出库时间", "出库单.出库数量", "出库单.仓库编号", false,
-                true },
-            { "借入单",
-                { { "借入单.单据编号", Cell::Text, "单据编号", 1800 },
-                    { "货物信息.货物名称", Cell::Text, "货物名称", 1500 },
-                    { "货物信息.货物类别", Cell::Text, "货物类别", 900 },
-                    { "货物信息.货物规格", Cell::Text, "货物规格", 1200 },
-                    { "经办人.联系人", Cell::Text, "经办人", 1200 },
-                    { "借入单.借入时间", Cell::Text, "借入时间", 1200 },
-                    { "货物信息.计量单位", Cell::Text, "计量单位", 900 },
-                    { "借入单.借入数量", Cell::Number, "借入数量", 900 },
-                    { "仓库.仓库名称", Cell::Text, "存放仓库", 1200 },
-                    { "借入单.定单状况", Cell::Text, "定单状况", 1000 }, { "借入单.备注", Cell::Text, "备注", 2000 } },
-                " JOIN 仓库 ON 仓库.编号 = 借入单.仓库编号", "借入时间", "借入单.借入数量", "借入单.仓库编号", false,
-                true },
-            { "借出单",
-                { { "借出单.单据编号", Cell::Text, "单据编号", 1800 },
-                    { "货物信息.货物名称", Cell::Text, "货物名称", 1500 },
-                    { "货物信息.货物类别", Cell::Text, "货物类别", 900 },
-                    { "货物信息.货物规格", Cell::Text, "货物规格", 1200 },
-                    { "经办人.联系人", Cell::Text, "领取人", 1200 }, { "经办人.部门名称", Cell::Text, "部门", 2000 },
-                    { "借出单.借出时间", Cell::Text, "借出时间", 1200 },
-                    { "货物信息.计量单位", Cell::Text, "计量单位", 900 },
-                    { "借出单.借出数量", Cell::Number, "借出数量", 900 },
-                    { "仓库.仓库名称", Cell::Text, "存放仓库", 1200 },
-                    { "借出单.定单状况", Cell::Text, "定单状况", 1000 }, { "借出单.备注", Cell::Text, "备注", 2000 } },
-                " JOIN 仓库 ON 仓库.编号 = 借出单.仓库编号", "借出时间", "借出单.借出数量", "借出单.仓库编号", false,
-                true },
-            { "调拔单",
-                { { "调拔单.单据编号", Cell::Text, "单据编号", 1800 },
-                    { "货物信息.货物名称", Cell::Text, "货物名称", 1500 },
-                    { "货物信息.货物类别", Cell::Text, "货物类别", 900 },
-                    { "货物信息.货物规格", Cell::Text, "货物规格", 1200 },
-                    { "经办人.联系人", Cell::Text, "经办人", 1200 },
-                    { "调拔单.调拔时间", Cell::Text, "调拔时间", 1200 },
-                    { "货物信息.计量单位", Cell::Text, "计量单位", 900 },
-                    { "调拔单.调拔数量", Cell::Number, "调拔数量", 900 },
-                    { "仓库.仓库名称", Cell::Text, "原存放仓库", 1200 },
-                    { "(SELECT 仓库名称 FROM 仓库 AS 目标 WHERE 目标.编号 = 调拔单.目标仓库编号)", Cell::Text,
-                        "目标仓库", 1200 },
-                    { "调拔单.备注", Cell::Text, "备注", 2000 } },
-                " JOIN 仓库 ON 仓库.编号 = 调拔单.原仓库编号", "调拔时间", "调拔单.调拔数量", nullptr, false, false },
-            { "报损单",
-                { { "报损单.单据编号", Cell::Text, "单据编号", 1800 },
-                    { "货物信息.货物名称", Cell::Text, "货物名称", 1500 },
-                    { "货物信息.货物类别", Cell::Text, "货物类别", 900 },
-                    { "货物信息.货物规格", Cell::Text, "货物规格", 1200 },
-                    { "经办人.联系人", Cell::Text, "经办人", 1200 },
-                    { "报损单.报损时间", Cell::Text, "报损时间", 1200 },
-                    { "报损单.报损单价", Cell::Number, "单价", 600 }, { "货物信息.计量单位", Cell::Text, "单位", 600 },
-                    { "报损单.报损数量", Cell::Number, "报损数量", 900 },
-                    { "报损单.报损单价, 报损单.报损数量", Cell::Product, "金额", 900 },
-                    { "仓库.仓库名称", Cell::Text, "存放仓库", 1500 },
-                    { "报损单.定单状况", Cell::Text, "定单状况", 1300 }, { "报损单.备注", Cell::Text, "备注", 1500 } },
-                " JOIN 仓库 ON 仓库.编号 = 报损单.仓库编号", "报损时间", "报损单.报损数量", "报损单.仓库编号", true,
-                false },
-            { "退库单",
-                { { "退库单.单据编号", Cell::Text, "单据编号", 1800 },
-                    { "货物信息.货物名称", Cell::Text, "货物名称", 1500 },
-                    { "货物信息.货物规格", Cell::Text, "货物规格", 900 },
-                    { "经办人.联系人", Cell::Text, "经办人", 1200 },
-                    { "退库单.退库时间", Cell::Text, "退库时间", 1200 },
-                    { "退库单.退库单价", Cell::Number, "退库单价", 900 },
-                    { "货物信息.计量单位", Cell::Text, "计量单位", 900 },
-                    { "退库单.退库数量", Cell::Number, "退库数量", 900 },
-                    { "退库单.退库单价, 退库单.退库数量", Cell::Product, "金额", 900 },
-                    { "仓库.仓库名称", Cell::Text, "存放仓库", 2000 }, { "退库单.备注", Cell::Text, "备注", 2000 } },
-                " JOIN 仓库 ON 仓库.编号 = 退库单.仓库编号", "退库时间", "退库单.退库数量", "退库单.仓库编号", false,
-                true },
-        };
-        return types;
-    }
-
-    const DocumentType& documentType(const QString& name)
-    {
-        for (const DocumentType& type : documentTypes()) {
-            if (name == QString::fromUtf8(type.name))
-                return type;
-        }
+        if (const DocumentTypeDefinition* type = documentTypeNamed(name))
+            return *type;
         throw platform::Refusal(NoDocumentTypeText);
     }
 
-    QString helpLine(const QString& type, int line)
-    {
-        const bool request = type == QStringLiteral("请购单");
-        const QString act = type == QStringLiteral("报损单") ? QStringLiteral("报损") : QStringLiteral("出库");
-        if (line == 1) {
-            const QString created = request ? QStringLiteral("领料单") : type;
-            const QString approve = request ? QStringLiteral("请购单") : type;
-            return QStringLiteral(
-                "(注：1.新增%1-->>2.在此数据表里双击“待批准”的某条记录即显示“%2-->>点击“发布”，点击“批准%2；%3")
-                .arg(created, approve, type == QStringLiteral("领料单") ? QStringLiteral("”") : QString());
-        }
-        const QString listed = request ? QStringLiteral("领料单") : type;
-        const QString quantity = request ? QStringLiteral("实入数量") : QStringLiteral("实领数量");
-        return QStringLiteral("     3.在单据查询表中找到“已批准/未审核”的%1记录，双击弹出原始%1-->>4.填写“%2”-->>5."
-                              "点击“审核保存”（才正式算入%3成功）")
-            .arg(listed, quantity, act);
-    }
+    const DocumentType& documentType(const QString& name) { return definition(name).query; }
 
 } // namespace
 
-QStringList documentQueryTypes()
-{
-    return { QStringLiteral("请购单"), QStringLiteral("入库单"), QStringLiteral("领料单"), QStringLiteral("出库单"),
-        QStringLiteral("借入单"), QStringLiteral("借出单"), QStringLiteral("调拔单"), QStringLiteral("报损单"),
-        QStringLiteral("退库单") };
-}
+QStringList documentQueryTypes() { return documentTables(); }
 
 QString documentStatusCaption(DocumentStatusFilter status)
 {
@@ -239,13 +62,16 @@ DocumentPageLayout documentPageLayout(const QString& name)
         layout.title = name + QStringLiteral("查询数据一览");
         return layout;
     }
-    layout.title = helpLine(name, 1);
-    layout.helpLine = helpLine(name, 2);
+    layout.title = QString::fromUtf8(type.helpTitle);
+    layout.helpLine = QString::fromUtf8(type.helpLine);
     layout.helpColoured = true;
     layout.statusEnabled = true;
     layout.cancelEnabled = true;
     layout.cancelCaption = QStringLiteral("取消") + name;
-    layout.shadedColumn = name == QStringLiteral("报损单") ? 11 : 12;
+    // The status column.
+    const auto status = std::find_if(type.columns.begin(), type.columns.end(),
+        [](const Column& column) { return std::string_view(column.caption) == "定单状况"; });
+    layout.shadedColumn = int(status - type.columns.begin());
     return layout;
 }
 

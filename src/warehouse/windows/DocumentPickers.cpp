@@ -115,13 +115,13 @@ void fillGoodsDetails(
     }
 }
 
-void DocumentWindow::runPicker(const DocPicker& picker) { runDocPicker(picker, this); }
+void DocumentWindow::runPicker(const DocPicker& picker) { runDocPicker(picker, m_context.databasePath(), this); }
 
-void runDocPicker(const DocPicker& picker, QWidget* parent)
+void runDocPicker(const DocPicker& picker, const QString& databasePath, QWidget* parent)
 {
     if (picker.guard && picker.guard->isReadOnly())
         return;
-    const selection::PickAnswer answer = selection::pick(platform::session().connectionString, picker.request, parent);
+    const selection::PickAnswer answer = selection::pick(databasePath, picker.request, parent);
     const QString* results[] = { &answer.result1, &answer.result2, &answer.result3, &answer.result4, &answer.result5 };
     // The goods picker takes nothing unless a code was chosen.
     for (const auto& [result, target] : picker.targets) {

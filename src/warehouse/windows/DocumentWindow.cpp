@@ -10,9 +10,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace warehouse {
 
@@ -25,91 +26,46 @@ namespace {
     constexpr int RowTwips = 375;
     constexpr int GridTopTwips = 1850;
 
-    struct Column {
+    // A line column of the design and the window's boxes it names.
+    struct Column : LineColumn {
         std::vector<QLineEdit*> DocumentWindow::*array;
-        const char* name;
-        const char* caption;
-        int widthTwips;
     };
 
-    struct Design {
-        const char* caption;
-        const char* heading;
-        const char* handlerLabel;
-        const char* departmentLabel;
-        const char* hint;
-        int widthTwips;
-        int heightTwips;
-        int rows;
-        const char* table; // the document table it numbers from
-        const char* publishName;
-        const char* publishCaption;
-        const char* postName;
-        const char* printName;
-        std::vector<Column> columns;
+    struct Design : WindowDesign {
+        const char* table = nullptr; // the document table it numbers from
+        std::vector<Column> boxes;
     };
 
-    const Design& designOf(DocKind kind)
+    // The window's line boxes of a design's column name.
+    std::vector<QLineEdit*> DocumentWindow::*boxesNamed(const char* name)
     {
         using W = DocumentWindow;
-        static const Design writeOff { "新增报损单", "报  损  单", "经办人:", "部门:",
-            "1.新增报损单-->>2.在“单据查询”中查询“报损单”的数据表里双击某“已批准/"
-            "未审核”记录即显示“报损单”-->>3.“审核保存”",
-            11895, 6030, 4, "报损单", "打印", "发   布", "确认报损", "打印打印",
-            { { &W::货物编号, "货物编号", "货物编号", 1500 }, { &W::货名规格, "货名规格", "物料名称", 2000 },
-                { &W::规格, "规格", "规格", 1300 }, { &W::单位, "单位", "单位", 800 },
-                { &W::数量, "数量", "数量", 1200 }, { &W::单价, "单价", "单价", 1200 },
-                { &W::金额, "金额", "金额", 1300 }, { &W::备注, "备注", "备注", 2000 } } };
-        static const Design requisition { "新增出库单", "领  料  单", "领料人:", "领料部门:",
-            "1.新增领料单-->>2.在“单据查询”中查询“领料单”的表里双击某“已批准/"
-            "未审核”记录即显示“领料单”-->>3.填写“实领数量”-->>4.点击“审核保存”",
-            12720, 6465, 4, "领料单", "打印", "发  布", "保存", "XPBut打印",
-            { { &W::货物编号, "货物编号", "货物编号", 1400 }, { &W::货名规格, "货名规格", "物料名称", 1800 },
-                { &W::规格, "规格", "规格", 1200 }, { &W::单位, "单位", "单位", 700 },
-                { &W::申请数量, "申请数量", "申请数量", 1100 }, { &W::数量, "数量", "实领数量", 1100 },
-                { &W::单价, "单价", "单价", 1100 }, { &W::金额, "金额", "金额", 1200 },
-                { &W::备注, "备注", "工程名称", 1800 } } };
-        static const Design purchase { "新增请购单", "请  购  单", "请购人:", "请购部门:",
-            "1.新增请购单-->>2.在“单据查询”中查询“请购单”的数据表里双击某“已批准/"
-            "未审核”记录即显示“请购单”-->>3.填写“实入数量”-->>4.点击“审核保存”",
-            14370, 8265, 8, "请购单", "XPBu发布", "发  布", "保存", "XPBu打印",
-            { { &W::货物编号, "货物编号", "货物编号", 1400 }, { &W::货名规格, "货名规格", "物料名称", 1800 },
-                { &W::规格, "规格", "规格", 1200 }, { &W::单位, "单位", "单位", 700 },
-                { &W::申请数量, "申请数量", "申请数量", 1100 }, { &W::数量, "数量", "实入数量", 1100 },
-                { &W::单价, "单价", "单价", 1100 }, { &W::金额, "金额", "金额", 1200 },
-                { &W::供应商, "供应商", "供应商", 1800 }, { &W::备注, "备注", "备注", 1800 } } };
-        switch (kind) {
-        case DocKind::WriteOff:
-            return writeOff;
-        case DocKind::Requisition:
-            return requisition;
-        case DocKind::PurchaseRequest:
-            break;
+        static const std::pair<const char*, std::vector<QLineEdit*> W::*> boxes[]
+            = { { "货物编号", &W::货物编号 }, { "货名规格", &W::货名规格 }, { "规格", &W::规格 }, { "单位", &W::单位 },
+                  { "申请数量", &W::申请数量 }, { "数量", &W::数量 }, { "单价", &W::单价 }, { "金额", &W::金额 },
+                  { "供应商", &W::供应商 }, { "备注", &W::备注 } };
+        for (const auto& [boxName, array] : boxes) {
+            if (std::string_view(boxName) == name)
+                return array;
         }
-        return purchase;
+        throw std::logic_error(std::string("no line boxes named ") + name);
     }
 
-    // The frame the form is drawn on, with its ruled lines.
-    class RuledFrame : public QFrame {
-    public:
-        using QFrame::QFrame;
-        std::vector<QLine> lines;
-
-    protected:
-        void paintEvent(QPaintEvent* event) override
-        {
-            QFrame::paintEvent(event);
-            QPainter painter(this);
-            painter.setPen(QColor(64, 64, 64));
-            for (const QLine& line : lines)
-                painter.drawLine(line);
-        }
-    };
-
-    QLine twipsLine(int x1, int y1, int x2, int y2)
+    // The design of the type the window makes, from its definition.
+    const Design& designOf(DocKind kind)
     {
-        using platform::twipsToPx;
-        return QLine(twipsToPx(x1), twipsToPx(y1), twipsToPx(x2), twipsToPx(y2));
+        static const std::array<Design, 3> designs = [] {
+            std::array<Design, 3> made;
+            for (DocKind each : { DocKind::WriteOff, DocKind::Requisition, DocKind::PurchaseRequest }) {
+                const DocumentTypeDefinition& type = approvalType(each);
+                Design& design = made[static_cast<size_t>(each)];
+                design = { *type.window, type.name, {} };
+                for (const LineColumn& column : type.window->columns)
+                    design.boxes.push_back({ column, boxesNamed(column.name) });
+            }
+            return made;
+        }();
+        return designs[static_cast<size_t>(kind)];
     }
 
     std::function<QDate()>& todaySource()
@@ -132,35 +88,15 @@ QDate documentToday() { return todaySource() ? todaySource()() : QDate::currentD
 
 void setDocumentToday(std::function<QDate()> today) { todaySource() = std::move(today); }
 
-DocumentWindow::DocumentWindow(DocKind kind, QWidget* parent, const WarehouseContext& context)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+DocumentWindow::DocumentWindow(DocKind kind, const WarehouseContext& context, QWidget* parent)
+    : DocumentFrame(parent)
     , m_kind(kind)
     , m_fields(&documentFields(kind))
     , m_context(context)
 {
-    setModal(true);
     buildFrame();
     // Load
     ApplyDocBackColor(m_context.documentColour());
-}
-
-void setUpDocumentDialog(QDialog& dialog, const QString& caption, int widthTwips, int heightTwips)
-{
-    dialog.setObjectName(caption);
-    dialog.setWindowTitle(caption);
-    dialog.setFont(platform::mappedFont(QStringLiteral("宋体"), 9));
-    platform::setDialogSizeTwips(&dialog, widthTwips, heightTwips);
-    dialog.setFixedSize(dialog.size());
-    platform::setBackColor(&dialog, platform::fromWinColor(platform::DefaultInputColor));
-}
-
-int execDocumentWindow(QDialog& window)
-{
-    if (QWidget* parent = window.parentWidget()) {
-        const QRect over = parent->window()->geometry();
-        window.move(over.center() - QPoint(window.width() / 2, window.height() / 2));
-    }
-    return ui::execModal(window);
 }
 
 void tabAlongLines(const std::vector<const std::vector<QLineEdit*>*>& columns)
@@ -179,37 +115,11 @@ void tabAlongLines(const std::vector<const std::vector<QLineEdit*>*>& columns)
 void DocumentWindow::buildFrame()
 {
     const Design& design = designOf(m_kind);
-    setUpDocumentDialog(*this, QString::fromUtf8(design.caption), design.widthTwips, design.heightTwips);
+    buildPaper({ QString::fromUtf8(design.caption), QString::fromUtf8(design.heading), design.widthTwips,
+        design.heightTwips, true });
     const QColor design16706535 = platform::fromWinColor(platform::DefaultInputColor);
+    const int width = paperWidth();
 
-    auto* frame = new RuledFrame(this);
-    XPFrame1 = frame;
-    XPFrame1->setObjectName(QStringLiteral("XPFrame1"));
-    XPFrame1->setFrameShape(QFrame::Box);
-    setGeometryTwips(XPFrame1, 60, 60, design.widthTwips - 120, design.heightTwips - 120);
-    platform::setBackColor(XPFrame1, design16706535);
-
-    auto label = [&](const QString& text, int left, int top, int width, int height = 300) {
-        auto* l = new QLabel(text, XPFrame1);
-        setGeometryTwips(l, left, top, width, height);
-        return l;
-    };
-    auto box = [&](const char* name, int left, int top, int width, int height = 300) {
-        auto* b = new QLineEdit(XPFrame1);
-        b->setObjectName(QString::fromUtf8(name));
-        b->setFrame(false);
-        setGeometryTwips(b, left, top, width, height);
-        platform::setBoxBackColor(b, design16706535);
-        b->installEventFilter(this);
-        frame->lines.push_back(twipsLine(left, top + height, left + width, top + height));
-        return b;
-    };
-    const int width = design.widthTwips - 120;
-
-    Label2 = label(QString::fromUtf8(design.heading), 0, 200, width, 500);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setAlignment(Qt::AlignCenter);
-    Label2->setFont(platform::mappedFont(QStringLiteral("宋体"), 18, true));
     Label21 = label(m_kind == DocKind::Requisition ? RequisitionMode : QString(), 240, 200, 1500);
     Label21->setObjectName(QStringLiteral("Label21"));
     Label21->hide();
@@ -218,22 +128,6 @@ void DocumentWindow::buildFrame()
     Label22->setFont(platform::mappedFont(QStringLiteral("宋体"), 10.5, true));
     platform::setForeColor(Label22, platform::fromWinColor(NoteColour));
     Label22->hide();
-
-    // Header, first line: number and date.
-    label(QStringLiteral("单据编号:"), 300, 900, 1000);
-    编号 = box("编号", 1300, 900, 2600);
-    编号->setReadOnly(true);
-    const int dateLeft = width - 3700;
-    label(QStringLiteral("日期:"), dateLeft, 900, 600);
-    年 = box("年", dateLeft + 600, 900, 700);
-    label(QStringLiteral("年"), dateLeft + 1320, 900, 300);
-    月 = box("月", dateLeft + 1650, 900, 450);
-    label(QStringLiteral("月"), dateLeft + 2120, 900, 300);
-    日 = box("日", dateLeft + 2450, 900, 450);
-    label(QStringLiteral("日"), dateLeft + 2920, 900, 300);
-    年->setMaxLength(4);
-    月->setMaxLength(2);
-    日->setMaxLength(2);
 
     // Header, second line: warehouse, people.
     const int quarter = (width - 600) / 4;
@@ -259,13 +153,13 @@ void DocumentWindow::buildFrame()
     // The line rows, ruled.
     int left = (width - [&] {
         int sum = 0;
-        for (const Column& column : design.columns)
+        for (const Column& column : design.boxes)
             sum += column.widthTwips;
         return sum;
     }()) / 2;
     const int gridLeft = left;
     const int gridBottom = GridTopTwips + RowTwips * (design.rows + 1);
-    for (const Column& column : design.columns) {
+    for (const Column& column : design.boxes) {
         QLabel* caption = label(QString::fromUtf8(column.caption), left, GridTopTwips, column.widthTwips, RowTwips);
         caption->setAlignment(Qt::AlignCenter);
         std::vector<QLineEdit*>& array = this->*column.array;
@@ -280,14 +174,14 @@ void DocumentWindow::buildFrame()
             b->installEventFilter(this);
             array.push_back(b);
         }
-        frame->lines.push_back(twipsLine(left, GridTopTwips, left, gridBottom));
+        rule(left, GridTopTwips, left, gridBottom);
         left += column.widthTwips;
     }
-    frame->lines.push_back(twipsLine(left, GridTopTwips, left, gridBottom));
+    rule(left, GridTopTwips, left, gridBottom);
     for (int row = 0; row <= design.rows + 1; ++row)
-        frame->lines.push_back(twipsLine(gridLeft, GridTopTwips + RowTwips * row, left, GridTopTwips + RowTwips * row));
+        rule(gridLeft, GridTopTwips + RowTwips * row, left, GridTopTwips + RowTwips * row);
     std::vector<const std::vector<QLineEdit*>*> lineColumns;
-    for (const Column& column : design.columns)
+    for (const Column& column : design.boxes)
         lineColumns.push_back(&(this->*column.array));
     tabAlongLines(lineColumns);
     for (auto* array : { &货名规格, &规格, &单位 }) {
@@ -302,13 +196,6 @@ void DocumentWindow::buildFrame()
     Label20->setWordWrap(true);
     platform::setForeColor(Label20, platform::fromWinColor(NoteColour));
 
-    const int buttonTop = design.heightTwips - 120 - 660;
-    auto button = [&](const char* name, const char* caption, int buttonLeft) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), XPFrame1);
-        b->setObjectName(QString::fromUtf8(name));
-        setGeometryTwips(b, buttonLeft, buttonTop, 1500, 450);
-        return b;
-    };
     const int centre = width / 2;
     publishButton = button(design.publishName, design.publishCaption, centre - 2700);
     printButton = button(design.printName, "打  印", centre - 2700);
@@ -576,8 +463,8 @@ void DocumentWindow::onBoxClicked(QLineEdit* box)
         runPicker(*picker);
 }
 
-新增出库单::新增出库单(QWidget* parent, const WarehouseContext& context)
-    : DocumentWindow(DocKind::Requisition, parent, context)
+新增出库单::新增出库单(const WarehouseContext& context, QWidget* parent)
+    : DocumentWindow(DocKind::Requisition, context, parent)
 {
     connect(publishButton, &QPushButton::clicked, this, &新增出库单::PublishRequisition);
     connect(postButton, &QPushButton::clicked, this, &新增出库单::PostRequisitionAsIssue);
@@ -590,13 +477,13 @@ void openDocumentWindow(
     QWidget* owner = ui::dialogOwner(parent);
     switch (kind) {
     case DocKind::WriteOff:
-        window = std::make_unique<新增报损单>(owner, context);
+        window = std::make_unique<新增报损单>(context, owner);
         break;
     case DocKind::Requisition:
-        window = std::make_unique<新增出库单>(owner, context);
+        window = std::make_unique<新增出库单>(context, owner);
         break;
     case DocKind::PurchaseRequest:
-        window = std::make_unique<新增请购单>(owner, context);
+        window = std::make_unique<新增请购单>(context, owner);
         break;
     }
     if (stored)
@@ -614,14 +501,7 @@ void openDocumentWindow(
                         .arg(window->rowCount()),
             {}, ui::Icon::Exclamation, ui::Buttons::Ok, owner);
     }
-    // The first show dates and numbers a new document.
-    window->MakeDocNumber(documentToday());
-    execDocumentWindow(*window);
-}
-
-void openDocumentWindow(DocKind kind, DocState state, const StoredDocument* stored, QWidget* parent)
-{
-    openDocumentWindow(sharedContext(), kind, state, stored, parent);
+    openDocumentFrame(*window);
 }
 
 } // namespace warehouse

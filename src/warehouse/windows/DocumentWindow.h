@@ -18,6 +18,7 @@
 #include "warehouse/WarehouseContext.h"
 #include "warehouse/documents/DocumentLines.h"
 #include "warehouse/documents/StoredDocument.h"
+#include "warehouse/windows/DocumentFrame.h"
 
 #include <QDate>
 #include <QDialog>
@@ -57,16 +58,7 @@ struct DocPicker {
 
 // Runs `picker` over `parent`: nothing while its guard is read-only, else the selection dialog and
 // the chosen row's non-empty results into their targets.
-// Gives a document window its caption (as title and object name), the 宋体 9 font, its fixed size
-// in twips and the design's back colour; the approval and the one-step windows open alike.
-void setUpDocumentDialog(QDialog& dialog, const QString& caption, int widthTwips, int heightTwips);
-
-void runDocPicker(const DocPicker& picker, QWidget* parent);
-
-// Shows a document window modally, centred over the window it belongs to. The window is placed
-// before it is first shown: a frameless window that the window manager places on its own can leave
-// Qt believing it stands in the screen's corner, and every message box over it then opened there.
-int execDocumentWindow(QDialog& window);
+void runDocPicker(const DocPicker& picker, const QString& databasePath, QWidget* parent);
 
 // Tab walks the line boxes as the paper form is filled: across a line, then on to the next line.
 // `columns` are the line columns from left to right, each with one box per line.
@@ -87,23 +79,17 @@ std::optional<QString> lineAmountText(const QString& quantity, const QString& pr
 bool dropsTypedText(QLineEdit* box, QEvent* event);
 
 // No Q_OBJECT: moc cannot read the controls' Chinese names; connections use member pointers.
-class DocumentWindow : public QDialog {
+class DocumentWindow : public DocumentFrame {
 public:
-    DocumentWindow(DocKind kind, QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
+    DocumentWindow(DocKind kind, const WarehouseContext& context, QWidget* parent = nullptr);
 
     DocKind kind() const { return m_kind; }
     DocumentFields& fields() const { return *m_fields; }
     int rowCount() const { return static_cast<int>(货物编号.size()); }
 
-    QFrame* XPFrame1 = nullptr;
-    QLabel* Label2 = nullptr;
     QLabel* Label20 = nullptr;
     QLabel* Label21 = nullptr;
     QLabel* Label22 = nullptr;
-    QLineEdit* 编号 = nullptr;
-    QLineEdit* 年 = nullptr;
-    QLineEdit* 月 = nullptr;
-    QLineEdit* 日 = nullptr;
     QLineEdit* 存放仓库 = nullptr;
     QLineEdit* 经办人 = nullptr;
     QLineEdit* Text1 = nullptr;
@@ -122,7 +108,7 @@ public:
     void ApplyDocBackColor(qint64 colour);
     void LockDocFields();
     // Dates and numbers a new document; locks the boxes when neither 发布 nor 审核保存 is enabled.
-    void MakeDocNumber(const QDate& today);
+    void MakeDocNumber(const QDate& today) override;
     // The opener's part: heading, buttons, labels, locks and PendingDocReopened of `state`.
     void applyState(DocState state);
     void fillStored(const StoredDocument& document);
@@ -176,7 +162,7 @@ protected:
 // The road of a requisition: publish, post and print.
 class 新增出库单 : public DocumentWindow {
 public:
-    explicit 新增出库单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
+    explicit 新增出库单(const WarehouseContext& context, QWidget* parent = nullptr);
     void PublishRequisition();
     void PostRequisitionAsIssue();
 };
@@ -184,7 +170,7 @@ public:
 // The road of a write-off: publish, post and print.
 class 新增报损单 : public DocumentWindow {
 public:
-    explicit 新增报损单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
+    explicit 新增报损单(const WarehouseContext& context, QWidget* parent = nullptr);
     void PublishWriteOff();
     void PostWriteOff();
 };
@@ -192,7 +178,7 @@ public:
 // The road of a purchase request: publish, post as goods-in and print.
 class 新增请购单 : public DocumentWindow {
 public:
-    explicit 新增请购单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
+    explicit 新增请购单(const WarehouseContext& context, QWidget* parent = nullptr);
     void PublishPurchaseRequest();
     void PostPurchaseAsReceipt();
 };
@@ -201,9 +187,6 @@ public:
 // numbers it and shows it modally over `parent`; returns when it has closed.
 void openDocumentWindow(const WarehouseContext& context, DocKind kind, DocState state,
     const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
-// The same on the running program's context.
-void openDocumentWindow(
-    DocKind kind, DocState state, const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
 
 // Prints the image of `window` as shown on the default printer; a missing or failing printer shows
 // "打印机设置错误！" unless `quiet`. Returns whether the page was printed.

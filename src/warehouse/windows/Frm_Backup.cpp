@@ -4,6 +4,7 @@
 #include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
+#include "warehouse/DocumentTypes.h"
 #include "warehouse/documents/WarehouseSettings.h"
 #include "warehouse/windows/DocumentWindow.h"
 
@@ -40,8 +41,7 @@ Frm_Backup::Frm_Backup(platform::Session& session, QWidget* parent)
     label(1, QStringLiteral("单据名称："), 240, 420, 1800);
     Combo1 = new QComboBox(XPFrame14);
     Combo1->setObjectName(QStringLiteral("Combo1"));
-    for (const char* type : warehouse::RuleTypes)
-        Combo1->addItem(QString::fromUtf8(type));
+    Combo1->addItems(warehouse::documentTables());
     Combo1->setCurrentIndex(-1);
     setGeometryTwips(Combo1, 2100, 380, 1800, 330);
     label(2, QStringLiteral("对应单据的简码："), 240, 900, 1800);

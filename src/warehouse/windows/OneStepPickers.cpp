@@ -5,6 +5,8 @@
 #include "warehouse/windows/OneStepWindow.h"
 
 #include <QLineEdit>
+#include <algorithm>
+#include <string_view>
 
 namespace warehouse {
 
@@ -31,20 +33,11 @@ namespace {
         return -1;
     }
 
-    const char* goodsTitle(OneStepKind kind)
+    // Whether the design shows `name` among its footer's boxes.
+    bool inFooter(const WindowDesign& design, std::string_view name)
     {
-        switch (kind) {
-        case OneStepKind::Transfer:
-            return "请选择调拔货物";
-        case OneStepKind::LendOut:
-            return "请选择借出货物";
-        case OneStepKind::BorrowIn:
-            return "请选择借入货物";
-        case OneStepKind::GoodsIn:
-        case OneStepKind::Return:
-            break;
-        }
-        return "请选择入库货物";
+        return std::any_of(design.footer.begin(), design.footer.end(),
+            [name](const FooterBox& footerBox) { return footerBox.name == name; });
     }
 
 } // namespace
@@ -52,11 +45,13 @@ namespace {
 std::optional<OneStepPicker> OneStepWindow::pickerFor(QLineEdit* box)
 {
     const auto k = [](int row) { return static_cast<size_t>(row); };
+    const DocumentTypeDefinition& type = oneStepType(m_kind);
+    const WindowDesign& design = *type.window;
     // Goods leaving the stock are chosen from the stock view, goods coming in from all goods.
     if (const int row = rowOf(货物编号, box); row >= 0) {
-        const bool leaving = m_kind == OneStepKind::Transfer || m_kind == OneStepKind::LendOut;
         return OneStepPicker { { box,
-            { .sql = leaving ? lists::StockView : lists::AllGoods, .title = QString::fromUtf8(goodsTitle(m_kind)) },
+            { .sql = design.goodsFromStock ? lists::StockView : lists::AllGoods,
+                .title = QString::fromUtf8(design.goodsPickTitle) },
             { { 1, [this, row, box](const QString& code) {
                    box->setText(code);
                    fillGoodsDetails(m_context.db(), code, 货名规格[static_cast<size_t>(row)],
@@ -74,7 +69,7 @@ std::optional<OneStepPicker> OneStepWindow::pickerFor(QLineEdit* box)
     const RowWarehouse rowWarehouses[] = {
         { &原存放仓库, &SourceWarehouseIds, true, "请选择原存放仓库" },
         { &目标存放仓库, &TargetWarehouseIds, false, "请选择目标存放仓库" },
-        { &行存放仓库, &WarehouseIds, m_kind == OneStepKind::LendOut, "请选择存放仓库" },
+        { &行存放仓库, &WarehouseIds, type.oneStepSave->from == OneStepWarehouse::Line, "请选择存放仓库" },
     };
     for (const RowWarehouse& entry : rowWarehouses) {
         if (const int row = rowOf(*entry.boxes, box); row >= 0) {
@@ -94,7 +89,8 @@ std::optional<OneStepPicker> OneStepWindow::pickerFor(QLineEdit* box)
     if (box == 存放仓库) {
         // Only the first line's goods count, and without them nothing opens.
         const QString goods = 货物编号.front()->text();
-        const bool withCode = m_kind == OneStepKind::GoodsIn;
+        // The header's warehouse box lists the warehouses with their codes; the footer's without.
+        const bool withCode = design.headerWarehouse;
         return OneStepPicker {
             { box,
                 { .sql = withCode ? lists::WarehousesWithLimitAndCode : lists::WarehousesWithLimit,
@@ -114,7 +110,8 @@ std::optional<OneStepPicker> OneStepWindow::pickerFor(QLineEdit* box)
         picker.picker.targets.push_back({ 3, into(经办人) });
         return picker;
     }
-    if (box == 供应商 && m_kind == OneStepKind::LendOut)
+    // A shown 供应商 box names the receiving department; a hidden one takes no picking.
+    if (box == 供应商 && inFooter(design, "供应商"))
         return OneStepPicker { { box,
             { .sql = lists::Handlers, .title = QStringLiteral("请选择领取部门"), .form = PickForm::Short },
             { { 1, into(SupplierId) }, { 2, into(box) } } } };
@@ -143,7 +140,7 @@ void OneStepWindow::runPicker(const OneStepPicker& picker)
             return;
         }
     }
-    runDocPicker(picker.picker, this);
+    runDocPicker(picker.picker, m_context.databasePath(), this);
 }
 
 } // namespace warehouse

@@ -12,6 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace warehouse {
 
@@ -22,44 +26,62 @@ namespace {
     constexpr int RowTwips = 375;
     constexpr int GridTopTwips = 1500;
 
-    struct Column {
+    // A line column of the design and the window's boxes it names.
+    struct Column : LineColumn {
         std::vector<QLineEdit*> OneStepWindow::*array;
-        const char* name;
-        const char* caption;
-        int widthTwips;
     };
 
-    struct Design {
-        const char* caption;
-        const char* heading;
-        int widthTwips;
-        int heightTwips;
-        const char* returnName;
-        std::vector<Column> columns;
+    struct Design : WindowDesign {
+        std::vector<Column> boxes;
     };
 
-    const Design& designOf(OneStepKind kind)
+    // The window's line boxes of a design's column name.
+    std::vector<QLineEdit*> OneStepWindow::*boxesNamed(const char* name)
     {
         using W = OneStepWindow;
-        const Column goods { &W::货物编号, "货物编号", "货物编号", 1400 },
-            name { &W::货名规格, "货名规格", "物料名称", 1900 }, specification { &W::规格, "规格", "规格", 1200 },
-            unit { &W::单位, "单位", "单位", 800 }, quantity { &W::数量, "数量", "数量", 1100 },
-            price { &W::单价, "单价", "单价", 1000 }, amount { &W::金额, "金额", "金额", 1100 },
-            remark { &W::备注, "备注", "备注", 1800 }, lineWarehouse { &W::行存放仓库, "存放仓库", "存放仓库", 1700 };
-        static const Design transfer { "新增调拔单", "调  拔  单", 13905, 5700, "XPButton3",
-            { goods, name, specification, unit, quantity, { &W::原存放仓库, "原存放仓库", "原存放仓库", 1700 },
-                { &W::目标存放仓库, "目标存放仓库", "目标存放仓库", 1700 }, { &W::备注, "备注", "备注", 2000 } } };
-        static const Design lendOut { "新增借出单", "借  出  单", 12135, 6105, "XPButton3",
-            { goods, name, specification, unit, quantity, lineWarehouse, remark } };
-        static const Design borrowIn { "新增借入单", "借  入  单", 12270, 5790, "XPButton3",
-            { goods, name, specification, unit, quantity, lineWarehouse, remark } };
-        static const Design goodsIn { "新增入库单", "入  库  单", 13365, 5865, "XPButton1",
-            { { &W::货物编号, "货物编号", "物料代码", 1400 }, name, specification, unit, quantity, price, amount,
-                { &W::行供应商, "供应商", "供应商", 1700 }, { &W::备注, "备注", "备注", 1600 } } };
-        static const Design giveBack { "新增退货单", "退  库  单", 11505, 5715, "XPButton1",
-            { goods, name, specification, unit, quantity, price, amount, { &W::备注, "备注", "备注", 1600 } } };
-        static const Design* const byKind[] = { &transfer, &lendOut, &borrowIn, &goodsIn, &giveBack };
-        return *byKind[static_cast<size_t>(kind)];
+        static const std::pair<const char*, std::vector<QLineEdit*> W::*> boxes[] = { { "货物编号", &W::货物编号 },
+            { "货名规格", &W::货名规格 }, { "规格", &W::规格 }, { "单位", &W::单位 }, { "数量", &W::数量 },
+            { "单价", &W::单价 }, { "金额", &W::金额 }, { "备注", &W::备注 }, { "存放仓库", &W::行存放仓库 },
+            { "供应商", &W::行供应商 }, { "原存放仓库", &W::原存放仓库 }, { "目标存放仓库", &W::目标存放仓库 } };
+        for (const auto& [boxName, array] : boxes) {
+            if (std::string_view(boxName) == name)
+                return array;
+        }
+        throw std::logic_error(std::string("no line boxes named ") + name);
+    }
+
+    // The window's box of a design's footer or hidden box name.
+    QLineEdit* OneStepWindow::*boxNamed(const char* name)
+    {
+        using W = OneStepWindow;
+        static const std::pair<const char*, QLineEdit * W::*> boxes[] = { { "经办人", &W::经办人 },
+            { "Text1", &W::Text1 }, { "存放仓库", &W::存放仓库 }, { "供应商", &W::供应商 }, { "送料人", &W::送料人 } };
+        for (const auto& [boxName, member] : boxes) {
+            if (std::string_view(boxName) == name)
+                return member;
+        }
+        throw std::logic_error(std::string("no box named ") + name);
+    }
+
+    // The design of the type the window makes, from its definition.
+    const Design& designOf(OneStepKind kind)
+    {
+        static const std::vector<Design> designs = [] {
+            // Indexed by kind, sized by the definitions rather than by the enumeration's last value.
+            std::vector<Design> made;
+            for (const DocumentTypeDefinition& type : documentTypes()) {
+                if (!type.oneStep)
+                    continue;
+                const auto index = static_cast<size_t>(*type.oneStep);
+                made.resize(std::max(made.size(), index + 1));
+                Design& design = made[index];
+                design = { *type.window, {} };
+                for (const LineColumn& column : type.window->columns)
+                    design.boxes.push_back({ column, boxesNamed(column.name) });
+            }
+            return made;
+        }();
+        return designs[static_cast<size_t>(kind)];
     }
 
     int rowOf(const std::vector<QLineEdit*>& array, QObject* box)
@@ -73,12 +95,11 @@ namespace {
 
 } // namespace
 
-OneStepWindow::OneStepWindow(OneStepKind kind, QWidget* parent, const WarehouseContext& context)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+OneStepWindow::OneStepWindow(OneStepKind kind, const WarehouseContext& context, QWidget* parent)
+    : DocumentFrame(parent)
     , m_kind(kind)
     , m_context(context)
 {
-    setModal(true);
     buildFrame();
     // Load
     ApplyDocBackColor(m_context.documentColour());
@@ -87,62 +108,23 @@ OneStepWindow::OneStepWindow(OneStepKind kind, QWidget* parent, const WarehouseC
 void OneStepWindow::buildFrame()
 {
     const Design& design = designOf(m_kind);
-    setUpDocumentDialog(*this, QString::fromUtf8(design.caption), design.widthTwips, design.heightTwips);
-    const QColor designColour = platform::fromWinColor(platform::DefaultInputColor);
-
-    XPFrame1 = new QFrame(this);
-    XPFrame1->setObjectName(QStringLiteral("XPFrame1"));
-    XPFrame1->setFrameShape(QFrame::Box);
-    const int width = design.widthTwips - 120;
-    setGeometryTwips(XPFrame1, 60, 60, width, design.heightTwips - 120);
-    platform::setBackColor(XPFrame1, designColour);
-
-    auto label = [&](const QString& text, int left, int top, int labelWidth, int height = 300) {
-        auto* l = new QLabel(text, XPFrame1);
-        setGeometryTwips(l, left, top, labelWidth, height);
-        return l;
-    };
-    auto box = [&](const QString& name, int left, int top, int boxWidth, int height = 300) {
-        auto* b = new QLineEdit(XPFrame1);
-        b->setObjectName(name);
-        b->setFrame(false);
-        setGeometryTwips(b, left, top, boxWidth, height);
-        platform::setBoxBackColor(b, designColour);
-        b->installEventFilter(this);
-        return b;
-    };
-
-    Label2 = label(QString::fromUtf8(design.heading), 0, 200, width, 500);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setAlignment(Qt::AlignCenter);
-    Label2->setFont(platform::mappedFont(QStringLiteral("宋体"), 18, true));
-
-    label(QStringLiteral("单据编号:"), 300, 900, 1000);
-    编号 = box(QStringLiteral("编号"), 1300, 900, 2600);
-    编号->setReadOnly(true);
-    if (m_kind == OneStepKind::GoodsIn) {
-        label(QStringLiteral("存放仓库:"), 4200, 900, 1000);
-        存放仓库 = box(QStringLiteral("存放仓库"), 5200, 900, 2200);
-    }
-    const int dateLeft = width - 3700;
-    label(QStringLiteral("日期:"), dateLeft, 900, 600);
-    年 = box(QStringLiteral("年"), dateLeft + 600, 900, 700);
-    label(QStringLiteral("年"), dateLeft + 1320, 900, 300);
-    月 = box(QStringLiteral("月"), dateLeft + 1650, 900, 450);
-    label(QStringLiteral("月"), dateLeft + 2120, 900, 300);
-    日 = box(QStringLiteral("日"), dateLeft + 2450, 900, 450);
-    label(QStringLiteral("日"), dateLeft + 2920, 900, 300);
-    年->setMaxLength(4);
-    月->setMaxLength(2);
-    日->setMaxLength(2);
+    buildPaper({ QString::fromUtf8(design.caption), QString::fromUtf8(design.heading), design.widthTwips,
+                   design.heightTwips, false },
+        [this, &design] {
+            if (design.headerWarehouse) {
+                label(QStringLiteral("存放仓库:"), 4200, 900, 1000);
+                存放仓库 = box(QStringLiteral("存放仓库"), 5200, 900, 2200);
+            }
+        });
+    const int width = paperWidth();
 
     // The line rows.
     int left = 0;
-    for (const Column& column : design.columns)
+    for (const Column& column : design.boxes)
         left += column.widthTwips;
     left = (width - left) / 2;
     const int gridLeft = left;
-    for (const Column& column : design.columns) {
+    for (const Column& column : design.boxes) {
         QLabel* caption = label(QString::fromUtf8(column.caption), left, GridTopTwips, column.widthTwips, RowTwips);
         caption->setAlignment(Qt::AlignCenter);
         caption->setFrameShape(QFrame::Box);
@@ -157,7 +139,7 @@ void OneStepWindow::buildFrame()
         left += column.widthTwips;
     }
     std::vector<const std::vector<QLineEdit*>*> lineColumns;
-    for (const Column& column : design.columns)
+    for (const Column& column : design.boxes)
         lineColumns.push_back(&(this->*column.array));
     tabAlongLines(lineColumns);
     for (auto* array : { &货名规格, &规格, &单位 }) {
@@ -176,35 +158,14 @@ void OneStepWindow::buildFrame()
         footerLeft += 3100;
         return b;
     };
-    switch (m_kind) {
-    case OneStepKind::Transfer:
-        经办人 = footer("经办人:", "经办人");
-        break;
-    case OneStepKind::LendOut:
-    case OneStepKind::BorrowIn:
-        经办人 = footer("经办人:", "经办人");
-        Text1 = footer("部门:", "Text1");
-        if (m_kind == OneStepKind::LendOut) {
-            供应商 = footer("领取部门", "供应商");
-        } else {
-            供应商 = box(QStringLiteral("供应商"), 0, 0, 10);
-            供应商->hide();
-        }
-        break;
-    case OneStepKind::GoodsIn:
-        送料人 = footer("送料人:", "送料人");
-        Text1 = footer("部门:", "Text1");
-        经办人 = footer("收料人:", "经办人");
-        break;
-    case OneStepKind::Return:
-        经办人 = footer("经办人:", "经办人");
-        Text1 = footer("部门:", "Text1");
-        存放仓库 = footer("存放仓库", "存放仓库");
-        供应商 = box(QStringLiteral("供应商"), 0, 0, 10);
-        供应商->hide();
-        break;
+    for (const FooterBox& footerBox : design.footer)
+        this->*boxNamed(footerBox.name) = footer(footerBox.caption, footerBox.name);
+    for (const char* name : design.hidden) {
+        QLineEdit* b = box(QString::fromUtf8(name), 0, 0, 10);
+        b->hide();
+        this->*boxNamed(name) = b;
     }
-    if (m_kind != OneStepKind::GoodsIn) {
+    if (design.otherAmount) {
         其它金额 = new QLineEdit(QStringLiteral("0.0"), XPFrame1);
         其它金额->setObjectName(QStringLiteral("其它金额"));
         其它金额->hide();
@@ -221,13 +182,6 @@ void OneStepWindow::buildFrame()
     clearsKey(行存放仓库, WarehouseIds);
     clearsKey(行供应商, SupplierIds);
 
-    const int buttonTop = design.heightTwips - 120 - 660;
-    auto button = [&](const char* buttonName, const char* caption, int buttonLeft) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), XPFrame1);
-        b->setObjectName(QString::fromUtf8(buttonName));
-        setGeometryTwips(b, buttonLeft, buttonTop, 1500, 450);
-        return b;
-    };
     const int centre = width / 2;
     保存 = button("保存", "保  存", centre - 2700);
     打印 = button("打印", "打  印", centre - 750);
@@ -253,7 +207,7 @@ std::vector<QLineEdit*> OneStepWindow::lockedBoxes() const
     for (QLineEdit* b : keyBlockedBoxes())
         boxes.push_back(b);
     const Design& design = designOf(m_kind);
-    for (const Column& column : design.columns) {
+    for (const Column& column : design.boxes) {
         // 规格 never takes the colour; the goods-in's remarks stay open.
         if (column.array == &OneStepWindow::规格
             || (m_kind == OneStepKind::GoodsIn && column.array == &OneStepWindow::备注))
@@ -362,7 +316,7 @@ OneStepDocument OneStepWindow::readDocument() const
         line.quantity = 数量[row]->text();
         line.price = text(单价, row);
         line.remark = 备注[row]->text();
-        if (m_kind == OneStepKind::Transfer) {
+        if (!原存放仓库.empty()) {
             line.warehouseName = 原存放仓库[row]->text();
             line.warehouseId = SourceWarehouseIds[row];
             line.targetName = 目标存放仓库[row]->text();
@@ -389,7 +343,7 @@ QLineEdit* OneStepWindow::boxOf(const LineRefusal& refusal) const
     case LineBox::Goods:
         return 货物编号[r];
     case LineBox::Warehouse:
-        return m_kind == OneStepKind::Transfer ? 原存放仓库[r] : 行存放仓库[r];
+        return 原存放仓库.empty() ? 行存放仓库[r] : 原存放仓库[r];
     case LineBox::TargetWarehouse:
         return 目标存放仓库[r];
     case LineBox::Supplier:
@@ -452,37 +406,13 @@ bool OneStepWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void openOneStepWindow(OneStepKind kind, const StoredDocument* stored, QWidget* parent)
-{
-    openOneStepWindow(sharedContext(), kind, stored, parent);
-}
-
 void openOneStepWindow(const WarehouseContext& context, OneStepKind kind, const StoredDocument* stored, QWidget* parent)
 {
-    std::unique_ptr<OneStepWindow> window;
-    QWidget* owner = ui::dialogOwner(parent);
-    switch (kind) {
-    case OneStepKind::Transfer:
-        window = std::make_unique<新增调拔单>(owner, context);
-        break;
-    case OneStepKind::LendOut:
-        window = std::make_unique<新增借出单>(owner, context);
-        break;
-    case OneStepKind::BorrowIn:
-        window = std::make_unique<新增借入单>(owner, context);
-        break;
-    case OneStepKind::GoodsIn:
-        window = std::make_unique<新增入库单>(owner, context);
-        break;
-    case OneStepKind::Return:
-        window = std::make_unique<新增退货单>(owner, context);
-        break;
-    }
+    // Every kind is the one window over its type's design; the named classes are its shorthands.
+    OneStepWindow window(kind, context, ui::dialogOwner(parent));
     if (stored)
-        window->fillStored(*stored);
-    // The first show dates and numbers a new document.
-    window->MakeDocNumber(documentToday());
-    execDocumentWindow(*window);
+        window.fillStored(*stored);
+    openDocumentFrame(window);
 }
 
 } // namespace warehouse

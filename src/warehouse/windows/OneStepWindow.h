@@ -12,7 +12,6 @@
 #include "warehouse/documents/OneStepDocument.h"
 #include "warehouse/windows/DocumentWindow.h"
 
-#include <QDialog>
 #include <array>
 #include <optional>
 
@@ -27,20 +26,14 @@ struct OneStepPicker {
 };
 
 // No Q_OBJECT: moc cannot read the controls' Chinese names; connections use member pointers.
-class OneStepWindow : public QDialog {
+class OneStepWindow : public DocumentFrame {
 public:
     static constexpr int Rows = 4;
 
-    OneStepWindow(OneStepKind kind, QWidget* parent = nullptr, const WarehouseContext& context = sharedContext());
+    OneStepWindow(OneStepKind kind, const WarehouseContext& context, QWidget* parent = nullptr);
 
     OneStepKind kind() const { return m_kind; }
 
-    QFrame* XPFrame1 = nullptr;
-    QLabel* Label2 = nullptr; // the heading
-    QLineEdit* 编号 = nullptr;
-    QLineEdit* 年 = nullptr;
-    QLineEdit* 月 = nullptr;
-    QLineEdit* 日 = nullptr;
     QLineEdit* 经办人 = nullptr;
     QLineEdit* Text1 = nullptr; // not on the transfer
     QLineEdit* 存放仓库 = nullptr; // goods-in and return: the document's warehouse
@@ -66,7 +59,7 @@ public:
     void LockDocFields();
     // At first show: a window without a number gets today's date and the next number; one that
     // already shows a number (a stored goods-in) locks its boxes instead.
-    void MakeDocNumber(const QDate& today);
+    void MakeDocNumber(const QDate& today) override;
     // A stored goods-in document, as the document query shows it: filled, 保存 off.
     void fillStored(const StoredDocument& document);
     void ComputeLineAmount(int row);
@@ -92,36 +85,36 @@ private:
 
 class 新增调拔单 : public OneStepWindow {
 public:
-    explicit 新增调拔单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext())
-        : OneStepWindow(OneStepKind::Transfer, parent, context)
+    explicit 新增调拔单(const WarehouseContext& context, QWidget* parent = nullptr)
+        : OneStepWindow(OneStepKind::Transfer, context, parent)
     {
     }
 };
 class 新增借出单 : public OneStepWindow {
 public:
-    explicit 新增借出单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext())
-        : OneStepWindow(OneStepKind::LendOut, parent, context)
+    explicit 新增借出单(const WarehouseContext& context, QWidget* parent = nullptr)
+        : OneStepWindow(OneStepKind::LendOut, context, parent)
     {
     }
 };
 class 新增借入单 : public OneStepWindow {
 public:
-    explicit 新增借入单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext())
-        : OneStepWindow(OneStepKind::BorrowIn, parent, context)
+    explicit 新增借入单(const WarehouseContext& context, QWidget* parent = nullptr)
+        : OneStepWindow(OneStepKind::BorrowIn, context, parent)
     {
     }
 };
 class 新增入库单 : public OneStepWindow {
 public:
-    explicit 新增入库单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext())
-        : OneStepWindow(OneStepKind::GoodsIn, parent, context)
+    explicit 新增入库单(const WarehouseContext& context, QWidget* parent = nullptr)
+        : OneStepWindow(OneStepKind::GoodsIn, context, parent)
     {
     }
 };
 class 新增退货单 : public OneStepWindow {
 public:
-    explicit 新增退货单(QWidget* parent = nullptr, const WarehouseContext& context = sharedContext())
-        : OneStepWindow(OneStepKind::Return, parent, context)
+    explicit 新增退货单(const WarehouseContext& context, QWidget* parent = nullptr)
+        : OneStepWindow(OneStepKind::Return, context, parent)
     {
     }
 };
@@ -130,7 +123,5 @@ public:
 // it and shows it modally over `parent`; returns when it has closed.
 void openOneStepWindow(const WarehouseContext& context, OneStepKind kind, const StoredDocument* stored = nullptr,
     QWidget* parent = nullptr);
-// The same on the running program's context.
-void openOneStepWindow(OneStepKind kind, const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
 
 } // namespace warehouse

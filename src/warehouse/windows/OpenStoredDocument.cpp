@@ -6,17 +6,38 @@
 
 namespace warehouse {
 
-bool OpenDocumentFromQuery(db::Database& live, const DocumentQueryResult& list, int row, QWidget* parent)
+bool OpenDocumentFromQuery(const WarehouseContext& context, const DocumentQueryResult& list, int row, QWidget* parent)
 {
     const std::optional<ReopenRule> rule = reopenRuleOfRow(list, row);
     if (!rule)
         return false;
-    const StoredDocument document = storedDocumentFromRow(live, list, row);
+    const StoredDocument document = storedDocumentFromRow(context.db(), list, row);
     if (rule->goodsIn)
-        openOneStepWindow(OneStepKind::GoodsIn, &document, parent);
+        openOneStepWindow(context, OneStepKind::GoodsIn, &document, parent);
     else
-        openDocumentWindow(rule->kind, rule->state, &document, parent);
+        openDocumentWindow(context, rule->kind, rule->state, &document, parent);
     return rule->requery;
+}
+
+void openNewDocument(const WarehouseContext& context, const DocumentTypeDefinition& type, QWidget* parent)
+{
+    if (type.oneStep) {
+        openOneStepWindow(context, *type.oneStep, nullptr, parent);
+        return;
+    }
+    if (!type.approval)
+        return;
+    switch (*type.approval) {
+    case DocKind::WriteOff:
+        openDocumentWindow(context, DocKind::WriteOff, DocState::NewWriteOff, nullptr, parent);
+        break;
+    case DocKind::Requisition:
+        openDocumentWindow(context, DocKind::Requisition, DocState::NewRequisition, nullptr, parent);
+        break;
+    case DocKind::PurchaseRequest:
+        openDocumentWindow(context, DocKind::PurchaseRequest, DocState::NewPurchaseRequest, nullptr, parent);
+        break;
+    }
 }
 
 } // namespace warehouse

@@ -11,8 +11,8 @@
 
 namespace warehouse {
 
-新增请购单::新增请购单(QWidget* parent, const WarehouseContext& context)
-    : DocumentWindow(DocKind::PurchaseRequest, parent, context)
+新增请购单::新增请购单(const WarehouseContext& context, QWidget* parent)
+    : DocumentWindow(DocKind::PurchaseRequest, context, parent)
 {
     connect(publishButton, &QPushButton::clicked, this, &新增请购单::PublishPurchaseRequest);
     connect(postButton, &QPushButton::clicked, this, &新增请购单::PostPurchaseAsReceipt);

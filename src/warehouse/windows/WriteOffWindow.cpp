@@ -11,8 +11,8 @@
 
 namespace warehouse {
 
-新增报损单::新增报损单(QWidget* parent, const WarehouseContext& context)
-    : DocumentWindow(DocKind::WriteOff, parent, context)
+新增报损单::新增报损单(const WarehouseContext& context, QWidget* parent)
+    : DocumentWindow(DocKind::WriteOff, context, parent)
 {
     connect(publishButton, &QPushButton::clicked, this, &新增报损单::PublishWriteOff);
     connect(postButton, &QPushButton::clicked, this, &新增报损单::PostWriteOff);

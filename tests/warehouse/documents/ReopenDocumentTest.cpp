@@ -101,7 +101,7 @@ TEST_F(ReopenDocumentTest, EachTypeAndStatusOpensItsWindowInItsState)
             else
                 EXPECT_EQ(w.年->text() + "-" + w.月->text() + "-" + w.日->text(), "2011-9-3");
         };
-        EXPECT_EQ(warehouse::OpenDocumentFromQuery(appDb(), list, row), c.requery);
+        EXPECT_EQ(warehouse::OpenDocumentFromQuery(warehouse::contextOf(testsupport::session()), list, row), c.requery);
         steps = nullptr;
         EXPECT_TRUE(opened);
     }
@@ -116,9 +116,9 @@ TEST_F(ReopenDocumentTest, LinesWithoutARuleOpenNothing)
     for (const char* type : { "请购单", "借入单" }) {
         const warehouse::DocumentQueryResult list = listOf(type);
         ASSERT_GT(list.list.rowCount(), 0);
-        EXPECT_FALSE(warehouse::OpenDocumentFromQuery(appDb(), list, 0));
+        EXPECT_FALSE(warehouse::OpenDocumentFromQuery(warehouse::contextOf(testsupport::session()), list, 0));
     }
-    EXPECT_FALSE(warehouse::OpenDocumentFromQuery(appDb(), listOf("领料单"), 0));
+    EXPECT_FALSE(warehouse::OpenDocumentFromQuery(warehouse::contextOf(testsupport::session()), listOf("领料单"), 0));
     steps = nullptr;
     EXPECT_FALSE(opened);
 }
@@ -140,7 +140,7 @@ TEST_F(ReopenDocumentTest, ADocumentWithMoreLinesThanRowsOpensWithoutPublishOrPo
         EXPECT_TRUE(w.货物编号[0]->isReadOnly());
         EXPECT_EQ(w.货物编号[3]->text(), "G2");
     };
-    EXPECT_TRUE(warehouse::OpenDocumentFromQuery(appDb(), list, 0));
+    EXPECT_TRUE(warehouse::OpenDocumentFromQuery(warehouse::contextOf(testsupport::session()), list, 0));
     steps = nullptr;
     EXPECT_TRUE(opened);
     EXPECT_EQ(dialogs.texts(), QStringList { "单据LL005共有5行货物，此窗口只能显示前4行，不能在此发布或审核。" });
@@ -160,7 +160,7 @@ TEST_F(ReopenDocumentTest, AHandledGoodsInOpensInTheGoodsInWindowLocked)
         EXPECT_TRUE(w.货物编号[0]->isReadOnly());
         return int(QDialog::Rejected);
     };
-    EXPECT_TRUE(warehouse::OpenDocumentFromQuery(appDb(), listOf("入库单"), 0));
+    EXPECT_TRUE(warehouse::OpenDocumentFromQuery(warehouse::contextOf(testsupport::session()), listOf("入库单"), 0));
     EXPECT_TRUE(opened);
 }
 
@@ -171,7 +171,7 @@ TEST_F(ReopenDocumentTest, TheTypeComesFromTheListNotFromALaterSelector)
     // Whatever the page's selector shows now, the list knows it holds purchase requests.
     QString heading;
     steps = [&](warehouse::DocumentWindow& w) { heading = w.Label2->text(); };
-    EXPECT_TRUE(warehouse::OpenDocumentFromQuery(appDb(), list, 0));
+    EXPECT_TRUE(warehouse::OpenDocumentFromQuery(warehouse::contextOf(testsupport::session()), list, 0));
     steps = nullptr;
     EXPECT_EQ(heading, "请  购  单");
 }

@@ -3,6 +3,7 @@
 #include "platform/Decimal.h"
 #include "platform/db/Database.h"
 #include "support/AppFixture.h"
+#include "warehouse/DocumentTypes.h"
 #include "warehouse/WarehouseSchema.h"
 #include "warehouse/WarehouseTestData.h"
 
@@ -167,8 +168,7 @@ TEST_F(GoodsTest, GoodsNamedByStockOrAnyDocumentIsKept)
     // Bill-of-materials lines too: a goods registered again under the code would take them over.
     // (Count rows go with the goods instead: DeletionAfterCountTest.)
     QStringList tables = { QStringLiteral("库存状况"), QStringLiteral("配料产品") };
-    for (const char* t : DocumentTables)
-        tables << QString::fromUtf8(t);
+    tables << documentTables();
     for (const QString& table : tables) {
         addGoods(appDb(), goods(QStringLiteral("G1")));
         if (table == QStringLiteral("库存状况"))

@@ -1,6 +1,7 @@
 // The registers of warehouses, handlers and suppliers: adding, numbering, deletion checks, header sort.
 #include "warehouse/masterdata/Registers.h"
 #include "support/AppFixture.h"
+#include "warehouse/DocumentTypes.h"
 #include "warehouse/WarehouseSchema.h"
 #include "warehouse/WarehouseTestData.h"
 
@@ -60,8 +61,7 @@ TEST_F(RegistersTest, AWarehouseNamedByStockOrAnyDocumentIsKept)
 {
     // (Count rows go with the warehouse instead: DeletionAfterCountTest.)
     QStringList tables = { QStringLiteral("库存状况") };
-    for (const char* t : DocumentTables)
-        tables << QString::fromUtf8(t);
+    tables << documentTables();
     for (const QString& table : tables) {
         addWarehouseRow(1, QStringLiteral("一号"));
         if (table == QStringLiteral("库存状况"))
@@ -115,12 +115,11 @@ TEST_F(RegistersTest, DeletionChecksFollowTheDocumentsThatNameTheEntry)
     addRegisterEntry(appDb(), Register::Handler, { "H1", "部", "人" });
     addRegisterEntry(appDb(), Register::Supplier, { "S1", "名", "人" });
     addRegisterEntry(appDb(), Register::Project, { "P1", "东楼", "" });
-    for (const char* t : DocumentTables) {
-        const QString table = QString::fromUtf8(t);
+    for (const QString& table : documentTables()) {
         addDocumentLine(table, QStringLiteral("G"), QStringLiteral("h1"), 1);
         EXPECT_EQ(refusalOf([&] { deleteRegisterEntry(appDb(), Register::Handler, { "H1" }); }),
             QStringLiteral("其它表单用了此客户信息,不能删除!"))
-            << t;
+            << table.toStdString();
         db::exec(appDb(), QStringLiteral("DELETE FROM %1").arg(table));
     }
     for (const char* t : { "入库单", "借入单", "借出单" }) {

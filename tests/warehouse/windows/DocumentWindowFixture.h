@@ -77,7 +77,7 @@ protected:
         std::function<void(warehouse::DocumentWindow&)> onWindow, const warehouse::StoredDocument* stored = nullptr)
     {
         steps = std::move(onWindow);
-        warehouse::openDocumentWindow(kind, state, stored);
+        warehouse::openDocumentWindow(warehouse::contextOf(testsupport::session()), kind, state, stored);
         steps = nullptr;
     }
 

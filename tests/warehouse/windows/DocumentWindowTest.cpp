@@ -193,10 +193,12 @@ TEST_F(DocumentWindowTest, DocumentWindowsStandCentredOverTheirOwnerBeforeTheySh
         centres.push_back(dialog.geometry().center());
         return int(QDialog::Rejected);
     };
-    warehouse::openDocumentWindow(DocKind::Requisition, DocState::NewRequisition, nullptr, &owner);
+    warehouse::openDocumentWindow(
+        warehouse::contextOf(testsupport::session()), DocKind::Requisition, DocState::NewRequisition, nullptr, &owner);
     const warehouse::StoredDocument stored = storedLL01();
-    warehouse::openDocumentWindow(DocKind::Requisition, DocState::Approved, &stored, &owner);
-    warehouse::openOneStepWindow(warehouse::OneStepKind::GoodsIn, nullptr, &owner);
+    warehouse::openDocumentWindow(
+        warehouse::contextOf(testsupport::session()), DocKind::Requisition, DocState::Approved, &stored, &owner);
+    warehouse::openOneStepWindow(warehouse::contextOf(testsupport::session()), warehouse::OneStepKind::GoodsIn, nullptr, &owner);
     ASSERT_EQ(centres.size(), 3u);
     for (const QPoint& centre : centres)
         EXPECT_LE((centre - owner.geometry().center()).manhattanLength(), 2);

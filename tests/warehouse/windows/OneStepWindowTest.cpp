@@ -2,6 +2,7 @@
 #include "warehouse/windows/OneStepWindow.h"
 #include "report/PrinterSource.h"
 #include "support/AppFixture.h"
+#include "warehouse/documents/DocumentLists.h"
 #include "warehouse/documents/DocumentNumber.h"
 #include "warehouse/documents/OneStepTestData.h"
 #include "warehouse/pages/frmMain.h"
@@ -48,7 +49,7 @@ protected:
         const warehouse::StoredDocument* stored = nullptr)
     {
         oneStepSteps = std::move(onWindow);
-        warehouse::openOneStepWindow(kind, stored);
+        warehouse::openOneStepWindow(warehouse::contextOf(testsupport::session()), kind, stored);
         oneStepSteps = nullptr;
     }
 
@@ -252,6 +253,46 @@ TEST_F(OneStepWindowTest, PickersGuardCopyCancelAndStopWhenLocked)
         click(w.金额[1]);
         EXPECT_EQ(w.金额[1]->text(), QStringLiteral("0.0"));
     });
+}
+
+// Goods leaving a warehouse are chosen from the stock, goods arriving from every goods, under the
+// kind's own title; only the lend-out's shown 供应商 box picks a receiving department.
+TEST_F(OneStepWindowTest, EachKindPicksItsGoodsAndReceiverFromItsOwnList)
+{
+    struct Case {
+        OneStepKind kind;
+        const char* goodsTitle;
+        bool fromStock;
+        bool picksReceiver;
+    };
+    const Case cases[] = {
+        { OneStepKind::Transfer, "请选择调拔货物", true, false },
+        { OneStepKind::LendOut, "请选择借出货物", true, true },
+        { OneStepKind::BorrowIn, "请选择借入货物", false, false },
+        { OneStepKind::GoodsIn, "请选择入库货物", false, false },
+        { OneStepKind::Return, "请选择入库货物", false, false },
+    };
+    for (const Case& c : cases) {
+        open(c.kind, [&](OneStepWindow& w) {
+            picks.cancel();
+            click(w.货物编号[0]);
+            ASSERT_FALSE(picks.picks.empty());
+            EXPECT_EQ(picks.picks.back().request.title, QString::fromUtf8(c.goodsTitle));
+            EXPECT_EQ(
+                picks.picks.back().request.sql, c.fromStock ? warehouse::lists::StockView : warehouse::lists::AllGoods)
+                << c.goodsTitle;
+            const size_t before = picks.picks.size();
+            if (w.供应商) {
+                picks.chooseListRow(1);
+                click(w.供应商);
+            }
+            EXPECT_EQ(picks.picks.size(), before + (c.picksReceiver ? 1 : 0)) << c.goodsTitle;
+            if (c.picksReceiver) {
+                EXPECT_EQ(picks.picks.back().request.title, QStringLiteral("请选择领取部门"));
+                EXPECT_EQ(w.SupplierId, QStringLiteral("H2"));
+            }
+        });
+    }
 }
 
 // The boxes that drop typing tell the input method they take no text: no candidate window opens

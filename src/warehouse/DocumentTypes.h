@@ -1,0 +1,270 @@
+#pragma once
+
+// What sets one kind of warehouse document apart from another, as data: its table and type name,
+// the prefix of its default numbering, which way it moves the stock, its table's columns, the
+// columns the document page lists, the balance sheet's lines it feeds, the states its stored lines
+// re-open in, the master data whose deletion it guards, and the design of the window that makes
+// it. The schema, the numbering, the document page, the balance sheet, the re-opening, the
+// deletion checks and the document windows are written once over these definitions; a document
+// type is added by adding a definition (and a schema upgrade that creates its table in files made
+// before it), not by editing each list.
+//
+// Table and column names here are put into statements as they are: they are the program's own,
+// never typed text. Widths are twips. No widgets here: a window design is plain data the window
+// builds its controls from.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace warehouse {
+
+// The approval documents' kinds: which approval window a type's stored lines open in.
+enum class DocKind { WriteOff, Requisition, PurchaseRequest };
+
+// The states an opener can show a window in.
+enum class DocState {
+    NewWriteOff,
+    NewRequisition,
+    NewPurchaseRequest,
+    Pending, // "待批准", any of the three
+    Approved, // "已批准/未审核", any of the three
+    PostedWriteOff,
+    PostedRequisition,
+    PostedGoodsOut,
+    Cancelled, // "已取消" write-off or purchase request
+    CancelledRequisition,
+    PostedGoodsIn,
+};
+
+// The one-step documents: saved once, moving the stock as they are saved.
+enum class OneStepKind { Transfer, LendOut, BorrowIn, GoodsIn, Return };
+
+// Which way a document's lines move the stock of their warehouse.
+enum class StockDirection {
+    None, // a request: its posting writes another document that moves the stock
+    In,
+    Out,
+    Transfer, // out of one warehouse, into another
+};
+
+// How a listed column is read: a stored text, a stored number, or the product of two stored
+// numbers (unit price times quantity), which takes two fields of the statement.
+enum class QueryCell { Text, Number, Product };
+
+struct QueryColumn {
+    const char* select;
+    QueryCell kind;
+    const char* caption;
+    int width;
+};
+
+// The document page's list of a type.
+struct DocumentQueryColumns {
+    std::vector<QueryColumn> columns;
+    // The joins after the goods and handler joins; the document table is always named like the type.
+    const char* from;
+    const char* dateColumn;
+    const char* quantityColumn;
+    // Nothing for the types listed over every warehouse.
+    const char* warehouseColumn;
+    // The approval types: their status filter, help lines and cancel button.
+    bool approval;
+    bool otherAmount;
+    // The two help lines above an approval type's list.
+    const char* helpTitle = nullptr;
+    const char* helpLine = nullptr;
+};
+
+// A column of a document window's line rows: its boxes are named name(0), name(1)…, under the
+// caption; the width is in twips.
+struct LineColumn {
+    const char* name;
+    const char* caption;
+    int widthTwips;
+};
+
+// A labelled box of a document window's footer, left to right: the label and the box's name.
+struct FooterBox {
+    const char* caption;
+    const char* name;
+};
+
+// How the window that makes a type's documents looks: its caption (also its object name), the
+// heading, its size in twips, its line rows and the controls of its own. The window builds its
+// controls from this; the pickers and the boxes' keys stay the window's.
+struct WindowDesign {
+    const char* caption;
+    const char* heading;
+    int widthTwips;
+    int heightTwips;
+    int rows;
+    std::vector<LineColumn> columns;
+    // The approval windows: the labels of the handler and department boxes, the hint under the
+    // lines, and the names and captions of their buttons.
+    const char* handlerLabel = nullptr;
+    const char* departmentLabel = nullptr;
+    const char* hint = nullptr;
+    const char* publishName = nullptr;
+    const char* publishCaption = nullptr;
+    const char* postName = nullptr;
+    const char* printName = nullptr;
+    // The one-step windows: the name of the return button; the document's warehouse box in the
+    // header; the footer's boxes; the boxes kept hidden (a key the save reads but nobody types);
+    // whether a hidden 其它金额 box holds "0.0".
+    const char* returnName = nullptr;
+    bool headerWarehouse = false;
+    std::vector<FooterBox> footer {};
+    std::vector<const char*> hidden {};
+    bool otherAmount = false;
+    // The title of the one-step goods picker, and whether it lists the goods in stock rather than
+    // every goods.
+    const char* goodsPickTitle = nullptr;
+    bool goodsFromStock = false;
+};
+
+// The balance sheet's lines a document feeds, in the sheet's order.
+enum class BalanceLine { Receipts, BorrowedIn, TransferredIn, Issued, LentOut, TransferredOut, WrittenOff, Returned };
+
+// One sum of the balance sheet: the warehouse column it is taken for and the status a row needs to
+// count (none: every row). The schema keeps an index holding every column the sum reads.
+struct BalanceFlow {
+    const char* warehouseColumn;
+    const char* status;
+    BalanceLine line;
+    bool inflow;
+};
+
+// A status in which a stored line of the type opens from the document page.
+struct ReopenState {
+    const char* status;
+    // The goods-in window of the one-step documents, or an approval window of `kind`.
+    bool goodsIn;
+    DocKind kind;
+    DocState state;
+    // Whether the list is read again once the window has closed.
+    bool requery;
+};
+
+// Where the listed row of a re-opening type keeps the header values (positions in its query
+// columns; -1 where it has none), and the row's price and quantity columns.
+struct ReopenColumns {
+    int date, approver, warehouse, status;
+    const char* price;
+    const char* quantity;
+    // Whether its lines name a supplier, shown beside each line.
+    bool supplier;
+};
+
+// Where a one-step line's goods leave from or go to: nowhere, the header's warehouse box, the
+// line's warehouse box or the line's target box.
+enum class OneStepWarehouse { None, Header, Line, Target };
+
+// What a column of a one-step document's row is written from.
+enum class OneStepValue {
+    Date,
+    Quantity,
+    Price,
+    From, // the warehouse the goods leave
+    To, // the warehouse they enter
+    Receiver, // the header's receiving department
+    Supplier, // the line's supplier
+    Deliverer,
+    Done, // the status of a moved line, "已处理"
+    Remark,
+};
+
+struct OneStepColumn {
+    const char* name;
+    OneStepValue value;
+};
+
+// How a one-step document is saved: where its lines' goods leave from and go to (the save checks
+// the stock that leaves and the room where it enters, then moves it), what a line box that names
+// no warehouse is refused with, whether each line names its supplier, the words of a refused move,
+// and the columns of the row stored per line after the common head.
+struct OneStepSave {
+    OneStepWarehouse from;
+    OneStepWarehouse to;
+    // What follows the goods code when the line's warehouse box, or its target box, names none.
+    const char* lineWarehouseMissing = nullptr;
+    const char* targetMissing = nullptr;
+    bool supplierPerLine = false;
+    // The words of a move the stock refuses (" 调拔失败,不能调拔", ",原仓库库存剩余量为",
+    // ",目标仓库剩余限量为"); the remaining texts are empty when the kind moves no stock that way.
+    const char* moveRefused;
+    const char* stockLeft;
+    const char* roomLeft;
+    bool informationIcon = false;
+    // Goods with the safety flag and no maximum: the room counts as 0 instead of unknown.
+    bool emptyMaximumIsZero = false;
+    std::vector<OneStepColumn> columns;
+};
+
+// The main window's toolbar button that opens a new document of a type: its object name and caption.
+struct ToolbarEntry {
+    const char* name;
+    const char* caption;
+};
+
+struct DocumentTypeDefinition {
+    const char* name; // the type's name, its table's and its numbering rule's
+    const char* prefix; // the default numbering rule's
+    StockDirection stock;
+    // The table's columns after the common head (编号, 单据编号, 货物编号, 经办人编号), as SQL.
+    const char* tableColumns;
+    // The columns indexed besides 货物编号, 经办人编号, 单据编号 and 编号.
+    QStringList indexed {};
+    // The columns naming a warehouse (checked before one is deleted).
+    QStringList warehouseColumns;
+    // The date and quantity columns (the balance sheet's sums).
+    const char* dateColumn;
+    const char* quantityColumn;
+    DocumentQueryColumns query;
+    std::vector<BalanceFlow> balance {};
+    std::vector<ReopenState> reopen {};
+    std::optional<ReopenColumns> reopenColumns {};
+    // The word of a cancelled line's message ("领料"); empty: its lines cannot be cancelled.
+    const char* cancelWord = "";
+    // Master data guarded: a supplier is kept while the table's 供应商编号 names it, a project while
+    // its 备注 does.
+    bool guardsSuppliers = false;
+    bool guardsProjects = false;
+    // The one-step window and save that make documents of this type, if any; whether a save writes
+    // "新增" and the type's name to the operation log.
+    std::optional<OneStepKind> oneStep {};
+    bool oneStepLogged = false;
+    std::optional<OneStepSave> oneStepSave {};
+    // The approval window that makes documents of this type, if any.
+    std::optional<DocKind> approval {};
+    // The window that makes them (one-step or approval).
+    std::optional<WindowDesign> window {};
+    // Its button on the main window's toolbar; the buttons stand in the definitions' order.
+    std::optional<ToolbarEntry> toolbar {};
+
+    QString table() const { return QString::fromUtf8(name); }
+};
+
+// Every document type, in the order the page's selector and the rule editor offer them.
+const std::vector<DocumentTypeDefinition>& documentTypes();
+
+// The definition of the type `kind` makes.
+const DocumentTypeDefinition& oneStepType(OneStepKind kind);
+
+// The definition of the type the approval window `kind` makes.
+const DocumentTypeDefinition& approvalType(DocKind kind);
+
+// The definition of `name`, or nullptr.
+const DocumentTypeDefinition* documentTypeNamed(const QString& name);
+
+// The document tables' names, in definition order: the only table names the numbering and the key
+// checks put into their statements.
+const QStringList& documentTables();
+
+// Throws std::invalid_argument unless `table` is a document table: the statements that take a
+// table name put only those into their text.
+void requireDocumentTable(const QString& table);
+
+} // namespace warehouse

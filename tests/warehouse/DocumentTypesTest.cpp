@@ -1,0 +1,109 @@
+// Tests the document type definitions against the database they make: every column a definition
+// names for the list, the balance sheet, the re-opening and the deletion checks is a column of its
+// table, its numbering rule is seeded, and its stock direction agrees with its balance sums.
+#include "warehouse/DocumentTypes.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "support/AppFixture.h"
+#include "warehouse/stock/DocumentQuery.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace warehouse;
+
+class DocumentTypesTest : public testsupport::AppFixture, public ::testing::WithParamInterface<std::size_t> {
+protected:
+    const DocumentTypeDefinition& type() const { return documentTypes().at(GetParam()); }
+
+    // Whether `sql` compiles against the database: every table and column it names exists.
+    bool compiles(const QString& sql)
+    {
+        try {
+            appDb().prepare(sql);
+            return true;
+        } catch (const db::DbError&) {
+            return false;
+        }
+    }
+};
+
+TEST_P(DocumentTypesTest, EveryNamedColumnIsAColumnOfItsTable)
+{
+    const QString table = type().table();
+    EXPECT_TRUE(compiles(buildDocumentQuerySql({ .type = table }).sql));
+    EXPECT_TRUE(
+        compiles(QStringLiteral("SELECT %1, %2 FROM %3")
+                     .arg(QString::fromUtf8(type().dateColumn), QString::fromUtf8(type().quantityColumn), table)));
+    for (const QString& column : type().warehouseColumns + type().indexed)
+        EXPECT_TRUE(compiles(QStringLiteral("SELECT %1 FROM %2").arg(column, table))) << column.toStdString();
+    for (const BalanceFlow& flow : type().balance)
+        EXPECT_TRUE(compiles(QStringLiteral("SELECT %1 FROM %2").arg(QString::fromUtf8(flow.warehouseColumn), table)));
+    if (type().reopenColumns) {
+        EXPECT_TRUE(compiles(QStringLiteral("SELECT %1, %2 FROM %3")
+                                 .arg(QString::fromUtf8(type().reopenColumns->price),
+                                     QString::fromUtf8(type().reopenColumns->quantity), table)));
+    }
+    if (type().guardsSuppliers) {
+        EXPECT_TRUE(compiles(QStringLiteral("SELECT 供应商编号 FROM %1").arg(table)));
+    }
+    if (type().guardsProjects) {
+        EXPECT_TRUE(compiles(QStringLiteral("SELECT 备注 FROM %1").arg(table)));
+    }
+}
+
+TEST_P(DocumentTypesTest, AFreshDatabaseNumbersTheTypeByItsPrefixAndTheDate)
+{
+    db::Statement rule
+        = appDb().prepare(QStringLiteral("SELECT 编号规则, 是否加日期 FROM Basic_Bhset WHERE 单据类型 = ?"));
+    rule.bind(1, type().table());
+    ASSERT_TRUE(rule.step());
+    EXPECT_EQ(rule.columnText(0), QString::fromUtf8(type().prefix));
+    EXPECT_EQ(rule.columnInt64(1), 1);
+}
+
+TEST_P(DocumentTypesTest, TheBalanceSumsRunTheWayTheTypeMovesTheStock)
+{
+    std::vector<bool> inflows;
+    for (const BalanceFlow& flow : type().balance)
+        inflows.push_back(flow.inflow);
+    switch (type().stock) {
+    case StockDirection::None:
+        EXPECT_TRUE(inflows.empty());
+        break;
+    case StockDirection::In:
+        EXPECT_EQ(inflows, std::vector<bool> { true });
+        break;
+    case StockDirection::Out:
+        EXPECT_EQ(inflows, std::vector<bool> { false });
+        break;
+    case StockDirection::Transfer:
+        EXPECT_EQ(inflows, (std::vector<bool> { true, false }));
+        break;
+    }
+}
+
+TEST_P(DocumentTypesTest, AReopenedRowReadsItsHeaderFromTheListedColumns)
+{
+    if (!type().reopenColumns) {
+        EXPECT_TRUE(type().reopen.empty());
+        return;
+    }
+    const ReopenColumns& columns = *type().reopenColumns;
+    const std::vector<QueryColumn>& listed = type().query.columns;
+    auto caption = [&](int index) { return QString::fromUtf8(listed.at(std::size_t(index)).caption); };
+    EXPECT_EQ(caption(columns.status), QStringLiteral("定单状况"));
+    EXPECT_TRUE(caption(columns.warehouse).contains(QStringLiteral("仓库")));
+    if (columns.date >= 0) {
+        EXPECT_TRUE(caption(columns.date).endsWith(QStringLiteral("时间")));
+    }
+    if (columns.approver >= 0) {
+        EXPECT_EQ(caption(columns.approver), QStringLiteral("批准人"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryType, DocumentTypesTest, ::testing::Range(std::size_t(0), documentTypes().size()),
+    [](const ::testing::TestParamInfo<std::size_t>& info) { return std::string(documentTypes()[info.param].prefix); });
+
+} // namespace
