@@ -444,16 +444,17 @@ TEST_P(CarrierBehaviourTest, OneClassNamedAfterTheCarrierWithItsControls)
 
     // The boxes come from the field list: name, kind and created geometry.
     for (const WaybillField& field : carrier().fields) {
-        QWidget* box = w.box(field.name);
-        ASSERT_NE(box, nullptr) << field.name.toStdString();
-        EXPECT_EQ(box->objectName(), field.box);
-        EXPECT_EQ(box->parentWidget(), w.Picture1);
-        EXPECT_TRUE(box->isVisible());
+        QWidget* fieldBox = w.box(field.name);
+        ASSERT_NE(fieldBox, nullptr) << field.name.toStdString();
+        EXPECT_EQ(fieldBox->objectName(), field.box);
+        EXPECT_EQ(fieldBox->parentWidget(), w.Picture1);
+        EXPECT_TRUE(fieldBox->isVisible());
         const char* kind = field.kind == BoxKind::Combo ? "QComboBox"
             : field.kind == BoxKind::MultiLineText      ? "QPlainTextEdit"
                                                         : "QLineEdit";
-        EXPECT_STREQ(box->metaObject()->className(), kind) << field.name.toStdString();
-        EXPECT_EQ(box->geometry(), twips(field.design.left, field.design.top, field.design.width, field.design.height))
+        EXPECT_STREQ(fieldBox->metaObject()->className(), kind) << field.name.toStdString();
+        EXPECT_EQ(
+            fieldBox->geometry(), twips(field.design.left, field.design.top, field.design.width, field.design.height))
             << field.name.toStdString();
     }
     // The province lists, where the carrier has them.
@@ -856,7 +857,7 @@ TEST_P(CarrierBehaviourTest, DirectPrintLandsAtTheBoxesRecordsItsColumnsAndEmpti
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCarrier, CarrierBehaviourTest, ::testing::ValuesIn(CarrierRows),
-    [](const ::testing::TestParamInfo<CarrierRow>& info) { return "Carrier" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<CarrierRow>& paramInfo) { return "Carrier" + std::to_string(paramInfo.index); });
 
 // What sets single carriers apart beside their rows: 韵达快运 lays its receiver telephone out after
 // the sender's postcode, 申通快递 splits a long sender company over two placeholders, and only

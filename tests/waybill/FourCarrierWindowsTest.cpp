@@ -324,8 +324,8 @@ TEST_F(FourCarrierWindowsTest, Screens)
 TEST_F(FourCarrierWindowsTest, EachCarrierFromTheMenuPrintsAndIsFoundInTheRecordsQuery)
 {
     // LibreOffice's stand-in converts temp.docx by writing a PDF beside it.
-    ui::DesktopScript desktop;
-    desktop.office = [](const ui::DesktopRequest& request) {
+    ui::DesktopScript officeDesktop;
+    officeDesktop.office = [](const ui::DesktopRequest& request) {
         waybilltest::writeConvertedPdf(request);
         return true;
     };

@@ -35,9 +35,9 @@ protected:
         };
     }
 
-    void openSettings(std::function<void(Frm_Backup&)> steps)
+    void openSettings(std::function<void(Frm_Backup&)> onOpen)
     {
-        onSettings = std::move(steps);
+        onSettings = std::move(onOpen);
         Frm_Backup settings;
         ui::execModal(settings);
         onSettings = nullptr;
