@@ -45,7 +45,13 @@ namespace {
                 places = 0;
                 continue;
             }
-            if (c < u'0' || c > u'9' || (places < 0 ? ++wholeDigits > 14 : ++places > Decimal::Places))
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            if (places < 0)
+                ++wholeDigits;
+            else
+                ++places;
+            if (wholeDigits > 14 || places > Decimal::Places)
                 return std::nullopt;
             units = units * 10 + (c - u'0');
         }
@@ -265,7 +271,7 @@ OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& 
 
 QStringList OrderQueryResult::row(size_t index) const
 {
-    return cells.mid(qsizetype(index * OrderColumnCount), OrderColumnCount);
+    return cells.mid(qsizetype(index) * OrderColumnCount, OrderColumnCount);
 }
 
 } // namespace orders

@@ -31,8 +31,8 @@ namespace {
     }
 } // namespace
 
-CPrintFrame::CPrintFrame(const PrintDataBuffer& data, const QString& title, std::int32_t* openFlag)
-    : threadData(data)
+CPrintFrame::CPrintFrame(const PrintDataBuffer& buffer, const QString& title, std::int32_t* openFlag)
+    : threadData(buffer)
     , pageTitle(title)
     , m_openFlag(openFlag)
 {

@@ -21,7 +21,7 @@ class CPrintListView;
 class CPrintFrame : public QWidget {
     Q_OBJECT
 public:
-    CPrintFrame(const PrintDataBuffer& data, const QString& title, std::int32_t* openFlag);
+    CPrintFrame(const PrintDataBuffer& buffer, const QString& title, std::int32_t* openFlag);
     ~CPrintFrame() override;
 
     // 600 x 450 pixels in the middle of a screen of that size.

@@ -24,9 +24,9 @@ namespace {
     constexpr int PrinterDpi = 600;
 } // namespace
 
-CPrintListView::CPrintListView(QWidget* parent, PrintDataBuffer& data, QString& pageTitle)
+CPrintListView::CPrintListView(QWidget* parent, PrintDataBuffer& buffer, QString& pageTitle)
     : QTreeView(parent)
-    , m_data(data)
+    , m_data(buffer)
     , m_pageTitle(pageTitle)
     , m_model(new PrintListModel(this))
 {
@@ -65,11 +65,11 @@ void CPrintListView::OnInitialUpdate()
 
 void CPrintListView::FillColumns()
 {
-    PrintDataBuffer& data = m_data;
-    data.setReadPos(0);
+    PrintDataBuffer& buffer = m_data;
+    buffer.setReadPos(0);
     QStringList headings;
-    for (int i = 0; i < data.columnCount(); ++i)
-        headings << QString::fromUtf8(data.NextCell());
+    for (int i = 0; i < buffer.columnCount(); ++i)
+        headings << QString::fromUtf8(buffer.NextCell());
     m_model->setHeadings(headings);
     for (int i = 0; i < headings.size(); ++i)
         header()->resizeSection(i, PixelsPerHeadingByte * platform::gbkByteCount(headings[i]));
@@ -77,14 +77,14 @@ void CPrintListView::FillColumns()
 
 void CPrintListView::FillRows()
 {
-    PrintDataBuffer& data = m_data;
+    PrintDataBuffer& buffer = m_data;
     // The records follow the heading row; cells of an incomplete last row are never shown.
     std::vector<QStringList> rows;
-    const int columns = std::max(1, data.columnCount());
-    for (int r = 1; r < data.rowCount(); ++r) {
+    const int columns = std::max(1, buffer.columnCount());
+    for (int r = 1; r < buffer.rowCount(); ++r) {
         QStringList row;
         for (int c = 0; c < columns; ++c)
-            row << QString::fromUtf8(data.NextCell());
+            row << QString::fromUtf8(buffer.NextCell());
         rows.push_back(std::move(row));
     }
     m_model->setRows(std::move(rows));

@@ -24,9 +24,9 @@ class PrintListModel;
 class CPrintListView : public QTreeView {
     Q_OBJECT
 public:
-    // Lists `data` and prints under `pageTitle`, both the preview window's (`parent`), which the
+    // Lists `buffer` and prints under `pageTitle`, both the preview window's (`parent`), which the
     // settings dialog's title edits.
-    CPrintListView(QWidget* parent, PrintDataBuffer& data, QString& pageTitle);
+    CPrintListView(QWidget* parent, PrintDataBuffer& buffer, QString& pageTitle);
 
     // The view's print settings, reset for every new preview.
     PrintSettings settings;

@@ -80,7 +80,8 @@ TablePrintLayout layoutTable(const PrintSettings& s, const TableLayoutInput& in)
     l.k = std::abs(s.logFont.height) / 4.0;
     l.tm = in.tm;
     const int spacing = std::clamp(s.lineSpacing, 0, 3);
-    l.lineH = int(((spacing + 2) * 0.5 + spacing / 3) * in.tm);
+    // Triple spacing adds one whole unit more: spacing / 3 truncates on purpose.
+    l.lineH = int(((spacing + 2) * 0.5 + spacing / 3) * in.tm); // NOLINT(bugprone-integer-division)
     // A row is never less than one unit high, so every loop over rows moves on.
     l.rowH = std::max(1, int(l.lineH * 1.5));
     l.band = l.rowH * 3 / 2;

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 namespace report {
 
@@ -66,7 +67,7 @@ namespace {
         for (double scale = 0.95; scale > floor; scale -= 0.05) {
             QFont smaller = font;
             if (font.pixelSize() > 0)
-                smaller.setPixelSize(std::max(1, int(size * scale + 0.5)));
+                smaller.setPixelSize(std::max(1, int(std::lround(size * scale))));
             else
                 smaller.setPointSizeF(size * scale);
             painter.setFont(smaller);
@@ -127,7 +128,7 @@ int qtTextFlags(int f)
 QFont pageFont(const FontSpec& spec, const DeviceScale& scale)
 {
     QFont font = platform::mappedFont(spec.name, 0, spec.bold);
-    font.setPixelSize(std::max(1, int(scale.toUnitsY(spec.size * TwipsPerPoint) + 0.5)));
+    font.setPixelSize(std::max(1, int(std::lround(scale.toUnitsY(spec.size * TwipsPerPoint)))));
     font.setItalic(spec.italic);
     font.setUnderline(spec.underline);
     font.setStrikeOut(spec.strikeOut);

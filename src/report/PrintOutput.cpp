@@ -77,8 +77,8 @@ void PictureOutput::begin(const ReportJob& job)
 {
     m_job = job;
     const double factor = job.allPages ? 2.0 : 1.0;
-    const int w = std::max(1, int(factor * job.pageWidthTwips / TwipsPerPixel + 0.5));
-    const int h = std::max(1, int(factor * job.pageHeightTwips / TwipsPerPixel + 0.5));
+    const int w = std::max(1, int(std::lround(factor * job.pageWidthTwips / TwipsPerPixel)));
+    const int h = std::max(1, int(std::lround(factor * job.pageHeightTwips / TwipsPerPixel)));
     m_image = QImage(w, h, QImage::Format_RGB32);
     // Screen pixels of 15 twips are 96 to the inch, whatever the screen says.
     const int dotsPerMeter = qRound(1440.0 / TwipsPerPixel / 0.0254);

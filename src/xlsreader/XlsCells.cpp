@@ -790,7 +790,10 @@ int writeXlsCells(const char* path, std::FILE* out)
         const long size = std::ftell(file);
         if (size > 0)
             bytes.reserve(std::size_t(size));
-        std::rewind(file);
+        if (std::fseek(file, 0, SEEK_SET) != 0) {
+            std::fclose(file);
+            return Damaged;
+        }
     }
     char piece[1 << 16];
     std::size_t got;

@@ -165,11 +165,11 @@ TYPED_TEST(RecordWindowsTest, ButtonStatesFollowClicksNewRecordAndSave)
 
 TYPED_TEST(RecordWindowsTest, TickedDeleteAsksAndDeletesExactlyTheTicked)
 {
-    auto& dialogs = this->dialogs;
+    auto& shownDialogs = this->dialogs;
     this->open();
     this->window->Comd_Del->setEnabled(true);
     this->window->Comd_Del->click();
-    ASSERT_EQ(dialogs.messages.size(), 1u);
+    ASSERT_EQ(shownDialogs.messages.size(), 1u);
     this->expectMessage(0, QStringLiteral("列表记录为空"), QString(), ui::Icon::Exclamation);
 
     for (const char* name : { "a", "b", "c", "d" })
@@ -181,19 +181,19 @@ TYPED_TEST(RecordWindowsTest, TickedDeleteAsksAndDeletesExactlyTheTicked)
     this->list()->setChecked(1, true);
     this->list()->setChecked(3, true);
 
-    dialogs.messages.clear();
-    dialogs.answer(ui::Answer::Cancel);
+    shownDialogs.messages.clear();
+    shownDialogs.answer(ui::Answer::Cancel);
     this->window->Comd_Del->click();
-    ASSERT_EQ(dialogs.messages.size(), 1u);
+    ASSERT_EQ(shownDialogs.messages.size(), 1u);
     this->expectDeleteQuestion(0);
     EXPECT_EQ(TypeParam::storedNames().size(), 4);
 
-    dialogs.answer(ui::Answer::Ok);
+    shownDialogs.answer(ui::Answer::Ok);
     this->window->Comd_Del->click();
     EXPECT_EQ(TypeParam::storedNames(), (QStringList { QStringLiteral("a"), QStringLiteral("c") }));
     EXPECT_EQ(this->listNames(), (QStringList { QStringLiteral("a"), QStringLiteral("c") }));
     // No message after the question, and the buttons stay.
-    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(shownDialogs.messages.size(), 2u);
     EXPECT_EQ(this->recordButtons(), ChangeAndDelete);
 
     // Confirmed with nothing ticked: nothing goes, and the list is loaded again.

@@ -88,7 +88,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, LoginOverFileTest, ::testing::Values(UserFile::Fresh, UserFile::Upgraded),
-    [](const ::testing::TestParamInfo<UserFile>& info) { return testsupport::userFileName(info.param); });
+    [](const ::testing::TestParamInfo<UserFile>& paramInfo) { return testsupport::userFileName(paramInfo.param); });
 
 struct LoginCase {
     const char* name;

@@ -267,6 +267,6 @@ TEST_P(UserAccountsTest, FailingInsertKeepsTheOldRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UserAccountsTest, ::testing::Values(UserFile::Fresh, UserFile::Upgraded),
-    [](const ::testing::TestParamInfo<UserFile>& info) { return testsupport::userFileName(info.param); });
+    [](const ::testing::TestParamInfo<UserFile>& paramInfo) { return testsupport::userFileName(paramInfo.param); });
 
 } // namespace

@@ -104,6 +104,8 @@ TEST_P(DocumentTypesTest, AReopenedRowReadsItsHeaderFromTheListedColumns)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryType, DocumentTypesTest, ::testing::Range(std::size_t(0), documentTypes().size()),
-    [](const ::testing::TestParamInfo<std::size_t>& info) { return std::string(documentTypes()[info.param].prefix); });
+    [](const ::testing::TestParamInfo<std::size_t>& paramInfo) {
+        return std::string(documentTypes()[paramInfo.param].prefix);
+    });
 
 } // namespace

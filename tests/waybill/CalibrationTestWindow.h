@@ -50,9 +50,9 @@ public:
             auto* box = new QLineEdit(Picture1);
             box->setObjectName(QStringLiteral("Text_Add(%1)").arg(proxy.index));
             Text_Add[proxy.index] = box;
-            waybill::BoxGeometry geometry = boxGeometry(proxy.field);
-            geometry.height = proxy.design.height;
-            place(box, geometry);
+            waybill::BoxGeometry proxyGeometry = boxGeometry(proxy.field);
+            proxyGeometry.height = proxy.design.height;
+            place(box, proxyGeometry);
             box->hide();
         }
         XPFrame2 = new QGroupBox(QStringLiteral("模板整体打印位置调整"), this);

@@ -159,4 +159,4 @@ TEST_P(CarrierFromTheMenuTest, PrintsAndIsFoundInTheRecordsQuery)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCarrier, CarrierFromTheMenuTest, ::testing::ValuesIn(MenuCases),
-    [](const ::testing::TestParamInfo<MenuCase>& info) { return "Carrier" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<MenuCase>& paramInfo) { return "Carrier" + std::to_string(paramInfo.index); });

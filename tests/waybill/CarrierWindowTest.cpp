@@ -29,7 +29,7 @@ TEST_P(CarrierWindowTest, OneClassNamedAfterTheCarrierWithItsControls)
 {
     const DefinitionRow& defined = definitionRow(carrier());
     const QSize client = defined.client;
-    const QSize box = defined.pictureBox;
+    const QSize pictureBox = defined.pictureBox;
     WaybillWindow& w = open();
     EXPECT_STREQ(w.metaObject()->className(), "waybill::WaybillWindow");
     EXPECT_EQ(w.objectName(), QStringLiteral("Frm_") + carrier().name);
@@ -87,7 +87,7 @@ TEST_P(CarrierWindowTest, OneClassNamedAfterTheCarrierWithItsControls)
     // whole (PrintModeFrameAndItsCaptionsShowWholeInEveryCarrier). The tabs fill the client area
     // within its border, and the direct-print frame closes the first one.
     const Control widening[] = {
-        { w.Picture1, QString(), twips(0, 0, box.width(), box.height()), true, true },
+        { w.Picture1, QString(), twips(0, 0, pictureBox.width(), pictureBox.height()), true, true },
         { w.XPFrame4, QStringLiteral("打印模式"), twips(11640, 1080, 1575, 1215), true, true },
         { w.XPRadPrint[0], QStringLiteral("Word模板打印"), twips(120, 360, 1335, 255), true, true },
         { w.XPRadPrint[1], QStringLiteral("直接打印"), twips(120, 720, 1335, 255), true, true },
@@ -184,7 +184,8 @@ TEST_P(CarrierWindowTest, LoadFillsTheSenderDefaultsDatesCaptionsAndColours)
         EXPECT_EQ(text(field.name), row.loaded.value(field.name, field.initialText)) << field.name.toStdString();
         // Receiver boxes in the receiver colour, all others in the sender colour.
         EXPECT_EQ(window->box(field.name)->palette().color(QPalette::Base),
-            platform::fromWinColor(sideOf(field.name) == Side::Receiver ? testsupport::session().receiverInputColor : testsupport::session().senderInputColor))
+            platform::fromWinColor(sideOf(field.name) == Side::Receiver ? testsupport::session().receiverInputColor
+                                                                        : testsupport::session().senderInputColor))
             << field.name.toStdString();
     }
     for (auto it = row.loaded.constBegin(); it != row.loaded.constEnd(); ++it)

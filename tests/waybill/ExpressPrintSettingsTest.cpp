@@ -102,10 +102,10 @@ TEST_F(ExpressPrintSettingsTest, FixedCitiesListTheMenusDistrictsWithoutAQuery)
     const std::vector<std::pair<QString, const QStringList*>> cases
         = { { "上海市", &districts.shanghai }, { "北京市", &districts.beijing }, { "重庆市", &districts.chongqing },
               { "深圳市", &districts.shenzhen }, { "天津市", &districts.tianjin } };
-    for (const auto& [entry, districts] : cases) {
+    for (const auto& [entry, expected] : cases) {
         chooseProvince(entry);
         EXPECT_TRUE(window->List_shenshi->isVisible()) << entry.toStdString();
-        EXPECT_EQ(entries(window->List_shenshi), *districts) << entry.toStdString();
+        EXPECT_EQ(entries(window->List_shenshi), *expected) << entry.toStdString();
     }
     EXPECT_EQ(entries(window->List_shenshi).size(), 13);
 

@@ -71,11 +71,11 @@ protected:
             const QString provinceID = QStringLiteral("P%1").arg(p);
             db::exec(database(), QStringLiteral("INSERT INTO povince (provinceID, province) VALUES (?, ?)"),
                 { provinceID, provinces[p].first });
-            for (const auto& [city, districts] : provinces[p].second) {
+            for (const auto& [city, cityDistricts] : provinces[p].second) {
                 const QString cityID = QString::number(++cityKey);
                 db::exec(database(), QStringLiteral("INSERT INTO city (cityID, city, father) VALUES (?, ?, ?)"),
                     { cityID, city, provinceID });
-                for (const QString& district : districts)
+                for (const QString& district : cityDistricts)
                     db::exec(database(), QStringLiteral("INSERT INTO area (area, father) VALUES (?, ?)"),
                         { district, cityID });
             }

@@ -146,7 +146,7 @@ TEST_P(CarrierCupsPrintTest, LibreOfficePrintsTheWholeWaybillOnItsTemplatesPaper
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCarrier, CarrierCupsPrintTest, ::testing::ValuesIn(CarrierPapers),
-    [](const ::testing::TestParamInfo<CarrierPaper>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CarrierPaper>& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A queue that has neither the template's paper nor custom sizes gets no job: the print is refused
 // before it starts, saying why.

@@ -109,6 +109,6 @@ const StartCase StartCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryStart, TemplateCupsWindowTest, ::testing::ValuesIn(StartCases),
-    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StartCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace

@@ -419,6 +419,6 @@ INSTANTIATE_TEST_SUITE_P(Names, BatchBlankNameTest,
         BlankNameCase { "MixedBlanks", " \t\u3000\u00a0\r\n", false },
         // A name with blanks around or inside it names its receiver and is printed as stored.
         BlankNameCase { "PaddedName", "\u3000李四 ", true }, BlankNameCase { "TabInside", "李\t四", true }),
-    [](const ::testing::TestParamInfo<BlankNameCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<BlankNameCase>& paramInfo) { return std::string(paramInfo.param.label); });
 
 } // namespace

@@ -192,7 +192,7 @@ TEST_P(ShippedTemplateLibreOfficeTest, HoldsEveryValueOnOnePage)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCarrier, ShippedTemplateLibreOfficeTest, ::testing::ValuesIn(ShippedTemplateCases),
-    [](const ::testing::TestParamInfo<ShippedTemplateCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ShippedTemplateCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The LibreOffice the first print starts is kept for the next: a second waybill is handed to the
 // same one. When it has died, the next print starts another and prints.

@@ -45,9 +45,9 @@ char* BlockBytes::append(size_t size, quint32& offset, size_t alignment)
         // aligned_alloc takes only a size that is a whole number of its alignment: a row that
         // packs into an odd number of bytes past the block size gets a block rounded up.
         const bool large = blockBytes % LargePage == 0;
-        const size_t alignment = large ? LargePage : alignof(std::max_align_t);
-        blockBytes = (blockBytes + alignment - 1) & ~(alignment - 1);
-        void* block = std::aligned_alloc(alignment, blockBytes);
+        const size_t blockAlignment = large ? LargePage : alignof(std::max_align_t);
+        blockBytes = (blockBytes + blockAlignment - 1) & ~(blockAlignment - 1);
+        void* block = std::aligned_alloc(blockAlignment, blockBytes);
         if (!block)
             throw std::bad_alloc();
         m_blocks.emplace_back(static_cast<char*>(block));

@@ -112,8 +112,8 @@ struct ZipEntryStream::Inflater {
         size_t size = 0;
     };
 
-    explicit Inflater(zip_file_t* file)
-        : file(file)
+    explicit Inflater(zip_file_t* entryFile)
+        : file(entryFile)
     {
         for (Piece& piece : pieces)
             free.push_back(&piece);

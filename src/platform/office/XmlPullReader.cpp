@@ -440,6 +440,8 @@ void XmlPullReader::decodeAttribute(std::string_view raw, std::string& out)
     std::string_view rest = raw;
     for (;;) {
         const char* end = rest.data() + rest.size();
+        // findChar stops at end: the view needs no terminator.
+        // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage)
         const char* ampersand = findChar(rest.data(), end, '&');
         if (!ampersand) {
             appendRun(out, rest);

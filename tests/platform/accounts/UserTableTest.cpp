@@ -162,7 +162,7 @@ TEST_P(UserFileTest, NoRowOfTheFileHoldsAPasswordAsText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UserFileTest, ::testing::Values(UserFile::Fresh, UserFile::Upgraded),
-    [](const ::testing::TestParamInfo<UserFile>& info) { return testsupport::userFileName(info.param); });
+    [](const ::testing::TestParamInfo<UserFile>& paramInfo) { return testsupport::userFileName(paramInfo.param); });
 
 // An UPDATE frees the cell it replaces but leaves its bytes in the page: the upgrade has them
 // overwritten, so the file's free space keeps no password either.

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SeparatedTextTest,
                            "文三路\"\"\"\r\n=\"00123\",李四,\"=\"\"说\"\"\"\"好\"\"\"\"的\"\"\"\r\n")
                 .toUtf8() },
         SeparatedKind { "GbkWithByteOrderlessChinese", "gbk.csv", platform::encodeGbk(Rows.arg(QChar(u','))) }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // One encoding for the whole file: a stray byte in UTF-8 text (a field cut in the middle of a
 // character) leaves the rest UTF-8 and shows as U+FFFD; GBK text, which forms a UTF-8 sequence
@@ -490,6 +490,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TextKindWrittenByLibreOfficeTest,
         WrittenKind { "WebPage", "html:HTML (StarCalc)", "orders.xls", "", "" },
         WrittenKind { "XmlWorkbook2003", "xml:MS Excel 2003 XML", "orders.xls", "", "" },
         WrittenKind { "MarketplaceFormulas", "", "orders.csv", "", "" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace

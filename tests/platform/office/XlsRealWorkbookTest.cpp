@@ -174,8 +174,8 @@ TEST_P(XlsRealWorkbookTest, ReadsAsXlrdReadsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(RealXls, XlsRealWorkbookTest, ::testing::ValuesIn(realWorkbookNames()),
-    [](const ::testing::TestParamInfo<std::string>& info) {
-        QString name = QFileInfo(QString::fromStdString(info.param)).completeBaseName();
+    [](const ::testing::TestParamInfo<std::string>& paramInfo) {
+        QString name = QFileInfo(QString::fromStdString(paramInfo.param)).completeBaseName();
         for (QChar& ch : name) {
             if (!ch.isLetterOrNumber() || ch.unicode() > 127)
                 ch = QLatin1Char('_');

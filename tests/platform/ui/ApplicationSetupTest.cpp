@@ -124,13 +124,13 @@ TEST_F(EnterKeyTest, AMessageWithoutParentBelongsToTheActiveWindowAndSpeaksChine
     QWidget* owner = nullptr;
     QStringList buttons;
     QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        owner = box->parentWidget();
-        testsupport::saveScreen(box, QStringLiteral("MessageBox_OkCancel"));
-        for (QAbstractButton* b : box->buttons())
+        auto* shownBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(shownBox, nullptr);
+        owner = shownBox->parentWidget();
+        testsupport::saveScreen(shownBox, QStringLiteral("MessageBox_OkCancel"));
+        for (QAbstractButton* b : shownBox->buttons())
             buttons << withoutMnemonic(b->text());
-        box->button(QMessageBox::Cancel)->click();
+        shownBox->button(QMessageBox::Cancel)->click();
     });
 
     const ui::Answer answer = ui::message(
@@ -163,14 +163,14 @@ TEST_F(EnterKeyTest, AShortMessageBoxIsWideEnoughForItsWholeTitle)
         int width = 0;
         int needed = 0;
         QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            QFont bold = box->font();
+            auto* shownBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(shownBox, nullptr);
+            QFont bold = shownBox->font();
             bold.setBold(true);
             // The title in bold, the icon and three buttons of the bar.
             needed = QFontMetrics(bold).horizontalAdvance(c.shown) + 100;
-            width = box->width();
-            box->button(QMessageBox::Ok)->click();
+            width = shownBox->width();
+            shownBox->button(QMessageBox::Ok)->click();
         });
         ui::message(QStringLiteral("完毕"), c.title, ui::Icon::Information, ui::Buttons::Ok);
         EXPECT_GE(width, needed);

@@ -37,9 +37,9 @@ protected:
         };
     }
 
-    void openSettings(std::function<void(Frm_Backup&)> steps)
+    void openSettings(std::function<void(Frm_Backup&)> settingsSteps)
     {
-        onSettings = std::move(steps);
+        onSettings = std::move(settingsSteps);
         Frm_Backup settings(session());
         ui::execModal(settings);
         onSettings = nullptr;

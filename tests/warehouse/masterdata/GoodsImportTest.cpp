@@ -34,9 +34,9 @@ protected:
         return path;
     }
 
-    void open(const QString& path, const QString& sheet)
+    void open(const QString& path, const QString& sheetName)
     {
-        window->goodsPage->XPFrame10->Text_sheet->setText(sheet);
+        window->goodsPage->XPFrame10->Text_sheet->setText(sheetName);
         dialogs.answer(ui::Answer::Ok);
         dialogs.fileName(path);
         window->goodsPage->XPFrame10->But读取Excel->click();

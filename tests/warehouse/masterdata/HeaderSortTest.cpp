@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Columns, HeaderSortTest,
         SortCase { "WarehouseKeyIsTheRowid", false, 0, true }, SortCase { "WarehouseCodeNoCase", false, 1, true },
         SortCase { "WarehouseNameNoCaseFoldsOnlyAscii", false, 2, true },
         SortCase { "WarehousePlaceBinary", false, 3, true }),
-    [](const ::testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SortCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
 class HeaderSortKeepsTest : public testsupport::AppFixture { };
 

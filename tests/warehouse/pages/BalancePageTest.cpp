@@ -186,51 +186,51 @@ TEST_F(BalancePageTest, ResetClearsTheChosenWarehouseOnly)
 TEST_F(BalancePageTest, TheWarehouseIsPickedWithOneClickAndStaysThePages)
 {
     warehousetest::addWarehouseRow(2, QStringLiteral("二号库"));
-    ui::DialogScript dialogs;
+    ui::DialogScript scriptedDialogs;
     frmMain& w = open();
     w.show();
-    selection::PickScript picks;
-    picks.chooseTexts({ QStringLiteral("2"), QStringLiteral("CK2"), QStringLiteral("二号库") });
+    selection::PickScript scriptedPicks;
+    scriptedPicks.chooseTexts({ QStringLiteral("2"), QStringLiteral("CK2"), QStringLiteral("二号库") });
     QTest::mouseClick(w.balancePage->平衡表仓库名称, Qt::LeftButton);
-    ASSERT_EQ(picks.picks.size(), 1u);
-    EXPECT_EQ(picks.picks[0].request.title, QStringLiteral("请选择盘点仓库"));
-    EXPECT_EQ(picks.picks[0].request.sql, QStringLiteral("select 编号,仓库编号,仓库名称 from 仓库"));
-    EXPECT_EQ(picks.picks[0].request.form, selection::PickForm::Short);
+    ASSERT_EQ(scriptedPicks.picks.size(), 1u);
+    EXPECT_EQ(scriptedPicks.picks[0].request.title, QStringLiteral("请选择盘点仓库"));
+    EXPECT_EQ(scriptedPicks.picks[0].request.sql, QStringLiteral("select 编号,仓库编号,仓库名称 from 仓库"));
+    EXPECT_EQ(scriptedPicks.picks[0].request.form, selection::PickForm::Short);
     EXPECT_EQ(w.balancePage->平衡表仓库名称->text(), QStringLiteral("二号库"));
     EXPECT_EQ(w.balancePage->BalanceWarehouseKey, QStringLiteral("2"));
     EXPECT_EQ(w.SelectedWarehouseId, QStringLiteral("2"));
 
     // Cancelled, or a row without a name: the box keeps what it showed.
-    picks.cancel();
+    scriptedPicks.cancel();
     w.balancePage->PickBalanceWarehouse();
-    picks.chooseTexts({ QStringLiteral("1"), QStringLiteral("CK1"), QString() });
+    scriptedPicks.chooseTexts({ QStringLiteral("1"), QStringLiteral("CK1"), QString() });
     w.balancePage->PickBalanceWarehouse();
     EXPECT_EQ(w.balancePage->平衡表仓库名称->text(), QStringLiteral("二号库"));
     EXPECT_EQ(w.balancePage->BalanceWarehouseKey, QStringLiteral("1"));
 
     // Another page's choice leaves this page's warehouse alone.
-    picks.chooseTexts({ QStringLiteral("2"), QStringLiteral("CK2"), QStringLiteral("二号库") });
+    scriptedPicks.chooseTexts({ QStringLiteral("2"), QStringLiteral("CK2"), QStringLiteral("二号库") });
     w.balancePage->PickBalanceWarehouse();
     w.SelectedWarehouseId = QStringLiteral("1");
-    dialogs.modal = answerPrompt(true);
+    scriptedDialogs.modal = answerPrompt(true);
     w.balancePage->ComputeBalanceSheet();
     EXPECT_EQ(w.balancePage->MSFGrid1平衡表->textMatrix(2, 1), QStringLiteral("0")) << "G1's receipt lies in 一号库";
 
     // The counter of the stock-taking page is picked with one click as well.
     QTest::mouseClick(w.countPage->Text盘点人, Qt::LeftButton);
-    ASSERT_EQ(picks.picks.size(), 5u);
-    EXPECT_EQ(picks.picks.back().request.title, QStringLiteral("请选择经办人"));
+    ASSERT_EQ(scriptedPicks.picks.size(), 5u);
+    EXPECT_EQ(scriptedPicks.picks.back().request.title, QStringLiteral("请选择经办人"));
 }
 
 TEST_F(BalancePageTest, AllGoodsAreListedByCodeAndThePrintCarriesTheTitles)
 {
     auto printers = std::make_shared<report::PdfPrinterSource>(home(), QStringList { QStringLiteral("PDF") });
     report::setPrinterSource(printers);
-    ui::DialogScript dialogs;
+    ui::DialogScript scriptedDialogs;
     int printDialogs = 0;
     QString title1;
     QString title2;
-    dialogs.modal = answerPrompt(false, [&](QDialog& dialog) {
+    scriptedDialogs.modal = answerPrompt(false, [&](QDialog& dialog) {
         auto* print = dynamic_cast<report::frm_PrinterConfig*>(&dialog);
         if (!print)
             return int(QDialog::Rejected);
@@ -275,8 +275,8 @@ TEST_F(BalancePageTest, AllGoodsAreListedByCodeAndThePrintCarriesTheTitles)
 
 TEST_F(BalancePageTest, AFailingWriteLeavesTheStoreTheSheetAndThePointerAsTheyWere)
 {
-    ui::DialogScript dialogs;
-    dialogs.modal = answerPrompt(true);
+    ui::DialogScript scriptedDialogs;
+    scriptedDialogs.modal = answerPrompt(true);
     frmMain& w = open();
     w.balancePage->Text物料[3]->clear();
     w.balancePage->Text物料[8]->clear();
@@ -289,11 +289,11 @@ TEST_F(BalancePageTest, AFailingWriteLeavesTheStoreTheSheetAndThePointerAsTheyWe
         QStringLiteral("CREATE TRIGGER 拒绝 BEFORE UPDATE ON 期初数 BEGIN SELECT RAISE(ABORT, '拒绝写入'); END"));
     w.balancePage->Text物料[3]->setText(QStringLiteral("G2名"));
     w.balancePage->Com平衡表->click();
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
-    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Com平衡表_Click：拒绝写入")))
-        << dialogs.messages[0].text.toStdString();
+    ASSERT_EQ(scriptedDialogs.messages.size(), 1u);
+    EXPECT_EQ(scriptedDialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(scriptedDialogs.messages[0].icon, ui::Icon::Exclamation);
+    EXPECT_TRUE(scriptedDialogs.messages[0].text.contains(QStringLiteral("Com平衡表_Click：拒绝写入")))
+        << scriptedDialogs.messages[0].text.toStdString();
     EXPECT_EQ(w.balancePage->MSFGrid1平衡表->cols(), 2);
     EXPECT_EQ(column(w.balancePage->MSFGrid1平衡表, 1), before);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -305,8 +305,8 @@ TEST_F(BalancePageTest, AFailingWriteLeavesTheStoreTheSheetAndThePointerAsTheyWe
 TEST_F(BalancePageTest, PictureOfTheCountAndBalancePages)
 {
     db::exec(appDb(), QStringLiteral("INSERT INTO 经办人 (编号, 联系人) VALUES (1, '张三')"));
-    ui::DialogScript dialogs;
-    dialogs.modal = answerPrompt(true);
+    ui::DialogScript scriptedDialogs;
+    scriptedDialogs.modal = answerPrompt(true);
     frmMain& w = open();
     w.resize(1100, 720);
     w.show();

@@ -37,10 +37,10 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (dynamic_cast<frmMain*>(window)) {
-                window->setAttribute(Qt::WA_DeleteOnClose, false);
-                delete window;
+        for (QWidget* mainWindow : QApplication::topLevelWidgets()) {
+            if (dynamic_cast<frmMain*>(mainWindow)) {
+                mainWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+                delete mainWindow;
             }
         }
         shell::setEndProgramAction(m_previousEnd);
@@ -50,9 +50,9 @@ protected:
     std::unique_ptr<frmMain> load(const QString& rights, const QDate& today = QDate(2026, 12, 1))
     {
         testsupport::session().userRights = rights;
-        auto window = std::make_unique<frmMain>(session());
-        window->Form_Load(today);
-        return window;
+        auto mainWindow = std::make_unique<frmMain>(session());
+        mainWindow->Form_Load(today);
+        return mainWindow;
     }
 
     int endCalls = 0;
@@ -65,20 +65,20 @@ TEST_F(WarehouseWindowTest, LoadStepsFillTheFrameFromTheSettings)
     db::replaceSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("98"), QStringLiteral("一号库"));
     warehousetest::addWarehouseRow(1, QStringLiteral("一号库"), QStringLiteral("按月"));
     db::exec(appDb(), QStringLiteral("INSERT INTO 产品半成品 VALUES ('成品B'), ('成品A')"));
-    auto window = std::make_unique<frmMain>(session());
-    window->Form_Load(QDate(2026, 12, 23));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("星河仓库管理系统"));
-    EXPECT_EQ(window->stockPage->DataCombo1->currentText(), QStringLiteral("一号库"));
+    auto mainWindow = std::make_unique<frmMain>(session());
+    mainWindow->Form_Load(QDate(2026, 12, 23));
+    EXPECT_EQ(mainWindow->windowTitle(), QStringLiteral("星河仓库管理系统"));
+    EXPECT_EQ(mainWindow->stockPage->DataCombo1->currentText(), QStringLiteral("一号库"));
     // The default warehouse's stock was queried: the query resolved its number.
-    EXPECT_EQ(window->SelectedWarehouseId, QStringLiteral("1"));
-    EXPECT_EQ(
-        window->stockPage->Label73->text(), QStringLiteral("点击以下三选项，可得您所选择：         一号库 的清单表"));
-    EXPECT_EQ(window->bomPage->Combo1->itemText(0), QStringLiteral("成品A"));
-    EXPECT_EQ(window->bomPage->Combo1->count(), 2);
-    EXPECT_FALSE(window->goodsPage->But读取下一条->isEnabled());
-    EXPECT_EQ(window->countPage->Text提醒->toPlainText(), QStringLiteral("最近需要实盘仓库啦！一号库 ，"));
-    EXPECT_EQ(window->SSTab1->count(), 7);
-    EXPECT_EQ(window->SSTab1->currentIndex(), 0);
+    EXPECT_EQ(mainWindow->SelectedWarehouseId, QStringLiteral("1"));
+    EXPECT_EQ(mainWindow->stockPage->Label73->text(),
+        QStringLiteral("点击以下三选项，可得您所选择：         一号库 的清单表"));
+    EXPECT_EQ(mainWindow->bomPage->Combo1->itemText(0), QStringLiteral("成品A"));
+    EXPECT_EQ(mainWindow->bomPage->Combo1->count(), 2);
+    EXPECT_FALSE(mainWindow->goodsPage->But读取下一条->isEnabled());
+    EXPECT_EQ(mainWindow->countPage->Text提醒->toPlainText(), QStringLiteral("最近需要实盘仓库啦！一号库 ，"));
+    EXPECT_EQ(mainWindow->SSTab1->count(), 7);
+    EXPECT_EQ(mainWindow->SSTab1->currentIndex(), 0);
     EXPECT_TRUE(dialogs.messages.empty());
 
     // Without the settings rows the design caption stays and nothing is queried.
@@ -100,114 +100,115 @@ TEST_F(WarehouseWindowTest, RightsGateTheSettingsStockCountAndRegisterButtons)
     const Case cases[] = { { "高级用户", true, true }, { "admin", false, true }, { "Admin", false, false },
         { "普通用户", false, false } };
     for (const Case& c : cases) {
-        auto window = load(QString::fromUtf8(c.rights));
-        EXPECT_EQ(window->asPopup26->isEnabled(), c.settings) << c.rights;
-        EXPECT_EQ(window->countPage->XPBut期初数设定->isEnabled(), c.advanced) << c.rights;
-        EXPECT_EQ(window->countPage->XPBut暂存数据->isEnabled(), c.advanced) << c.rights;
-        window->registersPage->XPRadioButton1[1]->click();
-        EXPECT_EQ(window->registersPage->增加经办人->isEnabled(), c.advanced) << c.rights;
-        EXPECT_FALSE(window->registersPage->新增仓库仓库->isEnabled());
+        auto mainWindow = load(QString::fromUtf8(c.rights));
+        EXPECT_EQ(mainWindow->asPopup26->isEnabled(), c.settings) << c.rights;
+        EXPECT_EQ(mainWindow->countPage->XPBut期初数设定->isEnabled(), c.advanced) << c.rights;
+        EXPECT_EQ(mainWindow->countPage->XPBut暂存数据->isEnabled(), c.advanced) << c.rights;
+        mainWindow->registersPage->XPRadioButton1[1]->click();
+        EXPECT_EQ(mainWindow->registersPage->增加经办人->isEnabled(), c.advanced) << c.rights;
+        EXPECT_FALSE(mainWindow->registersPage->新增仓库仓库->isEnabled());
         // Entering the page shows the warehouses again; the switch keeps its mark.
-        window->SSTab1->setCurrentIndex(3);
-        EXPECT_TRUE(window->registersPage->XPRadioButton1[1]->isChecked());
-        EXPECT_FALSE(window->registersPage->DataGrid1经办人->isVisibleTo(window.get()));
-        EXPECT_TRUE(window->registersPage->DataGrid1仓库->isVisibleTo(window.get()));
-        EXPECT_FALSE(window->registersPage->增加经办人->isEnabled());
-        EXPECT_EQ(window->registersPage->新增仓库仓库->isEnabled(), c.advanced) << c.rights;
-        EXPECT_EQ(window->registersPage->删除仓库仓库->isEnabled(), c.advanced) << c.rights;
+        mainWindow->SSTab1->setCurrentIndex(3);
+        EXPECT_TRUE(mainWindow->registersPage->XPRadioButton1[1]->isChecked());
+        EXPECT_FALSE(mainWindow->registersPage->DataGrid1经办人->isVisibleTo(mainWindow.get()));
+        EXPECT_TRUE(mainWindow->registersPage->DataGrid1仓库->isVisibleTo(mainWindow.get()));
+        EXPECT_FALSE(mainWindow->registersPage->增加经办人->isEnabled());
+        EXPECT_EQ(mainWindow->registersPage->新增仓库仓库->isEnabled(), c.advanced) << c.rights;
+        EXPECT_EQ(mainWindow->registersPage->删除仓库仓库->isEnabled(), c.advanced) << c.rights;
     }
 }
 
 TEST_F(WarehouseWindowTest, HelpPictureShowsAndHidesTheHelp)
 {
-    auto window = load(accounts::AdvancedRights);
-    window->show();
-    window->asPopup7->click();
-    EXPECT_TRUE(window->RichTextBox1->isVisible());
-    EXPECT_EQ(window->Label61->text(), QStringLiteral("帮助隐藏"));
-    EXPECT_TRUE(window->RichTextBox1->toPlainText().startsWith(QStringLiteral("仓库管理模块简要介绍：\n\n 1、")));
-    testsupport::saveScreen(window.get(), QStringLiteral("frmMain_help"));
-    window->asPopup7->click();
-    EXPECT_FALSE(window->RichTextBox1->isVisible());
-    EXPECT_EQ(window->Label61->text(), QStringLiteral("帮助显示"));
+    auto mainWindow = load(accounts::AdvancedRights);
+    mainWindow->show();
+    mainWindow->asPopup7->click();
+    EXPECT_TRUE(mainWindow->RichTextBox1->isVisible());
+    EXPECT_EQ(mainWindow->Label61->text(), QStringLiteral("帮助隐藏"));
+    EXPECT_TRUE(mainWindow->RichTextBox1->toPlainText().startsWith(QStringLiteral("仓库管理模块简要介绍：\n\n 1、")));
+    testsupport::saveScreen(mainWindow.get(), QStringLiteral("frmMain_help"));
+    mainWindow->asPopup7->click();
+    EXPECT_FALSE(mainWindow->RichTextBox1->isVisible());
+    EXPECT_EQ(mainWindow->Label61->text(), QStringLiteral("帮助显示"));
 }
 
 TEST_F(WarehouseWindowTest, GoodsPageAddsGoodsAndClearsTheBoxesItSaved)
 {
-    auto window = load(accounts::AdvancedRights);
-    window->SSTab1->setCurrentIndex(2);
-    EXPECT_EQ(window->goodsPage->货物编号->text(), QStringLiteral("1"));
-    window->goodsPage->类别名称->setText(QStringLiteral("五金"));
-    window->goodsPage->增加货物类别->click();
+    auto mainWindow = load(accounts::AdvancedRights);
+    mainWindow->SSTab1->setCurrentIndex(2);
+    EXPECT_EQ(mainWindow->goodsPage->货物编号->text(), QStringLiteral("1"));
+    mainWindow->goodsPage->类别名称->setText(QStringLiteral("五金"));
+    mainWindow->goodsPage->增加货物类别->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("保存成功"));
-    EXPECT_EQ(window->goodsPage->货物类别新货物->text(), QStringLiteral("五金"));
-    window->goodsPage->货物名称新货物->setText(QStringLiteral("螺丝"));
-    window->goodsPage->增加新货物新货物->click();
+    EXPECT_EQ(mainWindow->goodsPage->货物类别新货物->text(), QStringLiteral("五金"));
+    mainWindow->goodsPage->货物名称新货物->setText(QStringLiteral("螺丝"));
+    mainWindow->goodsPage->增加新货物新货物->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请填写计量单位!"));
     EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Information);
-    window->goodsPage->计量单位->setText(QStringLiteral("个"));
-    window->goodsPage->备注->setPlainText(QStringLiteral("留着"));
-    window->goodsPage->增加新货物新货物->click();
+    mainWindow->goodsPage->计量单位->setText(QStringLiteral("个"));
+    mainWindow->goodsPage->备注->setPlainText(QStringLiteral("留着"));
+    mainWindow->goodsPage->增加新货物新货物->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("保存成功"));
     EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("操作报告提示"));
-    for (QLineEdit* box : { window->goodsPage->货物编号, window->goodsPage->货物名称新货物, window->goodsPage->计量单位,
-             window->goodsPage->货物规格新货物 })
+    for (QLineEdit* box : { mainWindow->goodsPage->货物编号, mainWindow->goodsPage->货物名称新货物,
+             mainWindow->goodsPage->计量单位, mainWindow->goodsPage->货物规格新货物 })
         EXPECT_TRUE(box->text().isEmpty());
-    EXPECT_EQ(window->goodsPage->备注->toPlainText(), QStringLiteral("留着"));
-    EXPECT_EQ(window->goodsPage->DataGrid2新货物->rows()->storedRowCount(), 1);
-    EXPECT_EQ(window->goodsPage->DataGrid2新货物->rows()->rowTexts(0).value(2), QStringLiteral("五金"));
+    EXPECT_EQ(mainWindow->goodsPage->备注->toPlainText(), QStringLiteral("留着"));
+    EXPECT_EQ(mainWindow->goodsPage->DataGrid2新货物->rows()->storedRowCount(), 1);
+    EXPECT_EQ(mainWindow->goodsPage->DataGrid2新货物->rows()->rowTexts(0).value(2), QStringLiteral("五金"));
 
     // A second goods with the same code is refused and the boxes keep their texts.
-    window->goodsPage->货物编号->setText(QStringLiteral("1"));
-    window->goodsPage->货物名称新货物->setText(QStringLiteral("螺母"));
-    window->goodsPage->计量单位->setText(QStringLiteral("个"));
-    window->goodsPage->增加新货物新货物->click();
+    mainWindow->goodsPage->货物编号->setText(QStringLiteral("1"));
+    mainWindow->goodsPage->货物名称新货物->setText(QStringLiteral("螺母"));
+    mainWindow->goodsPage->计量单位->setText(QStringLiteral("个"));
+    mainWindow->goodsPage->增加新货物新货物->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("货物编号 1 已经登记过了!"));
-    EXPECT_EQ(window->goodsPage->货物名称新货物->text(), QStringLiteral("螺母"));
+    EXPECT_EQ(mainWindow->goodsPage->货物名称新货物->text(), QStringLiteral("螺母"));
 
     // Delete on a goods the stock names is refused; a free one goes.
     db::exec(appDb(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('1', 5, 1)"));
-    window->goodsPage->DataGrid2新货物->setCurrentIndex(window->goodsPage->DataGrid2新货物->rows()->index(0, 1));
+    mainWindow->goodsPage->DataGrid2新货物->setCurrentIndex(
+        mainWindow->goodsPage->DataGrid2新货物->rows()->index(0, 1));
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    QApplication::sendEvent(window->goodsPage->DataGrid2新货物, &del);
+    QApplication::sendEvent(mainWindow->goodsPage->DataGrid2新货物, &del);
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("其它表单用了此货物信息,不能删除!"));
     EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Exclamation);
     db::exec(appDb(), QStringLiteral("DELETE FROM 库存状况"));
-    window->goodsPage->删除货物新货物->click();
-    EXPECT_EQ(window->goodsPage->DataGrid2新货物->rows()->storedRowCount(), 0);
+    mainWindow->goodsPage->删除货物新货物->click();
+    EXPECT_EQ(mainWindow->goodsPage->DataGrid2新货物->rows()->storedRowCount(), 0);
 }
 
 TEST_F(WarehouseWindowTest, RegisterPageAddsAWarehouseAndAHandlerWithItsLog)
 {
-    auto window = load(accounts::AdvancedRights);
-    window->show();
-    window->SSTab1->setCurrentIndex(3);
-    window->registersPage->仓库名称->setText(QStringLiteral("一号库"));
-    window->registersPage->仓库地点->setText(QStringLiteral("东区"));
-    window->registersPage->DataCombo1仓库->setCurrentText(QStringLiteral("nobody"));
-    window->registersPage->新增仓库仓库->click();
+    auto mainWindow = load(accounts::AdvancedRights);
+    mainWindow->show();
+    mainWindow->SSTab1->setCurrentIndex(3);
+    mainWindow->registersPage->仓库名称->setText(QStringLiteral("一号库"));
+    mainWindow->registersPage->仓库地点->setText(QStringLiteral("东区"));
+    mainWindow->registersPage->DataCombo1仓库->setCurrentText(QStringLiteral("nobody"));
+    mainWindow->registersPage->新增仓库仓库->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请选择保管员!"));
-    window->registersPage->DataCombo1仓库->setCurrentText(QStringLiteral("admin"));
-    window->registersPage->新增仓库仓库->click();
-    ASSERT_EQ(window->registersPage->DataGrid1仓库->rows()->storedRowCount(), 1);
-    EXPECT_EQ(window->registersPage->DataGrid1仓库->rows()->rowTexts(0).value(2), QStringLiteral("一号库"));
-    EXPECT_EQ(window->registersPage->仓库名称->text(), QStringLiteral("一号库"));
-    testsupport::saveScreen(window.get(), QStringLiteral("frmMain_page3_仓库"));
+    mainWindow->registersPage->DataCombo1仓库->setCurrentText(QStringLiteral("admin"));
+    mainWindow->registersPage->新增仓库仓库->click();
+    ASSERT_EQ(mainWindow->registersPage->DataGrid1仓库->rows()->storedRowCount(), 1);
+    EXPECT_EQ(mainWindow->registersPage->DataGrid1仓库->rows()->rowTexts(0).value(2), QStringLiteral("一号库"));
+    EXPECT_EQ(mainWindow->registersPage->仓库名称->text(), QStringLiteral("一号库"));
+    testsupport::saveScreen(mainWindow.get(), QStringLiteral("frmMain_page3_仓库"));
 
-    window->registersPage->XPRadioButton1[1]->click();
+    mainWindow->registersPage->XPRadioButton1[1]->click();
     const char* texts[] = { "H'1", "采购部", "李四" };
     for (int c = 0; c < 3; ++c)
-        static_cast<QLineEdit*>(window->registersPage->registerBoxes[1][static_cast<size_t>(c)])
+        static_cast<QLineEdit*>(mainWindow->registersPage->registerBoxes[1][static_cast<size_t>(c)])
             ->setText(QString::fromUtf8(texts[c]));
-    window->registersPage->增加经办人->click();
+    mainWindow->registersPage->增加经办人->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("经办人信息保存成功!"));
     EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("操作报告"));
-    EXPECT_TRUE(static_cast<QLineEdit*>(window->registersPage->registerBoxes[1][0])->text().isEmpty());
-    ASSERT_EQ(window->registersPage->DataGrid1经办人->rows()->storedRowCount(), 1);
-    testsupport::saveScreen(window.get(), QStringLiteral("frmMain_page3_经办人"));
+    EXPECT_TRUE(static_cast<QLineEdit*>(mainWindow->registersPage->registerBoxes[1][0])->text().isEmpty());
+    ASSERT_EQ(mainWindow->registersPage->DataGrid1经办人->rows()->storedRowCount(), 1);
+    testsupport::saveScreen(mainWindow.get(), QStringLiteral("frmMain_page3_经办人"));
 
     // A change in the grid is stored when the cursor leaves the row, and logged.
-    warehouse::EditableGrid* grid = window->registersPage->DataGrid1经办人;
+    warehouse::EditableGrid* grid = mainWindow->registersPage->DataGrid1经办人;
     EXPECT_FALSE(grid->rows()->flags(grid->rows()->index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_TRUE(grid->rows()->flags(grid->rows()->index(1, 0)) & Qt::ItemIsEditable);
     grid->setCurrentIndex(grid->rows()->index(0, 5));
@@ -218,28 +219,28 @@ TEST_F(WarehouseWindowTest, RegisterPageAddsAWarehouseAndAHandlerWithItsLog)
     grid->deleteCurrentRow();
     EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 经办人")), 0);
     const warehouse::QueryRows log
-        = window->m_checkado.select(QStringLiteral("SELECT 用户名, 操作内容 FROM 系统日志 ORDER BY rowid"));
+        = mainWindow->m_checkado.select(QStringLiteral("SELECT 用户名, 操作内容 FROM 系统日志 ORDER BY rowid"));
     ASSERT_EQ(log.count(), 2);
     EXPECT_EQ(log.text(0, QStringLiteral("操作内容")), QStringLiteral("更新客户"));
     EXPECT_EQ(log.text(1, QStringLiteral("操作内容")), QStringLiteral("删除客户"));
     EXPECT_EQ(log.text(1, QStringLiteral("用户名")), QStringLiteral("admin"));
 
     for (int r : { 2, 3 }) {
-        window->registersPage->XPRadioButton1[static_cast<size_t>(r)]->click();
+        mainWindow->registersPage->XPRadioButton1[static_cast<size_t>(r)]->click();
         testsupport::saveScreen(
-            window.get(), r == 2 ? QStringLiteral("frmMain_page3_供应商") : QStringLiteral("frmMain_page3_新工程"));
+            mainWindow.get(), r == 2 ? QStringLiteral("frmMain_page3_供应商") : QStringLiteral("frmMain_page3_新工程"));
     }
-    window->SSTab1->setCurrentIndex(2);
-    testsupport::saveScreen(window.get(), QStringLiteral("frmMain_page2"));
+    mainWindow->SSTab1->setCurrentIndex(2);
+    testsupport::saveScreen(mainWindow.get(), QStringLiteral("frmMain_page2"));
 }
 
 TEST_F(WarehouseWindowTest, MasterDataPagesKeepEveryCaptionAndBoxClearOfTheOthers)
 {
-    auto window = load(accounts::AdvancedRights);
-    window->show();
+    auto mainWindow = load(accounts::AdvancedRights);
+    mainWindow->show();
     for (int page : { 2, 3 }) {
-        window->SSTab1->setCurrentIndex(page);
-        testsupport::expectLayoutClear(window->SSTab1->currentWidget(), QStringLiteral("page %1").arg(page));
+        mainWindow->SSTab1->setCurrentIndex(page);
+        testsupport::expectLayoutClear(mainWindow->SSTab1->currentWidget(), QStringLiteral("page %1").arg(page));
     }
 }
 
@@ -248,22 +249,22 @@ TEST_F(WarehouseWindowTest, TileOpensTheWindowAndClosingBesideTheMenuAsksNothing
     QWidget menu;
     menu.show();
     shell::openWarehouseWindow(&menu, session());
-    auto* window = ui::openedWindow<frmMain>();
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(warehouse::warehouseMain(), window);
-    EXPECT_TRUE(window->isVisible());
-    window->close();
+    auto* mainWindow = ui::openedWindow<frmMain>();
+    ASSERT_NE(mainWindow, nullptr);
+    EXPECT_EQ(warehouse::warehouseMain(), mainWindow);
+    EXPECT_TRUE(mainWindow->isVisible());
+    mainWindow->close();
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(endCalls, 0);
 }
 
 TEST_F(WarehouseWindowTest, ClosingTheLastWindowAsksAndYesEndsTheProgram)
 {
-    auto window = load(accounts::AdvancedRights);
-    window->EndProgram = shell::endProgram;
-    window->show();
+    auto mainWindow = load(accounts::AdvancedRights);
+    mainWindow->EndProgram = shell::endProgram;
+    mainWindow->show();
     dialogs.answer(ui::Answer::No);
-    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(mainWindow->close());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("您确定要退出本系统吗？"));
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("退出系统"));
@@ -271,7 +272,7 @@ TEST_F(WarehouseWindowTest, ClosingTheLastWindowAsksAndYesEndsTheProgram)
     EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::YesNo);
     EXPECT_EQ(endCalls, 0);
     dialogs.answer(ui::Answer::Yes);
-    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(mainWindow->close());
     EXPECT_EQ(endCalls, 1);
     EXPECT_FALSE(testsupport::session().connection);
 }
@@ -282,32 +283,32 @@ namespace {
 
 TEST_F(WarehouseWindowTest, NewGoodsRowTakesTheBoxesAndTheUnitListFillsTheUnit)
 {
-    auto window = load(accounts::AdvancedRights);
-    window->SSTab1->setCurrentIndex(2);
-    window->goodsPage->货物编号->setText(QStringLiteral("G7"));
-    window->goodsPage->货物名称新货物->setText(QStringLiteral("垫片"));
-    window->goodsPage->货物规格新货物->setText(QStringLiteral("M8"));
+    auto mainWindow = load(accounts::AdvancedRights);
+    mainWindow->SSTab1->setCurrentIndex(2);
+    mainWindow->goodsPage->货物编号->setText(QStringLiteral("G7"));
+    mainWindow->goodsPage->货物名称新货物->setText(QStringLiteral("垫片"));
+    mainWindow->goodsPage->货物规格新货物->setText(QStringLiteral("M8"));
 
     QMouseEvent press(
         QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window->goodsPage->计量单位, &press);
-    EXPECT_FALSE(window->goodsPage->List_单位->isHidden());
-    ASSERT_EQ(window->goodsPage->List_单位->count(), 13);
-    EXPECT_EQ(window->goodsPage->List_单位->item(12)->text(), QStringLiteral("双"));
-    emit window->goodsPage->List_单位->itemClicked(window->goodsPage->List_单位->item(6));
-    EXPECT_EQ(window->goodsPage->计量单位->text(), QStringLiteral("个"));
+    QApplication::sendEvent(mainWindow->goodsPage->计量单位, &press);
+    EXPECT_FALSE(mainWindow->goodsPage->List_单位->isHidden());
+    ASSERT_EQ(mainWindow->goodsPage->List_单位->count(), 13);
+    EXPECT_EQ(mainWindow->goodsPage->List_单位->item(12)->text(), QStringLiteral("双"));
+    emit mainWindow->goodsPage->List_单位->itemClicked(mainWindow->goodsPage->List_单位->item(6));
+    EXPECT_EQ(mainWindow->goodsPage->计量单位->text(), QStringLiteral("个"));
 
     // Typing into the new row's code cell puts the boxes' goods in the row; leaving the row stores it.
-    warehouse::EditableGrid* grid = window->goodsPage->DataGrid2新货物;
+    warehouse::EditableGrid* grid = mainWindow->goodsPage->DataGrid2新货物;
     const int newRow = grid->rows()->storedRowCount();
     EXPECT_TRUE(grid->rows()->flags(grid->rows()->index(newRow, 0)) & Qt::ItemIsEditable);
     EXPECT_FALSE(grid->rows()->flags(grid->rows()->index(newRow, 2)) & Qt::ItemIsEditable);
     grid->setCurrentIndex(grid->rows()->index(newRow, 0));
     grid->rows()->setData(grid->rows()->index(newRow, 0), QStringLiteral("随便"), Qt::EditRole);
-    EXPECT_TRUE(window->goodsPage->NewGoodsRowPending);
+    EXPECT_TRUE(mainWindow->goodsPage->NewGoodsRowPending);
     EXPECT_EQ(grid->rows()->rowTexts(newRow).mid(0, 5), (QStringList { "G7", "垫片", "", "M8", "个" }));
     grid->setCurrentIndex(grid->rows()->index(newRow + 1, 0));
-    EXPECT_FALSE(window->goodsPage->NewGoodsRowPending);
+    EXPECT_FALSE(mainWindow->goodsPage->NewGoodsRowPending);
     EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 货物名称 FROM 货物信息 WHERE 编号 = 'G7'"))->toString(),
         QStringLiteral("垫片"));
 }
@@ -318,35 +319,35 @@ namespace {
 
 TEST_F(WarehouseWindowTest, HeaderSortsShareTheirFlagsAcrossGridsAndNewRegisterRowsAreLogged)
 {
-    auto window = load(accounts::AdvancedRights);
+    auto mainWindow = load(accounts::AdvancedRights);
     for (const char* spec : { "M8", "M10" }) {
         db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物规格) VALUES (?, ?)"),
             { QString::fromUtf8(spec), QString::fromUtf8(spec) });
         db::exec(appDb(), QStringLiteral("INSERT INTO 经办人 (编号, 电话号码) VALUES (?, ?)"),
             { QString::fromUtf8(spec), QString::fromUtf8(spec) });
     }
-    window->SSTab1->setCurrentIndex(2);
-    window->goodsPage->DataGrid2新货物->headerClicked(3);
-    EXPECT_EQ(window->goodsPage->DataGrid2新货物->rows()->rowTexts(0).value(3), QStringLiteral("M10"));
-    window->SSTab1->setCurrentIndex(3);
-    window->registersPage->XPRadioButton1[1]->click();
-    warehouse::EditableGrid* handlers = window->registersPage->DataGrid1经办人;
+    mainWindow->SSTab1->setCurrentIndex(2);
+    mainWindow->goodsPage->DataGrid2新货物->headerClicked(3);
+    EXPECT_EQ(mainWindow->goodsPage->DataGrid2新货物->rows()->rowTexts(0).value(3), QStringLiteral("M10"));
+    mainWindow->SSTab1->setCurrentIndex(3);
+    mainWindow->registersPage->XPRadioButton1[1]->click();
+    warehouse::EditableGrid* handlers = mainWindow->registersPage->DataGrid1经办人;
     handlers->headerClicked(3);
     EXPECT_EQ(handlers->rows()->rowTexts(0).value(3), QStringLiteral("M8"));
     // Chosen again, the register keeps its order.
-    window->registersPage->XPRadioButton1[1]->click();
+    mainWindow->registersPage->XPRadioButton1[1]->click();
     EXPECT_EQ(handlers->rows()->rowTexts(0).value(3), QStringLiteral("M8"));
 
     // A new handler typed into the grid's last row is stored when the cursor leaves it, and logged.
     const int newRow = handlers->rows()->storedRowCount();
     handlers->setCurrentIndex(handlers->rows()->index(newRow, 0));
     handlers->rows()->setData(handlers->rows()->index(newRow, 0), QStringLiteral("H'9"), Qt::EditRole);
-    EXPECT_TRUE(window->registersPage->NewRegisterRowPending);
+    EXPECT_TRUE(mainWindow->registersPage->NewRegisterRowPending);
     handlers->setCurrentIndex(handlers->rows()->index(0, 0));
-    EXPECT_FALSE(window->registersPage->NewRegisterRowPending);
+    EXPECT_FALSE(mainWindow->registersPage->NewRegisterRowPending);
     EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 经办人 WHERE 编号 = ?"), { "H'9" }), 1);
-    EXPECT_EQ(
-        window->m_checkado.select(QStringLiteral("SELECT 操作内容 FROM 系统日志")).text(0, QStringLiteral("操作内容")),
+    EXPECT_EQ(mainWindow->m_checkado.select(QStringLiteral("SELECT 操作内容 FROM 系统日志"))
+                  .text(0, QStringLiteral("操作内容")),
         QStringLiteral("增加客户"));
     EXPECT_TRUE(dialogs.messages.empty());
 }

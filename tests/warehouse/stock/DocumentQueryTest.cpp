@@ -330,6 +330,6 @@ INSTANTIATE_TEST_SUITE_P(Numbers, DocumentLineOrderTest,
         LineOrderCase { "EmptyAndMissingNumbers", { "", QVariant(), "LL030", "", QVariant(), "LL030" } },
         LineOrderCase { "NumbersThatAreNoWellFormedText",
             { QByteArray("LL\xff"), QByteArray("LL\xfe"), QByteArray("LL\xff"), "LL040" } }),
-    [](const ::testing::TestParamInfo<LineOrderCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LineOrderCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace

@@ -198,7 +198,8 @@ TEST_F(DocumentWindowTest, DocumentWindowsStandCentredOverTheirOwnerBeforeTheySh
     const warehouse::StoredDocument stored = storedLL01();
     warehouse::openDocumentWindow(
         warehouse::contextOf(testsupport::session()), DocKind::Requisition, DocState::Approved, &stored, &owner);
-    warehouse::openOneStepWindow(warehouse::contextOf(testsupport::session()), warehouse::OneStepKind::GoodsIn, nullptr, &owner);
+    warehouse::openOneStepWindow(
+        warehouse::contextOf(testsupport::session()), warehouse::OneStepKind::GoodsIn, nullptr, &owner);
     ASSERT_EQ(centres.size(), 3u);
     for (const QPoint& centre : centres)
         EXPECT_LE((centre - owner.geometry().center()).manhattanLength(), 2);
