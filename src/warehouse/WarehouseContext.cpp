@@ -20,5 +20,4 @@ WarehouseContext contextOf(const platform::Session& session)
     return { &session.database(), session.userName, session.userRights, &session.docBackColor };
 }
 
-
 } // namespace warehouse

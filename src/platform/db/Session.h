@@ -31,5 +31,4 @@ struct Session {
     db::Database& database() const;
 };
 
-
 } // namespace platform
