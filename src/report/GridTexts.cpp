@@ -129,7 +129,8 @@ std::vector<GridTexts::Span> GridTexts::takeSpans()
 void GridTexts::replace(qsizetype index, QStringView text)
 {
     const qsizetype count = size();
-    (void)m_spans.at(size_t(index));
+    if (index < 0 || index >= count)
+        throw std::out_of_range("grid texts: no such text");
     append(text);
     std::swap(m_spans.at(size_t(index)), m_spans.back());
     m_spans.resize(size_t(count));
