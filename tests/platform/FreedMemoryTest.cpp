@@ -68,7 +68,11 @@ TEST(FreedMemory, AListsBlocksComeFromHeapRoomMarkedForHugePagesAndItStaysWhenTh
     for (int i = 0; i < 512; ++i)
         chunks.push_back(std::malloc(64 * 1024));
     void* store = std::malloc(8 * 1024 * 1024);
-    for (const void* block : { chunks.back(), store }) {
+    // Each block is looked up by its last byte: the room taken first may begin below the reserve's
+    // first huge-page boundary (the advice covers whole huge pages only), and which side of it a
+    // block's first byte falls on depends on how much the process had allocated before.
+    const auto lastByte = [](const void* block, size_t bytes) { return static_cast<const char*>(block) + bytes - 1; };
+    for (const char* block : { lastByte(chunks.back(), 64 * 1024), lastByte(store, 8 * 1024 * 1024) }) {
         const Mapping mapping = mappingOf(block);
         EXPECT_EQ(mapping.name, "[heap]");
         EXPECT_TRUE(mapping.hugePages);
@@ -78,9 +82,10 @@ TEST(FreedMemory, AListsBlocksComeFromHeapRoomMarkedForHugePagesAndItStaysWhenTh
     for (void* chunk : chunks)
         std::free(chunk);
     void* next = std::malloc(16 * 1024 * 1024);
-    const Mapping mapping = mappingOf(next);
+    const char* nextEnd = lastByte(next, 16 * 1024 * 1024);
+    const Mapping mapping = mappingOf(nextEnd);
     EXPECT_EQ(mapping.name, "[heap]");
     EXPECT_TRUE(mapping.hugePages);
-    EXPECT_GE(mapping.end - reinterpret_cast<std::uintptr_t>(next), std::uintptr_t(200) * 1024 * 1024);
+    EXPECT_GE(mapping.end - reinterpret_cast<std::uintptr_t>(nextEnd), std::uintptr_t(200) * 1024 * 1024);
     std::free(next);
 }
