@@ -1,12 +1,12 @@
 // The pickers of the document windows, as data, and the line amount.
 
 #include "platform/Decimal.h"
-#include "platform/db/Session.h"
 #include "warehouse/CheckAdo.h"
 #include "warehouse/documents/DocumentLists.h"
 #include "warehouse/windows/DocumentWindow.h"
 
 #include <QLineEdit>
+#include <algorithm>
 
 namespace warehouse {
 
@@ -15,25 +15,6 @@ using selection::PickForm;
 namespace {
 
     const QString& HandlerList = lists::Handlers;
-
-    std::function<void(const QString&)> into(QLineEdit* box)
-    {
-        return [box](const QString& text) { box->setText(text); };
-    }
-
-    std::function<void(const QString&)> into(QString& field)
-    {
-        return [&field](const QString& text) { field = text; };
-    }
-
-    int rowOf(const std::vector<QLineEdit*>& array, QLineEdit* box)
-    {
-        for (size_t row = 0; row < array.size(); ++row) {
-            if (array[row] == box)
-                return static_cast<int>(row);
-        }
-        return -1;
-    }
 
 } // namespace
 
@@ -45,7 +26,7 @@ std::optional<DocPicker> DocumentWindow::pickerFor(QLineEdit* box)
         const QString title = QStringLiteral("请选择货物编号：") + goods + QStringLiteral(" 存放仓库");
         const bool limitForm = m_kind == DocKind::PurchaseRequest;
         DocPicker picker { 存放仓库, { .title = title, .form = PickForm::Short },
-            { { 1, into(m_fields->DocWarehouseId) }, { limitForm ? 3 : 2, into(存放仓库) } } };
+            { { 1, pickInto(m_fields->DocWarehouseId) }, { limitForm ? 3 : 2, pickInto(存放仓库) } } };
         if (goods.isEmpty()) {
             // Without goods in the first line every warehouse is offered.
             picker.request.sql = limitForm ? QStringLiteral("SELECT 编号 AS 序号, 仓库编号, 仓库名称 FROM 仓库")
@@ -66,14 +47,14 @@ std::optional<DocPicker> DocumentWindow::pickerFor(QLineEdit* box)
     if (box == 经办人)
         return DocPicker { 经办人,
             { .sql = HandlerList, .title = QStringLiteral("请选择经办人"), .form = PickForm::Short },
-            { { 2, into(Text1) }, { 3, into(经办人) }, { 1, into(m_fields->DocHandlerId) } } };
+            { { 2, pickInto(Text1) }, { 3, pickInto(经办人) }, { 1, pickInto(m_fields->DocHandlerId) } } };
     // Guarded by its own box: LockDocFields locks it with 经办人, and a re-opened pending document
     // leaves it alone open so that the approver can be named.
     if (客户 && box == 客户)
         return DocPicker { 客户,
             { .sql = HandlerList, .title = QStringLiteral("请选择经办人"), .form = PickForm::Short },
-            { { 3, into(客户) } } };
-    if (const int row = rowOf(货物编号, box); row >= 0) {
+            { { 3, pickInto(客户) } } };
+    if (const int row = lineRowOf(货物编号, box); row >= 0) {
         DocPicker picker { box, {}, { { 1, [this, row, box](const QString& code) {
                                            box->setText(code);
                                            fillGoodsDetails(m_context.db(), code, 货名规格[static_cast<size_t>(row)],
@@ -88,16 +69,16 @@ std::optional<DocPicker> DocumentWindow::pickerFor(QLineEdit* box)
         }
         return picker;
     }
-    if (const int row = rowOf(备注, box); row >= 0 && m_kind == DocKind::Requisition)
+    if (const int row = lineRowOf(备注, box); row >= 0 && m_kind == DocKind::Requisition)
         return DocPicker { box,
             { .sql = QStringLiteral("SELECT 编号, 新工程名称 FROM 新工程"),
                 .title = QStringLiteral("请选择新工程"),
                 .form = PickForm::Short },
-            { { 2, into(box) } } };
-    if (const int row = rowOf(供应商, box); row >= 0)
+            { { 2, pickInto(box) } } };
+    if (const int row = lineRowOf(供应商, box); row >= 0)
         return DocPicker { box,
             { .sql = lists::Suppliers, .title = QStringLiteral("请选择供应商"), .form = PickForm::Short },
-            { { 1, into(m_fields->RowSupplierIds[k(row)]) }, { 2, into(box) } } };
+            { { 1, pickInto(m_fields->RowSupplierIds[k(row)]) }, { 2, pickInto(box) } } };
     return std::nullopt;
 }
 
@@ -116,6 +97,22 @@ void fillGoodsDetails(
 }
 
 void DocumentWindow::runPicker(const DocPicker& picker) { runDocPicker(picker, m_context.databasePath(), this); }
+
+std::function<void(const QString&)> pickInto(QLineEdit* box)
+{
+    return [box](const QString& text) { box->setText(text); };
+}
+
+std::function<void(const QString&)> pickInto(QString& field)
+{
+    return [&field](const QString& text) { field = text; };
+}
+
+int lineRowOf(const std::vector<QLineEdit*>& column, QLineEdit* box)
+{
+    const auto found = std::find(column.begin(), column.end(), box);
+    return found == column.end() ? -1 : static_cast<int>(found - column.begin());
+}
 
 void runDocPicker(const DocPicker& picker, const QString& databasePath, QWidget* parent)
 {

@@ -56,6 +56,12 @@ struct DocPicker {
     std::vector<std::pair<int, std::function<void(const QString&)>>> targets;
 };
 
+// A picker's targets: a result written into a box, or kept in a window field.
+std::function<void(const QString&)> pickInto(QLineEdit* box);
+std::function<void(const QString&)> pickInto(QString& field);
+// The line a box of one line column stands on, or -1 when it is not one of them.
+int lineRowOf(const std::vector<QLineEdit*>& column, QLineEdit* box);
+
 // Runs `picker` over `parent`: nothing while its guard is read-only, else the selection dialog and
 // the chosen row's non-empty results into their targets.
 void runDocPicker(const DocPicker& picker, const QString& databasePath, QWidget* parent);

@@ -14,25 +14,6 @@ using selection::PickForm;
 
 namespace {
 
-    std::function<void(const QString&)> into(QLineEdit* box)
-    {
-        return [box](const QString& text) { box->setText(text); };
-    }
-
-    std::function<void(const QString&)> into(QString& field)
-    {
-        return [&field](const QString& text) { field = text; };
-    }
-
-    int rowOf(const std::vector<QLineEdit*>& array, QLineEdit* box)
-    {
-        for (size_t row = 0; row < array.size(); ++row) {
-            if (array[row] == box)
-                return static_cast<int>(row);
-        }
-        return -1;
-    }
-
     // Whether the design shows `name` among its footer's boxes.
     bool inFooter(const WindowDesign& design, std::string_view name)
     {
@@ -48,7 +29,7 @@ std::optional<OneStepPicker> OneStepWindow::pickerFor(QLineEdit* box)
     const DocumentTypeDefinition& type = oneStepType(m_kind);
     const WindowDesign& design = *type.window;
     // Goods leaving the stock are chosen from the stock view, goods coming in from all goods.
-    if (const int row = rowOf(货物编号, box); row >= 0) {
+    if (const int row = lineRowOf(货物编号, box); row >= 0) {
         return OneStepPicker { { box,
             { .sql = design.goodsFromStock ? lists::StockView : lists::AllGoods,
                 .title = QString::fromUtf8(design.goodsPickTitle) },
@@ -72,7 +53,7 @@ std::optional<OneStepPicker> OneStepWindow::pickerFor(QLineEdit* box)
         { &行存放仓库, &WarehouseIds, type.oneStepSave->from == OneStepWarehouse::Line, "请选择存放仓库" },
     };
     for (const RowWarehouse& entry : rowWarehouses) {
-        if (const int row = rowOf(*entry.boxes, box); row >= 0) {
+        if (const int row = lineRowOf(*entry.boxes, box); row >= 0) {
             const QString goods = 货物编号[k(row)]->text();
             OneStepPicker picker {
                 { box,
@@ -80,7 +61,7 @@ std::optional<OneStepPicker> OneStepWindow::pickerFor(QLineEdit* box)
                         .params = entry.holding ? QVariantList { goods, goods } : QVariantList { goods },
                         .title = QString::fromUtf8(entry.title),
                         .form = PickForm::Short },
-                    { { 1, into((*entry.keys)[k(row)]) }, { 2, into(box) } } },
+                    { { 1, pickInto((*entry.keys)[k(row)]) }, { 2, pickInto(box) } } },
                 row
             };
             return picker;
@@ -97,31 +78,31 @@ std::optional<OneStepPicker> OneStepWindow::pickerFor(QLineEdit* box)
                     .params = { goods },
                     .title = QStringLiteral("请选择货物编号：") + goods + QStringLiteral(" 存放仓库"),
                     .form = PickForm::Short },
-                { { 1, into(WarehouseId) }, { withCode ? 3 : 2, into(box) } } },
+                { { 1, pickInto(WarehouseId) }, { withCode ? 3 : 2, pickInto(box) } } },
             0, true
         };
     }
     if (box == 经办人) {
         OneStepPicker picker { { box,
             { .sql = lists::Handlers, .title = QStringLiteral("请选择经办人"), .form = PickForm::Short },
-            { { 1, into(HandlerId) } } } };
+            { { 1, pickInto(HandlerId) } } } };
         if (Text1)
-            picker.picker.targets.push_back({ 2, into(Text1) });
-        picker.picker.targets.push_back({ 3, into(经办人) });
+            picker.picker.targets.push_back({ 2, pickInto(Text1) });
+        picker.picker.targets.push_back({ 3, pickInto(经办人) });
         return picker;
     }
     // A shown 供应商 box names the receiving department; a hidden one takes no picking.
     if (box == 供应商 && inFooter(design, "供应商"))
         return OneStepPicker { { box,
             { .sql = lists::Handlers, .title = QStringLiteral("请选择领取部门"), .form = PickForm::Short },
-            { { 1, into(SupplierId) }, { 2, into(box) } } } };
-    if (const int row = rowOf(行供应商, box); row >= 0)
+            { { 1, pickInto(SupplierId) }, { 2, pickInto(box) } } } };
+    if (const int row = lineRowOf(行供应商, box); row >= 0)
         return OneStepPicker { { box,
             { .sql = lists::Suppliers, .title = QStringLiteral("请选择供应商"), .form = PickForm::Short },
-            { { 1, into(SupplierIds[k(row)]) }, { 2, into(box) } } } };
+            { { 1, pickInto(SupplierIds[k(row)]) }, { 2, pickInto(box) } } } };
     if (box == 送料人)
         return OneStepPicker { { box, { .sql = lists::Handlers, .title = QStringLiteral("请选择送料人") },
-            { { 3, into(box) } } } };
+            { { 3, pickInto(box) } } } };
     return std::nullopt;
 }
 
