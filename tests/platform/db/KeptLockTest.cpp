@@ -7,6 +7,7 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/db/Database.h"
+#include "platform/db/DerivedKeys.h"
 #include "platform/select/Pick.h"
 #include "platform/select/SelectionDialog.h"
 #include "shell/DatabaseMaintenance.h"
@@ -132,6 +133,12 @@ void openSecondConnection(AppFixture&, selection::PickScript&, ui::DialogScript&
     db::scalar(*second, QStringLiteral("SELECT count(*) FROM 申通快递"));
 }
 
+// The start stretches the key ahead; a second start in one run, or a test, does it with the file open.
+void stretchKeyAhead(AppFixture&, selection::PickScript&, ui::DialogScript&)
+{
+    db::deriveKeyAhead(db::databasePath(), db::databaseKey());
+}
+
 const ConnectionOpener Openers[] = {
     { "ReceiverPickerDialog", pickReceiverWithTheDialog },
     { "ShortContentsPicker", pickContentsRow },
@@ -140,6 +147,7 @@ const ConnectionOpener Openers[] = {
     { "Backup", backUp },
     { "Compaction", compact },
     { "SecondReadWriteConnection", openSecondConnection },
+    { "KeyStretchedAhead", stretchKeyAhead },
 };
 
 class KeptLockTest : public AppFixture, public ::testing::WithParamInterface<ConnectionOpener> { };
