@@ -87,7 +87,8 @@ void pickReceiverWithTheDialog(AppFixture&, selection::PickScript& picks, ui::Di
 {
     picks.openDialogs = true;
     dialogs.modal = [](QDialog& shown) {
-        qobject_cast<selection::SelectionDialog*>(&shown)->OKButton->click();
+        if (auto* dialog = qobject_cast<selection::SelectionDialog*>(&shown))
+            dialog->OKButton->click();
         return shown.result();
     };
     const waybill::RowSource& receiver = *waybill::carriers::申通快递().receiverPicker;
