@@ -192,7 +192,8 @@ namespace {
         Statement attach = old.prepare(QStringLiteral("ATTACH DATABASE ? AS moved KEY ?"));
         attach.bind(1, copy);
         {
-            const KeyText key = derivedKeyText(copy, databaseKey());
+            // The copy is a new file, which the engine makes at the ATTACH.
+            const KeyText key = newFileKeyText(databaseKey());
             attach.bindBlob(2, QByteArray::fromRawData(key.data(), key.size()));
         }
         attach.exec();

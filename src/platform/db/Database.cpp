@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/DerivedKeys.h"
+#include "platform/db/Engine.h"
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
@@ -39,14 +40,19 @@ namespace {
     }
 } // namespace
 
-Database::Database(const QString& path, const QByteArray& key, Mode mode, int newFilePageSize)
-    : m_path(path)
+void configureEngine()
 {
     // Nothing here reads the engine's memory statistics, and keeping them takes a process-wide
     // lock on every allocation the engine makes. The setting only takes before the engine's first
     // use; later it is refused and changes nothing.
     static const bool statisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     Q_UNUSED(statisticsOff);
+}
+
+Database::Database(const QString& path, const QByteArray& key, Mode mode, int newFilePageSize)
+    : m_path(path)
+{
+    configureEngine();
     const bool newFile = isNewFile(path);
     int flags = mode == Mode::ReadWrite ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READONLY;
     QByteArray name = path.toUtf8();
@@ -65,7 +71,7 @@ Database::Database(const QString& path, const QByteArray& key, Mode mode, int ne
         {
             // Keyed with the key this run stretched once from the passphrase, so that a connection
             // costs no stretching of its own.
-            const KeyText derived = derivedKeyText(path, key);
+            const KeyText derived = derivedKeyText(m_db, key);
             rc = sqlite3_key(m_db, derived.data(), derived.size());
         }
         if (rc != SQLITE_OK)
@@ -351,7 +357,10 @@ Transaction::~Transaction()
         try {
             m_db.execute(
                 m_nested ? QStringLiteral("ROLLBACK TO qv_nested; RELEASE qv_nested") : QStringLiteral("ROLLBACK"));
-        } catch (...) {
+        } catch (const DbError&) {
+            // A destructor may not throw, and it mostly runs while another failure is on its way
+            // out, the one worth reporting. A rollback the engine refuses leaves the transaction
+            // open until the connection closes, which rolls it back.
         }
     }
 }

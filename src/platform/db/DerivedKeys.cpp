@@ -1,6 +1,10 @@
 #include "platform/db/DerivedKeys.h"
 
-#include <QFile>
+#include "platform/db/Engine.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
 #include <QRandomGenerator>
 // The SHA-1 block interface, which OpenSSL 3 keeps but marks as old: PBKDF2 below needs the
 // hash's state after a key block, which the newer interface only gives through allocations.
@@ -12,11 +16,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace db {
@@ -170,17 +172,18 @@ namespace {
         return keys;
     }
 
-    // The salt in the file's first bytes; empty for a file that is missing or shorter than that,
-    // which the engine too takes for a new file.
-    QByteArray fileSalt(const QString& path)
+    // The salt in the first bytes of the main file of `connection`, read through the descriptor
+    // the engine opened for it: a descriptor of our own would drop, when it closed, every lock
+    // the process holds on the file. Empty for a file shorter than a salt, which the engine too
+    // takes for a new file.
+    QByteArray fileSalt(sqlite3* connection)
     {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, static_cast<void*>(&file)) != SQLITE_OK
+            || !file || !file->pMethods)
             return {};
         QByteArray salt(SaltBytes, Qt::Uninitialized);
-        const ssize_t read = ::pread(fd, salt.data(), SaltBytes, 0);
-        ::close(fd);
-        return read == SaltBytes ? salt : QByteArray();
+        return file->pMethods->xRead(file, salt.data(), SaltBytes, 0) == SQLITE_OK ? salt : QByteArray();
     }
 
     QByteArray randomSalt()
@@ -214,22 +217,37 @@ namespace {
 
 KeyText::~KeyText() { OPENSSL_cleanse(m_text.data(), size_t(m_text.size())); }
 
-KeyText derivedKeyText(const QString& path, const QByteArray& passphrase)
+namespace {
+    KeyText keyTextFor(QByteArray salt, const QByteArray& passphrase)
+    {
+        // No passphrase keeps a file unencrypted, as the engine does with an empty key.
+        if (passphrase.isEmpty())
+            return KeyText(QByteArray());
+        if (salt.isEmpty())
+            salt = randomSalt();
+        const std::shared_ptr<Slot> slot = store().slot(salt, passphrase);
+        store().stretch(*slot);
+        return KeyText(rawKeyText(slot->key, salt));
+    }
+} // namespace
+
+KeyText derivedKeyText(sqlite3* connection, const QByteArray& passphrase)
 {
-    // No passphrase keeps a file unencrypted, as the engine does with an empty key.
-    if (passphrase.isEmpty())
-        return KeyText(QByteArray());
-    QByteArray salt = fileSalt(path);
-    if (salt.isEmpty())
-        salt = randomSalt();
-    const std::shared_ptr<Slot> slot = store().slot(salt, passphrase);
-    store().stretch(*slot);
-    return KeyText(rawKeyText(slot->key, salt));
+    return keyTextFor(passphrase.isEmpty() ? QByteArray() : fileSalt(connection), passphrase);
 }
+
+KeyText newFileKeyText(const QByteArray& passphrase) { return keyTextFor(QByteArray(), passphrase); }
 
 void deriveKeyAhead(const QString& path, const QByteArray& passphrase)
 {
-    const QByteArray salt = fileSalt(path);
+    // Read through a connection of the engine's, which keeps the descriptor open while another
+    // connection of the process holds a lock on the file, so that no lock is dropped.
+    configureEngine();
+    sqlite3* connection = nullptr;
+    QByteArray salt;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        salt = fileSalt(connection);
+    sqlite3_close_v2(connection);
     if (!salt.isEmpty())
         store().stretchAhead(store().slot(salt, passphrase));
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <utility>
 
+struct sqlite3;
+
 namespace db {
 
 // The keys the database files are encrypted with, stretched from the passphrase once per run.
@@ -37,13 +39,20 @@ private:
     QByteArray m_text;
 };
 
-// The raw key text for the file at `path`: its salt (a new random one for a file shorter than a
-// salt) and the passphrase stretched over it, stretched only when this run has not done so before.
-KeyText derivedKeyText(const QString& path, const QByteArray& passphrase);
+// The raw key text for the main file of `connection`, opened and not yet keyed: the salt the file
+// holds (a new random one for a file shorter than a salt) and the passphrase stretched over it,
+// stretched only when this run has not done so before. The salt is read through the engine's own
+// descriptor of the file, never one of ours: closing any descriptor of a file drops every lock the
+// process holds on it, and another program that then finds the file unlocked may fold the
+// write-ahead log into it and delete the log while this process still writes there.
+KeyText derivedKeyText(sqlite3* connection, const QByteArray& passphrase);
+
+// The raw key text for a file that is yet to be made: a new random salt.
+KeyText newFileKeyText(const QByteArray& passphrase);
 
 // Starts stretching the passphrase for the file at `path` on a thread of its own, so that the
 // first connection of the run finds the key ready or nearly so. Does nothing for a file that is
-// not there yet (its salt is made at its first open).
+// not there yet (its salt is made at its first open). The salt is read through the engine, as above.
 void deriveKeyAhead(const QString& path, const QByteArray& passphrase);
 
 // Wipes every stretched key; the next connection stretches again.

@@ -28,7 +28,7 @@ namespace {
                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
                 if (rc != SQLITE_OK)
                     fail(rc);
-                const KeyText key = derivedKeyText(path, databaseKey());
+                const KeyText key = derivedKeyText(m_db, databaseKey());
                 if (sqlite3_key(m_db, key.data(), key.size()) != SQLITE_OK)
                     fail(sqlite3_errcode(m_db));
                 const QByteArray sizes

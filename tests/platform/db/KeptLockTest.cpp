@@ -1,0 +1,286 @@
+// The shared connection keeps its lock on the database file whatever else the program opens: a
+// selection dialog, a history query on a backup, a backup, the compaction. On Linux, closing any
+// descriptor of a file drops every lock the process holds on it; another program that then finds
+// no lock takes itself for the file's last user, folds the write-ahead log into the file and
+// deletes it while this program still writes into it, and what it writes next is lost on a crash.
+
+#include "platform/db/AppDatabase.h"
+#include "platform/db/Backups.h"
+#include "platform/db/Database.h"
+#include "platform/db/DerivedKeys.h"
+#include "platform/select/Pick.h"
+#include "platform/select/SelectionDialog.h"
+#include "shell/DatabaseMaintenance.h"
+#include "shell/Startup.h"
+#include "support/AppFixture.h"
+#include "warehouse/windows/PickFilterValue.h"
+#include "waybill/WaybillSources.h"
+#include "waybill/carriers/CarrierDefinition.h"
+#include "waybill/carriers/Carriers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using testsupport::AppFixture;
+
+namespace {
+
+// The lock another process meets on the file at `path`, as fcntl(F_GETLK) tells a child process
+// that asks for a write lock over the whole file: "none", or its kind and the holder's process.
+std::string lockSeenFromAnotherProcess(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int answer[2];
+    if (::pipe(answer) != 0)
+        return "(no pipe)";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only calls that are safe after fork in a process with threads.
+        struct flock wanted = {};
+        wanted.l_type = F_WRLCK;
+        wanted.l_whence = SEEK_SET;
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        const bool asked = fd >= 0 && ::fcntl(fd, F_GETLK, &wanted) == 0;
+        const long found[2] = { asked ? wanted.l_type : -1, asked ? long(wanted.l_pid) : 0L };
+        const ssize_t written = ::write(answer[1], found, sizeof found);
+        ::_exit(written == sizeof found ? 0 : 1);
+    }
+    ::close(answer[1]);
+    long found[2] = { -1, 0 };
+    const ssize_t read = ::read(answer[0], found, sizeof found);
+    ::close(answer[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (read != sizeof found || found[0] < 0)
+        return "(the child could not ask)";
+    if (found[0] == F_UNLCK)
+        return "none";
+    const std::string holder = found[1] == ::getpid() ? "this process" : std::to_string(found[1]);
+    return (found[0] == F_RDLCK ? "shared lock of " : "write lock of ") + holder;
+}
+
+const std::string SharedLockOfThisProcess = "shared lock of this process";
+
+struct ConnectionOpener {
+    const char* name;
+    std::function<void(AppFixture&, selection::PickScript&, ui::DialogScript&)> open;
+};
+void PrintTo(const ConnectionOpener& opener, std::ostream* out) { *out << opener.name; }
+
+void pickReceiverWithTheDialog(AppFixture&, selection::PickScript& picks, ui::DialogScript& dialogs)
+{
+    picks.openDialogs = true;
+    dialogs.modal = [](QDialog& shown) {
+        if (auto* dialog = qobject_cast<selection::SelectionDialog*>(&shown))
+            dialog->OKButton->click();
+        return shown.result();
+    };
+    const waybill::RowSource& receiver = *waybill::carriers::申通快递().receiverPicker;
+    selection::pick(testsupport::session().connectionString,
+        { .sql = waybill::pickerStatement(receiver), .title = receiver.title });
+}
+
+void pickContentsRow(AppFixture&, selection::PickScript& picks, ui::DialogScript&)
+{
+    picks.chooseListRow(0);
+    const waybill::RowSource& contents = *waybill::carriers::申通快递().contentsPicker;
+    selection::pick(testsupport::session().connectionString,
+        { .sql = waybill::pickerStatement(contents), .title = contents.title, .form = selection::PickForm::Short });
+}
+
+void pickCounter(AppFixture&, selection::PickScript& picks, ui::DialogScript&)
+{
+    picks.chooseListRow(0);
+    QLineEdit box;
+    warehouse::PickFilterValue(testsupport::session().connectionString, warehouse::FilterPicker::Counter, &box);
+}
+
+void queryHistoryOfABackup(AppFixture&, selection::PickScript&, ui::DialogScript&)
+{
+    const QString backup = shell::backupDatabase(appDb());
+    const auto history = db::openHistoryDatabase(QFileInfo(backup).fileName());
+    db::scalar(*history, QStringLiteral("SELECT count(*) FROM 申通快递"));
+}
+
+void backUp(AppFixture&, selection::PickScript&, ui::DialogScript&) { shell::backupDatabase(appDb()); }
+
+// As 数据备份's 确定 compacts: the shared connection closes, the file is compacted, it opens again.
+void compact(AppFixture&, selection::PickScript&, ui::DialogScript&)
+{
+    shell::closeAppConnection(testsupport::session());
+    shell::compactDatabaseFile(db::databasePath());
+    shell::openAppConnection(testsupport::session());
+}
+
+void openSecondConnection(AppFixture&, selection::PickScript&, ui::DialogScript&)
+{
+    const auto second = db::openOtherConnection(db::databasePath());
+    db::scalar(*second, QStringLiteral("SELECT count(*) FROM 申通快递"));
+}
+
+// The start stretches the key ahead; a second start in one run, or a test, does it with the file open.
+void stretchKeyAhead(AppFixture&, selection::PickScript&, ui::DialogScript&)
+{
+    db::deriveKeyAhead(db::databasePath(), db::databaseKey());
+}
+
+const ConnectionOpener Openers[] = {
+    { "ReceiverPickerDialog", pickReceiverWithTheDialog },
+    { "ShortContentsPicker", pickContentsRow },
+    { "WarehouseFilterPicker", pickCounter },
+    { "HistoryQueryOnABackup", queryHistoryOfABackup },
+    { "Backup", backUp },
+    { "Compaction", compact },
+    { "SecondReadWriteConnection", openSecondConnection },
+    { "KeyStretchedAhead", stretchKeyAhead },
+};
+
+class KeptLockTest : public AppFixture, public ::testing::WithParamInterface<ConnectionOpener> { };
+
+TEST_P(KeptLockTest, TheSharedConnectionKeepsItsLockAfterAConnectionOpenedAndClosed)
+{
+    // The shared connection reads in write-ahead-log mode, and so holds its shared lock from now on.
+    db::scalar(appDb(), QStringLiteral("SELECT count(*) FROM 申通快递"));
+    ASSERT_EQ(lockSeenFromAnotherProcess(db::databasePath()), SharedLockOfThisProcess);
+
+    GetParam().open(*this, picks, dialogs);
+    db::scalar(appDb(), QStringLiteral("SELECT count(*) FROM 申通快递"));
+
+    EXPECT_EQ(lockSeenFromAnotherProcess(db::databasePath()), SharedLockOfThisProcess);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayAWindowOpensAConnection, KeptLockTest, ::testing::ValuesIn(Openers),
+    [](const ::testing::TestParamInfo<ConnectionOpener>& opener) { return std::string(opener.param.name); });
+
+// The second program on the data folder: the program itself through its start and exit, or the
+// sqlcipher shell reading the file.
+enum class SecondProgram { Quorvella, SqlcipherShell };
+void PrintTo(SecondProgram program, std::ostream* out)
+{
+    *out << (program == SecondProgram::Quorvella ? "quorvella" : "the sqlcipher shell");
+}
+
+class CrashAfterASecondProgramTest : public AppFixture, public ::testing::WithParamInterface<SecondProgram> {
+protected:
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUORVELLA_HOME"), home());
+        return environment;
+    }
+
+    // Sends one command to the committing program and returns its answer line.
+    static std::string told(QProcess& program, const QByteArray& command)
+    {
+        program.write(command + '\n');
+        while (!program.canReadLine()) {
+            if (!program.waitForReadyRead(60000)) {
+                program.waitForFinished(10000);
+                return "(no answer: " + program.readAllStandardError().toStdString() + ')';
+            }
+        }
+        return program.readLine().trimmed().toStdString();
+    }
+
+    void runSecondProgram(SecondProgram which) const
+    {
+        QProcess second;
+        second.setProcessEnvironment(environment());
+        if (which == SecondProgram::Quorvella) {
+            second.start(QStringLiteral(QV_PROGRAM_FILE), { QStringLiteral("--quit-after-login-shown") });
+        } else {
+            second.start(QStringLiteral("/usr/bin/sqlcipher"), { db::databasePath() });
+            second.write("PRAGMA key = '" + db::databaseKey() + "';\nPRAGMA cipher_page_size = "
+                + QByteArray::number(db::PageSize) + ";\nSELECT count(*) FROM 申通快递;\n");
+            second.closeWriteChannel();
+        }
+        ASSERT_TRUE(second.waitForStarted()) << second.errorString().toStdString();
+        ASSERT_TRUE(second.waitForFinished(120000));
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    }
+
+    // The files of the database that a process has open but that are gone from the folder.
+    static std::vector<std::string> deletedDatabaseFiles(qint64 pid)
+    {
+        std::vector<std::string> deleted;
+        const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QString& fd : descriptors.entryList(QDir::Files | QDir::System)) {
+            const QString target = QFileInfo(descriptors.filePath(fd)).symLinkTarget();
+            if (target.contains(QLatin1String("Vezaz.db")) && target.endsWith(QLatin1String(" (deleted)")))
+                deleted.push_back(target.toStdString());
+        }
+        return deleted;
+    }
+};
+
+TEST_P(CrashAfterASecondProgramTest, BothCommitsSurviveAndTheLogIsNeverDeletedUnderTheWriter)
+{
+    db::exec(appDb(), QStringLiteral("INSERT INTO 仓库 (编号, 仓库名称) VALUES (1, 'W1')"));
+    db::exec(appDb(),
+        QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物规格, 计量单位) VALUES ('G1', '螺丝', 'M3', '个')"));
+    db::exec(appDb(), QStringLiteral("INSERT INTO 经办人 (编号, 部门名称, 联系人) VALUES ('H1', '车间', '张三')"));
+    db::exec(appDb(), QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '华东五金')"));
+    // Only the committing program and the second one hold the file from here on.
+    shell::closeAppConnection(testsupport::session());
+
+    QProcess writer;
+    writer.setProcessEnvironment(environment());
+    writer.start(QStringLiteral(QV_COMMITTING_PROGRAM), {});
+    ASSERT_TRUE(writer.waitForStarted());
+    ASSERT_TRUE(writer.waitForReadyRead(60000)) << writer.readAllStandardError().toStdString();
+    ASSERT_EQ(QString::fromUtf8(writer.readLine()).trimmed(), QStringLiteral("ready"));
+
+    EXPECT_EQ(told(writer, "waybill 第一次"), "waybill");
+    EXPECT_THAT(told(writer, "stock"), ::testing::StartsWith("stock "));
+    // The operator opens a selection dialog: a connection of its own opens and closes.
+    EXPECT_EQ(told(writer, "pick"), "pick 1");
+    const QString log = db::databasePath() + QStringLiteral("-wal");
+    struct stat before = {};
+    ASSERT_EQ(::stat(QFile::encodeName(log).constData(), &before), 0);
+
+    runSecondProgram(GetParam());
+
+    EXPECT_EQ(told(writer, "waybill 第二次"), "waybill");
+    EXPECT_THAT(told(writer, "stock"), ::testing::StartsWith("stock "));
+    EXPECT_EQ(deletedDatabaseFiles(writer.processId()), std::vector<std::string>());
+    struct stat after = {};
+    EXPECT_EQ(::stat(QFile::encodeName(log).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    ::kill(pid_t(writer.processId()), SIGKILL);
+    writer.waitForFinished(60000);
+
+    shell::openAppConnection(testsupport::session());
+    const QString field = waybill::carriers::申通快递().storedFields().constFirst();
+    db::Statement records
+        = appDb().prepare(QStringLiteral("SELECT \"%1\" FROM 申通快递 ORDER BY jilutime, rowid").arg(field));
+    std::vector<std::string> stored;
+    while (records.step())
+        stored.push_back(records.columnText(0).toStdString());
+    EXPECT_EQ(stored, (std::vector<std::string> { "第一次", "第二次" }));
+    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT count(*) FROM 入库单"))->toInt(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondPrograms, CrashAfterASecondProgramTest,
+    ::testing::Values(SecondProgram::Quorvella, SecondProgram::SqlcipherShell),
+    [](const ::testing::TestParamInfo<SecondProgram>& program) {
+        return std::string(program.param == SecondProgram::Quorvella ? "Quorvella" : "SqlcipherShell");
+    });
+
+} // namespace
