@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <iconv.h>
 #include <new>
@@ -348,8 +349,6 @@ namespace {
         std::uint16_t column = 0;
         CellType type = CellType::Number;
         std::uint8_t truth = 0;
-        // A shared text is written from the table, not copied per cell.
-        bool shared = false;
         std::uint16_t format = 0;
         double number = 0;
         std::uint32_t textAt = 0;
@@ -435,16 +434,28 @@ namespace {
             m_out.u32(std::uint32_t(m_cellFormats.size()));
             for (const std::uint16_t format : m_cellFormats)
                 m_out.u16(format);
+            // The shared texts once each: thousands of cells that name one long text cost the
+            // program that text once, as they cost the file.
+            m_out.byte('T');
+            m_out.u32(std::uint32_t(m_sharedStarts.size() - 1));
+            for (std::size_t i = 0; i + 1 < m_sharedStarts.size(); ++i)
+                m_out.text(sharedText(i));
             for (const SheetEntry& sheet : m_sheets) {
                 // Chart sheets, macro sheets and modules hold no cells.
-                if (sheet.kind == WorksheetKind)
-                    readSheet(sheet);
+                if (sheet.kind == WorksheetKind && !readSheet(sheet))
+                    return Damaged;
             }
             m_out.byte('E');
             return Read;
         }
 
     private:
+        std::string_view sharedText(std::size_t index) const
+        {
+            return std::string_view(m_sharedTexts)
+                .substr(m_sharedStarts[index], m_sharedStarts[index + 1] - m_sharedStarts[index]);
+        }
+
         std::string text(Pieces& pieces, int lengthBytes)
         {
             std::string out;
@@ -515,38 +526,55 @@ namespace {
         {
             pieces.u32();
             const std::uint32_t count = pieces.u32();
-            std::string one;
+            // A second table replaces the first, as the last one read is the one cells name.
+            m_sharedTexts.clear();
+            m_sharedStarts.assign(1, 0);
             for (std::uint32_t i = 0; i < count && !pieces.atEnd(); ++i) {
-                one.clear();
-                pieces.unicodeText(2, one);
+                pieces.unicodeText(2, m_sharedTexts);
                 m_sharedStarts.push_back(m_sharedTexts.size());
-                m_sharedTexts += one;
             }
-            m_sharedStarts.push_back(m_sharedTexts.size());
         }
 
         void addNumber(std::string_view data, double value)
         {
-            Cell& cell = addCell(data, CellType::Number);
-            cell.number = value;
-            cell.format = u16(data, 4);
+            addNumber(u16(data, 0), u16(data, 2), u16(data, 4), value);
         }
 
-        Cell& addCell(std::string_view data, CellType type)
+        void addNumber(std::uint16_t row, std::uint16_t column, std::uint16_t format, double value)
+        {
+            // No spreadsheet program writes a number that is not finite; a formula whose result
+            // is one shows #NUM!, and so does such a number here, never a number an import takes.
+            if (!std::isfinite(value)) {
+                addText(row, column, CellType::Error, errorText(0x24));
+                return;
+            }
+            Cell& cell = addCell(row, column, CellType::Number);
+            cell.number = value;
+            cell.format = format;
+        }
+
+        Cell& addCell(std::string_view data, CellType type) { return addCell(u16(data, 0), u16(data, 2), type); }
+
+        Cell& addCell(std::uint16_t row, std::uint16_t column, CellType type)
         {
             Cell cell;
-            cell.row = u16(data, 0);
-            cell.column = u16(data, 2);
+            cell.row = row;
+            cell.column = column;
             cell.type = type;
             return m_cells.emplace_back(cell);
         }
 
         void addText(std::string_view data, CellType type, std::string_view value)
         {
+            addText(u16(data, 0), u16(data, 2), type, value);
+        }
+
+        void addText(std::uint16_t row, std::uint16_t column, CellType type, std::string_view value)
+        {
             // An empty text shows as an empty cell.
             if (value.empty())
                 return;
-            Cell& cell = addCell(data, type);
+            Cell& cell = addCell(row, column, type);
             cell.textAt = std::uint32_t(m_texts.size());
             cell.textBytes = std::uint32_t(value.size());
             m_texts += value;
@@ -554,16 +582,34 @@ namespace {
 
         void addTruth(std::string_view data, bool value) { addCell(data, CellType::Boolean).truth = value ? 1 : 0; }
 
-        void readSheet(const SheetEntry& sheet)
+        // Says which sheet is not where the workbook places it, and why; the read ends there.
+        bool sheetFault(const SheetEntry& sheet, SheetFault fault)
+        {
+            m_out.byte('X');
+            m_out.byte(std::uint8_t(fault));
+            m_out.u32(sheet.offset);
+            m_out.text(sheet.name);
+            return false;
+        }
+
+        // False, the fault written, when the sheet is not at its place in the stream: a sheet
+        // the workbook lists is never left out without a word.
+        bool readSheet(const SheetEntry& sheet)
         {
             if (sheet.offset >= m_stream.size())
-                throw DamagedFile {};
+                return sheetFault(sheet, SheetFault::PastTheStream);
             Records records(m_stream, sheet.offset);
             Record record;
-            if (!records.next(record) || record.type != Bof)
-                throw DamagedFile {};
+            bool atStart = false;
+            try {
+                atStart = records.next(record) && record.type == Bof && record.data.size() >= 4;
+            } catch (const DamagedFile&) {
+                // the bytes there are no record at all
+            }
+            if (!atStart)
+                return sheetFault(sheet, SheetFault::NoStart);
             if (u16(record.data, 2) != WorksheetPart)
-                return;
+                return sheetFault(sheet, SheetFault::NotAWorksheet);
             m_cells.clear();
             m_texts.clear();
             std::uint32_t rows = 0, columns = 0;
@@ -609,13 +655,8 @@ namespace {
                         throw DamagedFile {};
                     const std::size_t count = (data.size() - 6) / 6;
                     const std::uint16_t row = u16(data, 0), first = u16(data, 2);
-                    for (std::size_t i = 0; i < count; ++i) {
-                        Cell& cell = m_cells.emplace_back();
-                        cell.row = row;
-                        cell.column = std::uint16_t(first + i);
-                        cell.format = u16(data, 4 + 6 * i);
-                        cell.number = rkNumber(u32(data, 6 + 6 * i));
-                    }
+                    for (std::size_t i = 0; i < count; ++i)
+                        addNumber(row, std::uint16_t(first + i), u16(data, 4 + 6 * i), rkNumber(u32(data, 6 + 6 * i)));
                     break;
                 }
                 case LabelSst: {
@@ -624,9 +665,7 @@ namespace {
                         throw DamagedFile {};
                     if (m_sharedStarts[index + 1] == m_sharedStarts[index])
                         break;
-                    Cell& cell = addCell(data, CellType::Text);
-                    cell.shared = true;
-                    cell.textAt = index;
+                    addCell(data, CellType::SharedText).textAt = index;
                     break;
                 }
                 case Label:
@@ -674,6 +713,7 @@ namespace {
             if (m_work > m_stream.size() + (std::size_t(1) << 20))
                 throw DamagedFile {};
             writeSheet(sheet.name, rows, columns);
+            return true;
         }
 
         void writeSheet(const std::string& name, std::uint32_t rows, std::uint32_t columns)
@@ -708,13 +748,11 @@ namespace {
                 case CellType::Boolean:
                     m_out.byte(cell.truth);
                     break;
+                case CellType::SharedText:
+                    m_out.u32(cell.textAt);
+                    break;
                 default:
-                    if (cell.shared)
-                        m_out.text(std::string_view(m_sharedTexts)
-                                       .substr(m_sharedStarts[cell.textAt],
-                                           m_sharedStarts[cell.textAt + 1] - m_sharedStarts[cell.textAt]));
-                    else
-                        m_out.text(std::string_view(m_texts).substr(cell.textAt, cell.textBytes));
+                    m_out.text(std::string_view(m_texts).substr(cell.textAt, cell.textBytes));
                 }
             }
         }
@@ -728,7 +766,8 @@ namespace {
         std::vector<std::pair<std::uint16_t, std::string>> m_formats;
         std::vector<std::uint16_t> m_cellFormats;
         std::string m_sharedTexts;
-        std::vector<std::size_t> m_sharedStarts;
+        // Where each shared text starts in m_sharedTexts, and after the last one where it ends.
+        std::vector<std::size_t> m_sharedStarts { 0 };
         std::vector<Cell> m_cells;
         std::string m_texts;
         std::size_t m_work = 0;
