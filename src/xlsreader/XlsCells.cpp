@@ -6,9 +6,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <iconv.h>
 #include <new>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace xlsreader {
@@ -344,15 +348,24 @@ namespace {
         std::string name;
     };
 
+    // Where a cell's text lies in the sheet's texts; a shared text's number in `at`.
+    struct TextPlace {
+        std::uint32_t at;
+        std::uint32_t bytes;
+    };
+
+    // Sixteen bytes: a sheet of a million cells is gathered in 16 MB.
     struct Cell {
-        std::uint32_t row = 0;
+        std::uint16_t row = 0;
         std::uint16_t column = 0;
         CellType type = CellType::Number;
         std::uint8_t truth = 0;
         std::uint16_t format = 0;
-        double number = 0;
-        std::uint32_t textAt = 0;
-        std::uint32_t textBytes = 0;
+        // A number's value, or its text, by its type.
+        union {
+            double number = 0;
+            TextPlace text;
+        };
     };
 
     // The stream as it is written: gathered here and handed on in large pieces.
@@ -440,6 +453,9 @@ namespace {
             m_out.u32(std::uint32_t(m_sharedStarts.size() - 1));
             for (std::size_t i = 0; i + 1 < m_sharedStarts.size(); ++i)
                 m_out.text(sharedText(i));
+            for (const SheetEntry& sheet : m_sheets)
+                m_partStarts.push_back(sheet.offset);
+            std::sort(m_partStarts.begin(), m_partStarts.end());
             for (const SheetEntry& sheet : m_sheets) {
                 // Chart sheets, macro sheets and modules hold no cells.
                 if (sheet.kind == WorksheetKind && !readSheet(sheet))
@@ -575,12 +591,20 @@ namespace {
             if (value.empty())
                 return;
             Cell& cell = addCell(row, column, type);
-            cell.textAt = std::uint32_t(m_texts.size());
-            cell.textBytes = std::uint32_t(value.size());
+            cell.text = { std::uint32_t(m_texts.size()), std::uint32_t(value.size()) };
             m_texts += value;
         }
 
         void addTruth(std::string_view data, bool value) { addCell(data, CellType::Boolean).truth = value ? 1 : 0; }
+
+        // The bytes from a part's start to the next part's, or to the stream's end.
+        std::size_t partBytes(std::uint32_t offset) const
+        {
+            const auto next = std::upper_bound(m_partStarts.begin(), m_partStarts.end(), offset);
+            const std::size_t end
+                = std::min<std::size_t>(next == m_partStarts.end() ? m_stream.size() : *next, m_stream.size());
+            return offset < end ? end - offset : 0;
+        }
 
         // Says which sheet is not where the workbook places it, and why; the read ends there.
         bool sheetFault(const SheetEntry& sheet, SheetFault fault)
@@ -612,6 +636,9 @@ namespace {
                 return sheetFault(sheet, SheetFault::NotAWorksheet);
             m_cells.clear();
             m_texts.clear();
+            // Room for the cells the sheet's records can hold, a cell record taking 14 bytes or
+            // more: a sheet of a million cells is gathered without copying them again and again.
+            m_cells.reserve(partBytes(sheet.offset) / 14);
             std::uint32_t rows = 0, columns = 0;
             // A formula whose text result follows in a record of its own.
             bool textPending = false;
@@ -665,7 +692,7 @@ namespace {
                         throw DamagedFile {};
                     if (m_sharedStarts[index + 1] == m_sharedStarts[index])
                         break;
-                    addCell(data, CellType::SharedText).textAt = index;
+                    addCell(data, CellType::SharedText).text = { index, 0 };
                     break;
                 }
                 case Label:
@@ -725,7 +752,7 @@ namespace {
             if (!std::is_sorted(m_cells.begin(), m_cells.end(), before))
                 std::stable_sort(m_cells.begin(), m_cells.end(), before);
             for (const Cell& cell : m_cells) {
-                rows = std::max(rows, cell.row + 1);
+                rows = std::max(rows, std::uint32_t(cell.row) + 1);
                 columns = std::max(columns, std::uint32_t(cell.column) + 1);
             }
             m_out.byte('S');
@@ -749,10 +776,10 @@ namespace {
                     m_out.byte(cell.truth);
                     break;
                 case CellType::SharedText:
-                    m_out.u32(cell.textAt);
+                    m_out.u32(cell.text.at);
                     break;
                 default:
-                    m_out.text(std::string_view(m_texts).substr(cell.textAt, cell.textBytes));
+                    m_out.text(std::string_view(m_texts).substr(cell.text.at, cell.text.bytes));
                 }
             }
         }
@@ -763,6 +790,8 @@ namespace {
         bool m_date1904 = false;
         CodePageText m_codePage;
         std::vector<SheetEntry> m_sheets;
+        // Where each sheet's part starts, in order.
+        std::vector<std::uint32_t> m_partStarts;
         std::vector<std::pair<std::uint16_t, std::string>> m_formats;
         std::vector<std::uint16_t> m_cellFormats;
         std::string m_sharedTexts;
@@ -801,8 +830,9 @@ int writeXlsCells(std::string_view file, std::FILE* out)
     int status = Damaged;
     try {
         const CompoundFile compound(file);
-        std::string stream;
-        if (!compound.stream(u"Workbook", stream) && !compound.stream(u"Book", stream))
+        std::string storage;
+        std::string_view stream;
+        if (!compound.stream(u"Workbook", storage, stream) && !compound.stream(u"Book", storage, stream))
             return Damaged;
         Output output(out);
         for (const char ch : std::string_view(StreamMagic, 4))
@@ -821,26 +851,27 @@ int writeXlsCells(std::string_view file, std::FILE* out)
 
 int writeXlsCells(const char* path, std::FILE* out)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
+    // The file is mapped, not copied: its workbook stream is then mostly read where it lies.
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
         return Damaged;
-    std::string bytes;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size > 0)
-            bytes.reserve(std::size_t(size));
-        if (std::fseek(file, 0, SEEK_SET) != 0) {
-            std::fclose(file);
-            return Damaged;
-        }
+    struct stat info { };
+    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(file);
+        return Damaged;
     }
-    char piece[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(piece, 1, sizeof piece, file)) > 0)
-        bytes.append(piece, got);
-    const bool failed = std::ferror(file);
-    std::fclose(file);
-    return failed ? Damaged : writeXlsCells(std::string_view(bytes), out);
+    const std::size_t size = std::size_t(info.st_size);
+    if (size == 0) {
+        ::close(file);
+        return writeXlsCells(std::string_view(), out);
+    }
+    void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file, 0);
+    ::close(file);
+    if (bytes == MAP_FAILED)
+        return errno == ENOMEM ? TooLarge : Damaged;
+    const int status = writeXlsCells(std::string_view(static_cast<const char*>(bytes), size), out);
+    ::munmap(bytes, size);
+    return status;
 }
 
 } // namespace xlsreader
