@@ -265,6 +265,8 @@ TEST_F(XlsRecordsTest, ASharedTextIsKeptOnceHoweverManyCellsNameIt)
     EXPECT_EQ(sheet.usedRange().lastRow, 4000);
     EXPECT_EQ(sheet.cellText(1, 1), QString::fromLatin1(longest));
     EXPECT_EQ(sheet.cellText(4000, 1), QString::fromLatin1(longest));
+    // Read out too, the cells share the text rather than each making a copy of it.
+    EXPECT_TRUE(sheet.cellText(1, 1).isSharedWith(sheet.cellText(4000, 1)));
 
     const QString tooLong = write(compoundFile(workbookStream(sharedStrings({ "a", longest + 'x' }),
         { { QStringLiteral("S"), 0, record(0x00FD, cellHead(0, 0) + u32(0)) } })));
