@@ -467,6 +467,16 @@ QString libreOfficeXls(benchmark::State& state, int rows)
     return xls;
 }
 
+// xlrd (python3-xlrd) reading every cell of the .xls's first sheet, in a Python process of its own.
+ChildRun runXlrd(const QString& file)
+{
+    const QString xlrdRead = QStringLiteral("import sys, xlrd\n"
+                                            "sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                            "print(sum(len(str(sheet.cell_value(r, c))) for r in range(sheet.nrows)"
+                                            " for c in range(sheet.ncols)))\n");
+    return runChild({ QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), xlrdRead, file });
+}
+
 // Opening the .xls (the reader program started, its stream read back) and reading every cell, in
 // this process, each time paired with xlrd (python3-xlrd) reading every cell of the same file in a
 // Python process of its own. times_faster is the median of xlrd's time over ours, pair by pair.
@@ -475,10 +485,6 @@ void BM_ReadXlsVsXlrd(benchmark::State& state, int rows)
     const QString file = libreOfficeXls(state, rows);
     if (file.isEmpty())
         return;
-    const QString xlrdRead = QStringLiteral("import sys, xlrd\n"
-                                            "sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                                            "print(sum(len(str(sheet.cell_value(r, c))) for r in range(sheet.nrows)"
-                                            " for c in range(sheet.ncols)))\n");
     std::vector<double> ours, anchors, ratios;
     qint64 characters = 0;
     for (auto _ : state) {
@@ -493,7 +499,7 @@ void BM_ReadXlsVsXlrd(benchmark::State& state, int rows)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         ours.push_back(seconds);
-        const ChildRun xlrd = runChild({ QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), xlrdRead, file });
+        const ChildRun xlrd = runXlrd(file);
         if (!xlrd.ok) {
             state.SkipWithError("xlrd could not read the workbook (is python3-xlrd installed?)");
             return;
@@ -508,7 +514,53 @@ void BM_ReadXlsVsXlrd(benchmark::State& state, int rows)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// The same in whole processes: workbook_once reading every cell (start, open, read, exit), each
+// time followed by xlrd on the same file, so that both meet the same load; times_faster is the
+// median of xlrd's time over ours, pair by pair, and each side's peak memory is given.
+void BM_ReadXlsWholeProcessVsXlrd(benchmark::State& state, int rows)
+{
+    const QString file = libreOfficeXls(state, rows);
+    if (file.isEmpty())
+        return;
+    const QString sheet = office::Workbook::open(file)->sheetNames().first();
+    std::vector<double> ours, anchors, ratios;
+    double peak = 0, anchorPeak = 0;
+    for (auto _ : state) {
+        const ChildRun run = runChild({ workbookOnce(), QStringLiteral("read"), file, sheet });
+        const ChildRun xlrd = runXlrd(file);
+        if (!run.ok || !xlrd.ok) {
+            state.SkipWithError("workbook_once or xlrd failed (is python3-xlrd installed?)");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        ours.push_back(run.seconds);
+        anchors.push_back(xlrd.seconds);
+        ratios.push_back(xlrd.seconds / run.seconds);
+        peak = std::max(peak, run.peakMiB);
+        anchorPeak = std::max(anchorPeak, xlrd.peakMiB);
+    }
+    state.counters["ours_median_ms"] = benchchild::median(ours) * 1000;
+    state.counters["anchor_median_ms"] = benchchild::median(anchors) * 1000;
+    state.counters["times_faster"] = benchchild::median(ratios);
+    state.counters["peak_MiB"] = peak;
+    state.counters["anchor_peak_MiB"] = anchorPeak;
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// 10,000 orders, and 65,535 under a header: the most rows a legacy sheet has.
 BENCHMARK_CAPTURE(BM_ReadXlsVsXlrd, libreoffice_10k, 10000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(7);
+BENCHMARK_CAPTURE(BM_ReadXlsVsXlrd, libreoffice_65536, 65535)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_ReadXlsWholeProcessVsXlrd, libreoffice_10k, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+BENCHMARK_CAPTURE(BM_ReadXlsWholeProcessVsXlrd, libreoffice_65536, 65535)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);

@@ -139,14 +139,14 @@ std::string CompoundFile::regularStream(std::uint32_t start, std::uint64_t size)
         return out;
     const std::vector<std::uint32_t> sectors = chain(m_fat, start, m_sectorCount);
     out.reserve(std::size_t(std::min<std::uint64_t>(size, std::uint64_t(sectors.size()) * m_sectorSize)));
+    // The last sector gives only what the size leaves of it, so that the string is filled in the
+    // room made for it, never moved. A chain shorter than the size gives what it holds, as
+    // spreadsheet programs read it.
     for (const std::uint32_t index : sectors) {
-        out.append(sector(index));
         if (out.size() >= size)
             break;
+        out.append(sector(index).substr(0, std::size_t(size - out.size())));
     }
-    // A chain shorter than the size gives what it holds, as spreadsheet programs read it.
-    if (out.size() > size)
-        out.resize(std::size_t(size));
     return out;
 }
 
@@ -159,15 +159,35 @@ const CompoundFile::Entry* CompoundFile::find(std::u16string_view name) const
     return nullptr;
 }
 
-bool CompoundFile::stream(std::u16string_view name, std::string& out) const
+std::string_view CompoundFile::contiguousStream(const std::vector<std::uint32_t>& sectors, std::uint64_t size) const
+{
+    for (std::size_t i = 1; i < sectors.size(); ++i) {
+        if (sectors[i] != sectors[i - 1] + 1)
+            return {};
+    }
+    if (sectors.empty())
+        return {};
+    const std::uint64_t held = std::min<std::uint64_t>(size, std::uint64_t(sectors.size()) * m_sectorSize);
+    return m_file.substr((std::size_t(sectors.front()) + 1) * m_sectorSize, std::size_t(held));
+}
+
+bool CompoundFile::stream(std::u16string_view name, std::string& storage, std::string_view& view) const
 {
     const Entry* entry = find(name);
     if (!entry)
         return false;
     if (entry->size >= m_miniCutoff) {
-        out = regularStream(entry->start, entry->size);
+        // A workbook's stream mostly lies in one run of sectors: it is read where it lies.
+        if (entry->size > 0) {
+            view = contiguousStream(chain(m_fat, entry->start, m_sectorCount), entry->size);
+            if (!view.empty())
+                return true;
+        }
+        storage = regularStream(entry->start, entry->size);
+        view = storage;
         return true;
     }
+    std::string& out = storage;
     out.clear();
     const std::size_t limit = m_miniStream.size() / m_miniSectorSize + 1;
     for (const std::uint32_t index : chain(m_miniFat, entry->start, limit)) {
@@ -180,6 +200,7 @@ bool CompoundFile::stream(std::u16string_view name, std::string& out) const
     }
     if (out.size() > entry->size)
         out.resize(std::size_t(entry->size));
+    view = out;
     return true;
 }
 

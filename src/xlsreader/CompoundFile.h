@@ -35,8 +35,10 @@ public:
     explicit CompoundFile(std::string_view file);
 
     // The stream of that name (ASCII letters compared without regard to case), anywhere in the
-    // directory; false when there is none. Throws DamagedFile when its chain is broken.
-    bool stream(std::u16string_view name, std::string& out) const;
+    // directory; false when there is none. Throws DamagedFile when its chain is broken. `out`
+    // views the file's bytes where the stream's sectors follow each other in it, else `storage`,
+    // which then holds the stream; either must outlive `out`.
+    bool stream(std::u16string_view name, std::string& storage, std::string_view& out) const;
 
 private:
     struct Entry {
@@ -52,6 +54,8 @@ private:
     std::vector<std::uint32_t> chain(
         const std::vector<std::uint32_t>& table, std::uint32_t start, std::size_t limit) const;
     std::string regularStream(std::uint32_t start, std::uint64_t size) const;
+    // The same as a view of the file when its sectors follow each other there; empty otherwise.
+    std::string_view contiguousStream(const std::vector<std::uint32_t>& sectors, std::uint64_t size) const;
 
     std::string_view m_file;
     // The file with its last sector made whole, when the file ends inside it.

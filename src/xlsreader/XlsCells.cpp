@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <iconv.h>
 #include <new>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace xlsreader {
@@ -343,17 +348,24 @@ namespace {
         std::string name;
     };
 
+    // Where a cell's text lies in the sheet's texts; a shared text's number in `at`.
+    struct TextPlace {
+        std::uint32_t at;
+        std::uint32_t bytes;
+    };
+
+    // Sixteen bytes: a sheet of a million cells is gathered in 16 MB.
     struct Cell {
-        std::uint32_t row = 0;
+        std::uint16_t row = 0;
         std::uint16_t column = 0;
         CellType type = CellType::Number;
         std::uint8_t truth = 0;
-        // A shared text is written from the table, not copied per cell.
-        bool shared = false;
         std::uint16_t format = 0;
-        double number = 0;
-        std::uint32_t textAt = 0;
-        std::uint32_t textBytes = 0;
+        // A number's value, or its text, by its type.
+        union {
+            double number = 0;
+            TextPlace text;
+        };
     };
 
     // The stream as it is written: gathered here and handed on in large pieces.
@@ -435,16 +447,31 @@ namespace {
             m_out.u32(std::uint32_t(m_cellFormats.size()));
             for (const std::uint16_t format : m_cellFormats)
                 m_out.u16(format);
+            // The shared texts once each: thousands of cells that name one long text cost the
+            // program that text once, as they cost the file.
+            m_out.byte('T');
+            m_out.u32(std::uint32_t(m_sharedStarts.size() - 1));
+            for (std::size_t i = 0; i + 1 < m_sharedStarts.size(); ++i)
+                m_out.text(sharedText(i));
+            for (const SheetEntry& sheet : m_sheets)
+                m_partStarts.push_back(sheet.offset);
+            std::sort(m_partStarts.begin(), m_partStarts.end());
             for (const SheetEntry& sheet : m_sheets) {
                 // Chart sheets, macro sheets and modules hold no cells.
-                if (sheet.kind == WorksheetKind)
-                    readSheet(sheet);
+                if (sheet.kind == WorksheetKind && !readSheet(sheet))
+                    return Damaged;
             }
             m_out.byte('E');
             return Read;
         }
 
     private:
+        std::string_view sharedText(std::size_t index) const
+        {
+            return std::string_view(m_sharedTexts)
+                .substr(m_sharedStarts[index], m_sharedStarts[index + 1] - m_sharedStarts[index]);
+        }
+
         std::string text(Pieces& pieces, int lengthBytes)
         {
             std::string out;
@@ -515,57 +542,103 @@ namespace {
         {
             pieces.u32();
             const std::uint32_t count = pieces.u32();
-            std::string one;
+            // A second table replaces the first, as the last one read is the one cells name.
+            m_sharedTexts.clear();
+            m_sharedStarts.assign(1, 0);
             for (std::uint32_t i = 0; i < count && !pieces.atEnd(); ++i) {
-                one.clear();
-                pieces.unicodeText(2, one);
+                pieces.unicodeText(2, m_sharedTexts);
                 m_sharedStarts.push_back(m_sharedTexts.size());
-                m_sharedTexts += one;
             }
-            m_sharedStarts.push_back(m_sharedTexts.size());
         }
 
         void addNumber(std::string_view data, double value)
         {
-            Cell& cell = addCell(data, CellType::Number);
-            cell.number = value;
-            cell.format = u16(data, 4);
+            addNumber(u16(data, 0), u16(data, 2), u16(data, 4), value);
         }
 
-        Cell& addCell(std::string_view data, CellType type)
+        void addNumber(std::uint16_t row, std::uint16_t column, std::uint16_t format, double value)
+        {
+            // No spreadsheet program writes a number that is not finite; a formula whose result
+            // is one shows #NUM!, and so does such a number here, never a number an import takes.
+            if (!std::isfinite(value)) {
+                addText(row, column, CellType::Error, errorText(0x24));
+                return;
+            }
+            Cell& cell = addCell(row, column, CellType::Number);
+            cell.number = value;
+            cell.format = format;
+        }
+
+        Cell& addCell(std::string_view data, CellType type) { return addCell(u16(data, 0), u16(data, 2), type); }
+
+        Cell& addCell(std::uint16_t row, std::uint16_t column, CellType type)
         {
             Cell cell;
-            cell.row = u16(data, 0);
-            cell.column = u16(data, 2);
+            cell.row = row;
+            cell.column = column;
             cell.type = type;
             return m_cells.emplace_back(cell);
         }
 
         void addText(std::string_view data, CellType type, std::string_view value)
         {
+            addText(u16(data, 0), u16(data, 2), type, value);
+        }
+
+        void addText(std::uint16_t row, std::uint16_t column, CellType type, std::string_view value)
+        {
             // An empty text shows as an empty cell.
             if (value.empty())
                 return;
-            Cell& cell = addCell(data, type);
-            cell.textAt = std::uint32_t(m_texts.size());
-            cell.textBytes = std::uint32_t(value.size());
+            Cell& cell = addCell(row, column, type);
+            cell.text = { std::uint32_t(m_texts.size()), std::uint32_t(value.size()) };
             m_texts += value;
         }
 
         void addTruth(std::string_view data, bool value) { addCell(data, CellType::Boolean).truth = value ? 1 : 0; }
 
-        void readSheet(const SheetEntry& sheet)
+        // The bytes from a part's start to the next part's, or to the stream's end.
+        std::size_t partBytes(std::uint32_t offset) const
+        {
+            const auto next = std::upper_bound(m_partStarts.begin(), m_partStarts.end(), offset);
+            const std::size_t end
+                = std::min<std::size_t>(next == m_partStarts.end() ? m_stream.size() : *next, m_stream.size());
+            return offset < end ? end - offset : 0;
+        }
+
+        // Says which sheet is not where the workbook places it, and why; the read ends there.
+        bool sheetFault(const SheetEntry& sheet, SheetFault fault)
+        {
+            m_out.byte('X');
+            m_out.byte(std::uint8_t(fault));
+            m_out.u32(sheet.offset);
+            m_out.text(sheet.name);
+            return false;
+        }
+
+        // False, the fault written, when the sheet is not at its place in the stream: a sheet
+        // the workbook lists is never left out without a word.
+        bool readSheet(const SheetEntry& sheet)
         {
             if (sheet.offset >= m_stream.size())
-                throw DamagedFile {};
+                return sheetFault(sheet, SheetFault::PastTheStream);
             Records records(m_stream, sheet.offset);
             Record record;
-            if (!records.next(record) || record.type != Bof)
-                throw DamagedFile {};
+            bool atStart = false;
+            try {
+                atStart = records.next(record) && record.type == Bof && record.data.size() >= 4;
+            } catch (const DamagedFile&) {
+                // the bytes there are no record at all
+            }
+            if (!atStart)
+                return sheetFault(sheet, SheetFault::NoStart);
             if (u16(record.data, 2) != WorksheetPart)
-                return;
+                return sheetFault(sheet, SheetFault::NotAWorksheet);
             m_cells.clear();
             m_texts.clear();
+            // Room for the cells the sheet's records can hold, a cell record taking 14 bytes or
+            // more: a sheet of a million cells is gathered without copying them again and again.
+            m_cells.reserve(partBytes(sheet.offset) / 14);
             std::uint32_t rows = 0, columns = 0;
             // A formula whose text result follows in a record of its own.
             bool textPending = false;
@@ -609,13 +682,8 @@ namespace {
                         throw DamagedFile {};
                     const std::size_t count = (data.size() - 6) / 6;
                     const std::uint16_t row = u16(data, 0), first = u16(data, 2);
-                    for (std::size_t i = 0; i < count; ++i) {
-                        Cell& cell = m_cells.emplace_back();
-                        cell.row = row;
-                        cell.column = std::uint16_t(first + i);
-                        cell.format = u16(data, 4 + 6 * i);
-                        cell.number = rkNumber(u32(data, 6 + 6 * i));
-                    }
+                    for (std::size_t i = 0; i < count; ++i)
+                        addNumber(row, std::uint16_t(first + i), u16(data, 4 + 6 * i), rkNumber(u32(data, 6 + 6 * i)));
                     break;
                 }
                 case LabelSst: {
@@ -624,9 +692,7 @@ namespace {
                         throw DamagedFile {};
                     if (m_sharedStarts[index + 1] == m_sharedStarts[index])
                         break;
-                    Cell& cell = addCell(data, CellType::Text);
-                    cell.shared = true;
-                    cell.textAt = index;
+                    addCell(data, CellType::SharedText).text = { index, 0 };
                     break;
                 }
                 case Label:
@@ -674,6 +740,7 @@ namespace {
             if (m_work > m_stream.size() + (std::size_t(1) << 20))
                 throw DamagedFile {};
             writeSheet(sheet.name, rows, columns);
+            return true;
         }
 
         void writeSheet(const std::string& name, std::uint32_t rows, std::uint32_t columns)
@@ -685,7 +752,7 @@ namespace {
             if (!std::is_sorted(m_cells.begin(), m_cells.end(), before))
                 std::stable_sort(m_cells.begin(), m_cells.end(), before);
             for (const Cell& cell : m_cells) {
-                rows = std::max(rows, cell.row + 1);
+                rows = std::max(rows, std::uint32_t(cell.row) + 1);
                 columns = std::max(columns, std::uint32_t(cell.column) + 1);
             }
             m_out.byte('S');
@@ -708,13 +775,11 @@ namespace {
                 case CellType::Boolean:
                     m_out.byte(cell.truth);
                     break;
+                case CellType::SharedText:
+                    m_out.u32(cell.text.at);
+                    break;
                 default:
-                    if (cell.shared)
-                        m_out.text(std::string_view(m_sharedTexts)
-                                       .substr(m_sharedStarts[cell.textAt],
-                                           m_sharedStarts[cell.textAt + 1] - m_sharedStarts[cell.textAt]));
-                    else
-                        m_out.text(std::string_view(m_texts).substr(cell.textAt, cell.textBytes));
+                    m_out.text(std::string_view(m_texts).substr(cell.text.at, cell.text.bytes));
                 }
             }
         }
@@ -725,10 +790,13 @@ namespace {
         bool m_date1904 = false;
         CodePageText m_codePage;
         std::vector<SheetEntry> m_sheets;
+        // Where each sheet's part starts, in order.
+        std::vector<std::uint32_t> m_partStarts;
         std::vector<std::pair<std::uint16_t, std::string>> m_formats;
         std::vector<std::uint16_t> m_cellFormats;
         std::string m_sharedTexts;
-        std::vector<std::size_t> m_sharedStarts;
+        // Where each shared text starts in m_sharedTexts, and after the last one where it ends.
+        std::vector<std::size_t> m_sharedStarts { 0 };
         std::vector<Cell> m_cells;
         std::string m_texts;
         std::size_t m_work = 0;
@@ -762,8 +830,9 @@ int writeXlsCells(std::string_view file, std::FILE* out)
     int status = Damaged;
     try {
         const CompoundFile compound(file);
-        std::string stream;
-        if (!compound.stream(u"Workbook", stream) && !compound.stream(u"Book", stream))
+        std::string storage;
+        std::string_view stream;
+        if (!compound.stream(u"Workbook", storage, stream) && !compound.stream(u"Book", storage, stream))
             return Damaged;
         Output output(out);
         for (const char ch : std::string_view(StreamMagic, 4))
@@ -782,26 +851,27 @@ int writeXlsCells(std::string_view file, std::FILE* out)
 
 int writeXlsCells(const char* path, std::FILE* out)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
+    // The file is mapped, not copied: its workbook stream is then mostly read where it lies.
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
         return Damaged;
-    std::string bytes;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size > 0)
-            bytes.reserve(std::size_t(size));
-        if (std::fseek(file, 0, SEEK_SET) != 0) {
-            std::fclose(file);
-            return Damaged;
-        }
+    struct stat info { };
+    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(file);
+        return Damaged;
     }
-    char piece[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(piece, 1, sizeof piece, file)) > 0)
-        bytes.append(piece, got);
-    const bool failed = std::ferror(file);
-    std::fclose(file);
-    return failed ? Damaged : writeXlsCells(std::string_view(bytes), out);
+    const std::size_t size = std::size_t(info.st_size);
+    if (size == 0) {
+        ::close(file);
+        return writeXlsCells(std::string_view(), out);
+    }
+    void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file, 0);
+    ::close(file);
+    if (bytes == MAP_FAILED)
+        return errno == ENOMEM ? TooLarge : Damaged;
+    const int status = writeXlsCells(std::string_view(static_cast<const char*>(bytes), size), out);
+    ::munmap(bytes, size);
+    return status;
 }
 
 } // namespace xlsreader

@@ -11,13 +11,21 @@
 //   'F' u32 count, then count times: u16 id, u32 bytes, code (UTF-8)
 //       the number formats the workbook defines (a later one of an id replaces an earlier one)
 //   u32 count, then count times: u16 id   the cell formats, in order: each one's number format
+//   'T' u32 count, then count times: u32 bytes, text (UTF-8)
+//       the workbook's shared texts, once each; cells name them by number
 //   'S' u32 nameBytes, name (UTF-8), u32 rows, u32 columns     a worksheet and its used size
 //   'C' u32 row, u32 column, u8 type, value                    a cell of the last sheet, from 0,
 //                                             in order of rows, then columns
 //       type 1 number: 8 bytes of a double, u16 cell format
 //       type 2 text, 7 error ("#N/A"): u32 bytes, the text (UTF-8)
+//       type 3 shared text: u32 its number in the 'T' table
 //       type 6 truth value: u8 0 or 1
+//   'X' u8 reason, u32 offset, u32 nameBytes, name (UTF-8)
+//       the sheet of that name, which the workbook places at that offset of its stream, is not
+//       there (SheetFault says why); the reader then ends, the file damaged
 //   'E'                                       the end: everything was read
+// The stream never holds a text more than once for the cells that show it: what the program
+// reads back grows with the file, not with the cells a file can make name one text.
 // The exit status tells the rest: 0 read, 2 damaged, 3 protected by a password, 4 more than the
 // program's memory holds.
 
@@ -29,7 +37,13 @@ namespace xlsreader {
 
 enum ExitStatus : int { Read = 0, Damaged = 2, Protected = 3, TooLarge = 4 };
 
-enum class CellType : std::uint8_t { Number = 1, Text = 2, Boolean = 6, Error = 7 };
+enum class CellType : std::uint8_t { Number = 1, Text = 2, SharedText = 3, Boolean = 6, Error = 7 };
+
+enum class SheetFault : std::uint8_t {
+    PastTheStream = 1, // the offset lies beyond the end of the workbook's stream
+    NoStart = 2, // no record that begins a part stands there
+    NotAWorksheet = 3, // a part of another kind (a chart, a macro sheet, the globals) begins there
+};
 
 inline constexpr char StreamMagic[] = "QVXL";
 inline constexpr std::uint8_t StreamVersion = 2;

@@ -125,10 +125,19 @@ QString generalNumberText(double value)
     return QString::fromLatin1(text, out - text);
 }
 
+bool isDateSerialShown(double serial, bool date1904)
+{
+    // 10000-01-01 is 2958466 in the 1900 system, 1462 days less in the 1904 one. A serial a hair
+    // below it is a time of 9999-12-31 that shows, rounded to the second, as 10000-01-01
+    // 00:00:00: no date either.
+    const qint64 end = date1904 ? 2958466 - 1462 : 2958466;
+    return std::isfinite(serial) && serial >= 0 && serial < double(end) && std::llround(serial * 86400.0) < end * 86400;
+}
+
 QString dateSerialText(double serial, bool date1904)
 {
-    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466) // 2958466 = 10000-01-01
-        return {};
+    if (!isDateSerialShown(serial, date1904))
+        return generalNumberText(serial);
     // Whole seconds, rounded as the spreadsheet rounds the displayed time.
     const qint64 totalSeconds = std::llround(serial * 86400.0);
     const qint64 day = totalSeconds / 86400;
@@ -155,15 +164,52 @@ QString dateSerialText(double serial, bool date1904)
     return QString::fromLatin1(text, out - text);
 }
 
-bool isDateFormat(int numFmtId, const QString& formatCode)
+QString timeOfDayText(double serial)
 {
-    if ((numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 45 && numFmtId <= 47) || (numFmtId >= 27 && numFmtId <= 36)
-        || (numFmtId >= 50 && numFmtId <= 58))
-        return true;
-    if (formatCode.isEmpty())
-        return false;
+    if (!isDateSerialShown(serial, false))
+        return generalNumberText(serial);
+    char text[8];
+    timeText(text, std::llround(serial * 86400.0) % 86400);
+    return QString::fromLatin1(text, sizeof text);
+}
+
+QString durationText(double serial)
+{
+    if (!isDateSerialShown(serial, false))
+        return generalNumberText(serial);
+    const qint64 seconds = std::llround(serial * 86400.0);
+    char text[32];
+    const auto hours = std::to_chars(text, text + sizeof text, seconds / 3600);
+    char* out = hours.ptr;
+    *out++ = ':';
+    out = twoDigits(out, int(seconds / 60 % 60));
+    *out++ = ':';
+    out = twoDigits(out, int(seconds % 60));
+    return QString::fromLatin1(text, out - text);
+}
+
+DateForm dateForm(int numFmtId, const QString& formatCode)
+{
+    if (numFmtId == 46)
+        return DateForm::Duration;
+    if ((numFmtId >= 18 && numFmtId <= 21) || (numFmtId >= 32 && numFmtId <= 35) || numFmtId == 45 || numFmtId == 47
+        || numFmtId == 55 || numFmtId == 56)
+        return DateForm::TimeOfDay;
+    if ((numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 27 && numFmtId <= 36) || (numFmtId >= 50 && numFmtId <= 58))
+        return DateForm::Date;
     // Only the first section decides (positive numbers); skip quoted text, escaped and
-    // repeated characters and bracketed codes such as [Red] or [$-804] ([h] counts as time).
+    // repeated characters and bracketed codes such as [Red] or [$-804]; a text placeholder
+    // ends what counts.
+    bool date = false, time = false, month = false, elapsed = false;
+    const auto form = [&] {
+        if (date)
+            return DateForm::Date;
+        if (elapsed)
+            return DateForm::Duration;
+        if (time)
+            return DateForm::TimeOfDay;
+        return month ? DateForm::Date : DateForm::None;
+    };
     bool inQuotes = false;
     for (qsizetype i = 0; i < formatCode.size(); ++i) {
         const QChar ch = formatCode.at(i);
@@ -181,29 +227,39 @@ bool isDateFormat(int numFmtId, const QString& formatCode)
             ++i;
             break;
         case ';':
-            return false;
+        case '@':
+            return form();
         case '[': {
             const qsizetype close = formatCode.indexOf(QLatin1Char(']'), i);
             if (close < 0)
-                return false;
+                return form();
             const QString code = formatCode.mid(i + 1, close - i - 1).toLower();
             if (!code.isEmpty()
                 && (code.at(0) == QLatin1Char('h') || code.at(0) == QLatin1Char('m') || code.at(0) == QLatin1Char('s'))
                 && code.count(code.at(0)) == code.size())
-                return true;
+                elapsed = true;
             i = close;
             break;
         }
-        default: {
-            const char16_t lower = ch.toLower().unicode();
-            if (lower == u'y' || lower == u'm' || lower == u'd' || lower == u'h' || lower == u's')
-                return true;
-            if (lower == u'@')
-                return false;
-        }
+        default:
+            switch (ch.toLower().unicode()) {
+            case u'y':
+            case u'd':
+                date = true;
+                break;
+            case u'h':
+            case u's':
+                time = true;
+                break;
+            case u'm':
+                month = true;
+                break;
+            default:
+                break;
+            }
         }
     }
-    return false;
+    return form();
 }
 
 QString isoDateText(const QString& iso)

@@ -12,14 +12,39 @@ namespace office::detail {
 // 1E-5 <= |value| < 1E15, otherwise Excel's exponent form ("1.23456789012346E+17", "1E-06").
 QString generalNumberText(double value);
 
-// A date serial of the 1900 date system (or the 1904 one) as text; empty when the serial lies
-// outside the years a spreadsheet can show, in which case callers show the number instead.
+// Whether a date serial of the 1900 date system (or the 1904 one), rounded to the second as it is
+// shown, lies in the years a spreadsheet shows as dates: 1900 (1904) to 9999. Past them a
+// spreadsheet shows no date, and neither does this program: the cell shows its number.
+bool isDateSerialShown(double serial, bool date1904);
+
+// A date serial of the 1900 date system (or the 1904 one) as text; outside the years a
+// spreadsheet shows (isDateSerialShown), the number as generalNumberText shows it.
 QString dateSerialText(double serial, bool date1904);
 
-// Whether a number format shows its value as a date or time: the built-in date and time
-// formats (14-22, 45-47 and the East-Asian ones 27-36, 50-58) and custom formats that hold
-// y, m, d, h or s outside quotes, brackets and escapes.
-bool isDateFormat(int numFmtId, const QString& formatCode);
+// What a number format makes of its value.
+enum class DateForm : quint8 {
+    None, // a number
+    Date, // a date, maybe with its time of day
+    TimeOfDay, // the time of day alone, whatever the date (h:mm:ss)
+    Duration, // hours past 24 counted on ([h]:mm:ss)
+};
+
+// The built-in formats by number (dates 14-17, 22, 27-31, 36, 50-54, 57-58; times of day 18-21,
+// 32-35, 45, 47, 55-56; the duration 46) and custom formats by the codes of their first section
+// outside quotes, escapes and brackets: y or d a date, else h or s a time of day, else m a date
+// (months); a bracketed [h], [m] or [s] a duration.
+DateForm dateForm(int numFmtId, const QString& formatCode);
+// Whether a number format shows its value as a date or time.
+inline bool isDateFormat(int numFmtId, const QString& formatCode)
+{
+    return dateForm(numFmtId, formatCode) != DateForm::None;
+}
+
+// A serial as a time of day ("HH:mm:ss") or a duration in hours, minutes and seconds
+// ("255:10:10"), each rounded to the second; the number as generalNumberText shows it where no
+// date of the 1900 system would show.
+QString timeOfDayText(double serial);
+QString durationText(double serial);
 
 // "2026-12-12T10:11:12" (the ISO form of a t="d" cell) in the same display as a serial.
 QString isoDateText(const QString& iso);

@@ -416,6 +416,7 @@ bool SharedStrings::append(QStringView text)
         return false;
     m_text.append(text);
     m_ends.push_back(quint32(m_text.size()));
+    keepWholeIfLong();
     return true;
 }
 
@@ -432,11 +433,29 @@ bool SharedStrings::appendUtf8(std::string_view utf8)
         = decoder.appendToBuffer(m_text.data() + start, QByteArrayView(utf8.data(), qsizetype(utf8.size())));
     m_text.truncate(end - m_text.constData());
     m_ends.push_back(quint32(m_text.size()));
+    keepWholeIfLong();
     return true;
+}
+
+void SharedStrings::keepWholeIfLong()
+{
+    const size_t index = m_ends.size() - 1;
+    const quint32 start = index == 0 ? 0 : m_ends[index - 1];
+    const qsizetype length = qsizetype(m_ends[index] - start);
+    if (length < WholeFrom)
+        return;
+    m_whole.emplace_back(quint32(index), QString(m_text.constData() + start, length));
+    m_wholeBytes += size_t(length) * sizeof(QChar) + sizeof(m_whole.back());
 }
 
 QString SharedStrings::at(size_t index) const
 {
+    if (!m_whole.empty()) {
+        const auto whole = std::lower_bound(m_whole.begin(), m_whole.end(), index,
+            [](const std::pair<quint32, QString>& kept, size_t wanted) { return kept.first < wanted; });
+        if (whole != m_whole.end() && whole->first == index)
+            return whole->second;
+    }
     const quint32 start = index == 0 ? 0 : m_ends[index - 1];
     return QString(m_text.constData() + start, qsizetype(m_ends[index] - start));
 }

@@ -41,17 +41,29 @@ public:
     QString at(size_t index) const;
     // What the table holds in memory, in bytes, room made for texts to come included.
     // The same without the room: what the texts themselves take.
-    size_t usedBytes() const { return size_t(m_text.size()) * sizeof(QChar) + m_ends.size() * sizeof(quint32); }
+    size_t usedBytes() const
+    {
+        return size_t(m_text.size()) * sizeof(QChar) + m_ends.size() * sizeof(quint32) + m_wholeBytes;
+    }
     size_t memoryBytes() const
     {
-        return size_t(m_text.capacity()) * sizeof(QChar) + m_ends.capacity() * sizeof(quint32);
+        return size_t(m_text.capacity()) * sizeof(QChar) + m_ends.capacity() * sizeof(quint32) + m_wholeBytes;
     }
 
 private:
     bool makeRoom(size_t units);
+    void keepWholeIfLong();
+
+    // A text this long is also kept as a QString of its own, which every cell that shows it
+    // shares instead of copying: thousands of cells naming one long text cost its characters
+    // once when they are read, as they do when they are stored.
+    static constexpr qsizetype WholeFrom = 1024;
 
     QString m_text;
     std::vector<quint32> m_ends;
+    // The long texts, by their number, rising.
+    std::vector<std::pair<quint32, QString>> m_whole;
+    size_t m_wholeBytes = 0;
 };
 
 // The first block of cells or texts a sheet makes: what a sheet holding a cell costs at least.

@@ -30,6 +30,8 @@ public:
     void checkMemory(const MemorySheet& sheet, int row, quint64 bytesRead = 0, quint64 fileBytes = 0) const;
     // Charges a sheet read to the end.
     void sheetDone(const MemorySheet& sheet);
+    // Charges what the workbook holds besides its sheets: a table of texts its cells share.
+    void chargeShared(size_t bytes) { m_done += bytes; }
 
 private:
     QString rowPlace(int row) const;

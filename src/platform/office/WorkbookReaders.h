@@ -35,7 +35,7 @@ QString tooLongText();
 // The readers, each throwing WorkbookError for a file it cannot read.
 std::unique_ptr<Workbook> readXlsx(const QString& path, size_t memoryLimit = memoryBudget());
 // Legacy .xls through the reader program beside this one (quorvella-xls), under its limits.
-std::unique_ptr<Workbook> readXls(const QString& path);
+std::unique_ptr<Workbook> readXls(const QString& path, size_t memoryLimit = memoryBudget());
 // Text files: comma-, tab- or semicolon-separated text; the first table of a web page; an XML
 // workbook of the 2003 kind (SpreadsheetML). Web back-ends and marketplaces send each of them
 // named .xls.
@@ -44,7 +44,8 @@ std::unique_ptr<Workbook> readHtmlTable(const QString& path, size_t memoryLimit 
 std::unique_ptr<Workbook> readSpreadsheetXml(const QString& path, size_t memoryLimit = memoryBudget());
 // The workbook in the reader program's stream (xlsreader/XlsCells.h); WorkbookError naming
 // `path` as damaged when the stream is not one.
-std::unique_ptr<Workbook> readXlsCellStream(const QByteArray& stream, const QString& path);
+std::unique_ptr<Workbook> readXlsCellStream(
+    const QByteArray& stream, const QString& path, size_t memoryLimit = memoryBudget());
 // The reader program: beside the running program, else the one in the build folder.
 QString xlsReaderProgram();
 

@@ -1,5 +1,6 @@
 #include "platform/office/CellText.h"
 #include "platform/office/MemoryWorkbook.h"
+#include "platform/office/SheetLimits.h"
 
 #include "xlsreader/XlsCells.h"
 
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -22,27 +24,46 @@ namespace office::detail {
 
 namespace {
 
+    using Clock = std::chrono::steady_clock;
+
     // A real .xls is read in a second or two; a child still busy after this is stuck.
     constexpr auto ReaderTimeout = std::chrono::seconds(30);
-    // The cells of the largest .xls (65,536 rows of 256 columns) come to less than this.
-    constexpr qsizetype MaxStreamBytes = qsizetype(512) << 20;
+    // No text the reader program writes is longer: every length in the file is 16 bits, and a
+    // character takes at most three bytes of UTF-8.
+    constexpr quint32 MaxTextBytes = 3 * 0xFFFF;
+    // The most rows a legacy sheet has.
+    constexpr quint32 XlsRows = 65536;
 
     QString passwordMessage(const QString& path) { return QStringLiteral("工作簿有密码保护，无法读取：%1").arg(path); }
 
-    // Reads the child's stream; every read is checked against the end, and anything out of
-    // order or out of range makes the file damaged.
+    // The stream ended before its end record: the reader program stopped, and its exit status
+    // says why.
+    struct StreamCut { };
+    // The reader program wrote nothing for longer than a real file takes to read.
+    struct StreamTimedOut { };
+
+    // Reads the stream, either whole in memory or from the reader program's output as it comes,
+    // a piece at a time, so that the program never holds more of it than one record. Every read
+    // is checked against the end, and anything out of order or out of range makes the file
+    // damaged.
     class StreamReader {
     public:
         StreamReader(const QByteArray& bytes, const QString& path)
-            : m_data(bytes.constData())
-            , m_size(size_t(bytes.size()))
+            : m_data(bytes.constData(), size_t(bytes.size()))
+            , m_path(path)
+        {
+        }
+
+        StreamReader(int output, Clock::time_point deadline, const QString& path)
+            : m_output(output)
+            , m_deadline(deadline)
             , m_path(path)
         {
         }
 
         [[noreturn]] void fail() const { throw WorkbookError(damagedMessage(m_path)); }
 
-        bool atEnd() const { return m_pos == m_size; }
+        bool atEnd() { return m_pos == m_data.size() && !fill(1); }
 
         quint8 byte()
         {
@@ -53,7 +74,7 @@ namespace {
         quint16 u16()
         {
             need(2);
-            const auto* p = reinterpret_cast<const unsigned char*>(m_data + m_pos);
+            const auto* p = reinterpret_cast<const unsigned char*>(m_data.data() + m_pos);
             m_pos += 2;
             return quint16(p[0] | p[1] << 8);
         }
@@ -61,7 +82,7 @@ namespace {
         quint32 u32()
         {
             need(4);
-            const auto* p = reinterpret_cast<const unsigned char*>(m_data + m_pos);
+            const auto* p = reinterpret_cast<const unsigned char*>(m_data.data() + m_pos);
             m_pos += 4;
             return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
         }
@@ -74,35 +95,286 @@ namespace {
             return value;
         }
 
-        QByteArray bytes()
+        // A text's bytes, valid until the next read.
+        std::string_view bytes()
         {
             const quint32 length = u32();
+            if (length > MaxTextBytes)
+                fail();
             need(length);
-            const QByteArray out(m_data + m_pos, qsizetype(length));
+            const std::string_view out = m_data.substr(m_pos, length);
             m_pos += length;
             return out;
         }
 
+        QString text() { return QString::fromUtf8(bytes()); }
+
     private:
-        void need(size_t count) const
+        void need(size_t count)
         {
-            if (count > m_size - m_pos)
-                fail();
+            if (count > m_data.size() - m_pos && !fill(count))
+                throw StreamCut {};
         }
 
-        const char* m_data;
-        size_t m_size;
+        // Reads the reader program's output until `count` bytes lie ahead; false when it ends
+        // first (or the stream is all in memory).
+        bool fill(size_t count)
+        {
+            if (m_output < 0)
+                return false;
+            m_buffer.erase(0, m_pos);
+            m_pos = 0;
+            while (m_buffer.size() < count) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now());
+                if (left.count() <= 0)
+                    throw StreamTimedOut {};
+                pollfd watch { m_output, POLLIN, 0 };
+                const int ready = poll(&watch, 1, int(left.count()));
+                if (ready < 0 && errno == EINTR)
+                    continue;
+                if (ready == 0)
+                    throw StreamTimedOut {};
+                if (ready < 0)
+                    break;
+                const size_t before = m_buffer.size();
+                m_buffer.resize(before + PieceBytes);
+                const ssize_t got = ::read(m_output, m_buffer.data() + before, PieceBytes);
+                m_buffer.resize(before + size_t(std::max<ssize_t>(got, 0)));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    break;
+            }
+            m_data = m_buffer;
+            return m_buffer.size() >= count;
+        }
+
+        static constexpr size_t PieceBytes = 1 << 16;
+
+        std::string_view m_data;
         size_t m_pos = 0;
+        int m_output = -1;
+        Clock::time_point m_deadline;
+        std::string m_buffer;
         const QString& m_path;
     };
 
-    // The used range ends at the recorded dimensions, blank formatted cells included, as the
-    // spreadsheet program reports it; it starts at the first cell with a value.
-    void endSheet(MemorySheet* sheet, quint32 rows, quint32 columns)
+    QString sheetFaultText(quint8 fault, quint32 offset)
     {
-        if (sheet && !sheet->usedRange().isEmpty() && rows > 0 && columns > 0)
-            sheet->touch(int(std::min(rows, quint32(MaxRows))), int(std::min(columns, quint32(MaxColumns))));
+        switch (xlsreader::SheetFault(fault)) {
+        case xlsreader::SheetFault::PastTheStream:
+            return QStringLiteral("工作簿所列的位置%1在工作簿数据之外").arg(offset);
+        case xlsreader::SheetFault::NoStart:
+            return QStringLiteral("工作簿所列的位置%1处没有工作表的开始").arg(offset);
+        case xlsreader::SheetFault::NotAWorksheet:
+            return QStringLiteral("工作簿所列的位置%1处是图表、宏表或其他部分，不是工作表").arg(offset);
+        }
+        return {};
     }
+
+    // The workbook read out of the stream, under the memory and cell-length limits every reader
+    // keeps: a text the workbook's cells share is kept once, and each cell that shows it refers
+    // to it.
+    class StreamWorkbook {
+    public:
+        StreamWorkbook(StreamReader& in, const QString& path, size_t memoryLimit)
+            : m_in(in)
+            , m_path(path)
+            , m_memoryLimit(memoryLimit)
+            , m_limits(path, memoryLimit)
+        {
+        }
+
+        std::unique_ptr<Workbook> read()
+        {
+            readHead();
+            for (;;) {
+                const quint8 record = m_in.byte();
+                switch (record) {
+                case 'E':
+                    if (!m_in.atEnd())
+                        m_in.fail();
+                    endSheet();
+                    return std::move(m_workbook);
+                case 'S':
+                    startSheet();
+                    break;
+                case 'C':
+                    readCell();
+                    break;
+                case 'T':
+                    if (m_sheet || m_shared)
+                        m_in.fail();
+                    readSharedTexts();
+                    break;
+                case 'X': {
+                    const quint8 fault = m_in.byte();
+                    const quint32 offset = m_in.u32();
+                    const QString name = m_in.text();
+                    const QString why = sheetFaultText(fault, offset);
+                    if (why.isEmpty())
+                        m_in.fail();
+                    throw WorkbookError(damagedMessage(m_path, QStringLiteral("工作表“%1”").arg(name), why));
+                }
+                default:
+                    m_in.fail();
+                }
+            }
+        }
+
+    private:
+        void readHead()
+        {
+            for (const char ch : std::string_view(xlsreader::StreamMagic, 4)) {
+                if (m_in.byte() != quint8(ch))
+                    m_in.fail();
+            }
+            if (m_in.byte() != xlsreader::StreamVersion)
+                m_in.fail();
+            const quint8 date1904 = m_in.byte();
+            if (date1904 > 1 || m_in.byte() != 'F')
+                m_in.fail();
+            m_date1904 = date1904 == 1;
+            // Which cell formats show their number as a date or a time, by the same rule as for
+            // .xlsx; each number format is judged once, however many cell formats use it.
+            std::vector<qint8> formById(0x10000, -1);
+            for (quint32 count = m_in.u32(); count > 0; --count) {
+                const quint16 id = m_in.u16();
+                formById[id] = qint8(dateForm(id, m_in.text()));
+            }
+            for (quint32 count = m_in.u32(); count > 0; --count) {
+                const quint16 id = m_in.u16();
+                if (formById[id] < 0)
+                    formById[id] = qint8(dateForm(id, {}));
+                m_dateForms.push_back(DateForm(formById[id]));
+            }
+        }
+
+        // The table is read ahead of every sheet and charged, with a cell for each of its texts,
+        // as the .xlsx reader charges its table.
+        void readSharedTexts()
+        {
+            auto strings = std::make_shared<SharedStrings>();
+            const quint32 count = m_in.u32();
+            strings->reserve(std::min<size_t>(count, m_memoryLimit / (sizeof(quint32) + CellBytes)));
+            for (quint32 i = 0; i < count; ++i) {
+                const std::string_view utf8 = m_in.bytes();
+                const auto where = [&] { return QStringLiteral("共享字符串表第%1条").arg(i + 1); };
+                bool kept = false;
+                if (utf8.size() <= size_t(MaxCellCharacters)) {
+                    kept = strings->appendUtf8(utf8);
+                } else {
+                    // Only a text of more bytes than a cell holds characters can be too long.
+                    const QString text = QString::fromUtf8(utf8);
+                    if (text.size() > MaxCellCharacters)
+                        throw WorkbookError(damagedMessage(m_path, where(), tooLongText()));
+                    kept = strings->append(text);
+                }
+                if (!kept || strings->memoryBytes() + strings->size() * CellBytes > m_memoryLimit)
+                    throw WorkbookError(tooLargeMessage(m_path, where()));
+            }
+            m_limits.chargeShared(strings->memoryBytes() + strings->size() * CellBytes);
+            m_shared = std::move(strings);
+        }
+
+        void startSheet()
+        {
+            endSheet();
+            const QString name = m_in.text();
+            m_rows = m_in.u32();
+            m_columns = m_in.u32();
+            m_sheet = &m_workbook->addSheet(name, m_date1904);
+            if (m_shared)
+                m_sheet->shareStrings(m_shared);
+            m_sheet->reserveRows(std::min(m_rows, XlsRows));
+            m_limits.setSheetPlace(QStringLiteral("工作表“%1”").arg(name));
+            m_lastRow = -1;
+        }
+
+        // The used range ends at the recorded dimensions, blank formatted cells included, as the
+        // spreadsheet program reports it; it starts at the first cell with a value.
+        void endSheet()
+        {
+            if (!m_sheet)
+                return;
+            if (!m_sheet->usedRange().isEmpty() && m_rows > 0 && m_columns > 0)
+                m_sheet->touch(int(std::min(m_rows, quint32(MaxRows))), int(std::min(m_columns, quint32(MaxColumns))));
+            m_limits.checkMemory(*m_sheet, int(std::min(m_rows, quint32(MaxRows))));
+            m_limits.sheetDone(*m_sheet);
+        }
+
+        void readCell()
+        {
+            const quint32 row = m_in.u32(), column = m_in.u32();
+            const auto type = xlsreader::CellType(m_in.byte());
+            if (!m_sheet || row >= m_rows || column >= m_columns || row >= quint32(MaxRows)
+                || column >= quint32(MaxColumns))
+                m_in.fail();
+            const int sheetRow = int(row) + 1, sheetColumn = int(column) + 1;
+            // What the sheet holds is charged as each row begins and as each text of its own is
+            // kept: a file that would pass the budget is refused on its way there.
+            if (qint64(row) != m_lastRow) {
+                m_limits.checkMemory(*m_sheet, sheetRow);
+                m_lastRow = row;
+            }
+            bool stored = false;
+            switch (type) {
+            case xlsreader::CellType::Number: {
+                const double number = m_in.number();
+                const quint16 format = m_in.u16();
+                // A date outside the years a spreadsheet shows is shown as its number. A time of
+                // day or a duration is kept as the text it shows, which no date serial gives.
+                const DateForm form = format < m_dateForms.size() && isDateSerialShown(number, m_date1904)
+                    ? m_dateForms[format]
+                    : DateForm::None;
+                if (form == DateForm::TimeOfDay || form == DateForm::Duration)
+                    stored = m_sheet->setCell(sheetRow, sheetColumn,
+                        form == DateForm::TimeOfDay ? timeOfDayText(number) : durationText(number), CellKind::Date);
+                else
+                    stored = m_sheet->setValue(
+                        sheetRow, sheetColumn, number, form == DateForm::Date ? CellKind::Date : CellKind::Number);
+                break;
+            }
+            case xlsreader::CellType::SharedText: {
+                const quint32 index = m_in.u32();
+                stored = m_shared && index < m_shared->size() && m_sheet->setSharedText(sheetRow, sheetColumn, index);
+                break;
+            }
+            case xlsreader::CellType::Text:
+            case xlsreader::CellType::Error: {
+                const QString text = m_in.text();
+                m_limits.checkLength(text.size(), sheetRow, sheetColumn);
+                stored = m_sheet->setCell(
+                    sheetRow, sheetColumn, text, type == xlsreader::CellType::Text ? CellKind::Text : CellKind::Error);
+                m_limits.checkMemory(*m_sheet, sheetRow);
+                break;
+            }
+            case xlsreader::CellType::Boolean: {
+                const quint8 truth = m_in.byte();
+                if (truth > 1)
+                    m_in.fail();
+                stored = m_sheet->setValue(sheetRow, sheetColumn, truth, CellKind::Boolean);
+                break;
+            }
+            default:
+                m_in.fail();
+            }
+            if (!stored)
+                m_in.fail();
+        }
+
+        StreamReader& m_in;
+        const QString& m_path;
+        size_t m_memoryLimit;
+        SheetLimits m_limits;
+        bool m_date1904 = false;
+        std::vector<DateForm> m_dateForms;
+        std::shared_ptr<const SharedStrings> m_shared;
+        std::unique_ptr<MemoryWorkbook> m_workbook = std::make_unique<MemoryWorkbook>();
+        MemorySheet* m_sheet = nullptr;
+        quint32 m_rows = 0, m_columns = 0;
+        qint64 m_lastRow = -1;
+    };
 
     QString programBesideThisOne()
     {
@@ -110,61 +382,73 @@ namespace {
         return QFileInfo(self).absolutePath() + QStringLiteral("/quorvella-xls");
     }
 
-    // Starts the reader on `path`; its standard output is the returned pipe.
-    pid_t startReader(const QString& program, const QString& path, int& output)
-    {
-        int pipeEnds[2];
-        if (pipe2(pipeEnds, O_CLOEXEC) != 0)
-            return -1;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const QByteArray programBytes = QFile::encodeName(program);
-        const QByteArray pathBytes = QFile::encodeName(path);
-        char* argv[]
-            = { const_cast<char*>(programBytes.constData()), const_cast<char*>(pathBytes.constData()), nullptr };
-        pid_t pid = -1;
-        if (posix_spawn(&pid, programBytes.constData(), &actions, nullptr, argv, environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeEnds[1]);
-        if (pid < 0)
-            ::close(pipeEnds[0]);
-        else
-            output = pipeEnds[0];
-        return pid;
-    }
-
-    enum class Outcome { Finished, TimedOut, TooLarge };
-
-    // Reads the child's output until it closes, the time is up, or it passes the cap.
-    Outcome collect(int output, QByteArray& bytes)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + ReaderTimeout;
-        char piece[65536];
-        for (;;) {
-            const auto left
-                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return Outcome::TimedOut;
-            pollfd watch { output, POLLIN, 0 };
-            const int ready = poll(&watch, 1, int(left.count()));
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready <= 0)
-                return ready == 0 ? Outcome::TimedOut : Outcome::Finished;
-            const ssize_t got = ::read(output, piece, sizeof piece);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return Outcome::Finished;
-            if (bytes.size() + got > MaxStreamBytes)
-                return Outcome::TooLarge;
-            bytes.append(piece, qsizetype(got));
+    // The reader program running on one file, its standard output a pipe to this process. Ended
+    // and waited for when dropped before it finished.
+    class ReaderProcess {
+    public:
+        ReaderProcess(const QString& program, const QString& path)
+        {
+            int pipeEnds[2];
+            if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+                return;
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+            const QByteArray programBytes = QFile::encodeName(program);
+            const QByteArray pathBytes = QFile::encodeName(path);
+            char* argv[]
+                = { const_cast<char*>(programBytes.constData()), const_cast<char*>(pathBytes.constData()), nullptr };
+            if (posix_spawn(&m_pid, programBytes.constData(), &actions, nullptr, argv, environ) != 0)
+                m_pid = -1;
+            posix_spawn_file_actions_destroy(&actions);
+            ::close(pipeEnds[1]);
+            if (m_pid < 0)
+                ::close(pipeEnds[0]);
+            else
+                m_output = pipeEnds[0];
         }
-    }
+
+        ~ReaderProcess()
+        {
+            if (m_pid > 0)
+                ::kill(m_pid, SIGKILL);
+            finish();
+        }
+
+        ReaderProcess(const ReaderProcess&) = delete;
+        ReaderProcess& operator=(const ReaderProcess&) = delete;
+
+        bool started() const { return m_pid > 0; }
+        int output() const { return m_output; }
+
+        // Waits for the program once its output has ended: its exit status, or -1 when it did
+        // not exit (a signal ended it).
+        int finish()
+        {
+            if (m_output >= 0)
+                ::close(m_output);
+            m_output = -1;
+            if (m_pid <= 0)
+                return -1;
+            int status = 0;
+            while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) { }
+            m_pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+
+        void stop()
+        {
+            if (m_pid > 0)
+                ::kill(m_pid, SIGKILL);
+            finish();
+        }
+
+    private:
+        pid_t m_pid = -1;
+        int m_output = -1;
+    };
 
 } // namespace
 
@@ -181,110 +465,41 @@ QString xlsReaderProgram()
 #endif
 }
 
-std::unique_ptr<Workbook> readXlsCellStream(const QByteArray& stream, const QString& path)
+std::unique_ptr<Workbook> readXlsCellStream(const QByteArray& stream, const QString& path, size_t memoryLimit)
 {
     StreamReader in(stream, path);
-    for (const char ch : std::string_view(xlsreader::StreamMagic, 4)) {
-        if (in.byte() != quint8(ch))
-            in.fail();
-    }
-    if (in.byte() != xlsreader::StreamVersion)
+    try {
+        return StreamWorkbook(in, path, memoryLimit).read();
+    } catch (const StreamCut&) {
         in.fail();
-    const quint8 date1904 = in.byte();
-    if (date1904 > 1 || in.byte() != 'F')
-        in.fail();
-    // Which cell formats show their number as a date, by the same rule as for .xlsx; each number
-    // format is judged once, however many cell formats use it.
-    std::vector<qint8> dateById(0x10000, -1);
-    for (quint32 count = in.u32(); count > 0; --count) {
-        const quint16 id = in.u16();
-        dateById[id] = isDateFormat(id, QString::fromUtf8(in.bytes())) ? 1 : 0;
-    }
-    std::vector<bool> dateFormats;
-    for (quint32 count = in.u32(); count > 0; --count) {
-        const quint16 id = in.u16();
-        if (dateById[id] < 0)
-            dateById[id] = isDateFormat(id, {}) ? 1 : 0;
-        dateFormats.push_back(dateById[id] == 1);
-    }
-    auto workbook = std::make_unique<MemoryWorkbook>();
-    MemorySheet* sheet = nullptr;
-    quint32 rows = 0, columns = 0;
-    for (;;) {
-        const quint8 record = in.byte();
-        if (record == 'E') {
-            if (!in.atEnd())
-                in.fail();
-            endSheet(sheet, rows, columns);
-            return workbook;
-        }
-        if (record == 'S') {
-            endSheet(sheet, rows, columns);
-            const QByteArray name = in.bytes();
-            rows = in.u32();
-            columns = in.u32();
-            sheet = &workbook->addSheet(QString::fromUtf8(name), date1904 != 0);
-            continue;
-        }
-        if (record != 'C' || !sheet)
-            in.fail();
-        const quint32 row = in.u32(), column = in.u32();
-        const auto type = xlsreader::CellType(in.byte());
-        if (row >= rows || column >= columns || row >= quint32(MaxRows) || column >= quint32(MaxColumns))
-            in.fail();
-        bool stored = false;
-        switch (type) {
-        case xlsreader::CellType::Number: {
-            const double number = in.number();
-            const quint16 format = in.u16();
-            // A date outside the years a spreadsheet shows is shown as its number.
-            const bool date = format < dateFormats.size() && dateFormats[format] && number >= 0 && number < 2958466;
-            stored = sheet->setValue(int(row) + 1, int(column) + 1, number, date ? CellKind::Date : CellKind::Number);
-            break;
-        }
-        case xlsreader::CellType::Text:
-            stored = sheet->setCell(int(row) + 1, int(column) + 1, QString::fromUtf8(in.bytes()), CellKind::Text);
-            break;
-        case xlsreader::CellType::Error:
-            stored = sheet->setCell(int(row) + 1, int(column) + 1, QString::fromUtf8(in.bytes()), CellKind::Error);
-            break;
-        case xlsreader::CellType::Boolean: {
-            const quint8 truth = in.byte();
-            if (truth > 1)
-                in.fail();
-            stored = sheet->setValue(int(row) + 1, int(column) + 1, truth, CellKind::Boolean);
-            break;
-        }
-        default:
-            in.fail();
-        }
-        if (!stored)
-            in.fail();
     }
 }
 
-std::unique_ptr<Workbook> readXls(const QString& path)
+std::unique_ptr<Workbook> readXls(const QString& path, size_t memoryLimit)
 {
     // The reader runs in a process of its own: whatever a damaged file makes it do ends there.
-    int output = -1;
-    const pid_t pid = startReader(xlsReaderProgram(), path, output);
-    if (pid < 0)
+    // Its stream is read as it comes, beside it.
+    ReaderProcess reader(xlsReaderProgram(), path);
+    if (!reader.started())
         throw WorkbookError(QStringLiteral("无法读取Excel工作簿：%1（缺少读取程序 %2）").arg(path, xlsReaderProgram()));
-    QByteArray stream;
-    const Outcome outcome = collect(output, stream);
-    if (outcome != Outcome::Finished)
-        ::kill(pid, SIGKILL);
-    ::close(output);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    const bool exited = outcome == Outcome::Finished && WIFEXITED(status);
-    if (outcome == Outcome::TooLarge || (exited && WEXITSTATUS(status) == xlsreader::TooLarge))
-        throw WorkbookError(tooLargeMessage(path, QFileInfo(path).fileName()));
-    if (exited && WEXITSTATUS(status) == xlsreader::Protected)
-        throw WorkbookError(passwordMessage(path));
-    if (outcome != Outcome::Finished || !WIFEXITED(status) || WEXITSTATUS(status) != xlsreader::Read)
+    StreamReader in(reader.output(), Clock::now() + ReaderTimeout, path);
+    std::unique_ptr<Workbook> workbook;
+    try {
+        workbook = StreamWorkbook(in, path, memoryLimit).read();
+    } catch (const StreamCut&) {
+        // The program stopped before the end: its status says why.
+    } catch (const StreamTimedOut&) {
+        reader.stop();
         throw WorkbookError(damagedMessage(path));
-    return readXlsCellStream(stream, path);
+    }
+    const int status = reader.finish();
+    if (status == xlsreader::TooLarge)
+        throw WorkbookError(tooLargeMessage(path, QFileInfo(path).fileName()));
+    if (status == xlsreader::Protected)
+        throw WorkbookError(passwordMessage(path));
+    if (!workbook || status != xlsreader::Read)
+        throw WorkbookError(damagedMessage(path));
+    return workbook;
 }
 
 } // namespace office::detail

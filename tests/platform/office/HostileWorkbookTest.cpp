@@ -320,6 +320,9 @@ TEST_F(HostileWorkbookTest, TheXlsReadersStreamIsCheckedAsAFileIs)
     const QByteArray head = start + u32(0) + u32(0);
     const QByteArray sheet = "S" + u32(2) + "S1" + u32(3) + u32(2);
     const QByteArray text = "C" + u32(1) + u32(1) + "\x02" + u32(2) + "ab";
+    // The table of shared texts, and a cell that names a text of it.
+    const QByteArray table = "T" + u32(1) + u32(2) + "ab";
+    const auto shared = [&](quint32 index) { return "C" + u32(1) + u32(1) + "\x03" + u32(index); };
     const struct {
         const char* name;
         QByteArray stream;
@@ -337,6 +340,13 @@ TEST_F(HostileWorkbookTest, TheXlsReadersStreamIsCheckedAsAFileIs)
         { "text longer than the stream", head + sheet + "C" + u32(0) + u32(0) + "\x02" + u32(0xFFFFFFF0) + "E", false },
         { "unknown cell type", head + sheet + "C" + u32(0) + u32(0) + "\x09" + "E", false },
         { "cells out of order", head + sheet + text + "C" + u32(0) + u32(0) + "\x02" + u32(1) + "a" + "E", false },
+        { "shared text", head + table + sheet + shared(0) + "E", true },
+        { "shared text past the table", head + table + sheet + shared(1) + "E", false },
+        { "shared text without a table", head + sheet + shared(0) + "E", false },
+        { "table after a sheet", head + sheet + table + shared(0) + "E", false },
+        { "second table", head + table + table + sheet + shared(0) + "E", false },
+        { "table cut short", head + "T" + u32(2) + u32(2) + "ab", false },
+        { "sheet fault of no known kind", head + "X\x09" + u32(0) + u32(2) + "S1" + "E", false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -101,8 +101,14 @@ TEST(WorkbookCellTextTest, DateSerialsShowAsIsoDatesAndTimes)
         { 2958465, false, "9999-12-31" },
         { 36526, false, "2000-01-01" },
         { 0.99999999, false, "1900-01-01" },
-        { -1, false, "" },
-        { 2958466, false, "" },
+        // Outside the years a spreadsheet shows as dates, the number; a time of 9999-12-31 that
+        // rounds up to the next second is outside too.
+        { -1, false, "-1" },
+        { 2958466, false, "2958466" },
+        { 2958465.99999999, false, "2958465.99999999" },
+        { 2958465.99998, false, "9999-12-31 23:59:58" },
+        { 2957003, true, "9999-12-31" },
+        { 2957004, true, "2957004" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(office::detail::dateSerialText(c.serial, c.date1904), QString::fromLatin1(c.text)) << c.serial;
@@ -110,30 +116,69 @@ TEST(WorkbookCellTextTest, DateSerialsShowAsIsoDatesAndTimes)
 
 TEST(WorkbookCellTextTest, DateFormatsAreToldFromNumberFormats)
 {
+    using office::detail::DateForm;
     const struct {
         int id;
         const char* code;
-        bool isDate;
+        DateForm form;
     } cases[] = {
-        { 0, "", false },
-        { 14, "", true },
-        { 22, "", true },
-        { 31, "", true },
-        { 2, "", false },
-        { 49, "", false },
-        { 164, "yyyy/m/d", true },
-        { 164, "yyyy\"年\"m\"月\"d\"日\"", true },
-        { 164, "[$-804]yyyy-mm-dd hh:mm", true },
-        { 164, "[h]:mm", true },
-        { 164, "0.00", false },
-        { 164, "@", false },
-        { 164, "[Red]0.00", false },
-        { 164, "\"day \"0", false },
-        { 164, "#,##0.00_);[Red](#,##0.00)", false },
-        { 164, "0.00E+00", false },
+        { 0, "", DateForm::None },
+        { 14, "", DateForm::Date },
+        { 22, "", DateForm::Date },
+        { 31, "", DateForm::Date },
+        { 2, "", DateForm::None },
+        { 49, "", DateForm::None },
+        { 20, "", DateForm::TimeOfDay },
+        { 33, "", DateForm::TimeOfDay },
+        { 46, "", DateForm::Duration },
+        { 164, "yyyy/m/d", DateForm::Date },
+        { 164, "yyyy\"年\"m\"月\"d\"日\"", DateForm::Date },
+        { 164, "[$-804]yyyy-mm-dd hh:mm", DateForm::Date },
+        { 164, "[h]:mm", DateForm::Duration },
+        { 164, "[mm]:ss", DateForm::Duration },
+        { 164, "[h]:mm:ss;@", DateForm::Duration },
+        { 164, "h:mm:ss AM/PM", DateForm::TimeOfDay },
+        { 164, "上午/下午h\"时\"mm\"分\"", DateForm::TimeOfDay },
+        { 164, "mm:ss", DateForm::TimeOfDay },
+        // m alone counts months.
+        { 164, "mmm", DateForm::Date },
+        { 164, "0.00", DateForm::None },
+        { 164, "@", DateForm::None },
+        { 164, "[Red]0.00", DateForm::None },
+        { 164, "\"day \"0", DateForm::None },
+        { 164, "#,##0.00_);[Red](#,##0.00)", DateForm::None },
+        { 164, "0.00E+00", DateForm::None },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(office::detail::isDateFormat(c.id, QString::fromUtf8(c.code)), c.isDate) << c.id << " " << c.code;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.code);
+        EXPECT_EQ(office::detail::dateForm(c.id, QString::fromUtf8(c.code)), c.form);
+        EXPECT_EQ(office::detail::isDateFormat(c.id, QString::fromUtf8(c.code)), c.form != DateForm::None);
+    }
+}
+
+// A time format shows the time of day whatever the date and whichever the date system; a duration
+// counts its hours on past 24; each rounded to the second, as a spreadsheet shows them.
+TEST(WorkbookCellTextTest, TimesOfDayAndDurationsShowAsASpreadsheetShowsThem)
+{
+    const struct {
+        double serial;
+        const char* timeOfDay;
+        const char* duration;
+    } cases[] = {
+        { 10 + (15 * 3600 + 10 * 60 + 10) / 86400.0, "15:10:10", "255:10:10" },
+        { 0.5, "12:00:00", "12:00:00" },
+        { 0, "00:00:00", "0:00:00" },
+        { 46368.75, "18:00:00", "1112850:00:00" },
+        // The last half second of a day rounds to the next one.
+        { 1.999999, "00:00:00", "48:00:00" },
+        { -0.5, "-0.5", "-0.5" },
+        { 2958466, "2958466", "2958466" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serial);
+        EXPECT_EQ(office::detail::timeOfDayText(c.serial), QString::fromLatin1(c.timeOfDay));
+        EXPECT_EQ(office::detail::durationText(c.serial), QString::fromLatin1(c.duration));
+    }
 }
 
 TEST(WorkbookColumnTest, LettersAndNumbersConvertBothWays)

@@ -5,9 +5,11 @@
 #   S <name>
 #   C <row> <column> <kind> <text>      row and column from 1; kind Text, Number, Date, Boolean, Error
 # Numbers as General shows them (15 significant digits, exponent form outside 1E-5..1E15), dates
-# as yyyy-MM-dd with " HH:mm:ss" when they have a time of day, a time alone as HH:mm:ss, truth
-# values TRUE/FALSE, errors as shown (#DIV/0!).
+# as yyyy-MM-dd with " HH:mm:ss" when they have a time of day, a time alone as HH:mm:ss, a time
+# format's value as its time of day HH:mm:ss, a duration's ([h]:mm:ss) as its hours past 24,
+# truth values TRUE/FALSE, errors as shown (#DIV/0!).
 import datetime
+import re
 import sys
 
 import xlrd
@@ -66,15 +68,50 @@ def date_text(value, datemode):
     return text
 
 
-def cell_text(cell, datemode):
+# Built-in formats by number: times of day and the one duration; the rest xlrd tells as dates.
+TIME_OF_DAY_IDS = {18, 19, 20, 21, 32, 33, 34, 35, 45, 47, 55, 56}
+DURATION_ID = 46
+
+
+def time_form(book, cell):
+    """'time' for a format that shows the time of day alone, 'duration' for elapsed hours, else
+    None: the codes of the first section outside quotes, escapes and brackets decide."""
+    key = book.xf_list[cell.xf_index].format_key
+    if key == DURATION_ID:
+        return "duration"
+    if key in TIME_OF_DAY_IDS:
+        return "time"
+    if key < 164 or key not in book.format_map:
+        return None
+    code = book.format_map[key].format_str.split(";")[0].split("@")[0]
+    code = re.sub(r'"[^"]*"?|\\.|_.|\*.', "", code)
+    elapsed = re.search(r"\[(h+|m+|s+)\]", code, re.IGNORECASE)
+    letters = re.sub(r"\[[^\]]*\]", "", code).lower()
+    if "y" in letters or "d" in letters:
+        return None
+    if elapsed:
+        return "duration"
+    return "time" if "h" in letters or "s" in letters else None
+
+
+def cell_text(cell, book):
+    datemode = book.datemode
     if cell.ctype == xlrd.XL_CELL_TEXT:
         return "Text", cell.value
     if cell.ctype == xlrd.XL_CELL_NUMBER:
         return "Number", general(cell.value)
     if cell.ctype == xlrd.XL_CELL_DATE:
-        # A serial outside the years a spreadsheet shows stays a number.
-        if cell.value < 0 or cell.value >= 2958466:
+        # A serial outside the years a spreadsheet shows, 9999 its last, stays a number: also one
+        # that rounds to the first second past them.
+        end = 2958466 - (1462 if datemode else 0)
+        if cell.value < 0 or cell.value >= end or round(cell.value * 86400) >= end * 86400:
             return "Number", general(cell.value)
+        form = time_form(book, cell)
+        seconds = int(round(cell.value * 86400))
+        if form == "time":
+            return "Date", time_text(seconds % 86400)
+        if form == "duration":
+            return "Date", "%d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60)
         return "Date", date_text(cell.value, datemode)
     if cell.ctype == xlrd.XL_CELL_BOOLEAN:
         return "Boolean", "TRUE" if cell.value else "FALSE"
@@ -90,7 +127,7 @@ def main():
         out.write("S\t%s\n" % escaped(sheet.name))
         for row in range(sheet.nrows):
             for column in range(sheet.ncols):
-                kind, text = cell_text(sheet.cell(row, column), book.datemode)
+                kind, text = cell_text(sheet.cell(row, column), book)
                 if kind and text != "":
                     out.write("C\t%d\t%d\t%s\t%s\n" % (row + 1, column + 1, kind, escaped(text)))
 

@@ -6,11 +6,13 @@
 
 #include "OfficeTestFiles.h"
 #include "platform/office/Workbook.h"
+#include "platform/office/WorkbookReaders.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 
 using office::CellKind;
 using office::Workbook;
@@ -112,13 +114,19 @@ QByteArray compoundFile(QByteArray stream, bool loop = false)
     stream.append(qMax<qsizetype>(0, 4096 - stream.size()), '\0');
     stream.append((512 - stream.size() % 512) % 512, '\0');
     const quint32 streamSectors = quint32(stream.size() / 512);
+    // Each sector of the allocation table chains 128 sectors, its own among them.
+    quint32 fatSectors = 1;
+    while (streamSectors + 1 + fatSectors > fatSectors * 128)
+        ++fatSectors;
     const quint32 directory = streamSectors, fat = streamSectors + 1;
     const quint32 endOfChain = 0xFFFFFFFE, free = 0xFFFFFFFF;
 
     QByteArray header("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     header += QByteArray(16, '\0') + u16(0x3E) + u16(3) + u16(0xFFFE) + u16(9) + u16(6) + QByteArray(10, '\0');
-    header += u32(1) + u32(directory) + u32(0) + u32(4096) + u32(endOfChain) + u32(0) + u32(endOfChain) + u32(0);
-    header += u32(fat);
+    header
+        += u32(fatSectors) + u32(directory) + u32(0) + u32(4096) + u32(endOfChain) + u32(0) + u32(endOfChain) + u32(0);
+    for (quint32 i = 0; i < fatSectors; ++i)
+        header += u32(fat + i);
     while (header.size() < 512)
         header += u32(free);
 
@@ -137,10 +145,37 @@ QByteArray compoundFile(QByteArray stream, bool loop = false)
     QByteArray table;
     for (quint32 i = 0; i < streamSectors; ++i)
         table += u32(i + 1 < streamSectors ? i + 1 : loop ? 0 : endOfChain);
-    table += u32(endOfChain) + u32(0xFFFFFFFD);
-    while (table.size() < 512)
+    table += u32(endOfChain);
+    for (quint32 i = 0; i < fatSectors; ++i)
+        table += u32(0xFFFFFFFD);
+    while (table.size() < qsizetype(fatSectors) * 512)
         table += u32(free);
     return header + stream + entries + table;
+}
+
+// A shared-string table of 8-bit texts: an SST record and as many CONTINUE records as it takes,
+// a text cut by a record's end going on after an option byte.
+QByteArray sharedStrings(const std::vector<QByteArray>& texts)
+{
+    constexpr qsizetype Room = 8224;
+    QList<QByteArray> parts { u32(quint32(texts.size())) + u32(quint32(texts.size())) };
+    for (const QByteArray& text : texts) {
+        if (parts.last().size() + 3 > Room)
+            parts.append(QByteArray());
+        parts.last() += u16(quint16(text.size())) + '\0';
+        for (qsizetype done = 0;;) {
+            const qsizetype take = std::min(text.size() - done, Room - parts.last().size());
+            parts.last() += text.mid(done, take);
+            done += take;
+            if (done == text.size())
+                break;
+            parts.append(QByteArray(1, '\0'));
+        }
+    }
+    QByteArray out = record(0x00FC, parts.first());
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        out += record(0x003C, parts.at(i));
+    return out;
 }
 
 class XlsRecordsTest : public ::testing::Test {
@@ -212,6 +247,50 @@ TEST_F(XlsRecordsTest, SharedTextsGoOnAcrossRecordsAndChangeWidth)
         { { 1, 1, "xyz中文内", CellKind::Text }, { 1, 2, "ab", CellKind::Text } });
 }
 
+// A text that thousands of cells name is kept once, the cells referring to it: they cost what they
+// cost the file, and the longest text a cell holds reads whole in every one of them. One
+// character more is no cell of a real file, and a table past the memory allowed is refused in
+// the table, as in an .xlsx.
+TEST_F(XlsRecordsTest, ASharedTextIsKeptOnceHoweverManyCellsNameIt)
+{
+    const QByteArray longest(32767, 'x');
+    QByteArray cells;
+    for (int row = 0; row < 4000; ++row)
+        cells += record(0x00FD, cellHead(row, 0) + u32(0));
+    const QString file
+        = write(compoundFile(workbookStream(sharedStrings({ longest }), { { QStringLiteral("S"), 0, cells } })));
+    // A copy for each cell would take 250 MB.
+    const auto workbook = office::detail::readXls(file, size_t(4) << 20);
+    const office::Sheet& sheet = *workbook->sheet(QStringLiteral("S"));
+    EXPECT_EQ(sheet.usedRange().lastRow, 4000);
+    EXPECT_EQ(sheet.cellText(1, 1), QString::fromLatin1(longest));
+    EXPECT_EQ(sheet.cellText(4000, 1), QString::fromLatin1(longest));
+    // Read out too, the cells share the text rather than each making a copy of it.
+    EXPECT_TRUE(sheet.cellText(1, 1).isSharedWith(sheet.cellText(4000, 1)));
+
+    const QString tooLong = write(compoundFile(workbookStream(sharedStrings({ "a", longest + 'x' }),
+        { { QStringLiteral("S"), 0, record(0x00FD, cellHead(0, 0) + u32(0)) } })));
+    EXPECT_EQ(refusal(tooLong),
+        QStringLiteral("文件已损坏，无法读取：%1（共享字符串表第2条：文字超过32767个字符，单元格容纳不下）")
+            .arg(tooLong));
+
+    std::vector<QByteArray> many;
+    for (int i = 0; i < 100000; ++i)
+        many.push_back(QByteArray::number(i));
+    const QString manyTexts = write(compoundFile(
+        workbookStream(sharedStrings(many), { { QStringLiteral("S"), 0, record(0x00FD, cellHead(0, 0) + u32(0)) } })));
+    EXPECT_NO_THROW(office::detail::readXls(manyTexts, size_t(100000) * 60));
+    try {
+        // Enough for the texts, not for them and the cells they stand for.
+        office::detail::readXls(manyTexts, size_t(100000) * 16);
+        ADD_FAILURE() << "read without error";
+    } catch (const WorkbookError& error) {
+        EXPECT_TRUE(error.message().startsWith(
+            QStringLiteral("工作簿太大，内存不足，无法读取：%1（共享字符串表第").arg(manyTexts)))
+            << error.message().toStdString();
+    }
+}
+
 // Chart sheets hold no cells and are no sheets to import from; the records of a chart drawn in a
 // sheet are not the sheet's cells.
 TEST_F(XlsRecordsTest, ChartSheetsAndEmbeddedChartsAreLeftOut)
@@ -225,14 +304,18 @@ TEST_F(XlsRecordsTest, ChartSheetsAndEmbeddedChartsAreLeftOut)
         *workbook->sheet(QStringLiteral("表")), { { 1, 1, "1", CellKind::Number }, { 2, 1, "2", CellKind::Number } });
 }
 
-// Dates in the 1904 system, told by the number format of the cell's format record.
+// Dates in the 1904 system, told by the number format of the cell's format record; a time format
+// shows the time of day alone, a duration its hours past 24.
 TEST_F(XlsRecordsTest, DatesByCellFormatInThe1904System)
 {
     const auto cellFormat = [](quint16 format) { return record(0x00E0, u16(0) + u16(format) + QByteArray(16, '\0')); };
     const QByteArray globals = record(0x0022, u16(1))
         + record(0x041E, u16(164) + text16(QStringLiteral("yyyy\"年\"m\"月\""))) + cellFormat(0) + cellFormat(164)
-        + cellFormat(22) + cellFormat(2);
-    const QByteArray cells = number(0, 0, 366, 1) + number(0, 1, 0.5, 2) + number(0, 2, 366, 3) + number(0, 3, -5, 1);
+        + cellFormat(22) + cellFormat(2) + cellFormat(21) + cellFormat(46);
+    const double duration = 10 + (15 * 3600 + 10 * 60 + 10) / 86400.0;
+    const QByteArray cells = number(0, 0, 366, 1) + number(0, 1, 0.5, 2) + number(0, 2, 366, 3) + number(0, 3, -5, 1)
+        + number(1, 0, 0.5, 4) + number(1, 1, 366.75, 4) + number(1, 2, duration, 5) + number(1, 3, 2957003, 1)
+        + number(1, 4, 2957004, 1);
     const auto workbook
         = Workbook::open(write(compoundFile(workbookStream(globals, { { QStringLiteral("S"), 0, cells } }))));
     officetest::expectCells(*workbook->sheet(QStringLiteral("S")),
@@ -241,6 +324,32 @@ TEST_F(XlsRecordsTest, DatesByCellFormatInThe1904System)
             { 1, 2, "1904-01-01 12:00:00", CellKind::Date },
             { 1, 3, "366", CellKind::Number },
             { 1, 4, "-5", CellKind::Number },
+            { 2, 1, "12:00:00", CellKind::Date },
+            { 2, 2, "18:00:00", CellKind::Date },
+            { 2, 3, "255:10:10", CellKind::Date },
+            // 9999-12-31 is the last day a spreadsheet shows; past it, the number.
+            { 2, 4, "9999-12-31", CellKind::Date },
+            { 2, 5, "2957004", CellKind::Number },
+        });
+}
+
+// No spreadsheet program stores a number that is not finite; a formula whose result would be one
+// shows #NUM!, an error, which no import takes for an amount.
+TEST_F(XlsRecordsTest, NumbersThatAreNotFiniteAreNumErrors)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), infinity = std::numeric_limits<double>::infinity();
+    const QByteArray cells = formula(0, 0, f64(nan)) + formula(0, 1, f64(infinity)) + formula(0, 2, f64(-infinity))
+        + number(0, 3, nan) + record(0x027E, cellHead(0, 4) + u32(0x7FF00000)) + formula(0, 5, f64(2.5));
+    const auto workbook
+        = Workbook::open(write(compoundFile(workbookStream({}, { { QStringLiteral("S"), 0, cells } }))));
+    officetest::expectCells(*workbook->sheet(QStringLiteral("S")),
+        {
+            { 1, 1, "#NUM!", CellKind::Error },
+            { 1, 2, "#NUM!", CellKind::Error },
+            { 1, 3, "#NUM!", CellKind::Error },
+            { 1, 4, "#NUM!", CellKind::Error },
+            { 1, 5, "#NUM!", CellKind::Error },
+            { 1, 6, "2.5", CellKind::Number },
         });
 }
 
@@ -248,31 +357,41 @@ TEST_F(XlsRecordsTest, EncryptedAndBrokenFilesAreSaidSo)
 {
     const QString damaged = QStringLiteral("文件已损坏，无法读取：");
     const QByteArray sheet = number(0, 0, 1);
+    const QByteArray plain = workbookStream({}, { { QStringLiteral("S"), 0, sheet } });
+    // Where the one sheet's part starts: what its BOUNDSHEET record, after the globals' BOF, says.
+    const quint32 at = qFromLittleEndian<quint32>(plain.constData() + bof(0x0005).size() + 4);
+    QByteArray chartAtItsPlace = plain;
+    chartAtItsPlace.replace(bof(0x0010), bof(0x0020));
     const struct {
         const char* name;
         QByteArray bytes;
         QString message;
+        QString detail;
     } cases[] = {
         { "encrypted",
             compoundFile(workbookStream(record(0x002F, QByteArray(54, '\0')), { { QStringLiteral("S"), 0, sheet } })),
-            QStringLiteral("工作簿有密码保护，无法读取：") },
-        { "chain that loops", compoundFile(workbookStream({}, { { QStringLiteral("S"), 0, sheet } }), true), damaged },
+            QStringLiteral("工作簿有密码保护，无法读取："), {} },
+        { "chain that loops", compoundFile(plain, true), damaged, {} },
+        // A sheet the workbook lists but that is not at its place is never left out without a
+        // word: the message names it and says what is at its place.
         { "sheet past the stream", compoundFile(workbookStream({}, { { QStringLiteral("S"), 0, sheet } }, 1u << 20)),
-            damaged },
-        { "sheet not at a BOF", compoundFile(workbookStream({}, { { QStringLiteral("S"), 0, sheet } }, 4)), damaged },
+            damaged, QStringLiteral("（工作表“S”：工作簿所列的位置%1在工作簿数据之外）").arg(at + (1u << 20)) },
+        { "sheet not at a BOF", compoundFile(workbookStream({}, { { QStringLiteral("S"), 0, sheet } }, 4)), damaged,
+            QStringLiteral("（工作表“S”：工作簿所列的位置%1处没有工作表的开始）").arg(at + 4) },
+        { "sheet at the start of a chart", compoundFile(chartAtItsPlace), damaged,
+            QStringLiteral("（工作表“S”：工作簿所列的位置%1处是图表、宏表或其他部分，不是工作表）").arg(at) },
         { "record past the stream's end",
             compoundFile(workbookStream({}, { { QStringLiteral("S"), 0, sheet + u16(0x0203) + u16(0xFFFF) } })),
-            damaged },
+            damaged, {} },
         { "shared text number out of range",
             compoundFile(workbookStream({}, { { QStringLiteral("S"), 0, record(0x00FD, cellHead(0, 0) + u32(0)) } })),
-            damaged },
-        { "compound file cut short", compoundFile(workbookStream({}, { { QStringLiteral("S"), 0, sheet } })).left(700),
-            damaged },
+            damaged, {} },
+        { "compound file cut short", compoundFile(plain).left(700), damaged, {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = write(c.bytes);
-        EXPECT_EQ(refusal(file), c.message + file);
+        EXPECT_EQ(refusal(file), c.message + file + c.detail);
     }
 }
 
