@@ -4,12 +4,12 @@
 #include "platform/office/Workbook.h"
 
 #include <QStringDecoder>
+#include <algorithm>
+#include <cstring>
 
 namespace office::detail {
 
 namespace {
-
-    constexpr qsizetype PieceBytes = 1 << 20;
 
     bool isContinuation(uchar byte) { return byte >= 0x80 && byte <= 0xBF; }
 
@@ -30,6 +30,85 @@ namespace {
             return byte(1) >= low && byte(1) <= high && isContinuation(byte(2)) && isContinuation(byte(3)) ? 4 : 0;
         }
         return 0;
+    }
+
+    // A GBK byte after which a character always ends: below 0x40 and no digit. A character's second
+    // byte is 0x40 or more, and only the four-byte characters of GB18030 hold digits.
+    bool gbkEndsAfter(uchar byte) { return byte < 0x30 || (byte > 0x39 && byte < 0x40); }
+
+    // How many bytes the GBK (GB18030) character at `at` takes, as iconv reads it: a byte that
+    // starts none is one on its own.
+    qsizetype gbkCharacter(QByteArrayView bytes, qsizetype at)
+    {
+        const auto byte = [&](qsizetype i) { return at + i < bytes.size() ? uchar(bytes[at + i]) : uchar(0); };
+        const uchar lead = byte(0);
+        if (lead < 0x81 || lead == 0xFF)
+            return 1;
+        const auto digit = [](uchar b) { return b >= 0x30 && b <= 0x39; };
+        if (digit(byte(1)))
+            return byte(2) >= 0x81 && byte(2) <= 0xFE && digit(byte(3)) ? 4 : 1;
+        return (byte(1) >= 0x40 && byte(1) <= 0x7E) || (byte(1) >= 0x80 && byte(1) <= 0xFE) ? 2 : 1;
+    }
+
+    // Where a GBK piece from `start` (a character's start) ends at `end` at most: after the last
+    // byte a character ends at, else, in a piece of nothing but characters of several bytes, after
+    // the last whole character (read from the start, as GBK has no byte that only starts one).
+    qsizetype gbkPieceEnd(QByteArrayView bytes, qsizetype start, qsizetype end)
+    {
+        if (end >= bytes.size())
+            return bytes.size();
+        for (qsizetype cut = end; cut > start; --cut) {
+            if (gbkEndsAfter(uchar(bytes[cut - 1])))
+                return cut;
+        }
+        qsizetype at = start;
+        while (true) {
+            const qsizetype next = at + gbkCharacter(bytes, at);
+            if (next > end)
+                return at > start ? at : next;
+            at = next;
+        }
+    }
+
+    // Where a UTF-8 piece from `start` ends at `end` at most: before the byte that starts the
+    // character `end` falls in. A longer run of continuation bytes than a character has is broken
+    // text, each byte shown on its own, cut anywhere; a piece too short to hold the character ends
+    // after it.
+    qsizetype utf8PieceEnd(QByteArrayView bytes, qsizetype start, qsizetype end)
+    {
+        if (end >= bytes.size())
+            return bytes.size();
+        for (qsizetype back = 0; back < 4; ++back) {
+            const qsizetype cut = end - back;
+            if (cut <= start)
+                break;
+            if (!isContinuation(uchar(bytes[cut])))
+                return cut;
+            if (back == 3)
+                return end;
+        }
+        qsizetype cut = end;
+        while (cut < bytes.size() && cut < end + 3 && isContinuation(uchar(bytes[cut])))
+            ++cut;
+        return cut;
+    }
+
+    constexpr char16_t ByteOrderMark = 0xFEFF;
+
+    QStringDecoder::Encoding unicodeEncoding(TextEncoding encoding)
+    {
+        switch (encoding) {
+        case TextEncoding::Utf16LE:
+            return QStringDecoder::Utf16LE;
+        case TextEncoding::Utf16BE:
+            return QStringDecoder::Utf16BE;
+        case TextEncoding::Utf32LE:
+            return QStringDecoder::Utf32LE;
+        case TextEncoding::Utf32BE:
+            return QStringDecoder::Utf32BE;
+        default:
+            return QStringDecoder::Utf8;
+        }
     }
 
 } // namespace
@@ -55,6 +134,15 @@ TextEncoding textEncoding(QByteArrayView bytes, qsizetype& markBytes)
         markBytes = 3;
         return TextEncoding::Utf8;
     }
+    // UTF-32's marks first: the little-endian one begins as UTF-16's does.
+    if (bytes.startsWith(QByteArrayView("\xFF\xFE\0\0", 4))) {
+        markBytes = 4;
+        return TextEncoding::Utf32LE;
+    }
+    if (bytes.startsWith(QByteArrayView("\0\0\xFE\xFF", 4))) {
+        markBytes = 4;
+        return TextEncoding::Utf32BE;
+    }
     if (bytes.startsWith("\xFF\xFE")) {
         markBytes = 2;
         return TextEncoding::Utf16LE;
@@ -64,8 +152,13 @@ TextEncoding textEncoding(QByteArrayView bytes, qsizetype& markBytes)
         return TextEncoding::Utf16BE;
     }
     qsizetype formed = 0, broken = 0;
-    for (qsizetype i = 0; i < bytes.size();) {
-        if (uchar(bytes[i]) < 0x80) {
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size;) {
+        // ASCII eight bytes at a time.
+        quint64 word;
+        if (i + 8 <= size && (std::memcpy(&word, bytes.data() + i, 8), (word & 0x8080808080808080ULL) == 0)) {
+            i += 8;
+        } else if (uchar(bytes[i]) < 0x80) {
             ++i;
         } else if (const qsizetype length = utf8Sequence(bytes, i)) {
             ++formed;
@@ -73,6 +166,10 @@ TextEncoding textEncoding(QByteArrayView bytes, qsizetype& markBytes)
         } else {
             ++broken;
             ++i;
+            // What is left could form a sequence every two bytes at most: once that cannot make up
+            // for the broken ones, the file is GBK whatever follows.
+            if (broken >= formed + (size - i) / 2)
+                return TextEncoding::Gbk;
         }
     }
     return broken == 0 || formed > broken ? TextEncoding::Utf8 : TextEncoding::Gbk;
@@ -89,9 +186,10 @@ std::optional<TextEncoding> encodingNamed(QByteArrayView name)
     return std::nullopt;
 }
 
-TextFileDecoder::TextFileDecoder(QByteArrayView bytes, TextEncoding encoding)
+TextFileDecoder::TextFileDecoder(QByteArrayView bytes, TextEncoding encoding, qsizetype pieceBytes)
     : m_bytes(bytes)
     , m_encoding(encoding)
+    , m_pieceBytes(std::max<qsizetype>(pieceBytes, 1))
 {
 }
 
@@ -99,40 +197,45 @@ bool TextFileDecoder::next(QString& text)
 {
     if (m_position >= m_bytes.size())
         return false;
-    qsizetype end = std::min(m_bytes.size(), m_position + PieceBytes);
-    if (m_encoding == TextEncoding::Gbk) {
-        // A GBK character is never cut after a byte below 0x40 other than a digit (line ends,
-        // separators, quotes): its second byte is 0x40 or more, and only the four-byte characters
-        // of GB18030 hold digits. A megabyte without one is a single field far beyond what a cell
-        // holds, refused whatever a character cut in two reads as.
-        const auto safeEnd = [](uchar byte) { return byte < 0x30 || (byte > 0x39 && byte < 0x40); };
-        if (end < m_bytes.size()) {
-            qsizetype cut = end;
-            while (cut > m_position && !safeEnd(uchar(m_bytes[cut - 1])))
-                --cut;
-            if (cut > m_position)
-                end = cut;
+    const qsizetype size = m_bytes.size();
+    qsizetype end = m_position + std::min(m_pieceBytes, size - m_position);
+    const QByteArrayView piece = [&] {
+        switch (m_encoding) {
+        case TextEncoding::Gbk:
+            end = gbkPieceEnd(m_bytes, m_position, end);
+            break;
+        case TextEncoding::Utf8:
+            end = utf8PieceEnd(m_bytes, m_position, end);
+            break;
+        case TextEncoding::Utf16LE:
+        case TextEncoding::Utf16BE:
+        case TextEncoding::Utf32LE:
+        case TextEncoding::Utf32BE: {
+            // Whole code units; the two halves of a UTF-16 pair may come in two pieces, as the
+            // fields are put together unit by unit.
+            const qsizetype unit = m_encoding == TextEncoding::Utf16LE || m_encoding == TextEncoding::Utf16BE ? 2 : 4;
+            if (end < size)
+                end = m_position + std::max<qsizetype>((end - m_position) / unit, 1) * unit;
+            end = std::min(end, size);
+            break;
         }
-        text = platform::decodeGbk(m_bytes.sliced(m_position, end - m_position).toByteArray());
-    } else if (m_encoding == TextEncoding::Utf8) {
-        // A piece ends before a byte that starts a character; a longer run of continuation bytes
-        // than a character has is broken text, cut anywhere.
-        if (end < m_bytes.size()) {
-            qsizetype cut = end;
-            while (cut > end - 4 && cut > m_position && isContinuation(uchar(m_bytes[cut])))
-                --cut;
-            if (cut > m_position && !isContinuation(uchar(m_bytes[cut])))
-                end = cut;
         }
-        text = QString::fromUtf8(m_bytes.sliced(m_position, end - m_position));
-    } else {
-        // Whole UTF-16 units; the two halves of a pair may come in two pieces, as the fields
-        // are put together unit by unit.
-        if (end < m_bytes.size())
-            end = m_position + (end - m_position) / 2 * 2;
-        text = QStringDecoder(m_encoding == TextEncoding::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE)
-                   .decode(m_bytes.sliced(m_position, end - m_position));
+        return m_bytes.sliced(m_position, end - m_position);
+    }();
+    switch (m_encoding) {
+    case TextEncoding::Gbk:
+        text = platform::decodeGbk(piece.toByteArray());
+        break;
+    case TextEncoding::Utf8:
+        text = QString::fromUtf8(piece);
+        break;
+    default:
+        // Each piece decoded alone keeps a mark at its start as the character it is, so that the
+        // one rule below drops it wherever it falls.
+        text = QStringDecoder(unicodeEncoding(m_encoding), QStringDecoder::Flag::ConvertInitialBom).decode(piece);
+        break;
     }
+    text.remove(QChar(ByteOrderMark));
     m_position = end;
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Text files as shops get them: UTF-8 or GBK without a mark, UTF-8 or UTF-16 (either byte order)
-// with one. One encoding is chosen for the whole file, and the file is decoded a piece at a time,
+// Text files as shops get them: UTF-8 or GBK without a mark, UTF-8, UTF-16 or UTF-32 (either byte
+// order) with one. One encoding is chosen for the whole file, and the file is decoded a piece at a time,
 // so that reading a large file costs the text of one piece besides what is kept of it.
 
 #include <QByteArray>
@@ -12,7 +12,7 @@
 
 namespace office::detail {
 
-enum class TextEncoding { Utf8, Gbk, Utf16LE, Utf16BE };
+enum class TextEncoding { Utf8, Gbk, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
 
 // A file's bytes, mapped into memory where the system can, else read whole. Throws WorkbookError
 // when the file cannot be opened.
@@ -39,11 +39,17 @@ std::optional<TextEncoding> encodingNamed(QByteArrayView name);
 
 class TextFileDecoder {
 public:
-    // `bytes` without the byte-order mark; they must outlive the decoder.
-    TextFileDecoder(QByteArrayView bytes, TextEncoding encoding);
+    // What a piece of text is decoded from: about a megabyte of the file.
+    static constexpr qsizetype PieceBytes = 1 << 20;
 
-    // The next piece of text, about a megabyte of the file; false at the end. A character is never
-    // cut in two between pieces.
+    // `bytes` without the byte-order mark; they must outlive the decoder. `pieceBytes` is the size
+    // of a piece, at least 1.
+    TextFileDecoder(QByteArrayView bytes, TextEncoding encoding, qsizetype pieceBytes = PieceBytes);
+
+    // The next piece of text, from about `pieceBytes` of the file; false at the end. A character is
+    // never cut in two between pieces, and the text is the same wherever the pieces end: a
+    // byte-order mark inside the text (files joined one after the other each keep theirs) is no
+    // character a cell shows, and is dropped wherever it falls.
     bool next(QString& text);
     // The file's bytes decoded so far.
     qsizetype bytesRead() const { return m_position; }
@@ -53,6 +59,7 @@ public:
 private:
     QByteArrayView m_bytes;
     TextEncoding m_encoding;
+    qsizetype m_pieceBytes;
     qsizetype m_position = 0;
 };
 
