@@ -1,5 +1,6 @@
 // Reading a 10,000-row order workbook (.xlsx, .csv and a web page named .xls) the way the import
-// does, cell by cell over the used range; refusing a CSV file of one 100 MB field; and filling the
+// does, cell by cell over the used range; a GBK CSV of 100,000 orders as a whole process beside
+// Python's csv module; refusing a CSV file of one 100 MB field; and filling the
 // order export template with 10,000 orders.
 //
 // Workbooks as other programs write them: openpyxl (10,000, 100,000 and 1,000,000 orders of 25
@@ -150,13 +151,14 @@ QByteArray toGbk(const QByteArray& utf8)
     return out;
 }
 
-QString orderCsv(bool gbk)
+QString orderCsv(bool gbk, int rows = RowCount)
 {
-    const QString file = folder() + (gbk ? QStringLiteral("/orders-gbk.csv") : QStringLiteral("/orders.csv"));
+    const QString file
+        = folder() + (gbk ? QStringLiteral("/orders-gbk-%1.csv") : QStringLiteral("/orders-%1.csv")).arg(rows);
     if (QFile::exists(file))
         return file;
     QByteArray text = gbk ? QByteArray() : QByteArray("\xEF\xBB\xBF");
-    for (int i = 0; i < RowCount; ++i) {
+    for (int i = 0; i < rows; ++i) {
         QStringList row = orderRow(i);
         row[16] = QLatin1Char('\'') + row[16];
         row[19] = QLatin1Char('"') + row[19] + QStringLiteral(", 备注\"");
@@ -507,6 +509,54 @@ void BM_ReadXlsVsXlrd(benchmark::State& state, int rows)
     state.counters["times_faster"] = benchchild::median(ratios);
     state.SetItemsProcessed(state.iterations() * rows);
 }
+
+// The whole process of reading every cell of a GBK CSV of orders (workbook_once read: start,
+// open, read, exit), each time paired with Python's csv module reading every field of the same file
+// in a process of its own, decoding GBK as it goes. times_faster is the median of Python's time
+// over ours, pair by pair; peak_MiB and anchor_peak_MiB the two processes' peak memory.
+void BM_ReadGbkCsvVsPythonCsv(benchmark::State& state, int rows)
+{
+    const QString file = orderCsv(true, rows);
+    const QString pythonRead = QStringLiteral("import csv, sys\n"
+                                              "with open(sys.argv[1], encoding='gbk', newline='') as f:\n"
+                                              "    print(sum(len(field) for row in csv.reader(f) for field in row))\n");
+    const QString sheet = QFileInfo(file).completeBaseName();
+    std::vector<double> ours, anchors, ratios;
+    double peak = 0, anchorPeak = 0;
+    for (auto _ : state) {
+        const ChildRun run = runChild({ workbookOnce(), QStringLiteral("read"), file, sheet });
+        const ChildRun python
+            = runChild({ QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), pythonRead, file });
+        if (!run.ok || !python.ok) {
+            state.SkipWithError(run.ok ? "python3 could not read the file" : "workbook_once failed");
+            return;
+        }
+        // Both read every character of every field, or the pair compares nothing.
+        const QByteArray characters = run.output.trimmed().split(' ').value(1);
+        if (characters != python.output.trimmed()) {
+            state.SkipWithError(
+                ("the two read different texts: " + characters + " and " + python.output.trimmed()).constData());
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        ours.push_back(run.seconds);
+        anchors.push_back(python.seconds);
+        ratios.push_back(python.seconds / run.seconds);
+        peak = std::max(peak, run.peakMiB);
+        anchorPeak = std::max(anchorPeak, python.peakMiB);
+    }
+    state.counters["ours_median_ms"] = benchchild::median(ours) * 1000;
+    state.counters["anchor_median_ms"] = benchchild::median(anchors) * 1000;
+    state.counters["times_faster"] = benchchild::median(ratios);
+    state.counters["peak_MiB"] = peak;
+    state.counters["anchor_peak_MiB"] = anchorPeak;
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+BENCHMARK_CAPTURE(BM_ReadGbkCsvVsPythonCsv, orders_100k, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 
 BENCHMARK_CAPTURE(BM_ReadXlsVsXlrd, libreoffice_10k, 10000)
     ->Unit(benchmark::kMillisecond)

@@ -295,9 +295,11 @@ namespace {
 
 std::unique_ptr<Workbook> readCsv(const QString& path, size_t memoryLimit)
 {
-    const FileBytes file(path);
+    FileBytes file(path);
     qsizetype markBytes = 0;
     const TextEncoding encoding = textEncoding(file.bytes(), markBytes);
+    // The file is read once more, a piece at a time: what has been read is let go as it goes.
+    file.release(file.bytes().size());
     const QByteArrayView bytes = file.bytes().sliced(markBytes);
     TextFileDecoder decoder(bytes, encoding);
 
@@ -318,9 +320,10 @@ std::unique_ptr<Workbook> readCsv(const QString& path, size_t memoryLimit)
     // long order numbers and a leading apostrophe all survive.
     SheetLimits limits(path, memoryLimit);
     CsvParser parser(path, separator, sheet, limits);
-    do
+    do {
         parser.read(text, decoder.bytesRead(), bytes.size());
-    while (decoder.next(text));
+        file.release(markBytes + decoder.bytesRead());
+    } while (decoder.next(text));
     parser.finish();
     return workbook;
 }

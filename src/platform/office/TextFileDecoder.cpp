@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace office::detail {
 
@@ -121,10 +123,22 @@ FileBytes::FileBytes(const QString& path)
     const qint64 size = m_file.size();
     if (const uchar* mapped = size > 0 ? m_file.map(0, size) : nullptr) {
         m_bytes = QByteArrayView(mapped, size);
+        m_mapped = true;
     } else {
         m_read = m_file.readAll();
         m_bytes = m_read;
     }
+}
+
+void FileBytes::release(qsizetype size)
+{
+    if (!m_mapped)
+        return;
+    const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const auto start = (quintptr(m_bytes.data()) + page - 1) / page * page;
+    const auto end = (quintptr(m_bytes.data()) + quintptr(std::min(size, m_bytes.size()))) / page * page;
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
 }
 
 TextEncoding textEncoding(QByteArrayView bytes, qsizetype& markBytes)

@@ -20,11 +20,16 @@ class FileBytes {
 public:
     explicit FileBytes(const QString& path);
     QByteArrayView bytes() const { return m_bytes; }
+    // Lets go of the memory that holds the first `size` bytes, which stay readable (the system
+    // reads them from the file again when asked): a file read once from start to end then costs
+    // the pages being read, not the whole file.
+    void release(qsizetype size);
 
 private:
     QFile m_file;
     QByteArray m_read;
     QByteArrayView m_bytes;
+    bool m_mapped = false;
 };
 
 // The encoding of the bytes of a text file and the length of its byte-order mark. A mark decides.
