@@ -134,7 +134,7 @@ QString decodeGbk(const QByteArray& bytes)
             continue;
         }
         if (lead >= 0x81 && lead <= 0xFE && i + 1 < size && in[i + 1] >= 0x40 && in[i + 1] != 0xFF) {
-            if (const char16_t ch = table[size_t((lead - 0x81) * TrailBytes + (in[i + 1] - 0x40))]) {
+            if (const char16_t ch = table[size_t(lead - 0x81) * TrailBytes + size_t(in[i + 1] - 0x40)]) {
                 out[used++] = ch;
                 i += 2;
                 continue;
