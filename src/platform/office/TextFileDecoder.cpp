@@ -38,38 +38,41 @@ namespace {
     // byte is 0x40 or more, and only the four-byte characters of GB18030 hold digits.
     bool gbkEndsAfter(uchar byte) { return byte < 0x30 || (byte > 0x39 && byte < 0x40); }
 
-    // How many bytes the GBK (GB18030) character at `at` takes, as iconv reads it: a byte that
-    // starts none is one on its own.
-    qsizetype gbkCharacter(QByteArrayView bytes, qsizetype at)
-    {
-        const auto byte = [&](qsizetype i) { return at + i < bytes.size() ? uchar(bytes[at + i]) : uchar(0); };
-        const uchar lead = byte(0);
-        if (lead < 0x81 || lead == 0xFF)
-            return 1;
-        const auto digit = [](uchar b) { return b >= 0x30 && b <= 0x39; };
-        if (digit(byte(1)))
-            return byte(2) >= 0x81 && byte(2) <= 0xFE && digit(byte(3)) ? 4 : 1;
-        return (byte(1) >= 0x40 && byte(1) <= 0x7E) || (byte(1) >= 0x80 && byte(1) <= 0xFE) ? 2 : 1;
-    }
-
-    // Where a GBK piece from `start` (a character's start) ends at `end` at most: after the last
-    // byte a character ends at, else, in a piece of nothing but characters of several bytes, after
-    // the last whole character (read from the start, as GBK has no byte that only starts one).
+    // Where a GBK piece from `start` (where decodeGbk's reading starts afresh) ends at `end` at
+    // most: after the last byte a character ends at; else, in a piece without one, where
+    // decodeGbk's reading of the whole text would be between two of its steps (ASCII, a two-byte
+    // character, or a run of other bytes up to and with the next byte a character ends at). A run
+    // from the piece's start that goes past its end ends the piece, up to twice its size or a
+    // megabyte; a longer one is no text of a sheet, and is cut there.
     qsizetype gbkPieceEnd(QByteArrayView bytes, qsizetype start, qsizetype end)
     {
-        if (end >= bytes.size())
-            return bytes.size();
+        const qsizetype size = bytes.size();
+        if (end >= size)
+            return size;
         for (qsizetype cut = end; cut > start; --cut) {
             if (gbkEndsAfter(uchar(bytes[cut - 1])))
                 return cut;
         }
+        const auto byte = [&](qsizetype i) { return uchar(bytes[i]); };
         qsizetype at = start;
-        while (true) {
-            const qsizetype next = at + gbkCharacter(bytes, at);
+        while (at < end) {
+            const uchar lead = byte(at);
+            qsizetype next = at + 1;
+            if (lead >= 0x80) {
+                if (lead >= 0x81 && lead <= 0xFE && at + 1 < size && byte(at + 1) >= 0x40 && byte(at + 1) != 0x7F
+                    && byte(at + 1) != 0xFF) {
+                    next = at + 2;
+                } else {
+                    const qsizetype limit = std::min(size, std::max(end + (end - start), start + (1 << 20)));
+                    while (next < limit && !gbkEndsAfter(byte(next - 1)))
+                        ++next;
+                }
+            }
             if (next > end)
                 return at > start ? at : next;
             at = next;
         }
+        return at;
     }
 
     // Where a UTF-8 piece from `start` ends at `end` at most: before the byte that starts the
