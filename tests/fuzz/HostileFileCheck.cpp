@@ -154,6 +154,9 @@ int main(int argc, char** argv)
             std::printf("%s: ", file);
         } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             verdict = "FAILED: exit status " + std::to_string(WEXITSTATUS(status));
+        } else if (cpuMs > cpuSeconds * 1000) {
+            // Ended between the system's looks at the limit, past it.
+            verdict = "FAILED: not done within " + std::to_string(cpuSeconds) + " s of processor time";
         } else if (peakMb > memoryMb) {
             verdict = "FAILED: peak memory above " + std::to_string(memoryMb) + " MB";
         }
