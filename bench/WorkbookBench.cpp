@@ -1,5 +1,6 @@
 // Reading a 10,000-row order workbook (.xlsx, .csv and a web page named .xls) the way the import
-// does, cell by cell over the used range; refusing a CSV file of one 100 MB field; and filling the
+// does, cell by cell over the used range; a GBK CSV of 100,000 orders as a whole process beside
+// Python's csv module; refusing a CSV file of one 100 MB field; and filling the
 // order export template with 10,000 orders.
 //
 // Workbooks as other programs write them: openpyxl (10,000, 100,000 and 1,000,000 orders of 25
@@ -23,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <iconv.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -150,13 +152,14 @@ QByteArray toGbk(const QByteArray& utf8)
     return out;
 }
 
-QString orderCsv(bool gbk)
+QString orderCsv(bool gbk, int rows = RowCount)
 {
-    const QString file = folder() + (gbk ? QStringLiteral("/orders-gbk.csv") : QStringLiteral("/orders.csv"));
+    const QString file
+        = folder() + (gbk ? QStringLiteral("/orders-gbk-%1.csv") : QStringLiteral("/orders-%1.csv")).arg(rows);
     if (QFile::exists(file))
         return file;
     QByteArray text = gbk ? QByteArray() : QByteArray("\xEF\xBB\xBF");
-    for (int i = 0; i < RowCount; ++i) {
+    for (int i = 0; i < rows; ++i) {
         QStringList row = orderRow(i);
         row[16] = QLatin1Char('\'') + row[16];
         row[19] = QLatin1Char('"') + row[19] + QStringLiteral(", 备注\"");
@@ -514,38 +517,86 @@ void BM_ReadXlsVsXlrd(benchmark::State& state, int rows)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-// The same in whole processes: workbook_once reading every cell (start, open, read, exit), each
-// time followed by xlrd on the same file, so that both meet the same load; times_faster is the
-// median of xlrd's time over ours, pair by pair, and each side's peak memory is given.
-void BM_ReadXlsWholeProcessVsXlrd(benchmark::State& state, int rows)
+// One reader program against its yardstick in whole processes: `ours` (start, open, read, exit),
+// each time followed by `anchor` on the same file, so that both meet the same load; `agree` may
+// refuse a pair whose outputs differ (it returns the reason). times_faster is the median of the
+// yardstick's time over ours, pair by pair, and each side's peak memory is given.
+void pairWholeProcesses(benchmark::State& state, int rows, const std::function<ChildRun()>& ours,
+    const std::function<ChildRun()>& anchor, const std::function<QByteArray(const ChildRun&, const ChildRun&)>& agree)
 {
-    const QString file = libreOfficeXls(state, rows);
-    if (file.isEmpty())
-        return;
-    const QString sheet = office::Workbook::open(file)->sheetNames().first();
-    std::vector<double> ours, anchors, ratios;
+    std::vector<double> oursSeconds, anchors, ratios;
     double peak = 0, anchorPeak = 0;
     for (auto _ : state) {
-        const ChildRun run = runChild({ workbookOnce(), QStringLiteral("read"), file, sheet });
-        const ChildRun xlrd = runXlrd(file);
-        if (!run.ok || !xlrd.ok) {
-            state.SkipWithError("workbook_once or xlrd failed (is python3-xlrd installed?)");
+        const ChildRun run = ours();
+        const ChildRun other = anchor();
+        if (!run.ok || !other.ok) {
+            state.SkipWithError(run.ok ? "the yardstick failed" : "workbook_once failed");
+            return;
+        }
+        if (const QByteArray why = agree(run, other); !why.isEmpty()) {
+            state.SkipWithError(why.constData());
             return;
         }
         state.SetIterationTime(run.seconds);
-        ours.push_back(run.seconds);
-        anchors.push_back(xlrd.seconds);
-        ratios.push_back(xlrd.seconds / run.seconds);
+        oursSeconds.push_back(run.seconds);
+        anchors.push_back(other.seconds);
+        ratios.push_back(other.seconds / run.seconds);
         peak = std::max(peak, run.peakMiB);
-        anchorPeak = std::max(anchorPeak, xlrd.peakMiB);
+        anchorPeak = std::max(anchorPeak, other.peakMiB);
     }
-    state.counters["ours_median_ms"] = benchchild::median(ours) * 1000;
+    state.counters["ours_median_ms"] = benchchild::median(oursSeconds) * 1000;
     state.counters["anchor_median_ms"] = benchchild::median(anchors) * 1000;
     state.counters["times_faster"] = benchchild::median(ratios);
     state.counters["peak_MiB"] = peak;
     state.counters["anchor_peak_MiB"] = anchorPeak;
     state.SetItemsProcessed(state.iterations() * rows);
 }
+
+// The .xls read in whole processes, beside xlrd (python3-xlrd) on the same file.
+void BM_ReadXlsWholeProcessVsXlrd(benchmark::State& state, int rows)
+{
+    const QString file = libreOfficeXls(state, rows);
+    if (file.isEmpty())
+        return;
+    const QString sheet = office::Workbook::open(file)->sheetNames().first();
+    pairWholeProcesses(
+        state, rows,
+        [&] {
+            return runChild({ workbookOnce(), QStringLiteral("read"), file, sheet });
+        },
+        [&] { return runXlrd(file); }, [](const ChildRun&, const ChildRun&) { return QByteArray(); });
+}
+
+// A GBK CSV of orders in whole processes, beside Python's csv module reading every field of the same
+// file, decoding GBK as it goes; both must read the same number of characters.
+void BM_ReadGbkCsvVsPythonCsv(benchmark::State& state, int rows)
+{
+    const QString file = orderCsv(true, rows);
+    const QString pythonRead = QStringLiteral("import csv, sys\n"
+                                              "with open(sys.argv[1], encoding='gbk', newline='') as f:\n"
+                                              "    print(sum(len(field) for row in csv.reader(f) for field in row))\n");
+    const QString sheet = QFileInfo(file).completeBaseName();
+    pairWholeProcesses(
+        state, rows,
+        [&] {
+            return runChild({ workbookOnce(), QStringLiteral("read"), file, sheet });
+        },
+        [&] {
+            return runChild({ QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), pythonRead, file });
+        },
+        [](const ChildRun& run, const ChildRun& python) {
+            // Both read every character of every field, or the pair compares nothing.
+            const QByteArray characters = run.output.trimmed().split(' ').value(1);
+            if (characters == python.output.trimmed())
+                return QByteArray();
+            return "the two read different texts: " + characters + " and " + python.output.trimmed();
+        });
+}
+
+BENCHMARK_CAPTURE(BM_ReadGbkCsvVsPythonCsv, orders_100k, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 
 // 10,000 orders, and 65,535 under a header: the most rows a legacy sheet has.
 BENCHMARK_CAPTURE(BM_ReadXlsVsXlrd, libreoffice_10k, 10000)

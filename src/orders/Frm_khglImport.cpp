@@ -69,8 +69,7 @@ QStringList Frm_khgl::columnLetters() const
 
 void Frm_khgl::OpenExcelWorkbook()
 {
-    switch (XPFrame10->openWorkbook(
-        QStringLiteral("电子表格Excel文件(*.XLS *.xls *.XLSX *.xlsx);;电子表格(*.csv *.CSV)"), false)) {
+    switch (XPFrame10->openWorkbook(imports::WorkbookAndTextFilter, false)) {
     case imports::ColumnImportFrame::OpenOutcome::Opened:
         setReadButtonsEnabled(true);
         break;

@@ -1,8 +1,8 @@
 // hostile_file_check [--cpu-seconds N] [--memory-mb N] FILE...: puts each file through what the
 // program does with a file of its kind and prints the outcome, one line each: a workbook (.xlsx,
-// .xls, .csv) is opened and every cell read, a template (.docx) is filled, a text from the site
-// (.txt) is decoded, split into its lines and shown as plain text in a text box, as the
-// announcement window and the version notice show it.
+// .xls, .csv) is opened on a worker thread, as the import window opens it, and every cell read; a
+// template (.docx) is filled; a text from the site (.txt) is decoded, split into its lines and
+// shown as plain text in a text box, as the announcement window and the version notice show it.
 // Each file is taken in a process of its own, under a limit of processor time (2 s unless set):
 // a file that would freeze the window is killed by the system at the limit. Its peak memory (the
 // system's count of its resident pages) must stay under the memory limit (300 MB unless set). A
@@ -11,6 +11,7 @@
 #include "FuzzInput.h"
 #include "platform/GbkText.h"
 #include "platform/office/DocxFiller.h"
+#include "platform/ui/Progress.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,7 +58,11 @@ QString check(const QString& path)
             .arg(lines.value(lines.size() - 1).left(60));
     }
     try {
-        const auto workbook = office::Workbook::open(path);
+        // Opened on a worker thread under the progress dialog, as the import window opens it (the
+        // worker's stack is no larger than a thread's), and its cells read afterwards.
+        ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), path);
+        const auto workbook = *progress.runOnWorker<std::unique_ptr<office::Workbook>>(
+            [path](const std::atomic_bool&) { return office::Workbook::open(path); });
         fuzzing::readAllCells(*workbook);
         return QStringLiteral("read, sheets: %1").arg(workbook->sheetNames().join(QLatin1Char(',')).left(200));
     } catch (const office::WorkbookError& e) {
@@ -149,6 +154,9 @@ int main(int argc, char** argv)
             std::printf("%s: ", file);
         } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             verdict = "FAILED: exit status " + std::to_string(WEXITSTATUS(status));
+        } else if (cpuMs > cpuSeconds * 1000) {
+            // Ended between the system's looks at the limit, past it.
+            verdict = "FAILED: not done within " + std::to_string(cpuSeconds) + " s of processor time";
         } else if (peakMb > memoryMb) {
             verdict = "FAILED: peak memory above " + std::to_string(memoryMb) + " MB";
         }

@@ -29,6 +29,11 @@ class Progress;
 
 namespace imports {
 
+// The file dialog's filter of the windows that import orders and goods: workbooks, and separated
+// text as a .csv or as the .txt a spreadsheet program saves "Unicode text" as.
+inline const QString WorkbookAndTextFilter
+    = QStringLiteral("电子表格Excel文件(*.XLS *.xls *.XLSX *.xlsx);;电子表格(*.csv *.CSV *.txt *.TXT)");
+
 class ColumnImportFrame : public QGroupBox {
 public:
     // `import` is the window's import and outlives the frame; `sheetName` starts the sheet box;

@@ -18,27 +18,46 @@ namespace {
     // The separator of a file: of comma, tab and semicolon, the one that splits the most records
     // of the sample into the same number of fields; on a tie the one giving more fields, then the
     // one a file of this kind uses by default (tab in "Unicode text", comma elsewhere). Quotes
-    // are minded, so a separator inside a quoted field does not count.
+    // are minded, so a separator inside a quoted field does not count; and a record counts for a
+    // separator only when its quotes sit where that separator puts them: a quoted field ends at a
+    // separator or the line's end, and a quote right after another of the three inside a field is
+    // a quoted field of that other one. A file whose quoted fields are full of semicolons is thus
+    // split at its commas, not at the semicolons that would give more fields.
     QChar chooseSeparator(QStringView sample, bool wholeFile, bool tabFirst)
     {
         const std::array<QChar, 3> candidates = tabFirst ? std::array { QChar(u'\t'), QChar(u','), QChar(u';') }
                                                          : std::array { QChar(u','), QChar(u'\t'), QChar(u';') };
+        const auto isCandidate = [](QChar ch) { return ch == u',' || ch == u'\t' || ch == u';'; };
         QChar best = candidates.front();
         int bestRecords = 0, bestCount = 0;
         for (const QChar separator : candidates) {
             std::map<int, int> recordsWithCount;
             int count = 0, records = 0;
-            bool quoted = false, fieldStart = true;
+            bool quoted = false, fieldStart = true, closed = false, misplaced = false;
+            const auto endRecord = [&] {
+                if (count > 0 && !misplaced)
+                    ++recordsWithCount[count];
+                count = 0;
+                misplaced = false;
+            };
             for (qsizetype i = 0; i < sample.size() && records < SampleRecords; ++i) {
                 const QChar ch = sample[i];
                 if (quoted) {
                     if (ch == u'"') {
-                        if (i + 1 < sample.size() && sample[i + 1] == u'"')
+                        if (i + 1 < sample.size() && sample[i + 1] == u'"') {
                             ++i;
-                        else
+                        } else {
                             quoted = false;
+                            closed = true;
+                        }
                     }
-                } else if (ch == u'"' && fieldStart) {
+                    continue;
+                }
+                const bool ends = ch == separator || ch == u'\r' || ch == u'\n';
+                if (closed && !ends)
+                    misplaced = true;
+                closed = false;
+                if (ch == u'"' && fieldStart) {
                     quoted = true;
                     fieldStart = false;
                 } else if (ch == separator) {
@@ -47,18 +66,18 @@ namespace {
                 } else if (ch == u'\r' || ch == u'\n') {
                     if (ch == u'\r' && i + 1 < sample.size() && sample[i + 1] == u'\n')
                         ++i;
-                    if (count > 0)
-                        ++recordsWithCount[count];
+                    endRecord();
                     ++records;
-                    count = 0;
                     fieldStart = true;
                 } else {
+                    if (ch == u'"' && i > 0 && isCandidate(sample[i - 1]))
+                        misplaced = true;
                     fieldStart = false;
                 }
             }
             // The last record counts only when the sample is the whole file: otherwise it may be cut.
-            if (wholeFile && count > 0 && !quoted && records < SampleRecords)
-                ++recordsWithCount[count];
+            if (wholeFile && !quoted && records < SampleRecords)
+                endRecord();
             for (const auto& [fields, number] : recordsWithCount) {
                 if (number > bestRecords || (number == bestRecords && fields > bestCount)) {
                     best = separator;
@@ -72,10 +91,11 @@ namespace {
 
     // A marketplace export writes ="0123" so that a spreadsheet keeps the digits as text and shows
     // 0123: this reader shows the same. Anything else starting with "=" stays as written.
-    QString unwrapped(const QString& field)
+    bool isWrapped(QStringView field) { return field.size() >= 3 && field.startsWith(u"=\"") && field.endsWith(u'"'); }
+
+    // The text of a field isWrapped() holds; the field itself when a quote ends it early.
+    QString unwrapped(QStringView field)
     {
-        if (field.size() < 3 || !field.startsWith(u"=\"") || !field.endsWith(u'"'))
-            return field;
         QString inner;
         inner.reserve(field.size() - 3);
         const qsizetype end = field.size() - 1;
@@ -83,7 +103,7 @@ namespace {
             const QChar ch = field[i];
             if (ch == u'"') {
                 if (i + 1 >= end || field[i + 1] != u'"')
-                    return field; // a quote that ends the text early: no plain text in quotes
+                    return field.toString(); // a quote that ends the text early: no plain text in quotes
                 ++i;
             }
             inner += ch;
@@ -108,8 +128,29 @@ namespace {
         {
             m_bytesRead = bytesRead;
             m_fileBytes = fileBytes;
-            for (const QChar ch : text)
-                take(ch);
+            // Runs of characters that only go into the field are taken at once; the characters
+            // that may end a field, a record or a quoted part one at a time.
+            const qsizetype size = text.size();
+            for (qsizetype i = 0; i < size;) {
+                qsizetype run = i;
+                if (m_quoteAhead) {
+                } else if (m_quoted) {
+                    while (run < size && text[run] != u'"' && text[run] != u'\r' && text[run] != u'\n')
+                        ++run;
+                } else {
+                    while (run < size && text[run] != m_separator && text[run] != u'"' && text[run] != u'\r'
+                        && text[run] != u'\n')
+                        ++run;
+                }
+                if (run > i) {
+                    append(text.sliced(i, run - i));
+                    m_afterCr = false;
+                    i = run;
+                } else {
+                    take(text[i]);
+                    ++i;
+                }
+            }
         }
 
         void finish()
@@ -166,9 +207,11 @@ namespace {
             }
         }
 
-        void append(QChar ch)
+        void append(QChar ch) { append(QStringView(&ch, 1)); }
+
+        void append(QStringView characters)
         {
-            m_field += ch;
+            m_field += characters;
             if (m_field.size() > MostFieldCharacters)
                 m_limits.checkLength(m_field.size(), m_row, m_column);
         }
@@ -177,11 +220,17 @@ namespace {
         {
             if (!m_field.isEmpty()) {
                 m_limits.checkPlace(m_row, m_column);
-                const QString text = unwrapped(m_field);
+                QString inner;
+                QStringView text = m_field;
+                if (isWrapped(text)) {
+                    inner = unwrapped(text);
+                    text = inner;
+                }
                 m_limits.checkLength(text.size(), m_row, m_column);
                 if (!text.isEmpty())
                     m_sheet.setCell(m_row, m_column, text, CellKind::Text);
-                m_field.clear();
+                // The field's room stays for the next one.
+                m_field.resize(0);
             }
             // Empty fields past the last column are no cells; the count stops there.
             if (m_column <= MaxColumns)
@@ -246,9 +295,11 @@ namespace {
 
 std::unique_ptr<Workbook> readCsv(const QString& path, size_t memoryLimit)
 {
-    const FileBytes file(path);
+    FileBytes file(path);
     qsizetype markBytes = 0;
     const TextEncoding encoding = textEncoding(file.bytes(), markBytes);
+    // The file is read once more, a piece at a time: what has been read is let go as it goes.
+    file.release(file.bytes().size());
     const QByteArrayView bytes = file.bytes().sliced(markBytes);
     TextFileDecoder decoder(bytes, encoding);
 
@@ -262,16 +313,17 @@ std::unique_ptr<Workbook> readCsv(const QString& path, size_t memoryLimit)
         return workbook;
     QChar separator;
     if (!takeSeparatorLine(text, separator)) {
-        const bool unicodeText = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
+        const bool unicodeText = encoding != TextEncoding::Utf8 && encoding != TextEncoding::Gbk;
         separator = chooseSeparator(text, decoder.bytesRead() == bytes.size(), unicodeText);
     }
     // Fields are kept exactly as written: no number or date conversion, so leading zeros,
     // long order numbers and a leading apostrophe all survive.
     SheetLimits limits(path, memoryLimit);
     CsvParser parser(path, separator, sheet, limits);
-    do
+    do {
         parser.read(text, decoder.bytesRead(), bytes.size());
-    while (decoder.next(text));
+        file.release(markBytes + decoder.bytesRead());
+    } while (decoder.next(text));
     parser.finish();
     return workbook;
 }

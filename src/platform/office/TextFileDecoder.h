@@ -1,7 +1,7 @@
 #pragma once
 
-// Text files as shops get them: UTF-8 or GBK without a mark, UTF-8 or UTF-16 (either byte order)
-// with one. One encoding is chosen for the whole file, and the file is decoded a piece at a time,
+// Text files as shops get them: UTF-8 or GBK without a mark, UTF-8, UTF-16 or UTF-32 (either byte
+// order) with one. One encoding is chosen for the whole file, and the file is decoded a piece at a time,
 // so that reading a large file costs the text of one piece besides what is kept of it.
 
 #include <QByteArray>
@@ -12,7 +12,7 @@
 
 namespace office::detail {
 
-enum class TextEncoding { Utf8, Gbk, Utf16LE, Utf16BE };
+enum class TextEncoding { Utf8, Gbk, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
 
 // A file's bytes, mapped into memory where the system can, else read whole. Throws WorkbookError
 // when the file cannot be opened.
@@ -20,11 +20,16 @@ class FileBytes {
 public:
     explicit FileBytes(const QString& path);
     QByteArrayView bytes() const { return m_bytes; }
+    // Lets go of the memory that holds the first `size` bytes, which stay readable (the system
+    // reads them from the file again when asked): a file read once from start to end then costs
+    // the pages being read, not the whole file.
+    void release(qsizetype size);
 
 private:
     QFile m_file;
     QByteArray m_read;
     QByteArrayView m_bytes;
+    bool m_mapped = false;
 };
 
 // The encoding of the bytes of a text file and the length of its byte-order mark. A mark decides.
@@ -39,11 +44,17 @@ std::optional<TextEncoding> encodingNamed(QByteArrayView name);
 
 class TextFileDecoder {
 public:
-    // `bytes` without the byte-order mark; they must outlive the decoder.
-    TextFileDecoder(QByteArrayView bytes, TextEncoding encoding);
+    // What a piece of text is decoded from: about a megabyte of the file.
+    static constexpr qsizetype PieceBytes = 1 << 20;
 
-    // The next piece of text, about a megabyte of the file; false at the end. A character is never
-    // cut in two between pieces.
+    // `bytes` without the byte-order mark; they must outlive the decoder. `pieceBytes` is the size
+    // of a piece, at least 1.
+    TextFileDecoder(QByteArrayView bytes, TextEncoding encoding, qsizetype pieceBytes = PieceBytes);
+
+    // The next piece of text, from about `pieceBytes` of the file; false at the end. A character is
+    // never cut in two between pieces, and the text is the same wherever the pieces end: a
+    // byte-order mark inside the text (files joined one after the other each keep theirs) is no
+    // character a cell shows, and is dropped wherever it falls.
     bool next(QString& text);
     // The file's bytes decoded so far.
     qsizetype bytesRead() const { return m_position; }
@@ -53,6 +64,7 @@ public:
 private:
     QByteArrayView m_bytes;
     TextEncoding m_encoding;
+    qsizetype m_pieceBytes;
     qsizetype m_position = 0;
 };
 

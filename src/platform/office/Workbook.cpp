@@ -19,7 +19,10 @@ namespace {
     TextKind textKind(const QByteArray& head)
     {
         QString text;
-        if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+        if (head.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)) || head.startsWith(QByteArrayView("\0\0\xFE\xFF", 4))) {
+            text = QStringDecoder(head.startsWith("\xFF") ? QStringDecoder::Utf32LE : QStringDecoder::Utf32BE)
+                       .decode(QByteArrayView(head).sliced(4));
+        } else if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
             text = QStringDecoder(head.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE)
                        .decode(QByteArrayView(head).sliced(2));
         } else {
@@ -69,6 +72,10 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path)
         // Web back-ends and marketplaces send web pages, XML workbooks and separated text named
         // .xls; a spreadsheet program opens each by its content, and so does this one.
         const QString suffix = info.suffix();
+        // A spreadsheet program saves "Unicode text" (UTF-16, tab-separated) as .txt, and reads a
+        // .txt file as separated text whatever it starts with.
+        if (suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0 && textKind(head) != TextKind::None)
+            return detail::readCsv(path);
         if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0
             || suffix.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0) {
             switch (textKind(head)) {
@@ -92,6 +99,12 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path)
     } catch (const std::exception&) {
         throw WorkbookError(detail::damagedMessage(path));
     }
+    // A text file has no NUL byte; one near the start is a binary file of some other kind, or text
+    // in a two-byte encoding without the mark that tells which.
+    if (!head.startsWith("\xFF\xFE") && !head.startsWith("\xFE\xFF") && head.contains('\0'))
+        throw WorkbookError(QStringLiteral("不是可读取的Excel工作簿：%1（文件开头有空字节，它既不是文本文件，"
+                                           "也不是.xlsx或.xls工作簿）")
+                                .arg(path));
     throw WorkbookError(QStringLiteral("不是可读取的Excel工作簿：%1").arg(path));
 }
 

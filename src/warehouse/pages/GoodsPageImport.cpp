@@ -66,8 +66,7 @@ void GoodsPage::OpenExcelWorkbook()
         ui::message(MissingSheetText, QString(), ui::Icon::None, ui::Buttons::Ok, this);
         return;
     }
-    if (XPFrame10->openWorkbook(
-            QStringLiteral("电子表格Excel文件(*.XLS *.xls *.XLSX *.xlsx);;电子表格(*.csv *.CSV)"), false)
+    if (XPFrame10->openWorkbook(imports::WorkbookAndTextFilter, false)
         != imports::ColumnImportFrame::OpenOutcome::Opened)
         return;
     try {

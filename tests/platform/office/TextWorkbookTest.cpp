@@ -336,13 +336,21 @@ TEST_F(TextWorkbookTest, AFileNamedXlsIsReadByItsContent)
     officetest::writeBytes(zip, officetest::readBytes(path(QStringLiteral("book.xlsx"))));
     EXPECT_EQ(Workbook::open(zip)->sheet(QStringLiteral("Data"))->cellText(1, 1), QStringLiteral("zip"));
 
-    for (const auto& [name, bytes] :
-        { std::pair { "binary.xls", QByteArray("\x01\x02\x00\x04junk", 8) }, std::pair { "empty.xls", QByteArray() },
-            std::pair { "other.xls", QByteArray("<?xml version=\"1.0\"?><note/>") } }) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* why;
+    } refused[] = {
+        { "binary.xls", QByteArray("\x01\x02\x00\x04junk", 8),
+            "（文件开头有空字节，它既不是文本文件，也不是.xlsx或.xls工作簿）" },
+        { "empty.xls", QByteArray(), "" },
+        { "other.xls", QByteArray("<?xml version=\"1.0\"?><note/>"), "" },
+    };
+    for (const auto& [name, bytes, why] : refused) {
         SCOPED_TRACE(name);
         const QString file = path(QString::fromLatin1(name));
         officetest::writeBytes(file, bytes);
-        EXPECT_EQ(refusal(file), QStringLiteral("不是可读取的Excel工作簿：") + file);
+        EXPECT_EQ(refusal(file), QStringLiteral("不是可读取的Excel工作簿：") + file + QString::fromUtf8(why));
     }
 }
 

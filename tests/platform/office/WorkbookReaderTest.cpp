@@ -448,7 +448,7 @@ TEST_F(WorkbookReaderTest, UnreadableFilesFailWithAClearError)
         { "folder.xlsx", {} },
         { "empty.xlsx", QByteArray("") },
         { "text.xlsx", "just some text" },
-        { "text.txt", "a,b,c" },
+        { "binary.txt", QByteArray("\x01\x00\x02", 3) },
         { "truncated.xlsx", valid.left(valid.size() / 2) },
         { "flipped.xlsx", flipped },
         { "noworkbook.xlsx", {} },

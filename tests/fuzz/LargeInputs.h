@@ -1,0 +1,42 @@
+#pragma once
+
+// Large structured inputs for every reader of workbooks from outside, about 200 KB each (a package
+// holds megabytes once inflated): one token repeated, nesting as deep as the size allows, runs of
+// entities, thousands of sheets, a text shared by thousands of cells. The random fuzzing of the
+// targets seldom builds 200 KB of one token; these are built on purpose, and each must end in its
+// message or its values within the limits of the hostile-file check.
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace fuzzing {
+
+struct LargeInput {
+    const char* name; // the file's name, whose suffix is the one the import sees
+    const char* reader; // csv, html, spreadsheetxml, xlsx, xls
+    QByteArray bytes;
+};
+
+// Every input; `folder` is where packages are put together.
+std::vector<LargeInput> largeInputs(const QString& folder);
+
+// The inputs the readers of today do not yet end within the limits, each with what it does: they
+// are checked and reported, but do not fail the check. A reader that is mended takes its inputs
+// off this list, so that from then on they must pass.
+struct KnownFailure {
+    const char* name;
+    const char* what;
+};
+inline constexpr KnownFailure KnownFailures[] = {
+    // The web-page and XML-workbook readers.
+    { "html-ampersands.xls", "each & without ; searches the rest of the page: 1.6 s of 2, 3.5 s on a slower run" },
+    { "sxml-unclosed-data.xls", "recursion once per nested element: the stack overflows" },
+    { "sxml-unnamed-worksheets.xls", "every unnamed sheet copies the earlier sheets' names" },
+    // The .xls reader program.
+    { "xls-shared-text-cells.xls", "the shared text is written once per cell: past 2 s" },
+    // The .xlsx reader.
+    { "xlsx-sheets.xlsx", "2,000 sheets of one small part take about 2 s" },
+};
+
+} // namespace fuzzing
