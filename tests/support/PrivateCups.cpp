@@ -120,6 +120,11 @@ PrivateCups::Queue PrivateCups::a4Queue(const QString& name)
     return { name, { { QStringLiteral("A4"), 595, 842 } }, false };
 }
 
+PrivateCups::Queue PrivateCups::smallQueue(const QString& name)
+{
+    return { name, { { QStringLiteral("A5"), 420, 595 }, { QStringLiteral("EnvDL"), 312, 624 } }, false };
+}
+
 PrivateCups::Queue PrivateCups::driverQueue(const QString& name, const QString& ppd)
 {
     Queue queue { name, {}, false };

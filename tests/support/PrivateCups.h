@@ -47,6 +47,8 @@ public:
     static Queue customQueue(const QString& name);
     // A4 alone.
     static Queue a4Queue(const QString& name);
+    // A5 and the 110 x 220 mm envelope: no paper that holds a waybill whole, and no custom sizes.
+    static Queue smallQueue(const QString& name);
     // A queue with an installed driver's PPD: a file (a PPD that Debian installs under
     // /usr/share/ppd) or, for a name with "://", what CUPS's driver lister makes for that driver.
     // Empty (with failure() set on the queue's first use) when there is no such PPD.

@@ -174,12 +174,7 @@ const QueueCase QueueCases[] = {
     // A paper 6 mm narrower than the waybill is not the waybill's paper and cannot hold it: A4.
     { "SixOff", a4And(644, 340), OnA4 },
     // A5 and the DL envelope alone: nothing holds a waybill whole.
-    { "TooSmall",
-        [](const QString& name) {
-            return PrivateCups::Queue { name,
-                { { QStringLiteral("A5"), 420, 595 }, { QStringLiteral("EnvDL"), 312, 624 } }, false };
-        },
-        Refused },
+    { "TooSmall", &PrivateCups::smallQueue, Refused },
 };
 
 // A page as a viewer shows it (rotation applied), in points, and its words.
@@ -325,10 +320,10 @@ TEST_P(TemplatePaperCupsTest, LibreOfficePrintsTheWaybillOnThePaperEachCupsDrive
         report::setPrinterSource(std::make_shared<testsupport::QueuePrinterSource>(queue));
         const QString failure = print(t.carrier());
         if (expected.kind == Kind::Refused) {
-            EXPECT_EQ(failure, QStringLiteral("refused: ") + refusal(queue, t));
+            EXPECT_EQ(failure.toStdString(), (QStringLiteral("refused: ") + refusal(queue, t)).toStdString());
             continue;
         }
-        EXPECT_EQ(failure, QString());
+        EXPECT_EQ(failure.toStdString(), "");
         if (!failure.isEmpty())
             continue;
         ++jobs;
