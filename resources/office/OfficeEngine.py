@@ -4,7 +4,8 @@ Started by the program (OfficeEngine.cpp) with Debian's Python, which has LibreO
 (python3-uno). Arguments: the LibreOffice program, the profile folder's URL, the name of the pipe
 LibreOffice listens on. Requests come on standard input, one JSON object a line:
     {"start": true}                             (LibreOffice started and its word processor loaded)
-    {"print": document, "printer": CUPS queue, "media": paper (optional, a CUPS media option)}
+    {"print": document, "printer": CUPS queue, "media": paper (optional, a CUPS media option),
+     "options": further CUPS job options (optional, ["print-scaling=none"])}
     {"convert": document, "outdir": folder}     (a PDF named after the document, as --convert-to)
 and each is answered on standard output with one line: {"ok": true, "pid": LibreOffice's process}
 or {"ok": false, "error": why, "pid": ...}. LibreOffice is started with the helper and kept; when
@@ -240,7 +241,8 @@ class Engine:
             raise RuntimeError("LibreOffice 无法打开文件：%s" % document)
         try:
             if "print" in request:
-                print_document(loaded, document, request["printer"], request.get("media"))
+                print_document(loaded, document, request["printer"], request.get("media"),
+                               request.get("options", []))
             else:
                 name = os.path.splitext(os.path.basename(document))[0] + ".pdf"
                 target = os.path.join(os.path.abspath(request["outdir"]), name)
@@ -280,12 +282,13 @@ def load_cups():
     return cups
 
 
-def print_document(loaded, document, printer, media):
+def print_document(loaded, document, printer, media, extra):
     """Hands the document's pages, as laid out, to the CUPS queue as a PDF, on the paper `media`
     names (a CUPS media option) or the queue's default. LibreOffice's own print would put each page
     on whichever named paper of the queue comes nearest, cutting off what lies beyond it (a
     233 x 120 mm landscape waybill on a 110 x 220 mm envelope loses its receiver) and offers no
-    custom size: the job option is the one way the template's paper reaches the queue."""
+    custom size: the job option is the one way the template's paper reaches the queue. `extra` holds
+    further job options, "name=value" each."""
     library = load_cups()
     with tempfile.TemporaryDirectory(prefix="quorvella-print-") as folder:
         pdf = os.path.join(folder, os.path.splitext(os.path.basename(document))[0] + ".pdf")
@@ -294,6 +297,9 @@ def print_document(loaded, document, printer, media):
         count = 0
         if media:
             count = library.cupsAddOption(b"media", media.encode(), count, ctypes.byref(options))
+        for option in extra:
+            name, _, value = option.partition("=")
+            count = library.cupsAddOption(name.encode(), value.encode(), count, ctypes.byref(options))
         try:
             job = library.cupsPrintFile(printer.encode(), os.fsencode(pdf), os.path.basename(document).encode(),
                                         count, options)

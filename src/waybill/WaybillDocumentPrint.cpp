@@ -4,18 +4,17 @@
 #include "platform/office/DocxFiller.h"
 #include "platform/ui/Desktop.h"
 #include "report/PrinterSource.h"
+#include "waybill/WaybillDocumentPrintPaper.h"
 #include "waybill/WaybillTemplate.h"
 #include "waybill/carriers/CarrierDefinition.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPageSize>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QTemporaryDir>
 
-#include <cmath>
+#include <optional>
 
 namespace waybill {
 
@@ -29,14 +28,10 @@ TemplatePrintError::TemplatePrintError(const QString& description, Reason reason
 namespace {
 
     constexpr double MmPerTwip = 25.4 / 1440;
-    // How far a paper of the queue may differ from the template's page and still be taken for it.
-    constexpr double PaperToleranceMm = 1.0;
 
-    // The paper `document` is laid out on as the queue names it: a paper of the queue's own of that
-    // size (either way round), else a custom size where the queue takes one that large. A queue
-    // that has neither would put the waybill on another paper, cutting off what lies beyond it
-    // (the receiver, on a landscape waybill), so the print is refused before it starts.
-    QString templateMedia(const QPrinterInfo& queue, const QString& document)
+    // The paper for `document` on `queue`, as CUPS reports the queue's papers. A queue with no paper
+    // that holds the page whole gets nothing: the print is refused before it starts.
+    TemplatePaper templatePaper(const QString& queue, const QString& document)
     {
         office::DocxPage page;
         try {
@@ -44,39 +39,17 @@ namespace {
         } catch (const office::DocumentError& e) {
             throw TemplatePrintError(e.message());
         }
-        const QSizeF wanted(page.widthTwips * MmPerTwip, page.heightTwips * MmPerTwip);
-        const auto near = [](const QSizeF& a, const QSizeF& b) {
-            return std::abs(a.width() - b.width()) <= PaperToleranceMm
-                && std::abs(a.height() - b.height()) <= PaperToleranceMm;
-        };
-        for (const QPageSize& paper : queue.supportedPageSizes()) {
-            const QSizeF size = paper.size(QPageSize::Millimeter);
-            if (near(size, wanted) || near(size.transposed(), wanted))
-                return paper.key();
+        const QSizeF pageMm(page.widthTwips * MmPerTwip, page.heightTwips * MmPerTwip);
+        report::QueuePapers papers;
+        try {
+            papers = report::queuePapers(queue);
+        } catch (const std::runtime_error& e) {
+            throw TemplatePrintError(QString::fromStdString(e.what()));
         }
-        if (queue.supportsCustomPageSizes()) {
-            const QSizeF smallest = queue.minimumPhysicalPageSize().size(QPageSize::Millimeter);
-            const QSizeF largest = queue.maximumPhysicalPageSize().size(QPageSize::Millimeter);
-            const auto fits = [&](const QSizeF& size) {
-                return size.width() >= smallest.width() - PaperToleranceMm
-                    && size.height() >= smallest.height() - PaperToleranceMm
-                    && size.width() <= largest.width() + PaperToleranceMm
-                    && size.height() <= largest.height() + PaperToleranceMm;
-            };
-            // The page goes as laid out, width first: a landscape waybill on landscape paper, so the
-            // queue turns nothing.
-            if (fits(wanted) || fits(wanted.transposed())) {
-                return QStringLiteral("Custom.%1x%2mm")
-                    .arg(QString::number(wanted.width(), 'f', 1), QString::number(wanted.height(), 'f', 1));
-            }
-        }
-        throw TemplatePrintError(
-            QStringLiteral("打印机“%1”没有运单模板的纸张（%2×%3毫米，%4），也不能用自定义纸张，"
-                           "运单没有打印。请在打印机设置中添加这种纸张，或换用其他打印机。")
-                .arg(queue.printerName())
-                .arg(qRound(wanted.width()))
-                .arg(qRound(wanted.height()))
-                .arg(wanted.width() > wanted.height() ? QStringLiteral("横向") : QStringLiteral("纵向")));
+        const std::optional<TemplatePaper> paper = chooseTemplatePaper(papers, pageMm);
+        if (!paper)
+            throw TemplatePrintError(noPaperForTemplate(queue, pageMm));
+        return *paper;
     }
 
 } // namespace
@@ -133,6 +106,7 @@ bool WaybillDocumentPrint::print(const QHash<QString, QString>& fieldTexts, std:
         throw TemplatePrintError(QStringLiteral("无法建立临时文件夹"));
     const QString document = job->filePath(WaybillWorkingCopyName);
     fill(fieldTexts, document);
+    m_paperNote.clear();
 
     ui::OfficeJob officeJob;
     officeJob.document = document;
@@ -142,7 +116,12 @@ bool WaybillDocumentPrint::print(const QHash<QString, QString>& fieldTexts, std:
         officeJob.pdfFolder = job->path();
     } else {
         officeJob.printer = printer->printerName();
-        officeJob.media = templateMedia(QPrinterInfo(*printer), document);
+        const TemplatePaper paper = templatePaper(officeJob.printer, document);
+        officeJob.media = paper.media;
+        // The page as laid out, never fitted to the paper: the form's boxes are where the operator
+        // calibrated them.
+        officeJob.options = QStringList { QStringLiteral("print-scaling=none") };
+        m_paperNote = paper.note;
     }
     m_job = std::move(job);
     m_printing = true;
@@ -164,6 +143,11 @@ bool WaybillDocumentPrint::print(const QHash<QString, QString>& fieldTexts, std:
         end(true, QString());
     });
     return true;
+}
+
+QString WaybillDocumentPrint::paperCaption() const
+{
+    return m_paperNote.isEmpty() ? QString() : QStringLiteral("（%1）").arg(m_paperNote);
 }
 
 void WaybillDocumentPrint::end(bool printed, const QString& failure)

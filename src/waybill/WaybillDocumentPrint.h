@@ -67,6 +67,12 @@ public:
     // The texts of the last print started, as they went into the document: what to record for it,
     // whatever the boxes hold by the time it ends.
     const QHash<QString, QString>& printedTexts() const { return m_printedTexts; }
+    // Where the last print started goes on a paper larger than its template's page (the printer
+    // has no paper of the page's size and takes no custom size that large), what the caption tells
+    // the operator: "运单用A4纸横向打印"; empty otherwise.
+    const QString& paperNote() const { return m_paperNote; }
+    // The note as the window's caption ends with it: "（运单用A4纸横向打印）", or empty.
+    QString paperCaption() const;
 
 signals:
     // `failure` is empty when the print reached the printer (or the stand-in's file).
@@ -79,6 +85,7 @@ private:
     const CarrierDefinition& m_carrier;
     bool m_printing = false;
     QHash<QString, QString> m_printedTexts;
+    QString m_paperNote;
     // The running print's working copy, and where a conversion writes before its file goes to the
     // stand-in printer's file name.
     std::unique_ptr<QTemporaryDir> m_job;

@@ -11,6 +11,7 @@
 #include "platform/ui/HandlerFailure.h"
 #include "waybill/DirectPrint.h"
 #include "waybill/LayoutTable.h"
+#include "waybill/WaybillDocumentPrint.h"
 #include "waybill/WaybillPreview.h"
 #include "waybill/WaybillSources.h"
 
@@ -333,8 +334,10 @@ void WaybillWindow::XPBut单件打印_Click(int index)
             else
                 m_runPrinted = direct_print();
         },
-        [this] {
-            setWindowTitle(std::exchange(m_runPrinted, false) ? m_carrier.printedCaption() : m_carrier.caption);
+        [this, index] {
+            // A template print on a paper larger than its page keeps saying which paper it took.
+            const QString paper = index == 0 ? m_documentPrint->paperCaption() : QString();
+            setWindowTitle(std::exchange(m_runPrinted, false) ? m_carrier.printedCaption() + paper : m_carrier.caption);
         });
 }
 

@@ -61,6 +61,8 @@ void WaybillWindow::word_print()
         holdDocumentRun();
         if (!m_documentPrint->print(texts, officeTimeLimit))
             m_documentHeld = false;
+        else if (!m_documentPrint->paperNote().isEmpty())
+            setWindowTitle(m_carrier.printingCaption() + m_documentPrint->paperCaption());
     } catch (const TemplatePrintError& error) {
         m_documentHeld = false;
         m_runPrinted = false;

@@ -26,13 +26,27 @@ namespace {
         return permissions == QFile::Permissions {} || file.setPermissions(permissions);
     }
 
-    // Writes the job as the filters hand it over (or the file itself when there are none), under a
-    // name of its own first, so that a reader never finds half a job.
+    // Writes the job as the filters hand it over (or the file itself when there are none) and its
+    // options, then brings the pages pdftopdf wrote; each under a name of its own first, so that a
+    // reader never finds half a job.
     const QByteArray Backend = R"(#!/bin/sh
 if [ $# -eq 0 ]; then echo 'direct pdfjob "Unknown" "PDF file"'; exit 0; fi
 out="${DEVICE_URI#pdfjob:}/$PRINTER-$1"
-if [ $# -ge 6 ]; then cat "$6"; else cat; fi > "$out.part" && mv "$out.part" "$out.pdf"
+pages="${DEVICE_URI#pdfjob:}/../pages/$PRINTER-$1.pdf"
+printf '%s\n' "$5" > "$out.options"
+if [ $# -ge 6 ]; then cat "$6"; else cat; fi > "$out.part" && mv "$out.part" "$out.job" || exit 1
+if [ -f "$pages" ]; then mv "$pages" "$out.pdf.part" && mv "$out.pdf.part" "$out.pdf"; else cp "$out.job" "$out.pdf"; fi
 )";
+
+    // CUPS's pdftopdf, keeping a copy of what it hands on: the pages on the paper, placed, turned
+    // and scaled as the queue does it, before a driver turns them into its printer's language.
+    QByteArray pagesFilter(const QString& pagesFolder)
+    {
+        return "#!/bin/sh\npages=\"" + QFile::encodeName(pagesFolder) + R"(/$PRINTER-$1.pdf"
+/usr/lib/cups/filter/pdftopdf "$@" > "$pages.part" || exit $?
+mv "$pages.part" "$pages" && cat "$pages"
+)";
+    }
 
     QByteArray ppd(const PrivateCups::Queue& queue)
     {
@@ -60,11 +74,13 @@ if [ $# -ge 6 ]; then cat "$6"; else cat; fi > "$out.part" && mv "$out.part" "$o
 *HWMargins: 0 0 0 0
 )ppd";
         if (queue.customSizes) {
-            text += R"ppd(*MaxMediaWidth: 100000
+            const QByteArray width = QByteArray::number(queue.customMaxWidthPt);
+            text += "*MaxMediaWidth: " + width + R"ppd(
 *MaxMediaHeight: 100000
 *NonUIOrderDependency: 100 AnySetup *CustomPageSize
 *CustomPageSize True: "pop pop pop <</PageSize [ 5 -2 roll ] /ImagingBBox null>>setpagedevice"
-*ParamCustomPageSize Width: 1 points 36 100000
+*ParamCustomPageSize Width: 1 points 36 )ppd"
+                + width + R"ppd(
 *ParamCustomPageSize Height: 2 points 36 100000
 *ParamCustomPageSize Orientation: 3 int 0 3
 *ParamCustomPageSize WidthOffset: 4 points 0 0
@@ -104,6 +120,27 @@ PrivateCups::Queue PrivateCups::a4Queue(const QString& name)
     return { name, { { QStringLiteral("A4"), 595, 842 } }, false };
 }
 
+PrivateCups::Queue PrivateCups::smallQueue(const QString& name)
+{
+    return { name, { { QStringLiteral("A5"), 420, 595 }, { QStringLiteral("EnvDL"), 312, 624 } }, false };
+}
+
+PrivateCups::Queue PrivateCups::driverQueue(const QString& name, const QString& ppd)
+{
+    Queue queue { name, {}, false };
+    if (ppd.contains(QStringLiteral("://"))) {
+        QProcess lister;
+        lister.start(SystemServerBin + QStringLiteral("/daemon/cups-driverd"), { QStringLiteral("cat"), ppd });
+        if (lister.waitForFinished(60000) && lister.exitStatus() == QProcess::NormalExit && lister.exitCode() == 0)
+            queue.driverPpd = lister.readAllStandardOutput();
+    } else {
+        QFile file(ppd);
+        if (file.open(QIODevice::ReadOnly))
+            queue.driverPpd = file.readAll();
+    }
+    return queue;
+}
+
 PrivateCups::PrivateCups(const std::vector<Queue>& queues)
 {
     m_savedServer = qgetenv("CUPS_SERVER");
@@ -120,14 +157,25 @@ void PrivateCups::start(const std::vector<Queue>& queues)
     // and the scratch folder.
     ::chmod(QFile::encodeName(m_folder.path()).constData(), 0755);
     QDir root(m_folder.path());
-    for (const char* folder : { "etc/ppd", "spool", "cache", "log", "bin/backend", "out" })
+    for (const char* folder : { "etc/ppd", "spool", "cache", "log", "bin/backend", "bin/filter", "out" })
         root.mkpath(QString::fromLatin1(folder));
-    root.mkpath(QStringLiteral("tmp"));
-    ::chmod(QFile::encodeName(path(QStringLiteral("tmp"))).constData(), 01777);
-    // The system's filters and helpers, and our backend alone.
-    for (const char* folder : { "daemon", "filter" }) {
-        QFile::link(SystemServerBin + QLatin1Char('/') + QString::fromLatin1(folder),
-            path(QStringLiteral("bin/") + QString::fromLatin1(folder)));
+    // Written by the filters, which run as CUPS's own user.
+    for (const char* folder : { "tmp", "pages" }) {
+        root.mkpath(QString::fromLatin1(folder));
+        ::chmod(QFile::encodeName(path(QString::fromLatin1(folder))).constData(), 01777);
+    }
+    // The system's helpers and filters, pdftopdf keeping a copy of its pages, and our backend alone.
+    QFile::link(SystemServerBin + QStringLiteral("/daemon"), path(QStringLiteral("bin/daemon")));
+    const QDir systemFilters(SystemServerBin + QStringLiteral("/filter"));
+    for (const QString& filter : systemFilters.entryList(QDir::Files | QDir::System)) {
+        if (filter != QStringLiteral("pdftopdf"))
+            QFile::link(systemFilters.filePath(filter), path(QStringLiteral("bin/filter/") + filter));
+    }
+    if (!writeFile(path(QStringLiteral("bin/filter/pdftopdf")), pagesFilter(path(QStringLiteral("pages"))),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                | QFile::ReadOther | QFile::ExeOther)) {
+        m_failure = QStringLiteral("cannot write the pages filter");
+        return;
     }
     // Owner-only: run as the scheduler's user, so it may write where the test can read.
     if (!writeFile(path(QStringLiteral("bin/backend/pdfjob")), Backend,
@@ -163,7 +211,12 @@ Order deny,allow
         const QByteArray name = queue.name.toUtf8();
         printers += "<Printer " + name + ">\nInfo " + name + "\nDeviceURI pdfjob:" + folder
             + "/out\nState Idle\nAccepting Yes\nShared No\n</Printer>\n";
-        if (!writeFile(path(QStringLiteral("etc/ppd/%1.ppd").arg(queue.name)), ppd(queue))) {
+        if (queue.papers.empty() && queue.driverPpd.isEmpty()) {
+            m_failure = QStringLiteral("no PPD for the queue ") + queue.name;
+            return;
+        }
+        const QByteArray text = queue.driverPpd.isEmpty() ? ppd(queue) : queue.driverPpd;
+        if (!writeFile(path(QStringLiteral("etc/ppd/%1.ppd").arg(queue.name)), text)) {
             m_failure = QStringLiteral("cannot write the PPD");
             return;
         }
@@ -216,6 +269,12 @@ QStringList PrivateCups::jobFiles() const
     for (QString& file : files)
         file = QDir(outputFolder()).filePath(file);
     return files;
+}
+
+QString PrivateCups::jobOptions(const QString& jobFile)
+{
+    QFile file(jobFile.chopped(int(sizeof(".pdf") - 1)) + QStringLiteral(".options"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
 }
 
 bool PrivateCups::waitForJobs(int count, int timeoutMs) const

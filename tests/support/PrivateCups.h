@@ -3,13 +3,16 @@
 
 // A CUPS scheduler of the test's own: cupsd with its configuration, spool, logs and programs in a
 // temporary folder, listening only on a local socket there, sharing and browsing nothing. Its
-// queues end in a backend of ours that writes each job, as the queue's filters made it, into a
-// PDF file named "<queue>-<job number>.pdf" in outputFolder(). While the object lives,
+// queues end in a backend of ours that writes each job, as the queue's filters made it, into
+// "<queue>-<job number>.job" in outputFolder(), the job's options beside it ("….options"), and
+// the pages as CUPS placed them on the paper (what pdftopdf handed on to the driver, a PDF
+// whichever printer language the driver speaks) as "….pdf", last. While the object lives,
 // CUPS_SERVER names that socket, so this process and the programs it starts (LibreOffice, lp)
 // reach these queues and no other; afterwards it is as it was (the test main's closed port).
 //
-// Each queue's PPD is PDF in, PDF out (CUPS's pdftopdf puts the job's pages on the paper asked
-// for), with A4 as its default paper, the papers listed and, where allowed, custom sizes.
+// A queue either has a PPD of ours, PDF in, PDF out (CUPS's pdftopdf puts the job's pages on the
+// paper asked for), with the papers listed, the first as its default, and where allowed custom
+// sizes; or a printer driver's own PPD, whose filters then run as they would for that printer.
 
 #include "report/PrinterSource.h"
 
@@ -34,12 +37,22 @@ public:
         QString name;
         std::vector<Paper> papers; // the first is the default
         bool customSizes;
+        // The widest custom size the queue takes, across the feed; any length goes.
+        int customMaxWidthPt = 100000;
+        // A driver's PPD, used instead of the one made from the fields above when not empty.
+        QByteArray driverPpd = {};
     };
 
     // A4 and the 110 x 220 mm envelope a waybill used to land on, and any size besides.
     static Queue customQueue(const QString& name);
     // A4 alone.
     static Queue a4Queue(const QString& name);
+    // A5 and the 110 x 220 mm envelope: no paper that holds a waybill whole, and no custom sizes.
+    static Queue smallQueue(const QString& name);
+    // A queue with an installed driver's PPD: a file (a PPD that Debian installs under
+    // /usr/share/ppd) or, for a name with "://", what CUPS's driver lister makes for that driver.
+    // Empty (with failure() set on the queue's first use) when there is no such PPD.
+    static Queue driverQueue(const QString& name, const QString& ppd);
 
     explicit PrivateCups(const std::vector<Queue>& queues);
     ~PrivateCups();
@@ -50,8 +63,11 @@ public:
     bool isRunning() const { return m_running; }
     const QString& failure() const { return m_failure; }
     QString outputFolder() const;
-    // The job files written so far, in job order.
+    // The jobs' pages (the ".pdf" files) written so far, in job order.
     QStringList jobFiles() const;
+    // The options the backend was given with the job whose pages are `jobFile`, as CUPS wrote them
+    // ("media=iso_a4_210x297mm print-scaling=none …").
+    static QString jobOptions(const QString& jobFile);
     // Turns the event loop until a job file more than `count` is there; false at `timeoutMs`.
     bool waitForJobs(int count, int timeoutMs) const;
     // The number of jobs the scheduler holds, done or not, as lpstat lists them.

@@ -1,6 +1,7 @@
 // A template print through a real CUPS: the scheduler the test starts (support/PrivateCups.h),
-// whose queue offers A4 by default, the 110 x 220 mm envelope and any size besides, and writes each
-// job as the printer would get it. What the queue received is read back with poppler's own tools.
+// whose queue offers A4 by default, the 110 x 220 mm envelope and any size besides (and another A5
+// and the envelope alone), and writes each job as the printer would get it. What the queue
+// received is read back with poppler's own tools.
 
 #include "waybill/WaybillDocumentPrint.h"
 
@@ -38,7 +39,7 @@ protected:
         qputenv("QUORVELLA_HOME", m_dir.filePath(QStringLiteral("home")).toUtf8());
         m_cups = std::make_unique<testsupport::PrivateCups>(std::vector<testsupport::PrivateCups::Queue> {
             testsupport::PrivateCups::customQueue(QStringLiteral("Waybill")),
-            testsupport::PrivateCups::a4Queue(QStringLiteral("A4Only")) });
+            testsupport::PrivateCups::smallQueue(QStringLiteral("Small")) });
         ASSERT_TRUE(m_cups->isRunning()) << m_cups->failure().toStdString();
     }
     void TearDown() override
@@ -148,11 +149,11 @@ TEST_P(CarrierCupsPrintTest, LibreOfficePrintsTheWholeWaybillOnItsTemplatesPaper
 INSTANTIATE_TEST_SUITE_P(EveryCarrier, CarrierCupsPrintTest, ::testing::ValuesIn(CarrierPapers),
     [](const ::testing::TestParamInfo<CarrierPaper>& paramInfo) { return std::string(paramInfo.param.name); });
 
-// A queue that has neither the template's paper nor custom sizes gets no job: the print is refused
-// before it starts, saying why.
-TEST_F(TemplateCupsPrintTest, AQueueWithoutTheTemplatesPaperIsRefusedBeforeLibreOfficePrints)
+// A queue with no paper that holds the waybill whole and no custom sizes gets no job: the print is
+// refused before it starts, saying why.
+TEST_F(TemplateCupsPrintTest, AQueueWithNoPaperThatHoldsTheWaybillIsRefusedBeforeLibreOfficePrints)
 {
-    useQueue(QStringLiteral("A4Only"));
+    useQueue(QStringLiteral("Small"));
     WaybillDocumentPrint print(carriers::申通快递());
     QSignalSpy finished(&print, &WaybillDocumentPrint::finished);
     try {
@@ -161,8 +162,8 @@ TEST_F(TemplateCupsPrintTest, AQueueWithoutTheTemplatesPaperIsRefusedBeforeLibre
         ADD_FAILURE() << "printed on a queue without the paper";
     } catch (const TemplatePrintError& error) {
         EXPECT_EQ(error.description(),
-            QStringLiteral("打印机“A4Only”没有运单模板的纸张（233×120毫米，横向），也不能用自定义纸张，"
-                           "运单没有打印。请在打印机设置中添加这种纸张，或换用其他打印机。"));
+            QStringLiteral(
+                "打印机“Small”没有能放下整张运单的纸张（运单模板233×120毫米），运单没有打印。请换用其他打印机。"));
     }
     EXPECT_FALSE(print.isPrinting());
     EXPECT_EQ(m_cups->jobCount(), 0);

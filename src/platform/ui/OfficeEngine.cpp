@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -137,6 +138,8 @@ void OfficeEngine::next()
         request.insert(QStringLiteral("printer"), pending.job.printer);
         if (!pending.job.media.isEmpty())
             request.insert(QStringLiteral("media"), pending.job.media);
+        if (!pending.job.options.isEmpty())
+            request.insert(QStringLiteral("options"), QJsonArray::fromStringList(pending.job.options));
     }
     m_timer.start(pending.timeout);
     m_helper->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
