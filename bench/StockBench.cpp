@@ -16,6 +16,7 @@
 #include "warehouse/stock/StockQueries.h"
 
 #include <QComboBox>
+#include <QPushButton>
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -131,12 +132,16 @@ void BM_CountSheetIntoGrid(benchmark::State& state)
         frmMain window(benchdata::session());
         window.resize(1000, 700);
         window.SSTab1->setCurrentIndex(5);
-        window.countPage->DataCombo2->setCurrentText(QStringLiteral("%1号库").arg(benchwarehouse::CountedWarehouse));
+        // The page's controls, found as a user's test finds them: by their object names.
+        auto* warehouseBox = window.countPage->findChild<QComboBox*>(QStringLiteral("DataCombo2"));
+        auto* query = window.countPage->findChild<QPushButton*>(QStringLiteral("XPBut盘点查询"));
+        const auto* sheet = window.countPage->findChild<report::FlexGrid*>(QStringLiteral("MSFGrid2"));
+        warehouseBox->setCurrentText(QStringLiteral("%1号库").arg(benchwarehouse::CountedWarehouse));
         for (auto _ : state) {
-            window.countPage->QueryStockCount();
-            benchmark::DoNotOptimize(window.countPage->MSFGrid2->rows());
+            query->click();
+            benchmark::DoNotOptimize(sheet->rows());
         }
-        state.counters["rows"] = window.countPage->MSFGrid2->rows() - 1;
+        state.counters["rows"] = sheet->rows() - 1;
     }
 }
 BENCHMARK(BM_CountSheetIntoGrid)->Unit(benchmark::kMillisecond);

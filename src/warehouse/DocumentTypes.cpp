@@ -1,13 +1,17 @@
 #include "warehouse/DocumentTypes.h"
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace warehouse {
 
-const std::vector<DocumentTypeDefinition>& documentTypes()
-{
-    static const std::vector<DocumentTypeDefinition> types = {
-        {
+namespace {
+
+    // A request to buy: published, approved, then posted as goods received into 入库单.
+    DocumentTypeDefinition purchaseRequest()
+    {
+        return {
             .name = "请购单",
             .prefix = "QG",
             .stock = StockDirection::None,
@@ -16,31 +20,38 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
             .warehouseColumns = { QStringLiteral("仓库编号") },
             .dateColumn = "请购时间",
             .quantityColumn = "申请数量",
-            .query = { { { "请购单.单据编号", QueryCell::Text, "单据编号", 1800 },
-                           { "货物信息.货物名称", QueryCell::Text, "货物名称", 1500 },
-                           { "货物信息.货物类别", QueryCell::Text, "货物类别", 900 },
-                           { "货物信息.货物规格", QueryCell::Text, "货物规格", 1200 },
-                           { "经办人.联系人", QueryCell::Text, "请购人", 900 },
-                           { "请购单.请购时间", QueryCell::Text, "申请时间", 1200 },
-                           { "请购单.请购单价", QueryCell::Number, "单    价", 900 },
-                           { "货物信息.计量单位", QueryCell::Text, "单位", 600 },
-                           { "请购单.申请数量", QueryCell::Number, "申请数量", 900 },
-                           { "请购单.请购单价, 请购单.申请数量", QueryCell::Product, "金额", 900 },
-                           { "请购单.批准人", QueryCell::Text, "批准人", 1500 },
-                           { "仓库.仓库名称", QueryCell::Text, "存放仓库", 1200 },
-                           { "请购单.定单状况", QueryCell::Text, "定单状况", 1300 },
-                           { "请购单.备注", QueryCell::Text, "工程名称", 2000 } },
-                " JOIN 仓库 ON 仓库.编号 = 请购单.仓库编号", "请购时间", "请购单.申请数量", nullptr, true, true,
-                "(注：1.新增领料单-->>2.在此数据表里双击“待批准”的某条记录即显示“请购单-->>"
-                "点击“发布”，点击“批准请购单；",
-                "     "
-                "3.在单据查询表中找到“已批准/"
-                "未审核”的领料单记录，双击弹出原始领料单-->>4.填写“实入数量”-->>5."
-                "点击“审核保存”（才正式算入出库成功）" },
-            .reopen = { { "待批准", false, DocKind::PurchaseRequest, DocState::Pending, true },
-                { "已批准/未审核", false, DocKind::PurchaseRequest, DocState::Approved, true },
-                { "已取消", false, DocKind::PurchaseRequest, DocState::Cancelled, true } },
-            .reopenColumns = ReopenColumns { 5, 10, 11, 12, "请购单价", "申请数量", false },
+            .query = {
+                .columns = {
+                    { .select = "请购单.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
+                    { .select = "货物信息.货物名称", .kind = QueryCell::Text, .caption = "货物名称", .width = 1500 },
+                    { .select = "货物信息.货物类别", .kind = QueryCell::Text, .caption = "货物类别", .width = 900 },
+                    { .select = "货物信息.货物规格", .kind = QueryCell::Text, .caption = "货物规格", .width = 1200 },
+                    { .select = "经办人.联系人", .kind = QueryCell::Text, .caption = "请购人", .width = 900 },
+                    { .select = "请购单.请购时间", .kind = QueryCell::Text, .caption = "申请时间", .width = 1200 },
+                    { .select = "请购单.请购单价", .kind = QueryCell::Number, .caption = "单    价", .width = 900 },
+                    { .select = "货物信息.计量单位", .kind = QueryCell::Text, .caption = "单位", .width = 600 },
+                    { .select = "请购单.申请数量", .kind = QueryCell::Number, .caption = "申请数量", .width = 900 },
+                    { .select = "请购单.请购单价, 请购单.申请数量", .kind = QueryCell::Product, .caption = "金额", .width = 900 },
+                    { .select = "请购单.批准人", .kind = QueryCell::Text, .caption = "批准人", .width = 1500 },
+                    { .select = "仓库.仓库名称", .kind = QueryCell::Text, .caption = "存放仓库", .width = 1200 },
+                    { .select = "请购单.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1300 },
+                    { .select = "请购单.备注", .kind = QueryCell::Text, .caption = "工程名称", .width = 2000 },
+                },
+                .from = " JOIN 仓库 ON 仓库.编号 = 请购单.仓库编号",
+                .dateColumn = "请购时间",
+                .quantityColumn = "请购单.申请数量",
+                .approval = true,
+                .otherAmount = true,
+                .helpTitle = "(注：1.新增领料单-->>2.在此数据表里双击“待批准”的某条记录即显示“请购单-->>点击“发布”，点击“批准请购单；",
+                .helpLine = "     3.在单据查询表中找到“已批准/未审核”的领料单记录，双击弹出原始领料单-->>4.填写“实入数量”-->>5.点击“审核保存”（才正式算入出库成功）",
+            },
+            .reopen = {
+                { .status = "待批准", .kind = DocKind::PurchaseRequest, .state = DocState::Pending },
+                { .status = "已批准/未审核", .kind = DocKind::PurchaseRequest, .state = DocState::Approved },
+                { .status = "已取消", .kind = DocKind::PurchaseRequest, .state = DocState::Cancelled },
+            },
+            .reopenColumns = ReopenColumns { .date = "请购单.请购时间", .approver = "请购单.批准人", .warehouse = "仓库.仓库名称",
+                .status = "请购单.定单状况", .price = "请购单价", .quantity = "申请数量" },
             .cancelWord = "请购",
             .approval = DocKind::PurchaseRequest,
             .window = WindowDesign {
@@ -49,7 +60,18 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .widthTwips = 14370,
                 .heightTwips = 8265,
                 .rows = 8,
-                .columns = { { "货物编号", "货物编号", 1400 }, { "货名规格", "物料名称", 1800 }, { "规格", "规格", 1200 }, { "单位", "单位", 700 }, { "申请数量", "申请数量", 1100 }, { "数量", "实入数量", 1100 }, { "单价", "单价", 1100 }, { "金额", "金额", 1200 }, { "供应商", "供应商", 1800 }, { "备注", "备注", 1800 } },
+                .columns = {
+                    { .name = "货物编号", .caption = "货物编号", .widthTwips = 1400 },
+                    { .name = "货名规格", .caption = "物料名称", .widthTwips = 1800 },
+                    { .name = "规格", .caption = "规格", .widthTwips = 1200 },
+                    { .name = "单位", .caption = "单位", .widthTwips = 700 },
+                    { .name = "申请数量", .caption = "申请数量", .widthTwips = 1100 },
+                    { .name = "数量", .caption = "实入数量", .widthTwips = 1100 },
+                    { .name = "单价", .caption = "单价", .widthTwips = 1100 },
+                    { .name = "金额", .caption = "金额", .widthTwips = 1200 },
+                    { .name = "供应商", .caption = "供应商", .widthTwips = 1800 },
+                    { .name = "备注", .caption = "备注", .widthTwips = 1800 },
+                },
                 .handlerLabel = "请购人:",
                 .departmentLabel = "请购部门:",
                 .hint = "1.新增请购单-->>2.在“单据查询”中查询“请购单”的数据表里双击某“已批准/"
@@ -59,9 +81,14 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .postName = "保存",
                 .printName = "XPBu打印",
             },
-            .toolbar = ToolbarEntry { "Image2", "新增请购单" },
-        },
-        {
+            .toolbar = ToolbarEntry { .name = "Image2", .caption = "新增请购单" },
+        };
+    }
+
+    // Goods received into the header's warehouse, one supplier a line.
+    DocumentTypeDefinition goodsIn()
+    {
+        return {
             .name = "入库单",
             .prefix = "RK",
             .stock = StockDirection::In,
@@ -71,25 +98,38 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
             .warehouseColumns = { QStringLiteral("仓库编号") },
             .dateColumn = "入库时间",
             .quantityColumn = "入库数量",
-            .query = { { { "入库单.单据编号", QueryCell::Text, "单据编号", 1800 },
-                           { "货物信息.货物名称", QueryCell::Text, "货物名称", 1500 },
-                           { "货物信息.货物类别", QueryCell::Text, "货物类别", 900 },
-                           { "货物信息.货物规格", QueryCell::Text, "货物规格", 1200 },
-                           { "经办人.联系人", QueryCell::Text, "经办人", 1200 },
-                           { "入库单.入库时间", QueryCell::Text, "入库时间", 1200 },
-                           { "入库单.入库单价", QueryCell::Number, "入库单价", 900 },
-                           { "货物信息.计量单位", QueryCell::Text, "计量单位", 900 },
-                           { "入库单.入库数量", QueryCell::Number, "入库数量", 900 },
-                           { "入库单.入库单价, 入库单.入库数量", QueryCell::Product, "金额", 900 },
-                           { "供应商.供应商名称", QueryCell::Text, "供应商", 2000 },
-                           { "仓库.仓库名称", QueryCell::Text, "存放仓库", 1300 },
-                           { "入库单.定单状况", QueryCell::Text, "定单状况", 1000 } },
-                " JOIN 仓库 ON 仓库.编号 = 入库单.仓库编号 JOIN 供应商 ON 供应商.编号 = 入库单.供应商编号", "入库时间",
-                "入库单.入库数量", "入库单.仓库编号", false, true },
-            .balance = { { "仓库编号", nullptr, BalanceLine::Receipts, true } },
-            .reopen = { { "已审核", false, DocKind::PurchaseRequest, DocState::PostedGoodsIn, true },
-                { "已处理", true, DocKind::PurchaseRequest, DocState::PostedGoodsIn, true } },
-            .reopenColumns = ReopenColumns { 5, -1, 11, 12, "入库单价", "入库数量", true },
+            .query = {
+                .columns = {
+                    { .select = "入库单.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
+                    { .select = "货物信息.货物名称", .kind = QueryCell::Text, .caption = "货物名称", .width = 1500 },
+                    { .select = "货物信息.货物类别", .kind = QueryCell::Text, .caption = "货物类别", .width = 900 },
+                    { .select = "货物信息.货物规格", .kind = QueryCell::Text, .caption = "货物规格", .width = 1200 },
+                    { .select = "经办人.联系人", .kind = QueryCell::Text, .caption = "经办人", .width = 1200 },
+                    { .select = "入库单.入库时间", .kind = QueryCell::Text, .caption = "入库时间", .width = 1200 },
+                    { .select = "入库单.入库单价", .kind = QueryCell::Number, .caption = "入库单价", .width = 900 },
+                    { .select = "货物信息.计量单位", .kind = QueryCell::Text, .caption = "计量单位", .width = 900 },
+                    { .select = "入库单.入库数量", .kind = QueryCell::Number, .caption = "入库数量", .width = 900 },
+                    { .select = "入库单.入库单价, 入库单.入库数量", .kind = QueryCell::Product, .caption = "金额", .width = 900 },
+                    { .select = "供应商.供应商名称", .kind = QueryCell::Text, .caption = "供应商", .width = 2000 },
+                    { .select = "仓库.仓库名称", .kind = QueryCell::Text, .caption = "存放仓库", .width = 1300 },
+                    { .select = "入库单.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1000 },
+                },
+                .from = " JOIN 仓库 ON 仓库.编号 = 入库单.仓库编号 JOIN 供应商 ON 供应商.编号 = 入库单.供应商编号",
+                .dateColumn = "入库时间",
+                .quantityColumn = "入库单.入库数量",
+                .warehouseColumn = "入库单.仓库编号",
+                .approval = false,
+                .otherAmount = true,
+            },
+            .balance = {
+                { .warehouseColumn = "仓库编号", .status = nullptr, .line = BalanceLine::Receipts, .inflow = true },
+            },
+            .reopen = {
+                { .status = "已审核", .kind = DocKind::PurchaseRequest, .state = DocState::PostedGoodsIn },
+                { .status = "已处理", .kind = DocKind::PurchaseRequest, .state = DocState::PostedGoodsIn, .goodsIn = true },
+            },
+            .reopenColumns = ReopenColumns { .date = "入库单.入库时间", .warehouse = "仓库.仓库名称", .status = "入库单.定单状况",
+                .price = "入库单价", .quantity = "入库数量", .supplier = true },
             .guardsSuppliers = true,
             .oneStep = OneStepKind::GoodsIn,
             .oneStepSave = OneStepSave {
@@ -100,10 +140,16 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .stockLeft = "",
                 .roomLeft = ",剩余限量为",
                 .emptyMaximumIsZero = true,
-                .columns = { { "送料人", OneStepValue::Deliverer }, { "入库时间", OneStepValue::Date },
-                    { "入库单价", OneStepValue::Price }, { "入库数量", OneStepValue::Quantity },
-                    { "供应商编号", OneStepValue::Supplier }, { "仓库编号", OneStepValue::To },
-                    { "定单状况", OneStepValue::Done }, { "备注", OneStepValue::Remark } },
+                .columns = {
+                    { .name = "送料人", .value = OneStepValue::Deliverer },
+                    { .name = "入库时间", .value = OneStepValue::Date },
+                    { .name = "入库单价", .value = OneStepValue::Price },
+                    { .name = "入库数量", .value = OneStepValue::Quantity },
+                    { .name = "供应商编号", .value = OneStepValue::Supplier },
+                    { .name = "仓库编号", .value = OneStepValue::To },
+                    { .name = "定单状况", .value = OneStepValue::Done },
+                    { .name = "备注", .value = OneStepValue::Remark },
+                },
             },
             .window = WindowDesign {
                 .caption = "新增入库单",
@@ -111,15 +157,34 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .widthTwips = 13365,
                 .heightTwips = 5865,
                 .rows = 4,
-                .columns = { { "货物编号", "物料代码", 1400 }, { "货名规格", "物料名称", 1900 }, { "规格", "规格", 1200 }, { "单位", "单位", 800 }, { "数量", "数量", 1100 }, { "单价", "单价", 1000 }, { "金额", "金额", 1100 }, { "供应商", "供应商", 1700 }, { "备注", "备注", 1600 } },
+                .columns = {
+                    { .name = "货物编号", .caption = "物料代码", .widthTwips = 1400 },
+                    { .name = "货名规格", .caption = "物料名称", .widthTwips = 1900 },
+                    { .name = "规格", .caption = "规格", .widthTwips = 1200 },
+                    { .name = "单位", .caption = "单位", .widthTwips = 800 },
+                    { .name = "数量", .caption = "数量", .widthTwips = 1100 },
+                    { .name = "单价", .caption = "单价", .widthTwips = 1000 },
+                    { .name = "金额", .caption = "金额", .widthTwips = 1100 },
+                    { .name = "供应商", .caption = "供应商", .widthTwips = 1700 },
+                    { .name = "备注", .caption = "备注", .widthTwips = 1600 },
+                },
                 .returnName = "XPButton1",
                 .headerWarehouse = true,
-                .footer = { { "送料人:", "送料人" }, { "部门:", "Text1" }, { "收料人:", "经办人" } },
+                .footer = {
+                    { .caption = "送料人:", .name = "送料人" },
+                    { .caption = "部门:", .name = "Text1" },
+                    { .caption = "收料人:", .name = "经办人" },
+                },
                 .goodsPickTitle = "请选择入库货物",
             },
-            .toolbar = ToolbarEntry { "asPopup15", " 新增入库单" },
-        },
-        {
+            .toolbar = ToolbarEntry { .name = "asPopup15", .caption = " 新增入库单" },
+        };
+    }
+
+    // A request to take goods out: published, approved, then posted as 出库单.
+    DocumentTypeDefinition requisition()
+    {
+        return {
             .name = "领料单",
             .prefix = "LL",
             .stock = StockDirection::None,
@@ -128,33 +193,40 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
             .warehouseColumns = { QStringLiteral("仓库编号") },
             .dateColumn = "出库时间",
             .quantityColumn = "申请数量",
-            .query = { { { "领料单.单据编号", QueryCell::Text, "单据编号", 1800 },
-                           { "货物信息.货物名称", QueryCell::Text, "货物名称", 1500 },
-                           { "货物信息.货物类别", QueryCell::Text, "货物类别", 900 },
-                           { "货物信息.货物规格", QueryCell::Text, "货物规格", 1200 },
-                           { "经办人.联系人", QueryCell::Text, "领料人", 900 },
-                           { "领料单.出库时间", QueryCell::Text, "申请时间", 1200 },
-                           { "领料单.出库单价", QueryCell::Number, "单    价", 900 },
-                           { "货物信息.计量单位", QueryCell::Text, "单位", 600 },
-                           { "领料单.申请数量", QueryCell::Number, "申请数量", 900 },
-                           { "领料单.出库单价, 领料单.申请数量", QueryCell::Product, "金额", 900 },
-                           { "领料单.批准人", QueryCell::Text, "批准人", 1500 },
-                           { "仓库.仓库名称", QueryCell::Text, "存放仓库", 1200 },
-                           { "领料单.定单状况", QueryCell::Text, "定单状况", 1300 },
-                           { "领料单.备注", QueryCell::Text, "工程名称", 2000 } },
-                " JOIN 仓库 ON 仓库.编号 = 领料单.仓库编号", "出库时间", "领料单.申请数量", "领料单.仓库编号", true,
-                true,
-                "(注：1.新增领料单-->>2.在此数据表里双击“待批准”的某条记录即显示“领料单-->>"
-                "点击“发布”，点击“批准领料单；”",
-                "     "
-                "3.在单据查询表中找到“已批准/"
-                "未审核”的领料单记录，双击弹出原始领料单-->>4.填写“实领数量”-->>5."
-                "点击“审核保存”（才正式算入出库成功）" },
-            .reopen = { { "待批准", false, DocKind::Requisition, DocState::Pending, true },
-                { "已批准/未审核", false, DocKind::Requisition, DocState::Approved, true },
-                { "已审核", false, DocKind::Requisition, DocState::PostedRequisition, true },
-                { "已取消", false, DocKind::Requisition, DocState::CancelledRequisition, true } },
-            .reopenColumns = ReopenColumns { 5, 10, 11, 12, "出库单价", "申请数量", false },
+            .query = {
+                .columns = {
+                    { .select = "领料单.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
+                    { .select = "货物信息.货物名称", .kind = QueryCell::Text, .caption = "货物名称", .width = 1500 },
+                    { .select = "货物信息.货物类别", .kind = QueryCell::Text, .caption = "货物类别", .width = 900 },
+                    { .select = "货物信息.货物规格", .kind = QueryCell::Text, .caption = "货物规格", .width = 1200 },
+                    { .select = "经办人.联系人", .kind = QueryCell::Text, .caption = "领料人", .width = 900 },
+                    { .select = "领料单.出库时间", .kind = QueryCell::Text, .caption = "申请时间", .width = 1200 },
+                    { .select = "领料单.出库单价", .kind = QueryCell::Number, .caption = "单    价", .width = 900 },
+                    { .select = "货物信息.计量单位", .kind = QueryCell::Text, .caption = "单位", .width = 600 },
+                    { .select = "领料单.申请数量", .kind = QueryCell::Number, .caption = "申请数量", .width = 900 },
+                    { .select = "领料单.出库单价, 领料单.申请数量", .kind = QueryCell::Product, .caption = "金额", .width = 900 },
+                    { .select = "领料单.批准人", .kind = QueryCell::Text, .caption = "批准人", .width = 1500 },
+                    { .select = "仓库.仓库名称", .kind = QueryCell::Text, .caption = "存放仓库", .width = 1200 },
+                    { .select = "领料单.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1300 },
+                    { .select = "领料单.备注", .kind = QueryCell::Text, .caption = "工程名称", .width = 2000 },
+                },
+                .from = " JOIN 仓库 ON 仓库.编号 = 领料单.仓库编号",
+                .dateColumn = "出库时间",
+                .quantityColumn = "领料单.申请数量",
+                .warehouseColumn = "领料单.仓库编号",
+                .approval = true,
+                .otherAmount = true,
+                .helpTitle = "(注：1.新增领料单-->>2.在此数据表里双击“待批准”的某条记录即显示“领料单-->>点击“发布”，点击“批准领料单；”",
+                .helpLine = "     3.在单据查询表中找到“已批准/未审核”的领料单记录，双击弹出原始领料单-->>4.填写“实领数量”-->>5.点击“审核保存”（才正式算入出库成功）",
+            },
+            .reopen = {
+                { .status = "待批准", .kind = DocKind::Requisition, .state = DocState::Pending },
+                { .status = "已批准/未审核", .kind = DocKind::Requisition, .state = DocState::Approved },
+                { .status = "已审核", .kind = DocKind::Requisition, .state = DocState::PostedRequisition },
+                { .status = "已取消", .kind = DocKind::Requisition, .state = DocState::CancelledRequisition },
+            },
+            .reopenColumns = ReopenColumns { .date = "领料单.出库时间", .approver = "领料单.批准人", .warehouse = "仓库.仓库名称",
+                .status = "领料单.定单状况", .price = "出库单价", .quantity = "申请数量" },
             .cancelWord = "领料",
             .approval = DocKind::Requisition,
             .window = WindowDesign {
@@ -163,7 +235,17 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .widthTwips = 12720,
                 .heightTwips = 6465,
                 .rows = 4,
-                .columns = { { "货物编号", "货物编号", 1400 }, { "货名规格", "物料名称", 1800 }, { "规格", "规格", 1200 }, { "单位", "单位", 700 }, { "申请数量", "申请数量", 1100 }, { "数量", "实领数量", 1100 }, { "单价", "单价", 1100 }, { "金额", "金额", 1200 }, { "备注", "工程名称", 1800 } },
+                .columns = {
+                    { .name = "货物编号", .caption = "货物编号", .widthTwips = 1400 },
+                    { .name = "货名规格", .caption = "物料名称", .widthTwips = 1800 },
+                    { .name = "规格", .caption = "规格", .widthTwips = 1200 },
+                    { .name = "单位", .caption = "单位", .widthTwips = 700 },
+                    { .name = "申请数量", .caption = "申请数量", .widthTwips = 1100 },
+                    { .name = "数量", .caption = "实领数量", .widthTwips = 1100 },
+                    { .name = "单价", .caption = "单价", .widthTwips = 1100 },
+                    { .name = "金额", .caption = "金额", .widthTwips = 1200 },
+                    { .name = "备注", .caption = "工程名称", .widthTwips = 1800 },
+                },
                 .handlerLabel = "领料人:",
                 .departmentLabel = "领料部门:",
                 .hint = "1.新增领料单-->>2.在“单据查询”中查询“领料单”的表里双击某“已批准/"
@@ -173,9 +255,14 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .postName = "保存",
                 .printName = "XPBut打印",
             },
-            .toolbar = ToolbarEntry { "asPopup19", " 新增领料单" },
-        },
-        {
+            .toolbar = ToolbarEntry { .name = "asPopup19", .caption = " 新增领料单" },
+        };
+    }
+
+    // Goods issued, written when a 领料单 is posted.
+    DocumentTypeDefinition goodsOut()
+    {
+        return {
             .name = "出库单",
             .prefix = "CK",
             .stock = StockDirection::Out,
@@ -186,29 +273,47 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
             .warehouseColumns = { QStringLiteral("仓库编号") },
             .dateColumn = "出库时间",
             .quantityColumn = "出库数量",
-            .query = { { { "出库单.单据编号", QueryCell::Text, "单据编号", 1800 },
-                           { "货物信息.货物名称", QueryCell::Text, "货物名称", 1500 },
-                           { "货物信息.货物类别", QueryCell::Text, "货物类别", 900 },
-                           { "货物信息.货物规格", QueryCell::Text, "货物规格", 1200 },
-                           { "经办人.联系人", QueryCell::Text, "领取人", 1200 },
-                           { "出库单.出库时间", QueryCell::Text, "出库时间", 1200 },
-                           { "出库单.出库单价", QueryCell::Number, "出库单价", 900 },
-                           { "货物信息.计量单位", QueryCell::Text, "计量单位", 900 },
-                           { "出库单.申请数量", QueryCell::Number, "申请数量", 900 },
-                           { "出库单.出库数量", QueryCell::Number, "实领数量", 900 },
-                           { "出库单.出库单价, 出库单.出库数量", QueryCell::Product, "金额", 900 },
-                           { "出库单.批准人", QueryCell::Text, "批准人", 1000 },
-                           { "仓库.仓库名称", QueryCell::Text, "存放仓库", 1200 },
-                           { "出库单.定单状况", QueryCell::Text, "定单状况", 1300 },
-                           { "出库单.备注", QueryCell::Text, "工程名称", 2000 } },
-                " JOIN 仓库 ON 仓库.编号 = 出库单.仓库编号", "出库时间", "出库单.出库数量", "出库单.仓库编号", false,
-                true },
-            .balance = { { "仓库编号", "已审核", BalanceLine::Issued, false } },
-            .reopen = { { "已审核", false, DocKind::Requisition, DocState::PostedGoodsOut, false } },
-            .reopenColumns = ReopenColumns { 5, 11, 12, 13, "出库单价", "申请数量", false },
+            .query = {
+                .columns = {
+                    { .select = "出库单.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
+                    { .select = "货物信息.货物名称", .kind = QueryCell::Text, .caption = "货物名称", .width = 1500 },
+                    { .select = "货物信息.货物类别", .kind = QueryCell::Text, .caption = "货物类别", .width = 900 },
+                    { .select = "货物信息.货物规格", .kind = QueryCell::Text, .caption = "货物规格", .width = 1200 },
+                    { .select = "经办人.联系人", .kind = QueryCell::Text, .caption = "领取人", .width = 1200 },
+                    { .select = "出库单.出库时间", .kind = QueryCell::Text, .caption = "出库时间", .width = 1200 },
+                    { .select = "出库单.出库单价", .kind = QueryCell::Number, .caption = "出库单价", .width = 900 },
+                    { .select = "货物信息.计量单位", .kind = QueryCell::Text, .caption = "计量单位", .width = 900 },
+                    { .select = "出库单.申请数量", .kind = QueryCell::Number, .caption = "申请数量", .width = 900 },
+                    { .select = "出库单.出库数量", .kind = QueryCell::Number, .caption = "实领数量", .width = 900 },
+                    { .select = "出库单.出库单价, 出库单.出库数量", .kind = QueryCell::Product, .caption = "金额", .width = 900 },
+                    { .select = "出库单.批准人", .kind = QueryCell::Text, .caption = "批准人", .width = 1000 },
+                    { .select = "仓库.仓库名称", .kind = QueryCell::Text, .caption = "存放仓库", .width = 1200 },
+                    { .select = "出库单.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1300 },
+                    { .select = "出库单.备注", .kind = QueryCell::Text, .caption = "工程名称", .width = 2000 },
+                },
+                .from = " JOIN 仓库 ON 仓库.编号 = 出库单.仓库编号",
+                .dateColumn = "出库时间",
+                .quantityColumn = "出库单.出库数量",
+                .warehouseColumn = "出库单.仓库编号",
+                .approval = false,
+                .otherAmount = true,
+            },
+            .balance = {
+                { .warehouseColumn = "仓库编号", .status = "已审核", .line = BalanceLine::Issued, .inflow = false },
+            },
+            .reopen = {
+                { .status = "已审核", .kind = DocKind::Requisition, .state = DocState::PostedGoodsOut, .requery = false },
+            },
+            .reopenColumns = ReopenColumns { .date = "出库单.出库时间", .approver = "出库单.批准人", .warehouse = "仓库.仓库名称",
+                .status = "出库单.定单状况", .price = "出库单价", .quantity = "申请数量" },
             .guardsProjects = true,
-        },
-        {
+        };
+    }
+
+    // Goods borrowed in, into each line's warehouse.
+    DocumentTypeDefinition borrowIn()
+    {
+        return {
             .name = "借入单",
             .prefix = "JR",
             .stock = StockDirection::In,
@@ -219,20 +324,30 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
             .warehouseColumns = { QStringLiteral("仓库编号") },
             .dateColumn = "借入时间",
             .quantityColumn = "借入数量",
-            .query = { { { "借入单.单据编号", QueryCell::Text, "单据编号", 1800 },
-                           { "货物信息.货物名称", QueryCell::Text, "货物名称", 1500 },
-                           { "货物信息.货物类别", QueryCell::Text, "货物类别", 900 },
-                           { "货物信息.货物规格", QueryCell::Text, "货物规格", 1200 },
-                           { "经办人.联系人", QueryCell::Text, "经办人", 1200 },
-                           { "借入单.借入时间", QueryCell::Text, "借入时间", 1200 },
-                           { "货物信息.计量单位", QueryCell::Text, "计量单位", 900 },
-                           { "借入单.借入数量", QueryCell::Number, "借入数量", 900 },
-                           { "仓库.仓库名称", QueryCell::Text, "存放仓库", 1200 },
-                           { "借入单.定单状况", QueryCell::Text, "定单状况", 1000 },
-                           { "借入单.备注", QueryCell::Text, "备注", 2000 } },
-                " JOIN 仓库 ON 仓库.编号 = 借入单.仓库编号", "借入时间", "借入单.借入数量", "借入单.仓库编号", false,
-                true },
-            .balance = { { "仓库编号", "已处理", BalanceLine::BorrowedIn, true } },
+            .query = {
+                .columns = {
+                    { .select = "借入单.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
+                    { .select = "货物信息.货物名称", .kind = QueryCell::Text, .caption = "货物名称", .width = 1500 },
+                    { .select = "货物信息.货物类别", .kind = QueryCell::Text, .caption = "货物类别", .width = 900 },
+                    { .select = "货物信息.货物规格", .kind = QueryCell::Text, .caption = "货物规格", .width = 1200 },
+                    { .select = "经办人.联系人", .kind = QueryCell::Text, .caption = "经办人", .width = 1200 },
+                    { .select = "借入单.借入时间", .kind = QueryCell::Text, .caption = "借入时间", .width = 1200 },
+                    { .select = "货物信息.计量单位", .kind = QueryCell::Text, .caption = "计量单位", .width = 900 },
+                    { .select = "借入单.借入数量", .kind = QueryCell::Number, .caption = "借入数量", .width = 900 },
+                    { .select = "仓库.仓库名称", .kind = QueryCell::Text, .caption = "存放仓库", .width = 1200 },
+                    { .select = "借入单.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1000 },
+                    { .select = "借入单.备注", .kind = QueryCell::Text, .caption = "备注", .width = 2000 },
+                },
+                .from = " JOIN 仓库 ON 仓库.编号 = 借入单.仓库编号",
+                .dateColumn = "借入时间",
+                .quantityColumn = "借入单.借入数量",
+                .warehouseColumn = "借入单.仓库编号",
+                .approval = false,
+                .otherAmount = true,
+            },
+            .balance = {
+                { .warehouseColumn = "仓库编号", .status = "已处理", .line = BalanceLine::BorrowedIn, .inflow = true },
+            },
             .guardsSuppliers = true,
             .oneStep = OneStepKind::BorrowIn,
             .oneStepLogged = true,
@@ -243,9 +358,14 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .moveRefused = " 借入失败,不能借入",
                 .stockLeft = "",
                 .roomLeft = ",剩余限量为",
-                .columns = { { "借入时间", OneStepValue::Date }, { "借入数量", OneStepValue::Quantity },
-                    { "供应商编号", OneStepValue::Receiver }, { "仓库编号", OneStepValue::To },
-                    { "定单状况", OneStepValue::Done }, { "备注", OneStepValue::Remark } },
+                .columns = {
+                    { .name = "借入时间", .value = OneStepValue::Date },
+                    { .name = "借入数量", .value = OneStepValue::Quantity },
+                    { .name = "供应商编号", .value = OneStepValue::Receiver },
+                    { .name = "仓库编号", .value = OneStepValue::To },
+                    { .name = "定单状况", .value = OneStepValue::Done },
+                    { .name = "备注", .value = OneStepValue::Remark },
+                },
             },
             .window = WindowDesign {
                 .caption = "新增借入单",
@@ -253,16 +373,32 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .widthTwips = 12270,
                 .heightTwips = 5790,
                 .rows = 4,
-                .columns = { { "货物编号", "货物编号", 1400 }, { "货名规格", "物料名称", 1900 }, { "规格", "规格", 1200 }, { "单位", "单位", 800 }, { "数量", "数量", 1100 }, { "存放仓库", "存放仓库", 1700 }, { "备注", "备注", 1800 } },
+                .columns = {
+                    { .name = "货物编号", .caption = "货物编号", .widthTwips = 1400 },
+                    { .name = "货名规格", .caption = "物料名称", .widthTwips = 1900 },
+                    { .name = "规格", .caption = "规格", .widthTwips = 1200 },
+                    { .name = "单位", .caption = "单位", .widthTwips = 800 },
+                    { .name = "数量", .caption = "数量", .widthTwips = 1100 },
+                    { .name = "存放仓库", .caption = "存放仓库", .widthTwips = 1700 },
+                    { .name = "备注", .caption = "备注", .widthTwips = 1800 },
+                },
                 .returnName = "XPButton3",
-                .footer = { { "经办人:", "经办人" }, { "部门:", "Text1" } },
+                .footer = {
+                    { .caption = "经办人:", .name = "经办人" },
+                    { .caption = "部门:", .name = "Text1" },
+                },
                 .hidden = { "供应商" },
                 .otherAmount = true,
                 .goodsPickTitle = "请选择借入货物",
             },
-            .toolbar = ToolbarEntry { "asPopup14", " 新增借入单" },
-        },
-        {
+            .toolbar = ToolbarEntry { .name = "asPopup14", .caption = " 新增借入单" },
+        };
+    }
+
+    // Goods lent out, from each line's warehouse.
+    DocumentTypeDefinition lendOut()
+    {
+        return {
             .name = "借出单",
             .prefix = "JC",
             .stock = StockDirection::Out,
@@ -273,21 +409,31 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
             .warehouseColumns = { QStringLiteral("仓库编号") },
             .dateColumn = "借出时间",
             .quantityColumn = "借出数量",
-            .query = { { { "借出单.单据编号", QueryCell::Text, "单据编号", 1800 },
-                           { "货物信息.货物名称", QueryCell::Text, "货物名称", 1500 },
-                           { "货物信息.货物类别", QueryCell::Text, "货物类别", 900 },
-                           { "货物信息.货物规格", QueryCell::Text, "货物规格", 1200 },
-                           { "经办人.联系人", QueryCell::Text, "领取人", 1200 },
-                           { "经办人.部门名称", QueryCell::Text, "部门", 2000 },
-                           { "借出单.借出时间", QueryCell::Text, "借出时间", 1200 },
-                           { "货物信息.计量单位", QueryCell::Text, "计量单位", 900 },
-                           { "借出单.借出数量", QueryCell::Number, "借出数量", 900 },
-                           { "仓库.仓库名称", QueryCell::Text, "存放仓库", 1200 },
-                           { "借出单.定单状况", QueryCell::Text, "定单状况", 1000 },
-                           { "借出单.备注", QueryCell::Text, "备注", 2000 } },
-                " JOIN 仓库 ON 仓库.编号 = 借出单.仓库编号", "借出时间", "借出单.借出数量", "借出单.仓库编号", false,
-                true },
-            .balance = { { "仓库编号", "已处理", BalanceLine::LentOut, false } },
+            .query = {
+                .columns = {
+                    { .select = "借出单.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
+                    { .select = "货物信息.货物名称", .kind = QueryCell::Text, .caption = "货物名称", .width = 1500 },
+                    { .select = "货物信息.货物类别", .kind = QueryCell::Text, .caption = "货物类别", .width = 900 },
+                    { .select = "货物信息.货物规格", .kind = QueryCell::Text, .caption = "货物规格", .width = 1200 },
+                    { .select = "经办人.联系人", .kind = QueryCell::Text, .caption = "领取人", .width = 1200 },
+                    { .select = "经办人.部门名称", .kind = QueryCell::Text, .caption = "部门", .width = 2000 },
+                    { .select = "借出单.借出时间", .kind = QueryCell::Text, .caption = "借出时间", .width = 1200 },
+                    { .select = "货物信息.计量单位", .kind = QueryCell::Text, .caption = "计量单位", .width = 900 },
+                    { .select = "借出单.借出数量", .kind = QueryCell::Number, .caption = "借出数量", .width = 900 },
+                    { .select = "仓库.仓库名称", .kind = QueryCell::Text, .caption = "存放仓库", .width = 1200 },
+                    { .select = "借出单.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1000 },
+                    { .select = "借出单.备注", .kind = QueryCell::Text, .caption = "备注", .width = 2000 },
+                },
+                .from = " JOIN 仓库 ON 仓库.编号 = 借出单.仓库编号",
+                .dateColumn = "借出时间",
+                .quantityColumn = "借出单.借出数量",
+                .warehouseColumn = "借出单.仓库编号",
+                .approval = false,
+                .otherAmount = true,
+            },
+            .balance = {
+                { .warehouseColumn = "仓库编号", .status = "已处理", .line = BalanceLine::LentOut, .inflow = false },
+            },
             .guardsSuppliers = true,
             .oneStep = OneStepKind::LendOut,
             .oneStepLogged = true,
@@ -298,9 +444,14 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .moveRefused = " 借出失败,不能借出",
                 .stockLeft = ",库存剩余量为",
                 .roomLeft = "",
-                .columns = { { "借出时间", OneStepValue::Date }, { "借出数量", OneStepValue::Quantity },
-                    { "供应商编号", OneStepValue::Receiver }, { "仓库编号", OneStepValue::From },
-                    { "定单状况", OneStepValue::Done }, { "备注", OneStepValue::Remark } },
+                .columns = {
+                    { .name = "借出时间", .value = OneStepValue::Date },
+                    { .name = "借出数量", .value = OneStepValue::Quantity },
+                    { .name = "供应商编号", .value = OneStepValue::Receiver },
+                    { .name = "仓库编号", .value = OneStepValue::From },
+                    { .name = "定单状况", .value = OneStepValue::Done },
+                    { .name = "备注", .value = OneStepValue::Remark },
+                },
             },
             .window = WindowDesign {
                 .caption = "新增借出单",
@@ -308,16 +459,33 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .widthTwips = 12135,
                 .heightTwips = 6105,
                 .rows = 4,
-                .columns = { { "货物编号", "货物编号", 1400 }, { "货名规格", "物料名称", 1900 }, { "规格", "规格", 1200 }, { "单位", "单位", 800 }, { "数量", "数量", 1100 }, { "存放仓库", "存放仓库", 1700 }, { "备注", "备注", 1800 } },
+                .columns = {
+                    { .name = "货物编号", .caption = "货物编号", .widthTwips = 1400 },
+                    { .name = "货名规格", .caption = "物料名称", .widthTwips = 1900 },
+                    { .name = "规格", .caption = "规格", .widthTwips = 1200 },
+                    { .name = "单位", .caption = "单位", .widthTwips = 800 },
+                    { .name = "数量", .caption = "数量", .widthTwips = 1100 },
+                    { .name = "存放仓库", .caption = "存放仓库", .widthTwips = 1700 },
+                    { .name = "备注", .caption = "备注", .widthTwips = 1800 },
+                },
                 .returnName = "XPButton3",
-                .footer = { { "经办人:", "经办人" }, { "部门:", "Text1" }, { "领取部门", "供应商" } },
+                .footer = {
+                    { .caption = "经办人:", .name = "经办人" },
+                    { .caption = "部门:", .name = "Text1" },
+                    { .caption = "领取部门", .name = "供应商" },
+                },
                 .otherAmount = true,
                 .goodsPickTitle = "请选择借出货物",
                 .goodsFromStock = true,
             },
-            .toolbar = ToolbarEntry { "asPopup18", "新增借出单" },
-        },
-        {
+            .toolbar = ToolbarEntry { .name = "asPopup18", .caption = "新增借出单" },
+        };
+    }
+
+    // Goods moved from each line's warehouse to its target.
+    DocumentTypeDefinition transfer()
+    {
+        return {
             .name = "调拔单",
             .prefix = "DB",
             .stock = StockDirection::Transfer,
@@ -325,21 +493,30 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
             .warehouseColumns = { QStringLiteral("原仓库编号"), QStringLiteral("目标仓库编号") },
             .dateColumn = "调拔时间",
             .quantityColumn = "调拔数量",
-            .query = { { { "调拔单.单据编号", QueryCell::Text, "单据编号", 1800 },
-                           { "货物信息.货物名称", QueryCell::Text, "货物名称", 1500 },
-                           { "货物信息.货物类别", QueryCell::Text, "货物类别", 900 },
-                           { "货物信息.货物规格", QueryCell::Text, "货物规格", 1200 },
-                           { "经办人.联系人", QueryCell::Text, "经办人", 1200 },
-                           { "调拔单.调拔时间", QueryCell::Text, "调拔时间", 1200 },
-                           { "货物信息.计量单位", QueryCell::Text, "计量单位", 900 },
-                           { "调拔单.调拔数量", QueryCell::Number, "调拔数量", 900 },
-                           { "仓库.仓库名称", QueryCell::Text, "原存放仓库", 1200 },
-                           { "(SELECT 仓库名称 FROM 仓库 AS 目标 WHERE 目标.编号 = 调拔单.目标仓库编号)",
-                               QueryCell::Text, "目标仓库", 1200 },
-                           { "调拔单.备注", QueryCell::Text, "备注", 2000 } },
-                " JOIN 仓库 ON 仓库.编号 = 调拔单.原仓库编号", "调拔时间", "调拔单.调拔数量", nullptr, false, false },
-            .balance = { { "目标仓库编号", nullptr, BalanceLine::TransferredIn, true },
-                { "原仓库编号", nullptr, BalanceLine::TransferredOut, false } },
+            .query = {
+                .columns = {
+                    { .select = "调拔单.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
+                    { .select = "货物信息.货物名称", .kind = QueryCell::Text, .caption = "货物名称", .width = 1500 },
+                    { .select = "货物信息.货物类别", .kind = QueryCell::Text, .caption = "货物类别", .width = 900 },
+                    { .select = "货物信息.货物规格", .kind = QueryCell::Text, .caption = "货物规格", .width = 1200 },
+                    { .select = "经办人.联系人", .kind = QueryCell::Text, .caption = "经办人", .width = 1200 },
+                    { .select = "调拔单.调拔时间", .kind = QueryCell::Text, .caption = "调拔时间", .width = 1200 },
+                    { .select = "货物信息.计量单位", .kind = QueryCell::Text, .caption = "计量单位", .width = 900 },
+                    { .select = "调拔单.调拔数量", .kind = QueryCell::Number, .caption = "调拔数量", .width = 900 },
+                    { .select = "仓库.仓库名称", .kind = QueryCell::Text, .caption = "原存放仓库", .width = 1200 },
+                    { .select = "(SELECT 仓库名称 FROM 仓库 AS 目标 WHERE 目标.编号 = 调拔单.目标仓库编号)", .kind = QueryCell::Text, .caption = "目标仓库", .width = 1200 },
+                    { .select = "调拔单.备注", .kind = QueryCell::Text, .caption = "备注", .width = 2000 },
+                },
+                .from = " JOIN 仓库 ON 仓库.编号 = 调拔单.原仓库编号",
+                .dateColumn = "调拔时间",
+                .quantityColumn = "调拔单.调拔数量",
+                .approval = false,
+                .otherAmount = false,
+            },
+            .balance = {
+                { .warehouseColumn = "目标仓库编号", .status = nullptr, .line = BalanceLine::TransferredIn, .inflow = true },
+                { .warehouseColumn = "原仓库编号", .status = nullptr, .line = BalanceLine::TransferredOut, .inflow = false },
+            },
             .oneStep = OneStepKind::Transfer,
             .oneStepLogged = true,
             .oneStepSave = OneStepSave {
@@ -350,9 +527,13 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .moveRefused = " 调拔失败,不能调拔",
                 .stockLeft = ",原仓库库存剩余量为",
                 .roomLeft = ",目标仓库剩余限量为",
-                .columns = { { "调拔时间", OneStepValue::Date }, { "调拔数量", OneStepValue::Quantity },
-                    { "原仓库编号", OneStepValue::From }, { "目标仓库编号", OneStepValue::To },
-                    { "备注", OneStepValue::Remark } },
+                .columns = {
+                    { .name = "调拔时间", .value = OneStepValue::Date },
+                    { .name = "调拔数量", .value = OneStepValue::Quantity },
+                    { .name = "原仓库编号", .value = OneStepValue::From },
+                    { .name = "目标仓库编号", .value = OneStepValue::To },
+                    { .name = "备注", .value = OneStepValue::Remark },
+                },
             },
             .window = WindowDesign {
                 .caption = "新增调拔单",
@@ -360,16 +541,32 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .widthTwips = 13905,
                 .heightTwips = 5700,
                 .rows = 4,
-                .columns = { { "货物编号", "货物编号", 1400 }, { "货名规格", "物料名称", 1900 }, { "规格", "规格", 1200 }, { "单位", "单位", 800 }, { "数量", "数量", 1100 }, { "原存放仓库", "原存放仓库", 1700 }, { "目标存放仓库", "目标存放仓库", 1700 }, { "备注", "备注", 2000 } },
+                .columns = {
+                    { .name = "货物编号", .caption = "货物编号", .widthTwips = 1400 },
+                    { .name = "货名规格", .caption = "物料名称", .widthTwips = 1900 },
+                    { .name = "规格", .caption = "规格", .widthTwips = 1200 },
+                    { .name = "单位", .caption = "单位", .widthTwips = 800 },
+                    { .name = "数量", .caption = "数量", .widthTwips = 1100 },
+                    { .name = "原存放仓库", .caption = "原存放仓库", .widthTwips = 1700 },
+                    { .name = "目标存放仓库", .caption = "目标存放仓库", .widthTwips = 1700 },
+                    { .name = "备注", .caption = "备注", .widthTwips = 2000 },
+                },
                 .returnName = "XPButton3",
-                .footer = { { "经办人:", "经办人" } },
+                .footer = {
+                    { .caption = "经办人:", .name = "经办人" },
+                },
                 .otherAmount = true,
                 .goodsPickTitle = "请选择调拔货物",
                 .goodsFromStock = true,
             },
-            .toolbar = ToolbarEntry { "asPopup9", "新增调拔单" },
-        },
-        {
+            .toolbar = ToolbarEntry { .name = "asPopup9", .caption = "新增调拔单" },
+        };
+    }
+
+    // Goods written off: published, approved, then posted out of the stock.
+    DocumentTypeDefinition writeOff()
+    {
+        return {
             .name = "报损单",
             .prefix = "BS",
             .stock = StockDirection::Out,
@@ -378,33 +575,42 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
             .warehouseColumns = { QStringLiteral("仓库编号") },
             .dateColumn = "报损时间",
             .quantityColumn = "报损数量",
-            .query = { { { "报损单.单据编号", QueryCell::Text, "单据编号", 1800 },
-                           { "货物信息.货物名称", QueryCell::Text, "货物名称", 1500 },
-                           { "货物信息.货物类别", QueryCell::Text, "货物类别", 900 },
-                           { "货物信息.货物规格", QueryCell::Text, "货物规格", 1200 },
-                           { "经办人.联系人", QueryCell::Text, "经办人", 1200 },
-                           { "报损单.报损时间", QueryCell::Text, "报损时间", 1200 },
-                           { "报损单.报损单价", QueryCell::Number, "单价", 600 },
-                           { "货物信息.计量单位", QueryCell::Text, "单位", 600 },
-                           { "报损单.报损数量", QueryCell::Number, "报损数量", 900 },
-                           { "报损单.报损单价, 报损单.报损数量", QueryCell::Product, "金额", 900 },
-                           { "仓库.仓库名称", QueryCell::Text, "存放仓库", 1500 },
-                           { "报损单.定单状况", QueryCell::Text, "定单状况", 1300 },
-                           { "报损单.备注", QueryCell::Text, "备注", 1500 } },
-                " JOIN 仓库 ON 仓库.编号 = 报损单.仓库编号", "报损时间", "报损单.报损数量", "报损单.仓库编号", true,
-                false,
-                "(注：1.新增报损单-->>2.在此数据表里双击“待批准”的某条记录即显示“报损单-->>"
-                "点击“发布”，点击“批准报损单；",
-                "     "
-                "3.在单据查询表中找到“已批准/"
-                "未审核”的报损单记录，双击弹出原始报损单-->>4.填写“实领数量”-->>5."
-                "点击“审核保存”（才正式算入报损成功）" },
-            .balance = { { "仓库编号", "已审核", BalanceLine::WrittenOff, false } },
-            .reopen = { { "待批准", false, DocKind::WriteOff, DocState::Pending, true },
-                { "已批准/未审核", false, DocKind::WriteOff, DocState::Approved, true },
-                { "已审核", false, DocKind::WriteOff, DocState::PostedWriteOff, true },
-                { "已取消", false, DocKind::WriteOff, DocState::Cancelled, true } },
-            .reopenColumns = ReopenColumns { -1, -1, 10, 11, "报损单价", "报损数量", false },
+            .query = {
+                .columns = {
+                    { .select = "报损单.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
+                    { .select = "货物信息.货物名称", .kind = QueryCell::Text, .caption = "货物名称", .width = 1500 },
+                    { .select = "货物信息.货物类别", .kind = QueryCell::Text, .caption = "货物类别", .width = 900 },
+                    { .select = "货物信息.货物规格", .kind = QueryCell::Text, .caption = "货物规格", .width = 1200 },
+                    { .select = "经办人.联系人", .kind = QueryCell::Text, .caption = "经办人", .width = 1200 },
+                    { .select = "报损单.报损时间", .kind = QueryCell::Text, .caption = "报损时间", .width = 1200 },
+                    { .select = "报损单.报损单价", .kind = QueryCell::Number, .caption = "单价", .width = 600 },
+                    { .select = "货物信息.计量单位", .kind = QueryCell::Text, .caption = "单位", .width = 600 },
+                    { .select = "报损单.报损数量", .kind = QueryCell::Number, .caption = "报损数量", .width = 900 },
+                    { .select = "报损单.报损单价, 报损单.报损数量", .kind = QueryCell::Product, .caption = "金额", .width = 900 },
+                    { .select = "仓库.仓库名称", .kind = QueryCell::Text, .caption = "存放仓库", .width = 1500 },
+                    { .select = "报损单.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1300 },
+                    { .select = "报损单.备注", .kind = QueryCell::Text, .caption = "备注", .width = 1500 },
+                },
+                .from = " JOIN 仓库 ON 仓库.编号 = 报损单.仓库编号",
+                .dateColumn = "报损时间",
+                .quantityColumn = "报损单.报损数量",
+                .warehouseColumn = "报损单.仓库编号",
+                .approval = true,
+                .otherAmount = false,
+                .helpTitle = "(注：1.新增报损单-->>2.在此数据表里双击“待批准”的某条记录即显示“报损单-->>点击“发布”，点击“批准报损单；",
+                .helpLine = "     3.在单据查询表中找到“已批准/未审核”的报损单记录，双击弹出原始报损单-->>4.填写“实领数量”-->>5.点击“审核保存”（才正式算入报损成功）",
+            },
+            .balance = {
+                { .warehouseColumn = "仓库编号", .status = "已审核", .line = BalanceLine::WrittenOff, .inflow = false },
+            },
+            .reopen = {
+                { .status = "待批准", .kind = DocKind::WriteOff, .state = DocState::Pending },
+                { .status = "已批准/未审核", .kind = DocKind::WriteOff, .state = DocState::Approved },
+                { .status = "已审核", .kind = DocKind::WriteOff, .state = DocState::PostedWriteOff },
+                { .status = "已取消", .kind = DocKind::WriteOff, .state = DocState::Cancelled },
+            },
+            .reopenColumns = ReopenColumns {
+                .warehouse = "仓库.仓库名称", .status = "报损单.定单状况", .price = "报损单价", .quantity = "报损数量" },
             .cancelWord = "报损",
             .approval = DocKind::WriteOff,
             .window = WindowDesign {
@@ -413,7 +619,16 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .widthTwips = 11895,
                 .heightTwips = 6030,
                 .rows = 4,
-                .columns = { { "货物编号", "货物编号", 1500 }, { "货名规格", "物料名称", 2000 }, { "规格", "规格", 1300 }, { "单位", "单位", 800 }, { "数量", "数量", 1200 }, { "单价", "单价", 1200 }, { "金额", "金额", 1300 }, { "备注", "备注", 2000 } },
+                .columns = {
+                    { .name = "货物编号", .caption = "货物编号", .widthTwips = 1500 },
+                    { .name = "货名规格", .caption = "物料名称", .widthTwips = 2000 },
+                    { .name = "规格", .caption = "规格", .widthTwips = 1300 },
+                    { .name = "单位", .caption = "单位", .widthTwips = 800 },
+                    { .name = "数量", .caption = "数量", .widthTwips = 1200 },
+                    { .name = "单价", .caption = "单价", .widthTwips = 1200 },
+                    { .name = "金额", .caption = "金额", .widthTwips = 1300 },
+                    { .name = "备注", .caption = "备注", .widthTwips = 2000 },
+                },
                 .handlerLabel = "经办人:",
                 .departmentLabel = "部门:",
                 .hint = "1.新增报损单-->>2.在“单据查询”中查询“报损单”的数据表里双击某“已批准/"
@@ -423,9 +638,14 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .postName = "确认报损",
                 .printName = "打印打印",
             },
-            .toolbar = ToolbarEntry { "asPopup17", "新增报损单" },
-        },
-        {
+            .toolbar = ToolbarEntry { .name = "asPopup17", .caption = "新增报损单" },
+        };
+    }
+
+    // Goods returned from the header's warehouse.
+    DocumentTypeDefinition returnToStock()
+    {
+        return {
             .name = "退库单",
             .prefix = "TK",
             .stock = StockDirection::Out,
@@ -435,20 +655,30 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
             .warehouseColumns = { QStringLiteral("仓库编号") },
             .dateColumn = "退库时间",
             .quantityColumn = "退库数量",
-            .query = { { { "退库单.单据编号", QueryCell::Text, "单据编号", 1800 },
-                           { "货物信息.货物名称", QueryCell::Text, "货物名称", 1500 },
-                           { "货物信息.货物规格", QueryCell::Text, "货物规格", 900 },
-                           { "经办人.联系人", QueryCell::Text, "经办人", 1200 },
-                           { "退库单.退库时间", QueryCell::Text, "退库时间", 1200 },
-                           { "退库单.退库单价", QueryCell::Number, "退库单价", 900 },
-                           { "货物信息.计量单位", QueryCell::Text, "计量单位", 900 },
-                           { "退库单.退库数量", QueryCell::Number, "退库数量", 900 },
-                           { "退库单.退库单价, 退库单.退库数量", QueryCell::Product, "金额", 900 },
-                           { "仓库.仓库名称", QueryCell::Text, "存放仓库", 2000 },
-                           { "退库单.备注", QueryCell::Text, "备注", 2000 } },
-                " JOIN 仓库 ON 仓库.编号 = 退库单.仓库编号", "退库时间", "退库单.退库数量", "退库单.仓库编号", false,
-                true },
-            .balance = { { "仓库编号", nullptr, BalanceLine::Returned, false } },
+            .query = {
+                .columns = {
+                    { .select = "退库单.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
+                    { .select = "货物信息.货物名称", .kind = QueryCell::Text, .caption = "货物名称", .width = 1500 },
+                    { .select = "货物信息.货物规格", .kind = QueryCell::Text, .caption = "货物规格", .width = 900 },
+                    { .select = "经办人.联系人", .kind = QueryCell::Text, .caption = "经办人", .width = 1200 },
+                    { .select = "退库单.退库时间", .kind = QueryCell::Text, .caption = "退库时间", .width = 1200 },
+                    { .select = "退库单.退库单价", .kind = QueryCell::Number, .caption = "退库单价", .width = 900 },
+                    { .select = "货物信息.计量单位", .kind = QueryCell::Text, .caption = "计量单位", .width = 900 },
+                    { .select = "退库单.退库数量", .kind = QueryCell::Number, .caption = "退库数量", .width = 900 },
+                    { .select = "退库单.退库单价, 退库单.退库数量", .kind = QueryCell::Product, .caption = "金额", .width = 900 },
+                    { .select = "仓库.仓库名称", .kind = QueryCell::Text, .caption = "存放仓库", .width = 2000 },
+                    { .select = "退库单.备注", .kind = QueryCell::Text, .caption = "备注", .width = 2000 },
+                },
+                .from = " JOIN 仓库 ON 仓库.编号 = 退库单.仓库编号",
+                .dateColumn = "退库时间",
+                .quantityColumn = "退库单.退库数量",
+                .warehouseColumn = "退库单.仓库编号",
+                .approval = false,
+                .otherAmount = true,
+            },
+            .balance = {
+                { .warehouseColumn = "仓库编号", .status = nullptr, .line = BalanceLine::Returned, .inflow = false },
+            },
             .oneStep = OneStepKind::Return,
             .oneStepSave = OneStepSave {
                 .from = OneStepWarehouse::Header,
@@ -457,9 +687,13 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .stockLeft = ",库存剩余量为",
                 .roomLeft = "",
                 .informationIcon = true,
-                .columns = { { "退库时间", OneStepValue::Date }, { "退库单价", OneStepValue::Price },
-                    { "退库数量", OneStepValue::Quantity }, { "仓库编号", OneStepValue::From },
-                    { "备注", OneStepValue::Remark } },
+                .columns = {
+                    { .name = "退库时间", .value = OneStepValue::Date },
+                    { .name = "退库单价", .value = OneStepValue::Price },
+                    { .name = "退库数量", .value = OneStepValue::Quantity },
+                    { .name = "仓库编号", .value = OneStepValue::From },
+                    { .name = "备注", .value = OneStepValue::Remark },
+                },
             },
             .window = WindowDesign {
                 .caption = "新增退货单",
@@ -467,16 +701,36 @@ const std::vector<DocumentTypeDefinition>& documentTypes()
                 .widthTwips = 11505,
                 .heightTwips = 5715,
                 .rows = 4,
-                .columns = { { "货物编号", "货物编号", 1400 }, { "货名规格", "物料名称", 1900 }, { "规格", "规格", 1200 }, { "单位", "单位", 800 }, { "数量", "数量", 1100 }, { "单价", "单价", 1000 }, { "金额", "金额", 1100 }, { "备注", "备注", 1600 } },
+                .columns = {
+                    { .name = "货物编号", .caption = "货物编号", .widthTwips = 1400 },
+                    { .name = "货名规格", .caption = "物料名称", .widthTwips = 1900 },
+                    { .name = "规格", .caption = "规格", .widthTwips = 1200 },
+                    { .name = "单位", .caption = "单位", .widthTwips = 800 },
+                    { .name = "数量", .caption = "数量", .widthTwips = 1100 },
+                    { .name = "单价", .caption = "单价", .widthTwips = 1000 },
+                    { .name = "金额", .caption = "金额", .widthTwips = 1100 },
+                    { .name = "备注", .caption = "备注", .widthTwips = 1600 },
+                },
                 .returnName = "XPButton1",
-                .footer = { { "经办人:", "经办人" }, { "部门:", "Text1" }, { "存放仓库", "存放仓库" } },
+                .footer = {
+                    { .caption = "经办人:", .name = "经办人" },
+                    { .caption = "部门:", .name = "Text1" },
+                    { .caption = "存放仓库", .name = "存放仓库" },
+                },
                 .hidden = { "供应商" },
                 .otherAmount = true,
                 .goodsPickTitle = "请选择入库货物",
             },
-            .toolbar = ToolbarEntry { "asPopup1", "新增退库单" },
-        },
-    };
+            .toolbar = ToolbarEntry { .name = "asPopup1", .caption = "新增退库单" },
+        };
+    }
+
+} // namespace
+
+const std::vector<DocumentTypeDefinition>& documentTypes()
+{
+    static const std::vector<DocumentTypeDefinition> types = { purchaseRequest(), goodsIn(), requisition(), goodsOut(),
+        borrowIn(), lendOut(), transfer(), writeOff(), returnToStock() };
     return types;
 }
 
@@ -505,6 +759,18 @@ const DocumentTypeDefinition& approvalType(DocKind kind)
             return type;
     }
     throw std::invalid_argument("no document type for an approval window");
+}
+
+int listedColumn(const DocumentTypeDefinition& type, const char* select)
+{
+    if (!select)
+        return -1;
+    const std::vector<QueryColumn>& columns = type.query.columns;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (std::string_view(columns[i].select) == select)
+            return int(i);
+    }
+    throw std::logic_error(std::string("no listed column ") + select + " in " + type.name);
 }
 
 const QStringList& documentTables()

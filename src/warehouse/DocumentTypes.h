@@ -21,6 +21,8 @@
 
 namespace warehouse {
 
+struct DocumentTypeDefinition;
+
 // The approval documents' kinds: which approval window a type's stored lines open in.
 enum class DocKind { WriteOff, Requisition, PurchaseRequest };
 
@@ -69,10 +71,10 @@ struct DocumentQueryColumns {
     const char* dateColumn;
     const char* quantityColumn;
     // Nothing for the types listed over every warehouse.
-    const char* warehouseColumn;
+    const char* warehouseColumn = nullptr;
     // The approval types: their status filter, help lines and cancel button.
-    bool approval;
-    bool otherAmount;
+    bool approval = false;
+    bool otherAmount = false;
     // The two help lines above an approval type's list.
     const char* helpTitle = nullptr;
     const char* helpLine = nullptr;
@@ -140,23 +142,32 @@ struct BalanceFlow {
 // A status in which a stored line of the type opens from the document page.
 struct ReopenState {
     const char* status;
-    // The goods-in window of the one-step documents, or an approval window of `kind`.
-    bool goodsIn;
+    // The approval window of `kind` it opens in, and the window's state.
     DocKind kind;
     DocState state;
+    // Whether it opens in the goods-in window of the one-step documents instead.
+    bool goodsIn = false;
     // Whether the list is read again once the window has closed.
-    bool requery;
+    bool requery = true;
 };
 
-// Where the listed row of a re-opening type keeps the header values (positions in its query
-// columns; -1 where it has none), and the row's price and quantity columns.
+// Where the listed row of a re-opening type keeps the header values: the listed columns, named by
+// their select text in the type's query columns (nullptr where the list has none), and the stored
+// price and quantity columns the lines are read from.
 struct ReopenColumns {
-    int date, approver, warehouse, status;
+    const char* date = nullptr;
+    const char* approver = nullptr;
+    const char* warehouse;
+    const char* status;
     const char* price;
     const char* quantity;
     // Whether its lines name a supplier, shown beside each line.
-    bool supplier;
+    bool supplier = false;
 };
+
+// The position of the listed column whose select text is `select` in the list of `type`, or -1
+// for nullptr; throws std::logic_error when the list has no such column.
+int listedColumn(const DocumentTypeDefinition& type, const char* select);
 
 // Where a one-step line's goods leave from or go to: nowhere, the header's warehouse box, the
 // line's warehouse box or the line's target box.

@@ -2,8 +2,10 @@
 
 #include "waybill/Frm_CXdata.h"
 #include "waybill/Frm_CanShuSZ.h"
+#include "waybill/carriers/Carriers.h"
 
-#include <array>
+#include <algorithm>
+#include <stdexcept>
 
 namespace waybill {
 
@@ -11,22 +13,37 @@ namespace {
 
     using Action = ExpressMenuAction;
 
-    const std::array<ExpressMenuEntry, 12>& entries()
+    ExpressMenuEntry carrierEntry(const CarrierDefinition& carrier)
     {
-        static const std::array<ExpressMenuEntry, 12> list { {
-            { 0, QStringLiteral("申通快递"), 300, 120, 975, 675, 360, 720, 975, 255, Action::CarrierWindow },
-            { 1, QStringLiteral("圆通速递"), 240, 1020, 975, 615, 360, 1560, 855, 255, Action::CarrierWindow },
-            { 2, QStringLiteral("顺丰速运"), 180, 1920, 1095, 615, 360, 2460, 795, 255, Action::CarrierWindow },
-            { 3, QStringLiteral("汇通快运"), 240, 2820, 1035, 615, 390, 3360, 795, 255, Action::CarrierWindow },
-            { 4, QStringLiteral("韵达快运"), 240, 3720, 1035, 615, 420, 4260, 795, 255, Action::CarrierWindow },
-            { 5, QStringLiteral("申通淘宝"), 240, 4620, 1035, 615, 420, 5160, 795, 255, Action::CarrierWindow },
-            { 6, QStringLiteral("申通到付"), 300, 5460, 975, 795, 420, 6060, 795, 255, Action::CarrierWindow },
-            { 7, QStringLiteral("EMS国内特快"), 360, 6420, 855, 615, 360, 6960, 1095, 255, Action::CarrierWindow },
-            { 8, QStringLiteral("打印数据查询"), 420, 7320, 795, 675, 300, 7860, 1155, 255, Action::RecordsQuery },
-            { 9, QStringLiteral("打印参数设置"), 360, 8220, 675, 615, 300, 8700, 1095, 255, Action::PrintSettings },
-            { 10, ShowHelpCaption, 360, 9000, 795, 495, 360, 9540, 975, 255, Action::ToggleHelp },
-            { 11, QStringLiteral("返回主页"), 420, 9900, 735, 495, 360, 10320, 975, 195, Action::BackToMainMenu },
-        } };
+        const MenuTile& tile = carrier.menuTile;
+        return { tile.position, carrier.name, tile.area.left, tile.area.top, tile.area.width, tile.area.height,
+            tile.caption.left, tile.caption.top, tile.caption.width, tile.caption.height, Action::CarrierWindow,
+            &carrier };
+    }
+
+    // The carriers' tiles in their places from the top, then the entries of the menu's own.
+    std::vector<ExpressMenuEntry> entries()
+    {
+        std::vector<ExpressMenuEntry> list;
+        for (const CarrierDefinition* carrier : carriers::allCarriers())
+            list.push_back(carrierEntry(*carrier));
+        std::sort(list.begin(), list.end(),
+            [](const ExpressMenuEntry& a, const ExpressMenuEntry& b) { return a.index < b.index; });
+        for (int position = 0; position < int(list.size()); ++position) {
+            if (list[size_t(position)].index != position)
+                throw std::logic_error("the carriers' menu tiles leave a gap or share a place");
+        }
+        const int first = int(list.size());
+        list.insert(list.end(),
+            {
+                { first, QStringLiteral("打印数据查询"), 420, 7320, 795, 675, 300, 7860, 1155, 255,
+                    Action::RecordsQuery },
+                { first + 1, QStringLiteral("打印参数设置"), 360, 8220, 675, 615, 300, 8700, 1095, 255,
+                    Action::PrintSettings },
+                { first + 2, ShowHelpCaption, 360, 9000, 795, 495, 360, 9540, 975, 255, Action::ToggleHelp },
+                { first + 3, QStringLiteral("返回主页"), 420, 9900, 735, 495, 360, 10320, 975, 195,
+                    Action::BackToMainMenu },
+            });
         return list;
     }
 
@@ -40,7 +57,11 @@ namespace {
 
 } // namespace
 
-std::span<const ExpressMenuEntry> expressMenuEntries() { return entries(); }
+std::span<const ExpressMenuEntry> expressMenuEntries()
+{
+    static const std::vector<ExpressMenuEntry> list = entries();
+    return list;
+}
 
 ExpressMenuWindows& expressMenuWindows()
 {

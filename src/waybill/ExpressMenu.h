@@ -1,7 +1,8 @@
 #pragma once
 
-// What the express menu offers, apart from its window: its twelve entries with their places, the
-// windows of entries 8 and 9, and the district lists its load fills.
+// What the express menu offers, apart from its window: its twelve entries with their places (the
+// carriers' tiles from their definitions, then four of its own), the windows of the records query
+// and the print settings, and the district lists its load fills.
 
 #include "waybill/ExpressPrintSettings.h"
 
@@ -18,8 +19,10 @@ struct Session;
 
 namespace waybill {
 
+struct CarrierDefinition;
+
 enum class ExpressMenuAction {
-    CarrierWindow, // the waybill window of the carrier the caption names
+    CarrierWindow, // the waybill window of the entry's carrier
     RecordsQuery,
     PrintSettings,
     ToggleHelp,
@@ -33,9 +36,10 @@ struct ExpressMenuEntry {
     int areaLeft, areaTop, areaWidth, areaHeight; // the clickable area Label_CD(index)
     int captionLeft, captionTop, captionWidth, captionHeight; // Lbl_ImgMenu(index)
     ExpressMenuAction action;
+    const CarrierDefinition* carrier = nullptr; // CarrierWindow only
 };
 
-// Top to bottom, indices 0 to 11.
+// Top to bottom, indices 0 to 11: every carrier's tile in its place, then the menu's own entries.
 std::span<const ExpressMenuEntry> expressMenuEntries();
 
 // The caption of the help entry while the help text is hidden, and while it is shown.

@@ -6,7 +6,6 @@
 #include "platform/ui/MenuLabel.h"
 #include "waybill/ExpressMenu.h"
 #include "waybill/WaybillWindow.h"
-#include "waybill/carriers/Carriers.h"
 
 #include <QFrame>
 #include <QLinearGradient>
@@ -202,9 +201,7 @@ void Frm_kddyMain::Label_CD_Click(int index)
     const ExpressMenuEntry& entry = entries[index];
     switch (entry.action) {
     case ExpressMenuAction::CarrierWindow:
-        // A carrier whose waybill window the program does not have yet offers its entry all the same.
-        if (const CarrierDefinition* carrier = carriers::findCarrier(entry.caption))
-            openWaybillWindow(*carrier, m_session, this);
+        openWaybillWindow(*entry.carrier, m_session, this);
         break;
     case ExpressMenuAction::RecordsQuery:
         if (expressMenuWindows().recordsQuery)

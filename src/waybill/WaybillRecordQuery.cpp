@@ -4,6 +4,10 @@
 #include "platform/Refusal.h"
 #include "platform/db/Database.h"
 #include "waybill/WaybillSchema.h"
+#include "waybill/carriers/Carriers.h"
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace waybill {
 
@@ -23,31 +27,11 @@ namespace {
         return all;
     }
 
-    RecordQueryLayout layout(const QString& table, const QString& selectList, bool tickColumnShowsTime,
-        std::vector<RecordListColumn> further)
+    RecordQueryLayout layout(const CarrierDefinition& carrier)
     {
-        return { table, selectList.split(QLatin1Char(',')), columns(tickColumnShowsTime, std::move(further)) };
+        const RecordsLayout& records = carrier.records;
+        return { carrier.recordTable(), records.selectList, columns(records.tickColumnShowsTime, records.columns) };
     }
-
-    std::vector<RecordListColumn> fullColumns()
-    {
-        return { { QStringLiteral("寄件人姓名"), 1200 }, { QStringLiteral("内件物品"), 1000 },
-            { QStringLiteral("数量"), 1000 }, { QStringLiteral("收件人姓名"), 1200 },
-            { QStringLiteral("收件人城市"), 1200 }, { QStringLiteral("收件人单位"), 2000 },
-            { QStringLiteral("收件人地址"), 2000 }, { QStringLiteral("收件人电话"), 2000 } };
-    }
-
-    std::vector<RecordListColumn> withoutQuantityColumns()
-    {
-        return { { QStringLiteral("寄件人姓名"), 1200 }, { QStringLiteral("内件物品"), 1000 },
-            { QStringLiteral("收件人姓名"), 1200 }, { QStringLiteral("收件人城市"), 1200 },
-            { QStringLiteral("收件人单位"), 2000 }, { QStringLiteral("收件人地址"), 2000 },
-            { QStringLiteral("收件人电话"), 2000 } };
-    }
-
-    const QString FullSelect = QStringLiteral("jilutime,JJname,JJwuName,JJnum,sjname,sjshi2,sjdanwei,sjdizhi,sjtel1");
-    const QString WithoutQuantitySelect
-        = QStringLiteral("jilutime,JJname,JJwuName,sjname,sjshi2,sjdanwei,sjdizhi,sjtel1");
 
     QString conditionColumn(ReceiverCondition condition)
     {
@@ -83,33 +67,20 @@ namespace {
 
 const std::array<RecordQueryLayout, QueryCarrierCount>& recordQueryLayouts()
 {
-    static const std::array<RecordQueryLayout, QueryCarrierCount> layouts = {
-        layout(QStringLiteral("申通快递"), FullSelect, true, fullColumns()),
-        layout(QStringLiteral("汇通快运"),
-            QStringLiteral("jilutime,JJname,JJwuName,sjname,sjshi2,sjdanwei,sjdizhi,sjtel1,sjtel2"), false,
-            { { QStringLiteral("寄件人姓名"), 1200 }, { QStringLiteral("内件物品"), 1000 },
-                { QStringLiteral("收件人姓名"), 1200 }, { QStringLiteral("收件人城市"), 1200 },
-                { QStringLiteral("收件人单位"), 2000 }, { QStringLiteral("收件人地址"), 2000 },
-                { QStringLiteral("收件人电话1"), 2000 }, { QStringLiteral("收件人电话2"), 2000 } }),
-        layout(QStringLiteral("圆通速递"),
-            QStringLiteral("jilutime,JJname,JJwuName,JJnum,sjname,sjshi2,sjdanwei,sjshen,sjshi1,sjqu,sjdizhi,sjtel1"),
-            false,
-            { { QStringLiteral("寄件人姓名"), 1200 }, { QStringLiteral("内件物品"), 1000 },
-                { QStringLiteral("数量"), 1000 }, { QStringLiteral("收件人姓名"), 1200 },
-                { QStringLiteral("收件人城市"), 1200 }, { QStringLiteral("收件人单位"), 2000 },
-                { QStringLiteral("收件人省徽"), 2000 }, { QStringLiteral("收件人城市"), 2000 },
-                { QStringLiteral("收件人市区"), 2000 }, { QStringLiteral("收件人地址"), 2000 },
-                { QStringLiteral("收件人电话"), 2000 } }),
-        layout(QStringLiteral("顺丰速运"), FullSelect, false, fullColumns()),
-        layout(QStringLiteral("EMS国内特快"), FullSelect, false, fullColumns()),
-        layout(QStringLiteral("韵达快运"), WithoutQuantitySelect, false, withoutQuantityColumns()),
-        layout(QStringLiteral("申通到付"), QStringLiteral("jilutime,JJname,sjname,sjshi2,sjdanwei,sjdizhi,sjtel1"),
-            false,
-            { { QStringLiteral("寄件人姓名"), 1200 }, { QStringLiteral("收件人姓名"), 1200 },
-                { QStringLiteral("收件人城市"), 1200 }, { QStringLiteral("收件人单位"), 2000 },
-                { QStringLiteral("收件人地址"), 2000 }, { QStringLiteral("收件人电话"), 2000 } }),
-        layout(QStringLiteral("申通淘宝"), WithoutQuantitySelect, false, withoutQuantityColumns()),
-    };
+    static const std::array<RecordQueryLayout, QueryCarrierCount> layouts = [] {
+        std::array<RecordQueryLayout, QueryCarrierCount> byRadio;
+        std::array<bool, QueryCarrierCount> taken {};
+        for (const CarrierDefinition* carrier : carriers::allCarriers()) {
+            const int radio = carrier->records.radio;
+            if (radio < 0 || radio >= QueryCarrierCount || taken[size_t(radio)])
+                throw std::logic_error("two carriers share a records query radio, or one lies past the last");
+            taken[size_t(radio)] = true;
+            byRadio[size_t(radio)] = layout(*carrier);
+        }
+        if (std::find(taken.begin(), taken.end(), false) != taken.end())
+            throw std::logic_error("a records query radio has no carrier");
+        return byRadio;
+    }();
     return layouts;
 }
 

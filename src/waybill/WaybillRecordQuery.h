@@ -5,9 +5,11 @@
 // records the operator ticked. No widgets here; the window Frm_CXdata shows what these return.
 //
 // The carriers are those of the query's radio buttons, numbered as the buttons are; each has a
-// fixed RecordQueryLayout. Table and column names come only from those layouts, typed texts only
-// ever as bound values. A carrier whose record table the database lacks fails its query with the
-// engine's error, like any statement the database refuses.
+// RecordQueryLayout made from its definition. Table and column names come only from those
+// layouts, typed texts only ever as bound values. A carrier whose record table the database lacks fails its query with
+// the engine's error, like any statement the database refuses.
+
+#include "waybill/carriers/CarrierDefinition.h"
 
 #include <QDate>
 #include <QString>
@@ -27,10 +29,7 @@ namespace waybill {
 constexpr int QueryCarrierCount = 8;
 
 // A column of the record list: its header and width in twips.
-struct RecordListColumn {
-    QString header;
-    int widthTwips = 0;
-};
+using RecordListColumn = RecordsColumn;
 
 // What the query reads and shows for one carrier radio.
 struct RecordQueryLayout {
@@ -42,7 +41,8 @@ struct RecordQueryLayout {
     std::vector<RecordListColumn> columns;
 };
 
-// The layouts of the carrier radios 0 to 7.
+// The layouts of the carrier radios 0 to 7, each from the carrier definition that takes the radio;
+// throws std::logic_error when two carriers take one radio or a radio has none.
 const std::array<RecordQueryLayout, QueryCarrierCount>& recordQueryLayouts();
 // The carrier radio's caption: the name of its record table.
 QString queryCarrierName(int carrier);

@@ -8,6 +8,7 @@
 #include "warehouse/stock/DocumentQuery.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -92,15 +93,19 @@ TEST_P(DocumentTypesTest, AReopenedRowReadsItsHeaderFromTheListedColumns)
     }
     const ReopenColumns& columns = *type().reopenColumns;
     const std::vector<QueryColumn>& listed = type().query.columns;
-    auto caption = [&](int index) { return QString::fromUtf8(listed.at(std::size_t(index)).caption); };
+    auto caption = [&](const char* select) {
+        return QString::fromUtf8(listed.at(std::size_t(listedColumn(type(), select))).caption);
+    };
     EXPECT_EQ(caption(columns.status), QStringLiteral("定单状况"));
     EXPECT_TRUE(caption(columns.warehouse).contains(QStringLiteral("仓库")));
-    if (columns.date >= 0) {
+    if (columns.date) {
         EXPECT_TRUE(caption(columns.date).endsWith(QStringLiteral("时间")));
     }
-    if (columns.approver >= 0) {
+    if (columns.approver) {
         EXPECT_EQ(caption(columns.approver), QStringLiteral("批准人"));
     }
+    EXPECT_EQ(listedColumn(type(), nullptr), -1);
+    EXPECT_THROW(listedColumn(type(), "不在列表里"), std::logic_error);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryType, DocumentTypesTest, ::testing::Range(std::size_t(0), documentTypes().size()),

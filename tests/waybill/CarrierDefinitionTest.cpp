@@ -1,4 +1,6 @@
 // The carrier definitions: every one consistent for the one window design, 圆通速递 as defined.
+#include "waybill/ExpressMenu.h"
+#include "waybill/WaybillRecordQuery.h"
 #include "waybill/WaybillSchema.h"
 #include "waybill/carriers/Carriers.h"
 
@@ -7,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace waybill;
 
@@ -264,4 +267,41 @@ TEST(CarrierDefinition, PlaceholderPieces)
         EXPECT_EQ(placeholderValue(third, c.text), c.third) << c.name;
     }
     EXPECT_EQ(placeholderValue({ "#数量#", "JJnum", 1, 0 }, QStringLiteral(" 3 ")), QStringLiteral(" 3 "));
+}
+
+// The express menu and the records query enumerate the carriers: each carrier's tile stands in its
+// place and opens that carrier, its radio lists its record table by its stored fields, and no two
+// carriers share a tile or a radio; the menu's own entries follow the tiles.
+TEST(CarrierDefinition, MenuAndRecordsQueryTakeEveryCarrierFromItsDefinition)
+{
+    const std::span<const ExpressMenuEntry> entries = expressMenuEntries();
+    const std::vector<const CarrierDefinition*>& all = carriers::allCarriers();
+    ASSERT_GT(entries.size(), all.size());
+    std::set<int> radios;
+    for (const CarrierDefinition* c : all) {
+        const int position = c->menuTile.position;
+        ASSERT_TRUE(position >= 0 && position < int(all.size())) << label(*c, "menu tile");
+        const ExpressMenuEntry& entry = entries[size_t(position)];
+        EXPECT_EQ(entry.index, position) << label(*c, "menu tile");
+        EXPECT_EQ(entry.carrier, c) << label(*c, "menu tile");
+        EXPECT_EQ(entry.caption, c->name) << label(*c, "menu tile");
+        EXPECT_EQ(entry.action, ExpressMenuAction::CarrierWindow) << label(*c, "menu tile");
+
+        const RecordQueryLayout& layout = recordQueryLayouts().at(size_t(c->records.radio));
+        EXPECT_EQ(layout.recordTable, c->recordTable()) << label(*c, "records");
+        EXPECT_EQ(queryCarrierName(c->records.radio), c->name) << label(*c, "records");
+        ASSERT_FALSE(layout.selectList.isEmpty()) << label(*c, "records");
+        EXPECT_EQ(layout.selectList.front(), QStringLiteral("jilutime")) << label(*c, "records");
+        // Two time columns, then one per record column after jilutime.
+        EXPECT_EQ(layout.columns.size(), size_t(layout.selectList.size()) + 1) << label(*c, "records");
+        const QStringList stored = c->storedFields();
+        for (const QString& column : layout.selectList.mid(1))
+            EXPECT_TRUE(stored.contains(column)) << label(*c, column);
+        radios.insert(c->records.radio);
+    }
+    EXPECT_EQ(radios.size(), all.size());
+    for (size_t i = all.size(); i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].carrier, nullptr) << i;
+        EXPECT_NE(entries[i].action, ExpressMenuAction::CarrierWindow) << i;
+    }
 }

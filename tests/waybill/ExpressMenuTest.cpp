@@ -211,12 +211,11 @@ TEST_F(ExpressMenuTest, CarrierEntriesOpenTheirWaybillWindowModally)
         windows.push_back(&dialog);
         return int(QDialog::Rejected);
     };
-    // An entry opens the window of the carrier its caption names, when that carrier is defined.
+    // A carrier's tile opens the window of the carrier its caption names.
     std::vector<QString> expected;
     for (int entry = 0; entry < 8; ++entry) {
         shelltest::mouseClick(menu->Label_CD[entry]);
-        if (waybill::carriers::findCarrier(menu->Lbl_ImgMenu[entry]->text()))
-            expected.push_back(QStringLiteral("Frm_") + menu->Lbl_ImgMenu[entry]->text());
+        expected.push_back(QStringLiteral("Frm_") + menu->Lbl_ImgMenu[entry]->text());
     }
     EXPECT_EQ(opened, expected);
     for (const auto& [entry, window] : { std::pair { 0, "Frm_申通快递" }, std::pair { 1, "Frm_圆通速递" },

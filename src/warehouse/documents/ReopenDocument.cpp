@@ -7,10 +7,20 @@ namespace warehouse {
 
 namespace {
 
-    const ReopenColumns* rowColumns(const QString& type)
+    // The positions in a listed row of the header values of a re-opening type.
+    struct RowColumns {
+        int date, approver, warehouse, status;
+        const ReopenColumns* stored;
+    };
+
+    std::optional<RowColumns> rowColumns(const QString& type)
     {
         const DocumentTypeDefinition* definition = documentTypeNamed(type);
-        return definition && definition->reopenColumns ? &*definition->reopenColumns : nullptr;
+        if (!definition || !definition->reopenColumns)
+            return std::nullopt;
+        const ReopenColumns& named = *definition->reopenColumns;
+        return RowColumns { listedColumn(*definition, named.date), listedColumn(*definition, named.approver),
+            listedColumn(*definition, named.warehouse), listedColumn(*definition, named.status), &named };
     }
 
     QString numberText(const db::Statement& query, int column)
@@ -39,7 +49,7 @@ std::optional<ReopenRule> reopenRule(const QString& type, const QString& status)
 
 StoredDocument storedDocumentFromRow(db::Database& live, const DocumentQueryResult& list, int row)
 {
-    const ReopenColumns* columns = rowColumns(list.type);
+    const std::optional<RowColumns> columns = rowColumns(list.type);
     const QStringList cells = list.list.row(row);
     StoredDocument document;
     if (!columns)
@@ -57,7 +67,7 @@ StoredDocument storedDocumentFromRow(db::Database& live, const DocumentQueryResu
             document.day = QString::number(date.day());
         }
     }
-    const bool supplier = columns->supplier;
+    const bool supplier = columns->stored->supplier;
     // The lines of the clicked line's own document: its number and status, and, when the list
     // keeps the line's row, its serial and warehouse too, which tell apart most documents an
     // earlier version stored under one number.
@@ -68,7 +78,7 @@ StoredDocument storedDocumentFromRow(db::Database& live, const DocumentQueryResu
                        " 经办人.部门名称, d.备注, %4, d.rowid FROM %1 AS d JOIN 货物信息 ON 货物信息.编号 = d.货物编号"
                        " JOIN 经办人 ON 经办人.编号 = d.经办人编号 JOIN 仓库 ON 仓库.编号 = d.仓库编号 %5"
                        " WHERE d.单据编号 = ?1 AND d.定单状况 = ?2%6 ORDER BY d.rowid")
-            .arg(list.type, QString::fromUtf8(columns->price), QString::fromUtf8(columns->quantity),
+            .arg(list.type, QString::fromUtf8(columns->stored->price), QString::fromUtf8(columns->stored->quantity),
                 supplier ? QStringLiteral("供应商.供应商名称") : QStringLiteral("NULL"),
                 supplier ? QStringLiteral("JOIN 供应商 ON 供应商.编号 = d.供应商编号") : QString(),
                 keyed ? QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 AS k WHERE k.rowid = ?3 AND k.编号 IS d.编号"
@@ -90,7 +100,7 @@ StoredDocument storedDocumentFromRow(db::Database& live, const DocumentQueryResu
 
 std::optional<ReopenRule> reopenRuleOfRow(const DocumentQueryResult& list, int row)
 {
-    const ReopenColumns* columns = rowColumns(list.type);
+    const std::optional<RowColumns> columns = rowColumns(list.type);
     if (!columns || row < 0 || row >= list.list.rowCount())
         return std::nullopt;
     return reopenRule(list.type, list.list.row(row).value(columns->status));

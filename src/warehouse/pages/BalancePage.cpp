@@ -4,6 +4,7 @@
 #include "warehouse/pages/BalancePage.h"
 
 #include "warehouse/pages/PageControls.h"
+#include "warehouse/pages/WarehouseSelection.h"
 
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
@@ -54,10 +55,10 @@ namespace {
 
 } // namespace
 
-BalancePage::BalancePage(const WarehouseContext& context, QString* selectedWarehouseId, QWidget* parent)
+BalancePage::BalancePage(const WarehouseContext& context, WarehouseSelection& selection, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_selectedWarehouseId(selectedWarehouseId)
+    , m_selection(selection)
 {
     setObjectName(QStringLiteral("BalancePage"));
     paintPage(this);
@@ -164,9 +165,9 @@ void BalancePage::PickBalanceWarehouse()
     if (key.isEmpty())
         return;
     // The page keeps its own key, so a later choice on another page never redirects this sheet;
-    // the window's shared field still hears of the choice.
+    // the window's selection still hears of the choice.
     BalanceWarehouseKey = key;
-    *m_selectedWarehouseId = key;
+    m_selection.set(key);
 }
 
 void BalancePage::PrintBalanceSheet()

@@ -3,8 +3,8 @@
 // The warehouse window's page "货物平衡表": the warehouse and goods choice, the period, and the
 // sheet. The figures, the checks and the roll-forward are BalanceSheet; this page wires its
 // controls to them and shows what they return. It keeps its own warehouse key, so a choice on
-// another page never redirects this sheet; the window still hears of its choice through
-// `selectedWarehouseId`.
+// another page never redirects this sheet; the window's WarehouseSelection still hears of its
+// choice.
 
 #include "warehouse/WarehouseContext.h"
 
@@ -26,10 +26,24 @@ namespace warehouse {
 
 struct BalancePlan;
 
+class WarehouseSelection;
+
 class BalancePage : public QWidget {
 public:
-    // `selectedWarehouseId`: the window's field of the warehouse last resolved on a page.
-    BalancePage(const WarehouseContext& context, QString* selectedWarehouseId, QWidget* parent = nullptr);
+    BalancePage(const WarehouseContext& context, WarehouseSelection& selection, QWidget* parent = nullptr);
+
+    // The warehouse key picked with 平衡表仓库名称; empty for a typed name.
+    const QString& balanceWarehouseKey() const { return BalanceWarehouseKey; }
+
+    std::function<QDate()> BalanceToday = [] { return QDate::currentDate(); };
+
+private:
+    void buildBalancePage(QWidget* page);
+    void showBalancePlan(const BalancePlan& plan, int width);
+    void PickBalanceWarehouse();
+    void ComputeBalanceSheet();
+    void ClearLastBalance();
+    void PrintBalanceSheet();
 
     QLineEdit* 平衡表仓库名称;
     QDateEdit* DTPicker1;
@@ -37,26 +51,15 @@ public:
     QCheckBox* XPCheckAll;
     std::array<QLineEdit*, 9> Text物料 {};
     std::array<QString, 9> BalanceGoodsCodes {};
-    // The warehouse key picked with 平衡表仓库名称; empty for a typed name.
     QString BalanceWarehouseKey;
     QLineEdit* Text_列宽度;
     QPushButton* Com平衡表;
     report::FlexGrid* MSFGrid1平衡表;
-    std::function<QDate()> BalanceToday = [] { return QDate::currentDate(); };
     QPushButton* XPBut清除;
     QPushButton* XPBut实盘运算;
 
-    void PickBalanceWarehouse();
-    void ComputeBalanceSheet();
-    void ClearLastBalance();
-    void PrintBalanceSheet();
-
-private:
-    void buildBalancePage(QWidget* page);
-    void showBalancePlan(const BalancePlan& plan, int width);
-
     WarehouseContext m_context;
-    QString* m_selectedWarehouseId;
+    WarehouseSelection& m_selection;
 };
 
 } // namespace warehouse

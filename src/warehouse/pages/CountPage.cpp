@@ -5,6 +5,7 @@
 #include "warehouse/pages/CountPage.h"
 
 #include "warehouse/pages/PageControls.h"
+#include "warehouse/pages/WarehouseSelection.h"
 
 #include "platform/Geometry.h"
 #include "platform/ui/Dialogs.h"
@@ -51,10 +52,10 @@ namespace {
 
 } // namespace
 
-CountPage::CountPage(const WarehouseContext& context, QString* selectedWarehouseId, QWidget* parent)
+CountPage::CountPage(const WarehouseContext& context, WarehouseSelection& selection, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_selectedWarehouseId(selectedWarehouseId)
+    , m_selection(selection)
 {
     setObjectName(QStringLiteral("CountPage"));
     paintPage(this);
@@ -142,6 +143,18 @@ void CountPage::buildCountPage(QWidget* page)
         [this] { warehouse::PickFilterValue(m_context.databasePath(), FilterPicker::Counter, Text盘点人); });
 }
 
+void CountPage::showReminder(const QString& reminder)
+{
+    if (!reminder.isEmpty())
+        Text提醒->setPlainText(reminder);
+}
+
+void CountPage::allowCountWrites(bool allowed)
+{
+    XPBut期初数设定->setEnabled(allowed);
+    XPBut暂存数据->setEnabled(allowed);
+}
+
 void CountPage::refreshCountPage()
 {
     const QString typed = DataCombo2->currentText();
@@ -174,7 +187,7 @@ void CountPage::QueryStockCount()
                 ui::Buttons::Ok, this);
             return;
         }
-        *m_selectedWarehouseId = QString::number(*id);
+        m_selection.set(QString::number(*id));
         m_countWarehouseId = *id;
         m_countWarehouseName = name;
         m_countWholeWarehouse = filter.name.isEmpty() && filter.category.isEmpty() && filter.specification.isEmpty();

@@ -2,8 +2,8 @@
 
 // The warehouse window's page "库存盘点": the count sheet of one warehouse (or the totals over all
 // warehouses), its cell editor, and saving and confirming the count. The lists and the writes are
-// StockCount; this page wires its controls to them. It tells the window which warehouse it
-// resolved through `selectedWarehouseId`.
+// StockCount; this page wires its controls to them. The warehouse it resolves from a name it sets on
+// the window's WarehouseSelection.
 
 #include "warehouse/WarehouseContext.h"
 
@@ -25,10 +25,31 @@ class FlexGrid;
 
 namespace warehouse {
 
+class WarehouseSelection;
+
 class CountPage : public QWidget {
 public:
-    // `selectedWarehouseId`: the window's field of the warehouse last resolved on a page.
-    CountPage(const WarehouseContext& context, QString* selectedWarehouseId, QWidget* parent = nullptr);
+    CountPage(const WarehouseContext& context, WarehouseSelection& selection, QWidget* parent = nullptr);
+
+    // The page set-up run when the page is chosen: the warehouse names again.
+    void refreshCountPage();
+    // The window's load: the reminder of the warehouses due for a count, when there is one.
+    void showReminder(const QString& reminder);
+    // Whether the user may save and confirm counts (the advanced rights).
+    void allowCountWrites(bool allowed);
+
+    // The day the cell editor stamps on a count.
+    std::function<QDate()> CountToday = [] { return QDate::currentDate(); };
+
+private:
+    void buildCountPage(QWidget* page);
+    void writeStockCount(bool confirm);
+    void QueryStockCount();
+    void SaveStockCount();
+    void ConfirmStockCount();
+    void MSFGrid2_Click();
+    void FillInText_Enter();
+    void FillInText_Cancel();
 
     QPlainTextEdit* Text提醒;
     QPushButton* XPBut期初数设定;
@@ -47,24 +68,9 @@ public:
     std::array<QRadioButton*, 5> XPRadio提醒 {};
     report::FlexGrid* MSFGrid2;
     QLineEdit* FillInText;
-    // The day the cell editor stamps on a count.
-    std::function<QDate()> CountToday = [] { return QDate::currentDate(); };
-
-    // The page set-up run when the page is chosen: the warehouse names again.
-    void refreshCountPage();
-    void QueryStockCount();
-    void SaveStockCount();
-    void ConfirmStockCount();
-    void MSFGrid2_Click();
-    void FillInText_Enter();
-    void FillInText_Cancel();
-
-private:
-    void buildCountPage(QWidget* page);
-    void writeStockCount(bool confirm);
 
     WarehouseContext m_context;
-    QString* m_selectedWarehouseId;
+    WarehouseSelection& m_selection;
     // The warehouse the count sheet was built for, and whether no filter narrowed it.
     qint64 m_countWarehouseId = 0;
     QString m_countWarehouseName;

@@ -137,6 +137,10 @@ DocumentQueryPage::DocumentQueryPage(const WarehouseContext& context, QWidget* p
     打印 = named(new QPushButton(QStringLiteral("打  印"), picks), "打印");
     platform::setGeometryTwips(打印, 6960, -120, 1335, 255);
     打印->setVisible(false);
+    connect(打印, &QPushButton::clicked, this, [this] {
+        if (m_printStockRecords)
+            m_printStockRecords();
+    });
 
     Label46 = named(new QLabel(this), "Label46");
     platform::setGeometryTwips(Label46, 120, 3120, 14900, 255);

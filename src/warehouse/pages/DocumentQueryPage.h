@@ -12,6 +12,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -49,7 +50,7 @@ public:
     QPushButton* 清除领料;
     QPushButton* XPBut_Print单据;
     QPushButton* XPBut_DCExcel;
-    // Never shown; the window prints the stock page's records through the preview library with it.
+    // Never shown; a click asks for the stock page's records printed (see onPrintStockRecords).
     QPushButton* 打印;
     QLabel* Label46;
     QLabel* Label3;
@@ -60,6 +61,9 @@ public:
     // The warehouse this page chose (its 编号), "" until chosen; the backup the list reads.
     QString DocumentWarehouseId;
     QString HistoryDatabaseFile;
+
+    // What the hidden print button asks for: the window prints the stock page's records with it.
+    void onPrintStockRecords(std::function<void()> print) { m_printStockRecords = std::move(print); }
 
     // The page set-up run when the page is chosen.
     void RefreshDocumentPage(const QDate& today = QDate::currentDate());
@@ -74,6 +78,7 @@ private:
     WarehouseContext m_context;
     // What the grid shows now: the type it was made for and each row's line key.
     DocumentQueryResult m_list;
+    std::function<void()> m_printStockRecords;
 };
 
 // The titles of the document list for print and export: caption + type + "单据明细表", and the type

@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "warehouse/masterdata/Goods.h"
+#include "warehouse/pages/HeaderSort.h"
 #include "warehouse/pages/PageControls.h"
 
 #include <QCheckBox>
@@ -41,10 +42,10 @@ namespace {
 
 } // namespace
 
-GoodsPage::GoodsPage(const WarehouseContext& context, HeaderSortAscending* sortFlags, QWidget* parent)
+GoodsPage::GoodsPage(const WarehouseContext& context, HeaderSort& headerSort, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_sortFlags(sortFlags)
+    , m_headerSort(headerSort)
     , m_import(std::vector<imports::ImportField>(6))
 {
     setObjectName(QStringLiteral("GoodsPage"));
@@ -273,12 +274,14 @@ void GoodsPage::ChangeGoodsCategory()
     }
 }
 
+void GoodsPage::windowLoaded() { But读取下一条->setEnabled(false); }
+
 void GoodsPage::DeleteGoods() { DataGrid2新货物->deleteCurrentRow(); }
 
 void GoodsPage::SortGoodsByHeader(int position)
 {
     try {
-        m_goodsOrder = { position, m_sortFlags->flip(position) };
+        m_goodsOrder = { position, m_headerSort.flip(position) };
         // The rows the grid holds are reordered where the engine's order allows it.
         DataGrid2新货物->sortRows(
             [&](warehouse::MasterRows& rows) {

@@ -2,8 +2,8 @@
 
 // The warehouse window's page "登记新货物": the goods and category grids, the entry boxes and their
 // four buttons, the unit list, and the goods import that reads a workbook one row at a time into the
-// entry boxes. The rules are Goods; this page wires its controls to them. Its header sort flags
-// are the window's, shared with the register page.
+// entry boxes. The rules are Goods; this page wires its controls to them. Its header sort is
+// the window's HeaderSort, which the register page turns as well.
 
 #include "platform/import/ColumnImport.h"
 #include "warehouse/WarehouseContext.h"
@@ -24,9 +24,11 @@ class ColumnImportFrame;
 
 namespace warehouse {
 
+class HeaderSort;
+
 class GoodsPage : public QWidget {
 public:
-    GoodsPage(const WarehouseContext& context, HeaderSortAscending* sortFlags, QWidget* parent = nullptr);
+    GoodsPage(const WarehouseContext& context, HeaderSort& headerSort, QWidget* parent = nullptr);
 
     EditableGrid* DataGrid2新货物;
     EditableGrid* DataGrid1新货物;
@@ -57,6 +59,8 @@ public:
 
     // The page set-up run when the page is chosen.
     void RefreshGoodsPage();
+    // The window's load: no workbook is open, so there is no next row to read.
+    void windowLoaded();
     void AddGoods();
     void AddGoodsCategory();
     void ChangeGoodsCategory();
@@ -81,7 +85,7 @@ private:
     std::array<QWidget*, 6> importBoxes() const;
 
     WarehouseContext m_context;
-    HeaderSortAscending* m_sortFlags;
+    HeaderSort& m_headerSort;
     // The goods import: code, category, name, specification, unit, remarks.
     imports::ColumnImport m_import;
     MasterOrder m_goodsOrder;

@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "warehouse/WarehouseStart.h"
+#include "warehouse/pages/HeaderSort.h"
 #include "warehouse/pages/PageControls.h"
 
 #include <QComboBox>
@@ -67,10 +68,10 @@ namespace {
 
 } // namespace
 
-RegistersPage::RegistersPage(const WarehouseContext& context, HeaderSortAscending* sortFlags, QWidget* parent)
+RegistersPage::RegistersPage(const WarehouseContext& context, HeaderSort& headerSort, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_sortFlags(sortFlags)
+    , m_headerSort(headerSort)
 {
     setObjectName(QStringLiteral("RegistersPage"));
     paintPage(this);
@@ -240,7 +241,7 @@ void RegistersPage::XPRadioButton1_Click(int index)
 
 void RegistersPage::SortRegisterByHeader(Register which, int position)
 {
-    m_registerOrders[at(which)] = { position, m_sortFlags->flip(position) };
+    m_registerOrders[at(which)] = { position, m_headerSort.flip(position) };
     warehouse::EditableGrid* grid = registerGrids[at(which)];
     const warehouse::GridViewState view = grid->saveView();
     RefreshRegister(which);

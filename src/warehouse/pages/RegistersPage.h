@@ -2,7 +2,7 @@
 
 // The warehouse window's page "基础数据维护": the register switch, the four entry frames and the four
 // grids of warehouses, handlers, suppliers and projects. The rules are Registers; this page wires
-// its controls to them. Its header sort flags are the window's, shared with the goods page.
+// its controls to them. Its header sort is the window's HeaderSort, which the goods page turns as well.
 
 #include "warehouse/WarehouseContext.h"
 #include "warehouse/masterdata/MasterTable.h"
@@ -20,9 +20,11 @@ class QRadioButton;
 
 namespace warehouse {
 
+class HeaderSort;
+
 class RegistersPage : public QWidget {
 public:
-    RegistersPage(const WarehouseContext& context, HeaderSortAscending* sortFlags, QWidget* parent = nullptr);
+    RegistersPage(const WarehouseContext& context, HeaderSort& headerSort, QWidget* parent = nullptr);
 
     std::array<QRadioButton*, 4> XPRadioButton1 {};
     std::array<EditableGrid*, 4> registerGrids {}; // 仓库, 经办人, 供应商, 新工程
@@ -60,7 +62,7 @@ private:
     void clearRegisterBoxes(Register which);
 
     WarehouseContext m_context;
-    HeaderSortAscending* m_sortFlags;
+    HeaderSort& m_headerSort;
     std::array<MasterOrder, 4> m_registerOrders {};
     Register m_shownRegister = Register::Warehouse;
 };

@@ -5,6 +5,7 @@
 #include "warehouse/pages/StockPage.h"
 
 #include "warehouse/pages/PageControls.h"
+#include "warehouse/pages/WarehouseSelection.h"
 
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/HandlerFailure.h"
 #include "platform/ui/HistoryChoice.h"
 #include "report/FlexGrid.h"
+#include "warehouse/WarehouseStart.h"
 #include "warehouse/pages/StockListControls.h"
 #include "warehouse/stock/GridReport.h"
 #include "warehouse/stock/StockQueries.h"
@@ -56,10 +58,10 @@ namespace {
 
 } // namespace
 
-StockPage::StockPage(const WarehouseContext& context, QString* selectedWarehouseId, QWidget* parent)
+StockPage::StockPage(const WarehouseContext& context, WarehouseSelection& selection, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_selectedWarehouseId(selectedWarehouseId)
+    , m_selection(selection)
 {
     setObjectName(QStringLiteral("StockPage"));
     paintPage(this);
@@ -166,6 +168,25 @@ void StockPage::refreshStockPage()
     Check2->setChecked(false);
 }
 
+void StockPage::openOnWarehouse(const std::optional<QString>& name)
+{
+    if (name)
+        DataCombo1->setCurrentText(*name);
+    if (!DataCombo1->currentText().isEmpty()) {
+        // A list that fails while the window opens is passed over; the page stays usable.
+        try {
+            queryStock();
+        } catch (const std::exception&) {
+        }
+    }
+    Label73->setText(warehouse::stockAlertCaption(DataCombo1->currentText()));
+}
+
+void StockPage::printStockRecords()
+{
+    warehouse::PrintRecordsetViaDll(Adodc1库存, QStringLiteral("库存查询"), window());
+}
+
 void StockPage::Check2_Click()
 {
     if (Check2->isChecked()) {
@@ -203,7 +224,7 @@ void StockPage::listNamedWarehouse(const QString& name, const std::function<Stoc
 {
     const std::optional<qint64> live = warehouse::warehouseIdByName(m_context.db(), name);
     if (live)
-        *m_selectedWarehouseId = QString::number(*live);
+        m_selection.set(QString::number(*live));
     const std::unique_ptr<db::Database> history = openListedDatabase(HistoryDatabaseFile, fileBackup);
     const std::optional<qint64> id = history ? warehouse::warehouseIdByName(*history, name) : live;
     if (!id) {

@@ -2,8 +2,8 @@
 
 // The warehouse window's page "库存信息查询": one warehouse's stock with goods filters, every goods'
 // total, the stock alerts, the history database, the default warehouse, and the list's print and
-// export. The lists are StockQueries; this page wires its controls to them. It tells the window
-// which warehouse it resolved through `selectedWarehouseId`.
+// export. The lists are StockQueries; this page wires its controls to them. The warehouse it
+// resolves from a name it sets on the window's WarehouseSelection.
 
 #include "warehouse/WarehouseContext.h"
 #include "warehouse/stock/PrintRecordsetViaDll.h"
@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -27,10 +28,37 @@ class FlexGrid;
 
 namespace warehouse {
 
+class WarehouseSelection;
+
 class StockPage : public QWidget {
 public:
-    // `selectedWarehouseId`: the window's field of the warehouse last resolved on a page.
-    StockPage(const WarehouseContext& context, QString* selectedWarehouseId, QWidget* parent = nullptr);
+    StockPage(const WarehouseContext& context, WarehouseSelection& selection, QWidget* parent = nullptr);
+
+    // The page set-up run when the page is chosen: every goods' stock for the print, the warehouse
+    // names and the backups again, the live database listed.
+    void refreshStockPage();
+    // The window's load: shows the warehouse `name` (the default warehouse, if one is set), lists
+    // its stock when the box names one, and the alerts' caption for it.
+    void openOnWarehouse(const std::optional<QString>& name);
+    // Prints every goods' stock through the print-preview library.
+    void printStockRecords();
+
+    // Every goods' stock, as the page last read it for the print.
+    const RecordsetControl& stockRecords() const { return Adodc1库存; }
+    // The backup the lists read ("" = the live database).
+    const QString& historyDatabaseFile() const { return HistoryDatabaseFile; }
+
+private:
+    void buildStockPage(QWidget* page);
+    void Check2_Click();
+    void DataCombo1_Click();
+    void SetDefaultWarehouse();
+    void queryStock();
+    void QueryStockAlerts();
+    void XPBut_Print_Click();
+    void XPButton1_Click();
+    // Lists the warehouse named `name` into the grid (see StockPage.cpp).
+    void listNamedWarehouse(const QString& name, const std::function<StockList(db::Database&, qint64)>& list);
 
     QComboBox* DataCombo1;
     QLabel* Label73;
@@ -50,25 +78,10 @@ public:
     std::array<QRadioButton*, 4> Option1 {};
     report::FlexGrid* MSFGrid1;
     RecordsetControl Adodc1库存;
-    // The backup the lists read ("" = the live database).
     QString HistoryDatabaseFile;
 
-    void refreshStockPage();
-    void Check2_Click();
-    void DataCombo1_Click();
-    void SetDefaultWarehouse();
-    void queryStock();
-    void QueryStockAlerts();
-    void XPBut_Print_Click();
-    void XPButton1_Click();
-
-private:
-    void buildStockPage(QWidget* page);
-    // Lists the warehouse named `name` into the grid (see StockPage.cpp).
-    void listNamedWarehouse(const QString& name, const std::function<StockList(db::Database&, qint64)>& list);
-
     WarehouseContext m_context;
-    QString* m_selectedWarehouseId;
+    WarehouseSelection& m_selection;
 };
 
 } // namespace warehouse

@@ -48,8 +48,6 @@ template <class Step> void passOver(Step step)
 
 namespace warehouse {
 
-frmMain* warehouseMain() { return ui::openedWindow<frmMain>(); }
-
 QString warehouseHelpText()
 {
     const QStringList paragraphs = {
@@ -80,7 +78,6 @@ QString warehouseHelpText()
 
 frmMain::frmMain(platform::Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , m_checkado(session.database())
     , m_session(session)
     , m_context(warehouse::contextOf(session))
 {
@@ -173,22 +170,21 @@ void frmMain::buildToolbar(QWidget* area)
 
 void frmMain::buildPages()
 {
-    stockPage = new warehouse::StockPage(m_context, &SelectedWarehouseId);
+    stockPage = new warehouse::StockPage(m_context, m_warehouseSelection);
     SSTab1->addTab(stockPage, QStringLiteral("库存信息查询"));
     documentPage = new warehouse::DocumentQueryPage(m_context);
     SSTab1->addTab(documentPage, QStringLiteral("单据查询"));
     // The document page's hidden print button prints the stock page's records.
-    connect(documentPage->打印, &QPushButton::clicked, this,
-        [this] { warehouse::PrintRecordsetViaDll(stockPage->Adodc1库存, QStringLiteral("库存查询"), this); });
-    goodsPage = new warehouse::GoodsPage(m_context, &HeaderSortAscending);
+    documentPage->onPrintStockRecords([this] { stockPage->printStockRecords(); });
+    goodsPage = new warehouse::GoodsPage(m_context, m_headerSort);
     SSTab1->addTab(goodsPage, QStringLiteral("登记新货物"));
-    registersPage = new warehouse::RegistersPage(m_context, &HeaderSortAscending);
+    registersPage = new warehouse::RegistersPage(m_context, m_headerSort);
     SSTab1->addTab(registersPage, QStringLiteral("基础数据维护"));
     bomPage = new warehouse::BomPage(m_context);
     SSTab1->addTab(bomPage, QStringLiteral("项目配料表"));
-    countPage = new warehouse::CountPage(m_context, &SelectedWarehouseId);
+    countPage = new warehouse::CountPage(m_context, m_warehouseSelection);
     SSTab1->addTab(countPage, QStringLiteral("库存盘点"));
-    balancePage = new warehouse::BalancePage(m_context, &SelectedWarehouseId);
+    balancePage = new warehouse::BalancePage(m_context, m_warehouseSelection);
     SSTab1->addTab(balancePage, QStringLiteral("货物平衡表"));
 }
 
@@ -203,26 +199,14 @@ void frmMain::Form_Load(const QDate& today)
         if (const std::optional<QString> caption = warehouse::windowCaption(database))
             setWindowTitle(*caption);
     });
-    passOver([&] {
-        if (const std::optional<QString> name = warehouse::defaultWarehouseName(database))
-            stockPage->DataCombo1->setCurrentText(*name);
-    });
+    std::optional<QString> defaultWarehouse;
+    passOver([&] { defaultWarehouse = warehouse::defaultWarehouseName(database); });
     passOver([&] { bomPage->bomItemsLoaded(warehouse::bomItemNames(database)); });
-    if (!stockPage->DataCombo1->currentText().isEmpty())
-        passOver([&] { stockPage->queryStock(); });
-    stockPage->Label73->setText(warehouse::stockAlertCaption(stockPage->DataCombo1->currentText()));
-    goodsPage->But读取下一条->setEnabled(false);
-    passOver([&] {
-        const QString reminder = warehouse::stockCountReminder(database, today);
-        if (!reminder.isEmpty())
-            countPage->Text提醒->setPlainText(reminder);
-    });
-    const bool advanced = warehouse::canEditRegisters(m_context.rights);
-    countPage->XPBut期初数设定->setEnabled(advanced);
-    countPage->XPBut暂存数据->setEnabled(advanced);
+    stockPage->openOnWarehouse(defaultWarehouse);
+    goodsPage->windowLoaded();
+    passOver([&] { countPage->showReminder(warehouse::stockCountReminder(database, today)); });
+    countPage->allowCountWrites(warehouse::canEditRegisters(m_context.rights));
 }
-
-void frmMain::WriteLog(const QString& inf) { m_context.writeLog(inf); }
 
 void frmMain::SSTab1_Click(int page)
 {

@@ -2,14 +2,15 @@
 
 // The warehouse window: a toolbar of the document windows and settings, the help text, the tab
 // control SSTab1 with the stock, document-query, goods, register, bill-of-materials, stock-count
-// and balance pages, and the status bar. It serves the other warehouse windows with its statement
-// runner m_checkado and its operation log WriteLog (warehouseMain() finds the open window). The
-// main menu makes it with the session it was handed. Each page is a class of its own that owns its controls and
-// handlers and is handed the window's context when it is made; this class is the frame over them.
+// and balance pages, and the status bar. The main menu makes it with the session it was handed.
+// Each page is a class of its own that owns its controls and handlers and is handed the window's
+// context when it is made; this class is the frame over them. What the pages share they share
+// through objects the frame owns and hands them (the selected warehouse, the header sort), and
+// what one page asks of another goes through the frame as a call of the other page's own.
 
-#include "warehouse/CheckAdo.h"
 #include "warehouse/WarehouseContext.h"
-#include "warehouse/masterdata/MasterTable.h"
+#include "warehouse/pages/HeaderSort.h"
+#include "warehouse/pages/WarehouseSelection.h"
 
 #include <QDate>
 #include <QWidget>
@@ -41,11 +42,6 @@ public:
     // The load step, steps 1 to 11; each failing step is passed over. `today` is the reminder's day.
     void Form_Load(const QDate& today = QDate::currentDate());
 
-    // The shared statement runner of the warehouse windows, on the shared connection.
-    warehouse::CheckAdo m_checkado;
-    // Appends `inf` to the operation log under the window's user; failures are passed over.
-    void WriteLog(const QString& inf);
-
     // Ends the program after the closing question was answered Yes (the shell sets it).
     std::function<void()> EndProgram;
 
@@ -66,11 +62,8 @@ public:
     QTabWidget* SSTab1;
     QStatusBar* sbStatusBar;
 
-    // The warehouse last resolved from a name on a page (its 编号 as text); the stock, count and
-    // balance pages set it.
-    QString SelectedWarehouseId;
-    // The header sort flags the goods and register grids share.
-    warehouse::HeaderSortAscending HeaderSortAscending;
+    // The warehouse last resolved from a name on a page; the stock, count and balance pages set it.
+    const warehouse::WarehouseSelection& warehouseSelection() const { return m_warehouseSelection; }
 
     // The pages of SSTab1, in tab order.
     warehouse::StockPage* stockPage = nullptr;
@@ -94,11 +87,11 @@ private:
 
     platform::Session& m_session;
     warehouse::WarehouseContext m_context;
+    warehouse::WarehouseSelection m_warehouseSelection;
+    warehouse::HeaderSort m_headerSort;
 };
 
 namespace warehouse {
-// The warehouse window the main menu opened, or null when none is open.
-frmMain* warehouseMain();
 // The help text, one paragraph per line with an empty line between paragraphs.
 QString warehouseHelpText();
 }

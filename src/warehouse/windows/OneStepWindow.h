@@ -83,42 +83,6 @@ private:
     WarehouseContext m_context;
 };
 
-class 新增调拔单 : public OneStepWindow {
-public:
-    explicit 新增调拔单(const WarehouseContext& context, QWidget* parent = nullptr)
-        : OneStepWindow(OneStepKind::Transfer, context, parent)
-    {
-    }
-};
-class 新增借出单 : public OneStepWindow {
-public:
-    explicit 新增借出单(const WarehouseContext& context, QWidget* parent = nullptr)
-        : OneStepWindow(OneStepKind::LendOut, context, parent)
-    {
-    }
-};
-class 新增借入单 : public OneStepWindow {
-public:
-    explicit 新增借入单(const WarehouseContext& context, QWidget* parent = nullptr)
-        : OneStepWindow(OneStepKind::BorrowIn, context, parent)
-    {
-    }
-};
-class 新增入库单 : public OneStepWindow {
-public:
-    explicit 新增入库单(const WarehouseContext& context, QWidget* parent = nullptr)
-        : OneStepWindow(OneStepKind::GoodsIn, context, parent)
-    {
-    }
-};
-class 新增退货单 : public OneStepWindow {
-public:
-    explicit 新增退货单(const WarehouseContext& context, QWidget* parent = nullptr)
-        : OneStepWindow(OneStepKind::Return, context, parent)
-    {
-    }
-};
-
 // Makes the window of `kind` on `context`, fills it from `stored` when given (goods-in only), numbers
 // it and shows it modally over `parent`; returns when it has closed.
 void openOneStepWindow(const WarehouseContext& context, OneStepKind kind, const StoredDocument* stored = nullptr,

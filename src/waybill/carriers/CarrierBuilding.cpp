@@ -113,4 +113,31 @@ void append(std::vector<Placeholder>& list, const std::vector<Placeholder>& more
     list.insert(list.end(), more.begin(), more.end());
 }
 
+RecordsLayout fullRecords(int radio, bool tickColumnShowsTime)
+{
+    return {
+        .radio = radio,
+        .selectList = QStringLiteral("jilutime,JJname,JJwuName,JJnum,sjname,sjshi2,sjdanwei,sjdizhi,sjtel1")
+                          .split(QLatin1Char(',')),
+        .tickColumnShowsTime = tickColumnShowsTime,
+        .columns = { { QStringLiteral("寄件人姓名"), 1200 }, { QStringLiteral("内件物品"), 1000 },
+            { QStringLiteral("数量"), 1000 }, { QStringLiteral("收件人姓名"), 1200 },
+            { QStringLiteral("收件人城市"), 1200 }, { QStringLiteral("收件人单位"), 2000 },
+            { QStringLiteral("收件人地址"), 2000 }, { QStringLiteral("收件人电话"), 2000 } },
+    };
+}
+
+RecordsLayout recordsWithoutQuantity(int radio)
+{
+    return {
+        .radio = radio,
+        .selectList
+        = QStringLiteral("jilutime,JJname,JJwuName,sjname,sjshi2,sjdanwei,sjdizhi,sjtel1").split(QLatin1Char(',')),
+        .columns = { { QStringLiteral("寄件人姓名"), 1200 }, { QStringLiteral("内件物品"), 1000 },
+            { QStringLiteral("收件人姓名"), 1200 }, { QStringLiteral("收件人城市"), 1200 },
+            { QStringLiteral("收件人单位"), 2000 }, { QStringLiteral("收件人地址"), 2000 },
+            { QStringLiteral("收件人电话"), 2000 } },
+    };
+}
+
 } // namespace waybill::carriers

@@ -57,4 +57,10 @@ Placeholder wholeBox(const char* text, const char* field);
 // Appends `more` to `list`.
 void append(std::vector<Placeholder>& list, const std::vector<Placeholder>& more);
 
+// The records query's list of the carriers whose records keep the whole receiver and the number of
+// pieces; the tick column shows the time where `tickColumnShowsTime`.
+RecordsLayout fullRecords(int radio, bool tickColumnShowsTime = false);
+// The same list without the number of pieces.
+RecordsLayout recordsWithoutQuantity(int radio);
+
 } // namespace waybill::carriers

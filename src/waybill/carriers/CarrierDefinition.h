@@ -2,9 +2,10 @@
 
 // What sets one express carrier's waybill apart from another's: its name (and the table, column
 // and file names made from it), its fields with their boxes on the waybill picture, the order the
-// direct print walks them, what fills them and what empties them, and the placeholders of its
-// word-processor template. The waybill window, its layout table, its printing and its records are
-// written once over this description; a carrier is added by adding a definition (data), not code.
+// direct print walks them, what fills them and what empties them, the placeholders of its
+// word-processor template, its tile on the express menu and its list in the records query. The waybill window, its
+// layout table, its printing and its records are written once over this description; a carrier is added by adding a
+// definition (data), not code.
 //
 // Positions and sizes are twips on the waybill picture (1440 to the inch); a box's Left and Top
 // are also where its field is printed. Field names are, letter for letter, the record table's and
@@ -159,6 +160,40 @@ struct CarrierHooks {
     bool captionWhilePaused = false;
 };
 
+// A rectangle in twips.
+struct TwipsRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The carrier's tile on the express menu's panel, in twips on the panel: its place from the top
+// (0 for the first tile; Label_CD(position) and Lbl_ImgMenu(position)), its clickable area, and the
+// caption under its icon, which shows the carrier's name. The carriers' tiles come first and
+// leave no gap; the menu's own entries follow them.
+struct MenuTile {
+    int position = 0;
+    TwipsRect area;
+    TwipsRect caption;
+};
+
+// A column of the records query's list: its header and width in twips.
+struct RecordsColumn {
+    QString header;
+    int widthTwips = 0;
+};
+
+// What the records query reads and shows of the carrier's records: its carrier radio (0 to 7),
+// the record columns read (always beginning with jilutime), whether the narrow tick column shows
+// the time as well, and one list column per record column after jilutime.
+struct RecordsLayout {
+    int radio = 0;
+    QStringList selectList;
+    bool tickColumnShowsTime = false;
+    std::vector<RecordsColumn> columns;
+};
+
 struct CarrierDefinition {
     QString name;
     QString caption; // the window's when it opens, empty for none
@@ -178,6 +213,8 @@ struct CarrierDefinition {
     std::vector<Placeholder> placeholders; // in the order of replacement
     std::vector<ExtraControl> extraControls; // on Picture1, in creation order
     CarrierHooks hooks;
+    MenuTile menuTile;
+    RecordsLayout records;
 
     // Names derived from the carrier name.
     QString recordTable() const { return name; }

@@ -145,6 +145,18 @@ namespace {
                 { QStringLiteral("市"), QStringLiteral("sjshi2") }, { QStringLiteral("市"), QStringLiteral("sjshi1") },
                 { QStringLiteral("区镇"), QStringLiteral("sjqu") } });
         c.placeholders = placeholders();
+        c.menuTile = { .position = 1, .area = { 240, 1020, 975, 615 }, .caption = { 360, 1560, 855, 255 } };
+        c.records = RecordsLayout { .radio = 2,
+            .selectList = QStringList { QStringLiteral("jilutime"), QStringLiteral("JJname"),
+                QStringLiteral("JJwuName"), QStringLiteral("JJnum"), QStringLiteral("sjname"), QStringLiteral("sjshi2"),
+                QStringLiteral("sjdanwei"), QStringLiteral("sjshen"), QStringLiteral("sjshi1"), QStringLiteral("sjqu"),
+                QStringLiteral("sjdizhi"), QStringLiteral("sjtel1") },
+            .columns = { { QStringLiteral("寄件人姓名"), 1200 }, { QStringLiteral("内件物品"), 1000 },
+                { QStringLiteral("数量"), 1000 }, { QStringLiteral("收件人姓名"), 1200 },
+                { QStringLiteral("收件人城市"), 1200 }, { QStringLiteral("收件人单位"), 2000 },
+                { QStringLiteral("收件人省徽"), 2000 }, { QStringLiteral("收件人城市"), 2000 },
+                { QStringLiteral("收件人市区"), 2000 }, { QStringLiteral("收件人地址"), 2000 },
+                { QStringLiteral("收件人电话"), 2000 } } };
         return c;
     }
 

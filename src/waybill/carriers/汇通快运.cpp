@@ -111,6 +111,16 @@ namespace {
                     { QStringLiteral("联系电话2"), QStringLiteral("sjtel2") },
                     { QStringLiteral("市"), QStringLiteral("sjshi2") } });
         c.placeholders = placeholders();
+        c.menuTile = { .position = 3, .area = { 240, 2820, 1035, 615 }, .caption = { 390, 3360, 795, 255 } };
+        c.records = RecordsLayout { .radio = 1,
+            .selectList
+            = QStringList { QStringLiteral("jilutime"), QStringLiteral("JJname"), QStringLiteral("JJwuName"),
+                QStringLiteral("sjname"), QStringLiteral("sjshi2"), QStringLiteral("sjdanwei"),
+                QStringLiteral("sjdizhi"), QStringLiteral("sjtel1"), QStringLiteral("sjtel2") },
+            .columns = { { QStringLiteral("寄件人姓名"), 1200 }, { QStringLiteral("内件物品"), 1000 },
+                { QStringLiteral("收件人姓名"), 1200 }, { QStringLiteral("收件人城市"), 1200 },
+                { QStringLiteral("收件人单位"), 2000 }, { QStringLiteral("收件人地址"), 2000 },
+                { QStringLiteral("收件人电话1"), 2000 }, { QStringLiteral("收件人电话2"), 2000 } } };
         return c;
     }
 

@@ -92,6 +92,14 @@ namespace {
         c.receiverPicker = orderReceiverPicker();
         c.companyLookup = companyLookUp(QStringLiteral("sjtel1"), true);
         c.placeholders = placeholders();
+        c.menuTile = { .position = 6, .area = { 300, 5460, 975, 795 }, .caption = { 420, 6060, 795, 255 } };
+        c.records = RecordsLayout { .radio = 6,
+            .selectList = QStringList { QStringLiteral("jilutime"), QStringLiteral("JJname"), QStringLiteral("sjname"),
+                QStringLiteral("sjshi2"), QStringLiteral("sjdanwei"), QStringLiteral("sjdizhi"),
+                QStringLiteral("sjtel1") },
+            .columns = { { QStringLiteral("寄件人姓名"), 1200 }, { QStringLiteral("收件人姓名"), 1200 },
+                { QStringLiteral("收件人城市"), 1200 }, { QStringLiteral("收件人单位"), 2000 },
+                { QStringLiteral("收件人地址"), 2000 }, { QStringLiteral("收件人电话"), 2000 } } };
         return c;
     }
 

@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -46,20 +47,33 @@ protected:
                 "INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人)"
                 " VALUES ('G1', 1, 0, 0, '', '2026-05-31', '张三')"));
     }
+    // Types into `box` and takes the typing back: its text stays, and it is now a hand edit.
+    static void editByHand(QLineEdit* box)
+    {
+        QTest::keyClick(box, Qt::Key_Space);
+        QTest::keyClick(box, Qt::Key_Backspace);
+    }
     frmMain& open()
     {
         openWindow(QDate(2026, 12, 1));
         window->balancePage->BalanceToday = [] { return QDate(2026, 6, 30); };
-        window->balancePage->平衡表仓库名称->setText(QStringLiteral("一号库"));
-        window->balancePage->BalanceWarehouseKey = QStringLiteral("1");
-        window->balancePage->DTPicker1->setDate(QDate(2026, 3, 1));
-        window->balancePage->DTPicker2->setDate(QDate(2026, 5, 31));
+        // The warehouse and the goods are picked as the user picks them: a click on the warehouse
+        // box, a double-click on a goods box.
+        const size_t picksBefore = picks.picks.size();
+        picks.chooseTexts({ QStringLiteral("1"), QStringLiteral("CK1"), QStringLiteral("一号库") });
+        QTest::mouseClick(control<QLineEdit>(window->balancePage, "平衡表仓库名称"), Qt::LeftButton);
+        control<QDateEdit>(window->balancePage, "DTPicker1")->setDate(QDate(2026, 3, 1));
+        control<QDateEdit>(window->balancePage, "DTPicker2")->setDate(QDate(2026, 5, 31));
         // Boxes 1, 4 and 9; box 9 repeats G1.
         const std::pair<int, const char*> picked[] = { { 0, "G1" }, { 3, "G2" }, { 8, "G1" } };
         for (const auto& [box, code] : picked) {
-            window->balancePage->Text物料[size_t(box)]->setText(QString::fromUtf8(code) + QStringLiteral("名"));
-            window->balancePage->BalanceGoodsCodes[size_t(box)] = QString::fromUtf8(code);
+            const QString goods = QString::fromUtf8(code);
+            picks.chooseTexts({ goods, goods + QStringLiteral("名"), QString(), QString() });
+            QTest::mouseDClick(
+                control<QLineEdit>(window->balancePage, QStringLiteral("Text物料_%1").arg(box)), Qt::LeftButton);
         }
+        EXPECT_EQ(picks.picks.size(), picksBefore + 4);
+        EXPECT_EQ(window->balancePage->balanceWarehouseKey(), QStringLiteral("1"));
         return *window;
     }
     // Answers the 计算A/计算B prompt with 计算A, or closes it (which means 计算B); hands any other
@@ -93,8 +107,8 @@ TEST_F(BalancePageTest, ACountedShortageThenASecondRunShowsNoCount)
         return int(QDialog::Accepted);
     };
     frmMain& w = open();
-    w.balancePage->ComputeBalanceSheet();
-    const report::FlexGrid* grid = w.balancePage->MSFGrid1平衡表;
+    control<QPushButton>(w.balancePage, "Com平衡表")->click();
+    const report::FlexGrid* grid = control<report::FlexGrid>(w.balancePage, "MSFGrid1平衡表");
     ASSERT_EQ(grid->cols(), 3);
     EXPECT_EQ(column(grid, 1), QStringLiteral("(G1)G1名|0|5|0|0|5|0|0|0|0|0|0|5|0|-5|盘亏"));
     EXPECT_EQ(grid->cellForeColor(15, 1), QColor(192, 0, 0));
@@ -103,7 +117,7 @@ TEST_F(BalancePageTest, ACountedShortageThenASecondRunShowsNoCount)
     EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT 期初数量 FROM 期初数 WHERE 货物编号 = 'G1'")), 0);
     EXPECT_TRUE(script.messages.empty());
 
-    w.balancePage->ComputeBalanceSheet();
+    control<QPushButton>(w.balancePage, "Com平衡表")->click();
     EXPECT_EQ(column(grid, 1), QStringLiteral("(G1)G1名|0|5|0|0|5|0|0|0|0|0|0|5|未实盘||"));
     EXPECT_EQ(grid->cellForeColor(15, 1), QColor(192, 192, 192));
 }
@@ -118,12 +132,12 @@ TEST_F(BalancePageTest, AGoodsHeadingWiderThanItsColumnShowsWholeOnScreen)
     script.modal = answerPrompt(true);
     frmMain& w = open();
     for (int box : { 0, 8 })
-        w.balancePage->Text物料[size_t(box)]->setText(name);
+        control<QLineEdit>(w.balancePage, QStringLiteral("Text物料_%1").arg(box))->setText(name);
     w.show();
     w.SSTab1->setCurrentIndex(6);
-    w.balancePage->ComputeBalanceSheet();
+    control<QPushButton>(w.balancePage, "Com平衡表")->click();
     QApplication::processEvents();
-    const report::FlexGrid* grid = w.balancePage->MSFGrid1平衡表;
+    const report::FlexGrid* grid = control<report::FlexGrid>(w.balancePage, "MSFGrid1平衡表");
     ASSERT_EQ(grid->cols(), 3);
     ASSERT_EQ(grid->textMatrix(0, 1), QStringLiteral("(G1)") + name);
     const QFontMetrics metrics = grid->horizontalHeader()->fontMetrics();
@@ -139,14 +153,14 @@ TEST_F(BalancePageTest, TypedNamesAreRefusedBeforeAnythingRuns)
 {
     ui::DialogScript script;
     frmMain& w = open();
-    w.balancePage->Text物料[4]->setText(QStringLiteral("手打的"));
-    w.balancePage->ComputeBalanceSheet();
-    w.balancePage->Text物料[4]->clear();
-    w.balancePage->BalanceWarehouseKey.clear();
-    w.balancePage->ComputeBalanceSheet();
+    control<QLineEdit>(w.balancePage, "Text物料_4")->setText(QStringLiteral("手打的"));
+    control<QPushButton>(w.balancePage, "Com平衡表")->click();
+    control<QLineEdit>(w.balancePage, "Text物料_4")->clear();
+    editByHand(control<QLineEdit>(w.balancePage, "平衡表仓库名称"));
+    control<QPushButton>(w.balancePage, "Com平衡表")->click();
     EXPECT_EQ(
         script.texts(), (QStringList { QStringLiteral("物料5：请双击选择物料！"), QStringLiteral("请填写仓库名称") }));
-    EXPECT_EQ(w.balancePage->MSFGrid1平衡表->cols(), 1);
+    EXPECT_EQ(control<report::FlexGrid>(w.balancePage, "MSFGrid1平衡表")->cols(), 1);
     EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 期初数 WHERE 上次盘点时间 <> ''")), 0);
 }
 
@@ -170,14 +184,14 @@ TEST_F(BalancePageTest, ResetClearsTheChosenWarehouseOnly)
     ui::DialogScript script;
     frmMain& w = open();
     // With box 4 emptied, boxes 1 and 9 both name G1: only its row is reset, with a blank date.
-    w.balancePage->Text物料[3]->clear();
-    w.balancePage->ClearLastBalance();
+    control<QLineEdit>(w.balancePage, "Text物料_3")->clear();
+    control<QPushButton>(w.balancePage, "XPBut清除")->click();
     EXPECT_EQ(rows(), QStringLiteral("G1/1/0/[ ] G2/1/70000/[2026-05-31] G1/2/80000/[2026-05-31]"));
-    w.balancePage->XPCheckAll->setChecked(true);
-    w.balancePage->ClearLastBalance();
+    control<QCheckBox>(w.balancePage, "XPCheckAll")->setChecked(true);
+    control<QPushButton>(w.balancePage, "XPBut清除")->click();
     EXPECT_EQ(rows(), QStringLiteral("G1/1/0/[] G2/1/0/[] G1/2/80000/[2026-05-31]"));
-    w.balancePage->BalanceWarehouseKey.clear();
-    w.balancePage->ClearLastBalance();
+    editByHand(control<QLineEdit>(w.balancePage, "平衡表仓库名称"));
+    control<QPushButton>(w.balancePage, "XPBut清除")->click();
     EXPECT_EQ(script.texts(),
         (QStringList { QStringLiteral("清除 已选择的部分物料上次平衡数据成功！"),
             QStringLiteral("清除 已选仓库下所有物料上次平衡数据成功！"), QStringLiteral("请填写仓库名称") }));
@@ -191,33 +205,36 @@ TEST_F(BalancePageTest, TheWarehouseIsPickedWithOneClickAndStaysThePages)
     w.show();
     selection::PickScript scriptedPicks;
     scriptedPicks.chooseTexts({ QStringLiteral("2"), QStringLiteral("CK2"), QStringLiteral("二号库") });
-    QTest::mouseClick(w.balancePage->平衡表仓库名称, Qt::LeftButton);
+    QTest::mouseClick(control<QLineEdit>(w.balancePage, "平衡表仓库名称"), Qt::LeftButton);
     ASSERT_EQ(scriptedPicks.picks.size(), 1u);
     EXPECT_EQ(scriptedPicks.picks[0].request.title, QStringLiteral("请选择盘点仓库"));
     EXPECT_EQ(scriptedPicks.picks[0].request.sql, QStringLiteral("select 编号,仓库编号,仓库名称 from 仓库"));
     EXPECT_EQ(scriptedPicks.picks[0].request.form, selection::PickForm::Short);
-    EXPECT_EQ(w.balancePage->平衡表仓库名称->text(), QStringLiteral("二号库"));
-    EXPECT_EQ(w.balancePage->BalanceWarehouseKey, QStringLiteral("2"));
-    EXPECT_EQ(w.SelectedWarehouseId, QStringLiteral("2"));
+    EXPECT_EQ(control<QLineEdit>(w.balancePage, "平衡表仓库名称")->text(), QStringLiteral("二号库"));
+    EXPECT_EQ(w.balancePage->balanceWarehouseKey(), QStringLiteral("2"));
+    EXPECT_EQ(w.warehouseSelection().id(), QStringLiteral("2"));
 
     // Cancelled, or a row without a name: the box keeps what it showed.
     scriptedPicks.cancel();
-    w.balancePage->PickBalanceWarehouse();
+    QTest::mouseClick(control<QLineEdit>(w.balancePage, "平衡表仓库名称"), Qt::LeftButton);
     scriptedPicks.chooseTexts({ QStringLiteral("1"), QStringLiteral("CK1"), QString() });
-    w.balancePage->PickBalanceWarehouse();
-    EXPECT_EQ(w.balancePage->平衡表仓库名称->text(), QStringLiteral("二号库"));
-    EXPECT_EQ(w.balancePage->BalanceWarehouseKey, QStringLiteral("1"));
+    QTest::mouseClick(control<QLineEdit>(w.balancePage, "平衡表仓库名称"), Qt::LeftButton);
+    EXPECT_EQ(control<QLineEdit>(w.balancePage, "平衡表仓库名称")->text(), QStringLiteral("二号库"));
+    EXPECT_EQ(w.balancePage->balanceWarehouseKey(), QStringLiteral("1"));
 
     // Another page's choice leaves this page's warehouse alone.
     scriptedPicks.chooseTexts({ QStringLiteral("2"), QStringLiteral("CK2"), QStringLiteral("二号库") });
-    w.balancePage->PickBalanceWarehouse();
-    w.SelectedWarehouseId = QStringLiteral("1");
+    QTest::mouseClick(control<QLineEdit>(w.balancePage, "平衡表仓库名称"), Qt::LeftButton);
+    control<QComboBox>(w.stockPage, "DataCombo1")->setCurrentText(QStringLiteral("一号库"));
+    control<QPushButton>(w.stockPage, "执行查询")->click();
+    ASSERT_EQ(w.warehouseSelection().id(), QStringLiteral("1"));
     scriptedDialogs.modal = answerPrompt(true);
-    w.balancePage->ComputeBalanceSheet();
-    EXPECT_EQ(w.balancePage->MSFGrid1平衡表->textMatrix(2, 1), QStringLiteral("0")) << "G1's receipt lies in 一号库";
+    control<QPushButton>(w.balancePage, "Com平衡表")->click();
+    EXPECT_EQ(control<report::FlexGrid>(w.balancePage, "MSFGrid1平衡表")->textMatrix(2, 1), QStringLiteral("0"))
+        << "G1's receipt lies in 一号库";
 
     // The counter of the stock-taking page is picked with one click as well.
-    QTest::mouseClick(w.countPage->Text盘点人, Qt::LeftButton);
+    QTest::mouseClick(control<QLineEdit>(w.countPage, "Text盘点人"), Qt::LeftButton);
     ASSERT_EQ(scriptedPicks.picks.size(), 5u);
     EXPECT_EQ(scriptedPicks.picks.back().request.title, QStringLiteral("请选择经办人"));
 }
@@ -241,15 +258,15 @@ TEST_F(BalancePageTest, AllGoodsAreListedByCodeAndThePrintCarriesTheTitles)
         return int(QDialog::Accepted);
     });
     frmMain& w = open();
-    w.balancePage->XPBut实盘运算->click();
+    control<QPushButton>(w.balancePage, "XPBut实盘运算")->click();
     EXPECT_EQ(printDialogs, 0) << "a sheet of its heading row only is not printed";
 
     db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称) VALUES ('A0', 'A0名')"));
-    for (QLineEdit* box : w.balancePage->Text物料)
+    for (QLineEdit* box : w.balancePage->findChildren<QLineEdit*>(QRegularExpression(QStringLiteral("^Text物料_"))))
         box->clear();
-    w.balancePage->XPCheckAll->setChecked(true);
-    w.balancePage->Com平衡表->click();
-    const report::FlexGrid* grid = w.balancePage->MSFGrid1平衡表;
+    control<QCheckBox>(w.balancePage, "XPCheckAll")->setChecked(true);
+    control<QPushButton>(w.balancePage, "Com平衡表")->click();
+    const report::FlexGrid* grid = control<report::FlexGrid>(w.balancePage, "MSFGrid1平衡表");
     ASSERT_EQ(grid->cols(), 4);
     EXPECT_EQ(grid->textMatrix(0, 1), QStringLiteral("(A0)A0名"));
     // 计算B ends on the chosen day: G1 shows no count and its stored count stays as it is.
@@ -258,7 +275,7 @@ TEST_F(BalancePageTest, AllGoodsAreListedByCodeAndThePrintCarriesTheTitles)
     EXPECT_EQ(
         warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 期初数 WHERE 实盘数量 = 0 AND 盘点人 = '张三'")), 1);
 
-    w.balancePage->XPBut实盘运算->click();
+    control<QPushButton>(w.balancePage, "XPBut实盘运算")->click();
     ASSERT_EQ(printDialogs, 1);
     EXPECT_EQ(title1, w.windowTitle() + QStringLiteral("一号库货物平衡表"));
     EXPECT_EQ(title2, QStringLiteral("日期:2026-06-30\r\n"));
@@ -278,24 +295,24 @@ TEST_F(BalancePageTest, AFailingWriteLeavesTheStoreTheSheetAndThePointerAsTheyWe
     ui::DialogScript scriptedDialogs;
     scriptedDialogs.modal = answerPrompt(true);
     frmMain& w = open();
-    w.balancePage->Text物料[3]->clear();
-    w.balancePage->Text物料[8]->clear();
-    w.balancePage->Com平衡表->click();
-    ASSERT_EQ(w.balancePage->MSFGrid1平衡表->cols(), 2);
-    const QString before = column(w.balancePage->MSFGrid1平衡表, 1);
+    control<QLineEdit>(w.balancePage, "Text物料_3")->clear();
+    control<QLineEdit>(w.balancePage, "Text物料_8")->clear();
+    control<QPushButton>(w.balancePage, "Com平衡表")->click();
+    ASSERT_EQ(control<report::FlexGrid>(w.balancePage, "MSFGrid1平衡表")->cols(), 2);
+    const QString before = column(control<report::FlexGrid>(w.balancePage, "MSFGrid1平衡表"), 1);
     db::exec(
         appDb(), QStringLiteral("UPDATE 期初数 SET 实盘数量 = 30000, 现在盘点时间 = '2026-06-10', 盘点人 = '李四'"));
     db::exec(appDb(),
         QStringLiteral("CREATE TRIGGER 拒绝 BEFORE UPDATE ON 期初数 BEGIN SELECT RAISE(ABORT, '拒绝写入'); END"));
-    w.balancePage->Text物料[3]->setText(QStringLiteral("G2名"));
-    w.balancePage->Com平衡表->click();
+    control<QLineEdit>(w.balancePage, "Text物料_3")->setText(QStringLiteral("G2名"));
+    control<QPushButton>(w.balancePage, "Com平衡表")->click();
     ASSERT_EQ(scriptedDialogs.messages.size(), 1u);
     EXPECT_EQ(scriptedDialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(scriptedDialogs.messages[0].icon, ui::Icon::Exclamation);
     EXPECT_TRUE(scriptedDialogs.messages[0].text.contains(QStringLiteral("Com平衡表_Click：拒绝写入")))
         << scriptedDialogs.messages[0].text.toStdString();
-    EXPECT_EQ(w.balancePage->MSFGrid1平衡表->cols(), 2);
-    EXPECT_EQ(column(w.balancePage->MSFGrid1平衡表, 1), before);
+    EXPECT_EQ(control<report::FlexGrid>(w.balancePage, "MSFGrid1平衡表")->cols(), 2);
+    EXPECT_EQ(column(control<report::FlexGrid>(w.balancePage, "MSFGrid1平衡表"), 1), before);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(
         warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 期初数 WHERE 盘点人 = '李四' AND 实盘数量 = 30000")),
@@ -311,16 +328,16 @@ TEST_F(BalancePageTest, PictureOfTheCountAndBalancePages)
     w.resize(1100, 720);
     w.show();
     w.SSTab1->setCurrentIndex(5);
-    w.countPage->DataCombo2->setCurrentText(QStringLiteral("一号库"));
-    w.countPage->Text盘点人->setText(QStringLiteral("张三"));
-    w.countPage->XPBut盘点查询->click();
+    control<QComboBox>(w.countPage, "DataCombo2")->setCurrentText(QStringLiteral("一号库"));
+    control<QLineEdit>(w.countPage, "Text盘点人")->setText(QStringLiteral("张三"));
+    control<QPushButton>(w.countPage, "XPBut盘点查询")->click();
     QApplication::processEvents();
     testsupport::saveScreen(&w, QStringLiteral("frmMain_page5_count"));
     w.SSTab1->setCurrentIndex(6);
-    w.balancePage->Com平衡表->click();
+    control<QPushButton>(w.balancePage, "Com平衡表")->click();
     QApplication::processEvents();
     testsupport::saveScreen(&w, QStringLiteral("frmMain_page6_balance"));
-    EXPECT_EQ(w.balancePage->MSFGrid1平衡表->cols(), 3);
+    EXPECT_EQ(control<report::FlexGrid>(w.balancePage, "MSFGrid1平衡表")->cols(), 3);
 }
 
 } // namespace

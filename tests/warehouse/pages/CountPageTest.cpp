@@ -52,20 +52,20 @@ protected:
     {
         frmMain& w = open();
         w.SSTab1->setCurrentIndex(5);
-        w.countPage->DataCombo2->setCurrentText(warehouse);
-        w.countPage->QueryStockCount();
+        control<QComboBox>(w.countPage, "DataCombo2")->setCurrentText(warehouse);
+        control<QPushButton>(w.countPage, "XPBut盘点查询")->click();
         return w;
     }
     static void clickCell(frmMain& w, int row, int col)
     {
-        w.countPage->MSFGrid2->setRow(row);
-        w.countPage->MSFGrid2->setCol(col);
-        w.countPage->MSFGrid2_Click();
+        control<report::FlexGrid>(w.countPage, "MSFGrid2")->setRow(row);
+        control<report::FlexGrid>(w.countPage, "MSFGrid2")->setCol(col);
+        QTest::keyClick(control<report::FlexGrid>(w.countPage, "MSFGrid2"), Qt::Key_Return);
     }
     static void type(frmMain& w, const QString& text, Qt::Key key = Qt::Key_Return)
     {
-        w.countPage->FillInText->setText(text);
-        QTest::keyClick(w.countPage->FillInText, key);
+        control<QLineEdit>(w.countPage, "FillInText")->setText(text);
+        QTest::keyClick(control<QLineEdit>(w.countPage, "FillInText"), key);
     }
     static QString rowText(const char* goods, qint64 warehouse)
     {
@@ -86,84 +86,88 @@ TEST_F(CountPageTest, TheEditorStampsAValidCountAndRefusesTheRest)
 {
     ui::DialogScript script;
     frmMain& w = queried();
-    ASSERT_EQ(w.countPage->MSFGrid2->rows(), 5);
-    EXPECT_EQ(w.countPage->DataCombo2->count(), 3);
-    EXPECT_EQ(w.countPage->MSFGrid2->cellBackColor(1, 6), QColor(231, 235, 254));
-    EXPECT_NE(w.countPage->MSFGrid2->cellBackColor(2, 6), QColor(231, 235, 254));
+    ASSERT_EQ(control<report::FlexGrid>(w.countPage, "MSFGrid2")->rows(), 5);
+    EXPECT_EQ(control<QComboBox>(w.countPage, "DataCombo2")->count(), 3);
+    EXPECT_EQ(control<report::FlexGrid>(w.countPage, "MSFGrid2")->cellBackColor(1, 6), QColor(231, 235, 254));
+    EXPECT_NE(control<report::FlexGrid>(w.countPage, "MSFGrid2")->cellBackColor(2, 6), QColor(231, 235, 254));
 
     clickCell(w, 1, 3);
-    EXPECT_TRUE(w.countPage->FillInText->isHidden());
+    EXPECT_TRUE(control<QLineEdit>(w.countPage, "FillInText")->isHidden());
     clickCell(w, 1, 6);
-    ASSERT_FALSE(w.countPage->FillInText->isHidden());
-    EXPECT_EQ(
-        w.countPage->FillInText->geometry(), w.countPage->MSFGrid2->visualRect(w.countPage->MSFGrid2->currentIndex()));
+    ASSERT_FALSE(control<QLineEdit>(w.countPage, "FillInText")->isHidden());
+    EXPECT_EQ(control<QLineEdit>(w.countPage, "FillInText")->geometry(),
+        control<report::FlexGrid>(w.countPage, "MSFGrid2")
+            ->visualRect(control<report::FlexGrid>(w.countPage, "MSFGrid2")->currentIndex()));
 
     type(w, QStringLiteral("12.5"));
-    EXPECT_FALSE(w.countPage->FillInText->isHidden());
-    w.countPage->Text盘点人->setText(QStringLiteral("张三"));
+    EXPECT_FALSE(control<QLineEdit>(w.countPage, "FillInText")->isHidden());
+    control<QLineEdit>(w.countPage, "Text盘点人")->setText(QStringLiteral("张三"));
     for (const char* wrong : { "abc", "-3" }) {
         type(w, QString::fromUtf8(wrong));
-        EXPECT_FALSE(w.countPage->FillInText->isHidden());
-        EXPECT_EQ(w.countPage->FillInText->text(), QString());
+        EXPECT_FALSE(control<QLineEdit>(w.countPage, "FillInText")->isHidden());
+        EXPECT_EQ(control<QLineEdit>(w.countPage, "FillInText")->text(), QString());
     }
     EXPECT_EQ(script.texts(),
         (QStringList { QStringLiteral("请您选择盘点人！"), QStringLiteral("请输入有效数字！"),
             QStringLiteral("请输入有效数字！") }));
     EXPECT_EQ(script.messages[0].icon, ui::Icon::Information);
-    EXPECT_EQ(w.countPage->MSFGrid2->textMatrix(1, 6), QStringLiteral("0"));
+    EXPECT_EQ(control<report::FlexGrid>(w.countPage, "MSFGrid2")->textMatrix(1, 6), QStringLiteral("0"));
 
     type(w, QStringLiteral("12.5"));
-    EXPECT_TRUE(w.countPage->FillInText->isHidden());
-    EXPECT_EQ(w.countPage->MSFGrid2->textMatrix(1, 6), QStringLiteral("12.5"));
-    EXPECT_EQ(w.countPage->MSFGrid2->textMatrix(1, 10), QStringLiteral("2026-06-30"));
-    EXPECT_EQ(w.countPage->MSFGrid2->textMatrix(1, 11), QStringLiteral("张三"));
+    EXPECT_TRUE(control<QLineEdit>(w.countPage, "FillInText")->isHidden());
+    EXPECT_EQ(control<report::FlexGrid>(w.countPage, "MSFGrid2")->textMatrix(1, 6), QStringLiteral("12.5"));
+    EXPECT_EQ(control<report::FlexGrid>(w.countPage, "MSFGrid2")->textMatrix(1, 10), QStringLiteral("2026-06-30"));
+    EXPECT_EQ(control<report::FlexGrid>(w.countPage, "MSFGrid2")->textMatrix(1, 11), QStringLiteral("张三"));
 
     // Esc changes nothing.
     clickCell(w, 2, 6);
     type(w, QStringLiteral("99"), Qt::Key_Escape);
-    EXPECT_TRUE(w.countPage->FillInText->isHidden());
-    EXPECT_EQ(w.countPage->MSFGrid2->textMatrix(2, 6), QString());
-    EXPECT_EQ(w.countPage->MSFGrid2->textMatrix(2, 10), QString());
+    EXPECT_TRUE(control<QLineEdit>(w.countPage, "FillInText")->isHidden());
+    EXPECT_EQ(control<report::FlexGrid>(w.countPage, "MSFGrid2")->textMatrix(2, 6), QString());
+    EXPECT_EQ(control<report::FlexGrid>(w.countPage, "MSFGrid2")->textMatrix(2, 10), QString());
 
     // Enter on the sheet opens the editor as a click does; leaving it changes nothing either.
-    QTest::keyClick(w.countPage->MSFGrid2, Qt::Key_Return);
-    ASSERT_FALSE(w.countPage->FillInText->isHidden());
-    w.countPage->FillInText->setText(QStringLiteral("99"));
+    QTest::keyClick(control<report::FlexGrid>(w.countPage, "MSFGrid2"), Qt::Key_Return);
+    ASSERT_FALSE(control<QLineEdit>(w.countPage, "FillInText")->isHidden());
+    control<QLineEdit>(w.countPage, "FillInText")->setText(QStringLiteral("99"));
     QFocusEvent leave(QEvent::FocusOut, Qt::MouseFocusReason);
-    QApplication::sendEvent(w.countPage->FillInText, &leave);
-    EXPECT_TRUE(w.countPage->FillInText->isHidden());
-    EXPECT_EQ(w.countPage->MSFGrid2->textMatrix(2, 6), QString());
+    QApplication::sendEvent(control<QLineEdit>(w.countPage, "FillInText"), &leave);
+    EXPECT_TRUE(control<QLineEdit>(w.countPage, "FillInText")->isHidden());
+    EXPECT_EQ(control<report::FlexGrid>(w.countPage, "MSFGrid2")->textMatrix(2, 6), QString());
 }
 
 TEST_F(CountPageTest, OrdinaryUsersGetNoEditor)
 {
     testsupport::session().userRights = accounts::OrdinaryRights;
     frmMain& w = queried();
-    EXPECT_FALSE(w.countPage->XPBut暂存数据->isEnabled());
-    EXPECT_FALSE(w.countPage->XPBut期初数设定->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(w.countPage, "XPBut暂存数据")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(w.countPage, "XPBut期初数设定")->isEnabled());
     clickCell(w, 1, 6);
-    EXPECT_TRUE(w.countPage->FillInText->isHidden());
+    EXPECT_TRUE(control<QLineEdit>(w.countPage, "FillInText")->isHidden());
 }
 
 TEST_F(CountPageTest, TheCountGoesToTheSheetsWarehouseAsTyped)
 {
     ui::DialogScript script;
     frmMain& w = queried();
-    w.countPage->Text盘点人->setText(QStringLiteral("张三"));
+    control<QLineEdit>(w.countPage, "Text盘点人")->setText(QStringLiteral("张三"));
     clickCell(w, 1, 6);
     type(w, QStringLiteral("12.5"));
     // Another page chooses another warehouse meanwhile.
-    w.SelectedWarehouseId = QStringLiteral("2");
-    w.countPage->SaveStockCount();
+    control<QComboBox>(w.stockPage, "DataCombo1")->setCurrentText(QStringLiteral("二号库"));
+    control<QPushButton>(w.stockPage, "执行查询")->click();
+    ASSERT_EQ(w.warehouseSelection().id(), QStringLiteral("2"));
+    control<QPushButton>(w.countPage, "XPBut暂存数据")->click();
     EXPECT_EQ(rowText("A001", 1), QStringLiteral("3/12.5/2026-06-30/张三"));
     EXPECT_EQ(rowText("A002", 1), QStringLiteral("null/0//"));
     EXPECT_EQ(rowText("A001", 2), QStringLiteral("none"));
     EXPECT_EQ(script.texts().last(), QStringLiteral("暂存实盘数据成功！"));
 
     // The box now names another warehouse: the confirmation still closes the sheet's, and says so.
-    w.countPage->DataCombo2->setCurrentText(w.countPage->DataCombo2->itemText(1));
-    ASSERT_NE(w.countPage->DataCombo2->currentText(), QStringLiteral("一号库"));
-    w.countPage->ConfirmStockCount();
+    control<QComboBox>(w.countPage, "DataCombo2")
+        ->setCurrentText(control<QComboBox>(w.countPage, "DataCombo2")->itemText(1));
+    ASSERT_NE(control<QComboBox>(w.countPage, "DataCombo2")->currentText(), QStringLiteral("一号库"));
+    control<QPushButton>(w.countPage, "XPBut期初数设定")->click();
     EXPECT_EQ(rowText("A001", 1), QStringLiteral("3/12.5/2026-06-30/张三"));
     EXPECT_EQ(rowText("A001", 2), QStringLiteral("none"));
     EXPECT_EQ(script.texts().last(), QStringLiteral("您所选的 一号库 仓库，本期已实盘完成！"));
@@ -173,15 +177,15 @@ TEST_F(CountPageTest, ConfirmingAsksFirstAndCancelWritesNothing)
 {
     ui::DialogScript script;
     frmMain& w = queried();
-    w.countPage->Text盘点人->setText(QStringLiteral("张三"));
-    w.countPage->XPRadio提醒[2]->setChecked(true);
+    control<QLineEdit>(w.countPage, "Text盘点人")->setText(QStringLiteral("张三"));
+    control<QRadioButton>(w.countPage, "XPRadio提醒_2")->setChecked(true);
     script.answer(ui::Answer::Cancel);
-    w.countPage->ConfirmStockCount();
+    control<QPushButton>(w.countPage, "XPBut期初数设定")->click();
     EXPECT_EQ(rowText("A002", 1), QStringLiteral("none"));
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0].buttons, ui::Buttons::OkCancel);
 
-    w.countPage->ConfirmStockCount();
+    control<QPushButton>(w.countPage, "XPBut期初数设定")->click();
     EXPECT_EQ(rowText("A002", 1), QStringLiteral("0/0//张三"));
     EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 提醒日期 FROM 仓库 WHERE 编号 = 1"))->toString(),
         QStringLiteral("按半年"));
@@ -193,26 +197,27 @@ TEST_F(CountPageTest, AnUnknownWarehouseIsRefusedAndTheTotalsAreReadOnly)
     ui::DialogScript script;
     frmMain& w = queried(QStringLiteral("无此库"));
     EXPECT_EQ(script.texts(), QStringList { QStringLiteral("现数据库中还未有仓库信息,请您新增仓库!") });
-    EXPECT_EQ(w.countPage->MSFGrid2->rows(), 1);
+    EXPECT_EQ(control<report::FlexGrid>(w.countPage, "MSFGrid2")->rows(), 1);
 
-    w.countPage->XPRadioButton3->setChecked(true);
-    w.countPage->QueryStockCount();
-    EXPECT_EQ(w.countPage->MSFGrid2->cols(), 9);
-    EXPECT_EQ(w.countPage->MSFGrid2->rows(), 5);
-    EXPECT_FALSE(w.countPage->XPBut暂存数据->isEnabled());
+    control<QRadioButton>(w.countPage, "XPRadioButton3")->setChecked(true);
+    control<QPushButton>(w.countPage, "XPBut盘点查询")->click();
+    EXPECT_EQ(control<report::FlexGrid>(w.countPage, "MSFGrid2")->cols(), 9);
+    EXPECT_EQ(control<report::FlexGrid>(w.countPage, "MSFGrid2")->rows(), 5);
+    EXPECT_FALSE(control<QPushButton>(w.countPage, "XPBut暂存数据")->isEnabled());
     clickCell(w, 1, 6);
-    EXPECT_TRUE(w.countPage->FillInText->isHidden());
+    EXPECT_TRUE(control<QLineEdit>(w.countPage, "FillInText")->isHidden());
 }
 
 TEST_F(CountPageTest, TheSheetExportsUnderItsOwnTitle)
 {
     ui::DialogScript script;
     frmMain& w = queried();
-    w.countPage->XPRadioButton3->setChecked(true);
-    w.countPage->QueryStockCount();
-    const QString path = warehouse::ExportGridCsv(w.countPage->MSFGrid2,
-        warehouse::countSheetTitles(w.windowTitle(), w.countPage->DataCombo2->currentText(), false), &w,
-        QDate(2026, 6, 30));
+    control<QRadioButton>(w.countPage, "XPRadioButton3")->setChecked(true);
+    control<QPushButton>(w.countPage, "XPBut盘点查询")->click();
+    const QString path = warehouse::ExportGridCsv(control<report::FlexGrid>(w.countPage, "MSFGrid2"),
+        warehouse::countSheetTitles(
+            w.windowTitle(), control<QComboBox>(w.countPage, "DataCombo2")->currentText(), false),
+        &w, QDate(2026, 6, 30));
     EXPECT_TRUE(path.endsWith(QStringLiteral("/总的库存盘点报表20260630.csv"))) << path.toStdString();
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(warehouse::countSheetTitles(QStringLiteral("仓库"), QStringLiteral("一号库"), true).printTitle,
@@ -231,10 +236,10 @@ TEST_F(CountPageTest, ThePrintedSheetIsTitledByWarehouseOrAsTheTotals)
     };
     frmMain& w = queried();
     const testsupport::DaysAround days = testsupport::daysAround([&] {
-        w.countPage->XPButton3->click();
-        w.countPage->XPRadioButton3->setChecked(true);
-        w.countPage->QueryStockCount();
-        w.countPage->XPButton3->click();
+        control<QPushButton>(w.countPage, "XPButton3")->click();
+        control<QRadioButton>(w.countPage, "XPRadioButton3")->setChecked(true);
+        control<QPushButton>(w.countPage, "XPBut盘点查询")->click();
+        control<QPushButton>(w.countPage, "XPButton3")->click();
     });
     ASSERT_EQ(printers->jobFiles().size(), 2);
     const QString titles[]

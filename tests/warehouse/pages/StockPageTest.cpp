@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ protected:
     frmMain& openOn(const QString& warehouseName)
     {
         frmMain& w = open();
-        w.stockPage->DataCombo1->setCurrentText(warehouseName);
+        control<QComboBox>(w.stockPage, "DataCombo1")->setCurrentText(warehouseName);
         return w;
     }
     // A backup in which 一号库 is warehouse 7 and warehouse 1 is another one.
@@ -84,64 +85,81 @@ TEST_F(StockPageTest, WindowOpensOnTheDefaultWarehousesStock)
     db::replaceSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("98"), QStringLiteral("一号库"));
     frmMain& w = open();
     EXPECT_EQ(w.SSTab1->currentIndex(), 0);
-    EXPECT_EQ(gridRows(w.stockPage->MSFGrid1),
+    EXPECT_EQ(gridRows(control<report::FlexGrid>(w.stockPage, "MSFGrid1")),
         (QStringList { "货物编号|货物名称|货物类别|货物规格|计量单位|库存数量|最低限量|最高限量|存放仓库",
             "A001|螺丝刀|工具|10mm|把|3|3|20|一号库", "A002|扳手|工具||个|2|2|10|一号库",
             "B002|O'Brien胶|耗材|5_m|支|9|1|8|一号库" }));
-    EXPECT_EQ(w.stockPage->MSFGrid1->colWidth(8), 3500);
-    EXPECT_EQ(w.stockPage->MSFGrid1->cellAlignment(2, 5), report::flexAlignCenterCenter);
-    EXPECT_EQ(w.stockPage->MSFGrid1->cellAlignment(0, 0), report::flexAlignCenterCenter);
-    EXPECT_EQ(w.SelectedWarehouseId, QStringLiteral("1"));
-    EXPECT_EQ(w.stockPage->T库存数量->currentText(), QStringLiteral("无限制"));
-    EXPECT_EQ(w.stockPage->DataCombo1->count(), 3);
+    EXPECT_EQ(control<report::FlexGrid>(w.stockPage, "MSFGrid1")->colWidth(8), 3500);
+    EXPECT_EQ(control<report::FlexGrid>(w.stockPage, "MSFGrid1")->cellAlignment(2, 5), report::flexAlignCenterCenter);
+    EXPECT_EQ(control<report::FlexGrid>(w.stockPage, "MSFGrid1")->cellAlignment(0, 0), report::flexAlignCenterCenter);
+    EXPECT_EQ(w.warehouseSelection().id(), QStringLiteral("1"));
+    EXPECT_EQ(control<QComboBox>(w.stockPage, "T库存数量")->currentText(), QStringLiteral("无限制"));
+    EXPECT_EQ(control<QComboBox>(w.stockPage, "DataCombo1")->count(), 3);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(QFileInfo(db::backupFolderPath()).isDir());
-    ASSERT_TRUE(w.stockPage->Adodc1库存.recordset.has_value());
-    EXPECT_EQ(w.stockPage->Adodc1库存.recordset->records.size(), 5u);
+    ASSERT_TRUE(w.stockPage->stockRecords().recordset.has_value());
+    EXPECT_EQ(w.stockPage->stockRecords().recordset->records.size(), 5u);
 
     // Showing the page again lists warehouses registered meanwhile and keeps the name shown.
     stocktest::addWarehouse(appDb(), 4, QStringLiteral("四号库"));
-    w.stockPage->T库存数量->setCurrentText(QStringLiteral(">"));
+    control<QComboBox>(w.stockPage, "T库存数量")->setCurrentText(QStringLiteral(">"));
     w.SSTab1->setCurrentIndex(3);
     w.SSTab1->setCurrentIndex(0);
-    EXPECT_EQ(w.stockPage->DataCombo1->count(), 4);
-    EXPECT_EQ(w.stockPage->DataCombo1->currentText(), QStringLiteral("一号库"));
-    EXPECT_EQ(w.stockPage->T库存数量->currentText(), QStringLiteral("无限制"));
+    EXPECT_EQ(control<QComboBox>(w.stockPage, "DataCombo1")->count(), 4);
+    EXPECT_EQ(control<QComboBox>(w.stockPage, "DataCombo1")->currentText(), QStringLiteral("一号库"));
+    EXPECT_EQ(control<QComboBox>(w.stockPage, "T库存数量")->currentText(), QStringLiteral("无限制"));
 }
 
 TEST_F(StockPageTest, NameBoxAndChoicesDecideTheList)
 {
     frmMain& w = openOn(QStringLiteral("二号库"));
-    w.stockPage->XPRadioBut总库->setChecked(true);
-    w.stockPage->执行查询->click();
-    EXPECT_EQ(w.stockPage->MSFGrid1->rows(), 5);
-    EXPECT_EQ(w.stockPage->MSFGrid1->textMatrix(0, 5), QStringLiteral("库存总量"));
-    EXPECT_EQ(w.stockPage->MSFGrid1->textMatrix(3, 5), QStringLiteral("0"));
-    EXPECT_EQ(w.SelectedWarehouseId, QString()); // the totals name no warehouse
+    control<QRadioButton>(w.stockPage, "XPRadioBut总库")->setChecked(true);
+    control<QPushButton>(w.stockPage, "执行查询")->click();
+    EXPECT_EQ(control<report::FlexGrid>(w.stockPage, "MSFGrid1")->rows(), 5);
+    EXPECT_EQ(control<report::FlexGrid>(w.stockPage, "MSFGrid1")->textMatrix(0, 5), QStringLiteral("库存总量"));
+    EXPECT_EQ(control<report::FlexGrid>(w.stockPage, "MSFGrid1")->textMatrix(3, 5), QStringLiteral("0"));
+    EXPECT_EQ(w.warehouseSelection().id(), QString()); // the totals name no warehouse
 
     // The alerts take the named warehouse whatever the list radios say; headings centred, cells not.
-    w.stockPage->Option1[0]->click();
-    EXPECT_EQ(gridRows(w.stockPage->MSFGrid1).mid(1),
+    control<QRadioButton>(w.stockPage, "Option1_0")->click();
+    EXPECT_EQ(gridRows(control<report::FlexGrid>(w.stockPage, "MSFGrid1")).mid(1),
         (QStringList {
             "A002|扳手|工具||个|2|10|", "B001|胶带|耗材|50%宽|卷|1|100|", "B002|O'Brien胶|耗材|5_m|支|1|8|" }));
-    EXPECT_EQ(w.stockPage->MSFGrid1->cellAlignment(0, 1), report::flexAlignCenterCenter);
-    EXPECT_EQ(w.stockPage->MSFGrid1->cellAlignment(1, 1), report::flexAlignGeneral);
-    EXPECT_EQ(w.SelectedWarehouseId, QStringLiteral("2"));
-    w.stockPage->Option1[2]->click();
-    EXPECT_EQ(gridRows(w.stockPage->MSFGrid1).mid(1), (QStringList { "A001|螺丝刀|工具|10mm|把|20|20|二号库|常用" }));
+    EXPECT_EQ(control<report::FlexGrid>(w.stockPage, "MSFGrid1")->cellAlignment(0, 1), report::flexAlignCenterCenter);
+    EXPECT_EQ(control<report::FlexGrid>(w.stockPage, "MSFGrid1")->cellAlignment(1, 1), report::flexAlignGeneral);
+    EXPECT_EQ(w.warehouseSelection().id(), QStringLiteral("2"));
+    control<QRadioButton>(w.stockPage, "Option1_2")->click();
+    EXPECT_EQ(gridRows(control<report::FlexGrid>(w.stockPage, "MSFGrid1")).mid(1),
+        (QStringList { "A001|螺丝刀|工具|10mm|把|20|20|二号库|常用" }));
 
-    w.stockPage->DataCombo1->setCurrentIndex(0);
-    emit w.stockPage->DataCombo1->activated(0);
-    EXPECT_EQ(w.stockPage->Label73->text(), QStringLiteral("点击以下几选项，可得您所选择：         一号库 的清单表"));
+    control<QComboBox>(w.stockPage, "DataCombo1")->setCurrentIndex(0);
+    emit control<QComboBox>(w.stockPage, "DataCombo1")->activated(0);
+    EXPECT_EQ(control<QLabel>(w.stockPage, "Label73")->text(),
+        QStringLiteral("点击以下几选项，可得您所选择：         一号库 的清单表"));
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(StockPageTest, TheResolvedWarehouseIsAnnouncedOnceToWhoeverFollowsIt)
+{
+    frmMain& w = openOn(QStringLiteral("二号库"));
+    QSignalSpy changed(&w.warehouseSelection(), &warehouse::WarehouseSelection::changed);
+    auto* query = control<QPushButton>(w.stockPage, "执行查询");
+    query->click();
+    query->click(); // the same warehouse again: nothing new to hear
+    control<QComboBox>(w.stockPage, "DataCombo1")->setCurrentText(QStringLiteral("一号库"));
+    query->click();
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed[0][0].toString(), QStringLiteral("2"));
+    EXPECT_EQ(changed[1][0].toString(), QStringLiteral("1"));
+    EXPECT_EQ(w.warehouseSelection().id(), QStringLiteral("1"));
 }
 
 TEST_F(StockPageTest, RefusalsAndFailuresShowAndLeaveTheGridUsable)
 {
     frmMain& w = openOn(QString());
-    w.stockPage->执行查询->click();
-    w.stockPage->Option1[1]->click();
-    w.stockPage->设置默认仓库->click();
+    control<QPushButton>(w.stockPage, "执行查询")->click();
+    control<QRadioButton>(w.stockPage, "Option1_1")->click();
+    control<QPushButton>(w.stockPage, "设置默认仓库")->click();
     ASSERT_EQ(dialogs.messages.size(), 3u);
     for (const ui::RecordedMessage& m : dialogs.messages) {
         EXPECT_EQ(m.text, QStringLiteral("请选择仓库名称!"));
@@ -151,39 +169,39 @@ TEST_F(StockPageTest, RefusalsAndFailuresShowAndLeaveTheGridUsable)
     dialogs.messages.clear();
 
     // A name no warehouse has: the stock list and the alerts both say so and list nothing.
-    w.stockPage->DataCombo1->setCurrentText(QStringLiteral("四号库"));
-    w.stockPage->执行查询->click();
-    w.stockPage->Option1[1]->click();
+    control<QComboBox>(w.stockPage, "DataCombo1")->setCurrentText(QStringLiteral("四号库"));
+    control<QPushButton>(w.stockPage, "执行查询")->click();
+    control<QRadioButton>(w.stockPage, "Option1_1")->click();
     ASSERT_EQ(dialogs.messages.size(), 2u);
     for (const ui::RecordedMessage& m : dialogs.messages) {
         EXPECT_EQ(m.text, QStringLiteral("现数据库中还未有仓库信息,请您新增仓库!"));
         EXPECT_EQ(m.title, QStringLiteral("操作结果提示"));
         EXPECT_EQ(m.icon, ui::Icon::Information);
     }
-    EXPECT_EQ(w.stockPage->MSFGrid1->rows(), 1);
+    EXPECT_EQ(control<report::FlexGrid>(w.stockPage, "MSFGrid1")->rows(), 1);
     dialogs.messages.clear();
 
     // A refused comparison leaves the last list; a failing statement leaves the heading row.
-    w.stockPage->DataCombo1->setCurrentText(QStringLiteral("一号库"));
-    w.stockPage->执行查询->click();
-    EXPECT_EQ(w.stockPage->MSFGrid1->rows(), 4);
-    w.stockPage->T库存数量->setCurrentText(QStringLiteral("<>"));
-    w.stockPage->库存数量->setText(QStringLiteral("1"));
-    w.stockPage->执行查询->click();
+    control<QComboBox>(w.stockPage, "DataCombo1")->setCurrentText(QStringLiteral("一号库"));
+    control<QPushButton>(w.stockPage, "执行查询")->click();
+    EXPECT_EQ(control<report::FlexGrid>(w.stockPage, "MSFGrid1")->rows(), 4);
+    control<QComboBox>(w.stockPage, "T库存数量")->setCurrentText(QStringLiteral("<>"));
+    control<QLineEdit>(w.stockPage, "库存数量")->setText(QStringLiteral("1"));
+    control<QPushButton>(w.stockPage, "执行查询")->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("操作结果提示"));
-    EXPECT_EQ(w.stockPage->MSFGrid1->rows(), 4);
+    EXPECT_EQ(control<report::FlexGrid>(w.stockPage, "MSFGrid1")->rows(), 4);
     dialogs.messages.clear();
 
-    w.stockPage->T库存数量->setCurrentText(QStringLiteral("无限制"));
+    control<QComboBox>(w.stockPage, "T库存数量")->setCurrentText(QStringLiteral("无限制"));
     db::exec(appDb(), QStringLiteral("ALTER TABLE 货物信息 RENAME TO 货物信息旧"));
-    w.stockPage->执行查询->click();
+    control<QPushButton>(w.stockPage, "执行查询")->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("SQLite执行查询_Click：")))
         << dialogs.messages[0].text.toStdString();
-    EXPECT_EQ(gridRows(w.stockPage->MSFGrid1),
+    EXPECT_EQ(gridRows(control<report::FlexGrid>(w.stockPage, "MSFGrid1")),
         (QStringList { "货物编号|货物名称|货物类别|货物规格|计量单位|库存数量|最低限量|最高限量|存放仓库" }));
 }
 
@@ -191,19 +209,21 @@ TEST_F(StockPageTest, HistoryListsReadTheBackupByNameAndLetItGo)
 {
     const QString backup = makeBackup();
     frmMain& w = openOn(QStringLiteral("一号库"));
-    ASSERT_EQ(w.stockPage->fileBackup->count(), 1);
-    w.stockPage->fileBackup->setCurrentRow(0);
-    w.stockPage->Check2->click();
-    EXPECT_TRUE(w.stockPage->Check2->isChecked());
-    EXPECT_EQ(w.stockPage->HistoryDatabaseFile, backup);
+    ASSERT_EQ(control<QListWidget>(w.stockPage, "fileBackup")->count(), 1);
+    control<QListWidget>(w.stockPage, "fileBackup")->setCurrentRow(0);
+    control<QCheckBox>(w.stockPage, "Check2")->click();
+    EXPECT_TRUE(control<QCheckBox>(w.stockPage, "Check2")->isChecked());
+    EXPECT_EQ(w.stockPage->historyDatabaseFile(), backup);
 
-    w.stockPage->执行查询->click();
-    EXPECT_EQ(gridRows(w.stockPage->MSFGrid1).mid(1), (QStringList { "A001|旧螺丝刀|工具|10mm|把|11|3|20|一号库" }));
-    EXPECT_EQ(w.SelectedWarehouseId, QStringLiteral("1"));
-    w.stockPage->Option1[1]->click(); // 11 is above the backup's minimum
-    EXPECT_EQ(w.stockPage->MSFGrid1->rows(), 1);
-    w.stockPage->Option1[0]->click();
-    EXPECT_EQ(gridRows(w.stockPage->MSFGrid1).mid(1), (QStringList { "A002|扳手|工具||个|2|10|" }));
+    control<QPushButton>(w.stockPage, "执行查询")->click();
+    EXPECT_EQ(gridRows(control<report::FlexGrid>(w.stockPage, "MSFGrid1")).mid(1),
+        (QStringList { "A001|旧螺丝刀|工具|10mm|把|11|3|20|一号库" }));
+    EXPECT_EQ(w.warehouseSelection().id(), QStringLiteral("1"));
+    control<QRadioButton>(w.stockPage, "Option1_1")->click(); // 11 is above the backup's minimum
+    EXPECT_EQ(control<report::FlexGrid>(w.stockPage, "MSFGrid1")->rows(), 1);
+    control<QRadioButton>(w.stockPage, "Option1_0")->click();
+    EXPECT_EQ(gridRows(control<report::FlexGrid>(w.stockPage, "MSFGrid1")).mid(1),
+        (QStringList { "A002|扳手|工具||个|2|10|" }));
     EXPECT_TRUE(dialogs.messages.empty());
     // The backup is closed once the list is shown.
     EXPECT_TRUE(QFile::remove(db::backupFolderPath() + QLatin1Char('/') + backup));
@@ -211,32 +231,32 @@ TEST_F(StockPageTest, HistoryListsReadTheBackupByNameAndLetItGo)
     // Showing the page again reads the live database, and the box says so.
     w.SSTab1->setCurrentIndex(2);
     w.SSTab1->setCurrentIndex(0);
-    EXPECT_FALSE(w.stockPage->Check2->isChecked());
-    EXPECT_EQ(w.stockPage->HistoryDatabaseFile, QString());
-    w.stockPage->执行查询->click();
-    EXPECT_EQ(w.stockPage->MSFGrid1->rows(), 4);
+    EXPECT_FALSE(control<QCheckBox>(w.stockPage, "Check2")->isChecked());
+    EXPECT_EQ(w.stockPage->historyDatabaseFile(), QString());
+    control<QPushButton>(w.stockPage, "执行查询")->click();
+    EXPECT_EQ(control<report::FlexGrid>(w.stockPage, "MSFGrid1")->rows(), 4);
 
     // No backup to choose: the message, and the box unticked.
-    w.stockPage->Check2->click();
+    control<QCheckBox>(w.stockPage, "Check2")->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请您先选择查询的历史数据库名称!"));
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("操作结果提示"));
-    EXPECT_FALSE(w.stockPage->Check2->isChecked());
-    EXPECT_EQ(w.stockPage->HistoryDatabaseFile, QString());
+    EXPECT_FALSE(control<QCheckBox>(w.stockPage, "Check2")->isChecked());
+    EXPECT_EQ(w.stockPage->historyDatabaseFile(), QString());
 }
 
 TEST_F(StockPageTest, DefaultWarehouseButtonStoresTheNameShown)
 {
     stocktest::addWarehouse(appDb(), 4, QStringLiteral("O'Neil库"));
     frmMain& w = openOn(QStringLiteral("O'Neil库"));
-    w.stockPage->设置默认仓库->click();
+    control<QPushButton>(w.stockPage, "设置默认仓库")->click();
     EXPECT_EQ(
         db::readSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("98")), QStringLiteral("O'Neil库"));
     db::exec(appDb(),
         QStringLiteral("CREATE TRIGGER refuse_default BEFORE INSERT ON Basic_User WHEN NEW.背景色 = '二号库'"
                        " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    w.stockPage->DataCombo1->setCurrentText(QStringLiteral("二号库"));
-    w.stockPage->设置默认仓库->click();
+    control<QComboBox>(w.stockPage, "DataCombo1")->setCurrentText(QStringLiteral("二号库"));
+    control<QPushButton>(w.stockPage, "设置默认仓库")->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(
@@ -254,12 +274,14 @@ TEST_F(StockPageTest, FilterBoxesArePickedByDoubleClick)
         const char* text;
     };
     const Case cases[] = {
-        { w.stockPage->货物名称, { "A001", "螺丝刀" }, "select 编号,货物名称 from 货物信息", "请选择货物名称",
-            "螺丝刀" },
-        { w.stockPage->货物类别, { "工具", "常用工具" }, "select 类别名称,备注 from 货物类别", "请选择货物类别",
-            "工具" },
-        { w.stockPage->货物规格, { "A001", "10mm" }, "select 编号,货物规格 from 货物信息", "请选择货物规格", "10mm" },
-        { w.stockPage->货物规格, { "A002", "" }, "select 编号,货物规格 from 货物信息", "请选择货物规格", "10mm" },
+        { control<QLineEdit>(w.stockPage, "货物名称"), { "A001", "螺丝刀" }, "select 编号,货物名称 from 货物信息",
+            "请选择货物名称", "螺丝刀" },
+        { control<QLineEdit>(w.stockPage, "货物类别"), { "工具", "常用工具" }, "select 类别名称,备注 from 货物类别",
+            "请选择货物类别", "工具" },
+        { control<QLineEdit>(w.stockPage, "货物规格"), { "A001", "10mm" }, "select 编号,货物规格 from 货物信息",
+            "请选择货物规格", "10mm" },
+        { control<QLineEdit>(w.stockPage, "货物规格"), { "A002", "" }, "select 编号,货物规格 from 货物信息",
+            "请选择货物规格", "10mm" },
     };
     for (const Case& c : cases) {
         picks.chooseTexts(c.answer);
@@ -272,25 +294,28 @@ TEST_F(StockPageTest, FilterBoxesArePickedByDoubleClick)
         EXPECT_EQ(c.box->text(), QString::fromUtf8(c.text));
     }
     picks.cancel();
-    QTest::mouseDClick(w.stockPage->货物名称, Qt::LeftButton);
-    EXPECT_EQ(w.stockPage->货物名称->text(), QStringLiteral("螺丝刀"));
-    EXPECT_EQ(w.stockPage->货物名称->toolTip(), QStringLiteral("双击鼠标可选择货物名称,为空则不限制."));
+    QTest::mouseDClick(control<QLineEdit>(w.stockPage, "货物名称"), Qt::LeftButton);
+    EXPECT_EQ(control<QLineEdit>(w.stockPage, "货物名称")->text(), QStringLiteral("螺丝刀"));
+    EXPECT_EQ(
+        control<QLineEdit>(w.stockPage, "货物名称")->toolTip(), QStringLiteral("双击鼠标可选择货物名称,为空则不限制."));
 
-    w.stockPage->货物类别->clear();
-    w.stockPage->货物规格->clear();
-    w.stockPage->执行查询->click();
-    EXPECT_EQ(gridRows(w.stockPage->MSFGrid1).mid(1), (QStringList { "A001|螺丝刀|工具|10mm|把|3|3|20|一号库" }));
+    control<QLineEdit>(w.stockPage, "货物类别")->clear();
+    control<QLineEdit>(w.stockPage, "货物规格")->clear();
+    control<QPushButton>(w.stockPage, "执行查询")->click();
+    EXPECT_EQ(gridRows(control<report::FlexGrid>(w.stockPage, "MSFGrid1")).mid(1),
+        (QStringList { "A001|螺丝刀|工具|10mm|把|3|3|20|一号库" }));
 }
 
 TEST_F(StockPageTest, ExportWritesTheGridAsksBeforeReplacingAndReports)
 {
     frmMain& w = openOn(QStringLiteral("一号库"));
-    w.stockPage->执行查询->click();
+    control<QPushButton>(w.stockPage, "执行查询")->click();
     const auto pathOn = [](const QDate& day) {
         return platform::dataPath(QStringLiteral("OutPut/一号库报表")) + day.toString("yyyyMMdd")
             + QStringLiteral(".csv");
     };
-    const testsupport::DaysAround days = testsupport::daysAround([&] { w.stockPage->XPButton1->click(); });
+    const testsupport::DaysAround days
+        = testsupport::daysAround([&] { control<QPushButton>(w.stockPage, "XPButton1")->click(); });
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("操作结果报告"));
     const QString path = QFileInfo::exists(pathOn(days.before)) ? pathOn(days.before) : pathOn(days.after);
@@ -303,16 +328,16 @@ TEST_F(StockPageTest, ExportWritesTheGridAsksBeforeReplacingAndReports)
 
     // Cancel keeps the earlier file; OK replaces it.
     dialogs.messages.clear();
-    w.stockPage->Option1[0]->click();
+    control<QRadioButton>(w.stockPage, "Option1_0")->click();
     dialogs.answer(ui::Answer::Cancel);
-    w.stockPage->XPButton1->click();
+    control<QPushButton>(w.stockPage, "XPButton1")->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("导出文件已存在,是否继续(如继续,将覆盖原文件)?"));
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("关键操作的确认"));
     EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::OkCancel);
     EXPECT_EQ(readFile(path), first);
     dialogs.answer(ui::Answer::Ok);
-    w.stockPage->XPButton1->click();
+    control<QPushButton>(w.stockPage, "XPButton1")->click();
     EXPECT_EQ(dialogs.messages.size(), 3u);
     EXPECT_TRUE(readFile(path).contains(platform::encodeGbk(QStringLiteral("B001,胶带"))));
 
@@ -323,7 +348,7 @@ TEST_F(StockPageTest, ExportWritesTheGridAsksBeforeReplacingAndReports)
         GTEST_SKIP() << "the file system keeps no immutable folders";
     dialogs.messages.clear();
     dialogs.answer(ui::Answer::Ok);
-    w.stockPage->XPButton1->click();
+    control<QPushButton>(w.stockPage, "XPButton1")->click();
     QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), folder });
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].title, QStringLiteral("提示"));
@@ -339,24 +364,24 @@ TEST_F(StockPageTest, ExportOfANamelessOrEmptyListAndOfASlashInTheName)
         return platform::dataPath(QStringLiteral("OutPut/") + name) + day.toString("yyyyMMdd") + QStringLiteral(".csv");
     };
     testsupport::DaysAround days = testsupport::daysAround([&] {
-        w.stockPage->XPButton1->click(); // the heading row only
-        w.stockPage->XPBut_Print->click();
+        control<QPushButton>(w.stockPage, "XPButton1")->click(); // the heading row only
+        control<QPushButton>(w.stockPage, "XPBut_Print")->click();
     });
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(days.both([&](const QDate& day) { return !QFileInfo::exists(exportOn(QStringLiteral("报表"), day)); }));
 
-    w.stockPage->MSFGrid1->setCols(2);
-    w.stockPage->MSFGrid1->setRows(2);
-    w.stockPage->MSFGrid1->setRowTexts(0, { "A", "B" });
-    w.stockPage->MSFGrid1->setRowTexts(1, { "1", "2" });
-    days = testsupport::daysAround([&] { w.stockPage->XPButton1->click(); });
+    control<report::FlexGrid>(w.stockPage, "MSFGrid1")->setCols(2);
+    control<report::FlexGrid>(w.stockPage, "MSFGrid1")->setRows(2);
+    control<report::FlexGrid>(w.stockPage, "MSFGrid1")->setRowTexts(0, { "A", "B" });
+    control<report::FlexGrid>(w.stockPage, "MSFGrid1")->setRowTexts(1, { "1", "2" });
+    days = testsupport::daysAround([&] { control<QPushButton>(w.stockPage, "XPButton1")->click(); });
     QByteArray expected("\r\r\r,,,,");
     expected += platform::encodeGbk(QStringLiteral("明细数据")) + "\r\n\n\nA,B\r\n1,2\r\n\r\n";
     EXPECT_TRUE(
         days.either([&](const QDate& day) { return readFile(exportOn(QStringLiteral("报表"), day)) == expected; }));
 
-    w.stockPage->DataCombo1->setCurrentText(QStringLiteral("a/b"));
-    days = testsupport::daysAround([&] { w.stockPage->XPButton1->click(); });
+    control<QComboBox>(w.stockPage, "DataCombo1")->setCurrentText(QStringLiteral("a/b"));
+    days = testsupport::daysAround([&] { control<QPushButton>(w.stockPage, "XPButton1")->click(); });
     EXPECT_TRUE(
         days.either([&](const QDate& day) { return QFileInfo::exists(exportOn(QStringLiteral("a_b报表"), day)); }));
     EXPECT_FALSE(QFileInfo::exists(platform::dataPath(QStringLiteral("OutPut/a"))));
@@ -367,7 +392,7 @@ TEST_F(StockPageTest, PrintHandsTheListWithItsTitlesToTheReport)
     auto printers = std::make_shared<report::PdfPrinterSource>(home(), QStringList { QStringLiteral("PDF") });
     report::setPrinterSource(printers);
     frmMain& w = openOn(QStringLiteral("一号库"));
-    w.stockPage->执行查询->click();
+    control<QPushButton>(w.stockPage, "执行查询")->click();
     QString title1;
     QString title2;
     reporttest::onNextModal([&](QWidget* modal) {
@@ -377,23 +402,24 @@ TEST_F(StockPageTest, PrintHandsTheListWithItsTitlesToTheReport)
         title2 = dialog->settings().Title2Text;
         dialog->Cmd_Ok->click();
     });
-    const testsupport::DaysAround days = testsupport::daysAround([&] { w.stockPage->XPBut_Print->click(); });
+    const testsupport::DaysAround days
+        = testsupport::daysAround([&] { control<QPushButton>(w.stockPage, "XPBut_Print")->click(); });
     const QString today
         = (title2.contains(days.after.toString(QStringLiteral("yyyy-MM-dd"))) ? days.after : days.before)
               .toString(QStringLiteral("yyyy-MM-dd"));
     EXPECT_EQ(title1, QStringLiteral("仓库管理模块------一号库库存明细表"));
     EXPECT_EQ(title2, QStringLiteral("日期:") + today + QStringLiteral("\r\n"));
-    EXPECT_EQ(w.stockPage->MSFGrid1->colAlignment(0), report::flexAlignCenterCenter);
-    EXPECT_EQ(w.stockPage->MSFGrid1->mergeCells(), report::flexMergeFree);
+    EXPECT_EQ(control<report::FlexGrid>(w.stockPage, "MSFGrid1")->colAlignment(0), report::flexAlignCenterCenter);
+    EXPECT_EQ(control<report::FlexGrid>(w.stockPage, "MSFGrid1")->mergeCells(), report::flexMergeFree);
     ASSERT_FALSE(printers->jobFiles().empty());
     const QString text = reporttest::plainText(reporttest::pdfText(printers->jobFiles().front()));
     EXPECT_TRUE(text.contains(QStringLiteral("仓库管理模块------一号库库存明细表"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("日期:") + today)) << text.toStdString();
 
-    w.stockPage->XPRadioBut总库->setChecked(true);
+    control<QRadioButton>(w.stockPage, "XPRadioBut总库")->setChecked(true);
     reporttest::onNextModal(
         [&](QWidget* modal) { title1 = qobject_cast<report::frm_PrinterConfig*>(modal)->settings().Title1Text; });
-    w.stockPage->XPBut_Print->click();
+    control<QPushButton>(w.stockPage, "XPBut_Print")->click();
     EXPECT_EQ(title1, QStringLiteral("仓库管理模块------总库存量明细表"));
     report::setPrinterSource(nullptr);
 }
@@ -409,10 +435,10 @@ TEST_F(StockPageTest, PictureOfTheStockPage)
     w.show();
     QApplication::processEvents();
     testsupport::saveScreen(&w, QStringLiteral("frmMain_page0"));
-    w.stockPage->Option1[3]->click();
+    control<QRadioButton>(w.stockPage, "Option1_3")->click();
     QApplication::processEvents();
     testsupport::saveScreen(&w, QStringLiteral("frmMain_page0_alerts"));
-    EXPECT_EQ(w.stockPage->MSFGrid1->rows(), 2);
+    EXPECT_EQ(control<report::FlexGrid>(w.stockPage, "MSFGrid1")->rows(), 2);
 }
 
 } // namespace

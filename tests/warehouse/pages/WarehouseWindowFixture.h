@@ -3,7 +3,7 @@
 
 // The warehouse window as the main menu opens it, for the tests of the window and its pages: the
 // rights of an advanced user, the window made with the fixture's session and loaded on a fixed day,
-// and gone again after the test.
+// and gone again after the test. Tests find a page's controls by their object names.
 
 #include "platform/accounts/Rights.h"
 #include "support/AppFixture.h"
@@ -18,6 +18,7 @@
 
 #include <QDate>
 #include <memory>
+#include <stdexcept>
 
 namespace warehousetest {
 
@@ -39,6 +40,15 @@ protected:
         window = std::make_unique<frmMain>(session());
         window->Form_Load(today);
         return *window;
+    }
+
+    // The control named `name` (its object name) on `page`; fails the test when the page has none.
+    template <class Control> static Control* control(QWidget* page, const QString& name)
+    {
+        auto* found = page->findChild<Control*>(name);
+        if (!found)
+            throw std::runtime_error("no control " + name.toStdString() + " on " + page->objectName().toStdString());
+        return found;
     }
 
     std::unique_ptr<frmMain> window;

@@ -5,6 +5,7 @@
 #include "shell/MenuActions.h"
 #include "shell/ProgramExit.h"
 #include "support/LayoutCheck.h"
+#include "warehouse/CheckAdo.h"
 #include "warehouse/WarehouseTestData.h"
 #include "warehouse/pages/WarehouseWindowFixture.h"
 
@@ -68,15 +69,16 @@ TEST_F(WarehouseWindowTest, LoadStepsFillTheFrameFromTheSettings)
     auto mainWindow = std::make_unique<frmMain>(session());
     mainWindow->Form_Load(QDate(2026, 12, 23));
     EXPECT_EQ(mainWindow->windowTitle(), QStringLiteral("星河仓库管理系统"));
-    EXPECT_EQ(mainWindow->stockPage->DataCombo1->currentText(), QStringLiteral("一号库"));
+    EXPECT_EQ(control<QComboBox>(mainWindow->stockPage, "DataCombo1")->currentText(), QStringLiteral("一号库"));
     // The default warehouse's stock was queried: the query resolved its number.
-    EXPECT_EQ(mainWindow->SelectedWarehouseId, QStringLiteral("1"));
-    EXPECT_EQ(mainWindow->stockPage->Label73->text(),
+    EXPECT_EQ(mainWindow->warehouseSelection().id(), QStringLiteral("1"));
+    EXPECT_EQ(control<QLabel>(mainWindow->stockPage, "Label73")->text(),
         QStringLiteral("点击以下三选项，可得您所选择：         一号库 的清单表"));
     EXPECT_EQ(mainWindow->bomPage->Combo1->itemText(0), QStringLiteral("成品A"));
     EXPECT_EQ(mainWindow->bomPage->Combo1->count(), 2);
     EXPECT_FALSE(mainWindow->goodsPage->But读取下一条->isEnabled());
-    EXPECT_EQ(mainWindow->countPage->Text提醒->toPlainText(), QStringLiteral("最近需要实盘仓库啦！一号库 ，"));
+    EXPECT_EQ(control<QPlainTextEdit>(mainWindow->countPage, "Text提醒")->toPlainText(),
+        QStringLiteral("最近需要实盘仓库啦！一号库 ，"));
     EXPECT_EQ(mainWindow->SSTab1->count(), 7);
     EXPECT_EQ(mainWindow->SSTab1->currentIndex(), 0);
     EXPECT_TRUE(dialogs.messages.empty());
@@ -86,8 +88,8 @@ TEST_F(WarehouseWindowTest, LoadStepsFillTheFrameFromTheSettings)
     auto plain = std::make_unique<frmMain>(session());
     plain->Form_Load(QDate(2026, 12, 22));
     EXPECT_EQ(plain->windowTitle(), QStringLiteral("仓库管理模块"));
-    EXPECT_EQ(plain->SelectedWarehouseId, QString());
-    EXPECT_TRUE(plain->countPage->Text提醒->toPlainText().isEmpty());
+    EXPECT_EQ(plain->warehouseSelection().id(), QString());
+    EXPECT_TRUE(control<QPlainTextEdit>(plain->countPage, "Text提醒")->toPlainText().isEmpty());
 }
 
 TEST_F(WarehouseWindowTest, RightsGateTheSettingsStockCountAndRegisterButtons)
@@ -102,8 +104,8 @@ TEST_F(WarehouseWindowTest, RightsGateTheSettingsStockCountAndRegisterButtons)
     for (const Case& c : cases) {
         auto mainWindow = load(QString::fromUtf8(c.rights));
         EXPECT_EQ(mainWindow->asPopup26->isEnabled(), c.settings) << c.rights;
-        EXPECT_EQ(mainWindow->countPage->XPBut期初数设定->isEnabled(), c.advanced) << c.rights;
-        EXPECT_EQ(mainWindow->countPage->XPBut暂存数据->isEnabled(), c.advanced) << c.rights;
+        EXPECT_EQ(control<QPushButton>(mainWindow->countPage, "XPBut期初数设定")->isEnabled(), c.advanced) << c.rights;
+        EXPECT_EQ(control<QPushButton>(mainWindow->countPage, "XPBut暂存数据")->isEnabled(), c.advanced) << c.rights;
         mainWindow->registersPage->XPRadioButton1[1]->click();
         EXPECT_EQ(mainWindow->registersPage->增加经办人->isEnabled(), c.advanced) << c.rights;
         EXPECT_FALSE(mainWindow->registersPage->新增仓库仓库->isEnabled());
@@ -219,7 +221,7 @@ TEST_F(WarehouseWindowTest, RegisterPageAddsAWarehouseAndAHandlerWithItsLog)
     grid->deleteCurrentRow();
     EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 经办人")), 0);
     const warehouse::QueryRows log
-        = mainWindow->m_checkado.select(QStringLiteral("SELECT 用户名, 操作内容 FROM 系统日志 ORDER BY rowid"));
+        = warehouse::CheckAdo(appDb()).select(QStringLiteral("SELECT 用户名, 操作内容 FROM 系统日志 ORDER BY rowid"));
     ASSERT_EQ(log.count(), 2);
     EXPECT_EQ(log.text(0, QStringLiteral("操作内容")), QStringLiteral("更新客户"));
     EXPECT_EQ(log.text(1, QStringLiteral("操作内容")), QStringLiteral("删除客户"));
@@ -251,7 +253,6 @@ TEST_F(WarehouseWindowTest, TileOpensTheWindowAndClosingBesideTheMenuAsksNothing
     shell::openWarehouseWindow(&menu, session());
     auto* mainWindow = ui::openedWindow<frmMain>();
     ASSERT_NE(mainWindow, nullptr);
-    EXPECT_EQ(warehouse::warehouseMain(), mainWindow);
     EXPECT_TRUE(mainWindow->isVisible());
     mainWindow->close();
     EXPECT_TRUE(dialogs.messages.empty());
@@ -346,7 +347,8 @@ TEST_F(WarehouseWindowTest, HeaderSortsShareTheirFlagsAcrossGridsAndNewRegisterR
     handlers->setCurrentIndex(handlers->rows()->index(0, 0));
     EXPECT_FALSE(mainWindow->registersPage->NewRegisterRowPending);
     EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 经办人 WHERE 编号 = ?"), { "H'9" }), 1);
-    EXPECT_EQ(mainWindow->m_checkado.select(QStringLiteral("SELECT 操作内容 FROM 系统日志"))
+    EXPECT_EQ(warehouse::CheckAdo(appDb())
+                  .select(QStringLiteral("SELECT 操作内容 FROM 系统日志"))
                   .text(0, QStringLiteral("操作内容")),
         QStringLiteral("增加客户"));
     EXPECT_TRUE(dialogs.messages.empty());
