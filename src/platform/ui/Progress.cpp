@@ -137,6 +137,9 @@ void Progress::showDialog(qint64 maximum, Kind kind)
     if (auto* button = dialog.findChild<QPushButton*>())
         QObject::connect(button, &QPushButton::pressed, &dialog, [this] { cancel(); });
     QObject::connect(&dialog, &QProgressDialog::canceled, [this] { cancel(); });
+    // Escape reaches the dialog as a key of its own, not through its shortcut, when the dialog is
+    // not the active window: the dialog then rejects itself, which is the same word.
+    QObject::connect(&dialog, &QDialog::rejected, [this] { cancel(); });
     if (kind == Kind::Worker) {
         dialog.setWindowModality(Qt::WindowModal);
         dialog.setMinimumDuration(ShowAfterMs);
