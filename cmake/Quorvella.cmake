@@ -62,6 +62,9 @@ function(qv_library target dir)
     qv_rescan_moc_on_new_files(${target})
 endfunction()
 
+# How many tests that start LibreOffice may run at once, whatever the run's parallel jobs.
+set(QV_OFFICE_SLOTS 3 CACHE STRING "LibreOffice tests run at once at most")
+
 # One test program per subsystem folder under tests/, each test a CTest case of its own.
 function(qv_tests name dir)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -95,6 +98,7 @@ function(qv_tests name dir)
         DISCOVERY_MODE POST_BUILD
         DISCOVERY_TIMEOUT 60
         TEST_FILTER "*LibreOffice*-*Cups*"
+        TEST_LIST ${name}_office_tests
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 LABELS office PROCESSORS 2)
     gtest_discover_tests(${name}
         DISCOVERY_MODE POST_BUILD
@@ -104,9 +108,25 @@ function(qv_tests name dir)
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 PROCESSORS 2)
     # Two labels do not pass through the discovery's properties (it flattens the list): they are set
     # once the discovered tests are known, by a file CTest reads after the discovery's own.
+    #
+    # The same file hands each LibreOffice test one of QV_OFFICE_SLOTS locks in turn, across all the
+    # programs (CTest reads every program's file into one scope): however many jobs a run is given,
+    # no more LibreOffice starts than that run at once. Started all together, each of them first
+    # makes its fresh profile and starts again, and on a busy machine many passed their time limits.
     set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_cups_labels.cmake)
     file(CONFIGURE OUTPUT ${labels_file} @ONLY
-        CONTENT "if(@name@_cups_tests)\n    set_tests_properties(\${@name@_cups_tests} PROPERTIES LABELS \"office;cups\")\nendif()\n")
+        CONTENT [=[
+if(@name@_cups_tests)
+    set_tests_properties(${@name@_cups_tests} PROPERTIES LABELS "office;cups")
+endif()
+if(NOT DEFINED qv_office_slot)
+    set(qv_office_slot 0)
+endif()
+foreach(test IN LISTS @name@_office_tests @name@_cups_tests)
+    set_tests_properties(${test} PROPERTIES RESOURCE_LOCK quorvella_office_${qv_office_slot})
+    math(EXPR qv_office_slot "(${qv_office_slot} + 1) % @QV_OFFICE_SLOTS@")
+endforeach()
+]=])
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()
 

@@ -19,16 +19,14 @@ start is taken for the first after an upgrade and runs the graphics self-test ag
 most of a start.
 """
 
+# Only what launching LibreOffice needs is loaded before it is launched (see main()): the rest of
+# this helper, and LibreOffice's bridge, load while LibreOffice starts.
 import ctypes
-import json
 import os
 import re
 import signal
 import subprocess
 import sys
-import tempfile
-import threading
-import time
 
 # LibreOffice's bridge is loaded once LibreOffice is on its way: it starts while Python loads it.
 uno = None
@@ -53,14 +51,18 @@ VERSION_PATH = "/org.openoffice.Setup/Product"
 
 
 def installed_version(program):
-    """The version LibreOffice gives itself ("7.4"), read from its installation; None when unknown."""
+    """The version LibreOffice gives itself ("7.4"), read from its installation; None when unknown.
+    The file is megabytes long and read before LibreOffice is launched: the bytes are searched as
+    they are, not decoded first."""
     root = os.path.dirname(os.path.dirname(os.path.realpath(program)))
     try:
-        with open(os.path.join(root, "share", "registry", "main.xcd"), encoding="utf-8") as xcd:
-            found = re.search(r'<prop oor:name="ooSetupVersion">\s*<value>([^<]+)</value>', xcd.read())
+        with open(os.path.join(root, "share", "registry", "main.xcd"), "rb") as xcd:
+            text = xcd.read()
     except OSError:
         return None
-    return found.group(1) if found else None
+    at = text.find(b'<prop oor:name="ooSetupVersion">')
+    found = re.compile(rb'<prop oor:name="ooSetupVersion">\s*<value>([^<]+)</value>').match(text, at) if at >= 0 else None
+    return found.group(1).decode("utf-8", "replace") if found else None
 
 
 def record_version(profile, version):
@@ -156,8 +158,9 @@ class Engine:
         arguments = [self.program, "-env:UserInstallation=" + self.profile, "--headless", "--invisible",
                      "--norestore", "--nologo", "--nodefault", "--nolockcheck",
                      "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe]
-        # What LibreOffice says is kept for the message when it will not start.
-        self.output = tempfile.TemporaryFile()
+        # What LibreOffice says is kept for the message when it will not start (in memory: the
+        # module for temporary files is not loaded yet at the first launch).
+        self.output = open(os.memfd_create("soffice-output"), "w+b")
         self.process = subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=self.output,
                                         stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
 
@@ -254,6 +257,22 @@ class Engine:
                 pass
 
 
+# The helper starts with the first job: LibreOffice is launched at once, before the rest of this
+# helper is loaded, so that the two start side by side.
+if __name__ == "__main__":
+    die_with_parent()
+    engine = Engine(sys.argv[1], sys.argv[2], sys.argv[3])
+    try:
+        engine.launch()
+    except OSError:
+        pass  # the first job starts it again and says why it cannot
+
+import json  # noqa: E402
+import tempfile  # noqa: E402
+import threading  # noqa: E402
+import time  # noqa: E402
+
+
 class CupsOption(ctypes.Structure):
     _fields_ = [("name", ctypes.c_char_p), ("value", ctypes.c_char_p)]
 
@@ -316,14 +335,7 @@ def describe(error):
     return text.strip() or type(error).__name__
 
 
-def main():
-    die_with_parent()
-    engine = Engine(sys.argv[1], sys.argv[2], sys.argv[3])
-    # The helper starts with the first job: LibreOffice is started at once.
-    try:
-        engine.launch()
-    except OSError:
-        pass  # the first job starts it again and says why it cannot
+def main(engine):
     try:
         for line in sys.stdin:
             if not line.strip():
@@ -343,4 +355,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    main(engine)

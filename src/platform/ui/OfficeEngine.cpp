@@ -117,16 +117,18 @@ void OfficeEngine::next()
         m_queue.pop_front();
     if (m_queue.empty())
         return;
-    m_running = true;
-    const Pending& pending = m_queue.front();
-    QString failure;
-    // Another data folder (a test's) has a profile of its own.
+    // Another data folder (a test's) has a profile of its own. Stopped before the job is taken up,
+    // so that the stop answers no job: the one at the front is started in the new profile.
     if (m_helper && m_profile != platform::dataSubFolder(QStringLiteral("OfficeProfile")))
         stop();
+    m_running = true;
+    QString failure;
     if (!m_helper && !startHelper(failure)) {
         finish(false, failure);
         return;
     }
+    // Read only now: finish() pops the job, and nothing below answers it.
+    const Pending& pending = m_queue.front();
     QJsonObject request;
     if (pending.startOnly) {
         request.insert(QStringLiteral("start"), true);

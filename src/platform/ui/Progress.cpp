@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <algorithm>
 #include <condition_variable>
 #include <limits>
@@ -127,7 +128,18 @@ void Progress::showDialog(qint64 maximum, Kind kind)
     dialog.setWindowTitle(m_title);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
+    // 取消 acts when it is pressed, not only when it is let go. While work on the window's thread
+    // holds the events back, a window manager may take the activation from the dialog as the press
+    // arrives (openbox does): Qt then forgets the press, the release is no click, and the run would
+    // go on to store everything.
+    // The dialog's own button is kept: one set in its place would leave a second Escape shortcut
+    // beside the first, and Escape would then cancel nothing.
+    if (auto* button = dialog.findChild<QPushButton*>())
+        QObject::connect(button, &QPushButton::pressed, &dialog, [this] { cancel(); });
     QObject::connect(&dialog, &QProgressDialog::canceled, [this] { cancel(); });
+    // Escape reaches the dialog as a key of its own, not through its shortcut, when the dialog is
+    // not the active window: the dialog then rejects itself, which is the same word.
+    QObject::connect(&dialog, &QDialog::rejected, [this] { cancel(); });
     if (kind == Kind::Worker) {
         dialog.setWindowModality(Qt::WindowModal);
         dialog.setMinimumDuration(ShowAfterMs);

@@ -4,6 +4,7 @@
 #include "platform/ui/OfficeEngine.h"
 #include "platform/DataFolder.h"
 #include "platform/ui/Desktop.h"
+#include "support/OfficeStandIn.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,10 +15,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -125,6 +128,41 @@ TEST_F(OfficeEngineTest, LibreOfficeStartsAheadRemembersItsVersionAndEndsLeaving
 
     ui::OfficeEngine::instance().stop(ui::OfficeEngine::Stop::Graceful);
     EXPECT_FALSE(processExists(second));
+}
+
+// A program whose data folder changes (every test does) stops the LibreOffice kept in the old
+// folder's profile when the next job comes, and starts that job in the new folder's profile. The
+// stand-in answers each start with the profile it was given and ends, so each job fails with the
+// profile it ran in, and no LibreOffice is needed.
+TEST(OfficeEngineProfileTest, AJobAfterTheDataFolderChangedRunsInTheNewFoldersProfile)
+{
+    testsupport::OfficeStandIn office;
+    office.install("echo \"$1\"\nexit 1\n");
+    QTemporaryDir first;
+    QTemporaryDir second;
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    QObject context;
+
+    const auto runIn = [&context](const QTemporaryDir& home) {
+        qputenv("QUORVELLA_HOME", home.path().toUtf8());
+        std::optional<QString> failure;
+        ui::OfficeEngine::instance().submit({ home.filePath(QStringLiteral("note.txt")), QString(), home.path(), {} },
+            60s, &context, [&failure](bool, const QString& why) { failure = why; });
+        EXPECT_TRUE(QTest::qWaitFor([&failure] { return failure.has_value(); }, 60000));
+        return failure.value_or(QString());
+    };
+    const auto profileOf = [](const QTemporaryDir& home) {
+        return QStringLiteral("-env:UserInstallation=")
+            + QUrl::fromLocalFile(home.filePath(QStringLiteral("OfficeProfile"))).toString();
+    };
+
+    EXPECT_EQ(runIn(first), profileOf(first));
+    EXPECT_EQ(runIn(second), profileOf(second));
+    // Back again: the helper of the second folder is stopped in turn.
+    EXPECT_EQ(runIn(first), profileOf(first));
+
+    ui::OfficeEngine::instance().stop();
+    qunsetenv("QUORVELLA_HOME");
 }
 
 } // namespace
