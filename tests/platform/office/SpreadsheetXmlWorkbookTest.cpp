@@ -88,6 +88,15 @@ TEST_F(SpreadsheetXmlWorkbookTest, BlanksBeforeTheDeclarationAreReadPast)
     }
 }
 
+// Rich text in the web-page namespace near the top (<html:B>) leaves it an XML workbook.
+TEST_F(SpreadsheetXmlWorkbookTest, RichTextInTheWebPageNamespaceIsNoWebPage)
+{
+    const QString file = write(workbookXml(oneCell(R"(<ss:Data ss:Type="String" )"
+                                                   R"(xmlns:html="http://www.w3.org/TR/REC-html40">)"
+                                                   "<html:B>张</html:B>三</ss:Data>")));
+    EXPECT_EQ(Workbook::open(file)->sheet(QStringLiteral("订单"))->cellText(1, 1), QStringLiteral("张三"));
+}
+
 // A text past what a cell holds is refused where it passes the limit, also when it is spread over
 // rich-text elements: the file below breaks off after 8 MB, and a reader that took in the whole
 // text first would have met that break instead.

@@ -7,6 +7,7 @@
 
 #include "OfficeTestFiles.h"
 #include "platform/office/Workbook.h"
+#include "platform/office/WorkbookReaders.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -260,5 +261,28 @@ TEST_P(WebPageReadByLibreOfficeTest, ReadsAsLibreOfficeShowsIt)
 
 INSTANTIATE_TEST_SUITE_P(Pages, WebPageReadByLibreOfficeTest, ::testing::ValuesIn(Pages),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// A page too large for the memory allowed is refused once the part read shows it, and a cell text
+// longer than a cell holds where it passes the limit: each page below ends in the other fault, so
+// a reader that took in the whole page first would have met that one instead.
+TEST(WebPageLimitsTest, APageIsRefusedAtTheFirstFaultWithoutReadingOn)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orders.xls"));
+    const QByteArray rows = QByteArray("<tr><td>S001</td><td>张三</td><td>12.5</td></tr>\n").repeated(600000);
+    const QByteArray longCell = "<tr><td>" + QByteArray(40000, 'x') + "</td></tr>";
+    officetest::writeBytes(file, "<html><body><table>" + rows + longCell + "</table></body></html>");
+    try {
+        office::detail::readHtmlTable(file, size_t(64) << 20);
+        ADD_FAILURE() << "read within a budget it does not fit";
+    } catch (const office::WorkbookError& error) {
+        EXPECT_EQ(
+            error.message(), QStringLiteral("工作簿太大，内存不足，无法读取：") + file + QStringLiteral("（第1行）"));
+    }
+    officetest::writeBytes(file, "<html><body><table>" + longCell + rows + "</table></body></html>");
+    EXPECT_EQ(officetest::refusal(file),
+        QStringLiteral("文件已损坏，无法读取：") + file
+            + QStringLiteral("（单元格A1：文字超过32767个字符，单元格容纳不下）"));
+}
 
 } // namespace
