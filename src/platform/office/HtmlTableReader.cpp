@@ -123,20 +123,39 @@ namespace {
         return ok && span >= 1 ? std::min(span, most) : 1;
     }
 
-    // Elements that set their text off as a paragraph: an empty row before and after it.
-    bool isParagraph(QStringView name)
-    {
-        static const QStringList names { QStringLiteral("p"), QStringLiteral("h1"), QStringLiteral("h2"),
-            QStringLiteral("h3"), QStringLiteral("h4"), QStringLiteral("h5"), QStringLiteral("h6"),
-            QStringLiteral("ul"), QStringLiteral("ol"), QStringLiteral("li"), QStringLiteral("dl"),
-            QStringLiteral("dt"), QStringLiteral("dd") };
-        return names.contains(name);
-    }
+    // What an element does to the layout. A paragraph (and a heading, a list and its items) is set
+    // off by an empty row before and after it; a hidden element's content is not shown as text.
+    enum class Element { Other, Table, Row, Cell, Caption, Break, Paragraph, Hidden };
 
-    // Elements whose content is not shown as text of the page.
-    bool isHidden(QStringView name)
+    Element elementOf(const QString& name)
     {
-        return name == u"script" || name == u"style" || name == u"title" || name == u"textarea" || name == u"select";
+        static const QHash<QString, Element> elements {
+            { QStringLiteral("table"), Element::Table },
+            { QStringLiteral("tr"), Element::Row },
+            { QStringLiteral("td"), Element::Cell },
+            { QStringLiteral("th"), Element::Cell },
+            { QStringLiteral("caption"), Element::Caption },
+            { QStringLiteral("br"), Element::Break },
+            { QStringLiteral("p"), Element::Paragraph },
+            { QStringLiteral("h1"), Element::Paragraph },
+            { QStringLiteral("h2"), Element::Paragraph },
+            { QStringLiteral("h3"), Element::Paragraph },
+            { QStringLiteral("h4"), Element::Paragraph },
+            { QStringLiteral("h5"), Element::Paragraph },
+            { QStringLiteral("h6"), Element::Paragraph },
+            { QStringLiteral("ul"), Element::Paragraph },
+            { QStringLiteral("ol"), Element::Paragraph },
+            { QStringLiteral("li"), Element::Paragraph },
+            { QStringLiteral("dl"), Element::Paragraph },
+            { QStringLiteral("dt"), Element::Paragraph },
+            { QStringLiteral("dd"), Element::Paragraph },
+            { QStringLiteral("script"), Element::Hidden },
+            { QStringLiteral("style"), Element::Hidden },
+            { QStringLiteral("title"), Element::Hidden },
+            { QStringLiteral("textarea"), Element::Hidden },
+            { QStringLiteral("select"), Element::Hidden },
+        };
+        return elements.value(name, Element::Other);
     }
 
     constexpr quint32 None = 0xFFFFFFFF;
@@ -362,45 +381,48 @@ namespace {
         // What a tag does to the layout.
         void tag()
         {
-            if (!m_closing && isHidden(m_name)) {
-                m_hiddenEnd = QStringLiteral("</") + m_name;
-                m_hiddenMatched = 0;
-                m_state = State::Hidden;
+            const Element element = elementOf(m_name);
+            switch (element) {
+            case Element::Other:
                 return;
-            }
-            if (m_name == u"table") {
+            case Element::Hidden:
+                if (!m_closing) {
+                    m_hiddenEnd = QStringLiteral("</") + m_name;
+                    m_hiddenMatched = 0;
+                    m_state = State::Hidden;
+                }
+                return;
+            case Element::Table:
                 if (!m_closing)
                     startTable();
                 else if (!m_open.empty())
                     endTable();
                 return;
-            }
-            if (m_name == u"br") {
+            case Element::Break:
                 lineBreak(block());
                 return;
-            }
-            if (isParagraph(m_name)) {
+            case Element::Paragraph: {
                 Block& into = block();
                 endLine(into);
                 into.blankAhead = true;
                 return;
             }
+            default:
+                break;
+            }
             if (m_open.empty())
                 return;
             Table& table = m_tables[m_open.back()];
-            if (m_name == u"caption") {
-                endCell(table);
+            endCell(table);
+            if (element == Element::Caption) {
                 endLine(table.head);
                 table.inCaption = !m_closing;
-            } else if (m_name == u"tr") {
-                endCell(table);
+            } else if (element == Element::Row) {
                 table.inRow = false;
                 if (!m_closing)
                     startRow(table);
-            } else if (m_name == u"td" || m_name == u"th") {
-                endCell(table);
-                if (!m_closing)
-                    startCell(table, spanOf(m_attributes, u"colspan", 1000), spanOf(m_attributes, u"rowspan", 65534));
+            } else if (!m_closing) {
+                startCell(table, spanOf(m_attributes, u"colspan", 1000), spanOf(m_attributes, u"rowspan", 65534));
             }
         }
 
