@@ -756,11 +756,15 @@ std::unique_ptr<Workbook> readHtmlTable(const QString& path, size_t memoryLimit)
 {
     const FileBytes file(path);
     const QByteArrayView bytes = file.bytes();
+    // A byte-order mark decides, then the charset the page declares; only a page with neither has
+    // its bytes looked through for the encoding they are in.
     qsizetype markBytes = 0;
-    PageEncoding encoding = textEncoding(bytes, markBytes);
+    PageEncoding encoding = textEncoding(bytes.first(std::min<qsizetype>(bytes.size(), 3)), markBytes);
     if (markBytes == 0) {
         if (const auto declared = declaredEncoding(bytes))
             encoding = *declared;
+        else
+            encoding = textEncoding(bytes, markBytes);
     }
 
     auto workbook = std::make_unique<MemoryWorkbook>();
