@@ -110,6 +110,11 @@ TEST_F(SpreadsheetXmlWorkbookTest, ATextLongerThanACellIsRefusedBeforeTheFileEnd
         const QString file = write(head + data);
         EXPECT_EQ(officetest::refusal(file), Damaged + file + longText);
     }
+    // Outside a cell, no comment or text of a real file comes near megabytes: refused as one breaks
+    // off the same way.
+    const QString comment = write(head + "<!--" + QByteArray(8 << 20, 'x'));
+    EXPECT_EQ(
+        officetest::refusal(comment), Damaged + comment + QStringLiteral("（工作表“订单” 第2行：标记或文字太长）"));
     // The most a cell holds reads.
     const QString file = write(workbookXml(oneCell(R"(<Data ss:Type="String">)" + QByteArray(32767, 'z') + "</Data>")));
     EXPECT_EQ(Workbook::open(file)->sheet(QStringLiteral("订单"))->cellText(1, 1).size(), 32767);
