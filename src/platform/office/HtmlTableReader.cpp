@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <algorithm>
+#include <numeric>
 #include <variant>
 #include <vector>
 
@@ -602,42 +603,41 @@ namespace {
         // cell spanning several that needs more than they give widens the last of them.
         void size(Table& table)
         {
-            std::vector<qint64> heights(size_t(table.rows), 1);
-            int columns = 0;
+            // Row r's height at rows[r + 1], column c's width at columns[c + 1], added up into
+            // their offsets from the grid's corner below.
+            std::vector<qint64>& rows = m_rowOffsets;
+            std::vector<qint64>& columns = m_columnOffsets;
+            int columnCount = 0;
             for (const Cell& cell : table.cells)
-                columns = std::max(columns, cell.column + cell.columns);
-            std::vector<qint64> widths(size_t(columns), 1);
+                columnCount = std::max(columnCount, cell.column + cell.columns);
+            rows.assign(size_t(table.rows) + 1, 1);
+            columns.assign(size_t(columnCount) + 1, 1);
+            rows[0] = columns[0] = 0;
             for (const bool spanning : { false, true }) {
                 for (const Cell& cell : table.cells) {
                     if ((cell.rows > 1 || cell.columns > 1) != spanning)
                         continue;
                     const auto [height, width] = extent(cell.block);
-                    const auto lastRow = size_t(std::min(cell.row + cell.rows, table.rows) - 1);
+                    const auto lastRow = size_t(std::min(cell.row + cell.rows, table.rows));
                     qint64 tall = 0;
-                    for (size_t r = size_t(cell.row); r <= lastRow; ++r)
-                        tall += heights[r];
-                    heights[lastRow] += std::max<qint64>(0, height - tall);
-                    const auto lastColumn = size_t(cell.column + cell.columns - 1);
+                    for (size_t r = size_t(cell.row) + 1; r <= lastRow; ++r)
+                        tall += rows[r];
+                    rows[lastRow] += std::max<qint64>(0, height - tall);
+                    const auto lastColumn = size_t(cell.column + cell.columns);
                     qint64 wide = 0;
-                    for (size_t c = size_t(cell.column); c <= lastColumn; ++c)
-                        wide += widths[c];
-                    widths[lastColumn] += std::max<qint64>(0, width - wide);
+                    for (size_t c = size_t(cell.column) + 1; c <= lastColumn; ++c)
+                        wide += columns[c];
+                    columns[lastColumn] += std::max<qint64>(0, width - wide);
                 }
             }
-            // The rows' and columns' offsets from the grid's corner, kept in the cells' place.
-            std::vector<qint64> rowOffset(heights.size() + 1, 0), columnOffset(widths.size() + 1, 0);
-            for (size_t r = 0; r < heights.size(); ++r)
-                rowOffset[r + 1] = rowOffset[r] + heights[r];
-            for (size_t c = 0; c < widths.size(); ++c)
-                columnOffset[c + 1] = columnOffset[c] + widths[c];
+            std::partial_sum(rows.begin(), rows.end(), rows.begin());
+            std::partial_sum(columns.begin(), columns.end(), columns.begin());
             const auto [headHeight, headWidth] = extent(table.head);
-            m_rowOffsets.swap(rowOffset);
-            m_columnOffsets.swap(columnOffset);
-            table.height = headHeight + m_rowOffsets.back();
-            table.width = std::max(headWidth, m_columnOffsets.back());
+            table.height = headHeight + rows.back();
+            table.width = std::max(headWidth, columns.back());
             for (Cell& cell : table.cells) {
-                cell.row = int(std::min<qint64>(headHeight + m_rowOffsets[size_t(cell.row)], MaxRows + 1));
-                cell.column = int(std::min<qint64>(m_columnOffsets[size_t(cell.column)], MaxColumns + 1));
+                cell.row = int(std::min<qint64>(headHeight + rows[size_t(cell.row)], MaxRows + 1));
+                cell.column = int(std::min<qint64>(columns[size_t(cell.column)], MaxColumns + 1));
             }
         }
 
