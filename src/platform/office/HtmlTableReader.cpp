@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <algorithm>
+#include <deque>
 #include <numeric>
 #include <variant>
 #include <vector>
@@ -703,7 +704,7 @@ namespace {
             // A table's cells take up to twice their count, as their list grows by doubling.
             const size_t cells = m_cells * 2;
             const size_t held = size_t(m_text.capacity()) * sizeof(QChar) + m_lines.capacity() * sizeof(Line)
-                + m_tables.capacity() * sizeof(Table) + cells * sizeof(Cell);
+                + m_tables.size() * sizeof(Table) + cells * sizeof(Cell);
             m_limits.checkMemoryHolding(
                 m_sheet, held, int(std::min<qint64>(m_nextRow, MaxRows)), m_bytesRead, m_fileBytes);
             m_nextCheck = m_text.size() + CheckEvery;
@@ -741,7 +742,9 @@ namespace {
         qint64 m_nextRow = 1;
         QString m_text; // the text of every line held
         std::vector<Line> m_lines;
-        std::vector<Table> m_tables;
+        // Tables stay where they are made: a page of a million tables does not move them all
+        // each time the list grows.
+        std::deque<Table> m_tables;
         size_t m_firstTable = 0;
         size_t m_cells = 0; // in the tables held
         std::vector<quint32> m_open; // the tables not yet ended, outermost first
