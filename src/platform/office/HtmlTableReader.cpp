@@ -1,6 +1,14 @@
-// The first table of a web page, as web back-ends send it named .xls: each <td> or <th> a cell
-// showing its text as the page shows it (runs of white space as one space, <br> as a line break,
+// A web page as web back-ends send it named .xls, laid out as a spreadsheet program lays it out:
+// every table in order, one under the other; the text outside the tables as rows of its own (a
+// paragraph, heading or list item set off by an empty row, a <br> ending a row); a table inside a
+// cell spread over cells of its own, its column and row as wide and tall as it needs. Each <td>
+// or <th> is a cell showing its text as the page shows it (runs of white space as one space,
 // entities undone), a cell spanning columns or rows keeping the cells it covers empty.
+//
+// The page is decoded and read a piece at a time, one character after the other, so that a large
+// page costs what it holds and is refused as soon as that passes what is allowed. A table is held
+// until it ends, since what lies further down can widen its columns; then its cells go into the
+// sheet row by row.
 
 #include "platform/office/MemoryWorkbook.h"
 #include "platform/office/SheetLimits.h"
@@ -8,6 +16,11 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
+#include <algorithm>
+#include <deque>
+#include <numeric>
+#include <variant>
 #include <vector>
 
 namespace office::detail {
@@ -15,8 +28,12 @@ namespace office::detail {
 namespace {
 
     // The encoding a page names in its first bytes: <meta charset="gbk"> or
-    // <meta http-equiv="Content-Type" content="text/html; charset=gb2312">.
-    std::optional<TextEncoding> declaredEncoding(QByteArrayView bytes)
+    // <meta http-equiv="Content-Type" content="text/html; charset=gb2312">. UTF-8 and GBK pages go
+    // through the text decoder; any other a page names through Qt's decoder of that name, Latin-1
+    // read as Windows-1252, as browsers and spreadsheet programs read it.
+    using PageEncoding = std::variant<TextEncoding, QByteArray>;
+
+    std::optional<PageEncoding> declaredEncoding(QByteArrayView bytes)
     {
         const QByteArray head = bytes.first(std::min<qsizetype>(bytes.size(), 4096)).toByteArray().toLower();
         for (qsizetype at = head.indexOf("charset="); at >= 0; at = head.indexOf("charset=", at + 1)) {
@@ -27,8 +44,13 @@ namespace {
             while (end < head.size()
                 && (QChar::isLetterOrNumber(uchar(head[end])) || head[end] == '-' || head[end] == '_'))
                 ++end;
-            if (const auto named = encodingNamed(QByteArrayView(head).sliced(start, end - start)))
-                return named;
+            const QByteArray name = head.sliced(start, end - start);
+            if (const auto named = encodingNamed(name))
+                return *named;
+            if (name == "iso-8859-1" || name == "latin1" || name == "iso8859-1" || name == "us-ascii")
+                return QByteArray("windows-1252");
+            if (!name.isEmpty() && QStringDecoder(name.constData()).isValid())
+                return name;
         }
         return std::nullopt;
     }
@@ -73,15 +95,9 @@ namespace {
         return found == named.constEnd() ? QString() : QString(*found);
     }
 
-    bool isSpace(QChar ch) { return ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\f'; }
+    bool isAsciiLetter(QChar ch) { return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z'); }
 
-    // A tag as the page writes it: its lower-case name, whether it closes an element, and its
-    // attributes' text.
-    struct Tag {
-        QString name;
-        bool closing = false;
-        QStringView attributes;
-    };
+    bool isSpace(QChar ch) { return ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\f'; }
 
     // The number an attribute such as colspan="3" gives, kept within what the page's own rules
     // allow; 1 when the tag has none.
@@ -109,234 +125,632 @@ namespace {
         return ok && span >= 1 ? std::min(span, most) : 1;
     }
 
-    class TableReader {
+    // What an element does to the layout. A paragraph (and a heading, a list and its items) is set
+    // off by an empty row before and after it; a hidden element's content is not shown as text.
+    enum class Element { Other, Table, Row, Cell, Caption, Break, Paragraph, Hidden };
+
+    Element elementOf(const QString& name)
+    {
+        static const QHash<QString, Element> elements {
+            { QStringLiteral("table"), Element::Table },
+            { QStringLiteral("tr"), Element::Row },
+            { QStringLiteral("td"), Element::Cell },
+            { QStringLiteral("th"), Element::Cell },
+            { QStringLiteral("caption"), Element::Caption },
+            { QStringLiteral("br"), Element::Break },
+            { QStringLiteral("p"), Element::Paragraph },
+            { QStringLiteral("h1"), Element::Paragraph },
+            { QStringLiteral("h2"), Element::Paragraph },
+            { QStringLiteral("h3"), Element::Paragraph },
+            { QStringLiteral("h4"), Element::Paragraph },
+            { QStringLiteral("h5"), Element::Paragraph },
+            { QStringLiteral("h6"), Element::Paragraph },
+            { QStringLiteral("ul"), Element::Paragraph },
+            { QStringLiteral("ol"), Element::Paragraph },
+            { QStringLiteral("li"), Element::Paragraph },
+            { QStringLiteral("dl"), Element::Paragraph },
+            { QStringLiteral("dt"), Element::Paragraph },
+            { QStringLiteral("dd"), Element::Paragraph },
+            { QStringLiteral("script"), Element::Hidden },
+            { QStringLiteral("style"), Element::Hidden },
+            { QStringLiteral("title"), Element::Hidden },
+            { QStringLiteral("textarea"), Element::Hidden },
+            { QStringLiteral("select"), Element::Hidden },
+        };
+        return elements.value(name, Element::Other);
+    }
+
+    constexpr quint32 None = 0xFFFFFFFF;
+    // What of a tag's attributes is kept: the spans are near its name.
+    constexpr qsizetype MaxAttributeCharacters = 4096;
+    // The longest entity name read: "&hellip;" and "&#x10FFFF;" are far shorter.
+    constexpr qsizetype MaxEntityCharacters = 11;
+
+    // One line of a block of lines (the page's, a cell's, the rows above a table's grid): a text,
+    // empty for an empty row, or a table.
+    struct Line {
+        quint32 next = None;
+        quint32 table = None;
+        quint32 textStart = 0;
+        quint32 textLength = 0;
+    };
+
+    // Lines one under the other, and what is being written into them.
+    struct Block {
+        quint32 first = None;
+        quint32 last = None;
+        qsizetype lineStart = -1; // where the open line's text starts; -1 when none is open
+        bool spaceAhead = false;
+        bool blankAhead = false; // a paragraph ended or began: an empty row before what comes next
+        bool any = false; // something shown so far
+    };
+
+    struct Cell {
+        int row = 0; // of the table's grid, from 0
+        int column = 0;
+        int rows = 1;
+        int columns = 1;
+        Block block;
+    };
+
+    struct Table {
+        Block head; // a caption, and text the page puts inside the table but outside any cell
+        std::vector<Cell> cells;
+        int rows = 0;
+        int column = 0; // where the next cell of the row goes
+        bool inRow = false;
+        bool inCell = false;
+        bool inCaption = false;
+        // For each column, the last row a cell spanning rows covers it to.
+        std::vector<int> coveredUntil;
+        // Known once the table has ended.
+        qint64 height = 0;
+        qint64 width = 0;
+        // Where its first cell goes on the sheet, 1-based; known when the tables around it are
+        // placed.
+        qint64 top = 0;
+        qint64 left = 0;
+    };
+
+    class PageReader {
     public:
-        TableReader(QStringView page, MemorySheet& sheet, SheetLimits& limits)
-            : m_page(page)
-            , m_sheet(sheet)
+        PageReader(MemorySheet& sheet, SheetLimits& limits, quint64 fileBytes)
+            : m_sheet(sheet)
             , m_limits(limits)
+            , m_fileBytes(fileBytes)
         {
         }
 
-        void read()
+        // The next piece of the page's text, `bytesRead` of the file's bytes decoded so far.
+        void read(QStringView piece, quint64 bytesRead)
         {
-            qsizetype i = 0;
-            const qsizetype size = m_page.size();
-            while (i < size) {
-                const QChar ch = m_page[i];
-                if (ch == u'<') {
-                    if (m_page.sliced(i).startsWith(u"<!--")) {
-                        const qsizetype end = m_page.indexOf(u"-->", i + 4);
-                        i = end < 0 ? size : end + 3;
-                        continue;
-                    }
-                    Tag tag;
-                    const qsizetype end = readTag(i, tag);
-                    if (end < 0) { // a "<" that opens no tag is text
-                        addText(ch);
-                        ++i;
-                        continue;
-                    }
-                    i = end;
-                    if (!tag.closing && (tag.name == u"script" || tag.name == u"style")) {
-                        const qsizetype close = m_page.indexOf(QStringLiteral("</") + tag.name, i, Qt::CaseInsensitive);
-                        i = close < 0 ? size : close;
-                        continue;
-                    }
-                    if (!element(tag))
-                        return;
-                } else if (ch == u'&') {
-                    i = readEntity(i);
-                } else {
-                    addText(ch);
-                    ++i;
-                }
+            m_bytesRead = bytesRead;
+            for (const QChar ch : piece)
+                step(ch);
+        }
+
+        void finish()
+        {
+            switch (m_state) {
+            case State::Entity:
+                flushEntity();
+                break;
+            case State::TagOpen:
+                text(u'<');
+                break;
+            default:
+                break;
             }
-            endRow();
+            while (!m_open.empty())
+                endTable();
+            endLine(m_page);
+            placeLines(m_page, m_nextRow, 1);
+            flush();
         }
 
     private:
-        // The end of the tag that starts at `at`, its name and attributes; -1 when `at` opens none.
-        qsizetype readTag(qsizetype at, Tag& tag) const
-        {
-            qsizetype i = at + 1;
-            if (i < m_page.size() && m_page[i] == u'/') {
-                tag.closing = true;
-                ++i;
-            }
-            const qsizetype nameStart = i;
-            while (i < m_page.size() && (m_page[i].isLetterOrNumber() || m_page[i] == u'!' || m_page[i] == u'?'))
-                ++i;
-            if (i == nameStart)
-                return -1;
-            tag.name = m_page.sliced(nameStart, i - nameStart).toString().toLower();
-            const qsizetype attributesStart = i;
-            QChar quote;
-            for (; i < m_page.size(); ++i) {
-                const QChar ch = m_page[i];
-                if (!quote.isNull()) {
-                    if (ch == quote)
-                        quote = QChar();
-                } else if (ch == u'"' || ch == u'\'') {
-                    quote = ch;
-                } else if (ch == u'>') {
-                    tag.attributes = m_page.sliced(attributesStart, i - attributesStart);
-                    return i + 1;
-                }
-            }
-            return m_page.size();
-        }
+        enum class State { Text, TagOpen, TagName, Attributes, Bogus, Comment, Hidden, Entity };
 
-        qsizetype readEntity(qsizetype at)
+        // One character of the page, as a browser's reader takes it.
+        void step(QChar ch)
         {
-            const qsizetype end = m_page.indexOf(u';', at + 1);
-            if (end > at + 1 && end - at <= 12) {
-                const QString text = entityText(m_page.sliced(at + 1, end - at - 1));
-                if (!text.isEmpty()) {
-                    for (const QChar ch : text)
-                        addText(ch, true);
-                    return end + 1;
-                }
-            }
-            addText(u'&');
-            return at + 1;
-        }
-
-        // What a tag does to the table; false once the table has ended.
-        bool element(const Tag& tag)
-        {
-            if (tag.name == u"table") {
-                if (tag.closing) {
-                    if (m_depth == 1) {
-                        endRow();
-                        return false;
-                    }
-                    if (m_depth > 1)
-                        --m_depth;
+            switch (m_state) {
+            case State::Text:
+                if (ch == u'<') {
+                    m_state = State::TagOpen;
+                } else if (ch == u'&') {
+                    m_entity.clear();
+                    m_state = State::Entity;
                 } else {
-                    ++m_depth;
+                    text(ch);
                 }
-                return true;
-            }
-            // Outside the table nothing counts; a table inside a cell is that cell's text, its
-            // cells apart by a space.
-            if (m_depth != 1) {
-                if (m_depth > 1 && tag.name == u"br")
-                    addBreak();
-                else if (m_depth > 1 && !tag.closing && (tag.name == u"td" || tag.name == u"th" || tag.name == u"tr"))
-                    addText(u' ');
-                return true;
-            }
-            if (tag.name == u"tr") {
-                endRow();
-                if (!tag.closing)
-                    startRow();
-            } else if (tag.name == u"td" || tag.name == u"th") {
-                endCell();
-                if (!tag.closing)
-                    startCell(tag);
-            } else if (tag.name == u"br") {
-                addBreak();
-            }
-            return true;
-        }
-
-        void startRow()
-        {
-            ++m_row;
-            m_column = 1;
-            m_inRow = true;
-        }
-
-        void endRow()
-        {
-            endCell();
-            if (!m_inRow)
                 return;
-            m_inRow = false;
-            if (m_sheet.cellCount() >= m_nextCheck) {
-                m_limits.checkMemory(m_sheet, m_row);
-                m_nextCheck = m_sheet.cellCount() + 16384;
+            case State::Entity:
+                if (ch == u';') {
+                    const QString character = m_entity.isEmpty() ? QString() : entityText(m_entity);
+                    m_state = State::Text;
+                    if (character.isEmpty()) {
+                        flushEntity();
+                        text(ch);
+                    } else {
+                        for (const QChar unit : character)
+                            text(unit, true);
+                    }
+                } else if ((ch.isLetterOrNumber() || ch == u'#') && m_entity.size() < MaxEntityCharacters) {
+                    m_entity += ch;
+                } else {
+                    flushEntity();
+                    step(ch);
+                }
+                return;
+            case State::TagOpen:
+                m_closing = false;
+                m_name.clear();
+                m_attributes.clear();
+                m_quote = QChar();
+                m_afterEquals = false;
+                if (ch == u'/') {
+                    m_closing = true;
+                    m_state = State::TagName;
+                } else if (ch == u'!') {
+                    m_marker = 0;
+                    m_state = State::Comment;
+                } else if (ch == u'?') {
+                    m_state = State::Bogus;
+                } else if (isAsciiLetter(ch)) {
+                    m_name += ch.toLower();
+                    m_state = State::TagName;
+                } else { // a "<" that opens no tag is text
+                    m_state = State::Text;
+                    text(u'<');
+                    step(ch);
+                }
+                return;
+            case State::TagName:
+                if (isAsciiLetter(ch) || (ch >= u'0' && ch <= u'9')) {
+                    if (m_name.size() < 16)
+                        m_name += ch.toLower();
+                } else if (m_name.isEmpty()) {
+                    m_state = ch == u'>' ? State::Text : State::Bogus; // "</>", "</ x>"
+                } else {
+                    m_state = State::Attributes;
+                    step(ch);
+                }
+                return;
+            case State::Attributes:
+                if (!m_quote.isNull()) {
+                    if (ch == m_quote)
+                        m_quote = QChar();
+                } else if (ch == u'>') {
+                    m_state = State::Text;
+                    tag();
+                    return;
+                } else if (m_afterEquals && (ch == u'"' || ch == u'\'')) {
+                    m_quote = ch;
+                }
+                if (!isSpace(ch))
+                    m_afterEquals = ch == u'=';
+                if (m_attributes.size() < MaxAttributeCharacters)
+                    m_attributes += ch;
+                return;
+            case State::Bogus: // <!DOCTYPE …>, <?xml …?>, </ …>
+                if (ch == u'>')
+                    m_state = State::Text;
+                return;
+            case State::Comment:
+                // "<!--" opens a comment that "-->" ends; any other "<!" is a declaration.
+                if (m_marker < 2) {
+                    if (ch == u'-') {
+                        ++m_marker;
+                    } else {
+                        m_state = State::Bogus;
+                        step(ch);
+                    }
+                } else if (ch == u'-') {
+                    m_marker = std::min(m_marker + 1, 4);
+                } else if (ch == u'>' && m_marker >= 4) {
+                    m_state = State::Text;
+                } else {
+                    m_marker = 2;
+                }
+                return;
+            case State::Hidden:
+                // Passed over up to "</name".
+                if (m_hiddenMatched < m_hiddenEnd.size() && ch.toLower() == m_hiddenEnd[m_hiddenMatched]) {
+                    if (++m_hiddenMatched == m_hiddenEnd.size()) {
+                        m_closing = true;
+                        m_name = m_hiddenEnd.sliced(2);
+                        m_attributes.clear();
+                        m_quote = QChar();
+                        m_afterEquals = false;
+                        m_state = State::Attributes;
+                    }
+                } else {
+                    m_hiddenMatched = ch == u'<' ? 1 : 0;
+                }
+                return;
             }
         }
 
-        void startCell(const Tag& tag)
+        void flushEntity()
         {
-            if (!m_inRow)
-                startRow();
-            // Columns still covered by a cell of a row above spanning down are passed over.
-            while (m_column < int(m_coveredUntil.size()) && m_coveredUntil[size_t(m_column)] >= m_row)
-                ++m_column;
-            // The page's own rules end a span at 1000 columns and 65534 rows.
-            const int columns = spanOf(tag.attributes, u"colspan", 1000);
-            const int rows = spanOf(tag.attributes, u"rowspan", 65534);
-            m_limits.checkPlace(m_row, m_column);
-            if (rows > 1) {
-                const size_t last = size_t(std::min(m_column + columns - 1, MaxColumns));
-                if (m_coveredUntil.size() <= last)
-                    m_coveredUntil.resize(last + 1, 0);
-                for (size_t c = size_t(m_column); c <= last; ++c)
-                    m_coveredUntil[c] = m_row + rows - 1;
+            m_state = State::Text;
+            text(u'&');
+            for (const QChar ch : std::as_const(m_entity))
+                text(ch);
+        }
+
+        // What a tag does to the layout.
+        void tag()
+        {
+            const Element element = elementOf(m_name);
+            switch (element) {
+            case Element::Other:
+                return;
+            case Element::Hidden:
+                if (!m_closing) {
+                    m_hiddenEnd = QStringLiteral("</") + m_name;
+                    m_hiddenMatched = 0;
+                    m_state = State::Hidden;
+                }
+                return;
+            case Element::Table:
+                if (!m_closing)
+                    startTable();
+                else if (!m_open.empty())
+                    endTable();
+                return;
+            case Element::Break:
+                lineBreak(block());
+                return;
+            case Element::Paragraph: {
+                Block& into = block();
+                endLine(into);
+                into.blankAhead = true;
+                return;
             }
-            m_cellColumn = m_column;
-            m_column += columns;
-            m_inCell = true;
-            m_text.clear();
-            m_spaceAhead = false;
+            default:
+                break;
+            }
+            if (m_open.empty())
+                return;
+            Table& table = m_tables[m_open.back()];
+            endCell(table);
+            if (element == Element::Caption) {
+                endLine(table.head);
+                table.inCaption = !m_closing;
+            } else if (element == Element::Row) {
+                table.inRow = false;
+                if (!m_closing)
+                    startRow(table);
+            } else if (!m_closing) {
+                startCell(table, spanOf(m_attributes, u"colspan", 1000), spanOf(m_attributes, u"rowspan", 65534));
+            }
         }
 
-        void endCell()
+        // Where text goes now: the open cell of the innermost table, else the rows above its grid,
+        // else the page.
+        Block& block()
         {
-            if (!m_inCell)
-                return;
-            m_inCell = false;
-            // A break at the end shows nothing: pages write an empty cell as <td><br></td>.
-            while (m_text.endsWith(u'\n'))
-                m_text.chop(1);
-            if (!m_text.isEmpty())
-                m_sheet.setCell(m_row, m_cellColumn, m_text, CellKind::Text);
+            if (m_open.empty())
+                return m_page;
+            Table& table = m_tables[m_open.back()];
+            return table.inCell ? table.cells.back().block : table.head;
         }
 
-        // White space runs show as one space, and none at a cell's start or end or beside a
-        // line break; a no-break space from an entity stays as it is.
-        void addText(QChar ch, bool fromEntity = false)
+        // White space runs show as one space, and none at a line's start or end; a no-break space
+        // from an entity stays as it is.
+        void text(QChar ch, bool fromEntity = false)
         {
-            if (!m_inCell)
-                return;
+            Block& into = block();
             if (!fromEntity && isSpace(ch)) {
-                m_spaceAhead = !m_text.isEmpty() && !m_text.endsWith(u'\n');
+                into.spaceAhead = into.lineStart >= 0;
                 return;
             }
-            if (m_spaceAhead)
+            if (into.lineStart < 0) {
+                if (into.blankAhead && into.any)
+                    addLine(into, None, m_text.size(), 0);
+                into.blankAhead = false;
+                into.lineStart = m_text.size();
+            } else if (into.spaceAhead) {
                 m_text += u' ';
-            m_spaceAhead = false;
+            }
+            into.spaceAhead = false;
             m_text += ch;
-            m_limits.checkLength(m_text.size(), m_row, m_cellColumn);
+            const qsizetype length = m_text.size() - into.lineStart;
+            if (length > MaxCellCharacters)
+                m_limits.checkLength(length, int(std::min<qint64>(m_nextRow, MaxRows)), 1);
+            if (m_text.size() >= m_nextCheck)
+                checkMemory();
         }
 
-        void addBreak()
+        void addLine(Block& into, quint32 table, qsizetype textStart, qsizetype textLength)
         {
-            if (!m_inCell)
-                return;
-            m_spaceAhead = false;
-            m_text += u'\n';
-            m_limits.checkLength(m_text.size(), m_row, m_cellColumn);
+            if (m_lines.size() >= None)
+                throw std::bad_alloc();
+            const auto index = quint32(m_lines.size());
+            m_lines.push_back(Line { None, table, quint32(textStart), quint32(textLength) });
+            if (into.last == None)
+                into.first = index;
+            else
+                m_lines[into.last].next = index;
+            into.last = index;
+            into.any = true;
+            if (m_lines.size() % 16384 == 0)
+                checkMemory();
         }
 
-        QStringView m_page;
+        void endLine(Block& into)
+        {
+            if (into.lineStart < 0)
+                return;
+            addLine(into, None, into.lineStart, m_text.size() - into.lineStart);
+            into.lineStart = -1;
+            into.spaceAhead = false;
+        }
+
+        // A <br> ends the line, an empty one too.
+        void lineBreak(Block& into)
+        {
+            if (into.lineStart < 0)
+                into.lineStart = m_text.size();
+            endLine(into);
+            into.blankAhead = false;
+        }
+
+        void startTable()
+        {
+            if (!m_open.empty()) {
+                Table& outer = m_tables[m_open.back()];
+                if (!outer.inCell && !outer.inCaption)
+                    startCell(outer, 1, 1);
+            }
+            if (m_tables.size() >= None)
+                throw std::bad_alloc();
+            const auto index = quint32(m_tables.size());
+            Block& into = block();
+            endLine(into);
+            if (into.blankAhead && into.any)
+                addLine(into, None, m_text.size(), 0);
+            into.blankAhead = false;
+            addLine(into, index, 0, 0);
+            m_tables.emplace_back();
+            m_open.push_back(index);
+            if (m_tables.size() % 4096 == 0)
+                checkMemory();
+        }
+
+        void startRow(Table& table)
+        {
+            ++table.rows;
+            table.column = 0;
+            table.inRow = true;
+        }
+
+        void startCell(Table& table, int columns, int rows)
+        {
+            if (!table.inRow)
+                startRow(table);
+            const int row = table.rows - 1;
+            // Columns still covered by a cell of a row above spanning down are passed over.
+            while (table.column < int(table.coveredUntil.size()) && table.coveredUntil[size_t(table.column)] >= row)
+                ++table.column;
+            if (table.column >= MaxColumns)
+                m_limits.checkPlace(int(std::min<qint64>(m_nextRow, MaxRows)), MaxColumns + 1);
+            if (rows > 1) {
+                const size_t last = size_t(std::min(table.column + columns, MaxColumns + 1));
+                if (table.coveredUntil.size() < last)
+                    table.coveredUntil.resize(last, -1);
+                for (size_t c = size_t(table.column); c < last; ++c)
+                    table.coveredUntil[c] = row + rows - 1;
+            }
+            table.cells.push_back(Cell { row, table.column, rows, columns, Block {} });
+            if (++m_cells % 16384 == 0)
+                checkMemory();
+            table.column = std::min(table.column + columns, MaxColumns + 1);
+            table.inCell = true;
+            table.inCaption = false;
+        }
+
+        void endCell(Table& table)
+        {
+            if (table.inCell)
+                endLine(table.cells.back().block);
+            else
+                endLine(table.head);
+            table.inCell = false;
+        }
+
+        void endTable()
+        {
+            Table& table = m_tables[m_open.back()];
+            endCell(table);
+            table.coveredUntil = {};
+            m_open.pop_back();
+            if (!m_open.empty())
+                return;
+            // The outermost table has ended: the tables in it are sized from the innermost out,
+            // which come later in the list than the tables holding them, then placed from the
+            // outermost in.
+            for (size_t t = m_tables.size(); t-- > m_firstTable;)
+                size(m_tables[t]);
+            endLine(m_page);
+            placeLines(m_page, m_nextRow, 1);
+            for (size_t t = m_firstTable; t < m_tables.size(); ++t)
+                place(m_tables[t]);
+            flush();
+        }
+
+        // Rows and columns a block of lines takes; empty lines at its end take none.
+        std::pair<qint64, qint64> extent(const Block& block) const
+        {
+            qint64 height = 0, shown = 0, width = 1;
+            for (quint32 l = block.first; l != None; l = m_lines[l].next) {
+                const Line& line = m_lines[l];
+                if (line.table != None) {
+                    height += m_tables[line.table].height;
+                    width = std::max(width, m_tables[line.table].width);
+                    shown = height;
+                } else {
+                    height += 1;
+                    if (line.textLength > 0)
+                        shown = height;
+                }
+            }
+            return { shown, width };
+        }
+
+        // Each row of the grid as tall as its tallest cell, each column as wide as its widest; a
+        // cell spanning several that needs more than they give widens the last of them.
+        void size(Table& table)
+        {
+            // Row r's height at rows[r + 1], column c's width at columns[c + 1], added up into
+            // their offsets from the grid's corner below.
+            std::vector<qint64>& rows = m_rowOffsets;
+            std::vector<qint64>& columns = m_columnOffsets;
+            int columnCount = 0;
+            for (const Cell& cell : table.cells)
+                columnCount = std::max(columnCount, cell.column + cell.columns);
+            rows.assign(size_t(table.rows) + 1, 1);
+            columns.assign(size_t(columnCount) + 1, 1);
+            rows[0] = columns[0] = 0;
+            for (const bool spanning : { false, true }) {
+                for (const Cell& cell : table.cells) {
+                    if ((cell.rows > 1 || cell.columns > 1) != spanning)
+                        continue;
+                    const auto [height, width] = extent(cell.block);
+                    const auto lastRow = size_t(std::min(cell.row + cell.rows, table.rows));
+                    qint64 tall = 0;
+                    for (size_t r = size_t(cell.row) + 1; r <= lastRow; ++r)
+                        tall += rows[r];
+                    rows[lastRow] += std::max<qint64>(0, height - tall);
+                    const auto lastColumn = size_t(cell.column + cell.columns);
+                    qint64 wide = 0;
+                    for (size_t c = size_t(cell.column) + 1; c <= lastColumn; ++c)
+                        wide += columns[c];
+                    columns[lastColumn] += std::max<qint64>(0, width - wide);
+                }
+            }
+            std::partial_sum(rows.begin(), rows.end(), rows.begin());
+            std::partial_sum(columns.begin(), columns.end(), columns.begin());
+            const auto [headHeight, headWidth] = extent(table.head);
+            table.height = headHeight + rows.back();
+            table.width = std::max(headWidth, columns.back());
+            for (Cell& cell : table.cells) {
+                cell.row = int(std::min<qint64>(headHeight + rows[size_t(cell.row)], MaxRows + 1));
+                cell.column = int(std::min<qint64>(columns[size_t(cell.column)], MaxColumns + 1));
+            }
+        }
+
+        void place(const Table& table)
+        {
+            qint64 row = table.top;
+            placeLines(table.head, row, table.left);
+            for (const Cell& cell : table.cells) {
+                row = table.top + cell.row;
+                placeLines(cell.block, row, table.left + cell.column);
+            }
+        }
+
+        // Gives each line of the block its row from `row` on, in column `column`; a table's rows
+        // follow from its place.
+        void placeLines(const Block& block, qint64& row, qint64 column)
+        {
+            for (quint32 l = block.first; l != None; l = m_lines[l].next) {
+                const Line& line = m_lines[l];
+                if (line.table != None) {
+                    Table& table = m_tables[line.table];
+                    table.top = row;
+                    table.left = column;
+                    row += table.height;
+                } else {
+                    if (line.textLength > 0)
+                        m_placed.push_back(Placed { row, column, l });
+                    ++row;
+                }
+            }
+        }
+
+        // The cells placed go into the sheet row by row, and what was held for them is let go.
+        void flush()
+        {
+            std::stable_sort(m_placed.begin(), m_placed.end(),
+                [](const Placed& a, const Placed& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
+            for (const Placed& placed : m_placed) {
+                const int row = int(std::min<qint64>(placed.row, MaxRows + 1));
+                const int column = int(std::min<qint64>(placed.column, MaxColumns + 1));
+                m_limits.checkPlace(row, column);
+                const Line& line = m_lines[placed.line];
+                m_sheet.setCell(
+                    row, column, QStringView(m_text).sliced(line.textStart, line.textLength), CellKind::Text);
+                if (m_sheet.cellCount() >= m_nextSheetCheck) {
+                    m_limits.checkMemory(m_sheet, row, m_bytesRead, m_fileBytes);
+                    m_nextSheetCheck = m_sheet.cellCount() + 16384;
+                }
+            }
+            m_placed.clear();
+            m_page = Block { None, None, -1, false, m_page.blankAhead, m_page.any };
+            m_lines.clear();
+            m_tables.clear();
+            m_firstTable = 0;
+            m_cells = 0;
+            m_text.clear();
+            m_nextCheck = CheckEvery;
+        }
+
+        // What the page's held lines and tables cost, with the sheet, against what is allowed.
+        void checkMemory()
+        {
+            // A table's cells take up to twice their count, as their list grows by doubling.
+            const size_t cells = m_cells * 2;
+            const size_t held = size_t(m_text.capacity()) * sizeof(QChar) + m_lines.capacity() * sizeof(Line)
+                + m_tables.size() * sizeof(Table) + cells * sizeof(Cell);
+            m_limits.checkMemoryHolding(
+                m_sheet, held, int(std::min<qint64>(m_nextRow, MaxRows)), m_bytesRead, m_fileBytes);
+            m_nextCheck = m_text.size() + CheckEvery;
+        }
+
+        static constexpr qsizetype CheckEvery = 1 << 20;
+
+        struct Placed {
+            qint64 row;
+            qint64 column;
+            quint32 line;
+        };
+
         MemorySheet& m_sheet;
         SheetLimits& m_limits;
-        size_t m_nextCheck = 0;
-        int m_depth = 0;
-        int m_row = 0;
-        int m_column = 1;
-        int m_cellColumn = 1;
-        bool m_inRow = false;
-        bool m_inCell = false;
-        bool m_spaceAhead = false;
-        QString m_text;
-        // For each column, the last row a cell spanning rows covers it to.
-        std::vector<int> m_coveredUntil;
+        quint64 m_fileBytes;
+        quint64 m_bytesRead = 0;
+        size_t m_nextSheetCheck = 0;
+        qsizetype m_nextCheck = CheckEvery;
+
+        // The tokenizer.
+        State m_state = State::Text;
+        QString m_entity;
+        QString m_name;
+        QString m_attributes;
+        bool m_closing = false;
+        QChar m_quote;
+        bool m_afterEquals = false;
+        int m_marker = 0;
+        QString m_hiddenEnd;
+        qsizetype m_hiddenMatched = 0;
+
+        // The layout: the page's lines, and those of the tables not yet placed.
+        Block m_page;
+        qint64 m_nextRow = 1;
+        QString m_text; // the text of every line held
+        std::vector<Line> m_lines;
+        // Tables stay where they are made: a page of a million tables does not move them all
+        // each time the list grows.
+        std::deque<Table> m_tables;
+        size_t m_firstTable = 0;
+        size_t m_cells = 0; // in the tables held
+        std::vector<quint32> m_open; // the tables not yet ended, outermost first
+        std::vector<Placed> m_placed;
+        std::vector<qint64> m_rowOffsets;
+        std::vector<qint64> m_columnOffsets;
     };
 
 } // namespace
@@ -344,23 +758,39 @@ namespace {
 std::unique_ptr<Workbook> readHtmlTable(const QString& path, size_t memoryLimit)
 {
     const FileBytes file(path);
-    // The page is decoded whole: it must fit twice over, as bytes and as text.
-    if (quint64(file.bytes().size()) * 3 > memoryLimit)
-        throw WorkbookError(tooLargeMessage(path, QFileInfo(path).fileName()));
+    const QByteArrayView bytes = file.bytes();
+    // A byte-order mark decides, then the charset the page declares; only a page with neither has
+    // its bytes looked through for the encoding they are in.
     qsizetype markBytes = 0;
-    TextEncoding encoding = textEncoding(file.bytes(), markBytes);
+    PageEncoding encoding = textEncoding(bytes.first(std::min<qsizetype>(bytes.size(), 3)), markBytes);
     if (markBytes == 0) {
-        if (const auto declared = declaredEncoding(file.bytes()))
+        if (const auto declared = declaredEncoding(bytes))
             encoding = *declared;
+        else
+            encoding = textEncoding(bytes, markBytes);
     }
-    const QString page = TextFileDecoder(file.bytes().sliced(markBytes), encoding).all();
 
     auto workbook = std::make_unique<MemoryWorkbook>();
     MemorySheet& sheet = workbook->addSheet(QFileInfo(path).completeBaseName());
-    // A page has no sheet names: its table answers to any, as a CSV file's rows do.
+    // A page has no sheet names: its tables answer to any, as a CSV file's rows do.
     workbook->answerToAnyName();
     SheetLimits limits(path, memoryLimit);
-    TableReader(page, sheet, limits).read();
+    PageReader reader(sheet, limits, quint64(bytes.size()));
+    const QByteArrayView text = bytes.sliced(markBytes);
+    QString piece;
+    if (const auto* known = std::get_if<TextEncoding>(&encoding)) {
+        TextFileDecoder decoder(text, *known);
+        while (decoder.next(piece))
+            reader.read(piece, quint64(markBytes + decoder.bytesRead()));
+    } else {
+        QStringDecoder decoder(std::get<QByteArray>(encoding).constData());
+        constexpr qsizetype PieceBytes = 1 << 20;
+        for (qsizetype at = 0; at < text.size(); at += PieceBytes) {
+            piece = decoder.decode(text.sliced(at, std::min(PieceBytes, text.size() - at)));
+            reader.read(piece, quint64(markBytes + at));
+        }
+    }
+    reader.finish();
     limits.checkMemory(sheet, sheet.usedRange().lastRow);
     return workbook;
 }

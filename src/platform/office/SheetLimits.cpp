@@ -51,6 +51,18 @@ void SheetLimits::checkMemory(const MemorySheet& sheet, int row, quint64 bytesRe
         throw WorkbookError(tooLargeMessage(m_fileName, rowPlace(row)));
 }
 
+void SheetLimits::checkMemoryHolding(
+    const MemorySheet& sheet, size_t heldBytes, int row, quint64 bytesRead, quint64 fileBytes) const
+{
+    constexpr quint64 SampleBytes = 4 << 20;
+    const size_t now = sheet.usedBytes() + sheet.cellCount() * CellBytes + heldBytes;
+    bool restFits = true;
+    if (bytesRead >= SampleBytes && fileBytes > bytesRead)
+        restFits = m_done + static_cast<long double>(now) * fileBytes / bytesRead <= m_limit;
+    if (m_done + charge(sheet) + heldBytes > m_limit || !restFits)
+        throw WorkbookError(tooLargeMessage(m_fileName, rowPlace(row)));
+}
+
 void SheetLimits::sheetDone(const MemorySheet& sheet) { m_done += charge(sheet); }
 
 } // namespace office::detail

@@ -28,6 +28,10 @@ public:
     // memory allowed; or once the first `bytesRead` of the file's `fileBytes` show that the whole
     // of it would.
     void checkMemory(const MemorySheet& sheet, int row, quint64 bytesRead = 0, quint64 fileBytes = 0) const;
+    // The same while the reader holds `heldBytes` apart from the sheet, cells it cannot place yet
+    // (a web page's table waits for its end): they count as the sheet's own.
+    void checkMemoryHolding(
+        const MemorySheet& sheet, size_t heldBytes, int row, quint64 bytesRead, quint64 fileBytes) const;
     // Charges a sheet read to the end.
     void sheetDone(const MemorySheet& sheet);
     // Charges what the workbook holds besides its sheets: a table of texts its cells share.

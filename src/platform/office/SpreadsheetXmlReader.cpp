@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
+#include <optional>
+#include <utility>
 
 namespace office::detail {
 
@@ -32,10 +34,20 @@ namespace {
         return serial >= 0;
     }
 
+    // The file is handed to the XML reader a piece at a time, so that what it holds at once is the
+    // piece and the token it is reading, not the file.
+    constexpr qint64 PieceBytes = 64 * 1024;
+    // The most bytes a cell's text is written in: each of its characters as the longest character
+    // reference ("&#1114111;"), with a piece to spare. A text token still unfinished past this is
+    // longer than a cell holds.
+    constexpr qint64 MaxCellTextBytes = MaxCellCharacters * 10 + PieceBytes;
+    // No tag, comment or text between cells of a real file comes near this.
+    constexpr qint64 MaxTokenBytes = 4 * 1024 * 1024;
+
     class SpreadsheetXml {
     public:
         SpreadsheetXml(QIODevice& device, const QString& path, MemoryWorkbook& workbook, SheetLimits& limits)
-            : m_xml(&device)
+            : m_device(device)
             , m_path(path)
             , m_workbook(workbook)
             , m_limits(limits)
@@ -44,9 +56,12 @@ namespace {
 
         void read()
         {
+            skipLeadingBlanks();
             bool workbookSeen = false;
-            while (!m_xml.atEnd()) {
-                if (m_xml.readNext() != QXmlStreamReader::StartElement)
+            for (QXmlStreamReader::TokenType token; (token = next()) != QXmlStreamReader::EndDocument;) {
+                if (token == QXmlStreamReader::Invalid)
+                    break;
+                if (token != QXmlStreamReader::StartElement)
                     continue;
                 if (!workbookSeen) {
                     if (!isSpreadsheet(u"Workbook"))
@@ -63,6 +78,79 @@ namespace {
         }
 
     private:
+        // PHP pages often write a line break or blanks before the XML declaration; a spreadsheet
+        // program reads such a file, so the blanks are passed over.
+        void skipLeadingBlanks()
+        {
+            QByteArray head = m_device.peek(4096);
+            qsizetype mark = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+            qsizetype at = mark;
+            while (at < head.size() && (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n'))
+                ++at;
+            if (at > mark && at < head.size() && head[at] == '<')
+                m_device.skip(at);
+        }
+
+        // The next token, the file read on as the reader needs it. A token still unfinished after
+        // more bytes than one of its kind takes in a real file is refused there, before the reader
+        // has taken in the rest.
+        QXmlStreamReader::TokenType next()
+        {
+            for (;;) {
+                const QXmlStreamReader::TokenType token = m_xml.readNext();
+                if (token != QXmlStreamReader::Invalid || m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
+                    || m_device.atEnd()) {
+                    m_bytesSinceToken = 0;
+                    return token;
+                }
+                if (m_dataCell && m_bytesSinceToken > MaxCellTextBytes)
+                    m_limits.checkLength(MaxCellCharacters + 1, m_dataCell->first, m_dataCell->second);
+                if (m_bytesSinceToken > MaxTokenBytes)
+                    fail(QStringLiteral("标记或文字太长"));
+                const QByteArray piece = m_device.read(PieceBytes);
+                if (piece.isEmpty())
+                    return token;
+                m_bytesSinceToken += piece.size();
+                m_xml.addData(piece);
+            }
+        }
+
+        // Qt's own walks read without next(), so their counterparts here.
+        bool nextStartElement()
+        {
+            for (;;) {
+                switch (next()) {
+                case QXmlStreamReader::StartElement:
+                    return true;
+                case QXmlStreamReader::EndElement:
+                case QXmlStreamReader::EndDocument:
+                case QXmlStreamReader::Invalid:
+                    return false;
+                default:
+                    break;
+                }
+            }
+        }
+
+        void skipElement()
+        {
+            for (int depth = 1; depth > 0;) {
+                switch (next()) {
+                case QXmlStreamReader::StartElement:
+                    ++depth;
+                    break;
+                case QXmlStreamReader::EndElement:
+                    --depth;
+                    break;
+                case QXmlStreamReader::EndDocument:
+                case QXmlStreamReader::Invalid:
+                    return;
+                default:
+                    break;
+                }
+            }
+        }
+
         bool isSpreadsheet(QStringView name) const
         {
             return m_xml.namespaceUri() == SpreadsheetNamespace && m_xml.name() == name;
@@ -95,21 +183,22 @@ namespace {
         void readWorksheet()
         {
             QString name = attribute(u"Name").toString();
+            ++m_sheets;
             if (name.isEmpty())
-                name = QStringLiteral("Sheet%1").arg(m_workbook.sheetNames().size() + 1);
+                name = QStringLiteral("Sheet%1").arg(m_sheets);
             MemorySheet& sheet = m_workbook.addSheet(name);
             m_place = QStringLiteral("工作表“%1” ").arg(name);
             m_limits.setSheetPlace(m_place);
             int row = 0;
             size_t nextCheck = 0;
-            while (m_xml.readNextStartElement()) {
+            while (nextStartElement()) {
                 if (!isSpreadsheet(u"Table")) {
-                    m_xml.skipCurrentElement();
+                    skipElement();
                     continue;
                 }
-                while (m_xml.readNextStartElement()) {
+                while (nextStartElement()) {
                     if (!isSpreadsheet(u"Row")) {
-                        m_xml.skipCurrentElement();
+                        skipElement();
                         continue;
                     }
                     const int index = number(u"Index", row + 1);
@@ -119,7 +208,7 @@ namespace {
                     m_limits.checkPlace(row, 1);
                     readRow(sheet, row);
                     if (sheet.cellCount() >= nextCheck) {
-                        m_limits.checkMemory(sheet, row);
+                        m_limits.checkMemory(sheet, row, quint64(m_device.pos()), quint64(m_device.size()));
                         nextCheck = sheet.cellCount() + 16384;
                     }
                 }
@@ -131,9 +220,9 @@ namespace {
         void readRow(MemorySheet& sheet, int row)
         {
             int column = 0;
-            while (m_xml.readNextStartElement()) {
+            while (nextStartElement()) {
                 if (!isSpreadsheet(u"Cell")) {
-                    m_xml.skipCurrentElement();
+                    skipElement();
                     continue;
                 }
                 const int index = number(u"Index", column + 1);
@@ -142,11 +231,11 @@ namespace {
                 column = index;
                 m_limits.checkPlace(row, column);
                 const int across = number(u"MergeAcross", 0);
-                while (m_xml.readNextStartElement()) {
+                while (nextStartElement()) {
                     if (isSpreadsheet(u"Data"))
                         readData(sheet, row, column);
                     else
-                        m_xml.skipCurrentElement();
+                        skipElement();
                 }
                 column = int(std::min<qint64>(qint64(column) + across, MaxColumns + 1));
             }
@@ -155,9 +244,35 @@ namespace {
         void readData(MemorySheet& sheet, int row, int column)
         {
             const QString type = attribute(u"Type").toString();
-            // Rich text keeps its characters in elements of its own within <Data>.
-            const QString text = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            m_limits.checkLength(text.size(), row, column);
+            // Rich text keeps its characters in elements of its own within <Data>, nested as deep as
+            // the file likes: they are walked one after the other, the depth counted, and the text
+            // checked as it grows.
+            QString text;
+            m_dataCell = std::pair { row, column };
+            for (int depth = 1; depth > 0;) {
+                switch (next()) {
+                case QXmlStreamReader::StartElement:
+                    ++depth;
+                    break;
+                case QXmlStreamReader::EndElement:
+                    --depth;
+                    break;
+                case QXmlStreamReader::Characters:
+                case QXmlStreamReader::EntityReference:
+                    text += m_xml.text();
+                    m_limits.checkLength(text.size(), row, column);
+                    break;
+                case QXmlStreamReader::EndDocument:
+                case QXmlStreamReader::Invalid:
+                    depth = 0;
+                    break;
+                default:
+                    break;
+                }
+            }
+            m_dataCell.reset();
+            if (m_xml.hasError())
+                fail(m_xml.errorString());
             if (text.isEmpty())
                 return;
             if (type == u"Number") {
@@ -186,7 +301,12 @@ namespace {
             sheet.setCell(row, column, text, CellKind::Text);
         }
 
+        QIODevice& m_device;
         QXmlStreamReader m_xml;
+        qint64 m_bytesSinceToken = 0;
+        // The cell whose <Data> is being read.
+        std::optional<std::pair<int, int>> m_dataCell;
+        int m_sheets = 0;
         const QString& m_path;
         MemoryWorkbook& m_workbook;
         SheetLimits& m_limits;
@@ -195,14 +315,41 @@ namespace {
 
 } // namespace
 
+bool opensSpreadsheetXml(QStringView head)
+{
+    // Past the declarations, comments and blanks before the first element.
+    qsizetype at = 0;
+    for (;;) {
+        while (at < head.size() && head[at].isSpace())
+            ++at;
+        if (head.sliced(at).startsWith(u"<?")) {
+            at = head.indexOf(u"?>", at);
+        } else if (head.sliced(at).startsWith(u"<!--")) {
+            at = head.indexOf(u"-->", at);
+        } else if (head.sliced(at).startsWith(u"<!")) {
+            at = head.indexOf(u'>', at);
+        } else {
+            break;
+        }
+        if (at < 0)
+            return false;
+        at = head.indexOf(u'>', at) + 1;
+    }
+    if (!head.sliced(at).startsWith(u'<'))
+        return false;
+    qsizetype end = at + 1;
+    while (end < head.size() && !head[end].isSpace() && head[end] != u'>' && head[end] != u'/')
+        ++end;
+    const QStringView name = head.sliced(at + 1, end - at - 1);
+    return (name == u"workbook" || name.endsWith(u":workbook"))
+        && head.contains(u"urn:schemas-microsoft-com:office:spreadsheet");
+}
+
 std::unique_ptr<Workbook> readSpreadsheetXml(const QString& path, size_t memoryLimit)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw WorkbookError(QStringLiteral("无法打开文件：%1（%2）").arg(path, file.errorString()));
-    // The reader holds a text whole before it is cut to a cell: the file must fit as text.
-    if (quint64(file.size()) * 2 > memoryLimit)
-        throw WorkbookError(tooLargeMessage(path, QFileInfo(path).fileName()));
     auto workbook = std::make_unique<MemoryWorkbook>();
     SheetLimits limits(path, memoryLimit);
     SpreadsheetXml(file, path, *workbook, limits).read();

@@ -33,10 +33,10 @@ namespace {
         const QString lower = text.trimmed().toLower();
         if (!lower.startsWith(u'<'))
             return TextKind::Separated;
-        // An XML workbook has a <Table> of its own; a page of Excel's names the spreadsheet's
-        // namespaces but is <html>.
+        // An XML workbook opens with its <Workbook>; a spreadsheet program's own page names the
+        // spreadsheet's namespaces too, but opens with <html>, <head> or <table>.
         const bool html = lower.contains(QLatin1String("<html")) || lower.startsWith(QLatin1String("<!doctype html"));
-        if (!html && lower.contains(QLatin1String("urn:schemas-microsoft-com:office:spreadsheet")))
+        if (detail::opensSpreadsheetXml(lower))
             return TextKind::SpreadsheetXml;
         if (html || lower.contains(QLatin1String("<table")) || lower.startsWith(QLatin1String("<meta"))
             || lower.startsWith(QLatin1String("<head")) || lower.startsWith(QLatin1String("<body")))

@@ -36,12 +36,16 @@ QString tooLongText();
 std::unique_ptr<Workbook> readXlsx(const QString& path, size_t memoryLimit = memoryBudget());
 // Legacy .xls through the reader program beside this one (quorvella-xls), under its limits.
 std::unique_ptr<Workbook> readXls(const QString& path, size_t memoryLimit = memoryBudget());
-// Text files: comma-, tab- or semicolon-separated text; the first table of a web page; an XML
+// Text files: comma-, tab- or semicolon-separated text; a web page's tables and text; an XML
 // workbook of the 2003 kind (SpreadsheetML). Web back-ends and marketplaces send each of them
 // named .xls.
 std::unique_ptr<Workbook> readCsv(const QString& path, size_t memoryLimit = memoryBudget());
 std::unique_ptr<Workbook> readHtmlTable(const QString& path, size_t memoryLimit = memoryBudget());
 std::unique_ptr<Workbook> readSpreadsheetXml(const QString& path, size_t memoryLimit = memoryBudget());
+// Whether a file whose first bytes are `head` (as Latin-1, lower case) is an XML workbook: its first
+// element is a <Workbook> and it names the spreadsheet's namespace. A web page naming that
+// namespace, as a spreadsheet program's own page does, is none.
+bool opensSpreadsheetXml(QStringView head);
 // The workbook in the reader program's stream (xlsreader/XlsCells.h); WorkbookError naming
 // `path` as damaged when the stream is not one.
 std::unique_ptr<Workbook> readXlsCellStream(

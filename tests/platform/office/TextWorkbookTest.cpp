@@ -219,11 +219,13 @@ TEST_F(TextWorkbookTest, CellsAndMemoryKeepTheWorkbookLimits)
     }
 }
 
-// The first table of a page as web back-ends send it: GBK named by the page, a header of <th>,
-// entities, <br> as a line break in the cell, white space as the page shows it, a cell spanning
-// columns and one spanning rows leaving the cells they cover empty, a table inside a cell read as
-// its text, and what is not in the first table left out.
-TEST_F(TextWorkbookTest, AWebPageNamedXlsReadsItsFirstTable)
+// A page as web back-ends send it, laid out as LibreOffice shows it: GBK named by the page, the
+// paragraph above the table and its caption as rows, a header of <th>, entities, white space as
+// the page shows it, a <br> going on in the row below, a cell spanning columns and one spanning
+// rows leaving the cells they cover empty, a table inside a cell spread over two cells (which
+// widens its column for every row), and the second table under the first. Numbers stay the text
+// the page writes (LibreOffice shows 00123 as 123).
+TEST_F(TextWorkbookTest, AWebPageNamedXlsReadsAsTheSpreadsheetLaysItOut)
 {
     const QString page = QStringLiteral(
         "<!DOCTYPE html>\n<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
@@ -244,24 +246,32 @@ TEST_F(TextWorkbookTest, AWebPageNamedXlsReadsItsFirstTable)
     const auto workbook = Workbook::open(file);
     EXPECT_EQ(workbook->sheetNames(), QStringList { QStringLiteral("订单") });
     const office::Sheet& sheet = *workbook->sheet(QStringLiteral("sheet1"));
-    EXPECT_EQ(sheet.usedRange().lastRow, 4);
-    EXPECT_EQ(sheet.usedRange().lastColumn, 4);
+    EXPECT_EQ(sheet.usedRange().lastRow, 9);
+    EXPECT_EQ(sheet.usedRange().lastColumn, 5);
     officetest::expectCells(sheet,
         {
-            { 1, 1, "订单号", CellKind::Text },
-            { 1, 3, "收货", CellKind::Text },
-            { 1, 4, "", CellKind::Empty },
-            { 2, 1, "00123", CellKind::Text },
-            { 2, 2, "张\u00A0三 & 李四", CellKind::Text },
-            { 2, 3, "杭州市\n西湖区", CellKind::Text },
-            { 2, 4, "$5€", CellKind::Text },
-            { 3, 1, "123456789012345678", CellKind::Text },
-            { 3, 2, "里 面", CellKind::Text },
-            { 3, 3, "A<B>\"C\"", CellKind::Text },
-            { 3, 4, "", CellKind::Empty },
-            { 4, 1, "3", CellKind::Text },
-            { 4, 2, "没有结束标记", CellKind::Text },
-            { 4, 3, "&unknown; & 5", CellKind::Text },
+            { 1, 1, "导出时间：今天", CellKind::Text },
+            { 2, 1, "", CellKind::Empty },
+            { 3, 1, "订单", CellKind::Text },
+            { 4, 1, "订单号", CellKind::Text },
+            { 4, 2, "买家", CellKind::Text },
+            { 4, 3, "", CellKind::Empty },
+            { 4, 4, "收货", CellKind::Text },
+            { 4, 5, "", CellKind::Empty },
+            { 5, 1, "00123", CellKind::Text },
+            { 5, 2, "张\u00A0三 & 李四", CellKind::Text },
+            { 5, 4, "杭州市", CellKind::Text },
+            { 5, 5, "$5€", CellKind::Text },
+            { 6, 4, "西湖区", CellKind::Text },
+            { 7, 1, "123456789012345678", CellKind::Text },
+            { 7, 2, "里", CellKind::Text },
+            { 7, 3, "面", CellKind::Text },
+            { 7, 4, "A<B>\"C\"", CellKind::Text },
+            { 7, 5, "", CellKind::Empty },
+            { 8, 1, "3", CellKind::Text },
+            { 8, 2, "没有结束标记", CellKind::Text },
+            { 8, 4, "&unknown; & 5", CellKind::Text },
+            { 9, 1, "第二个表", CellKind::Text },
         });
 
     // UTF-8 with its mark, and the page naming no encoding.
