@@ -18,11 +18,14 @@ using OfficeDone = std::function<void(bool succeeded, const QString& failure)>;
 // queue `printer`, on the paper `media` names (a CUPS media option: the queue's name for a paper
 // or "Custom.WxHmm"; the queue's default when empty), or, when `printer` is empty, converted into
 // a PDF in `pdfFolder`, named after the document as LibreOffice's --convert-to names it.
+// When `calculatedFolder` is set, `document` is a workbook instead: LibreOffice calculates every
+// formula in it and saves it as an .xlsx named after it in that folder.
 struct OfficeJob {
     QString document;
     QString printer;
     QString pdfFolder;
     QString media;
+    QString calculatedFolder {};
 };
 
 } // namespace ui
