@@ -103,6 +103,7 @@ namespace {
             : QObject(window)
             , m_window(window)
         {
+            setObjectName(QStringLiteral("framedCheck"));
             window->installEventFilter(this);
         }
 
