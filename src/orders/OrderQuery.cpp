@@ -62,14 +62,15 @@ namespace {
         return Decimal::fromUnits(negative ? -units : units);
     }
 
-    // A money text as a number, the way the totals need it: blanks around it are allowed,
-    // anything else that is no number is refused, naming the column and the text.
+    // A money text as a number, read as entry reads it ("¥80.50" and "80元" from an older version
+    // count as 80.50 and 80); anything else that is no number is refused, naming the column and
+    // the text.
     Decimal moneyValue(QStringView stored, const char* column)
     {
         if (const auto plain = plainMoneyValue(stored))
             return *plain;
         try {
-            return Decimal::fromText(stored);
+            return platform::amountValue(stored);
         } catch (const platform::DecimalError& error) {
             const QString why = error.kind() == platform::DecimalError::Kind::NotANumber
                 ? QStringLiteral("%1“%2”不是数字")

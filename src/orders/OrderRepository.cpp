@@ -20,7 +20,7 @@ namespace {
         if (text.isEmpty())
             return std::nullopt;
         try {
-            const platform::Decimal amount = platform::Decimal::fromText(platform::amountNumberText(text));
+            const platform::Decimal amount = platform::amountValue(text);
             text = platform::amountNumberText(text);
             return amount;
         } catch (const platform::DecimalError&) {

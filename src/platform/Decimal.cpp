@@ -185,6 +185,8 @@ QString amountNumberText(QStringView text)
     return marked ? sign + rest.toString() : text.toString();
 }
 
+Decimal amountValue(QStringView text) { return Decimal::fromText(amountNumberText(text)); }
+
 Decimal Decimal::fromInt(std::int64_t value) { return Decimal(checked(Wide(value) * UnitsPerOne, "fromInt")); }
 
 Decimal Decimal::fromUnits(std::int64_t units) { return Decimal(checked(units, "fromUnits")); }

@@ -111,4 +111,9 @@ private:
 // Every quantity and price a user types into the warehouse is read by this one rule.
 std::optional<Decimal> plainQuantity(const QString& text);
 
+// An amount of money as typed or as stored by any version: amountNumberText's number read by
+// Decimal::fromText. Entry and the totals read amounts by this one rule, so what one takes the
+// other counts. Throws DecimalError as fromText does.
+Decimal amountValue(QStringView text);
+
 } // namespace platform

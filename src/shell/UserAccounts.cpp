@@ -37,7 +37,10 @@ void changePassword(db::Database& db, const PasswordChange& change)
     const accounts::PasswordCheck check = accounts::checkPassword(db, name, change.oldPassword);
     if (!check.found)
         throw UserAccountRefused(QStringLiteral("此用户不存在!"), ResultTitle);
-    if (!check.matches)
+    // A user stored without a password cannot log in, but his password can be set: its old
+    // password reads as empty here, so the empty text (as typed, blanks count) is accepted.
+    const bool oldMatches = check.matches || (check.storedNull && change.oldPassword.isEmpty());
+    if (!oldMatches)
         throw UserAccountRefused(QStringLiteral("您输入的[原来口令]内容错误,请重新输入"), ResultTitle);
     if (change.newPassword != change.confirmPassword)
         throw UserAccountRefused(QStringLiteral("您输入的[变更口令]和[确认口令]内容不符,请重新输入"), ResultTitle);

@@ -251,6 +251,9 @@ TEST(OrderQueryTotals, AddAmountsAndWholePostageAndShowTwoDecimals)
         { "cents round a half to even", { { "0.125", "0" } }, "0.12", "0.00", "0.12" },
         { "blanks around a number are allowed", { { " 8.8 ", " 2 " } }, "8.80", "2.00", "6.80" },
         { "stored numbers count too", { { 19.99, 3 } }, "19.99", "3.00", "16.99" },
+        // An older version stored them as typed; entry takes the same texts as these numbers.
+        { "amounts with ¥, ￥ or 元 count as entry reads them", { { "¥80.50", "￥5" }, { "80元", "1元" } }, "160.50",
+            "6.00", "154.50" },
         // Exact decimals: a double would make these 0.30000000000000004 and 2.675 rounds wrong.
         { "tenths add up exactly", { { "0.1", "0" }, { "0.2", "0" } }, "0.30", "0.00", "0.30" },
         { "a half cent of an exact amount rounds to even", { { "2.675", "0" } }, "2.68", "0.00", "2.68" },
@@ -308,14 +311,16 @@ TEST_F(OrderQueryDbTest, AnOrderWhoseAmountIsNoNumberIsNamedAndTheOthersAreListe
     insertOrder(appDb(), order("2026-12-03 10:00:00", "b", "20.25", "交易成功", ""));
     const qint64 postage = insertOrder(appDb(), order("2026-12-04 10:00:00", "postage", "1", "交易成功", "T8"));
     const qint64 huge = insertOrder(appDb(), order("2026-12-05 10:00:00", "huge", "1", "交易成功", "1e12"));
+    // Written with the currency mark: entry takes that text, so the list counts it.
+    insertOrder(appDb(), order("2026-12-06 10:00:00", "yen", "¥80.50", "交易成功", "5元"));
 
     const OrderQueryResult result
         = runOrderQuery(appDb(), { QueryPeriod::All, {}, {}, allStatusesEntry() }, QDate(2026, 12, 12));
 
-    EXPECT_EQ(receivers(result), (QStringList { "a", "b" }));
+    EXPECT_EQ(receivers(result), (QStringList { "a", "b", "yen" }));
     const TotalsTexts texts = totalsTexts(result.totals);
-    EXPECT_EQ(texts.amount, "120.75");
-    EXPECT_EQ(texts.postage, "10.00");
+    EXPECT_EQ(texts.amount, "201.25");
+    EXPECT_EQ(texts.postage, "15.00");
     ASSERT_EQ(result.unread.size(), 3u);
     EXPECT_EQ(result.unread[0].key, comma);
     EXPECT_EQ(result.unread[0].why, "总金额“80,5”不是数字");

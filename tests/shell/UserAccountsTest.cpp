@@ -149,19 +149,29 @@ TEST_P(UserAccountsTest, PasswordChangeRefusals)
     }
 }
 
-// A Null password matches no old password, not even an empty one, and stays Null.
-TEST_P(UserAccountsTest, ANullPasswordCannotBeChanged)
+// A Null password reads as empty when it is changed: the empty old password (as typed, so a blank
+// is not empty) sets the new one; any other is refused and the Null stays.
+TEST_P(UserAccountsTest, ANullPasswordIsChangedWithAnEmptyOldPassword)
 {
     db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('8', 'li', NULL, ?)"), { accounts::OrdinaryRights });
-    for (const QString& old : { QString(), QStringLiteral(" ") })
+    for (const QString& old : { QStringLiteral(" "), QStringLiteral("x") }) {
         EXPECT_EQ(
             refusalText(
                 [&] {
                     changePassword(appDb(), { QStringLiteral("li"), old, QStringLiteral("n"), QStringLiteral("n") });
                 },
                 ResultTitle),
-            QStringLiteral("您输入的[原来口令]内容错误,请重新输入"));
-    EXPECT_TRUE(row(QStringLiteral("li"))->password.isNull());
+            QStringLiteral("您输入的[原来口令]内容错误,请重新输入"))
+            << old.toStdString();
+        EXPECT_TRUE(row(QStringLiteral("li"))->password.isNull());
+    }
+
+    changePassword(appDb(), { QStringLiteral("li"), QString(), QStringLiteral("n"), QStringLiteral("n") });
+    const auto changed = row(QStringLiteral("li"));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->id.toString(), QStringLiteral("8"));
+    EXPECT_EQ(changed->rights, accounts::OrdinaryRights);
+    EXPECT_TRUE(testsupport::storesPassword(appDb(), changed->name, QStringLiteral("n")));
 }
 
 TEST_P(UserAccountsTest, PasswordLengthLimitIsTwentyGbkBytes)

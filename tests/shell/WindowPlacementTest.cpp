@@ -23,6 +23,8 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTest>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -144,6 +146,42 @@ TEST_F(WindowPlacementTest, EveryLargeWindowOpensWithItsFrameInsideTheScreen)
         expectOnTheScreen(opened->frameGeometry(), w.name);
         opened->close();
         QApplication::processEvents();
+    }
+}
+
+// Under a real window manager (run under openbox by its own CTest) the frame is known only once
+// the window manager has put it round the window: the check that keeps the frame inside the
+// screen runs then, and is done when it has seen the frame inside. Beside the maximised main menu,
+// as the program shows it, and with no other window framed: neither leaves a frame like a
+// dialog's to go by beforehand.
+TEST_F(WindowPlacementTest, UnderAWindowManagerTheFramedWindowEndsInsideTheScreen)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs a window manager";
+    for (const bool menuShown : { true, false }) {
+        if (menuShown) {
+            menu.showMaximized();
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !menu.windowHandle()->frameMargins().isNull(); }, 10000));
+        } else {
+            menu.hide();
+        }
+        for (const OpenedWindow& w : LargeWindows) {
+            const std::string name = std::string(w.name) + (menuShown ? " beside the menu" : " alone");
+            QWidget* opened = openNew(w, &menu);
+            ASSERT_NE(opened, nullptr) << name;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [opened] { return !opened->findChild<QObject*>(QStringLiteral("framedCheck")); }, 10000))
+                << name << ": the framed window never lay inside the screen";
+            // A window the window manager frames (the main menu has none) has its frame by now.
+            if (!(opened->windowFlags() & Qt::FramelessWindowHint)) {
+                EXPECT_TRUE(
+                    QTest::qWaitFor([opened] { return !opened->windowHandle()->frameMargins().isNull(); }, 10000))
+                    << name;
+            }
+            expectOnTheScreen(opened->windowHandle()->frameGeometry(), name);
+            opened->close();
+            QApplication::processEvents();
+        }
     }
 }
 

@@ -39,6 +39,7 @@ PasswordCheck checkPassword(db::Database& db, const QString& userName, const QSt
             check.rights = query.columnValue(4);
         }
     }
+    check.storedNull = check.found && !stored;
     check.storedHash = stored.value_or(QString());
     check.matches = passwordMatches(stored, typed);
     return check;

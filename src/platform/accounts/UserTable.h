@@ -33,6 +33,7 @@ struct PasswordCheck {
     QVariant rights;
     qint64 rowId = 0;
     QString storedHash; // what the row held at the check, for strengthenPassword
+    bool storedNull = false; // the row's password is Null (never matches; see changePassword)
 };
 
 // Finds `userName` as given and checks `typed` as given (callers trim what their rule trims).

@@ -2,6 +2,7 @@
 
 #include "platform/ErrorText.h"
 #include "platform/Geometry.h"
+#include "platform/import/CalculatedWorkbook.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "platform/ui/Progress.h"
@@ -97,8 +98,7 @@ ColumnImportFrame::OpenOutcome ColumnImportFrame::openWorkbook(const QString& fi
         // workbook held so far stays until the new one is read, so a cancel changes nothing.
         ui::Progress progress(this, QStringLiteral("打开Excel文件"), QStringLiteral("正在读取Excel文件：") + fileName);
         const RunningProgress running(m_progress, progress);
-        std::optional<std::unique_ptr<office::Workbook>> read = progress.runOnWorker<std::unique_ptr<office::Workbook>>(
-            [fileName](const std::atomic_bool&) { return office::Workbook::open(fileName); });
+        std::optional<std::unique_ptr<office::Workbook>> read = openCalculatedWorkbook(progress, fileName, this);
         if (!read)
             return OpenOutcome::Cancelled;
         m_import.adopt(fileName, std::move(*read));

@@ -204,6 +204,8 @@ public:
     MemorySheet& addSheet(const QString& name, bool date1904 = false);
     // A workbook of one sheet that answers to whatever sheet name is asked for (a CSV file).
     void answerToAnyName() { m_anyName = true; }
+    UncalculatedFormulas uncalculatedFormulas() const override { return m_uncalculated; }
+    void setUncalculatedFormulas(UncalculatedFormulas formulas) { m_uncalculated = std::move(formulas); }
 
 private:
     std::vector<std::unique_ptr<MemorySheet>> m_sheets;
@@ -211,6 +213,7 @@ private:
     // finds each at once.
     QHash<QString, const MemorySheet*> m_byName;
     bool m_anyName = false;
+    UncalculatedFormulas m_uncalculated;
 };
 
 } // namespace office::detail

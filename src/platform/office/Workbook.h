@@ -64,6 +64,17 @@ public:
     }
 };
 
+// Formula cells whose results a workbook file does not hold: programs that write workbooks without
+// calculating them (scripts, web back-ends) leave the result out, or write 0 and ask to be
+// calculated when the file is opened. `count` counts them all; `cells` names the first few, as
+// "订单!E2".
+struct UncalculatedFormulas {
+    static constexpr qsizetype MostNamed = 10;
+    qsizetype count = 0;
+    QStringList cells;
+    bool isEmpty() const { return count == 0; }
+};
+
 class Workbook {
 public:
     virtual ~Workbook() = default;
@@ -71,6 +82,11 @@ public:
     // as the text it holds (a web page, an XML workbook or separated text).
     // Throws WorkbookError naming the file, and for a damaged or too large one the place in it.
     static std::unique_ptr<Workbook> open(const QString& path);
+
+    // The formula cells whose shown values the file does not hold: those without a result, and
+    // every formula cell of a workbook that asks to be calculated when opened. Kinds of file that
+    // always hold their results have none.
+    virtual UncalculatedFormulas uncalculatedFormulas() const { return {}; }
 
     virtual QStringList sheetNames() const = 0;
     // The sheet of that name, compared without regard to case; nullptr when there is none.

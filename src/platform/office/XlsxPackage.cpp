@@ -385,6 +385,8 @@ WorkbookParts readWorkbookParts(const ZipReader& zip, const QString& fileName)
         throw WorkbookError(QStringLiteral("不是可读取的Excel工作簿：%1").arg(fileName));
     const pugi::xml_attribute date1904 = child(workbookNode, "workbookPr").attribute("date1904");
     parts.date1904 = date1904 && (date1904.as_bool() || std::strcmp(date1904.value(), "on") == 0);
+    const pugi::xml_attribute fullCalc = child(workbookNode, "calcPr").attribute("fullCalcOnLoad");
+    parts.calculateOnLoad = fullCalc && (fullCalc.as_bool() || std::strcmp(fullCalc.value(), "on") == 0);
 
     // Relationship id -> (type is worksheet, target).
     struct Target {

@@ -110,6 +110,9 @@ struct WorkbookParts {
     QString stylesPath;
     QString calcChainPath;
     bool date1904 = false;
+    // The workbook asks to be calculated whenever it is opened (<calcPr fullCalcOnLoad="1"/>): the
+    // results it holds, if any, are not to be trusted.
+    bool calculateOnLoad = false;
 };
 
 // The relationships part of a part ("xl/workbook.xml" -> "xl/_rels/workbook.xml.rels").

@@ -244,14 +244,19 @@ namespace {
     public:
         // Without `sharedStrings` (the table being read beside the sheet), a shared-string number
         // is kept unchecked, and the largest one is told by largestSharedIndex().
+        // Formula cells whose results the file does not hold are counted into `uncalculated`;
+        // with `calculateOnLoad` every formula cell is.
         SheetReader(const QString& fileName, const SheetPart& part, const SharedStrings* sharedStrings,
-            const std::vector<bool>& dateStyles, MemoryUse& memory, MemorySheet& sheet)
+            const std::vector<bool>& dateStyles, MemoryUse& memory, MemorySheet& sheet, bool calculateOnLoad,
+            UncalculatedFormulas& uncalculated)
             : m_fileName(fileName)
             , m_part(part)
             , m_sharedStrings(sharedStrings)
             , m_dateStyles(dateStyles)
             , m_memory(memory)
             , m_sheet(sheet)
+            , m_calculateOnLoad(calculateOnLoad)
+            , m_uncalculated(uncalculated)
         {
         }
 
@@ -346,6 +351,8 @@ namespace {
                     m_inlineText = false;
                 } else if (sameName(name, "is")) {
                     m_hasInline = true;
+                } else if (sameName(name, "f")) {
+                    m_hasFormula = true;
                 }
             } else if (m_hasInline && depth == 6 && sameName(name, "r")) {
                 m_inRun = true;
@@ -457,7 +464,7 @@ namespace {
             m_style = 0;
             parseNumber(xml.attribute("s"), m_style);
             m_inCell = true;
-            m_hasValue = m_hasInline = m_inRun = m_collecting = false;
+            m_hasValue = m_hasInline = m_hasFormula = m_inRun = m_collecting = false;
             m_value.clear();
             m_inline.clear();
         }
@@ -511,10 +518,25 @@ namespace {
                 m_value.begin(), m_value.end(), [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n'; });
         }
 
+        // A formula's result is in the file unless its value is missing or empty (an empty text
+        // result is written as an empty value of a text-typed cell), or the workbook asks to be
+        // calculated on opening, as programs that never calculate write it over a placeholder 0.
+        void countUncalculatedFormula()
+        {
+            const bool noResult = !m_hasValue || (m_value.empty() && m_type != ValueType::Formula);
+            if (!m_calculateOnLoad && !noResult)
+                return;
+            if (m_uncalculated.cells.size() < UncalculatedFormulas::MostNamed)
+                m_uncalculated.cells << m_part.name + QLatin1Char('!') + cellName(m_cellRow, m_column);
+            ++m_uncalculated.count;
+        }
+
         void storeCell()
         {
             const int row = m_cellRow, column = m_column;
             bool stored = true;
+            if (m_hasFormula)
+                countUncalculatedFormula();
             if (m_type == ValueType::Inline) {
                 stored = m_hasInline ? m_sheet.setKeptText(row, column, inlineText(), CellKind::Text)
                                      : m_sheet.setCell(row, column, valueText(), CellKind::Text);
@@ -570,6 +592,8 @@ namespace {
         const std::vector<bool>& m_dateStyles;
         MemoryUse& m_memory;
         MemorySheet& m_sheet;
+        bool m_calculateOnLoad;
+        UncalculatedFormulas& m_uncalculated;
 
         struct RecentText {
             std::string bytes;
@@ -591,6 +615,7 @@ namespace {
         size_t m_style = 0;
         bool m_hasValue = false;
         bool m_hasInline = false;
+        bool m_hasFormula = false;
         bool m_inRun = false;
         bool m_collecting = false;
         bool m_inlineText = false;
@@ -611,6 +636,7 @@ namespace {
         const std::shared_ptr<const SharedStrings> sharedStrings = readSharedStrings(zip, parts, path, memory);
         const std::vector<bool> dateStyles = readDateStyles(zip, parts, path);
         auto workbook = std::make_unique<MemoryWorkbook>();
+        UncalculatedFormulas uncalculated;
         for (size_t next = 0; next < parts.sheets.size(); ++next) {
             const SheetPart& part = parts.sheets[next];
             chargeSheetsToCome(parts, next, memory, path);
@@ -620,8 +646,10 @@ namespace {
             if (!stream)
                 throw WorkbookError(damagedMessage(path, QStringLiteral("工作表“%1”（%2）").arg(part.name, part.path),
                     QStringLiteral("文件中没有这一部分")));
-            SheetReader(path, part, sharedStrings.get(), dateStyles, memory, sheet).read(*stream);
+            SheetReader(path, part, sharedStrings.get(), dateStyles, memory, sheet, parts.calculateOnLoad, uncalculated)
+                .read(*stream);
         }
+        workbook->setUncalculatedFormulas(std::move(uncalculated));
         return workbook;
     }
 
@@ -644,6 +672,7 @@ namespace {
         });
         MemoryUse sheetMemory { memoryLimit };
         auto workbook = std::make_unique<MemoryWorkbook>();
+        UncalculatedFormulas uncalculated;
         std::vector<MemorySheet*> sheets;
         qint64 largestShared = -1;
         bool read = true;
@@ -659,7 +688,8 @@ namespace {
                     read = false;
                     break;
                 }
-                SheetReader reader(path, part, nullptr, dateStyles, sheetMemory, sheet);
+                SheetReader reader(
+                    path, part, nullptr, dateStyles, sheetMemory, sheet, parts.calculateOnLoad, uncalculated);
                 reader.read(*stream);
                 largestShared = std::max(largestShared, reader.largestSharedIndex());
             }
@@ -674,6 +704,7 @@ namespace {
         const std::shared_ptr<const SharedStrings> shared = table;
         for (MemorySheet* sheet : sheets)
             sheet->shareStrings(shared);
+        workbook->setUncalculatedFormulas(std::move(uncalculated));
         return workbook;
     }
 

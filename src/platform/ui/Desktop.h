@@ -49,7 +49,8 @@ void startOfficeHeadless(
 // `timeout` (LibreOffice is then stopped; the next job starts a new one, as it does after
 // LibreOffice died). When `context` (not null) goes first, `done` is never called. A script sees
 // the job as an office run with the arguments of the run of its own that would do the same:
-// "--pt", printer, document, or "--convert-to", "pdf", "--outdir", folder, document.
+// "--pt", printer, document, or "--convert-to", "pdf" (or "xlsx" for a workbook calculated),
+// "--outdir", folder, document.
 void startOfficeJob(const OfficeJob& job, std::chrono::milliseconds timeout, QObject* context, OfficeDone done);
 // Starts the LibreOffice kept running, when it is not, without a job, and loads its word processor:
 // the next job finds it ready (a window about to print a template, a preview likely to be followed

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 namespace ui {
 
@@ -91,12 +92,18 @@ namespace {
     }
 
     // Once the window manager has framed a window, its real frame is checked against the screen
-    // again: the frame estimated before the first show may differ.
+    // again: the frame estimated before the first show may differ (a maximised main menu has no
+    // borders to go by, or no framed window is open yet). A window manager may frame a window
+    // around where it stands without moving it (openbox), so the widget hears of no move: the
+    // check also watches the native window, which is exposed once it is framed. It stays until it
+    // has seen the framed window inside the area.
     class FramedCheck : public QObject {
     public:
         explicit FramedCheck(QWidget* window)
             : QObject(window)
+            , m_window(window)
         {
+            setObjectName(QStringLiteral("framedCheck"));
             window->installEventFilter(this);
         }
 
@@ -104,20 +111,39 @@ namespace {
         bool eventFilter(QObject* watched, QEvent* event) override
         {
             const QEvent::Type type = event->type();
-            if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show)
+            if (watched == m_window && type == QEvent::Show && m_window->windowHandle() && !m_watchesNative) {
+                m_window->windowHandle()->installEventFilter(this);
+                m_watchesNative = true;
+            }
+            if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show && type != QEvent::Expose)
                 return false;
-            auto* window = static_cast<QWidget*>(watched);
-            if (!window->isVisible() || window->frameGeometry() == window->geometry())
+            QWidget* window = m_window;
+            QWindow* native = window->windowHandle();
+            if (!window->isVisible() || !native || native->frameMargins().isNull())
                 return false;
+            const QRect frame = native->frameGeometry();
             if (const QScreen* screen = screenFor(window)) {
                 const QRect available = screen->availableGeometry();
-                fitInside(window, available.marginsRemoved(marginsOf(window)).size());
-                moveFrameTo(window, keptInside(window->frameGeometry(), available));
+                if (!available.contains(frame)) {
+                    fitInside(window, available.marginsRemoved(native->frameMargins()).size());
+                    // Placed through the native window, which knows its frame already; the
+                    // widget's idea of it may still be the frame before.
+                    const QRect placed = keptInside(native->frameGeometry(), available);
+                    if (placed.topLeft() != native->framePosition())
+                        native->setFramePosition(placed.topLeft());
+                    return false;
+                }
             }
             window->removeEventFilter(this);
+            if (m_watchesNative)
+                window->windowHandle()->removeEventFilter(this);
             deleteLater();
             return false;
         }
+
+    private:
+        QWidget* m_window;
+        bool m_watchesNative = false;
     };
 
 } // namespace
@@ -197,8 +223,11 @@ QMargins expectedFrameMargins(const QWidget* window)
         return {};
     if (window->isVisible() && window->frameGeometry() != window->geometry())
         return marginsOf(window);
+    // A maximised or full-screen window is no guide: window managers drop its borders (openbox
+    // frames the maximised main menu 0, 19, 0, 0 and every other window 1, 20, 1, 5).
     for (const QWidget* other : QApplication::topLevelWidgets()) {
-        if (other != window && other->isVisible() && hasFrame(other) && other->frameGeometry() != other->geometry())
+        if (other != window && other->isVisible() && hasFrame(other) && !other->isMaximized() && !other->isFullScreen()
+            && other->frameGeometry() != other->geometry())
             return marginsOf(other);
     }
     return {};

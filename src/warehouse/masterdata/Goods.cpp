@@ -113,9 +113,13 @@ void changeGoodsCategory(db::Database& database, const QString& code, const QStr
 bool deleteGoods(db::Database& database, const QString& code)
 {
     db::Transaction transaction(database);
-    // Bill-of-materials lines refer to a goods as the stock and the documents do. Its count rows
-    // (written for every goods of a counted sheet) are its own: they go with it, so that a goods
-    // registered later under the same code starts without a count.
+    // Every document kind is looked at, requests (请购单, 领料单) and returns (退库单) too: the
+    // document lists and the re-opened document find a line through its goods, so a line whose
+    // goods is gone drops out of them, and a pending request could then no longer be found,
+    // approved or cancelled; a goods registered again under the code would take its lines over.
+    // Bill-of-materials lines refer to a goods the same way. Its count rows (written for every
+    // goods of a counted sheet) are its own: they go with it, so that a goods registered later
+    // under the same code starts without a count.
     QStringList lookups = { QStringLiteral("SELECT 1 FROM 库存状况 WHERE 货物编号 = ? LIMIT 1"),
         QStringLiteral("SELECT 1 FROM 配料产品 WHERE 编号 = ? LIMIT 1") };
     for (const QString& table : documentTables())

@@ -165,7 +165,9 @@ TEST(MasterRowsTest, AChangedTextKeepsTheListedOne)
 
 TEST_F(GoodsTest, GoodsNamedByStockOrAnyDocumentIsKept)
 {
-    // Bill-of-materials lines too: a goods registered again under the code would take them over.
+    // Every document kind, requests and returns included: the document lists find a line through
+    // its goods, so a pending request whose goods went would be lost from them. Bill-of-materials
+    // lines too: a goods registered again under the code would take them over.
     // (Count rows go with the goods instead: DeletionAfterCountTest.)
     QStringList tables = { QStringLiteral("库存状况"), QStringLiteral("配料产品") };
     tables << documentTables();

@@ -1,0 +1,36 @@
+#pragma once
+
+// A workbook as an import reads it: with the values a spreadsheet program shows. Programs that
+// write workbooks without calculating them (scripts, web back-ends) leave a formula's result out,
+// or write 0 and ask to be calculated when the file is opened; the import would store an amount
+// empty or 0 without a word. Such a workbook is handed to the LibreOffice the program keeps
+// running (ui::startOfficeJob), which calculates every formula and saves a copy, and the copy is
+// read instead. Where LibreOffice cannot do that, the workbook is refused, naming the cells.
+
+#include "platform/office/Workbook.h"
+
+#include <memory>
+#include <optional>
+
+class QObject;
+
+namespace ui {
+class Progress;
+}
+
+namespace imports {
+
+// Reads `fileName` on a worker under `progress` and, when its formulas need calculating, waits
+// for LibreOffice (the window's events flow meanwhile) and reads its copy. Nothing when the
+// operator cancelled. The LibreOffice job belongs to `context` (not null). Throws
+// office::WorkbookError for a file that cannot be read, and uncalculatedRefusal's error when the
+// formulas could not be calculated.
+std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
+    ui::Progress& progress, const QString& fileName, QObject* context);
+
+// The refusal of a workbook whose formulas have no results that could be read: the cells, and
+// why LibreOffice did not calculate them.
+office::WorkbookError uncalculatedRefusal(
+    const QString& fileName, const office::UncalculatedFormulas& formulas, const QString& why);
+
+} // namespace imports
