@@ -86,22 +86,6 @@ protected:
         Kind::arrange();
     }
 
-    // Fills a new document as a user does: goods, warehouse, handler (and approver) by their pickers.
-    void fillNew(DocumentWindow& w)
-    {
-        picks.chooseListRow(0);
-        click(w.货物编号[0]);
-        type(Kind::quantityBox(w), Kind::quantity());
-        picks.chooseListRow(0);
-        click(w.存放仓库);
-        picks.chooseListRow(0);
-        click(w.经办人);
-        if (Kind::approver) {
-            picks.chooseListRow(1);
-            click(w.客户);
-        }
-    }
-
     QString line(const QString& status) const
     {
         return QStringLiteral("G1 ") + Kind::quantity() + QLatin1Char(' ') + status;
@@ -140,7 +124,7 @@ TYPED_TEST(ApprovalWindowTest, ANewDocumentShowsItsHeadingAndTheDaysFirstNumber)
 TYPED_TEST(ApprovalWindowTest, ClosingThePromptStoresNothingAndKeepsPublishUsable)
 {
     this->open(TypeParam::kind, TypeParam::fresh, [&](DocumentWindow& w) {
-        this->fillNew(w);
+        this->fillNew(w, { TypeParam::quantity() });
         this->promptPresses = { -1 };
         w.publishButton->click();
         EXPECT_TRUE(w.publishButton->isEnabled());
@@ -156,7 +140,7 @@ TYPED_TEST(ApprovalWindowTest, ApprovingAtOnceStoresTheLinesApprovedAndOffersThe
     this->promptPresses = { 0 };
     this->dialogs.answer(ui::Answer::Cancel);
     this->open(TypeParam::kind, TypeParam::fresh, [&](DocumentWindow& w) {
-        this->fillNew(w);
+        this->fillNew(w, { TypeParam::quantity() });
         w.publishButton->click();
         EXPECT_FALSE(w.publishButton->isEnabled());
         EXPECT_FALSE(w.postButton->isEnabled());
@@ -176,7 +160,7 @@ TYPED_TEST(ApprovalWindowTest, LeavingItPendingStoresTheLinesPending)
     this->promptPresses = { 1 };
     this->dialogs.answer(ui::Answer::Cancel);
     this->open(TypeParam::kind, TypeParam::fresh, [&](DocumentWindow& w) {
-        this->fillNew(w);
+        this->fillNew(w, { TypeParam::quantity() });
         w.publishButton->click();
         EXPECT_FALSE(w.publishButton->isEnabled());
     });

@@ -138,6 +138,28 @@ protected:
         }
     }
 
+    // Fills a new document as a user does: each goods line by its picker with its quantity typed
+    // (数量 on the write-off, 申请数量 on the others), the warehouse and the handler by their
+    // pickers, and the approver by its picker unless `approver` is false (the write-off has none).
+    void fillNew(warehouse::DocumentWindow& w, const QStringList& quantities, bool approver = true)
+    {
+        const bool writeOff = w.kind() == warehouse::DocKind::WriteOff;
+        const std::vector<QLineEdit*>& quantityBoxes = writeOff ? w.数量 : w.申请数量;
+        for (qsizetype row = 0; row < quantities.size(); ++row) {
+            picks.chooseListRow(0);
+            click(w.货物编号[static_cast<size_t>(row)]);
+            type(quantityBoxes[static_cast<size_t>(row)], quantities[row]);
+        }
+        picks.chooseListRow(0);
+        click(w.存放仓库);
+        picks.chooseListRow(0);
+        click(w.经办人);
+        if (approver && !writeOff) {
+            picks.chooseListRow(1);
+            click(w.客户);
+        }
+    }
+
     // The line boxes of `window` (named "column(row)") in the order Tab reaches them, and the same
     // boxes as the form is read: line by line from the top, left to right.
     static std::pair<QStringList, QStringList> lineBoxesByTabAndByPlace(QWidget& window)

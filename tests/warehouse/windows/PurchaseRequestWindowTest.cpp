@@ -28,24 +28,6 @@ protected:
             { number, QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"), QStringLiteral("王五"),
                 QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {}, {} });
     }
-
-    // Fills a new request as a user does: goods, warehouse, requester and approver by their pickers.
-    void fillNew(DocumentWindow& w, const QStringList& requested, bool approver = true)
-    {
-        for (int row = 0; row < requested.size(); ++row) {
-            picks.chooseListRow(0);
-            click(w.货物编号[static_cast<size_t>(row)]);
-            type(w.申请数量[static_cast<size_t>(row)], requested[row]);
-        }
-        picks.chooseListRow(0);
-        click(w.存放仓库);
-        picks.chooseListRow(0);
-        click(w.经办人);
-        if (approver) {
-            picks.chooseListRow(1);
-            click(w.客户);
-        }
-    }
 };
 
 TEST_F(PurchaseRequestWindowTest, FromTheToolbarToTheGoodsInDocument)

@@ -23,22 +23,6 @@ protected:
                 QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {}, {} });
     }
 
-    // Fills a new requisition as a user does: goods, warehouse, handler, approver by their pickers.
-    void fillNew(DocumentWindow& w, const QStringList& requested)
-    {
-        for (int row = 0; row < requested.size(); ++row) {
-            picks.chooseListRow(0);
-            click(w.货物编号[static_cast<size_t>(row)]);
-            type(w.申请数量[static_cast<size_t>(row)], requested[row]);
-        }
-        picks.chooseListRow(0);
-        click(w.存放仓库);
-        picks.chooseListRow(0);
-        click(w.经办人);
-        picks.chooseListRow(1);
-        click(w.客户);
-    }
-
     void post(const warehouse::StoredDocument& document, const QStringList& issued,
         std::function<void(DocumentWindow&)> after)
     {

@@ -21,20 +21,6 @@ protected:
         return storedDocument(QStringLiteral("报损单"),
             { number, QStringLiteral("W1"), QStringLiteral("张三"), {}, {}, {}, {}, {}, {}, {} });
     }
-
-    // Fills a new write-off as a user does: goods from the stock list, warehouse, handler.
-    void fillNew(DocumentWindow& w, const QStringList& quantities)
-    {
-        for (int row = 0; row < quantities.size(); ++row) {
-            picks.chooseListRow(0);
-            click(w.货物编号[static_cast<size_t>(row)]);
-            type(w.数量[static_cast<size_t>(row)], quantities[row]);
-        }
-        picks.chooseListRow(0);
-        click(w.存放仓库);
-        picks.chooseListRow(0);
-        click(w.经办人);
-    }
 };
 
 TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)

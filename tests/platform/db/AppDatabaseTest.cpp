@@ -396,4 +396,45 @@ TEST_F(AppDatabaseTest, BackupsCarryThePageSizeAndOldBackupsStillOpen)
     EXPECT_EQ(db::scalar(*old, QStringLiteral("SELECT 用户名 FROM 用户管理"))->toString(), QStringLiteral("admin"));
 }
 
+// The shop's database as every test finds it: open as the shared connection.
+class OpenAppDatabaseTest : public testsupport::AppFixture { };
+
+TEST_F(OpenAppDatabaseTest, FileOnDiskIsEncrypted)
+{
+    QFile file(db::databasePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.read(16).startsWith("SQLite format 3"));
+}
+
+TEST_F(OpenAppDatabaseTest, WrongKeyFailsCleanly)
+{
+    EXPECT_THROW(db::Database(db::databasePath(), QByteArrayLiteral("wrong")), db::DbError);
+    EXPECT_NO_THROW(db::openOtherConnection(db::databasePath()));
+}
+
+TEST_F(OpenAppDatabaseTest, DamagedFileFailsWithEngineMessage)
+{
+    const QString path = home() + QStringLiteral("/damaged.db");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    try {
+        db::openOtherConnection(path);
+        FAIL() << "a damaged file opened";
+    } catch (const db::DbError& e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+}
+
+TEST_F(OpenAppDatabaseTest, FreshDatabaseHoldsAdminUser)
+{
+    auto st = appDb().prepare(QStringLiteral("SELECT 用户名, 用户密码, 用户权限 FROM 用户管理"));
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.columnText(0), QStringLiteral("admin"));
+    EXPECT_TRUE(testsupport::storesPassword(appDb(), QStringLiteral("admin"), QString()));
+    EXPECT_EQ(st.columnText(2), QStringLiteral("高级用户"));
+    EXPECT_FALSE(st.step());
+}
+
 } // namespace
