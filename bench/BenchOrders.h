@@ -1,24 +1,26 @@
 #pragma once
 
 // One data folder with 100,000 orders in Basic_Khgl, made once for every benchmark of the program
-// that lists orders and opened as the program's shared connection at each call.
+// that lists orders and opened as the program's shared connection at each call; another folder
+// for each other count a benchmark asks for (the million orders of the long-list figures).
 
 #include "BenchDataFolder.h"
 #include "platform/db/AppDatabase.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
+#include <map>
 
 namespace benchdata {
 
 constexpr int OrderCount = 100000;
 
-inline void ensureOrders()
+inline void ensureOrders(int count = OrderCount)
 {
-    static QTemporaryDir home;
-    static bool ready = false;
-    useDataFolder(home);
-    if (ready)
+    static std::map<int, QTemporaryDir> homes;
+    const auto [home, made] = homes.try_emplace(count);
+    useDataFolder(home->second);
+    if (!made)
         return;
     db::Transaction tx(appDb());
     db::Statement insert
@@ -26,7 +28,7 @@ inline void ensureOrders()
                                          "实付邮费, 宝贝标题, 买家会员名, 支付宝账号,"
                                          " 联系电话, 联系手机, 收货地址) VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
     const QDateTime start(QDate(2026, 1, 1), QTime(0, 0));
-    for (int i = 0; i < OrderCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         insert.reset();
         insert.bind(1, start.addSecs(qint64(i) * 300).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         insert.bind(2, QStringLiteral("收货人%1").arg(i));
@@ -42,7 +44,6 @@ inline void ensureOrders()
         insert.exec();
     }
     tx.commit();
-    ready = true;
 }
 
 } // namespace benchdata

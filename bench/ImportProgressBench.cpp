@@ -86,7 +86,7 @@ void BM_OpenWorkbookPause(benchmark::State& state)
     BenchData& bench = data();
     orders::OrderImport import;
     QWidget window;
-    auto* frame = new imports::ColumnImportFrame(import, QStringLiteral("sheet1"), true, &window);
+    auto* frame = new imports::ColumnImportFrame(import.columns(), QStringLiteral("sheet1"), true, &window);
     ui::DialogScript dialogs;
     std::vector<double> worker;
     std::vector<double> onThread;
@@ -98,13 +98,13 @@ void BM_OpenWorkbookPause(benchmark::State& state)
                 state.SkipWithError("the workbook was not opened");
             worker.push_back(meter.longestMs());
         }
-        import.close();
+        import.columns().close();
         {
             PauseMeter meter;
-            import.open(bench.opened);
+            import.columns().open(bench.opened);
             onThread.push_back(meter.longestMs());
         }
-        import.close();
+        import.columns().close();
     }
     const double pause = benchchild::median(worker);
     const double yardstick = benchchild::median(onThread);
@@ -118,10 +118,10 @@ void BM_ReadAllRowsPause(benchmark::State& state)
     BenchData& bench = data();
     orders::OrderImport import;
     QWidget window;
-    auto* frame = new imports::ColumnImportFrame(import, QStringLiteral("sheet1"), true, &window);
-    import.open(bench.stored);
+    auto* frame = new imports::ColumnImportFrame(import.columns(), QStringLiteral("sheet1"), true, &window);
+    import.columns().open(bench.stored);
     const imports::ImportSettings settings
-        = import.settings(QStringLiteral("2"), QStringLiteral("sheet1"), orders::defaultOrderColumnLetters());
+        = import.columns().settings(QStringLiteral("2"), QStringLiteral("sheet1"), orders::defaultOrderColumnLetters());
     orders::OrderRepository repository(*bench.database);
     std::vector<double> pauses, runs, stalls, plainRuns, lastSteps;
     // One run of "all rows": its whole time and the window's longest pause; with progress also the

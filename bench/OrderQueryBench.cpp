@@ -94,7 +94,8 @@ void BM_OrderQueryWindowFill(benchmark::State& state)
 }
 BENCHMARK(BM_OrderQueryWindowFill)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The window's 条件查询 over all 100,000 orders as a user meets it first: a fresh process
+// The window's 条件查询 over all orders (100,000, and a million to show the time stays linear in
+// the rows) as a user meets it first: a fresh process
 // (order_query_once) opens the file, makes the window and clicks once. Beside it, in the same run,
 // the engine's yardstick: the sqlcipher shell running the same SELECT on the same file with the
 // program's key, page size and cache. Both are timed as whole processes (key derivation and
@@ -102,7 +103,8 @@ BENCHMARK(BM_OrderQueryWindowFill)->Unit(benchmark::kMillisecond)->Iterations(5)
 // `shell_s` the shell's process and `AB` the ratio of the two processes, taken run by run (median).
 void BM_OrderQueryWindowFreshProcess(benchmark::State& state)
 {
-    ensureOrders();
+    const int count = int(state.range(0));
+    ensureOrders(count);
     const QString file = benchdata::session().connectionString;
     const QString sql
         = orders::buildOrderQuerySql({ orders::QueryPeriod::All, {}, {}, orders::allStatusesEntry() }, {}).sql;
@@ -114,7 +116,7 @@ void BM_OrderQueryWindowFreshProcess(benchmark::State& state)
     double peak = 0;
     for (auto _ : state) {
         const char* error = nullptr;
-        const auto pair = benchchild::runBesideShell({ QStringLiteral(QV_ORDER_QUERY_ONCE), file }, OrderCount, file,
+        const auto pair = benchchild::runBesideShell({ QStringLiteral(QV_ORDER_QUERY_ONCE), file }, count, file,
             db::databaseKey(), db::PageSize, db::CacheSizeKiB, sql, folder.path(), error);
         if (!pair) {
             state.SkipWithError(error);
@@ -133,7 +135,12 @@ void BM_OrderQueryWindowFreshProcess(benchmark::State& state)
     state.counters["AB"] = benchchild::median(ratios);
     state.counters["peak_MiB"] = peak;
 }
-BENCHMARK(BM_OrderQueryWindowFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_OrderQueryWindowFreshProcess)
+    ->Arg(OrderCount)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
 
 // Resident memory of this process from /proc/self/status ("VmRSS", "VmHWM"), in MiB; 0 when it
 // cannot be read.

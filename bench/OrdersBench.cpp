@@ -58,9 +58,9 @@ void importAll(benchmark::State& state, const QString& file)
         repository.removeAll();
         state.ResumeTiming();
         orders::OrderImport import;
-        import.open(file);
-        const imports::ImportSettings settings
-            = import.settings(QStringLiteral("2"), QStringLiteral("sheet1"), orders::defaultOrderColumnLetters());
+        import.columns().open(file);
+        const imports::ImportSettings settings = import.columns().settings(
+            QStringLiteral("2"), QStringLiteral("sheet1"), orders::defaultOrderColumnLetters());
         QStringList values;
         const imports::AllRowsResult result = import.importAllRows(*bench.database, settings, values);
         if (result.storedRows != ImportRows)
@@ -72,14 +72,14 @@ void importAll(benchmark::State& state, const QString& file)
 void BM_ImportAllRowsXlsx(benchmark::State& state) { importAll(state, data().xlsx); }
 void BM_ImportAllRowsCsv(benchmark::State& state) { importAll(state, data().csv); }
 
-void fillOrders(db::Database& database)
+void fillOrders(db::Database& database, int count = ListedOrders)
 {
     orders::OrderRepository repository(database);
-    if (repository.count() == ListedOrders)
+    if (repository.count() == count)
         return;
     repository.removeAll();
     db::Transaction transaction(database);
-    for (int i = 0; i < ListedOrders; ++i) {
+    for (int i = 0; i < count; ++i) {
         const QStringList row = orderstest::sampleRow(i);
         repository.insert(orders::checkOrder({ row[12], row[15], row[16], row[13], row[1], row[2], row[3], row[6],
             row[19], row[17], row[10], QString() }));
@@ -130,7 +130,8 @@ void BM_ListOrdersFirstUse(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ListedOrders);
 }
 
-// The list as a user meets it first in a session: a fresh process (list_once) with a cold heap and a
+// The list as a user meets it first in a session, of 100,000 orders and of a million (the time stays
+// linear in the rows): a fresh process (list_once) with a cold heap and a
 // connection that has read nothing, on a file of the current page size, each run paired with the
 // engine's own yardstick: the sqlcipher shell, a fresh process too, running the list's statement
 // over the same file with the program's key, page size and page cache. Both are timed as whole
@@ -140,11 +141,12 @@ void BM_ListOrdersFirstUse(benchmark::State& state)
 // and the peaks of both.
 void BM_ListOrdersFreshProcess(benchmark::State& state)
 {
-    const QString path = data().folder.path() + QStringLiteral("/orders-fresh.db");
+    const int count = int(state.range(0));
+    const QString path = data().folder.path() + QStringLiteral("/orders-fresh-%1.db").arg(count);
     {
         db::Database database(path, db::databaseKey());
         orders::createOrderTables(database);
-        fillOrders(database);
+        fillOrders(database, count);
     }
     std::vector<double> whole;
     std::vector<double> listOnly;
@@ -154,7 +156,7 @@ void BM_ListOrdersFreshProcess(benchmark::State& state)
     double shellPeak = 0;
     for (auto _ : state) {
         const char* error = nullptr;
-        const auto pair = benchchild::runBesideShell({ QStringLiteral(QV_LIST_ONCE), path }, ListedOrders, path,
+        const auto pair = benchchild::runBesideShell({ QStringLiteral(QV_LIST_ONCE), path }, count, path,
             db::databaseKey(), db::PageSize, db::CacheSizeKiB, orders::orderListSelect(), data().folder.path(), error);
         if (!pair) {
             state.SkipWithError(error);
@@ -174,7 +176,7 @@ void BM_ListOrdersFreshProcess(benchmark::State& state)
     state.counters["AB"] = benchchild::median(ratios);
     state.counters["peak_MiB"] = peak;
     state.counters["shell_peak_MiB"] = shellPeak;
-    state.SetItemsProcessed(state.iterations() * ListedOrders);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 } // namespace
@@ -182,5 +184,10 @@ void BM_ListOrdersFreshProcess(benchmark::State& state)
 BENCHMARK(BM_ImportAllRowsXlsx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportAllRowsCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListOrders)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListOrdersFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+BENCHMARK(BM_ListOrdersFreshProcess)
+    ->Arg(ListedOrders)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7)
+    ->UseManualTime();
 BENCHMARK(BM_ListOrdersFirstUse)->Arg(db::LegacyPageSize)->Arg(db::PageSize)->Unit(benchmark::kMillisecond);

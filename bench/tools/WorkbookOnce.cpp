@@ -45,10 +45,10 @@ qint64 importOrders(const QString& file, const QString& sheetName, QElapsedTimer
     orders::createOrderTables(database);
     timer.start();
     orders::OrderImport import;
-    import.open(file);
+    import.columns().open(file);
     openSeconds = double(timer.nsecsElapsed()) / 1e9;
     const imports::ImportSettings settings
-        = import.settings(QStringLiteral("2"), sheetName, orders::defaultOrderColumnLetters());
+        = import.columns().settings(QStringLiteral("2"), sheetName, orders::defaultOrderColumnLetters());
     QStringList values;
     return import.importAllRows(database, settings, values).storedRows;
 }

@@ -212,7 +212,7 @@ void Frm_khgl::closeEvent(QCloseEvent* event)
         return;
     }
     // Releases the workbook of the import; nothing is asked and nothing stored.
-    m_import.close();
+    m_import.columns().close();
     event->accept();
 }
 

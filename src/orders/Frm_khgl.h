@@ -55,8 +55,8 @@ public:
     QTextBrowser* RichTextBox1 = nullptr;
 
     // The workbook chosen by the last open ("" when that dialog was left without a file).
-    const QString& excelFileName() const { return m_import.fileName(); }
-    bool holdsWorkbook() const { return m_import.isOpen(); }
+    const QString& excelFileName() const { return m_import.columns().fileName(); }
+    bool holdsWorkbook() const { return m_import.columns().isOpen(); }
 
 public slots:
     void LoadOrderList();

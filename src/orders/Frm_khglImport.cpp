@@ -42,7 +42,7 @@ void Frm_khgl::buildImportControls()
 
     But读取下一条 = makeButton(XPFrame2, QStringLiteral("读取下一条并保存"), 1440, 2880, 1995, 375);
 
-    XPFrame10 = new imports::ColumnImportFrame(m_import, QStringLiteral("sheet1"), true, XPFrame2);
+    XPFrame10 = new imports::ColumnImportFrame(m_import.columns(), QStringLiteral("sheet1"), true, XPFrame2);
     platform::setGeometryTwips(XPFrame10, 10560, 240, 3495, 2775);
 
     connect(XPFrame10->But读取Excel, &QPushButton::clicked, this, &Frm_khgl::OpenExcelWorkbook);
@@ -97,7 +97,7 @@ void Frm_khgl::readStartRowIntoBoxes(const imports::ImportSettings& settings)
     QStringList values = boxTexts();
     qint64 next = 0;
     try {
-        next = m_import.readNextRow(settings, values);
+        next = m_import.columns().readNextRow(settings, values);
     } catch (...) {
         // The boxes read before the failing cell keep their new texts; the start row stays.
         showInBoxes(values);
@@ -114,7 +114,7 @@ void Frm_khgl::ReadNextExcelRow()
     try {
         XPFrame10->checkSettings(SheetMissingText);
         const imports::ImportSettings settings = XPFrame10->settings(columnLetters());
-        if (!m_import.fileName().isEmpty())
+        if (!m_import.columns().fileName().isEmpty())
             readStartRowIntoBoxes(settings);
         // The operator looks at the row and stores it with 保存.
         XPBut_BaoC->setEnabled(true);
@@ -130,7 +130,7 @@ void Frm_khgl::ReadExcelRowAndSave()
     try {
         XPFrame10->checkSettings(SheetMissingText);
         const imports::ImportSettings settings = XPFrame10->settings(columnLetters());
-        if (m_import.fileName().isEmpty())
+        if (m_import.columns().fileName().isEmpty())
             return;
         readStartRowIntoBoxes(settings);
         try {
@@ -159,7 +159,7 @@ void Frm_khgl::ReadAllExcelRows()
     QStringList values;
     try {
         const imports::ImportSettings settings = XPFrame10->settings(columnLetters());
-        if (m_import.fileName().isEmpty())
+        if (m_import.columns().fileName().isEmpty())
             return;
         const imports::AllRowsResult result
             = XPFrame10->readAllRows([&](const imports::ColumnImport::Advance& advance) {

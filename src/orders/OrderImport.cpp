@@ -37,7 +37,7 @@ const QStringList& defaultOrderColumnLetters()
 }
 
 OrderImport::OrderImport()
-    : imports::ColumnImport(orderImportFields())
+    : m_columns(orderImportFields())
 {
 }
 
@@ -49,11 +49,11 @@ OrderFields orderFieldsOf(const QStringList& values)
     return fields;
 }
 
-imports::AllRowsResult OrderImport::importAllRows(
-    db::Database& database, const imports::ImportSettings& settings, QStringList& values, const Advance& advance) const
+imports::AllRowsResult OrderImport::importAllRows(db::Database& database, const imports::ImportSettings& settings,
+    QStringList& values, const imports::ColumnImport::Advance& advance) const
 {
     OrderRepository repository(database);
-    return readAllRows(
+    return m_columns.readAllRows(
         database, settings, values,
         [&repository](qint64 row, QStringList& rowValues) {
             try {

@@ -34,7 +34,7 @@ QStringView FlexGridModel::cellView(size_t cell) const
         return {};
     if (text.size & OwnStore)
         return QStringView(m_own.constData() + text.offset, qsizetype(text.size & ~OwnStore));
-    return QStringView(m_bulk.constData() + text.offset, qsizetype(text.size));
+    return m_bulk.view(text);
 }
 
 void FlexGridModel::storeText(size_t cell, QStringView text)
@@ -70,7 +70,7 @@ void FlexGridModel::compactStores(bool keepBulk)
             continue;
         const QStringView text = cell.size & OwnStore
             ? QStringView(m_own.constData() + cell.offset, qsizetype(cell.size & ~OwnStore))
-            : QStringView(m_bulk.constData() + cell.offset, qsizetype(cell.size));
+            : m_bulk.view(cell);
         cell = { std::uint32_t(own.size()), std::uint32_t(text.size()) | OwnStore };
         own.append(text);
     }
@@ -78,7 +78,7 @@ void FlexGridModel::compactStores(bool keepBulk)
     m_own = std::move(own);
     m_ownGarbage = 0;
     if (!keepBulk)
-        m_bulk = QString();
+        m_bulk = GridTexts::Store();
 }
 
 // Re-lays the cells for a new shape, keeping every text that still has a cell.
@@ -279,9 +279,8 @@ void FlexGridModel::replaceRowTexts(int firstRow, GridTexts&& texts)
         beginResetModel();
     m_cells.resize(size_t(firstRow) * m_cols);
     compactStores(false);
-    m_bulk = texts.characters();
     std::vector<CellText> spans = texts.takeSpans();
-    texts = GridTexts();
+    m_bulk = texts.takeCharacters();
     // The kept cells go in front; with the room kept for them nothing but they is copied.
     spans.insert(spans.begin(), m_cells.begin(), m_cells.end());
     m_cells = std::move(spans);
@@ -345,7 +344,7 @@ void FlexGridModel::removeItem(int row)
 void FlexGridModel::clear()
 {
     std::fill(m_cells.begin(), m_cells.end(), CellText {});
-    m_bulk = QString();
+    m_bulk = GridTexts::Store();
     m_own = QString();
     m_ownGarbage = 0;
     if (m_rows > 0 && m_cols > 0) {

@@ -169,7 +169,7 @@ private:
     int m_fixedRows = 1;
     int m_fixedCols = 1;
     std::vector<CellText> m_cells; // row-major, m_rows * m_cols
-    QString m_bulk; // the characters of the last bulk fill
+    GridTexts::Store m_bulk; // the characters of the last bulk fill
     QString m_own; // the characters of texts set one by one, appended
     qsizetype m_ownGarbage = 0; // characters of m_own no cell shows any more
     std::vector<int> m_colWidth; // -1 = default

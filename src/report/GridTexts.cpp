@@ -3,9 +3,12 @@
 #include "platform/HugePages.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace report {
 
@@ -83,17 +86,61 @@ GridTexts::GridTexts(std::initializer_list<QString> texts)
         append(text);
 }
 
+GridTexts::GridTexts(const GridTexts& other)
+    : m_store(other.m_store)
+    , m_next(other.m_next)
+    , m_end(other.m_next)
+    , m_runHint(other.m_runHint)
+    , m_lastRun(other.m_lastRun)
+    , m_written(other.m_written)
+    , m_spans(other.m_spans)
+{
+}
+
+GridTexts& GridTexts::operator=(const GridTexts& other)
+{
+    if (this != &other)
+        *this = GridTexts(other);
+    return *this;
+}
+
+GridTexts::GridTexts(GridTexts&& other) noexcept
+    : m_store(std::move(other.m_store))
+    , m_write(std::exchange(other.m_write, nullptr))
+    , m_next(std::exchange(other.m_next, 0))
+    , m_end(std::exchange(other.m_end, 0))
+    , m_runHint(std::exchange(other.m_runHint, 0))
+    , m_lastRun(std::exchange(other.m_lastRun, 0))
+    , m_written(std::exchange(other.m_written, 0))
+    , m_spans(std::move(other.m_spans))
+{
+    other.m_store = Store();
+    other.m_spans.clear();
+}
+
+GridTexts& GridTexts::operator=(GridTexts&& other) noexcept
+{
+    if (this != &other) {
+        m_store = std::exchange(other.m_store, Store());
+        m_write = std::exchange(other.m_write, nullptr);
+        m_next = std::exchange(other.m_next, 0);
+        m_end = std::exchange(other.m_end, 0);
+        m_runHint = std::exchange(other.m_runHint, 0);
+        m_lastRun = std::exchange(other.m_lastRun, 0);
+        m_written = std::exchange(other.m_written, 0);
+        m_spans = std::exchange(other.m_spans, {});
+    }
+    return *this;
+}
+
 void GridTexts::reserve(qsizetype texts, qsizetype characters)
 {
     if (size_t(texts) > m_spans.capacity()) {
         m_spans.reserve(size_t(std::min(texts, MaxStore)));
         platform::adviseHugePages(m_spans.data(), m_spans.capacity() * sizeof(Span));
     }
-    if (characters > m_characters.size()) {
-        m_characters.resize(std::min(characters, MaxStore));
-        platform::adviseHugePages(
-            m_characters.constData() + m_used, size_t(m_characters.size() - m_used) * sizeof(QChar));
-    }
+    if (characters > m_written)
+        m_runHint = std::min(characters - m_written, Store::SlotUnits);
 }
 
 void GridTexts::reserveAtRateOf(qsizetype rows, qsizetype expectedRows)
@@ -101,15 +148,13 @@ void GridTexts::reserveAtRateOf(qsizetype rows, qsizetype expectedRows)
     if (rows <= 0 || expectedRows <= rows)
         return;
     // An eighth more than the rate, for lists whose texts grow longer further down.
-    const double rate = double(m_used) / double(rows);
+    const double rate = double(m_written) / double(rows);
     const double wanted = rate * double(expectedRows) * 1.125 + 1024.0;
     reserve(0, qsizetype(std::min(wanted, double(MaxStore))));
 }
 
 void GridTexts::squeeze(qsizetype spareTexts)
 {
-    m_characters.truncate(m_used);
-    m_characters.squeeze();
     const size_t kept = m_spans.size() + size_t(std::max<qsizetype>(spareTexts, 0));
     if (m_spans.capacity() > kept) {
         std::vector<Span> spans;
@@ -126,6 +171,12 @@ std::vector<GridTexts::Span> GridTexts::takeSpans()
     return spans;
 }
 
+GridTexts::Store GridTexts::takeCharacters()
+{
+    GridTexts taken(std::move(*this));
+    return std::move(taken.m_store);
+}
+
 void GridTexts::replace(qsizetype index, QStringView text)
 {
     const qsizetype count = size();
@@ -136,49 +187,65 @@ void GridTexts::replace(qsizetype index, QStringView text)
     m_spans.resize(size_t(count));
 }
 
-char16_t* GridTexts::grow(qsizetype more)
+void GridTexts::addRun(qsizetype more)
 {
-    if (more > MaxStore - m_used)
+    // Runs double from a small first one up to a slot, or start at the size reserve() asked for;
+    // a longer text gets a run of its own size.
+    const qsizetype planned = std::clamp(std::max(m_runHint, m_lastRun * 2), qsizetype(256), Store::SlotUnits);
+    const qsizetype size = std::max(more, planned);
+    const qsizetype spanned = (size + Store::SlotUnits - 1) / Store::SlotUnits;
+    if (spanned > Store::MostSlots - qsizetype(m_store.m_slots.size()))
         throw std::length_error("grid texts: the store is full");
-    if (m_used + more > m_characters.size()) {
-        m_characters.resize(std::min(MaxStore, std::max({ m_used + more, m_characters.size() * 2, qsizetype(1024) })));
-        platform::adviseHugePages(
-            m_characters.constData() + m_used, size_t(m_characters.size() - m_used) * sizeof(QChar));
-    }
-    char16_t* const at = reinterpret_cast<char16_t*>(m_characters.data()) + m_used;
-    m_used += more;
-    return at;
+    const size_t bytes = size_t(size) * sizeof(char16_t);
+    // A run of a huge page or more starts on one, so the system can back it with such pages.
+    const std::align_val_t alignment { bytes >= platform::HugePageBytes ? platform::HugePageBytes
+                                                                        : alignof(std::max_align_t) };
+    auto* const characters = static_cast<char16_t*>(::operator new(bytes, alignment));
+    std::shared_ptr<char16_t[]> run(characters, [alignment](char16_t* p) { ::operator delete(p, alignment); });
+    platform::adviseHugePages(characters, bytes);
+    const qsizetype first = qsizetype(m_store.m_slots.size());
+    m_store.m_runs.push_back(std::move(run));
+    for (qsizetype slot = 0; slot < spanned; ++slot)
+        m_store.m_slots.push_back(characters + slot * Store::SlotUnits);
+    m_write = characters;
+    m_next = first * Store::SlotUnits;
+    m_end = m_next + size;
+    m_lastRun = std::min(size, Store::SlotUnits);
+    m_runHint = 0;
 }
 
-void GridTexts::appendSpanOf(qsizetype start, qsizetype size)
+char16_t* GridTexts::room(qsizetype more)
+{
+    if (more > m_end - m_next)
+        addRun(more);
+    return m_write;
+}
+
+void GridTexts::appendWritten(qsizetype size)
 {
     if (size > qsizetype(MaxText))
         throw std::length_error("grid texts: a text is too long");
     if (m_spans.size() >= size_t(MaxStore))
         throw std::length_error("grid texts: too many texts");
-    appendSpan({ size == 0 ? 0 : std::uint32_t(start), std::uint32_t(size) });
+    appendSpan({ size == 0 ? 0 : std::uint32_t(m_next), std::uint32_t(size) });
+    m_write += size;
+    m_next += size;
+    m_written += size;
 }
 
 void GridTexts::append(QStringView text)
 {
-    const char16_t* const own = reinterpret_cast<const char16_t*>(m_characters.constData());
-    if (!text.isEmpty() && text.utf16() >= own && text.utf16() < own + m_characters.size()) {
-        // A text of this store: copied out first, as growing the store may move it.
-        append(text.toString());
-        return;
-    }
-    const qsizetype start = m_used;
+    // The runs never move, so a text of this store itself is copied as any other.
     if (!text.isEmpty())
-        std::copy(text.utf16(), text.utf16() + text.size(), grow(text.size()));
-    appendSpanOf(start, text.size());
+        std::copy(text.utf16(), text.utf16() + text.size(), room(text.size()));
+    appendWritten(text.size());
 }
 
 void GridTexts::appendAscii(std::string_view ascii)
 {
-    const qsizetype start = m_used;
     if (!ascii.empty())
-        std::copy(ascii.begin(), ascii.end(), grow(qsizetype(ascii.size())));
-    appendSpanOf(start, qsizetype(ascii.size()));
+        std::copy(ascii.begin(), ascii.end(), room(qsizetype(ascii.size())));
+    appendWritten(qsizetype(ascii.size()));
 }
 
 void GridTexts::appendUtf8(std::string_view bytes)
@@ -187,14 +254,11 @@ void GridTexts::appendUtf8(std::string_view bytes)
         appendSpan({});
         return;
     }
-    const qsizetype start = m_used;
     qsizetype written = 0;
-    if (decodeWellFormed(bytes, grow(qsizetype(bytes.size())), written)) {
-        m_used = start + written;
-        appendSpanOf(start, written);
+    if (decodeWellFormed(bytes, room(qsizetype(bytes.size())), written)) {
+        appendWritten(written);
         return;
     }
-    m_used = start;
     append(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
 }
 

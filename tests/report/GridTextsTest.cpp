@@ -146,3 +146,43 @@ TEST(GridTexts, AReplacedTextLeavesTheOthers)
     EXPECT_THROW(texts.replace(3, u"past the end"), std::out_of_range);
     EXPECT_EQ(texts.size(), 3);
 }
+
+// A store filled past several runs, with a text longer than a run among them: the texts written
+// first stay where they were (the store never moves what it holds), every text reads back, a copy
+// appends apart from the original, and a grid that takes the store over reads the same cells.
+TEST(GridTexts, TextsStayInPlaceWhileTheStoreGrowsPastARun)
+{
+    const auto textAt = [](int i) { return QStringLiteral("第%1行收货人").arg(i); };
+    const QString longText = QString(GridTexts::Store::SlotUnits + 7, u'长');
+    constexpr int Count = 300000; // about 3.3 million characters: four runs and more
+    GridTexts texts;
+    texts.append(textAt(0));
+    const char16_t* const first = texts.view(0).utf16();
+    for (int i = 1; i < Count; ++i) {
+        texts.append(textAt(i));
+        if (i == Count / 2)
+            texts.append(longText);
+    }
+    EXPECT_EQ(texts.view(0).utf16(), first);
+    ASSERT_EQ(texts.size(), Count + 1);
+    EXPECT_EQ(texts.view(Count / 2 + 1), longText);
+    for (int i = 0; i < Count; ++i)
+        ASSERT_EQ(texts.view(i <= Count / 2 ? i : i + 1), textAt(i)) << i;
+
+    GridTexts copy = texts;
+    copy.append(u"副本");
+    texts.append(u"原本");
+    EXPECT_EQ(copy.at(Count + 1), "副本");
+    EXPECT_EQ(texts.at(Count + 1), "原本");
+    EXPECT_EQ(copy.view(Count / 2 + 1), longText);
+
+    FlexGridModel grid;
+    grid.setCols(1);
+    texts.truncate(Count + 1);
+    grid.replaceRowTexts(1, std::move(texts));
+    ASSERT_EQ(grid.rows(), Count + 2);
+    EXPECT_EQ(grid.textView(1, 0).utf16(), first);
+    EXPECT_EQ(grid.textMatrix(Count / 2 + 2, 0), longText);
+    EXPECT_EQ(grid.textMatrix(Count + 1, 0), textAt(Count - 1));
+    EXPECT_EQ(copy.at(Count), textAt(Count - 1));
+}

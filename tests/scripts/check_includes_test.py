@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs scripts/check-includes on a scratch tree of two libraries, "lower" and "upper" (which links
 lower), and checks which includes it refuses: a sideways include fails in quotes and in angle
-brackets alike, an include along the link graph and a header that is not the project's pass.
+brackets alike, an include along the link graph and a header that is not the project's pass; an
+include that climbs out of the sources to name a project header the long way round is refused.
 Inside upper, folders stand on floors ("upper . logic pages"): logic never includes a page, a page
 includes logic, and a subfolder on no floor is refused.
 
@@ -31,6 +32,11 @@ CASES = [
     ('#include "upper/Upper.h"', "upper/logic/Service.cpp", False),
     ('#include "Service.h"', "upper/logic/Other.cpp", False),
     ("", "upper/windows/Window.cpp", True),
+    ("#include <../src/upper/Upper.h>", "lower/Lower.cpp", True),
+    ("#include <../src/lower/Lower.h>", "upper/Upper.cpp", True),
+    ('#include "../../src/upper/Upper.h"', "lower/Lower.cpp", True),
+    ("#include <upper/../../src/upper/Upper.h>", "lower/Lower.cpp", True),
+    ('#include "../Upper.h"', "upper/logic/Service.cpp", False),
 ]
 
 
