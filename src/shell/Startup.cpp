@@ -69,7 +69,7 @@ void checkScreenSize(QSize screenTwips)
 
 void loadSettings(platform::Session& session)
 {
-    session.docBackColor = readDocBackColor(session.database());
+    session.setDocBackColor(readDocBackColor(session.database()));
     loadSettingsAfterUserList(session);
 }
 
@@ -93,15 +93,9 @@ QStringList loadUserList(db::Database& db)
     return names;
 }
 
-void openAppConnection(platform::Session& session)
-{
-    std::unique_ptr<db::Database> database = db::openAppDatabase();
-    session.connectionString = database->path();
-    session.connection = std::move(database);
-    session.connectionOpened = true;
-}
+void openAppConnection(platform::Session& session) { session.adoptConnection(db::openAppDatabase()); }
 
-void closeAppConnection(platform::Session& session) { session.connection.reset(); }
+void closeAppConnection(platform::Session& session) { session.closeConnection(); }
 
 std::optional<QStringList> runStartup(QSize screenTwips, platform::Session& session)
 {
@@ -114,7 +108,7 @@ std::optional<QStringList> runStartup(QSize screenTwips, platform::Session& sess
         db::Database& db = session.database();
         // The document colour, the user list, then the other settings: a failing settings read
         // comes after the notice of an empty user table, as the steps run one after another.
-        session.docBackColor = readDocBackColor(db);
+        session.setDocBackColor(readDocBackColor(db));
         QStringList users = loadUserList(db);
         loadSettingsAfterUserList(session);
         return users;

@@ -45,7 +45,7 @@ std::span<const ExpressMenuEntry> expressMenuEntries() { return entries(); }
 ExpressMenuWindows& expressMenuWindows()
 {
     static ExpressMenuWindows windows { .recordsQuery
-        = [](QWidget* menu, platform::Session& session) { openWaybillRecordsQuery(session, menu); },
+        = [](QWidget* menu, const platform::Session& session) { openWaybillRecordsQuery(session, menu); },
         .printSettings
         = [](QWidget* menu, platform::Session& session,
               const MunicipalityDistricts& districts) { openExpressPrintSettings(session, districts, menu); } };

@@ -242,7 +242,7 @@ TEST_F(ExpressMenuTest, QueryAndSettingsEntriesOpenTheirWindowsOverTheMenu)
     shelltest::mouseClick(menu->Label_CD[9]);
 
     std::vector<std::pair<QString, QWidget*>> calls;
-    waybill::expressMenuWindows().recordsQuery = [&](QWidget* parent, platform::Session&) {
+    waybill::expressMenuWindows().recordsQuery = [&](QWidget* parent, const platform::Session&) {
         calls.push_back({ "query", parent });
     };
     waybill::expressMenuWindows().printSettings
