@@ -77,12 +77,6 @@ void loadSettingsAfterUserList(platform::Session& session)
 {
     db::Database& db = session.database();
     session.versionCheckOnStart = readVersionCheckFlag(db);
-    session.reminderTime
-        = db::readSetting(db, SettingsTable::Basic_beiyong, QStringLiteral("96")).value_or(QStringLiteral("9:00"));
-    session.senderInputColor
-        = db::readColorSetting(db, SettingsTable::Basic_Basic, QStringLiteral("999"), platform::DefaultInputColor);
-    session.receiverInputColor
-        = db::readColorSetting(db, SettingsTable::Basic_Basic, QStringLiteral("888"), platform::DefaultInputColor);
 }
 
 QStringList loadUserList(db::Database& db)

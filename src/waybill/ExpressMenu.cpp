@@ -47,7 +47,7 @@ ExpressMenuWindows& expressMenuWindows()
     static ExpressMenuWindows windows { .recordsQuery
         = [](QWidget* menu, const platform::Session& session) { openWaybillRecordsQuery(session, menu); },
         .printSettings
-        = [](QWidget* menu, platform::Session& session,
+        = [](QWidget* menu, const platform::Session& session,
               const MunicipalityDistricts& districts) { openExpressPrintSettings(session, districts, menu); } };
     return windows;
 }

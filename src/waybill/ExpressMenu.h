@@ -46,7 +46,7 @@ inline const QString HideHelpCaption = QStringLiteral("帮助隐藏");
 // has closed. An empty one leaves its entry doing nothing, as a carrier without a waybill window does.
 struct ExpressMenuWindows {
     std::function<void(QWidget* menu, const platform::Session& session)> recordsQuery;
-    std::function<void(QWidget* menu, platform::Session& session, const MunicipalityDistricts& districts)>
+    std::function<void(QWidget* menu, const platform::Session& session, const MunicipalityDistricts& districts)>
         printSettings;
 };
 ExpressMenuWindows& expressMenuWindows();

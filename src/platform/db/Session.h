@@ -23,9 +23,6 @@ struct Session {
 
     qint64 docBackColor = 0;
     bool versionCheckOnStart = false;
-    QString reminderTime;
-    qint64 senderInputColor = 0;
-    qint64 receiverInputColor = 0;
 
     // The shared connection; throws db::DbError when start-up has not opened it.
     db::Database& database() const;
