@@ -60,7 +60,7 @@ namespace {
 
 } // namespace
 
-Frm_ChaXdata::Frm_ChaXdata(platform::Session& session, QWidget* parent)
+Frm_ChaXdata::Frm_ChaXdata(const platform::Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_session(session)
 {

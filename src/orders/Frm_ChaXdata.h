@@ -33,7 +33,7 @@ namespace orders {
 class Frm_ChaXdata : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_ChaXdata(platform::Session& session, QWidget* parent = nullptr);
+    explicit Frm_ChaXdata(const platform::Session& session, QWidget* parent = nullptr);
 
     QFrame* XPFrame1;
     QFrame* XPFrame4;
@@ -82,7 +82,7 @@ private:
 
     QString m_historyFileName;
     // The session whose shared connection this window reads and writes.
-    platform::Session& m_session;
+    const platform::Session& m_session;
 };
 
 } // namespace orders

@@ -37,7 +37,7 @@ namespace {
 
 } // namespace
 
-Frm_khdagl::Frm_khdagl(platform::Session& session, QWidget* parent, std::function<QDateTime()> now)
+Frm_khdagl::Frm_khdagl(const platform::Session& session, QWidget* parent, std::function<QDateTime()> now)
     : QWidget(parent, Qt::Window)
     , m_session(session)
 {

@@ -34,7 +34,8 @@ struct RecordButtons;
 class Frm_khdagl : public QWidget {
 public:
     // `now` replaces the clock before the window loads its default period from it.
-    explicit Frm_khdagl(platform::Session& session, QWidget* parent = nullptr, std::function<QDateTime()> now = {});
+    explicit Frm_khdagl(
+        const platform::Session& session, QWidget* parent = nullptr, std::function<QDateTime()> now = {});
 
     // The time an entry is saved or changed at, whose day is also the default period.
     std::function<QDateTime()> ArchiveNow = [] { return QDateTime::currentDateTime(); };
@@ -99,7 +100,7 @@ private:
     bool m_sortingOn = false;
     int m_sortKey = 2;
     // The session whose shared connection this window reads and writes.
-    platform::Session& m_session;
+    const platform::Session& m_session;
 };
 
 } // namespace orders

@@ -86,7 +86,7 @@ namespace {
 
 } // namespace
 
-Frm_khgl::Frm_khgl(platform::Session& session, QWidget* parent)
+Frm_khgl::Frm_khgl(const platform::Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_session(session)
 {

@@ -29,7 +29,7 @@ struct RecordButtons;
 class Frm_khgl : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_khgl(platform::Session& session, QWidget* parent = nullptr);
+    explicit Frm_khgl(const platform::Session& session, QWidget* parent = nullptr);
     ~Frm_khgl() override;
 
     static constexpr int BoxCount = 13;
@@ -101,7 +101,7 @@ private:
     // A header click switches sorting on for the life of the window; loads then sort by 收货人姓名.
     bool m_sorted = false;
     // The session whose shared connection this window reads and writes.
-    platform::Session& m_session;
+    const platform::Session& m_session;
 };
 
 } // namespace orders

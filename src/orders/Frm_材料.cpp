@@ -61,7 +61,7 @@ namespace {
 
 } // namespace
 
-Frm_材料::Frm_材料(platform::Session& session, QWidget* parent)
+Frm_材料::Frm_材料(const platform::Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_import(std::make_unique<ItemImportSession>())
     , m_session(session)

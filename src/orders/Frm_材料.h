@@ -42,7 +42,7 @@ enum class OverwriteAnswer;
 // qobject_cast (a compile error, never a silent miss); the window registry finds it by type.
 class Frm_材料 : public QWidget {
 public:
-    explicit Frm_材料(platform::Session& session, QWidget* parent = nullptr);
+    explicit Frm_材料(const platform::Session& session, QWidget* parent = nullptr);
     ~Frm_材料() override;
 
     // The four entry boxes (物品编号, 物品名称, 物品数量, 备注) by index.
@@ -111,7 +111,7 @@ private:
     bool m_sortingOn = false;
     int m_sortKey = 2;
     // The session whose shared connection this window reads and writes.
-    platform::Session& m_session;
+    const platform::Session& m_session;
 };
 
 } // namespace orders

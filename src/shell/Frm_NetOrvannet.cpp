@@ -76,7 +76,7 @@ namespace {
 
 } // namespace
 
-Frm_NetOrvannet::Frm_NetOrvannet(platform::Session& session, QWidget* parent)
+Frm_NetOrvannet::Frm_NetOrvannet(const platform::Session& session, QWidget* parent)
     : QWidget(parent,
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
             | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)

@@ -18,7 +18,7 @@ namespace shell {
 class Frm_NetOrvannet : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_NetOrvannet(platform::Session& session, QWidget* parent = nullptr);
+    explicit Frm_NetOrvannet(const platform::Session& session, QWidget* parent = nullptr);
 
     QLabel* Image1 = nullptr;
     QLabel* lblTitle = nullptr;
@@ -44,7 +44,7 @@ private:
 
     bool m_fetching = false;
     // The session whose shared connection this window reads and writes.
-    platform::Session& m_session;
+    const platform::Session& m_session;
 };
 
 } // namespace shell

@@ -67,7 +67,7 @@ QPushButton* addButton(
 
 } // namespace
 
-Frm_YongHGL::Frm_YongHGL(platform::Session& session, QWidget* parent)
+Frm_YongHGL::Frm_YongHGL(const platform::Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_session(session)
 {

@@ -18,7 +18,7 @@ class QRadioButton;
 class Frm_YongHGL : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_YongHGL(platform::Session& session, QWidget* parent = nullptr);
+    explicit Frm_YongHGL(const platform::Session& session, QWidget* parent = nullptr);
 
     QGroupBox* Frame1 = nullptr;
     QComboBox* Combo1 = nullptr;
@@ -49,5 +49,5 @@ private:
     void Form_Load();
     void clearPasswordBoxes();
     // The session whose shared connection this window reads and writes.
-    platform::Session& m_session;
+    const platform::Session& m_session;
 };

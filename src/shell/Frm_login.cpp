@@ -158,8 +158,7 @@ void Frm_login::XPBut_XTDengLu_Click()
         case LoginOutcome::Success:
             break;
         }
-        m_session.userName = result.userName;
-        m_session.userRights = result.rights;
+        m_session.signIn(result.userName, result.rights);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("XPBut_XTDengLu_Click："), error, this);
         return;

@@ -69,7 +69,7 @@ void checkScreenSize(QSize screenTwips)
 
 void loadSettings(platform::Session& session)
 {
-    session.docBackColor = readDocBackColor(session.database());
+    session.setDocBackColor(readDocBackColor(session.database()));
     loadSettingsAfterUserList(session);
 }
 
@@ -77,12 +77,6 @@ void loadSettingsAfterUserList(platform::Session& session)
 {
     db::Database& db = session.database();
     session.versionCheckOnStart = readVersionCheckFlag(db);
-    session.reminderTime
-        = db::readSetting(db, SettingsTable::Basic_beiyong, QStringLiteral("96")).value_or(QStringLiteral("9:00"));
-    session.senderInputColor
-        = db::readColorSetting(db, SettingsTable::Basic_Basic, QStringLiteral("999"), platform::DefaultInputColor);
-    session.receiverInputColor
-        = db::readColorSetting(db, SettingsTable::Basic_Basic, QStringLiteral("888"), platform::DefaultInputColor);
 }
 
 QStringList loadUserList(db::Database& db)
@@ -93,15 +87,9 @@ QStringList loadUserList(db::Database& db)
     return names;
 }
 
-void openAppConnection(platform::Session& session)
-{
-    std::unique_ptr<db::Database> database = db::openAppDatabase();
-    session.connectionString = database->path();
-    session.connection = std::move(database);
-    session.connectionOpened = true;
-}
+void openAppConnection(platform::Session& session) { session.adoptConnection(db::openAppDatabase()); }
 
-void closeAppConnection(platform::Session& session) { session.connection.reset(); }
+void closeAppConnection(platform::Session& session) { session.closeConnection(); }
 
 std::optional<QStringList> runStartup(QSize screenTwips, platform::Session& session)
 {
@@ -114,7 +102,7 @@ std::optional<QStringList> runStartup(QSize screenTwips, platform::Session& sess
         db::Database& db = session.database();
         // The document colour, the user list, then the other settings: a failing settings read
         // comes after the notice of an empty user table, as the steps run one after another.
-        session.docBackColor = readDocBackColor(db);
+        session.setDocBackColor(readDocBackColor(db));
         QStringList users = loadUserList(db);
         loadSettingsAfterUserList(session);
         return users;

@@ -13,7 +13,7 @@ class Database;
 }
 
 // The start-up sequence that the login window runs before it appears: screen check, the shared
-// connection, the settings globals and the user list. Messages go through the dialog seam.
+// connection, the session's settings and the user list. Messages go through the dialog seam.
 namespace shell {
 
 constexpr int MinScreenWidthTwips = 15300;
@@ -31,12 +31,11 @@ bool screenLargeEnough(QSize screenTwips);
 // Shows the small-screen notice when the screen is too small; start-up goes on either way.
 void checkScreenSize(QSize screenTwips);
 
-// Loads the session's settings from its connection: the document colour, versionCheckOnStart,
-// reminderTime and the two input colours. A missing row gives the default. Throws db::DbError when a
-// statement fails.
+// Loads the session's settings from its connection: the document colour and versionCheckOnStart.
+// A missing row gives the default. Throws db::DbError when a statement fails. The waybill settings
+// are the waybill windows' own: they read them as they open.
 void loadSettings(platform::Session& session);
-// The settings start-up reads after the user list: versionCheckOnStart, reminderTime and the two
-// input colours.
+// The setting start-up reads after the user list: versionCheckOnStart.
 void loadSettingsAfterUserList(platform::Session& session);
 
 // The user names of 用户管理 in stored order (userNames); shows the notice when there are none.

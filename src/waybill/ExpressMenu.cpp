@@ -66,9 +66,9 @@ std::span<const ExpressMenuEntry> expressMenuEntries()
 ExpressMenuWindows& expressMenuWindows()
 {
     static ExpressMenuWindows windows { .recordsQuery
-        = [](QWidget* menu, platform::Session& session) { openWaybillRecordsQuery(session, menu); },
+        = [](QWidget* menu, const platform::Session& session) { openWaybillRecordsQuery(session, menu); },
         .printSettings
-        = [](QWidget* menu, platform::Session& session,
+        = [](QWidget* menu, const platform::Session& session,
               const MunicipalityDistricts& districts) { openExpressPrintSettings(session, districts, menu); } };
     return windows;
 }

@@ -49,8 +49,8 @@ inline const QString HideHelpCaption = QStringLiteral("帮助隐藏");
 // The windows entries 8 and 9 open: each shows its window modally over the menu and returns when it
 // has closed. An empty one leaves its entry doing nothing, as a carrier without a waybill window does.
 struct ExpressMenuWindows {
-    std::function<void(QWidget* menu, platform::Session& session)> recordsQuery;
-    std::function<void(QWidget* menu, platform::Session& session, const MunicipalityDistricts& districts)>
+    std::function<void(QWidget* menu, const platform::Session& session)> recordsQuery;
+    std::function<void(QWidget* menu, const platform::Session& session, const MunicipalityDistricts& districts)>
         printSettings;
 };
 ExpressMenuWindows& expressMenuWindows();

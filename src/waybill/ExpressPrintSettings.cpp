@@ -1,9 +1,9 @@
 #include "waybill/ExpressPrintSettings.h"
 
 #include "platform/DateText.h"
+#include "platform/Geometry.h"
 #include "platform/Nz.h"
 #include "platform/db/Database.h"
-#include "platform/db/Session.h"
 #include "platform/db/Settings.h"
 #include "waybill/WaybillSources.h"
 
@@ -73,16 +73,19 @@ void saveSenderDetails(db::Database& database, const SenderDetails& sender)
             sender.address, sender.mobile });
 }
 
-void saveInputColor(platform::Session& session, InputSide side, qint64 color)
+qint64 readInputColor(db::Database& database, InputSide side)
 {
-    db::replaceSetting(session.database(), db::SettingsTable::Basic_Basic, colorCode(side), QString::number(color));
-    (side == InputSide::Sender ? session.senderInputColor : session.receiverInputColor) = color;
+    return db::readColorSetting(database, db::SettingsTable::Basic_Basic, colorCode(side), platform::DefaultInputColor);
 }
 
-void saveReminderTime(platform::Session& session, const QString& text)
+void saveInputColor(db::Database& database, InputSide side, qint64 color)
 {
-    db::replaceSetting(session.database(), db::SettingsTable::Basic_beiyong, QStringLiteral("96"), text);
-    session.reminderTime = text;
+    db::replaceSetting(database, db::SettingsTable::Basic_Basic, colorCode(side), QString::number(color));
+}
+
+void saveReminderTime(db::Database& database, const QString& text)
+{
+    db::replaceSetting(database, db::SettingsTable::Basic_beiyong, QStringLiteral("96"), text);
 }
 
 const QStringList& fixedCityEntries()

@@ -7,8 +7,8 @@
 //
 // Every typed text is bound, never pasted into a statement, so a quote is stored like any other
 // character. A save that changes no row throws SettingsNotSaved instead of passing for a success;
-// engine failures throw db::DbError. A colour or reminder time takes effect in its global only
-// once its row is stored. No widgets here.
+// engine failures throw db::DbError. The rows are the settings: a waybill window reads its colours
+// from them as it opens, so nothing keeps a copy that could drift. No widgets here.
 
 #include "platform/ErrorText.h"
 
@@ -20,9 +20,6 @@
 
 namespace db {
 class Database;
-}
-namespace platform {
-struct Session;
 }
 
 namespace waybill {
@@ -72,11 +69,14 @@ void saveRemarks(db::Database& database, const RemarkTexts& remarks);
 void saveSenderDetails(db::Database& database, const SenderDetails& sender);
 
 enum class InputSide { Sender, Receiver };
-// Replaces the side's row of Basic_Basic with the colour (red in the lowest byte) as decimal text,
-// on the session's connection, then sets the session's senderInputColor or receiverInputColor.
-void saveInputColor(platform::Session& session, InputSide side, qint64 color);
-// Replaces row "96" of Basic_beiyong with the text as typed, then sets the session's reminderTime.
-void saveReminderTime(platform::Session& session, const QString& text);
+// The side's input colour (red in the lowest byte) from its row of Basic_Basic; the default input
+// colour with no row. The waybill windows read it as they open, so a colour chosen in the print
+// settings holds for the next window.
+qint64 readInputColor(db::Database& database, InputSide side);
+// Replaces the side's row of Basic_Basic with the colour as decimal text.
+void saveInputColor(db::Database& database, InputSide side, qint64 color);
+// Replaces row "96" of Basic_beiyong with the text as typed.
+void saveReminderTime(db::Database& database, const QString& text);
 
 // The entries that head the province list, whose cities are the express menu's district lists.
 const QStringList& fixedCityEntries();

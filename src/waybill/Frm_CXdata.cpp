@@ -118,7 +118,7 @@ namespace {
 
 } // namespace
 
-Frm_CXdata::Frm_CXdata(platform::Session& session, QWidget* parent)
+Frm_CXdata::Frm_CXdata(const platform::Session& session, QWidget* parent)
     : QDialog(parent)
     , m_session(session)
 {
@@ -309,7 +309,7 @@ void Frm_CXdata::XPBu数据删除_Click()
 
 void Frm_CXdata::Command5_Click() { close(); }
 
-void openWaybillRecordsQuery(platform::Session& session, QWidget* parent)
+void openWaybillRecordsQuery(const platform::Session& session, QWidget* parent)
 {
     static QPointer<Frm_CXdata> open;
     if (open) {

@@ -33,7 +33,7 @@ namespace waybill {
 class Frm_CXdata : public QDialog {
     Q_OBJECT
 public:
-    explicit Frm_CXdata(platform::Session& session, QWidget* parent = nullptr);
+    explicit Frm_CXdata(const platform::Session& session, QWidget* parent = nullptr);
 
     QFrame* XPFrame1;
     QFrame* XPFrame4;
@@ -76,11 +76,11 @@ private:
     QString m_historyDatabaseFile;
     WaybillListing m_listing;
     // The session whose shared connection this window reads and writes.
-    platform::Session& m_session;
+    const platform::Session& m_session;
 };
 
 // Opens the records query modally over `parent` and returns when it has closed. While one is open,
 // another call brings it to the front instead of opening a second.
-void openWaybillRecordsQuery(platform::Session& session, QWidget* parent = nullptr);
+void openWaybillRecordsQuery(const platform::Session& session, QWidget* parent = nullptr);
 
 } // namespace waybill

@@ -81,7 +81,7 @@ namespace {
 
 } // namespace
 
-Frm_CanShuSZ::Frm_CanShuSZ(platform::Session& session, MunicipalityDistricts districts, QWidget* parent)
+Frm_CanShuSZ::Frm_CanShuSZ(const platform::Session& session, MunicipalityDistricts districts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_session(session)
     , m_districts(std::move(districts))
@@ -233,8 +233,14 @@ void Frm_CanShuSZ::Form_Load()
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Form_Load："), error, this);
     }
-    platform::setBoxBackColor(Text4, platform::fromWinColor(m_session.senderInputColor));
-    platform::setBoxBackColor(Text5, platform::fromWinColor(m_session.receiverInputColor));
+    try {
+        platform::setBoxBackColor(
+            Text4, platform::fromWinColor(readInputColor(m_session.database(), InputSide::Sender)));
+        platform::setBoxBackColor(
+            Text5, platform::fromWinColor(readInputColor(m_session.database(), InputSide::Receiver)));
+    } catch (const std::exception& error) {
+        ui::reportHandlerFailure(QStringLiteral("Form_Load："), error, this);
+    }
 
     QStringList entries = fixedCityEntries();
     try {
@@ -309,7 +315,7 @@ void Frm_CanShuSZ::chooseInputColor(InputSide side, QLineEdit* swatch, const QSt
     if (!chosen)
         return;
     try {
-        saveInputColor(m_session, side, platform::toWinColor(*chosen));
+        saveInputColor(m_session.database(), side, platform::toWinColor(*chosen));
         platform::setBoxBackColor(swatch, *chosen);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(failureLabel, error, this);
@@ -362,7 +368,7 @@ void Frm_CanShuSZ::List_quzheng_Click(QListWidgetItem* item)
 void Frm_CanShuSZ::XPButton2time_Click()
 {
     try {
-        saveReminderTime(m_session, Text_khtime->text());
+        saveReminderTime(m_session.database(), Text_khtime->text());
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("XPButton2time_Click："), error, this);
     }
@@ -391,7 +397,7 @@ bool Frm_CanShuSZ::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void openExpressPrintSettings(platform::Session& session, const MunicipalityDistricts& districts, QWidget* parent)
+void openExpressPrintSettings(const platform::Session& session, const MunicipalityDistricts& districts, QWidget* parent)
 {
     Frm_CanShuSZ window(session, districts, parent);
     ui::execModal(window);

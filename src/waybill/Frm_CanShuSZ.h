@@ -31,7 +31,7 @@ enum class InputSide;
 class Frm_CanShuSZ : public QDialog {
     Q_OBJECT
 public:
-    Frm_CanShuSZ(platform::Session& session, MunicipalityDistricts districts, QWidget* parent = nullptr);
+    Frm_CanShuSZ(const platform::Session& session, MunicipalityDistricts districts, QWidget* parent = nullptr);
     ~Frm_CanShuSZ() override;
 
     // Members 0 to 3 (remarks) and 5 to 12 (sender details); there is no member 4.
@@ -78,13 +78,13 @@ private:
     // Leaving a box warns at most once; the warning's own message box takes the focus too.
     bool m_warning = false;
     // The session whose shared connection this window reads and writes.
-    platform::Session& m_session;
+    const platform::Session& m_session;
     // The five municipalities' districts, listed in place of the region tables' cities.
     MunicipalityDistricts m_districts;
 };
 
 // Shows the window modally over `parent` and returns when it closes.
 void openExpressPrintSettings(
-    platform::Session& session, const MunicipalityDistricts& districts, QWidget* parent = nullptr);
+    const platform::Session& session, const MunicipalityDistricts& districts, QWidget* parent = nullptr);
 
 } // namespace waybill

@@ -116,7 +116,7 @@ namespace {
 
 } // namespace
 
-Frm_kddyMain::Frm_kddyMain(platform::Session& session, QWidget* parent)
+Frm_kddyMain::Frm_kddyMain(const platform::Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_session(session)
 {

@@ -25,7 +25,7 @@ namespace waybill {
 class Frm_kddyMain : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_kddyMain(platform::Session& session, QWidget* parent = nullptr);
+    explicit Frm_kddyMain(const platform::Session& session, QWidget* parent = nullptr);
 
     // Carries out entry 0 to 11; any other index does nothing.
     void Label_CD_Click(int index);
@@ -51,7 +51,7 @@ private:
     void toggleHelp();
 
     // The session the waybill windows it opens read and write.
-    platform::Session& m_session;
+    const platform::Session& m_session;
     MunicipalityDistricts m_districts;
 };
 

@@ -68,7 +68,7 @@ namespace {
 
 } // namespace
 
-WaybillWindow::WaybillWindow(const CarrierDefinition& carrier, platform::Session& session, QWidget* parent)
+WaybillWindow::WaybillWindow(const CarrierDefinition& carrier, const platform::Session& session, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , officeTimeLimit(WaybillDocumentPrint::DefaultTimeLimit)
     , m_carrier(carrier)
@@ -432,7 +432,7 @@ bool WaybillWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void openWaybillWindow(const CarrierDefinition& carrier, platform::Session& session, QWidget* parent)
+void openWaybillWindow(const CarrierDefinition& carrier, const platform::Session& session, QWidget* parent)
 {
     WaybillWindow window(carrier, session, parent);
     ui::execModal(window);

@@ -50,7 +50,8 @@ class WaybillPreview;
 class WaybillWindow : public QDialog, public CalibrationHost, private BatchHost {
     Q_OBJECT
 public:
-    explicit WaybillWindow(const CarrierDefinition& carrier, platform::Session& session, QWidget* parent = nullptr);
+    explicit WaybillWindow(
+        const CarrierDefinition& carrier, const platform::Session& session, QWidget* parent = nullptr);
     ~WaybillWindow() override;
 
     const CarrierDefinition& carrier() const { return m_carrier; }
@@ -223,10 +224,10 @@ private:
     QTimer* m_templateWait = nullptr;
     QHash<QString, QWidget*> m_extras;
     // The session whose shared connection this window reads and writes.
-    platform::Session& m_session;
+    const platform::Session& m_session;
 };
 
 // Opens a new waybill window of the carrier modally over `parent` and returns when it has closed.
-void openWaybillWindow(const CarrierDefinition& carrier, platform::Session& session, QWidget* parent = nullptr);
+void openWaybillWindow(const CarrierDefinition& carrier, const platform::Session& session, QWidget* parent = nullptr);
 
 } // namespace waybill

@@ -10,6 +10,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "waybill/DirectPrint.h"
+#include "waybill/ExpressPrintSettings.h"
 #include "waybill/LayoutTable.h"
 #include "waybill/WaybillDocumentPrint.h"
 #include "waybill/WaybillPreview.h"
@@ -86,7 +87,11 @@ void WaybillWindow::Form_Load()
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(LoadLabel, error, this);
     }
-    applyInputColours();
+    try {
+        applyInputColours();
+    } catch (const std::exception& error) {
+        ui::reportHandlerFailure(LoadLabel, error, this);
+    }
     XPFrame2->hide();
 }
 
@@ -138,8 +143,8 @@ void WaybillWindow::fillSenderDefaults()
 
 void WaybillWindow::applyInputColours()
 {
-    const QColor sender = platform::fromWinColor(m_session.senderInputColor);
-    const QColor receiver = platform::fromWinColor(m_session.receiverInputColor);
+    const QColor sender = platform::fromWinColor(readInputColor(m_session.database(), InputSide::Sender));
+    const QColor receiver = platform::fromWinColor(readInputColor(m_session.database(), InputSide::Receiver));
     for (const Box& b : std::as_const(m_boxes))
         platform::setBoxBackColor(b.widget, sideOf(b.field->name) == Side::Receiver ? receiver : sender);
 }

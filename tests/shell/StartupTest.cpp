@@ -10,6 +10,7 @@
 #include "shell/Frm_NewMain.h"
 #include "shell/Frm_login.h"
 #include "support/AppFixture.h"
+#include "waybill/ExpressPrintSettings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -96,9 +97,8 @@ TEST_F(StartupTest, MissingSettingsRowsGiveTheDefaults)
     shell::loadSettings(testsupport::session());
     EXPECT_EQ(testsupport::session().docBackColor, 16706535);
     EXPECT_TRUE(testsupport::session().versionCheckOnStart);
-    EXPECT_EQ(testsupport::session().reminderTime, QStringLiteral("9:00"));
-    EXPECT_EQ(testsupport::session().senderInputColor, 16706535);
-    EXPECT_EQ(testsupport::session().receiverInputColor, 16706535);
+    EXPECT_EQ(waybill::readInputColor(appDb(), waybill::InputSide::Sender), 16706535);
+    EXPECT_EQ(waybill::readInputColor(appDb(), waybill::InputSide::Receiver), 16706535);
 }
 
 struct SettingCase {
@@ -108,7 +108,6 @@ struct SettingCase {
     const char* value;
     qint64 docBack;
     bool versionCheck;
-    const char* reminder;
     qint64 sender;
     qint64 receiver;
 };
@@ -117,19 +116,18 @@ TEST_F(StartupTest, StoredSettingsRowsLoadIntoTheGlobals)
 {
     constexpr qint64 D = 16706535;
     const SettingCase cases[] = {
-        { "doc colour 0 is the default", SettingsTable::Basic_beiyong, "999", "0", D, true, "9:00", D, D },
-        { "doc colour", SettingsTable::Basic_beiyong, "999", "255", 255, true, "9:00", D, D },
-        { "doc colour chosen in the warehouse settings", SettingsTable::Basic_User, "999", "65280", 65280, true, "9:00",
-            D, D },
-        { "version check off", SettingsTable::Basic_beiyong, "97", "0", D, false, "9:00", D, D },
-        { "version check on", SettingsTable::Basic_beiyong, "97", "1", D, true, "9:00", D, D },
-        { "version check other number", SettingsTable::Basic_beiyong, "97", "7", D, true, "9:00", D, D },
-        { "reminder empty stays empty", SettingsTable::Basic_beiyong, "96", "", D, true, "", D, D },
-        { "reminder as typed", SettingsTable::Basic_beiyong, "96", "8:30", D, true, "8:30", D, D },
-        { "sender colour 0 is the default", SettingsTable::Basic_Basic, "999", "0", D, true, "9:00", D, D },
-        { "sender colour", SettingsTable::Basic_Basic, "999", "12345", D, true, "9:00", 12345, D },
-        { "receiver colour 0 is the default", SettingsTable::Basic_Basic, "888", "0", D, true, "9:00", D, D },
-        { "receiver colour", SettingsTable::Basic_Basic, "888", "54321", D, true, "9:00", D, 54321 },
+        { "doc colour 0 is the default", SettingsTable::Basic_beiyong, "999", "0", D, true, D, D },
+        { "doc colour", SettingsTable::Basic_beiyong, "999", "255", 255, true, D, D },
+        { "doc colour chosen in the warehouse settings", SettingsTable::Basic_User, "999", "65280", 65280, true, D, D },
+        { "version check off", SettingsTable::Basic_beiyong, "97", "0", D, false, D, D },
+        { "version check on", SettingsTable::Basic_beiyong, "97", "1", D, true, D, D },
+        { "version check other number", SettingsTable::Basic_beiyong, "97", "7", D, true, D, D },
+        { "reminder empty stays empty", SettingsTable::Basic_beiyong, "96", "", D, true, D, D },
+        { "reminder as typed", SettingsTable::Basic_beiyong, "96", "8:30", D, true, D, D },
+        { "sender colour 0 is the default", SettingsTable::Basic_Basic, "999", "0", D, true, D, D },
+        { "sender colour", SettingsTable::Basic_Basic, "999", "12345", D, true, 12345, D },
+        { "receiver colour 0 is the default", SettingsTable::Basic_Basic, "888", "0", D, true, D, D },
+        { "receiver colour", SettingsTable::Basic_Basic, "888", "54321", D, true, D, 54321 },
     };
     for (const SettingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,9 +137,8 @@ TEST_F(StartupTest, StoredSettingsRowsLoadIntoTheGlobals)
         shell::loadSettings(testsupport::session());
         EXPECT_EQ(testsupport::session().docBackColor, c.docBack);
         EXPECT_EQ(testsupport::session().versionCheckOnStart, c.versionCheck);
-        EXPECT_EQ(testsupport::session().reminderTime, QString::fromUtf8(c.reminder));
-        EXPECT_EQ(testsupport::session().senderInputColor, c.sender);
-        EXPECT_EQ(testsupport::session().receiverInputColor, c.receiver);
+        EXPECT_EQ(waybill::readInputColor(appDb(), waybill::InputSide::Sender), c.sender);
+        EXPECT_EQ(waybill::readInputColor(appDb(), waybill::InputSide::Receiver), c.receiver);
     }
 }
 
@@ -171,12 +168,15 @@ TEST_F(StartupTest, EmptyUserTableShowsTheNoticeOnceAndStartsWithAnEmptyList)
 
 TEST_F(StartupTest, TheEmptyUserListNoticeComesBeforeAFailingLaterSetting)
 {
+    // The document colour chosen in the warehouse settings is read before the user list without
+    // touching Basic_beiyong; the version check after it then fails.
+    setSetting(SettingsTable::Basic_User, "999", "255");
     appDb().execute(QStringLiteral("DELETE FROM 用户管理"));
-    appDb().execute(QStringLiteral("DROP TABLE Basic_Basic"));
+    appDb().execute(QStringLiteral("DROP TABLE Basic_beiyong"));
     EXPECT_FALSE(shell::runStartup(LargeScreen, session()).has_value());
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("该用户编号不存在,或用户密码错误"));
-    EXPECT_TRUE(dialogs.messages[1].text.contains(QStringLiteral("no such table: Basic_Basic")));
+    EXPECT_TRUE(dialogs.messages[1].text.contains(QStringLiteral("no such table: Basic_beiyong")));
     EXPECT_EQ(dialogs.messages[1].icon, ui::Icon::Critical);
 }
 
@@ -308,7 +308,6 @@ TEST_F(FreshStartTest, AFreshDataFolderShowsTheLoginWhereAdminLogsInWithoutAPass
     ASSERT_TRUE(shell::showLoginWindow(testsupport::session()));
     EXPECT_TRUE(testsupport::session().versionCheckOnStart);
     EXPECT_EQ(testsupport::session().docBackColor, 16706535);
-    EXPECT_EQ(testsupport::session().reminderTime, QStringLiteral("9:00"));
     shell::Frm_login* login = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* found = qobject_cast<shell::Frm_login*>(window); found && found->isVisible())

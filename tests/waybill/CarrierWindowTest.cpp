@@ -2,6 +2,7 @@
 #include "waybill/CarrierRows.h"
 
 #include "support/Today.h"
+#include "waybill/ExpressPrintSettings.h"
 #include "waybill/WaybillPreview.h"
 
 #include <QGroupBox>
@@ -184,8 +185,8 @@ TEST_P(CarrierWindowTest, LoadFillsTheSenderDefaultsDatesCaptionsAndColours)
         EXPECT_EQ(text(field.name), row.loaded.value(field.name, field.initialText)) << field.name.toStdString();
         // Receiver boxes in the receiver colour, all others in the sender colour.
         EXPECT_EQ(window->box(field.name)->palette().color(QPalette::Base),
-            platform::fromWinColor(sideOf(field.name) == Side::Receiver ? testsupport::session().receiverInputColor
-                                                                        : testsupport::session().senderInputColor))
+            platform::fromWinColor(waybill::readInputColor(testsupport::session().database(),
+                sideOf(field.name) == Side::Receiver ? waybill::InputSide::Receiver : waybill::InputSide::Sender)))
             << field.name.toStdString();
     }
     for (auto it = row.loaded.constBegin(); it != row.loaded.constEnd(); ++it)
@@ -209,8 +210,8 @@ INSTANTIATE_TEST_SUITE_P(EveryCarrier, CarrierWindowTest, ::testing::ValuesIn(Ca
 
 TEST_F(CarrierWindowPictureTest, EmsHuitongShentongDaofuAndShentongExpressWindows)
 {
-    testsupport::session().senderInputColor = 16706535;
-    testsupport::session().receiverInputColor = 0xD8F0FF;
+    waybill::saveInputColor(testsupport::session().database(), waybill::InputSide::Sender, 16706535);
+    waybill::saveInputColor(testsupport::session().database(), waybill::InputSide::Receiver, 0xD8F0FF);
     for (const CarrierDefinition* c :
         { &carriers::EMS国内特快(), &carriers::汇通快运(), &carriers::申通到付(), &carriers::申通快递() }) {
         openFor(*c);

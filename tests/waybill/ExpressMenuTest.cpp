@@ -241,11 +241,11 @@ TEST_F(ExpressMenuTest, QueryAndSettingsEntriesOpenTheirWindowsOverTheMenu)
     shelltest::mouseClick(menu->Label_CD[9]);
 
     std::vector<std::pair<QString, QWidget*>> calls;
-    waybill::expressMenuWindows().recordsQuery = [&](QWidget* parent, platform::Session&) {
+    waybill::expressMenuWindows().recordsQuery = [&](QWidget* parent, const platform::Session&) {
         calls.push_back({ "query", parent });
     };
     waybill::expressMenuWindows().printSettings
-        = [&](QWidget* parent, platform::Session&, const waybill::MunicipalityDistricts&) {
+        = [&](QWidget* parent, const platform::Session&, const waybill::MunicipalityDistricts&) {
               calls.push_back({ "settings", parent });
           };
     shelltest::mouseClick(menu->Label_CD[9]);
@@ -277,7 +277,7 @@ TEST_F(ExpressMenuTest, SettingsFindTheDistrictListsFilled)
 {
     std::vector<qsizetype> sizes;
     waybill::expressMenuWindows().printSettings
-        = [&](QWidget*, platform::Session&, const waybill::MunicipalityDistricts& districts) {
+        = [&](QWidget*, const platform::Session&, const waybill::MunicipalityDistricts& districts) {
               for (const QStringList* list : { &districts.beijing, &districts.chongqing, &districts.shenzhen,
                        &districts.tianjin, &districts.shanghai })
                   sizes.push_back(list->size());

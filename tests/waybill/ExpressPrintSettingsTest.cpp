@@ -177,27 +177,27 @@ TEST_F(ExpressPrintSettingsTest, TypedProvinceOpensNoList)
     EXPECT_FALSE(window->List_shenshi->isVisible());
 }
 
-TEST_F(ExpressPrintSettingsTest, ColourChoiceReplacesTheRowAndTheGlobalAndCancelChangesNothing)
+TEST_F(ExpressPrintSettingsTest, ColourChoiceReplacesTheRowTheWindowsReadAndCancelChangesNothing)
 {
     const struct {
         const char* code;
         QLineEdit* waybill::Frm_CanShuSZ::*swatch;
-        qint64* global;
-    } sides[] = { { "999", &waybill::Frm_CanShuSZ::Text4, &testsupport::session().senderInputColor },
-        { "888", &waybill::Frm_CanShuSZ::Text5, &testsupport::session().receiverInputColor } };
+        waybill::InputSide side;
+    } sides[] = { { "999", &waybill::Frm_CanShuSZ::Text4, waybill::InputSide::Sender },
+        { "888", &waybill::Frm_CanShuSZ::Text5, waybill::InputSide::Receiver } };
     open();
     for (const auto& side : sides) {
         const QString code = QString::fromLatin1(side.code);
         QLineEdit* swatch = (*window).*side.swatch;
-        const qint64 before = *side.global;
+        const qint64 before = waybill::readInputColor(database(), side.side);
 
         dialogs.color(std::nullopt);
         QTest::mouseClick(swatch, Qt::LeftButton);
         ASSERT_FALSE(dialogs.dialogCaptions.empty());
         EXPECT_EQ(dialogs.dialogCaptions.back(), QStringLiteral("输入点背景色设置"));
         EXPECT_EQ(dialogs.colorStarts.back(), platform::fromWinColor(before));
-        EXPECT_EQ(rowsOf(QStringLiteral("Basic_Basic"), code), 0) << side.code;
-        EXPECT_EQ(*side.global, before);
+        EXPECT_EQ(rowsOf(QStringLiteral("Basic_Basic"), code), 1) << side.code;
+        EXPECT_EQ(waybill::readInputColor(database(), side.side), before);
         EXPECT_EQ(swatchColour(swatch), platform::fromWinColor(before));
 
         const struct {
@@ -211,7 +211,10 @@ TEST_F(ExpressPrintSettingsTest, ColourChoiceReplacesTheRowAndTheGlobalAndCancel
             EXPECT_EQ(rowsOf(QStringLiteral("Basic_Basic"), code), 1) << side.code;
             EXPECT_EQ(
                 db::readSetting(database(), db::SettingsTable::Basic_Basic, code), QString::fromLatin1(choice.stored));
-            EXPECT_EQ(*side.global, platform::toWinColor(choice.colour));
+            // A stored 0 reads as the default colour, as it does at every start.
+            const qint64 chosen = platform::toWinColor(choice.colour);
+            EXPECT_EQ(
+                waybill::readInputColor(database(), side.side), chosen == 0 ? platform::DefaultInputColor : chosen);
             EXPECT_EQ(swatchColour(swatch), choice.colour);
         }
         // The row carries the four number columns every writer gives it.
@@ -355,7 +358,6 @@ TEST_F(ExpressPrintSettingsTest, TimeThatIsNoDateOrTimeWarnsWhenLeft)
 
 TEST_F(ExpressPrintSettingsTest, ReminderTimeIsStoredAsTyped)
 {
-    testsupport::session().reminderTime = QStringLiteral("9:00");
     open();
     for (const char* text : { "9:30", "8'00", "" }) {
         window->Text_khtime->setText(QString::fromUtf8(text));
@@ -363,29 +365,25 @@ TEST_F(ExpressPrintSettingsTest, ReminderTimeIsStoredAsTyped)
         EXPECT_EQ(rowsOf(QStringLiteral("Basic_beiyong"), QStringLiteral("96")), 1) << text;
         EXPECT_EQ(db::readSetting(database(), db::SettingsTable::Basic_beiyong, QStringLiteral("96")),
             QString::fromUtf8(text));
-        EXPECT_EQ(testsupport::session().reminderTime, QString::fromUtf8(text));
     }
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-// A failing colour choice, "设 定" or pick list says so; a failed store leaves the global as it was.
+// A failing colour choice, "设 定" or pick list says so; a failed store leaves the swatch as it was.
 TEST_F(ExpressPrintSettingsTest, FailuresOfColoursReminderAndListsAreReported)
 {
     regions({ { "广东", { { "广州市", { "天河区" } } } } });
-    testsupport::session().reminderTime = QStringLiteral("9:00");
-    const qint64 sender = testsupport::session().senderInputColor;
+    const qint64 sender = waybill::readInputColor(database(), waybill::InputSide::Sender);
     open();
 
     database().execute(QStringLiteral("DROP TABLE Basic_Basic"));
     dialogs.color(QColor(10, 20, 30));
     QTest::mouseClick(window->Text4, Qt::LeftButton);
-    EXPECT_EQ(testsupport::session().senderInputColor, sender);
     EXPECT_EQ(swatchColour(window->Text4), platform::fromWinColor(sender));
 
     database().execute(QStringLiteral("DROP TABLE Basic_beiyong"));
     window->Text_khtime->setText(QStringLiteral("10:00"));
     window->XPButton2time->click();
-    EXPECT_EQ(testsupport::session().reminderTime, QStringLiteral("9:00"));
 
     chooseProvince(QStringLiteral("广东"));
     database().execute(QStringLiteral("DROP TABLE area"));

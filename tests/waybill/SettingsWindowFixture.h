@@ -6,6 +6,7 @@
 
 #include "platform/db/Database.h"
 #include "support/AppFixture.h"
+#include "waybill/ExpressPrintSettings.h"
 #include "waybill/Frm_CanShuSZ.h"
 #include "waybill/WaybillSchema.h"
 
@@ -32,8 +33,8 @@ protected:
             "东丽区", "西青区", "津南区", "北辰区" };
         districts.shanghai = { "黄浦区", "卢湾区", "徐汇区", "长宁区", "静安区", "普陀区", "闸北区", "虹口区", "杨浦区",
             "闵行区", "宝山区", "嘉定区", "浦东新区", "金山区", "松江区", "青浦区", "南汇区", "奉贤区", "崇明县" };
-        testsupport::session().senderInputColor = 16706535;
-        testsupport::session().receiverInputColor = 0xD8F0FF;
+        waybill::saveInputColor(testsupport::session().database(), waybill::InputSide::Sender, 16706535);
+        waybill::saveInputColor(testsupport::session().database(), waybill::InputSide::Receiver, 0xD8F0FF);
     }
 
     void TearDown() override

@@ -14,8 +14,8 @@ class WaybillScreensTest : public waybilltest::WaybillWindowFixture { };
 
 TEST_F(WaybillScreensTest, YuantongWaybillAndItsPreview)
 {
-    testsupport::session().senderInputColor = 16706535;
-    testsupport::session().receiverInputColor = 0xD8F0FF;
+    waybill::saveInputColor(testsupport::session().database(), waybill::InputSide::Sender, 16706535);
+    waybill::saveInputColor(testsupport::session().database(), waybill::InputSide::Receiver, 0xD8F0FF);
     setSenderDefault(QStringLiteral("jjbeizhu1"), QStringLiteral("易碎物品，请小心轻放"));
     setSenderDefault(QStringLiteral("jjbeizhu2"), QStringLiteral("寄付"));
     setSenderDefault(QStringLiteral("寄件人姓名"), QStringLiteral("王小明"));
@@ -101,8 +101,8 @@ protected:
 
 TEST_F(CarrierScreensTest, ShentongTaobaoShunfengAndYundaWaybills)
 {
-    testsupport::session().senderInputColor = 16706535;
-    testsupport::session().receiverInputColor = 0xD8F0FF;
+    waybill::saveInputColor(testsupport::session().database(), waybill::InputSide::Sender, 16706535);
+    waybill::saveInputColor(testsupport::session().database(), waybill::InputSide::Receiver, 0xD8F0FF);
     setSenderDefault(QStringLiteral("jjbeizhu1"), QStringLiteral("易碎物品，请小心轻放"));
     setSenderDefault(QStringLiteral("寄件人姓名"), QStringLiteral("王小明"));
     setSenderDefault(QStringLiteral("寄件人电话"), QStringLiteral("0571-88886666"));

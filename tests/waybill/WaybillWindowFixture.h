@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "report/PrinterSource.h"
 #include "support/AppFixture.h"
+#include "waybill/ExpressPrintSettings.h"
 #include "waybill/WaybillSchema.h"
 #include "waybill/WaybillWindow.h"
 #include "waybill/carriers/Carriers.h"
@@ -31,8 +32,8 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        testsupport::session().senderInputColor = SenderColour;
-        testsupport::session().receiverInputColor = ReceiverColour;
+        waybill::saveInputColor(testsupport::session().database(), waybill::InputSide::Sender, SenderColour);
+        waybill::saveInputColor(testsupport::session().database(), waybill::InputSide::Receiver, ReceiverColour);
         m_pdfFolder = home() + QStringLiteral("/printed");
         QDir().mkpath(m_pdfFolder);
         installPrinters(std::make_shared<report::PdfPrinterSource>(m_pdfFolder, QStringList { QStringLiteral("PDF") }));

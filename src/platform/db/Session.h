@@ -23,12 +23,18 @@ struct Session {
 
     qint64 docBackColor = 0;
     bool versionCheckOnStart = false;
-    QString reminderTime;
-    qint64 senderInputColor = 0;
-    qint64 receiverInputColor = 0;
 
     // The shared connection; throws db::DbError when start-up has not opened it.
     db::Database& database() const;
+
+    // The writes a running program makes, each named, so a reader can find who changes the session.
+    // Takes `database` as the shared connection; every window's own connection opens its file.
+    void adoptConnection(std::unique_ptr<db::Database> database);
+    // Closes the shared connection: before a restore replaces its file, and when the program ends.
+    void closeConnection();
+    // The user the operation log names and the rights that gate the buttons.
+    void signIn(const QString& name, const QString& rights);
+    void setDocBackColor(qint64 colour);
 };
 
 } // namespace platform

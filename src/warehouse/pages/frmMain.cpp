@@ -264,8 +264,7 @@ void frmMain::closeEvent(QCloseEvent* event)
         return;
     }
     passOver([&] { goodsPage->CloseExcelWorkbook(); });
-    passOver([&] { m_session.connection.reset(); });
-    m_session.connectionOpened = false;
+    passOver([&] { m_session.closeConnection(); });
     event->accept();
     if (EndProgram)
         EndProgram();

@@ -112,7 +112,7 @@ void Frm_Backup::SetDocBackColor()
     const qint64 colour = platform::toWinColor(*chosen);
     try {
         warehouse::saveDocBackColor(m_context.db(), colour);
-        m_session.docBackColor = colour;
+        m_session.setDocBackColor(colour);
     } catch (const std::exception& failure) {
         ui::reportHandlerFailure(QStringLiteral("SetDocBackColor："), failure, this);
     }
@@ -132,6 +132,6 @@ void Frm_Backup::InitWarehouseData()
         ui::reportHandlerFailure(QStringLiteral("InitWarehouseData："), failure, this);
         return;
     }
-    m_session.userName = QStringLiteral("admin");
+    m_session.signIn(QStringLiteral("admin"), m_session.userRights);
     ui::message(QStringLiteral("系统初始化成功!"), {}, ui::Icon::None, ui::Buttons::Ok, this);
 }
