@@ -29,12 +29,6 @@ struct KnownFailure {
     const char* what;
 };
 inline constexpr KnownFailure KnownFailures[] = {
-    // The web-page and XML-workbook readers.
-    { "html-ampersands.xls", "each & without ; searches the rest of the page: 1.6 s of 2, 3.5 s on a slower run" },
-    { "sxml-unclosed-data.xls", "recursion once per nested element: the stack overflows" },
-    { "sxml-unnamed-worksheets.xls", "every unnamed sheet copies the earlier sheets' names" },
-    // The .xls reader program.
-    { "xls-shared-text-cells.xls", "the shared text is written once per cell: past 2 s" },
     // The .xlsx reader.
     { "xlsx-sheets.xlsx", "2,000 sheets of one small part take about 2 s" },
 };

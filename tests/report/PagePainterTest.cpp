@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -65,7 +66,7 @@ TEST(PagePainter, OnePageOnAnyDevice)
     for (const auto& c : cases) {
         PageDrawing page;
         page.scale = { c.unitsPerTwip, c.unitsPerTwip };
-        const auto u = [&](double twips) { return int(twips * c.unitsPerTwip + 0.5); };
+        const auto u = [&](double twips) { return int(std::lround(twips * c.unitsPerTwip)); };
         // One inch in from the left, one inch wide, half an inch high.
         page.cells.push_back({ { u(1440), u(720), u(2880), u(1440) }, QString(), 0x875 });
         QImage image;

@@ -38,8 +38,10 @@ protected:
     void SetUp() override
     {
         ShellWindowFixture::SetUp();
-        addUsers(UserFile::Fresh);
+        addUsers(userFile());
     }
+    // The file whose users the test logs in as: today's program's own rows, unless a test says.
+    virtual UserFile userFile() const { return UserFile::Fresh; }
 
     void addUsers(UserFile file)
     {
@@ -80,11 +82,7 @@ protected:
 // passwords the upgrade at start hashed.
 class LoginOverFileTest : public LoginTest, public ::testing::WithParamInterface<UserFile> {
 protected:
-    void SetUp() override
-    {
-        ShellWindowFixture::SetUp();
-        addUsers(GetParam());
-    }
+    UserFile userFile() const override { return GetParam(); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, LoginOverFileTest, ::testing::Values(UserFile::Fresh, UserFile::Upgraded),

@@ -158,10 +158,14 @@ TEST_F(WindowPlacementTest, UnderAWindowManagerTheFramedWindowEndsInsideTheScree
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs a window manager";
+    // Each wait ends on the window manager's answer; the bound is only for one that never comes,
+    // and is long because a loaded machine (a whole test run beside it) answers late.
+    constexpr int FramedWithin = 60000;
     for (const bool menuShown : { true, false }) {
         if (menuShown) {
             menu.showMaximized();
-            ASSERT_TRUE(QTest::qWaitFor([this] { return !menu.windowHandle()->frameMargins().isNull(); }, 10000));
+            ASSERT_TRUE(
+                QTest::qWaitFor([this] { return !menu.windowHandle()->frameMargins().isNull(); }, FramedWithin));
         } else {
             menu.hide();
         }
@@ -170,12 +174,12 @@ TEST_F(WindowPlacementTest, UnderAWindowManagerTheFramedWindowEndsInsideTheScree
             QWidget* opened = openNew(w, &menu);
             ASSERT_NE(opened, nullptr) << name;
             EXPECT_TRUE(QTest::qWaitFor(
-                [opened] { return !opened->findChild<QObject*>(QStringLiteral("framedCheck")); }, 10000))
+                [opened] { return !opened->findChild<QObject*>(QStringLiteral("framedCheck")); }, FramedWithin))
                 << name << ": the framed window never lay inside the screen";
             // A window the window manager frames (the main menu has none) has its frame by now.
             if (!(opened->windowFlags() & Qt::FramelessWindowHint)) {
-                EXPECT_TRUE(
-                    QTest::qWaitFor([opened] { return !opened->windowHandle()->frameMargins().isNull(); }, 10000))
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [opened] { return !opened->windowHandle()->frameMargins().isNull(); }, FramedWithin))
                     << name;
             }
             expectOnTheScreen(opened->windowHandle()->frameGeometry(), name);
