@@ -28,9 +28,7 @@ struct KnownFailure {
     const char* name;
     const char* what;
 };
-inline constexpr KnownFailure KnownFailures[] = {
-    // The .xlsx reader.
-    { "xlsx-sheets.xlsx", "2,000 sheets of one small part take about 2 s" },
-};
+// None at present: every reader ends every input within the limits.
+inline const std::vector<KnownFailure> KnownFailures {};
 
 } // namespace fuzzing

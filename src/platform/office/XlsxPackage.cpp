@@ -112,11 +112,21 @@ struct ZipEntryStream::Inflater {
         size_t size = 0;
     };
 
+    // The first pieces are inflated here, on the reader's thread: most parts (a sheet of a few rows,
+    // the relationships) end within them, and a thread for each would cost more than the inflating
+    // (a workbook of thousands of small sheets started as many threads). Only a part that goes on
+    // past them gets the worker, which inflates ahead while the reader parses.
     explicit Inflater(zip_file_t* entryFile)
         : file(entryFile)
     {
         for (Piece& piece : pieces)
             free.push_back(&piece);
+        for (int first = 0; first < 2; ++first) {
+            Piece* piece = free.front();
+            free.pop_front();
+            if (!inflateInto(piece))
+                return;
+        }
         worker = std::thread([this] { run(); });
     }
 
@@ -127,7 +137,8 @@ struct ZipEntryStream::Inflater {
             stopping = true;
         }
         changed.notify_all();
-        worker.join();
+        if (worker.joinable())
+            worker.join();
         if (file)
             zip_fclose(file);
     }
@@ -145,29 +156,37 @@ struct ZipEntryStream::Inflater {
                 piece = free.front();
                 free.pop_front();
             }
-            const zip_int64_t got = zip_fread(file, piece->bytes.get(), PieceBytes);
-            bool crcOk = true;
-            if (got == 0) {
-                crcOk = zip_fclose(file) == 0;
-                file = nullptr;
-            }
-            {
-                const std::lock_guard lock(mutex);
-                if (got < 0) {
-                    failure = QStringLiteral("压缩数据已损坏");
-                } else if (!crcOk) {
-                    failure = QStringLiteral("校验和不符");
-                } else if (got == 0) {
-                    ended = true;
-                } else {
-                    piece->size = size_t(got);
-                    filled.push_back(piece);
-                }
-            }
-            changed.notify_all();
-            if (got <= 0)
+            if (!inflateInto(piece))
                 return;
         }
+    }
+
+    // Inflates the next bytes of the entry into `piece` and hands it to the reader; false once the
+    // entry has ended or failed.
+    bool inflateInto(Piece* piece)
+    {
+        const zip_int64_t got = zip_fread(file, piece->bytes.get(), PieceBytes);
+        bool crcOk = true;
+        if (got == 0) {
+            crcOk = zip_fclose(file) == 0;
+            file = nullptr;
+        }
+        {
+            const std::lock_guard lock(mutex);
+            if (got < 0) {
+                failure = QStringLiteral("压缩数据已损坏");
+            } else if (!crcOk) {
+                failure = QStringLiteral("校验和不符");
+            } else if (got == 0) {
+                ended = true;
+                free.push_back(piece);
+            } else {
+                piece->size = size_t(got);
+                filled.push_back(piece);
+            }
+        }
+        changed.notify_all();
+        return got > 0;
     }
 
     zip_file_t* file;
