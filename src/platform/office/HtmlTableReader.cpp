@@ -624,7 +624,7 @@ namespace {
                     for (size_t r = size_t(cell.row) + 1; r <= lastRow; ++r)
                         tall += rows[r];
                     rows[lastRow] += std::max<qint64>(0, height - tall);
-                    const auto lastColumn = size_t(cell.column + cell.columns);
+                    const auto lastColumn = size_t(cell.column) + size_t(cell.columns);
                     qint64 wide = 0;
                     for (size_t c = size_t(cell.column) + 1; c <= lastColumn; ++c)
                         wide += columns[c];
