@@ -30,6 +30,12 @@ QString shellOutput(const QString& path, const QByteArray& passphrase, const QBy
     return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()).trimmed();
 }
 
+// Opens the file and closes it again at once: what the tests count is the key work of an open.
+void openAndClose(const QString& path, const QByteArray& key, db::Database::Mode mode = db::Database::Mode::ReadWrite)
+{
+    const db::Database opened(path, key, mode);
+}
+
 QByteArray firstBytes(const QString& path, int count)
 {
     QFile file(path);
@@ -66,8 +72,8 @@ TEST_F(DerivedKeysTest, EachFileIsStretchedOnceUntilTheKeysAreForgotten)
     const int stretched = db::keyDerivations();
     db::Database(path("one.db"), db::databaseKey()).execute(QStringLiteral("CREATE TABLE t (a)"));
     EXPECT_EQ(db::keyDerivations(), stretched + 1);
-    db::Database(path("one.db"), db::databaseKey());
-    db::Database(path("one.db"), db::databaseKey(), db::Database::Mode::Snapshot);
+    openAndClose(path("one.db"), db::databaseKey());
+    openAndClose(path("one.db"), db::databaseKey(), db::Database::Mode::Snapshot);
     EXPECT_EQ(db::keyDerivations(), stretched + 1);
 
     // Another file has a salt of its own, so a key of its own.
@@ -75,7 +81,7 @@ TEST_F(DerivedKeysTest, EachFileIsStretchedOnceUntilTheKeysAreForgotten)
     EXPECT_EQ(db::keyDerivations(), stretched + 2);
 
     db::forgetDerivedKeys();
-    db::Database(path("one.db"), db::databaseKey());
+    openAndClose(path("one.db"), db::databaseKey());
     EXPECT_EQ(db::keyDerivations(), stretched + 3);
 }
 
@@ -84,7 +90,7 @@ TEST_F(DerivedKeysTest, WrongPassphraseIsRefusedWithTheEngineMessageBeforeAndAft
     const QString file = db::databasePath();
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            db::Database(file, QByteArrayLiteral("wrong"));
+            openAndClose(file, QByteArrayLiteral("wrong"));
             FAIL() << "a wrong passphrase opened the database";
         } catch (const db::DbError& e) {
             EXPECT_EQ(e.code(), 26); // SQLITE_NOTADB
@@ -100,7 +106,7 @@ TEST_F(DerivedKeysTest, KeyStretchedAheadIsTheOneTheFirstConnectionUses)
     db::forgetDerivedKeys();
     const int stretched = db::keyDerivations();
     db::deriveKeyAhead(path("ahead.db"), db::databaseKey());
-    db::Database(path("ahead.db"), db::databaseKey());
+    openAndClose(path("ahead.db"), db::databaseKey());
     EXPECT_EQ(db::keyDerivations(), stretched + 1);
 
     // A file that is not there yet gets its salt at its first open: nothing to stretch ahead.
