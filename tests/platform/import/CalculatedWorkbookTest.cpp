@@ -258,25 +258,7 @@ protected:
                 { QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
                     QStringLiteral("--outdir"), out, file }))
             return {};
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-            { QStringLiteral("-c"),
-                QStringLiteral("import csv, json, sys\n"
-                               "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-                               "    print(json.dumps(list(csv.reader(f))))\n"),
-                QDir(out).entryInfoList(QDir::Files).value(0).filePath() });
-        if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-            ADD_FAILURE() << "python3 failed: " << python.readAllStandardError().toStdString();
-            return {};
-        }
-        QList<QStringList> rows;
-        for (const QJsonValue row : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
-            QStringList fields;
-            for (const QJsonValue field : row.toArray())
-                fields << field.toString();
-            rows << fields;
-        }
-        return rows;
+        return officetest::csvRowsByPython(QDir(out).entryInfoList(QDir::Files).value(0).filePath());
     }
 
     QTemporaryDir m_home;

@@ -2,6 +2,10 @@
 #include "OfficeTestFiles.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QProcess>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -362,6 +366,30 @@ QString refusal(const QString& file)
     }
     ADD_FAILURE() << "opened without error: " << file.toStdString();
     return {};
+}
+
+QList<QStringList> csvRowsByPython(const QString& file, const QString& encoding, const QString& separator)
+{
+    QProcess python;
+    // Debian's own Python: another one first on PATH may lack what a test needs.
+    python.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import csv, json, sys\n"
+                           "with open(sys.argv[1], newline='', encoding=sys.argv[2]) as f:\n"
+                           "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[3]))))\n"),
+            file, encoding, separator });
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        ADD_FAILURE() << "python3 failed: " << python.readAllStandardError().toStdString();
+        return {};
+    }
+    QList<QStringList> rows;
+    for (const QJsonValue row : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+        QStringList fields;
+        for (const QJsonValue field : row.toArray())
+            fields << field.toString();
+        rows << fields;
+    }
+    return rows;
 }
 
 } // namespace officetest

@@ -63,4 +63,9 @@ QString fixturePath(const QString& name);
 // The message a workbook is refused with on opening; fails the test when the file opens.
 QString refusal(const QString& file);
 
+// The rows of a separated-text file as Python's csv module reads them (the tests' oracle for text
+// files and for LibreOffice's csv export); fails the test and gives none when Python cannot.
+QList<QStringList> csvRowsByPython(const QString& file, const QString& encoding = QStringLiteral("utf-8"),
+    const QString& separator = QStringLiteral(","));
+
 } // namespace officetest

@@ -399,30 +399,6 @@ protected:
         }
         return true;
     }
-
-    // The rows of a separated-text file as Python's csv module reads them.
-    static QList<QStringList> pythonRows(const QString& file, const QString& encoding, const QString& separator)
-    {
-        QProcess python;
-        python.start(QStringLiteral("python3"),
-            { QStringLiteral("-c"),
-                QStringLiteral("import csv, json, sys\n"
-                               "with open(sys.argv[1], newline='', encoding=sys.argv[2]) as f:\n"
-                               "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[3]))))\n"),
-                file, encoding, separator });
-        if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-            ADD_FAILURE() << "python3 failed: " << python.readAllStandardError().toStdString();
-            return {};
-        }
-        QList<QStringList> rows;
-        for (const QJsonValue row : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
-            QStringList fields;
-            for (const QJsonValue field : row.toArray())
-                fields << field.toString();
-            rows << fields;
-        }
-        return rows;
-    }
 };
 
 // Orders as a shop's sheet holds them, every field text: long numbers, leading zeros, an
@@ -465,15 +441,17 @@ TEST_P(TextKindWrittenByLibreOfficeTest, ReadsAsAnIndependentReaderReadsIt)
 
     QList<QStringList> expected;
     if (*kind.encoding) {
-        expected = pythonRows(file, QString::fromLatin1(kind.encoding), QString::fromLatin1(kind.separator));
+        expected = officetest::csvRowsByPython(
+            file, QString::fromLatin1(kind.encoding), QString::fromLatin1(kind.separator));
     } else {
         // LibreOffice is told the marketplace's file is UTF-8 text; the others it knows by content.
         const QStringList filter
             = *kind.filter ? QStringList() : QStringList { QStringLiteral("--infilter=CSV:44,34,76,1") };
         ASSERT_TRUE(convert(
             file, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), path(QStringLiteral("read")), filter));
-        expected = pythonRows(QDir(path(QStringLiteral("read"))).entryInfoList(QDir::Files).value(0).filePath(),
-            QStringLiteral("utf-8"), QStringLiteral(","));
+        expected = officetest::csvRowsByPython(
+            QDir(path(QStringLiteral("read"))).entryInfoList(QDir::Files).value(0).filePath(), QStringLiteral("utf-8"),
+            QStringLiteral(","));
     }
     ASSERT_GE(expected.size(), 3);
 
