@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -132,7 +133,10 @@ namespace {
             }
         }
 
-        void skipElement()
+        // Walks to the end of the element just started, however deep the file nests within it, by
+        // counting the depth instead of a call per level; `characters` is handed the text met on
+        // the way.
+        void skipElement(const std::function<void(QStringView)>& characters = {})
         {
             for (int depth = 1; depth > 0;) {
                 switch (next()) {
@@ -141,6 +145,11 @@ namespace {
                     break;
                 case QXmlStreamReader::EndElement:
                     --depth;
+                    break;
+                case QXmlStreamReader::Characters:
+                case QXmlStreamReader::EntityReference:
+                    if (characters)
+                        characters(m_xml.text());
                     break;
                 case QXmlStreamReader::EndDocument:
                 case QXmlStreamReader::Invalid:
@@ -249,27 +258,10 @@ namespace {
             // checked as it grows.
             QString text;
             m_dataCell = std::pair { row, column };
-            for (int depth = 1; depth > 0;) {
-                switch (next()) {
-                case QXmlStreamReader::StartElement:
-                    ++depth;
-                    break;
-                case QXmlStreamReader::EndElement:
-                    --depth;
-                    break;
-                case QXmlStreamReader::Characters:
-                case QXmlStreamReader::EntityReference:
-                    text += m_xml.text();
-                    m_limits.checkLength(text.size(), row, column);
-                    break;
-                case QXmlStreamReader::EndDocument:
-                case QXmlStreamReader::Invalid:
-                    depth = 0;
-                    break;
-                default:
-                    break;
-                }
-            }
+            skipElement([&](QStringView characters) {
+                text += characters;
+                m_limits.checkLength(text.size(), row, column);
+            });
             m_dataCell.reset();
             if (m_xml.hasError())
                 fail(m_xml.errorString());
