@@ -67,14 +67,16 @@ void BM_DocumentQueryIntoGrid(benchmark::State& state)
     warehouse::DocumentQueryPage page({ &database, {}, {} });
     page.resize(1000, 600);
     page.show();
-    page.单据名称->setCurrentText(QStringLiteral("领料单"));
+    page.findChild<QComboBox*>(QStringLiteral("单据名称"))->setCurrentText(QStringLiteral("领料单"));
+    auto* query = page.findChild<QPushButton*>(QStringLiteral("查询"));
+    const auto* grid = page.findChild<report::FlexGrid*>(QStringLiteral("MSFGrid1单据"));
     for (auto _ : state) {
-        page.查询->click();
+        query->click();
         QApplication::processEvents();
-        if (page.MSFGrid1单据->rows() != lines + 1)
+        if (grid->rows() != lines + 1)
             state.SkipWithError("the grid does not hold every line");
     }
-    state.counters["rows"] = page.MSFGrid1单据->rows() - 1;
+    state.counters["rows"] = grid->rows() - 1;
 }
 BENCHMARK(BM_DocumentQueryIntoGrid)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

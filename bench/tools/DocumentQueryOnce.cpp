@@ -26,13 +26,15 @@ int main(int argc, char** argv)
         warehouse::DocumentQueryPage page({ &database, {}, {} });
         page.resize(1000, 600);
         page.show();
-        page.单据名称->setCurrentText(QStringLiteral("领料单"));
+        page.findChild<QComboBox*>(QStringLiteral("单据名称"))->setCurrentText(QStringLiteral("领料单"));
+        auto* query = page.findChild<QPushButton*>(QStringLiteral("查询"));
+        const auto* grid = page.findChild<report::FlexGrid*>(QStringLiteral("MSFGrid1单据"));
         QElapsedTimer timer;
         timer.start();
-        page.查询->click();
+        query->click();
         QApplication::processEvents();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        std::printf("%.6f %d\n", seconds, page.MSFGrid1单据->rows() - 1);
+        std::printf("%.6f %d\n", seconds, grid->rows() - 1);
         return 0;
     });
 }

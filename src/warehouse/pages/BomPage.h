@@ -24,6 +24,25 @@ class BomPage : public QWidget {
 public:
     explicit BomPage(const WarehouseContext& context, QWidget* parent = nullptr);
 
+    // The load step: the configured items, none chosen until the user picks one.
+    void bomItemsLoaded(const QStringList& names);
+
+private:
+    void LoadBomLines();
+    void AddBomItem();
+    void DeleteBomItem();
+    void AddBomLine();
+    void DeleteBomLine();
+    void SaveBom();
+    void PrintBom();
+    void MSFlexGrid配料_Click(int row, int col);
+    void buildBomPage(QWidget* page);
+    void setUpBomGrid();
+    void addBomGridLine(const QStringList& texts);
+    void FillInText2_Enter();
+    void closeCellEditor(bool keepText);
+    std::vector<QStringList> bomGridLines() const;
+
     QLineEdit* Text_产品名称;
     QComboBox* Combo1;
     QPushButton* XPBut新增配置产品;
@@ -34,25 +53,6 @@ public:
     QPushButton* XPBut导出配料;
     QLineEdit* FillInText2;
     report::FlexGrid* MSFlexGrid配料;
-
-    // The load step: the configured items, none chosen until the user picks one.
-    void bomItemsLoaded(const QStringList& names);
-    void LoadBomLines();
-    void AddBomItem();
-    void DeleteBomItem();
-    void AddBomLine();
-    void DeleteBomLine();
-    void SaveBom();
-    void PrintBom();
-    void MSFlexGrid配料_Click(int row, int col);
-
-private:
-    void buildBomPage(QWidget* page);
-    void setUpBomGrid();
-    void addBomGridLine(const QStringList& texts);
-    void FillInText2_Enter();
-    void closeCellEditor(bool keepText);
-    std::vector<QStringList> bomGridLines() const;
 
     WarehouseContext m_context;
     // While the cell editor shows its message, losing the focus to the message keeps it open.

@@ -34,6 +34,25 @@ class DocumentQueryPage : public QWidget {
 public:
     explicit DocumentQueryPage(const WarehouseContext& context, QWidget* parent = nullptr);
 
+    // What the hidden print button asks for: the window prints the stock page's records with it.
+    void onPrintStockRecords(std::function<void()> print) { m_printStockRecords = std::move(print); }
+
+    // The page set-up run when the page is chosen.
+    void RefreshDocumentPage(const QDate& today = QDate::currentDate());
+
+    // The warehouse this page chose (its 编号), "" until chosen.
+    const QString& documentWarehouseId() const { return DocumentWarehouseId; }
+    // The backup the list reads ("" = the live database).
+    const QString& historyDatabaseFile() const { return HistoryDatabaseFile; }
+
+private:
+    void QueryDocuments();
+    void OpenDocumentFromQuery();
+    void CancelDocument();
+    void Check2单据_Click();
+    void PrintList();
+    void ExportList();
+
     QComboBox* 单据名称;
     QDateEdit* 制单时间;
     QComboBox* T制单时间;
@@ -57,24 +76,10 @@ public:
     report::FlexGrid* MSFGrid1单据;
     QCheckBox* Check2单据;
     QListWidget* fileBackup单据;
-
     // The warehouse this page chose (its 编号), "" until chosen; the backup the list reads.
     QString DocumentWarehouseId;
     QString HistoryDatabaseFile;
 
-    // What the hidden print button asks for: the window prints the stock page's records with it.
-    void onPrintStockRecords(std::function<void()> print) { m_printStockRecords = std::move(print); }
-
-    // The page set-up run when the page is chosen.
-    void RefreshDocumentPage(const QDate& today = QDate::currentDate());
-    void QueryDocuments();
-    void OpenDocumentFromQuery();
-    void CancelDocument();
-    void Check2单据_Click();
-    void PrintList();
-    void ExportList();
-
-private:
     WarehouseContext m_context;
     // What the grid shows now: the type it was made for and each row's line key.
     DocumentQueryResult m_list;

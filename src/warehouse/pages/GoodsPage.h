@@ -30,6 +30,36 @@ class GoodsPage : public QWidget {
 public:
     GoodsPage(const WarehouseContext& context, HeaderSort& headerSort, QWidget* parent = nullptr);
 
+    // The page set-up run when the page is chosen.
+    void RefreshGoodsPage();
+    // The window's load: no workbook is open, so there is no next row to read.
+    void windowLoaded();
+    // While the workbook is being read: cancels the read and answers true, so that the window
+    // closing stays open until the read has ended. False when nothing runs.
+    bool cancelRunningImport();
+    // The window closing: the workbook the import opened is let go.
+    void CloseExcelWorkbook();
+    // Whether a new goods typed into the grid's last row waits to be stored.
+    bool newGoodsRowPending() const { return NewGoodsRowPending; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void AddGoods();
+    void AddGoodsCategory();
+    void ChangeGoodsCategory();
+    void DeleteGoods();
+    void SortGoodsByHeader(int position);
+    void OpenExcelWorkbook();
+    void ReadNextExcelRow();
+    void buildGoodsPage(QWidget* page);
+    void buildGoodsImport(QWidget* page);
+    void wireGoodsGrids();
+    void reloadGoods();
+    void reloadCategories();
+    std::array<QWidget*, 6> importBoxes() const;
+
     EditableGrid* DataGrid2新货物;
     EditableGrid* DataGrid1新货物;
     QLineEdit* 货物编号;
@@ -56,33 +86,6 @@ public:
     QPushButton* But读取下一条;
     bool NewGoodsRowPending = false;
     bool NewCategoryRowPending = false;
-
-    // The page set-up run when the page is chosen.
-    void RefreshGoodsPage();
-    // The window's load: no workbook is open, so there is no next row to read.
-    void windowLoaded();
-    void AddGoods();
-    void AddGoodsCategory();
-    void ChangeGoodsCategory();
-    void DeleteGoods();
-    void SortGoodsByHeader(int position);
-    void OpenExcelWorkbook();
-    void ReadNextExcelRow();
-    void CloseExcelWorkbook();
-    // While the workbook is being read: cancels the read and answers true, so that the window
-    // closing stays open until the read has ended. False when nothing runs.
-    bool cancelRunningImport();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void buildGoodsPage(QWidget* page);
-    void buildGoodsImport(QWidget* page);
-    void wireGoodsGrids();
-    void reloadGoods();
-    void reloadCategories();
-    std::array<QWidget*, 6> importBoxes() const;
 
     WarehouseContext m_context;
     HeaderSort& m_headerSort;

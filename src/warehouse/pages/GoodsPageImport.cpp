@@ -28,6 +28,10 @@ void GoodsPage::buildGoodsImport(QWidget* page)
     platform::setGeometryTwips(XPFrame10, 11200, 4300, 3500, 2700);
     // The goods are read row by row only: each row is checked in the boxes before it is stored.
     XPFrame10->XPBut读取全部->hide();
+    XPFrame10->Text_sheet->setObjectName(QStringLiteral("Text_sheet"));
+    XPFrame10->Text_qsdu->setObjectName(QStringLiteral("Text_qsdu"));
+    XPFrame10->But读取Excel->setObjectName(QStringLiteral("But读取Excel"));
+    XPFrame10->But关闭Excel->setObjectName(QStringLiteral("But关闭Excel"));
     But读取下一条 = XPFrame10->XPBut_Next;
     But读取下一条->setObjectName(QStringLiteral("But读取下一条"));
     But读取下一条->setText(QStringLiteral("读取下一条数据"));

@@ -26,6 +26,23 @@ class RegistersPage : public QWidget {
 public:
     RegistersPage(const WarehouseContext& context, HeaderSort& headerSort, QWidget* parent = nullptr);
 
+    // The page set-up run when the page is chosen: the warehouse register, its buttons by the rights.
+    void showWarehouseRegister();
+    // Whether a new entry typed into a register grid's last row waits to be stored.
+    bool newRegisterRowPending() const { return NewRegisterRowPending; }
+
+private:
+    void XPRadioButton1_Click(int index);
+    void RefreshRegister(Register which);
+    void SortRegisterByHeader(Register which, int position);
+    void AddWarehouse();
+    void DeleteWarehouse();
+    void AddRegisterEntry(Register which);
+    void buildRegistersPage(QWidget* page);
+    void wireRegisterGrid(Register which);
+    QString registerBoxText(Register which, int column) const;
+    void clearRegisterBoxes(Register which);
+
     std::array<QRadioButton*, 4> XPRadioButton1 {};
     std::array<EditableGrid*, 4> registerGrids {}; // 仓库, 经办人, 供应商, 新工程
     EditableGrid* DataGrid1仓库;
@@ -45,21 +62,6 @@ public:
     QPushButton* 增加供应商;
     QPushButton* 增加新工程;
     bool NewRegisterRowPending = false;
-
-    // The page set-up run when the page is chosen: the warehouse register, its buttons by the rights.
-    void showWarehouseRegister();
-    void XPRadioButton1_Click(int index);
-    void RefreshRegister(Register which);
-    void SortRegisterByHeader(Register which, int position);
-    void AddWarehouse();
-    void DeleteWarehouse();
-    void AddRegisterEntry(Register which);
-
-private:
-    void buildRegistersPage(QWidget* page);
-    void wireRegisterGrid(Register which);
-    QString registerBoxText(Register which, int column) const;
-    void clearRegisterBoxes(Register which);
 
     WarehouseContext m_context;
     HeaderSort& m_headerSort;

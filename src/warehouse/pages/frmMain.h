@@ -74,14 +74,13 @@ public:
     warehouse::CountPage* countPage = nullptr;
     warehouse::BalancePage* balancePage = nullptr;
 
-    // Page switch (Click of SSTab1) and the help toggle.
-    void SSTab1_Click(int page);
-    void asPopup7_Click();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Page switch (Click of SSTab1) and the help toggle.
+    void SSTab1_Click(int page);
+    void asPopup7_Click();
     void buildToolbar(QWidget* area);
     void buildPages();
 

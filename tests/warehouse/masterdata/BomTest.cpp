@@ -12,9 +12,9 @@
 
 #include <QComboBox>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,7 +97,7 @@ protected:
         addBomItem(appDb(), QStringLiteral("机架"));
         openWindow(QDate::currentDate());
         window->SSTab1->setCurrentIndex(4);
-        grid = window->bomPage->MSFlexGrid配料;
+        grid = control<report::FlexGrid>(window->bomPage, "MSFlexGrid配料");
     }
     void TearDown() override
     {
@@ -106,26 +106,22 @@ protected:
     }
     void choose(const QString& item)
     {
-        window->bomPage->Combo1->setCurrentIndex(window->bomPage->Combo1->findText(item));
-        window->bomPage->LoadBomLines();
+        auto* items = control<QComboBox>(window->bomPage, "Combo1");
+        items->setCurrentIndex(items->findText(item));
+        emit items->activated(items->currentIndex());
     }
     void pickGoods(const QString& code)
     {
         picks.chooseTexts(
             { code, QStringLiteral("名"), QStringLiteral("类"), QStringLiteral("规"), QStringLiteral("个") });
-        window->bomPage->XPBut添加配件->click();
+        control<QPushButton>(window->bomPage, "XPBut添加配件")->click();
     }
-    void key(int k)
-    {
-        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
-        QApplication::sendEvent(window->bomPage->FillInText2, &press);
-    }
+    void key(Qt::Key k) { QTest::keyClick(control<QLineEdit>(window->bomPage, "FillInText2"), k); }
+    void clickCell(int row, int col) { testsupport::clickCell(grid, row, col); }
     void edit(int row, int col, const QString& text)
     {
-        grid->setRow(row);
-        grid->setCol(col);
-        window->bomPage->MSFlexGrid配料_Click(row, col);
-        window->bomPage->FillInText2->setText(text);
+        clickCell(row, col);
+        control<QLineEdit>(window->bomPage, "FillInText2")->setText(text);
         key(Qt::Key_Return);
     }
 
@@ -135,7 +131,9 @@ protected:
 
 TEST_F(BomPageTest, LinesAreAddedEditedSavedAndDeleted)
 {
-    window->bomPage->XPBut添加配件->click();
+    // Shown, so that the grid's cells lie where a click finds them.
+    window->show();
+    control<QPushButton>(window->bomPage, "XPBut添加配件")->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请选择配置项目!"));
     EXPECT_TRUE(picks.picks.empty());
 
@@ -152,29 +150,29 @@ TEST_F(BomPageTest, LinesAreAddedEditedSavedAndDeleted)
     // The editor: a number in 所需量, Esc keeps the cell, a non-number is refused and the editor stays.
     edit(1, 5, QStringLiteral("2.5"));
     EXPECT_EQ(grid->textMatrix(1, 5), QStringLiteral("2.5"));
-    window->bomPage->MSFlexGrid配料_Click(1, 5);
-    window->bomPage->FillInText2->setText(QStringLiteral("9"));
+    clickCell(1, 5);
+    control<QLineEdit>(window->bomPage, "FillInText2")->setText(QStringLiteral("9"));
     key(Qt::Key_Escape);
-    EXPECT_TRUE(window->bomPage->FillInText2->isHidden());
+    EXPECT_TRUE(control<QLineEdit>(window->bomPage, "FillInText2")->isHidden());
     EXPECT_EQ(grid->textMatrix(1, 5), QStringLiteral("2.5"));
-    window->bomPage->MSFlexGrid配料_Click(2, 5);
-    window->bomPage->FillInText2->setText(QStringLiteral("多"));
+    clickCell(2, 5);
+    control<QLineEdit>(window->bomPage, "FillInText2")->setText(QStringLiteral("多"));
     key(Qt::Key_Return);
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请输入有效数字！"));
     EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Information);
-    EXPECT_TRUE(window->bomPage->FillInText2->text().isEmpty());
+    EXPECT_TRUE(control<QLineEdit>(window->bomPage, "FillInText2")->text().isEmpty());
     key(Qt::Key_Escape);
     edit(2, 7, QStringLiteral("备'注"));
-    window->bomPage->MSFlexGrid配料_Click(0, 5);
-    window->bomPage->MSFlexGrid配料_Click(1, 3);
-    EXPECT_TRUE(window->bomPage->FillInText2->isHidden());
+    clickCell(0, 5);
+    clickCell(1, 3);
+    EXPECT_TRUE(control<QLineEdit>(window->bomPage, "FillInText2")->isHidden());
 
     // An unsaved line is not deleted from the database and stays in the grid.
-    grid->setRow(1);
-    window->bomPage->XPBut删除配料->click();
+    clickCell(1, 0);
+    control<QPushButton>(window->bomPage, "XPBut删除配料")->click();
     EXPECT_EQ(grid->rows(), 3);
 
-    window->bomPage->XPBut保存配料->click();
+    control<QPushButton>(window->bomPage, "XPBut保存配料")->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("机架配料数据保存成功！"));
     choose(QStringLiteral("机架"));
     ASSERT_EQ(grid->rows(), 3);
@@ -182,42 +180,44 @@ TEST_F(BomPageTest, LinesAreAddedEditedSavedAndDeleted)
     EXPECT_EQ(grid->textMatrix(1, 7), QStringLiteral("备'注"));
     EXPECT_EQ(grid->textMatrix(2, 5), QStringLiteral("2"));
 
-    grid->setRow(2);
-    window->bomPage->XPBut删除配料->click();
+    clickCell(2, 0);
+    control<QPushButton>(window->bomPage, "XPBut删除配料")->click();
     EXPECT_EQ(grid->rows(), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 配料产品")), 1);
 }
 
 TEST_F(BomPageTest, ItemsAreAddedAndDeletedAfterTheQuestion)
 {
-    window->bomPage->XPBut新增配置产品->click();
+    control<QPushButton>(window->bomPage, "XPBut新增配置产品")->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请输入配置项目名称!"));
-    window->bomPage->Text_产品名称->setText(QStringLiteral("底座"));
-    window->bomPage->XPBut新增配置产品->click();
-    EXPECT_EQ(window->bomPage->Combo1->itemText(window->bomPage->Combo1->count() - 1), QStringLiteral("底座"));
-    EXPECT_TRUE(window->bomPage->Text_产品名称->text().isEmpty());
+    control<QLineEdit>(window->bomPage, "Text_产品名称")->setText(QStringLiteral("底座"));
+    control<QPushButton>(window->bomPage, "XPBut新增配置产品")->click();
+    EXPECT_EQ(control<QComboBox>(window->bomPage, "Combo1")
+                  ->itemText(control<QComboBox>(window->bomPage, "Combo1")->count() - 1),
+        QStringLiteral("底座"));
+    EXPECT_TRUE(control<QLineEdit>(window->bomPage, "Text_产品名称")->text().isEmpty());
 
     choose(QStringLiteral("机架"));
     pickGoods(QStringLiteral("G1"));
-    window->bomPage->XPBut保存配料->click();
+    control<QPushButton>(window->bomPage, "XPBut保存配料")->click();
     const QString question = QStringLiteral("一旦点击“确定”，机架 所有的配料明细数据全删除了，请确认！");
     dialogs.answer(ui::Answer::Cancel);
-    window->bomPage->XPBut删除配置产品->click();
+    control<QPushButton>(window->bomPage, "XPBut删除配置产品")->click();
     EXPECT_EQ(dialogs.messages.back().text, question);
     EXPECT_EQ(dialogs.messages.back().buttons, ui::Buttons::OkCancel);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 配料产品")), 1);
     dialogs.answer(ui::Answer::Ok);
-    window->bomPage->XPBut删除配置产品->click();
+    control<QPushButton>(window->bomPage, "XPBut删除配置产品")->click();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 配料产品")), 0);
-    EXPECT_EQ(window->bomPage->Combo1->findText(QStringLiteral("机架")), -1);
+    EXPECT_EQ(control<QComboBox>(window->bomPage, "Combo1")->findText(QStringLiteral("机架")), -1);
     EXPECT_EQ(grid->rows(), 1);
-    window->bomPage->XPBut删除配置产品->click();
+    control<QPushButton>(window->bomPage, "XPBut删除配置产品")->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请选择配置产品!"));
 }
 
 TEST_F(BomPageTest, PrintsTheLinesWithTitleDateAndCodes)
 {
-    window->bomPage->XPBut导出配料->click();
+    control<QPushButton>(window->bomPage, "XPBut导出配料")->click();
     EXPECT_TRUE(dialogs.messages.empty());
     auto printers = std::make_shared<report::PdfPrinterSource>(
         home(), QStringList { QStringLiteral("PDF") }, QStringLiteral("PDF"));
@@ -225,7 +225,7 @@ TEST_F(BomPageTest, PrintsTheLinesWithTitleDateAndCodes)
     choose(QStringLiteral("机架"));
     pickGoods(QStringLiteral("G1"));
     pickGoods(QStringLiteral("G2"));
-    window->bomPage->XPBut保存配料->click();
+    control<QPushButton>(window->bomPage, "XPBut保存配料")->click();
     testsupport::saveScreen(window.get(), QStringLiteral("frmMain_page4"));
     dialogs.modal = [](QDialog& dialog) {
         auto* config = dynamic_cast<report::frm_PrinterConfig*>(&dialog);
@@ -233,7 +233,8 @@ TEST_F(BomPageTest, PrintsTheLinesWithTitleDateAndCodes)
             config->Cmd_Ok->click();
         return int(QDialog::Accepted);
     };
-    const testsupport::DaysAround days = testsupport::daysAround([&] { window->bomPage->XPBut导出配料->click(); });
+    const testsupport::DaysAround days
+        = testsupport::daysAround([&] { control<QPushButton>(window->bomPage, "XPBut导出配料")->click(); });
     ASSERT_EQ(printers->jobFiles().size(), 1u);
     const QString text = reporttest::plainText(reporttest::pdfText(printers->jobFiles()[0]));
     EXPECT_TRUE(text.contains(QStringLiteral("仓库管理模块机架配料明细表"))) << text.toStdString();

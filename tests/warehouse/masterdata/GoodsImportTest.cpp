@@ -1,7 +1,6 @@
 // Importing goods from a workbook into the goods page's boxes, read off the window's thread.
 #include "orders/OrdersSampleFiles.h"
 #include "platform/db/Database.h"
-#include "platform/import/ColumnImportFrame.h"
 #include "support/AppFixture.h"
 #include "support/WorkerGate.h"
 #include "warehouse/pages/WarehouseWindowFixture.h"
@@ -36,33 +35,36 @@ protected:
 
     void open(const QString& path, const QString& sheetName)
     {
-        window->goodsPage->XPFrame10->Text_sheet->setText(sheetName);
+        control<QLineEdit>(window->goodsPage, "Text_sheet")->setText(sheetName);
         dialogs.answer(ui::Answer::Ok);
         dialogs.fileName(path);
-        window->goodsPage->XPFrame10->But读取Excel->click();
+        control<QPushButton>(window->goodsPage, "But读取Excel")->click();
     }
 
     void readRow(qint64 row)
     {
-        window->goodsPage->XPFrame10->Text_qsdu->setText(QString::number(row));
-        window->goodsPage->But读取下一条->click();
+        control<QLineEdit>(window->goodsPage, "Text_qsdu")->setText(QString::number(row));
+        control<QPushButton>(window->goodsPage, "But读取下一条")->click();
     }
 
     QStringList boxes() const
     {
-        return { window->goodsPage->货物编号->text(), window->goodsPage->货物类别新货物->text(),
-            window->goodsPage->货物名称新货物->text(), window->goodsPage->货物规格新货物->text(),
-            window->goodsPage->计量单位->text(), window->goodsPage->备注->toPlainText() };
+        return { control<QLineEdit>(window->goodsPage, "货物编号")->text(),
+            control<QLineEdit>(window->goodsPage, "货物类别新货物")->text(),
+            control<QLineEdit>(window->goodsPage, "货物名称新货物")->text(),
+            control<QLineEdit>(window->goodsPage, "货物规格新货物")->text(),
+            control<QLineEdit>(window->goodsPage, "计量单位")->text(),
+            control<QPlainTextEdit>(window->goodsPage, "备注")->toPlainText() };
     }
 
     void preset(const QStringList& texts)
     {
-        window->goodsPage->货物编号->setText(texts[0]);
-        window->goodsPage->货物类别新货物->setText(texts[1]);
-        window->goodsPage->货物名称新货物->setText(texts[2]);
-        window->goodsPage->货物规格新货物->setText(texts[3]);
-        window->goodsPage->计量单位->setText(texts[4]);
-        window->goodsPage->备注->setPlainText(texts[5]);
+        control<QLineEdit>(window->goodsPage, "货物编号")->setText(texts[0]);
+        control<QLineEdit>(window->goodsPage, "货物类别新货物")->setText(texts[1]);
+        control<QLineEdit>(window->goodsPage, "货物名称新货物")->setText(texts[2]);
+        control<QLineEdit>(window->goodsPage, "货物规格新货物")->setText(texts[3]);
+        control<QLineEdit>(window->goodsPage, "计量单位")->setText(texts[4]);
+        control<QPlainTextEdit>(window->goodsPage, "备注")->setPlainText(texts[5]);
     }
 
     const std::vector<QStringList> sheet = {
@@ -74,10 +76,10 @@ protected:
 
 TEST_F(GoodsImportTest, ReadsARowIntoTheBoxesByTheLettersAndMovesOn)
 {
-    EXPECT_FALSE(window->goodsPage->But读取下一条->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(window->goodsPage, "But读取下一条")->isEnabled());
     open(writeSheet(sheet), QStringLiteral("货物"));
     EXPECT_EQ(dialogs.messages.at(0).text, OpenWarning);
-    EXPECT_TRUE(window->goodsPage->But读取下一条->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(window->goodsPage, "But读取下一条")->isEnabled());
     struct Case {
         QStringList letters;
         QStringList expected;
@@ -92,28 +94,28 @@ TEST_F(GoodsImportTest, ReadsARowIntoTheBoxesByTheLettersAndMovesOn)
     for (const Case& c : cases) {
         preset(before);
         for (int i = 0; i < 6; ++i)
-            window->goodsPage->Text_col[static_cast<size_t>(i)]->setText(c.letters[i]);
+            control<QLineEdit>(window->goodsPage, QStringLiteral("Text_col%1").arg(i))->setText(c.letters[i]);
         readRow(2);
         EXPECT_EQ(boxes(), c.expected) << c.letters.join(',').toStdString();
-        EXPECT_EQ(window->goodsPage->XPFrame10->Text_qsdu->text(), QStringLiteral("3"));
+        EXPECT_EQ(control<QLineEdit>(window->goodsPage, "Text_qsdu")->text(), QStringLiteral("3"));
     }
     // Past the data the mapped boxes are emptied and the row still moves on.
     for (int i = 0; i < 6; ++i)
-        window->goodsPage->Text_col[static_cast<size_t>(i)]->setText(QString(QChar(u'A' + i)));
+        control<QLineEdit>(window->goodsPage, QStringLiteral("Text_col%1").arg(i))->setText(QString(QChar(u'A' + i)));
     readRow(3);
     EXPECT_EQ(boxes(), QStringList(6, QString()));
-    EXPECT_EQ(window->goodsPage->XPFrame10->Text_qsdu->text(), QStringLiteral("4"));
+    EXPECT_EQ(control<QLineEdit>(window->goodsPage, "Text_qsdu")->text(), QStringLiteral("4"));
     EXPECT_EQ(dialogs.messages.size(), 1u);
 
     // The goods read is stored with the category the box shows.
     readRow(2);
-    window->goodsPage->增加新货物新货物->click();
+    control<QPushButton>(window->goodsPage, "增加新货物新货物")->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("保存成功"));
     EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 货物类别 FROM 货物信息 WHERE 编号 = 'G001'"))->toString(),
         QStringLiteral("五金"));
 
-    window->goodsPage->XPFrame10->But关闭Excel->click();
-    EXPECT_FALSE(window->goodsPage->But读取下一条->isEnabled());
+    control<QPushButton>(window->goodsPage, "But关闭Excel")->click();
+    EXPECT_FALSE(control<QPushButton>(window->goodsPage, "But读取下一条")->isEnabled());
 }
 
 TEST_F(GoodsImportTest, AUsedRangeOfFourColumnsLeavesTheOtherBoxes)
@@ -140,7 +142,7 @@ TEST_F(GoodsImportTest, GbkCsvAndCommittedXlsRead)
 
 TEST_F(GoodsImportTest, MissingSheetsAndUnreadableFilesAreSaidAndFillNothing)
 {
-    window->goodsPage->XPFrame10->But读取Excel->click();
+    control<QPushButton>(window->goodsPage, "But读取Excel")->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请您输入想要读取Excel文件内的工作表名!"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::None);
@@ -150,19 +152,19 @@ TEST_F(GoodsImportTest, MissingSheetsAndUnreadableFilesAreSaidAndFillNothing)
     EXPECT_EQ(
         dialogs.messages.back().text, QStringLiteral("您输入的工作表名不存在，或者打开时选择的Excel文件不正确！"));
     EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("提示"));
-    EXPECT_FALSE(window->goodsPage->But读取下一条->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(window->goodsPage, "But读取下一条")->isEnabled());
 
     open(path, QStringLiteral("货物"));
-    window->goodsPage->XPFrame10->Text_sheet->setText(QStringLiteral("别的表"));
+    control<QLineEdit>(window->goodsPage, "Text_sheet")->setText(QStringLiteral("别的表"));
     preset(before);
     readRow(2);
     EXPECT_EQ(dialogs.messages.back().text,
         QStringLiteral("读取Excel文件内的工作表名是否为：别的表，请检查！如不是，请输入正确的工作表名"));
     EXPECT_EQ(boxes(), before);
-    EXPECT_EQ(window->goodsPage->XPFrame10->Text_qsdu->text(), QStringLiteral("2"));
+    EXPECT_EQ(control<QLineEdit>(window->goodsPage, "Text_qsdu")->text(), QStringLiteral("2"));
 
-    window->goodsPage->XPFrame10->Text_qsdu->clear();
-    window->goodsPage->But读取下一条->click();
+    control<QLineEdit>(window->goodsPage, "Text_qsdu")->clear();
+    control<QPushButton>(window->goodsPage, "But读取下一条")->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请您输入想要读取数据的起始行!"));
 
     const QString broken = home() + QStringLiteral("/broken.xlsx");
@@ -183,7 +185,7 @@ TEST_F(GoodsImportTest, RowsBeyondSixteenBitsAreRead)
     preset(before);
     readRow(40000);
     EXPECT_EQ(boxes(), QStringList(6, QString()));
-    EXPECT_EQ(window->goodsPage->XPFrame10->Text_qsdu->text(), QStringLiteral("40001"));
+    EXPECT_EQ(control<QLineEdit>(window->goodsPage, "Text_qsdu")->text(), QStringLiteral("40001"));
 }
 
 // The workbook is read off the window's thread: while the worker is held the window answers, a second
@@ -197,8 +199,8 @@ TEST_F(GoodsImportTest, ACancelledOpenFillsNothingAndTheNextOpenReads)
     progress.whileRunning = [&](ui::Progress& run) {
         QTimer::singleShot(0, window->goodsPage, [&] {
             eventSeen = true;
-            window->goodsPage->XPFrame10->But读取Excel->click();
-            window->goodsPage->XPFrame10->But关闭Excel->click();
+            control<QPushButton>(window->goodsPage, "But读取Excel")->click();
+            control<QPushButton>(window->goodsPage, "But关闭Excel")->click();
             run.cancel();
         });
     };
@@ -207,7 +209,7 @@ TEST_F(GoodsImportTest, ACancelledOpenFillsNothingAndTheNextOpenReads)
     EXPECT_TRUE(eventSeen);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, OpenWarning);
-    EXPECT_FALSE(window->goodsPage->But读取下一条->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(window->goodsPage, "But读取下一条")->isEnabled());
     gate.open();
     ui::Progress::waitForWorkers();
     readRow(2);
@@ -216,7 +218,7 @@ TEST_F(GoodsImportTest, ACancelledOpenFillsNothingAndTheNextOpenReads)
     progress.atWorkerStart = nullptr;
     progress.whileRunning = nullptr;
     open(path, QStringLiteral("货物"));
-    EXPECT_TRUE(window->goodsPage->But读取下一条->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(window->goodsPage, "But读取下一条")->isEnabled());
     readRow(2);
     EXPECT_EQ(boxes(), sheet[1]);
 }
@@ -229,7 +231,7 @@ TEST_F(GoodsImportTest, ClosingTheWarehouseWindowDuringTheReadCancelsTheReadFirs
     EXPECT_FALSE(closed);
     // Neither the question before leaving nor a workbook: only the warning before the open.
     EXPECT_EQ(dialogs.texts(), QStringList { OpenWarning });
-    EXPECT_FALSE(window->goodsPage->But读取下一条->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(window->goodsPage, "But读取下一条")->isEnabled());
 }
 
 } // namespace

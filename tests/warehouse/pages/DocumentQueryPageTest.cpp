@@ -3,6 +3,7 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "report/FlexGrid.h"
+#include "support/Controls.h"
 #include "warehouse/pages/frmMain.h"
 #include "warehouse/windows/DocumentWindowFixture.h"
 
@@ -20,6 +21,7 @@
 namespace {
 
 using namespace warehousetest;
+using testsupport::control;
 
 class DocumentQueryPageTest : public DocumentWindowFixture {
 protected:
@@ -36,8 +38,8 @@ protected:
 
     void query(warehouse::DocumentQueryPage& page, const QString& type)
     {
-        page.单据名称->setCurrentText(type);
-        page.查询->click();
+        control<QComboBox>(&page, "单据名称")->setCurrentText(type);
+        control<QPushButton>(&page, "查询")->click();
     }
 };
 
@@ -49,45 +51,45 @@ TEST_F(DocumentQueryPageTest, TheWindowShowsThePageAndItsQueryFillsTheGrid)
     EXPECT_EQ(main.SSTab1->tabText(1), "单据查询");
     warehouse::DocumentQueryPage& page = *main.documentPage;
 
-    page.查询->click();
+    control<QPushButton>(&page, "查询")->click();
     EXPECT_EQ(dialogs.texts(), QStringList { "请选择单据名称!" });
 
     query(page, "领料单");
-    report::FlexGrid* grid = page.MSFGrid1单据;
+    report::FlexGrid* grid = control<report::FlexGrid>(&page, "MSFGrid1单据");
     EXPECT_EQ(grid->rows(), 3);
     EXPECT_EQ(grid->textMatrix(1, 0), "LL002");
     EXPECT_EQ(grid->textMatrix(2, 12), "待批准");
     EXPECT_EQ(grid->cellBackColor(2, 12), QColor(0xE7, 0xEB, 0xFE));
-    EXPECT_EQ(page.清除领料->text(), "取消领料单");
-    EXPECT_TRUE(page.清除领料->isEnabled());
-    EXPECT_TRUE(page.Label46->styleSheet().contains("#c00000"));
+    EXPECT_EQ(control<QPushButton>(&page, "清除领料")->text(), "取消领料单");
+    EXPECT_TRUE(control<QPushButton>(&page, "清除领料")->isEnabled());
+    EXPECT_TRUE(control<QLabel>(&page, "Label46")->styleSheet().contains("#c00000"));
     main.SSTab1->setCurrentIndex(1);
     main.show();
     testsupport::saveScreen(&main, QStringLiteral("frmMain_单据查询"));
 
     // The pending line is cancelled; the posted one stays.
-    grid->setRow(2);
-    page.清除领料->click();
+    testsupport::clickCell(grid, 2, 0);
+    control<QPushButton>(&page, "清除领料")->click();
     EXPECT_EQ(dialogs.texts().back(), "单据编号：LL001 已取消此领料业务成功。");
     EXPECT_EQ(grid->textMatrix(2, 12), "已取消");
-    grid->setRow(1);
-    page.清除领料->click();
+    testsupport::clickCell(grid, 1, 0);
+    control<QPushButton>(&page, "清除领料")->click();
     EXPECT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(grid->textMatrix(1, 12), "已审核");
     EXPECT_EQ(count("SELECT count(*) FROM 领料单 WHERE 定单状况 = '已审核'"), 1);
 
     // The hidden button hands the stock page's records to the preview library; there are none here.
-    EXPECT_FALSE(page.打印->isVisibleTo(&main));
-    page.打印->click();
+    EXPECT_FALSE(control<QPushButton>(&page, "打印")->isVisibleTo(&main));
+    control<QPushButton>(&page, "打印")->click();
     EXPECT_EQ(dialogs.texts().back(), "没有打印数据或打印数据未初始化!");
 
     query(page, "入库单");
     EXPECT_EQ(grid->cols(), 13);
     EXPECT_EQ(grid->rows(), 1);
-    EXPECT_EQ(page.Label46->text(), "入库单查询数据一览");
-    EXPECT_TRUE(page.Label46->styleSheet().contains("#000000"));
-    EXPECT_FALSE(page.清除领料->isEnabled());
-    EXPECT_FALSE(page.XPRadio单据状态[0]->isEnabled());
+    EXPECT_EQ(control<QLabel>(&page, "Label46")->text(), "入库单查询数据一览");
+    EXPECT_TRUE(control<QLabel>(&page, "Label46")->styleSheet().contains("#000000"));
+    EXPECT_FALSE(control<QPushButton>(&page, "清除领料")->isEnabled());
+    EXPECT_FALSE(control<QRadioButton>(&page, "XPRadio单据状态_0")->isEnabled());
 }
 
 TEST_F(DocumentQueryPageTest, AFailingQueryShowsItsSourceAndTheGridStaysVisible)
@@ -95,32 +97,33 @@ TEST_F(DocumentQueryPageTest, AFailingQueryShowsItsSourceAndTheGridStaysVisible)
     warehouse::DocumentQueryPage page(warehouse::contextOf(session()));
     page.show();
     page.RefreshDocumentPage(QDate(2026, 3, 5));
-    page.fileBackup单据->addItem("missing.db");
-    page.fileBackup单据->setCurrentRow(page.fileBackup单据->count() - 1);
-    page.Check2单据->click();
-    ASSERT_TRUE(page.Check2单据->isChecked());
-    EXPECT_FALSE(page.HistoryDatabaseFile.isEmpty());
+    auto* backups = control<QListWidget>(&page, "fileBackup单据");
+    backups->addItem("missing.db");
+    backups->setCurrentRow(backups->count() - 1);
+    control<QCheckBox>(&page, "Check2单据")->click();
+    ASSERT_TRUE(control<QCheckBox>(&page, "Check2单据")->isChecked());
+    EXPECT_FALSE(page.historyDatabaseFile().isEmpty());
     query(page, "领料单");
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, "提示");
     EXPECT_TRUE(dialogs.messages[0].text.startsWith("QueryDocuments："));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
-    EXPECT_TRUE(page.MSFGrid1单据->isVisible());
+    EXPECT_TRUE(control<report::FlexGrid>(&page, "MSFGrid1单据")->isVisible());
     // History mode never cancels: the rows may come from another file than the update would hit.
-    EXPECT_FALSE(page.清除领料->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(&page, "清除领料")->isEnabled());
 
     page.RefreshDocumentPage(QDate(2026, 3, 5));
-    EXPECT_FALSE(page.Check2单据->isChecked());
-    EXPECT_TRUE(page.HistoryDatabaseFile.isEmpty());
+    EXPECT_FALSE(control<QCheckBox>(&page, "Check2单据")->isChecked());
+    EXPECT_TRUE(page.historyDatabaseFile().isEmpty());
 }
 
 TEST_F(DocumentQueryPageTest, ATypedWarehouseThatWasNeverPickedIsRefused)
 {
     warehouse::DocumentQueryPage page(warehouse::contextOf(session()));
-    page.单据仓库名称->setText("W1");
+    control<QLineEdit>(&page, "单据仓库名称")->setText("W1");
     query(page, "领料单");
     EXPECT_EQ(dialogs.texts(), QStringList { "请双击仓库名称框选择仓库!" });
-    EXPECT_EQ(page.MSFGrid1单据->rows(), 1);
+    EXPECT_EQ(control<report::FlexGrid>(&page, "MSFGrid1单据")->rows(), 1);
 }
 
 TEST_F(DocumentQueryPageTest, FilterBoxesArePickedByDoubleClick)
@@ -134,11 +137,13 @@ TEST_F(DocumentQueryPageTest, FilterBoxesArePickedByDoubleClick)
         const char* title;
     };
     const Case cases[] = {
-        { page.经办人, { "H1", "张三" }, "select 编号,联系人 from 经办人", "请选择经办人" },
-        { page.货物名称单据, { "G1", "螺丝" }, "select 编号,货物名称,货物类别,货物规格 from 货物信息",
-            "请选择货物名称" },
-        { page.单据备注->viewport(), { "P1", "一期" }, "select 编号,新工程名称 from 新工程", "请选择工程名称名称" },
-        { page.单据仓库名称, { "1", "W1" }, "select 编号,仓库名称 from 仓库", "请选择查询仓库" },
+        { control<QLineEdit>(&page, "经办人"), { "H1", "张三" }, "select 编号,联系人 from 经办人", "请选择经办人" },
+        { control<QLineEdit>(&page, "货物名称单据"), { "G1", "螺丝" },
+            "select 编号,货物名称,货物类别,货物规格 from 货物信息", "请选择货物名称" },
+        { control<QPlainTextEdit>(&page, "单据备注")->viewport(), { "P1", "一期" },
+            "select 编号,新工程名称 from 新工程", "请选择工程名称名称" },
+        { control<QLineEdit>(&page, "单据仓库名称"), { "1", "W1" }, "select 编号,仓库名称 from 仓库",
+            "请选择查询仓库" },
     };
     for (const Case& c : cases) {
         picks.chooseTexts(c.answer);
@@ -148,12 +153,12 @@ TEST_F(DocumentQueryPageTest, FilterBoxesArePickedByDoubleClick)
         EXPECT_EQ(picks.picks.back().request.title, QString::fromUtf8(c.title));
     }
     picks.cancel();
-    QTest::mouseDClick(page.经办人, Qt::LeftButton);
-    EXPECT_EQ(page.经办人->text(), "张三");
-    EXPECT_EQ(page.货物名称单据->text(), "螺丝");
-    EXPECT_EQ(page.单据备注->toPlainText(), "一期");
-    EXPECT_EQ(page.单据仓库名称->text(), "W1");
-    EXPECT_EQ(page.DocumentWarehouseId, "1");
+    QTest::mouseDClick(control<QLineEdit>(&page, "经办人"), Qt::LeftButton);
+    EXPECT_EQ(control<QLineEdit>(&page, "经办人")->text(), "张三");
+    EXPECT_EQ(control<QLineEdit>(&page, "货物名称单据")->text(), "螺丝");
+    EXPECT_EQ(control<QPlainTextEdit>(&page, "单据备注")->toPlainText(), "一期");
+    EXPECT_EQ(control<QLineEdit>(&page, "单据仓库名称")->text(), "W1");
+    EXPECT_EQ(page.documentWarehouseId(), "1");
 }
 
 TEST_F(DocumentQueryPageTest, ARequisitionFromPublishingToPostingAsANewUserSeesIt)
@@ -161,11 +166,13 @@ TEST_F(DocumentQueryPageTest, ARequisitionFromPublishingToPostingAsANewUserSeesI
     db::exec(appDb(), "DELETE FROM 领料单");
     setStock("G1", "10");
     warehouse::DocumentQueryPage page(warehouse::contextOf(session()));
+    page.show();
     page.RefreshDocumentPage(QDate(2026, 3, 5));
+    report::FlexGrid* grid = control<report::FlexGrid>(&page, "MSFGrid1单据");
     auto statusShown = [&] {
-        page.单据名称->setCurrentText("领料单");
-        page.查询->click();
-        return page.MSFGrid1单据->rows() > 1 ? page.MSFGrid1单据->textMatrix(1, 12) : QString();
+        control<QComboBox>(&page, "单据名称")->setCurrentText("领料单");
+        control<QPushButton>(&page, "查询")->click();
+        return grid->rows() > 1 ? grid->textMatrix(1, 12) : QString();
     };
     auto openRow = [&](std::function<void(warehouse::DocumentWindow&)> onWindow) {
         bool opened = false;
@@ -173,8 +180,7 @@ TEST_F(DocumentQueryPageTest, ARequisitionFromPublishingToPostingAsANewUserSeesI
             opened = true;
             onWindow(w);
         };
-        page.MSFGrid1单据->setRow(1);
-        page.OpenDocumentFromQuery();
+        testsupport::clickCell(grid, 1, 0, true);
         steps = nullptr;
         EXPECT_TRUE(opened);
     };
@@ -201,7 +207,7 @@ TEST_F(DocumentQueryPageTest, ARequisitionFromPublishingToPostingAsANewUserSeesI
         EXPECT_TRUE(w.PendingDocReopened);
         w.publishButton->click();
     });
-    EXPECT_EQ(page.MSFGrid1单据->textMatrix(1, 12), "已批准/未审核");
+    EXPECT_EQ(grid->textMatrix(1, 12), "已批准/未审核");
 
     // Posted with the quantity handed out.
     promptPresses = { 0 };
@@ -210,7 +216,7 @@ TEST_F(DocumentQueryPageTest, ARequisitionFromPublishingToPostingAsANewUserSeesI
         type(w.数量[0], "4");
         w.postButton->click();
     });
-    EXPECT_EQ(page.MSFGrid1单据->textMatrix(1, 12), "已审核");
+    EXPECT_EQ(grid->textMatrix(1, 12), "已审核");
     EXPECT_EQ(stockOf("G1"), "6");
 
     // Now it only opens to be looked at.
@@ -226,9 +232,9 @@ TEST_F(DocumentQueryPageTest, HistoryReadsTheBackupAndLetsItGo)
     warehouse::DocumentQueryPage page(warehouse::contextOf(session()));
     page.RefreshDocumentPage(QDate(2026, 3, 5));
     // No backup to choose: the message, and the box unticked.
-    page.Check2单据->click();
+    control<QCheckBox>(&page, "Check2单据")->click();
     EXPECT_EQ(dialogs.texts(), QStringList { "请您先选择查询的历史数据库名称!" });
-    EXPECT_FALSE(page.Check2单据->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(&page, "Check2单据")->isChecked());
 
     const QString name = QStringLiteral("VezAZ2026120110.db");
     {
@@ -240,14 +246,14 @@ TEST_F(DocumentQueryPageTest, HistoryReadsTheBackupAndLetsItGo)
             *backup, QStringLiteral("OLD01"), QStringLiteral("G1"), QStringLiteral("H1"), 1, QStringLiteral("待批准"));
     }
     page.RefreshDocumentPage(QDate(2026, 3, 5));
-    ASSERT_EQ(page.fileBackup单据->count(), 1);
-    page.fileBackup单据->setCurrentRow(0);
-    page.Check2单据->click();
+    ASSERT_EQ(control<QListWidget>(&page, "fileBackup单据")->count(), 1);
+    control<QListWidget>(&page, "fileBackup单据")->setCurrentRow(0);
+    control<QCheckBox>(&page, "Check2单据")->click();
     query(page, "领料单");
-    EXPECT_EQ(page.HistoryDatabaseFile, name);
-    ASSERT_EQ(page.MSFGrid1单据->rows(), 2);
-    EXPECT_EQ(page.MSFGrid1单据->textMatrix(1, 0), "OLD01");
-    EXPECT_EQ(page.MSFGrid1单据->textMatrix(1, 1), "旧螺丝");
+    EXPECT_EQ(page.historyDatabaseFile(), name);
+    ASSERT_EQ(control<report::FlexGrid>(&page, "MSFGrid1单据")->rows(), 2);
+    EXPECT_EQ(control<report::FlexGrid>(&page, "MSFGrid1单据")->textMatrix(1, 0), "OLD01");
+    EXPECT_EQ(control<report::FlexGrid>(&page, "MSFGrid1单据")->textMatrix(1, 1), "旧螺丝");
     // The backup is closed once the list is shown.
     EXPECT_TRUE(QFile::remove(db::backupFolderPath() + QLatin1Char('/') + name));
 }

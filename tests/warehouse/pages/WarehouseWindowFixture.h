@@ -7,6 +7,7 @@
 
 #include "platform/accounts/Rights.h"
 #include "support/AppFixture.h"
+#include "support/Controls.h"
 #include "warehouse/pages/BalancePage.h"
 #include "warehouse/pages/BomPage.h"
 #include "warehouse/pages/CountPage.h"
@@ -18,7 +19,6 @@
 
 #include <QDate>
 #include <memory>
-#include <stdexcept>
 
 namespace warehousetest {
 
@@ -45,10 +45,7 @@ protected:
     // The control named `name` (its object name) on `page`; fails the test when the page has none.
     template <class Control> static Control* control(QWidget* page, const QString& name)
     {
-        auto* found = page->findChild<Control*>(name);
-        if (!found)
-            throw std::runtime_error("no control " + name.toStdString() + " on " + page->objectName().toStdString());
-        return found;
+        return testsupport::control<Control>(page, name);
     }
 
     std::unique_ptr<frmMain> window;

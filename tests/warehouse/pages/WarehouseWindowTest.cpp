@@ -12,14 +12,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -27,6 +28,14 @@
 namespace {
 
 using warehouse::Register;
+
+// A click in the middle of the grid's column header `section`, as the user sorts by it.
+void clickHeader(QTableView* grid, int section)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2));
+}
 
 class WarehouseWindowTest : public warehousetest::WarehouseWindowFixture {
 protected:
@@ -74,9 +83,9 @@ TEST_F(WarehouseWindowTest, LoadStepsFillTheFrameFromTheSettings)
     EXPECT_EQ(mainWindow->warehouseSelection().id(), QStringLiteral("1"));
     EXPECT_EQ(control<QLabel>(mainWindow->stockPage, "Label73")->text(),
         QStringLiteral("点击以下三选项，可得您所选择：         一号库 的清单表"));
-    EXPECT_EQ(mainWindow->bomPage->Combo1->itemText(0), QStringLiteral("成品A"));
-    EXPECT_EQ(mainWindow->bomPage->Combo1->count(), 2);
-    EXPECT_FALSE(mainWindow->goodsPage->But读取下一条->isEnabled());
+    EXPECT_EQ(control<QComboBox>(mainWindow->bomPage, "Combo1")->itemText(0), QStringLiteral("成品A"));
+    EXPECT_EQ(control<QComboBox>(mainWindow->bomPage, "Combo1")->count(), 2);
+    EXPECT_FALSE(control<QPushButton>(mainWindow->goodsPage, "But读取下一条")->isEnabled());
     EXPECT_EQ(control<QPlainTextEdit>(mainWindow->countPage, "Text提醒")->toPlainText(),
         QStringLiteral("最近需要实盘仓库啦！一号库 ，"));
     EXPECT_EQ(mainWindow->SSTab1->count(), 7);
@@ -106,17 +115,19 @@ TEST_F(WarehouseWindowTest, RightsGateTheSettingsStockCountAndRegisterButtons)
         EXPECT_EQ(mainWindow->asPopup26->isEnabled(), c.settings) << c.rights;
         EXPECT_EQ(control<QPushButton>(mainWindow->countPage, "XPBut期初数设定")->isEnabled(), c.advanced) << c.rights;
         EXPECT_EQ(control<QPushButton>(mainWindow->countPage, "XPBut暂存数据")->isEnabled(), c.advanced) << c.rights;
-        mainWindow->registersPage->XPRadioButton1[1]->click();
-        EXPECT_EQ(mainWindow->registersPage->增加经办人->isEnabled(), c.advanced) << c.rights;
-        EXPECT_FALSE(mainWindow->registersPage->新增仓库仓库->isEnabled());
+        control<QRadioButton>(mainWindow->registersPage, "XPRadioButton1_1")->click();
+        EXPECT_EQ(control<QPushButton>(mainWindow->registersPage, "增加经办人")->isEnabled(), c.advanced) << c.rights;
+        EXPECT_FALSE(control<QPushButton>(mainWindow->registersPage, "新增仓库仓库")->isEnabled());
         // Entering the page shows the warehouses again; the switch keeps its mark.
         mainWindow->SSTab1->setCurrentIndex(3);
-        EXPECT_TRUE(mainWindow->registersPage->XPRadioButton1[1]->isChecked());
-        EXPECT_FALSE(mainWindow->registersPage->DataGrid1经办人->isVisibleTo(mainWindow.get()));
-        EXPECT_TRUE(mainWindow->registersPage->DataGrid1仓库->isVisibleTo(mainWindow.get()));
-        EXPECT_FALSE(mainWindow->registersPage->增加经办人->isEnabled());
-        EXPECT_EQ(mainWindow->registersPage->新增仓库仓库->isEnabled(), c.advanced) << c.rights;
-        EXPECT_EQ(mainWindow->registersPage->删除仓库仓库->isEnabled(), c.advanced) << c.rights;
+        EXPECT_TRUE(control<QRadioButton>(mainWindow->registersPage, "XPRadioButton1_1")->isChecked());
+        EXPECT_FALSE(control<warehouse::EditableGrid>(mainWindow->registersPage, "DataGrid1经办人")
+                         ->isVisibleTo(mainWindow.get()));
+        EXPECT_TRUE(control<warehouse::EditableGrid>(mainWindow->registersPage, "DataGrid1仓库")
+                        ->isVisibleTo(mainWindow.get()));
+        EXPECT_FALSE(control<QPushButton>(mainWindow->registersPage, "增加经办人")->isEnabled());
+        EXPECT_EQ(control<QPushButton>(mainWindow->registersPage, "新增仓库仓库")->isEnabled(), c.advanced) << c.rights;
+        EXPECT_EQ(control<QPushButton>(mainWindow->registersPage, "删除仓库仓库")->isEnabled(), c.advanced) << c.rights;
     }
 }
 
@@ -138,46 +149,48 @@ TEST_F(WarehouseWindowTest, GoodsPageAddsGoodsAndClearsTheBoxesItSaved)
 {
     auto mainWindow = load(accounts::AdvancedRights);
     mainWindow->SSTab1->setCurrentIndex(2);
-    EXPECT_EQ(mainWindow->goodsPage->货物编号->text(), QStringLiteral("1"));
-    mainWindow->goodsPage->类别名称->setText(QStringLiteral("五金"));
-    mainWindow->goodsPage->增加货物类别->click();
+    EXPECT_EQ(control<QLineEdit>(mainWindow->goodsPage, "货物编号")->text(), QStringLiteral("1"));
+    control<QLineEdit>(mainWindow->goodsPage, "类别名称")->setText(QStringLiteral("五金"));
+    control<QPushButton>(mainWindow->goodsPage, "增加货物类别")->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("保存成功"));
-    EXPECT_EQ(mainWindow->goodsPage->货物类别新货物->text(), QStringLiteral("五金"));
-    mainWindow->goodsPage->货物名称新货物->setText(QStringLiteral("螺丝"));
-    mainWindow->goodsPage->增加新货物新货物->click();
+    EXPECT_EQ(control<QLineEdit>(mainWindow->goodsPage, "货物类别新货物")->text(), QStringLiteral("五金"));
+    control<QLineEdit>(mainWindow->goodsPage, "货物名称新货物")->setText(QStringLiteral("螺丝"));
+    control<QPushButton>(mainWindow->goodsPage, "增加新货物新货物")->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请填写计量单位!"));
     EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Information);
-    mainWindow->goodsPage->计量单位->setText(QStringLiteral("个"));
-    mainWindow->goodsPage->备注->setPlainText(QStringLiteral("留着"));
-    mainWindow->goodsPage->增加新货物新货物->click();
+    control<QLineEdit>(mainWindow->goodsPage, "计量单位")->setText(QStringLiteral("个"));
+    control<QPlainTextEdit>(mainWindow->goodsPage, "备注")->setPlainText(QStringLiteral("留着"));
+    control<QPushButton>(mainWindow->goodsPage, "增加新货物新货物")->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("保存成功"));
     EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("操作报告提示"));
-    for (QLineEdit* box : { mainWindow->goodsPage->货物编号, mainWindow->goodsPage->货物名称新货物,
-             mainWindow->goodsPage->计量单位, mainWindow->goodsPage->货物规格新货物 })
+    for (QLineEdit* box : { control<QLineEdit>(mainWindow->goodsPage, "货物编号"),
+             control<QLineEdit>(mainWindow->goodsPage, "货物名称新货物"),
+             control<QLineEdit>(mainWindow->goodsPage, "计量单位"),
+             control<QLineEdit>(mainWindow->goodsPage, "货物规格新货物") })
         EXPECT_TRUE(box->text().isEmpty());
-    EXPECT_EQ(mainWindow->goodsPage->备注->toPlainText(), QStringLiteral("留着"));
-    EXPECT_EQ(mainWindow->goodsPage->DataGrid2新货物->rows()->storedRowCount(), 1);
-    EXPECT_EQ(mainWindow->goodsPage->DataGrid2新货物->rows()->rowTexts(0).value(2), QStringLiteral("五金"));
+    EXPECT_EQ(control<QPlainTextEdit>(mainWindow->goodsPage, "备注")->toPlainText(), QStringLiteral("留着"));
+    EXPECT_EQ(control<warehouse::EditableGrid>(mainWindow->goodsPage, "DataGrid2新货物")->rows()->storedRowCount(), 1);
+    EXPECT_EQ(control<warehouse::EditableGrid>(mainWindow->goodsPage, "DataGrid2新货物")->rows()->rowTexts(0).value(2),
+        QStringLiteral("五金"));
 
     // A second goods with the same code is refused and the boxes keep their texts.
-    mainWindow->goodsPage->货物编号->setText(QStringLiteral("1"));
-    mainWindow->goodsPage->货物名称新货物->setText(QStringLiteral("螺母"));
-    mainWindow->goodsPage->计量单位->setText(QStringLiteral("个"));
-    mainWindow->goodsPage->增加新货物新货物->click();
+    control<QLineEdit>(mainWindow->goodsPage, "货物编号")->setText(QStringLiteral("1"));
+    control<QLineEdit>(mainWindow->goodsPage, "货物名称新货物")->setText(QStringLiteral("螺母"));
+    control<QLineEdit>(mainWindow->goodsPage, "计量单位")->setText(QStringLiteral("个"));
+    control<QPushButton>(mainWindow->goodsPage, "增加新货物新货物")->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("货物编号 1 已经登记过了!"));
-    EXPECT_EQ(mainWindow->goodsPage->货物名称新货物->text(), QStringLiteral("螺母"));
+    EXPECT_EQ(control<QLineEdit>(mainWindow->goodsPage, "货物名称新货物")->text(), QStringLiteral("螺母"));
 
     // Delete on a goods the stock names is refused; a free one goes.
     db::exec(appDb(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('1', 5, 1)"));
-    mainWindow->goodsPage->DataGrid2新货物->setCurrentIndex(
-        mainWindow->goodsPage->DataGrid2新货物->rows()->index(0, 1));
-    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    QApplication::sendEvent(mainWindow->goodsPage->DataGrid2新货物, &del);
+    auto* goods = control<warehouse::EditableGrid>(mainWindow->goodsPage, "DataGrid2新货物");
+    goods->setCurrentIndex(goods->rows()->index(0, 1));
+    QTest::keyClick(goods, Qt::Key_Delete);
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("其它表单用了此货物信息,不能删除!"));
     EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Exclamation);
     db::exec(appDb(), QStringLiteral("DELETE FROM 库存状况"));
-    mainWindow->goodsPage->删除货物新货物->click();
-    EXPECT_EQ(mainWindow->goodsPage->DataGrid2新货物->rows()->storedRowCount(), 0);
+    control<QPushButton>(mainWindow->goodsPage, "删除货物新货物")->click();
+    EXPECT_EQ(goods->rows()->storedRowCount(), 0);
 }
 
 TEST_F(WarehouseWindowTest, RegisterPageAddsAWarehouseAndAHandlerWithItsLog)
@@ -185,32 +198,35 @@ TEST_F(WarehouseWindowTest, RegisterPageAddsAWarehouseAndAHandlerWithItsLog)
     auto mainWindow = load(accounts::AdvancedRights);
     mainWindow->show();
     mainWindow->SSTab1->setCurrentIndex(3);
-    mainWindow->registersPage->仓库名称->setText(QStringLiteral("一号库"));
-    mainWindow->registersPage->仓库地点->setText(QStringLiteral("东区"));
-    mainWindow->registersPage->DataCombo1仓库->setCurrentText(QStringLiteral("nobody"));
-    mainWindow->registersPage->新增仓库仓库->click();
+    control<QLineEdit>(mainWindow->registersPage, "仓库名称")->setText(QStringLiteral("一号库"));
+    control<QLineEdit>(mainWindow->registersPage, "仓库地点")->setText(QStringLiteral("东区"));
+    control<QComboBox>(mainWindow->registersPage, "DataCombo1仓库")->setCurrentText(QStringLiteral("nobody"));
+    control<QPushButton>(mainWindow->registersPage, "新增仓库仓库")->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请选择保管员!"));
-    mainWindow->registersPage->DataCombo1仓库->setCurrentText(QStringLiteral("admin"));
-    mainWindow->registersPage->新增仓库仓库->click();
-    ASSERT_EQ(mainWindow->registersPage->DataGrid1仓库->rows()->storedRowCount(), 1);
-    EXPECT_EQ(mainWindow->registersPage->DataGrid1仓库->rows()->rowTexts(0).value(2), QStringLiteral("一号库"));
-    EXPECT_EQ(mainWindow->registersPage->仓库名称->text(), QStringLiteral("一号库"));
+    control<QComboBox>(mainWindow->registersPage, "DataCombo1仓库")->setCurrentText(QStringLiteral("admin"));
+    control<QPushButton>(mainWindow->registersPage, "新增仓库仓库")->click();
+    ASSERT_EQ(
+        control<warehouse::EditableGrid>(mainWindow->registersPage, "DataGrid1仓库")->rows()->storedRowCount(), 1);
+    EXPECT_EQ(
+        control<warehouse::EditableGrid>(mainWindow->registersPage, "DataGrid1仓库")->rows()->rowTexts(0).value(2),
+        QStringLiteral("一号库"));
+    EXPECT_EQ(control<QLineEdit>(mainWindow->registersPage, "仓库名称")->text(), QStringLiteral("一号库"));
     testsupport::saveScreen(mainWindow.get(), QStringLiteral("frmMain_page3_仓库"));
 
-    mainWindow->registersPage->XPRadioButton1[1]->click();
-    const char* texts[] = { "H'1", "采购部", "李四" };
-    for (int c = 0; c < 3; ++c)
-        static_cast<QLineEdit*>(mainWindow->registersPage->registerBoxes[1][static_cast<size_t>(c)])
-            ->setText(QString::fromUtf8(texts[c]));
-    mainWindow->registersPage->增加经办人->click();
+    control<QRadioButton>(mainWindow->registersPage, "XPRadioButton1_1")->click();
+    const char* const boxes[][2] = { { "经办人编号", "H'1" }, { "部门名称", "采购部" }, { "联系人", "李四" } };
+    for (const auto& [name, text] : boxes)
+        control<QLineEdit>(mainWindow->registersPage, QString::fromUtf8(name))->setText(QString::fromUtf8(text));
+    control<QPushButton>(mainWindow->registersPage, "增加经办人")->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("经办人信息保存成功!"));
     EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("操作报告"));
-    EXPECT_TRUE(static_cast<QLineEdit*>(mainWindow->registersPage->registerBoxes[1][0])->text().isEmpty());
-    ASSERT_EQ(mainWindow->registersPage->DataGrid1经办人->rows()->storedRowCount(), 1);
+    EXPECT_TRUE(control<QLineEdit>(mainWindow->registersPage, "经办人编号")->text().isEmpty());
+    ASSERT_EQ(
+        control<warehouse::EditableGrid>(mainWindow->registersPage, "DataGrid1经办人")->rows()->storedRowCount(), 1);
     testsupport::saveScreen(mainWindow.get(), QStringLiteral("frmMain_page3_经办人"));
 
     // A change in the grid is stored when the cursor leaves the row, and logged.
-    warehouse::EditableGrid* grid = mainWindow->registersPage->DataGrid1经办人;
+    warehouse::EditableGrid* grid = control<warehouse::EditableGrid>(mainWindow->registersPage, "DataGrid1经办人");
     EXPECT_FALSE(grid->rows()->flags(grid->rows()->index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_TRUE(grid->rows()->flags(grid->rows()->index(1, 0)) & Qt::ItemIsEditable);
     grid->setCurrentIndex(grid->rows()->index(0, 5));
@@ -228,7 +244,7 @@ TEST_F(WarehouseWindowTest, RegisterPageAddsAWarehouseAndAHandlerWithItsLog)
     EXPECT_EQ(log.text(1, QStringLiteral("用户名")), QStringLiteral("admin"));
 
     for (int r : { 2, 3 }) {
-        mainWindow->registersPage->XPRadioButton1[static_cast<size_t>(r)]->click();
+        control<QRadioButton>(mainWindow->registersPage, QStringLiteral("XPRadioButton1_%1").arg(r))->click();
         testsupport::saveScreen(
             mainWindow.get(), r == 2 ? QStringLiteral("frmMain_page3_供应商") : QStringLiteral("frmMain_page3_新工程"));
     }
@@ -285,31 +301,31 @@ namespace {
 TEST_F(WarehouseWindowTest, NewGoodsRowTakesTheBoxesAndTheUnitListFillsTheUnit)
 {
     auto mainWindow = load(accounts::AdvancedRights);
+    mainWindow->show();
     mainWindow->SSTab1->setCurrentIndex(2);
-    mainWindow->goodsPage->货物编号->setText(QStringLiteral("G7"));
-    mainWindow->goodsPage->货物名称新货物->setText(QStringLiteral("垫片"));
-    mainWindow->goodsPage->货物规格新货物->setText(QStringLiteral("M8"));
+    control<QLineEdit>(mainWindow->goodsPage, "货物编号")->setText(QStringLiteral("G7"));
+    control<QLineEdit>(mainWindow->goodsPage, "货物名称新货物")->setText(QStringLiteral("垫片"));
+    control<QLineEdit>(mainWindow->goodsPage, "货物规格新货物")->setText(QStringLiteral("M8"));
 
-    QMouseEvent press(
-        QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(mainWindow->goodsPage->计量单位, &press);
-    EXPECT_FALSE(mainWindow->goodsPage->List_单位->isHidden());
-    ASSERT_EQ(mainWindow->goodsPage->List_单位->count(), 13);
-    EXPECT_EQ(mainWindow->goodsPage->List_单位->item(12)->text(), QStringLiteral("双"));
-    emit mainWindow->goodsPage->List_单位->itemClicked(mainWindow->goodsPage->List_单位->item(6));
-    EXPECT_EQ(mainWindow->goodsPage->计量单位->text(), QStringLiteral("个"));
+    QTest::mouseClick(control<QLineEdit>(mainWindow->goodsPage, "计量单位"), Qt::LeftButton, {}, QPoint(2, 2));
+    auto* units = control<QListWidget>(mainWindow->goodsPage, "List_单位");
+    EXPECT_FALSE(units->isHidden());
+    ASSERT_EQ(units->count(), 13);
+    EXPECT_EQ(units->item(12)->text(), QStringLiteral("双"));
+    QTest::mouseClick(units->viewport(), Qt::LeftButton, {}, units->visualItemRect(units->item(6)).center());
+    EXPECT_EQ(control<QLineEdit>(mainWindow->goodsPage, "计量单位")->text(), QStringLiteral("个"));
 
     // Typing into the new row's code cell puts the boxes' goods in the row; leaving the row stores it.
-    warehouse::EditableGrid* grid = mainWindow->goodsPage->DataGrid2新货物;
+    warehouse::EditableGrid* grid = control<warehouse::EditableGrid>(mainWindow->goodsPage, "DataGrid2新货物");
     const int newRow = grid->rows()->storedRowCount();
     EXPECT_TRUE(grid->rows()->flags(grid->rows()->index(newRow, 0)) & Qt::ItemIsEditable);
     EXPECT_FALSE(grid->rows()->flags(grid->rows()->index(newRow, 2)) & Qt::ItemIsEditable);
     grid->setCurrentIndex(grid->rows()->index(newRow, 0));
     grid->rows()->setData(grid->rows()->index(newRow, 0), QStringLiteral("随便"), Qt::EditRole);
-    EXPECT_TRUE(mainWindow->goodsPage->NewGoodsRowPending);
+    EXPECT_TRUE(mainWindow->goodsPage->newGoodsRowPending());
     EXPECT_EQ(grid->rows()->rowTexts(newRow).mid(0, 5), (QStringList { "G7", "垫片", "", "M8", "个" }));
     grid->setCurrentIndex(grid->rows()->index(newRow + 1, 0));
-    EXPECT_FALSE(mainWindow->goodsPage->NewGoodsRowPending);
+    EXPECT_FALSE(mainWindow->goodsPage->newGoodsRowPending());
     EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 货物名称 FROM 货物信息 WHERE 编号 = 'G7'"))->toString(),
         QStringLiteral("垫片"));
 }
@@ -321,6 +337,7 @@ namespace {
 TEST_F(WarehouseWindowTest, HeaderSortsShareTheirFlagsAcrossGridsAndNewRegisterRowsAreLogged)
 {
     auto mainWindow = load(accounts::AdvancedRights);
+    mainWindow->show();
     for (const char* spec : { "M8", "M10" }) {
         db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物规格) VALUES (?, ?)"),
             { QString::fromUtf8(spec), QString::fromUtf8(spec) });
@@ -328,24 +345,25 @@ TEST_F(WarehouseWindowTest, HeaderSortsShareTheirFlagsAcrossGridsAndNewRegisterR
             { QString::fromUtf8(spec), QString::fromUtf8(spec) });
     }
     mainWindow->SSTab1->setCurrentIndex(2);
-    mainWindow->goodsPage->DataGrid2新货物->headerClicked(3);
-    EXPECT_EQ(mainWindow->goodsPage->DataGrid2新货物->rows()->rowTexts(0).value(3), QStringLiteral("M10"));
+    clickHeader(control<warehouse::EditableGrid>(mainWindow->goodsPage, "DataGrid2新货物"), 3);
+    EXPECT_EQ(control<warehouse::EditableGrid>(mainWindow->goodsPage, "DataGrid2新货物")->rows()->rowTexts(0).value(3),
+        QStringLiteral("M10"));
     mainWindow->SSTab1->setCurrentIndex(3);
-    mainWindow->registersPage->XPRadioButton1[1]->click();
-    warehouse::EditableGrid* handlers = mainWindow->registersPage->DataGrid1经办人;
-    handlers->headerClicked(3);
+    control<QRadioButton>(mainWindow->registersPage, "XPRadioButton1_1")->click();
+    warehouse::EditableGrid* handlers = control<warehouse::EditableGrid>(mainWindow->registersPage, "DataGrid1经办人");
+    clickHeader(handlers, 3);
     EXPECT_EQ(handlers->rows()->rowTexts(0).value(3), QStringLiteral("M8"));
     // Chosen again, the register keeps its order.
-    mainWindow->registersPage->XPRadioButton1[1]->click();
+    control<QRadioButton>(mainWindow->registersPage, "XPRadioButton1_1")->click();
     EXPECT_EQ(handlers->rows()->rowTexts(0).value(3), QStringLiteral("M8"));
 
     // A new handler typed into the grid's last row is stored when the cursor leaves it, and logged.
     const int newRow = handlers->rows()->storedRowCount();
     handlers->setCurrentIndex(handlers->rows()->index(newRow, 0));
     handlers->rows()->setData(handlers->rows()->index(newRow, 0), QStringLiteral("H'9"), Qt::EditRole);
-    EXPECT_TRUE(mainWindow->registersPage->NewRegisterRowPending);
+    EXPECT_TRUE(mainWindow->registersPage->newRegisterRowPending());
     handlers->setCurrentIndex(handlers->rows()->index(0, 0));
-    EXPECT_FALSE(mainWindow->registersPage->NewRegisterRowPending);
+    EXPECT_FALSE(mainWindow->registersPage->newRegisterRowPending());
     EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 经办人 WHERE 编号 = ?"), { "H'9" }), 1);
     EXPECT_EQ(warehouse::CheckAdo(appDb())
                   .select(QStringLiteral("SELECT 操作内容 FROM 系统日志"))
