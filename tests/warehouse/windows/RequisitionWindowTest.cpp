@@ -94,7 +94,7 @@ TEST_F(RequisitionWindowTest, FromTheToolbarToTheGoodsOutDocument)
     EXPECT_EQ(storedLines(QStringLiteral("出库单")), QStringList { QStringLiteral("G1 4 已审核") });
     EXPECT_EQ(storedLines(QStringLiteral("领料单")), QStringList { QStringLiteral("G1 4 已审核") });
     EXPECT_EQ(stockOf(), QStringLiteral("1"));
-    EXPECT_EQ(warehouse::documentFields(DocKind::Requisition).IssueDocNumber, QStringLiteral("CK2026030501"));
+    EXPECT_EQ(warehouse::documentFields(DocKind::Requisition).PostedDocNumber, QStringLiteral("CK2026030501"));
 }
 
 TEST_F(RequisitionWindowTest, ANumberTakenMeanwhileIsStoredAsTheNextFreeOneAndSaidSo)
