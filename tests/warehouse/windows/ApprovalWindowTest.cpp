@@ -27,10 +27,6 @@ struct WriteOffWindow {
     static void arrange() { setStock(QStringLiteral("G1"), QStringLiteral("10")); }
     static QLineEdit* quantityBox(DocumentWindow& w) { return w.数量[0]; }
     static void storePending() { storeWriteOffLine(QStringLiteral("G1"), quantity(), warehouse::StatusPending); }
-    static warehouse::StoredDocument header()
-    {
-        return { QStringLiteral("BS01"), QStringLiteral("W1"), QStringLiteral("张三"), {}, {}, {}, {}, {}, {}, {} };
-    }
 };
 
 struct RequisitionWindow {
@@ -46,11 +42,6 @@ struct RequisitionWindow {
     static void arrange() { setStock(QStringLiteral("G1"), QStringLiteral("5")); }
     static QLineEdit* quantityBox(DocumentWindow& w) { return w.申请数量[0]; }
     static void storePending() { storeRequisitionLine(QStringLiteral("G1"), quantity(), warehouse::StatusPending); }
-    static warehouse::StoredDocument header()
-    {
-        return { QStringLiteral("LL01"), QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"),
-            QStringLiteral("王五"), QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {}, {} };
-    }
 };
 
 struct PurchaseRequestWindow {
@@ -71,11 +62,6 @@ struct PurchaseRequestWindow {
     }
     static QLineEdit* quantityBox(DocumentWindow& w) { return w.申请数量[0]; }
     static void storePending() { storePurchaseLine(QStringLiteral("G1"), quantity(), warehouse::StatusPending); }
-    static warehouse::StoredDocument header()
-    {
-        return { QStringLiteral("QG01"), QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"),
-            QStringLiteral("王五"), QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {}, {} };
-    }
 };
 
 template <class Kind> class ApprovalWindowTest : public DocumentWindowFixture {
@@ -173,7 +159,9 @@ TYPED_TEST(ApprovalWindowTest, APendingDocumentIsApprovedByPublishingAndTheStock
 {
     TypeParam::storePending();
     const QString stock = stockOf();
-    const warehouse::StoredDocument document = this->storedDocument(TypeParam::table(), TypeParam::header());
+    // storePending stores the document numbered by the type's prefix and 01 (BS01, LL01, QG01).
+    const warehouse::StoredDocument document = this->storedDocument(
+        TypeParam::kind, QString::fromUtf8(warehouse::approvalType(TypeParam::kind).prefix) + QStringLiteral("01"));
     this->promptPresses = { 0 };
     this->dialogs.answer(ui::Answer::Cancel);
     this->open(

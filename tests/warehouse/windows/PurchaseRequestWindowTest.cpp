@@ -20,14 +20,6 @@ protected:
         DocumentWindowFixture::SetUp();
         addSupplier(QStringLiteral("S1"), QStringLiteral("华联"));
     }
-
-    // The stored request as the document query shows it again.
-    static warehouse::StoredDocument stored(const QString& number)
-    {
-        return storedDocument(QStringLiteral("请购单"),
-            { number, QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"), QStringLiteral("王五"),
-                QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {}, {} });
-    }
 };
 
 TEST_F(PurchaseRequestWindowTest, FromTheToolbarToTheGoodsInDocument)
@@ -60,7 +52,7 @@ TEST_F(PurchaseRequestWindowTest, FromTheToolbarToTheGoodsInDocument)
         QStringList { QStringLiteral("G1|400000|H1|王五|1|已批准/未审核") });
 
     // Re-opened as approved: the received quantity and supplier typed, posted, the goods-in opened.
-    const warehouse::StoredDocument document = stored(QStringLiteral("QG2026030501"));
+    const warehouse::StoredDocument document = storedDocument(DocKind::PurchaseRequest, QStringLiteral("QG2026030501"));
     auto printers = std::make_shared<report::PdfPrinterSource>(home(), QStringList { QStringLiteral("PDF") });
     report::setPrinterSource(printers);
     warehouse::setDocumentToday([] { return QDate(2026, 3, 9); });
@@ -121,7 +113,7 @@ TEST_F(PurchaseRequestWindowTest, TheApproverIsAskedForAfterTheAnswerOnANewReque
         tableRows(QStringLiteral("SELECT 定单状况, 批准人 FROM 请购单")), QStringList { QStringLiteral("待批准|") });
 
     // Re-opened as pending: only the approver can be typed, and 发布 wants it before anything else.
-    warehouse::StoredDocument document = stored(QStringLiteral("QG2026030501"));
+    warehouse::StoredDocument document = storedDocument(DocKind::PurchaseRequest, QStringLiteral("QG2026030501"));
     document.approver.clear();
     document.lines[0].quantity = QStringLiteral("x");
     promptPresses = { 0 };
