@@ -28,9 +28,7 @@ enum class DocKind { WriteOff, Requisition, PurchaseRequest };
 
 // The states an opener can show a window in.
 enum class DocState {
-    NewWriteOff,
-    NewRequisition,
-    NewPurchaseRequest,
+    New, // a new document of the window's type
     Pending, // "待批准", any of the three
     Approved, // "已批准/未审核", any of the three
     PostedWriteOff,
@@ -125,12 +123,9 @@ struct WindowDesign {
     // goods.
     const char* goodsPickTitle = nullptr;
     bool goodsFromStock = false;
-    // The approval windows: the state its toolbar button opens it in; the text of the approval
-    // prompt; the names its unexpected failures are reported under ("PublishWriteOff："); whether
-    // the handler box takes picks only, whether the remark boxes pick a project, whether a new
-    // document's 数量 boxes are off (filled only at posting), whether 审核保存 is off until a state
-    // turns it on.
-    std::optional<DocState> newState {};
+    // The approval windows: the text of the approval prompt; the names its unexpected failures are reported under
+    // ("PublishWriteOff："); whether the handler box takes picks only, whether the remark boxes pick a project, whether
+    // a new document's 数量 boxes are off (filled only at posting), whether 审核保存 is off until a state turns it on.
     const char* promptText = nullptr;
     const char* publishHandler = nullptr;
     const char* postHandler = nullptr;

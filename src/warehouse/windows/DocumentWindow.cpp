@@ -294,7 +294,7 @@ void DocumentWindow::applyState(DocState state)
     const WindowDesign& design = *m_type->window;
     const QString postedHeading = headingOf(QString::fromUtf8(m_type->approvalSave->postedAs));
     // The window shows its new documents and the states the definitions re-open its stored lines in.
-    const bool fits = state == design.newState || [&] {
+    const bool fits = state == DocState::New || [&] {
         for (const DocumentTypeDefinition& type : documentTypes()) {
             for (const ReopenState& reopen : type.reopen) {
                 if (reopen.kind == m_kind && reopen.state == state && !reopen.goodsIn)
@@ -318,9 +318,7 @@ void DocumentWindow::applyState(DocState state)
     postButton->setEnabled(false);
     PendingDocReopened = false;
     switch (state) {
-    case DocState::NewWriteOff:
-    case DocState::NewRequisition:
-    case DocState::NewPurchaseRequest:
+    case DocState::New:
         if (design.modeLabel)
             Label21->setText(QString::fromUtf8(design.modeLabel));
         if (design.newQuantityOff) {
@@ -374,7 +372,7 @@ void DocumentWindow::applyState(DocState state)
         break;
     }
     // A stored document shown again would be numbered as the type it is posted as.
-    if (design.modeLabel && state != design.newState)
+    if (design.modeLabel && state != DocState::New)
         Label21->setText(postedHeading);
 }
 

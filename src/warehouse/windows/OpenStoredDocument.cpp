@@ -26,7 +26,7 @@ void openNewDocument(const WarehouseContext& context, const DocumentTypeDefiniti
         return;
     }
     if (type.approval)
-        openDocumentWindow(context, *type.approval, *type.window->newState, nullptr, parent);
+        openDocumentWindow(context, *type.approval, DocState::New, nullptr, parent);
 }
 
 } // namespace warehouse

@@ -16,7 +16,6 @@ using warehouse::DocumentWindow;
 // into. The date of every new document is the fixture's 2026-3-5.
 struct WriteOffWindow {
     static constexpr DocKind kind = DocKind::WriteOff;
-    static constexpr DocState fresh = DocState::NewWriteOff;
     static constexpr bool approver = false;
     static QString table() { return QStringLiteral("报损单"); }
     static QString heading() { return QStringLiteral("报  损  单"); }
@@ -31,7 +30,6 @@ struct WriteOffWindow {
 
 struct RequisitionWindow {
     static constexpr DocKind kind = DocKind::Requisition;
-    static constexpr DocState fresh = DocState::NewRequisition;
     static constexpr bool approver = true;
     static QString table() { return QStringLiteral("领料单"); }
     static QString heading() { return QStringLiteral("领  料  单"); }
@@ -46,7 +44,6 @@ struct RequisitionWindow {
 
 struct PurchaseRequestWindow {
     static constexpr DocKind kind = DocKind::PurchaseRequest;
-    static constexpr DocState fresh = DocState::NewPurchaseRequest;
     static constexpr bool approver = true;
     static QString table() { return QStringLiteral("请购单"); }
     static QString heading() { return QStringLiteral("请  购  单"); }
@@ -95,7 +92,7 @@ TYPED_TEST_SUITE(ApprovalWindowTest, ApprovalWindows, KindNames);
 TYPED_TEST(ApprovalWindowTest, ANewDocumentShowsItsHeadingAndTheDaysFirstNumber)
 {
     bool opened = false;
-    this->open(TypeParam::kind, TypeParam::fresh, [&](DocumentWindow& w) {
+    this->open(TypeParam::kind, DocState::New, [&](DocumentWindow& w) {
         opened = true;
         EXPECT_EQ(w.Label2->text(), TypeParam::heading());
         EXPECT_EQ(w.编号->text(), TypeParam::firstNumber());
@@ -109,7 +106,7 @@ TYPED_TEST(ApprovalWindowTest, ANewDocumentShowsItsHeadingAndTheDaysFirstNumber)
 // Closing the approval prompt without an answer stores nothing and leaves 发布 usable.
 TYPED_TEST(ApprovalWindowTest, ClosingThePromptStoresNothingAndKeepsPublishUsable)
 {
-    this->open(TypeParam::kind, TypeParam::fresh, [&](DocumentWindow& w) {
+    this->open(TypeParam::kind, DocState::New, [&](DocumentWindow& w) {
         this->fillNew(w, { TypeParam::quantity() });
         this->promptPresses = { -1 };
         w.publishButton->click();
@@ -125,7 +122,7 @@ TYPED_TEST(ApprovalWindowTest, ApprovingAtOnceStoresTheLinesApprovedAndOffersThe
 {
     this->promptPresses = { 0 };
     this->dialogs.answer(ui::Answer::Cancel);
-    this->open(TypeParam::kind, TypeParam::fresh, [&](DocumentWindow& w) {
+    this->open(TypeParam::kind, DocState::New, [&](DocumentWindow& w) {
         this->fillNew(w, { TypeParam::quantity() });
         w.publishButton->click();
         EXPECT_FALSE(w.publishButton->isEnabled());
@@ -145,7 +142,7 @@ TYPED_TEST(ApprovalWindowTest, LeavingItPendingStoresTheLinesPending)
 {
     this->promptPresses = { 1 };
     this->dialogs.answer(ui::Answer::Cancel);
-    this->open(TypeParam::kind, TypeParam::fresh, [&](DocumentWindow& w) {
+    this->open(TypeParam::kind, DocState::New, [&](DocumentWindow& w) {
         this->fillNew(w, { TypeParam::quantity() });
         w.publishButton->click();
         EXPECT_FALSE(w.publishButton->isEnabled());

@@ -28,9 +28,9 @@ namespace warehousetest {
 
 // The three approval windows as the toolbar opens them, each with a new document.
 inline const std::pair<warehouse::DocKind, warehouse::DocState> NewDocumentWindows[]
-    = { { warehouse::DocKind::WriteOff, warehouse::DocState::NewWriteOff },
-          { warehouse::DocKind::Requisition, warehouse::DocState::NewRequisition },
-          { warehouse::DocKind::PurchaseRequest, warehouse::DocState::NewPurchaseRequest } };
+    = { { warehouse::DocKind::WriteOff, warehouse::DocState::New },
+          { warehouse::DocKind::Requisition, warehouse::DocState::New },
+          { warehouse::DocKind::PurchaseRequest, warehouse::DocState::New } };
 
 class DocumentWindowFixture : public testsupport::AppFixture {
 protected:
@@ -40,9 +40,10 @@ protected:
         addRequisitionMasterData();
         testsupport::session().userName = QStringLiteral("admin");
         testsupport::session().userRights = accounts::OrdinaryRights;
-        for (auto kind :
-            { warehouse::DocKind::WriteOff, warehouse::DocKind::Requisition, warehouse::DocKind::PurchaseRequest })
-            warehouse::documentFields(kind) = {};
+        for (const warehouse::DocumentTypeDefinition& type : warehouse::documentTypes()) {
+            if (type.approval)
+                warehouse::documentFields(*type.approval) = {};
+        }
         warehouse::setDocumentToday([] { return QDate(2026, 3, 5); });
         dialogs.modal = [this](QDialog& dialog) {
             if (auto* prompt = dynamic_cast<Frm_信息提示*>(&dialog)) {

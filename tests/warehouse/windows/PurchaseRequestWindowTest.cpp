@@ -92,7 +92,7 @@ TEST_F(PurchaseRequestWindowTest, FromTheToolbarToTheGoodsInDocument)
 
 TEST_F(PurchaseRequestWindowTest, TheApproverIsAskedForAfterTheAnswerOnANewRequestAndBeforeTheChecksOnAPendingOne)
 {
-    open(DocKind::PurchaseRequest, DocState::NewPurchaseRequest, [&](DocumentWindow& w) {
+    open(DocKind::PurchaseRequest, DocState::New, [&](DocumentWindow& w) {
         fillNew(w, { QStringLiteral("4") }, false);
         // Closing the prompt stores nothing and keeps 发布 usable.
         promptPresses = { -1 };

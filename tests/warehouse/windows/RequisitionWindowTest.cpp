@@ -95,7 +95,7 @@ TEST_F(RequisitionWindowTest, ANumberTakenMeanwhileIsStoredAsTheNextFreeOneAndSa
     setStock(QStringLiteral("G1"), QStringLiteral("5"));
     promptPresses = { 0 };
     dialogs.answer(ui::Answer::Cancel);
-    open(DocKind::Requisition, DocState::NewRequisition, [&](DocumentWindow& w) {
+    open(DocKind::Requisition, DocState::New, [&](DocumentWindow& w) {
         EXPECT_EQ(w.编号->text(), QStringLiteral("LL2026030501"));
         fillNew(w, { QStringLiteral("4") });
         // Another program stores a requisition under the number shown.
@@ -120,7 +120,7 @@ TEST_F(RequisitionWindowTest, ANumberTakenMeanwhileIsStoredAsTheNextFreeOneAndSa
 TEST_F(RequisitionWindowTest, AWarehouseDeletedMeanwhileIsNamedAsGone)
 {
     setStock(QStringLiteral("G1"), QStringLiteral("5"));
-    open(DocKind::Requisition, DocState::NewRequisition, [&](DocumentWindow& w) {
+    open(DocKind::Requisition, DocState::New, [&](DocumentWindow& w) {
         fillNew(w, { QStringLiteral("4") });
         ASSERT_EQ(w.存放仓库->text(), QStringLiteral("W1"));
         db::exec(appDb(), QStringLiteral("DELETE FROM 仓库 WHERE 编号 = 1"));
@@ -136,7 +136,7 @@ TEST_F(RequisitionWindowTest, AWarehouseDeletedMeanwhileIsNamedAsGone)
 TEST_F(RequisitionWindowTest, PublishingWithoutAnAnswerOrWithARefusalStoresNothing)
 {
     setStock(QStringLiteral("G1"), QStringLiteral("5"));
-    open(DocKind::Requisition, DocState::NewRequisition, [&](DocumentWindow& w) {
+    open(DocKind::Requisition, DocState::New, [&](DocumentWindow& w) {
         fillNew(w, { QStringLiteral("4"), QStringLiteral("4") });
         w.publishButton->click();
         EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("货物编号：G1 申请失败,不能申请4,库存剩余量为1"));

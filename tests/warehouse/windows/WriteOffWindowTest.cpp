@@ -83,7 +83,7 @@ TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
 TEST_F(WriteOffWindowTest, APendingWriteOffIsApprovedLaterAndRefusalsNameTheirBox)
 {
     setStock(QStringLiteral("G1"), QStringLiteral("5"));
-    open(DocKind::WriteOff, DocState::NewWriteOff, [&](DocumentWindow& w) {
+    open(DocKind::WriteOff, DocState::New, [&](DocumentWindow& w) {
         w.publishButton->click();
         EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请填写经办人!"));
         EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Information);
