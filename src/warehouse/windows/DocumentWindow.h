@@ -9,7 +9,7 @@
 //
 // Each opening makes a new window from its design state; the window fields (DocumentFields) live
 // as long as the program, one set per window, so a later opening finds the keys and serial of the
-// last one. Openers put a window into one of the eleven DocState states before they show it
+// last one. Openers put a window into one of the DocState states before they show it
 // (openDocumentWindow); the first show numbers a new document (MakeDocNumber). The window is handed
 // its opener's context (connection, user, rights) when it is made.
 //

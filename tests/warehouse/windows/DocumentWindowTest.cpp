@@ -1,4 +1,4 @@
-// The document windows: the eleven states, numbering, the frame, tab order, placement and pickers.
+// The document windows: their states, numbering, the frame, tab order, placement and pickers.
 #include "warehouse/windows/DocumentWindowFixture.h"
 #include "warehouse/windows/OneStepWindow.h"
 
