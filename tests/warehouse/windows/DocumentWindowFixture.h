@@ -23,14 +23,20 @@
 #include <QTest>
 #include <algorithm>
 #include <deque>
+#include <vector>
 
 namespace warehousetest {
 
-// The three approval windows as the toolbar opens them, each with a new document.
-inline const std::pair<warehouse::DocKind, warehouse::DocState> NewDocumentWindows[]
-    = { { warehouse::DocKind::WriteOff, warehouse::DocState::New },
-          { warehouse::DocKind::Requisition, warehouse::DocState::New },
-          { warehouse::DocKind::PurchaseRequest, warehouse::DocState::New } };
+// The approval windows, in the definitions' order: each opens a new document in DocState::New.
+inline std::vector<warehouse::DocKind> approvalKinds()
+{
+    std::vector<warehouse::DocKind> kinds;
+    for (const warehouse::DocumentTypeDefinition& type : warehouse::documentTypes()) {
+        if (type.approval)
+            kinds.push_back(*type.approval);
+    }
+    return kinds;
+}
 
 class DocumentWindowFixture : public testsupport::AppFixture {
 protected:
@@ -40,10 +46,8 @@ protected:
         addRequisitionMasterData();
         testsupport::session().userName = QStringLiteral("admin");
         testsupport::session().userRights = accounts::OrdinaryRights;
-        for (const warehouse::DocumentTypeDefinition& type : warehouse::documentTypes()) {
-            if (type.approval)
-                warehouse::documentFields(*type.approval) = {};
-        }
+        for (const warehouse::DocKind kind : approvalKinds())
+            warehouse::documentFields(kind) = {};
         warehouse::setDocumentToday([] { return QDate(2026, 3, 5); });
         dialogs.modal = [this](QDialog& dialog) {
             if (auto* prompt = dynamic_cast<Frm_信息提示*>(&dialog)) {

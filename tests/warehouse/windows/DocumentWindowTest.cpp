@@ -165,8 +165,8 @@ TEST_F(DocumentWindowTest, FrameHasTheFormsSizeCaptionsRowsAndColours)
 
 TEST_F(DocumentWindowTest, TabWalksEachLineAcrossBeforeTheNextLine)
 {
-    for (const auto& [kind, state] : NewDocumentWindows) {
-        open(kind, state, [&](DocumentWindow& w) {
+    for (const DocKind kind : approvalKinds()) {
+        open(kind, DocState::New, [&](DocumentWindow& w) {
             const auto [byTab, byPlace] = lineBoxesByTabAndByPlace(w);
             EXPECT_GE(byTab.size(), 6 * w.rowCount()) << w.windowTitle().toStdString();
             EXPECT_EQ(byTab.join(QLatin1Char(' ')).toStdString(), byPlace.join(QLatin1Char(' ')).toStdString());

@@ -232,8 +232,8 @@ TEST_F(RequisitionWindowTest, APostingThatWritesNoGoodsOutOffersNothingToOpen)
 
 TEST_F(RequisitionWindowTest, ScreensOfTheThreeWindows)
 {
-    for (const auto& [kind, state] : NewDocumentWindows) {
-        open(kind, state, [&](DocumentWindow& w) {
+    for (const DocKind kind : approvalKinds()) {
+        open(kind, DocState::New, [&](DocumentWindow& w) {
             if (kind == DocKind::Requisition) {
                 picks.chooseListRow(0);
                 click(w.货物编号[0]);
