@@ -10,8 +10,7 @@
 #include "platform/select/PickListModel.h"
 #include "platform/select/SelectionDialog.h"
 #include "warehouse/WarehouseSchema.h"
-#include "warehouse/documents/PurchaseRequest.h"
-#include "warehouse/documents/Requisition.h"
+#include "warehouse/documents/ApprovalDocument.h"
 #include "warehouse/windows/DocumentWindow.h"
 
 #include <QApplication>
@@ -128,7 +127,7 @@ void measurePostings(benchmark::State& state, StockData& data, const warehouse::
 void BM_PostRequisitionOf200Lines(benchmark::State& state)
 {
     StockData& data = stockData();
-    warehouse::RequisitionDocument document;
+    warehouse::DocumentInput document;
     document.number = QStringLiteral("LL01");
     document.year = QStringLiteral("2026");
     document.month = QStringLiteral("3");
@@ -139,10 +138,10 @@ void BM_PostRequisitionOf200Lines(benchmark::State& state)
         document.lines.push_back({ goodsCode(i * 7 % Goods), QStringLiteral("2"), QStringLiteral("1.5"),
             QStringLiteral("3.5"), {}, {}, {} });
     document.storedRows = storedRows(*data.database, QStringLiteral("领料单"), document.number);
-    const warehouse::Requisition logic(*data.database);
-    measurePostings(state, data, document, [&](warehouse::DocumentInput& posted) {
-        return logic.post(posted, QStringLiteral("高级用户"), QDate(2026, 3, 9)).rowsWritten;
-    });
+    const warehouse::ApprovalDocuments logic(
+        *data.database, warehouse::DocKind::Requisition, QStringLiteral("高级用户"));
+    measurePostings(state, data, document,
+        [&](warehouse::DocumentInput& posted) { return logic.post(posted, QDate(2026, 3, 9)).rowsWritten; });
 }
 BENCHMARK(BM_PostRequisitionOf200Lines)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -160,7 +159,7 @@ void BM_PostPurchaseRequestOf200LinesAsGoodsIn(benchmark::State& state)
         document.lines.push_back({ goodsCode(i * 11 % Goods), QStringLiteral("2"), QStringLiteral("1.5"),
             QStringLiteral("3.5"), {}, QStringLiteral("华联"), QStringLiteral("S1") });
     document.storedRows = storedRows(*data.database, QStringLiteral("请购单"), document.number);
-    const warehouse::PurchaseRequest logic(*data.database);
+    const warehouse::ApprovalDocuments logic(*data.database, warehouse::DocKind::PurchaseRequest, QString());
     measurePostings(state, data, document,
         [&](warehouse::DocumentInput& posted) { return logic.post(posted, QDate(2026, 3, 9)).rowsWritten; });
 }
@@ -169,7 +168,7 @@ BENCHMARK(BM_PostPurchaseRequestOf200LinesAsGoodsIn)->Unit(benchmark::kMilliseco
 void BM_WriteOffGoodsPickerFillsTheSelectionDialog(benchmark::State& state)
 {
     StockData& data = stockData();
-    warehouse::新增报损单 window(warehouse::contextOf(benchdata::session()));
+    warehouse::DocumentWindow window(warehouse::DocKind::WriteOff, warehouse::contextOf(benchdata::session()));
     const selection::PickRequest request = window.pickerFor(window.货物编号[0])->request;
     for (auto _ : state) {
         selection::SelectionDialog dialog;

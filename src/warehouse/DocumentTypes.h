@@ -28,9 +28,7 @@ enum class DocKind { WriteOff, Requisition, PurchaseRequest };
 
 // The states an opener can show a window in.
 enum class DocState {
-    NewWriteOff,
-    NewRequisition,
-    NewPurchaseRequest,
+    New, // a new document of the window's type
     Pending, // "待批准", any of the three
     Approved, // "已批准/未审核", any of the three
     PostedWriteOff,
@@ -121,10 +119,30 @@ struct WindowDesign {
     std::vector<FooterBox> footer {};
     std::vector<const char*> hidden {};
     bool otherAmount = false;
-    // The title of the one-step goods picker, and whether it lists the goods in stock rather than
-    // every goods.
+    // The title of the goods picker, and whether it lists the goods in stock rather than every
+    // goods.
     const char* goodsPickTitle = nullptr;
     bool goodsFromStock = false;
+    // The approval windows: the text of the approval prompt; the names its unexpected failures are reported under
+    // ("PublishWriteOff："); whether the handler box takes picks only, whether the remark boxes pick a project, whether
+    // a new document's 数量 boxes are off (filled only at posting), whether 审核保存 is off until a state turns it on.
+    const char* promptText = nullptr;
+    const char* publishHandler = nullptr;
+    const char* postHandler = nullptr;
+    bool handlerPickOnly = false;
+    bool remarkPicksProject = false;
+    bool newQuantityOff = false;
+    bool postOffAtFirst = false;
+    // After publishing: whether the print is offered without the no-printer message, and whether a
+    // new document is locked before the print rather than after (a re-opened one then stays as its
+    // state locked it).
+    bool quietPrint = false;
+    bool lockBeforePrint = false;
+    // Whether the window keeps a hidden mode label (Label21) with this text while it shows a new
+    // document, and numbers a document shown in another state from the type it is posted as.
+    const char* modeLabel = nullptr;
+    // Whether the hint under the lines goes once the window shows the document posting wrote.
+    bool postedHidesHint = false;
 };
 
 // The balance sheet's lines a document feeds, in the sheet's order.
@@ -214,6 +232,69 @@ struct OneStepSave {
     std::vector<OneStepColumn> columns;
 };
 
+// What a posted approval line writes into a column of the document it is posted as.
+enum class PostedValue {
+    Date, // the posting's day
+    Quantity, // the quantity the window shows
+    Stored, // the stored line's column `stored`
+    Supplier, // the line's supplier
+    Warehouse, // the stored line's warehouse
+    Posted, // "已审核"
+};
+
+struct PostedColumn {
+    const char* name;
+    PostedValue value;
+    const char* stored = nullptr;
+};
+
+// How an approval document is published and posted. Publishing checks the header, the lines'
+// requested quantities and prices, the number and the stock, and stores one row per filled line
+// ("已批准/未审核" or "待批准"), or restates a re-opened pending document's rows. Posting checks the
+// quantities shown against the stock and either posts the document's own rows in place (with the
+// quantity shown) or writes the document it is posted as, moving the stock. The stored columns of
+// a new document are the type's date column and its re-open price and quantity columns.
+struct ApprovalSave {
+    // Publishing: the refusal of an empty or unknown handler; whether the handler and the warehouse
+    // are checked before the first line's goods rather than after; whether the type stores an
+    // approver (批准人, the 客户 box) and whether re-publishing a pending document, or approving a
+    // new one, needs it.
+    const char* handlerMissing;
+    bool handlerFirst = false;
+    bool approver = false;
+    bool approverRequired = false;
+    // The quantity a new document asks for: 申请数量, or 数量 whose being a number is the stock
+    // check's to refuse; what follows the goods code when it is empty.
+    bool requested = true;
+    const char* quantityMissing;
+    // The stock check: against the goods' maximum (incoming) or the stock on hand; with the safety
+    // limit; a pair without stock holding 0; a re-opened pending document checked too, each line
+    // against its stored warehouse.
+    bool incoming = false;
+    bool safetyChecked = true;
+    bool unregisteredIsZero = false;
+    bool reopenedChecked = false;
+    // The words of a publishing's stock refusal: after the code, and the safety (or maximum) texts.
+    const char* publishRefused;
+    const char* publishFirst = "";
+    const char* publishSecond = "";
+    // Posting: whether the header is checked ("请填写经办人!"), what follows the goods code when the
+    // quantity shown is empty, whether each line names its supplier, and the words of the stock
+    // refusal.
+    bool postHeaderChecked = false;
+    const char* postQuantityMissing;
+    bool supplierPerLine = false;
+    const char* postRefused;
+    const char* postFirst = "";
+    const char* postSecond = "";
+    // The type a posting writes ("出库单"), numbered by its rule, and its columns after the common
+    // head; nothing: the rows are posted in place, with the quantity shown. Whether a line handing
+    // out the text "0" writes no row.
+    const char* postedAs = nullptr;
+    std::vector<PostedColumn> postedColumns {};
+    bool zeroWritesNoRow = false;
+};
+
 // The main window's toolbar button that opens a new document of a type: its object name and caption.
 struct ToolbarEntry {
     const char* name;
@@ -248,8 +329,10 @@ struct DocumentTypeDefinition {
     std::optional<OneStepKind> oneStep {};
     bool oneStepLogged = false;
     std::optional<OneStepSave> oneStepSave {};
-    // The approval window that makes documents of this type, if any.
+    // The approval window that makes documents of this type, if any, and how they are published
+    // and posted.
     std::optional<DocKind> approval {};
+    std::optional<ApprovalSave> approvalSave {};
     // The window that makes them (one-step or approval).
     std::optional<WindowDesign> window {};
     // Its button on the main window's toolbar; the buttons stand in the definitions' order.

@@ -1,6 +1,7 @@
 // Tests the document type definitions against the database they make: every column a definition
-// names for the list, the balance sheet, the re-opening and the deletion checks is a column of its
-// table, its numbering rule is seeded, and its stock direction agrees with its balance sums.
+// names for the list, the balance sheet, the re-opening, the deletion checks and an approval
+// type's posting is a column of its table (or of the one it is posted as), its numbering rule is
+// seeded, and its stock direction agrees with its balance sums.
 #include "warehouse/DocumentTypes.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -51,6 +52,25 @@ TEST_P(DocumentTypesTest, EveryNamedColumnIsAColumnOfItsTable)
     }
     if (type().guardsProjects) {
         EXPECT_TRUE(compiles(QStringLiteral("SELECT 备注 FROM %1").arg(table)));
+    }
+    // An approval type's posting copies stored columns of its own table into the columns of the
+    // type it is posted as; what a new document stores is read back from its own columns.
+    if (const std::optional<ApprovalSave>& save = type().approvalSave) {
+        if (save->approver) {
+            EXPECT_TRUE(compiles(QStringLiteral("SELECT 批准人 FROM %1").arg(table)));
+        }
+        if (save->postedAs) {
+            EXPECT_NE(documentTypeNamed(QString::fromUtf8(save->postedAs)), nullptr) << save->postedAs;
+        }
+        for (const PostedColumn& column : save->postedColumns) {
+            EXPECT_TRUE(compiles(QStringLiteral("SELECT %1 FROM %2")
+                                     .arg(QString::fromUtf8(column.name), QString::fromUtf8(save->postedAs))))
+                << column.name;
+            if (column.value == PostedValue::Stored) {
+                EXPECT_TRUE(compiles(QStringLiteral("SELECT %1 FROM %2").arg(QString::fromUtf8(column.stored), table)))
+                    << column.stored;
+            }
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 #include "warehouse/documents/OneStepDocument.h"
 
 #include "platform/db/Database.h"
-#include "warehouse/documents/Requisition.h"
+#include "warehouse/documents/DocumentLines.h"
 #include "warehouse/stock/StockService.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "platform/Geometry.h"
 #include "platform/ui/Dialogs.h"
+#include "warehouse/DocumentTypes.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -62,52 +63,23 @@ void Frm_信息提示::XPBut返回_Click()
     reject();
 }
 
-PromptSetup publishWriteOffPrompt()
+PromptSetup publishPrompt(const warehouse::DocumentTypeDefinition& type)
 {
     PromptSetup setup;
-    setup.label1 = QStringLiteral("货物申请报损，请批准！");
-    setup.firstCaption = QStringLiteral("批准报损单");
+    setup.label1 = QString::fromUtf8(type.window->promptText);
+    setup.firstCaption = QStringLiteral("批准") + type.table();
     return setup;
 }
 
-PromptSetup publishRequisitionPrompt()
+PromptSetup postedPrompt(const warehouse::DocumentTypeDefinition& type, bool offerOpen)
 {
     PromptSetup setup;
-    setup.label1 = QStringLiteral("新货物申请领料，请批准！");
-    return setup;
-}
-
-PromptSetup publishPurchasePrompt()
-{
-    PromptSetup setup;
-    setup.label1 = QStringLiteral("新货物申请请购，请批准！");
-    setup.firstCaption = QStringLiteral("批准请购单");
-    return setup;
-}
-
-namespace {
-
-PromptSetup postedPrompt(const QString& text, const QString& open, bool offerOpen)
-{
-    PromptSetup setup;
-    setup.label1 = text;
-    setup.firstCaption = open;
+    setup.label1 = QStringLiteral("该") + type.table() + QStringLiteral("所有申请货物已审核成功！");
+    setup.firstCaption = QStringLiteral("打开") + QString::fromUtf8(type.approvalSave->postedAs);
     setup.showFirst = offerOpen;
     setup.showSecond = false;
     setup.showThird = true;
     return setup;
-}
-
-} // namespace
-
-PromptSetup postRequisitionPrompt(bool offerOpen)
-{
-    return postedPrompt(QStringLiteral("该领料单所有申请货物已审核成功！"), QStringLiteral("打开出库单"), offerOpen);
-}
-
-PromptSetup postPurchasePrompt(bool offerOpen)
-{
-    return postedPrompt(QStringLiteral("该请购单所有申请货物已审核成功！"), QStringLiteral("打开入库单"), offerOpen);
 }
 
 PromptSetup balanceSheetPrompt()

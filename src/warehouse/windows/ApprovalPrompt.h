@@ -48,13 +48,15 @@ struct PromptSetup {
     QString thirdCaption = QStringLiteral("返   回");
 };
 
-// The settings of each caller.
-PromptSetup publishWriteOffPrompt();
-PromptSetup publishRequisitionPrompt();
-PromptSetup publishPurchasePrompt();
-// After posting; `offerOpen` false when the posting wrote no row, so there is nothing to open.
-PromptSetup postRequisitionPrompt(bool offerOpen);
-PromptSetup postPurchasePrompt(bool offerOpen);
+namespace warehouse {
+struct DocumentTypeDefinition;
+}
+
+// The settings of each caller: publishing an approval document of `type`, and after posting it as
+// the type it is posted as (`offerOpen` false when the posting wrote no row, so there is nothing
+// to open).
+PromptSetup publishPrompt(const warehouse::DocumentTypeDefinition& type);
+PromptSetup postedPrompt(const warehouse::DocumentTypeDefinition& type, bool offerOpen);
 PromptSetup balanceSheetPrompt();
 
 // Makes a prompt with `setup`, shows it modally over `parent` and returns the answer: First,

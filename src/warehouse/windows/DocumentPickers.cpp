@@ -24,7 +24,8 @@ std::optional<DocPicker> DocumentWindow::pickerFor(QLineEdit* box)
     if (box == 存放仓库) {
         const QString goods = 货物编号.front()->text();
         const QString title = QStringLiteral("请选择货物编号：") + goods + QStringLiteral(" 存放仓库");
-        const bool limitForm = m_kind == DocKind::PurchaseRequest;
+        // A type bringing goods in shows each warehouse's room below the goods' maximum.
+        const bool limitForm = m_type->approvalSave->incoming;
         DocPicker picker { 存放仓库, { .title = title, .form = PickForm::Short },
             { { 1, pickInto(m_fields->DocWarehouseId) }, { limitForm ? 3 : 2, pickInto(存放仓库) } } };
         if (goods.isEmpty()) {
@@ -60,16 +61,13 @@ std::optional<DocPicker> DocumentWindow::pickerFor(QLineEdit* box)
                                            fillGoodsDetails(m_context.db(), code, 货名规格[static_cast<size_t>(row)],
                                                规格[static_cast<size_t>(row)], 单位[static_cast<size_t>(row)]);
                                        } } } };
-        if (m_kind == DocKind::WriteOff) {
-            picker.request.sql = lists::StockView;
-            picker.request.title = QStringLiteral("请选择报损货物");
-        } else {
-            picker.request.sql = QStringLiteral("SELECT 编号, 货物名称, 货物规格 FROM 货物信息");
-            picker.request.title = QStringLiteral("请选择出库货物");
-        }
+        picker.request.sql = m_type->window->goodsFromStock
+            ? lists::StockView
+            : QStringLiteral("SELECT 编号, 货物名称, 货物规格 FROM 货物信息");
+        picker.request.title = QString::fromUtf8(m_type->window->goodsPickTitle);
         return picker;
     }
-    if (const int row = lineRowOf(备注, box); row >= 0 && m_kind == DocKind::Requisition)
+    if (const int row = lineRowOf(备注, box); row >= 0 && m_type->window->remarkPicksProject)
         return DocPicker { box,
             { .sql = QStringLiteral("SELECT 编号, 新工程名称 FROM 新工程"),
                 .title = QStringLiteral("请选择新工程"),

@@ -3,7 +3,9 @@
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/ui/Dialogs.h"
+#include "warehouse/documents/ApprovalDocument.h"
 #include "warehouse/documents/DocumentNumber.h"
+#include "warehouse/windows/ApprovalPrompt.h"
 
 #include <QEvent>
 #include <QInputMethodQueryEvent>
@@ -11,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -54,18 +58,28 @@ namespace {
     // The design of the type the window makes, from its definition.
     const Design& designOf(DocKind kind)
     {
-        static const std::array<Design, 3> designs = [] {
-            std::array<Design, 3> made;
-            for (DocKind each : { DocKind::WriteOff, DocKind::Requisition, DocKind::PurchaseRequest }) {
-                const DocumentTypeDefinition& type = approvalType(each);
-                Design& design = made[static_cast<size_t>(each)];
+        static const std::map<DocKind, Design> designs = [] {
+            std::map<DocKind, Design> made;
+            for (const DocumentTypeDefinition& type : documentTypes()) {
+                if (!type.approval)
+                    continue;
+                Design& design = made[*type.approval];
                 design = { *type.window, type.name, {} };
                 for (const LineColumn& column : type.window->columns)
                     design.boxes.push_back({ column, boxesNamed(column.name) });
             }
             return made;
         }();
-        return designs[static_cast<size_t>(kind)];
+        return designs.at(kind);
+    }
+
+    // A type's name as the paper form's heading spells it: "出  库  单".
+    QString headingOf(const QString& name)
+    {
+        QStringList characters;
+        for (const QChar c : name)
+            characters << QString(c);
+        return characters.join(QStringLiteral("  "));
     }
 
     std::function<QDate()>& todaySource()
@@ -74,14 +88,12 @@ namespace {
         return source;
     }
 
-    const QString RequisitionMode = QStringLiteral("领  料  单");
-
 } // namespace
 
 DocumentFields& documentFields(DocKind kind)
 {
-    static std::array<DocumentFields, 3> fields;
-    return fields[static_cast<size_t>(kind)];
+    static std::map<DocKind, DocumentFields> fields;
+    return fields[kind];
 }
 
 QDate documentToday() { return todaySource() ? todaySource()() : QDate::currentDate(); }
@@ -91,10 +103,13 @@ void setDocumentToday(std::function<QDate()> today) { todaySource() = std::move(
 DocumentWindow::DocumentWindow(DocKind kind, const WarehouseContext& context, QWidget* parent)
     : DocumentFrame(parent)
     , m_kind(kind)
+    , m_type(&approvalType(kind))
     , m_fields(&documentFields(kind))
     , m_context(context)
 {
     buildFrame();
+    connect(publishButton, &QPushButton::clicked, this, &DocumentWindow::Publish);
+    connect(postButton, &QPushButton::clicked, this, &DocumentWindow::Post);
     // Load
     ApplyDocBackColor(m_context.documentColour());
 }
@@ -120,7 +135,7 @@ void DocumentWindow::buildFrame()
     const QColor design16706535 = platform::fromWinColor(platform::DefaultInputColor);
     const int width = paperWidth();
 
-    Label21 = label(m_kind == DocKind::Requisition ? RequisitionMode : QString(), 240, 200, 1500);
+    Label21 = label(QString::fromUtf8(design.modeLabel), 240, 200, 1500);
     Label21->setObjectName(QStringLiteral("Label21"));
     Label21->hide();
     Label22 = label(QStringLiteral("注明：已审核"), width - 2900, 300, 2600);
@@ -139,9 +154,9 @@ void DocumentWindow::buildFrame()
     存放仓库 = pair("存放仓库", "存放仓库", 0);
     经办人 = pair(design.handlerLabel, "经办人", 1);
     Text1 = pair(design.departmentLabel, "Text1", 2);
-    if (m_kind != DocKind::WriteOff)
+    if (m_type->approvalSave->approver)
         客户 = pair("批准人:", "客户", 3);
-    if (m_kind != DocKind::PurchaseRequest) {
+    if (design.otherAmount) {
         QLabel* otherLabel = label(QStringLiteral("其它金额"), 300, 1350 + 360, 900);
         otherLabel->hide();
         其它金额 = new QLineEdit(QStringLiteral("0.0"), XPFrame1);
@@ -201,7 +216,7 @@ void DocumentWindow::buildFrame()
     printButton = button(design.printName, "打  印", centre - 2700);
     printButton->hide();
     postButton = button(design.postName, "审核保存", centre - 750);
-    postButton->setEnabled(m_kind != DocKind::PurchaseRequest);
+    postButton->setEnabled(!design.postOffAtFirst);
     XPButton3 = button("XPButton3", "返  回", centre + 1200);
     connect(XPButton3, &QPushButton::clicked, this, &QDialog::reject);
     connect(printButton, &QPushButton::clicked, this, [this] { PrintDocumentWindow(this); });
@@ -258,13 +273,15 @@ void DocumentWindow::showWrittenDocument(const QString& heading, const QString& 
 
 void DocumentWindow::MakeDocNumber(const QDate& today)
 {
-    if (m_kind == DocKind::WriteOff)
+    // A type whose stored lines keep no date is shown with today's.
+    if (!m_type->reopenColumns->date)
         showDate(today);
     if (编号->text().isEmpty()) {
         showDate(today);
         QString table = QString::fromUtf8(designOf(m_kind).table);
-        if (m_kind == DocKind::Requisition && Label21->text() != RequisitionMode)
-            table = QStringLiteral("出库单");
+        const char* mode = m_type->window->modeLabel;
+        if (mode && Label21->text() != QString::fromUtf8(mode))
+            table = QString::fromUtf8(m_type->approvalSave->postedAs);
         if (const std::optional<QString> number = numberNewDocument(m_context.db(), table, m_fields->DocSerial, today))
             编号->setText(*number);
     }
@@ -274,11 +291,20 @@ void DocumentWindow::MakeDocNumber(const QDate& today)
 
 void DocumentWindow::applyState(DocState state)
 {
-    const bool requisition = m_kind == DocKind::Requisition;
-    auto fits = [&](bool ok) {
-        if (!ok)
-            throw std::logic_error("a document window cannot show this state");
-    };
+    const WindowDesign& design = *m_type->window;
+    const QString postedHeading = headingOf(QString::fromUtf8(m_type->approvalSave->postedAs));
+    // The window shows its new documents and the states the definitions re-open its stored lines in.
+    const bool fits = state == DocState::New || [&] {
+        for (const DocumentTypeDefinition& type : documentTypes()) {
+            for (const ReopenState& reopen : type.reopen) {
+                if (reopen.kind == m_kind && reopen.state == state && !reopen.goodsIn)
+                    return true;
+            }
+        }
+        return false;
+    }();
+    if (!fits)
+        throw std::logic_error("a document window cannot show this state");
     auto note = [&](const QString& text) {
         Label22->setText(text);
         Label22->show();
@@ -292,17 +318,13 @@ void DocumentWindow::applyState(DocState state)
     postButton->setEnabled(false);
     PendingDocReopened = false;
     switch (state) {
-    case DocState::NewWriteOff:
-        fits(m_kind == DocKind::WriteOff);
-        break;
-    case DocState::NewRequisition:
-        fits(requisition);
-        Label21->setText(RequisitionMode);
-        for (QLineEdit* b : 数量)
-            b->setEnabled(false);
-        break;
-    case DocState::NewPurchaseRequest:
-        fits(m_kind == DocKind::PurchaseRequest);
+    case DocState::New:
+        if (design.modeLabel)
+            Label21->setText(QString::fromUtf8(design.modeLabel));
+        if (design.newQuantityOff) {
+            for (QLineEdit* b : 数量)
+                b->setEnabled(false);
+        }
         break;
     case DocState::Pending:
         PendingDocReopened = true;
@@ -315,9 +337,10 @@ void DocumentWindow::applyState(DocState state)
         publishButton->setEnabled(false);
         postButton->setEnabled(true);
         // Only what posting stores is typed now: what was handed out or received (and from whom);
-        // a write-off stores only its status. Anything else would be posted unapproved.
+        // a document posted in place stores only its status. Anything else would be posted
+        // unapproved.
         LockDocFields();
-        if (requisition || m_kind == DocKind::PurchaseRequest) {
+        if (m_type->approvalSave->postedAs) {
             for (QLineEdit* b : 数量)
                 b->setReadOnly(false);
             for (QLineEdit* b : 供应商)
@@ -325,44 +348,32 @@ void DocumentWindow::applyState(DocState state)
         }
         break;
     case DocState::PostedWriteOff:
-        fits(m_kind == DocKind::WriteOff);
-        publishButton->setEnabled(false);
-        showPrint();
-        note(QStringLiteral("注明: 已审核"));
-        break;
     case DocState::PostedRequisition:
     case DocState::PostedGoodsOut:
-        fits(requisition);
         publishButton->setEnabled(false);
         showPrint();
         note(QStringLiteral("注明: 已审核"));
         if (state == DocState::PostedGoodsOut)
-            Label2->setText(QStringLiteral("出  库  单"));
-        PendingDocReopened = true;
+            Label2->setText(postedHeading);
+        PendingDocReopened = state != DocState::PostedWriteOff;
         break;
     case DocState::Cancelled:
-        fits(!requisition);
-        publishButton->setEnabled(false);
-        note(QStringLiteral("注明: 已取消"));
-        break;
     case DocState::CancelledRequisition:
-        fits(requisition);
         publishButton->setEnabled(false);
         note(QStringLiteral("注明: 已取消"));
-        PendingDocReopened = true;
+        PendingDocReopened = state == DocState::CancelledRequisition;
         break;
     case DocState::PostedGoodsIn:
-        fits(m_kind == DocKind::PurchaseRequest);
         publishButton->setEnabled(false);
         showPrint();
-        Label2->setText(QStringLiteral("入  库  单"));
+        Label2->setText(postedHeading);
         note(QString());
         Label20->hide();
         break;
     }
-    // A stored requisition shown again would be numbered as a goods-out document.
-    if (requisition && state != DocState::NewRequisition)
-        Label21->setText(QStringLiteral("出  库  单"));
+    // A stored document shown again would be numbered as the type it is posted as.
+    if (design.modeLabel && state != DocState::New)
+        Label21->setText(postedHeading);
 }
 
 void DocumentWindow::fillStored(const StoredDocument& document)
@@ -374,7 +385,7 @@ void DocumentWindow::fillStored(const StoredDocument& document)
     Text1->setText(document.department);
     if (客户)
         客户->setText(document.approver);
-    if (m_kind != DocKind::WriteOff) {
+    if (m_type->reopenColumns->date) {
         年->setText(document.year);
         月->setText(document.month);
         日->setText(document.day);
@@ -403,7 +414,7 @@ void DocumentWindow::done(int result)
 
 bool DocumentWindow::discardsTypedKeys(QLineEdit* box) const
 {
-    return box == 存放仓库 || (box == 客户 && 客户) || (m_kind == DocKind::WriteOff && box == 经办人);
+    return box == 存放仓库 || (box == 客户 && 客户) || (m_type->window->handlerPickOnly && box == 经办人);
 }
 
 bool DocumentWindow::eventFilter(QObject* watched, QEvent* event)
@@ -463,29 +474,83 @@ void DocumentWindow::onBoxClicked(QLineEdit* box)
         runPicker(*picker);
 }
 
-新增出库单::新增出库单(const WarehouseContext& context, QWidget* parent)
-    : DocumentWindow(DocKind::Requisition, context, parent)
+void DocumentWindow::Publish()
 {
-    connect(publishButton, &QPushButton::clicked, this, &新增出库单::PublishRequisition);
-    connect(postButton, &QPushButton::clicked, this, &新增出库单::PostRequisitionAsIssue);
+    const WindowDesign& design = *m_type->window;
+    const ApprovalDocuments logic(m_context.db(), m_kind, m_context.rights);
+    DocumentInput document = readDocument();
+    const bool reopened = PendingDocReopened;
+    const bool stop = refused(design.publishHandler, [&] { logic.checkPublish(document, reopened); });
+    showPrices(document);
+    if (stop)
+        return;
+    const PromptAnswer answer = askPrompt(publishPrompt(*m_type), this);
+    if (answer == PromptAnswer::None)
+        return;
+    const Approval approval = answer == PromptAnswer::First ? Approval::Granted : Approval::Pending;
+    const QString proposed = document.number;
+    ClaimedNumber claimed;
+    if (refused(design.publishHandler, [&] { claimed = logic.publish(document, approval, reopened, documentToday()); }))
+        return;
+    fields().DocHandlerId = document.handlerId;
+    fields().DocWarehouseId = document.warehouseId;
+    const QString note = showClaimedNumber(proposed, document, claimed);
+    if (design.lockBeforePrint && !reopened)
+        LockDocFields();
+    if (ui::message(note + QStringLiteral("新增申请") + m_type->table() + QStringLiteral("发布成功！是否打印单据？"),
+            {}, ui::Icon::Information, ui::Buttons::OkCancel, this)
+        == ui::Answer::Ok)
+        PrintDocumentWindow(this, design.quietPrint);
+    publishButton->setEnabled(false);
+    postButton->setEnabled(false);
+    if (!design.lockBeforePrint)
+        LockDocFields();
+}
+
+void DocumentWindow::Post()
+{
+    const WindowDesign& design = *m_type->window;
+    const ApprovalDocuments logic(m_context.db(), m_kind, m_context.rights);
+    DocumentInput document = readDocument();
+    ApprovalPosting posting;
+    const QDate today = documentToday();
+    const bool stop = refused(design.postHandler, [&] { posting = logic.post(document, today); });
+    showPrices(document);
+    const char* postedAs = m_type->approvalSave->postedAs;
+    if (!postedAs) {
+        // Success is said only of a document posted whole.
+        const auto filled = std::count_if(
+            document.lines.begin(), document.lines.end(), [](const DocumentLine& line) { return line.filled(); });
+        if (stop || posting.linesPosted != filled)
+            return;
+        Text1->setText(document.department);
+        ui::message(m_type->table() + QStringLiteral("入账成功!"),
+            QStringLiteral("新") + m_type->table() + QStringLiteral("窗口"), ui::Icon::Information, ui::Buttons::Ok,
+            this);
+        accept();
+        return;
+    }
+    if (stop)
+        return;
+    Text1->setText(document.department);
+    fields().DocSerial = posting.serial;
+    fields().PostedDocNumber = posting.number;
+    for (int row = 0; row < rowCount(); ++row)
+        fields().RowSupplierIds[static_cast<size_t>(row)] = document.lines[static_cast<size_t>(row)].supplierId;
+    if (askPrompt(postedPrompt(*m_type, posting.rowsWritten > 0), this) == PromptAnswer::First) {
+        showWrittenDocument(headingOf(QString::fromUtf8(postedAs)), posting.number, today);
+        if (design.postedHidesHint)
+            Label20->hide();
+    }
+    postButton->setEnabled(false);
+    LockDocFields();
 }
 
 void openDocumentWindow(
     const WarehouseContext& context, DocKind kind, DocState state, const StoredDocument* stored, QWidget* parent)
 {
-    std::unique_ptr<DocumentWindow> window;
     QWidget* owner = ui::dialogOwner(parent);
-    switch (kind) {
-    case DocKind::WriteOff:
-        window = std::make_unique<新增报损单>(context, owner);
-        break;
-    case DocKind::Requisition:
-        window = std::make_unique<新增出库单>(context, owner);
-        break;
-    case DocKind::PurchaseRequest:
-        window = std::make_unique<新增请购单>(context, owner);
-        break;
-    }
+    auto window = std::make_unique<DocumentWindow>(kind, context, owner);
     if (stored)
         window->fillStored(*stored);
     window->applyState(state);

@@ -1,13 +1,15 @@
 #pragma once
 
-// The frame the three approval documents share: the write-off 新增报损单, the requisition
-// 新增出库单 (which also shows a posted goods-out document) and the purchase request 新增请购单
-// (which also shows a posted goods-in document). A paper-like form without a title bar: heading,
-// header boxes, four or eight ruled line rows, the hint and the buttons.
+// The window of the approval documents, built from the type's definition (its WindowDesign and
+// ApprovalSave): the write-off 新增报损单, the requisition 新增出库单 (which also shows a posted
+// goods-out document) and the purchase request 新增请购单 (which also shows a posted goods-in
+// document). A paper-like form without a title bar: heading, header boxes, four or eight ruled line
+// rows, the hint and the buttons. 发布 and 审核保存 hand the boxes to ApprovalDocuments and show
+// what it refuses, with the focus on the line box to mend.
 //
 // Each opening makes a new window from its design state; the window fields (DocumentFields) live
 // as long as the program, one set per window, so a later opening finds the keys and serial of the
-// last one. Openers put a window into one of the eleven DocState states before they show it
+// last one. Openers put a window into one of the DocState states before they show it
 // (openDocumentWindow); the first show numbers a new document (MakeDocNumber). The window is handed
 // its opener's context (connection, user, rights) when it is made.
 //
@@ -39,8 +41,8 @@ struct DocumentFields {
     QString DocWarehouseId;
     QString DocHandlerId;
     std::array<QString, 8> RowSupplierIds {};
-    QString IssueDocNumber;
-    QString ReceiptDocNumber;
+    // The number of the document the last posting wrote (出库单, 入库单).
+    QString PostedDocNumber;
 };
 DocumentFields& documentFields(DocKind kind);
 
@@ -90,6 +92,7 @@ public:
     DocumentWindow(DocKind kind, const WarehouseContext& context, QWidget* parent = nullptr);
 
     DocKind kind() const { return m_kind; }
+    const DocumentTypeDefinition& type() const { return *m_type; }
     DocumentFields& fields() const { return *m_fields; }
     int rowCount() const { return static_cast<int>(货物编号.size()); }
 
@@ -132,7 +135,13 @@ public:
     // Runs one step of a handler: a refusal shows, with the focus on the line box to mend, and any
     // other failure is reported as the handler's (`handler`, e.g. "PublishWriteOff："). False when
     // the step went through.
-    bool refused(const QString& handler, const std::function<void()>& step);
+    bool refused(const char* handler, const std::function<void()>& step);
+
+    // 发布: checks, asks the approval prompt, stores, and offers the print.
+    void Publish();
+    // 审核保存: posts the approved document shown; then closes the window (a document posted in
+    // place) or offers to show the document the posting wrote.
+    void Post();
 
     void PickDocWarehouse();
     void PickLineGoods(int row);
@@ -157,36 +166,13 @@ private:
     void showDate(const QDate& day);
 
     DocKind m_kind;
+    const DocumentTypeDefinition* m_type;
     DocumentFields* m_fields;
     // The rows of the stored document the window shows; what its re-publish and post may change.
     std::vector<qint64> m_storedRows;
 
 protected:
     WarehouseContext m_context;
-};
-
-// The road of a requisition: publish, post and print.
-class 新增出库单 : public DocumentWindow {
-public:
-    explicit 新增出库单(const WarehouseContext& context, QWidget* parent = nullptr);
-    void PublishRequisition();
-    void PostRequisitionAsIssue();
-};
-
-// The road of a write-off: publish, post and print.
-class 新增报损单 : public DocumentWindow {
-public:
-    explicit 新增报损单(const WarehouseContext& context, QWidget* parent = nullptr);
-    void PublishWriteOff();
-    void PostWriteOff();
-};
-
-// The road of a purchase request: publish, post as goods-in and print.
-class 新增请购单 : public DocumentWindow {
-public:
-    explicit 新增请购单(const WarehouseContext& context, QWidget* parent = nullptr);
-    void PublishPurchaseRequest();
-    void PostPurchaseAsReceipt();
 };
 
 // Makes the window of `kind` on `context`, puts it into `state`, fills it from `stored` when given,

@@ -54,7 +54,7 @@ void DocumentWindow::showPrices(const DocumentInput& document)
         单价[static_cast<size_t>(row)]->setText(document.lines[static_cast<size_t>(row)].price);
 }
 
-bool DocumentWindow::refused(const QString& handler, const std::function<void()>& step)
+bool DocumentWindow::refused(const char* handler, const std::function<void()>& step)
 {
     try {
         step();
@@ -84,7 +84,7 @@ bool DocumentWindow::refused(const QString& handler, const std::function<void()>
     } catch (const platform::Refusal& refusal) {
         ui::showRefusal(refusal, this);
     } catch (const std::exception& failure) {
-        ui::reportHandlerFailure(handler, failure, this);
+        ui::reportHandlerFailure(QString::fromUtf8(handler), failure, this);
     }
     return true;
 }

@@ -25,19 +25,8 @@ void openNewDocument(const WarehouseContext& context, const DocumentTypeDefiniti
         openOneStepWindow(context, *type.oneStep, nullptr, parent);
         return;
     }
-    if (!type.approval)
-        return;
-    switch (*type.approval) {
-    case DocKind::WriteOff:
-        openDocumentWindow(context, DocKind::WriteOff, DocState::NewWriteOff, nullptr, parent);
-        break;
-    case DocKind::Requisition:
-        openDocumentWindow(context, DocKind::Requisition, DocState::NewRequisition, nullptr, parent);
-        break;
-    case DocKind::PurchaseRequest:
-        openDocumentWindow(context, DocKind::PurchaseRequest, DocState::NewPurchaseRequest, nullptr, parent);
-        break;
-    }
+    if (type.approval)
+        openDocumentWindow(context, *type.approval, DocState::New, nullptr, parent);
 }
 
 } // namespace warehouse

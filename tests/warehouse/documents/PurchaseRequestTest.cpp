@@ -1,6 +1,6 @@
 // Purchase requests: worked examples, checks in order, approving again, posting as goods in, failures.
-#include "warehouse/documents/PurchaseRequest.h"
 #include "support/AppFixture.h"
+#include "warehouse/documents/ApprovalDocument.h"
 #include "warehouse/documents/RequisitionTestData.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ protected:
         addRequisitionMasterData();
         addSupplier(QStringLiteral("S1"), QStringLiteral("华联"));
         addSupplier(QStringLiteral("S2"), QStringLiteral("百货"));
-        logic = std::make_unique<warehouse::PurchaseRequest>(appDb());
+        logic = std::make_unique<warehouse::ApprovalDocuments>(appDb(), warehouse::DocKind::PurchaseRequest, QString());
     }
 
     QString publish(DocumentInput document, Approval approval = Approval::Granted, bool reopened = false)
@@ -45,8 +45,8 @@ protected:
         return refusalOf([&] { receipt = logic->post(document, PostingDay); });
     }
 
-    std::unique_ptr<warehouse::PurchaseRequest> logic;
-    warehouse::PostedReceipt receipt;
+    std::unique_ptr<warehouse::ApprovalDocuments> logic;
+    warehouse::ApprovalPosting receipt;
 };
 
 TEST_F(PurchaseRequestTest, WorkedExamples)
@@ -234,7 +234,7 @@ TEST_F(PurchaseRequestTest, PostingNumbersTheGoodsInTodayFromTheStoredKeys)
     document.lines[1].supplier = QStringLiteral("百货");
     document.lines[1].supplierId = QStringLiteral("S2");
     document.storedRows = storedRowsOf(QStringLiteral("请购单"), QStringLiteral("QG01"));
-    const warehouse::PostedReceipt posted = logic->post(document, PostingDay);
+    const warehouse::ApprovalPosting posted = logic->post(document, PostingDay);
     EXPECT_EQ(posted.serial, 10);
     EXPECT_EQ(posted.number, QStringLiteral("RK2026030910"));
     EXPECT_EQ(document.department, QStringLiteral("车间"));

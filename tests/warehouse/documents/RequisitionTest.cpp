@@ -1,7 +1,7 @@
 // Requisitions: publishing checks against the stock, posting exact quantities, safety limit, refusals.
-#include "warehouse/documents/Requisition.h"
 #include "platform/accounts/Rights.h"
 #include "support/AppFixture.h"
+#include "warehouse/documents/ApprovalDocument.h"
 #include "warehouse/documents/ReopenDocument.h"
 #include "warehouse/documents/RequisitionTestData.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 using namespace warehousetest;
 using warehouse::Approval;
-using warehouse::RequisitionDocument;
+using RequisitionDocument = warehouse::DocumentInput;
 
 const QDate PostingDay(2026, 3, 9);
 
@@ -22,7 +22,12 @@ protected:
     {
         AppFixture::SetUp();
         addRequisitionMasterData();
-        logic = std::make_unique<warehouse::Requisition>(appDb());
+    }
+
+    // The requisitions of the fixture's database, checked with `rights`.
+    static warehouse::ApprovalDocuments logic(const QString& rights)
+    {
+        return warehouse::ApprovalDocuments(appDb(), warehouse::DocKind::Requisition, rights);
     }
 
     QString publish(RequisitionDocument document, Approval approval = Approval::Granted, bool reopened = false,
@@ -30,7 +35,7 @@ protected:
     {
         if (reopened)
             document.storedRows = storedRowsOf(QStringLiteral("领料单"), document.number);
-        return refusalOf([&] { logic->publish(document, approval, reopened, rights, PostingDay); });
+        return refusalOf([&] { logic(rights).publish(document, approval, reopened, PostingDay); });
     }
     // Posts the stored LL01 with these handed-out quantities, line by line.
     QString post(const std::vector<std::pair<QString, QString>>& goodsAndIssued,
@@ -42,11 +47,10 @@ protected:
             document.lines[i].quantity = goodsAndIssued[i].second;
         }
         document.storedRows = storedRowsOf(QStringLiteral("领料单"), document.number);
-        return refusalOf([&] { posted = logic->post(document, rights, PostingDay); });
+        return refusalOf([&] { posted = logic(rights).post(document, PostingDay); });
     }
 
-    std::unique_ptr<warehouse::Requisition> logic;
-    warehouse::PostedIssue posted;
+    warehouse::ApprovalPosting posted;
 };
 
 const QString Accepted = QStringLiteral("<accepted>");
@@ -177,7 +181,7 @@ TEST_F(RequisitionTest, PublishingRefusesBadInputBeforeAnythingIsStored)
     document.lines[0].price.clear();
     document.lines[2].price.clear();
     try {
-        logic->checkPublish(document, false, accounts::OrdinaryRights);
+        logic(accounts::OrdinaryRights).checkPublish(document, false);
         FAIL() << "accepted";
     } catch (const warehouse::LineRefusal& refusal) {
         EXPECT_EQ(refusal.row(), 1);
@@ -197,7 +201,7 @@ TEST_F(RequisitionTest, ANewRequisitionStoresItsLinesWithTheHandlerItNames)
     document.handlerName = QStringLiteral("王五");
     document.lines[0].price.clear();
     document.lines[2].remark = QStringLiteral("O'Neil 工程");
-    logic->publish(document, Approval::Pending, false, accounts::OrdinaryRights, PostingDay);
+    logic(accounts::OrdinaryRights).publish(document, Approval::Pending, false, PostingDay);
     EXPECT_EQ(document.handlerId, QStringLiteral("H2"));
     db::Statement rows
         = appDb().prepare(QStringLiteral("SELECT 编号, 单据编号, 货物编号, 经办人编号, 出库时间, 出库单价, 申请数量, "
@@ -256,7 +260,7 @@ TEST_F(RequisitionTest, PostingUsesTheStoredKeysAndNumbersTheGoodsOut)
     document.lines[0].quantity = QStringLiteral("4");
     document.lines[1].quantity = QStringLiteral("3");
     document.storedRows = storedRowsOf(QStringLiteral("领料单"), QStringLiteral("LL01"));
-    const warehouse::PostedIssue issue = logic->post(document, accounts::OrdinaryRights, PostingDay);
+    const warehouse::ApprovalPosting issue = logic(accounts::OrdinaryRights).post(document, PostingDay);
     EXPECT_EQ(issue.serial, 1);
     EXPECT_EQ(issue.number, QStringLiteral("CK2026030901"));
     EXPECT_EQ(issue.rowsWritten, 2);
@@ -281,10 +285,10 @@ TEST_F(RequisitionTest, PostingUsesTheStoredKeysAndNumbersTheGoodsOut)
     document.lines[0].quantity = QStringLiteral("1");
     document.lines[1].quantity = QStringLiteral("1");
     document.storedRows = storedRowsOf(QStringLiteral("领料单"), QStringLiteral("LL02"));
-    EXPECT_EQ(refusalOf([&] { logic->post(document, accounts::OrdinaryRights, PostingDay); }),
+    EXPECT_EQ(refusalOf([&] { logic(accounts::OrdinaryRights).post(document, PostingDay); }),
         QStringLiteral("货物编号：G2 不在此领料单的已批准/未审核记录中!"));
     document.lines[1] = {};
-    EXPECT_EQ(logic->post(document, accounts::OrdinaryRights, PostingDay).number, QStringLiteral("CK2026030902"));
+    EXPECT_EQ(logic(accounts::OrdinaryRights).post(document, PostingDay).number, QStringLiteral("CK2026030902"));
 }
 
 TEST_F(RequisitionTest, PostingRefusesWithoutAGoodsOutRuleAndChecksItsBoxes)
@@ -338,7 +342,7 @@ TEST_F(RequisitionTest, PostingChangesOnlyTheReopenedDocumentsOwnLines)
     RequisitionDocument document = requisition({ { G1, QStringLiteral("1") } });
     document.lines[0].quantity = QStringLiteral("1");
     document.storedRows = stored.rows;
-    EXPECT_EQ(refusalOf([&] { posted = logic->post(document, accounts::OrdinaryRights, PostingDay); }), Accepted);
+    EXPECT_EQ(refusalOf([&] { posted = logic(accounts::OrdinaryRights).post(document, PostingDay); }), Accepted);
     EXPECT_EQ(stockOf(G1, 1), QStringLiteral("4"));
     EXPECT_EQ(stockOf(G1, 2), QStringLiteral("50"));
     EXPECT_EQ(storedLines(QStringLiteral("领料单")),

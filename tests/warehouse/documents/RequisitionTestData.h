@@ -6,7 +6,7 @@
 
 #include "platform/Decimal.h"
 #include "warehouse/WarehouseTestData.h"
-#include "warehouse/documents/Requisition.h"
+#include "warehouse/documents/ApprovalDocument.h"
 
 namespace warehousetest {
 
@@ -85,9 +85,9 @@ inline QStringList storedLines(const QString& table)
 
 // A requisition of W1 for 张三, approved by 李四, dated 2026-3-5, numbered LL01, with these goods
 // and requested quantities and four line rows.
-inline warehouse::RequisitionDocument requisition(const std::vector<std::pair<QString, QString>>& goodsAndRequested)
+inline warehouse::DocumentInput requisition(const std::vector<std::pair<QString, QString>>& goodsAndRequested)
 {
-    warehouse::RequisitionDocument document;
+    warehouse::DocumentInput document;
     document.number = QStringLiteral("LL01");
     document.serial = 1;
     document.year = QStringLiteral("2026");

@@ -107,7 +107,7 @@ TEST_F(WarehouseSettingsTest, TheRuleEditorLoadsPreviewsAndReplacesOneRowPerType
         EXPECT_EQ(rules(QStringLiteral("入库单")), QStringList { QStringLiteral("入库单|RK|1") });
     });
     // The next new document numbers by the saved rule.
-    open(warehouse::DocKind::PurchaseRequest, warehouse::DocState::NewPurchaseRequest,
+    open(warehouse::DocKind::PurchaseRequest, warehouse::DocState::New,
         [](warehouse::DocumentWindow& w) { EXPECT_EQ(w.编号->text(), QStringLiteral("Q'G2026030501")); });
 }
 
@@ -131,7 +131,7 @@ TEST_F(WarehouseSettingsTest, TheDocumentColourIsChosenFromTheCurrentOneAndKept)
     EXPECT_EQ(tableRows(QStringLiteral("SELECT Uid, 备用1, 备用2, 备用3, 背景色 FROM Basic_User WHERE Uid = '999'")),
         QStringList { QStringLiteral("999|9|9|0|") + QString::number(stored) });
 
-    open(warehouse::DocKind::WriteOff, warehouse::DocState::NewWriteOff,
+    open(warehouse::DocKind::WriteOff, warehouse::DocState::New,
         [&](warehouse::DocumentWindow& w) { EXPECT_EQ(w.XPFrame1->palette().color(QPalette::Window), chosen); });
     // A restarted program reads it again.
     testsupport::session().docBackColor = 0;

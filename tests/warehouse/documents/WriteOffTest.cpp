@@ -1,6 +1,6 @@
 // Write-offs: worked examples, publishing checks in order, approval, posting only approved lines, failures.
-#include "warehouse/documents/WriteOff.h"
 #include "support/AppFixture.h"
+#include "warehouse/documents/ApprovalDocument.h"
 #include "warehouse/documents/RequisitionTestData.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ protected:
     {
         AppFixture::SetUp();
         addRequisitionMasterData();
-        logic = std::make_unique<warehouse::WriteOff>(appDb());
+        logic = std::make_unique<warehouse::ApprovalDocuments>(appDb(), warehouse::DocKind::WriteOff, QString());
     }
 
     QString publish(DocumentInput document, Approval approval = Approval::Granted, bool reopened = false)
@@ -36,10 +36,10 @@ protected:
     {
         DocumentInput document = writeOff(goodsAndQuantity);
         document.storedRows = storedRowsOf(QStringLiteral("报损单"), document.number);
-        return refusalOf([&] { logic->post(document); });
+        return refusalOf([&] { logic->post(document, PublishingDay); });
     }
 
-    std::unique_ptr<warehouse::WriteOff> logic;
+    std::unique_ptr<warehouse::ApprovalDocuments> logic;
 };
 
 TEST_F(WriteOffTest, WorkedExamples)
@@ -212,7 +212,7 @@ TEST_F(WriteOffTest, AFailureHalfWayChangesNothing)
     storeWriteOffLine(G1, QStringLiteral("1"), warehouse::StatusApproved);
     storeWriteOffLine(QStringLiteral("G2"), QStringLiteral("1"), warehouse::StatusApproved);
     document.storedRows = storedRowsOf(QStringLiteral("报损单"), document.number);
-    EXPECT_THROW(logic->post(document), db::DbError);
+    EXPECT_THROW(logic->post(document, PublishingDay), db::DbError);
     EXPECT_EQ(stockOf(G1), QStringLiteral("10"));
     EXPECT_EQ(storedLines(QStringLiteral("报损单")),
         (QStringList { QStringLiteral("G1 1 已批准/未审核"), QStringLiteral("G2 1 已批准/未审核") }));

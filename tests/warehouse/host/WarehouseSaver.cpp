@@ -9,10 +9,10 @@
 #include "platform/db/Session.h"
 #include "shell/Startup.h"
 #include "shell/SystemSchema.h"
+#include "warehouse/documents/ApprovalDocument.h"
 #include "warehouse/documents/DocumentNumber.h"
 #include "warehouse/documents/OneStepDocument.h"
 #include "warehouse/documents/ReopenDocument.h"
-#include "warehouse/documents/Requisition.h"
 #include "warehouse/stock/DocumentQuery.h"
 
 #include <QCoreApplication>
@@ -61,7 +61,7 @@ QString saveGoodsIn(const QString& handler, const QString& handlerName, const QD
 
 QString saveRequisition(const QString& handler, const QString& handlerName, const QDate& today)
 {
-    RequisitionDocument document;
+    DocumentInput document;
     document.number = numberNewDocument(appDb(), QStringLiteral("领料单"), document.serial, today).value_or(QString());
     fillDate(document.year, document.month, document.day, today);
     document.warehouseName = QStringLiteral("W1");
@@ -73,8 +73,8 @@ QString saveRequisition(const QString& handler, const QString& handlerName, cons
     document.lines[1].goods = QStringLiteral("G2");
     for (int row = 0; row < 2; ++row)
         document.lines[static_cast<size_t>(row)].requested = QStringLiteral("1");
-    const Requisition logic(appDb());
-    logic.publish(document, Approval::Granted, false, accounts::AdvancedRights, today);
+    const ApprovalDocuments logic(appDb(), DocKind::Requisition, accounts::AdvancedRights);
+    logic.publish(document, Approval::Granted, false, today);
     // Re-opened from the document page as an approved requisition, the handed-out quantities typed,
     // posted.
     DocumentQueryFilter filter;
@@ -85,7 +85,7 @@ QString saveRequisition(const QString& handler, const QString& handlerName, cons
     while (row < list.list.rowCount() && list.list.row(row).value(0) != document.number)
         ++row;
     const StoredDocument stored = storedDocumentFromRow(appDb(), list, row);
-    RequisitionDocument shown;
+    DocumentInput shown;
     shown.number = stored.number;
     shown.year = stored.year;
     shown.month = stored.month;
@@ -102,7 +102,7 @@ QString saveRequisition(const QString& handler, const QString& handlerName, cons
         shown.lines[line].remark = stored.lines[line].remark;
         shown.lines[line].quantity = QStringLiteral("1");
     }
-    const PostedIssue issue = logic.post(shown, accounts::AdvancedRights, today);
+    const ApprovalPosting issue = logic.post(shown, today);
     return document.number + QStringLiteral(" 出库单 ") + issue.number;
 }
 

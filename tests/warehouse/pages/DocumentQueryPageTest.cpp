@@ -187,7 +187,7 @@ TEST_F(DocumentQueryPageTest, ARequisitionFromPublishingToPostingAsANewUserSeesI
 
     // Published and left waiting for approval.
     promptPresses = { 1 };
-    open(warehouse::DocKind::Requisition, warehouse::DocState::NewRequisition, [&](warehouse::DocumentWindow& w) {
+    open(warehouse::DocKind::Requisition, warehouse::DocState::New, [&](warehouse::DocumentWindow& w) {
         picks.chooseListRow(0);
         click(w.货物编号[0]);
         type(w.申请数量[0], "4");

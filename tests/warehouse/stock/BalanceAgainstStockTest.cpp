@@ -1,11 +1,9 @@
 // The balance sheet against the stock: every kind of document posted, the end of today equals the stock.
 #include "platform/accounts/Rights.h"
 #include "support/AppFixture.h"
+#include "warehouse/documents/ApprovalDocument.h"
 #include "warehouse/documents/OneStepDocument.h"
 #include "warehouse/documents/OneStepTestData.h"
-#include "warehouse/documents/PurchaseRequest.h"
-#include "warehouse/documents/Requisition.h"
-#include "warehouse/documents/WriteOff.h"
 #include "warehouse/stock/BalanceSheet.h"
 #include "warehouse/stock/CancelDocument.h"
 
@@ -95,12 +93,22 @@ protected:
         return document;
     }
 
+    static warehouse::ApprovalDocuments writeOffs()
+    {
+        return warehouse::ApprovalDocuments(appDb(), warehouse::DocKind::WriteOff, accounts::OrdinaryRights);
+    }
+    static warehouse::ApprovalDocuments purchases()
+    {
+        return warehouse::ApprovalDocuments(appDb(), warehouse::DocKind::PurchaseRequest, accounts::OrdinaryRights);
+    }
+
     static QString publishRequisition(const QString& number, qint64 warehouseId, const QDate& date,
         const std::vector<std::pair<QString, QString>>& goods, Approval approval = Approval::Granted)
     {
         DocumentInput document = approvalDocument(number, warehouseId, date, goods, true);
         return refusalOf([&] {
-            warehouse::Requisition(appDb()).publish(document, approval, false, accounts::OrdinaryRights, date);
+            warehouse::ApprovalDocuments(appDb(), warehouse::DocKind::Requisition, accounts::OrdinaryRights)
+                .publish(document, approval, false, date);
         });
     }
     static QString postRequisition(const QString& number, qint64 warehouseId, const QDate& postingDay,
@@ -108,7 +116,10 @@ protected:
     {
         DocumentInput document = approvalDocument(number, warehouseId, postingDay, goods, false);
         document.storedRows = storedRowsOf(QStringLiteral("领料单"), number);
-        return refusalOf([&] { warehouse::Requisition(appDb()).post(document, accounts::OrdinaryRights, postingDay); });
+        return refusalOf([&] {
+            warehouse::ApprovalDocuments(appDb(), warehouse::DocKind::Requisition, accounts::OrdinaryRights)
+                .post(document, postingDay);
+        });
     }
 
     static QString publishWriteOff(const QString& number, qint64 warehouseId, const QDate& date,
@@ -118,28 +129,28 @@ protected:
         DocumentInput document = approvalDocument(number, warehouseId, date, goods, false);
         if (reopened)
             document.storedRows = storedRowsOf(QStringLiteral("报损单"), number);
-        return refusalOf([&] { warehouse::WriteOff(appDb()).publish(document, approval, reopened, date); });
+        return refusalOf([&] { writeOffs().publish(document, approval, reopened, date); });
     }
     static QString postWriteOff(const QString& number, qint64 warehouseId, const QDate& date,
         const std::vector<std::pair<QString, QString>>& goods)
     {
         DocumentInput document = approvalDocument(number, warehouseId, date, goods, false);
         document.storedRows = storedRowsOf(QStringLiteral("报损单"), number);
-        return refusalOf([&] { warehouse::WriteOff(appDb()).post(document); });
+        return refusalOf([&] { writeOffs().post(document, date); });
     }
 
     static QString publishPurchase(const QString& number, qint64 warehouseId, const QDate& date,
         const std::vector<std::pair<QString, QString>>& goods, Approval approval = Approval::Granted)
     {
         DocumentInput document = approvalDocument(number, warehouseId, date, goods, true);
-        return refusalOf([&] { warehouse::PurchaseRequest(appDb()).publish(document, approval, false, date); });
+        return refusalOf([&] { purchases().publish(document, approval, false, date); });
     }
     static QString postPurchase(const QString& number, qint64 warehouseId, const QDate& postingDay,
         const std::vector<std::pair<QString, QString>>& goods)
     {
         DocumentInput document = approvalDocument(number, warehouseId, postingDay, goods, false);
         document.storedRows = storedRowsOf(QStringLiteral("请购单"), number);
-        return refusalOf([&] { warehouse::PurchaseRequest(appDb()).post(document, postingDay); });
+        return refusalOf([&] { purchases().post(document, postingDay); });
     }
 
     // Cancels the lines of a stored document from the document page, one line key at a time.

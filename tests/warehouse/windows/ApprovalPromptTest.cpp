@@ -1,12 +1,23 @@
 // The approval prompt: each caller's texts and buttons, the answer returned, its picture.
 #include "warehouse/windows/ApprovalPrompt.h"
 #include "support/AppFixture.h"
+#include "warehouse/DocumentTypes.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
+
+const warehouse::DocumentTypeDefinition& writeOff() { return warehouse::approvalType(warehouse::DocKind::WriteOff); }
+const warehouse::DocumentTypeDefinition& requisition()
+{
+    return warehouse::approvalType(warehouse::DocKind::Requisition);
+}
+const warehouse::DocumentTypeDefinition& purchase()
+{
+    return warehouse::approvalType(warehouse::DocKind::PurchaseRequest);
+}
 
 class ApprovalPromptTest : public testsupport::AppFixture {
 protected:
@@ -43,13 +54,14 @@ TEST_F(ApprovalPromptTest, EachCallerSetsItsTextsAndButtons)
         "如选“计算B”系统将以您选择的期末时间！！");
     const std::pair<PromptSetup, QStringList> cases[] = {
         { PromptSetup {}, { "信息提示", "", "", "批准领料单", "待批准", "-" } },
-        { publishWriteOffPrompt(), { "信息提示", "货物申请报损，请批准！", "", "批准报损单", "待批准", "-" } },
-        { publishRequisitionPrompt(), { "信息提示", "新货物申请领料，请批准！", "", "批准领料单", "待批准", "-" } },
-        { publishPurchasePrompt(), { "信息提示", "新货物申请请购，请批准！", "", "批准请购单", "待批准", "-" } },
-        { postRequisitionPrompt(true),
+        { publishPrompt(writeOff()), { "信息提示", "货物申请报损，请批准！", "", "批准报损单", "待批准", "-" } },
+        { publishPrompt(requisition()), { "信息提示", "新货物申请领料，请批准！", "", "批准领料单", "待批准", "-" } },
+        { publishPrompt(purchase()), { "信息提示", "新货物申请请购，请批准！", "", "批准请购单", "待批准", "-" } },
+        { postedPrompt(requisition(), true),
             { "信息提示", "该领料单所有申请货物已审核成功！", "", "打开出库单", "-", "返   回" } },
-        { postRequisitionPrompt(false), { "信息提示", "该领料单所有申请货物已审核成功！", "", "-", "-", "返   回" } },
-        { postPurchasePrompt(true),
+        { postedPrompt(requisition(), false),
+            { "信息提示", "该领料单所有申请货物已审核成功！", "", "-", "-", "返   回" } },
+        { postedPrompt(purchase(), true),
             { "信息提示", "该请购单所有申请货物已审核成功！", "", "打开入库单", "-", "返   回" } },
         { balanceSheetPrompt(), { "信息提示", "", balance, "计算A", "-", "计算B" } },
     };
@@ -70,7 +82,7 @@ TEST_F(ApprovalPromptTest, TheAnswerIsReturned)
         { -1, PromptAnswer::None } };
     for (const Case& c : cases) {
         press = c.press;
-        const PromptSetup setup = c.press == 2 ? postRequisitionPrompt(true) : publishRequisitionPrompt();
+        const PromptSetup setup = c.press == 2 ? postedPrompt(requisition(), true) : publishPrompt(requisition());
         EXPECT_EQ(askPrompt(setup), c.answer) << c.press;
     }
 }

@@ -16,7 +16,6 @@ using warehouse::DocumentWindow;
 // into. The date of every new document is the fixture's 2026-3-5.
 struct WriteOffWindow {
     static constexpr DocKind kind = DocKind::WriteOff;
-    static constexpr DocState fresh = DocState::NewWriteOff;
     static constexpr bool approver = false;
     static QString table() { return QStringLiteral("报损单"); }
     static QString heading() { return QStringLiteral("报  损  单"); }
@@ -27,15 +26,10 @@ struct WriteOffWindow {
     static void arrange() { setStock(QStringLiteral("G1"), QStringLiteral("10")); }
     static QLineEdit* quantityBox(DocumentWindow& w) { return w.数量[0]; }
     static void storePending() { storeWriteOffLine(QStringLiteral("G1"), quantity(), warehouse::StatusPending); }
-    static warehouse::StoredDocument header()
-    {
-        return { QStringLiteral("BS01"), QStringLiteral("W1"), QStringLiteral("张三"), {}, {}, {}, {}, {}, {}, {} };
-    }
 };
 
 struct RequisitionWindow {
     static constexpr DocKind kind = DocKind::Requisition;
-    static constexpr DocState fresh = DocState::NewRequisition;
     static constexpr bool approver = true;
     static QString table() { return QStringLiteral("领料单"); }
     static QString heading() { return QStringLiteral("领  料  单"); }
@@ -46,16 +40,10 @@ struct RequisitionWindow {
     static void arrange() { setStock(QStringLiteral("G1"), QStringLiteral("5")); }
     static QLineEdit* quantityBox(DocumentWindow& w) { return w.申请数量[0]; }
     static void storePending() { storeRequisitionLine(QStringLiteral("G1"), quantity(), warehouse::StatusPending); }
-    static warehouse::StoredDocument header()
-    {
-        return { QStringLiteral("LL01"), QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"),
-            QStringLiteral("王五"), QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {}, {} };
-    }
 };
 
 struct PurchaseRequestWindow {
     static constexpr DocKind kind = DocKind::PurchaseRequest;
-    static constexpr DocState fresh = DocState::NewPurchaseRequest;
     static constexpr bool approver = true;
     static QString table() { return QStringLiteral("请购单"); }
     static QString heading() { return QStringLiteral("请  购  单"); }
@@ -71,11 +59,6 @@ struct PurchaseRequestWindow {
     }
     static QLineEdit* quantityBox(DocumentWindow& w) { return w.申请数量[0]; }
     static void storePending() { storePurchaseLine(QStringLiteral("G1"), quantity(), warehouse::StatusPending); }
-    static warehouse::StoredDocument header()
-    {
-        return { QStringLiteral("QG01"), QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"),
-            QStringLiteral("王五"), QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {}, {} };
-    }
 };
 
 template <class Kind> class ApprovalWindowTest : public DocumentWindowFixture {
@@ -109,7 +92,7 @@ TYPED_TEST_SUITE(ApprovalWindowTest, ApprovalWindows, KindNames);
 TYPED_TEST(ApprovalWindowTest, ANewDocumentShowsItsHeadingAndTheDaysFirstNumber)
 {
     bool opened = false;
-    this->open(TypeParam::kind, TypeParam::fresh, [&](DocumentWindow& w) {
+    this->open(TypeParam::kind, DocState::New, [&](DocumentWindow& w) {
         opened = true;
         EXPECT_EQ(w.Label2->text(), TypeParam::heading());
         EXPECT_EQ(w.编号->text(), TypeParam::firstNumber());
@@ -123,7 +106,7 @@ TYPED_TEST(ApprovalWindowTest, ANewDocumentShowsItsHeadingAndTheDaysFirstNumber)
 // Closing the approval prompt without an answer stores nothing and leaves 发布 usable.
 TYPED_TEST(ApprovalWindowTest, ClosingThePromptStoresNothingAndKeepsPublishUsable)
 {
-    this->open(TypeParam::kind, TypeParam::fresh, [&](DocumentWindow& w) {
+    this->open(TypeParam::kind, DocState::New, [&](DocumentWindow& w) {
         this->fillNew(w, { TypeParam::quantity() });
         this->promptPresses = { -1 };
         w.publishButton->click();
@@ -139,7 +122,7 @@ TYPED_TEST(ApprovalWindowTest, ApprovingAtOnceStoresTheLinesApprovedAndOffersThe
 {
     this->promptPresses = { 0 };
     this->dialogs.answer(ui::Answer::Cancel);
-    this->open(TypeParam::kind, TypeParam::fresh, [&](DocumentWindow& w) {
+    this->open(TypeParam::kind, DocState::New, [&](DocumentWindow& w) {
         this->fillNew(w, { TypeParam::quantity() });
         w.publishButton->click();
         EXPECT_FALSE(w.publishButton->isEnabled());
@@ -159,7 +142,7 @@ TYPED_TEST(ApprovalWindowTest, LeavingItPendingStoresTheLinesPending)
 {
     this->promptPresses = { 1 };
     this->dialogs.answer(ui::Answer::Cancel);
-    this->open(TypeParam::kind, TypeParam::fresh, [&](DocumentWindow& w) {
+    this->open(TypeParam::kind, DocState::New, [&](DocumentWindow& w) {
         this->fillNew(w, { TypeParam::quantity() });
         w.publishButton->click();
         EXPECT_FALSE(w.publishButton->isEnabled());
@@ -173,7 +156,9 @@ TYPED_TEST(ApprovalWindowTest, APendingDocumentIsApprovedByPublishingAndTheStock
 {
     TypeParam::storePending();
     const QString stock = stockOf();
-    const warehouse::StoredDocument document = this->storedDocument(TypeParam::table(), TypeParam::header());
+    // storePending stores the document numbered by the type's prefix and 01 (BS01, LL01, QG01).
+    const warehouse::StoredDocument document = this->storedDocument(
+        TypeParam::kind, QString::fromUtf8(warehouse::approvalType(TypeParam::kind).prefix) + QStringLiteral("01"));
     this->promptPresses = { 0 };
     this->dialogs.answer(ui::Answer::Cancel);
     this->open(

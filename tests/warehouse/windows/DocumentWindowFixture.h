@@ -23,14 +23,20 @@
 #include <QTest>
 #include <algorithm>
 #include <deque>
+#include <vector>
 
 namespace warehousetest {
 
-// The three approval windows as the toolbar opens them, each with a new document.
-inline const std::pair<warehouse::DocKind, warehouse::DocState> NewDocumentWindows[]
-    = { { warehouse::DocKind::WriteOff, warehouse::DocState::NewWriteOff },
-          { warehouse::DocKind::Requisition, warehouse::DocState::NewRequisition },
-          { warehouse::DocKind::PurchaseRequest, warehouse::DocState::NewPurchaseRequest } };
+// The approval windows, in the definitions' order: each opens a new document in DocState::New.
+inline std::vector<warehouse::DocKind> approvalKinds()
+{
+    std::vector<warehouse::DocKind> kinds;
+    for (const warehouse::DocumentTypeDefinition& type : warehouse::documentTypes()) {
+        if (type.approval)
+            kinds.push_back(*type.approval);
+    }
+    return kinds;
+}
 
 class DocumentWindowFixture : public testsupport::AppFixture {
 protected:
@@ -40,8 +46,7 @@ protected:
         addRequisitionMasterData();
         testsupport::session().userName = QStringLiteral("admin");
         testsupport::session().userRights = accounts::OrdinaryRights;
-        for (auto kind :
-            { warehouse::DocKind::WriteOff, warehouse::DocKind::Requisition, warehouse::DocKind::PurchaseRequest })
+        for (const warehouse::DocKind kind : approvalKinds())
             warehouse::documentFields(kind) = {};
         warehouse::setDocumentToday([] { return QDate(2026, 3, 5); });
         dialogs.modal = [this](QDialog& dialog) {
@@ -94,25 +99,35 @@ protected:
         EXPECT_TRUE(opened);
     }
 
-    // A stored document as the document query shows it again: `header`, and the lines of `table`
-    // stored under its number with their goods, price, quantity and remark.
-    static warehouse::StoredDocument storedDocument(const QString& table, warehouse::StoredDocument header)
+    // The stored document `number` of the approval window `kind` as the document query shows it
+    // again: warehouse W1, handler 张三, and where the type's list shows a date (not the write-off's)
+    // also the department 车间, the approver 王五 and the fixture's day; then the lines stored under
+    // the number, with their goods, price, quantity and remark, read from the columns the type's
+    // re-opening reads.
+    static warehouse::StoredDocument storedDocument(warehouse::DocKind kind, const QString& number)
     {
-        const QString price
-            = table == QStringLiteral("领料单") ? QStringLiteral("出库单价") : table.left(2) + QStringLiteral("单价");
-        const QString quantity
-            = table == QStringLiteral("报损单") ? QStringLiteral("报损数量") : QStringLiteral("申请数量");
+        const warehouse::DocumentTypeDefinition& type = warehouse::approvalType(kind);
+        warehouse::StoredDocument document { number, QStringLiteral("W1"), QStringLiteral("张三"), {}, {}, {}, {}, {},
+            {}, {} };
+        if (type.reopenColumns->date) {
+            document.department = QStringLiteral("车间");
+            document.approver = QStringLiteral("王五");
+            document.year = QStringLiteral("2026");
+            document.month = QStringLiteral("3");
+            document.day = QStringLiteral("5");
+        }
         db::Statement query = appDb().prepare(
             QStringLiteral("SELECT 货物编号, %2, %3, 备注, rowid FROM %1 WHERE 单据编号 = ? ORDER BY rowid")
-                .arg(table, price, quantity));
-        query.bind(1, header.number);
+                .arg(type.table(), QString::fromUtf8(type.reopenColumns->price),
+                    QString::fromUtf8(type.reopenColumns->quantity)));
+        query.bind(1, number);
         while (query.step()) {
-            header.lines.push_back(
+            document.lines.push_back(
                 { query.columnText(0), {}, {}, {}, platform::Decimal::fromUnits(query.columnInt64(1)).toString(),
                     platform::Decimal::fromUnits(query.columnInt64(2)).toString(), query.columnText(3), {} });
-            header.rows.push_back(query.columnInt64(4));
+            document.rows.push_back(query.columnInt64(4));
         }
-        return header;
+        return document;
     }
 
     static void click(QWidget* box) { QTest::mouseClick(box, Qt::LeftButton); }

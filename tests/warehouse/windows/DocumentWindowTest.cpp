@@ -1,4 +1,4 @@
-// The document windows: the eleven states, numbering, the frame, tab order, placement and pickers.
+// The document windows: their states, numbering, the frame, tab order, placement and pickers.
 #include "warehouse/windows/DocumentWindowFixture.h"
 #include "warehouse/windows/OneStepWindow.h"
 
@@ -36,11 +36,9 @@ TEST_F(DocumentWindowTest, TheElevenStatesSetHeadingButtonsNoteAndLocks)
         bool goodsLocked; // 货物编号(0) read-only once shown
     };
     const Case cases[] = {
-        { DocKind::WriteOff, DocState::NewWriteOff, "报  损  单", true, true, false, false, nullptr, false, false },
-        { DocKind::Requisition, DocState::NewRequisition, "领  料  单", true, true, false, false, nullptr, false,
-            false },
-        { DocKind::PurchaseRequest, DocState::NewPurchaseRequest, "请  购  单", true, true, false, false, nullptr,
-            false, false },
+        { DocKind::WriteOff, DocState::New, "报  损  单", true, true, false, false, nullptr, false, false },
+        { DocKind::Requisition, DocState::New, "领  料  单", true, true, false, false, nullptr, false, false },
+        { DocKind::PurchaseRequest, DocState::New, "请  购  单", true, true, false, false, nullptr, false, false },
         { DocKind::Requisition, DocState::Pending, "领  料  单", true, true, false, false, nullptr, true, true },
         { DocKind::PurchaseRequest, DocState::Approved, "请  购  单", true, false, true, false, nullptr, false, true },
         { DocKind::Requisition, DocState::Approved, "领  料  单", true, false, true, false, nullptr, false, true },
@@ -58,8 +56,7 @@ TEST_F(DocumentWindowTest, TheElevenStatesSetHeadingButtonsNoteAndLocks)
     };
     const warehouse::StoredDocument stored = storedLL01();
     for (const Case& c : cases) {
-        const bool isNew = c.state == DocState::NewWriteOff || c.state == DocState::NewRequisition
-            || c.state == DocState::NewPurchaseRequest;
+        const bool isNew = c.state == DocState::New;
         bool seen = false;
         open(
             c.kind, c.state,
@@ -80,9 +77,8 @@ TEST_F(DocumentWindowTest, TheElevenStatesSetHeadingButtonsNoteAndLocks)
                 EXPECT_FALSE(w.Text1->isReadOnly()) << name;
                 if (w.kind() == DocKind::Requisition) {
                     EXPECT_EQ(w.Label21->text(),
-                        c.state == DocState::NewRequisition ? QStringLiteral("领  料  单")
-                                                            : QStringLiteral("出  库  单"));
-                    EXPECT_EQ(w.数量[0]->isEnabled(), c.state != DocState::NewRequisition) << name;
+                        c.state == DocState::New ? QStringLiteral("领  料  单") : QStringLiteral("出  库  单"));
+                    EXPECT_EQ(w.数量[0]->isEnabled(), c.state != DocState::New) << name;
                     if (c.state == DocState::Approved) {
                         EXPECT_FALSE(w.数量[0]->isReadOnly());
                     }
@@ -104,7 +100,7 @@ TEST_F(DocumentWindowTest, TheElevenStatesSetHeadingButtonsNoteAndLocks)
 TEST_F(DocumentWindowTest, ANewDocumentIsDatedAndNumberedFromTheLargestSerial)
 {
     db::exec(appDb(), QStringLiteral("INSERT INTO 领料单 (编号) VALUES (7), (9)"));
-    open(DocKind::Requisition, DocState::NewRequisition, [](DocumentWindow& w) {
+    open(DocKind::Requisition, DocState::New, [](DocumentWindow& w) {
         EXPECT_EQ(w.编号->text(), QStringLiteral("LL2026030510"));
         EXPECT_EQ(w.年->text() + w.月->text() + w.日->text(), QStringLiteral("202635"));
     });
@@ -112,7 +108,7 @@ TEST_F(DocumentWindowTest, ANewDocumentIsDatedAndNumberedFromTheLargestSerial)
 
     // Without a rule the number stays empty and the date is filled.
     db::exec(appDb(), QStringLiteral("DELETE FROM Basic_Bhset WHERE 单据类型 = '报损单'"));
-    open(DocKind::WriteOff, DocState::NewWriteOff, [](DocumentWindow& w) {
+    open(DocKind::WriteOff, DocState::New, [](DocumentWindow& w) {
         EXPECT_EQ(w.编号->text(), QString());
         EXPECT_EQ(w.日->text(), QStringLiteral("5"));
     });
@@ -151,30 +147,26 @@ TEST_F(DocumentWindowTest, FrameHasTheFormsSizeCaptionsRowsAndColours)
         { DocKind::Requisition, QSize(848, 431), 4, "新增出库单" },
         { DocKind::PurchaseRequest, QSize(958, 551), 8, "新增请购单" } };
     for (const Case& c : cases) {
-        open(c.kind,
-            c.kind == DocKind::WriteOff          ? DocState::NewWriteOff
-                : c.kind == DocKind::Requisition ? DocState::NewRequisition
-                                                 : DocState::NewPurchaseRequest,
-            [&](DocumentWindow& w) {
-                EXPECT_EQ(w.size(), c.size);
-                EXPECT_EQ(w.windowTitle(), QString::fromUtf8(c.handlerLabelHolder));
-                EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
-                EXPECT_TRUE(w.isModal());
-                EXPECT_EQ(w.rowCount(), c.rows);
-                EXPECT_EQ(w.货物编号[0]->palette().color(QPalette::Base), QColor(192, 255, 192));
-                EXPECT_EQ(w.规格[0]->palette().color(QPalette::Base), QColor(231, 235, 254));
-                EXPECT_EQ(w.金额[c.rows - 1]->text(), QStringLiteral("0.0"));
-                EXPECT_TRUE(w.编号->isReadOnly());
-                EXPECT_EQ(w.客户 == nullptr, c.kind == DocKind::WriteOff);
-                EXPECT_EQ(w.供应商.empty(), c.kind != DocKind::PurchaseRequest);
-            });
+        open(c.kind, DocState::New, [&](DocumentWindow& w) {
+            EXPECT_EQ(w.size(), c.size);
+            EXPECT_EQ(w.windowTitle(), QString::fromUtf8(c.handlerLabelHolder));
+            EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
+            EXPECT_TRUE(w.isModal());
+            EXPECT_EQ(w.rowCount(), c.rows);
+            EXPECT_EQ(w.货物编号[0]->palette().color(QPalette::Base), QColor(192, 255, 192));
+            EXPECT_EQ(w.规格[0]->palette().color(QPalette::Base), QColor(231, 235, 254));
+            EXPECT_EQ(w.金额[c.rows - 1]->text(), QStringLiteral("0.0"));
+            EXPECT_TRUE(w.编号->isReadOnly());
+            EXPECT_EQ(w.客户 == nullptr, c.kind == DocKind::WriteOff);
+            EXPECT_EQ(w.供应商.empty(), c.kind != DocKind::PurchaseRequest);
+        });
     }
 }
 
 TEST_F(DocumentWindowTest, TabWalksEachLineAcrossBeforeTheNextLine)
 {
-    for (const auto& [kind, state] : NewDocumentWindows) {
-        open(kind, state, [&](DocumentWindow& w) {
+    for (const DocKind kind : approvalKinds()) {
+        open(kind, DocState::New, [&](DocumentWindow& w) {
             const auto [byTab, byPlace] = lineBoxesByTabAndByPlace(w);
             EXPECT_GE(byTab.size(), 6 * w.rowCount()) << w.windowTitle().toStdString();
             EXPECT_EQ(byTab.join(QLatin1Char(' ')).toStdString(), byPlace.join(QLatin1Char(' ')).toStdString());
@@ -194,7 +186,7 @@ TEST_F(DocumentWindowTest, DocumentWindowsStandCentredOverTheirOwnerBeforeTheySh
         return int(QDialog::Rejected);
     };
     warehouse::openDocumentWindow(
-        warehouse::contextOf(testsupport::session()), DocKind::Requisition, DocState::NewRequisition, nullptr, &owner);
+        warehouse::contextOf(testsupport::session()), DocKind::Requisition, DocState::New, nullptr, &owner);
     const warehouse::StoredDocument stored = storedLL01();
     warehouse::openDocumentWindow(
         warehouse::contextOf(testsupport::session()), DocKind::Requisition, DocState::Approved, &stored, &owner);
@@ -209,7 +201,7 @@ TEST_F(DocumentWindowTest, PickersFillTheirTargetsOnlyFromAChosenRowAndNotWhenLo
 {
     setStock(QStringLiteral("G1"), QStringLiteral("2.5"));
     db::exec(appDb(), QStringLiteral("INSERT INTO 新工程 (编号, 新工程名称) VALUES ('P1', '一号工程')"));
-    open(DocKind::Requisition, DocState::NewRequisition, [&](DocumentWindow& w) {
+    open(DocKind::Requisition, DocState::New, [&](DocumentWindow& w) {
         // Row 0 empty: every warehouse.
         picks.chooseListRow(0);
         click(w.存放仓库);
@@ -268,7 +260,7 @@ TEST_F(DocumentWindowTest, PurchaseAndWriteOffPickersListTheirOwnViews)
     setStock(QStringLiteral("G1"), QStringLiteral("60"));
     db::exec(appDb(), QStringLiteral("UPDATE 货物信息 SET 最高限量 = 1000000 WHERE 编号 = 'G1'"));
     db::exec(appDb(), QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '甲厂')"));
-    open(DocKind::PurchaseRequest, DocState::NewPurchaseRequest, [&](DocumentWindow& w) {
+    open(DocKind::PurchaseRequest, DocState::New, [&](DocumentWindow& w) {
         w.货物编号[0]->setText(QStringLiteral("G1"));
         picks.chooseListRow(0);
         click(w.存放仓库);
@@ -282,7 +274,7 @@ TEST_F(DocumentWindowTest, PurchaseAndWriteOffPickersListTheirOwnViews)
         EXPECT_EQ(w.供应商[5]->text(), QStringLiteral("甲厂"));
         EXPECT_EQ(warehouse::documentFields(DocKind::PurchaseRequest).RowSupplierIds[5], QStringLiteral("S1"));
     });
-    open(DocKind::WriteOff, DocState::NewWriteOff, [&](DocumentWindow& w) {
+    open(DocKind::WriteOff, DocState::New, [&](DocumentWindow& w) {
         picks.chooseListRow(0);
         click(w.货物编号[1]);
         const auto& request = picks.picks.back().request;
@@ -299,7 +291,7 @@ TEST_F(DocumentWindowTest, PurchaseAndWriteOffPickersListTheirOwnViews)
 
 TEST_F(DocumentWindowTest, PickOnlyBoxesDropTypedKeysAndAmountsMultiplyExactly)
 {
-    open(DocKind::Requisition, DocState::NewRequisition, [&](DocumentWindow& w) {
+    open(DocKind::Requisition, DocState::New, [&](DocumentWindow& w) {
         for (QLineEdit* box : { w.存放仓库, w.客户 }) {
             box->setText(QStringLiteral("W1"));
             box->setFocus();
@@ -334,7 +326,7 @@ TEST_F(DocumentWindowTest, PickOnlyBoxesDropTypedKeysAndAmountsMultiplyExactly)
 TEST_F(DocumentWindowTest, PickOnlyBoxesTurnTheInputMethodOff)
 {
     const warehouse::StoredDocument stored = storedLL01();
-    open(DocKind::Requisition, DocState::NewRequisition, [&](DocumentWindow& w) {
+    open(DocKind::Requisition, DocState::New, [&](DocumentWindow& w) {
         EXPECT_FALSE(takesInputMethod(w.存放仓库));
         EXPECT_FALSE(takesInputMethod(w.客户));
         EXPECT_TRUE(takesInputMethod(w.经办人));
@@ -347,7 +339,7 @@ TEST_F(DocumentWindowTest, PickOnlyBoxesTurnTheInputMethodOff)
             EXPECT_FALSE(takesInputMethod(w.客户));
         },
         &stored);
-    open(DocKind::WriteOff, DocState::NewWriteOff, [&](DocumentWindow& w) {
+    open(DocKind::WriteOff, DocState::New, [&](DocumentWindow& w) {
         EXPECT_FALSE(takesInputMethod(w.存放仓库));
         EXPECT_FALSE(takesInputMethod(w.经办人));
         EXPECT_TRUE(takesInputMethod(w.Text1));
@@ -356,7 +348,7 @@ TEST_F(DocumentWindowTest, PickOnlyBoxesTurnTheInputMethodOff)
 
 TEST_F(DocumentWindowTest, PrintingPutsTheWindowOnOnePageOrSaysThePrinterIsWrong)
 {
-    open(DocKind::Requisition, DocState::NewRequisition, [&](DocumentWindow& w) {
+    open(DocKind::Requisition, DocState::New, [&](DocumentWindow& w) {
         EXPECT_FALSE(warehouse::PrintDocumentWindow(&w));
         ASSERT_FALSE(dialogs.messages.empty());
         EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("打印机设置错误！"));

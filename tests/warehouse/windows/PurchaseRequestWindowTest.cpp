@@ -20,14 +20,6 @@ protected:
         DocumentWindowFixture::SetUp();
         addSupplier(QStringLiteral("S1"), QStringLiteral("华联"));
     }
-
-    // The stored request as the document query shows it again.
-    static warehouse::StoredDocument stored(const QString& number)
-    {
-        return storedDocument(QStringLiteral("请购单"),
-            { number, QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"), QStringLiteral("王五"),
-                QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {}, {} });
-    }
 };
 
 TEST_F(PurchaseRequestWindowTest, FromTheToolbarToTheGoodsInDocument)
@@ -60,7 +52,7 @@ TEST_F(PurchaseRequestWindowTest, FromTheToolbarToTheGoodsInDocument)
         QStringList { QStringLiteral("G1|400000|H1|王五|1|已批准/未审核") });
 
     // Re-opened as approved: the received quantity and supplier typed, posted, the goods-in opened.
-    const warehouse::StoredDocument document = stored(QStringLiteral("QG2026030501"));
+    const warehouse::StoredDocument document = storedDocument(DocKind::PurchaseRequest, QStringLiteral("QG2026030501"));
     auto printers = std::make_shared<report::PdfPrinterSource>(home(), QStringList { QStringLiteral("PDF") });
     report::setPrinterSource(printers);
     warehouse::setDocumentToday([] { return QDate(2026, 3, 9); });
@@ -92,7 +84,7 @@ TEST_F(PurchaseRequestWindowTest, FromTheToolbarToTheGoodsInDocument)
                   "SELECT 编号, 单据编号, 入库数量, 供应商编号, 送料人, 入库时间, 定单状况 FROM 入库单")),
         QStringList { QStringLiteral("1|RK2026030901|400000|S1|王五|2026-03-09|已审核") });
     EXPECT_EQ(storedLines(QStringLiteral("请购单")), QStringList { QStringLiteral("G1 40 已审核") });
-    EXPECT_EQ(warehouse::documentFields(DocKind::PurchaseRequest).ReceiptDocNumber, QStringLiteral("RK2026030901"));
+    EXPECT_EQ(warehouse::documentFields(DocKind::PurchaseRequest).PostedDocNumber, QStringLiteral("RK2026030901"));
     ASSERT_EQ(printers->jobFiles().size(), 1u);
     EXPECT_EQ(pdfPages(printers->jobFiles().front()), 1);
     EXPECT_FALSE(pdfPicture(printers->jobFiles().front(), home()).isNull());
@@ -100,7 +92,7 @@ TEST_F(PurchaseRequestWindowTest, FromTheToolbarToTheGoodsInDocument)
 
 TEST_F(PurchaseRequestWindowTest, TheApproverIsAskedForAfterTheAnswerOnANewRequestAndBeforeTheChecksOnAPendingOne)
 {
-    open(DocKind::PurchaseRequest, DocState::NewPurchaseRequest, [&](DocumentWindow& w) {
+    open(DocKind::PurchaseRequest, DocState::New, [&](DocumentWindow& w) {
         fillNew(w, { QStringLiteral("4") }, false);
         // Closing the prompt stores nothing and keeps 发布 usable.
         promptPresses = { -1 };
@@ -121,7 +113,7 @@ TEST_F(PurchaseRequestWindowTest, TheApproverIsAskedForAfterTheAnswerOnANewReque
         tableRows(QStringLiteral("SELECT 定单状况, 批准人 FROM 请购单")), QStringList { QStringLiteral("待批准|") });
 
     // Re-opened as pending: only the approver can be typed, and 发布 wants it before anything else.
-    warehouse::StoredDocument document = stored(QStringLiteral("QG2026030501"));
+    warehouse::StoredDocument document = storedDocument(DocKind::PurchaseRequest, QStringLiteral("QG2026030501"));
     document.approver.clear();
     document.lines[0].quantity = QStringLiteral("x");
     promptPresses = { 0 };

@@ -15,14 +15,6 @@ using warehouse::DocumentWindow;
 
 class RequisitionWindowTest : public DocumentWindowFixture {
 protected:
-    // The stored requisition LL… as the document query shows it again.
-    static warehouse::StoredDocument stored(const QString& number)
-    {
-        return storedDocument(QStringLiteral("领料单"),
-            { number, QStringLiteral("W1"), QStringLiteral("张三"), QStringLiteral("车间"), QStringLiteral("王五"),
-                QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("5"), {}, {} });
-    }
-
     void post(const warehouse::StoredDocument& document, const QStringList& issued,
         std::function<void(DocumentWindow&)> after)
     {
@@ -80,21 +72,22 @@ TEST_F(RequisitionWindowTest, FromTheToolbarToTheGoodsOutDocument)
     dialogs.modal = original;
 
     promptPresses = { 0 };
-    post(stored(QStringLiteral("LL2026030501")), { QStringLiteral("4") }, [&](DocumentWindow& w) {
-        EXPECT_EQ(w.Label2->text(), QStringLiteral("出  库  单"));
-        EXPECT_EQ(w.编号->text(), QStringLiteral("CK2026030501"));
-        EXPECT_TRUE(w.printButton->isVisible());
-        EXPECT_FALSE(w.postButton->isVisible());
-        EXPECT_FALSE(w.publishButton->isVisible());
-        EXPECT_TRUE(w.数量[0]->isReadOnly());
-        testsupport::saveScreen(&w, QStringLiteral("新增出库单_出库单"));
-    });
+    post(storedDocument(DocKind::Requisition, QStringLiteral("LL2026030501")), { QStringLiteral("4") },
+        [&](DocumentWindow& w) {
+            EXPECT_EQ(w.Label2->text(), QStringLiteral("出  库  单"));
+            EXPECT_EQ(w.编号->text(), QStringLiteral("CK2026030501"));
+            EXPECT_TRUE(w.printButton->isVisible());
+            EXPECT_FALSE(w.postButton->isVisible());
+            EXPECT_FALSE(w.publishButton->isVisible());
+            EXPECT_TRUE(w.数量[0]->isReadOnly());
+            testsupport::saveScreen(&w, QStringLiteral("新增出库单_出库单"));
+        });
     EXPECT_EQ(prompts.back(), QStringLiteral("该领料单所有申请货物已审核成功！"));
     EXPECT_TRUE(promptOffersFirst.back());
     EXPECT_EQ(storedLines(QStringLiteral("出库单")), QStringList { QStringLiteral("G1 4 已审核") });
     EXPECT_EQ(storedLines(QStringLiteral("领料单")), QStringList { QStringLiteral("G1 4 已审核") });
     EXPECT_EQ(stockOf(), QStringLiteral("1"));
-    EXPECT_EQ(warehouse::documentFields(DocKind::Requisition).IssueDocNumber, QStringLiteral("CK2026030501"));
+    EXPECT_EQ(warehouse::documentFields(DocKind::Requisition).PostedDocNumber, QStringLiteral("CK2026030501"));
 }
 
 TEST_F(RequisitionWindowTest, ANumberTakenMeanwhileIsStoredAsTheNextFreeOneAndSaidSo)
@@ -102,7 +95,7 @@ TEST_F(RequisitionWindowTest, ANumberTakenMeanwhileIsStoredAsTheNextFreeOneAndSa
     setStock(QStringLiteral("G1"), QStringLiteral("5"));
     promptPresses = { 0 };
     dialogs.answer(ui::Answer::Cancel);
-    open(DocKind::Requisition, DocState::NewRequisition, [&](DocumentWindow& w) {
+    open(DocKind::Requisition, DocState::New, [&](DocumentWindow& w) {
         EXPECT_EQ(w.编号->text(), QStringLiteral("LL2026030501"));
         fillNew(w, { QStringLiteral("4") });
         // Another program stores a requisition under the number shown.
@@ -127,7 +120,7 @@ TEST_F(RequisitionWindowTest, ANumberTakenMeanwhileIsStoredAsTheNextFreeOneAndSa
 TEST_F(RequisitionWindowTest, AWarehouseDeletedMeanwhileIsNamedAsGone)
 {
     setStock(QStringLiteral("G1"), QStringLiteral("5"));
-    open(DocKind::Requisition, DocState::NewRequisition, [&](DocumentWindow& w) {
+    open(DocKind::Requisition, DocState::New, [&](DocumentWindow& w) {
         fillNew(w, { QStringLiteral("4") });
         ASSERT_EQ(w.存放仓库->text(), QStringLiteral("W1"));
         db::exec(appDb(), QStringLiteral("DELETE FROM 仓库 WHERE 编号 = 1"));
@@ -143,7 +136,7 @@ TEST_F(RequisitionWindowTest, AWarehouseDeletedMeanwhileIsNamedAsGone)
 TEST_F(RequisitionWindowTest, PublishingWithoutAnAnswerOrWithARefusalStoresNothing)
 {
     setStock(QStringLiteral("G1"), QStringLiteral("5"));
-    open(DocKind::Requisition, DocState::NewRequisition, [&](DocumentWindow& w) {
+    open(DocKind::Requisition, DocState::New, [&](DocumentWindow& w) {
         fillNew(w, { QStringLiteral("4"), QStringLiteral("4") });
         w.publishButton->click();
         EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("货物编号：G1 申请失败,不能申请4,库存剩余量为1"));
@@ -183,7 +176,7 @@ TEST_F(RequisitionWindowTest, PublishingWithoutAnAnswerOrWithARefusalStoresNothi
         },
         [&] {
             static warehouse::StoredDocument document;
-            document = stored(QStringLiteral("LL2026030501"));
+            document = storedDocument(DocKind::Requisition, QStringLiteral("LL2026030501"));
             return &document;
         }());
     EXPECT_EQ(storedLines(QStringLiteral("领料单")),
@@ -199,23 +192,24 @@ TEST_F(RequisitionWindowTest, AFailingPostingChangesNothingAndCanBeTriedAgain)
     appDb().execute(
         QStringLiteral("CREATE TRIGGER refuse_second BEFORE INSERT ON 出库单"
                        " WHEN (SELECT count(*) FROM 出库单) = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    post(stored(QStringLiteral("LL01")), { QStringLiteral("1"), QStringLiteral("1") }, [&](DocumentWindow& w) {
-        ASSERT_FALSE(dialogs.messages.empty());
-        EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("提示"));
-        EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("SQLitePostRequisitionAsIssue：refused"));
-        EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Exclamation);
-        EXPECT_TRUE(w.postButton->isEnabled());
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 出库单")), 0);
-        EXPECT_EQ(stockOf(QStringLiteral("G1")), QStringLiteral("5"));
-        EXPECT_EQ(storedLines(QStringLiteral("领料单")),
-            (QStringList { QStringLiteral("G1 1 已批准/未审核"), QStringLiteral("G2 1 已批准/未审核") }));
-        appDb().execute(QStringLiteral("DROP TRIGGER refuse_second"));
-        promptPresses = { 2 };
-        w.postButton->click();
-        EXPECT_FALSE(w.postButton->isEnabled());
-        EXPECT_EQ(w.Label2->text(), QStringLiteral("领  料  单"));
-        EXPECT_EQ(w.编号->text(), QStringLiteral("LL01"));
-    });
+    post(storedDocument(DocKind::Requisition, QStringLiteral("LL01")), { QStringLiteral("1"), QStringLiteral("1") },
+        [&](DocumentWindow& w) {
+            ASSERT_FALSE(dialogs.messages.empty());
+            EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("提示"));
+            EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("SQLitePostRequisitionAsIssue：refused"));
+            EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Exclamation);
+            EXPECT_TRUE(w.postButton->isEnabled());
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 出库单")), 0);
+            EXPECT_EQ(stockOf(QStringLiteral("G1")), QStringLiteral("5"));
+            EXPECT_EQ(storedLines(QStringLiteral("领料单")),
+                (QStringList { QStringLiteral("G1 1 已批准/未审核"), QStringLiteral("G2 1 已批准/未审核") }));
+            appDb().execute(QStringLiteral("DROP TRIGGER refuse_second"));
+            promptPresses = { 2 };
+            w.postButton->click();
+            EXPECT_FALSE(w.postButton->isEnabled());
+            EXPECT_EQ(w.Label2->text(), QStringLiteral("领  料  单"));
+            EXPECT_EQ(w.编号->text(), QStringLiteral("LL01"));
+        });
     EXPECT_TRUE(prompts.isEmpty() == false);
     EXPECT_EQ(storedLines(QStringLiteral("出库单")),
         (QStringList { QStringLiteral("G1 1 已审核"), QStringLiteral("G2 1 已审核") }));
@@ -225,7 +219,7 @@ TEST_F(RequisitionWindowTest, APostingThatWritesNoGoodsOutOffersNothingToOpen)
 {
     setStock(QStringLiteral("G1"), QStringLiteral("10"));
     storeRequisitionLine(QStringLiteral("G1"), QStringLiteral("1"), warehouse::StatusApproved);
-    post(stored(QStringLiteral("LL01")), { QStringLiteral("0") }, [&](DocumentWindow& w) {
+    post(storedDocument(DocKind::Requisition, QStringLiteral("LL01")), { QStringLiteral("0") }, [&](DocumentWindow& w) {
         EXPECT_FALSE(w.postButton->isEnabled());
         EXPECT_EQ(w.Text1->text(), QStringLiteral("车间"));
     });
@@ -238,8 +232,8 @@ TEST_F(RequisitionWindowTest, APostingThatWritesNoGoodsOutOffersNothingToOpen)
 
 TEST_F(RequisitionWindowTest, ScreensOfTheThreeWindows)
 {
-    for (const auto& [kind, state] : NewDocumentWindows) {
-        open(kind, state, [&](DocumentWindow& w) {
+    for (const DocKind kind : approvalKinds()) {
+        open(kind, DocState::New, [&](DocumentWindow& w) {
             if (kind == DocKind::Requisition) {
                 picks.chooseListRow(0);
                 click(w.货物编号[0]);

@@ -13,15 +13,7 @@ using warehouse::DocKind;
 using warehouse::DocState;
 using warehouse::DocumentWindow;
 
-class WriteOffWindowTest : public DocumentWindowFixture {
-protected:
-    // The stored write-off as the document query shows it again (no date).
-    static warehouse::StoredDocument stored(const QString& number)
-    {
-        return storedDocument(QStringLiteral("报损单"),
-            { number, QStringLiteral("W1"), QStringLiteral("张三"), {}, {}, {}, {}, {}, {}, {} });
-    }
-};
+class WriteOffWindowTest : public DocumentWindowFixture { };
 
 TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
 {
@@ -57,7 +49,7 @@ TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
         QStringList { QStringLiteral("G1|50000|H1|1|已批准/未审核") });
 
     // Re-opened as approved and posted: the message, then the window closes.
-    const warehouse::StoredDocument document = stored(QStringLiteral("BS2026030501"));
+    const warehouse::StoredDocument document = storedDocument(DocKind::WriteOff, QStringLiteral("BS2026030501"));
     open(
         DocKind::WriteOff, DocState::Approved,
         [&](DocumentWindow& w) {
@@ -91,7 +83,7 @@ TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
 TEST_F(WriteOffWindowTest, APendingWriteOffIsApprovedLaterAndRefusalsNameTheirBox)
 {
     setStock(QStringLiteral("G1"), QStringLiteral("5"));
-    open(DocKind::WriteOff, DocState::NewWriteOff, [&](DocumentWindow& w) {
+    open(DocKind::WriteOff, DocState::New, [&](DocumentWindow& w) {
         w.publishButton->click();
         EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请填写经办人!"));
         EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Information);
@@ -116,7 +108,7 @@ TEST_F(WriteOffWindowTest, APendingWriteOffIsApprovedLaterAndRefusalsNameTheirBo
         (QStringList { QStringLiteral("G1 4 待批准"), QStringLiteral("G1 1 待批准") }));
 
     // Re-opened as pending: every box locked, 发布 changes the status only.
-    const warehouse::StoredDocument document = stored(QStringLiteral("BS2026030501"));
+    const warehouse::StoredDocument document = storedDocument(DocKind::WriteOff, QStringLiteral("BS2026030501"));
     promptPresses = { 0 };
     dialogs.answer(ui::Answer::Cancel);
     open(
@@ -139,7 +131,7 @@ TEST_F(WriteOffWindowTest, AFailingPostingShowsTheEngineErrorAndChangesNothing)
     storeWriteOffLine(QStringLiteral("G1"), QStringLiteral("5"), warehouse::StatusApproved);
     appDb().execute(
         QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON 报损单 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    const warehouse::StoredDocument document = stored(QStringLiteral("BS01"));
+    const warehouse::StoredDocument document = storedDocument(DocKind::WriteOff, QStringLiteral("BS01"));
     open(
         DocKind::WriteOff, DocState::Approved,
         [&](DocumentWindow& w) {
@@ -158,7 +150,7 @@ TEST_F(WriteOffWindowTest, AnApprovedWriteOffOpensLockedAndSaysPostedOnlyWhenItW
 {
     setStock(QStringLiteral("G1"), QStringLiteral("10"));
     storeWriteOffLine(QStringLiteral("G1"), QStringLiteral("5"), warehouse::StatusApproved);
-    const warehouse::StoredDocument document = stored(QStringLiteral("BS01"));
+    const warehouse::StoredDocument document = storedDocument(DocKind::WriteOff, QStringLiteral("BS01"));
     open(
         DocKind::WriteOff, DocState::Approved,
         [&](DocumentWindow& w) {
