@@ -56,41 +56,6 @@ namespace {
 
 } // namespace
 
-const OutgoingWords& writeOffPublishWords()
-{
-    // A write-off checks no safety limit.
-    static const OutgoingWords words { QStringLiteral(" 报损失败,不能报损"), {}, {} };
-    return words;
-}
-
-const IncomingWords& purchasePublishWords()
-{
-    static const IncomingWords words { QStringLiteral(" 请购失败,不能申请数量 "), QStringLiteral(",剩余最高限量为") };
-    return words;
-}
-
-const IncomingWords& receiptPostWords()
-{
-    static const IncomingWords words { QStringLiteral(" 请购失败,不能入库"), QStringLiteral(",剩余限量为") };
-    return words;
-}
-
-const OutgoingWords& requisitionPublishWords()
-{
-    static const OutgoingWords words { QStringLiteral(" 申请失败,不能申请"),
-        QStringLiteral(" 申请失败,现剩余库存数量为 "),
-        QStringLiteral(" 、或已到安全点以下了。需要高级管理员才能申请") };
-    return words;
-}
-
-const OutgoingWords& issuePostWords()
-{
-    static const OutgoingWords words { QStringLiteral(" 出库失败,不能出库"),
-        QStringLiteral(" 出库失败,现剩余库存数量为 "),
-        QStringLiteral(" 、或已到安全点以下了。需要高级管理员才能出库") };
-    return words;
-}
-
 std::optional<Decimal> StockService::lookUpStockOnHand(const QString& goods, qint64 warehouseId) const
 {
     db::Statement query

@@ -26,7 +26,7 @@ class Database;
 
 namespace warehouse {
 
-// The words a document step puts into its stock refusals.
+// The words a document step puts into its stock refusals; each document type's definition holds its own.
 struct OutgoingWords {
     // After the goods code, before the quantity: " 申请失败,不能申请".
     QString outgoing;
@@ -35,20 +35,11 @@ struct OutgoingWords {
     QString safetySecond;
 };
 
-// Publishing a write-off (报损), publishing a requisition (申请) and posting it as goods-out (出库).
-const OutgoingWords& writeOffPublishWords();
-const OutgoingWords& requisitionPublishWords();
-const OutgoingWords& issuePostWords();
-
 // The words of a maximum-limit refusal: after the code, and before the room left.
 struct IncomingWords {
     QString first;
     QString second;
 };
-
-// Publishing a purchase request, and posting it as goods-in.
-const IncomingWords& purchasePublishWords();
-const IncomingWords& receiptPostWords();
 
 // Quantities are read by platform::plainQuantity (beside Decimal), the one rule for typed quantities.
 using platform::plainQuantity;

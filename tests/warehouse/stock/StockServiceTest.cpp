@@ -3,6 +3,7 @@
 #include "platform/accounts/Rights.h"
 #include "platform/db/AppDatabase.h"
 #include "support/AppFixture.h"
+#include "warehouse/DocumentTypes.h"
 #include "warehouse/WarehouseTestData.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,31 @@ using warehouse::OutgoingLine;
 using warehousetest::refusalOf;
 
 Decimal dec(const char* text) { return Decimal::fromText(QString::fromUtf8(text)); }
+
+// The words each approval type's definition gives its stock refusals when it is published or posted.
+const warehouse::ApprovalSave& saveOf(warehouse::DocKind kind) { return *warehouse::approvalType(kind).approvalSave; }
+warehouse::OutgoingWords publishedOut(warehouse::DocKind kind)
+{
+    const auto& save = saveOf(kind);
+    return { QString::fromUtf8(save.publishRefused), QString::fromUtf8(save.publishFirst),
+        QString::fromUtf8(save.publishSecond) };
+}
+warehouse::OutgoingWords postedOut(warehouse::DocKind kind)
+{
+    const auto& save = saveOf(kind);
+    return { QString::fromUtf8(save.postRefused), QString::fromUtf8(save.postFirst),
+        QString::fromUtf8(save.postSecond) };
+}
+warehouse::IncomingWords publishedIn(warehouse::DocKind kind)
+{
+    const auto& save = saveOf(kind);
+    return { QString::fromUtf8(save.publishRefused), QString::fromUtf8(save.publishFirst) };
+}
+warehouse::IncomingWords postedIn(warehouse::DocKind kind)
+{
+    const auto& save = saveOf(kind);
+    return { QString::fromUtf8(save.postRefused), QString::fromUtf8(save.postFirst) };
+}
 
 class StockServiceTest : public testsupport::AppFixture {
 protected:
@@ -82,15 +108,15 @@ TEST_F(StockServiceTest, OutgoingCheckComparesWithTheStockAsStored)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(refusalOf([&] {
-            stock->checkOutgoingStock(line(c.quantity), dec(c.stock), warehouse::requisitionPublishWords());
+            stock->checkOutgoingStock(line(c.quantity), dec(c.stock), publishedOut(warehouse::DocKind::Requisition));
         }),
             QString::fromUtf8(c.refusal))
             << c.stock << " " << c.quantity;
     }
     // A text that is no quantity is refused with the stock message, standing where the quantity goes.
     EXPECT_EQ(refusalOf([&] {
-        stock->checkOutgoingStock(
-            { QStringLiteral("G1"), 1, QStringLiteral("abc"), Decimal() }, dec("5"), warehouse::writeOffPublishWords());
+        stock->checkOutgoingStock({ QStringLiteral("G1"), 1, QStringLiteral("abc"), Decimal() }, dec("5"),
+            publishedOut(warehouse::DocKind::WriteOff));
     }),
         QStringLiteral("货物编号：G1 报损失败,不能报损abc,库存剩余量为5"));
 }
@@ -100,7 +126,7 @@ TEST_F(StockServiceTest, IncomingLinesOfOneDocumentShareTheRoomUnderTheMaximum)
     addGoods(QStringLiteral("G2"), {}, QVariant::fromValue<qint64>(dec("100").units()), true);
     setStock(QStringLiteral("G2"), "60");
     auto check = [&](const std::vector<OutgoingLine>& lines) {
-        return refusalOf([&] { stock->checkIncomingLines(lines, warehouse::receiptPostWords()); });
+        return refusalOf([&] { stock->checkIncomingLines(lines, postedIn(warehouse::DocKind::PurchaseRequest)); });
     };
     const QString G2 = QStringLiteral("G2");
     EXPECT_EQ(
@@ -134,8 +160,8 @@ TEST_F(StockServiceTest, SafetyLimitRefusesAStockAtOrBelowTheMinimumToAllButAdva
     };
     for (const Case& c : cases) {
         const QString result = refusalOf([&] {
-            stock->checkSafetyLimit(
-                QString::fromUtf8(c.goods), dec(c.stock), QString::fromUtf8(c.rights), warehouse::issuePostWords());
+            stock->checkSafetyLimit(QString::fromUtf8(c.goods), dec(c.stock), QString::fromUtf8(c.rights),
+                postedOut(warehouse::DocKind::Requisition));
         });
         EXPECT_EQ(result, c.passes ? QStringLiteral("<accepted>") : refused) << c.goods << c.stock << c.rights;
     }
@@ -148,14 +174,14 @@ TEST_F(StockServiceTest, MaximumLimitLeavesRoomForTheMaximumLessTheStock)
     setStock(QStringLiteral("M"), "60");
     setStock(QStringLiteral("E"), "2");
     auto check = [&](const char* goods, const char* quantity,
-                     const warehouse::IncomingWords& words = warehouse::receiptPostWords()) {
+                     const warehouse::IncomingWords& words = postedIn(warehouse::DocKind::PurchaseRequest)) {
         return refusalOf([&] {
             stock->checkMaximumLimit(QString::fromUtf8(goods), 1, QString::fromUtf8(quantity), dec(quantity), words);
         });
     };
     EXPECT_EQ(check("M", "40"), QStringLiteral("<accepted>"));
     EXPECT_EQ(check("M", "41"), QStringLiteral("货物编号：M 请购失败,不能入库41,剩余限量为40"));
-    EXPECT_EQ(check("M", "40.5", warehouse::purchasePublishWords()),
+    EXPECT_EQ(check("M", "40.5", publishedIn(warehouse::DocKind::PurchaseRequest)),
         QStringLiteral("货物编号：M 请购失败,不能申请数量 40.5,剩余最高限量为40"));
     // No maximum with the limits on: nothing fits.
     EXPECT_EQ(check("E", "1"), QStringLiteral("货物编号：E 请购失败,不能入库1,剩余限量为-2"));
@@ -205,8 +231,8 @@ TEST_F(StockServiceTest, LinesOfOneDocumentSeeWhatTheEarlierLinesLeave)
     addGoods(QStringLiteral("G2"));
     auto check = [&](const std::vector<OutgoingLine>& lines, bool unregisteredIsZero = false) {
         return refusalOf([&] {
-            stock->checkOutgoingLines(
-                lines, warehouse::requisitionPublishWords(), accounts::OrdinaryRights, true, unregisteredIsZero);
+            stock->checkOutgoingLines(lines, publishedOut(warehouse::DocKind::Requisition), accounts::OrdinaryRights,
+                true, unregisteredIsZero);
         });
     };
     EXPECT_EQ(check({ line("4"), line("4") }), QStringLiteral("货物编号：G1 申请失败,不能申请4,库存剩余量为1"));
@@ -222,7 +248,7 @@ TEST_F(StockServiceTest, LinesOfOneDocumentSeeWhatTheEarlierLinesLeave)
     EXPECT_EQ(check({ line("0", QStringLiteral("G2")) }), QStringLiteral("<accepted>"));
     // A write-off counts a pair without a row as no stock.
     EXPECT_EQ(refusalOf([&] {
-        stock->checkOutgoingLines({ line("1", QStringLiteral("G9")) }, warehouse::writeOffPublishWords(),
+        stock->checkOutgoingLines({ line("1", QStringLiteral("G9")) }, publishedOut(warehouse::DocKind::WriteOff),
             accounts::OrdinaryRights, false, true);
     }),
         QStringLiteral("货物编号：G9 报损失败,不能报损1,库存剩余量为0"));
