@@ -156,14 +156,18 @@ endfunction()
 #
 # Inside a library, FLOORS orders a folder's subfolders from the bottom up, each entry one string
 # "DIR FLOOR..." ("." for the files directly in DIR): a file never includes a header of a floor
-# above its own, so logic never reaches into the windows above it.
+# above its own, so logic never reaches into the windows above it. ACYCLIC names folders whose
+# files include no circle: a header and its source, as one unit, never include themselves back.
 function(qv_include_check)
-    cmake_parse_arguments(ARG "" "" "LIBRARIES;FLOORS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBRARIES;FLOORS;ACYCLIC" ${ARGN})
     set(rules ${CMAKE_CURRENT_BINARY_DIR}/include-rules.txt)
     set(src ${PROJECT_SOURCE_DIR}/src)
     set(text "")
     foreach(floors IN LISTS ARG_FLOORS)
         string(APPEND text "floors ${floors}\n")
+    endforeach()
+    foreach(folder IN LISTS ARG_ACYCLIC)
+        string(APPEND text "acyclic ${folder}\n")
     endforeach()
     set(checked)
     foreach(target IN LISTS ARG_LIBRARIES)

@@ -4,7 +4,8 @@ lower), and checks which includes it refuses: a sideways include fails in quotes
 brackets alike, an include along the link graph and a header that is not the project's pass; an
 include that climbs out of the sources to name a project header the long way round is refused.
 Inside upper, folders stand on floors ("upper . logic pages"): logic never includes a page, a page
-includes logic, and a subfolder on no floor is refused.
+includes logic, and a subfolder on no floor is refused. Under upper, which is acyclic, a unit (a
+header and its source) that includes one that includes it back is refused.
 
     check_includes_test.py CHECK_INCLUDES
 """
@@ -37,6 +38,11 @@ CASES = [
     ('#include "../../src/upper/Upper.h"', "lower/Lower.cpp", True),
     ("#include <upper/../../src/upper/Upper.h>", "lower/Lower.cpp", True),
     ('#include "../Upper.h"', "upper/logic/Service.cpp", False),
+    # upper/Reader.h includes upper/Upper.h.
+    ('#include "upper/Reader.h"', "upper/Upper.cpp", True),
+    ('#include "Reader.h"', "upper/Upper.h", True),
+    ('#include "upper/Reader.h"', "upper/Other.cpp", False),
+    ('#include "upper/Reader.h"', "upper/logic/Service.cpp", False),
 ]
 
 
@@ -48,6 +54,8 @@ def run(check, body, where):
             "upper/Upper.h": "",
             "upper/Upper.cpp": "",
             "upper/Other.cpp": "",
+            "upper/Reader.h": '#include "upper/Upper.h"',
+            "upper/Reader.cpp": "",
             "upper/logic/Service.h": "",
             "upper/logic/Service.cpp": "",
             "upper/logic/Other.cpp": "",
@@ -61,7 +69,7 @@ def run(check, body, where):
                 out.write(text)
         rules = os.path.join(src, "rules.txt")
         with open(rules, "w", encoding="utf-8") as out:
-            out.write("floors upper . logic pages\nlibrary lower\nlibrary upper lower\n")
+            out.write("floors upper . logic pages\nacyclic upper\nlibrary lower\nlibrary upper lower\n")
             for path in files:
                 out.write(f"file {path.split('/')[0]} {path}\n")
         return subprocess.run([sys.executable, check, src, rules], capture_output=True, text=True)

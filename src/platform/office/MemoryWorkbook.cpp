@@ -376,6 +376,17 @@ bool MemorySheet::setValue(int row, int column, double value, CellKind kind)
     return true;
 }
 
+bool MemorySheet::setFormattedNumber(int row, int column, double number, DateForm form)
+{
+    if (form == DateForm::None || !isDateSerialShown(number, m_date1904))
+        return setValue(row, column, number, CellKind::Number);
+    if (form == DateForm::TimeOfDay)
+        return setCell(row, column, timeOfDayText(number), CellKind::Date);
+    if (form == DateForm::Duration)
+        return setCell(row, column, durationText(number), CellKind::Date);
+    return setValue(row, column, number, CellKind::Date);
+}
+
 bool MemorySheet::setSharedText(int row, int column, quint32 index)
 {
     if (!place(row, Cell { 0, {}, index, quint16(column), CellKind::Text, Source::SharedText }))

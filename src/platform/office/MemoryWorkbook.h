@@ -7,6 +7,7 @@
 // table are shared, not copied.
 
 #include "platform/HugePages.h"
+#include "platform/office/CellText.h"
 #include "platform/office/Workbook.h"
 #include "platform/office/WorkbookReaders.h"
 
@@ -130,6 +131,10 @@ public:
     bool setCell(int row, int column, QStringView text, CellKind kind);
     // A Number, a Date given as a date serial, or a Boolean given as 0 or 1.
     bool setValue(int row, int column, double value, CellKind kind);
+    // A number as its number format shows it: a date keeps its serial, read in the sheet's date
+    // system; a time of day or a duration is kept as the text it shows, which no date serial
+    // gives; a date outside the years a spreadsheet shows is a number.
+    bool setFormattedNumber(int row, int column, double number, DateForm form);
     // Text number `index` of the table given to shareStrings.
     bool setSharedText(int row, int column, quint32 index);
     // Keeps a text for cells to come, which give it to setKeptText; a text many cells hold is

@@ -239,9 +239,12 @@ bool TextFileDecoder::next(QString& text)
         }
         return m_bytes.sliced(m_position, end - m_position);
     }();
+    // The piece before is let go first, so that two pieces never sit in memory together.
+    text.clear();
     switch (m_encoding) {
     case TextEncoding::Gbk:
-        text = platform::decodeGbk(piece.toByteArray());
+        // The file's own bytes, not a copy of them: they outlive the call.
+        text = platform::decodeGbk(QByteArray::fromRawData(piece.data(), piece.size()));
         break;
     case TextEncoding::Utf8:
         text = QString::fromUtf8(piece);

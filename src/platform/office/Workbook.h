@@ -56,7 +56,8 @@ public:
     // Text of each kind: Text as stored (a CSV field exactly as written, leading apostrophe
     // included); Number as General shows it, 15 significant digits ("12.5", "13812345678",
     // "1.23456789012346E+17"); Date as "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" when it has a time of
-    // day, "HH:mm:ss" for a time alone; Boolean as "TRUE"/"FALSE"; Error as shown ("#N/A").
+    // day, "HH:mm:ss" for a time alone or under a time-of-day format, hours on past 24 under a
+    // duration format ("255:10:10"); Boolean as "TRUE"/"FALSE"; Error as shown ("#N/A").
     virtual QString cellText(int row, int column) const = 0;
     virtual CellKind cellKind(int row, int column) const
     {

@@ -1,16 +1,15 @@
 #pragma once
 
 // The readers that fill the in-memory workbook, and the words they fail with. Opening a workbook
-// picks one of them by the file's first bytes.
+// (WorkbookOpen.cpp) picks one of them by the file's first bytes; the readers stand on the
+// workbook interface and know nothing of what chooses them.
+
+#include "platform/office/Workbook.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <memory>
-
-namespace office {
-class Workbook;
-}
 
 namespace office::detail {
 

@@ -322,17 +322,8 @@ namespace {
             case xlsreader::CellType::Number: {
                 const double number = m_in.number();
                 const quint16 format = m_in.u16();
-                // A date outside the years a spreadsheet shows is shown as its number. A time of
-                // day or a duration is kept as the text it shows, which no date serial gives.
-                const DateForm form = format < m_dateForms.size() && isDateSerialShown(number, m_date1904)
-                    ? m_dateForms[format]
-                    : DateForm::None;
-                if (form == DateForm::TimeOfDay || form == DateForm::Duration)
-                    stored = m_sheet->setCell(sheetRow, sheetColumn,
-                        form == DateForm::TimeOfDay ? timeOfDayText(number) : durationText(number), CellKind::Date);
-                else
-                    stored = m_sheet->setValue(
-                        sheetRow, sheetColumn, number, form == DateForm::Date ? CellKind::Date : CellKind::Number);
+                stored = m_sheet->setFormattedNumber(
+                    sheetRow, sheetColumn, number, format < m_dateForms.size() ? m_dateForms[format] : DateForm::None);
                 break;
             }
             case xlsreader::CellType::SharedText: {

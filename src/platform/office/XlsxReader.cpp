@@ -29,22 +29,23 @@ namespace {
     template <typename Number> bool parseNumber(std::string_view text, Number& number);
     QString textOf(std::string_view utf8);
 
-    // For each cell format (the s attribute of a cell), whether it shows dates. The part is read
+    // For each cell format (the s attribute of a cell), how it shows a number: as a number, a date,
+    // a time of day or a duration. The part is read
     // as it is inflated: workbooks with tens of thousands of formats are real (spreadsheet programs
     // pile them up), and a tree of them would cost many times their XML.
-    std::vector<bool> readDateStyles(const ZipReader& zip, const WorkbookParts& parts, const QString& fileName)
+    std::vector<DateForm> readDateForms(const ZipReader& zip, const WorkbookParts& parts, const QString& fileName)
     {
         // Spreadsheet programs keep at most 64,000 cell formats.
         constexpr size_t MostFormats = 1 << 20;
-        std::vector<bool> dateStyles;
+        std::vector<DateForm> dateForms;
         const QString path = parts.stylesPath.isEmpty() ? QStringLiteral("xl/styles.xml") : parts.stylesPath;
         const auto stream = zip.stream(path);
         if (!stream)
-            return dateStyles;
+            return dateForms;
         QHash<int, QString> customFormats;
-        // Whether each number format shows dates, decided once: a million cell formats may share
+        // How each number format shows a number, decided once: a million cell formats may share
         // one format of megabytes.
-        QHash<int, bool> dateFormats;
+        QHash<int, DateForm> dateFormats;
         try {
             XmlPullReader xml(*stream);
             bool inFormats = false, inCellFormats = false;
@@ -72,9 +73,9 @@ namespace {
                     parseNumber(xml.attribute("numFmtId"), id);
                     auto known = dateFormats.constFind(id);
                     if (known == dateFormats.constEnd())
-                        known = dateFormats.insert(id, isDateFormat(id, customFormats.value(id)));
-                    dateStyles.push_back(*known);
-                    if (dateStyles.size() > MostFormats)
+                        known = dateFormats.insert(id, dateForm(id, customFormats.value(id)));
+                    dateForms.push_back(*known);
+                    if (dateForms.size() > MostFormats)
                         throw WorkbookError(damagedMessage(fileName, path, QStringLiteral("单元格格式太多")));
                 }
             }
@@ -83,7 +84,7 @@ namespace {
         } catch (const std::bad_alloc&) {
             throw WorkbookError(tooLargeMessage(fileName, path));
         }
-        return dateStyles;
+        return dateForms;
     }
 
     template <typename Number> bool parseNumber(std::string_view text, Number& number)
@@ -247,12 +248,12 @@ namespace {
         // Formula cells whose results the file does not hold are counted into `uncalculated`;
         // with `calculateOnLoad` every formula cell is.
         SheetReader(const QString& fileName, const SheetPart& part, const SharedStrings* sharedStrings,
-            const std::vector<bool>& dateStyles, MemoryUse& memory, MemorySheet& sheet, bool calculateOnLoad,
+            const std::vector<DateForm>& dateForms, MemoryUse& memory, MemorySheet& sheet, bool calculateOnLoad,
             UncalculatedFormulas& uncalculated)
             : m_fileName(fileName)
             , m_part(part)
             , m_sharedStrings(sharedStrings)
-            , m_dateStyles(dateStyles)
+            , m_dateForms(dateForms)
             , m_memory(memory)
             , m_sheet(sheet)
             , m_calculateOnLoad(calculateOnLoad)
@@ -574,10 +575,8 @@ namespace {
                     double number = 0;
                     if (!parseNumber(std::string_view(m_value), number))
                         failAtCell(QStringLiteral("数值“%1”无效").arg(valueText()));
-                    // A date outside the years a spreadsheet shows is shown as its number.
-                    const bool date
-                        = m_style < m_dateStyles.size() && m_dateStyles[m_style] && number >= 0 && number < 2958466;
-                    stored = m_sheet.setValue(row, column, number, date ? CellKind::Date : CellKind::Number);
+                    stored = m_sheet.setFormattedNumber(
+                        row, column, number, m_style < m_dateForms.size() ? m_dateForms[m_style] : DateForm::None);
                 }
                 }
             }
@@ -589,7 +588,7 @@ namespace {
         const SheetPart& m_part;
         const SharedStrings* m_sharedStrings;
         qint64 m_largestShared = -1;
-        const std::vector<bool>& m_dateStyles;
+        const std::vector<DateForm>& m_dateForms;
         MemoryUse& m_memory;
         MemorySheet& m_sheet;
         bool m_calculateOnLoad;
@@ -634,7 +633,7 @@ namespace {
     {
         MemoryUse memory { memoryLimit };
         const std::shared_ptr<const SharedStrings> sharedStrings = readSharedStrings(zip, parts, path, memory);
-        const std::vector<bool> dateStyles = readDateStyles(zip, parts, path);
+        const std::vector<DateForm> dateForms = readDateForms(zip, parts, path);
         auto workbook = std::make_unique<MemoryWorkbook>();
         UncalculatedFormulas uncalculated;
         for (size_t next = 0; next < parts.sheets.size(); ++next) {
@@ -646,7 +645,7 @@ namespace {
             if (!stream)
                 throw WorkbookError(damagedMessage(path, QStringLiteral("工作表“%1”（%2）").arg(part.name, part.path),
                     QStringLiteral("文件中没有这一部分")));
-            SheetReader(path, part, sharedStrings.get(), dateStyles, memory, sheet, parts.calculateOnLoad, uncalculated)
+            SheetReader(path, part, sharedStrings.get(), dateForms, memory, sheet, parts.calculateOnLoad, uncalculated)
                 .read(*stream);
         }
         workbook->setUncalculatedFormulas(std::move(uncalculated));
@@ -677,7 +676,7 @@ namespace {
         qint64 largestShared = -1;
         bool read = true;
         try {
-            const std::vector<bool> dateStyles = readDateStyles(zip, parts, path);
+            const std::vector<DateForm> dateForms = readDateForms(zip, parts, path);
             for (size_t next = 0; next < parts.sheets.size(); ++next) {
                 const SheetPart& part = parts.sheets[next];
                 chargeSheetsToCome(parts, next, sheetMemory, path);
@@ -689,7 +688,7 @@ namespace {
                     break;
                 }
                 SheetReader reader(
-                    path, part, nullptr, dateStyles, sheetMemory, sheet, parts.calculateOnLoad, uncalculated);
+                    path, part, nullptr, dateForms, sheetMemory, sheet, parts.calculateOnLoad, uncalculated);
                 reader.read(*stream);
                 largestShared = std::max(largestShared, reader.largestSharedIndex());
             }

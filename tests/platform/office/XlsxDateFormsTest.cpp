@@ -1,0 +1,186 @@
+// Numbers under date, time and duration formats in .xlsx files that other programs wrote, in both
+// date systems, read as a spreadsheet shows them: a duration counts its hours past 24, a time of
+// day shows no date in either system, a date past 9999-12-31 shows its number.
+#include "OfficeTestFiles.h"
+#include "platform/office/Workbook.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+using office::CellKind;
+
+constexpr double Day = 86400;
+
+struct DateCase {
+    const char* name;
+    bool date1904;
+    double serial;
+    const char* format;
+    const char* text;
+    CellKind kind;
+    // Whether LibreOffice shows the same text; where it does not, the row says why.
+    bool asLibreOffice;
+};
+
+// 255:10:10 is ten days, 15 hours, 10 minutes and 10 seconds.
+constexpr double TenDaysAndTime = 10 + (15 * 3600 + 10 * 60 + 10) / Day;
+
+const DateCase Cases[] = {
+    // Both writers store "[h]:mm:ss" as the built-in format 46; "[hh]:mm:ss" is a format of the
+    // file's own.
+    { "BuiltInDuration", false, TenDaysAndTime, "[h]:mm:ss", "255:10:10", CellKind::Date, true },
+    { "OwnDuration", false, TenDaysAndTime, "[hh]:mm:ss", "255:10:10", CellKind::Date, true },
+    { "DurationUnderADay", false, 0.25, "[h]:mm:ss", "6:00:00", CellKind::Date, true },
+    { "DurationIn1904", true, TenDaysAndTime, "[h]:mm:ss", "255:10:10", CellKind::Date, true },
+    { "TimeOfALaterDay", false, TenDaysAndTime, "hh:mm:ss", "15:10:10", CellKind::Date, true },
+    { "TimeAloneIn1904", true, (15 * 3600 + 10 * 60 + 10) / Day, "hh:mm:ss", "15:10:10", CellKind::Date, true },
+    { "TimeOfALaterDayIn1904", true, TenDaysAndTime, "hh:mm:ss", "15:10:10", CellKind::Date, true },
+    { "Date", false, 46368, "yyyy-mm-dd", "2026-12-12", CellKind::Date, true },
+    { "DateAndTime", false, 46368.75, "yyyy-mm-dd hh:mm:ss", "2026-12-12 18:00:00", CellKind::Date, true },
+    { "DateIn1904", true, 46368, "yyyy-mm-dd", "2030-12-13", CellKind::Date, true },
+    { "LastDay", false, 2958465, "yyyy-mm-dd", "9999-12-31", CellKind::Date, true },
+    { "LastDayIn1904", true, 2957003, "yyyy-mm-dd", "9999-12-31", CellKind::Date, true },
+    // Past 9999-12-31 a spreadsheet shows no date; LibreOffice goes on to 10000-01-01.
+    { "PastTheLastDay", false, 2958466, "yyyy-mm-dd", "2958466", CellKind::Number, false },
+    { "PastTheLastDayIn1904", true, 2957004, "yyyy-mm-dd", "2957004", CellKind::Number, false },
+    // The last moment of 9999-12-31, which rounds to the next second.
+    { "RoundsPastTheLastDay", false, 2958465.99999999, "yyyy-mm-dd hh:mm:ss", "2958465.99999999", CellKind::Number,
+        false },
+};
+
+struct XlsxWriter {
+    const char* name;
+    // Writes sys.argv[1], in the 1904 date system when sys.argv[2] is "1", one value a row in
+    // column A of sheet 日期 from the JSON list of [serial, format] in sys.argv[3].
+    const char* script;
+};
+
+void PrintTo(const XlsxWriter& writer, std::ostream* out) { *out << writer.name; }
+
+const XlsxWriter Writers[] = {
+    { "Openpyxl", R"py(
+import json, sys, openpyxl
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "日期"
+if sys.argv[2] == "1": wb.epoch = CALENDAR_MAC_1904
+for row, (serial, form) in enumerate(json.loads(sys.argv[3]), start=1):
+    cell = ws.cell(row=row, column=1, value=serial); cell.number_format = form
+wb.save(sys.argv[1])
+)py" },
+    { "Xlsxwriter", R"py(
+import json, sys, xlsxwriter
+wb = xlsxwriter.Workbook(sys.argv[1], {"date_1904": sys.argv[2] == "1"}); ws = wb.add_worksheet("日期")
+for row, (serial, form) in enumerate(json.loads(sys.argv[3])):
+    ws.write_number(row, 0, serial, wb.add_format({"num_format": form}))
+wb.close()
+)py" },
+};
+
+class XlsxDateFormsTest : public ::testing::TestWithParam<XlsxWriter> {
+protected:
+    // The cases of one date system, in the order they are written.
+    static std::vector<DateCase> casesOf(bool date1904)
+    {
+        std::vector<DateCase> cases;
+        for (const DateCase& c : Cases) {
+            if (c.date1904 == date1904)
+                cases.push_back(c);
+        }
+        return cases;
+    }
+
+    QString write(bool date1904)
+    {
+        const QString file = m_dir.filePath(date1904 ? QStringLiteral("1904.xlsx") : QStringLiteral("1900.xlsx"));
+        QJsonArray rows;
+        for (const DateCase& c : casesOf(date1904))
+            rows.append(QJsonArray { c.serial, QString::fromUtf8(c.format) });
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+            { QStringLiteral("-c"), QString::fromUtf8(GetParam().script), file,
+                date1904 ? QStringLiteral("1") : QStringLiteral("0"),
+                QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)) });
+        if (!python.waitForFinished(60000) || python.exitCode() != 0)
+            ADD_FAILURE() << "python3 failed: " << python.readAllStandardError().toStdString();
+        return file;
+    }
+
+    // LibreOffice's reading of each file: its sheet saved as UTF-8 comma-separated text, as shown,
+    // read by Python's csv module.
+    std::vector<QList<QStringList>> libreOfficeRows(const QStringList& files)
+    {
+        const QString out = m_dir.filePath(QStringLiteral("csv"));
+        QProcess soffice;
+        soffice.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
+            QStringList { QStringLiteral("-env:UserInstallation=")
+                    + QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("profile"))).toString(),
+                QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), out }
+                + files);
+        if (!soffice.waitForFinished(240000))
+            ADD_FAILURE() << "soffice did not finish";
+        std::vector<QList<QStringList>> shown;
+        for (const QString& file : files)
+            shown.push_back(officetest::csvRowsByPython(
+                QDir(out).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".csv"))));
+        return shown;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_P(XlsxDateFormsTest, ShowsEachNumberAsItsFormatShowsIt)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    const QStringList files { write(false), write(true) };
+    for (const bool date1904 : { false, true }) {
+        const auto workbook = office::Workbook::open(files[date1904]);
+        const office::Sheet* sheet = workbook->sheet(QStringLiteral("日期"));
+        ASSERT_NE(sheet, nullptr);
+        int row = 0;
+        for (const DateCase& c : casesOf(date1904)) {
+            ++row;
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(sheet->cellText(row, 1), QString::fromUtf8(c.text));
+            EXPECT_EQ(sheet->cellKind(row, 1), c.kind);
+        }
+    }
+}
+
+// The table's texts checked against LibreOffice, where it shows what a spreadsheet shows.
+TEST_P(XlsxDateFormsTest, ShowsWhatLibreOfficeShows)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    ASSERT_TRUE(m_dir.isValid());
+    const QStringList files { write(false), write(true) };
+    const std::vector<QList<QStringList>> shown = libreOfficeRows(files);
+    for (const bool date1904 : { false, true }) {
+        const auto workbook = office::Workbook::open(files[date1904]);
+        const office::Sheet* sheet = workbook->sheet(QStringLiteral("日期"));
+        ASSERT_NE(sheet, nullptr);
+        const std::vector<DateCase> cases = casesOf(date1904);
+        ASSERT_EQ(shown[date1904].size(), qsizetype(cases.size()));
+        for (int row = 1; row <= int(cases.size()); ++row) {
+            SCOPED_TRACE(cases[row - 1].name);
+            if (cases[row - 1].asLibreOffice) {
+                EXPECT_EQ(sheet->cellText(row, 1), shown[date1904][row - 1].value(0));
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, XlsxDateFormsTest, ::testing::ValuesIn(Writers),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+} // namespace
