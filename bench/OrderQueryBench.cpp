@@ -94,8 +94,8 @@ void BM_OrderQueryWindowFill(benchmark::State& state)
 }
 BENCHMARK(BM_OrderQueryWindowFill)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The window's 条件查询 over all orders (100,000, and a million to show the time stays linear in
-// the rows) as a user meets it first: a fresh process
+// The window's 条件查询 over all orders (10,000, 100,000 and a million, to show the time stays
+// linear in the rows) as a user meets it first: a fresh process
 // (order_query_once) opens the file, makes the window and clicks once. Beside it, in the same run,
 // the engine's yardstick: the sqlcipher shell running the same SELECT on the same file with the
 // program's key, page size and cache. Both are timed as whole processes (key derivation and
@@ -136,6 +136,7 @@ void BM_OrderQueryWindowFreshProcess(benchmark::State& state)
     state.counters["peak_MiB"] = peak;
 }
 BENCHMARK(BM_OrderQueryWindowFreshProcess)
+    ->Arg(10000)
     ->Arg(OrderCount)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)

@@ -1,11 +1,12 @@
 // The program's start up to the login window a user sees, as a whole process started with
-// --quit-after-login-shown on a data folder whose database is there already, paired with
-// LibreOffice's own start ("soffice --headless --terminate_after_init" in a profile of its own, the
-// yardstick) just before it in each iteration: the counter AB is the program's median over the
-// yardstick's. Measured for the installed program (installed into a folder of the benchmark's own,
-// as scripts/install does: without debug information) and for the program in the build folder
-// (with it). Besides: opening a second connection to the database, with the key this run has
-// stretched already and, as every connection did before, stretching it again.
+// --quit-after-login-shown on a data folder whose database is there already, paired in each
+// iteration with a yardstick started just before it: a minimal Qt window showing one label
+// (label_window, ended after its first paint as the program is), or LibreOffice's own start
+// ("soffice --headless --terminate_after_init" in a profile of its own). The counter AB is the
+// program's median over the yardstick's. Measured for the installed program (installed into a
+// folder of the benchmark's own, as scripts/install does: without debug information) and for the
+// program in the build folder (with it). Besides: opening a second connection to the database, with the key this run
+// has stretched already and, as every connection did before, stretching it again.
 
 #include "BenchChild.h"
 #include "BenchDataFolder.h"
@@ -84,6 +85,14 @@ public:
             m_scratch.path());
     }
 
+    // The minimal Qt window's start up to its first paint, in the same setting.
+    benchchild::ChildRun labelWindowStart() const
+    {
+        return benchchild::runChild(
+            { QStringLiteral("/usr/bin/timeout"), QStringLiteral("120"), QStringLiteral(QV_LABEL_WINDOW) },
+            m_scratch.path());
+    }
+
     // LibreOffice's start and end without a document, in a profile of its own made before.
     benchchild::ChildRun officeStart() const
     {
@@ -101,52 +110,71 @@ private:
     bool m_ready = false;
 };
 
-void timeStartBesideOffice(benchmark::State& state, const QString& program)
+enum class Yardstick { LabelWindow, Office };
+
+void timeStartBeside(benchmark::State& state, const QString& program, Yardstick yardstick)
 {
     if (program.isEmpty() || !QFile::exists(program)) {
         state.SkipWithError("the program is not there (cmake --install failed)");
         return;
     }
-    if (ui::officeProgram().isEmpty()) {
+    if (yardstick == Yardstick::Office && ui::officeProgram().isEmpty()) {
         state.SkipWithError("soffice is missing");
         return;
     }
     StartupSetting setting(program);
-    if (!setting.ready() || !setting.officeStart().ok) {
+    const auto startYardstick
+        = [&] { return yardstick == Yardstick::Office ? setting.officeStart() : setting.labelWindowStart(); };
+    if (!setting.ready() || !startYardstick().ok) {
         state.SkipWithError("the first start failed");
         return;
     }
     std::vector<double> started;
-    std::vector<double> yardstick;
+    std::vector<double> yardsticks;
     std::vector<double> loads;
     for (auto _ : state) {
-        const benchchild::ChildRun office = setting.officeStart();
+        const benchchild::ChildRun other = startYardstick();
         const benchchild::ChildRun run = setting.start(program);
-        if (!office.ok || !run.ok) {
-            state.SkipWithError(office.ok ? "the program's start failed" : "soffice --terminate_after_init failed");
+        if (!other.ok || !run.ok) {
+            state.SkipWithError(other.ok ? "the program's start failed" : "the yardstick's start failed");
             return;
         }
         state.SetIterationTime(run.seconds);
         started.push_back(run.seconds);
-        yardstick.push_back(office.seconds);
+        yardsticks.push_back(other.seconds);
         loads.push_back(loadAverage());
     }
-    const double officeMedian = benchchild::median(yardstick);
-    state.counters["soffice_s"] = officeMedian;
+    const double yardstickMedian = benchchild::median(yardsticks);
+    state.counters[yardstick == Yardstick::Office ? "soffice_s" : "label_window_s"] = yardstickMedian;
     state.counters["start_s"] = benchchild::median(started);
-    state.counters["AB"] = benchchild::median(started) / officeMedian;
+    state.counters["AB"] = benchchild::median(started) / yardstickMedian;
     state.counters["load"] = benchchild::median(loads);
 }
 
+void BM_StartupToLoginBesideLabelWindow_Installed(benchmark::State& state)
+{
+    timeStartBeside(state, installedProgram(), Yardstick::LabelWindow);
+}
+BENCHMARK(BM_StartupToLoginBesideLabelWindow_Installed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+
+void BM_StartupToLoginBesideLabelWindow_BuildFolder(benchmark::State& state)
+{
+    timeStartBeside(state, QStringLiteral(QV_PROGRAM_IN_BUILD), Yardstick::LabelWindow);
+}
+BENCHMARK(BM_StartupToLoginBesideLabelWindow_BuildFolder)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
+
 void BM_StartupToLoginBesideOffice_Installed(benchmark::State& state)
 {
-    timeStartBesideOffice(state, installedProgram());
+    timeStartBeside(state, installedProgram(), Yardstick::Office);
 }
 BENCHMARK(BM_StartupToLoginBesideOffice_Installed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 void BM_StartupToLoginBesideOffice_BuildFolder(benchmark::State& state)
 {
-    timeStartBesideOffice(state, QStringLiteral(QV_PROGRAM_IN_BUILD));
+    timeStartBeside(state, QStringLiteral(QV_PROGRAM_IN_BUILD), Yardstick::Office);
 }
 BENCHMARK(BM_StartupToLoginBesideOffice_BuildFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 

@@ -214,7 +214,7 @@ void Frm_ChaXdata::Comd_ChaX_Click()
         } else {
             result = runOrderQuery(m_session.database(), request, QueryToday());
         }
-        showRows(result.cells);
+        showRows(std::move(result.cells));
         // An empty result shows zero totals, never the figures of the previous query.
         showTotals(result.totals);
         if (!result.unread.empty())
@@ -229,11 +229,11 @@ void Frm_ChaXdata::Comd_ChaX_Click()
     }
 }
 
-void Frm_ChaXdata::showRows(const report::GridTexts& cells)
+void Frm_ChaXdata::showRows(report::GridTexts&& cells)
 {
     // Everything under the heading row is replaced in one step and the grid is redrawn once; the
-    // grid takes the list's store over.
-    MSFGrid1->grid().replaceRowTexts(1, cells);
+    // grid takes the list's spans and store over, neither copied.
+    MSFGrid1->grid().replaceRowTexts(1, std::move(cells));
 }
 
 void Frm_ChaXdata::showTotals(const OrderTotals& totals)

@@ -75,7 +75,7 @@ public slots:
 private:
     void buildControls();
     void setUpGrid();
-    void showRows(const report::GridTexts& cells);
+    void showRows(report::GridTexts&& cells);
     void showTotals(const orders::OrderTotals& totals);
     orders::QueryPeriod chosenPeriod() const;
     void reportFailure(const std::exception& error);

@@ -140,7 +140,7 @@ void GridTexts::reserve(qsizetype texts, qsizetype characters)
         platform::adviseHugePages(m_spans.data(), m_spans.capacity() * sizeof(Span));
     }
     if (characters > m_written)
-        m_runHint = std::min(characters - m_written, Store::SlotUnits);
+        m_runHint = std::min(characters - m_written, Store::SlotUnits * Store::RunSlots);
 }
 
 void GridTexts::reserveAtRateOf(qsizetype rows, qsizetype expectedRows)
@@ -189,9 +189,10 @@ void GridTexts::replace(qsizetype index, QStringView text)
 
 void GridTexts::addRun(qsizetype more)
 {
-    // Runs double from a small first one up to a slot, or start at the size reserve() asked for;
-    // a longer text gets a run of its own size.
-    const qsizetype planned = std::clamp(std::max(m_runHint, m_lastRun * 2), qsizetype(256), Store::SlotUnits);
+    // Runs double from a small first one up to RunSlots slots, or start at the size reserve()
+    // asked for; a longer text gets a run of its own size.
+    constexpr qsizetype MostRun = Store::SlotUnits * Store::RunSlots;
+    const qsizetype planned = std::clamp(std::max(m_runHint, m_lastRun * 2), qsizetype(256), MostRun);
     const qsizetype size = std::max(more, planned);
     const qsizetype spanned = (size + Store::SlotUnits - 1) / Store::SlotUnits;
     if (spanned > Store::MostSlots - qsizetype(m_store.m_slots.size()))
@@ -210,7 +211,7 @@ void GridTexts::addRun(qsizetype more)
     m_write = characters;
     m_next = first * Store::SlotUnits;
     m_end = m_next + size;
-    m_lastRun = std::min(size, Store::SlotUnits);
+    m_lastRun = std::min(size, MostRun);
     m_runHint = 0;
 }
 

@@ -32,14 +32,19 @@ public:
     // The characters of the texts, in runs that never move once written: the store grows by
     // adding a run, never by copying what it holds, so a list of a million rows fills in time
     // linear in its characters and touches each page once. The address space is cut in slots of
-    // SlotUnits code units; a run takes one slot, or a text longer than a slot gets a run of its
-    // own over as many slots as it needs. A span's offset is its slot and its place in the slot,
-    // so a text never straddles two runs. Copies share the runs.
+    // SlotUnits code units; a run takes whole slots, up to RunSlots of them for a long list, or
+    // as many as a longer text needs. A span's offset is its slot and its place in the slot, and
+    // a run's slots lie end to end, so a text is always whole in one run. Copies share the runs.
     class Store {
     public:
         static constexpr int SlotBits = 20;
         static constexpr qsizetype SlotUnits = qsizetype(1) << SlotBits; // 2 MiB of characters
         static constexpr qsizetype MostSlots = qsizetype(1) << (32 - SlotBits);
+        // The most slots a run takes for texts of ordinary length (16 MiB of characters). A run
+        // of a huge page or more starts on one, and the heap leaves a huge page's room beside
+        // each such run that no text uses: few long runs keep that room small beside what the
+        // texts use, where runs of one slot would double the memory a long list touches.
+        static constexpr qsizetype RunSlots = 8;
 
         // The characters of `span`, a view valid while a store holding its run lives.
         QStringView view(Span span) const
@@ -78,7 +83,8 @@ public:
     ~GridTexts() = default;
 
     // Room for `texts` texts of `characters` UTF-16 code units in all, when the counts are known
-    // (the characters' room is a run of that size, at most a slot, when the next one is added).
+    // (the characters' room is a run of that size, at most RunSlots slots, when the next one is
+    // added).
     void reserve(qsizetype texts, qsizetype characters);
     // After the first `rows` rows of an expected `expectedRows`: room for the characters of the
     // rest at the rate of the first ones, so the store is not moved while a long list fills.
