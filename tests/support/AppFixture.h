@@ -33,6 +33,11 @@ namespace testsupport {
 // and a progress script (no progress dialog opens; long work still runs as in the program).
 // No printer is installed: a test that prints installs the PDF stand-in (report::PdfPrinterSource).
 class AppFixture : public ::testing::Test {
+public:
+    // The database the fixture opened for this test (the session's connection): tests and the
+    // helpers they call are handed it rather than reaching for the session.
+    db::Database& db() const { return session().database(); }
+
 protected:
     void SetUp() override;
     void TearDown() override;
