@@ -13,7 +13,7 @@ class ShellScreensTest : public shelltest::ShellWindowFixture { };
 
 TEST_F(ShellScreensTest, LoginWindow)
 {
-    db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('1', '张三', '1', '普通用户')"));
+    db::exec(db(), QStringLiteral("INSERT INTO 用户管理 VALUES ('1', '张三', '1', '普通用户')"));
     auto* login = new shell::Frm_login(session());
     login->setAttribute(Qt::WA_DeleteOnClose);
     ASSERT_TRUE(login->runLoadStep());
