@@ -86,7 +86,7 @@ TEST_F(BackupsTest, HistoryDatabaseIsTheBackupReadOnly)
 
     EXPECT_EQ(users(*history), QStringLiteral("admin,inBackup"));
     EXPECT_THROW(db::exec(*history, QStringLiteral("DELETE FROM 用户管理")), db::DbError);
-    EXPECT_EQ(users(appDb()), QStringLiteral("admin"));
+    EXPECT_EQ(users(db()), QStringLiteral("admin"));
 }
 
 // A backup is a database in WAL mode; opened as history it stays the one file it was, whatever
