@@ -13,18 +13,13 @@
 
 namespace warehousetest {
 
-inline void addWarehouseRow(qint64 id, const QString& name, const QString& period = {})
-{
-    db::exec(appDb(), QStringLiteral("INSERT INTO 仓库 (编号, 仓库名称, 提醒日期) VALUES (?, ?, ?)"),
-        { id, name, period.isNull() ? QVariant() : QVariant(period) });
-}
-
 // The builders below write into the database they are handed (the data folder's own or a backup's).
 
-// A warehouse with its name.
-inline void addWarehouseRow(db::Database& database, qint64 id, const QString& name)
+// A warehouse with its name (and its count reminder date, where it matters).
+inline void addWarehouseRow(db::Database& database, qint64 id, const QString& name, const QString& period = {})
 {
-    db::exec(database, QStringLiteral("INSERT INTO 仓库 (编号, 仓库名称) VALUES (?, ?)"), { id, name });
+    db::exec(database, QStringLiteral("INSERT INTO 仓库 (编号, 仓库名称, 提醒日期) VALUES (?, ?, ?)"),
+        { id, name, period.isNull() ? QVariant() : QVariant(period) });
 }
 
 // A goods with its code and name and nothing else.
@@ -57,23 +52,23 @@ inline void addRequisitionRow(db::Database& database, const QString& number, con
 }
 
 // One document line naming the goods, handler, warehouse (and supplier where the table has one).
-inline void addDocumentLine(const QString& table, const QString& goods, const QString& handler, qint64 warehouseId,
-    const QString& supplier = {})
+inline void addDocumentLine(db::Database& database, const QString& table, const QString& goods, const QString& handler,
+    qint64 warehouseId, const QString& supplier = {})
 {
     if (table == QStringLiteral("调拔单")) {
-        db::exec(appDb(),
+        db::exec(database,
             QStringLiteral("INSERT INTO 调拔单 (货物编号, 经办人编号, 原仓库编号, 目标仓库编号) VALUES (?, ?, ?, ?)"),
             { goods, handler, warehouseId, warehouseId + 100 });
         return;
     }
     if (!supplier.isEmpty()) {
-        db::exec(appDb(),
+        db::exec(database,
             QStringLiteral("INSERT INTO %1 (货物编号, 经办人编号, 仓库编号, 供应商编号) VALUES (?, ?, ?, ?)")
                 .arg(table),
             { goods, handler, warehouseId, supplier });
         return;
     }
-    db::exec(appDb(), QStringLiteral("INSERT INTO %1 (货物编号, 经办人编号, 仓库编号) VALUES (?, ?, ?)").arg(table),
+    db::exec(database, QStringLiteral("INSERT INTO %1 (货物编号, 经办人编号, 仓库编号) VALUES (?, ?, ?)").arg(table),
         { goods, handler, warehouseId });
 }
 
@@ -88,9 +83,9 @@ inline QString refusalOf(const std::function<void()>& request)
     return QStringLiteral("<accepted>");
 }
 
-inline qint64 count(const QString& sql, const QVariantList& params = {})
+inline qint64 count(db::Database& database, const QString& sql, const QVariantList& params = {})
 {
-    return db::scalar(appDb(), sql, params)->toLongLong();
+    return db::scalar(database, sql, params)->toLongLong();
 }
 
 } // namespace warehousetest

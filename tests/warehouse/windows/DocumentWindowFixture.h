@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        addRequisitionMasterData();
+        addRequisitionMasterData(db());
         testsupport::session().userName = QStringLiteral("admin");
         testsupport::session().userRights = accounts::OrdinaryRights;
         for (auto kind :
@@ -96,13 +96,13 @@ protected:
 
     // A stored document as the document query shows it again: `header`, and the lines of `table`
     // stored under its number with their goods, price, quantity and remark.
-    static warehouse::StoredDocument storedDocument(const QString& table, warehouse::StoredDocument header)
+    warehouse::StoredDocument storedDocument(const QString& table, warehouse::StoredDocument header)
     {
         const QString price
             = table == QStringLiteral("领料单") ? QStringLiteral("出库单价") : table.left(2) + QStringLiteral("单价");
         const QString quantity
             = table == QStringLiteral("报损单") ? QStringLiteral("报损数量") : QStringLiteral("申请数量");
-        db::Statement query = appDb().prepare(
+        db::Statement query = db().prepare(
             QStringLiteral("SELECT 货物编号, %2, %3, 备注, rowid FROM %1 WHERE 单据编号 = ? ORDER BY rowid")
                 .arg(table, price, quantity));
         query.bind(1, header.number);
