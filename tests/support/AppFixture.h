@@ -68,7 +68,3 @@ void installNoPrinter();
 void saveScreen(class QWidget* window, const QString& name);
 
 } // namespace testsupport
-
-// The test run's shared connection (testsupport::session().database()), for test-data helpers that
-// are not fixture members; throws db::DbError when no test has opened it.
-db::Database& appDb();
