@@ -8,6 +8,7 @@
 #include "shell/DatabaseMaintenance.h"
 #include "shell/Startup.h"
 #include "support/AppFixture.h"
+#include "support/StageOneDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,8 +26,7 @@ protected:
     {
         db::Transaction tx(database);
         for (int i = from; i < from + count; ++i) {
-            db::exec(database,
-                QStringLiteral("INSERT INTO 用户管理 (ID, 用户名, 用户密码, 用户权限) VALUES (?, ?, ?, ?)"),
+            testsupport::addUserRow(database,
                 { QString::number(i), QStringLiteral("用户%1").arg(i), QString(200, QLatin1Char('x')),
                     QStringLiteral("普通用户") });
         }

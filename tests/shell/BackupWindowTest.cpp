@@ -7,6 +7,7 @@
 #include "shell/DatabaseMaintenance.h"
 #include "shell/Frm_database.h"
 #include "support/AppFixture.h"
+#include "support/StageOneDatabase.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -39,7 +40,7 @@ protected:
     {
         db::Transaction tx(db());
         for (int i = 0; i < count; ++i) {
-            db::exec(db(), QStringLiteral("INSERT INTO 用户管理 (ID, 用户名, 用户密码, 用户权限) VALUES (?, ?, ?, ?)"),
+            testsupport::addUserRow(db(),
                 { QString::number(i), QStringLiteral("u%1").arg(i), QString(300, QLatin1Char('p')),
                     QStringLiteral("普通用户") });
         }

@@ -52,8 +52,7 @@ protected:
         }
         for (const testsupport::StageOneUser& user : Users) {
             if (user.password.isNull())
-                db::exec(db(), QStringLiteral("INSERT INTO 用户管理 VALUES (?, ?, NULL, ?)"),
-                    { user.id, user.name, user.rights });
+                testsupport::addUserRow(db(), user);
             else
                 accounts::insertUser(
                     db(), user.id, user.name, accounts::StoredPassword::hash(user.password.toString()), user.rights);

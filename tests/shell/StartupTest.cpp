@@ -10,6 +10,7 @@
 #include "shell/Frm_NewMain.h"
 #include "shell/Frm_login.h"
 #include "support/AppFixture.h"
+#include "support/StageOneDatabase.h"
 #include "waybill/ExpressPrintSettings.h"
 
 #include <QApplication>
@@ -145,8 +146,8 @@ TEST_F(StartupTest, StoredSettingsRowsLoadIntoTheGlobals)
 TEST_F(StartupTest, UserListKeepsTheStoredOrder)
 {
     for (const char* name : { "zhang", "Li", "wang" })
-        db::exec(
-            db(), QStringLiteral("INSERT INTO 用户管理 VALUES ('', ?, '', '普通用户')"), { QString::fromUtf8(name) });
+        testsupport::addUserRow(
+            db(), { QStringLiteral(""), QString::fromUtf8(name), QStringLiteral(""), QStringLiteral("普通用户") });
     EXPECT_EQ(shell::loadUserList(db()),
         (QStringList {
             QStringLiteral("admin"), QStringLiteral("zhang"), QStringLiteral("Li"), QStringLiteral("wang") }));

@@ -149,7 +149,7 @@ TEST_P(UserAccountsTest, PasswordChangeRefusals)
 // is not empty) sets the new one; any other is refused and the Null stays.
 TEST_P(UserAccountsTest, ANullPasswordIsChangedWithAnEmptyOldPassword)
 {
-    db::exec(db(), QStringLiteral("INSERT INTO 用户管理 VALUES ('8', 'li', NULL, ?)"), { accounts::OrdinaryRights });
+    testsupport::addUserRow(db(), { QStringLiteral("8"), QStringLiteral("li"), QVariant(), accounts::OrdinaryRights });
     for (const QString& old : { QStringLiteral(" "), QStringLiteral("x") }) {
         EXPECT_EQ(refusalText(
                       [&] {

@@ -4,6 +4,7 @@
 #include "shell/Frm_YongHGL.h"
 #include "support/AppFixture.h"
 #include "support/Passwords.h"
+#include "support/StageOneDatabase.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -62,7 +63,8 @@ protected:
 
 TEST_F(UserAccountsWindowTest, LoadsTheUserListAndTheBoxes)
 {
-    db::exec(db(), QStringLiteral("INSERT INTO 用户管理 VALUES ('1', 'b', '', ?)"), { accounts::OrdinaryRights });
+    testsupport::addUserRow(
+        db(), { QStringLiteral("1"), QStringLiteral("b"), QStringLiteral(""), accounts::OrdinaryRights });
     auto w = open();
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("用户管理"));
@@ -228,8 +230,8 @@ TEST_F(UserAccountsWindowTest, AddRefusedOrCancelledChangesNothing)
 
 TEST_F(UserAccountsWindowTest, DeleteAsksThenRemovesTheUser)
 {
-    db::exec(db(), QStringLiteral("INSERT INTO 用户管理 VALUES ('1', ?, 'x', ?)"),
-        { QStringLiteral("' or ''='"), accounts::OrdinaryRights });
+    testsupport::addUserRow(
+        db(), { QStringLiteral("1"), QStringLiteral("' or ''='"), QStringLiteral("x"), accounts::OrdinaryRights });
     auto w = open();
     w->Combo1->setCurrentIndex(1);
     w->Text1->setText(QStringLiteral("typed"));

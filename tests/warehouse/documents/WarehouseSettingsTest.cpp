@@ -5,6 +5,7 @@
 #include "platform/db/Settings.h"
 #include "shell/Startup.h"
 #include "support/Passwords.h"
+#include "support/StageOneDatabase.h"
 #include "warehouse/pages/frmMain.h"
 #include "warehouse/windows/DocumentWindowFixture.h"
 #include "warehouse/windows/Frm_Backup.h"
@@ -149,8 +150,8 @@ TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmi
     addSupplier(db(), QStringLiteral("S1"), QStringLiteral("华联"));
     db::exec(db(), QStringLiteral("INSERT INTO 新工程 (编号, 新工程名称) VALUES ('P1', '一号工程')"));
     db::exec(db(), QStringLiteral("INSERT INTO 系统日志 (用户名, 操作内容) VALUES ('admin', '新增')"));
-    db::exec(db(),
-        QStringLiteral("INSERT INTO 用户管理 (ID, 用户名, 用户密码, 用户权限) VALUES ('7', '小李', 'pw', '普通用户')"));
+    testsupport::addUserRow(
+        db(), { QStringLiteral("7"), QStringLiteral("小李"), QStringLiteral("pw"), QStringLiteral("普通用户") });
     const QStringList emptied = { QStringLiteral("入库单"), QStringLiteral("出库单"), QStringLiteral("借入单"),
         QStringLiteral("借出单"), QStringLiteral("调拔单"), QStringLiteral("报损单"), QStringLiteral("库存状况"),
         QStringLiteral("供应商"), QStringLiteral("货物信息"), QStringLiteral("货物类别"), QStringLiteral("仓库"),
