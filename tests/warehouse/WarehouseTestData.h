@@ -22,10 +22,13 @@ inline void addWarehouseRow(db::Database& database, qint64 id, const QString& na
         { id, name, period.isNull() ? QVariant() : QVariant(period) });
 }
 
-// A goods with its code and name and nothing else.
-inline void addNamedGoods(db::Database& database, const QString& code, const QString& name)
+// A goods with its code and name (and its specification and unit where they matter; Null without).
+inline void addNamedGoods(db::Database& database, const QString& code, const QString& name,
+    const QString& specification = {}, const QString& unit = {})
 {
-    db::exec(database, QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称) VALUES (?, ?)"), { code, name });
+    db::exec(database, QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物规格, 计量单位) VALUES (?, ?, ?, ?)"),
+        { code, name, specification.isNull() ? QVariant() : QVariant(specification),
+            unit.isNull() ? QVariant() : QVariant(unit) });
 }
 
 // A handler with its number, name and (where it matters) department.
@@ -49,6 +52,27 @@ inline void addRequisitionRow(db::Database& database, const QString& number, con
         QStringLiteral(
             "INSERT INTO 领料单 (单据编号, 货物编号, 经办人编号, 仓库编号, 定单状况) VALUES (?, ?, ?, ?, ?)"),
         { number, goods, handler, warehouseId, status });
+}
+
+// A row of the count sheet (期初数): quantities in units (Null where the count left none), the
+// dates as stored text (empty where there is none). Every member has its initializer, so a test
+// names only the fields it sets (-Wmissing-field-initializers).
+struct OpeningRow {
+    QString goods {};
+    qint64 warehouse = 1;
+    QVariant opening {};
+    QVariant counted {};
+    QString lastCount {};
+    QString thisCount {};
+    QString counter {};
+};
+
+inline void addOpeningRow(db::Database& database, const OpeningRow& row)
+{
+    db::exec(database,
+        QStringLiteral("INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        { row.goods, row.warehouse, row.opening, row.counted, row.lastCount, row.thisCount, row.counter });
 }
 
 // One document line naming the goods, handler, warehouse (and supplier where the table has one).

@@ -13,6 +13,7 @@
 #include "shell/DatabaseMaintenance.h"
 #include "shell/Startup.h"
 #include "support/AppFixture.h"
+#include "warehouse/WarehouseTestData.h"
 #include "warehouse/windows/PickFilterValue.h"
 #include "waybill/WaybillSources.h"
 #include "waybill/carriers/CarrierDefinition.h"
@@ -231,11 +232,11 @@ protected:
 
 TEST_P(CrashAfterASecondProgramTest, BothCommitsSurviveAndTheLogIsNeverDeletedUnderTheWriter)
 {
-    db::exec(db(), QStringLiteral("INSERT INTO 仓库 (编号, 仓库名称) VALUES (1, 'W1')"));
-    db::exec(db(),
-        QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物规格, 计量单位) VALUES ('G1', '螺丝', 'M3', '个')"));
-    db::exec(db(), QStringLiteral("INSERT INTO 经办人 (编号, 部门名称, 联系人) VALUES ('H1', '车间', '张三')"));
-    db::exec(db(), QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '华东五金')"));
+    warehousetest::addWarehouseRow(db(), 1, QStringLiteral("W1"));
+    warehousetest::addNamedGoods(
+        db(), QStringLiteral("G1"), QStringLiteral("螺丝"), QStringLiteral("M3"), QStringLiteral("个"));
+    warehousetest::addHandler(db(), QStringLiteral("H1"), QStringLiteral("张三"), QStringLiteral("车间"));
+    warehousetest::addSupplier(db(), QStringLiteral("S1"), QStringLiteral("华东五金"));
     // Only the committing program and the second one hold the file from here on.
     shell::closeAppConnection(testsupport::session());
 

@@ -13,9 +13,8 @@ namespace warehousetest {
 inline void addOneStepMasterData(db::Database& database)
 {
     addWarehouseRow(database, 2, QStringLiteral("W2"));
-    db::exec(database,
-        QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物规格, 计量单位) VALUES ('A01', '螺栓', 'M8', '根')"));
-    db::exec(database, QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '华东五金')"));
+    addNamedGoods(database, QStringLiteral("A01"), QStringLiteral("螺栓"), QStringLiteral("M8"), QStringLiteral("根"));
+    addSupplier(database, QStringLiteral("S1"), QStringLiteral("华东五金"));
 }
 
 // Sets the goods' 最高限量 (empty text: none) with the safety flag on.

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         DocumentWindowFixture::SetUp();
-        db::exec(db(), "INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '甲公司')");
+        warehousetest::addSupplier(db(), QStringLiteral("S1"), QStringLiteral("甲公司"));
     }
 
     // Two lines of document `number` in `table`, the second by a handler of another department

@@ -15,12 +15,10 @@ inline qint64 unitsOf(const QString& text) { return platform::Decimal::fromText(
 inline void addRequisitionMasterData(db::Database& database)
 {
     addWarehouseRow(database, 1, QStringLiteral("W1"));
-    db::exec(database,
-        QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物规格, 计量单位) VALUES"
-                       " ('G1', '螺丝', 'M3', '个'), ('G2', '螺母', NULL, '个')"));
-    db::exec(database,
-        QStringLiteral("INSERT INTO 经办人 (编号, 部门名称, 联系人) VALUES ('H1', '车间', '张三'),"
-                       " ('H2', '仓储', '王五')"));
+    addNamedGoods(database, QStringLiteral("G1"), QStringLiteral("螺丝"), QStringLiteral("M3"), QStringLiteral("个"));
+    addNamedGoods(database, QStringLiteral("G2"), QStringLiteral("螺母"), {}, QStringLiteral("个"));
+    addHandler(database, QStringLiteral("H1"), QStringLiteral("张三"), QStringLiteral("车间"));
+    addHandler(database, QStringLiteral("H2"), QStringLiteral("王五"), QStringLiteral("仓储"));
 }
 
 inline void setStock(db::Database& database, const QString& goods, const QString& quantity, qint64 warehouse = 1)

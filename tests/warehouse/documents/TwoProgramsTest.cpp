@@ -21,7 +21,7 @@ protected:
     {
         AppFixture::SetUp();
         addRequisitionMasterData(db());
-        db::exec(db(), QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '华东五金')"));
+        warehousetest::addSupplier(db(), QStringLiteral("S1"), QStringLiteral("华东五金"));
     }
 
     // Starts one saver for `handler`.

@@ -36,16 +36,18 @@ protected:
         testsupport::session().userName = QStringLiteral("admin");
         warehousetest::addWarehouseRow(db(), 1, QStringLiteral("一号库"));
         for (const char* code : { "G1", "G2" })
-            db::exec(db(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称) VALUES (?, ?)"),
-                { QString::fromUtf8(code), QString::fromUtf8(code) + QStringLiteral("名") });
+            warehousetest::addNamedGoods(db(), QString::fromUtf8(code), QString::fromUtf8(code) + QStringLiteral("名"));
         db::exec(db(),
             QStringLiteral(
                 "INSERT INTO 入库单 (货物编号, 仓库编号, 入库时间, 入库数量) VALUES ('G1', 1, '2026-03-02', ?)"),
             { qint64(50000) });
-        db::exec(db(),
-            QStringLiteral(
-                "INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人)"
-                " VALUES ('G1', 1, 0, 0, '', '2026-05-31', '张三')"));
+        warehousetest::addOpeningRow(db(),
+            { .goods = QStringLiteral("G1"),
+                .warehouse = 1,
+                .opening = 0,
+                .counted = 0,
+                .thisCount = QStringLiteral("2026-05-31"),
+                .counter = QStringLiteral("张三") });
     }
     // Types into `box` and takes the typing back: its text stays, and it is now a hand edit.
     static void editByHand(QLineEdit* box)
@@ -261,7 +263,7 @@ TEST_F(BalancePageTest, AllGoodsAreListedByCodeAndThePrintCarriesTheTitles)
     control<QPushButton>(w.balancePage, "XPBut实盘运算")->click();
     EXPECT_EQ(printDialogs, 0) << "a sheet of its heading row only is not printed";
 
-    db::exec(db(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称) VALUES ('A0', 'A0名')"));
+    warehousetest::addNamedGoods(db(), QStringLiteral("A0"), QStringLiteral("A0名"));
     for (QLineEdit* box : w.balancePage->findChildren<QLineEdit*>(QRegularExpression(QStringLiteral("^Text物料_"))))
         box->clear();
     control<QCheckBox>(w.balancePage, "XPCheckAll")->setChecked(true);
@@ -321,7 +323,7 @@ TEST_F(BalancePageTest, AFailingWriteLeavesTheStoreTheSheetAndThePointerAsTheyWe
 
 TEST_F(BalancePageTest, PictureOfTheCountAndBalancePages)
 {
-    db::exec(db(), QStringLiteral("INSERT INTO 经办人 (编号, 联系人) VALUES (1, '张三')"));
+    warehousetest::addHandler(db(), 1, QStringLiteral("张三"));
     ui::DialogScript scriptedDialogs;
     scriptedDialogs.modal = answerPrompt(true);
     frmMain& w = open();

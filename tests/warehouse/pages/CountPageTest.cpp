@@ -36,11 +36,8 @@ protected:
         WarehouseWindowFixture::SetUp();
         testsupport::session().userName = QStringLiteral("admin");
         stocktest::fillStock(db());
-        db::exec(db(),
-            QStringLiteral(
-                "INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人)"
-                " VALUES ('A001', 1, ?, NULL, '', '', '')"),
-            { stocktest::units("3") });
+        warehousetest::addOpeningRow(
+            db(), { .goods = QStringLiteral("A001"), .warehouse = 1, .opening = stocktest::units("3") });
     }
     frmMain& open()
     {

@@ -38,8 +38,7 @@ protected:
         warehousetest::addWarehouseRow(db(), 1, QStringLiteral("一号库"));
         warehousetest::addWarehouseRow(db(), 2, QStringLiteral("二号库"));
         for (const char* code : { "G1", "G2" })
-            db::exec(db(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称) VALUES (?, ?)"),
-                { QString::fromUtf8(code), QString::fromUtf8(code) + QStringLiteral("名") });
+            warehousetest::addNamedGoods(db(), QString::fromUtf8(code), QString::fromUtf8(code) + QStringLiteral("名"));
         doc("入库单", "入库时间", "入库数量", "2025-12-20", "100");
         doc("入库单", "入库时间", "入库数量", "2026-01-01", "10");
         doc("入库单", "入库时间", "入库数量", "2026-03-01", "1");
@@ -75,11 +74,13 @@ protected:
 
     void addOpeningRow(const QString& goods, qint64 warehouse, const QVariant& count, const QString& countDate)
     {
-        db::exec(db(),
-            QStringLiteral(
-                "INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人)"
-                " VALUES (?, ?, 0, ?, '', ?, '张三')"),
-            { goods, warehouse, count, countDate });
+        warehousetest::addOpeningRow(db(),
+            { .goods = goods,
+                .warehouse = warehouse,
+                .opening = 0,
+                .counted = count,
+                .thisCount = countDate,
+                .counter = QStringLiteral("张三") });
     }
 
     // The row as "期初数量/实盘数量/上次盘点时间/现在盘点时间/盘点人".

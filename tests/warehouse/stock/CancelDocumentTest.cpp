@@ -13,9 +13,9 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        db::exec(db(), "INSERT INTO 仓库 (编号, 仓库名称) VALUES (1, '一号库')");
-        db::exec(db(), "INSERT INTO 货物信息 (编号, 货物名称) VALUES ('A001', '螺丝刀')");
-        db::exec(db(), "INSERT INTO 经办人 (编号, 联系人) VALUES ('H1', '张三')");
+        warehousetest::addWarehouseRow(db(), 1, QStringLiteral("一号库"));
+        warehousetest::addNamedGoods(db(), QStringLiteral("A001"), QStringLiteral("螺丝刀"));
+        warehousetest::addHandler(db(), QStringLiteral("H1"), QStringLiteral("张三"));
     }
 
     qint64 addLine(const QString& table, const QString& number, const QString& status)

@@ -63,9 +63,9 @@ protected:
         const char* const handlers[][3]
             = { { "H1", "一部", "张三" }, { "H2", "二部", "O'Neil" }, { "H3", "一部", "李四" } };
         for (const auto& handler : handlers)
-            db::exec(db(), QStringLiteral("INSERT INTO 经办人 (编号, 部门名称, 联系人) VALUES (?, ?, ?)"),
-                { QString::fromUtf8(handler[0]), QString::fromUtf8(handler[1]), QString::fromUtf8(handler[2]) });
-        db::exec(db(), QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '甲公司')"));
+            warehousetest::addHandler(
+                db(), QString::fromUtf8(handler[0]), QString::fromUtf8(handler[2]), QString::fromUtf8(handler[1]));
+        warehousetest::addSupplier(db(), QStringLiteral("S1"), QStringLiteral("甲公司"));
         addRequisitions(db());
     }
 

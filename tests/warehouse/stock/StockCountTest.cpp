@@ -22,11 +22,12 @@ protected:
         AppFixture::SetUp();
         warehousetest::addWarehouseRow(db(), 1, QStringLiteral("一号库"), QStringLiteral("按季"));
         warehousetest::addWarehouseRow(db(), 2, QStringLiteral("二号库"), QStringLiteral("按季"));
-        db::exec(db(),
-            QStringLiteral(
-                "INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人)"
-                " VALUES ('G1', 1, ?, 0, '2026-01-31', '', '')"),
-            { units("8") });
+        warehousetest::addOpeningRow(db(),
+            { .goods = QStringLiteral("G1"),
+                .warehouse = 1,
+                .opening = units("8"),
+                .counted = 0,
+                .lastCount = QStringLiteral("2026-01-31") });
     }
 
     static warehouse::CountSheet sheet(const char* count = "12.5")
@@ -177,13 +178,16 @@ protected:
     {
         AppFixture::SetUp();
         stocktest::fillStock(db());
-        const char* insert
-            = "INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人)"
-              " VALUES (?, ?, ?, ?, ?, ?, ?)";
-        db::exec(db(), QString::fromUtf8(insert), { "A001", 1, units("3"), QVariant(), "", "", "" });
-        db::exec(db(), QString::fromUtf8(insert), { "A001", 2, units("5"), units("2"), "", "", "" });
-        db::exec(
-            db(), QString::fromUtf8(insert), { "A002", 1, QVariant(), units("7"), "2026-01-31", "2026-06-30", "张三" });
+        warehousetest::addOpeningRow(db(), { .goods = QStringLiteral("A001"), .warehouse = 1, .opening = units("3") });
+        warehousetest::addOpeningRow(
+            db(), { .goods = QStringLiteral("A001"), .warehouse = 2, .opening = units("5"), .counted = units("2") });
+        warehousetest::addOpeningRow(db(),
+            { .goods = QStringLiteral("A002"),
+                .warehouse = 1,
+                .counted = units("7"),
+                .lastCount = QStringLiteral("2026-01-31"),
+                .thisCount = QStringLiteral("2026-06-30"),
+                .counter = QStringLiteral("张三") });
     }
 
     static QString rows(const warehouse::StockList& list)

@@ -267,7 +267,7 @@ TEST_F(DocumentWindowTest, PurchaseAndWriteOffPickersListTheirOwnViews)
 {
     setStock(db(), QStringLiteral("G1"), QStringLiteral("60"));
     db::exec(db(), QStringLiteral("UPDATE 货物信息 SET 最高限量 = 1000000 WHERE 编号 = 'G1'"));
-    db::exec(db(), QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '甲厂')"));
+    warehousetest::addSupplier(db(), QStringLiteral("S1"), QStringLiteral("甲厂"));
     open(DocKind::PurchaseRequest, DocState::NewPurchaseRequest, [&](DocumentWindow& w) {
         w.货物编号[0]->setText(QStringLiteral("G1"));
         picks.chooseListRow(0);
