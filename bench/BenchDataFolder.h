@@ -14,15 +14,16 @@
 namespace benchdata {
 
 // Opens the shared connection on the database of `folder` (made with every table on first use),
-// unless it is open there already.
-inline void useDataFolder(const QTemporaryDir& folder)
+// unless it is open there already, and returns it.
+inline db::Database& useDataFolder(const QTemporaryDir& folder)
 {
     if (benchdata::session().connection
         && QFileInfo(benchdata::session().connectionString).dir() == QDir(folder.path()))
-        return;
+        return benchdata::session().database();
     qputenv("QUORVELLA_HOME", folder.path().toUtf8());
     shell::registerAllSchemas();
     shell::openAppConnection(benchdata::session());
+    return benchdata::session().database();
 }
 
 } // namespace benchdata

@@ -15,18 +15,18 @@ namespace benchdata {
 
 constexpr int OrderCount = 100000;
 
-inline void ensureOrders(int count = OrderCount)
+inline db::Database& ensureOrders(int count = OrderCount)
 {
     static std::map<int, QTemporaryDir> homes;
     const auto [home, made] = homes.try_emplace(count);
-    useDataFolder(home->second);
+    db::Database& database = useDataFolder(home->second);
     if (!made)
-        return;
-    db::Transaction tx(appDb());
+        return database;
+    db::Transaction tx(database);
     db::Statement insert
-        = appDb().prepare(QStringLiteral("INSERT INTO Basic_Khgl (订单付款时间, 收货人姓名, 总金额, 订单状态, "
-                                         "实付邮费, 宝贝标题, 买家会员名, 支付宝账号,"
-                                         " 联系电话, 联系手机, 收货地址) VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
+        = database.prepare(QStringLiteral("INSERT INTO Basic_Khgl (订单付款时间, 收货人姓名, 总金额, 订单状态, "
+                                          "实付邮费, 宝贝标题, 买家会员名, 支付宝账号,"
+                                          " 联系电话, 联系手机, 收货地址) VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
     const QDateTime start(QDate(2026, 1, 1), QTime(0, 0));
     for (int i = 0; i < count; ++i) {
         insert.reset();
@@ -44,6 +44,7 @@ inline void ensureOrders(int count = OrderCount)
         insert.exec();
     }
     tx.commit();
+    return database;
 }
 
 } // namespace benchdata

@@ -13,6 +13,3 @@ inline platform::Session& session()
 }
 
 } // namespace benchdata
-
-// The session's shared connection; throws db::DbError when no benchmark has opened it.
-inline db::Database& appDb() { return benchdata::session().database(); }

@@ -26,9 +26,9 @@ namespace {
 // second process reads the file as it is.
 QString orderFile()
 {
-    benchdata::ensureOrders();
-    appDb().execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    return appDb().path();
+    db::Database& database = benchdata::ensureOrders();
+    database.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return database.path();
 }
 
 void BM_ExportOrdersWholeProcess(benchmark::State& state)

@@ -21,14 +21,13 @@ constexpr int RowsPerTable = 20000;
 QString goodsCode(int i) { return QStringLiteral("B%1").arg(i, 5, 10, QLatin1Char('0')); }
 
 // The shared connection, on a data folder of its own, filled once.
-void ensureOneStepData()
+db::Database& ensureOneStepData()
 {
     static QTemporaryDir home;
     static bool filled = false;
-    benchdata::useDataFolder(home);
+    db::Database& database = benchdata::useDataFolder(home);
     if (filled)
-        return;
-    db::Database& database = appDb();
+        return database;
     db::Transaction transaction(database);
     db::exec(database,
         QStringLiteral("INSERT OR IGNORE INTO 经办人 (编号, 部门名称, 联系人) VALUES ('BH1', '车间', '张三')"));
@@ -65,6 +64,7 @@ void ensureOneStepData()
     }
     transaction.commit();
     filled = true;
+    return database;
 }
 
 void BM_OpenOneStepWindow(benchmark::State& state)
@@ -85,7 +85,7 @@ BENCHMARK(BM_OpenOneStepWindow)
 
 void BM_SaveFourLineTransfer(benchmark::State& state)
 {
-    ensureOneStepData();
+    db::Database& database = ensureOneStepData();
     warehouse::OneStepDocument document;
     document.kind = warehouse::OneStepKind::Transfer;
     document.number = QStringLiteral("DB2026030799999");
@@ -105,16 +105,16 @@ void BM_SaveFourLineTransfer(benchmark::State& state)
         line.targetId = QString::number(1011 + i);
         document.lines.push_back(line);
     }
-    const warehouse::OneStepDocuments logic(appDb());
+    const warehouse::OneStepDocuments logic(database);
     for (auto _ : state) {
         // Each save runs on the same stock: it is undone after the measure.
         state.PauseTiming();
-        appDb().execute(QStringLiteral("BEGIN"));
+        database.execute(QStringLiteral("BEGIN"));
         warehouse::OneStepDocument saved = document;
         state.ResumeTiming();
         logic.save(saved, QDate(2026, 3, 7));
         state.PauseTiming();
-        appDb().execute(QStringLiteral("ROLLBACK"));
+        database.execute(QStringLiteral("ROLLBACK"));
         state.ResumeTiming();
     }
     state.counters["stock rows"] = Goods * Warehouses;

@@ -32,10 +32,10 @@ using benchdata::OrderCount;
 
 void BM_RunOrderQuery(benchmark::State& state)
 {
-    ensureOrders();
+    db::Database& database = ensureOrders();
     for (auto _ : state) {
         const orders::OrderQueryResult result
-            = orders::runOrderQuery(appDb(), { orders::QueryPeriod::All, {}, {}, orders::allStatusesEntry() }, {});
+            = orders::runOrderQuery(database, { orders::QueryPeriod::All, {}, {}, orders::allStatusesEntry() }, {});
         if (result.rowCount() != size_t(OrderCount))
             state.SkipWithError("not every order was listed");
         benchmark::DoNotOptimize(result.totals.amount);
@@ -48,12 +48,12 @@ BENCHMARK(BM_RunOrderQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 // getter of its type (text) and the amount straight from its characters, as the query does.
 void BM_ReadOrderCells(benchmark::State& state)
 {
-    ensureOrders();
+    db::Database& database = ensureOrders();
     const bool typed = state.range(0) == 1;
     const QString sql
         = orders::buildOrderQuerySql({ orders::QueryPeriod::All, {}, {}, orders::allStatusesEntry() }, {}).sql;
     for (auto _ : state) {
-        db::Statement statement = appDb().prepare(sql);
+        db::Statement statement = database.prepare(sql);
         qint64 characters = 0;
         double amount = 0.0;
         while (statement.step()) {

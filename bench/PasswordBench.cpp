@@ -28,10 +28,10 @@ QTemporaryDir& usersFolder()
 {
     static QTemporaryDir folder;
     static const bool made = [] {
-        benchdata::useDataFolder(folder);
-        accounts::insertUser(appDb(), QStringLiteral("1"), QStringLiteral("zhang"),
+        db::Database& database = benchdata::useDataFolder(folder);
+        accounts::insertUser(database, QStringLiteral("1"), QStringLiteral("zhang"),
             accounts::StoredPassword::hash(QStringLiteral("Abc1-口令")), QStringLiteral("普通用户"));
-        db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('2', 'li', NULL, '普通用户')"));
+        db::exec(database, QStringLiteral("INSERT INTO 用户管理 VALUES ('2', 'li', NULL, '普通用户')"));
         return true;
     }();
     (void)made;
@@ -41,11 +41,11 @@ QTemporaryDir& usersFolder()
 void BM_LoginCheck(benchmark::State& state, const char* name, const char* typed, shell::LoginOutcome expected)
 {
     accounts::setWorkFactor(accounts::ProductionWorkFactor);
-    benchdata::useDataFolder(usersFolder());
+    db::Database& database = benchdata::useDataFolder(usersFolder());
     const QString user = QString::fromUtf8(name);
     const QString password = QString::fromUtf8(typed);
     for (auto _ : state) {
-        if (shell::checkLogin(appDb(), user, password).outcome != expected) {
+        if (shell::checkLogin(database, user, password).outcome != expected) {
             state.SkipWithError("the login's outcome is not the expected one");
             return;
         }

@@ -24,7 +24,7 @@ ArchiveFields fields(const QString& taobao, const QString& name = {}, const QStr
 
 class ArchiveRepositoryTest : public testsupport::AppFixture {
 protected:
-    CustomerArchive archive() { return CustomerArchive(appDb()); }
+    CustomerArchive archive() { return CustomerArchive(db()); }
 
     QStringList taobaoNames(const std::vector<ArchiveEntry>& entries)
     {
@@ -50,7 +50,7 @@ TEST_F(ArchiveRepositoryTest, SaveTrimsEveryTextAndStampsTheTime)
             QStringLiteral("茶"), QStringLiteral("北京"), QStringLiteral("行一\n行二")));
     // An entry with every box empty stores empty texts, not Null.
     EXPECT_EQ(all[1].fields, fields({}));
-    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT COUNT(*) FROM Basic_khdagl WHERE 备注 IS NULL"))->toInt(), 0);
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM Basic_khdagl WHERE 备注 IS NULL"))->toInt(), 0);
 }
 
 TEST_F(ArchiveRepositoryTest, EntriesOfTheSameSecondStayApart)
@@ -70,7 +70,7 @@ TEST_F(ArchiveRepositoryTest, EntriesOfTheSameSecondStayApart)
 TEST_F(ArchiveRepositoryTest, ChangeKeepsTheOldEntryWhenTheInsertFails)
 {
     const int64_t id = archive().save(fields(QStringLiteral("甲")), at("2026-12-12 10:00:00"));
-    orderstest::refuseInsertsOf(appDb(), QStringLiteral("Basic_khdagl"), QStringLiteral("淘宝名"));
+    orderstest::refuseInsertsOf(db(), QStringLiteral("Basic_khdagl"), QStringLiteral("淘宝名"));
     EXPECT_THROW(archive().change(id, fields(QStringLiteral("refuse")), at("2026-12-12 11:00:00")), db::DbError);
     const std::vector<ArchiveEntry> all = archive().all();
     ASSERT_EQ(all.size(), 1u);

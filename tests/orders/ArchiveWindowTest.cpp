@@ -33,10 +33,10 @@ class ArchiveWindowTest : public orderstest::RecordWindowFixture<Frm_khdagl> {
 protected:
     int64_t store(const QString& taobao, const QDateTime& time, const QString& name = {})
     {
-        return CustomerArchive(appDb()).save({ taobao, name, {}, {}, {}, {}, {} }, time);
+        return CustomerArchive(db()).save({ taobao, name, {}, {}, {}, {}, {} }, time);
     }
 
-    std::vector<ArchiveEntry> stored() { return CustomerArchive(appDb()).all(); }
+    std::vector<ArchiveEntry> stored() { return CustomerArchive(db()).all(); }
 
     QStringList listNames() { return listColumn(2); }
 
@@ -184,7 +184,7 @@ TEST_F(ArchiveWindowTest, EveryControlOfATabPageLiesInsideItsPage)
 
 TEST_F(ArchiveWindowTest, QueryByEachRadioButtonAndPeriod)
 {
-    CustomerArchive archive(appDb());
+    CustomerArchive archive(db());
     archive.save({ QStringLiteral("xa"), QStringLiteral("n"), {}, {}, {}, {}, {} }, at("2026-12-01 08:00:00"));
     archive.save({ QStringLiteral("t2"), QStringLiteral("xb"), {}, {}, {}, {}, {} }, at("2026-12-01 09:00:00"));
     archive.save({ QStringLiteral("t3"), {}, QStringLiteral("xc"), {}, {}, {}, {} }, at("2026-12-01 10:00:00"));

@@ -37,13 +37,13 @@ protected:
     {
         const imports::ImportSettings settings = session.columns().settings(
             QStringLiteral("2"), QStringLiteral("items"), ItemImportSession::defaultLetters());
-        return session.readAllRows(appDb(), settings, false, values, ask, {}, {});
+        return session.readAllRows(db(), settings, false, values, ask, {}, {});
     }
 
     QStringList storedNumbers()
     {
         QStringList out;
-        for (const orders::ShippingItem& item : ItemRepository(appDb()).all())
+        for (const orders::ShippingItem& item : ItemRepository(db()).all())
             out << item.number + QLatin1Char('=') + item.name;
         return out;
     }
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(ItemsImportSessionTest, CancelKeepsTheRowsStoredBeforeIt)
 {
-    ItemRepository(appDb()).insert({ QStringLiteral("00003"), QStringLiteral("旧"), {}, {} });
+    ItemRepository(db()).insert({ QStringLiteral("00003"), QStringLiteral("旧"), {}, {} });
     adoptSheet({ QStringLiteral("2,二"), QStringLiteral("3,三"), QStringLiteral("4,四") });
     QStringList asked;
     const imports::AllRowsResult result = readAll([&](const QString& number) {
@@ -71,7 +71,7 @@ TEST_F(ItemsImportSessionTest, CancelKeepsTheRowsStoredBeforeIt)
 
 TEST_F(ItemsImportSessionTest, AFailureStoresNoneOfTheRun)
 {
-    orderstest::refuseInsertsOf(appDb(), QStringLiteral("物品"), QStringLiteral("物品名称"));
+    orderstest::refuseInsertsOf(db(), QStringLiteral("物品"), QStringLiteral("物品名称"));
     adoptSheet({ QStringLiteral("1,一"), QStringLiteral("2,refuse"), QStringLiteral("3,三") });
     EXPECT_THROW(readAll([](const QString&) { return OverwriteAnswer::Replace; }), db::DbError);
     EXPECT_TRUE(storedNumbers().isEmpty());

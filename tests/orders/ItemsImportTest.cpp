@@ -71,10 +71,10 @@ protected:
 
     void store(const QString& number, const QString& name = QStringLiteral("原"))
     {
-        ItemRepository(appDb()).insert({ number, name, QString(), QString() });
+        ItemRepository(db()).insert({ number, name, QString(), QString() });
     }
 
-    std::vector<ShippingItem> stored() { return ItemRepository(appDb()).all(); }
+    std::vector<ShippingItem> stored() { return ItemRepository(db()).all(); }
 
     QStringList storedNumbers()
     {
@@ -210,7 +210,7 @@ TEST_F(ItemsImportTest, OverwriteQuestionAnswers)
         { ui::Answer::Cancel, "旧三", { "00002", "00003" }, "2", false },
     };
     for (const auto& c : cases) {
-        appDb().execute(QStringLiteral("DELETE FROM 物品"));
+        db().execute(QStringLiteral("DELETE FROM 物品"));
         store(QStringLiteral("00003"), QStringLiteral("旧三"));
         const QString path
             = writeSheet({ QStringLiteral("2,新二,1,"), QStringLiteral("3,新三,1,"), QStringLiteral("4,新四,1,") });
@@ -404,7 +404,7 @@ TEST_F(ItemsImportTest, QuotesInCellsAreStoredAsRead)
 TEST_F(ItemsImportTest, AFailingRowStoresNothingOfTheRun)
 {
     store(QStringLiteral("00009"), QStringLiteral("别动"));
-    orderstest::refuseInsertsOf(appDb(), QStringLiteral("物品"), QStringLiteral("物品名称"));
+    orderstest::refuseInsertsOf(db(), QStringLiteral("物品"), QStringLiteral("物品名称"));
     const QString path
         = writeSheet({ QStringLiteral("1,一,1,"), QStringLiteral("2,refuse,1,"), QStringLiteral("3,三,1,") });
     open();

@@ -15,11 +15,11 @@ using orders::ShippingItem;
 
 class ItemsRepositoryTest : public testsupport::AppFixture {
 protected:
-    ItemRepository items() { return ItemRepository(appDb()); }
+    ItemRepository items() { return ItemRepository(db()); }
 
     void store(std::initializer_list<QString> numbers)
     {
-        ItemRepository repo(appDb());
+        ItemRepository repo(db());
         for (const QString& n : numbers)
             repo.insert({ n, QStringLiteral("名") + n, QStringLiteral("1"), QString() });
     }
@@ -35,7 +35,7 @@ protected:
     // Makes the table refuse any insert whose name is "refuse", as a full disk or a lock would.
     void refuseInsertsNamedRefuse()
     {
-        orderstest::refuseInsertsOf(appDb(), QStringLiteral("物品"), QStringLiteral("物品名称"));
+        orderstest::refuseInsertsOf(db(), QStringLiteral("物品"), QStringLiteral("物品名称"));
     }
 };
 
@@ -72,7 +72,7 @@ TEST_F(ItemsRepositoryTest, AutomaticNumberFollowsTheHighestNumericNumber)
         { { "00007", "0 12" }, "00008" },
     };
     for (const auto& c : cases) {
-        appDb().execute(QStringLiteral("DELETE FROM 物品"));
+        db().execute(QStringLiteral("DELETE FROM 物品"));
         store(c.stored);
         EXPECT_EQ(items().nextAutoNumber(), QString::fromUtf8(c.next));
     }
@@ -165,7 +165,7 @@ TEST_F(ItemsRepositoryTest, AddChecksAndStoresInOneUnitAndRefusesWithTheWindowsW
             EXPECT_EQ(refusal.icon(), c.icon);
             EXPECT_EQ(refusal.buttons(), c.buttons);
         }
-        EXPECT_FALSE(appDb().inTransaction());
+        EXPECT_FALSE(db().inTransaction());
     }
     const ShippingItem stored
         = items().add({ QStringLiteral(" 00002 "), QStringLiteral(" 笔 "), QString(), QString() });

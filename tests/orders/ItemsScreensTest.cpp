@@ -14,7 +14,7 @@ class ItemsScreensTest : public testsupport::AppFixture { };
 
 TEST_F(ItemsScreensTest, ShippingItemList)
 {
-    orders::ItemRepository items(appDb());
+    orders::ItemRepository items(db());
     items.insert({ QStringLiteral("00001"), QStringLiteral("茶杯"), QStringLiteral("2"), QStringLiteral("易碎") });
     items.insert({ QStringLiteral("00002"), QStringLiteral("茶叶 250g"), QStringLiteral("1"), QString() });
     orders::Frm_材料 window(session());
@@ -26,7 +26,7 @@ TEST_F(ItemsScreensTest, ShippingItemList)
 
 TEST_F(ItemsScreensTest, CustomerArchive)
 {
-    orders::CustomerArchive archive(appDb());
+    orders::CustomerArchive archive(db());
     archive.save(
         { QStringLiteral("tb_zhang"), QStringLiteral("张三"), QStringLiteral("12345678"), QStringLiteral("13900000000"),
             QStringLiteral("绿茶"), QStringLiteral("北京市海淀区"), QStringLiteral("老客户") },

@@ -27,10 +27,10 @@ class ItemsWindowTest : public orderstest::RecordWindowFixture<Frm_材料> {
 protected:
     void store(const QString& number, const QString& name = QStringLiteral("名"))
     {
-        ItemRepository(appDb()).insert({ number, name, QStringLiteral("1"), QStringLiteral("备") });
+        ItemRepository(db()).insert({ number, name, QStringLiteral("1"), QStringLiteral("备") });
     }
 
-    std::vector<ShippingItem> stored() { return ItemRepository(appDb()).all(); }
+    std::vector<ShippingItem> stored() { return ItemRepository(db()).all(); }
 
     void type(const QString& number, const QString& name = QStringLiteral("名"), const QString& quantity = {},
         const QString& remark = {})

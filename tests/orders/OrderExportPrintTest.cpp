@@ -56,8 +56,8 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        insertOrder(appDb(), order(PrintDay.toString("yyyy-MM-dd 09:15:00"), "张三", "100.50"));
-        insertOrder(appDb(), order(PrintDay.toString("yyyy-MM-dd 10:20:00"), "李四", "20.25"));
+        insertOrder(db(), order(PrintDay.toString("yyyy-MM-dd 09:15:00"), "张三", "100.50"));
+        insertOrder(db(), order(PrintDay.toString("yyyy-MM-dd 10:20:00"), "李四", "20.25"));
         window = std::make_unique<orders::Frm_ChaXdata>(session());
         window->QueryToday = [] { return PrintDay; };
     }

@@ -97,9 +97,9 @@ protected:
 
 TEST_F(OrderExportTest, ListedOrdersFillRowsFromNineOnWithoutTheKey)
 {
-    insertOrder(appDb(), order("2026-12-01 08:00:00", "张三", "100.50", "交易成功", "10"));
-    insertOrder(appDb(), order("2026-12-02 09:30:00", "李四", "20.25", "交易关闭", ""));
-    insertOrder(appDb(), order("2026-12-03 10:45:00", "王五", "0012", "等待买家付款", "5"));
+    insertOrder(db(), order("2026-12-01 08:00:00", "张三", "100.50", "交易成功", "10"));
+    insertOrder(db(), order("2026-12-02 09:30:00", "李四", "20.25", "交易关闭", ""));
+    insertOrder(db(), order("2026-12-03 10:45:00", "王五", "0012", "等待买家付款", "5"));
     orders::Frm_ChaXdata& w = listAll();
     ASSERT_EQ(w.MSFGrid1->rows(), 4);
     w.XPButton1->click();
@@ -202,8 +202,8 @@ TEST_F(OrderExportTest, TheWorkingCopyOpensInLibreOfficeAndItsAmountsAddUp)
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
-    insertOrder(appDb(), order("2026-12-01 08:00:00", "张三", "100.50", "交易成功", "10"));
-    insertOrder(appDb(), order("2026-12-02 09:30:00", "李四", "20.25", "交易关闭", ""));
+    insertOrder(db(), order("2026-12-01 08:00:00", "张三", "100.50", "交易成功", "10"));
+    insertOrder(db(), order("2026-12-02 09:30:00", "李四", "20.25", "交易关闭", ""));
     orders::Frm_ChaXdata& w = listAll();
     w.XPButton1->click();
     ASSERT_TRUE(dialogs.messages.empty());
@@ -254,9 +254,9 @@ TEST_F(OrderExportTest, TheWorkingCopyOpensInLibreOfficeAndItsAmountsAddUp)
 TEST_F(OrderExportTest, EachExportStartsFromAFreshCopyOfTheTemplate)
 {
     for (int i = 0; i < 3; ++i)
-        insertOrder(appDb(), order(QStringLiteral("2026-12-0%1 08:00:00").arg(i + 1), QStringLiteral("r%1").arg(i)));
+        insertOrder(db(), order(QStringLiteral("2026-12-0%1 08:00:00").arg(i + 1), QStringLiteral("r%1").arg(i)));
     listAll().XPButton1->click();
-    db::exec(appDb(), "DELETE FROM Basic_Khgl WHERE 收货人姓名 <> 'r0'");
+    db::exec(db(), "DELETE FROM Basic_Khgl WHERE 收货人姓名 <> 'r0'");
     window->Comd_ChaX->click();
     window->XPButton1->click();
 
@@ -278,7 +278,7 @@ TEST_F(OrderExportTest, AnEmptyGridExportsNothing)
 
 TEST_F(OrderExportTest, FailuresAreReportedAsSourceAndDescription)
 {
-    insertOrder(appDb(), order("2026-12-01 08:00:00", "张三"));
+    insertOrder(db(), order("2026-12-01 08:00:00", "张三"));
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -319,10 +319,10 @@ TEST_F(OrderExportTest, FailuresAreReportedAsSourceAndDescription)
 
 TEST_F(OrderExportTest, AnOpenWorkingCopyIsLeftAsItWas)
 {
-    insertOrder(appDb(), order("2026-12-01 08:00:00", "first"));
+    insertOrder(db(), order("2026-12-01 08:00:00", "first"));
     listAll().XPButton1->click();
     openInSpreadsheetProgram(thisHost());
-    insertOrder(appDb(), order("2026-12-02 08:00:00", "second"));
+    insertOrder(db(), order("2026-12-02 08:00:00", "second"));
     window->Comd_ChaX->click();
     window->XPButton1->click();
 
@@ -337,7 +337,7 @@ TEST_F(OrderExportTest, AnOpenWorkingCopyIsLeftAsItWas)
 // every later export: it names this machine, and no program here holds the workbook any more.
 TEST_F(OrderExportTest, ALockLeftBehindIsRemovedAndTheExportGoesOn)
 {
-    insertOrder(appDb(), order("2026-12-01 08:00:00", "first"));
+    insertOrder(db(), order("2026-12-01 08:00:00", "first"));
     listAll();
     const struct {
         const char* name;
@@ -380,7 +380,7 @@ TEST_F(OrderExportTest, ARunningLibreOfficeKeepsTheExportOutUntilItEnds)
         GTEST_SKIP() << "LibreOffice is not installed";
     const QString program
         = QFileInfo(QFileInfo(soffice).canonicalFilePath()).absolutePath() + QStringLiteral("/soffice.bin");
-    insertOrder(appDb(), order("2026-12-01 08:00:00", "first"));
+    insertOrder(db(), order("2026-12-01 08:00:00", "first"));
     listAll().XPButton1->click();
     ASSERT_TRUE(dialogs.messages.empty());
 
@@ -407,7 +407,7 @@ TEST_F(OrderExportTest, ARunningLibreOfficeKeepsTheExportOutUntilItEnds)
     }
     ASSERT_TRUE(QFile::exists(lockPath())) << "LibreOffice did not open the working copy";
 
-    insertOrder(appDb(), order("2026-12-02 08:00:00", "second"));
+    insertOrder(db(), order("2026-12-02 08:00:00", "second"));
     window->Comd_ChaX->click();
     window->XPButton1->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);

@@ -111,7 +111,7 @@ TEST_F(OrderQueryDbTest, PeriodsListExactlyTheOrdersInsideTheirBounds)
         { "2025-01-01 00:00:00", "firstOf2025" },
     };
     for (const Stored& s : stored)
-        insertOrder(appDb(), order(QString::fromUtf8(s.paidAt), QString::fromUtf8(s.name)));
+        insertOrder(db(), order(QString::fromUtf8(s.paidAt), QString::fromUtf8(s.name)));
 
     struct Case {
         const char* name;
@@ -146,19 +146,18 @@ TEST_F(OrderQueryDbTest, PeriodsListExactlyTheOrdersInsideTheirBounds)
         request.from = c.from;
         request.to = c.to;
         request.status = allStatusesEntry();
-        EXPECT_EQ(receivers(runOrderQuery(appDb(), request, c.today)), c.expected);
+        EXPECT_EQ(receivers(runOrderQuery(db(), request, c.today)), c.expected);
     }
 }
 
 TEST_F(OrderQueryDbTest, StatusIsMatchedAsSubstringAndAllMeansNoCondition)
 {
-    insertOrder(appDb(), order("2026-12-01 10:00:00", "success", "1", QStringLiteral("交易成功")));
-    insertOrder(appDb(), order("2026-12-01 10:00:00", "closed", "1", QStringLiteral("交易关闭")));
-    insertOrder(
-        appDb(), order("2026-12-01 10:00:00", "waitingShipment", "1", QStringLiteral("买家已确认，等待卖家发货")));
-    insertOrder(appDb(), order("2026-12-01 10:00:00", "emptyStatus", "1", QStringLiteral("")));
-    insertOrder(appDb(), order("2026-12-01 10:00:00", "nullStatus", "1", QVariant()));
-    insertOrder(appDb(), order("2025-12-01 10:00:00", "lastYearSuccess", "1", QStringLiteral("交易成功")));
+    insertOrder(db(), order("2026-12-01 10:00:00", "success", "1", QStringLiteral("交易成功")));
+    insertOrder(db(), order("2026-12-01 10:00:00", "closed", "1", QStringLiteral("交易关闭")));
+    insertOrder(db(), order("2026-12-01 10:00:00", "waitingShipment", "1", QStringLiteral("买家已确认，等待卖家发货")));
+    insertOrder(db(), order("2026-12-01 10:00:00", "emptyStatus", "1", QStringLiteral("")));
+    insertOrder(db(), order("2026-12-01 10:00:00", "nullStatus", "1", QVariant()));
+    insertOrder(db(), order("2025-12-01 10:00:00", "lastYearSuccess", "1", QStringLiteral("交易成功")));
 
     struct Case {
         const char* status;
@@ -183,7 +182,7 @@ TEST_F(OrderQueryDbTest, StatusIsMatchedAsSubstringAndAllMeansNoCondition)
         OrderQueryRequest request;
         request.period = c.period;
         request.status = QString::fromUtf8(c.status);
-        EXPECT_EQ(receivers(runOrderQuery(appDb(), request, QDate(2026, 12, 12))), c.expected);
+        EXPECT_EQ(receivers(runOrderQuery(db(), request, QDate(2026, 12, 12))), c.expected);
     }
 }
 
@@ -191,10 +190,10 @@ TEST_F(OrderQueryDbTest, RowsShowTheTwelveColumnsWithNullAsEmptyText)
 {
     orderstest::OrderRow row = order("2026-12-12 23:30:00", "张三", "100.50", QStringLiteral("交易成功"), QVariant());
     row.title = QStringLiteral("毛衣");
-    const qint64 key = insertOrder(appDb(), row);
+    const qint64 key = insertOrder(db(), row);
 
     const OrderQueryResult result
-        = runOrderQuery(appDb(), { QueryPeriod::Today, {}, {}, allStatusesEntry() }, QDate(2026, 12, 12));
+        = runOrderQuery(db(), { QueryPeriod::Today, {}, {}, allStatusesEntry() }, QDate(2026, 12, 12));
     ASSERT_EQ(result.rowCount(), 1u);
     EXPECT_EQ(result.row(0),
         (QStringList { QString::number(key), "2026-12-12 23:30:00", "张三", "100.50", "交易成功", "", "毛衣", "buyer",
@@ -208,15 +207,15 @@ TEST_F(OrderQueryDbTest, LongListsShowEveryTextWhetherRepeatedOrNot)
     constexpr int Count = 1500;
     const QVariant statuses[] = { QStringLiteral("交易成功"), QString(""), QVariant(), QStringLiteral("交易关闭") };
     {
-        db::Transaction tx(appDb());
+        db::Transaction tx(db());
         for (int i = 0; i < Count; ++i)
-            insertOrder(appDb(),
+            insertOrder(db(),
                 order(
                     "2026-12-01 10:00:00", QStringLiteral("收货人%1").arg(i), QString::number(i % 7), statuses[i % 4]));
         tx.commit();
     }
     const OrderQueryResult result
-        = runOrderQuery(appDb(), { QueryPeriod::All, {}, {}, allStatusesEntry() }, QDate(2026, 12, 12));
+        = runOrderQuery(db(), { QueryPeriod::All, {}, {}, allStatusesEntry() }, QDate(2026, 12, 12));
     ASSERT_EQ(result.rowCount(), size_t(Count));
     std::int64_t amount = 0;
     for (int i = 0; i < Count; ++i) {
@@ -306,16 +305,16 @@ TEST(OrderQueryTotals, MoneyFormatHasOneDigitBeforeThePointAndNoSeparators)
 // other orders. It is left out of the list and the totals, and named by its key.
 TEST_F(OrderQueryDbTest, AnOrderWhoseAmountIsNoNumberIsNamedAndTheOthersAreListed)
 {
-    insertOrder(appDb(), order("2026-12-01 10:00:00", "a", "100.50", "交易成功", "10"));
-    const qint64 comma = insertOrder(appDb(), order("2026-12-02 10:00:00", "comma", "80,5"));
-    insertOrder(appDb(), order("2026-12-03 10:00:00", "b", "20.25", "交易成功", ""));
-    const qint64 postage = insertOrder(appDb(), order("2026-12-04 10:00:00", "postage", "1", "交易成功", "T8"));
-    const qint64 huge = insertOrder(appDb(), order("2026-12-05 10:00:00", "huge", "1", "交易成功", "1e12"));
+    insertOrder(db(), order("2026-12-01 10:00:00", "a", "100.50", "交易成功", "10"));
+    const qint64 comma = insertOrder(db(), order("2026-12-02 10:00:00", "comma", "80,5"));
+    insertOrder(db(), order("2026-12-03 10:00:00", "b", "20.25", "交易成功", ""));
+    const qint64 postage = insertOrder(db(), order("2026-12-04 10:00:00", "postage", "1", "交易成功", "T8"));
+    const qint64 huge = insertOrder(db(), order("2026-12-05 10:00:00", "huge", "1", "交易成功", "1e12"));
     // Written with the currency mark: entry takes that text, so the list counts it.
-    insertOrder(appDb(), order("2026-12-06 10:00:00", "yen", "¥80.50", "交易成功", "5元"));
+    insertOrder(db(), order("2026-12-06 10:00:00", "yen", "¥80.50", "交易成功", "5元"));
 
     const OrderQueryResult result
-        = runOrderQuery(appDb(), { QueryPeriod::All, {}, {}, allStatusesEntry() }, QDate(2026, 12, 12));
+        = runOrderQuery(db(), { QueryPeriod::All, {}, {}, allStatusesEntry() }, QDate(2026, 12, 12));
 
     EXPECT_EQ(receivers(result), (QStringList { "a", "b", "yen" }));
     const TotalsTexts texts = totalsTexts(result.totals);
@@ -351,11 +350,11 @@ TEST_F(OrderQueryDbTest, HistoryQueryReadsTheBackupReadOnly)
         auto backup = db::openDatabase(platform::dataSubFolder(db::BackupFolderName) + QLatin1Char('/') + backupName);
         insertOrder(*backup, order("2026-12-10 09:00:00", "inBackup"));
     }
-    insertOrder(appDb(), order("2026-12-11 09:00:00", "live"));
+    insertOrder(db(), order("2026-12-11 09:00:00", "live"));
     auto history = db::openHistoryDatabase(backupName);
     EXPECT_EQ(receivers(runOrderQuery(*history, { QueryPeriod::All, {}, {}, allStatusesEntry() }, QDate(2026, 12, 12))),
         QStringList { "inBackup" });
     EXPECT_THROW(db::exec(*history, "DELETE FROM Basic_Khgl"), db::DbError);
-    EXPECT_EQ(receivers(runOrderQuery(appDb(), { QueryPeriod::All, {}, {}, allStatusesEntry() }, QDate(2026, 12, 12))),
+    EXPECT_EQ(receivers(runOrderQuery(db(), { QueryPeriod::All, {}, {}, allStatusesEntry() }, QDate(2026, 12, 12))),
         QStringList { "live" });
 }

@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        orderstest::ensureOrderTable(appDb());
+        orderstest::ensureOrderTable(db());
     }
     void TearDown() override
     {
@@ -140,8 +140,8 @@ TEST_F(OrderQueryWindowTest, OnlyTheTimeSpanEnablesTheDatePickers)
 
 TEST_F(OrderQueryWindowTest, AnOrderPaidLateTodayIsListedByDayMonthAndYear)
 {
-    insertOrder(appDb(), order(todayAt("23:30:00"), "lateToday"));
-    insertOrder(appDb(), order("2001-05-05 10:00:00", "longAgo"));
+    insertOrder(db(), order(todayAt("23:30:00"), "lateToday"));
+    insertOrder(db(), order("2001-05-05 10:00:00", "longAgo"));
     open();
     for (Period period : { Today, ThisMonth, ThisYear }) {
         query(period, "全部");
@@ -159,9 +159,9 @@ TEST_F(OrderQueryWindowTest, AnOrderPaidLateTodayIsListedByDayMonthAndYear)
 
 TEST_F(OrderQueryWindowTest, TimeSpanAndStatusComeFromTheControls)
 {
-    insertOrder(appDb(), order("2026-03-01 00:00:00", "firstOfMarch", "1", "交易成功"));
-    insertOrder(appDb(), order("2026-03-15 23:59:59", "midMarchClosed", "1", "交易关闭"));
-    insertOrder(appDb(), order("2026-03-16 00:00:00", "afterSpan", "1", "交易成功"));
+    insertOrder(db(), order("2026-03-01 00:00:00", "firstOfMarch", "1", "交易成功"));
+    insertOrder(db(), order("2026-03-15 23:59:59", "midMarchClosed", "1", "交易关闭"));
+    insertOrder(db(), order("2026-03-16 00:00:00", "afterSpan", "1", "交易成功"));
     orders::Frm_ChaXdata& w = open();
     w.DTPicker2->setDate(QDate(2026, 3, 1));
     w.DTPicker3->setDate(QDate(2026, 3, 15));
@@ -173,8 +173,8 @@ TEST_F(OrderQueryWindowTest, TimeSpanAndStatusComeFromTheControls)
 
 TEST_F(OrderQueryWindowTest, TotalsShowTheWorkedExampleAndAnEmptyResultShowsZero)
 {
-    insertOrder(appDb(), order("2026-01-01 10:00:00", "a", "100.50", "交易成功", "10"));
-    insertOrder(appDb(), order("2026-01-02 10:00:00", "b", "20.25", "交易成功", ""));
+    insertOrder(db(), order("2026-01-01 10:00:00", "a", "100.50", "交易成功", "10"));
+    insertOrder(db(), order("2026-01-02 10:00:00", "b", "20.25", "交易成功", ""));
     open();
     query(All, "全部");
     EXPECT_EQ(totals(), (QStringList { "120.75", "10.00", "110.75" }));
@@ -187,12 +187,12 @@ TEST_F(OrderQueryWindowTest, TotalsShowTheWorkedExampleAndAnEmptyResultShowsZero
 
 TEST_F(OrderQueryWindowTest, AFailingQueryIsReportedAndLeavesNothingOfThePreviousOneToPrintOrExport)
 {
-    insertOrder(appDb(), order("2026-01-01 10:00:00", "good", "5", "交易成功"));
+    insertOrder(db(), order("2026-01-01 10:00:00", "good", "5", "交易成功"));
     open();
     query(All, "交易成功");
     ASSERT_EQ(listedReceivers(), QStringList { "good" });
     // The table is gone, as in a damaged or foreign file.
-    appDb().execute("ALTER TABLE Basic_Khgl RENAME TO Basic_Khgl_gone");
+    db().execute("ALTER TABLE Basic_Khgl RENAME TO Basic_Khgl_gone");
     query(All, "全部");
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -221,9 +221,9 @@ TEST_F(OrderQueryWindowTest, AFailingQueryIsReportedAndLeavesNothingOfThePreviou
 // print and the export of every period that held it.
 TEST_F(OrderQueryWindowTest, AnOrderWhoseAmountIsNoNumberIsNamedWhileTheOthersAreListedAndTotalled)
 {
-    insertOrder(appDb(), order("2026-01-01 10:00:00", "a", "100.50", "交易成功", "10"));
-    const qint64 bad = insertOrder(appDb(), order("2026-01-02 10:00:00", "bad", "80,5", "交易成功"));
-    insertOrder(appDb(), order("2026-01-03 10:00:00", "b", "20.25", "交易成功", ""));
+    insertOrder(db(), order("2026-01-01 10:00:00", "a", "100.50", "交易成功", "10"));
+    const qint64 bad = insertOrder(db(), order("2026-01-02 10:00:00", "bad", "80,5", "交易成功"));
+    insertOrder(db(), order("2026-01-03 10:00:00", "b", "20.25", "交易成功", ""));
     open();
     query(All, "全部");
 
@@ -265,7 +265,7 @@ TEST_F(OrderQueryWindowTest, TickingHistoryWithoutAChosenFileIsRefused)
 
 TEST_F(OrderQueryWindowTest, HistoryQueryFollowsTheChosenBackupUntilUnticked)
 {
-    insertOrder(appDb(), order(todayAt("08:00:00"), "live"));
+    insertOrder(db(), order(todayAt("08:00:00"), "live"));
     makeBackup("VezAZ2026121009.db", { "tenth" });
     makeBackup("VezAZ2026121110.db", { "eleventh" });
     orders::Frm_ChaXdata& w = open();

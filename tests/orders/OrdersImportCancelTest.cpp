@@ -113,7 +113,7 @@ TEST_P(OrdersImportCancelTest, TheOperatorsCancelStoresNothingAndSaysNothing)
     const QStringList names = storedNames();
     EXPECT_EQ(names.size(), 1) << "rows stored";
     EXPECT_EQ(names.value(0), "已有");
-    EXPECT_FALSE(appDb().inTransaction());
+    EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "2");
     EXPECT_FALSE(window->XPFrame10->busy());
     EXPECT_EQ(progressDialog(), nullptr);

@@ -104,7 +104,7 @@ TEST_F(OrdersImportTest, ReadAllStoresEveryRowOfACsv)
 {
     for (CsvEncoding encoding : { CsvEncoding::Utf8, CsvEncoding::Gbk }) {
         SCOPED_TRACE(encoding == CsvEncoding::Utf8 ? "UTF-8" : "GBK");
-        orders::OrderRepository(appDb()).removeAll();
+        orders::OrderRepository(db()).removeAll();
         open();
         openWorkbook(sampleCsv(9, encoding));
         window->XPFrame10->Text_qsdu->setText("2");
@@ -409,7 +409,7 @@ TEST_F(OrdersImportTest, AFailingRowLeavesNothingHalfImported)
     EXPECT_EQ(list()->rowCount(), 1);
     EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "2");
     EXPECT_EQ(window->Text_kh[1]->text(), "收货人6"); // the row that failed
-    EXPECT_FALSE(appDb().inTransaction());
+    EXPECT_FALSE(db().inTransaction());
 }
 
 TEST_F(OrdersImportTest, ReadAndSaveOfARowThatCannotBeStoredReportsIt)
@@ -440,7 +440,7 @@ TEST_F(OrdersImportTest, AnAmountThatIsNoNumberIsRefusedNamingTheRowAndTheField)
     const Case cases[] = { { 6, "80,5", "总金额" }, { 3, "T8", "应付货款" }, { 4, "5块", "实付邮费" } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
-        orders::OrderRepository(appDb()).removeAll();
+        orders::OrderRepository(db()).removeAll();
         open();
         window->Text_col[12]->setText("E");
         auto rows = orderstest::sampleSheet(5);
@@ -694,7 +694,7 @@ TEST_F(OrdersImportTest, ACancelledReadAllStoresNothingAndCanRunAgain)
     progress.whileRunning = [&](ui::Progress& run) {
         if (progress.runs.back().lastDone != 5)
             return;
-        EXPECT_TRUE(appDb().inTransaction());
+        EXPECT_TRUE(db().inTransaction());
         QTimer::singleShot(0, window.get(), [&] {
             eventSeen = true;
             window->XPFrame10->XPBut读取全部->click(); // a second click starts no second run
@@ -710,7 +710,7 @@ TEST_F(OrdersImportTest, ACancelledReadAllStoresNothingAndCanRunAgain)
     EXPECT_EQ(progress.runs[1].title, "读取全部数据");
     EXPECT_EQ(progress.runs[1].lastTotal, 9);
     EXPECT_EQ(storedNames(), QStringList { "已有" });
-    EXPECT_FALSE(appDb().inTransaction());
+    EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "2");
     EXPECT_TRUE(window->holdsWorkbook()); // the close clicked meanwhile did nothing
     EXPECT_FALSE(window->XPFrame10->busy());

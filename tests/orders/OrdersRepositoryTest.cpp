@@ -33,7 +33,7 @@ class OrdersRepositoryTest : public testsupport::AppFixture { };
 
 TEST_F(OrdersRepositoryTest, InsertStoresTrimmedTextsAndTheStoredDateForm)
 {
-    OrderRepository repository(appDb());
+    OrderRepository repository(db());
     OrderFields fields = order(QStringLiteral("  张三  "), QStringLiteral("2026/3/5 9:07"));
     fields[11] = QString();
     const qint64 key = repository.insert(checkOrder(fields));
@@ -46,12 +46,12 @@ TEST_F(OrdersRepositoryTest, InsertStoresTrimmedTextsAndTheStoredDateForm)
     EXPECT_EQ(row.value(12), QString());
     EXPECT_EQ(row.value(13), QString::number(key)); // the list's hidden key column
     // The address-book columns stay Null.
-    EXPECT_TRUE(db::scalar(appDb(), "SELECT 单位名称 FROM Basic_Khgl")->isNull());
+    EXPECT_TRUE(db::scalar(db(), "SELECT 单位名称 FROM Basic_Khgl")->isNull());
 }
 
 TEST_F(OrdersRepositoryTest, QuotesAreStoredAsTyped)
 {
-    OrderRepository repository(appDb());
+    OrderRepository repository(db());
     OrderFields fields;
     fields.fill(QStringLiteral("' or ''='"));
     fields[orders::PaymentTimeField] = QStringLiteral("2026-12-12");
@@ -135,7 +135,7 @@ TEST(OrderCheck, AmountsAreReadOnceAndOneThatIsNoNumberIsRefusedNamingItsColumn)
 
 TEST_F(OrdersRepositoryTest, AnUnpaidOrderIsStoredWithoutAPaymentTimeAndNoPeriodListsIt)
 {
-    OrderRepository repository(appDb());
+    OrderRepository repository(db());
     for (const auto& [name, paid] :
         { std::pair { "未付", "" }, { "空白", "   " }, { "已付", "2026年12月12日 10:30" } }) {
         OrderFields fields = order(QString::fromUtf8(name), QString::fromUtf8(paid));
@@ -162,13 +162,13 @@ TEST_F(OrdersRepositoryTest, AnUnpaidOrderIsStoredWithoutAPaymentTimeAndNoPeriod
         request.from = QDate(1900, 1, 1);
         request.to = QDate(2100, 12, 31);
         request.status = orders::allStatusesEntry();
-        EXPECT_EQ(orders::runOrderQuery(appDb(), request, today).rowCount(), size_t(c.listed)) << int(c.period);
+        EXPECT_EQ(orders::runOrderQuery(db(), request, today).rowCount(), size_t(c.listed)) << int(c.period);
     }
 }
 
 TEST_F(OrdersRepositoryTest, ChangeGivesANewKeyAndKeepsTheOrderWhenTheInsertFails)
 {
-    OrderRepository repository(appDb());
+    OrderRepository repository(db());
     const qint64 first = repository.insert(checkOrder(order("甲")));
     const qint64 changed = repository.change(first, checkOrder(order("乙")));
     EXPECT_GT(changed, first);
@@ -177,20 +177,20 @@ TEST_F(OrdersRepositoryTest, ChangeGivesANewKeyAndKeepsTheOrderWhenTheInsertFail
     EXPECT_EQ(rows.front().value(1), "乙");
 
     // The engine refuses the new order's insert, as a full disk would.
-    orderstest::refuseInsertsOf(appDb(), QStringLiteral("Basic_Khgl"), QStringLiteral("收货人姓名"));
+    orderstest::refuseInsertsOf(db(), QStringLiteral("Basic_Khgl"), QStringLiteral("收货人姓名"));
     EXPECT_THROW(repository.change(changed, checkOrder(order("refuse"))), db::DbError);
     rows = testsupport::rowsOf(repository.listRows());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front().value(0), QString::number(changed));
     EXPECT_EQ(rows.front().value(1), "乙");
-    EXPECT_FALSE(appDb().inTransaction());
+    EXPECT_FALSE(db().inTransaction());
 }
 
 TEST_F(OrdersRepositoryTest, KeysAreSixtyFourBit)
 {
     // Keys beyond 16 and 32 bits work for storing, listing, changing and deleting.
-    db::exec(appDb(), "INSERT INTO sqlite_sequence (name, seq) VALUES ('Basic_Khgl', ?)", { qint64(5000000000) });
-    OrderRepository repository(appDb());
+    db::exec(db(), "INSERT INTO sqlite_sequence (name, seq) VALUES ('Basic_Khgl', ?)", { qint64(5000000000) });
+    OrderRepository repository(db());
     const qint64 key = repository.insert(checkOrder(order("大")));
     EXPECT_EQ(key, 5000000001);
     EXPECT_EQ(testsupport::rowsOf(repository.listRows()).front().value(0), "5000000001");
@@ -204,7 +204,7 @@ TEST_F(OrdersRepositoryTest, KeysAreSixtyFourBit)
 
 TEST_F(OrdersRepositoryTest, RemoveDeletesExactlyTheGivenKeys)
 {
-    OrderRepository repository(appDb());
+    OrderRepository repository(db());
     std::vector<qint64> keys;
     for (int i = 0; i < 5; ++i)
         keys.push_back(repository.insert(checkOrder(order(QStringLiteral("n%1").arg(i)))));

@@ -51,10 +51,10 @@ protected:
         orders::OrderFields fields;
         fields[0] = name;
         fields[orders::PaymentTimeField] = QStringLiteral("2026-12-01");
-        return orders::OrderRepository(appDb()).insert(orders::checkOrder(fields));
+        return orders::OrderRepository(db()).insert(orders::checkOrder(fields));
     }
 
-    std::vector<QStringList> stored() { return testsupport::rowsOf(orders::OrderRepository(appDb()).listRows()); }
+    std::vector<QStringList> stored() { return testsupport::rowsOf(orders::OrderRepository(db()).listRows()); }
 
     QStringList storedNames()
     {

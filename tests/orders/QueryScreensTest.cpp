@@ -26,7 +26,7 @@ protected:
 TEST_F(QueryScreensTest, Frm_ChaXdata)
 {
     for (int i = 1; i <= 30; ++i) {
-        orderstest::insertOrder(appDb(),
+        orderstest::insertOrder(db(),
             orderstest::order(QStringLiteral("2026-12-%1 10:15:00").arg(i, 2, 10, QLatin1Char('0')),
                 QStringLiteral("收货人%1").arg(i), QString::number(i * 10.5, 'f', 2),
                 i % 3 ? QStringLiteral("交易成功") : QStringLiteral("卖家已发货，等待买家确认"),
@@ -46,7 +46,7 @@ TEST_F(QueryScreensTest, Frm_ChaXdata_PrintDialog)
 {
     report::setPrinterSource(std::make_shared<report::PdfPrinterSource>(home(), QStringList { "PDF" }, "PDF"));
     for (int i = 1; i <= 3; ++i) {
-        orderstest::insertOrder(appDb(),
+        orderstest::insertOrder(db(),
             orderstest::order(QStringLiteral("2026-12-%1 10:15:00").arg(i, 2, 10, QLatin1Char('0')),
                 QStringLiteral("收货人%1").arg(i)));
     }

@@ -43,17 +43,17 @@ template <class Window> bool fieldsEmpty(const Window& w, int count)
 struct OrdersWindow {
     using Window = orders::Frm_khgl;
     static constexpr int NameColumn = 1;
-    static void store(const QString& name)
+    static void store(db::Database& database, const QString& name)
     {
         orders::OrderFields fields;
         fields[0] = name;
         fields[1] = name + QStringLiteral("2");
-        orders::OrderRepository(appDb()).insert(orders::checkOrder(fields));
+        orders::OrderRepository(database).insert(orders::checkOrder(fields));
     }
-    static QStringList storedNames()
+    static QStringList storedNames(db::Database& database)
     {
         QStringList names;
-        for (const QStringList& row : testsupport::rowsOf(orders::OrderRepository(appDb()).listRows()))
+        for (const QStringList& row : testsupport::rowsOf(orders::OrderRepository(database).listRows()))
             names << row.value(1);
         return names;
     }
@@ -75,14 +75,14 @@ struct OrdersWindow {
 struct ItemsWindow {
     using Window = orders::Frm_材料;
     static constexpr int NameColumn = 0;
-    static void store(const QString& name)
+    static void store(db::Database& database, const QString& name)
     {
-        orders::ItemRepository(appDb()).insert({ name, name + QStringLiteral("2"), {}, {} });
+        orders::ItemRepository(database).insert({ name, name + QStringLiteral("2"), {}, {} });
     }
-    static QStringList storedNames()
+    static QStringList storedNames(db::Database& database)
     {
         QStringList names;
-        for (const orders::ShippingItem& item : orders::ItemRepository(appDb()).all())
+        for (const orders::ShippingItem& item : orders::ItemRepository(database).all())
             names << item.number;
         return names;
     }
@@ -101,15 +101,15 @@ struct ItemsWindow {
 struct ArchiveWindow {
     using Window = orders::Frm_khdagl;
     static constexpr int NameColumn = 2;
-    static void store(const QString& name)
+    static void store(db::Database& database, const QString& name)
     {
-        orders::CustomerArchive(appDb()).save({ name, name + QStringLiteral("2"), {}, {}, {}, {}, {} },
+        orders::CustomerArchive(database).save({ name, name + QStringLiteral("2"), {}, {}, {}, {}, {} },
             QDateTime::fromString(QStringLiteral("2026-12-01 10:00:00"), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     }
-    static QStringList storedNames()
+    static QStringList storedNames(db::Database& database)
     {
         QStringList names;
-        for (const orders::ArchiveEntry& entry : orders::CustomerArchive(appDb()).all())
+        for (const orders::ArchiveEntry& entry : orders::CustomerArchive(database).all())
             names << entry.fields[0];
         return names;
     }
@@ -138,7 +138,7 @@ TYPED_TEST(RecordWindowsTest, ButtonStatesFollowClicksNewRecordAndSave)
     this->clickEmptySpace(); // a click on an empty list that selects nothing still counts
     EXPECT_EQ(this->recordButtons(), ChangeAndDelete);
 
-    TypeParam::store(QStringLiteral("a"));
+    TypeParam::store(this->db(), QStringLiteral("a"));
     this->window.reset();
     this->open();
     EXPECT_EQ(this->recordButtons(), SaveOnly);
@@ -160,7 +160,7 @@ TYPED_TEST(RecordWindowsTest, ButtonStatesFollowClicksNewRecordAndSave)
     TypeParam::type(*this->window, QStringLiteral("b"));
     this->window->XPBut_BaoC->click();
     EXPECT_EQ(this->recordButtons(), SaveOnly);
-    EXPECT_EQ(TypeParam::storedNames(), (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
+    EXPECT_EQ(TypeParam::storedNames(this->db()), (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
 }
 
 TYPED_TEST(RecordWindowsTest, TickedDeleteAsksAndDeletesExactlyTheTicked)
@@ -173,7 +173,7 @@ TYPED_TEST(RecordWindowsTest, TickedDeleteAsksAndDeletesExactlyTheTicked)
     this->expectMessage(0, QStringLiteral("列表记录为空"), QString(), ui::Icon::Exclamation);
 
     for (const char* name : { "a", "b", "c", "d" })
-        TypeParam::store(QString::fromUtf8(name));
+        TypeParam::store(this->db(), QString::fromUtf8(name));
     this->window.reset();
     this->open();
     // The row clicked last plays no part: the ticks decide.
@@ -186,29 +186,29 @@ TYPED_TEST(RecordWindowsTest, TickedDeleteAsksAndDeletesExactlyTheTicked)
     this->window->Comd_Del->click();
     ASSERT_EQ(shownDialogs.messages.size(), 1u);
     this->expectDeleteQuestion(0);
-    EXPECT_EQ(TypeParam::storedNames().size(), 4);
+    EXPECT_EQ(TypeParam::storedNames(this->db()).size(), 4);
 
     shownDialogs.answer(ui::Answer::Ok);
     this->window->Comd_Del->click();
-    EXPECT_EQ(TypeParam::storedNames(), (QStringList { QStringLiteral("a"), QStringLiteral("c") }));
+    EXPECT_EQ(TypeParam::storedNames(this->db()), (QStringList { QStringLiteral("a"), QStringLiteral("c") }));
     EXPECT_EQ(this->listNames(), (QStringList { QStringLiteral("a"), QStringLiteral("c") }));
     // No message after the question, and the buttons stay.
     EXPECT_EQ(shownDialogs.messages.size(), 2u);
     EXPECT_EQ(this->recordButtons(), ChangeAndDelete);
 
     // Confirmed with nothing ticked: nothing goes, and the list is loaded again.
-    TypeParam::store(QStringLiteral("e"));
+    TypeParam::store(this->db(), QStringLiteral("e"));
     this->window->Comd_Del->click();
-    EXPECT_EQ(
-        TypeParam::storedNames(), (QStringList { QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("e") }));
+    EXPECT_EQ(TypeParam::storedNames(this->db()),
+        (QStringList { QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("e") }));
     EXPECT_EQ(this->listNames(), (QStringList { QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("e") }));
 }
 
 TYPED_TEST(RecordWindowsTest, AMouseClickOnARowShowsTheRecord)
 {
     // Listed in this order by every window (by key, by number, as stored).
-    TypeParam::store(QStringLiteral("a"));
-    TypeParam::store(QStringLiteral("b"));
+    TypeParam::store(this->db(), QStringLiteral("a"));
+    TypeParam::store(this->db(), QStringLiteral("b"));
     this->open();
     this->mouseClickRow(1);
     EXPECT_EQ(TypeParam::shown(*this->window), (QStringList { QStringLiteral("b"), QStringLiteral("b2") }));
@@ -224,23 +224,23 @@ TYPED_TEST(RecordWindowsTest, KeepsWorkingWhenTheSharedConnectionIsReopened)
     TypeParam::type(*this->window, QStringLiteral("甲"));
     this->window->XPBut_BaoC->click();
     EXPECT_EQ(this->dialogs.texts(), QStringList { TypeParam::savedText(QStringLiteral("甲")) });
-    EXPECT_EQ(TypeParam::storedNames(), QStringList { QStringLiteral("甲") });
+    EXPECT_EQ(TypeParam::storedNames(this->db()), QStringList { QStringLiteral("甲") });
 }
 
 // 修改 deletes and stores in one step: an insert the engine refuses (as a full disk would) leaves
 // the record as it was, and the failure shows under the handler's label.
 TYPED_TEST(RecordWindowsTest, AChangeThatFailsKeepsTheRecord)
 {
-    TypeParam::store(QStringLiteral("a"));
+    TypeParam::store(this->db(), QStringLiteral("a"));
     this->open();
-    orderstest::refuseInsertsOf(appDb(), TypeParam::Table, TypeParam::NameColumnName);
+    orderstest::refuseInsertsOf(this->db(), TypeParam::Table, TypeParam::NameColumnName);
     this->clickRow(0);
     TypeParam::type(*this->window, QStringLiteral("refuse"));
     this->window->XPBut_XiuGai->click();
     ASSERT_EQ(this->dialogs.messages.size(), 1u);
     this->expectMessage(
         0, QStringLiteral("SQLiteXPBut_XiuGai_Click：refused"), QStringLiteral("提示"), ui::Icon::Exclamation);
-    EXPECT_EQ(TypeParam::storedNames(), QStringList { QStringLiteral("a") });
+    EXPECT_EQ(TypeParam::storedNames(this->db()), QStringList { QStringLiteral("a") });
 }
 
 // The two windows with multi-line boxes: Tab moves on from them as from the one-line boxes and types

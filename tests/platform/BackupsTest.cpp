@@ -4,6 +4,7 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 #include "support/AppFixture.h"
+#include "support/StageOneDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +19,7 @@ protected:
     static void makeBackup(const QString& name, const QString& user)
     {
         auto backup = db::openDatabase(platform::dataSubFolder(db::BackupFolderName) + QLatin1Char('/') + name);
-        db::exec(*backup, QStringLiteral("INSERT INTO 用户管理 (ID, 用户名, 用户密码, 用户权限) VALUES (?, ?, ?, ?)"),
-            { QStringLiteral("7"), user, QString(), QStringLiteral("普通用户") });
+        testsupport::addUserRow(*backup, { QStringLiteral("7"), user, QString(), QStringLiteral("普通用户") });
     }
 
     static void writeFile(const QString& path, const QByteArray& content)
@@ -86,7 +86,7 @@ TEST_F(BackupsTest, HistoryDatabaseIsTheBackupReadOnly)
 
     EXPECT_EQ(users(*history), QStringLiteral("admin,inBackup"));
     EXPECT_THROW(db::exec(*history, QStringLiteral("DELETE FROM 用户管理")), db::DbError);
-    EXPECT_EQ(users(appDb()), QStringLiteral("admin"));
+    EXPECT_EQ(users(db()), QStringLiteral("admin"));
 }
 
 // A backup is a database in WAL mode; opened as history it stays the one file it was, whatever

@@ -55,13 +55,12 @@ TEST_F(DerivedKeysTest, SecondConnectionOpensWithoutStretchingAndSharesTheData)
     const auto second = db::openOtherConnection(db::databasePath());
     EXPECT_EQ(db::keyDerivations(), stretched);
 
-    db::exec(appDb(), QStringLiteral("CREATE TABLE 记录 (内容 TEXT)"));
-    db::exec(appDb(), QStringLiteral("INSERT INTO 记录 VALUES (?)"), { QStringLiteral("第一个连接写的") });
+    db::exec(db(), QStringLiteral("CREATE TABLE 记录 (内容 TEXT)"));
+    db::exec(db(), QStringLiteral("INSERT INTO 记录 VALUES (?)"), { QStringLiteral("第一个连接写的") });
     EXPECT_EQ(
         db::scalar(*second, QStringLiteral("SELECT 内容 FROM 记录"))->toString(), QStringLiteral("第一个连接写的"));
     db::exec(*second, QStringLiteral("UPDATE 记录 SET 内容 = ?"), { QStringLiteral("第二个连接改的") });
-    EXPECT_EQ(
-        db::scalar(appDb(), QStringLiteral("SELECT 内容 FROM 记录"))->toString(), QStringLiteral("第二个连接改的"));
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT 内容 FROM 记录"))->toString(), QStringLiteral("第二个连接改的"));
 
     const auto reader = db::openOtherConnection(db::databasePath(), db::Database::Mode::ReadOnly);
     EXPECT_EQ(db::keyDerivations(), stretched);

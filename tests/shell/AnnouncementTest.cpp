@@ -226,18 +226,18 @@ TEST_F(AnnouncementWindowTest, ClickingTheCheckBoxTwiceLeavesOneRowWithTheLastSt
     window = std::make_unique<shell::Frm_NetOrvannet>(session());
 
     window->XPCheckBox1->click();
-    EXPECT_EQ(db::readSetting(appDb(), db::SettingsTable::Basic_beiyong, QStringLiteral("97")), QStringLiteral("0"));
+    EXPECT_EQ(db::readSetting(db(), db::SettingsTable::Basic_beiyong, QStringLiteral("97")), QStringLiteral("0"));
     window->XPCheckBox1->click();
 
-    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT count(*) FROM Basic_beiyong WHERE Uid = '97'"))->toInt(), 1);
-    EXPECT_EQ(db::readSetting(appDb(), db::SettingsTable::Basic_beiyong, QStringLiteral("97")), QStringLiteral("1"));
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT count(*) FROM Basic_beiyong WHERE Uid = '97'"))->toInt(), 1);
+    EXPECT_EQ(db::readSetting(db(), db::SettingsTable::Basic_beiyong, QStringLiteral("97")), QStringLiteral("1"));
     EXPECT_TRUE(testsupport::session().versionCheckOnStart);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(AnnouncementWindowTest, FailingSwitchStoreIsReportedAndTheWindowStays)
 {
-    db::exec(appDb(), QStringLiteral("DROP TABLE Basic_beiyong"));
+    db::exec(db(), QStringLiteral("DROP TABLE Basic_beiyong"));
 
     window->XPCheckBox1->click();
 

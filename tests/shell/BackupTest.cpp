@@ -8,6 +8,7 @@
 #include "shell/DatabaseMaintenance.h"
 #include "shell/Startup.h"
 #include "support/AppFixture.h"
+#include "support/StageOneDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,8 +26,7 @@ protected:
     {
         db::Transaction tx(database);
         for (int i = from; i < from + count; ++i) {
-            db::exec(database,
-                QStringLiteral("INSERT INTO 用户管理 (ID, 用户名, 用户密码, 用户权限) VALUES (?, ?, ?, ?)"),
+            testsupport::addUserRow(database,
                 { QString::number(i), QStringLiteral("用户%1").arg(i), QString(200, QLatin1Char('x')),
                     QStringLiteral("普通用户") });
         }
@@ -40,19 +40,19 @@ protected:
 
 TEST_F(BackupTest, BackupOpensWithTheKeyAndHoldsTheSameRows)
 {
-    addUsers(appDb(), 30);
+    addUsers(db(), 30);
     ASSERT_FALSE(QFileInfo::exists(db::backupFolderPath()));
 
-    const QString path = shell::backupDatabase(appDb(), moment);
+    const QString path = shell::backupDatabase(db(), moment);
 
     EXPECT_EQ(path, db::backupFolderPath() + QStringLiteral("/VezAZ2026121214.db"));
     EXPECT_EQ(shell::backupSuccessMessage(path), QStringLiteral("数据库备份成功！路径：") + path);
     auto copy = db::openOtherConnection(path, db::Database::Mode::ReadOnly);
-    EXPECT_EQ(users(*copy), users(appDb()));
+    EXPECT_EQ(users(*copy), users(db()));
     // One self-contained file: no write-ahead log needed beside it.
     EXPECT_EQ(db::scalar(*copy, QStringLiteral("PRAGMA journal_mode"))->toString(), QStringLiteral("delete"));
     EXPECT_EQ(db::scalar(*copy, QStringLiteral("SELECT group_concat(用户名, ',') FROM 用户管理 ORDER BY rowid")),
-        db::scalar(appDb(), QStringLiteral("SELECT group_concat(用户名, ',') FROM 用户管理 ORDER BY rowid")));
+        db::scalar(db(), QStringLiteral("SELECT group_concat(用户名, ',') FROM 用户管理 ORDER BY rowid")));
     EXPECT_THROW((db::Database(path, QByteArrayLiteral("wrong"))), db::DbError);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -62,16 +62,16 @@ TEST_F(BackupTest, BackupOpensWithTheKeyAndHoldsTheSameRows)
 
 TEST_F(BackupTest, SecondBackupWithinTheHourReplacesTheFirst)
 {
-    addUsers(appDb(), 3);
-    shell::backupDatabase(appDb(), moment);
-    addUsers(appDb(), 2, 100);
-    const QString path = shell::backupDatabase(appDb(), moment.addSecs(25 * 60));
+    addUsers(db(), 3);
+    shell::backupDatabase(db(), moment);
+    addUsers(db(), 2, 100);
+    const QString path = shell::backupDatabase(db(), moment.addSecs(25 * 60));
 
     EXPECT_EQ(
         QDir(db::backupFolderPath()).entryList(QDir::Files), QStringList { QStringLiteral("VezAZ2026121214.db") });
-    EXPECT_EQ(users(*db::openOtherConnection(path)), users(appDb()));
+    EXPECT_EQ(users(*db::openOtherConnection(path)), users(db()));
 
-    shell::backupDatabase(appDb(), moment.addSecs(30 * 60));
+    shell::backupDatabase(db(), moment.addSecs(30 * 60));
     EXPECT_EQ(QDir(db::backupFolderPath()).entryList(QDir::Files).size(), 2);
 }
 
@@ -86,10 +86,10 @@ TEST_F(BackupTest, NextBackupRemovesWhatAnInterruptedOneLeft)
         file.write("half a copy");
     }
 
-    const QString path = shell::backupDatabase(appDb(), moment);
+    const QString path = shell::backupDatabase(db(), moment);
 
     EXPECT_EQ(folder.entryList(QDir::Files), QStringList { QStringLiteral("VezAZ2026121214.db") });
-    EXPECT_EQ(users(*db::openOtherConnection(path, db::Database::Mode::ReadOnly)), users(appDb()));
+    EXPECT_EQ(users(*db::openOtherConnection(path, db::Database::Mode::ReadOnly)), users(db()));
 }
 
 TEST_F(BackupTest, FileNamedBackupMakesTheBackupFail)
@@ -99,31 +99,31 @@ TEST_F(BackupTest, FileNamedBackupMakesTheBackupFail)
     blocker.write("not a folder");
     blocker.close();
 
-    EXPECT_THROW(shell::backupDatabase(appDb(), moment), std::exception);
+    EXPECT_THROW(shell::backupDatabase(db(), moment), std::exception);
     EXPECT_TRUE(QFileInfo(db::backupFolderPath()).isFile());
 }
 
 TEST_F(BackupTest, BackupHoldsOnlyCommittedRowsWhileAnotherConnectionWrites)
 {
-    addUsers(appDb(), 5);
+    addUsers(db(), 5);
     auto writer = db::openOtherConnection(db::databasePath());
     db::Transaction pending(*writer);
     addUsers(*writer, 50, 1000);
 
-    const QString path = shell::backupDatabase(appDb(), moment);
+    const QString path = shell::backupDatabase(db(), moment);
 
     pending.commit();
     EXPECT_EQ(users(*db::openOtherConnection(path)), 6); // five plus the seeded admin
-    EXPECT_EQ(users(appDb()), 56);
+    EXPECT_EQ(users(db()), 56);
 }
 
 TEST_F(BackupTest, DamagedPageInTheDatabaseGivesTheEnginesWords)
 {
-    addUsers(appDb(), 2000);
-    testsupport::damageAPageOfTheDatabase();
+    addUsers(db(), 2000);
+    testsupport::damageAPageOfTheDatabase(db());
 
     try {
-        shell::backupDatabase(appDb(), moment);
+        shell::backupDatabase(db(), moment);
         FAIL() << "a damaged database was backed up";
     } catch (const db::DbError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("database disk image is malformed"));
@@ -135,20 +135,20 @@ TEST_F(BackupTest, DamagedPageInTheDatabaseGivesTheEnginesWords)
 // row never meets that page: the engine's own check names the fault.
 TEST_F(BackupTest, DamagedIndexPageGivesTheEnginesWordsToo)
 {
-    appDb().execute(QStringLiteral("CREATE TABLE 索引页 (名称 TEXT); CREATE INDEX 索引页_名称 ON 索引页 (名称)"));
+    db().execute(QStringLiteral("CREATE TABLE 索引页 (名称 TEXT); CREATE INDEX 索引页_名称 ON 索引页 (名称)"));
     {
-        db::Transaction tx(appDb());
+        db::Transaction tx(db());
         for (int i = 0; i < 3000; ++i)
-            db::exec(appDb(), QStringLiteral("INSERT INTO 索引页 (名称) VALUES (?)"),
+            db::exec(db(), QStringLiteral("INSERT INTO 索引页 (名称) VALUES (?)"),
                 { QStringLiteral("名称%1").arg(i) + QString(60, QLatin1Char('y')) });
         tx.commit();
     }
-    testsupport::damageTheRootPageOfAnIndex(QStringLiteral("索引页_名称"));
+    testsupport::damageTheRootPageOfAnIndex(db(), QStringLiteral("索引页_名称"));
     // Every row of every table still reads.
-    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT count(*) FROM 索引页 NOT INDEXED"))->toInt(), 3000);
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT count(*) FROM 索引页 NOT INDEXED"))->toInt(), 3000);
 
     try {
-        shell::backupDatabase(appDb(), moment);
+        shell::backupDatabase(db(), moment);
         FAIL() << "a damaged database was backed up";
     } catch (const db::DbError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("database disk image is malformed"));
@@ -175,9 +175,9 @@ TEST(CompactionMessage, ShowsBothSizes)
 
 TEST_F(BackupTest, CompactionShrinksTheFileAndKeepsTheRows)
 {
-    addUsers(appDb(), 3000);
-    db::exec(appDb(), QStringLiteral("DELETE FROM 用户管理 WHERE CAST(ID AS INTEGER) >= 100"));
-    const int kept = users(appDb());
+    addUsers(db(), 3000);
+    db::exec(db(), QStringLiteral("DELETE FROM 用户管理 WHERE CAST(ID AS INTEGER) >= 100"));
+    const int kept = users(db());
     shell::closeAppConnection(testsupport::session());
 
     const shell::CompactionResult result = shell::compactDatabaseFile(db::databasePath());
@@ -185,15 +185,15 @@ TEST_F(BackupTest, CompactionShrinksTheFileAndKeepsTheRows)
     EXPECT_LT(result.sizeAfterBytes, result.sizeBeforeBytes);
     EXPECT_EQ(result.sizeAfterBytes, QFileInfo(db::databasePath()).size());
     shell::openAppConnection(testsupport::session());
-    EXPECT_EQ(users(appDb()), kept);
-    addUsers(appDb(), 1, 5000);
-    EXPECT_EQ(users(appDb()), kept + 1);
+    EXPECT_EQ(users(db()), kept);
+    addUsers(db(), 1, 5000);
+    EXPECT_EQ(users(db()), kept + 1);
 }
 
 TEST_F(BackupTest, ReaderOnAnotherConnectionMakesCompactionFailWithoutChange)
 {
-    addUsers(appDb(), 500);
-    db::exec(appDb(), QStringLiteral("DELETE FROM 用户管理 WHERE CAST(ID AS INTEGER) >= 10"));
+    addUsers(db(), 500);
+    db::exec(db(), QStringLiteral("DELETE FROM 用户管理 WHERE CAST(ID AS INTEGER) >= 10"));
     shell::closeAppConnection(testsupport::session());
     auto reader = db::openOtherConnection(db::databasePath());
     db::Statement open = reader->prepare(CountUsers);
@@ -211,7 +211,7 @@ TEST_F(BackupTest, ReaderOnAnotherConnectionMakesCompactionFailWithoutChange)
     ASSERT_TRUE(open.step());
     EXPECT_EQ(open.columnInt64(0), rows);
     shell::openAppConnection(testsupport::session());
-    EXPECT_EQ(users(appDb()), rows);
+    EXPECT_EQ(users(db()), rows);
 }
 
 TEST_F(BackupTest, VacuumKeepsTheDatabaseEncrypted)

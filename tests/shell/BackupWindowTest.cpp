@@ -7,6 +7,7 @@
 #include "shell/DatabaseMaintenance.h"
 #include "shell/Frm_database.h"
 #include "support/AppFixture.h"
+#include "support/StageOneDatabase.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -37,17 +38,16 @@ protected:
 
     void addUsers(int count)
     {
-        db::Transaction tx(appDb());
+        db::Transaction tx(db());
         for (int i = 0; i < count; ++i) {
-            db::exec(appDb(),
-                QStringLiteral("INSERT INTO 用户管理 (ID, 用户名, 用户密码, 用户权限) VALUES (?, ?, ?, ?)"),
+            testsupport::addUserRow(db(),
                 { QString::number(i), QStringLiteral("u%1").arg(i), QString(300, QLatin1Char('p')),
                     QStringLiteral("普通用户") });
         }
         tx.commit();
     }
 
-    int users() { return db::scalar(appDb(), QStringLiteral("SELECT count(*) FROM 用户管理"))->toInt(); }
+    int users() { return db::scalar(db(), QStringLiteral("SELECT count(*) FROM 用户管理"))->toInt(); }
 
     std::unique_ptr<shell::Frm_database> window;
 
@@ -144,7 +144,7 @@ TEST_F(BackupWindowTest, FailedBackupIsReportedUnderTheHint)
 TEST_F(BackupWindowTest, DamagedDatabaseIsReportedInTheEnginesWords)
 {
     addUsers(2000);
-    testsupport::damageAPageOfTheDatabase();
+    testsupport::damageAPageOfTheDatabase(db());
 
     window->Cmd_Ok->click();
 
@@ -168,7 +168,7 @@ TEST_F(BackupWindowTest, CompactOptionDisablesTheListsAndBackupEnablesThem)
 
 TEST_F(BackupWindowTest, FolderListShowsTheBackupsOfAChosenFolder)
 {
-    shell::backupDatabase(appDb(), QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+    shell::backupDatabase(db(), QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
     QFile other(db::backupFolderPath() + QStringLiteral("/notes.txt"));
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.close();
@@ -187,7 +187,7 @@ TEST_F(BackupWindowTest, FolderListShowsTheBackupsOfAChosenFolder)
 TEST_F(BackupWindowTest, CompactionReportsBothSizesAndReopensTheConnection)
 {
     addUsers(2000);
-    db::exec(appDb(), QStringLiteral("DELETE FROM 用户管理 WHERE 用户名 <> 'admin'"));
+    db::exec(db(), QStringLiteral("DELETE FROM 用户管理 WHERE 用户名 <> 'admin'"));
     window->optBackupRecover[2]->click();
 
     window->Cmd_Ok->click();

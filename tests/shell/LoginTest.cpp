@@ -47,16 +47,15 @@ protected:
     {
         if (file == UserFile::Upgraded) {
             testsupport::reopenAsUpgradedStageOneDatabase(Users);
-            db::replaceSetting(appDb(), db::SettingsTable::Basic_beiyong, QStringLiteral("97"), QStringLiteral("0"));
+            db::replaceSetting(db(), db::SettingsTable::Basic_beiyong, QStringLiteral("97"), QStringLiteral("0"));
             return;
         }
         for (const testsupport::StageOneUser& user : Users) {
             if (user.password.isNull())
-                db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES (?, ?, NULL, ?)"),
-                    { user.id, user.name, user.rights });
+                testsupport::addUserRow(db(), user);
             else
                 accounts::insertUser(
-                    appDb(), user.id, user.name, accounts::StoredPassword::hash(user.password.toString()), user.rights);
+                    db(), user.id, user.name, accounts::StoredPassword::hash(user.password.toString()), user.rights);
         }
     }
 
@@ -111,7 +110,7 @@ TEST_P(LoginOverFileTest, LoginRules)
     for (const LoginCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " / " + c.password);
         const shell::LoginResult result
-            = shell::checkLogin(appDb(), QString::fromUtf8(c.name), QString::fromUtf8(c.password));
+            = shell::checkLogin(db(), QString::fromUtf8(c.name), QString::fromUtf8(c.password));
         EXPECT_EQ(result.outcome, c.outcome);
         if (c.outcome == LoginOutcome::Success) {
             EXPECT_EQ(result.userName, QString::fromUtf8(c.name).trimmed());
@@ -174,7 +173,7 @@ TEST_F(LoginTest, TheFirstReleasesOwnFileLogsInWithItsOldPasswordsAfterTheUpgrad
     testsupport::WithProductionWorkFactor production;
     shell::openAppConnection(testsupport::session());
     const QString zhang
-        = db::scalar(appDb(), QStringLiteral("SELECT 用户密码 FROM 用户管理 WHERE 用户名 = 'zhang'"))->toString();
+        = db::scalar(db(), QStringLiteral("SELECT 用户密码 FROM 用户管理 WHERE 用户名 = 'zhang'"))->toString();
     EXPECT_TRUE(zhang.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=3,p=1$"))) << zhang.toStdString();
 
     const LoginCase cases[] = {
@@ -187,7 +186,7 @@ TEST_F(LoginTest, TheFirstReleasesOwnFileLogsInWithItsOldPasswordsAfterTheUpgrad
     for (const LoginCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " / " + c.password);
         const shell::LoginResult result
-            = shell::checkLogin(appDb(), QString::fromUtf8(c.name), QString::fromUtf8(c.password));
+            = shell::checkLogin(db(), QString::fromUtf8(c.name), QString::fromUtf8(c.password));
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.rights, QString::fromUtf8(c.rights));
     }
@@ -198,27 +197,26 @@ TEST_F(LoginTest, TheFirstReleasesOwnFileLogsInWithItsOldPasswordsAfterTheUpgrad
 TEST_F(LoginTest, ASuccessfulLoginHashesAWeakerPasswordAgainWithTodaysWorkFactor)
 {
     const auto stored = [this] {
-        return db::scalar(appDb(), QStringLiteral("SELECT 用户密码 FROM 用户管理 WHERE 用户名 = 'zhang'"))->toString();
+        return db::scalar(db(), QStringLiteral("SELECT 用户密码 FROM 用户管理 WHERE 用户名 = 'zhang'"))->toString();
     };
     const QString weak = stored();
     accounts::setWorkFactor({ 2, 16 });
-    EXPECT_EQ(shell::checkLogin(appDb(), QStringLiteral("zhang"), QStringLiteral("abc1")).outcome,
-        LoginOutcome::WrongPassword);
+    EXPECT_EQ(
+        shell::checkLogin(db(), QStringLiteral("zhang"), QStringLiteral("abc1")).outcome, LoginOutcome::WrongPassword);
     EXPECT_EQ(stored(), weak);
     EXPECT_EQ(
-        shell::checkLogin(appDb(), QStringLiteral("zhang"), QStringLiteral(" Abc1 ")).outcome, LoginOutcome::Success);
+        shell::checkLogin(db(), QStringLiteral("zhang"), QStringLiteral(" Abc1 ")).outcome, LoginOutcome::Success);
     const QString stronger = stored();
     accounts::setWorkFactor(testsupport::TestWorkFactor);
     EXPECT_TRUE(stronger.startsWith(QStringLiteral("$argon2id$v=19$m=16,t=2,p=1$"))) << stronger.toStdString();
-    EXPECT_EQ(
-        shell::checkLogin(appDb(), QStringLiteral("zhang"), QStringLiteral("Abc1")).outcome, LoginOutcome::Success);
+    EXPECT_EQ(shell::checkLogin(db(), QStringLiteral("zhang"), QStringLiteral("Abc1")).outcome, LoginOutcome::Success);
     EXPECT_EQ(stored(), stronger);
 }
 
 TEST_F(LoginTest, UnknownUserIsRefused)
 {
     shell::Frm_login* login = openLogin();
-    appDb().execute(QStringLiteral("DELETE FROM 用户管理 WHERE 用户名 = 'zhang'"));
+    db().execute(QStringLiteral("DELETE FROM 用户管理 WHERE 用户名 = 'zhang'"));
     choose(login, QStringLiteral("zhang"));
     login->XPBut_XTDengLu->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -280,7 +278,7 @@ TEST_F(LoginTest, ChoosingANameMovesToThePassword)
 
 TEST_F(LoginTest, EmptyUserTableLeavesAnEmptyListThatRefusesEveryLogin)
 {
-    appDb().execute(QStringLiteral("DELETE FROM 用户管理"));
+    db().execute(QStringLiteral("DELETE FROM 用户管理"));
     shell::Frm_login* login = openLogin();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("该用户编号不存在,或用户密码错误"));
@@ -297,7 +295,7 @@ TEST_F(LoginTest, AFailingLookUpIsReportedUnderItsHandler)
 {
     shell::Frm_login* login = openLogin();
     choose(login, QStringLiteral("admin"));
-    appDb().execute(QStringLiteral("DROP TABLE 用户管理"));
+    db().execute(QStringLiteral("DROP TABLE 用户管理"));
     login->XPBut_XTDengLu->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("SQLiteXPBut_XTDengLu_Click：no such table: 用户管理"));

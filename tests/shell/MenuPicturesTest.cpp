@@ -55,12 +55,12 @@ protected:
 
     shell::MenuPictureBytes stored()
     {
-        const std::optional<shell::MenuPictureBytes> pictures = shell::readStoredMenuPictures(appDb());
+        const std::optional<shell::MenuPictureBytes> pictures = shell::readStoredMenuPictures(db());
         EXPECT_TRUE(pictures.has_value());
         return pictures.value_or(shell::MenuPictureBytes {});
     }
 
-    int rowCount() { return db::scalar(appDb(), QStringLiteral("SELECT count(*) FROM Basic_backimage"))->toInt(); }
+    int rowCount() { return db::scalar(db(), QStringLiteral("SELECT count(*) FROM Basic_backimage"))->toInt(); }
 
     shell::Frm_NewMain* openMenu()
     {
@@ -74,7 +74,7 @@ protected:
     {
         shell::MenuPictureBytes pictures;
         pictures[slot] = bytes;
-        shell::storeMenuPictures(appDb(), pictures);
+        shell::storeMenuPictures(db(), pictures);
     }
 };
 
@@ -88,7 +88,7 @@ TEST_F(MenuPicturesTest, PictureRoundTripKeepsEveryByte)
         originals[slot] = randomBytes(sizes[slot]);
         files[slot] = writeFile(QStringLiteral("chosen%1.bin").arg(slot), originals[slot]);
     }
-    shell::storeMenuPictures(appDb(), shell::readMenuPictureFiles(files));
+    shell::storeMenuPictures(db(), shell::readMenuPictureFiles(files));
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(stored(), originals);
 
@@ -98,7 +98,7 @@ TEST_F(MenuPicturesTest, PictureRoundTripKeepsEveryByte)
         EXPECT_EQ(fileBytes(temp[slot]), originals[slot]) << slot;
     }
     // Storing again from the scratch files gives the same bytes.
-    shell::storeMenuPictures(appDb(), shell::readMenuPictureFiles(temp));
+    shell::storeMenuPictures(db(), shell::readMenuPictureFiles(temp));
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(stored(), originals);
 }
@@ -125,8 +125,8 @@ TEST_F(MenuPicturesTest, EmptyFileAndUnnamedSlotsStoreNothing)
     shell::MenuPictureFiles files;
     files[1] = writeFile(QStringLiteral("icon.bin"), QByteArrayLiteral("abc"));
     files[2] = writeFile(QStringLiteral("empty.bin"), QByteArray());
-    shell::storeMenuPictures(appDb(), shell::readMenuPictureFiles(files));
-    EXPECT_EQ(db::scalar(appDb(),
+    shell::storeMenuPictures(db(), shell::readMenuPictureFiles(files));
+    EXPECT_EQ(db::scalar(db(),
                   QStringLiteral("SELECT count(*) FROM Basic_backimage WHERE backimage IS NULL"
                                  " AND icon2 IS NULL AND icon3 IS NULL AND icon7 IS NULL"))
                   ->toInt(),
@@ -147,18 +147,18 @@ TEST_F(MenuPicturesTest, AVanishedFileLosesNothingStored)
 TEST_F(MenuPicturesTest, AFailingStoreKeepsTheOldRow)
 {
     storeBytes(3, QByteArrayLiteral("kept"));
-    appDb().execute(QStringLiteral(
+    db().execute(QStringLiteral(
         "CREATE TRIGGER refuse BEFORE INSERT ON Basic_backimage BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     shell::MenuPictureBytes pictures;
     pictures[0] = QByteArrayLiteral("new");
-    EXPECT_THROW(shell::storeMenuPictures(appDb(), pictures), db::DbError);
+    EXPECT_THROW(shell::storeMenuPictures(db(), pictures), db::DbError);
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(stored()[3], QByteArrayLiteral("kept"));
 }
 
 TEST_F(MenuPicturesTest, EmptyTableKeepsTheBuiltInPictures)
 {
-    EXPECT_FALSE(shell::readStoredMenuPictures(appDb()).has_value());
+    EXPECT_FALSE(shell::readStoredMenuPictures(db()).has_value());
     shell::Frm_NewMain* menu = openMenu();
     for (int slot = 0; slot < shell::MenuPictureSlots; ++slot) {
         EXPECT_TRUE(menu->pictureFiles()[slot].isEmpty());
@@ -175,7 +175,7 @@ TEST_F(MenuPicturesTest, StoredPicturesShowWhenTheMenuLoads)
     shell::MenuPictureBytes pictures;
     pictures[0] = png(200, 100);
     pictures[1] = png(30, 30, Qt::red);
-    shell::storeMenuPictures(appDb(), pictures);
+    shell::storeMenuPictures(db(), pictures);
 
     shell::Frm_NewMain* menu = openMenu();
     EXPECT_EQ(menu->pictureFiles()[0], home() + QStringLiteral("/pictemp1"));
@@ -289,7 +289,7 @@ TEST_F(MenuPicturesTest, AFailingStoreFromThePanelIsReportedAndKeepsTheOldRow)
     shell::Frm_NewMain* menu = openMenu();
     dialogs.fileName(writeFile(QStringLiteral("new.png"), png(20, 20)));
     menu->Image3_Click(1);
-    appDb().execute(QStringLiteral(
+    db().execute(QStringLiteral(
         "CREATE TRIGGER refuse BEFORE INSERT ON Basic_backimage BEGIN SELECT RAISE(ABORT, 'refused'); END"));
 
     menu->XPBut更新->click();

@@ -3,6 +3,7 @@
 
 #include "shell/Frm_NewMain.h"
 #include "shell/Frm_login.h"
+#include "support/StageOneDatabase.h"
 
 #include <QGroupBox>
 #include <gtest/gtest.h>
@@ -13,7 +14,8 @@ class ShellScreensTest : public shelltest::ShellWindowFixture { };
 
 TEST_F(ShellScreensTest, LoginWindow)
 {
-    db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('1', '张三', '1', '普通用户')"));
+    testsupport::addUserRow(
+        db(), { QStringLiteral("1"), QStringLiteral("张三"), QStringLiteral("1"), QStringLiteral("普通用户") });
     auto* login = new shell::Frm_login(session());
     login->setAttribute(Qt::WA_DeleteOnClose);
     ASSERT_TRUE(login->runLoadStep());

@@ -73,7 +73,7 @@ protected:
     {
         AppFixture::SetUp();
         // No test reaches out to the maker's site at start-up.
-        db::replaceSetting(appDb(), db::SettingsTable::Basic_beiyong, QStringLiteral("97"), QStringLiteral("0"));
+        db::replaceSetting(db(), db::SettingsTable::Basic_beiyong, QStringLiteral("97"), QStringLiteral("0"));
         m_previousEnd = shell::setEndProgramAction([this] { ++endCalls; });
     }
 

@@ -39,7 +39,7 @@ TEST_F(StartupDatabaseTest, AFirstReleaseDataFolderStartsWithItsUsersOnTheNewPag
     EXPECT_TRUE(dialogs.messages.empty());
     ASSERT_TRUE(testsupport::session().connection);
     EXPECT_EQ(testsupport::session().connection->pageSize(), db::PageSize);
-    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("PRAGMA user_version"))->toInt(), db::schemaVersion());
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("PRAGMA user_version"))->toInt(), db::schemaVersion());
     EXPECT_EQ(testsupport::session().connectionString, db::databasePath());
     EXPECT_TRUE(testsupport::session().connectionOpened);
 }

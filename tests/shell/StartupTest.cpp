@@ -10,6 +10,7 @@
 #include "shell/Frm_NewMain.h"
 #include "shell/Frm_login.h"
 #include "support/AppFixture.h"
+#include "support/StageOneDatabase.h"
 #include "waybill/ExpressPrintSettings.h"
 
 #include <QApplication>
@@ -29,7 +30,7 @@ class StartupTest : public testsupport::AppFixture {
 protected:
     void setSetting(SettingsTable table, const char* uid, const char* value)
     {
-        db::replaceSetting(appDb(), table, QString::fromUtf8(uid), QString::fromUtf8(value));
+        db::replaceSetting(db(), table, QString::fromUtf8(uid), QString::fromUtf8(value));
     }
 
     // Closes the shared connection as a new run of the program finds it.
@@ -97,8 +98,8 @@ TEST_F(StartupTest, MissingSettingsRowsGiveTheDefaults)
     shell::loadSettings(testsupport::session());
     EXPECT_EQ(testsupport::session().docBackColor, 16706535);
     EXPECT_TRUE(testsupport::session().versionCheckOnStart);
-    EXPECT_EQ(waybill::readInputColor(appDb(), waybill::InputSide::Sender), 16706535);
-    EXPECT_EQ(waybill::readInputColor(appDb(), waybill::InputSide::Receiver), 16706535);
+    EXPECT_EQ(waybill::readInputColor(db(), waybill::InputSide::Sender), 16706535);
+    EXPECT_EQ(waybill::readInputColor(db(), waybill::InputSide::Receiver), 16706535);
 }
 
 struct SettingCase {
@@ -132,22 +133,22 @@ TEST_F(StartupTest, StoredSettingsRowsLoadIntoTheGlobals)
     for (const SettingCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (const char* table : { "Basic_beiyong", "Basic_Basic", "Basic_User" })
-            appDb().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+            db().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         setSetting(c.table, c.uid, c.value);
         shell::loadSettings(testsupport::session());
         EXPECT_EQ(testsupport::session().docBackColor, c.docBack);
         EXPECT_EQ(testsupport::session().versionCheckOnStart, c.versionCheck);
-        EXPECT_EQ(waybill::readInputColor(appDb(), waybill::InputSide::Sender), c.sender);
-        EXPECT_EQ(waybill::readInputColor(appDb(), waybill::InputSide::Receiver), c.receiver);
+        EXPECT_EQ(waybill::readInputColor(db(), waybill::InputSide::Sender), c.sender);
+        EXPECT_EQ(waybill::readInputColor(db(), waybill::InputSide::Receiver), c.receiver);
     }
 }
 
 TEST_F(StartupTest, UserListKeepsTheStoredOrder)
 {
     for (const char* name : { "zhang", "Li", "wang" })
-        db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('', ?, '', '普通用户')"),
-            { QString::fromUtf8(name) });
-    EXPECT_EQ(shell::loadUserList(appDb()),
+        testsupport::addUserRow(
+            db(), { QStringLiteral(""), QString::fromUtf8(name), QStringLiteral(""), QStringLiteral("普通用户") });
+    EXPECT_EQ(shell::loadUserList(db()),
         (QStringList {
             QStringLiteral("admin"), QStringLiteral("zhang"), QStringLiteral("Li"), QStringLiteral("wang") }));
     EXPECT_TRUE(dialogs.messages.empty());
@@ -155,7 +156,7 @@ TEST_F(StartupTest, UserListKeepsTheStoredOrder)
 
 TEST_F(StartupTest, EmptyUserTableShowsTheNoticeOnceAndStartsWithAnEmptyList)
 {
-    appDb().execute(QStringLiteral("DELETE FROM 用户管理"));
+    db().execute(QStringLiteral("DELETE FROM 用户管理"));
     closeConnection();
     const std::optional<QStringList> users = shell::runStartup(LargeScreen, session());
     ASSERT_TRUE(users.has_value());
@@ -171,8 +172,8 @@ TEST_F(StartupTest, TheEmptyUserListNoticeComesBeforeAFailingLaterSetting)
     // The document colour chosen in the warehouse settings is read before the user list without
     // touching Basic_beiyong; the version check after it then fails.
     setSetting(SettingsTable::Basic_User, "999", "255");
-    appDb().execute(QStringLiteral("DELETE FROM 用户管理"));
-    appDb().execute(QStringLiteral("DROP TABLE Basic_beiyong"));
+    db().execute(QStringLiteral("DELETE FROM 用户管理"));
+    db().execute(QStringLiteral("DROP TABLE Basic_beiyong"));
     EXPECT_FALSE(shell::runStartup(LargeScreen, session()).has_value());
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("该用户编号不存在,或用户密码错误"));
@@ -246,7 +247,7 @@ TEST_F(StartupTest, ADatabaseThatDoesNotOpenEndsTheStartNamingItAndTheBackupsAnd
 
 TEST_F(StartupTest, AFailingSettingsStatementEndsTheStart)
 {
-    appDb().execute(QStringLiteral("DROP TABLE Basic_beiyong"));
+    db().execute(QStringLiteral("DROP TABLE Basic_beiyong"));
     // The table would be made again on the next open, so the start runs on the open connection.
     EXPECT_FALSE(shell::runStartup(LargeScreen, session()).has_value());
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -336,7 +337,7 @@ protected:
         ShellWindowFixture::SetUp();
         ASSERT_TRUE(site.listening());
         qputenv("QUORVELLA_SITE", site.baseUrl().toUtf8());
-        db::replaceSetting(appDb(), SettingsTable::Basic_beiyong, QStringLiteral("97"), QStringLiteral("1"));
+        db::replaceSetting(db(), SettingsTable::Basic_beiyong, QStringLiteral("97"), QStringLiteral("1"));
         closeForNewRun();
     }
     void TearDown() override

@@ -36,7 +36,7 @@ protected:
     std::vector<UserRow> rows()
     {
         std::vector<UserRow> out;
-        db::Statement query = appDb().prepare(QStringLiteral("SELECT ID, 用户名, 用户密码, 用户权限 FROM 用户管理"));
+        db::Statement query = db().prepare(QStringLiteral("SELECT ID, 用户名, 用户密码, 用户权限 FROM 用户管理"));
         while (query.step())
             out.push_back({ query.columnValue(0), query.columnText(1), query.columnValue(2), query.columnText(3) });
         return out;
@@ -53,8 +53,8 @@ protected:
     // Makes every insert into the user table fail, as a full disk or a broken file would.
     void failEveryInsert()
     {
-        appDb().execute(QStringLiteral("CREATE TRIGGER refuse_users BEFORE INSERT ON 用户管理 "
-                                       "BEGIN SELECT RAISE(ABORT, 'insert refused'); END"));
+        db().execute(QStringLiteral("CREATE TRIGGER refuse_users BEFORE INSERT ON 用户管理 "
+                                    "BEGIN SELECT RAISE(ABORT, 'insert refused'); END"));
     }
 
     // The refusal's text, after checking its title.
@@ -93,32 +93,28 @@ TEST(UserAccountsGbkTest, CountsChineseCharactersAsTwoBytes)
         EXPECT_EQ(platform::gbkByteCount(c.text), c.bytes) << c.text.toStdString();
 }
 
-TEST_P(UserAccountsTest, ListsTheSeededAdmin)
-{
-    EXPECT_EQ(userNames(appDb()), QStringList { QStringLiteral("admin") });
-}
+TEST_P(UserAccountsTest, ListsTheSeededAdmin) { EXPECT_EQ(userNames(db()), QStringList { QStringLiteral("admin") }); }
 
 TEST_P(UserAccountsTest, PasswordChangeKeepsNumberAndRights)
 {
-    addUser(
-        appDb(), { QStringLiteral("007"), QStringLiteral("张三"), QStringLiteral("old"), accounts::OrdinaryRights });
+    addUser(db(), { QStringLiteral("007"), QStringLiteral("张三"), QStringLiteral("old"), accounts::OrdinaryRights });
     changePassword(
-        appDb(), { QStringLiteral(" 张三 "), QStringLiteral("old"), QStringLiteral(" new "), QStringLiteral(" new ") });
+        db(), { QStringLiteral(" 张三 "), QStringLiteral("old"), QStringLiteral(" new "), QStringLiteral(" new ") });
     const auto changed = row(QStringLiteral("张三"));
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->id.toString(), QStringLiteral("007"));
-    EXPECT_TRUE(testsupport::storesPassword(appDb(), changed->name, QStringLiteral("new")));
+    EXPECT_TRUE(testsupport::storesPassword(db(), changed->name, QStringLiteral("new")));
     EXPECT_EQ(changed->rights, accounts::OrdinaryRights);
     EXPECT_EQ(rows().size(), 2u);
 }
 
 TEST_P(UserAccountsTest, AdminWithoutNumberKeepsItEmpty)
 {
-    changePassword(appDb(), { QStringLiteral("admin"), QString(), QStringLiteral("pw"), QStringLiteral("pw") });
+    changePassword(db(), { QStringLiteral("admin"), QString(), QStringLiteral("pw"), QStringLiteral("pw") });
     const auto admin = row(QStringLiteral("admin"));
     ASSERT_TRUE(admin);
     EXPECT_TRUE(admin->id.toString().isEmpty());
-    EXPECT_TRUE(testsupport::storesPassword(appDb(), admin->name, QStringLiteral("pw")));
+    EXPECT_TRUE(testsupport::storesPassword(db(), admin->name, QStringLiteral("pw")));
     EXPECT_EQ(admin->rights, accounts::AdvancedRights);
 }
 
@@ -142,10 +138,10 @@ TEST_P(UserAccountsTest, PasswordChangeRefusals)
             "您输入的口令长度错误(不允许大于20个字符),请重新输入" },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(refusalText([&] { changePassword(appDb(), c.change); }, ResultTitle), QString::fromUtf8(c.text));
+        EXPECT_EQ(refusalText([&] { changePassword(db(), c.change); }, ResultTitle), QString::fromUtf8(c.text));
         const auto admin = row(QStringLiteral("admin"));
         ASSERT_TRUE(admin);
-        EXPECT_TRUE(testsupport::storesPassword(appDb(), admin->name, QString()));
+        EXPECT_TRUE(testsupport::storesPassword(db(), admin->name, QString()));
     }
 }
 
@@ -153,33 +149,32 @@ TEST_P(UserAccountsTest, PasswordChangeRefusals)
 // is not empty) sets the new one; any other is refused and the Null stays.
 TEST_P(UserAccountsTest, ANullPasswordIsChangedWithAnEmptyOldPassword)
 {
-    db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('8', 'li', NULL, ?)"), { accounts::OrdinaryRights });
+    testsupport::addUserRow(db(), { QStringLiteral("8"), QStringLiteral("li"), QVariant(), accounts::OrdinaryRights });
     for (const QString& old : { QStringLiteral(" "), QStringLiteral("x") }) {
-        EXPECT_EQ(
-            refusalText(
-                [&] {
-                    changePassword(appDb(), { QStringLiteral("li"), old, QStringLiteral("n"), QStringLiteral("n") });
-                },
-                ResultTitle),
+        EXPECT_EQ(refusalText(
+                      [&] {
+                          changePassword(db(), { QStringLiteral("li"), old, QStringLiteral("n"), QStringLiteral("n") });
+                      },
+                      ResultTitle),
             QStringLiteral("您输入的[原来口令]内容错误,请重新输入"))
             << old.toStdString();
         EXPECT_TRUE(row(QStringLiteral("li"))->password.isNull());
     }
 
-    changePassword(appDb(), { QStringLiteral("li"), QString(), QStringLiteral("n"), QStringLiteral("n") });
+    changePassword(db(), { QStringLiteral("li"), QString(), QStringLiteral("n"), QStringLiteral("n") });
     const auto changed = row(QStringLiteral("li"));
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->id.toString(), QStringLiteral("8"));
     EXPECT_EQ(changed->rights, accounts::OrdinaryRights);
-    EXPECT_TRUE(testsupport::storesPassword(appDb(), changed->name, QStringLiteral("n")));
+    EXPECT_TRUE(testsupport::storesPassword(db(), changed->name, QStringLiteral("n")));
 }
 
 TEST_P(UserAccountsTest, PasswordLengthLimitIsTwentyGbkBytes)
 {
     QString old;
     for (const QString& password : { QString(10, QChar(0x53E3)), QString(20, QLatin1Char('x')) }) {
-        changePassword(appDb(), { QStringLiteral("admin"), old, password, password });
-        EXPECT_TRUE(testsupport::storesPassword(appDb(), QStringLiteral("admin"), password));
+        changePassword(db(), { QStringLiteral("admin"), old, password, password });
+        EXPECT_TRUE(testsupport::storesPassword(db(), QStringLiteral("admin"), password));
         old = password;
     }
 }
@@ -187,53 +182,53 @@ TEST_P(UserAccountsTest, PasswordLengthLimitIsTwentyGbkBytes)
 TEST_P(UserAccountsTest, QuotesInEveryTextAreStoredAsTyped)
 {
     const QString tricky = QStringLiteral("' or ''='");
-    addUser(appDb(), { QStringLiteral("1'2"), tricky, QStringLiteral("p'w"), accounts::AdvancedRights });
+    addUser(db(), { QStringLiteral("1'2"), tricky, QStringLiteral("p'w"), accounts::AdvancedRights });
     ASSERT_EQ(rows().size(), 2u);
     auto added = row(tricky);
     ASSERT_TRUE(added);
     EXPECT_EQ(added->id.toString(), QStringLiteral("1'2"));
-    EXPECT_TRUE(testsupport::storesPassword(appDb(), added->name, QStringLiteral("p'w")));
+    EXPECT_TRUE(testsupport::storesPassword(db(), added->name, QStringLiteral("p'w")));
 
-    changePassword(appDb(), { tricky, QStringLiteral("p'w"), QStringLiteral("'--"), QStringLiteral("'--") });
-    EXPECT_TRUE(testsupport::storesPassword(appDb(), tricky, QStringLiteral("'--")));
+    changePassword(db(), { tricky, QStringLiteral("p'w"), QStringLiteral("'--"), QStringLiteral("'--") });
+    EXPECT_TRUE(testsupport::storesPassword(db(), tricky, QStringLiteral("'--")));
     EXPECT_EQ(refusalText(
                   [&] {
-                      changePassword(appDb(), { QStringLiteral("x' or '1'='1"), QString(), QString(), QString() });
+                      changePassword(db(), { QStringLiteral("x' or '1'='1"), QString(), QString(), QString() });
                   },
                   ResultTitle),
         QStringLiteral("此用户不存在!"));
 
-    deleteUser(appDb(), QStringLiteral("' or '1'='1"));
+    deleteUser(db(), QStringLiteral("' or '1'='1"));
     EXPECT_EQ(rows().size(), 2u);
-    deleteUser(appDb(), tricky);
-    EXPECT_EQ(userNames(appDb()), QStringList { QStringLiteral("admin") });
+    deleteUser(db(), tricky);
+    EXPECT_EQ(userNames(db()), QStringList { QStringLiteral("admin") });
 }
 
 TEST_P(UserAccountsTest, AddingAnExistingNameReplacesThatUser)
 {
-    addUser(appDb(), { QStringLiteral("1"), QStringLiteral("李四"), QStringLiteral("a"), accounts::OrdinaryRights });
+    addUser(db(), { QStringLiteral("1"), QStringLiteral("李四"), QStringLiteral("a"), accounts::OrdinaryRights });
     const QString stored = addUser(
-        appDb(), { QStringLiteral(" 2 "), QStringLiteral(" 李四 "), QStringLiteral(" b "), accounts::AdvancedRights });
+        db(), { QStringLiteral(" 2 "), QStringLiteral(" 李四 "), QStringLiteral(" b "), accounts::AdvancedRights });
     EXPECT_EQ(stored, QStringLiteral("李四"));
     const auto user = row(QStringLiteral("李四"));
     ASSERT_TRUE(user);
     EXPECT_EQ(user->id.toString(), QStringLiteral("2"));
-    EXPECT_TRUE(testsupport::storesPassword(appDb(), user->name, QStringLiteral("b")));
+    EXPECT_TRUE(testsupport::storesPassword(db(), user->name, QStringLiteral("b")));
     EXPECT_EQ(user->rights, accounts::AdvancedRights);
     EXPECT_EQ(rows().size(), 2u);
 }
 
 TEST_P(UserAccountsTest, TwoUsersMayShareANumber)
 {
-    addUser(appDb(), { QStringLiteral("9"), QStringLiteral("a"), QStringLiteral("x"), accounts::OrdinaryRights });
-    addUser(appDb(), { QStringLiteral("9"), QStringLiteral("b"), QStringLiteral("x"), accounts::OrdinaryRights });
+    addUser(db(), { QStringLiteral("9"), QStringLiteral("a"), QStringLiteral("x"), accounts::OrdinaryRights });
+    addUser(db(), { QStringLiteral("9"), QStringLiteral("b"), QStringLiteral("x"), accounts::OrdinaryRights });
     EXPECT_EQ(rows().size(), 3u);
 }
 
 TEST_P(UserAccountsTest, BlankPasswordPassesAndIsStoredEmpty)
 {
-    addUser(appDb(), { QStringLiteral("5"), QStringLiteral("c"), QStringLiteral("   "), accounts::OrdinaryRights });
-    EXPECT_TRUE(testsupport::storesPassword(appDb(), QStringLiteral("c"), QString()));
+    addUser(db(), { QStringLiteral("5"), QStringLiteral("c"), QStringLiteral("   "), accounts::OrdinaryRights });
+    EXPECT_TRUE(testsupport::storesPassword(db(), QStringLiteral("c"), QString()));
 }
 
 TEST_P(UserAccountsTest, NewUserRefusals)
@@ -245,35 +240,35 @@ TEST_P(UserAccountsTest, NewUserRefusals)
         { QStringLiteral("1"), QStringLiteral("n"), QString(), accounts::OrdinaryRights },
     };
     for (const NewUser& user : cases)
-        EXPECT_EQ(refusalText([&] { addUser(appDb(), user); }, InvalidTitle),
+        EXPECT_EQ(refusalText([&] { addUser(db(), user); }, InvalidTitle),
             QStringLiteral("错误:员工编号和员工姓名及密码均不能为空！请您重新填写!"));
     EXPECT_EQ(rows().size(), 1u);
 }
 
 TEST_P(UserAccountsTest, DeletingTheLastUserIsAllowed)
 {
-    EXPECT_EQ(refusalText([&] { deleteUser(appDb(), QStringLiteral("  ")); }, InvalidTitle),
+    EXPECT_EQ(refusalText([&] { deleteUser(db(), QStringLiteral("  ")); }, InvalidTitle),
         QStringLiteral("错误:请您选择要删除的用户名!"));
-    deleteUser(appDb(), QStringLiteral(" admin "));
-    EXPECT_TRUE(userNames(appDb()).isEmpty());
+    deleteUser(db(), QStringLiteral(" admin "));
+    EXPECT_TRUE(userNames(db()).isEmpty());
 }
 
 TEST_P(UserAccountsTest, FailingInsertKeepsTheOldRow)
 {
-    addUser(appDb(), { QStringLiteral("3"), QStringLiteral("王五"), QStringLiteral("old"), accounts::OrdinaryRights });
+    addUser(db(), { QStringLiteral("3"), QStringLiteral("王五"), QStringLiteral("old"), accounts::OrdinaryRights });
     failEveryInsert();
-    EXPECT_THROW(changePassword(appDb(),
-                     { QStringLiteral("王五"), QStringLiteral("old"), QStringLiteral("n"), QStringLiteral("n") }),
+    EXPECT_THROW(changePassword(
+                     db(), { QStringLiteral("王五"), QStringLiteral("old"), QStringLiteral("n"), QStringLiteral("n") }),
         db::DbError);
-    EXPECT_THROW(addUser(appDb(),
-                     { QStringLiteral("4"), QStringLiteral("王五"), QStringLiteral("new"), accounts::AdvancedRights }),
+    EXPECT_THROW(
+        addUser(db(), { QStringLiteral("4"), QStringLiteral("王五"), QStringLiteral("new"), accounts::AdvancedRights }),
         db::DbError);
     const auto kept = row(QStringLiteral("王五"));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->id.toString(), QStringLiteral("3"));
-    EXPECT_TRUE(testsupport::storesPassword(appDb(), kept->name, QStringLiteral("old")));
+    EXPECT_TRUE(testsupport::storesPassword(db(), kept->name, QStringLiteral("old")));
     EXPECT_EQ(kept->rights, accounts::OrdinaryRights);
-    EXPECT_FALSE(appDb().inTransaction());
+    EXPECT_FALSE(db().inTransaction());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UserAccountsTest, ::testing::Values(UserFile::Fresh, UserFile::Upgraded),

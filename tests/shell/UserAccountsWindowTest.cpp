@@ -4,6 +4,7 @@
 #include "shell/Frm_YongHGL.h"
 #include "support/AppFixture.h"
 #include "support/Passwords.h"
+#include "support/StageOneDatabase.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -33,10 +34,10 @@ protected:
 
     ::testing::AssertionResult storesPassword(const QString& name, const QString& password)
     {
-        return testsupport::storesPassword(appDb(), name, password);
+        return testsupport::storesPassword(db(), name, password);
     }
 
-    int userCount() { return db::scalar(appDb(), QStringLiteral("SELECT COUNT(*) FROM 用户管理"))->toInt(); }
+    int userCount() { return db::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM 用户管理"))->toInt(); }
 
     void expectLast(const QString& text, const QString& title, ui::Icon icon = ui::Icon::None,
         ui::Buttons buttons = ui::Buttons::Ok)
@@ -62,7 +63,8 @@ protected:
 
 TEST_F(UserAccountsWindowTest, LoadsTheUserListAndTheBoxes)
 {
-    db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('1', 'b', '', ?)"), { accounts::OrdinaryRights });
+    testsupport::addUserRow(
+        db(), { QStringLiteral("1"), QStringLiteral("b"), QStringLiteral(""), accounts::OrdinaryRights });
     auto w = open();
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("用户管理"));
@@ -79,7 +81,7 @@ TEST_F(UserAccountsWindowTest, LoadsTheUserListAndTheBoxes)
 
 TEST_F(UserAccountsWindowTest, EmptyTableIsReportedOnLoad)
 {
-    db::exec(appDb(), QStringLiteral("DELETE FROM 用户管理"));
+    db::exec(db(), QStringLiteral("DELETE FROM 用户管理"));
     auto w = open();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     expectLast(QStringLiteral("无用户名！请您添加新用户！"), QStringLiteral("操作失败报告"));
@@ -147,7 +149,7 @@ TEST_F(UserAccountsWindowTest, PasswordChangeRefusalsAreShown)
         w->Comd_BaoC->click();
         expectLast(QString::fromUtf8(c.text), QStringLiteral("操作结果报告"));
     }
-    db::exec(appDb(), QStringLiteral("DELETE FROM 用户管理"));
+    db::exec(db(), QStringLiteral("DELETE FROM 用户管理"));
     w->Comd_BaoC->click();
     expectLast(QStringLiteral("此用户不存在!"), QStringLiteral("操作结果报告"));
 }
@@ -155,8 +157,8 @@ TEST_F(UserAccountsWindowTest, PasswordChangeRefusalsAreShown)
 TEST_F(UserAccountsWindowTest, FailingStatementIsReportedAndKeepsTheUser)
 {
     auto w = open();
-    appDb().execute(QStringLiteral("CREATE TRIGGER refuse_users BEFORE INSERT ON 用户管理 "
-                                   "BEGIN SELECT RAISE(ABORT, 'insert refused'); END"));
+    db().execute(QStringLiteral("CREATE TRIGGER refuse_users BEFORE INSERT ON 用户管理 "
+                                "BEGIN SELECT RAISE(ABORT, 'insert refused'); END"));
     choose(*w, QStringLiteral("admin"));
     w->Text2->setText(QStringLiteral("new"));
     w->Text3->setText(QStringLiteral("new"));
@@ -188,7 +190,7 @@ TEST_F(UserAccountsWindowTest, AddUserWithQuotesInEveryBox)
 
     EXPECT_EQ(userCount(), 2);
     EXPECT_TRUE(storesPassword(QStringLiteral("' or ''='"), QStringLiteral("p'w")));
-    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT ID || '|' || 用户权限 FROM 用户管理 WHERE 用户名 = ?"),
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT ID || '|' || 用户权限 FROM 用户管理 WHERE 用户名 = ?"),
                   { QStringLiteral("' or ''='") })
                   ->toString(),
         QStringLiteral("1'2|高级用户"));
@@ -203,8 +205,7 @@ TEST_F(UserAccountsWindowTest, AddingAnExistingNameShowsItOnce)
     addThroughWindow(*w, QStringLiteral("9"), QStringLiteral("admin"), QStringLiteral("pw"));
     EXPECT_EQ(comboItems(*w), QStringList { QStringLiteral("admin") });
     EXPECT_EQ(userCount(), 1);
-    EXPECT_EQ(
-        db::scalar(appDb(), QStringLiteral("SELECT 用户权限 FROM 用户管理"))->toString(), accounts::OrdinaryRights);
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT 用户权限 FROM 用户管理"))->toString(), accounts::OrdinaryRights);
 
     // Names match case-blind, as the table finds them: the one row and the one entry take the new spelling.
     addThroughWindow(*w, QStringLiteral("9"), QStringLiteral("ADMIN"), QStringLiteral("pw"));
@@ -229,8 +230,8 @@ TEST_F(UserAccountsWindowTest, AddRefusedOrCancelledChangesNothing)
 
 TEST_F(UserAccountsWindowTest, DeleteAsksThenRemovesTheUser)
 {
-    db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('1', ?, 'x', ?)"),
-        { QStringLiteral("' or ''='"), accounts::OrdinaryRights });
+    testsupport::addUserRow(
+        db(), { QStringLiteral("1"), QStringLiteral("' or ''='"), QStringLiteral("x"), accounts::OrdinaryRights });
     auto w = open();
     w->Combo1->setCurrentIndex(1);
     w->Text1->setText(QStringLiteral("typed"));
@@ -257,7 +258,7 @@ TEST_F(UserAccountsWindowTest, DeleteWithoutAChoiceIsRefused)
 {
     for (bool emptyTable : { false, true }) {
         if (emptyTable)
-            db::exec(appDb(), QStringLiteral("DELETE FROM 用户管理"));
+            db::exec(db(), QStringLiteral("DELETE FROM 用户管理"));
         auto w = open();
         // The list opens with nobody chosen, also when it holds names.
         EXPECT_EQ(w->Combo1->currentIndex(), -1);
@@ -297,13 +298,13 @@ TEST_F(UserAccountsWindowTest, EveryHandlerReportsAnUnexpectedFailureUnderItsLab
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        appDb().execute(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+        db().execute(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
         dialogs.messages.clear();
         if (c.spoilBeforeOpening)
-            appDb().execute(QString::fromUtf8(c.spoil));
+            db().execute(QString::fromUtf8(c.spoil));
         auto w = open();
         if (!c.spoilBeforeOpening)
-            appDb().execute(QString::fromUtf8(c.spoil));
+            db().execute(QString::fromUtf8(c.spoil));
         c.act(*w);
         ASSERT_FALSE(dialogs.messages.empty());
         const QString expected = QStringLiteral("SQLite") + QString::fromUtf8(c.label)

@@ -61,5 +61,3 @@ void saveScreen(QWidget* window, const QString& name)
 }
 
 } // namespace testsupport
-
-db::Database& appDb() { return testsupport::session().database(); }

@@ -33,6 +33,11 @@ namespace testsupport {
 // and a progress script (no progress dialog opens; long work still runs as in the program).
 // No printer is installed: a test that prints installs the PDF stand-in (report::PdfPrinterSource).
 class AppFixture : public ::testing::Test {
+public:
+    // The database the fixture opened for this test (the session's connection): tests and the
+    // helpers they call are handed it rather than reaching for the session.
+    db::Database& db() const { return session().database(); }
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -63,7 +68,3 @@ void installNoPrinter();
 void saveScreen(class QWidget* window, const QString& name);
 
 } // namespace testsupport
-
-// The test run's shared connection (testsupport::session().database()), for test-data helpers that
-// are not fixture members; throws db::DbError when no test has opened it.
-db::Database& appDb();

@@ -23,7 +23,7 @@ protected:
     bool compiles(const QString& sql)
     {
         try {
-            appDb().prepare(sql);
+            db().prepare(sql);
             return true;
         } catch (const db::DbError&) {
             return false;
@@ -77,7 +77,7 @@ TEST_P(DocumentTypesTest, EveryNamedColumnIsAColumnOfItsTable)
 TEST_P(DocumentTypesTest, AFreshDatabaseNumbersTheTypeByItsPrefixAndTheDate)
 {
     db::Statement rule
-        = appDb().prepare(QStringLiteral("SELECT 编号规则, 是否加日期 FROM Basic_Bhset WHERE 单据类型 = ?"));
+        = db().prepare(QStringLiteral("SELECT 编号规则, 是否加日期 FROM Basic_Bhset WHERE 单据类型 = ?"));
     rule.bind(1, type().table());
     ASSERT_TRUE(rule.step());
     EXPECT_EQ(rule.columnText(0), QString::fromUtf8(type().prefix));

@@ -339,7 +339,7 @@ TEST_F(ExpressMenuTest, EachNewCarrierPrintsAWaybillOpenedFromTheMenu)
         { std::pair { 7, "申通淘宝" }, std::pair { 3, "顺丰速运" }, std::pair { 5, "韵达快运" } }) {
         EXPECT_EQ(waybill::queryCarrierName(radio), QString::fromUtf8(carrier));
         const auto rows = waybill::runWaybillQuery(
-            appDb(), { radio, waybill::ReceiverCondition::Name, QStringLiteral("sjname"), days.before, days.after });
+            db(), { radio, waybill::ReceiverCondition::Name, QStringLiteral("sjname"), days.before, days.after });
         ASSERT_EQ(rows.size(), 2u) << carrier;
         EXPECT_TRUE(rows[0].contains(QStringLiteral("sjname甲"))) << carrier;
         EXPECT_TRUE(rows[0].contains(QStringLiteral("JJwuName甲"))) << carrier;

@@ -58,7 +58,7 @@ protected:
 
     void addCustomer(const char* name, const char* phone, const char* address)
     {
-        db::exec(appDb(),
+        db::exec(db(),
             QStringLiteral("INSERT INTO Basic_Khgl (收货人姓名, 联系手机, 收货地址, 用户姓名1, 联系电话1, 单位地址) "
                            "VALUES (?, ?, ?, ?, ?, ?)"),
             { QString::fromUtf8(name), QString::fromUtf8(phone), QString::fromUtf8(address), QString::fromUtf8(name),
@@ -78,7 +78,7 @@ protected:
     QStringList recordedNames()
     {
         QStringList names;
-        db::Statement rows = appDb().prepare(QStringLiteral("SELECT sjname FROM 圆通速递 ORDER BY id"));
+        db::Statement rows = db().prepare(QStringLiteral("SELECT sjname FROM 圆通速递 ORDER BY id"));
         while (rows.step())
             names << rows.columnText(0);
         return names;
@@ -91,7 +91,7 @@ protected:
 
 TEST_F(ExpressNewUserTest, TemplateDirectAndBatchPrintsAreFoundAndOneIsDeleted)
 {
-    db::exec(appDb(), QStringLiteral("INSERT INTO 物品 (物品编号, 物品名称, 物品数量, 备注) VALUES (?, ?, ?, ?)"),
+    db::exec(db(), QStringLiteral("INSERT INTO 物品 (物品编号, 物品名称, 物品数量, 备注) VALUES (?, ?, ?, ?)"),
         { QStringLiteral("00001"), QStringLiteral("茶叶"), QStringLiteral("3"), QString() });
     addCustomer("张三", "13911111111", "上海市世纪大道1号");
     addCustomer("李四", "13922222222", "北京市长安街2号");

@@ -29,7 +29,7 @@ protected:
     std::int64_t addRecord(
         int carrier, const QString& time, const QHash<QString, QVariant>& columns = {}, db::Database* into = nullptr)
     {
-        db::Database& database = into ? *into : appDb();
+        db::Database& database = into ? *into : db();
         QStringList names { QStringLiteral("jilutime") };
         QVariantList values { time };
         for (auto it = columns.constBegin(); it != columns.constEnd(); ++it) {
@@ -51,14 +51,14 @@ protected:
         QStringList columns { QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT") };
         for (const QString& column : waybill::recordQueryLayouts()[size_t(carrier)].selectList)
             columns << waybill::quotedIdentifier(column) + QStringLiteral(" TEXT");
-        appDb().execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
-                            .arg(waybill::quotedIdentifier(waybill::queryCarrierName(carrier)),
-                                columns.join(QStringLiteral(", "))));
+        db().execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+                         .arg(waybill::quotedIdentifier(waybill::queryCarrierName(carrier)),
+                             columns.join(QStringLiteral(", "))));
     }
 
     int recordCount(int carrier, db::Database* in = nullptr)
     {
-        return db::scalar(in ? *in : appDb(),
+        return db::scalar(in ? *in : db(),
             QStringLiteral("SELECT count(*) FROM %1")
                 .arg(waybill::quotedIdentifier(waybill::queryCarrierName(carrier))))
             ->toInt();
@@ -67,9 +67,8 @@ protected:
     std::vector<std::int64_t> recordIds(int carrier)
     {
         std::vector<std::int64_t> ids;
-        db::Statement statement
-            = appDb().prepare(QStringLiteral("SELECT id FROM %1 ORDER BY id")
-                                  .arg(waybill::quotedIdentifier(waybill::queryCarrierName(carrier))));
+        db::Statement statement = db().prepare(QStringLiteral("SELECT id FROM %1 ORDER BY id")
+                                                   .arg(waybill::quotedIdentifier(waybill::queryCarrierName(carrier))));
         while (statement.step())
             ids.push_back(statement.columnInt64(0));
         return ids;
@@ -79,7 +78,7 @@ protected:
     void makeBackup(const QString& name)
     {
         QDir().mkpath(db::backupFolderPath());
-        db::backupTo(appDb(), db::backupFolderPath() + QLatin1Char('/') + name);
+        db::backupTo(db(), db::backupFolderPath() + QLatin1Char('/') + name);
     }
 };
 

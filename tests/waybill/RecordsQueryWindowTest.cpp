@@ -70,7 +70,7 @@ protected:
     QStringList remainingNames()
     {
         QStringList names;
-        db::Statement statement = appDb().prepare(QStringLiteral("SELECT sjname FROM 圆通速递 ORDER BY id"));
+        db::Statement statement = db().prepare(QStringLiteral("SELECT sjname FROM 圆通速递 ORDER BY id"));
         while (statement.step())
             names << (statement.isNull(0) ? QStringLiteral("<Null>") : statement.columnText(0));
         return names;
@@ -172,7 +172,7 @@ TEST_F(RecordsQueryWindowTest, EachCarrierGetsItsColumnCountAndTheTickBoxesStayI
 
 TEST_F(RecordsQueryWindowTest, ACarrierWithoutRecordsTableAnswersWithTheQueryFailure)
 {
-    appDb().execute(QStringLiteral("DROP TABLE IF EXISTS 顺丰速运"));
+    db().execute(QStringLiteral("DROP TABLE IF EXISTS 顺丰速运"));
     open();
     query(顺丰速运);
 
@@ -358,8 +358,8 @@ TEST_F(RecordsQueryWindowTest, AFailedDeleteIsReportedAndTheListStays)
 {
     addRecord(圆通速递, at("08:00:00"), { { "sjname", "refuse" } });
     addRecord(圆通速递, at("09:00:00"), { { "sjname", "张三" } });
-    appDb().execute(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON 圆通速递 WHEN OLD.sjname = 'refuse' "
-                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    db().execute(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON 圆通速递 WHEN OLD.sjname = 'refuse' "
+                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     open();
     query(圆通速递);
     tick(5, "张三");

@@ -43,7 +43,7 @@ protected:
         AppFixture::TearDown();
     }
 
-    db::Database& database() { return appDb(); }
+    db::Database& database() { return db(); }
 
     // The lists the express menu would hand the window, in the spelling of the region tables.
     waybill::MunicipalityDistricts districts;

@@ -17,7 +17,7 @@ protected:
     QStringList listedNames(const WaybillQueryRequest& request, int nameColumn = 5)
     {
         QStringList names;
-        for (const QStringList& row : runWaybillQuery(appDb(), request))
+        for (const QStringList& row : runWaybillQuery(db(), request))
             names << row.at(nameColumn);
         return names;
     }
@@ -70,7 +70,7 @@ TEST_F(WaybillRecordQueryTest, ThePeriodRunsFromTheFirstDaysMidnightThroughTheLa
 
     // A start after the end lists nothing.
     EXPECT_TRUE(
-        runWaybillQuery(appDb(), { 圆通速递, ReceiverCondition::None, {}, { 2026, 3, 4 }, { 2026, 3, 2 } }).empty());
+        runWaybillQuery(db(), { 圆通速递, ReceiverCondition::None, {}, { 2026, 3, 4 }, { 2026, 3, 2 } }).empty());
 }
 
 TEST_F(WaybillRecordQueryTest, TheConditionLooksForTheTypedTextWithinItsColumn)
@@ -104,8 +104,8 @@ TEST_F(WaybillRecordQueryTest, TheConditionLooksForTheTypedTextWithinItsColumn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         QStringList hours;
-        for (const QStringList& row : runWaybillQuery(
-                 appDb(), { 圆通速递, c.condition, QString::fromUtf8(c.text), { 2026, 3, 2 }, { 2026, 3, 2 } }))
+        for (const QStringList& row :
+            runWaybillQuery(db(), { 圆通速递, c.condition, QString::fromUtf8(c.text), { 2026, 3, 2 }, { 2026, 3, 2 } }))
             hours << row.at(1).mid(11, 2);
         EXPECT_EQ(hours, c.times);
     }
@@ -118,8 +118,7 @@ TEST_F(WaybillRecordQueryTest, ARowShowsTheTimeTwiceThenEachFieldAndEndsWithTheR
             { "sjdanwei", QVariant() }, { "sjshen", "上海" }, { "sjshi1", "上海市" }, { "sjqu", "浦东新区" },
             { "sjdizhi", "世纪大道100号" }, { "sjtel1", "13912345678" }, { "sjtel2", "不列出" } });
 
-    const auto rows
-        = runWaybillQuery(appDb(), { 圆通速递, ReceiverCondition::None, {}, { 2026, 3, 2 }, { 2026, 3, 2 } });
+    const auto rows = runWaybillQuery(db(), { 圆通速递, ReceiverCondition::None, {}, { 2026, 3, 2 }, { 2026, 3, 2 } });
 
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0],
@@ -135,28 +134,27 @@ TEST_F(WaybillRecordQueryTest, EachCarriersFieldsFillTheirOwnColumns)
         申通到付, "2026-03-02 08:00:00", { { "JJname", "寄件人" }, { "sjname", "收件人" }, { "sjtel1", "电话" } });
     addRecord(汇通快运, "2026-03-02 08:00:00", { { "JJname", "寄件人" }, { "sjtel2", "电话2" } });
 
-    const auto toPay
-        = runWaybillQuery(appDb(), { 申通到付, ReceiverCondition::None, {}, { 2026, 3, 2 }, { 2026, 3, 2 } });
+    const auto toPay = runWaybillQuery(db(), { 申通到付, ReceiverCondition::None, {}, { 2026, 3, 2 }, { 2026, 3, 2 } });
     ASSERT_EQ(toPay.size(), 1u);
     EXPECT_EQ(toPay[0].mid(0, 8),
         QStringList({ "2026-03-02 08:00:00", "2026-03-02 08:00:00", "寄件人", "收件人", "", "", "", "电话" }));
     // The sender name fills 寄件人姓名 under a condition as well.
     const auto named
-        = runWaybillQuery(appDb(), { 申通到付, ReceiverCondition::Name, "收", { 2026, 3, 2 }, { 2026, 3, 2 } });
+        = runWaybillQuery(db(), { 申通到付, ReceiverCondition::Name, "收", { 2026, 3, 2 }, { 2026, 3, 2 } });
     ASSERT_EQ(named.size(), 1u);
     EXPECT_EQ(named[0].at(2), "寄件人");
 
     const auto huitong
-        = runWaybillQuery(appDb(), { 汇通快运, ReceiverCondition::None, {}, { 2026, 3, 2 }, { 2026, 3, 2 } });
+        = runWaybillQuery(db(), { 汇通快运, ReceiverCondition::None, {}, { 2026, 3, 2 }, { 2026, 3, 2 } });
     ASSERT_EQ(huitong.size(), 1u);
     EXPECT_EQ(huitong[0].at(9), "电话2");
 }
 
 TEST_F(WaybillRecordQueryTest, ACarrierWithoutItsRecordTableFailsWithTheEnginesError)
 {
-    appDb().execute(QStringLiteral("DROP TABLE IF EXISTS 申通快递"));
+    db().execute(QStringLiteral("DROP TABLE IF EXISTS 申通快递"));
     try {
-        runWaybillQuery(appDb(), { 申通快递, ReceiverCondition::None, {}, { 2026, 3, 2 }, { 2026, 3, 2 } });
+        runWaybillQuery(db(), { 申通快递, ReceiverCondition::None, {}, { 2026, 3, 2 }, { 2026, 3, 2 } });
         FAIL() << "the query ran";
     } catch (const db::DbError& error) {
         EXPECT_NE(QString::fromUtf8(error.what()).indexOf("no such table: 申通快递"), -1) << error.what();
@@ -172,7 +170,7 @@ TEST_F(WaybillRecordQueryTest, ADeleteRemovesExactlyTheTickedRecords)
     const std::int64_t nameless = addRecord(圆通速递, time, { { "sjname", QVariant() } });
     const std::int64_t other = addRecord(圆通速递, time, { { "sjname", "李四" } });
 
-    EXPECT_EQ(deleteWaybillRecords(appDb(), 圆通速递, { twin2, quoted, nameless }), 3);
+    EXPECT_EQ(deleteWaybillRecords(db(), 圆通速递, { twin2, quoted, nameless }), 3);
 
     EXPECT_EQ(recordIds(圆通速递), std::vector<std::int64_t>({ twin1, other }));
 }
@@ -181,10 +179,10 @@ TEST_F(WaybillRecordQueryTest, ADeleteThatFailsPartWayRemovesNothing)
 {
     const std::int64_t first = addRecord(圆通速递, "2026-03-02 08:00:00", { { "sjname", "张三" } });
     const std::int64_t refused = addRecord(圆通速递, "2026-03-02 09:00:00", { { "sjname", "refuse" } });
-    appDb().execute(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON 圆通速递 WHEN OLD.sjname = 'refuse' "
-                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    db().execute(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON 圆通速递 WHEN OLD.sjname = 'refuse' "
+                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
 
-    EXPECT_THROW(deleteWaybillRecords(appDb(), 圆通速递, { first, refused }), db::DbError);
+    EXPECT_THROW(deleteWaybillRecords(db(), 圆通速递, { first, refused }), db::DbError);
 
     EXPECT_EQ(recordCount(圆通速递), 2);
 }

@@ -56,7 +56,7 @@ protected:
     // useCarrier(), or a fixture of another carrier's tests overrides it.
     virtual const waybill::CarrierDefinition& carrier() const { return *m_windowCarrier; }
     void useCarrier(const waybill::CarrierDefinition& carrier) { m_windowCarrier = &carrier; }
-    db::Database& database() { return appDb(); }
+    db::Database& database() { return db(); }
 
     waybill::WaybillWindow& open()
     {

@@ -118,8 +118,8 @@ TEST_F(UserTableTest, TheUpgradeHashesEveryTextPasswordAndLeavesHashesAndNullsAl
     users.push_back({ QStringLiteral("4"), QStringLiteral("zhao"), hashed, QStringLiteral("普通用户") });
     testsupport::reopenAsUpgradedStageOneDatabase(users);
 
-    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("PRAGMA user_version"))->toInt(), db::schemaVersion());
-    std::map<QString, QVariant> stored = storedPasswords(appDb());
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("PRAGMA user_version"))->toInt(), db::schemaVersion());
+    std::map<QString, QVariant> stored = storedPasswords(db());
     ASSERT_EQ(stored.size(), 5u);
     EXPECT_TRUE(stored[QStringLiteral("li")].isNull());
     EXPECT_EQ(stored[QStringLiteral("zhao")].toString(), hashed);
@@ -131,8 +131,8 @@ TEST_F(UserTableTest, TheUpgradeHashesEveryTextPasswordAndLeavesHashesAndNullsAl
         EXPECT_TRUE(accounts::isPasswordHash(text)) << text.toStdString();
         EXPECT_TRUE(accounts::passwordMatches(text, password));
     }
-    EXPECT_TRUE(accounts::checkPassword(appDb(), QStringLiteral("zhao"), QStringLiteral("hashed")).matches);
-    const accounts::PasswordCheck nullPassword = accounts::checkPassword(appDb(), QStringLiteral("li"), QString());
+    EXPECT_TRUE(accounts::checkPassword(db(), QStringLiteral("zhao"), QStringLiteral("hashed")).matches);
+    const accounts::PasswordCheck nullPassword = accounts::checkPassword(db(), QStringLiteral("li"), QString());
     EXPECT_TRUE(nullPassword.found);
     EXPECT_FALSE(nullPassword.matches);
 }
@@ -148,7 +148,7 @@ TEST_P(UserFileTest, NoRowOfTheFileHoldsAPasswordAsText)
         for (const StageOneUser& user : firstReleaseUsers) {
             if (!user.password.isNull())
                 accounts::insertUser(
-                    appDb(), user.id, user.name, StoredPassword::hash(user.password.toString()), user.rights);
+                    db(), user.id, user.name, StoredPassword::hash(user.password.toString()), user.rights);
         }
     }
     // Closed, so everything is in the file itself and nothing waits in its log.
@@ -223,41 +223,40 @@ TEST_F(UserTableTest, AFailedUpgradeLeavesEveryPasswordAsItWas)
 
 TEST_F(UserTableTest, AMatchingCheckStrengthensAWeakerHashUnlessTheRowChanged)
 {
-    accounts::insertUser(appDb(), QStringLiteral("1"), QStringLiteral("zhang"), StoredPassword::hash(ZhangPassword),
+    accounts::insertUser(db(), QStringLiteral("1"), QStringLiteral("zhang"), StoredPassword::hash(ZhangPassword),
         QStringLiteral("普通用户"));
-    const QString weak = storedPasswords(appDb())[QStringLiteral("zhang")].toString();
+    const QString weak = storedPasswords(db())[QStringLiteral("zhang")].toString();
     accounts::setWorkFactor({ 2, 16 });
 
     // A wrong password changes nothing.
-    const accounts::PasswordCheck wrong
-        = accounts::checkPassword(appDb(), QStringLiteral("zhang"), QStringLiteral("x"));
-    accounts::strengthenPassword(appDb(), wrong, QStringLiteral("x"));
-    EXPECT_EQ(storedPasswords(appDb())[QStringLiteral("zhang")].toString(), weak);
+    const accounts::PasswordCheck wrong = accounts::checkPassword(db(), QStringLiteral("zhang"), QStringLiteral("x"));
+    accounts::strengthenPassword(db(), wrong, QStringLiteral("x"));
+    EXPECT_EQ(storedPasswords(db())[QStringLiteral("zhang")].toString(), weak);
 
     // A row changed since the check keeps its change.
-    const accounts::PasswordCheck stale = accounts::checkPassword(appDb(), QStringLiteral("zhang"), ZhangPassword);
+    const accounts::PasswordCheck stale = accounts::checkPassword(db(), QStringLiteral("zhang"), ZhangPassword);
     ASSERT_TRUE(stale.matches);
     const QString changed = StoredPassword::hash(QStringLiteral("new")).text();
-    db::exec(appDb(), QStringLiteral("UPDATE 用户管理 SET 用户密码 = ? WHERE 用户名 = 'zhang'"), { changed });
-    accounts::strengthenPassword(appDb(), stale, ZhangPassword);
-    EXPECT_EQ(storedPasswords(appDb())[QStringLiteral("zhang")].toString(), changed);
+    db::exec(db(), QStringLiteral("UPDATE 用户管理 SET 用户密码 = ? WHERE 用户名 = 'zhang'"), { changed });
+    accounts::strengthenPassword(db(), stale, ZhangPassword);
+    EXPECT_EQ(storedPasswords(db())[QStringLiteral("zhang")].toString(), changed);
 
-    db::exec(appDb(), QStringLiteral("UPDATE 用户管理 SET 用户密码 = ? WHERE 用户名 = 'zhang'"), { weak });
-    const accounts::PasswordCheck right = accounts::checkPassword(appDb(), QStringLiteral("zhang"), ZhangPassword);
-    accounts::strengthenPassword(appDb(), right, ZhangPassword);
-    const QString strong = storedPasswords(appDb())[QStringLiteral("zhang")].toString();
+    db::exec(db(), QStringLiteral("UPDATE 用户管理 SET 用户密码 = ? WHERE 用户名 = 'zhang'"), { weak });
+    const accounts::PasswordCheck right = accounts::checkPassword(db(), QStringLiteral("zhang"), ZhangPassword);
+    accounts::strengthenPassword(db(), right, ZhangPassword);
+    const QString strong = storedPasswords(db())[QStringLiteral("zhang")].toString();
     EXPECT_TRUE(strong.startsWith(QStringLiteral("$argon2id$v=19$m=16,t=2,p=1$"))) << strong.toStdString();
     EXPECT_TRUE(accounts::passwordMatches(strong, ZhangPassword));
-    EXPECT_EQ(storedPasswords(appDb()).size(), 2u);
+    EXPECT_EQ(storedPasswords(db()).size(), 2u);
 }
 
 TEST_F(UserTableTest, AMissingUserIsNotFoundAndMatchesNothing)
 {
-    const accounts::PasswordCheck missing = accounts::checkPassword(appDb(), QStringLiteral("nobody"), QString());
+    const accounts::PasswordCheck missing = accounts::checkPassword(db(), QStringLiteral("nobody"), QString());
     EXPECT_FALSE(missing.found);
     EXPECT_FALSE(missing.matches);
     // The name is found without regard to case, as the column compares it.
-    const accounts::PasswordCheck admin = accounts::checkPassword(appDb(), QStringLiteral("ADMIN"), QString());
+    const accounts::PasswordCheck admin = accounts::checkPassword(db(), QStringLiteral("ADMIN"), QString());
     EXPECT_TRUE(admin.found);
     EXPECT_TRUE(admin.matches);
     EXPECT_EQ(admin.userName.toString(), QStringLiteral("admin"));

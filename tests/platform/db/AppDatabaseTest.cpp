@@ -429,10 +429,10 @@ TEST_F(OpenAppDatabaseTest, DamagedFileFailsWithEngineMessage)
 
 TEST_F(OpenAppDatabaseTest, FreshDatabaseHoldsAdminUser)
 {
-    auto st = appDb().prepare(QStringLiteral("SELECT 用户名, 用户密码, 用户权限 FROM 用户管理"));
+    auto st = db().prepare(QStringLiteral("SELECT 用户名, 用户密码, 用户权限 FROM 用户管理"));
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.columnText(0), QStringLiteral("admin"));
-    EXPECT_TRUE(testsupport::storesPassword(appDb(), QStringLiteral("admin"), QString()));
+    EXPECT_TRUE(testsupport::storesPassword(db(), QStringLiteral("admin"), QString()));
     EXPECT_EQ(st.columnText(2), QStringLiteral("高级用户"));
     EXPECT_FALSE(st.step());
 }

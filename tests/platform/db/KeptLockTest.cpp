@@ -13,6 +13,7 @@
 #include "shell/DatabaseMaintenance.h"
 #include "shell/Startup.h"
 #include "support/AppFixture.h"
+#include "warehouse/WarehouseTestData.h"
 #include "warehouse/windows/PickFilterValue.h"
 #include "waybill/WaybillSources.h"
 #include "waybill/carriers/CarrierDefinition.h"
@@ -111,14 +112,14 @@ void pickCounter(AppFixture&, selection::PickScript& picks, ui::DialogScript&)
     warehouse::PickFilterValue(testsupport::session().connectionString, warehouse::FilterPicker::Counter, &box);
 }
 
-void queryHistoryOfABackup(AppFixture&, selection::PickScript&, ui::DialogScript&)
+void queryHistoryOfABackup(AppFixture& fixture, selection::PickScript&, ui::DialogScript&)
 {
-    const QString backup = shell::backupDatabase(appDb());
+    const QString backup = shell::backupDatabase(fixture.db());
     const auto history = db::openHistoryDatabase(QFileInfo(backup).fileName());
     db::scalar(*history, QStringLiteral("SELECT count(*) FROM 申通快递"));
 }
 
-void backUp(AppFixture&, selection::PickScript&, ui::DialogScript&) { shell::backupDatabase(appDb()); }
+void backUp(AppFixture& fixture, selection::PickScript&, ui::DialogScript&) { shell::backupDatabase(fixture.db()); }
 
 // As 数据备份's 确定 compacts: the shared connection closes, the file is compacted, it opens again.
 void compact(AppFixture&, selection::PickScript&, ui::DialogScript&)
@@ -156,11 +157,11 @@ class KeptLockTest : public AppFixture, public ::testing::WithParamInterface<Con
 TEST_P(KeptLockTest, TheSharedConnectionKeepsItsLockAfterAConnectionOpenedAndClosed)
 {
     // The shared connection reads in write-ahead-log mode, and so holds its shared lock from now on.
-    db::scalar(appDb(), QStringLiteral("SELECT count(*) FROM 申通快递"));
+    db::scalar(db(), QStringLiteral("SELECT count(*) FROM 申通快递"));
     ASSERT_EQ(lockSeenFromAnotherProcess(db::databasePath()), SharedLockOfThisProcess);
 
     GetParam().open(*this, picks, dialogs);
-    db::scalar(appDb(), QStringLiteral("SELECT count(*) FROM 申通快递"));
+    db::scalar(db(), QStringLiteral("SELECT count(*) FROM 申通快递"));
 
     EXPECT_EQ(lockSeenFromAnotherProcess(db::databasePath()), SharedLockOfThisProcess);
 }
@@ -231,11 +232,11 @@ protected:
 
 TEST_P(CrashAfterASecondProgramTest, BothCommitsSurviveAndTheLogIsNeverDeletedUnderTheWriter)
 {
-    db::exec(appDb(), QStringLiteral("INSERT INTO 仓库 (编号, 仓库名称) VALUES (1, 'W1')"));
-    db::exec(appDb(),
-        QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物规格, 计量单位) VALUES ('G1', '螺丝', 'M3', '个')"));
-    db::exec(appDb(), QStringLiteral("INSERT INTO 经办人 (编号, 部门名称, 联系人) VALUES ('H1', '车间', '张三')"));
-    db::exec(appDb(), QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '华东五金')"));
+    warehousetest::addWarehouseRow(db(), 1, QStringLiteral("W1"));
+    warehousetest::addNamedGoods(
+        db(), QStringLiteral("G1"), QStringLiteral("螺丝"), QStringLiteral("M3"), QStringLiteral("个"));
+    warehousetest::addHandler(db(), QStringLiteral("H1"), QStringLiteral("张三"), QStringLiteral("车间"));
+    warehousetest::addSupplier(db(), QStringLiteral("S1"), QStringLiteral("华东五金"));
     // Only the committing program and the second one hold the file from here on.
     shell::closeAppConnection(testsupport::session());
 
@@ -269,12 +270,12 @@ TEST_P(CrashAfterASecondProgramTest, BothCommitsSurviveAndTheLogIsNeverDeletedUn
     shell::openAppConnection(testsupport::session());
     const QString field = waybill::carriers::申通快递().storedFields().constFirst();
     db::Statement records
-        = appDb().prepare(QStringLiteral("SELECT \"%1\" FROM 申通快递 ORDER BY jilutime, rowid").arg(field));
+        = db().prepare(QStringLiteral("SELECT \"%1\" FROM 申通快递 ORDER BY jilutime, rowid").arg(field));
     std::vector<std::string> stored;
     while (records.step())
         stored.push_back(records.columnText(0).toStdString());
     EXPECT_EQ(stored, (std::vector<std::string> { "第一次", "第二次" }));
-    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT count(*) FROM 入库单"))->toInt(), 2);
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT count(*) FROM 入库单"))->toInt(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondPrograms, CrashAfterASecondProgramTest,

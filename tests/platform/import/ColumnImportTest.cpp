@@ -237,13 +237,13 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        appDb().execute("CREATE TABLE Imported (row INTEGER, a TEXT, b TEXT)");
+        db().execute("CREATE TABLE Imported (row INTEGER, a TEXT, b TEXT)");
     }
-    qint64 storedCount() { return db::scalar(appDb(), "SELECT COUNT(*) FROM Imported")->toLongLong(); }
+    qint64 storedCount() { return db::scalar(db(), "SELECT COUNT(*) FROM Imported")->toLongLong(); }
     imports::ColumnImport::StoreRow storeInto()
     {
         return [this](qint64 row, QStringList& values) {
-            db::exec(appDb(), "INSERT INTO Imported VALUES (?, ?, ?)", { row, values.value(1), values.value(2) });
+            db::exec(db(), "INSERT INTO Imported VALUES (?, ?, ?)", { row, values.value(1), values.value(2) });
             return imports::RowOutcome::Stored;
         };
     }
@@ -256,7 +256,7 @@ TEST_F(ColumnImportAllRowsTest, StoresEveryRowFromTheStartRowEachFromEmptyValues
     QStringList values = { "stale", "stale", "stale", "stale" };
     std::vector<QStringList> seen;
     const auto result = import.readAllRows(
-        appDb(), import.settings("2", "Orders", { "", "A", "", "" }), values, [&](qint64, QStringList& row) {
+        db(), import.settings("2", "Orders", { "", "A", "", "" }), values, [&](qint64, QStringList& row) {
             seen.push_back(row);
             return imports::RowOutcome::Stored;
         });
@@ -273,10 +273,10 @@ TEST_F(ColumnImportAllRowsTest, StartRowAtOrBeyondTheEnd)
     imports::ColumnImport import(fourFields());
     import.adopt("book.xlsx", gridWorkbook(10));
     QStringList values;
-    const auto atEnd = import.readAllRows(appDb(), import.settings("11", "Orders", {}), values, storeInto());
+    const auto atEnd = import.readAllRows(db(), import.settings("11", "Orders", {}), values, storeInto());
     EXPECT_EQ(atEnd.nextRow, 11);
     EXPECT_TRUE(atEnd.reachedEnd());
-    const auto beyond = import.readAllRows(appDb(), import.settings("13", "Orders", {}), values, storeInto());
+    const auto beyond = import.readAllRows(db(), import.settings("13", "Orders", {}), values, storeInto());
     EXPECT_EQ(beyond.nextRow, 13);
     EXPECT_FALSE(beyond.reachedEnd());
     EXPECT_EQ(storedCount(), 0);
@@ -288,7 +288,7 @@ TEST_F(ColumnImportAllRowsTest, AFailingRowLeavesNothingStoredAndItsValuesAtHand
     import.adopt("book.xlsx", gridWorkbook(10));
     QStringList values;
     auto store = storeInto();
-    EXPECT_THROW(import.readAllRows(appDb(), import.settings("1", "Orders", { "", "A", "B" }), values,
+    EXPECT_THROW(import.readAllRows(db(), import.settings("1", "Orders", { "", "A", "B" }), values,
                      [&](qint64 row, QStringList& rowValues) {
                          if (row == 7)
                              throw std::runtime_error("refused");
@@ -297,7 +297,7 @@ TEST_F(ColumnImportAllRowsTest, AFailingRowLeavesNothingStoredAndItsValuesAtHand
         std::runtime_error);
     EXPECT_EQ(storedCount(), 0);
     EXPECT_EQ(values.value(1), "r7c1");
-    EXPECT_FALSE(appDb().inTransaction());
+    EXPECT_FALSE(db().inTransaction());
 }
 
 TEST_F(ColumnImportAllRowsTest, CancelRollsBackAndSkippedRowsAreNotCounted)
@@ -307,13 +307,13 @@ TEST_F(ColumnImportAllRowsTest, CancelRollsBackAndSkippedRowsAreNotCounted)
     QStringList values;
     auto store = storeInto();
     const auto skipped = import.readAllRows(
-        appDb(), import.settings("1", "Orders", { "", "A" }), values, [&](qint64 row, QStringList& rowValues) {
+        db(), import.settings("1", "Orders", { "", "A" }), values, [&](qint64 row, QStringList& rowValues) {
             return row % 2 ? store(row, rowValues) : imports::RowOutcome::Skipped;
         });
     EXPECT_EQ(skipped.storedRows, 3);
     EXPECT_EQ(storedCount(), 3);
     const auto cancelled = import.readAllRows(
-        appDb(), import.settings("1", "Orders", { "", "A" }), values, [&](qint64 row, QStringList& rowValues) {
+        db(), import.settings("1", "Orders", { "", "A" }), values, [&](qint64 row, QStringList& rowValues) {
             return row < 4 ? store(row, rowValues) : imports::RowOutcome::Cancel;
         });
     EXPECT_TRUE(cancelled.cancelled);
@@ -328,8 +328,8 @@ TEST_F(ColumnImportAllRowsTest, TheAdvanceSeesEveryRowAndItsCancelRollsBack)
     import.adopt("book.xlsx", gridWorkbook(6));
     QStringList values;
     std::vector<std::pair<qint64, qint64>> steps;
-    const auto cancelled = import.readAllRows(appDb(), import.settings("2", "Orders", { "", "A" }), values, storeInto(),
-        false, [&](qint64 done, qint64 total) {
+    const auto cancelled = import.readAllRows(
+        db(), import.settings("2", "Orders", { "", "A" }), values, storeInto(), false, [&](qint64 done, qint64 total) {
             steps.emplace_back(done, total);
             return done < 3;
         });
@@ -337,7 +337,7 @@ TEST_F(ColumnImportAllRowsTest, TheAdvanceSeesEveryRowAndItsCancelRollsBack)
     EXPECT_EQ(cancelled.storedRows, 0);
     EXPECT_EQ(cancelled.nextRow, 2);
     EXPECT_EQ(storedCount(), 0); // the three rows stored before the cancel are gone
-    EXPECT_FALSE(appDb().inTransaction());
+    EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(steps, (std::vector<std::pair<qint64, qint64>> { { 0, 5 }, { 1, 5 }, { 2, 5 }, { 3, 5 } }));
 }
 
@@ -351,7 +351,7 @@ TEST_F(ColumnImportAllRowsTest, ARefusedRowSaysThatNoRowWasStored)
     auto store = storeInto();
     try {
         import.readAllRows(
-            appDb(), import.settings("1", "Orders", { "", "A" }), values, [&](qint64 row, QStringList& rowValues) {
+            db(), import.settings("1", "Orders", { "", "A" }), values, [&](qint64 row, QStringList& rowValues) {
                 if (row == 4)
                     throw platform::Refusal(QStringLiteral("第4行：不是数字"), QStringLiteral("提示"),
                         platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);

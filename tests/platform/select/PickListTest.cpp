@@ -140,13 +140,13 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        appDb().execute(
+        db().execute(
             QStringLiteral("CREATE TABLE 样品 (编号 INTEGER PRIMARY KEY, 名称 TEXT, 单价 REAL, 入库日期 DATE, 备注)"));
         for (const QVariantList& row : {
                  QVariantList { 1, QStringLiteral("茶杯"), 2.5, QStringLiteral("2026-12-01"), QVariant() },
                  QVariantList { 2, QStringLiteral("O'Neil 茶壶"), 30.0, QStringLiteral("2026-12-02"), 7 },
              })
-            db::exec(appDb(), QStringLiteral("INSERT INTO 样品 VALUES (?, ?, ?, ?, ?)"), row);
+            db::exec(db(), QStringLiteral("INSERT INTO 样品 VALUES (?, ?, ?, ?, ?)"), row);
     }
 };
 
@@ -200,21 +200,21 @@ TEST_F(LoadPickListTest, TheListsConnectionOnlyReads)
 {
     EXPECT_THROW(selection::loadPickList(testsupport::session().connectionString, QStringLiteral("delete from 样品")),
         db::DbError);
-    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("select count(*) from 样品"))->toInt(), 2);
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("select count(*) from 样品"))->toInt(), 2);
 }
 
 TEST_F(LoadPickListTest, ReadsWhileTheSharedConnectionIsWritingAndHoldsNoLockAfterwards)
 {
     {
-        db::Transaction writing(appDb());
-        db::exec(appDb(), QStringLiteral("INSERT INTO 样品 (编号, 名称) VALUES (3, '未提交')"));
+        db::Transaction writing(db());
+        db::exec(db(), QStringLiteral("INSERT INTO 样品 (编号, 名称) VALUES (3, '未提交')"));
         const selection::PickList list
             = selection::loadPickList(testsupport::session().connectionString, QStringLiteral("select 编号 from 样品"));
         EXPECT_EQ(list.rowCount(), 2);
         writing.commit();
     }
-    db::Transaction next(appDb());
-    db::exec(appDb(), QStringLiteral("DELETE FROM 样品 WHERE 编号 = 3"));
+    db::Transaction next(db());
+    db::exec(db(), QStringLiteral("DELETE FROM 样品 WHERE 编号 = 3"));
     EXPECT_NO_THROW(next.commit());
 }
 

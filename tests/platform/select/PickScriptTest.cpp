@@ -24,8 +24,7 @@ protected:
                  QStringList { QStringLiteral("李四"), QStringLiteral("13900000002"), QStringLiteral("北京市海淀区") },
                  QStringList { QStringLiteral("王五"), QStringLiteral("13900000003"), QStringLiteral("北京市朝阳区") },
              })
-            db::exec(appDb(),
-                QStringLiteral("INSERT INTO Basic_Khgl (收货人姓名, 联系手机, 收货地址) VALUES (?, ?, ?)"),
+            db::exec(db(), QStringLiteral("INSERT INTO Basic_Khgl (收货人姓名, 联系手机, 收货地址) VALUES (?, ?, ?)"),
                 { order[0], order[1], order[2] });
     }
 };

@@ -24,21 +24,20 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        appDb().execute(QStringLiteral("CREATE TABLE 仓位 (编号 INTEGER PRIMARY KEY, 仓库名称 TEXT, 日期 DATE, 备注)"));
+        db().execute(QStringLiteral("CREATE TABLE 仓位 (编号 INTEGER PRIMARY KEY, 仓库名称 TEXT, 日期 DATE, 备注)"));
         for (const QVariantList& row : {
                  QVariantList { 10, QStringLiteral("二号库"), QStringLiteral("2026-12-02"), QStringLiteral("北") },
                  QVariantList { 2, QStringLiteral("一号库"), QStringLiteral("2026-12-01"), QVariant() },
                  QVariantList { 7, QStringLiteral("三号库"), QStringLiteral("2026-11-30"), QStringLiteral("南") },
              })
-            db::exec(appDb(), QStringLiteral("INSERT INTO 仓位 VALUES (?, ?, ?, ?)"), row);
+            db::exec(db(), QStringLiteral("INSERT INTO 仓位 VALUES (?, ?, ?, ?)"), row);
         for (const QStringList& item : {
                  QStringList { QStringLiteral("00003"), QStringLiteral("茶叶"), QStringLiteral("1"), QString() },
                  QStringList {
                      QStringLiteral("00001"), QStringLiteral("茶杯"), QStringLiteral("2"), QStringLiteral("易碎") },
                  QStringList { QStringLiteral("00002"), QStringLiteral("茶壶"), QStringLiteral("1"), QString() },
              })
-            db::exec(appDb(),
-                QStringLiteral("INSERT INTO 物品 (物品编号, 物品名称, 物品数量, 备注) VALUES (?, ?, ?, ?)"),
+            db::exec(db(), QStringLiteral("INSERT INTO 物品 (物品编号, 物品名称, 物品数量, 备注) VALUES (?, ?, ?, ?)"),
                 { item[0], item[1], item[2], item[3] });
     }
 

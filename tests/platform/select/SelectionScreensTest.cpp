@@ -13,7 +13,7 @@ class SelectionScreensTest : public testsupport::AppFixture { };
 TEST_F(SelectionScreensTest, SelectionDialogFullAndShort)
 {
     for (int i = 1; i <= 40; ++i)
-        db::exec(appDb(), QStringLiteral("INSERT INTO Basic_Khgl (收货人姓名, 联系手机, 收货地址) VALUES (?, ?, ?)"),
+        db::exec(db(), QStringLiteral("INSERT INTO Basic_Khgl (收货人姓名, 联系手机, 收货地址) VALUES (?, ?, ?)"),
             { QStringLiteral("收货人%1").arg(i), QStringLiteral("1390000%1").arg(i, 4, 10, QLatin1Char('0')),
                 QStringLiteral("北京市海淀区中关村大街%1号").arg(i) });
     const struct {

@@ -43,23 +43,23 @@ TEST_F(NumberingRulesTest, AFreshDatabaseHasOneRuleWithTheDatePerDocumentType)
         = { { "请购单", "QG" }, { "入库单", "RK" }, { "领料单", "LL" }, { "出库单", "CK" }, { "借入单", "JR" },
               { "借出单", "JC" }, { "调拔单", "DB" }, { "报损单", "BS" }, { "退库单", "TK" } };
     for (const auto& [type, prefix] : rules) {
-        const auto rule = warehouse::numberingRule(appDb(), QString::fromUtf8(type));
+        const auto rule = warehouse::numberingRule(db(), QString::fromUtf8(type));
         ASSERT_TRUE(rule) << type;
         EXPECT_EQ(rule->prefix, QString::fromUtf8(prefix));
         EXPECT_TRUE(rule->withDate);
     }
-    EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT count(*) FROM Basic_Bhset")), 9);
-    db::exec(appDb(), QStringLiteral("DELETE FROM Basic_Bhset WHERE 单据类型 = '领料单'"));
-    EXPECT_FALSE(warehouse::numberingRule(appDb(), QStringLiteral("领料单")));
+    EXPECT_EQ(warehousetest::count(db(), QStringLiteral("SELECT count(*) FROM Basic_Bhset")), 9);
+    db::exec(db(), QStringLiteral("DELETE FROM Basic_Bhset WHERE 单据类型 = '领料单'"));
+    EXPECT_FALSE(warehouse::numberingRule(db(), QStringLiteral("领料单")));
 }
 
 TEST_F(NumberingRulesTest, SerialFollowsTheLargestStoredNumberWhateverTheOrder)
 {
-    EXPECT_EQ(warehouse::nextSerial(appDb(), QStringLiteral("领料单")), 1);
-    db::exec(appDb(), QStringLiteral("INSERT INTO 领料单 (编号) VALUES (7), (9), (8)"));
-    EXPECT_EQ(warehouse::nextSerial(appDb(), QStringLiteral("领料单")), 10);
-    EXPECT_EQ(warehouse::nextSerial(appDb(), QStringLiteral("出库单")), 1);
-    EXPECT_THROW(warehouse::nextSerial(appDb(), QStringLiteral("领料单; DROP TABLE 仓库")), std::invalid_argument);
+    EXPECT_EQ(warehouse::nextSerial(db(), QStringLiteral("领料单")), 1);
+    db::exec(db(), QStringLiteral("INSERT INTO 领料单 (编号) VALUES (7), (9), (8)"));
+    EXPECT_EQ(warehouse::nextSerial(db(), QStringLiteral("领料单")), 10);
+    EXPECT_EQ(warehouse::nextSerial(db(), QStringLiteral("出库单")), 1);
+    EXPECT_THROW(warehouse::nextSerial(db(), QStringLiteral("领料单; DROP TABLE 仓库")), std::invalid_argument);
 }
 
 // A new document's number: a failing look-up leaves its part as it was and the rest still runs.
@@ -79,14 +79,14 @@ TEST_F(NumberingRulesTest, NewDocumentNumberSurvivesAFailingLookUp)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        db::exec(appDb(), QStringLiteral("DELETE FROM 领料单"));
-        db::exec(appDb(), QStringLiteral("INSERT INTO 领料单 (编号) VALUES (9)"));
-        db::exec(appDb(), QStringLiteral("UPDATE Basic_Bhset SET 是否加日期 = 0 WHERE 单据类型 = '领料单'"));
-        db::Transaction change(appDb()); // rolled back after the case, the break with it
+        db::exec(db(), QStringLiteral("DELETE FROM 领料单"));
+        db::exec(db(), QStringLiteral("INSERT INTO 领料单 (编号) VALUES (9)"));
+        db::exec(db(), QStringLiteral("UPDATE Basic_Bhset SET 是否加日期 = 0 WHERE 单据类型 = '领料单'"));
+        db::Transaction change(db()); // rolled back after the case, the break with it
         if (*c.breakIt)
-            db::exec(appDb(), QString::fromUtf8(c.breakIt));
+            db::exec(db(), QString::fromUtf8(c.breakIt));
         qint64 serial = 5;
-        EXPECT_EQ(warehouse::numberNewDocument(appDb(), QStringLiteral("领料单"), serial, QDate(2026, 3, 5)), c.number);
+        EXPECT_EQ(warehouse::numberNewDocument(db(), QStringLiteral("领料单"), serial, QDate(2026, 3, 5)), c.number);
         EXPECT_EQ(serial, c.serial);
     }
 }

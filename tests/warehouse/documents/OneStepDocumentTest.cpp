@@ -17,8 +17,8 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        addRequisitionMasterData();
-        addOneStepMasterData();
+        addRequisitionMasterData(db());
+        addOneStepMasterData(db());
     }
 
     struct Outcome {
@@ -28,11 +28,11 @@ protected:
         LineBox box = LineBox::Quantity;
     };
 
-    static Outcome save(OneStepDocument& document)
+    Outcome save(OneStepDocument& document)
     {
         Outcome outcome;
         try {
-            warehouse::OneStepDocuments(appDb()).save(document, QDate(2026, 3, 7));
+            warehouse::OneStepDocuments(db()).save(document, QDate(2026, 3, 7));
         } catch (const warehouse::LineRefusal& refusal) {
             outcome = { refusal.text(), refusal.icon(), refusal.row(), refusal.box() };
         } catch (const platform::Refusal& refusal) {
@@ -118,14 +118,14 @@ TEST_F(OneStepDocumentTest, WorkedCasesChangeTheStockWholeOrNotAtAll)
             "货物编号：A01 请填写数值类型!", {} },
     };
     for (const Case& c : cases) {
-        db::exec(appDb(), QStringLiteral("DELETE FROM 库存状况"));
+        db::exec(db(), QStringLiteral("DELETE FROM 库存状况"));
         for (const char* table : { "调拔单", "借出单", "借入单", "入库单", "退库单" })
-            db::exec(appDb(), QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(table)));
-        db::exec(appDb(), QStringLiteral("UPDATE 货物信息 SET 最高限量 = NULL, 设置安全库存 = 0"));
+            db::exec(db(), QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(table)));
+        db::exec(db(), QStringLiteral("UPDATE 货物信息 SET 最高限量 = NULL, 设置安全库存 = 0"));
         for (const StockRow& row : c.before)
-            setStock(QString::fromUtf8(row.goods), QString::fromUtf8(row.quantity), row.warehouse);
+            setStock(db(), QString::fromUtf8(row.goods), QString::fromUtf8(row.quantity), row.warehouse);
         if (c.maximum)
-            setMaximum(QStringLiteral("A01"), QString::fromUtf8(c.maximum));
+            setMaximum(db(), QStringLiteral("A01"), QString::fromUtf8(c.maximum));
         OneStepDocument document = oneStepDocument(c.kind, c.lines);
         const Outcome outcome = save(document);
         EXPECT_EQ(outcome.text, QString::fromUtf8(c.message)) << c.name;
@@ -140,9 +140,9 @@ TEST_F(OneStepDocumentTest, WorkedCasesChangeTheStockWholeOrNotAtAll)
         qint64 filled = 0;
         for (const OneStepLine& line : c.lines)
             filled += line.filled() ? 1 : 0;
-        EXPECT_EQ(oneStepRows(), saved ? filled : 0) << c.name;
+        EXPECT_EQ(oneStepRows(db()), saved ? filled : 0) << c.name;
         QStringList stock;
-        db::Statement query = appDb().prepare(
+        db::Statement query = db().prepare(
             QStringLiteral("SELECT 库存数量, 仓库编号 FROM 库存状况 WHERE 货物编号 = 'A01' ORDER BY 仓库编号"));
         while (query.step())
             stock << platform::Decimal::fromUnits(query.columnInt64(0)).toString() + QStringLiteral("@")
@@ -211,8 +211,8 @@ TEST_F(OneStepDocumentTest, HeaderAndLineChecksComeInOrderAndNameTheBoxToMend)
         { "no number", OneStepKind::Transfer, [](OneStepDocument& d) { d.number.clear(); },
             "单据编号为空,不能保存!请先在“仓库模块设置”中设置调拔单的编号规则。", -1, {} },
     };
-    setStock(QStringLiteral("A01"), QStringLiteral("50"));
-    setStock(QStringLiteral("G1"), QStringLiteral("50"));
+    setStock(db(), QStringLiteral("A01"), QStringLiteral("50"));
+    setStock(db(), QStringLiteral("G1"), QStringLiteral("50"));
     for (const Case& c : cases) {
         OneStepDocument document = oneStepDocument(c.kind, { oneStepLine("A01", "1"), oneStepLine("G1", "1") });
         c.change(document);
@@ -223,9 +223,9 @@ TEST_F(OneStepDocumentTest, HeaderAndLineChecksComeInOrderAndNameTheBoxToMend)
         if (c.row >= 0) {
             EXPECT_EQ(outcome.box, c.box) << c.name;
         }
-        EXPECT_EQ(oneStepRows(), 0) << c.name;
+        EXPECT_EQ(oneStepRows(db()), 0) << c.name;
     }
-    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("50"));
+    EXPECT_EQ(stockOf(db(), QStringLiteral("A01")), QStringLiteral("50"));
 }
 
 TEST_F(OneStepDocumentTest, EachTableStoresItsColumnsWithTheDateAsYearMonthDay)
@@ -257,8 +257,8 @@ TEST_F(OneStepDocumentTest, EachTableStoresItsColumnsWithTheDateAsYearMonthDay)
             "退库单",
             { "1|D01|A01|2026-03-07|25000|15000||1||甲", "1|D01|G1|2026-03-07|0|10000||1||" } },
     };
-    setStock(QStringLiteral("A01"), QStringLiteral("50"));
-    setStock(QStringLiteral("G1"), QStringLiteral("50"));
+    setStock(db(), QStringLiteral("A01"), QStringLiteral("50"));
+    setStock(db(), QStringLiteral("G1"), QStringLiteral("50"));
     for (const Case& c : cases) {
         // Rows 0 and 2 filled; row 1's quantity is passed over.
         std::vector<OneStepLine> lines(3);
@@ -272,7 +272,7 @@ TEST_F(OneStepDocumentTest, EachTableStoresItsColumnsWithTheDateAsYearMonthDay)
         document.deliverer = QStringLiteral("王五");
         EXPECT_EQ(save(document).text, QStringLiteral("<saved>"));
         QStringList stored;
-        db::Statement query = appDb().prepare(c.select);
+        db::Statement query = db().prepare(c.select);
         while (query.step()) {
             QStringList values;
             for (int column = 0; column < query.columnCount(); ++column)

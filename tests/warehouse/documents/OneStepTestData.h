@@ -10,18 +10,17 @@
 
 namespace warehousetest {
 
-inline void addOneStepMasterData()
+inline void addOneStepMasterData(db::Database& database)
 {
-    addWarehouseRow(2, QStringLiteral("W2"));
-    db::exec(appDb(),
-        QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物规格, 计量单位) VALUES ('A01', '螺栓', 'M8', '根')"));
-    db::exec(appDb(), QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '华东五金')"));
+    addWarehouseRow(database, 2, QStringLiteral("W2"));
+    addNamedGoods(database, QStringLiteral("A01"), QStringLiteral("螺栓"), QStringLiteral("M8"), QStringLiteral("根"));
+    addSupplier(database, QStringLiteral("S1"), QStringLiteral("华东五金"));
 }
 
 // Sets the goods' 最高限量 (empty text: none) with the safety flag on.
-inline void setMaximum(const QString& goods, const QString& maximum)
+inline void setMaximum(db::Database& database, const QString& goods, const QString& maximum)
 {
-    db::exec(appDb(), QStringLiteral("UPDATE 货物信息 SET 最高限量 = ?, 设置安全库存 = 1 WHERE 编号 = ?"),
+    db::exec(database, QStringLiteral("UPDATE 货物信息 SET 最高限量 = ?, 设置安全库存 = 1 WHERE 编号 = ?"),
         { maximum.isEmpty() ? QVariant() : QVariant(unitsOf(maximum)), goods });
 }
 
@@ -64,9 +63,9 @@ inline warehouse::OneStepDocument oneStepDocument(
 }
 
 // The rows stored in all five document tables.
-inline qint64 oneStepRows()
+inline qint64 oneStepRows(db::Database& database)
 {
-    return count(
+    return count(database,
         QStringLiteral("SELECT (SELECT COUNT(*) FROM 调拔单) + (SELECT COUNT(*) FROM 借出单) + (SELECT COUNT(*) FROM"
                        " 借入单) + (SELECT COUNT(*) FROM 入库单) + (SELECT COUNT(*) FROM 退库单)"));
 }

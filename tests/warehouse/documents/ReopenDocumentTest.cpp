@@ -15,12 +15,12 @@ protected:
     void SetUp() override
     {
         DocumentWindowFixture::SetUp();
-        db::exec(appDb(), "INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '甲公司')");
+        warehousetest::addSupplier(db(), QStringLiteral("S1"), QStringLiteral("甲公司"));
     }
 
     // Two lines of document `number` in `table`, the second by a handler of another department
     // and with a Null remark.
-    static void addDocument(const QString& table, const QString& number, const QString& status)
+    void addDocument(const QString& table, const QString& number, const QString& status)
     {
         const QString date = table == "报损单" ? "报损时间"
             : table == "请购单"                ? "请购时间"
@@ -36,15 +36,15 @@ protected:
                              "%4, 备注%5) VALUES (?, ?, ?, 1, ?, '2011-09-03', ?, ?, ?%6)")
                   .arg(table, date, price, quantity, table == "入库单" ? ", 供应商编号" : "",
                       table == "入库单" ? ", 'S1'" : "");
-        db::exec(appDb(), sql, { number, "G1", "H1", status, unitsOf("2.5"), unitsOf("4"), "一期" });
-        db::exec(appDb(), sql, { number, "G2", "H2", status, unitsOf("1"), unitsOf("3"), QVariant() });
+        db::exec(db(), sql, { number, "G1", "H1", status, unitsOf("2.5"), unitsOf("4"), "一期" });
+        db::exec(db(), sql, { number, "G2", "H2", status, unitsOf("1"), unitsOf("3"), QVariant() });
     }
 
-    static warehouse::DocumentQueryResult listOf(const QString& type)
+    warehouse::DocumentQueryResult listOf(const QString& type)
     {
         warehouse::DocumentQueryFilter filter;
         filter.type = type;
-        return warehouse::queryDocuments(appDb(), filter);
+        return warehouse::queryDocuments(db(), filter);
     }
 };
 
@@ -110,7 +110,7 @@ TEST_F(ReopenDocumentTest, EachTypeAndStatusOpensItsWindowInItsState)
 TEST_F(ReopenDocumentTest, LinesWithoutARuleOpenNothing)
 {
     addDocument("请购单", "QG001", "已审核");
-    db::exec(appDb(), "INSERT INTO 借入单 (单据编号, 货物编号, 经办人编号, 仓库编号) VALUES ('JR001', 'G1', 'H1', 1)");
+    db::exec(db(), "INSERT INTO 借入单 (单据编号, 货物编号, 经办人编号, 仓库编号) VALUES ('JR001', 'G1', 'H1', 1)");
     bool opened = false;
     steps = [&](warehouse::DocumentWindow&) { opened = true; };
     for (const char* type : { "请购单", "借入单" }) {
@@ -127,7 +127,7 @@ TEST_F(ReopenDocumentTest, ADocumentWithMoreLinesThanRowsOpensWithoutPublishOrPo
 {
     addDocument("领料单", "LL005", "待批准");
     addDocument("领料单", "LL005", "待批准");
-    db::exec(appDb(),
+    db::exec(db(),
         "INSERT INTO 领料单 (单据编号, 货物编号, 经办人编号, 仓库编号, 定单状况, 出库时间) VALUES ('LL005', 'G1', "
         "'H1', "
         "1, '待批准', '2011-09-03')");

@@ -12,42 +12,41 @@ namespace warehousetest {
 
 inline qint64 unitsOf(const QString& text) { return platform::Decimal::fromText(text).units(); }
 
-inline void addRequisitionMasterData()
+inline void addRequisitionMasterData(db::Database& database)
 {
-    addWarehouseRow(1, QStringLiteral("W1"));
-    db::exec(appDb(),
-        QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物规格, 计量单位) VALUES"
-                       " ('G1', '螺丝', 'M3', '个'), ('G2', '螺母', NULL, '个')"));
-    db::exec(appDb(),
-        QStringLiteral("INSERT INTO 经办人 (编号, 部门名称, 联系人) VALUES ('H1', '车间', '张三'),"
-                       " ('H2', '仓储', '王五')"));
+    addWarehouseRow(database, 1, QStringLiteral("W1"));
+    addNamedGoods(database, QStringLiteral("G1"), QStringLiteral("螺丝"), QStringLiteral("M3"), QStringLiteral("个"));
+    addNamedGoods(database, QStringLiteral("G2"), QStringLiteral("螺母"), {}, QStringLiteral("个"));
+    addHandler(database, QStringLiteral("H1"), QStringLiteral("张三"), QStringLiteral("车间"));
+    addHandler(database, QStringLiteral("H2"), QStringLiteral("王五"), QStringLiteral("仓储"));
 }
 
-inline void setStock(const QString& goods, const QString& quantity, qint64 warehouse = 1)
+inline void setStock(db::Database& database, const QString& goods, const QString& quantity, qint64 warehouse = 1)
 {
-    db::exec(appDb(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES (?, ?, ?)"),
+    db::exec(database, QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES (?, ?, ?)"),
         { goods, unitsOf(quantity), warehouse });
 }
 
-inline void setSafety(const QString& goods, const QString& minimum)
+inline void setSafety(db::Database& database, const QString& goods, const QString& minimum)
 {
-    db::exec(appDb(), QStringLiteral("UPDATE 货物信息 SET 最低限量 = ?, 设置安全库存 = 1 WHERE 编号 = ?"),
+    db::exec(database, QStringLiteral("UPDATE 货物信息 SET 最低限量 = ?, 设置安全库存 = 1 WHERE 编号 = ?"),
         { unitsOf(minimum), goods });
 }
 
 // The stored stock of a pair as text, "none" without a row.
-inline QString stockOf(const QString& goods = QStringLiteral("G1"), qint64 warehouse = 1)
+inline QString stockOf(db::Database& database, const QString& goods = QStringLiteral("G1"), qint64 warehouse = 1)
 {
-    const auto value = db::scalar(appDb(),
+    const auto value = db::scalar(database,
         QStringLiteral("SELECT 库存数量 FROM 库存状况 WHERE 货物编号 = ? AND 仓库编号 = ?"), { goods, warehouse });
     return value ? platform::Decimal::fromUnits(value->toLongLong()).toString() : QStringLiteral("none");
 }
 
 // A stored requisition line of LL01 (H1, W1, approver 李四).
-inline void storeRequisitionLine(const QString& goods, const QString& requested, const QString& status,
-    const QString& number = QStringLiteral("LL01"), qint64 warehouse = 1, const QString& handler = QStringLiteral("H1"))
+inline void storeRequisitionLine(db::Database& database, const QString& goods, const QString& requested,
+    const QString& status, const QString& number = QStringLiteral("LL01"), qint64 warehouse = 1,
+    const QString& handler = QStringLiteral("H1"))
 {
-    db::exec(appDb(),
+    db::exec(database,
         QStringLiteral(
             "INSERT INTO 领料单 (编号, 单据编号, 货物编号, 经办人编号, 出库时间, 出库单价, 申请数量, 批准人, 仓库编号,"
             " 定单状况, 备注) VALUES (1, ?, ?, ?, '2026-03-05', 35000, ?, '李四', ?, ?, '一号工程')"),
@@ -56,11 +55,11 @@ inline void storeRequisitionLine(const QString& goods, const QString& requested,
 
 // The rows of `table` stored under `number`, as the document page reads them when it re-opens the
 // document (its re-publish and post change only these).
-inline std::vector<qint64> storedRowsOf(const QString& table, const QString& number)
+inline std::vector<qint64> storedRowsOf(db::Database& database, const QString& table, const QString& number)
 {
     std::vector<qint64> rows;
     db::Statement query
-        = appDb().prepare(QStringLiteral("SELECT rowid FROM %1 WHERE 单据编号 = ? ORDER BY rowid").arg(table));
+        = database.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE 单据编号 = ? ORDER BY rowid").arg(table));
     query.bind(1, number);
     while (query.step())
         rows.push_back(query.columnInt64(0));
@@ -68,7 +67,7 @@ inline std::vector<qint64> storedRowsOf(const QString& table, const QString& num
 }
 
 // The stored lines of a table as "goods quantity status" texts in storing order.
-inline QStringList storedLines(const QString& table)
+inline QStringList storedLines(db::Database& database, const QString& table)
 {
     const QString quantity = table == QStringLiteral("出库单") ? QStringLiteral("出库数量")
         : table == QStringLiteral("报损单")                    ? QStringLiteral("报损数量")
@@ -76,7 +75,7 @@ inline QStringList storedLines(const QString& table)
                                                                : QStringLiteral("申请数量");
     QStringList lines;
     db::Statement query
-        = appDb().prepare(QStringLiteral("SELECT 货物编号, %2, 定单状况 FROM %1 ORDER BY rowid").arg(table, quantity));
+        = database.prepare(QStringLiteral("SELECT 货物编号, %2, 定单状况 FROM %1 ORDER BY rowid").arg(table, quantity));
     while (query.step())
         lines << query.columnText(0) + QLatin1Char(' ') + platform::Decimal::fromUnits(query.columnInt64(1)).toString()
                 + QLatin1Char(' ') + query.columnText(2);
@@ -108,17 +107,17 @@ inline warehouse::DocumentInput requisition(const std::vector<std::pair<QString,
     return document;
 }
 
-inline void setMaximum(const QString& goods, const QVariant& maximum)
+inline void setMaximum(db::Database& database, const QString& goods, const QVariant& maximum)
 {
-    db::exec(appDb(), QStringLiteral("UPDATE 货物信息 SET 最高限量 = ?, 设置安全库存 = 1 WHERE 编号 = ?"),
+    db::exec(database, QStringLiteral("UPDATE 货物信息 SET 最高限量 = ?, 设置安全库存 = 1 WHERE 编号 = ?"),
         { maximum.isNull() ? QVariant() : QVariant(unitsOf(maximum.toString())), goods });
 }
 
 // A stored write-off line of BS01 (H1, W1).
-inline void storeWriteOffLine(const QString& goods, const QString& quantity, const QString& status,
-    const QString& number = QStringLiteral("BS01"), qint64 warehouse = 1)
+inline void storeWriteOffLine(db::Database& database, const QString& goods, const QString& quantity,
+    const QString& status, const QString& number = QStringLiteral("BS01"), qint64 warehouse = 1)
 {
-    db::exec(appDb(),
+    db::exec(database,
         QStringLiteral("INSERT INTO 报损单 (编号, 单据编号, 货物编号, 经办人编号, 报损时间, 报损单价, 报损数量, "
                        "仓库编号, 定单状况,"
                        " 备注) VALUES (1, ?, ?, 'H1', '2026-03-05', 35000, ?, ?, ?, '受潮')"),
@@ -126,19 +125,14 @@ inline void storeWriteOffLine(const QString& goods, const QString& quantity, con
 }
 
 // A stored purchase-request line of QG01 (H1, W1, approver 李四).
-inline void storePurchaseLine(const QString& goods, const QString& requested, const QString& status,
-    const QString& number = QStringLiteral("QG01"), qint64 warehouse = 1)
+inline void storePurchaseLine(db::Database& database, const QString& goods, const QString& requested,
+    const QString& status, const QString& number = QStringLiteral("QG01"), qint64 warehouse = 1)
 {
-    db::exec(appDb(),
+    db::exec(database,
         QStringLiteral(
             "INSERT INTO 请购单 (编号, 单据编号, 货物编号, 经办人编号, 请购时间, 请购单价, 申请数量, 批准人, 仓库编号,"
             " 定单状况, 备注) VALUES (1, ?, ?, 'H1', '2026-03-05', 35000, ?, '李四', ?, ?, '急用')"),
         { number, goods, unitsOf(requested), warehouse, status });
-}
-
-inline void addSupplier(const QString& id, const QString& name)
-{
-    db::exec(appDb(), QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES (?, ?)"), { id, name });
 }
 
 // A write-off BS01 of W1 by 张三, dated 2026-3-5, with these goods and quantities, four rows.
@@ -169,10 +163,10 @@ inline warehouse::DocumentInput purchase(const std::vector<std::pair<QString, QS
 }
 
 // The cells of a table's rows, "|"-joined, in storing order.
-inline QStringList tableRows(const QString& sql)
+inline QStringList tableRows(db::Database& database, const QString& sql)
 {
     QStringList rows;
-    db::Statement query = appDb().prepare(sql);
+    db::Statement query = database.prepare(sql);
     while (query.step()) {
         QStringList cells;
         for (int c = 0; c < query.columnCount(); ++c)

@@ -20,8 +20,8 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        addRequisitionMasterData();
-        db::exec(appDb(), QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '华东五金')"));
+        addRequisitionMasterData(db());
+        warehousetest::addSupplier(db(), QStringLiteral("S1"), QStringLiteral("华东五金"));
     }
 
     // Starts one saver for `handler`.
@@ -43,10 +43,10 @@ struct NumberUse {
     qint64 handlers = 0;
     qint64 serials = 0;
 };
-std::map<QString, NumberUse> numberUses(const QString& table)
+std::map<QString, NumberUse> numberUses(db::Database& database, const QString& table)
 {
     std::map<QString, NumberUse> uses;
-    db::Statement query = appDb().prepare(
+    db::Statement query = database.prepare(
         QStringLiteral("SELECT 单据编号, COUNT(*), COUNT(DISTINCT 经办人编号), COUNT(DISTINCT 编号) FROM %1"
                        " GROUP BY 单据编号")
             .arg(table));
@@ -79,7 +79,7 @@ TEST_F(TwoProgramsTest, NoNumberIsStoredTwiceAndEveryDocumentMovesItsOwnStock)
     const std::pair<const char*, int> tables[]
         = { { "入库单", 2 * goodsIn }, { "领料单", 2 * requisitions }, { "出库单", 2 * requisitions } };
     for (const auto& [table, documents] : tables) {
-        const auto uses = numberUses(QString::fromUtf8(table));
+        const auto uses = numberUses(db(), QString::fromUtf8(table));
         EXPECT_EQ(uses.size(), static_cast<size_t>(documents)) << table;
         for (const auto& [number, use] : uses) {
             EXPECT_EQ(use.rows, 2) << table << ' ' << number.toStdString();
@@ -88,12 +88,12 @@ TEST_F(TwoProgramsTest, NoNumberIsStoredTwiceAndEveryDocumentMovesItsOwnStock)
         }
     }
     // Every requisition posted, and each goods-out line the requisition's own handler's.
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 领料单 WHERE 定单状况 <> '已审核'")), 0);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM 领料单 WHERE 定单状况 <> '已审核'")), 0);
     // In: 2 of G1 and 3 of G2 per goods-in document; out: 1 of each per requisition.
     const int all = 2 * goodsIn;
     const int out = 2 * requisitions;
-    EXPECT_EQ(stockOf(QStringLiteral("G1")), QString::number(2 * all - out));
-    EXPECT_EQ(stockOf(QStringLiteral("G2")), QString::number(3 * all - out));
+    EXPECT_EQ(stockOf(db(), QStringLiteral("G1")), QString::number(2 * all - out));
+    EXPECT_EQ(stockOf(db(), QStringLiteral("G2")), QString::number(3 * all - out));
 }
 
 } // namespace

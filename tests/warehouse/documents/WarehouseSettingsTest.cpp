@@ -5,6 +5,7 @@
 #include "platform/db/Settings.h"
 #include "shell/Startup.h"
 #include "support/Passwords.h"
+#include "support/StageOneDatabase.h"
 #include "warehouse/pages/frmMain.h"
 #include "warehouse/windows/DocumentWindowFixture.h"
 #include "warehouse/windows/Frm_Backup.h"
@@ -52,9 +53,9 @@ protected:
         emit w.Combo1->activated(index);
     }
 
-    static QStringList rules(const QString& type)
+    QStringList rules(const QString& type)
     {
-        return tableRows(
+        return tableRows(db(),
             QStringLiteral("SELECT 单据类型, 编号规则, 是否加日期 FROM Basic_Bhset WHERE 单据类型 = '%1'").arg(type));
     }
 
@@ -63,7 +64,7 @@ protected:
 
 TEST_F(WarehouseSettingsTest, TheRuleEditorLoadsPreviewsAndReplacesOneRowPerType)
 {
-    db::exec(appDb(), QStringLiteral("DELETE FROM Basic_Bhset WHERE 单据类型 = '退库单'"));
+    db::exec(db(), QStringLiteral("DELETE FROM Basic_Bhset WHERE 单据类型 = '退库单'"));
     openSettings([&](Frm_Backup& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("仓库模块参数"));
         EXPECT_EQ(w.size(), QSize(platform::twipsToPx(6195), platform::twipsToPx(4830)));
@@ -98,7 +99,7 @@ TEST_F(WarehouseSettingsTest, TheRuleEditorLoadsPreviewsAndReplacesOneRowPerType
         testsupport::saveScreen(&w, QStringLiteral("Frm_Backup"));
 
         // A failing insert keeps the rule that was there.
-        appDb().execute(QStringLiteral(
+        db().execute(QStringLiteral(
             "CREATE TRIGGER refuse BEFORE INSERT ON Basic_Bhset BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         choose(w, QStringLiteral("入库单"));
         w.Text_单据简码->setText(QStringLiteral("IN"));
@@ -120,7 +121,7 @@ TEST_F(WarehouseSettingsTest, TheDocumentColourIsChosenFromTheCurrentOneAndKept)
     openSettings([&](Frm_Backup& w) {
         w.单据背景色设置->click();
         EXPECT_EQ(testsupport::session().docBackColor, platform::DefaultInputColor);
-        EXPECT_FALSE(db::readSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("999")));
+        EXPECT_FALSE(db::readSetting(db(), db::SettingsTable::Basic_User, QStringLiteral("999")));
         w.单据背景色设置->click();
     });
     ASSERT_EQ(dialogs.colorStarts.size(), 2u);
@@ -128,7 +129,8 @@ TEST_F(WarehouseSettingsTest, TheDocumentColourIsChosenFromTheCurrentOneAndKept)
     EXPECT_EQ(dialogs.dialogCaptions.back(), QStringLiteral("单据背景色设置"));
     const qint64 stored = platform::toWinColor(chosen);
     EXPECT_EQ(testsupport::session().docBackColor, stored);
-    EXPECT_EQ(tableRows(QStringLiteral("SELECT Uid, 备用1, 备用2, 备用3, 背景色 FROM Basic_User WHERE Uid = '999'")),
+    EXPECT_EQ(
+        tableRows(db(), QStringLiteral("SELECT Uid, 备用1, 备用2, 备用3, 背景色 FROM Basic_User WHERE Uid = '999'")),
         QStringList { QStringLiteral("999|9|9|0|") + QString::number(stored) });
 
     open(warehouse::DocKind::WriteOff, warehouse::DocState::New,
@@ -141,20 +143,21 @@ TEST_F(WarehouseSettingsTest, TheDocumentColourIsChosenFromTheCurrentOneAndKept)
 
 TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmin)
 {
-    storeRequisitionLine(QStringLiteral("G1"), QStringLiteral("1"), warehouse::StatusApproved);
-    storePurchaseLine(QStringLiteral("G1"), QStringLiteral("1"), warehouse::StatusApproved);
-    storeWriteOffLine(QStringLiteral("G1"), QStringLiteral("1"), warehouse::StatusApproved);
-    setStock(QStringLiteral("G1"), QStringLiteral("5"));
-    addSupplier(QStringLiteral("S1"), QStringLiteral("华联"));
-    db::exec(appDb(), QStringLiteral("INSERT INTO 新工程 (编号, 新工程名称) VALUES ('P1', '一号工程')"));
-    db::exec(appDb(), QStringLiteral("INSERT INTO 系统日志 (用户名, 操作内容) VALUES ('admin', '新增')"));
-    db::exec(appDb(),
-        QStringLiteral("INSERT INTO 用户管理 (ID, 用户名, 用户密码, 用户权限) VALUES ('7', '小李', 'pw', '普通用户')"));
+    storeRequisitionLine(db(), QStringLiteral("G1"), QStringLiteral("1"), warehouse::StatusApproved);
+    storePurchaseLine(db(), QStringLiteral("G1"), QStringLiteral("1"), warehouse::StatusApproved);
+    storeWriteOffLine(db(), QStringLiteral("G1"), QStringLiteral("1"), warehouse::StatusApproved);
+    setStock(db(), QStringLiteral("G1"), QStringLiteral("5"));
+    addSupplier(db(), QStringLiteral("S1"), QStringLiteral("华联"));
+    db::exec(db(), QStringLiteral("INSERT INTO 新工程 (编号, 新工程名称) VALUES ('P1', '一号工程')"));
+    db::exec(db(), QStringLiteral("INSERT INTO 系统日志 (用户名, 操作内容) VALUES ('admin', '新增')"));
+    testsupport::addUserRow(
+        db(), { QStringLiteral("7"), QStringLiteral("小李"), QStringLiteral("pw"), QStringLiteral("普通用户") });
     const QStringList emptied = { QStringLiteral("入库单"), QStringLiteral("出库单"), QStringLiteral("借入单"),
         QStringLiteral("借出单"), QStringLiteral("调拔单"), QStringLiteral("报损单"), QStringLiteral("库存状况"),
         QStringLiteral("供应商"), QStringLiteral("货物信息"), QStringLiteral("货物类别"), QStringLiteral("仓库"),
         QStringLiteral("系统日志"), QStringLiteral("领料单"), QStringLiteral("请购单"), QStringLiteral("退库单") };
-    auto rowsOf = [](const QString& table) { return count(QStringLiteral("SELECT count(*) FROM %1").arg(table)); };
+    auto rowsOf
+        = [this](const QString& table) { return count(db(), QStringLiteral("SELECT count(*) FROM %1").arg(table)); };
     auto snapshot = [&] {
         QStringList counts;
         for (const QString& table : emptied
@@ -180,7 +183,7 @@ TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmi
     EXPECT_EQ(dialogs.messages[1].buttons, ui::Buttons::YesNo);
     EXPECT_EQ(snapshot(), before);
 
-    appDb().execute(
+    db().execute(
         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON 用户管理 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     dialogs.answer(ui::Answer::Ok);
     dialogs.answer(ui::Answer::Yes);
@@ -189,7 +192,7 @@ TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmi
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(testsupport::session().userName, QStringLiteral("小李"));
 
-    appDb().execute(QStringLiteral("DROP TRIGGER refuse"));
+    db().execute(QStringLiteral("DROP TRIGGER refuse"));
     dialogs.answer(ui::Answer::Ok);
     dialogs.answer(ui::Answer::Yes);
     openSettings([](Frm_Backup& w) { w.系统初始化->click(); });
@@ -200,9 +203,9 @@ TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmi
     EXPECT_EQ(rowsOf(QStringLiteral("经办人")), 2);
     EXPECT_EQ(rowsOf(QStringLiteral("新工程")), 1);
     EXPECT_EQ(rowsOf(QStringLiteral("Basic_Bhset")), 9);
-    EXPECT_EQ(tableRows(QStringLiteral("SELECT 用户名, ID IS NULL, 用户权限 FROM 用户管理")),
+    EXPECT_EQ(tableRows(db(), QStringLiteral("SELECT 用户名, ID IS NULL, 用户权限 FROM 用户管理")),
         QStringList { QStringLiteral("admin|1|高级用户") });
-    EXPECT_TRUE(testsupport::storesPassword(appDb(), QStringLiteral("admin"), QString()));
+    EXPECT_TRUE(testsupport::storesPassword(db(), QStringLiteral("admin"), QString()));
     EXPECT_EQ(testsupport::session().userName, QStringLiteral("admin"));
 }
 

@@ -21,21 +21,21 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        addRequisitionMasterData();
-        logic = std::make_unique<warehouse::ApprovalDocuments>(appDb(), warehouse::DocKind::WriteOff, QString());
+        addRequisitionMasterData(db());
+        logic = std::make_unique<warehouse::ApprovalDocuments>(db(), warehouse::DocKind::WriteOff, QString());
     }
 
     QString publish(DocumentInput document, Approval approval = Approval::Granted, bool reopened = false)
     {
         if (reopened)
-            document.storedRows = storedRowsOf(QStringLiteral("报损单"), document.number);
+            document.storedRows = storedRowsOf(db(), QStringLiteral("报损单"), document.number);
         return refusalOf([&] { logic->publish(document, approval, reopened, PublishingDay); });
     }
     // Posts the stored BS01 with these window quantities, line by line.
     QString post(const std::vector<std::pair<QString, QString>>& goodsAndQuantity)
     {
         DocumentInput document = writeOff(goodsAndQuantity);
-        document.storedRows = storedRowsOf(QStringLiteral("报损单"), document.number);
+        document.storedRows = storedRowsOf(db(), QStringLiteral("报损单"), document.number);
         return refusalOf([&] { logic->post(document, PublishingDay); });
     }
 
@@ -62,14 +62,14 @@ TEST_F(WriteOffTest, WorkedExamples)
         { "nothing of nothing", "", "0", "0", "<accepted>", "none" },
     };
     for (const Case& c : cases) {
-        appDb().execute(QStringLiteral("DELETE FROM 库存状况; DELETE FROM 报损单; DELETE FROM 单据编号登记;"));
+        db().execute(QStringLiteral("DELETE FROM 库存状况; DELETE FROM 报损单; DELETE FROM 单据编号登记;"));
         if (*c.stock)
-            setStock(G1, QString::fromUtf8(c.stock));
-        storeWriteOffLine(G1, QString::fromUtf8(c.stored), warehouse::StatusApproved);
+            setStock(db(), G1, QString::fromUtf8(c.stock));
+        storeWriteOffLine(db(), G1, QString::fromUtf8(c.stored), warehouse::StatusApproved);
         EXPECT_EQ(post({ { G1, QString::fromUtf8(c.typed) } }), QString::fromUtf8(c.refusal)) << c.name;
-        EXPECT_EQ(stockOf(), QString::fromUtf8(c.stockAfter)) << c.name;
+        EXPECT_EQ(stockOf(db()), QString::fromUtf8(c.stockAfter)) << c.name;
         const bool passed = QString::fromUtf8(c.refusal) == Accepted;
-        EXPECT_EQ(storedLines(QStringLiteral("报损单")),
+        EXPECT_EQ(storedLines(db(), QStringLiteral("报损单")),
             QStringList { QStringLiteral("G1 ") + QString::fromUtf8(passed ? c.typed : c.stored) + QLatin1Char(' ')
                 + (passed ? warehouse::StatusPosted : warehouse::StatusApproved) })
             << c.name;
@@ -81,17 +81,17 @@ TEST_F(WriteOffTest, WorkedExamples)
 
 TEST_F(WriteOffTest, PublishingChecksEachLineAgainstWhatTheEarlierLinesLeave)
 {
-    setStock(G1, QStringLiteral("5"));
+    setStock(db(), G1, QStringLiteral("5"));
     EXPECT_EQ(publish(writeOff({ { G1, QStringLiteral("4") }, { G1, QStringLiteral("4") } })),
         QStringLiteral("货物编号：G1 报损失败,不能报损4,库存剩余量为1"));
-    EXPECT_TRUE(storedLines(QStringLiteral("报损单")).isEmpty());
+    EXPECT_TRUE(storedLines(db(), QStringLiteral("报损单")).isEmpty());
 
     EXPECT_EQ(publish(writeOff({ { G1, QStringLiteral("4") }, { G1, QStringLiteral("1") } })), Accepted);
     // Posting moves each stored line once and takes both quantities.
     EXPECT_EQ(post({ { G1, QStringLiteral("4") }, { G1, QStringLiteral("1") } }), Accepted);
-    EXPECT_EQ(storedLines(QStringLiteral("报损单")),
+    EXPECT_EQ(storedLines(db(), QStringLiteral("报损单")),
         (QStringList { QStringLiteral("G1 4 已审核"), QStringLiteral("G1 1 已审核") }));
-    EXPECT_EQ(stockOf(), QStringLiteral("none"));
+    EXPECT_EQ(stockOf(db()), QStringLiteral("none"));
 }
 
 TEST_F(WriteOffTest, PublishingRefusesInItsOrderBeforeAnythingIsStored)
@@ -101,7 +101,7 @@ TEST_F(WriteOffTest, PublishingRefusesInItsOrderBeforeAnythingIsStored)
         std::function<void(DocumentInput&)> change;
         const char* refusal;
     };
-    setStock(G1, QStringLiteral("10"));
+    setStock(db(), G1, QStringLiteral("10"));
     const Case cases[] = {
         { "no day and nothing else",
             [](DocumentInput& d) {
@@ -149,12 +149,12 @@ TEST_F(WriteOffTest, PublishingRefusesInItsOrderBeforeAnythingIsStored)
         c.change(document);
         EXPECT_EQ(publish(document), QString::fromUtf8(c.refusal)) << c.name;
     }
-    EXPECT_TRUE(storedLines(QStringLiteral("报损单")).isEmpty());
+    EXPECT_TRUE(storedLines(db(), QStringLiteral("报损单")).isEmpty());
 }
 
 TEST_F(WriteOffTest, ANewWriteOffStoresItsLinesAsTyped)
 {
-    setStock(G1, QStringLiteral("10"));
+    setStock(db(), G1, QStringLiteral("10"));
     DocumentInput document
         = writeOff({ { G1, QStringLiteral("2") }, { QString(), QStringLiteral("9") }, { G1, QStringLiteral("1.5") } });
     document.year = QStringLiteral("2010");
@@ -164,70 +164,72 @@ TEST_F(WriteOffTest, ANewWriteOffStoresItsLinesAsTyped)
     document.lines[0].price.clear();
     document.lines[2].remark = QStringLiteral("O'Neil 碰坏");
     EXPECT_EQ(publish(document, Approval::None), Accepted);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 报损单")), 0);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT count(*) FROM 报损单")), 0);
     logic->publish(document, Approval::Pending, false, PublishingDay);
     EXPECT_EQ(document.handlerId, QStringLiteral("H1"));
-    EXPECT_EQ(tableRows(QStringLiteral(
-                  "SELECT 编号, 单据编号, 货物编号, 经办人编号, 报损时间, 报损单价, 报损数量, 仓库编号, 定单状况,"
-                  " 备注 FROM 报损单 ORDER BY rowid")),
+    EXPECT_EQ(tableRows(db(),
+                  QStringLiteral(
+                      "SELECT 编号, 单据编号, 货物编号, 经办人编号, 报损时间, 报损单价, 报损数量, 仓库编号, 定单状况,"
+                      " 备注 FROM 报损单 ORDER BY rowid")),
         (QStringList { QStringLiteral("4|BS01|G1|H1|2010-03-07|0|20000|1|待批准|受潮"),
             QStringLiteral("4|BS01|G1|H1|2010-03-07|35000|15000|1|待批准|O'Neil 碰坏") }));
-    EXPECT_EQ(stockOf(), QStringLiteral("10"));
+    EXPECT_EQ(stockOf(db()), QStringLiteral("10"));
 }
 
 TEST_F(WriteOffTest, APendingWriteOffIsCheckedAgainstItsOwnWarehouseAndChangesOnlyItsStatus)
 {
     // Two warehouses named W1: the stored lines belong to warehouse 2, which holds the stock.
-    addWarehouseRow(2, QStringLiteral("W1"));
-    setStock(G1, QStringLiteral("5"), 2);
-    storeWriteOffLine(G1, QStringLiteral("5"), warehouse::StatusPending, QStringLiteral("BS01"), 2);
-    storeWriteOffLine(QStringLiteral("G2"), QStringLiteral("1"), warehouse::StatusPending, QStringLiteral("BS01"), 2);
+    addWarehouseRow(db(), 2, QStringLiteral("W1"));
+    setStock(db(), G1, QStringLiteral("5"), 2);
+    storeWriteOffLine(db(), G1, QStringLiteral("5"), warehouse::StatusPending, QStringLiteral("BS01"), 2);
+    storeWriteOffLine(
+        db(), QStringLiteral("G2"), QStringLiteral("1"), warehouse::StatusPending, QStringLiteral("BS01"), 2);
     DocumentInput document = writeOff({ { G1, QStringLiteral("5") } });
     document.warehouseId = QStringLiteral("1");
     EXPECT_EQ(publish(document, Approval::Granted, true), Accepted);
-    EXPECT_EQ(storedLines(QStringLiteral("报损单")),
+    EXPECT_EQ(storedLines(db(), QStringLiteral("报损单")),
         (QStringList { QStringLiteral("G1 5 已批准/未审核"), QStringLiteral("G2 1 待批准") }));
 
     // Against its own warehouse, a pending line above the stock is refused.
-    db::exec(appDb(), QStringLiteral("UPDATE 报损单 SET 定单状况 = '待批准'"));
+    db::exec(db(), QStringLiteral("UPDATE 报损单 SET 定单状况 = '待批准'"));
     document = writeOff({ { G1, QStringLiteral("5") }, { QStringLiteral("G2"), QStringLiteral("1") } });
     EXPECT_EQ(
         publish(document, Approval::Granted, true), QStringLiteral("货物编号：G2 报损失败,不能报损1,库存剩余量为0"));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 报损单 WHERE 定单状况 = '待批准'")), 2);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT count(*) FROM 报损单 WHERE 定单状况 = '待批准'")), 2);
 }
 
 TEST_F(WriteOffTest, AFailureHalfWayChangesNothing)
 {
-    setStock(G1, QStringLiteral("10"));
-    setStock(QStringLiteral("G2"), QStringLiteral("10"));
-    appDb().execute(QStringLiteral("CREATE TRIGGER refuse_second BEFORE INSERT ON 报损单 WHEN NEW.货物编号 = 'G2'"
-                                   " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    setStock(db(), G1, QStringLiteral("10"));
+    setStock(db(), QStringLiteral("G2"), QStringLiteral("10"));
+    db().execute(QStringLiteral("CREATE TRIGGER refuse_second BEFORE INSERT ON 报损单 WHEN NEW.货物编号 = 'G2'"
+                                " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     DocumentInput document = writeOff({ { G1, QStringLiteral("1") }, { QStringLiteral("G2"), QStringLiteral("1") } });
     EXPECT_THROW(logic->publish(document, Approval::Granted, false, PublishingDay), db::DbError);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 报损单")), 0);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT count(*) FROM 报损单")), 0);
 
-    appDb().execute(QStringLiteral("DROP TRIGGER refuse_second;"
-                                   "CREATE TRIGGER refuse_second BEFORE UPDATE ON 报损单 WHEN NEW.货物编号 = 'G2'"
-                                   " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    storeWriteOffLine(G1, QStringLiteral("1"), warehouse::StatusApproved);
-    storeWriteOffLine(QStringLiteral("G2"), QStringLiteral("1"), warehouse::StatusApproved);
-    document.storedRows = storedRowsOf(QStringLiteral("报损单"), document.number);
+    db().execute(QStringLiteral("DROP TRIGGER refuse_second;"
+                                "CREATE TRIGGER refuse_second BEFORE UPDATE ON 报损单 WHEN NEW.货物编号 = 'G2'"
+                                " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    storeWriteOffLine(db(), G1, QStringLiteral("1"), warehouse::StatusApproved);
+    storeWriteOffLine(db(), QStringLiteral("G2"), QStringLiteral("1"), warehouse::StatusApproved);
+    document.storedRows = storedRowsOf(db(), QStringLiteral("报损单"), document.number);
     EXPECT_THROW(logic->post(document, PublishingDay), db::DbError);
-    EXPECT_EQ(stockOf(G1), QStringLiteral("10"));
-    EXPECT_EQ(storedLines(QStringLiteral("报损单")),
+    EXPECT_EQ(stockOf(db(), G1), QStringLiteral("10"));
+    EXPECT_EQ(storedLines(db(), QStringLiteral("报损单")),
         (QStringList { QStringLiteral("G1 1 已批准/未审核"), QStringLiteral("G2 1 已批准/未审核") }));
 }
 
 TEST_F(WriteOffTest, APostingRefusesALineThatIsNotOneOfItsApprovedLines)
 {
-    setStock(G1, QStringLiteral("10"));
-    setStock(QStringLiteral("G2"), QStringLiteral("10"));
-    storeWriteOffLine(G1, QStringLiteral("5"), warehouse::StatusApproved);
+    setStock(db(), G1, QStringLiteral("10"));
+    setStock(db(), QStringLiteral("G2"), QStringLiteral("10"));
+    storeWriteOffLine(db(), G1, QStringLiteral("5"), warehouse::StatusApproved);
     EXPECT_EQ(post({ { G1, QStringLiteral("5") }, { QStringLiteral("G2"), QStringLiteral("1") } }),
         QStringLiteral("货物编号：G2 不在此报损单的已批准/未审核记录中!"));
-    EXPECT_EQ(stockOf(G1), QStringLiteral("10"));
-    EXPECT_EQ(stockOf(QStringLiteral("G2")), QStringLiteral("10"));
-    EXPECT_EQ(storedLines(QStringLiteral("报损单")), QStringList { QStringLiteral("G1 5 已批准/未审核") });
+    EXPECT_EQ(stockOf(db(), G1), QStringLiteral("10"));
+    EXPECT_EQ(stockOf(db(), QStringLiteral("G2")), QStringLiteral("10"));
+    EXPECT_EQ(storedLines(db(), QStringLiteral("报损单")), QStringList { QStringLiteral("G1 5 已批准/未审核") });
 }
 
 } // namespace

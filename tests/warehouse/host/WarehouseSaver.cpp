@@ -28,8 +28,6 @@ using namespace warehouse;
 // The program's own session, opened on the data folder as start-up opens it.
 platform::Session saverSession;
 
-db::Database& appDb() { return saverSession.database(); }
-
 void fillDate(QString& year, QString& month, QString& day, const QDate& today)
 {
     year = QString::number(today.year());
@@ -37,11 +35,11 @@ void fillDate(QString& year, QString& month, QString& day, const QDate& today)
     day = QString::number(today.day());
 }
 
-QString saveGoodsIn(const QString& handler, const QString& handlerName, const QDate& today)
+QString saveGoodsIn(db::Database& database, const QString& handler, const QString& handlerName, const QDate& today)
 {
     OneStepDocument document;
     document.kind = OneStepKind::GoodsIn;
-    document.number = numberNewDocument(appDb(), QStringLiteral("入库单"), document.serial, today).value_or(QString());
+    document.number = numberNewDocument(database, QStringLiteral("入库单"), document.serial, today).value_or(QString());
     fillDate(document.year, document.month, document.day, today);
     document.handlerName = handlerName;
     document.handlerId = handler;
@@ -55,14 +53,14 @@ QString saveGoodsIn(const QString& handler, const QString& handlerName, const QD
         line.supplierId = QStringLiteral("S1");
         document.lines.push_back(line);
     }
-    OneStepDocuments(appDb()).save(document, today);
+    OneStepDocuments(database).save(document, today);
     return document.number;
 }
 
-QString saveRequisition(const QString& handler, const QString& handlerName, const QDate& today)
+QString saveRequisition(db::Database& database, const QString& handler, const QString& handlerName, const QDate& today)
 {
     DocumentInput document;
-    document.number = numberNewDocument(appDb(), QStringLiteral("领料单"), document.serial, today).value_or(QString());
+    document.number = numberNewDocument(database, QStringLiteral("领料单"), document.serial, today).value_or(QString());
     fillDate(document.year, document.month, document.day, today);
     document.warehouseName = QStringLiteral("W1");
     document.handlerName = handlerName;
@@ -73,18 +71,18 @@ QString saveRequisition(const QString& handler, const QString& handlerName, cons
     document.lines[1].goods = QStringLiteral("G2");
     for (int row = 0; row < 2; ++row)
         document.lines[static_cast<size_t>(row)].requested = QStringLiteral("1");
-    const ApprovalDocuments logic(appDb(), DocKind::Requisition, accounts::AdvancedRights);
+    const ApprovalDocuments logic(database, DocKind::Requisition, accounts::AdvancedRights);
     logic.publish(document, Approval::Granted, false, today);
     // Re-opened from the document page as an approved requisition, the handed-out quantities typed,
     // posted.
     DocumentQueryFilter filter;
     filter.type = QStringLiteral("领料单");
     filter.status = DocumentStatusFilter::Approved;
-    const DocumentQueryResult list = queryDocuments(appDb(), filter);
+    const DocumentQueryResult list = queryDocuments(database, filter);
     int row = 0;
     while (row < list.list.rowCount() && list.list.row(row).value(0) != document.number)
         ++row;
-    const StoredDocument stored = storedDocumentFromRow(appDb(), list, row);
+    const StoredDocument stored = storedDocumentFromRow(database, list, row);
     DocumentInput shown;
     shown.number = stored.number;
     shown.year = stored.year;
@@ -128,9 +126,11 @@ int main(int argc, char** argv)
         // The requisitions spread among the goods-in documents, so both kinds meet the other program's.
         for (int i = 0, r = 0; i < goodsIn || r < requisitions; ++i) {
             if (i < goodsIn)
-                out << QStringLiteral("入库单 ") << saveGoodsIn(handler, handlerName, today) << '\n';
+                out << QStringLiteral("入库单 ") << saveGoodsIn(saverSession.database(), handler, handlerName, today)
+                    << '\n';
             if (r < requisitions && (goodsIn == 0 || i % 2 == 1 || i >= goodsIn)) {
-                out << QStringLiteral("领料单 ") << saveRequisition(handler, handlerName, today) << '\n';
+                out << QStringLiteral("领料单 ")
+                    << saveRequisition(saverSession.database(), handler, handlerName, today) << '\n';
                 ++r;
             }
         }

@@ -34,7 +34,7 @@ protected:
         g.category = QStringLiteral("五金");
         g.specification = QStringLiteral("M6");
         g.unit = QStringLiteral("个");
-        addGoods(appDb(), g);
+        addGoods(db(), g);
     }
     static BomLine line(const QString& code, const QString& quantity, const QString& remark = {})
     {
@@ -59,32 +59,32 @@ TEST_F(BomTest, RequiredQuantityRoundsHalfToEven)
 
 TEST_F(BomTest, ItemsAreUniqueAndLinesSaveInOneTransaction)
 {
-    EXPECT_EQ(refusalOf([&] { addBomItem(appDb(), QString()); }), QStringLiteral("请输入配置项目名称!"));
-    addBomItem(appDb(), QStringLiteral("O'Neil 成品"));
-    EXPECT_EQ(refusalOf([&] { addBomItem(appDb(), QStringLiteral("O'Neil 成品")); }),
+    EXPECT_EQ(refusalOf([&] { addBomItem(db(), QString()); }), QStringLiteral("请输入配置项目名称!"));
+    addBomItem(db(), QStringLiteral("O'Neil 成品"));
+    EXPECT_EQ(refusalOf([&] { addBomItem(db(), QStringLiteral("O'Neil 成品")); }),
         QStringLiteral("配置项目 O'Neil 成品 已经存在!"));
-    EXPECT_EQ(refusalOf([&] { saveBom(appDb(), QString(), { line("G1", "1") }); }), QStringLiteral("请选择配置项目!"));
+    EXPECT_EQ(refusalOf([&] { saveBom(db(), QString(), { line("G1", "1") }); }), QStringLiteral("请选择配置项目!"));
 
     // One goods listed twice is stored once, with the later line's values.
-    saveBom(
-        appDb(), QStringLiteral("O'Neil 成品"), { line("G2", "2.5"), line("G1", "1", "先"), line("G1", "3.5", "后") });
+    saveBom(db(), QStringLiteral("O'Neil 成品"), { line("G2", "2.5"), line("G1", "1", "先"), line("G1", "3.5", "后") });
     // A line with a bad quantity refuses the whole save.
     EXPECT_EQ(refusalOf([&] {
-        saveBom(appDb(), QStringLiteral("O'Neil 成品"), { line("G3", "1"), line("G2", "x") });
+        saveBom(db(), QStringLiteral("O'Neil 成品"), { line("G3", "1"), line("G2", "x") });
     }),
         QStringLiteral("请输入有效数字！"));
-    db::exec(appDb(),
+    db::exec(db(),
         QStringLiteral(
             "INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('G1', 25000, 1), ('G1', 10000, 2)"));
-    const std::vector<BomLine> lines = loadBomLines(appDb(), QStringLiteral("O'Neil 成品"));
+    const std::vector<BomLine> lines = loadBomLines(db(), QStringLiteral("O'Neil 成品"));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].texts(), (QStringList { "G1", "名G1", "类", "规", "个", "4", "3.5", "后" }));
     EXPECT_EQ(lines[1].texts(), (QStringList { "G2", "名G2", "类", "规", "个", "2", "0", "" }));
 
-    EXPECT_FALSE(deleteBomLine(appDb(), QStringLiteral("O'Neil 成品"), QStringLiteral("G3")));
-    EXPECT_TRUE(deleteBomLine(appDb(), QStringLiteral("O'Neil 成品"), QStringLiteral("G2")));
-    deleteBomItem(appDb(), QStringLiteral("O'Neil 成品"));
-    EXPECT_EQ(count(QStringLiteral("SELECT (SELECT COUNT(*) FROM 产品半成品) + (SELECT COUNT(*) FROM 配料产品)")), 0);
+    EXPECT_FALSE(deleteBomLine(db(), QStringLiteral("O'Neil 成品"), QStringLiteral("G3")));
+    EXPECT_TRUE(deleteBomLine(db(), QStringLiteral("O'Neil 成品"), QStringLiteral("G2")));
+    deleteBomItem(db(), QStringLiteral("O'Neil 成品"));
+    EXPECT_EQ(
+        count(db(), QStringLiteral("SELECT (SELECT COUNT(*) FROM 产品半成品) + (SELECT COUNT(*) FROM 配料产品)")), 0);
 }
 
 class BomPageTest : public BomTest {
@@ -94,7 +94,7 @@ protected:
         BomTest::SetUp();
         addGoodsRow(QStringLiteral("G1"), QStringLiteral("螺丝"));
         addGoodsRow(QStringLiteral("G2"), QStringLiteral("螺母"));
-        addBomItem(appDb(), QStringLiteral("机架"));
+        addBomItem(db(), QStringLiteral("机架"));
         openWindow(QDate::currentDate());
         window->SSTab1->setCurrentIndex(4);
         grid = control<report::FlexGrid>(window->bomPage, "MSFlexGrid配料");
@@ -183,7 +183,7 @@ TEST_F(BomPageTest, LinesAreAddedEditedSavedAndDeleted)
     clickCell(2, 0);
     control<QPushButton>(window->bomPage, "XPBut删除配料")->click();
     EXPECT_EQ(grid->rows(), 2);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 配料产品")), 1);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM 配料产品")), 1);
 }
 
 TEST_F(BomPageTest, ItemsAreAddedAndDeletedAfterTheQuestion)
@@ -205,10 +205,10 @@ TEST_F(BomPageTest, ItemsAreAddedAndDeletedAfterTheQuestion)
     control<QPushButton>(window->bomPage, "XPBut删除配置产品")->click();
     EXPECT_EQ(dialogs.messages.back().text, question);
     EXPECT_EQ(dialogs.messages.back().buttons, ui::Buttons::OkCancel);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 配料产品")), 1);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM 配料产品")), 1);
     dialogs.answer(ui::Answer::Ok);
     control<QPushButton>(window->bomPage, "XPBut删除配置产品")->click();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 配料产品")), 0);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM 配料产品")), 0);
     EXPECT_EQ(control<QComboBox>(window->bomPage, "Combo1")->findText(QStringLiteral("机架")), -1);
     EXPECT_EQ(grid->rows(), 1);
     control<QPushButton>(window->bomPage, "XPBut删除配置产品")->click();

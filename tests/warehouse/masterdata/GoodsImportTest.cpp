@@ -111,7 +111,7 @@ TEST_F(GoodsImportTest, ReadsARowIntoTheBoxesByTheLettersAndMovesOn)
     readRow(2);
     control<QPushButton>(window->goodsPage, "增加新货物新货物")->click();
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("保存成功"));
-    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 货物类别 FROM 货物信息 WHERE 编号 = 'G001'"))->toString(),
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT 货物类别 FROM 货物信息 WHERE 编号 = 'G001'"))->toString(),
         QStringLiteral("五金"));
 
     control<QPushButton>(window->goodsPage, "But关闭Excel")->click();

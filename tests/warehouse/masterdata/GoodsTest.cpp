@@ -69,9 +69,9 @@ TEST_F(GoodsTest, AddGoodsRefusesInOrder)
     for (const Case& c : cases) {
         NewGoods g = goods(QStringLiteral("G1"));
         c.change(g);
-        EXPECT_EQ(refusalOf([&] { addGoods(appDb(), g); }), QString::fromUtf8(c.refusal)) << c.refusal;
+        EXPECT_EQ(refusalOf([&] { addGoods(db(), g); }), QString::fromUtf8(c.refusal)) << c.refusal;
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货物信息")), 0);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM 货物信息")), 0);
 }
 
 TEST_F(GoodsTest, StoredGoodsKeepQuotesLimitsAndTheFlag)
@@ -83,11 +83,11 @@ TEST_F(GoodsTest, StoredGoodsKeepQuotesLimitsAndTheFlag)
     g.minimum = QStringLiteral("2.5");
     g.maximum = QStringLiteral("100");
     g.reorderPoint = QStringLiteral("10");
-    addGoods(appDb(), g);
-    addGoods(appDb(), goods(QStringLiteral(" ")));
-    EXPECT_EQ(refusalOf([&] { addGoods(appDb(), goods(QStringLiteral("g'1"))); }),
-        QStringLiteral("货物编号 g'1 已经登记过了!"));
-    const MasterRows rows = listGoods(appDb());
+    addGoods(db(), g);
+    addGoods(db(), goods(QStringLiteral(" ")));
+    EXPECT_EQ(
+        refusalOf([&] { addGoods(db(), goods(QStringLiteral("g'1"))); }), QStringLiteral("货物编号 g'1 已经登记过了!"));
+    const MasterRows rows = listGoods(db());
     ASSERT_EQ(rows.lists().size(), 2u);
     EXPECT_EQ(rows.lists()[0], (QStringList { " ", "螺丝", "", "", "个", "", "", "", "", "0" }));
     EXPECT_EQ(rows.lists()[1], (QStringList { "G'1", "\"大\"螺丝", "五金", "", "个", "10", "2.5", "100", "", "-1" }));
@@ -95,21 +95,21 @@ TEST_F(GoodsTest, StoredGoodsKeepQuotesLimitsAndTheFlag)
 
 TEST_F(GoodsTest, GridCellsOfNumberColumnsTakeOnlyNumbers)
 {
-    addGoods(appDb(), goods(QStringLiteral("G1")));
-    QStringList row = listGoods(appDb()).lists().at(0);
+    addGoods(db(), goods(QStringLiteral("G1")));
+    QStringList row = listGoods(db()).lists().at(0);
     row[9] = QStringLiteral("1");
-    EXPECT_EQ(refusalOf([&] { storeRow(appDb(), goodsTable(), QStringLiteral("G1"), row); }),
+    EXPECT_EQ(refusalOf([&] { storeRow(db(), goodsTable(), QStringLiteral("G1"), row); }),
         QStringLiteral("设置安全库存只能是-1或0!"));
     row[9] = QStringLiteral("-1");
     row[6] = QStringLiteral("abc");
-    EXPECT_EQ(refusalOf([&] { storeRow(appDb(), goodsTable(), QStringLiteral("G1"), row); }),
+    EXPECT_EQ(refusalOf([&] { storeRow(db(), goodsTable(), QStringLiteral("G1"), row); }),
         QStringLiteral("请输入有效数字！"));
     row[6] = QStringLiteral("3");
     row[0] = QStringLiteral("改过的编号");
-    storeRow(appDb(), goodsTable(), QStringLiteral("G1"), row);
-    EXPECT_EQ(listGoods(appDb()).lists().at(0).value(0), QStringLiteral("G1"));
-    EXPECT_EQ(listGoods(appDb()).lists().at(0).value(6), QStringLiteral("3"));
-    EXPECT_EQ(listGoods(appDb()).lists().at(0).value(9), QStringLiteral("-1"));
+    storeRow(db(), goodsTable(), QStringLiteral("G1"), row);
+    EXPECT_EQ(listGoods(db()).lists().at(0).value(0), QStringLiteral("G1"));
+    EXPECT_EQ(listGoods(db()).lists().at(0).value(6), QStringLiteral("3"));
+    EXPECT_EQ(listGoods(db()).lists().at(0).value(9), QStringLiteral("-1"));
 }
 
 TEST(MasterRowsTest, DecimalTextsAreTheDecimalsOwn)
@@ -126,13 +126,13 @@ TEST(MasterRowsTest, DecimalTextsAreTheDecimalsOwn)
 TEST_F(GoodsTest, ListedCellsShowWhatTheirColumnShowsForAnyStoredValue)
 {
     // Values the page never writes but a file may hold: each cell shows what shownText gives.
-    appDb().execute(QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物类别, 计量单位, 补货点, 最低限量, "
-                                   "最高限量, 备注, 设置安全库存) VALUES"
-                                   " (1, 2.5, '', x'E89EBA', 12345, 2.5, 'abc', 7, 'x'),"
-                                   " ('G2', '螺丝😀', NULL, '个', -15000, NULL, -1, NULL, 0),"
-                                   " ('G3', '', 'A', '个', 9223372036854775807, 0, '', x'', 3.5)"));
+    db().execute(QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 货物类别, 计量单位, 补货点, 最低限量, "
+                                "最高限量, 备注, 设置安全库存) VALUES"
+                                " (1, 2.5, '', x'E89EBA', 12345, 2.5, 'abc', 7, 'x'),"
+                                " ('G2', '螺丝😀', NULL, '个', -15000, NULL, -1, NULL, 0),"
+                                " ('G3', '', 'A', '个', 9223372036854775807, 0, '', x'', 3.5)"));
     const MasterTable& table = goodsTable();
-    db::Statement query = appDb().prepare(
+    db::Statement query = db().prepare(
         QStringLiteral("SELECT 编号, 货物名称, 货物类别, 货物规格, 计量单位, 补货点, 最低限量, 最高限量, 备注,"
                        " 设置安全库存 FROM 货物信息 ORDER BY 编号"));
     std::vector<QStringList> expected;
@@ -143,7 +143,7 @@ TEST_F(GoodsTest, ListedCellsShowWhatTheirColumnShowsForAnyStoredValue)
         expected.push_back(row);
     }
     ASSERT_EQ(expected.size(), 3u);
-    EXPECT_EQ(listGoods(appDb()).lists(), expected);
+    EXPECT_EQ(listGoods(db()).lists(), expected);
     EXPECT_EQ(expected[1].mid(5, 5), (QStringList { "-1.5", "", "-0.0001", "", "0" }));
 }
 
@@ -172,36 +172,35 @@ TEST_F(GoodsTest, GoodsNamedByStockOrAnyDocumentIsKept)
     QStringList tables = { QStringLiteral("库存状况"), QStringLiteral("配料产品") };
     tables << documentTables();
     for (const QString& table : tables) {
-        addGoods(appDb(), goods(QStringLiteral("G1")));
+        addGoods(db(), goods(QStringLiteral("G1")));
         if (table == QStringLiteral("库存状况"))
-            db::exec(
-                appDb(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('g1', 1, 1)"));
+            db::exec(db(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('g1', 1, 1)"));
         else if (table == QStringLiteral("配料产品"))
-            db::exec(appDb(), QStringLiteral("INSERT INTO 配料产品 (编号, 产品半成品名称) VALUES ('g1', '成品')"));
+            db::exec(db(), QStringLiteral("INSERT INTO 配料产品 (编号, 产品半成品名称) VALUES ('g1', '成品')"));
         else
-            addDocumentLine(table, QStringLiteral("g1"), QStringLiteral("H"), 1);
-        EXPECT_EQ(refusalOf([&] { deleteGoods(appDb(), QStringLiteral("G1")); }),
+            addDocumentLine(db(), table, QStringLiteral("g1"), QStringLiteral("H"), 1);
+        EXPECT_EQ(refusalOf([&] { deleteGoods(db(), QStringLiteral("G1")); }),
             QStringLiteral("其它表单用了此货物信息,不能删除!"))
             << table.toStdString();
-        db::exec(appDb(), QStringLiteral("DELETE FROM %1").arg(table));
-        EXPECT_TRUE(deleteGoods(appDb(), QStringLiteral("G1")));
+        db::exec(db(), QStringLiteral("DELETE FROM %1").arg(table));
+        EXPECT_TRUE(deleteGoods(db(), QStringLiteral("G1")));
     }
 }
 
 TEST_F(GoodsTest, CategoriesAreUniqueAndKeptWhileGoodsUseThem)
 {
-    EXPECT_EQ(refusalOf([&] { addGoodsCategory(appDb(), QString(), QStringLiteral("备")); }),
-        QStringLiteral("请填写类别名称!"));
-    addGoodsCategory(appDb(), QStringLiteral("五金"), QStringLiteral("备"));
-    addGoodsCategory(appDb(), QStringLiteral("O'Neil"), QString());
-    EXPECT_EQ(refusalOf([&] { addGoodsCategory(appDb(), QStringLiteral("五金"), QString()); }),
+    EXPECT_EQ(
+        refusalOf([&] { addGoodsCategory(db(), QString(), QStringLiteral("备")); }), QStringLiteral("请填写类别名称!"));
+    addGoodsCategory(db(), QStringLiteral("五金"), QStringLiteral("备"));
+    addGoodsCategory(db(), QStringLiteral("O'Neil"), QString());
+    EXPECT_EQ(refusalOf([&] { addGoodsCategory(db(), QStringLiteral("五金"), QString()); }),
         QStringLiteral("类别 五金 已经登记过了!"));
-    addGoods(appDb(), goods(QStringLiteral("G1")));
-    changeGoodsCategory(appDb(), QStringLiteral("G1"), QStringLiteral("五金"));
-    EXPECT_EQ(refusalOf([&] { deleteGoodsCategory(appDb(), QStringLiteral("五金")); }),
+    addGoods(db(), goods(QStringLiteral("G1")));
+    changeGoodsCategory(db(), QStringLiteral("G1"), QStringLiteral("五金"));
+    EXPECT_EQ(refusalOf([&] { deleteGoodsCategory(db(), QStringLiteral("五金")); }),
         QStringLiteral("其它表单用了此货物类别信息,不能删除!"));
-    deleteGoodsCategory(appDb(), QStringLiteral("O'Neil"));
-    EXPECT_EQ(listCategories(appDb()).lists(), (std::vector<QStringList> { { "五金", "备" } }));
+    deleteGoodsCategory(db(), QStringLiteral("O'Neil"));
+    EXPECT_EQ(listCategories(db()).lists(), (std::vector<QStringList> { { "五金", "备" } }));
 }
 
 TEST_F(GoodsTest, SortFlagsAreSharedByColumnPositionAcrossGrids)
@@ -209,12 +208,12 @@ TEST_F(GoodsTest, SortFlagsAreSharedByColumnPositionAcrossGrids)
     for (const char* spec : { "M8", "M10", "M6" }) {
         NewGoods g = goods(QString::fromUtf8(spec) + QStringLiteral("号"));
         g.specification = QString::fromUtf8(spec);
-        addGoods(appDb(), g);
+        addGoods(db(), g);
     }
     HeaderSortAscending flags;
     auto specs = [&](const MasterOrder& order) {
         QStringList out;
-        for (const QStringList& row : listGoods(appDb(), order).lists())
+        for (const QStringList& row : listGoods(db(), order).lists())
             out << row.value(3);
         return out.join(',');
     };

@@ -32,7 +32,7 @@ protected:
         testsupport::AppFixture::SetUp();
         // Equal values in most columns, so the order among them counts too. U+E000 and U+1F600
         // order one way by their UTF-8 bytes (the engine's) and the other way as UTF-16.
-        appDb().execute(QStringLiteral(
+        db().execute(QStringLiteral(
             "INSERT INTO 货物信息 (编号, 货物名称, 货物类别, 货物规格, 计量单位, 补货点, 最低限量, 最高限量, 备注,"
             " 设置安全库存) VALUES"
             " ('c6', 'zebra', '五金', '😀', '件', 25, 3, NULL, '五', 0),"
@@ -45,7 +45,7 @@ protected:
             " ('d8', '', 'X', 'M8', '个', NULL, NULL, 5, NULL, 0),"
             " ('E9', '\uE000', '', '\uE000', '', 1, 1, 1, 'ab', 1),"
             " ('e10', 'Ab', 'ab', 'aB', 'AB', 1, -1, 0, 'Ab', 0)"));
-        appDb().execute(
+        db().execute(
             QStringLiteral("INSERT INTO 仓库 (编号, 仓库编号, 仓库名称, 仓库地点, 备注) VALUES"
                            " (7, 'b1', '东仓', 'Z', NULL), (2, 'B1', '西仓', 'z', ''), (5, NULL, '东仓', NULL, 'x'),"
                            " (3, 'a', 'ÄB', 'a', 'X'), (9, 'A', 'äb', '', 'x'), (4, '', NULL, 'A', NULL)"));
@@ -54,7 +54,7 @@ protected:
     const MasterTable& table() const { return GetParam().goods ? goodsTable() : registerTable(Register::Warehouse); }
     MasterRows list(const MasterOrder& order = {})
     {
-        return GetParam().goods ? listGoods(appDb(), order) : listRows(appDb(), table(), order);
+        return GetParam().goods ? listGoods(db(), order) : listRows(db(), table(), order);
     }
 };
 
@@ -64,7 +64,7 @@ TEST_P(HeaderSortTest, OrdersAsTheEngineOrdersByTheColumn)
         const MasterOrder order { GetParam().column, ascending };
         MasterRows rows = list();
         const std::vector<QStringList> before = rows.lists();
-        const bool sorted = sortListedRows(appDb(), table(), rows, order);
+        const bool sorted = sortListedRows(db(), table(), rows, order);
         EXPECT_EQ(sorted, GetParam().inMemory) << ascending;
         EXPECT_EQ(rows.lists(), sorted ? list(order).lists() : before) << ascending;
     }
@@ -88,31 +88,30 @@ TEST_F(HeaderSortKeepsTest, RowsThatDoNotShowTheirValuesAreListedAgain)
 {
     // A real limit shows as a Decimal's text, which does not give it back; so does text in a number
     // column and a flag other than 0 or 1.
-    appDb().execute(
-        QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 计量单位, 补货点, 最低限量, 设置安全库存) VALUES"
-                       " ('G1', 'a', '个', 2.5, 'abc', 3), ('G2', 'b', '个', 1, 2, 0)"));
+    db().execute(QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称, 计量单位, 补货点, 最低限量, 设置安全库存) VALUES"
+                                " ('G1', 'a', '个', 2.5, 'abc', 3), ('G2', 'b', '个', 1, 2, 0)"));
     for (const int column : { 5, 6, 9 }) {
-        MasterRows rows = listGoods(appDb());
-        EXPECT_FALSE(sortListedRows(appDb(), goodsTable(), rows, { column, false })) << column;
+        MasterRows rows = listGoods(db());
+        EXPECT_FALSE(sortListedRows(db(), goodsTable(), rows, { column, false })) << column;
         EXPECT_EQ(rows.row(0).value(0), QStringLiteral("G1")) << column;
     }
-    MasterRows edited = listGoods(appDb());
-    ASSERT_TRUE(sortListedRows(appDb(), goodsTable(), edited, { 1, false }));
+    MasterRows edited = listGoods(db());
+    ASSERT_TRUE(sortListedRows(db(), goodsTable(), edited, { 1, false }));
     EXPECT_EQ(edited.row(0).value(0), QStringLiteral("G2"));
     edited.setText(0, 1, QStringLiteral("z"));
-    EXPECT_FALSE(sortListedRows(appDb(), goodsTable(), edited, { 1, true }));
+    EXPECT_FALSE(sortListedRows(db(), goodsTable(), edited, { 1, true }));
     EXPECT_EQ(edited.row(0).value(1), QStringLiteral("z"));
-    MasterRows appended = listGoods(appDb());
+    MasterRows appended = listGoods(db());
     appended.appendRow({ QStringLiteral("G3"), QStringLiteral("c") });
-    EXPECT_FALSE(sortListedRows(appDb(), goodsTable(), appended, { 1, false }));
+    EXPECT_FALSE(sortListedRows(db(), goodsTable(), appended, { 1, false }));
 }
 
 TEST_F(HeaderSortKeepsTest, ManyEqualValuesWhenTheEngineMergesSortedRuns)
 {
     // A small cache makes the engine sort in runs and merge them, as it does for a large table.
-    appDb().execute(QStringLiteral("PRAGMA cache_size = 10"));
-    db::Transaction transaction(appDb());
-    db::Statement insert = appDb().prepare(QStringLiteral(
+    db().execute(QStringLiteral("PRAGMA cache_size = 10"));
+    db::Transaction transaction(db());
+    db::Statement insert = db().prepare(QStringLiteral(
         "INSERT INTO 货物信息 (编号, 货物名称, 货物规格, 计量单位, 补货点, 备注) VALUES (?, ?, ?, '个', ?, ?)"));
     for (int i = 0; i < 6000; ++i) {
         insert.bind(1, QStringLiteral("G%1").arg(i));
@@ -129,12 +128,12 @@ TEST_F(HeaderSortKeepsTest, ManyEqualValuesWhenTheEngineMergesSortedRuns)
     transaction.commit();
     for (const int column : { 1, 3, 5 }) {
         for (const bool ascending : { true, false }) {
-            MasterRows rows = listGoods(appDb());
-            ASSERT_TRUE(sortListedRows(appDb(), goodsTable(), rows, { column, ascending }));
-            EXPECT_EQ(rows.lists(), listGoods(appDb(), { column, ascending }).lists()) << column << ascending;
+            MasterRows rows = listGoods(db());
+            ASSERT_TRUE(sortListedRows(db(), goodsTable(), rows, { column, ascending }));
+            EXPECT_EQ(rows.lists(), listGoods(db(), { column, ascending }).lists()) << column << ascending;
         }
     }
-    appDb().execute(QStringLiteral("PRAGMA cache_size = -2000"));
+    db().execute(QStringLiteral("PRAGMA cache_size = -2000"));
 }
 
 } // namespace

@@ -34,18 +34,20 @@ protected:
     {
         WarehouseWindowFixture::SetUp();
         testsupport::session().userName = QStringLiteral("admin");
-        warehousetest::addWarehouseRow(1, QStringLiteral("一号库"));
+        warehousetest::addWarehouseRow(db(), 1, QStringLiteral("一号库"));
         for (const char* code : { "G1", "G2" })
-            db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称) VALUES (?, ?)"),
-                { QString::fromUtf8(code), QString::fromUtf8(code) + QStringLiteral("名") });
-        db::exec(appDb(),
+            warehousetest::addNamedGoods(db(), QString::fromUtf8(code), QString::fromUtf8(code) + QStringLiteral("名"));
+        db::exec(db(),
             QStringLiteral(
                 "INSERT INTO 入库单 (货物编号, 仓库编号, 入库时间, 入库数量) VALUES ('G1', 1, '2026-03-02', ?)"),
             { qint64(50000) });
-        db::exec(appDb(),
-            QStringLiteral(
-                "INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人)"
-                " VALUES ('G1', 1, 0, 0, '', '2026-05-31', '张三')"));
+        warehousetest::addOpeningRow(db(),
+            { .goods = QStringLiteral("G1"),
+                .warehouse = 1,
+                .opening = 0,
+                .counted = 0,
+                .thisCount = QStringLiteral("2026-05-31"),
+                .counter = QStringLiteral("张三") });
     }
     // Types into `box` and takes the typing back: its text stays, and it is now a hand edit.
     static void editByHand(QLineEdit* box)
@@ -114,7 +116,7 @@ TEST_F(BalancePageTest, ACountedShortageThenASecondRunShowsNoCount)
     EXPECT_EQ(grid->cellForeColor(15, 1), QColor(192, 0, 0));
     EXPECT_EQ(column(grid, 2), QStringLiteral("(G2)G2名|0|0|0|0|0|0|0|0|0|0|0|0|未实盘||"));
     EXPECT_EQ(grid->cellForeColor(13, 2), QColor(192, 192, 192));
-    EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT 期初数量 FROM 期初数 WHERE 货物编号 = 'G1'")), 0);
+    EXPECT_EQ(warehousetest::count(db(), QStringLiteral("SELECT 期初数量 FROM 期初数 WHERE 货物编号 = 'G1'")), 0);
     EXPECT_TRUE(script.messages.empty());
 
     control<QPushButton>(w.balancePage, "Com平衡表")->click();
@@ -127,7 +129,7 @@ TEST_F(BalancePageTest, ACountedShortageThenASecondRunShowsNoCount)
 TEST_F(BalancePageTest, AGoodsHeadingWiderThanItsColumnShowsWholeOnScreen)
 {
     const QString name = QStringLiteral("羊毛呢大衣双排扣");
-    db::exec(appDb(), QStringLiteral("UPDATE 货物信息 SET 货物名称 = ? WHERE 编号 = 'G1'"), { name });
+    db::exec(db(), QStringLiteral("UPDATE 货物信息 SET 货物名称 = ? WHERE 编号 = 'G1'"), { name });
     ui::DialogScript script;
     script.modal = answerPrompt(true);
     frmMain& w = open();
@@ -161,20 +163,20 @@ TEST_F(BalancePageTest, TypedNamesAreRefusedBeforeAnythingRuns)
     EXPECT_EQ(
         script.texts(), (QStringList { QStringLiteral("物料5：请双击选择物料！"), QStringLiteral("请填写仓库名称") }));
     EXPECT_EQ(control<report::FlexGrid>(w.balancePage, "MSFGrid1平衡表")->cols(), 1);
-    EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 期初数 WHERE 上次盘点时间 <> ''")), 0);
+    EXPECT_EQ(warehousetest::count(db(), QStringLiteral("SELECT COUNT(*) FROM 期初数 WHERE 上次盘点时间 <> ''")), 0);
 }
 
 TEST_F(BalancePageTest, ResetClearsTheChosenWarehouseOnly)
 {
-    db::exec(appDb(),
+    db::exec(db(),
         QStringLiteral("INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 上次盘点时间) VALUES"
                        " ('G2', 1, 70000, '2026-05-31'), ('G1', 2, 80000, '2026-05-31')"));
-    db::exec(appDb(),
+    db::exec(db(),
         QStringLiteral("UPDATE 期初数 SET 期初数量 = 90000, 上次盘点时间 = '2026-05-31'"
                        " WHERE 货物编号 = 'G1' AND 仓库编号 = 1"));
-    const auto rows = [] {
+    const auto rows = [this] {
         QStringList out;
-        db::Statement query = appDb().prepare(QStringLiteral(
+        db::Statement query = db().prepare(QStringLiteral(
             "SELECT 货物编号, 仓库编号, 期初数量, 上次盘点时间 FROM 期初数 ORDER BY 仓库编号, 货物编号"));
         while (query.step())
             out << QStringLiteral("%1/%2/%3/[%4]")
@@ -199,7 +201,7 @@ TEST_F(BalancePageTest, ResetClearsTheChosenWarehouseOnly)
 
 TEST_F(BalancePageTest, TheWarehouseIsPickedWithOneClickAndStaysThePages)
 {
-    warehousetest::addWarehouseRow(2, QStringLiteral("二号库"));
+    warehousetest::addWarehouseRow(db(), 2, QStringLiteral("二号库"));
     ui::DialogScript scriptedDialogs;
     frmMain& w = open();
     w.show();
@@ -261,7 +263,7 @@ TEST_F(BalancePageTest, AllGoodsAreListedByCodeAndThePrintCarriesTheTitles)
     control<QPushButton>(w.balancePage, "XPBut实盘运算")->click();
     EXPECT_EQ(printDialogs, 0) << "a sheet of its heading row only is not printed";
 
-    db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称) VALUES ('A0', 'A0名')"));
+    warehousetest::addNamedGoods(db(), QStringLiteral("A0"), QStringLiteral("A0名"));
     for (QLineEdit* box : w.balancePage->findChildren<QLineEdit*>(QRegularExpression(QStringLiteral("^Text物料_"))))
         box->clear();
     control<QCheckBox>(w.balancePage, "XPCheckAll")->setChecked(true);
@@ -272,8 +274,9 @@ TEST_F(BalancePageTest, AllGoodsAreListedByCodeAndThePrintCarriesTheTitles)
     // 计算B ends on the chosen day: G1 shows no count and its stored count stays as it is.
     EXPECT_EQ(column(grid, 2), QStringLiteral("(G1)G1名|0|5|0|0|5|0|0|0|0|0|0|5|未实盘||"));
     EXPECT_EQ(grid->colWidth(3), 1300);
-    EXPECT_EQ(
-        warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 期初数 WHERE 实盘数量 = 0 AND 盘点人 = '张三'")), 1);
+    EXPECT_EQ(warehousetest::count(
+                  db(), QStringLiteral("SELECT COUNT(*) FROM 期初数 WHERE 实盘数量 = 0 AND 盘点人 = '张三'")),
+        1);
 
     control<QPushButton>(w.balancePage, "XPBut实盘运算")->click();
     ASSERT_EQ(printDialogs, 1);
@@ -300,10 +303,9 @@ TEST_F(BalancePageTest, AFailingWriteLeavesTheStoreTheSheetAndThePointerAsTheyWe
     control<QPushButton>(w.balancePage, "Com平衡表")->click();
     ASSERT_EQ(control<report::FlexGrid>(w.balancePage, "MSFGrid1平衡表")->cols(), 2);
     const QString before = column(control<report::FlexGrid>(w.balancePage, "MSFGrid1平衡表"), 1);
+    db::exec(db(), QStringLiteral("UPDATE 期初数 SET 实盘数量 = 30000, 现在盘点时间 = '2026-06-10', 盘点人 = '李四'"));
     db::exec(
-        appDb(), QStringLiteral("UPDATE 期初数 SET 实盘数量 = 30000, 现在盘点时间 = '2026-06-10', 盘点人 = '李四'"));
-    db::exec(appDb(),
-        QStringLiteral("CREATE TRIGGER 拒绝 BEFORE UPDATE ON 期初数 BEGIN SELECT RAISE(ABORT, '拒绝写入'); END"));
+        db(), QStringLiteral("CREATE TRIGGER 拒绝 BEFORE UPDATE ON 期初数 BEGIN SELECT RAISE(ABORT, '拒绝写入'); END"));
     control<QLineEdit>(w.balancePage, "Text物料_3")->setText(QStringLiteral("G2名"));
     control<QPushButton>(w.balancePage, "Com平衡表")->click();
     ASSERT_EQ(scriptedDialogs.messages.size(), 1u);
@@ -314,14 +316,14 @@ TEST_F(BalancePageTest, AFailingWriteLeavesTheStoreTheSheetAndThePointerAsTheyWe
     EXPECT_EQ(control<report::FlexGrid>(w.balancePage, "MSFGrid1平衡表")->cols(), 2);
     EXPECT_EQ(column(control<report::FlexGrid>(w.balancePage, "MSFGrid1平衡表"), 1), before);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(
-        warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 期初数 WHERE 盘点人 = '李四' AND 实盘数量 = 30000")),
+    EXPECT_EQ(warehousetest::count(
+                  db(), QStringLiteral("SELECT COUNT(*) FROM 期初数 WHERE 盘点人 = '李四' AND 实盘数量 = 30000")),
         1);
 }
 
 TEST_F(BalancePageTest, PictureOfTheCountAndBalancePages)
 {
-    db::exec(appDb(), QStringLiteral("INSERT INTO 经办人 (编号, 联系人) VALUES (1, '张三')"));
+    warehousetest::addHandler(db(), 1, QStringLiteral("张三"));
     ui::DialogScript scriptedDialogs;
     scriptedDialogs.modal = answerPrompt(true);
     frmMain& w = open();

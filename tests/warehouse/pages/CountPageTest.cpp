@@ -35,12 +35,9 @@ protected:
     {
         WarehouseWindowFixture::SetUp();
         testsupport::session().userName = QStringLiteral("admin");
-        stocktest::fillStock(appDb());
-        db::exec(appDb(),
-            QStringLiteral(
-                "INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人)"
-                " VALUES ('A001', 1, ?, NULL, '', '', '')"),
-            { stocktest::units("3") });
+        stocktest::fillStock(db());
+        warehousetest::addOpeningRow(
+            db(), { .goods = QStringLiteral("A001"), .warehouse = 1, .opening = stocktest::units("3") });
     }
     frmMain& open()
     {
@@ -67,9 +64,9 @@ protected:
         control<QLineEdit>(w.countPage, "FillInText")->setText(text);
         QTest::keyClick(control<QLineEdit>(w.countPage, "FillInText"), key);
     }
-    static QString rowText(const char* goods, qint64 warehouse)
+    QString rowText(const char* goods, qint64 warehouse)
     {
-        db::Statement row = appDb().prepare(QStringLiteral(
+        db::Statement row = db().prepare(QStringLiteral(
             "SELECT 期初数量, 实盘数量, 现在盘点时间, 盘点人 FROM 期初数 WHERE 货物编号 = ? AND 仓库编号 = ?"));
         row.bind(1, QString::fromUtf8(goods)).bind(2, static_cast<int64_t>(warehouse));
         if (!row.step())
@@ -187,7 +184,7 @@ TEST_F(CountPageTest, ConfirmingAsksFirstAndCancelWritesNothing)
 
     control<QPushButton>(w.countPage, "XPBut期初数设定")->click();
     EXPECT_EQ(rowText("A002", 1), QStringLiteral("0/0//张三"));
-    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 提醒日期 FROM 仓库 WHERE 编号 = 1"))->toString(),
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT 提醒日期 FROM 仓库 WHERE 编号 = 1"))->toString(),
         QStringLiteral("按半年"));
     EXPECT_EQ(script.texts().last(), QStringLiteral("您所选的 一号库 仓库，本期已实盘完成！"));
 }

@@ -30,7 +30,7 @@ protected:
         DocumentWindowFixture::SetUp();
         const char* const lines[][3] = { { "LL001", "张三", "待批准" }, { "LL002", "王五", "已审核" } };
         for (const auto& line : lines)
-            db::exec(appDb(),
+            db::exec(db(),
                 "INSERT INTO 领料单 (单据编号, 货物编号, 经办人编号, 仓库编号, 定单状况, 出库时间, 出库单价, 申请数量)"
                 " VALUES (?, 'G1', (SELECT 编号 FROM 经办人 WHERE 联系人 = ?), 1, ?, '2026-03-05', 10000, 20000)",
                 { QString::fromUtf8(line[0]), QString::fromUtf8(line[1]), QString::fromUtf8(line[2]) });
@@ -76,7 +76,7 @@ TEST_F(DocumentQueryPageTest, TheWindowShowsThePageAndItsQueryFillsTheGrid)
     control<QPushButton>(&page, "清除领料")->click();
     EXPECT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(grid->textMatrix(1, 12), "已审核");
-    EXPECT_EQ(count("SELECT count(*) FROM 领料单 WHERE 定单状况 = '已审核'"), 1);
+    EXPECT_EQ(count(db(), "SELECT count(*) FROM 领料单 WHERE 定单状况 = '已审核'"), 1);
 
     // The hidden button hands the stock page's records to the preview library; there are none here.
     EXPECT_FALSE(control<QPushButton>(&page, "打印")->isVisibleTo(&main));
@@ -163,8 +163,8 @@ TEST_F(DocumentQueryPageTest, FilterBoxesArePickedByDoubleClick)
 
 TEST_F(DocumentQueryPageTest, ARequisitionFromPublishingToPostingAsANewUserSeesIt)
 {
-    db::exec(appDb(), "DELETE FROM 领料单");
-    setStock("G1", "10");
+    db::exec(db(), "DELETE FROM 领料单");
+    setStock(db(), "G1", "10");
     warehouse::DocumentQueryPage page(warehouse::contextOf(session()));
     page.show();
     page.RefreshDocumentPage(QDate(2026, 3, 5));
@@ -217,7 +217,7 @@ TEST_F(DocumentQueryPageTest, ARequisitionFromPublishingToPostingAsANewUserSeesI
         w.postButton->click();
     });
     EXPECT_EQ(grid->textMatrix(1, 12), "已审核");
-    EXPECT_EQ(stockOf("G1"), "6");
+    EXPECT_EQ(stockOf(db(), "G1"), "6");
 
     // Now it only opens to be looked at.
     openRow([&](warehouse::DocumentWindow& w) {

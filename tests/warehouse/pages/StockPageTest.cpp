@@ -54,7 +54,7 @@ protected:
     {
         WarehouseWindowFixture::SetUp();
         testsupport::session().userName = QStringLiteral("admin");
-        stocktest::fillStock(appDb());
+        stocktest::fillStock(db());
     }
     frmMain& open() { return openWindow(QDate(2026, 12, 1)); }
     frmMain& openOn(const QString& warehouseName)
@@ -82,7 +82,7 @@ protected:
 
 TEST_F(StockPageTest, WindowOpensOnTheDefaultWarehousesStock)
 {
-    db::replaceSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("98"), QStringLiteral("一号库"));
+    db::replaceSetting(db(), db::SettingsTable::Basic_User, QStringLiteral("98"), QStringLiteral("一号库"));
     frmMain& w = open();
     EXPECT_EQ(w.SSTab1->currentIndex(), 0);
     EXPECT_EQ(gridRows(control<report::FlexGrid>(w.stockPage, "MSFGrid1")),
@@ -101,7 +101,7 @@ TEST_F(StockPageTest, WindowOpensOnTheDefaultWarehousesStock)
     EXPECT_EQ(w.stockPage->stockRecords().recordset->records.size(), 5u);
 
     // Showing the page again lists warehouses registered meanwhile and keeps the name shown.
-    stocktest::addWarehouse(appDb(), 4, QStringLiteral("四号库"));
+    stocktest::addWarehouse(db(), 4, QStringLiteral("四号库"));
     control<QComboBox>(w.stockPage, "T库存数量")->setCurrentText(QStringLiteral(">"));
     w.SSTab1->setCurrentIndex(3);
     w.SSTab1->setCurrentIndex(0);
@@ -194,7 +194,7 @@ TEST_F(StockPageTest, RefusalsAndFailuresShowAndLeaveTheGridUsable)
     dialogs.messages.clear();
 
     control<QComboBox>(w.stockPage, "T库存数量")->setCurrentText(QStringLiteral("无限制"));
-    db::exec(appDb(), QStringLiteral("ALTER TABLE 货物信息 RENAME TO 货物信息旧"));
+    db::exec(db(), QStringLiteral("ALTER TABLE 货物信息 RENAME TO 货物信息旧"));
     control<QPushButton>(w.stockPage, "执行查询")->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
@@ -247,20 +247,18 @@ TEST_F(StockPageTest, HistoryListsReadTheBackupByNameAndLetItGo)
 
 TEST_F(StockPageTest, DefaultWarehouseButtonStoresTheNameShown)
 {
-    stocktest::addWarehouse(appDb(), 4, QStringLiteral("O'Neil库"));
+    stocktest::addWarehouse(db(), 4, QStringLiteral("O'Neil库"));
     frmMain& w = openOn(QStringLiteral("O'Neil库"));
     control<QPushButton>(w.stockPage, "设置默认仓库")->click();
-    EXPECT_EQ(
-        db::readSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("98")), QStringLiteral("O'Neil库"));
-    db::exec(appDb(),
+    EXPECT_EQ(db::readSetting(db(), db::SettingsTable::Basic_User, QStringLiteral("98")), QStringLiteral("O'Neil库"));
+    db::exec(db(),
         QStringLiteral("CREATE TRIGGER refuse_default BEFORE INSERT ON Basic_User WHEN NEW.背景色 = '二号库'"
                        " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     control<QComboBox>(w.stockPage, "DataCombo1")->setCurrentText(QStringLiteral("二号库"));
     control<QPushButton>(w.stockPage, "设置默认仓库")->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
-    EXPECT_EQ(
-        db::readSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("98")), QStringLiteral("O'Neil库"));
+    EXPECT_EQ(db::readSetting(db(), db::SettingsTable::Basic_User, QStringLiteral("98")), QStringLiteral("O'Neil库"));
 }
 
 TEST_F(StockPageTest, FilterBoxesArePickedByDoubleClick)
@@ -430,7 +428,7 @@ namespace {
 
 TEST_F(StockPageTest, PictureOfTheStockPage)
 {
-    db::replaceSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("98"), QStringLiteral("一号库"));
+    db::replaceSetting(db(), db::SettingsTable::Basic_User, QStringLiteral("98"), QStringLiteral("一号库"));
     frmMain& w = open();
     w.show();
     QApplication::processEvents();

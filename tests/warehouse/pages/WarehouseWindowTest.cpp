@@ -71,10 +71,10 @@ protected:
 
 TEST_F(WarehouseWindowTest, LoadStepsFillTheFrameFromTheSettings)
 {
-    db::replaceSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("96"), QStringLiteral("星河"));
-    db::replaceSetting(appDb(), db::SettingsTable::Basic_User, QStringLiteral("98"), QStringLiteral("一号库"));
-    warehousetest::addWarehouseRow(1, QStringLiteral("一号库"), QStringLiteral("按月"));
-    db::exec(appDb(), QStringLiteral("INSERT INTO 产品半成品 VALUES ('成品B'), ('成品A')"));
+    db::replaceSetting(db(), db::SettingsTable::Basic_User, QStringLiteral("96"), QStringLiteral("星河"));
+    db::replaceSetting(db(), db::SettingsTable::Basic_User, QStringLiteral("98"), QStringLiteral("一号库"));
+    warehousetest::addWarehouseRow(db(), 1, QStringLiteral("一号库"), QStringLiteral("按月"));
+    db::exec(db(), QStringLiteral("INSERT INTO 产品半成品 VALUES ('成品B'), ('成品A')"));
     auto mainWindow = std::make_unique<frmMain>(session());
     mainWindow->Form_Load(QDate(2026, 12, 23));
     EXPECT_EQ(mainWindow->windowTitle(), QStringLiteral("星河仓库管理系统"));
@@ -93,7 +93,7 @@ TEST_F(WarehouseWindowTest, LoadStepsFillTheFrameFromTheSettings)
     EXPECT_TRUE(dialogs.messages.empty());
 
     // Without the settings rows the design caption stays and nothing is queried.
-    appDb().execute(QStringLiteral("DELETE FROM Basic_User"));
+    db().execute(QStringLiteral("DELETE FROM Basic_User"));
     auto plain = std::make_unique<frmMain>(session());
     plain->Form_Load(QDate(2026, 12, 22));
     EXPECT_EQ(plain->windowTitle(), QStringLiteral("仓库管理模块"));
@@ -182,13 +182,13 @@ TEST_F(WarehouseWindowTest, GoodsPageAddsGoodsAndClearsTheBoxesItSaved)
     EXPECT_EQ(control<QLineEdit>(mainWindow->goodsPage, "货物名称新货物")->text(), QStringLiteral("螺母"));
 
     // Delete on a goods the stock names is refused; a free one goes.
-    db::exec(appDb(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('1', 5, 1)"));
+    db::exec(db(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES ('1', 5, 1)"));
     auto* goods = control<warehouse::EditableGrid>(mainWindow->goodsPage, "DataGrid2新货物");
     goods->setCurrentIndex(goods->rows()->index(0, 1));
     QTest::keyClick(goods, Qt::Key_Delete);
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("其它表单用了此货物信息,不能删除!"));
     EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Exclamation);
-    db::exec(appDb(), QStringLiteral("DELETE FROM 库存状况"));
+    db::exec(db(), QStringLiteral("DELETE FROM 库存状况"));
     control<QPushButton>(mainWindow->goodsPage, "删除货物新货物")->click();
     EXPECT_EQ(goods->rows()->storedRowCount(), 0);
 }
@@ -232,12 +232,12 @@ TEST_F(WarehouseWindowTest, RegisterPageAddsAWarehouseAndAHandlerWithItsLog)
     grid->setCurrentIndex(grid->rows()->index(0, 5));
     grid->rows()->setData(grid->rows()->index(0, 5), QStringLiteral("经理"), Qt::EditRole);
     grid->setCurrentIndex(grid->rows()->index(1, 0));
-    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 职务 FROM 经办人"))->toString(), QStringLiteral("经理"));
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT 职务 FROM 经办人"))->toString(), QStringLiteral("经理"));
     grid->setCurrentIndex(grid->rows()->index(0, 0));
     grid->deleteCurrentRow();
-    EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 经办人")), 0);
+    EXPECT_EQ(warehousetest::count(db(), QStringLiteral("SELECT COUNT(*) FROM 经办人")), 0);
     const warehouse::QueryRows log
-        = warehouse::CheckAdo(appDb()).select(QStringLiteral("SELECT 用户名, 操作内容 FROM 系统日志 ORDER BY rowid"));
+        = warehouse::CheckAdo(db()).select(QStringLiteral("SELECT 用户名, 操作内容 FROM 系统日志 ORDER BY rowid"));
     ASSERT_EQ(log.count(), 2);
     EXPECT_EQ(log.text(0, QStringLiteral("操作内容")), QStringLiteral("更新客户"));
     EXPECT_EQ(log.text(1, QStringLiteral("操作内容")), QStringLiteral("删除客户"));
@@ -326,7 +326,7 @@ TEST_F(WarehouseWindowTest, NewGoodsRowTakesTheBoxesAndTheUnitListFillsTheUnit)
     EXPECT_EQ(grid->rows()->rowTexts(newRow).mid(0, 5), (QStringList { "G7", "垫片", "", "M8", "个" }));
     grid->setCurrentIndex(grid->rows()->index(newRow + 1, 0));
     EXPECT_FALSE(mainWindow->goodsPage->newGoodsRowPending());
-    EXPECT_EQ(db::scalar(appDb(), QStringLiteral("SELECT 货物名称 FROM 货物信息 WHERE 编号 = 'G7'"))->toString(),
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT 货物名称 FROM 货物信息 WHERE 编号 = 'G7'"))->toString(),
         QStringLiteral("垫片"));
 }
 
@@ -339,9 +339,9 @@ TEST_F(WarehouseWindowTest, HeaderSortsShareTheirFlagsAcrossGridsAndNewRegisterR
     auto mainWindow = load(accounts::AdvancedRights);
     mainWindow->show();
     for (const char* spec : { "M8", "M10" }) {
-        db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物规格) VALUES (?, ?)"),
+        db::exec(db(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物规格) VALUES (?, ?)"),
             { QString::fromUtf8(spec), QString::fromUtf8(spec) });
-        db::exec(appDb(), QStringLiteral("INSERT INTO 经办人 (编号, 电话号码) VALUES (?, ?)"),
+        db::exec(db(), QStringLiteral("INSERT INTO 经办人 (编号, 电话号码) VALUES (?, ?)"),
             { QString::fromUtf8(spec), QString::fromUtf8(spec) });
     }
     mainWindow->SSTab1->setCurrentIndex(2);
@@ -364,8 +364,8 @@ TEST_F(WarehouseWindowTest, HeaderSortsShareTheirFlagsAcrossGridsAndNewRegisterR
     EXPECT_TRUE(mainWindow->registersPage->newRegisterRowPending());
     handlers->setCurrentIndex(handlers->rows()->index(0, 0));
     EXPECT_FALSE(mainWindow->registersPage->newRegisterRowPending());
-    EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 经办人 WHERE 编号 = ?"), { "H'9" }), 1);
-    EXPECT_EQ(warehouse::CheckAdo(appDb())
+    EXPECT_EQ(warehousetest::count(db(), QStringLiteral("SELECT COUNT(*) FROM 经办人 WHERE 编号 = ?"), { "H'9" }), 1);
+    EXPECT_EQ(warehouse::CheckAdo(db())
                   .select(QStringLiteral("SELECT 操作内容 FROM 系统日志"))
                   .text(0, QStringLiteral("操作内容")),
         QStringLiteral("增加客户"));

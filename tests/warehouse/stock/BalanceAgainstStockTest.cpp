@@ -49,8 +49,8 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        addRequisitionMasterData();
-        addOneStepMasterData();
+        addRequisitionMasterData(db());
+        addOneStepMasterData(db());
     }
 
     template <class Document> static void setDate(Document& document, const QDate& date)
@@ -61,7 +61,7 @@ protected:
     }
 
     // Saves a one-step document dated `date` with these lines, as its window does.
-    static QString saveOneStep(OneStepKind kind, const QString& number, const QDate& date,
+    QString saveOneStep(OneStepKind kind, const QString& number, const QDate& date,
         std::vector<warehouse::OneStepLine> lines, qint64 headerWarehouse = 1)
     {
         warehouse::OneStepDocument document = oneStepDocument(kind, std::move(lines));
@@ -69,7 +69,7 @@ protected:
         document.warehouseName = warehouseName(headerWarehouse);
         document.warehouseId = QString::number(headerWarehouse);
         setDate(document, date);
-        return refusalOf([&] { warehouse::OneStepDocuments(appDb()).save(document, date); });
+        return refusalOf([&] { warehouse::OneStepDocuments(db()).save(document, date); });
     }
 
     // An approval document numbered `number` of warehouse `warehouseId`, dated `date`, with these goods
@@ -93,82 +93,82 @@ protected:
         return document;
     }
 
-    static warehouse::ApprovalDocuments writeOffs()
+    warehouse::ApprovalDocuments writeOffs()
     {
-        return warehouse::ApprovalDocuments(appDb(), warehouse::DocKind::WriteOff, accounts::OrdinaryRights);
+        return warehouse::ApprovalDocuments(db(), warehouse::DocKind::WriteOff, accounts::OrdinaryRights);
     }
-    static warehouse::ApprovalDocuments purchases()
+    warehouse::ApprovalDocuments purchases()
     {
-        return warehouse::ApprovalDocuments(appDb(), warehouse::DocKind::PurchaseRequest, accounts::OrdinaryRights);
+        return warehouse::ApprovalDocuments(db(), warehouse::DocKind::PurchaseRequest, accounts::OrdinaryRights);
     }
 
-    static QString publishRequisition(const QString& number, qint64 warehouseId, const QDate& date,
+    QString publishRequisition(const QString& number, qint64 warehouseId, const QDate& date,
         const std::vector<std::pair<QString, QString>>& goods, Approval approval = Approval::Granted)
     {
         DocumentInput document = approvalDocument(number, warehouseId, date, goods, true);
         return refusalOf([&] {
-            warehouse::ApprovalDocuments(appDb(), warehouse::DocKind::Requisition, accounts::OrdinaryRights)
+            warehouse::ApprovalDocuments(db(), warehouse::DocKind::Requisition, accounts::OrdinaryRights)
                 .publish(document, approval, false, date);
         });
     }
-    static QString postRequisition(const QString& number, qint64 warehouseId, const QDate& postingDay,
+    QString postRequisition(const QString& number, qint64 warehouseId, const QDate& postingDay,
         const std::vector<std::pair<QString, QString>>& goods)
     {
         DocumentInput document = approvalDocument(number, warehouseId, postingDay, goods, false);
-        document.storedRows = storedRowsOf(QStringLiteral("领料单"), number);
+        document.storedRows = storedRowsOf(db(), QStringLiteral("领料单"), number);
         return refusalOf([&] {
-            warehouse::ApprovalDocuments(appDb(), warehouse::DocKind::Requisition, accounts::OrdinaryRights)
+            warehouse::ApprovalDocuments(db(), warehouse::DocKind::Requisition, accounts::OrdinaryRights)
                 .post(document, postingDay);
         });
     }
 
-    static QString publishWriteOff(const QString& number, qint64 warehouseId, const QDate& date,
+    QString publishWriteOff(const QString& number, qint64 warehouseId, const QDate& date,
         const std::vector<std::pair<QString, QString>>& goods, Approval approval = Approval::Granted,
         bool reopened = false)
     {
         DocumentInput document = approvalDocument(number, warehouseId, date, goods, false);
         if (reopened)
-            document.storedRows = storedRowsOf(QStringLiteral("报损单"), number);
+            document.storedRows = storedRowsOf(db(), QStringLiteral("报损单"), number);
         return refusalOf([&] { writeOffs().publish(document, approval, reopened, date); });
     }
-    static QString postWriteOff(const QString& number, qint64 warehouseId, const QDate& date,
+    QString postWriteOff(const QString& number, qint64 warehouseId, const QDate& date,
         const std::vector<std::pair<QString, QString>>& goods)
     {
         DocumentInput document = approvalDocument(number, warehouseId, date, goods, false);
-        document.storedRows = storedRowsOf(QStringLiteral("报损单"), number);
+        document.storedRows = storedRowsOf(db(), QStringLiteral("报损单"), number);
         return refusalOf([&] { writeOffs().post(document, date); });
     }
 
-    static QString publishPurchase(const QString& number, qint64 warehouseId, const QDate& date,
+    QString publishPurchase(const QString& number, qint64 warehouseId, const QDate& date,
         const std::vector<std::pair<QString, QString>>& goods, Approval approval = Approval::Granted)
     {
         DocumentInput document = approvalDocument(number, warehouseId, date, goods, true);
         return refusalOf([&] { purchases().publish(document, approval, false, date); });
     }
-    static QString postPurchase(const QString& number, qint64 warehouseId, const QDate& postingDay,
+    QString postPurchase(const QString& number, qint64 warehouseId, const QDate& postingDay,
         const std::vector<std::pair<QString, QString>>& goods)
     {
         DocumentInput document = approvalDocument(number, warehouseId, postingDay, goods, false);
-        document.storedRows = storedRowsOf(QStringLiteral("请购单"), number);
+        document.storedRows = storedRowsOf(db(), QStringLiteral("请购单"), number);
         return refusalOf([&] { purchases().post(document, postingDay); });
     }
 
     // Cancels the lines of a stored document from the document page, one line key at a time.
-    static QString cancel(const QString& table, const QString& number)
+    QString cancel(const QString& table, const QString& number)
     {
         QStringList messages;
         db::Statement keys
-            = appDb().prepare(QStringLiteral("SELECT rowid FROM %1 WHERE 单据编号 = ? ORDER BY rowid").arg(table));
+            = db().prepare(QStringLiteral("SELECT rowid FROM %1 WHERE 单据编号 = ? ORDER BY rowid").arg(table));
         keys.bind(1, number);
         std::vector<qint64> rows;
         while (keys.step())
             rows.push_back(keys.columnInt64(0));
         for (qint64 row : rows)
-            messages << warehouse::cancelDocumentLine(appDb(), table, row).value_or(QStringLiteral("-"));
+            messages << warehouse::cancelDocumentLine(db(), table, row).value_or(QStringLiteral("-"));
         return messages.join(QLatin1Char('|'));
     }
 
-    static void runEveryDocumentKind()
+    void runEveryDocumentKind()
     {
         const QString G1 = QStringLiteral("G1"), G2 = QStringLiteral("G2"), A01 = QStringLiteral("A01");
         struct Step {
@@ -358,7 +358,7 @@ protected:
         }
     }
 
-    static warehouse::BalancePlan balance(qint64 warehouseId, const QDate& start)
+    warehouse::BalancePlan balance(qint64 warehouseId, const QDate& start)
     {
         warehouse::BalanceRequest request;
         request.warehouseId = warehouseId;
@@ -366,8 +366,8 @@ protected:
         request.end = Today;
         request.today = Today;
         request.mode = warehouse::BalanceMode::EndDate;
-        request.goods = warehouse::allBalanceGoods(appDb());
-        return warehouse::computeBalance(appDb(), request);
+        request.goods = warehouse::allBalanceGoods(db());
+        return warehouse::computeBalance(db(), request);
     }
 };
 
@@ -378,16 +378,16 @@ TEST_F(BalanceAgainstStockTest, EndOfTodayEqualsTheStockOfEveryGoodsInEveryWareh
         return;
 
     // What was left pending, approved or cancelled is stored, in its own status.
-    EXPECT_EQ(storedLines(QStringLiteral("报损单")),
+    EXPECT_EQ(storedLines(db(), QStringLiteral("报损单")),
         (QStringList { QStringLiteral("A01 2 已审核"), QStringLiteral("G1 1.5 已审核"),
             QStringLiteral("G2 4 已批准/未审核"), QStringLiteral("G1 6 待批准"), QStringLiteral("A01 1 已取消") }));
-    EXPECT_EQ(storedLines(QStringLiteral("领料单")),
+    EXPECT_EQ(storedLines(db(), QStringLiteral("领料单")),
         (QStringList { QStringLiteral("G1 20 已审核"), QStringLiteral("G1 8 已审核"), QStringLiteral("G2 1 已审核"),
             QStringLiteral("G1 30 待批准"), QStringLiteral("G2 5 已批准/未审核"), QStringLiteral("G1 3 已取消") }));
-    EXPECT_EQ(storedLines(QStringLiteral("请购单")),
+    EXPECT_EQ(storedLines(db(), QStringLiteral("请购单")),
         (QStringList { QStringLiteral("G2 12.5 已审核"), QStringLiteral("A01 20 已审核"),
             QStringLiteral("G1 50 待批准"), QStringLiteral("G2 10 已批准/未审核"), QStringLiteral("A01 9 已取消") }));
-    EXPECT_EQ(storedLines(QStringLiteral("出库单")),
+    EXPECT_EQ(storedLines(db(), QStringLiteral("出库单")),
         (QStringList { QStringLiteral("G1 20 已审核"), QStringLiteral("G1 8 已审核") }));
 
     struct Expected {
@@ -406,7 +406,7 @@ TEST_F(BalanceAgainstStockTest, EndOfTodayEqualsTheStockOfEveryGoodsInEveryWareh
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(QStringLiteral("W%1 %2").arg(e.warehouse).arg(QString::fromUtf8(e.goods)).toStdString());
-        EXPECT_EQ(stockOf(QString::fromUtf8(e.goods), e.warehouse), QString::fromUtf8(e.stock));
+        EXPECT_EQ(stockOf(db(), QString::fromUtf8(e.goods), e.warehouse), QString::fromUtf8(e.stock));
     }
 
     // Whatever the start, the opening takes every document up to it and the period the rest, so
@@ -418,7 +418,7 @@ TEST_F(BalanceAgainstStockTest, EndOfTodayEqualsTheStockOfEveryGoodsInEveryWareh
             ASSERT_EQ(plan.columns.size(), 3u);
             for (const warehouse::BalanceColumn& column : plan.columns) {
                 SCOPED_TRACE(column.code.toStdString());
-                const QString stock = stockOf(column.code, warehouseId);
+                const QString stock = stockOf(db(), column.code, warehouseId);
                 EXPECT_EQ(column.computed.toString(), stock == QStringLiteral("none") ? QStringLiteral("0") : stock);
                 if (start == QDate(2026, 1, 1)) {
                     const auto row = std::find_if(std::begin(expected), std::end(expected), [&](const Expected& e) {

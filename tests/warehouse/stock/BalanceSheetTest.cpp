@@ -35,16 +35,15 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        warehousetest::addWarehouseRow(1, QStringLiteral("一号库"));
-        warehousetest::addWarehouseRow(2, QStringLiteral("二号库"));
+        warehousetest::addWarehouseRow(db(), 1, QStringLiteral("一号库"));
+        warehousetest::addWarehouseRow(db(), 2, QStringLiteral("二号库"));
         for (const char* code : { "G1", "G2" })
-            db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称) VALUES (?, ?)"),
-                { QString::fromUtf8(code), QString::fromUtf8(code) + QStringLiteral("名") });
+            warehousetest::addNamedGoods(db(), QString::fromUtf8(code), QString::fromUtf8(code) + QStringLiteral("名"));
         doc("入库单", "入库时间", "入库数量", "2025-12-20", "100");
         doc("入库单", "入库时间", "入库数量", "2026-01-01", "10");
         doc("入库单", "入库时间", "入库数量", "2026-03-01", "1");
         doc("入库单", "入库时间", "入库数量", "2026-03-02", "2");
-        db::exec(appDb(),
+        db::exec(db(),
             QStringLiteral("INSERT INTO 调拔单 (货物编号, 调拔时间, 调拔数量, 原仓库编号, 目标仓库编号)"
                            " VALUES ('G1', '2026-04-01', ?, 1, 2)"),
             { units("4") });
@@ -60,10 +59,10 @@ protected:
         doc("入库单", "入库时间", "入库数量", "2026-06-01", "1000");
     }
 
-    static void doc(const char* table, const char* dateColumn, const char* quantityColumn, const char* date,
+    void doc(const char* table, const char* dateColumn, const char* quantityColumn, const char* date,
         const char* quantity, const char* status = nullptr)
     {
-        db::exec(appDb(),
+        db::exec(db(),
             QStringLiteral("INSERT INTO %1 (货物编号, 仓库编号, %2, %3, 定单状况) VALUES ('G1', 1, ?, ?, ?)")
                 .arg(QString::fromUtf8(table), QString::fromUtf8(dateColumn), QString::fromUtf8(quantityColumn))
                 .replace(QStringLiteral(", 定单状况) VALUES ('G1', 1, ?, ?, ?)"),
@@ -73,21 +72,22 @@ protected:
                    : QVariantList { QString::fromUtf8(date), units(quantity) });
     }
 
-    static void addOpeningRow(const QString& goods, qint64 warehouse, const QVariant& count, const QString& countDate)
+    void addOpeningRow(const QString& goods, qint64 warehouse, const QVariant& count, const QString& countDate)
     {
-        db::exec(appDb(),
-            QStringLiteral(
-                "INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人)"
-                " VALUES (?, ?, 0, ?, '', ?, '张三')"),
-            { goods, warehouse, count, countDate });
+        warehousetest::addOpeningRow(db(),
+            { .goods = goods,
+                .warehouse = warehouse,
+                .opening = 0,
+                .counted = count,
+                .thisCount = countDate,
+                .counter = QStringLiteral("张三") });
     }
 
     // The row as "期初数量/实盘数量/上次盘点时间/现在盘点时间/盘点人".
-    static QString openingRowText(const QString& goods = QStringLiteral("G1"), qint64 warehouse = 1)
+    QString openingRowText(const QString& goods = QStringLiteral("G1"), qint64 warehouse = 1)
     {
-        db::Statement row
-            = appDb().prepare(QStringLiteral("SELECT 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人"
-                                             " FROM 期初数 WHERE 货物编号 = ? AND 仓库编号 = ?"));
+        db::Statement row = db().prepare(QStringLiteral("SELECT 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人"
+                                                        " FROM 期初数 WHERE 货物编号 = ? AND 仓库编号 = ?"));
         row.bind(1, goods);
         row.bind(2, static_cast<int64_t>(warehouse));
         if (!row.step())
@@ -126,14 +126,14 @@ protected:
 
 TEST_F(BalanceSheetTest, FlowsCountPostedOutflowsAndTheOpeningIsEverythingUpToTheStart)
 {
-    const warehouse::BalancePlan plan = warehouse::computeBalance(appDb(), request(BalanceMode::EndDate));
+    const warehouse::BalancePlan plan = warehouse::computeBalance(db(), request(BalanceMode::EndDate));
     ASSERT_EQ(plan.columns.size(), 1u);
     EXPECT_EQ(figures(plan.columns[0]), QStringLiteral("111 2 3 0 5 5 1 4 2 0.5 12.5 103.5"));
     EXPECT_EQ(plan.columns[0].periodEnd, QStringLiteral("2026-05-31"));
 
     // The transfer comes into warehouse 2; its opening holds nothing.
     const warehouse::BalancePlan target
-        = warehouse::computeBalance(appDb(), request(BalanceMode::EndDate, "2026-03-01", "2026-05-31", 2));
+        = warehouse::computeBalance(db(), request(BalanceMode::EndDate, "2026-03-01", "2026-05-31", 2));
     EXPECT_EQ(figures(target.columns[0]), QStringLiteral("0 0 0 4 4 0 0 0 0 0 0 4"));
 }
 
@@ -175,10 +175,10 @@ TEST_F(BalanceSheetTest, CountsAreSetAgainstTheComputedStockAndRolledForward)
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.name);
-        db::exec(appDb(), QStringLiteral("DELETE FROM 期初数"));
+        db::exec(db(), QStringLiteral("DELETE FROM 期初数"));
         if (c.count)
             addOpeningRow(QStringLiteral("G1"), 1, units(c.count), QString::fromUtf8(c.countDate));
-        const warehouse::BalancePlan plan = warehouse::computeBalance(appDb(), request(c.mode, c.start, c.end));
+        const warehouse::BalancePlan plan = warehouse::computeBalance(db(), request(c.mode, c.start, c.end));
         ASSERT_EQ(plan.columns.size(), 1u);
         const warehouse::BalanceColumn& column = plan.columns[0];
         EXPECT_EQ(figures(column), QString::fromUtf8(c.figures));
@@ -190,7 +190,7 @@ TEST_F(BalanceSheetTest, CountsAreSetAgainstTheComputedStockAndRolledForward)
             EXPECT_EQ(openingRowText(),
                 QStringLiteral("0/%1//%2/张三").arg(dec(c.count).toString(), QString::fromUtf8(c.countDate)));
         }
-        warehouse::applyBalanceWrites(appDb(), 1, plan.writes);
+        warehouse::applyBalanceWrites(db(), 1, plan.writes);
         EXPECT_EQ(openingRowText(), QString::fromUtf8(c.rowAfter));
     }
 }
@@ -199,14 +199,14 @@ TEST_F(BalanceSheetTest, AFailingWriteLeavesEveryRowAsItWas)
 {
     addOpeningRow(QStringLiteral("G1"), 1, units("5"), QString());
     addOpeningRow(QStringLiteral("G2"), 1, units("6"), QString());
-    db::exec(appDb(),
+    db::exec(db(),
         QStringLiteral("CREATE TRIGGER 拒绝 BEFORE UPDATE ON 期初数 WHEN OLD.货物编号 = 'G2'"
                        " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     warehouse::BalanceRequest both = request(BalanceMode::EndDate);
     both.goods.push_back({ QStringLiteral("G2"), QStringLiteral("G2名") });
-    const warehouse::BalancePlan plan = warehouse::computeBalance(appDb(), both);
+    const warehouse::BalancePlan plan = warehouse::computeBalance(db(), both);
     ASSERT_EQ(plan.writes.size(), 2u);
-    EXPECT_THROW(warehouse::applyBalanceWrites(appDb(), 1, plan.writes), db::DbError);
+    EXPECT_THROW(warehouse::applyBalanceWrites(db(), 1, plan.writes), db::DbError);
     EXPECT_EQ(openingRowText(QStringLiteral("G1")), QStringLiteral("0/5///张三"));
     EXPECT_EQ(openingRowText(QStringLiteral("G2")), QStringLiteral("0/6///张三"));
 }
@@ -278,14 +278,14 @@ TEST_F(BalanceSheetTest, OneRunChecksAsksOnlyForChosenGoodsAndStoresWhatItRead)
         { input("1", { {}, g1, typed }), "物料3：请双击选择物料！" },
     };
     for (const Case& c : refused)
-        EXPECT_EQ(refusalOf([&] { warehouse::runBalanceSheet(appDb(), c.input, ask); }), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(refusalOf([&] { warehouse::runBalanceSheet(db(), c.input, ask); }), QString::fromUtf8(c.refusal));
     // No goods chosen: no question, no plan, nothing stored.
-    EXPECT_FALSE(warehouse::runBalanceSheet(appDb(), input("1", { {}, {} }), ask).plan);
+    EXPECT_FALSE(warehouse::runBalanceSheet(db(), input("1", { {}, {} }), ask).plan);
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(openingRowText(), QStringLiteral("0/100//2026-05-31/张三"));
 
     // G1 in two boxes is one column; the roll-forward is stored with the figures shown.
-    const warehouse::BalanceOutcome outcome = warehouse::runBalanceSheet(appDb(), input("1", { g1, {}, g1 }), ask);
+    const warehouse::BalanceOutcome outcome = warehouse::runBalanceSheet(db(), input("1", { g1, {}, g1 }), ask);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(outcome.columnWidth, 1300);
     ASSERT_TRUE(outcome.plan);
@@ -294,9 +294,9 @@ TEST_F(BalanceSheetTest, OneRunChecksAsksOnlyForChosenGoodsAndStoresWhatItRead)
     EXPECT_EQ(openingRowText(), QStringLiteral("100/0/2026-05-31//"));
 
     // A failing write stores nothing.
-    db::exec(appDb(),
-        QStringLiteral("CREATE TRIGGER 拒绝 BEFORE UPDATE ON 期初数 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    EXPECT_THROW(warehouse::runBalanceSheet(appDb(), input("1", {}, true), ask), db::DbError);
+    db::exec(
+        db(), QStringLiteral("CREATE TRIGGER 拒绝 BEFORE UPDATE ON 期初数 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_THROW(warehouse::runBalanceSheet(db(), input("1", {}, true), ask), db::DbError);
     EXPECT_EQ(openingRowText(), QStringLiteral("100/0/2026-05-31//"));
 }
 

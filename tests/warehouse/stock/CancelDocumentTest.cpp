@@ -13,25 +13,25 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        db::exec(appDb(), "INSERT INTO 仓库 (编号, 仓库名称) VALUES (1, '一号库')");
-        db::exec(appDb(), "INSERT INTO 货物信息 (编号, 货物名称) VALUES ('A001', '螺丝刀')");
-        db::exec(appDb(), "INSERT INTO 经办人 (编号, 联系人) VALUES ('H1', '张三')");
+        warehousetest::addWarehouseRow(db(), 1, QStringLiteral("一号库"));
+        warehousetest::addNamedGoods(db(), QStringLiteral("A001"), QStringLiteral("螺丝刀"));
+        warehousetest::addHandler(db(), QStringLiteral("H1"), QStringLiteral("张三"));
     }
 
-    static qint64 addLine(const QString& table, const QString& number, const QString& status)
+    qint64 addLine(const QString& table, const QString& number, const QString& status)
     {
-        db::exec(appDb(),
+        db::exec(db(),
             QStringLiteral(
                 "INSERT INTO %1 (单据编号, 货物编号, 经办人编号, 仓库编号, 定单状况) VALUES (?, 'A001', 'H1', "
                 "1, ?)")
                 .arg(table),
             { number, status });
-        return appDb().lastInsertId();
+        return db().lastInsertId();
     }
 
-    static QString status(const QString& table, qint64 key)
+    QString status(const QString& table, qint64 key)
     {
-        return db::scalar(appDb(), QStringLiteral("SELECT 定单状况 FROM %1 WHERE rowid = ?").arg(table), { key })
+        return db::scalar(db(), QStringLiteral("SELECT 定单状况 FROM %1 WHERE rowid = ?").arg(table), { key })
             ->toString();
     }
 };
@@ -42,11 +42,11 @@ TEST_F(CancelDocumentTest, TheClickedLineOfTwoWithEqualNamesIsCancelled)
     const qint64 second = addLine("领料单", "LL001", "待批准");
     warehouse::DocumentQueryFilter filter;
     filter.type = "领料单";
-    const warehouse::DocumentQueryResult list = warehouse::queryDocuments(appDb(), filter);
+    const warehouse::DocumentQueryResult list = warehouse::queryDocuments(db(), filter);
     ASSERT_EQ(list.lineKeys.size(), 2u);
     const qint64 clicked = list.lineKeys[1];
 
-    EXPECT_EQ(warehouse::cancelDocumentLine(appDb(), "领料单", clicked), "单据编号：LL001 已取消此领料业务成功。");
+    EXPECT_EQ(warehouse::cancelDocumentLine(db(), "领料单", clicked), "单据编号：LL001 已取消此领料业务成功。");
     EXPECT_EQ(status("领料单", clicked), "已取消");
     EXPECT_EQ(status("领料单", clicked == first ? second : first), "待批准");
 }
@@ -69,12 +69,12 @@ TEST_F(CancelDocumentTest, MessagesAndStatusesThatAreLeftAlone)
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.type, c.status).toStdString());
         const qint64 key = addLine(c.type, "QG001", c.status);
-        EXPECT_EQ(warehouse::cancelDocumentLine(appDb(), c.type, key), c.message);
+        EXPECT_EQ(warehouse::cancelDocumentLine(db(), c.type, key), c.message);
         EXPECT_EQ(status(c.type, key), c.after);
     }
     EXPECT_FALSE(warehouse::canCancelDocumentType("出库单"));
-    EXPECT_EQ(warehouse::cancelDocumentLine(appDb(), "出库单", 1), std::nullopt);
-    EXPECT_EQ(warehouse::cancelDocumentLine(appDb(), "领料单", 999), std::nullopt);
+    EXPECT_EQ(warehouse::cancelDocumentLine(db(), "出库单", 1), std::nullopt);
+    EXPECT_EQ(warehouse::cancelDocumentLine(db(), "领料单", 999), std::nullopt);
 }
 
 } // namespace

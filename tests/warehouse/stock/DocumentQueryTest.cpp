@@ -12,8 +12,8 @@ using warehouse::DocumentQueryFilter;
 using warehouse::DocumentStatusFilter;
 
 // A stored line of `table`: the shared head, then the table's own columns as name/value pairs.
-void addLine(const QString& table, const QString& number, const QString& goods, const QString& handler,
-    const QList<std::pair<QString, QVariant>>& columns)
+void addLine(db::Database& database, const QString& table, const QString& number, const QString& goods,
+    const QString& handler, const QList<std::pair<QString, QVariant>>& columns)
 {
     QStringList names { QStringLiteral("单据编号"), QStringLiteral("货物编号"), QStringLiteral("经办人编号") };
     QVariantList values { number, goods, handler };
@@ -21,7 +21,7 @@ void addLine(const QString& table, const QString& number, const QString& goods, 
         names << name;
         values << value;
     }
-    db::exec(appDb(),
+    db::exec(database,
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
             .arg(table, names.join(QLatin1Char(',')), QStringList(names.size(), QStringLiteral("?")).join(',')),
         values);
@@ -33,12 +33,12 @@ void addLine(const QString& table, const QString& number, const QString& goods, 
 //   LL002   A002   O'Neil        2010-03-10  12   30     二期     2      已审核
 //   LL003   A001   李四          2010-03-05  8    NULL   NULL     1      待批准
 //   LL004   A001   nobody        2010-03-06  8    0      一期     1      待批准   (handler missing: not listed)
-void addRequisitions()
+void addRequisitions(db::Database& database)
 {
     const auto line
-        = [](const char* number, const char* goods, const char* handler, const char* date, const char* quantity,
-              const QVariant& other, const QVariant& remarks, qint64 store, const char* status) {
-              addLine(QStringLiteral("领料单"), QString::fromUtf8(number), QString::fromUtf8(goods),
+        = [&database](const char* number, const char* goods, const char* handler, const char* date,
+              const char* quantity, const QVariant& other, const QVariant& remarks, qint64 store, const char* status) {
+              addLine(database, QStringLiteral("领料单"), QString::fromUtf8(number), QString::fromUtf8(goods),
                   QString::fromUtf8(handler),
                   { { QStringLiteral("出库时间"), QString::fromUtf8(date) },
                       { QStringLiteral("出库单价"), stocktest::units("2.5") },
@@ -59,14 +59,14 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        stocktest::fillStock(appDb());
+        stocktest::fillStock(db());
         const char* const handlers[][3]
             = { { "H1", "一部", "张三" }, { "H2", "二部", "O'Neil" }, { "H3", "一部", "李四" } };
         for (const auto& handler : handlers)
-            db::exec(appDb(), QStringLiteral("INSERT INTO 经办人 (编号, 部门名称, 联系人) VALUES (?, ?, ?)"),
-                { QString::fromUtf8(handler[0]), QString::fromUtf8(handler[1]), QString::fromUtf8(handler[2]) });
-        db::exec(appDb(), QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '甲公司')"));
-        addRequisitions();
+            warehousetest::addHandler(
+                db(), QString::fromUtf8(handler[0]), QString::fromUtf8(handler[2]), QString::fromUtf8(handler[1]));
+        warehousetest::addSupplier(db(), QStringLiteral("S1"), QStringLiteral("甲公司"));
+        addRequisitions(db());
     }
 
     static QStringList numbers(const warehouse::DocumentQueryResult& result)
@@ -92,8 +92,8 @@ TEST_F(DocumentQueryTest, EveryTypeHasOneCaptionPerFieldAndItsPageLayout)
         { "退库单", { { "仓库编号", 1 } } },
     };
     for (const auto& [table, columns] : others) {
-        addLine(table, "X001", "A001", "H1", columns);
-        addLine(table, "X002", "A002", "H2", columns);
+        addLine(db(), table, "X001", "A001", "H1", columns);
+        addLine(db(), table, "X002", "A002", "H2", columns);
     }
 
     struct Case {
@@ -110,7 +110,7 @@ TEST_F(DocumentQueryTest, EveryTypeHasOneCaptionPerFieldAndItsPageLayout)
         SCOPED_TRACE(c.type);
         DocumentQueryFilter filter;
         filter.type = QString::fromUtf8(c.type);
-        const warehouse::DocumentQueryResult result = warehouse::queryDocuments(appDb(), filter);
+        const warehouse::DocumentQueryResult result = warehouse::queryDocuments(db(), filter);
         EXPECT_EQ(result.list.headers.size(), c.columns);
         EXPECT_EQ(int(result.list.widths.size()), c.columns);
         EXPECT_EQ(result.list.headers.front(), "单据编号");
@@ -145,11 +145,11 @@ TEST_F(DocumentQueryTest, ARowShowsItsFieldsWithTheAmountWorkedOutAndNullsEmpty)
     filter.type = "领料单";
     filter.goods = "螺丝刀";
     filter.handler = "李四";
-    const warehouse::DocumentQueryResult result = warehouse::queryDocuments(appDb(), filter);
+    const warehouse::DocumentQueryResult result = warehouse::queryDocuments(db(), filter);
     ASSERT_EQ(result.list.rowCount(), 1);
     EXPECT_EQ(result.list.row(0).join('|'), "LL003|螺丝刀|工具|10mm|李四|2010-03-05|2.5|把|8|20||一号库|待批准|");
-    EXPECT_EQ(result.lineKeys.front(),
-        db::scalar(appDb(), "SELECT rowid FROM 领料单 WHERE 单据编号 = 'LL003'")->toLongLong());
+    EXPECT_EQ(
+        result.lineKeys.front(), db::scalar(db(), "SELECT rowid FROM 领料单 WHERE 单据编号 = 'LL003'")->toLongLong());
 }
 
 TEST_F(DocumentQueryTest, EachFilterAloneAndAllTogether)
@@ -219,7 +219,7 @@ TEST_F(DocumentQueryTest, EachFilterAloneAndAllTogether)
         DocumentQueryFilter filter;
         filter.type = "领料单";
         c.set(filter);
-        EXPECT_EQ(numbers(warehouse::queryDocuments(appDb(), filter)), c.expected);
+        EXPECT_EQ(numbers(warehouse::queryDocuments(db(), filter)), c.expected);
     }
 }
 
@@ -252,16 +252,16 @@ TEST_F(DocumentQueryTest, SignsOutsideTheListAndValuesThatAreNoNumberAreRefused)
         DocumentQueryFilter filter;
         filter.type = "领料单";
         c.set(filter);
-        EXPECT_EQ(warehousetest::refusalOf([&] { warehouse::queryDocuments(appDb(), filter); }), c.text);
+        EXPECT_EQ(warehousetest::refusalOf([&] { warehouse::queryDocuments(db(), filter); }), c.text);
     }
 }
 
 TEST_F(DocumentQueryTest, SomeTypesIgnoreTheWarehouseOrTheOtherAmount)
 {
-    addLine("请购单", "QG001", "A001", "H1", { { "仓库编号", 2 }, { "定单状况", "待批准" } });
-    addLine("调拔单", "DB001", "A001", "H1", { { "原仓库编号", 2 }, { "目标仓库编号", 3 } });
-    addLine("报损单", "BS001", "A001", "H1", { { "仓库编号", 2 }, { "定单状况", "待批准" } });
-    addLine("出库单", "CK001", "A001", "H1", { { "仓库编号", 2 } });
+    addLine(db(), "请购单", "QG001", "A001", "H1", { { "仓库编号", 2 }, { "定单状况", "待批准" } });
+    addLine(db(), "调拔单", "DB001", "A001", "H1", { { "原仓库编号", 2 }, { "目标仓库编号", 3 } });
+    addLine(db(), "报损单", "BS001", "A001", "H1", { { "仓库编号", 2 }, { "定单状况", "待批准" } });
+    addLine(db(), "出库单", "CK001", "A001", "H1", { { "仓库编号", 2 } });
     struct Case {
         const char* type;
         QStringList expected;
@@ -272,16 +272,16 @@ TEST_F(DocumentQueryTest, SomeTypesIgnoreTheWarehouseOrTheOtherAmount)
         DocumentQueryFilter filter;
         filter.type = c.type;
         filter.warehouseId = 1;
-        EXPECT_EQ(numbers(warehouse::queryDocuments(appDb(), filter)), c.expected);
+        EXPECT_EQ(numbers(warehouse::queryDocuments(db(), filter)), c.expected);
     }
     DocumentQueryFilter lossFilter;
     lossFilter.type = "报损单";
     lossFilter.amountComparison = ">";
     lossFilter.amount = "1000";
-    EXPECT_EQ(numbers(warehouse::queryDocuments(appDb(), lossFilter)), QStringList { "BS001" });
+    EXPECT_EQ(numbers(warehouse::queryDocuments(db(), lossFilter)), QStringList { "BS001" });
     DocumentQueryFilter transfer;
     transfer.type = "调拔单";
-    EXPECT_EQ(warehouse::queryDocuments(appDb(), transfer).list.row(0)[9], "三号库");
+    EXPECT_EQ(warehouse::queryDocuments(db(), transfer).list.row(0)[9], "三号库");
 }
 
 // Each document's lines, numbers stored in the order given (a byte array is stored as text of
@@ -297,16 +297,16 @@ class DocumentLineOrderTest : public DocumentQueryTest, public ::testing::WithPa
 TEST_P(DocumentLineOrderTest, EachDocumentsLinesComeInTheOrderTheyWereStoredAsTheEngineSortsThem)
 {
     for (const QVariant& number : GetParam().numbers)
-        db::exec(appDb(),
+        db::exec(db(),
             QStringLiteral("INSERT INTO 领料单 (单据编号, 货物编号, 经办人编号, 仓库编号) VALUES (%1, 'A001', 'H1', 1)")
                 .arg(
                     number.typeId() == QMetaType::QByteArray ? QStringLiteral("CAST(? AS TEXT)") : QStringLiteral("?")),
             { number });
     DocumentQueryFilter filter;
     filter.type = "领料单";
-    const warehouse::DocumentQueryResult listed = warehouse::queryDocuments(appDb(), filter);
+    const warehouse::DocumentQueryResult listed = warehouse::queryDocuments(db(), filter);
     const warehouse::DocumentQueryResult sorted
-        = warehouse::queryDocuments(appDb(), filter, warehouse::DocumentLineOrder::AsStored);
+        = warehouse::queryDocuments(db(), filter, warehouse::DocumentLineOrder::AsStored);
     ASSERT_EQ(listed.list.rowCount(), 3 + int(GetParam().numbers.size()));
     EXPECT_EQ(listed.lineKeys, sorted.lineKeys);
     for (int row = 0; row < listed.list.rowCount(); ++row)

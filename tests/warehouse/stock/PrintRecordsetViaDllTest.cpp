@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        stocktest::fillStock(appDb());
+        stocktest::fillStock(db());
     }
     void TearDown() override
     {
@@ -42,7 +42,7 @@ protected:
 TEST_F(PrintRecordsetViaDllTest, LibraryPreviewsEveryStockRowWithNullCellsEmpty)
 {
     RecordsetControl control;
-    control.recordset = warehouse::allStockRows(appDb());
+    control.recordset = warehouse::allStockRows(db());
     control.currentRecord = 2;
     PrintRecordsetViaDll(control, QStringLiteral("库存查询"));
     EXPECT_TRUE(dialogs.messages.empty());
@@ -63,7 +63,7 @@ TEST_F(PrintRecordsetViaDllTest, LibraryPreviewsEveryStockRowWithNullCellsEmpty)
 TEST_F(PrintRecordsetViaDllTest, AMissingLibraryOrFunctionIsReportedAndTheProgramGoesOn)
 {
     RecordsetControl control;
-    control.recordset = warehouse::allStockRows(appDb());
+    control.recordset = warehouse::allStockRows(db());
     for (const char* name : { "libquillon-moved-away.so", "libc.so.6" }) {
         QuillonBinding library { QString::fromUtf8(name) };
         PrintRecordsetViaDll(control, QStringLiteral("库存查询"), library);
@@ -103,7 +103,7 @@ TEST_F(PrintRecordsetViaDllTest, NothingToPrintIsSaidAndNothingOpens)
 
 TEST_F(PrintRecordsetViaDllTest, StockPageSetUpLoadsEveryStockRow)
 {
-    const RecordsetControl::Recordset rows = warehouse::allStockRows(appDb());
+    const RecordsetControl::Recordset rows = warehouse::allStockRows(db());
     EXPECT_EQ(rows.records.size(), 5u);
     EXPECT_EQ(rows.records[1][9].toString(), QStringLiteral("二号库"));
     EXPECT_EQ(rows.records[1][6].toString(), QStringLiteral("20"));

@@ -20,13 +20,14 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        warehousetest::addWarehouseRow(1, QStringLiteral("一号库"), QStringLiteral("按季"));
-        warehousetest::addWarehouseRow(2, QStringLiteral("二号库"), QStringLiteral("按季"));
-        db::exec(appDb(),
-            QStringLiteral(
-                "INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人)"
-                " VALUES ('G1', 1, ?, 0, '2026-01-31', '', '')"),
-            { units("8") });
+        warehousetest::addWarehouseRow(db(), 1, QStringLiteral("一号库"), QStringLiteral("按季"));
+        warehousetest::addWarehouseRow(db(), 2, QStringLiteral("二号库"), QStringLiteral("按季"));
+        warehousetest::addOpeningRow(db(),
+            { .goods = QStringLiteral("G1"),
+                .warehouse = 1,
+                .opening = units("8"),
+                .counted = 0,
+                .lastCount = QStringLiteral("2026-01-31") });
     }
 
     static warehouse::CountSheet sheet(const char* count = "12.5")
@@ -43,11 +44,10 @@ protected:
     }
 
     // "期初数量/实盘数量/上次盘点时间/现在盘点时间/盘点人", or "none".
-    static QString rowText(const char* goods, qint64 warehouse = 1)
+    QString rowText(const char* goods, qint64 warehouse = 1)
     {
-        db::Statement row
-            = appDb().prepare(QStringLiteral("SELECT 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人"
-                                             " FROM 期初数 WHERE 货物编号 = ? AND 仓库编号 = ?"));
+        db::Statement row = db().prepare(QStringLiteral("SELECT 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人"
+                                                        " FROM 期初数 WHERE 货物编号 = ? AND 仓库编号 = ?"));
         row.bind(1, QString::fromUtf8(goods)).bind(2, static_cast<int64_t>(warehouse));
         if (!row.step())
             return QStringLiteral("none");
@@ -61,10 +61,9 @@ protected:
         return QStringList { figure(0), figure(1), text(2), text(3), text(4) }.join(QLatin1Char('/'));
     }
 
-    static QString periodOf(qint64 warehouse)
+    QString periodOf(qint64 warehouse)
     {
-        return db::scalar(appDb(), QStringLiteral("SELECT 提醒日期 FROM 仓库 WHERE 编号 = ?"), { warehouse })
-            ->toString();
+        return db::scalar(db(), QStringLiteral("SELECT 提醒日期 FROM 仓库 WHERE 编号 = ?"), { warehouse })->toString();
     }
 };
 
@@ -82,17 +81,16 @@ TEST_F(StockCountTest, SaveAndConfirmWriteTheCountAsTypedIntoExistingAndNewRows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.confirm);
-        db::exec(appDb(), QStringLiteral("DELETE FROM 期初数 WHERE 货物编号 = 'G2'"));
+        db::exec(db(), QStringLiteral("DELETE FROM 期初数 WHERE 货物编号 = 'G2'"));
         const auto write = [&] {
-            return c.confirm ? warehouse::confirmStockCount(appDb(), sheet())
-                             : warehouse::saveStockCount(appDb(), sheet());
+            return c.confirm ? warehouse::confirmStockCount(db(), sheet()) : warehouse::saveStockCount(db(), sheet());
         };
         EXPECT_EQ(write(), QString::fromUtf8(c.message));
         EXPECT_EQ(rowText("G1"), QString::fromUtf8(c.existing));
         EXPECT_EQ(rowText("G2"), QString::fromUtf8(c.created));
         // The second write finds the rows of the first.
         write();
-        EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM 期初数")), 2);
+        EXPECT_EQ(warehousetest::count(db(), QStringLiteral("SELECT COUNT(*) FROM 期初数")), 2);
         // Only the sheet's own warehouse is written.
         EXPECT_EQ(rowText("G2", 2), QStringLiteral("none"));
     }
@@ -100,7 +98,7 @@ TEST_F(StockCountTest, SaveAndConfirmWriteTheCountAsTypedIntoExistingAndNewRows)
 
 TEST_F(StockCountTest, AnEmptyCellStoresZero)
 {
-    warehouse::saveStockCount(appDb(), sheet(""));
+    warehouse::saveStockCount(db(), sheet(""));
     EXPECT_EQ(rowText("G1"), QStringLiteral("8/0/2026-01-31/2026-06-30/王五"));
 }
 
@@ -121,13 +119,13 @@ TEST_F(StockCountTest, AConfirmedWholeWarehouseCountStoresThePeriodChosen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        db::exec(appDb(), QStringLiteral("UPDATE 仓库 SET 提醒日期 = '按季'"));
+        db::exec(db(), QStringLiteral("UPDATE 仓库 SET 提醒日期 = '按季'"));
         warehouse::CountSheet counted = sheet();
         counted.wholeWarehouse = c.wholeWarehouse;
         counted.period = c.radio ? std::optional(warehouse::countPeriod(*c.radio)) : std::nullopt;
-        warehouse::saveStockCount(appDb(), counted);
+        warehouse::saveStockCount(db(), counted);
         EXPECT_EQ(periodOf(1), QStringLiteral("按季"));
-        warehouse::confirmStockCount(appDb(), counted);
+        warehouse::confirmStockCount(db(), counted);
         EXPECT_EQ(periodOf(1), QString::fromUtf8(c.stored));
         EXPECT_EQ(periodOf(2), QStringLiteral("按季"));
     }
@@ -151,8 +149,8 @@ TEST_F(StockCountTest, RefusalsWriteNothing)
         refused.counter = QString::fromUtf8(c.counter);
         refused.warehouseName = QString::fromUtf8(c.warehouse);
         refused.wholeWarehouse = c.wholeWarehouse;
-        EXPECT_EQ(refusalOf([&] { warehouse::saveStockCount(appDb(), refused); }), QString::fromUtf8(c.refusal));
-        EXPECT_EQ(refusalOf([&] { warehouse::confirmStockCount(appDb(), refused); }), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(refusalOf([&] { warehouse::saveStockCount(db(), refused); }), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(refusalOf([&] { warehouse::confirmStockCount(db(), refused); }), QString::fromUtf8(c.refusal));
     }
     EXPECT_EQ(rowText("G1"), QStringLiteral("8/0/2026-01-31//"));
     EXPECT_EQ(rowText("G2"), QStringLiteral("none"));
@@ -160,10 +158,10 @@ TEST_F(StockCountTest, RefusalsWriteNothing)
 
 TEST_F(StockCountTest, AFailureLeavesEveryRowAsItWas)
 {
-    db::exec(appDb(),
+    db::exec(db(),
         QStringLiteral("CREATE TRIGGER 拒绝 BEFORE INSERT ON 期初数 WHEN NEW.货物编号 = 'G2'"
                        " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    EXPECT_THROW(warehouse::confirmStockCount(appDb(), sheet()), db::DbError);
+    EXPECT_THROW(warehouse::confirmStockCount(db(), sheet()), db::DbError);
     EXPECT_EQ(rowText("G1"), QStringLiteral("8/0/2026-01-31//"));
     EXPECT_EQ(periodOf(1), QStringLiteral("按季"));
 }
@@ -179,14 +177,17 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        stocktest::fillStock(appDb());
-        const char* insert
-            = "INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间, 盘点人)"
-              " VALUES (?, ?, ?, ?, ?, ?, ?)";
-        db::exec(appDb(), QString::fromUtf8(insert), { "A001", 1, units("3"), QVariant(), "", "", "" });
-        db::exec(appDb(), QString::fromUtf8(insert), { "A001", 2, units("5"), units("2"), "", "", "" });
-        db::exec(appDb(), QString::fromUtf8(insert),
-            { "A002", 1, QVariant(), units("7"), "2026-01-31", "2026-06-30", "张三" });
+        stocktest::fillStock(db());
+        warehousetest::addOpeningRow(db(), { .goods = QStringLiteral("A001"), .warehouse = 1, .opening = units("3") });
+        warehousetest::addOpeningRow(
+            db(), { .goods = QStringLiteral("A001"), .warehouse = 2, .opening = units("5"), .counted = units("2") });
+        warehousetest::addOpeningRow(db(),
+            { .goods = QStringLiteral("A002"),
+                .warehouse = 1,
+                .counted = units("7"),
+                .lastCount = QStringLiteral("2026-01-31"),
+                .thisCount = QStringLiteral("2026-06-30"),
+                .counter = QStringLiteral("张三") });
     }
 
     static QString rows(const warehouse::StockList& list)
@@ -200,7 +201,7 @@ protected:
 
 TEST_F(CountSheetListTest, TheSheetShowsTheWarehousesRowsAndShadesTheirCounts)
 {
-    const warehouse::CountSheetList sheet = warehouse::countSheetList(appDb(), 1, {});
+    const warehouse::CountSheetList sheet = warehouse::countSheetList(db(), 1, {});
     EXPECT_EQ(sheet.list.headers.size(), 12);
     EXPECT_EQ(rows(sheet.list),
         QStringLiteral("A001|螺丝刀|工具|10mm|把|3|0|3|20|||\n"
@@ -225,7 +226,7 @@ TEST_F(CountSheetListTest, FiltersNarrowBothModes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codes);
         for (const warehouse::StockList& list :
-            { warehouse::countSheetList(appDb(), 1, c.filter).list, warehouse::countTotalsList(appDb(), c.filter) }) {
+            { warehouse::countSheetList(db(), 1, c.filter).list, warehouse::countTotalsList(db(), c.filter) }) {
             QStringList codes;
             for (int i = 0; i < list.rowCount(); ++i)
                 codes << list.row(i)[0];
@@ -236,7 +237,7 @@ TEST_F(CountSheetListTest, FiltersNarrowBothModes)
 
 TEST_F(CountSheetListTest, TotalsSumEveryWarehouse)
 {
-    const warehouse::StockList totals = warehouse::countTotalsList(appDb(), {});
+    const warehouse::StockList totals = warehouse::countTotalsList(db(), {});
     EXPECT_EQ(totals.headers.size(), 9);
     EXPECT_EQ(rows(totals),
         QStringLiteral("A001|螺丝刀|工具|10mm|把|8|2|3|20\n"

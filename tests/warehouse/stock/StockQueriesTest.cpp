@@ -34,13 +34,13 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        stocktest::fillStock(appDb());
+        stocktest::fillStock(db());
     }
 };
 
 TEST_F(StockQueriesTest, SingleWarehouseListsItsStockRowsWithGoodsAndWarehouseName)
 {
-    const StockList list = warehouse::singleWarehouseStock(appDb(), 1, {});
+    const StockList list = warehouse::singleWarehouseStock(db(), 1, {});
     EXPECT_EQ(list.headers,
         (QStringList { "货物编号", "货物名称", "货物类别", "货物规格", "计量单位", "库存数量", "最低限量", "最高限量",
             "存放仓库" }));
@@ -49,17 +49,17 @@ TEST_F(StockQueriesTest, SingleWarehouseListsItsStockRowsWithGoodsAndWarehouseNa
     EXPECT_EQ(rows(list),
         (QStringList { "A001|螺丝刀|工具|10mm|把|3|3|20|一号库", "A002|扳手|工具||个|2|2|10|一号库",
             "B002|O'Brien胶|耗材|5_m|支|9|1|8|一号库" }));
-    EXPECT_EQ(rows(warehouse::singleWarehouseStock(appDb(), 2, {})),
+    EXPECT_EQ(rows(warehouse::singleWarehouseStock(db(), 2, {})),
         (QStringList { "A001|螺丝刀|工具|10mm|把|20|3|20|二号库" }));
-    EXPECT_EQ(warehouse::singleWarehouseStock(appDb(), 9, {}).rowCount(), 0);
+    EXPECT_EQ(warehouse::singleWarehouseStock(db(), 9, {}).rowCount(), 0);
 }
 
 TEST_F(StockQueriesTest, StockRowsWithoutGoodsOrWarehouseAreNotListed)
 {
-    stocktest::addStock(appDb(), QStringLiteral("Z999"), 1, "1");
-    stocktest::addStock(appDb(), QStringLiteral("A001"), 8, "1");
-    EXPECT_EQ(codes(warehouse::singleWarehouseStock(appDb(), 1, {})), (QStringList { "A001", "A002", "B002" }));
-    EXPECT_EQ(warehouse::singleWarehouseStock(appDb(), 8, {}).rowCount(), 0);
+    stocktest::addStock(db(), QStringLiteral("Z999"), 1, "1");
+    stocktest::addStock(db(), QStringLiteral("A001"), 8, "1");
+    EXPECT_EQ(codes(warehouse::singleWarehouseStock(db(), 1, {})), (QStringList { "A001", "A002", "B002" }));
+    EXPECT_EQ(warehouse::singleWarehouseStock(db(), 8, {}).rowCount(), 0);
 }
 
 TEST_F(StockQueriesTest, FiltersMatchAnywhereWithWildcardsAndBoundTexts)
@@ -84,7 +84,7 @@ TEST_F(StockQueriesTest, FiltersMatchAnywhereWithWildcardsAndBoundTexts)
         { { .comparison = QStringLiteral(">="), .quantity = QString() }, { "A001", "A002", "B002" } },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(codes(warehouse::singleWarehouseStock(appDb(), 1, c.filter)), c.codes)
+        EXPECT_EQ(codes(warehouse::singleWarehouseStock(db(), 1, c.filter)), c.codes)
             << c.filter.name.toStdString() << c.filter.category.toStdString() << c.filter.specification.toStdString()
             << c.filter.comparison.toStdString() << c.filter.quantity.toStdString();
 }
@@ -106,7 +106,7 @@ TEST_F(StockQueriesTest, UnknownSignsAndValuesAreRefusedBeforeAnyQuery)
         const StockFilter filter { .comparison = QString::fromUtf8(c.comparison),
             .quantity = QString::fromUtf8(c.quantity) };
         try {
-            warehouse::singleWarehouseStock(appDb(), 1, filter);
+            warehouse::singleWarehouseStock(db(), 1, filter);
             ADD_FAILURE() << c.comparison << " " << c.quantity << " was taken";
         } catch (const platform::Refusal& refusal) {
             EXPECT_EQ(refusal.text(), QString::fromUtf8(c.refusal)) << c.comparison;
@@ -117,9 +117,9 @@ TEST_F(StockQueriesTest, UnknownSignsAndValuesAreRefusedBeforeAnyQuery)
 
 TEST_F(StockQueriesTest, TotalsListEveryGoodsByCodeWithZeroForNoStock)
 {
-    stocktest::addGoods(appDb(), QStringLiteral("A000"), QStringLiteral("新货"), QStringLiteral("工具"), QVariant(),
+    stocktest::addGoods(db(), QStringLiteral("A000"), QStringLiteral("新货"), QStringLiteral("工具"), QVariant(),
         QStringLiteral("个"), "0", "0", "0", false);
-    const StockList list = warehouse::stockTotals(appDb());
+    const StockList list = warehouse::stockTotals(db());
     EXPECT_EQ(list.headers,
         (QStringList {
             "货物编号", "货物名称", "货物类别", "货物规格", "计量单位", "库存总量", "最低限量", "最高限量" }));
@@ -131,8 +131,8 @@ TEST_F(StockQueriesTest, TotalsListEveryGoodsByCodeWithZeroForNoStock)
 
 TEST_F(StockQueriesTest, TotalsOfNoGoodsIsOnlyTheHeading)
 {
-    db::exec(appDb(), QStringLiteral("DELETE FROM 货物信息"));
-    EXPECT_EQ(warehouse::stockTotals(appDb()).rowCount(), 0);
+    db::exec(db(), QStringLiteral("DELETE FROM 货物信息"));
+    EXPECT_EQ(warehouse::stockTotals(db()).rowCount(), 0);
 }
 
 TEST_F(StockQueriesTest, AlertsListTheGoodsAtEachLimitIncludingEquality)
@@ -155,7 +155,7 @@ TEST_F(StockQueriesTest, AlertsListTheGoodsAtEachLimitIncludingEquality)
         { 3, StockAlert::AtMinimum, {} },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(rows(warehouse::stockAlerts(appDb(), c.warehouse, c.alert)), c.rows)
+        EXPECT_EQ(rows(warehouse::stockAlerts(db(), c.warehouse, c.alert)), c.rows)
             << c.warehouse << " " << int(c.alert);
 }
 
@@ -181,7 +181,7 @@ TEST_F(StockQueriesTest, AlertListsHaveTheirOwnHeadingsAndWidths)
             { 2000, 2400, 1500, 1500, 900, 900, 900, 2000, 2200 } },
     };
     for (const Case& c : cases) {
-        const StockList list = warehouse::stockAlerts(appDb(), 1, c.alert);
+        const StockList list = warehouse::stockAlerts(db(), 1, c.alert);
         EXPECT_EQ(list.headers, c.headers);
         EXPECT_EQ(list.widths, c.widths);
         EXPECT_FALSE(list.centred);
@@ -190,28 +190,28 @@ TEST_F(StockQueriesTest, AlertListsHaveTheirOwnHeadingsAndWidths)
 
 TEST_F(StockQueriesTest, WarehouseIsFoundByItsExactName)
 {
-    EXPECT_EQ(warehouse::warehouseIdByName(appDb(), QStringLiteral("二号库")), 2);
-    EXPECT_EQ(warehouse::warehouseIdByName(appDb(), QStringLiteral("二号")), std::nullopt);
-    stocktest::addWarehouse(appDb(), 4, QStringLiteral("O'Neil库"));
-    EXPECT_EQ(warehouse::warehouseIdByName(appDb(), QStringLiteral("O'Neil库")), 4);
+    EXPECT_EQ(warehouse::warehouseIdByName(db(), QStringLiteral("二号库")), 2);
+    EXPECT_EQ(warehouse::warehouseIdByName(db(), QStringLiteral("二号")), std::nullopt);
+    stocktest::addWarehouse(db(), 4, QStringLiteral("O'Neil库"));
+    EXPECT_EQ(warehouse::warehouseIdByName(db(), QStringLiteral("O'Neil库")), 4);
 }
 
 TEST_F(StockQueriesTest, DefaultWarehouseIsStoredAndReplaced)
 {
     const QString uid = QStringLiteral("98");
-    warehouse::setDefaultWarehouse(appDb(), QStringLiteral("一号库"));
-    warehouse::setDefaultWarehouse(appDb(), QStringLiteral("O'Neil库"));
-    EXPECT_EQ(db::readSetting(appDb(), db::SettingsTable::Basic_User, uid), QStringLiteral("O'Neil库"));
-    EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT COUNT(*) FROM Basic_User WHERE Uid = '98'")), 1);
+    warehouse::setDefaultWarehouse(db(), QStringLiteral("一号库"));
+    warehouse::setDefaultWarehouse(db(), QStringLiteral("O'Neil库"));
+    EXPECT_EQ(db::readSetting(db(), db::SettingsTable::Basic_User, uid), QStringLiteral("O'Neil库"));
+    EXPECT_EQ(warehousetest::count(db(), QStringLiteral("SELECT COUNT(*) FROM Basic_User WHERE Uid = '98'")), 1);
 
-    EXPECT_EQ(warehousetest::refusalOf([] { warehouse::setDefaultWarehouse(appDb(), QString()); }),
+    EXPECT_EQ(warehousetest::refusalOf([this] { warehouse::setDefaultWarehouse(db(), QString()); }),
         QStringLiteral("请选择仓库名称!"));
 
-    db::exec(appDb(),
+    db::exec(db(),
         QStringLiteral("CREATE TRIGGER refuse_default BEFORE INSERT ON Basic_User WHEN NEW.背景色 = '坏库'"
                        " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    EXPECT_THROW(warehouse::setDefaultWarehouse(appDb(), QStringLiteral("坏库")), db::DbError);
-    EXPECT_EQ(db::readSetting(appDb(), db::SettingsTable::Basic_User, uid), QStringLiteral("O'Neil库"));
+    EXPECT_THROW(warehouse::setDefaultWarehouse(db(), QStringLiteral("坏库")), db::DbError);
+    EXPECT_EQ(db::readSetting(db(), db::SettingsTable::Basic_User, uid), QStringLiteral("O'Neil库"));
 }
 
 } // namespace

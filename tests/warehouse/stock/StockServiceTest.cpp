@@ -46,28 +46,27 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        stock = std::make_unique<warehouse::StockService>(appDb());
-        warehousetest::addWarehouseRow(1, QStringLiteral("W1"));
+        stock = std::make_unique<warehouse::StockService>(db());
+        warehousetest::addWarehouseRow(db(), 1, QStringLiteral("W1"));
         addGoods(QStringLiteral("G1"));
     }
 
-    static void addGoods(
-        const QString& code, const QVariant& minimum = {}, const QVariant& maximum = {}, bool safety = false)
+    void addGoods(const QString& code, const QVariant& minimum = {}, const QVariant& maximum = {}, bool safety = false)
     {
-        db::exec(appDb(),
+        db::exec(db(),
             QStringLiteral(
                 "INSERT INTO 货物信息 (编号, 货物名称, 最低限量, 最高限量, 设置安全库存) VALUES (?, ?, ?, ?, ?)"),
             { code, code + QStringLiteral("名"), minimum, maximum, safety ? 1 : 0 });
     }
-    static void setStock(const QString& goods, const char* quantity, qint64 warehouse = 1)
+    void setStock(const QString& goods, const char* quantity, qint64 warehouse = 1)
     {
-        db::exec(appDb(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES (?, ?, ?)"),
+        db::exec(db(), QStringLiteral("INSERT INTO 库存状况 (货物编号, 库存数量, 仓库编号) VALUES (?, ?, ?)"),
             { goods, QVariant::fromValue<qint64>(dec(quantity).units()), warehouse });
     }
     // The stored stock as text, or "none" without a row.
-    static QString stockText(const QString& goods = QStringLiteral("G1"), qint64 warehouse = 1)
+    QString stockText(const QString& goods = QStringLiteral("G1"), qint64 warehouse = 1)
     {
-        const auto value = db::scalar(appDb(),
+        const auto value = db::scalar(db(),
             QStringLiteral("SELECT 库存数量 FROM 库存状况 WHERE 货物编号 = ? AND 仓库编号 = ?"), { goods, warehouse });
         return value ? Decimal::fromUnits(value->toLongLong()).toString() : QStringLiteral("none");
     }
@@ -133,7 +132,7 @@ TEST_F(StockServiceTest, IncomingLinesOfOneDocumentShareTheRoomUnderTheMaximum)
         check({ line("30", G2), line("30", G2) }), QStringLiteral("货物编号：G2 请购失败,不能入库30,剩余限量为10"));
     EXPECT_EQ(check({ line("30", G2), line("10", QStringLiteral("g2")) }), QStringLiteral("<accepted>"));
     // Another warehouse has its own room; goods without limits have no maximum.
-    warehousetest::addWarehouseRow(2, QStringLiteral("W2"));
+    warehousetest::addWarehouseRow(db(), 2, QStringLiteral("W2"));
     EXPECT_EQ(check({ line("40", G2), line("100", G2, 2), line("1000") }), QStringLiteral("<accepted>"));
 }
 
@@ -198,7 +197,7 @@ TEST_F(StockServiceTest, DecreaseKeepsFractionsAndDeletesTheRowWhenNothingIsLeft
     const Case cases[] = { { "10", "10", "none" }, { "10", "9", "1" }, { "3", "5", "none" }, { "3", "2.5", "0.5" },
         { "2.5", "2.5", "none" }, { "10", "0", "10" } };
     for (const Case& c : cases) {
-        db::exec(appDb(), QStringLiteral("DELETE FROM 库存状况"));
+        db::exec(db(), QStringLiteral("DELETE FROM 库存状况"));
         setStock(QStringLiteral("G1"), c.stock);
         stock->decreaseStock(QStringLiteral("G1"), 1, dec(c.quantity));
         EXPECT_EQ(stockText(), QString::fromUtf8(c.after)) << c.stock << " - " << c.quantity;
@@ -212,10 +211,10 @@ TEST_F(StockServiceTest, IncreaseAddsTheRowOnceAndThenAddsExactly)
 {
     stock->increaseStock(QStringLiteral("G1"), 1, dec("1.5"));
     EXPECT_EQ(stockText(), QStringLiteral("1.5"));
-    EXPECT_TRUE(db::scalar(appDb(), QStringLiteral("SELECT 编号 FROM 库存状况"))->isNull());
+    EXPECT_TRUE(db::scalar(db(), QStringLiteral("SELECT 编号 FROM 库存状况"))->isNull());
     stock->increaseStock(QStringLiteral("g1"), 1, dec("2.25"));
     EXPECT_EQ(stockText(), QStringLiteral("3.75"));
-    EXPECT_EQ(warehousetest::count(QStringLiteral("SELECT count(*) FROM 库存状况")), 1);
+    EXPECT_EQ(warehousetest::count(db(), QStringLiteral("SELECT count(*) FROM 库存状况")), 1);
 }
 
 TEST_F(StockServiceTest, OnePairHasOneRow)

@@ -23,9 +23,12 @@ struct WriteOffWindow {
     static QString prompt() { return QStringLiteral("货物申请报损，请批准！"); }
     static QString published() { return QStringLiteral("新增申请报损单发布成功！是否打印单据？"); }
     static QString quantity() { return QStringLiteral("5"); }
-    static void arrange() { setStock(QStringLiteral("G1"), QStringLiteral("10")); }
+    static void arrange(db::Database& database) { setStock(database, QStringLiteral("G1"), QStringLiteral("10")); }
     static QLineEdit* quantityBox(DocumentWindow& w) { return w.数量[0]; }
-    static void storePending() { storeWriteOffLine(QStringLiteral("G1"), quantity(), warehouse::StatusPending); }
+    static void storePending(db::Database& database)
+    {
+        storeWriteOffLine(database, QStringLiteral("G1"), quantity(), warehouse::StatusPending);
+    }
 };
 
 struct RequisitionWindow {
@@ -37,9 +40,12 @@ struct RequisitionWindow {
     static QString prompt() { return QStringLiteral("新货物申请领料，请批准！"); }
     static QString published() { return QStringLiteral("新增申请领料单发布成功！是否打印单据？"); }
     static QString quantity() { return QStringLiteral("4"); }
-    static void arrange() { setStock(QStringLiteral("G1"), QStringLiteral("5")); }
+    static void arrange(db::Database& database) { setStock(database, QStringLiteral("G1"), QStringLiteral("5")); }
     static QLineEdit* quantityBox(DocumentWindow& w) { return w.申请数量[0]; }
-    static void storePending() { storeRequisitionLine(QStringLiteral("G1"), quantity(), warehouse::StatusPending); }
+    static void storePending(db::Database& database)
+    {
+        storeRequisitionLine(database, QStringLiteral("G1"), quantity(), warehouse::StatusPending);
+    }
 };
 
 struct PurchaseRequestWindow {
@@ -52,13 +58,16 @@ struct PurchaseRequestWindow {
     static QString published() { return QStringLiteral("新增申请请购单发布成功！是否打印单据？"); }
     static QString quantity() { return QStringLiteral("40"); }
     // 60 in stock under a maximum of 100 leaves room for 40.
-    static void arrange()
+    static void arrange(db::Database& database)
     {
-        setStock(QStringLiteral("G1"), QStringLiteral("60"));
-        setMaximum(QStringLiteral("G1"), QStringLiteral("100"));
+        setStock(database, QStringLiteral("G1"), QStringLiteral("60"));
+        setMaximum(database, QStringLiteral("G1"), QStringLiteral("100"));
     }
     static QLineEdit* quantityBox(DocumentWindow& w) { return w.申请数量[0]; }
-    static void storePending() { storePurchaseLine(QStringLiteral("G1"), quantity(), warehouse::StatusPending); }
+    static void storePending(db::Database& database)
+    {
+        storePurchaseLine(database, QStringLiteral("G1"), quantity(), warehouse::StatusPending);
+    }
 };
 
 template <class Kind> class ApprovalWindowTest : public DocumentWindowFixture {
@@ -66,7 +75,7 @@ protected:
     void SetUp() override
     {
         DocumentWindowFixture::SetUp();
-        Kind::arrange();
+        Kind::arrange(this->db());
     }
 
     QString line(const QString& status) const
@@ -114,7 +123,7 @@ TYPED_TEST(ApprovalWindowTest, ClosingThePromptStoresNothingAndKeepsPublishUsabl
         EXPECT_FALSE(TypeParam::quantityBox(w)->isReadOnly());
     });
     EXPECT_EQ(this->prompts, QStringList { TypeParam::prompt() });
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ") + TypeParam::table()), 0);
+    EXPECT_EQ(count(this->db(), QStringLiteral("SELECT count(*) FROM ") + TypeParam::table()), 0);
 }
 
 // Approved at once: the lines are stored approved, the window locks, and the print is offered.
@@ -134,7 +143,7 @@ TYPED_TEST(ApprovalWindowTest, ApprovingAtOnceStoresTheLinesApprovedAndOffersThe
     EXPECT_EQ(this->dialogs.messages[0].text, TypeParam::published());
     EXPECT_EQ(this->dialogs.messages[0].icon, ui::Icon::Information);
     EXPECT_EQ(this->dialogs.messages[0].buttons, ui::Buttons::OkCancel);
-    EXPECT_EQ(storedLines(TypeParam::table()), QStringList { this->line(warehouse::StatusApproved) });
+    EXPECT_EQ(storedLines(this->db(), TypeParam::table()), QStringList { this->line(warehouse::StatusApproved) });
 }
 
 // Left pending (待批准): the lines are stored pending and the window locks.
@@ -147,15 +156,15 @@ TYPED_TEST(ApprovalWindowTest, LeavingItPendingStoresTheLinesPending)
         w.publishButton->click();
         EXPECT_FALSE(w.publishButton->isEnabled());
     });
-    EXPECT_EQ(storedLines(TypeParam::table()), QStringList { this->line(warehouse::StatusPending) });
+    EXPECT_EQ(storedLines(this->db(), TypeParam::table()), QStringList { this->line(warehouse::StatusPending) });
 }
 
 // A pending document re-opened from the document page is approved by 发布: its lines change status,
 // nothing else, and the stock stays.
 TYPED_TEST(ApprovalWindowTest, APendingDocumentIsApprovedByPublishingAndTheStockStays)
 {
-    TypeParam::storePending();
-    const QString stock = stockOf();
+    TypeParam::storePending(this->db());
+    const QString stock = stockOf(this->db());
     // storePending stores the document numbered by the type's prefix and 01 (BS01, LL01, QG01).
     const warehouse::StoredDocument document = this->storedDocument(
         TypeParam::kind, QString::fromUtf8(warehouse::approvalType(TypeParam::kind).prefix) + QStringLiteral("01"));
@@ -170,8 +179,8 @@ TYPED_TEST(ApprovalWindowTest, APendingDocumentIsApprovedByPublishingAndTheStock
             EXPECT_FALSE(w.publishButton->isEnabled());
         },
         &document);
-    EXPECT_EQ(storedLines(TypeParam::table()), QStringList { this->line(warehouse::StatusApproved) });
-    EXPECT_EQ(stockOf(), stock);
+    EXPECT_EQ(storedLines(this->db(), TypeParam::table()), QStringList { this->line(warehouse::StatusApproved) });
+    EXPECT_EQ(stockOf(this->db()), stock);
 }
 
 } // namespace

@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        addRequisitionMasterData();
+        addRequisitionMasterData(db());
         testsupport::session().userName = QStringLiteral("admin");
         testsupport::session().userRights = accounts::OrdinaryRights;
         for (const warehouse::DocKind kind : approvalKinds())
@@ -104,7 +104,7 @@ protected:
     // also the department 车间, the approver 王五 and the fixture's day; then the lines stored under
     // the number, with their goods, price, quantity and remark, read from the columns the type's
     // re-opening reads.
-    static warehouse::StoredDocument storedDocument(warehouse::DocKind kind, const QString& number)
+    warehouse::StoredDocument storedDocument(warehouse::DocKind kind, const QString& number)
     {
         const warehouse::DocumentTypeDefinition& type = warehouse::approvalType(kind);
         warehouse::StoredDocument document { number, QStringLiteral("W1"), QStringLiteral("张三"), {}, {}, {}, {}, {},
@@ -116,7 +116,7 @@ protected:
             document.month = QStringLiteral("3");
             document.day = QStringLiteral("5");
         }
-        db::Statement query = appDb().prepare(
+        db::Statement query = db().prepare(
             QStringLiteral("SELECT 货物编号, %2, %3, 备注, rowid FROM %1 WHERE 单据编号 = ? ORDER BY rowid")
                 .arg(type.table(), QString::fromUtf8(type.reopenColumns->price),
                     QString::fromUtf8(type.reopenColumns->quantity)));

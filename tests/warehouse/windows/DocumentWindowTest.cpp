@@ -99,7 +99,7 @@ TEST_F(DocumentWindowTest, TheElevenStatesSetHeadingButtonsNoteAndLocks)
 
 TEST_F(DocumentWindowTest, ANewDocumentIsDatedAndNumberedFromTheLargestSerial)
 {
-    db::exec(appDb(), QStringLiteral("INSERT INTO 领料单 (编号) VALUES (7), (9)"));
+    db::exec(db(), QStringLiteral("INSERT INTO 领料单 (编号) VALUES (7), (9)"));
     open(DocKind::Requisition, DocState::New, [](DocumentWindow& w) {
         EXPECT_EQ(w.编号->text(), QStringLiteral("LL2026030510"));
         EXPECT_EQ(w.年->text() + w.月->text() + w.日->text(), QStringLiteral("202635"));
@@ -107,7 +107,7 @@ TEST_F(DocumentWindowTest, ANewDocumentIsDatedAndNumberedFromTheLargestSerial)
     EXPECT_EQ(warehouse::documentFields(DocKind::Requisition).DocSerial, 10);
 
     // Without a rule the number stays empty and the date is filled.
-    db::exec(appDb(), QStringLiteral("DELETE FROM Basic_Bhset WHERE 单据类型 = '报损单'"));
+    db::exec(db(), QStringLiteral("DELETE FROM Basic_Bhset WHERE 单据类型 = '报损单'"));
     open(DocKind::WriteOff, DocState::New, [](DocumentWindow& w) {
         EXPECT_EQ(w.编号->text(), QString());
         EXPECT_EQ(w.日->text(), QStringLiteral("5"));
@@ -199,8 +199,8 @@ TEST_F(DocumentWindowTest, DocumentWindowsStandCentredOverTheirOwnerBeforeTheySh
 
 TEST_F(DocumentWindowTest, PickersFillTheirTargetsOnlyFromAChosenRowAndNotWhenLocked)
 {
-    setStock(QStringLiteral("G1"), QStringLiteral("2.5"));
-    db::exec(appDb(), QStringLiteral("INSERT INTO 新工程 (编号, 新工程名称) VALUES ('P1', '一号工程')"));
+    setStock(db(), QStringLiteral("G1"), QStringLiteral("2.5"));
+    db::exec(db(), QStringLiteral("INSERT INTO 新工程 (编号, 新工程名称) VALUES ('P1', '一号工程')"));
     open(DocKind::Requisition, DocState::New, [&](DocumentWindow& w) {
         // Row 0 empty: every warehouse.
         picks.chooseListRow(0);
@@ -257,9 +257,9 @@ TEST_F(DocumentWindowTest, PickersFillTheirTargetsOnlyFromAChosenRowAndNotWhenLo
 
 TEST_F(DocumentWindowTest, PurchaseAndWriteOffPickersListTheirOwnViews)
 {
-    setStock(QStringLiteral("G1"), QStringLiteral("60"));
-    db::exec(appDb(), QStringLiteral("UPDATE 货物信息 SET 最高限量 = 1000000 WHERE 编号 = 'G1'"));
-    db::exec(appDb(), QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '甲厂')"));
+    setStock(db(), QStringLiteral("G1"), QStringLiteral("60"));
+    db::exec(db(), QStringLiteral("UPDATE 货物信息 SET 最高限量 = 1000000 WHERE 编号 = 'G1'"));
+    db::exec(db(), QStringLiteral("INSERT INTO 供应商 (编号, 供应商名称) VALUES ('S1', '甲厂')"));
     open(DocKind::PurchaseRequest, DocState::New, [&](DocumentWindow& w) {
         w.货物编号[0]->setText(QStringLiteral("G1"));
         picks.chooseListRow(0);

@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         DocumentWindowFixture::SetUp();
-        addOneStepMasterData();
+        addOneStepMasterData(db());
         warehouse::setDocumentToday([] { return QDate(2026, 3, 7); });
         dialogs.modal = [this](QDialog& dialog) {
             auto& window = dynamic_cast<OneStepWindow&>(dialog);
@@ -107,10 +107,10 @@ TEST_F(OneStepWindowTest, EachWindowFromTheToolbarToASavedDocument)
     };
     auto window = std::make_unique<frmMain>(session());
     for (const Case& c : cases) {
-        db::exec(appDb(), QStringLiteral("DELETE FROM 库存状况"));
-        db::exec(appDb(), QStringLiteral("DELETE FROM 系统日志"));
-        setStock(QStringLiteral("G1"), QStringLiteral("3"), 1);
-        setStock(QStringLiteral("G1"), QStringLiteral("2"), 2);
+        db::exec(db(), QStringLiteral("DELETE FROM 库存状况"));
+        db::exec(db(), QStringLiteral("DELETE FROM 系统日志"));
+        setStock(db(), QStringLiteral("G1"), QStringLiteral("3"), 1);
+        setStock(db(), QStringLiteral("G1"), QStringLiteral("2"), 2);
         auto* button = window->findChild<QToolButton*>(QString::fromUtf8(c.button));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), QString::fromUtf8(c.caption));
@@ -148,12 +148,13 @@ TEST_F(OneStepWindowTest, EachWindowFromTheToolbarToASavedDocument)
         button->click();
         oneStepSteps = nullptr;
         EXPECT_TRUE(seen) << c.table;
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 单据编号 = ? AND 编号 = 1")
-                            .arg(QString::fromUtf8(c.table)),
+        EXPECT_EQ(count(db(),
+                      QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 单据编号 = ? AND 编号 = 1")
+                          .arg(QString::fromUtf8(c.table)),
                       { QString::fromUtf8(c.number) }),
             1)
             << c.table;
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 系统日志 WHERE 操作内容 = ?"),
+        EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM 系统日志 WHERE 操作内容 = ?"),
                       { QString::fromUtf8(c.caption).trimmed() == QStringLiteral("新增退库单")
                               ? QStringLiteral("-")
                               : QString::fromUtf8(c.caption).trimmed() }),
@@ -184,7 +185,7 @@ TEST_F(OneStepWindowTest, PickersGuardCopyCancelAndStopWhenLocked)
         EXPECT_TRUE(picks.picks.empty());
         EXPECT_EQ(w.focusWidget(), w.货物编号[1]);
         // Goods, then the warehouses: box and key together.
-        setStock(QStringLiteral("A01"), QStringLiteral("4"), 2);
+        setStock(db(), QStringLiteral("A01"), QStringLiteral("4"), 2);
         picks.chooseTexts({ QStringLiteral("A01") });
         click(w.货物编号[1]);
         EXPECT_EQ(w.货名规格[1]->text() + w.规格[1]->text() + w.单位[1]->text(), QStringLiteral("螺栓M8根"));
@@ -312,8 +313,8 @@ TEST_F(OneStepWindowTest, PickOnlyBoxesTurnTheInputMethodOff)
 
 TEST_F(OneStepWindowTest, AFailingInsertStoresNothingAndKeepsTheWindowEditable)
 {
-    setStock(QStringLiteral("G1"), QStringLiteral("10"));
-    db::exec(appDb(),
+    setStock(db(), QStringLiteral("G1"), QStringLiteral("10"));
+    db::exec(db(),
         QStringLiteral("CREATE TEMP TRIGGER second_line_fails BEFORE INSERT ON 借出单 WHEN"
                        " (SELECT COUNT(*) FROM 借出单) = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     open(OneStepKind::LendOut, [&](OneStepWindow& w) {
@@ -325,17 +326,17 @@ TEST_F(OneStepWindowTest, AFailingInsertStoresNothingAndKeepsTheWindowEditable)
         EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::None);
         EXPECT_TRUE(w.保存->isEnabled());
         EXPECT_FALSE(w.数量[0]->isReadOnly());
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 借出单")), 0);
-        EXPECT_EQ(stockOf(), QStringLiteral("10"));
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 系统日志")), 0);
-        db::exec(appDb(), QStringLiteral("DROP TRIGGER second_line_fails"));
+        EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM 借出单")), 0);
+        EXPECT_EQ(stockOf(db()), QStringLiteral("10"));
+        EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM 系统日志")), 0);
+        db::exec(db(), QStringLiteral("DROP TRIGGER second_line_fails"));
         w.保存->click();
         EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("新增借出单成功!"));
         EXPECT_FALSE(w.保存->isEnabled());
     });
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 借出单")), 2);
-    EXPECT_EQ(stockOf(), QStringLiteral("5"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 系统日志 WHERE 操作内容 = '新增借出单'")), 1);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM 借出单")), 2);
+    EXPECT_EQ(stockOf(db()), QStringLiteral("5"));
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM 系统日志 WHERE 操作内容 = '新增借出单'")), 1);
 }
 
 TEST_F(OneStepWindowTest, AStoredGoodsInShowsLockedWithoutANewNumber)
@@ -358,20 +359,19 @@ TEST_F(OneStepWindowTest, AStoredGoodsInShowsLockedWithoutANewNumber)
             testsupport::saveScreen(&w, QStringLiteral("新增入库单_stored"));
         },
         &stored);
-    EXPECT_EQ(warehouse::nextSerial(appDb(), QStringLiteral("入库单")), 1);
+    EXPECT_EQ(warehouse::nextSerial(db(), QStringLiteral("入库单")), 1);
 }
 
 TEST_F(OneStepWindowTest, NumbersFollowTheLargestSerialAndAMissingRuleRefusesTheSave)
 {
-    db::exec(appDb(), QStringLiteral("INSERT INTO 调拔单 (编号) VALUES (9), (3)"));
-    db::exec(
-        appDb(), QStringLiteral("UPDATE Basic_Bhset SET 编号规则 = 'T-', 是否加日期 = 0 WHERE 单据类型 = '调拔单'"));
+    db::exec(db(), QStringLiteral("INSERT INTO 调拔单 (编号) VALUES (9), (3)"));
+    db::exec(db(), QStringLiteral("UPDATE Basic_Bhset SET 编号规则 = 'T-', 是否加日期 = 0 WHERE 单据类型 = '调拔单'"));
     open(OneStepKind::Transfer, [](OneStepWindow& w) {
         EXPECT_EQ(w.编号->text(), QStringLiteral("T-10"));
         EXPECT_EQ(w.DocSequence, 10);
     });
-    db::exec(appDb(), QStringLiteral("DELETE FROM Basic_Bhset WHERE 单据类型 = '借入单'"));
-    setStock(QStringLiteral("G1"), QStringLiteral("1"));
+    db::exec(db(), QStringLiteral("DELETE FROM Basic_Bhset WHERE 单据类型 = '借入单'"));
+    setStock(db(), QStringLiteral("G1"), QStringLiteral("1"));
     open(OneStepKind::BorrowIn, [&](OneStepWindow& w) {
         EXPECT_EQ(w.编号->text(), QString());
         EXPECT_EQ(w.日->text(), QStringLiteral("7"));
@@ -382,7 +382,7 @@ TEST_F(OneStepWindowTest, NumbersFollowTheLargestSerialAndAMissingRuleRefusesThe
             QStringLiteral("单据编号为空,不能保存!请先在“仓库模块设置”中设置借入单的编号规则。"));
         EXPECT_TRUE(w.保存->isEnabled());
     });
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 借入单")), 0);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM 借入单")), 0);
 }
 
 TEST_F(OneStepWindowTest, PrintWithoutAPrinterSaysSo)

@@ -48,7 +48,7 @@ TEST_F(PickFilterValueTest, EachPickerOffersItsListAndCopiesItsColumn)
         QLineEdit box;
         QString key;
         picks.chooseTexts(c.answer);
-        warehouse::PickFilterValue(appDb().path(), c.picker, &box, &key);
+        warehouse::PickFilterValue(db().path(), c.picker, &box, &key);
         ASSERT_FALSE(picks.picks.empty());
         const selection::PickRequest& request = picks.picks.back().request;
         EXPECT_EQ(request.sql, QString::fromUtf8(c.sql));
@@ -81,7 +81,7 @@ TEST_F(PickFilterValueTest, EmptyAnswersAndCancelLeaveBoxAndKey)
             picks.cancel();
         else
             picks.chooseTexts(c.answer);
-        warehouse::PickFilterValue(appDb().path(), c.picker, &box, &key);
+        warehouse::PickFilterValue(db().path(), c.picker, &box, &key);
         EXPECT_EQ(box.text(), QString::fromUtf8(c.box));
         EXPECT_EQ(key, QString::fromUtf8(c.key));
     }
@@ -93,7 +93,7 @@ TEST_F(PickFilterValueTest, TypingIntoAKeyedBoxDropsTheKey)
     QString key;
     warehouse::dropKeyOnHandEdit(&box, &key);
     picks.chooseTexts({ "2", "二号库" });
-    warehouse::PickFilterValue(appDb().path(), FilterPicker::DocumentWarehouse, &box, &key);
+    warehouse::PickFilterValue(db().path(), FilterPicker::DocumentWarehouse, &box, &key);
     EXPECT_EQ(key, QStringLiteral("2"));
     QTest::keyClicks(&box, QStringLiteral("x"));
     EXPECT_EQ(box.text(), QStringLiteral("二号库x"));

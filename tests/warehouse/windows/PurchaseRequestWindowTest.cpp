@@ -18,14 +18,14 @@ protected:
     void SetUp() override
     {
         DocumentWindowFixture::SetUp();
-        addSupplier(QStringLiteral("S1"), QStringLiteral("华联"));
+        addSupplier(db(), QStringLiteral("S1"), QStringLiteral("华联"));
     }
 };
 
 TEST_F(PurchaseRequestWindowTest, FromTheToolbarToTheGoodsInDocument)
 {
-    setStock(QStringLiteral("G1"), QStringLiteral("60"));
-    setMaximum(QStringLiteral("G1"), QStringLiteral("100"));
+    setStock(db(), QStringLiteral("G1"), QStringLiteral("60"));
+    setMaximum(db(), QStringLiteral("G1"), QStringLiteral("100"));
     frmMain main(session());
     main.Form_Load(QDate(2026, 3, 5));
     openFromToolbar(main.Image2, [&](DocumentWindow& window) {
@@ -47,8 +47,8 @@ TEST_F(PurchaseRequestWindowTest, FromTheToolbarToTheGoodsInDocument)
     });
     EXPECT_EQ(prompts, QStringList { QStringLiteral("新货物申请请购，请批准！") });
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("新增申请请购单发布成功！是否打印单据？"));
-    EXPECT_EQ(
-        tableRows(QStringLiteral("SELECT 货物编号, 申请数量, 经办人编号, 批准人, 仓库编号, 定单状况 FROM 请购单")),
+    EXPECT_EQ(tableRows(db(),
+                  QStringLiteral("SELECT 货物编号, 申请数量, 经办人编号, 批准人, 仓库编号, 定单状况 FROM 请购单")),
         QStringList { QStringLiteral("G1|400000|H1|王五|1|已批准/未审核") });
 
     // Re-opened as approved: the received quantity and supplier typed, posted, the goods-in opened.
@@ -79,11 +79,12 @@ TEST_F(PurchaseRequestWindowTest, FromTheToolbarToTheGoodsInDocument)
         },
         &document);
     EXPECT_EQ(prompts.back(), QStringLiteral("该请购单所有申请货物已审核成功！"));
-    EXPECT_EQ(stockOf(), QStringLiteral("100"));
-    EXPECT_EQ(tableRows(QStringLiteral(
-                  "SELECT 编号, 单据编号, 入库数量, 供应商编号, 送料人, 入库时间, 定单状况 FROM 入库单")),
+    EXPECT_EQ(stockOf(db()), QStringLiteral("100"));
+    EXPECT_EQ(
+        tableRows(db(),
+            QStringLiteral("SELECT 编号, 单据编号, 入库数量, 供应商编号, 送料人, 入库时间, 定单状况 FROM 入库单")),
         QStringList { QStringLiteral("1|RK2026030901|400000|S1|王五|2026-03-09|已审核") });
-    EXPECT_EQ(storedLines(QStringLiteral("请购单")), QStringList { QStringLiteral("G1 40 已审核") });
+    EXPECT_EQ(storedLines(db(), QStringLiteral("请购单")), QStringList { QStringLiteral("G1 40 已审核") });
     EXPECT_EQ(warehouse::documentFields(DocKind::PurchaseRequest).PostedDocNumber, QStringLiteral("RK2026030901"));
     ASSERT_EQ(printers->jobFiles().size(), 1u);
     EXPECT_EQ(pdfPages(printers->jobFiles().front()), 1);
@@ -102,15 +103,15 @@ TEST_F(PurchaseRequestWindowTest, TheApproverIsAskedForAfterTheAnswerOnANewReque
         w.publishButton->click();
         EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请填写批准人!"));
         EXPECT_TRUE(w.publishButton->isEnabled());
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 请购单")), 0);
+        EXPECT_EQ(count(db(), QStringLiteral("SELECT count(*) FROM 请购单")), 0);
         promptPresses = { 1 };
         dialogs.answer(ui::Answer::Cancel);
         w.publishButton->click();
         EXPECT_FALSE(w.publishButton->isEnabled());
     });
     EXPECT_EQ(prompts.size(), 3);
-    EXPECT_EQ(
-        tableRows(QStringLiteral("SELECT 定单状况, 批准人 FROM 请购单")), QStringList { QStringLiteral("待批准|") });
+    EXPECT_EQ(tableRows(db(), QStringLiteral("SELECT 定单状况, 批准人 FROM 请购单")),
+        QStringList { QStringLiteral("待批准|") });
 
     // Re-opened as pending: only the approver can be typed, and 发布 wants it before anything else.
     warehouse::StoredDocument document = storedDocument(DocKind::PurchaseRequest, QStringLiteral("QG2026030501"));
@@ -135,7 +136,7 @@ TEST_F(PurchaseRequestWindowTest, TheApproverIsAskedForAfterTheAnswerOnANewReque
             EXPECT_FALSE(w.publishButton->isEnabled());
         },
         &document);
-    EXPECT_EQ(tableRows(QStringLiteral("SELECT 定单状况, 批准人 FROM 请购单")),
+    EXPECT_EQ(tableRows(db(), QStringLiteral("SELECT 定单状况, 批准人 FROM 请购单")),
         QStringList { QStringLiteral("已批准/未审核|王五") });
 }
 

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(RequisitionWindowTest, FromTheToolbarToTheGoodsOutDocument)
 {
-    setStock(QStringLiteral("G1"), QStringLiteral("5"));
+    setStock(db(), QStringLiteral("G1"), QStringLiteral("5"));
     testsupport::session().userRights = accounts::OrdinaryRights;
     frmMain main(session());
     main.Form_Load(QDate(2026, 3, 5));
@@ -65,9 +65,10 @@ TEST_F(RequisitionWindowTest, FromTheToolbarToTheGoodsOutDocument)
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("新增申请领料单发布成功！是否打印单据？"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
     EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::OkCancel);
-    EXPECT_EQ(storedLines(QStringLiteral("领料单")), QStringList { QStringLiteral("G1 4 已批准/未审核") });
-    EXPECT_EQ(count(QStringLiteral(
-                  "SELECT count(*) FROM 领料单 WHERE 经办人编号 = 'H1' AND 批准人 = '王五' AND 仓库编号 = 1")),
+    EXPECT_EQ(storedLines(db(), QStringLiteral("领料单")), QStringList { QStringLiteral("G1 4 已批准/未审核") });
+    EXPECT_EQ(
+        count(db(),
+            QStringLiteral("SELECT count(*) FROM 领料单 WHERE 经办人编号 = 'H1' AND 批准人 = '王五' AND 仓库编号 = 1")),
         1);
     dialogs.modal = original;
 
@@ -84,22 +85,22 @@ TEST_F(RequisitionWindowTest, FromTheToolbarToTheGoodsOutDocument)
         });
     EXPECT_EQ(prompts.back(), QStringLiteral("该领料单所有申请货物已审核成功！"));
     EXPECT_TRUE(promptOffersFirst.back());
-    EXPECT_EQ(storedLines(QStringLiteral("出库单")), QStringList { QStringLiteral("G1 4 已审核") });
-    EXPECT_EQ(storedLines(QStringLiteral("领料单")), QStringList { QStringLiteral("G1 4 已审核") });
-    EXPECT_EQ(stockOf(), QStringLiteral("1"));
+    EXPECT_EQ(storedLines(db(), QStringLiteral("出库单")), QStringList { QStringLiteral("G1 4 已审核") });
+    EXPECT_EQ(storedLines(db(), QStringLiteral("领料单")), QStringList { QStringLiteral("G1 4 已审核") });
+    EXPECT_EQ(stockOf(db()), QStringLiteral("1"));
     EXPECT_EQ(warehouse::documentFields(DocKind::Requisition).PostedDocNumber, QStringLiteral("CK2026030501"));
 }
 
 TEST_F(RequisitionWindowTest, ANumberTakenMeanwhileIsStoredAsTheNextFreeOneAndSaidSo)
 {
-    setStock(QStringLiteral("G1"), QStringLiteral("5"));
+    setStock(db(), QStringLiteral("G1"), QStringLiteral("5"));
     promptPresses = { 0 };
     dialogs.answer(ui::Answer::Cancel);
     open(DocKind::Requisition, DocState::New, [&](DocumentWindow& w) {
         EXPECT_EQ(w.编号->text(), QStringLiteral("LL2026030501"));
         fillNew(w, { QStringLiteral("4") });
         // Another program stores a requisition under the number shown.
-        db::exec(appDb(),
+        db::exec(db(),
             QStringLiteral("INSERT INTO 领料单 (编号, 单据编号, 货物编号, 经办人编号, 仓库编号, 定单状况)"
                            " VALUES (1, 'LL2026030501', 'G2', 'H2', 1, '待批准')"));
         w.publishButton->click();
@@ -109,33 +110,34 @@ TEST_F(RequisitionWindowTest, ANumberTakenMeanwhileIsStoredAsTheNextFreeOneAndSa
     EXPECT_EQ(dialogs.messages[0].text,
         QStringLiteral("单据编号LL2026030501已被其它单据使用,本单据保存为LL2026030502。\n"
                        "新增申请领料单发布成功！是否打印单据？"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 领料单 WHERE 单据编号 = 'LL2026030502' AND 编号 = 2"
-                                   " AND 货物编号 = 'G1'")),
+    EXPECT_EQ(count(db(),
+                  QStringLiteral("SELECT COUNT(*) FROM 领料单 WHERE 单据编号 = 'LL2026030502' AND 编号 = 2"
+                                 " AND 货物编号 = 'G1'")),
         1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 领料单 WHERE 单据编号 = 'LL2026030501'")), 1);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM 领料单 WHERE 单据编号 = 'LL2026030501'")), 1);
 }
 
 // The box still shows the warehouse that another program deleted meanwhile: the refusal names it
 // instead of asking for a warehouse the box seems to hold, and nothing is stored.
 TEST_F(RequisitionWindowTest, AWarehouseDeletedMeanwhileIsNamedAsGone)
 {
-    setStock(QStringLiteral("G1"), QStringLiteral("5"));
+    setStock(db(), QStringLiteral("G1"), QStringLiteral("5"));
     open(DocKind::Requisition, DocState::New, [&](DocumentWindow& w) {
         fillNew(w, { QStringLiteral("4") });
         ASSERT_EQ(w.存放仓库->text(), QStringLiteral("W1"));
-        db::exec(appDb(), QStringLiteral("DELETE FROM 仓库 WHERE 编号 = 1"));
+        db::exec(db(), QStringLiteral("DELETE FROM 仓库 WHERE 编号 = 1"));
         w.publishButton->click();
     });
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("仓库“W1”已不存在,请重新选择!"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
     EXPECT_EQ(dialogs.messages[0].title, QString());
-    EXPECT_TRUE(storedLines(QStringLiteral("领料单")).isEmpty());
+    EXPECT_TRUE(storedLines(db(), QStringLiteral("领料单")).isEmpty());
 }
 
 TEST_F(RequisitionWindowTest, PublishingWithoutAnAnswerOrWithARefusalStoresNothing)
 {
-    setStock(QStringLiteral("G1"), QStringLiteral("5"));
+    setStock(db(), QStringLiteral("G1"), QStringLiteral("5"));
     open(DocKind::Requisition, DocState::New, [&](DocumentWindow& w) {
         fillNew(w, { QStringLiteral("4"), QStringLiteral("4") });
         w.publishButton->click();
@@ -151,7 +153,7 @@ TEST_F(RequisitionWindowTest, PublishingWithoutAnAnswerOrWithARefusalStoresNothi
         w.publishButton->click();
         EXPECT_TRUE(w.publishButton->isEnabled());
         EXPECT_FALSE(w.货物编号[0]->isReadOnly());
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 领料单")), 0);
+        EXPECT_EQ(count(db(), QStringLiteral("SELECT count(*) FROM 领料单")), 0);
         // 待批准 stores; the print failure alone speaks of the printer.
         promptPresses = { 1 };
         dialogs.answer(ui::Answer::Ok);
@@ -159,7 +161,7 @@ TEST_F(RequisitionWindowTest, PublishingWithoutAnAnswerOrWithARefusalStoresNothi
         EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("打印机设置错误！"));
         EXPECT_FALSE(w.publishButton->isEnabled());
     });
-    EXPECT_EQ(storedLines(QStringLiteral("领料单")),
+    EXPECT_EQ(storedLines(db(), QStringLiteral("领料单")),
         (QStringList { QStringLiteral("G1 4 待批准"), QStringLiteral("G1 1 待批准") }));
 
     // Re-opened as pending: every box but the approver locked, 发布 changes the status only.
@@ -179,19 +181,18 @@ TEST_F(RequisitionWindowTest, PublishingWithoutAnAnswerOrWithARefusalStoresNothi
             document = storedDocument(DocKind::Requisition, QStringLiteral("LL2026030501"));
             return &document;
         }());
-    EXPECT_EQ(storedLines(QStringLiteral("领料单")),
+    EXPECT_EQ(storedLines(db(), QStringLiteral("领料单")),
         (QStringList { QStringLiteral("G1 4 已批准/未审核"), QStringLiteral("G1 1 已批准/未审核") }));
 }
 
 TEST_F(RequisitionWindowTest, AFailingPostingChangesNothingAndCanBeTriedAgain)
 {
-    setStock(QStringLiteral("G1"), QStringLiteral("5"));
-    setStock(QStringLiteral("G2"), QStringLiteral("5"));
-    storeRequisitionLine(QStringLiteral("G1"), QStringLiteral("1"), warehouse::StatusApproved);
-    storeRequisitionLine(QStringLiteral("G2"), QStringLiteral("1"), warehouse::StatusApproved);
-    appDb().execute(
-        QStringLiteral("CREATE TRIGGER refuse_second BEFORE INSERT ON 出库单"
-                       " WHEN (SELECT count(*) FROM 出库单) = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    setStock(db(), QStringLiteral("G1"), QStringLiteral("5"));
+    setStock(db(), QStringLiteral("G2"), QStringLiteral("5"));
+    storeRequisitionLine(db(), QStringLiteral("G1"), QStringLiteral("1"), warehouse::StatusApproved);
+    storeRequisitionLine(db(), QStringLiteral("G2"), QStringLiteral("1"), warehouse::StatusApproved);
+    db().execute(QStringLiteral("CREATE TRIGGER refuse_second BEFORE INSERT ON 出库单"
+                                " WHEN (SELECT count(*) FROM 出库单) = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     post(storedDocument(DocKind::Requisition, QStringLiteral("LL01")), { QStringLiteral("1"), QStringLiteral("1") },
         [&](DocumentWindow& w) {
             ASSERT_FALSE(dialogs.messages.empty());
@@ -199,11 +200,11 @@ TEST_F(RequisitionWindowTest, AFailingPostingChangesNothingAndCanBeTriedAgain)
             EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("SQLitePostRequisitionAsIssue：refused"));
             EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Exclamation);
             EXPECT_TRUE(w.postButton->isEnabled());
-            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 出库单")), 0);
-            EXPECT_EQ(stockOf(QStringLiteral("G1")), QStringLiteral("5"));
-            EXPECT_EQ(storedLines(QStringLiteral("领料单")),
+            EXPECT_EQ(count(db(), QStringLiteral("SELECT count(*) FROM 出库单")), 0);
+            EXPECT_EQ(stockOf(db(), QStringLiteral("G1")), QStringLiteral("5"));
+            EXPECT_EQ(storedLines(db(), QStringLiteral("领料单")),
                 (QStringList { QStringLiteral("G1 1 已批准/未审核"), QStringLiteral("G2 1 已批准/未审核") }));
-            appDb().execute(QStringLiteral("DROP TRIGGER refuse_second"));
+            db().execute(QStringLiteral("DROP TRIGGER refuse_second"));
             promptPresses = { 2 };
             w.postButton->click();
             EXPECT_FALSE(w.postButton->isEnabled());
@@ -211,23 +212,23 @@ TEST_F(RequisitionWindowTest, AFailingPostingChangesNothingAndCanBeTriedAgain)
             EXPECT_EQ(w.编号->text(), QStringLiteral("LL01"));
         });
     EXPECT_TRUE(prompts.isEmpty() == false);
-    EXPECT_EQ(storedLines(QStringLiteral("出库单")),
+    EXPECT_EQ(storedLines(db(), QStringLiteral("出库单")),
         (QStringList { QStringLiteral("G1 1 已审核"), QStringLiteral("G2 1 已审核") }));
 }
 
 TEST_F(RequisitionWindowTest, APostingThatWritesNoGoodsOutOffersNothingToOpen)
 {
-    setStock(QStringLiteral("G1"), QStringLiteral("10"));
-    storeRequisitionLine(QStringLiteral("G1"), QStringLiteral("1"), warehouse::StatusApproved);
+    setStock(db(), QStringLiteral("G1"), QStringLiteral("10"));
+    storeRequisitionLine(db(), QStringLiteral("G1"), QStringLiteral("1"), warehouse::StatusApproved);
     post(storedDocument(DocKind::Requisition, QStringLiteral("LL01")), { QStringLiteral("0") }, [&](DocumentWindow& w) {
         EXPECT_FALSE(w.postButton->isEnabled());
         EXPECT_EQ(w.Text1->text(), QStringLiteral("车间"));
     });
     ASSERT_EQ(promptOffersFirst.size(), 1u);
     EXPECT_FALSE(promptOffersFirst.front());
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 出库单")), 0);
-    EXPECT_EQ(stockOf(), QStringLiteral("10"));
-    EXPECT_EQ(storedLines(QStringLiteral("领料单")), QStringList { QStringLiteral("G1 1 已审核") });
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT count(*) FROM 出库单")), 0);
+    EXPECT_EQ(stockOf(db()), QStringLiteral("10"));
+    EXPECT_EQ(storedLines(db(), QStringLiteral("领料单")), QStringList { QStringLiteral("G1 1 已审核") });
 }
 
 TEST_F(RequisitionWindowTest, ScreensOfTheThreeWindows)

@@ -17,7 +17,7 @@ class WriteOffWindowTest : public DocumentWindowFixture { };
 
 TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
 {
-    setStock(QStringLiteral("G1"), QStringLiteral("10"));
+    setStock(db(), QStringLiteral("G1"), QStringLiteral("10"));
     frmMain main(session());
     main.Form_Load(QDate(2026, 3, 5));
     openFromToolbar(main.asPopup17, [&](DocumentWindow& window) {
@@ -30,7 +30,7 @@ TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
         promptPresses = { -1 };
         w->publishButton->click();
         EXPECT_TRUE(w->publishButton->isEnabled());
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 报损单")), 0);
+        EXPECT_EQ(count(db(), QStringLiteral("SELECT count(*) FROM 报损单")), 0);
         promptPresses = { 0 };
         dialogs.answer(ui::Answer::Cancel);
         w->publishButton->click();
@@ -45,7 +45,7 @@ TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("新增申请报损单发布成功！是否打印单据？"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
     EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::OkCancel);
-    EXPECT_EQ(tableRows(QStringLiteral("SELECT 货物编号, 报损数量, 经办人编号, 仓库编号, 定单状况 FROM 报损单")),
+    EXPECT_EQ(tableRows(db(), QStringLiteral("SELECT 货物编号, 报损数量, 经办人编号, 仓库编号, 定单状况 FROM 报损单")),
         QStringList { QStringLiteral("G1|50000|H1|1|已批准/未审核") });
 
     // Re-opened as approved and posted: the message, then the window closes.
@@ -61,8 +61,8 @@ TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("报损单入账成功!"));
     EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("新报损单窗口"));
     EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Information);
-    EXPECT_EQ(stockOf(), QStringLiteral("5"));
-    EXPECT_EQ(storedLines(QStringLiteral("报损单")), QStringList { QStringLiteral("G1 5 已审核") });
+    EXPECT_EQ(stockOf(db()), QStringLiteral("5"));
+    EXPECT_EQ(storedLines(db(), QStringLiteral("报损单")), QStringList { QStringLiteral("G1 5 已审核") });
 
     // Shown again as posted, and printed.
     auto printers = std::make_shared<report::PdfPrinterSource>(home(), QStringList { QStringLiteral("PDF") });
@@ -82,7 +82,7 @@ TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
 
 TEST_F(WriteOffWindowTest, APendingWriteOffIsApprovedLaterAndRefusalsNameTheirBox)
 {
-    setStock(QStringLiteral("G1"), QStringLiteral("5"));
+    setStock(db(), QStringLiteral("G1"), QStringLiteral("5"));
     open(DocKind::WriteOff, DocState::New, [&](DocumentWindow& w) {
         w.publishButton->click();
         EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("请填写经办人!"));
@@ -104,7 +104,7 @@ TEST_F(WriteOffWindowTest, APendingWriteOffIsApprovedLaterAndRefusalsNameTheirBo
         EXPECT_EQ(dialogs.messages.size(), before + 1);
         EXPECT_FALSE(w.publishButton->isEnabled());
     });
-    EXPECT_EQ(storedLines(QStringLiteral("报损单")),
+    EXPECT_EQ(storedLines(db(), QStringLiteral("报损单")),
         (QStringList { QStringLiteral("G1 4 待批准"), QStringLiteral("G1 1 待批准") }));
 
     // Re-opened as pending: every box locked, 发布 changes the status only.
@@ -120,16 +120,16 @@ TEST_F(WriteOffWindowTest, APendingWriteOffIsApprovedLaterAndRefusalsNameTheirBo
             EXPECT_FALSE(w.publishButton->isEnabled());
         },
         &document);
-    EXPECT_EQ(storedLines(QStringLiteral("报损单")),
+    EXPECT_EQ(storedLines(db(), QStringLiteral("报损单")),
         (QStringList { QStringLiteral("G1 4 已批准/未审核"), QStringLiteral("G1 1 已批准/未审核") }));
-    EXPECT_EQ(stockOf(), QStringLiteral("5"));
+    EXPECT_EQ(stockOf(db()), QStringLiteral("5"));
 }
 
 TEST_F(WriteOffWindowTest, AFailingPostingShowsTheEngineErrorAndChangesNothing)
 {
-    setStock(QStringLiteral("G1"), QStringLiteral("10"));
-    storeWriteOffLine(QStringLiteral("G1"), QStringLiteral("5"), warehouse::StatusApproved);
-    appDb().execute(
+    setStock(db(), QStringLiteral("G1"), QStringLiteral("10"));
+    storeWriteOffLine(db(), QStringLiteral("G1"), QStringLiteral("5"), warehouse::StatusApproved);
+    db().execute(
         QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON 报损单 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const warehouse::StoredDocument document = storedDocument(DocKind::WriteOff, QStringLiteral("BS01"));
     open(
@@ -142,14 +142,14 @@ TEST_F(WriteOffWindowTest, AFailingPostingShowsTheEngineErrorAndChangesNothing)
         &document);
     EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("SQLitePostWriteOff：refused"));
-    EXPECT_EQ(stockOf(), QStringLiteral("10"));
-    EXPECT_EQ(storedLines(QStringLiteral("报损单")), QStringList { QStringLiteral("G1 5 已批准/未审核") });
+    EXPECT_EQ(stockOf(db()), QStringLiteral("10"));
+    EXPECT_EQ(storedLines(db(), QStringLiteral("报损单")), QStringList { QStringLiteral("G1 5 已批准/未审核") });
 }
 
 TEST_F(WriteOffWindowTest, AnApprovedWriteOffOpensLockedAndSaysPostedOnlyWhenItWas)
 {
-    setStock(QStringLiteral("G1"), QStringLiteral("10"));
-    storeWriteOffLine(QStringLiteral("G1"), QStringLiteral("5"), warehouse::StatusApproved);
+    setStock(db(), QStringLiteral("G1"), QStringLiteral("10"));
+    storeWriteOffLine(db(), QStringLiteral("G1"), QStringLiteral("5"), warehouse::StatusApproved);
     const warehouse::StoredDocument document = storedDocument(DocKind::WriteOff, QStringLiteral("BS01"));
     open(
         DocKind::WriteOff, DocState::Approved,
@@ -158,7 +158,7 @@ TEST_F(WriteOffWindowTest, AnApprovedWriteOffOpensLockedAndSaysPostedOnlyWhenItW
             for (QLineEdit* box : { w.货物编号[0], w.数量[0], w.单价[0], w.备注[0], w.存放仓库, w.经办人 })
                 EXPECT_TRUE(box->isReadOnly()) << box->objectName().toStdString();
             // Another program posts the write-off meanwhile.
-            db::exec(appDb(), QStringLiteral("UPDATE 报损单 SET 定单状况 = '已审核'"));
+            db::exec(db(), QStringLiteral("UPDATE 报损单 SET 定单状况 = '已审核'"));
             w.postButton->click();
             EXPECT_TRUE(w.isVisible());
         },
@@ -168,7 +168,7 @@ TEST_F(WriteOffWindowTest, AnApprovedWriteOffOpensLockedAndSaysPostedOnlyWhenItW
     EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Information);
     for (const auto& message : dialogs.messages)
         EXPECT_NE(message.text, QStringLiteral("报损单入账成功!"));
-    EXPECT_EQ(stockOf(), QStringLiteral("10"));
+    EXPECT_EQ(stockOf(db()), QStringLiteral("10"));
 }
 
 } // namespace
