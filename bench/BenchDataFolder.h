@@ -17,8 +17,8 @@ namespace benchdata {
 // unless it is open there already.
 inline void useDataFolder(const QTemporaryDir& folder)
 {
-    if (benchdata::session().connection
-        && QFileInfo(benchdata::session().connectionString).dir() == QDir(folder.path()))
+    if (benchdata::session().connectionOpened()
+        && QFileInfo(benchdata::session().connectionString()).dir() == QDir(folder.path()))
         return;
     qputenv("QUORVELLA_HOME", folder.path().toUtf8());
     shell::registerAllSchemas();

@@ -14,7 +14,7 @@ class ShellScreensTest : public shelltest::ShellWindowFixture { };
 TEST_F(ShellScreensTest, LoginWindow)
 {
     db::exec(appDb(), QStringLiteral("INSERT INTO 用户管理 VALUES ('1', '张三', '1', '普通用户')"));
-    auto* login = new shell::Frm_login(session());
+    auto* login = new shell::Frm_login(testsupport::program());
     login->setAttribute(Qt::WA_DeleteOnClose);
     ASSERT_TRUE(login->runLoadStep());
     login->show();
@@ -25,7 +25,7 @@ TEST_F(ShellScreensTest, LoginWindow)
 
 TEST_F(ShellScreensTest, MainMenu)
 {
-    auto* menu = new shell::Frm_NewMain(session());
+    auto* menu = new shell::Frm_NewMain(testsupport::program());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->show();
     ASSERT_TRUE(shelltest::waitFor([menu] { return menu->isVisible(); }));

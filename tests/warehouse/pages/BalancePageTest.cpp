@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         WarehouseWindowFixture::SetUp();
-        testsupport::session().userName = QStringLiteral("admin");
+        testsupport::session().signIn(QStringLiteral("admin"), testsupport::session().userRights());
         warehousetest::addWarehouseRow(1, QStringLiteral("一号库"));
         for (const char* code : { "G1", "G2" })
             db::exec(appDb(), QStringLiteral("INSERT INTO 货物信息 (编号, 货物名称) VALUES (?, ?)"),

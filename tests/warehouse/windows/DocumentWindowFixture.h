@@ -38,8 +38,7 @@ protected:
     {
         AppFixture::SetUp();
         addRequisitionMasterData();
-        testsupport::session().userName = QStringLiteral("admin");
-        testsupport::session().userRights = accounts::OrdinaryRights;
+        testsupport::session().signIn(QStringLiteral("admin"), accounts::OrdinaryRights);
         for (auto kind :
             { warehouse::DocKind::WriteOff, warehouse::DocKind::Requisition, warehouse::DocKind::PurchaseRequest })
             warehouse::documentFields(kind) = {};
@@ -77,7 +76,8 @@ protected:
         std::function<void(warehouse::DocumentWindow&)> onWindow, const warehouse::StoredDocument* stored = nullptr)
     {
         steps = std::move(onWindow);
-        warehouse::openDocumentWindow(warehouse::contextOf(testsupport::session()), kind, state, stored);
+        warehouse::openDocumentWindow(
+            warehouse::contextOf(testsupport::session(), testsupport::program().documentColour), kind, state, stored);
         steps = nullptr;
     }
 

@@ -34,7 +34,7 @@ TEST_F(PurchaseRequestWindowTest, FromTheToolbarToTheGoodsInDocument)
 {
     setStock(QStringLiteral("G1"), QStringLiteral("60"));
     setMaximum(QStringLiteral("G1"), QStringLiteral("100"));
-    frmMain main(session());
+    frmMain main(session(), testsupport::program().documentColour);
     main.Form_Load(QDate(2026, 3, 5));
     openFromToolbar(main.Image2, [&](DocumentWindow& window) {
         DocumentWindow* w = &window;

@@ -26,7 +26,7 @@ protected:
 TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
 {
     setStock(QStringLiteral("G1"), QStringLiteral("10"));
-    frmMain main(session());
+    frmMain main(session(), testsupport::program().documentColour);
     main.Form_Load(QDate(2026, 3, 5));
     openFromToolbar(main.asPopup17, [&](DocumentWindow& window) {
         DocumentWindow* w = &window;
