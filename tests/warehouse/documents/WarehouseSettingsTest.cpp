@@ -140,6 +140,25 @@ TEST_F(WarehouseSettingsTest, TheDocumentColourIsChosenFromTheCurrentOneAndKept)
     EXPECT_EQ(testsupport::program().documentColour.value(), stored);
 }
 
+TEST_F(WarehouseSettingsTest, TheColourChosenFromTheWarehouseWindowHoldsForItsNextDocument)
+{
+    // The warehouse window hands its settings window and its documents the program's one colour.
+    testsupport::program().documentColour.load(testsupport::session().database());
+    testsupport::session().signIn(QStringLiteral("admin"), accounts::AdvancedRights);
+    frmMain main(session(), testsupport::program().documentColour);
+    main.Form_Load(QDate(2026, 3, 5));
+    const QColor chosen(200, 40, 90);
+    dialogs.color(chosen);
+    onSettings = [](Frm_Backup& w) { w.单据背景色设置->click(); };
+    main.asPopup26->click();
+    onSettings = nullptr;
+    ASSERT_EQ(dialogs.colorStarts.size(), 1u);
+    EXPECT_EQ(dialogs.colorStarts[0], platform::fromWinColor(platform::DefaultInputColor));
+    EXPECT_EQ(testsupport::program().documentColour.value(), platform::toWinColor(chosen));
+    openFromToolbar(main.asPopup17,
+        [&](warehouse::DocumentWindow& w) { EXPECT_EQ(w.XPFrame1->palette().color(QPalette::Window), chosen); });
+}
+
 TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmin)
 {
     storeRequisitionLine(QStringLiteral("G1"), QStringLiteral("1"), warehouse::StatusApproved);
