@@ -1,8 +1,8 @@
 #pragma once
 
 // The running program's session: the one shared connection, the logged-in user and his rights, and
-// the shell's setting loaded at start-up. Start-up opens and fills it; the shell hands it to every window
-// it opens, and a window hands it (or a warehouse context made from it) on to what it opens.
+// the shell's setting loaded at start-up. Start-up opens and fills it; the shell hands it to every
+// window it opens, and a window hands it (or a warehouse context made from it) on to what it opens.
 // Its data is read through the accessors and changed only through the named writers below, so a
 // reader finds who changes the session by the writer's name.
 
