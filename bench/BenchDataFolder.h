@@ -17,8 +17,8 @@ namespace benchdata {
 // unless it is open there already, and returns it.
 inline db::Database& useDataFolder(const QTemporaryDir& folder)
 {
-    if (benchdata::session().connection
-        && QFileInfo(benchdata::session().connectionString).dir() == QDir(folder.path()))
+    if (benchdata::session().connectionOpened()
+        && QFileInfo(benchdata::session().connectionString()).dir() == QDir(folder.path()))
         return benchdata::session().database();
     qputenv("QUORVELLA_HOME", folder.path().toUtf8());
     shell::registerAllSchemas();

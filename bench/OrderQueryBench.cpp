@@ -105,7 +105,7 @@ void BM_OrderQueryWindowFreshProcess(benchmark::State& state)
 {
     const int count = int(state.range(0));
     ensureOrders(count);
-    const QString file = benchdata::session().connectionString;
+    const QString file = benchdata::session().connectionString();
     const QString sql
         = orders::buildOrderQuerySql({ orders::QueryPeriod::All, {}, {}, orders::allStatusesEntry() }, {}).sql;
     QTemporaryDir folder;

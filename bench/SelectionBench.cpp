@@ -28,7 +28,7 @@ void BM_SelectionDialogOpen(benchmark::State& state)
     benchdata::ensureOrders();
     for (auto _ : state) {
         selection::SelectionDialog dialog;
-        dialog.setStatement(benchdata::session().connectionString, ReceiverStatement);
+        dialog.setStatement(benchdata::session().connectionString(), ReceiverStatement);
         dialog.title = QStringLiteral("请选择收货人");
         dialog.load();
         dialog.show();
@@ -64,7 +64,7 @@ void openInFreshProcess(benchmark::State& state, const QString& file, const QStr
 void BM_SelectionDialogOpenFreshProcess(benchmark::State& state)
 {
     benchdata::ensureOrders();
-    openInFreshProcess(state, benchdata::session().connectionString, ReceiverStatement, benchdata::OrderCount);
+    openInFreshProcess(state, benchdata::session().connectionString(), ReceiverStatement, benchdata::OrderCount);
 }
 BENCHMARK(BM_SelectionDialogOpenFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
@@ -78,7 +78,7 @@ BENCHMARK(BM_SelectionDialogOpenFreshProcess)->Unit(benchmark::kMillisecond)->It
 void BM_SelectionDialogFirstOfSession(benchmark::State& state)
 {
     benchdata::ensureOrders();
-    const QString file = benchdata::session().connectionString;
+    const QString file = benchdata::session().connectionString();
     const QString folder = QFileInfo(file).path();
     std::vector<double> shells;
     std::vector<double> ratios;
@@ -108,7 +108,7 @@ void BM_SelectionDialogSort(benchmark::State& state)
 {
     benchdata::ensureOrders();
     selection::SelectionDialog dialog;
-    dialog.setStatement(benchdata::session().connectionString, ReceiverStatement);
+    dialog.setStatement(benchdata::session().connectionString(), ReceiverStatement);
     dialog.load();
     dialog.show();
     QApplication::processEvents();

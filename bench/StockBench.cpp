@@ -4,11 +4,13 @@
 // those warehouses, where two goods in three have a stock-taking row: the list alone, and the
 // query button of the window's count page, from the statement to the shaded grid.
 
-#include "BenchSession.h"
 #include "BenchWarehouse.h"
 #include "platform/accounts/Rights.h"
+#include "platform/db/AppDatabase.h"
+#include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
 #include "report/FlexGrid.h"
+#include "warehouse/DocumentColour.h"
 #include "warehouse/pages/CountPage.h"
 #include "warehouse/pages/frmMain.h"
 #include "warehouse/stock/GridReport.h"
@@ -100,36 +102,17 @@ void BM_CountSheetList(benchmark::State& state)
 }
 BENCHMARK(BM_CountSheetList)->Unit(benchmark::kMillisecond);
 
-// The stock file stands in for the program's shared connection while the window is open; the
-// user is an advanced one, so the sheet is the editable one.
-class SharedConnectionLoan {
-public:
-    explicit SharedConnectionLoan(std::unique_ptr<db::Database>& database)
-        : m_database(database)
-        , m_rights(benchdata::session().userRights)
-    {
-        std::swap(benchdata::session().connection, m_database);
-        benchdata::session().userRights = accounts::AdvancedRights;
-    }
-    ~SharedConnectionLoan()
-    {
-        std::swap(benchdata::session().connection, m_database);
-        benchdata::session().userRights = m_rights;
-    }
-    SharedConnectionLoan(const SharedConnectionLoan&) = delete;
-    SharedConnectionLoan& operator=(const SharedConnectionLoan&) = delete;
-
-private:
-    std::unique_ptr<db::Database>& m_database;
-    QString m_rights;
-};
-
 void BM_CountSheetIntoGrid(benchmark::State& state)
 {
     benchwarehouse::StockFile& data = benchwarehouse::stockFile();
-    const SharedConnectionLoan loan(data.database);
+    // The window stands on a session of its own over the stock file, as the program's shared
+    // connection; the user is an advanced one, so the sheet is the editable one.
+    platform::Session session;
+    session.adoptConnection(std::make_unique<db::Database>(data.database->path(), db::databaseKey()));
+    session.signIn(QString(), accounts::AdvancedRights);
+    warehouse::DocumentColour colour;
     {
-        frmMain window(benchdata::session());
+        frmMain window(session, colour);
         window.resize(1000, 700);
         window.SSTab1->setCurrentIndex(5);
         // The page's controls, found as a user's test finds them: by their object names.

@@ -27,9 +27,7 @@ int main(int argc, char** argv)
         // The window lists the backups of the file's own folder.
         qputenv("QUORVELLA_HOME", QFile::encodeName(QFileInfo(arguments.at(1)).absolutePath()));
         platform::Session session;
-        session.connection = std::make_unique<db::Database>(arguments.at(1), db::databaseKey());
-        session.connectionString = arguments.at(1);
-        session.connectionOpened = true;
+        session.adoptConnection(std::make_unique<db::Database>(arguments.at(1), db::databaseKey()));
         orders::Frm_ChaXdata window(session);
         window.show();
         window.XPRadioButton1[int(orders::QueryPeriod::All)]->click();

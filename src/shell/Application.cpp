@@ -2,10 +2,10 @@
 
 #include "platform/db/AppDatabase.h"
 #include "platform/db/DerivedKeys.h"
-#include "platform/db/Session.h"
 #include "platform/ui/ApplicationSetup.h"
 #include "platform/ui/ScreenPlacement.h"
 #include "shell/Frm_login.h"
+#include "shell/RunningProgram.h"
 #include "shell/SystemSchema.h"
 
 #include <QApplication>
@@ -34,10 +34,10 @@ namespace {
         }
     };
 
-    bool showLoginWindow(platform::Session& session, bool quitAfterPaint)
+    bool showLoginWindow(RunningProgram& program, bool quitAfterPaint)
     {
         registerAllSchemas();
-        auto* login = new Frm_login(session);
+        auto* login = new Frm_login(program);
         login->setAttribute(Qt::WA_DeleteOnClose);
         if (!login->runLoadStep()) {
             delete login;
@@ -52,7 +52,7 @@ namespace {
 
 } // namespace
 
-bool showLoginWindow(platform::Session& session) { return showLoginWindow(session, false); }
+bool showLoginWindow(RunningProgram& program) { return showLoginWindow(program, false); }
 
 int runApplication(int argc, char* argv[])
 {
@@ -66,9 +66,10 @@ int runApplication(int argc, char* argv[])
     // The program ends through its own exits (the login's exit, the main menu's close cross and
     // exit entry), not because some window happened to be the last one closed.
     QApplication::setQuitOnLastWindowClosed(false);
-    // The run's one session: start-up opens and fills it, and every window is handed it.
-    platform::Session session;
-    if (!showLoginWindow(session, QApplication::arguments().contains(QuitAfterLoginShownArgument)))
+    // The run's one session and start-up settings: start-up opens and fills them, and every window
+    // is handed what it needs of them.
+    RunningProgram program;
+    if (!showLoginWindow(program, QApplication::arguments().contains(QuitAfterLoginShownArgument)))
         return 1;
     const int code = app.exec();
     // The session ends here: the stretched keys are wiped, not left in memory until the process goes.

@@ -2,11 +2,9 @@
 
 #include <QString>
 
-namespace platform {
-struct Session;
-}
-
 namespace shell {
+
+struct RunningProgram;
 
 // Started with this argument, the program ends once the login window has been painted (for the
 // start-up benchmark).
@@ -17,8 +15,8 @@ inline const QString QuitAfterLoginShownArgument = QStringLiteral("--quit-after-
 int runApplication(int argc, char* argv[]);
 
 // Runs the start-up in the login window's load step and shows the login window, which is handed
-// `session` (it must outlive the windows). False, after the start-up's message, when the program
+// `program` (it must outlive the windows). False, after the start-up's message, when the program
 // must end instead.
-bool showLoginWindow(platform::Session& session);
+bool showLoginWindow(RunningProgram& program);
 
 } // namespace shell

@@ -168,7 +168,7 @@ Frm_NetOrvannet::Frm_NetOrvannet(const platform::Session& session, QWidget* pare
 void Frm_NetOrvannet::Form_Load()
 {
     Text2->clear();
-    XPCheckBox1->setChecked(m_session.versionCheckOnStart);
+    XPCheckBox1->setChecked(m_session.versionCheckOnStart());
 }
 
 void Frm_NetOrvannet::showProgress(const QString& text)

@@ -46,9 +46,9 @@ namespace {
 
 } // namespace
 
-Frm_NewMain::Frm_NewMain(platform::Session& session, QWidget* parent)
+Frm_NewMain::Frm_NewMain(RunningProgram& program, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , m_session(session)
+    , m_program(program)
 {
     setObjectName(QStringLiteral("Frm_NewMain"));
     setWindowTitle(QStringLiteral("Quorvella"));
@@ -149,7 +149,7 @@ void Frm_NewMain::OpenTileMenu(int index)
 {
     const MenuTile* tile = findMenuTile(index);
     if (tile && tile->open)
-        tile->open(this, m_session);
+        tile->open(this, m_program);
 }
 
 void Frm_NewMain::OpenSideMenu(int index)
@@ -160,7 +160,7 @@ void Frm_NewMain::OpenSideMenu(int index)
     switch (entry->action) {
     case SideAction::OpenWindow:
         if (entry->open)
-            entry->open(this, m_session);
+            entry->open(this, m_program);
         break;
     case SideAction::ShowPictureSettings:
         Frame1->show();

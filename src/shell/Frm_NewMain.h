@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/db/Session.h"
 #include "shell/MenuHoverState.h"
 #include "shell/MenuPictureStore.h"
+#include "shell/RunningProgram.h"
 
 #include <QWidget>
 #include <array>
@@ -27,7 +27,7 @@ using ui::MenuLabel;
 class Frm_NewMain : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_NewMain(platform::Session& session, QWidget* parent = nullptr);
+    explicit Frm_NewMain(RunningProgram& program, QWidget* parent = nullptr);
 
     // Opens the window of tile 0 to 3; any other index does nothing.
     void OpenTileMenu(int index);
@@ -83,8 +83,9 @@ private:
 
     MenuHoverState m_hover;
     MenuPictureFiles m_pictureFiles;
-    // The session whose shared connection this window reads and writes.
-    platform::Session& m_session;
+    // The running program: the menu pictures are stored through its session's connection, and the
+    // menu hands it to the windows it opens.
+    RunningProgram& m_program;
 };
 
 } // namespace shell

@@ -115,7 +115,7 @@ void Frm_NewMain::applyStoredPictures()
 {
     std::optional<MenuPictureBytes> stored;
     try {
-        stored = readStoredMenuPictures(m_session.database());
+        stored = readStoredMenuPictures(m_program.session.database());
     } catch (const db::DbError&) {
         // The menu then simply shows its built-in pictures.
         return;
@@ -174,7 +174,7 @@ void Frm_NewMain::SaveMenuPictures()
             setMenuPicture(slot, pictureFromBytes(pictures[slot]));
     }
     try {
-        storeMenuPictures(m_session.database(), pictures);
+        storeMenuPictures(m_program.session.database(), pictures);
     } catch (const db::DbError& e) {
         ui::reportHandlerFailure(QStringLiteral("SaveMenuPictures："), e, this);
     }

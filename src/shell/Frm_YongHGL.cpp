@@ -175,7 +175,7 @@ void Frm_YongHGL::Form_Load()
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Form_Load："), error, this);
     }
-    const bool advanced = accounts::hasAdvancedRights(m_session.userRights);
+    const bool advanced = accounts::hasAdvancedRights(m_session.userRights());
     XPBut_XinZ->setEnabled(advanced);
     Comd_Del->setEnabled(advanced);
 }

@@ -2,7 +2,6 @@
 
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
-#include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "platform/ui/WindowRegistry.h"
@@ -50,11 +49,11 @@ namespace {
 
 } // namespace
 
-Frm_login::Frm_login(platform::Session& session, QWidget* parent)
+Frm_login::Frm_login(RunningProgram& program, QWidget* parent)
     // An ordinary window without frame: under some window managers a frameless tool window is
     // placed where Qt does not hear of it, and the name list then drops down in the screen's corner.
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , m_session(session)
+    , m_program(program)
 {
     setObjectName(QStringLiteral("Frm_login"));
     setWindowTitle(QStringLiteral("Quorvella"));
@@ -118,12 +117,12 @@ Frm_login::Frm_login(platform::Session& session, QWidget* parent)
 
 bool Frm_login::runLoadStep()
 {
-    const std::optional<QStringList> users = runStartup(primaryScreenTwips(), m_session);
+    const std::optional<QStringList> users = runStartup(primaryScreenTwips(), m_program);
     if (!users)
         return false;
     fillUserList(*users);
     placeWindow();
-    return finishStartup(m_session);
+    return finishStartup(m_program.session);
 }
 
 void Frm_login::fillUserList(const QStringList& names)
@@ -143,7 +142,7 @@ void Frm_login::placeWindow()
 void Frm_login::XPBut_XTDengLu_Click()
 {
     try {
-        const LoginResult result = checkLogin(m_session.database(), Combo1->currentText(), txtPassword->text());
+        const LoginResult result = checkLogin(m_program.session.database(), Combo1->currentText(), txtPassword->text());
         switch (result.outcome) {
         case LoginOutcome::NoUserChosen:
             ui::message(NoUserChosenText, NoUserChosenTitle, ui::Icon::None, ui::Buttons::Ok, this);
@@ -158,14 +157,14 @@ void Frm_login::XPBut_XTDengLu_Click()
         case LoginOutcome::Success:
             break;
         }
-        m_session.signIn(result.userName, result.rights);
+        m_program.session.signIn(result.userName, result.rights);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("XPBut_XTDengLu_Click："), error, this);
         return;
     }
     m_loggedIn = true;
     close();
-    ui::openSessionWindow<Frm_NewMain>(m_session);
+    ui::openSessionWindow<Frm_NewMain>(m_program);
 }
 
 void Frm_login::XPBut_XTExit_Click() { endProgram(); }

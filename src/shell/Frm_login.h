@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/Session.h"
+#include "shell/RunningProgram.h"
 
 #include <QWidget>
 
@@ -17,7 +17,7 @@ namespace shell {
 class Frm_login : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_login(platform::Session& session, QWidget* parent = nullptr);
+    explicit Frm_login(RunningProgram& program, QWidget* parent = nullptr);
 
     // The load step: the start-up sequence, which fills Combo1 and places the window. False when
     // the program must end (the message has been shown).
@@ -45,8 +45,8 @@ protected:
 
 private:
     bool m_loggedIn = false;
-    // The session whose shared connection this window reads and writes.
-    platform::Session& m_session;
+    // The program whose session start-up opens and fills and the login signs in.
+    RunningProgram& m_program;
 };
 
 } // namespace shell

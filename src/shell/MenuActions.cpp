@@ -4,69 +4,73 @@
 #include "orders/Frm_khdagl.h"
 #include "orders/Frm_khgl.h"
 #include "orders/Frm_材料.h"
-#include "platform/db/Session.h"
 #include "platform/ui/WindowRegistry.h"
 #include "shell/Frm_NetOrvannet.h"
 #include "shell/Frm_RiLi.h"
 #include "shell/Frm_YongHGL.h"
 #include "shell/Frm_database.h"
 #include "shell/ProgramExit.h"
+#include "shell/RunningProgram.h"
 #include "warehouse/pages/frmMain.h"
 #include "waybill/Frm_kddyMain.h"
 
+#include <utility>
+
 namespace shell {
 
-void openOrdersWindow(QWidget* parent, platform::Session& session)
+void openOrdersWindow(QWidget* parent, RunningProgram& program)
 {
-    ui::openSessionWindow<orders::Frm_khgl>(session, parent);
+    ui::openSessionWindow<orders::Frm_khgl>(std::as_const(program.session), parent);
 }
 
-void openOrderQuery(QWidget* parent, platform::Session& session)
+void openOrderQuery(QWidget* parent, RunningProgram& program)
 {
-    ui::openSessionWindow<orders::Frm_ChaXdata>(session, parent);
+    ui::openSessionWindow<orders::Frm_ChaXdata>(std::as_const(program.session), parent);
 }
 
-void openWarehouseWindow(QWidget* parent, platform::Session& session)
+void openWarehouseWindow(QWidget* parent, RunningProgram& program)
 {
-    ui::openSessionWindow<frmMain>(session, parent, [](frmMain* window) {
-        window->EndProgram = endProgram;
-        window->Form_Load();
-    });
+    // The warehouse window closes the shared connection when the program ends from it, and its
+    // settings window changes the documents' colour and, after an initialisation, the user.
+    ui::openWindowMadeBy<frmMain>(
+        [&program, parent] { return new frmMain(program.session, program.documentColour, parent); },
+        [](frmMain* window) {
+            window->EndProgram = endProgram;
+            window->Form_Load();
+        });
 }
 
-void openExpressMenu(QWidget* parent, platform::Session& session)
+void openExpressMenu(QWidget* parent, RunningProgram& program)
 {
-    ui::openSessionWindow<waybill::Frm_kddyMain>(session, parent);
+    ui::openSessionWindow<waybill::Frm_kddyMain>(std::as_const(program.session), parent);
 }
 
-void openShippingItems(QWidget* parent, platform::Session& session)
+void openShippingItems(QWidget* parent, RunningProgram& program)
 {
-    ui::openSessionWindow<orders::Frm_材料>(session, parent);
+    ui::openSessionWindow<orders::Frm_材料>(std::as_const(program.session), parent);
 }
 
-void openCustomerArchive(QWidget* parent, platform::Session& session)
+void openCustomerArchive(QWidget* parent, RunningProgram& program)
 {
-    ui::openSessionWindow<orders::Frm_khdagl>(session, parent);
+    ui::openSessionWindow<orders::Frm_khdagl>(std::as_const(program.session), parent);
 }
 
-void openUserAccounts(QWidget* parent, platform::Session& session)
+void openUserAccounts(QWidget* parent, RunningProgram& program)
 {
-    ui::openSessionWindow<Frm_YongHGL>(session, parent);
+    ui::openSessionWindow<Frm_YongHGL>(std::as_const(program.session), parent);
 }
 
-void openDatabaseBackup(QWidget* parent, platform::Session& session)
+void openDatabaseBackup(QWidget* parent, RunningProgram& program)
 {
-    ui::openSessionWindow<Frm_database>(session, parent, {}, ui::Placement::OverOwner);
+    // The database window closes the shared connection around a compaction or restore and opens it again.
+    ui::openSessionWindow<Frm_database>(program.session, parent, {}, ui::Placement::OverOwner);
 }
 
-void openCalendar(QWidget* parent, platform::Session&)
-{
-    ui::openWindow<Frm_RiLi>(parent, {}, ui::Placement::OverOwner);
-}
+void openCalendar(QWidget* parent, RunningProgram&) { ui::openWindow<Frm_RiLi>(parent, {}, ui::Placement::OverOwner); }
 
-void openAnnouncements(QWidget* parent, platform::Session& session)
+void openAnnouncements(QWidget* parent, RunningProgram& program)
 {
-    ui::openSessionWindow<Frm_NetOrvannet>(session, parent);
+    ui::openSessionWindow<Frm_NetOrvannet>(std::as_const(program.session), parent);
 }
 
 } // namespace shell

@@ -2,23 +2,22 @@
 
 class QWidget;
 
-namespace platform {
-struct Session;
-}
-
 // What the main menu's entries open. Each opens its window modeless, one instance, brought to
-// the front when it is open already.
+// the front when it is open already, and hands it what it needs of the running program: the
+// session to read, or, where the window writes it, the session itself.
 namespace shell {
 
-void openOrdersWindow(QWidget* parent, platform::Session& session);
-void openOrderQuery(QWidget* parent, platform::Session& session);
-void openWarehouseWindow(QWidget* parent, platform::Session& session);
-void openExpressMenu(QWidget* parent, platform::Session& session);
-void openShippingItems(QWidget* parent, platform::Session& session);
-void openCustomerArchive(QWidget* parent, platform::Session& session);
-void openUserAccounts(QWidget* parent, platform::Session& session);
-void openDatabaseBackup(QWidget* parent, platform::Session& session);
-void openCalendar(QWidget* parent, platform::Session& session);
-void openAnnouncements(QWidget* parent, platform::Session& session);
+struct RunningProgram;
+
+void openOrdersWindow(QWidget* parent, RunningProgram& program);
+void openOrderQuery(QWidget* parent, RunningProgram& program);
+void openWarehouseWindow(QWidget* parent, RunningProgram& program);
+void openExpressMenu(QWidget* parent, RunningProgram& program);
+void openShippingItems(QWidget* parent, RunningProgram& program);
+void openCustomerArchive(QWidget* parent, RunningProgram& program);
+void openUserAccounts(QWidget* parent, RunningProgram& program);
+void openDatabaseBackup(QWidget* parent, RunningProgram& program);
+void openCalendar(QWidget* parent, RunningProgram& program);
+void openAnnouncements(QWidget* parent, RunningProgram& program);
 
 } // namespace shell

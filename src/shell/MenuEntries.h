@@ -5,13 +5,11 @@
 
 class QWidget;
 
-namespace platform {
-struct Session;
-}
-
 namespace shell {
 
-using OpenWindowFn = void (*)(QWidget* parent, platform::Session& session);
+struct RunningProgram;
+
+using OpenWindowFn = void (*)(QWidget* parent, RunningProgram& program);
 
 // One of the main menu's four picture tiles. Places are in twips.
 struct MenuTile {

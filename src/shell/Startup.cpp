@@ -29,17 +29,6 @@ namespace {
         return !ok || number != 0;
     }
 
-    // The warehouse settings store the chosen document colour in row '999' of Basic_User; reading it
-    // first keeps that choice across restarts. Row '999' of Basic_beiyong comes next, then the default.
-    qint64 readDocBackColor(db::Database& db)
-    {
-        const QString uid = QStringLiteral("999");
-        const qint64 chosen = db::readColorSetting(db, SettingsTable::Basic_User, uid, 0);
-        if (chosen != 0)
-            return chosen;
-        return db::readColorSetting(db, SettingsTable::Basic_beiyong, uid, platform::DefaultInputColor);
-    }
-
     void showFailure(int code, const QString& message)
     {
         ui::message(startupFailureText(code, message), QString(), ui::Icon::Critical, ui::Buttons::Ok);
@@ -67,16 +56,16 @@ void checkScreenSize(QSize screenTwips)
         ui::message(SmallScreenText, SmallScreenTitle, ui::Icon::Information, ui::Buttons::Ok);
 }
 
-void loadSettings(platform::Session& session)
+void loadSettings(RunningProgram& program)
 {
-    session.setDocBackColor(readDocBackColor(session.database()));
-    loadSettingsAfterUserList(session);
+    program.documentColour.load(program.session.database());
+    loadSettingsAfterUserList(program.session);
 }
 
 void loadSettingsAfterUserList(platform::Session& session)
 {
     db::Database& db = session.database();
-    session.versionCheckOnStart = readVersionCheckFlag(db);
+    session.setVersionCheckOnStart(readVersionCheckFlag(db));
 }
 
 QStringList loadUserList(db::Database& db)
@@ -91,20 +80,20 @@ void openAppConnection(platform::Session& session) { session.adoptConnection(db:
 
 void closeAppConnection(platform::Session& session) { session.closeConnection(); }
 
-std::optional<QStringList> runStartup(QSize screenTwips, platform::Session& session)
+std::optional<QStringList> runStartup(QSize screenTwips, RunningProgram& program)
 {
     checkScreenSize(screenTwips);
     try {
         // A database that does not open is reported and ends the program: it is never set
         // aside for an empty one, which would hide the shop's data.
-        if (!session.connectionOpened || !session.connection)
-            openAppConnection(session);
-        db::Database& db = session.database();
+        if (!program.session.connectionOpened())
+            openAppConnection(program.session);
+        db::Database& db = program.session.database();
         // The document colour, the user list, then the other settings: a failing settings read
         // comes after the notice of an empty user table, as the steps run one after another.
-        session.setDocBackColor(readDocBackColor(db));
+        program.documentColour.load(db);
         QStringList users = loadUserList(db);
-        loadSettingsAfterUserList(session);
+        loadSettingsAfterUserList(program.session);
         return users;
     } catch (const db::DbError& e) {
         showFailure(e.code(), e.message());
@@ -119,7 +108,7 @@ bool finishStartup(const platform::Session& session)
     try {
         // The check itself decides by the session's versionCheckOnStart; it also clears an old version file
         // when the check is off.
-        CheckVersionAtStart(session.versionCheckOnStart);
+        CheckVersionAtStart(session.versionCheckOnStart());
         return true;
     } catch (const db::DbError& e) {
         showFailure(e.code(), e.message());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Session.h"
+#include "shell/RunningProgram.h"
 #include "shell/StartupFailure.h"
 
 #include <QSize>
@@ -31,10 +32,10 @@ bool screenLargeEnough(QSize screenTwips);
 // Shows the small-screen notice when the screen is too small; start-up goes on either way.
 void checkScreenSize(QSize screenTwips);
 
-// Loads the session's settings from its connection: the document colour and versionCheckOnStart.
-// A missing row gives the default. Throws db::DbError when a statement fails. The waybill settings
-// are the waybill windows' own: they read them as they open.
-void loadSettings(platform::Session& session);
+// Loads the settings start-up reads from the session's connection: the warehouse documents' colour
+// and the session's versionCheckOnStart. A missing row gives the default. Throws db::DbError when a
+// statement fails. The waybill settings are the waybill windows' own: they read them as they open.
+void loadSettings(RunningProgram& program);
 // The setting start-up reads after the user list: versionCheckOnStart.
 void loadSettingsAfterUserList(platform::Session& session);
 
@@ -42,8 +43,8 @@ void loadSettingsAfterUserList(platform::Session& session);
 // Throws db::DbError when the statement fails.
 QStringList loadUserList(db::Database& db);
 
-// Opens the session's shared connection on the data folder's database, brought up to date, and
-// sets its connectionString and connectionOpened from it. Throws db::DbError; the session is then
+// Opens the session's shared connection on the data folder's database, brought up to date, which
+// names the session's connectionString. Throws db::DbError; the session is then
 // left as it was.
 void openAppConnection(platform::Session& session);
 // Closes the session's connection (around compaction); openAppConnection opens it again.
@@ -52,8 +53,9 @@ void closeAppConnection(platform::Session& session);
 // Runs the start-up up to the user list: the screen check, opening the connection when it is not
 // open yet, the settings and the user list. A database that cannot be opened or read ends the
 // start-up after a message with the engine's error; the file is left as it was. Returns the
-// user list, or nothing when the program must end. The settings are read from `session`'s connection.
-std::optional<QStringList> runStartup(QSize screenTwips, platform::Session& session);
+// user list, or nothing when the program must end. The settings are read from the connection of
+// `program`'s session.
+std::optional<QStringList> runStartup(QSize screenTwips, RunningProgram& program);
 
 // The last step, the start-up version check as the session's settings ask. False (after its
 // message) when it failed.

@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Session.h"
 #include "warehouse/CheckAdo.h"
+#include "warehouse/DocumentColour.h"
 
 #include <QDateTime>
 
@@ -15,9 +16,16 @@ void WarehouseContext::writeLog(const QString& inf) const
 
 QString WarehouseContext::databasePath() const { return database->path(); }
 
+qint64 WarehouseContext::documentColour() const { return docBackColor ? docBackColor->value() : 0; }
+
 WarehouseContext contextOf(const platform::Session& session)
 {
-    return { &session.database(), session.userName, session.userRights, &session.docBackColor };
+    return { &session.database(), session.userName(), session.userRights() };
+}
+
+WarehouseContext contextOf(const platform::Session& session, const DocumentColour& colour)
+{
+    return { &session.database(), session.userName(), session.userRights(), &colour };
 }
 
 } // namespace warehouse

@@ -11,29 +11,33 @@ namespace db {
 class Database;
 }
 namespace platform {
-struct Session;
+class Session;
 }
 
 namespace warehouse {
+
+class DocumentColour;
 
 struct WarehouseContext {
     db::Database* database = nullptr;
     QString userName;
     QString rights;
-    // The session's document colour, read when a document window opens, so a colour chosen in the
-    // settings window holds for the next document; null gives no colour (0).
-    const qint64* docBackColor = nullptr;
+    // The documents' colour the program holds, read when a document window opens, so a colour chosen
+    // in the settings window holds for the next document; null gives no colour (0).
+    const DocumentColour* docBackColor = nullptr;
 
     db::Database& db() const { return *database; }
-    qint64 documentColour() const { return docBackColor ? *docBackColor : 0; }
+    qint64 documentColour() const;
     // The database file, which the selection dialogs open on their own connection.
     QString databasePath() const;
     // Appends `inf` to the operation log under userName; a log that cannot be written is passed over.
     void writeLog(const QString& inf) const;
 };
 
-// The context of a session: its shared connection, the logged-in user and his rights.
-// Throws db::DbError when start-up has not opened the connection.
+// The context of a session: its shared connection, the logged-in user and his rights, with no
+// document colour. Throws db::DbError when start-up has not opened the connection.
 WarehouseContext contextOf(const platform::Session& session);
+// The same with the documents' colour `colour`, which must outlive the context.
+WarehouseContext contextOf(const platform::Session& session, const DocumentColour& colour);
 
 } // namespace warehouse

@@ -14,7 +14,7 @@
 class QWidget;
 
 namespace platform {
-struct Session;
+class Session;
 }
 
 namespace waybill {

@@ -10,7 +10,7 @@ class QLabel;
 class QTextBrowser;
 
 namespace platform {
-struct Session;
+class Session;
 }
 namespace ui {
 class MenuLabel;

@@ -248,8 +248,8 @@ void WaybillWindow::boxClicked(const QString& field)
 
 void WaybillWindow::runPicker(const RowSource& picker)
 {
-    const selection::PickAnswer answer
-        = selection::pick(m_session.connectionString, { .sql = pickerStatement(picker), .title = picker.title }, this);
+    const selection::PickAnswer answer = selection::pick(
+        m_session.connectionString(), { .sql = pickerStatement(picker), .title = picker.title }, this);
     if (!answer.chosen())
         return;
     const QStringList row { answer.result1, answer.result2, answer.result3, answer.result4, answer.result5 };

@@ -118,11 +118,11 @@ TEST_F(OrderQueryWindowTest, LoadsWithAllOrdersNoStatusAnEmptyGridAndTheBackupLi
 TEST_F(OrderQueryWindowTest, MainMenuOpensOneInstanceAndTheBackupFolderIsMade)
 {
     ASSERT_FALSE(QDir(platform::dataFolder() + "/Backup").exists());
-    shell::openOrderQuery(nullptr, session());
+    shell::openOrderQuery(nullptr, testsupport::program());
     auto* first = ui::openedWindow<orders::Frm_ChaXdata>();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
-    shell::openOrderQuery(nullptr, session());
+    shell::openOrderQuery(nullptr, testsupport::program());
     EXPECT_EQ(ui::openedWindow<orders::Frm_ChaXdata>(), first);
     EXPECT_TRUE(QDir(platform::dataFolder() + "/Backup").exists());
     delete first;

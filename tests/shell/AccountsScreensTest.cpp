@@ -16,8 +16,8 @@ class AccountsScreensTest : public testsupport::AppFixture { };
 
 TEST_F(AccountsScreensTest, UserAccountsWindow)
 {
-    testsupport::session().userRights = accounts::AdvancedRights;
-    shell::openUserAccounts(nullptr, session());
+    testsupport::session().signIn(testsupport::session().userName(), accounts::AdvancedRights);
+    shell::openUserAccounts(nullptr, testsupport::program());
     auto* window = ui::openedWindow<Frm_YongHGL>();
     ASSERT_NE(window, nullptr);
     QApplication::processEvents();
@@ -31,7 +31,7 @@ TEST_F(AccountsScreensTest, UserAccountsWindow)
 
 TEST_F(AccountsScreensTest, CalendarWindow)
 {
-    shell::openCalendar(nullptr, session());
+    shell::openCalendar(nullptr, testsupport::program());
     auto* window = ui::openedWindow<Frm_RiLi>();
     ASSERT_NE(window, nullptr);
     QApplication::processEvents();

@@ -213,7 +213,7 @@ TEST_F(AnnouncementWindowTest, CheckBoxShowsTheStartUpSwitch)
 {
     for (const bool on : { true, false }) {
         window.reset();
-        testsupport::session().versionCheckOnStart = on;
+        testsupport::session().setVersionCheckOnStart(on);
         window = std::make_unique<shell::Frm_NetOrvannet>(session());
         EXPECT_EQ(window->XPCheckBox1->isChecked(), on);
         EXPECT_TRUE(window->Text2->toPlainText().isEmpty());
@@ -222,7 +222,7 @@ TEST_F(AnnouncementWindowTest, CheckBoxShowsTheStartUpSwitch)
 
 TEST_F(AnnouncementWindowTest, ClickingTheCheckBoxTwiceLeavesOneRowWithTheLastState)
 {
-    testsupport::session().versionCheckOnStart = true;
+    testsupport::session().setVersionCheckOnStart(true);
     window = std::make_unique<shell::Frm_NetOrvannet>(session());
 
     window->XPCheckBox1->click();
@@ -231,7 +231,7 @@ TEST_F(AnnouncementWindowTest, ClickingTheCheckBoxTwiceLeavesOneRowWithTheLastSt
 
     EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT count(*) FROM Basic_beiyong WHERE Uid = '97'"))->toInt(), 1);
     EXPECT_EQ(db::readSetting(db(), db::SettingsTable::Basic_beiyong, QStringLiteral("97")), QStringLiteral("1"));
-    EXPECT_TRUE(testsupport::session().versionCheckOnStart);
+    EXPECT_TRUE(testsupport::session().versionCheckOnStart());
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

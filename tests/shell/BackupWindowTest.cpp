@@ -202,7 +202,7 @@ TEST_F(BackupWindowTest, CompactionReportsBothSizesAndReopensTheConnection)
     EXPECT_LT(afterBytes, beforeBytes);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
-    ASSERT_TRUE(testsupport::session().connection);
+    ASSERT_TRUE(testsupport::session().connectionOpened());
     EXPECT_EQ(users(), 1);
     EXPECT_TRUE(window->Cmd_Ok->isEnabled());
     EXPECT_TRUE(window->Cmd_Ret->isEnabled());
@@ -222,7 +222,7 @@ TEST_F(BackupWindowTest, CompactionBesideAnOpenReaderFailsAndTheProgramGoesOn)
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("database is locked"));
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
-    ASSERT_TRUE(testsupport::session().connection);
+    ASSERT_TRUE(testsupport::session().connectionOpened());
     addUsers(1);
     EXPECT_EQ(users(), 52);
     EXPECT_TRUE(window->Cmd_Ok->isEnabled());

@@ -62,7 +62,7 @@ protected:
     // A login window as the start-up leaves it.
     shell::Frm_login* openLogin()
     {
-        auto* login = new shell::Frm_login(session());
+        auto* login = new shell::Frm_login(testsupport::program());
         login->setAttribute(Qt::WA_DeleteOnClose);
         EXPECT_TRUE(login->runLoadStep());
         login->show();
@@ -146,7 +146,7 @@ TEST_P(LoginOverFileTest, RefusalsShowTheirMessageAndKeepTheWindowOpen)
         EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::None);
         EXPECT_EQ(dialogs.messages[0].buttons, ui::Buttons::Ok);
         EXPECT_TRUE(login->isVisible());
-        EXPECT_TRUE(testsupport::session().userName.isEmpty());
+        EXPECT_TRUE(testsupport::session().userName().isEmpty());
     }
 }
 
@@ -165,7 +165,7 @@ TEST_P(LoginOverFileTest, WrongPasswordKeepsTheTypedTextWithTheFocus)
 // the program's own work factor, its users log in with the passwords they always had.
 TEST_F(LoginTest, TheFirstReleasesOwnFileLogsInWithItsOldPasswordsAfterTheUpgrade)
 {
-    testsupport::session().connection.reset();
+    testsupport::session().closeConnection();
     const QString path = db::databasePath();
     QFile::remove(path);
     ASSERT_TRUE(QFile::copy(QStringLiteral(QV_SOURCE_DIR "/tests/platform/fixtures/first_release.db"), path));
@@ -231,8 +231,8 @@ TEST_P(LoginOverFileTest, SuccessRecordsTheUserAndReplacesTheLoginByTheMainMenu)
     login->txtPassword->setText(QStringLiteral(" Abc1 "));
     login->XPBut_XTDengLu->click();
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(testsupport::session().userName, QStringLiteral("zhang"));
-    EXPECT_EQ(testsupport::session().userRights, QStringLiteral("普通用户"));
+    EXPECT_EQ(testsupport::session().userName(), QStringLiteral("zhang"));
+    EXPECT_EQ(testsupport::session().userRights(), QStringLiteral("普通用户"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(login.isNull());
     auto* menu = ui::openedWindow<shell::Frm_NewMain>();
@@ -257,12 +257,12 @@ TEST_P(LoginOverFileTest, EnterInThePasswordMovesToTheLoginButtonAndASecondEnter
     login->txtPassword->setFocus();
     shelltest::keyClick(login->txtPassword, Qt::Key_Return);
     EXPECT_TRUE(login->XPBut_XTDengLu->hasFocus());
-    EXPECT_TRUE(testsupport::session().userName.isEmpty());
+    EXPECT_TRUE(testsupport::session().userName().isEmpty());
     EXPECT_TRUE(login->isVisible());
 
     shelltest::keyClick(login->XPBut_XTDengLu, Qt::Key_Return);
 
-    EXPECT_EQ(testsupport::session().userName, QStringLiteral("admin"));
+    EXPECT_EQ(testsupport::session().userName(), QStringLiteral("admin"));
     EXPECT_TRUE(login.isNull() || !login->isVisible());
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -302,7 +302,7 @@ TEST_F(LoginTest, AFailingLookUpIsReportedUnderItsHandler)
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
     EXPECT_TRUE(login->isVisible());
-    EXPECT_TRUE(testsupport::session().userName.isEmpty());
+    EXPECT_TRUE(testsupport::session().userName().isEmpty());
 }
 
 TEST_F(LoginTest, WindowLooksAsDesigned)

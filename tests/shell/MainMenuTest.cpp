@@ -88,7 +88,7 @@ class MainMenuTest : public shelltest::ShellWindowFixture {
 protected:
     shell::Frm_NewMain* openMenu()
     {
-        auto* menu = new shell::Frm_NewMain(session());
+        auto* menu = new shell::Frm_NewMain(testsupport::program());
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->show();
         EXPECT_TRUE(shelltest::waitFor([menu] { return menu->isVisible(); }));

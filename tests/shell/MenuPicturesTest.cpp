@@ -64,7 +64,7 @@ protected:
 
     shell::Frm_NewMain* openMenu()
     {
-        auto* menu = new shell::Frm_NewMain(session());
+        auto* menu = new shell::Frm_NewMain(testsupport::program());
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->show();
         return menu;

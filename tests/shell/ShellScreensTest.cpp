@@ -16,7 +16,7 @@ TEST_F(ShellScreensTest, LoginWindow)
 {
     testsupport::addUserRow(
         db(), { QStringLiteral("1"), QStringLiteral("张三"), QStringLiteral("1"), QStringLiteral("普通用户") });
-    auto* login = new shell::Frm_login(session());
+    auto* login = new shell::Frm_login(testsupport::program());
     login->setAttribute(Qt::WA_DeleteOnClose);
     ASSERT_TRUE(login->runLoadStep());
     login->show();
@@ -27,7 +27,7 @@ TEST_F(ShellScreensTest, LoginWindow)
 
 TEST_F(ShellScreensTest, MainMenu)
 {
-    auto* menu = new shell::Frm_NewMain(session());
+    auto* menu = new shell::Frm_NewMain(testsupport::program());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->show();
     ASSERT_TRUE(shelltest::waitFor([menu] { return menu->isVisible(); }));

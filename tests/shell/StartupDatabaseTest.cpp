@@ -16,9 +16,8 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        testsupport::session().connection.reset();
-        testsupport::session().connectionString.clear();
-        testsupport::session().connectionOpened = false;
+        // A session as the program starts with: no connection yet, no file named.
+        testsupport::session() = platform::Session {};
         QFile::remove(db::databasePath());
     }
 
@@ -33,15 +32,15 @@ TEST_F(StartupDatabaseTest, AFirstReleaseDataFolderStartsWithItsUsersOnTheNewPag
         testsupport::addUserRow(
             old, { QStringLiteral("7"), QStringLiteral("zhang"), QStringLiteral("pw"), QStringLiteral("普通用户") });
     }
-    const std::optional<QStringList> users = shell::runStartup(screen, session());
+    const std::optional<QStringList> users = shell::runStartup(screen, testsupport::program());
     ASSERT_TRUE(users.has_value());
     EXPECT_EQ(*users, (QStringList { QStringLiteral("admin"), QStringLiteral("zhang") }));
     EXPECT_TRUE(dialogs.messages.empty());
-    ASSERT_TRUE(testsupport::session().connection);
-    EXPECT_EQ(testsupport::session().connection->pageSize(), db::PageSize);
+    ASSERT_TRUE(testsupport::session().connectionOpened());
+    EXPECT_EQ(testsupport::session().database().pageSize(), db::PageSize);
     EXPECT_EQ(db::scalar(db(), QStringLiteral("PRAGMA user_version"))->toInt(), db::schemaVersion());
-    EXPECT_EQ(testsupport::session().connectionString, db::databasePath());
-    EXPECT_TRUE(testsupport::session().connectionOpened);
+    EXPECT_EQ(testsupport::session().connectionString(), db::databasePath());
+    EXPECT_TRUE(testsupport::session().connectionOpened());
 }
 
 TEST_F(StartupDatabaseTest, ADatabaseOfANewerProgramEndsTheStartWithAClearMessage)
@@ -50,10 +49,9 @@ TEST_F(StartupDatabaseTest, ADatabaseOfANewerProgramEndsTheStartWithAClearMessag
         auto database = db::openAppDatabase();
         database->execute(QStringLiteral("PRAGMA user_version=%1").arg(db::schemaVersion() + 1));
     }
-    EXPECT_FALSE(shell::runStartup(screen, session()).has_value());
-    EXPECT_FALSE(testsupport::session().connectionOpened);
-    EXPECT_FALSE(testsupport::session().connection);
-    EXPECT_TRUE(testsupport::session().connectionString.isEmpty());
+    EXPECT_FALSE(shell::runStartup(screen, testsupport::program()).has_value());
+    EXPECT_FALSE(testsupport::session().connectionOpened());
+    EXPECT_TRUE(testsupport::session().connectionString().isEmpty());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Critical);
     EXPECT_EQ(dialogs.messages[0].text,
@@ -65,11 +63,11 @@ TEST_F(StartupDatabaseTest, ADatabaseOfANewerProgramEndsTheStartWithAClearMessag
 // A data folder without a database is a first start: a new database with its first user.
 TEST_F(StartupDatabaseTest, AFolderWithoutADatabaseStartsWithANewOne)
 {
-    const std::optional<QStringList> users = shell::runStartup(screen, session());
+    const std::optional<QStringList> users = shell::runStartup(screen, testsupport::program());
     ASSERT_TRUE(users.has_value());
     EXPECT_EQ(*users, QStringList { QStringLiteral("admin") });
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_TRUE(testsupport::session().connectionOpened);
+    EXPECT_TRUE(testsupport::session().connectionOpened());
 }
 
 } // namespace

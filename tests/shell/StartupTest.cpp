@@ -34,11 +34,7 @@ protected:
     }
 
     // Closes the shared connection as a new run of the program finds it.
-    void closeConnection()
-    {
-        testsupport::session().connection.reset();
-        testsupport::session().connectionOpened = false;
-    }
+    void closeConnection() { testsupport::session().closeConnection(); }
 
     static QByteArray fileBytes(const QString& path)
     {
@@ -84,20 +80,19 @@ TEST_F(StartupTest, ScreenSmallerThan1024By768ShowsTheNoticeOnly)
 TEST_F(StartupTest, SmallScreenStillStartsTheProgram)
 {
     closeConnection();
-    const std::optional<QStringList> users = shell::runStartup(QSize(12288, 9216), session());
+    const std::optional<QStringList> users = shell::runStartup(QSize(12288, 9216), testsupport::program());
     ASSERT_TRUE(users.has_value());
     EXPECT_EQ(*users, QStringList { QStringLiteral("admin") });
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("屏幕尺寸较小"));
-    EXPECT_TRUE(testsupport::session().connectionOpened);
-    ASSERT_TRUE(testsupport::session().connection);
+    EXPECT_TRUE(testsupport::session().connectionOpened());
 }
 
 TEST_F(StartupTest, MissingSettingsRowsGiveTheDefaults)
 {
-    shell::loadSettings(testsupport::session());
-    EXPECT_EQ(testsupport::session().docBackColor, 16706535);
-    EXPECT_TRUE(testsupport::session().versionCheckOnStart);
+    shell::loadSettings(testsupport::program());
+    EXPECT_EQ(testsupport::program().documentColour.value(), 16706535);
+    EXPECT_TRUE(testsupport::session().versionCheckOnStart());
     EXPECT_EQ(waybill::readInputColor(db(), waybill::InputSide::Sender), 16706535);
     EXPECT_EQ(waybill::readInputColor(db(), waybill::InputSide::Receiver), 16706535);
 }
@@ -135,9 +130,9 @@ TEST_F(StartupTest, StoredSettingsRowsLoadIntoTheGlobals)
         for (const char* table : { "Basic_beiyong", "Basic_Basic", "Basic_User" })
             db().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         setSetting(c.table, c.uid, c.value);
-        shell::loadSettings(testsupport::session());
-        EXPECT_EQ(testsupport::session().docBackColor, c.docBack);
-        EXPECT_EQ(testsupport::session().versionCheckOnStart, c.versionCheck);
+        shell::loadSettings(testsupport::program());
+        EXPECT_EQ(testsupport::program().documentColour.value(), c.docBack);
+        EXPECT_EQ(testsupport::session().versionCheckOnStart(), c.versionCheck);
         EXPECT_EQ(waybill::readInputColor(db(), waybill::InputSide::Sender), c.sender);
         EXPECT_EQ(waybill::readInputColor(db(), waybill::InputSide::Receiver), c.receiver);
     }
@@ -158,7 +153,7 @@ TEST_F(StartupTest, EmptyUserTableShowsTheNoticeOnceAndStartsWithAnEmptyList)
 {
     db().execute(QStringLiteral("DELETE FROM 用户管理"));
     closeConnection();
-    const std::optional<QStringList> users = shell::runStartup(LargeScreen, session());
+    const std::optional<QStringList> users = shell::runStartup(LargeScreen, testsupport::program());
     ASSERT_TRUE(users.has_value());
     EXPECT_TRUE(users->isEmpty());
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -174,7 +169,7 @@ TEST_F(StartupTest, TheEmptyUserListNoticeComesBeforeAFailingLaterSetting)
     setSetting(SettingsTable::Basic_User, "999", "255");
     db().execute(QStringLiteral("DELETE FROM 用户管理"));
     db().execute(QStringLiteral("DROP TABLE Basic_beiyong"));
-    EXPECT_FALSE(shell::runStartup(LargeScreen, session()).has_value());
+    EXPECT_FALSE(shell::runStartup(LargeScreen, testsupport::program()).has_value());
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("该用户编号不存在,或用户密码错误"));
     EXPECT_TRUE(dialogs.messages[1].text.contains(QStringLiteral("no such table: Basic_beiyong")));
@@ -185,10 +180,10 @@ TEST_F(StartupTest, StartupOnAWorkingDatabaseShowsNothing)
 {
     setSetting(SettingsTable::Basic_beiyong, "97", "0");
     closeConnection();
-    const std::optional<QStringList> users = shell::runStartup(LargeScreen, session());
+    const std::optional<QStringList> users = shell::runStartup(LargeScreen, testsupport::program());
     ASSERT_TRUE(users.has_value());
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(testsupport::session().connectionString, db::databasePath());
+    EXPECT_EQ(testsupport::session().connectionString(), db::databasePath());
     EXPECT_TRUE(shell::finishStartup(testsupport::session()));
 }
 
@@ -229,9 +224,8 @@ TEST_F(StartupTest, ADatabaseThatDoesNotOpenEndsTheStartNamingItAndTheBackupsAnd
         c.spoil(path);
         const QByteArray before = fileBytes(path);
 
-        EXPECT_FALSE(shell::runStartup(LargeScreen, session()).has_value());
-        EXPECT_FALSE(testsupport::session().connectionOpened);
-        EXPECT_FALSE(testsupport::session().connection);
+        EXPECT_FALSE(shell::runStartup(LargeScreen, testsupport::program()).has_value());
+        EXPECT_FALSE(testsupport::session().connectionOpened());
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Critical);
         EXPECT_EQ(dialogs.messages[0].text,
@@ -249,7 +243,7 @@ TEST_F(StartupTest, AFailingSettingsStatementEndsTheStart)
 {
     db().execute(QStringLiteral("DROP TABLE Basic_beiyong"));
     // The table would be made again on the next open, so the start runs on the open connection.
-    EXPECT_FALSE(shell::runStartup(LargeScreen, session()).has_value());
+    EXPECT_FALSE(shell::runStartup(LargeScreen, testsupport::program()).has_value());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("no such table: Basic_beiyong")));
 }
@@ -258,7 +252,7 @@ TEST_F(StartupTest, TheProgramStartsWithTheLoginWindowOrEndsOnADatabaseThatDoesN
 {
     setSetting(SettingsTable::Basic_beiyong, "97", "0");
     closeConnection();
-    ASSERT_TRUE(shell::showLoginWindow(testsupport::session()));
+    ASSERT_TRUE(shell::showLoginWindow(testsupport::program()));
     shell::Frm_login* login = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* found = qobject_cast<shell::Frm_login*>(window); found && found->isVisible())
@@ -274,7 +268,7 @@ TEST_F(StartupTest, TheProgramStartsWithTheLoginWindowOrEndsOnADatabaseThatDoesN
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray(8192, 'x'));
     file.close();
-    EXPECT_FALSE(shell::showLoginWindow(testsupport::session()));
+    EXPECT_FALSE(shell::showLoginWindow(testsupport::program()));
     for (QWidget* window : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<shell::Frm_login*>(window), nullptr);
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -302,13 +296,12 @@ private:
 
 TEST_F(FreshStartTest, AFreshDataFolderShowsTheLoginWhereAdminLogsInWithoutAPassword)
 {
-    testsupport::session().connection.reset();
-    testsupport::session().connectionOpened = false;
+    testsupport::session().closeConnection();
     ASSERT_TRUE(QFile::remove(db::databasePath()));
 
-    ASSERT_TRUE(shell::showLoginWindow(testsupport::session()));
-    EXPECT_TRUE(testsupport::session().versionCheckOnStart);
-    EXPECT_EQ(testsupport::session().docBackColor, 16706535);
+    ASSERT_TRUE(shell::showLoginWindow(testsupport::program()));
+    EXPECT_TRUE(testsupport::session().versionCheckOnStart());
+    EXPECT_EQ(testsupport::program().documentColour.value(), 16706535);
     shell::Frm_login* login = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* found = qobject_cast<shell::Frm_login*>(window); found && found->isVisible())
@@ -322,8 +315,8 @@ TEST_F(FreshStartTest, AFreshDataFolderShowsTheLoginWhereAdminLogsInWithoutAPass
     login->txtPassword->clear();
     login->XPBut_XTDengLu->click();
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(testsupport::session().userName, QStringLiteral("admin"));
-    EXPECT_EQ(testsupport::session().userRights, QStringLiteral("高级用户"));
+    EXPECT_EQ(testsupport::session().userName(), QStringLiteral("admin"));
+    EXPECT_EQ(testsupport::session().userRights(), QStringLiteral("高级用户"));
     auto* menu = ui::openedWindow<shell::Frm_NewMain>();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
@@ -347,11 +340,7 @@ protected:
         ShellWindowFixture::TearDown();
     }
 
-    static void closeForNewRun()
-    {
-        testsupport::session().connection.reset();
-        testsupport::session().connectionOpened = false;
-    }
+    static void closeForNewRun() { testsupport::session().closeConnection(); }
 
     static shell::Frm_login* visibleLogin()
     {
@@ -370,7 +359,7 @@ TEST_F(SiteAtStartTest, TheLoginShowsAtOnceWhileTheSiteKeepsSilent)
     site.setSilent(true);
     shell::setDownloadTimeout(std::chrono::milliseconds(300));
 
-    ASSERT_TRUE(shell::showLoginWindow(testsupport::session()));
+    ASSERT_TRUE(shell::showLoginWindow(testsupport::program()));
 
     EXPECT_NE(visibleLogin(), nullptr);
     EXPECT_TRUE(dialogs.messages.empty());
@@ -385,7 +374,7 @@ TEST_F(SiteAtStartTest, ANewerVersionIsAnnouncedOverTheLoginWhenTheFileArrives)
 {
     site.serve(QStringLiteral("/Zorq_Ver.txt"), 200, "Rwk-Zorq_Ver 9.0\r\n");
 
-    ASSERT_TRUE(shell::showLoginWindow(testsupport::session()));
+    ASSERT_TRUE(shell::showLoginWindow(testsupport::program()));
 
     EXPECT_NE(visibleLogin(), nullptr);
     EXPECT_TRUE(dialogs.messages.empty());

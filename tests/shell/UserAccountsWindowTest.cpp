@@ -20,7 +20,7 @@ class UserAccountsWindowTest : public testsupport::AppFixture {
 protected:
     std::unique_ptr<Frm_YongHGL> open(const QString& rights = accounts::AdvancedRights)
     {
-        testsupport::session().userRights = rights;
+        testsupport::session().signIn(testsupport::session().userName(), rights);
         return std::make_unique<Frm_YongHGL>(session());
     }
 

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         SiteFixture::SetUp();
-        testsupport::session().versionCheckOnStart = true;
+        testsupport::session().setVersionCheckOnStart(true);
     }
 
     QString localFile() const { return platform::dataPath(QStringLiteral("Zorq_Ver.txt")); }
@@ -27,7 +27,7 @@ protected:
     void check()
     {
         bool over = false;
-        shell::CheckVersionAtStart(testsupport::session().versionCheckOnStart, [&] { over = true; });
+        shell::CheckVersionAtStart(testsupport::session().versionCheckOnStart(), [&] { over = true; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return over; }, 10000));
     }
 
@@ -120,7 +120,7 @@ TEST_F(VersionCheckTest, SwitchedOffMakesNoRequestButRemovesTheOldFile)
 {
     writeOldLocalFile();
     server.serve(QStringLiteral("/Zorq_Ver.txt"), 200, "Rwk-Zorq_Ver 9.0\r\n");
-    testsupport::session().versionCheckOnStart = false;
+    testsupport::session().setVersionCheckOnStart(false);
 
     check();
 
@@ -156,7 +156,7 @@ TEST_F(VersionCheckTest, ReturnsAtOnceAndShowsTheNoticeWhenTheFileArrives)
     server.serve(QStringLiteral("/Zorq_Ver.txt"), 200, "Rwk-Zorq_Ver 9.0\r\n");
     bool over = false;
 
-    shell::CheckVersionAtStart(testsupport::session().versionCheckOnStart, [&] { over = true; });
+    shell::CheckVersionAtStart(testsupport::session().versionCheckOnStart(), [&] { over = true; });
 
     EXPECT_FALSE(over);
     EXPECT_TRUE(dialogs.messages.empty());

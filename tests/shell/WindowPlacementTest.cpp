@@ -37,8 +37,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        testsupport::session().userName = QStringLiteral("admin");
-        testsupport::session().userRights = QStringLiteral("高级用户");
+        testsupport::session().signIn(QStringLiteral("admin"), QStringLiteral("高级用户"));
         available = QGuiApplication::primaryScreen()->availableGeometry();
         const QString expected = qEnvironmentVariable("QV_SCREEN_SIZE");
         if (!expected.isEmpty()) {
@@ -79,14 +78,14 @@ protected:
 
 struct OpenedWindow {
     const char* name;
-    std::function<void(QWidget*, platform::Session&)> open;
+    std::function<void(QWidget*, shell::RunningProgram&)> open;
 };
 
 // Opens the window and returns it: the top-level window that shows and did not before.
 QWidget* openNew(const OpenedWindow& w, QWidget* menu)
 {
     const QList<QWidget*> before = QApplication::topLevelWidgets();
-    w.open(menu, testsupport::session());
+    w.open(menu, testsupport::program());
     QApplication::processEvents();
     QWidget* opened = nullptr;
     for (QWidget* candidate : QApplication::topLevelWidgets())
@@ -96,7 +95,7 @@ QWidget* openNew(const OpenedWindow& w, QWidget* menu)
 }
 
 const OpenedWindow LargeWindows[] = {
-    { "主菜单", [](QWidget*, platform::Session& session) { ui::openSessionWindow<shell::Frm_NewMain>(session); } },
+    { "主菜单", [](QWidget*, shell::RunningProgram& program) { ui::openSessionWindow<shell::Frm_NewMain>(program); } },
     { "客户订单信息", shell::openOrdersWindow },
     { "数据查询与导出", shell::openOrderQuery },
     { "快递打印模块", shell::openExpressMenu },
@@ -267,7 +266,7 @@ TEST_F(WindowPlacementTest, AWindowWhoseControlsReachPastTheRoomScrollsToThem)
 
 struct OwnedWindow {
     const char* name;
-    std::function<void(QWidget*, platform::Session&)> open;
+    std::function<void(QWidget*, shell::RunningProgram&)> open;
     std::function<QWidget*()> opened;
 };
 
@@ -282,7 +281,7 @@ TEST_F(WindowPlacementTest, TheCalendarAndTheBackupWindowOpenCentredOverTheMenuI
             { available.center() - QPoint(200, 150), available.bottomRight() - QPoint(399, 299) }) {
             menu.move(corner);
             QApplication::processEvents();
-            w.open(&menu, session());
+            w.open(&menu, testsupport::program());
             QApplication::processEvents();
             QWidget* opened = w.opened();
             ASSERT_NE(opened, nullptr) << w.name;

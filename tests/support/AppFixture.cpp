@@ -15,14 +15,16 @@ namespace testsupport {
 void resetGlobals()
 {
     // A fresh session in place of the last test's: no connection, no user, default settings.
-    session() = platform::Session {};
+    program() = shell::RunningProgram {};
 }
 
-platform::Session& session()
+shell::RunningProgram& program()
 {
-    static platform::Session running;
+    static shell::RunningProgram running;
     return running;
 }
+
+platform::Session& session() { return program().session; }
 
 platform::Session& AppFixture::session() { return testsupport::session(); }
 

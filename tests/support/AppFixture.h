@@ -6,6 +6,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Progress.h"
+#include "shell/RunningProgram.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -53,7 +54,10 @@ protected:
     ui::ProgressScript progress;
 };
 
-// The session of the test run, which AppFixture resets and opens for each test.
+// The running program of the test run (its session and start-up settings), which AppFixture resets
+// and whose session it opens for each test.
+shell::RunningProgram& program();
+// The session of the test run: program().session.
 platform::Session& session();
 
 // Resets the test run's session (and so every setting the program shares) to its start value.

@@ -45,7 +45,7 @@ void makeStageOneDatabase(const QString& path)
 
 void reopenAsUpgradedStageOneDatabase(const std::vector<StageOneUser>& users)
 {
-    testsupport::session().connection.reset();
+    testsupport::session().closeConnection();
     const QString path = db::databasePath();
     QFile::remove(path);
     makeStageOneDatabase(path);

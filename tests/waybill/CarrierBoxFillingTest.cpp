@@ -87,7 +87,7 @@ TEST_P(CarrierBoxFillingTest, TheGoodsPickerFillsTheCarriersGoodsBoxes)
     clickBox(window->box(QStringLiteral("JJwuName")));
     ASSERT_EQ(picks.picks.size(), 1u);
     EXPECT_EQ(picks.picks[0].request.title, QStringLiteral("请选择寄件物品"));
-    EXPECT_EQ(picks.picks[0].databasePath, testsupport::session().connectionString);
+    EXPECT_EQ(picks.picks[0].databasePath, testsupport::session().connectionString());
     EXPECT_EQ(goods(), *row.picked);
 
     picks.cancel();

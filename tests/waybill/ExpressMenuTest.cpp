@@ -47,7 +47,7 @@ protected:
 
     Frm_kddyMain* openMenu()
     {
-        auto* mainMenu = new shell::Frm_NewMain(session());
+        auto* mainMenu = new shell::Frm_NewMain(testsupport::program());
         mainMenu->setAttribute(Qt::WA_DeleteOnClose);
         mainMenu->show();
         mainMenu->OpenTileMenu(2);
@@ -73,7 +73,7 @@ private:
 // The tile opens the menu modeless and only once; after the back entry it opens anew.
 TEST_F(ExpressMenuTest, TheTileOpensOneModelessMenu)
 {
-    auto* mainMenu = new shell::Frm_NewMain(session());
+    auto* mainMenu = new shell::Frm_NewMain(testsupport::program());
     mainMenu->setAttribute(Qt::WA_DeleteOnClose);
     mainMenu->show();
     shelltest::mousePress(mainMenu->LblMenuFrame[2]);

@@ -97,7 +97,7 @@ TEST_F(ExpressNewUserTest, TemplateDirectAndBatchPrintsAreFoundAndOneIsDeleted)
     addCustomer("李四", "13922222222", "北京市长安街2号");
     addCustomer("王五", "13933333333", "广州市天河路3号");
 
-    auto* mainMenu = new shell::Frm_NewMain(session());
+    auto* mainMenu = new shell::Frm_NewMain(testsupport::program());
     mainMenu->setAttribute(Qt::WA_DeleteOnClose);
     mainMenu->show();
     mainMenu->OpenTileMenu(2);

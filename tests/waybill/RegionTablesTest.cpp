@@ -15,7 +15,7 @@ namespace {
 
 class RegionTablesTest : public testsupport::AppFixture {
 protected:
-    db::Database& database() { return *testsupport::session().connection; }
+    db::Database& database() { return testsupport::session().database(); }
 
     QStringList column(const QString& sql, const QVariantList& params = {})
     {
@@ -145,8 +145,8 @@ TEST_F(RegionTablesTest, ShopsOwnRowsStayOnTheNextStart)
 {
     database().execute(QStringLiteral("DELETE FROM povince; DELETE FROM city; DELETE FROM area;"
                                       "INSERT INTO povince VALUES ('7', '本地');"));
-    testsupport::session().connection.reset();
-    testsupport::session().connection = db::openDatabase(db::databasePath());
+    testsupport::session().closeConnection();
+    testsupport::session().adoptConnection(db::openDatabase(db::databasePath()));
     EXPECT_EQ(column(QStringLiteral("SELECT province FROM povince")), QStringList { QStringLiteral("本地") });
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM city")), QStringList { QStringLiteral("0") });
 }
@@ -155,8 +155,8 @@ TEST_F(RegionTablesTest, ShopsOwnRowsStayOnTheNextStart)
 TEST_F(RegionTablesTest, OlderFileGetsTheTablesSeeded)
 {
     database().execute(QStringLiteral("DROP TABLE povince; DROP TABLE city; DROP TABLE area;"));
-    testsupport::session().connection.reset();
-    testsupport::session().connection = db::openDatabase(db::databasePath());
+    testsupport::session().closeConnection();
+    testsupport::session().adoptConnection(db::openDatabase(db::databasePath()));
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM povince")), QStringList { QStringLiteral("32") });
     EXPECT_EQ(districtsOf(QStringLiteral("武汉市")).size(), 13);
 }

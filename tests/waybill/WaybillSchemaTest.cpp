@@ -14,7 +14,7 @@ namespace {
 
 class WaybillSchemaTest : public testsupport::AppFixture {
 protected:
-    db::Database& database() { return *testsupport::session().connection; }
+    db::Database& database() { return testsupport::session().database(); }
 
     QStringList columns(const QString& table)
     {
@@ -34,8 +34,8 @@ protected:
     // Closes the shared connection and opens the file again, as the next start does.
     void reopen()
     {
-        testsupport::session().connection.reset();
-        testsupport::session().connection = db::openDatabase(db::databasePath());
+        testsupport::session().closeConnection();
+        testsupport::session().adoptConnection(db::openDatabase(db::databasePath()));
     }
 };
 

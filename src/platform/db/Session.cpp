@@ -6,30 +6,25 @@ namespace platform {
 
 db::Database& Session::database() const
 {
-    if (!connection)
+    if (!m_connection)
         throw db::DbError(21, QStringLiteral("数据库连接尚未打开"));
-    return *connection;
+    return *m_connection;
 }
 
 void Session::adoptConnection(std::unique_ptr<db::Database> database)
 {
-    connectionString = database->path();
-    connection = std::move(database);
-    connectionOpened = true;
+    m_connectionString = database->path();
+    m_connection = std::move(database);
 }
 
-void Session::closeConnection()
-{
-    connection.reset();
-    connectionOpened = false;
-}
+void Session::closeConnection() { m_connection.reset(); }
 
 void Session::signIn(const QString& name, const QString& rights)
 {
-    userName = name;
-    userRights = rights;
+    m_userName = name;
+    m_userRights = rights;
 }
 
-void Session::setDocBackColor(qint64 colour) { docBackColor = colour; }
+void Session::setVersionCheckOnStart(bool check) { m_versionCheckOnStart = check; }
 
 } // namespace platform

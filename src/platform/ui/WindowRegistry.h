@@ -43,12 +43,13 @@ W* openWindow(
     return openWindowMadeBy<W>([parent] { return new W(parent); }, std::move(beforeShow), placement);
 }
 
-// A window whose constructor takes the session first, then its owner.
-template <class W, class Session>
-W* openSessionWindow(Session& session, QWidget* parent = nullptr, std::function<void(W*)> beforeShow = {},
+// A window whose constructor takes what it is handed first (the session, or the running program
+// for the main menu), then its owner.
+template <class W, class Handed>
+W* openSessionWindow(Handed& handed, QWidget* parent = nullptr, std::function<void(W*)> beforeShow = {},
     Placement placement = Placement::AsItStands)
 {
-    return openWindowMadeBy<W>([&session, parent] { return new W(session, parent); }, std::move(beforeShow), placement);
+    return openWindowMadeBy<W>([&handed, parent] { return new W(handed, parent); }, std::move(beforeShow), placement);
 }
 
 template <class W> W* openedWindow() { return static_cast<W*>(findOpenWindow(typeid(W).name())); }

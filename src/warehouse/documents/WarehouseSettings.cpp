@@ -2,7 +2,6 @@
 
 #include "platform/accounts/UserTable.h"
 #include "platform/db/Database.h"
-#include "platform/db/Settings.h"
 #include "warehouse/DocumentTypes.h"
 
 namespace warehouse {
@@ -21,11 +20,6 @@ void saveNumberingRule(db::Database& database, const QString& type, const Number
     db::exec(database, QStringLiteral("INSERT INTO Basic_Bhset (单据类型, 编号规则, 是否加日期) VALUES (?, ?, ?)"),
         { type, rule.prefix, rule.withDate ? 1 : 0 });
     transaction.commit();
-}
-
-void saveDocBackColor(db::Database& database, qint64 colour)
-{
-    db::replaceSetting(database, db::SettingsTable::Basic_User, QStringLiteral("999"), QString::number(colour));
 }
 
 QStringList initialisedTables()

@@ -1,9 +1,9 @@
 #pragma once
 
-// The warehouse module's settings: the numbering rule of each document type (Basic_Bhset), the
-// documents' background colour (row '999' of Basic_User, which start-up reads), and the warehouse
-// data initialisation, which empties the warehouse's documents, stock and registers, the log and
-// the user accounts and leaves the one user "admin" (empty password, "高级用户").
+// The warehouse module's settings: the numbering rule of each document type (Basic_Bhset) and the
+// warehouse data initialisation, which empties the warehouse's documents, stock and registers, the
+// log and the user accounts and leaves the one user "admin" (empty password, "高级用户"). The
+// documents' background colour, which the same window sets, is DocumentColour's.
 //
 // Each write is one transaction with bound values: a failure throws db::DbError and changes
 // nothing, so a rule is never lost between its delete and its insert, and the accounts are never
@@ -33,9 +33,6 @@ QString previewNumbering(const NumberingRule& rule, const QDate& today);
 
 // Replaces the rule row of `type` (an empty type too): one row per type.
 void saveNumberingRule(db::Database& database, const QString& type, const NumberingRule& rule);
-
-// Stores the documents' colour, a Windows colour value.
-void saveDocBackColor(db::Database& database, qint64 colour);
 
 // Empties the tables of initialisedTables() that exist and adds the user "admin"; all or nothing.
 void initWarehouseData(db::Database& database);

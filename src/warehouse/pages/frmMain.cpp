@@ -76,10 +76,11 @@ QString warehouseHelpText()
 
 } // namespace warehouse
 
-frmMain::frmMain(platform::Session& session, QWidget* parent)
+frmMain::frmMain(platform::Session& session, warehouse::DocumentColour& colour, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_session(session)
-    , m_context(warehouse::contextOf(session))
+    , m_documentColour(colour)
+    , m_context(warehouse::contextOf(session, colour))
 {
     setWindowTitle(warehouse::DesignCaption);
     resize(platform::twipsToPx(15480), platform::twipsToPx(11010));
@@ -163,7 +164,7 @@ void frmMain::buildToolbar(QWidget* area)
     connect(asPopup7, &QToolButton::clicked, this, &frmMain::asPopup7_Click);
     connect(asPopup10, &QToolButton::clicked, this, &QWidget::close);
     connect(asPopup26, &QToolButton::clicked, this, [this] {
-        Frm_Backup settings(m_session, ui::dialogOwner(this));
+        Frm_Backup settings(m_session, m_documentColour, ui::dialogOwner(this));
         ui::execModal(settings);
     });
 }

@@ -4,6 +4,7 @@
 #include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
+#include "warehouse/DocumentColour.h"
 #include "warehouse/DocumentTypes.h"
 #include "warehouse/documents/WarehouseSettings.h"
 #include "warehouse/windows/DocumentWindow.h"
@@ -17,10 +18,11 @@
 
 using platform::setGeometryTwips;
 
-Frm_Backup::Frm_Backup(platform::Session& session, QWidget* parent)
+Frm_Backup::Frm_Backup(platform::Session& session, warehouse::DocumentColour& colour, QWidget* parent)
     : QDialog(parent)
     , m_session(session)
-    , m_context(warehouse::contextOf(session))
+    , m_documentColour(colour)
+    , m_context(warehouse::contextOf(session, colour))
 {
     setObjectName(QStringLiteral("Frm_Backup"));
     setWindowTitle(QStringLiteral("仓库模块参数"));
@@ -106,13 +108,11 @@ void Frm_Backup::SaveNumberingRule()
 void Frm_Backup::SetDocBackColor()
 {
     const std::optional<QColor> chosen
-        = ui::chooseColor(this, QStringLiteral("单据背景色设置"), platform::fromWinColor(m_session.docBackColor));
+        = ui::chooseColor(this, QStringLiteral("单据背景色设置"), platform::fromWinColor(m_documentColour.value()));
     if (!chosen)
         return;
-    const qint64 colour = platform::toWinColor(*chosen);
     try {
-        warehouse::saveDocBackColor(m_context.db(), colour);
-        m_session.setDocBackColor(colour);
+        m_documentColour.change(m_context.db(), platform::toWinColor(*chosen));
     } catch (const std::exception& failure) {
         ui::reportHandlerFailure(QStringLiteral("SetDocBackColor："), failure, this);
     }
@@ -132,6 +132,6 @@ void Frm_Backup::InitWarehouseData()
         ui::reportHandlerFailure(QStringLiteral("InitWarehouseData："), failure, this);
         return;
     }
-    m_session.signIn(QStringLiteral("admin"), m_session.userRights);
+    m_session.signIn(QStringLiteral("admin"), m_session.userRights());
     ui::message(QStringLiteral("系统初始化成功!"), {}, ui::Icon::None, ui::Buttons::Ok, this);
 }

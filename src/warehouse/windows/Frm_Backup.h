@@ -19,8 +19,9 @@ class QPushButton;
 // No Q_OBJECT: moc cannot read the controls' Chinese names; connections use member pointers.
 class Frm_Backup : public QDialog {
 public:
-    // The settings of the session's database; the document colour chosen here is the session's from then on.
-    explicit Frm_Backup(platform::Session& session, QWidget* parent = nullptr);
+    // The settings of the session's database; the document colour chosen here is `colour`'s from
+    // then on, and an initialisation signs the session in as "admin".
+    Frm_Backup(platform::Session& session, warehouse::DocumentColour& colour, QWidget* parent = nullptr);
 
     QGroupBox* XPFrame14;
     std::array<QLabel*, 5> Label8 {}; // 1 to 4
@@ -39,5 +40,6 @@ public:
 
 private:
     platform::Session& m_session;
+    warehouse::DocumentColour& m_documentColour;
     warehouse::WarehouseContext m_context;
 };

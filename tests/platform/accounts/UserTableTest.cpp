@@ -152,7 +152,7 @@ TEST_P(UserFileTest, NoRowOfTheFileHoldsAPasswordAsText)
         }
     }
     // Closed, so everything is in the file itself and nothing waits in its log.
-    testsupport::session().connection.reset();
+    testsupport::session().closeConnection();
     const QString dump = dumpedRows(db::databasePath());
     ASSERT_TRUE(dump.contains(QStringLiteral("INSERT INTO \"用户管理\""))) << "sqlcipher shell: " << dump.toStdString();
     for (const QString& password : { ZhangPassword, WangPassword })
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Files, UserFileTest, ::testing::Values(UserFile::Fresh,
 TEST_F(UserTableTest, TheUpgradeLeavesNoPasswordTextInTheFilesPages)
 {
     testsupport::reopenAsUpgradedStageOneDatabase(firstReleaseUsers);
-    testsupport::session().connection.reset();
+    testsupport::session().closeConnection();
     const QByteArray pages = decryptedPages(db::databasePath(), db::PageSize);
     ASSERT_TRUE(pages.contains("CREATE TABLE 用户管理")) << "the pages did not decrypt";
     ASSERT_TRUE(pages.contains("$argon2id$"));
@@ -179,7 +179,7 @@ TEST_F(UserTableTest, TheUpgradeLeavesNoPasswordTextInTheFilesPages)
 
 TEST_F(UserTableTest, ABackupMadeBeforeTheUpgradeKeepsItsTextAndOpensAsHistoryUnchanged)
 {
-    testsupport::session().connection.reset();
+    testsupport::session().closeConnection();
     const QString backup = platform::dataSubFolder(db::BackupFolderName) + QStringLiteral("/VezAZ2020010108.db");
     testsupport::makeStageOneDatabase(backup);
     {
@@ -202,7 +202,7 @@ TEST_F(UserTableTest, ABackupMadeBeforeTheUpgradeKeepsItsTextAndOpensAsHistoryUn
 
 TEST_F(UserTableTest, AFailedUpgradeLeavesEveryPasswordAsItWas)
 {
-    testsupport::session().connection.reset();
+    testsupport::session().closeConnection();
     const QString path = db::databasePath();
     QFile::remove(path);
     testsupport::makeStageOneDatabase(path);

@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        testsupport::session().connection.reset();
+        testsupport::session().closeConnection();
         QFile::remove(db::databasePath());
         path = db::databasePath();
     }
@@ -153,18 +153,18 @@ TEST_F(AppDatabaseTest, TheFirstReleasesOwnFileIsUpgradedAtStartAndKeepsEveryRow
     EXPECT_NE(before.find("张三"), std::string::npos) << before;
 
     shell::openAppConnection(testsupport::session());
-    EXPECT_EQ(testsupport::session().connection->pageSize(), db::PageSize);
-    EXPECT_EQ(pageSizeOf(*testsupport::session().connection), db::PageSize);
-    EXPECT_EQ(userVersionOf(*testsupport::session().connection), db::schemaVersion());
-    EXPECT_EQ(db::scalar(*testsupport::session().connection, QStringLiteral("PRAGMA journal_mode"))->toString(),
+    EXPECT_EQ(testsupport::session().database().pageSize(), db::PageSize);
+    EXPECT_EQ(pageSizeOf(testsupport::session().database()), db::PageSize);
+    EXPECT_EQ(userVersionOf(testsupport::session().database()), db::schemaVersion());
+    EXPECT_EQ(db::scalar(testsupport::session().database(), QStringLiteral("PRAGMA journal_mode"))->toString(),
         QStringLiteral("wal"));
-    EXPECT_EQ(shell::loadUserList(*testsupport::session().connection),
+    EXPECT_EQ(shell::loadUserList(testsupport::session().database()),
         (QStringList { QStringLiteral("admin"), QStringLiteral("zhang") }));
     // The passwords it held as text are hashes now.
     EXPECT_TRUE(
-        testsupport::storesPassword(*testsupport::session().connection, QStringLiteral("zhang"), QStringLiteral("pw")));
-    EXPECT_TRUE(testsupport::storesPassword(*testsupport::session().connection, QStringLiteral("admin"), QString()));
-    testsupport::session().connection.reset();
+        testsupport::storesPassword(testsupport::session().database(), QStringLiteral("zhang"), QStringLiteral("pw")));
+    EXPECT_TRUE(testsupport::storesPassword(testsupport::session().database(), QStringLiteral("admin"), QString()));
+    testsupport::session().closeConnection();
 
     // Every table exactly as a new file has it, and every index a new file has.
     QTemporaryDir freshFolder;

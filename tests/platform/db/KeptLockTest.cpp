@@ -93,7 +93,7 @@ void pickReceiverWithTheDialog(AppFixture&, selection::PickScript& picks, ui::Di
         return shown.result();
     };
     const waybill::RowSource& receiver = *waybill::carriers::申通快递().receiverPicker;
-    selection::pick(testsupport::session().connectionString,
+    selection::pick(testsupport::session().connectionString(),
         { .sql = waybill::pickerStatement(receiver), .title = receiver.title });
 }
 
@@ -101,7 +101,7 @@ void pickContentsRow(AppFixture&, selection::PickScript& picks, ui::DialogScript
 {
     picks.chooseListRow(0);
     const waybill::RowSource& contents = *waybill::carriers::申通快递().contentsPicker;
-    selection::pick(testsupport::session().connectionString,
+    selection::pick(testsupport::session().connectionString(),
         { .sql = waybill::pickerStatement(contents), .title = contents.title, .form = selection::PickForm::Short });
 }
 
@@ -109,7 +109,7 @@ void pickCounter(AppFixture&, selection::PickScript& picks, ui::DialogScript&)
 {
     picks.chooseListRow(0);
     QLineEdit box;
-    warehouse::PickFilterValue(testsupport::session().connectionString, warehouse::FilterPicker::Counter, &box);
+    warehouse::PickFilterValue(testsupport::session().connectionString(), warehouse::FilterPicker::Counter, &box);
 }
 
 void queryHistoryOfABackup(AppFixture& fixture, selection::PickScript&, ui::DialogScript&)

@@ -152,7 +152,7 @@ protected:
 
 TEST_F(LoadPickListTest, ReadsHeadersDeclaredTypesAndCellTexts)
 {
-    const selection::PickList list = selection::loadPickList(testsupport::session().connectionString,
+    const selection::PickList list = selection::loadPickList(testsupport::session().connectionString(),
         QStringLiteral(
             "select 样品.编号, 名称, 单价, 入库日期 as 日期, 备注, 单价 * 2 as 双价 from 样品 order by 编号"));
     ASSERT_EQ(list.columnCount(), 6);
@@ -173,7 +173,7 @@ TEST_F(LoadPickListTest, ReadsHeadersDeclaredTypesAndCellTexts)
 
 TEST_F(LoadPickListTest, BindsTheCallersValues)
 {
-    const selection::PickList list = selection::loadPickList(testsupport::session().connectionString,
+    const selection::PickList list = selection::loadPickList(testsupport::session().connectionString(),
         QStringLiteral("select 编号, 名称 from 样品 where 名称 = ?"), { QStringLiteral("O'Neil 茶壶") });
     ASSERT_EQ(list.rowCount(), 1);
     EXPECT_EQ(list.text(0, 0), QStringLiteral("2"));
@@ -182,7 +182,7 @@ TEST_F(LoadPickListTest, BindsTheCallersValues)
 TEST_F(LoadPickListTest, AnEmptyListKeepsItsHeaders)
 {
     const selection::PickList list = selection::loadPickList(
-        testsupport::session().connectionString, QStringLiteral("select 编号, 名称 from 样品 where 编号 > 99"));
+        testsupport::session().connectionString(), QStringLiteral("select 编号, 名称 from 样品 where 编号 > 99"));
     EXPECT_EQ(list.rowCount(), 0);
     ASSERT_EQ(list.columnCount(), 2);
     EXPECT_EQ(list.columns[1].name, QStringLiteral("名称"));
@@ -192,13 +192,13 @@ TEST_F(LoadPickListTest, RefusedStatementsThrow)
 {
     for (const char* sql : { "select 不存在 from 样品", "select 编号 from 样品 order by 编号 order by 名称", "" })
         EXPECT_THROW(
-            selection::loadPickList(testsupport::session().connectionString, QString::fromUtf8(sql)), db::DbError)
+            selection::loadPickList(testsupport::session().connectionString(), QString::fromUtf8(sql)), db::DbError)
             << sql;
 }
 
 TEST_F(LoadPickListTest, TheListsConnectionOnlyReads)
 {
-    EXPECT_THROW(selection::loadPickList(testsupport::session().connectionString, QStringLiteral("delete from 样品")),
+    EXPECT_THROW(selection::loadPickList(testsupport::session().connectionString(), QStringLiteral("delete from 样品")),
         db::DbError);
     EXPECT_EQ(db::scalar(db(), QStringLiteral("select count(*) from 样品"))->toInt(), 2);
 }
@@ -208,8 +208,8 @@ TEST_F(LoadPickListTest, ReadsWhileTheSharedConnectionIsWritingAndHoldsNoLockAft
     {
         db::Transaction writing(db());
         db::exec(db(), QStringLiteral("INSERT INTO 样品 (编号, 名称) VALUES (3, '未提交')"));
-        const selection::PickList list
-            = selection::loadPickList(testsupport::session().connectionString, QStringLiteral("select 编号 from 样品"));
+        const selection::PickList list = selection::loadPickList(
+            testsupport::session().connectionString(), QStringLiteral("select 编号 from 样品"));
         EXPECT_EQ(list.rowCount(), 2);
         writing.commit();
     }

@@ -42,9 +42,9 @@ TEST_F(PickScriptTest, AnswersEachPickInTurnAndRecordsWhatWasAsked)
         {}, // nothing queued: as if cancelled
     };
     for (const PickAnswer& answer : expected)
-        EXPECT_EQ(selection::pick(testsupport::session().connectionString, receivers), answer);
+        EXPECT_EQ(selection::pick(testsupport::session().connectionString(), receivers), answer);
     ASSERT_EQ(picks.picks.size(), 5u);
-    EXPECT_EQ(picks.picks[0].databasePath, testsupport::session().connectionString);
+    EXPECT_EQ(picks.picks[0].databasePath, testsupport::session().connectionString());
     EXPECT_EQ(picks.picks[0].request.sql, receivers.sql);
     EXPECT_EQ(picks.picks[0].request.params, receivers.params);
     EXPECT_EQ(picks.picks[0].request.title, QStringLiteral("请选择收货人"));
@@ -56,7 +56,7 @@ TEST_F(PickScriptTest, AListRowOfARefusedStatementIsNothingChosen)
 {
     picks.chooseListRow(0);
     EXPECT_FALSE(selection::pick(
-        testsupport::session().connectionString, { .sql = QStringLiteral("select 不存在 from Basic_Khgl") })
+        testsupport::session().connectionString(), { .sql = QStringLiteral("select 不存在 from Basic_Khgl") })
                      .chosen());
 }
 

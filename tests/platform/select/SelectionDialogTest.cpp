@@ -46,7 +46,7 @@ protected:
         const QString& sql, const QVariantList& params = {}, selection::PickForm form = selection::PickForm::Full)
     {
         auto dialog = std::make_unique<SelectionDialog>();
-        dialog->setStatement(testsupport::session().connectionString, sql, params);
+        dialog->setStatement(testsupport::session().connectionString(), sql, params);
         dialog->title = QStringLiteral("请选择仓库");
         if (form == selection::PickForm::Short)
             dialog->setShortForm();
@@ -286,7 +286,7 @@ TEST_F(SelectionDialogTest, PickShowsTheDialogAndReturnsTheChoice)
             c.act(*dialog);
             return shown.result();
         };
-        const PickAnswer answer = selection::pick(testsupport::session().connectionString,
+        const PickAnswer answer = selection::pick(testsupport::session().connectionString(),
             { QStringLiteral("SELECT 物品编号,物品名称,物品数量,备注 from 物品 where 物品名称 = ?"),
                 { QStringLiteral("茶壶") }, QStringLiteral("请选择寄件物品"), c.form });
         EXPECT_EQ(answer, c.expected) << c.name;

@@ -27,7 +27,7 @@ TEST_F(SelectionScreensTest, SelectionDialogFullAndShort)
     };
     for (const auto& c : cases) {
         selection::SelectionDialog dialog;
-        dialog.setStatement(testsupport::session().connectionString, QString::fromUtf8(c.sql));
+        dialog.setStatement(testsupport::session().connectionString(), QString::fromUtf8(c.sql));
         dialog.title = QString::fromUtf8(c.title);
         if (c.shortForm)
             dialog.setShortForm();

@@ -41,7 +41,7 @@ protected:
     void openSettings(std::function<void(Frm_Backup&)> settingsSteps)
     {
         onSettings = std::move(settingsSteps);
-        Frm_Backup settings(session());
+        Frm_Backup settings(session(), testsupport::program().documentColour);
         ui::execModal(settings);
         onSettings = nullptr;
     }
@@ -114,13 +114,14 @@ TEST_F(WarehouseSettingsTest, TheRuleEditorLoadsPreviewsAndReplacesOneRowPerType
 
 TEST_F(WarehouseSettingsTest, TheDocumentColourIsChosenFromTheCurrentOneAndKept)
 {
-    testsupport::session().docBackColor = platform::DefaultInputColor;
+    // A fresh database stores no colour: start-up reads the input colour.
+    testsupport::program().documentColour.load(testsupport::session().database());
     const QColor chosen(10, 120, 200);
     dialogs.color(std::nullopt);
     dialogs.color(chosen);
     openSettings([&](Frm_Backup& w) {
         w.单据背景色设置->click();
-        EXPECT_EQ(testsupport::session().docBackColor, platform::DefaultInputColor);
+        EXPECT_EQ(testsupport::program().documentColour.value(), platform::DefaultInputColor);
         EXPECT_FALSE(db::readSetting(db(), db::SettingsTable::Basic_User, QStringLiteral("999")));
         w.单据背景色设置->click();
     });
@@ -128,7 +129,7 @@ TEST_F(WarehouseSettingsTest, TheDocumentColourIsChosenFromTheCurrentOneAndKept)
     EXPECT_EQ(dialogs.colorStarts[0], platform::fromWinColor(platform::DefaultInputColor));
     EXPECT_EQ(dialogs.dialogCaptions.back(), QStringLiteral("单据背景色设置"));
     const qint64 stored = platform::toWinColor(chosen);
-    EXPECT_EQ(testsupport::session().docBackColor, stored);
+    EXPECT_EQ(testsupport::program().documentColour.value(), stored);
     EXPECT_EQ(
         tableRows(db(), QStringLiteral("SELECT Uid, 备用1, 备用2, 备用3, 背景色 FROM Basic_User WHERE Uid = '999'")),
         QStringList { QStringLiteral("999|9|9|0|") + QString::number(stored) });
@@ -136,9 +137,28 @@ TEST_F(WarehouseSettingsTest, TheDocumentColourIsChosenFromTheCurrentOneAndKept)
     open(warehouse::DocKind::WriteOff, warehouse::DocState::New,
         [&](warehouse::DocumentWindow& w) { EXPECT_EQ(w.XPFrame1->palette().color(QPalette::Window), chosen); });
     // A restarted program reads it again.
-    testsupport::session().docBackColor = 0;
-    shell::loadSettings(testsupport::session());
-    EXPECT_EQ(testsupport::session().docBackColor, stored);
+    testsupport::program().documentColour = {};
+    shell::loadSettings(testsupport::program());
+    EXPECT_EQ(testsupport::program().documentColour.value(), stored);
+}
+
+TEST_F(WarehouseSettingsTest, TheColourChosenFromTheWarehouseWindowHoldsForItsNextDocument)
+{
+    // The warehouse window hands its settings window and its documents the program's one colour.
+    testsupport::program().documentColour.load(testsupport::session().database());
+    testsupport::session().signIn(QStringLiteral("admin"), accounts::AdvancedRights);
+    frmMain main(session(), testsupport::program().documentColour);
+    main.Form_Load(QDate(2026, 3, 5));
+    const QColor chosen(200, 40, 90);
+    dialogs.color(chosen);
+    onSettings = [](Frm_Backup& w) { w.单据背景色设置->click(); };
+    main.asPopup26->click();
+    onSettings = nullptr;
+    ASSERT_EQ(dialogs.colorStarts.size(), 1u);
+    EXPECT_EQ(dialogs.colorStarts[0], platform::fromWinColor(platform::DefaultInputColor));
+    EXPECT_EQ(testsupport::program().documentColour.value(), platform::toWinColor(chosen));
+    openFromToolbar(main.asPopup17,
+        [&](warehouse::DocumentWindow& w) { EXPECT_EQ(w.XPFrame1->palette().color(QPalette::Window), chosen); });
 }
 
 TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmin)
@@ -167,7 +187,7 @@ TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmi
         return counts;
     };
     const QStringList before = snapshot();
-    testsupport::session().userName = QStringLiteral("小李");
+    testsupport::session().signIn(QStringLiteral("小李"), testsupport::session().userRights());
 
     // No changes nothing; a failing admin insert changes nothing either.
     dialogs.answer(ui::Answer::Ok);
@@ -190,7 +210,7 @@ TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmi
     openSettings([](Frm_Backup& w) { w.系统初始化->click(); });
     EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("SQLiteInitWarehouseData：refused"));
     EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(testsupport::session().userName, QStringLiteral("小李"));
+    EXPECT_EQ(testsupport::session().userName(), QStringLiteral("小李"));
 
     db().execute(QStringLiteral("DROP TRIGGER refuse"));
     dialogs.answer(ui::Answer::Ok);
@@ -206,14 +226,14 @@ TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmi
     EXPECT_EQ(tableRows(db(), QStringLiteral("SELECT 用户名, ID IS NULL, 用户权限 FROM 用户管理")),
         QStringList { QStringLiteral("admin|1|高级用户") });
     EXPECT_TRUE(testsupport::storesPassword(db(), QStringLiteral("admin"), QString()));
-    EXPECT_EQ(testsupport::session().userName, QStringLiteral("admin"));
+    EXPECT_EQ(testsupport::session().userName(), QStringLiteral("admin"));
 }
 
 TEST_F(WarehouseSettingsTest, OnlyAnAdvancedUserOpensTheSettingsFromTheToolbar)
 {
     for (const QString& rights : { accounts::OrdinaryRights, QStringLiteral("admin"), accounts::AdvancedRights }) {
-        testsupport::session().userRights = rights;
-        frmMain main(session());
+        testsupport::session().signIn(testsupport::session().userName(), rights);
+        frmMain main(session(), testsupport::program().documentColour);
         main.Form_Load(QDate(2026, 3, 5));
         bool opened = false;
         onSettings = [&](Frm_Backup&) { opened = true; };

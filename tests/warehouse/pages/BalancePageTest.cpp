@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         WarehouseWindowFixture::SetUp();
-        testsupport::session().userName = QStringLiteral("admin");
+        testsupport::session().signIn(QStringLiteral("admin"), testsupport::session().userRights());
         warehousetest::addWarehouseRow(db(), 1, QStringLiteral("一号库"));
         for (const char* code : { "G1", "G2" })
             warehousetest::addNamedGoods(db(), QString::fromUtf8(code), QString::fromUtf8(code) + QStringLiteral("名"));

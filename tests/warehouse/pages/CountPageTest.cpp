@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         WarehouseWindowFixture::SetUp();
-        testsupport::session().userName = QStringLiteral("admin");
+        testsupport::session().signIn(QStringLiteral("admin"), testsupport::session().userRights());
         stocktest::fillStock(db());
         warehousetest::addOpeningRow(
             db(), { .goods = QStringLiteral("A001"), .warehouse = 1, .opening = stocktest::units("3") });
@@ -135,7 +135,7 @@ TEST_F(CountPageTest, TheEditorStampsAValidCountAndRefusesTheRest)
 
 TEST_F(CountPageTest, OrdinaryUsersGetNoEditor)
 {
-    testsupport::session().userRights = accounts::OrdinaryRights;
+    testsupport::session().signIn(testsupport::session().userName(), accounts::OrdinaryRights);
     frmMain& w = queried();
     EXPECT_FALSE(control<QPushButton>(w.countPage, "XPBut暂存数据")->isEnabled());
     EXPECT_FALSE(control<QPushButton>(w.countPage, "XPBut期初数设定")->isEnabled());

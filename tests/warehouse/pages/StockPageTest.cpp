@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         WarehouseWindowFixture::SetUp();
-        testsupport::session().userName = QStringLiteral("admin");
+        testsupport::session().signIn(QStringLiteral("admin"), testsupport::session().userRights());
         stocktest::fillStock(db());
     }
     frmMain& open() { return openWindow(QDate(2026, 12, 1)); }
@@ -288,7 +288,7 @@ TEST_F(StockPageTest, FilterBoxesArePickedByDoubleClick)
         EXPECT_EQ(picks.picks.back().request.sql, QString::fromUtf8(c.sql));
         EXPECT_EQ(picks.picks.back().request.title, QString::fromUtf8(c.title));
         EXPECT_EQ(picks.picks.back().request.form, selection::PickForm::Full);
-        EXPECT_EQ(picks.picks.back().databasePath, testsupport::session().connectionString);
+        EXPECT_EQ(picks.picks.back().databasePath, testsupport::session().connectionString());
         EXPECT_EQ(c.box->text(), QString::fromUtf8(c.text));
     }
     picks.cancel();

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        testsupport::session().userRights = accounts::AdvancedRights;
+        testsupport::session().signIn(testsupport::session().userName(), accounts::AdvancedRights);
     }
     void TearDown() override
     {
@@ -37,7 +37,7 @@ protected:
     // Makes the window and runs its load step; `today` is the load's day.
     frmMain& openWindow(const QDate& today = QDate(2026, 12, 1))
     {
-        window = std::make_unique<frmMain>(session());
+        window = std::make_unique<frmMain>(session(), testsupport::program().documentColour);
         window->Form_Load(today);
         return *window;
     }

@@ -43,7 +43,7 @@ protected:
     {
         WarehouseWindowFixture::SetUp();
         m_previousEnd = shell::setEndProgramAction([this] { ++endCalls; });
-        testsupport::session().userName = QStringLiteral("admin");
+        testsupport::session().signIn(QStringLiteral("admin"), testsupport::session().userRights());
     }
     void TearDown() override
     {
@@ -59,8 +59,8 @@ protected:
 
     std::unique_ptr<frmMain> load(const QString& rights, const QDate& today = QDate(2026, 12, 1))
     {
-        testsupport::session().userRights = rights;
-        auto mainWindow = std::make_unique<frmMain>(session());
+        testsupport::session().signIn(testsupport::session().userName(), rights);
+        auto mainWindow = std::make_unique<frmMain>(session(), testsupport::program().documentColour);
         mainWindow->Form_Load(today);
         return mainWindow;
     }
@@ -75,7 +75,7 @@ TEST_F(WarehouseWindowTest, LoadStepsFillTheFrameFromTheSettings)
     db::replaceSetting(db(), db::SettingsTable::Basic_User, QStringLiteral("98"), QStringLiteral("一号库"));
     warehousetest::addWarehouseRow(db(), 1, QStringLiteral("一号库"), QStringLiteral("按月"));
     db::exec(db(), QStringLiteral("INSERT INTO 产品半成品 VALUES ('成品B'), ('成品A')"));
-    auto mainWindow = std::make_unique<frmMain>(session());
+    auto mainWindow = std::make_unique<frmMain>(session(), testsupport::program().documentColour);
     mainWindow->Form_Load(QDate(2026, 12, 23));
     EXPECT_EQ(mainWindow->windowTitle(), QStringLiteral("星河仓库管理系统"));
     EXPECT_EQ(control<QComboBox>(mainWindow->stockPage, "DataCombo1")->currentText(), QStringLiteral("一号库"));
@@ -94,7 +94,7 @@ TEST_F(WarehouseWindowTest, LoadStepsFillTheFrameFromTheSettings)
 
     // Without the settings rows the design caption stays and nothing is queried.
     db().execute(QStringLiteral("DELETE FROM Basic_User"));
-    auto plain = std::make_unique<frmMain>(session());
+    auto plain = std::make_unique<frmMain>(session(), testsupport::program().documentColour);
     plain->Form_Load(QDate(2026, 12, 22));
     EXPECT_EQ(plain->windowTitle(), QStringLiteral("仓库管理模块"));
     EXPECT_EQ(plain->warehouseSelection().id(), QString());
@@ -266,7 +266,7 @@ TEST_F(WarehouseWindowTest, TileOpensTheWindowAndClosingBesideTheMenuAsksNothing
 {
     QWidget menu;
     menu.show();
-    shell::openWarehouseWindow(&menu, session());
+    shell::openWarehouseWindow(&menu, testsupport::program());
     auto* mainWindow = ui::openedWindow<frmMain>();
     ASSERT_NE(mainWindow, nullptr);
     EXPECT_TRUE(mainWindow->isVisible());
@@ -291,7 +291,7 @@ TEST_F(WarehouseWindowTest, ClosingTheLastWindowAsksAndYesEndsTheProgram)
     dialogs.answer(ui::Answer::Yes);
     EXPECT_TRUE(mainWindow->close());
     EXPECT_EQ(endCalls, 1);
-    EXPECT_FALSE(testsupport::session().connection);
+    EXPECT_FALSE(testsupport::session().connectionOpened());
 }
 
 } // namespace

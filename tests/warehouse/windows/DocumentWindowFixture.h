@@ -44,9 +44,9 @@ protected:
     {
         AppFixture::SetUp();
         addRequisitionMasterData(db());
-        testsupport::session().userName = QStringLiteral("admin");
-        testsupport::session().userRights = accounts::OrdinaryRights;
-        for (const warehouse::DocKind kind : approvalKinds())
+        testsupport::session().signIn(QStringLiteral("admin"), accounts::OrdinaryRights);
+        for (auto kind :
+            { warehouse::DocKind::WriteOff, warehouse::DocKind::Requisition, warehouse::DocKind::PurchaseRequest })
             warehouse::documentFields(kind) = {};
         warehouse::setDocumentToday([] { return QDate(2026, 3, 5); });
         dialogs.modal = [this](QDialog& dialog) {
@@ -82,7 +82,8 @@ protected:
         std::function<void(warehouse::DocumentWindow&)> onWindow, const warehouse::StoredDocument* stored = nullptr)
     {
         steps = std::move(onWindow);
-        warehouse::openDocumentWindow(warehouse::contextOf(testsupport::session()), kind, state, stored);
+        warehouse::openDocumentWindow(
+            warehouse::contextOf(testsupport::session(), testsupport::program().documentColour), kind, state, stored);
         steps = nullptr;
     }
 

@@ -136,7 +136,7 @@ TEST_F(DocumentWindowTest, ANewDocumentIsDatedAndNumberedFromTheLargestSerial)
 
 TEST_F(DocumentWindowTest, FrameHasTheFormsSizeCaptionsRowsAndColours)
 {
-    testsupport::session().docBackColor = 0x00C0FFC0;
+    testsupport::program().documentColour.change(testsupport::session().database(), 0x00C0FFC0);
     struct Case {
         DocKind kind;
         QSize size;
@@ -227,7 +227,7 @@ TEST_F(DocumentWindowTest, PickersFillTheirTargetsOnlyFromAChosenRowAndNotWhenLo
         EXPECT_EQ(warehousePick.request.form, selection::PickForm::Short);
         EXPECT_EQ(warehousePick.request.params, (QVariantList { QStringLiteral("G1"), QStringLiteral("G1") }));
         const selection::PickList list = selection::loadPickList(
-            testsupport::session().connectionString, warehousePick.request.sql, warehousePick.request.params);
+            testsupport::session().connectionString(), warehousePick.request.sql, warehousePick.request.params);
         EXPECT_EQ(list.rowTexts(0), (QStringList { "1", "W1", "2.5" }));
         EXPECT_EQ(warehouse::documentFields(DocKind::Requisition).DocWarehouseId, QStringLiteral("1"));
         picks.chooseListRow(1);
@@ -266,7 +266,7 @@ TEST_F(DocumentWindowTest, PurchaseAndWriteOffPickersListTheirOwnViews)
         click(w.存放仓库);
         const auto& request = picks.picks.back().request;
         EXPECT_EQ(
-            selection::loadPickList(testsupport::session().connectionString, request.sql, request.params).rowTexts(0),
+            selection::loadPickList(testsupport::session().connectionString(), request.sql, request.params).rowTexts(0),
             (QStringList { "1", "", "W1", "100", "60", "40" }));
         EXPECT_EQ(w.存放仓库->text(), QStringLiteral("W1"));
         picks.chooseListRow(0);
@@ -280,7 +280,7 @@ TEST_F(DocumentWindowTest, PurchaseAndWriteOffPickersListTheirOwnViews)
         const auto& request = picks.picks.back().request;
         EXPECT_EQ(request.title, QStringLiteral("请选择报损货物"));
         EXPECT_EQ(
-            selection::loadPickList(testsupport::session().connectionString, request.sql, request.params).rowTexts(0),
+            selection::loadPickList(testsupport::session().connectionString(), request.sql, request.params).rowTexts(0),
             (QStringList { "G1", "螺丝", "60", "", "100", "W1" }));
         EXPECT_EQ(w.货名规格[1]->text(), QStringLiteral("螺丝"));
         // A write-off's handler box takes no typing either.

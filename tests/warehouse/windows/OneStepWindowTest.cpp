@@ -105,7 +105,7 @@ TEST_F(OneStepWindowTest, EachWindowFromTheToolbarToASavedDocument)
             false },
         { "asPopup1", "新增退库单", "退  库  单", QSize(767, 381), "退库单", "TK2026030701", "新增退库单成功!", false },
     };
-    auto window = std::make_unique<frmMain>(session());
+    auto window = std::make_unique<frmMain>(session(), testsupport::program().documentColour);
     for (const Case& c : cases) {
         db::exec(db(), QStringLiteral("DELETE FROM 库存状况"));
         db::exec(db(), QStringLiteral("DELETE FROM 系统日志"));
@@ -234,7 +234,7 @@ TEST_F(OneStepWindowTest, PickersGuardCopyCancelAndStopWhenLocked)
         EXPECT_EQ(picks.picks.back().request.title, QStringLiteral("请选择货物编号：A01 存放仓库"));
         const selection::RecordedPick& pick = picks.picks.back();
         const selection::PickList list
-            = selection::loadPickList(testsupport::session().connectionString, pick.request.sql, pick.request.params);
+            = selection::loadPickList(testsupport::session().connectionString(), pick.request.sql, pick.request.params);
         // A warehouse without a stock row shows no stock and no room left.
         EXPECT_EQ(list.rowTexts(0), (QStringList { "1", "", "W1", "", "", "" }));
         EXPECT_EQ(list.rowTexts(1), (QStringList { "2", "", "W2", "", "4", "" }));

@@ -26,7 +26,7 @@ TEST_F(PurchaseRequestWindowTest, FromTheToolbarToTheGoodsInDocument)
 {
     setStock(db(), QStringLiteral("G1"), QStringLiteral("60"));
     setMaximum(db(), QStringLiteral("G1"), QStringLiteral("100"));
-    frmMain main(session());
+    frmMain main(session(), testsupport::program().documentColour);
     main.Form_Load(QDate(2026, 3, 5));
     openFromToolbar(main.Image2, [&](DocumentWindow& window) {
         DocumentWindow* w = &window;

@@ -33,8 +33,8 @@ protected:
 TEST_F(RequisitionWindowTest, FromTheToolbarToTheGoodsOutDocument)
 {
     setStock(db(), QStringLiteral("G1"), QStringLiteral("5"));
-    testsupport::session().userRights = accounts::OrdinaryRights;
-    frmMain main(session());
+    testsupport::session().signIn(testsupport::session().userName(), accounts::OrdinaryRights);
+    frmMain main(session(), testsupport::program().documentColour);
     main.Form_Load(QDate(2026, 3, 5));
     bool published = false;
     steps = nullptr;

@@ -18,7 +18,7 @@ class WriteOffWindowTest : public DocumentWindowFixture { };
 TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
 {
     setStock(db(), QStringLiteral("G1"), QStringLiteral("10"));
-    frmMain main(session());
+    frmMain main(session(), testsupport::program().documentColour);
     main.Form_Load(QDate(2026, 3, 5));
     openFromToolbar(main.asPopup17, [&](DocumentWindow& window) {
         DocumentWindow* w = &window;

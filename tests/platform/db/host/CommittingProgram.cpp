@@ -66,8 +66,8 @@ QString run(const QString& command)
     if (command == QLatin1String("stock"))
         return QStringLiteral("stock ") + saveGoodsIn();
     if (command == QLatin1String("pick")) {
-        const selection::PickList list
-            = selection::loadPickList(session.connectionString, QStringLiteral("SELECT 编号, 联系人 FROM 经办人"), {});
+        const selection::PickList list = selection::loadPickList(
+            session.connectionString(), QStringLiteral("SELECT 编号, 联系人 FROM 经办人"), {});
         return QStringLiteral("pick %1").arg(list.rowCount());
     }
     throw std::runtime_error("unknown command: " + command.toStdString());
