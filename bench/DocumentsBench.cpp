@@ -5,10 +5,10 @@
 // numbered and the stock raised), and the write-off's goods picker filling the selection dialog
 // with the whole stock view.
 
-#include "BenchSession.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/select/PickListModel.h"
 #include "platform/select/SelectionDialog.h"
+#include "warehouse/WarehouseContext.h"
 #include "warehouse/WarehouseSchema.h"
 #include "warehouse/documents/ApprovalDocument.h"
 #include "warehouse/windows/DocumentWindow.h"
@@ -168,7 +168,10 @@ BENCHMARK(BM_PostPurchaseRequestOf200LinesAsGoodsIn)->Unit(benchmark::kMilliseco
 void BM_WriteOffGoodsPickerFillsTheSelectionDialog(benchmark::State& state)
 {
     StockData& data = stockData();
-    warehouse::DocumentWindow window(warehouse::DocKind::WriteOff, warehouse::contextOf(benchdata::session()));
+    // The window stands on the stock it offers, so the benchmark needs no data folder of the program.
+    warehouse::WarehouseContext context;
+    context.database = data.database.get();
+    warehouse::DocumentWindow window(warehouse::DocKind::WriteOff, context);
     const selection::PickRequest request = window.pickerFor(window.货物编号[0])->request;
     for (auto _ : state) {
         selection::SelectionDialog dialog;

@@ -157,7 +157,8 @@ endfunction()
 # Inside a library, FLOORS orders a folder's subfolders from the bottom up, each entry one string
 # "DIR FLOOR..." ("." for the files directly in DIR): a file never includes a header of a floor
 # above its own, so logic never reaches into the windows above it. ACYCLIC names folders whose
-# files include no circle: a header and its source, as one unit, never include themselves back.
+# files include no circle ("." for all of src/): a header and its source, as one unit, never
+# include themselves back.
 function(qv_include_check)
     cmake_parse_arguments(ARG "" "" "LIBRARIES;FLOORS;ACYCLIC" ${ARGN})
     set(rules ${CMAKE_CURRENT_BINARY_DIR}/include-rules.txt)

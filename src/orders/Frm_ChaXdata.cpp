@@ -4,6 +4,7 @@
 #include "platform/ErrorText.h"
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
+#include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"

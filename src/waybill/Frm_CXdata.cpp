@@ -2,6 +2,7 @@
 
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
+#include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/db/Session.h"
 #include "platform/ui/CentredColumnsDelegate.h"

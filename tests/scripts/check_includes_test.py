@@ -5,7 +5,8 @@ brackets alike, an include along the link graph and a header that is not the pro
 include that climbs out of the sources to name a project header the long way round is refused.
 Inside upper, folders stand on floors ("upper . logic pages"): logic never includes a page, a page
 includes logic, and a subfolder on no floor is refused. Under upper, which is acyclic, a unit (a
-header and its source) that includes one that includes it back is refused.
+header and its source) that includes one that includes it back is refused; such a circle in lower
+passes, unless the whole tree is acyclic ("acyclic .").
 
     check_includes_test.py CHECK_INCLUDES
 """
@@ -15,7 +16,8 @@ import subprocess
 import sys
 import tempfile
 
-# (what the included-from file holds, the file, whether the check must refuse it)
+# (what the included-from file holds, the file, whether the check must refuse it[, the acyclic
+# folder, "upper" unless named])
 CASES = [
     ('#include "upper/Upper.h"', "lower/Lower.cpp", True),
     ("#include <upper/Upper.h>", "lower/Lower.cpp", True),
@@ -43,14 +45,21 @@ CASES = [
     ('#include "Reader.h"', "upper/Upper.h", True),
     ('#include "upper/Reader.h"', "upper/Other.cpp", False),
     ('#include "upper/Reader.h"', "upper/logic/Service.cpp", False),
+    ('#include "upper/Reader.h"', "upper/Upper.cpp", True, "."),
+    # lower/Helper.h includes lower/Lower.h.
+    ('#include "lower/Helper.h"', "lower/Lower.cpp", False),
+    ('#include "lower/Helper.h"', "lower/Lower.cpp", True, "."),
+    ('#include "lower/Helper.h"', "lower/Other.cpp", False, "."),
 ]
 
 
-def run(check, body, where):
+def run(check, body, where, acyclic):
     with tempfile.TemporaryDirectory() as src:
         files = {
             "lower/Lower.h": "",
             "lower/Lower.cpp": "",
+            "lower/Other.cpp": "",
+            "lower/Helper.h": '#include "lower/Lower.h"',
             "upper/Upper.h": "",
             "upper/Upper.cpp": "",
             "upper/Other.cpp": "",
@@ -69,7 +78,7 @@ def run(check, body, where):
                 out.write(text)
         rules = os.path.join(src, "rules.txt")
         with open(rules, "w", encoding="utf-8") as out:
-            out.write("floors upper . logic pages\nacyclic upper\nlibrary lower\nlibrary upper lower\n")
+            out.write(f"floors upper . logic pages\nacyclic {acyclic}\nlibrary lower\nlibrary upper lower\n")
             for path in files:
                 out.write(f"file {path.split('/')[0]} {path}\n")
         return subprocess.run([sys.executable, check, src, rules], capture_output=True, text=True)
@@ -78,8 +87,8 @@ def run(check, body, where):
 def main():
     check = sys.argv[1]
     failures = 0
-    for body, where, refused in CASES:
-        result = run(check, body, where)
+    for body, where, refused, *acyclic in CASES:
+        result = run(check, body, where, acyclic[0] if acyclic else "upper")
         if (result.returncode != 0) != refused or (refused and "refused include" not in result.stderr):
             failures += 1
             print(f"FAIL: {body!r} in {where}: exit {result.returncode}, expected "

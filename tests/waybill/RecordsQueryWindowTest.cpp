@@ -1,6 +1,7 @@
 // The waybill records query window: its start, queries per carrier, conditions, history and deletion.
 #include "waybill/Frm_CXdata.h"
 
+#include "platform/db/AppDatabase.h"
 #include "platform/ui/RecordList.h"
 #include "support/Today.h"
 #include "waybill/RecordsQueryFixture.h"

@@ -2,6 +2,7 @@
 #include "waybill/WaybillRecordQuery.h"
 
 #include "platform/Refusal.h"
+#include "platform/db/AppDatabase.h"
 #include "platform/db/DbError.h"
 #include "waybill/RecordsQueryFixture.h"
 

@@ -393,6 +393,12 @@ std::unique_ptr<Database> openOtherConnection(const QString& path, Database::Mod
     return withBusyText(path, [&] { return std::make_unique<Database>(path, databaseKey(), mode); });
 }
 
+std::unique_ptr<Database> openHistoryDatabase(const QString& fileName)
+{
+    return openOtherConnection(
+        backupFolderPath() + QLatin1Char('/') + QFileInfo(fileName).fileName(), Database::Mode::Snapshot);
+}
+
 void setPageMoveHook(std::function<void(PageMoveStep)> hook) { pageMoveHook() = std::move(hook); }
 
 } // namespace db

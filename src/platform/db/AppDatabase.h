@@ -100,6 +100,12 @@ std::unique_ptr<Database> openAppDatabase();
 // read-only as a history database. Files of the older page size open as they are.
 std::unique_ptr<Database> openOtherConnection(const QString& path, Database::Mode mode = Database::Mode::ReadWrite);
 
+// Opens a backup as a history database: read-only, with the database key, and nothing written
+// beside it (no journal or shared-memory file). Only the file name of
+// `fileName` counts, so nothing outside the backup folder is opened. Throws DbError when the file
+// is missing or no database of ours.
+std::unique_ptr<Database> openHistoryDatabase(const QString& fileName);
+
 // For tests: called again and again while the page size move copies a file, and once after each
 // later step, so a test can interrupt the move at a known point.
 enum class PageMoveStep { Copying, Linked, Renamed };

@@ -1,10 +1,8 @@
 #include "platform/db/Backups.h"
 
 #include "platform/DataFolder.h"
-#include "platform/db/AppDatabase.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace db {
 
@@ -22,11 +20,5 @@ QStringList databaseFileNames(const QString& folder)
 }
 
 QStringList backupFileNames() { return databaseFileNames(platform::dataSubFolder(BackupFolderName)); }
-
-std::unique_ptr<Database> openHistoryDatabase(const QString& fileName)
-{
-    return openOtherConnection(
-        backupFolderPath() + QLatin1Char('/') + QFileInfo(fileName).fileName(), Database::Mode::Snapshot);
-}
 
 } // namespace db

@@ -2,6 +2,7 @@
 
 #include "platform/Geometry.h"
 #include "platform/Refusal.h"
+#include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/db/Database.h"
 #include "platform/select/Pick.h"

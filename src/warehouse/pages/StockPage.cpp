@@ -9,6 +9,7 @@
 
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
+#include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"

@@ -3,8 +3,8 @@
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/ui/Dialogs.h"
-#include "warehouse/windows/DocumentWindow.h"
 
+#include <QDate>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,7 +36,17 @@ namespace {
 
     QColor designColour() { return platform::fromWinColor(platform::DefaultInputColor); }
 
+    std::function<QDate()>& todaySource()
+    {
+        static std::function<QDate()> source;
+        return source;
+    }
+
 } // namespace
+
+QDate documentToday() { return todaySource() ? todaySource()() : QDate::currentDate(); }
+
+void setDocumentToday(std::function<QDate()> today) { todaySource() = std::move(today); }
 
 DocumentFrame::DocumentFrame(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)

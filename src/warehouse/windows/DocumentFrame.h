@@ -22,6 +22,10 @@ class QPushButton;
 
 namespace warehouse {
 
+// The day new documents and postings are dated; tests fix it.
+QDate documentToday();
+void setDocumentToday(std::function<QDate()> today);
+
 // No Q_OBJECT: moc cannot read the controls' Chinese names; connections use member pointers.
 class DocumentFrame : public QDialog {
 public:

@@ -82,12 +82,6 @@ namespace {
         return characters.join(QStringLiteral("  "));
     }
 
-    std::function<QDate()>& todaySource()
-    {
-        static std::function<QDate()> source;
-        return source;
-    }
-
 } // namespace
 
 DocumentFields& documentFields(DocKind kind)
@@ -95,10 +89,6 @@ DocumentFields& documentFields(DocKind kind)
     static std::map<DocKind, DocumentFields> fields;
     return fields[kind];
 }
-
-QDate documentToday() { return todaySource() ? todaySource()() : QDate::currentDate(); }
-
-void setDocumentToday(std::function<QDate()> today) { todaySource() = std::move(today); }
 
 DocumentWindow::DocumentWindow(DocKind kind, const WarehouseContext& context, QWidget* parent)
     : DocumentFrame(parent)

@@ -46,10 +46,6 @@ struct DocumentFields {
 };
 DocumentFields& documentFields(DocKind kind);
 
-// The day new documents and postings are dated; tests fix it.
-QDate documentToday();
-void setDocumentToday(std::function<QDate()> today);
-
 // A picker: nothing happens while `guard` is read-only; otherwise each non-empty result of the
 // chosen row goes to its target, in order.
 struct DocPicker {
