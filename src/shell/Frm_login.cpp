@@ -122,7 +122,9 @@ bool Frm_login::runLoadStep()
         return false;
     fillUserList(*users);
     placeWindow();
-    return finishStartup(m_program.session);
+    // The version check's download starts after this window's first paint: the window a user
+    // waits for comes first.
+    return finishStartup(m_program.session, this);
 }
 
 void Frm_login::fillUserList(const QStringList& names)

@@ -103,12 +103,12 @@ std::optional<QStringList> runStartup(QSize screenTwips, RunningProgram& program
     return std::nullopt;
 }
 
-bool finishStartup(const platform::Session& session)
+bool finishStartup(const platform::Session& session, QWidget* loginWindow)
 {
     try {
         // The check itself decides by the session's versionCheckOnStart; it also clears an old version file
         // when the check is off.
-        CheckVersionAtStart(session.versionCheckOnStart());
+        CheckVersionAtStart(session.versionCheckOnStart(), {}, loginWindow);
         return true;
     } catch (const db::DbError& e) {
         showFailure(e.code(), e.message());

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <optional>
 
+class QWidget;
+
 namespace db {
 class Database;
 }
@@ -57,8 +59,8 @@ void closeAppConnection(platform::Session& session);
 // `program`'s session.
 std::optional<QStringList> runStartup(QSize screenTwips, RunningProgram& program);
 
-// The last step, the start-up version check as the session's settings ask. False (after its
-// message) when it failed.
-bool finishStartup(const platform::Session& session);
+// The last step, the start-up version check as the session's settings ask; with `loginWindow`
+// its download waits for that window's first paint. False (after its message) when it failed.
+bool finishStartup(const platform::Session& session, QWidget* loginWindow = nullptr);
 
 } // namespace shell

@@ -8,8 +8,11 @@
 #include "shell/StartupFailure.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
 #include <stdexcept>
 
 namespace shell {
@@ -44,9 +47,51 @@ namespace {
                 nullptr, Qt::PlainText);
     }
 
+    // Runs an action, queued, after the window it watches has had its first paint, or when the
+    // window goes without one: the action is never lost, only kept off the way to the screen.
+    class StartAfterFirstPaint : public QObject {
+    public:
+        StartAfterFirstPaint(QWidget* window, std::function<void()> start)
+            : QObject(window)
+            , m_start(std::move(start))
+        {
+            window->installEventFilter(this);
+        }
+        ~StartAfterFirstPaint() override { startQueued(); }
+        StartAfterFirstPaint(const StartAfterFirstPaint&) = delete;
+        StartAfterFirstPaint& operator=(const StartAfterFirstPaint&) = delete;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && m_start) {
+                watched->removeEventFilter(this);
+                startQueued();
+                deleteLater();
+            }
+            return false;
+        }
+
+    private:
+        // To the turn after this one, and there behind a zero timer: what the paint itself queued
+        // (the window reaching the screen, or the program's end) goes first.
+        void startQueued()
+        {
+            if (!m_start)
+                return;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [start = std::move(m_start)] { QTimer::singleShot(0, QCoreApplication::instance(), start); },
+                Qt::QueuedConnection);
+            m_start = nullptr;
+        }
+
+        std::function<void()> m_start;
+    };
+
 } // namespace
 
-void CheckVersionAtStart(bool checkOn, std::function<void()> finished)
+void CheckVersionAtStart(bool checkOn, std::function<void()> finished, QWidget* shownWindow)
 {
     const QString localFile = platform::dataPath(VersionFileName);
     if (QFileInfo::exists(localFile) && !QFile::remove(localFile))
@@ -57,13 +102,19 @@ void CheckVersionAtStart(bool checkOn, std::function<void()> finished)
         return;
     }
     // The outcome belongs to the program, not to the login window, which may be gone by then.
-    downloadToFile(VersionFileSitePath, localFile, MaxVersionFileBytes, QCoreApplication::instance(),
-        [localFile, finished = std::move(finished)](bool saved) {
-            if (saved)
-                judgeVersionFile(localFile);
-            if (finished)
-                finished();
-        });
+    auto start = [localFile, finished = std::move(finished)]() mutable {
+        downloadToFile(VersionFileSitePath, localFile, MaxVersionFileBytes, QCoreApplication::instance(),
+            [localFile, finished = std::move(finished)](bool saved) {
+                if (saved)
+                    judgeVersionFile(localFile);
+                if (finished)
+                    finished();
+            });
+    };
+    if (shownWindow)
+        new StartAfterFirstPaint(shownWindow, std::move(start));
+    else
+        start();
 }
 
 } // namespace shell

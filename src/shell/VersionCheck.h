@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace shell {
 
 // This program's version, as the maker's version file names versions.
@@ -26,6 +28,9 @@ QString newVersionNotice(const QString& newestVersion);
 // this version, the notice shows over the window then in use; a failed download shows nothing. `finished` runs when the
 // check is over (at once when it is switched off). Throws std::runtime_error when the old version file cannot be
 // removed. A file that arrives but cannot be read ends the program after the start-up's failure message.
-void CheckVersionAtStart(bool checkOn, std::function<void()> finished = {});
+// With `shownWindow`, the download starts only once that window has been painted (or is gone
+// unpainted): its first paint then waits for no network set-up, and a program ended at once after
+// it has no lookup in flight.
+void CheckVersionAtStart(bool checkOn, std::function<void()> finished = {}, QWidget* shownWindow = nullptr);
 
 } // namespace shell

@@ -370,6 +370,22 @@ TEST_F(SiteAtStartTest, TheLoginShowsAtOnceWhileTheSiteKeepsSilent)
     EXPECT_NE(visibleLogin(), nullptr);
 }
 
+// The window a user waits for comes before any network set-up: the version file is fetched once
+// the login window has been painted.
+TEST_F(SiteAtStartTest, TheVersionFileIsFetchedOnlyAfterTheLoginWindowsFirstPaint)
+{
+    site.serve(QStringLiteral("/Zorq_Ver.txt"), 200, "Rwk-Zorq_Ver 8.5\r\n");
+
+    ASSERT_TRUE(shell::showLoginWindow(testsupport::program()));
+
+    shell::Frm_login* login = visibleLogin();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(shell::downloadsUnderway(), 0);
+    ASSERT_TRUE(shelltest::waitFor([&] { return !site.requests.isEmpty(); }));
+    ASSERT_TRUE(shelltest::waitFor([] { return shell::downloadsUnderway() == 0; }, 30000));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(SiteAtStartTest, ANewerVersionIsAnnouncedOverTheLoginWhenTheFileArrives)
 {
     site.serve(QStringLiteral("/Zorq_Ver.txt"), 200, "Rwk-Zorq_Ver 9.0\r\n");

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QWidget>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -160,6 +162,22 @@ TEST_F(VersionCheckTest, ReturnsAtOnceAndShowsTheNoticeWhenTheFileArrives)
 
     EXPECT_FALSE(over);
     EXPECT_TRUE(dialogs.messages.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return over; }, 10000));
+    EXPECT_EQ(dialogs.texts(), QStringList { notice(QStringLiteral("Rwk-Zorq_Ver 9.0")) });
+}
+
+// A check told to wait for a window's first paint is not lost when the window goes unpainted.
+TEST_F(VersionCheckTest, AWindowClosedBeforeItsFirstPaintStillHasTheCheckRun)
+{
+    server.serve(QStringLiteral("/Zorq_Ver.txt"), 200, "Rwk-Zorq_Ver 9.0\r\n");
+    bool over = false;
+    auto window = std::make_unique<QWidget>();
+
+    shell::CheckVersionAtStart(
+        testsupport::session().versionCheckOnStart(), [&] { over = true; }, window.get());
+    EXPECT_EQ(shell::downloadsUnderway(), 0);
+    window.reset();
+
     ASSERT_TRUE(QTest::qWaitFor([&] { return over; }, 10000));
     EXPECT_EQ(dialogs.texts(), QStringList { notice(QStringLiteral("Rwk-Zorq_Ver 9.0")) });
 }
