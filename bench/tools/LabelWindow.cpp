@@ -6,33 +6,13 @@
 //
 //   label_window
 
+#include "shell/QuitAfterFirstPaint.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
-
-namespace {
-
-// Ends the application after the first paint of the watched window, queued so that the painted
-// window reaches the screen first.
-class QuitAfterFirstPaint : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(
-                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        }
-        return false;
-    }
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -40,7 +20,7 @@ int main(int argc, char** argv)
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(new QLabel(QStringLiteral("欢迎使用，请登录"), &window));
-    window.installEventFilter(new QuitAfterFirstPaint(&window));
+    window.installEventFilter(new shell::QuitAfterFirstPaint(&window));
     window.show();
     return QApplication::exec();
 }

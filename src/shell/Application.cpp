@@ -5,34 +5,15 @@
 #include "platform/ui/ApplicationSetup.h"
 #include "platform/ui/ScreenPlacement.h"
 #include "shell/Frm_login.h"
+#include "shell/QuitAfterFirstPaint.h"
 #include "shell/RunningProgram.h"
 #include "shell/SystemSchema.h"
 
 #include <QApplication>
-#include <QEvent>
 
 namespace shell {
 
 namespace {
-
-    // Ends the program once the window it watches has been painted: the start-up benchmark's way
-    // to time a start up to the login window a user sees.
-    class QuitAfterFirstPaint : public QObject {
-    public:
-        using QObject::QObject;
-
-    protected:
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint) {
-                watched->removeEventFilter(this);
-                // Queued, so the painted window reaches the screen first.
-                QMetaObject::invokeMethod(
-                    qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-            }
-            return false;
-        }
-    };
 
     bool showLoginWindow(RunningProgram& program, bool quitAfterPaint)
     {
