@@ -5,6 +5,7 @@
 
 #include "platform/office/MemoryWorkbook.h"
 #include "platform/office/SheetLimits.h"
+#include "platform/office/XmlPullReader.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -50,6 +51,9 @@ namespace {
     constexpr qint64 MaxCellTextBytes = MaxCellCharacters * 10 + PieceBytes;
     // No tag, comment or text between cells of a real file comes near this.
     constexpr qint64 MaxTokenBytes = 4 * 1024 * 1024;
+    // The most worksheets read. Each costs little, but 200,000 empty ones (2.4 MB of file) take
+    // seconds; no workbook a shop sends comes near this.
+    constexpr int MostSheets = 65536;
 
     class SpreadsheetXml {
     public:
@@ -110,6 +114,12 @@ namespace {
                 if (token != QXmlStreamReader::Invalid || m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
                     || m_device.atEnd()) {
                     m_bytesSinceToken = 0;
+                    // The XML reader keeps every open element: nesting a million deep costs it
+                    // seconds and a hundred megabytes. Refused as the .xlsx reader refuses it.
+                    if (token == QXmlStreamReader::StartElement && ++m_depth > MaxElementDepth)
+                        fail(QStringLiteral("元素嵌套超过%1层").arg(MaxElementDepth));
+                    if (token == QXmlStreamReader::EndElement)
+                        --m_depth;
                     return token;
                 }
                 if (m_dataCell && m_bytesSinceToken > MaxCellTextBytes)
@@ -238,7 +248,9 @@ namespace {
         void readWorksheet()
         {
             QString name = attribute(u"Name").toString();
-            ++m_sheets;
+            m_place.clear();
+            if (++m_sheets > MostSheets)
+                fail(QStringLiteral("工作表超过%1个").arg(MostSheets));
             if (name.isEmpty())
                 name = QStringLiteral("Sheet%1").arg(m_sheets);
             MemorySheet& sheet = m_workbook.addSheet(name);
@@ -344,6 +356,7 @@ namespace {
         QIODevice& m_device;
         QXmlStreamReader m_xml;
         qint64 m_bytesSinceToken = 0;
+        int m_depth = 0; // the elements open
         // The cell whose <Data> is being read.
         std::optional<std::pair<int, int>> m_dataCell;
         int m_sheets = 0;

@@ -43,27 +43,47 @@ protected:
     QTemporaryDir m_dir;
 };
 
-// Rich text nested as deep as a file likes is walked without a call per level: on a thread with
-// a small stack, as the import's worker is, 200,000 levels read to their text.
-TEST_F(SpreadsheetXmlWorkbookTest, RichTextNestedAnyDepthReadsItsText)
+// Rich text nested as deep as a real file nests it reads to its text, on a thread with a small
+// stack, as the import's worker is; nesting deeper than the .xlsx reader takes is refused where it
+// passes the limit, before the XML reader has taken in a million levels (seconds and a hundred
+// megabytes of its own).
+TEST_F(SpreadsheetXmlWorkbookTest, RichTextNestedReadsItsTextUpToTheDepthLimit)
 {
-    constexpr int Levels = 200000;
-    const QString file = write(workbookXml(oneCell(R"(<Data ss:Type="String">张)" + QByteArray("<B>").repeated(Levels)
-        + "三" + QByteArray("</B>").repeated(Levels) + "</Data>")));
-    QString text, error;
-    QThread* worker = QThread::create([&] {
-        try {
-            text = Workbook::open(file)->sheet(QStringLiteral("订单"))->cellText(1, 1);
-        } catch (const office::WorkbookError& e) {
-            error = e.message();
-        }
-    });
-    worker->setStackSize(256 * 1024);
-    worker->start();
-    worker->wait();
-    delete worker;
-    EXPECT_EQ(error, QString());
-    EXPECT_EQ(text, QStringLiteral("张三"));
+    const struct {
+        int levels;
+        const char* text;
+        QString error;
+    } cases[] = {
+        // The workbook, sheet, table, row, cell and data elements take six levels.
+        { 250, "张三", {} },
+        { 1000000, "", QStringLiteral("（工作表“订单” 第2行：元素嵌套超过256层）") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.levels);
+        const QString file = write(workbookXml(oneCell(R"(<Data ss:Type="String">张)"
+            + QByteArray("<B>").repeated(c.levels) + "三" + QByteArray("</B>").repeated(c.levels) + "</Data>")));
+        QString text, error;
+        QThread* worker = QThread::create([&] {
+            try {
+                text = Workbook::open(file)->sheet(QStringLiteral("订单"))->cellText(1, 1);
+            } catch (const office::WorkbookError& e) {
+                error = e.message();
+            }
+        });
+        worker->setStackSize(256 * 1024);
+        worker->start();
+        worker->wait();
+        delete worker;
+        EXPECT_EQ(error, c.error.isEmpty() ? QString() : Damaged + file + c.error);
+        EXPECT_EQ(text, QString::fromUtf8(c.text));
+    }
+}
+
+// A workbook of more sheets than any shop sends is refused at the first one past the limit.
+TEST_F(SpreadsheetXmlWorkbookTest, MoreSheetsThanTheLimitAreRefused)
+{
+    const QString file = write(workbookXml(QByteArray("<Worksheet/>").repeated(200000)));
+    EXPECT_EQ(officetest::refusal(file), Damaged + file + QStringLiteral("（第2行：工作表超过65536个）"));
 }
 
 // Dates, times and clocks as their cells' styles show them. The spreadsheet program writes a time
