@@ -9,6 +9,7 @@
 
 #include "orders/OrderExport.h"
 #include "orders/OrderQuery.h"
+#include "platform/FreedMemory.h"
 #include "platform/db/AppDatabase.h"
 #include "report/FlexGridModel.h"
 
@@ -23,6 +24,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: export_once FILE FOLDER\n");
         return 2;
     }
+    // The heap set up as the program's own start sets it up.
+    platform::keepFreedMemoryForReuse();
     qputenv("QUORVELLA_HOME", argv[2]);
     QCoreApplication app(argc, argv);
     try {

@@ -2,8 +2,9 @@
 // after start costs and how much memory it takes at its peak (the parent reads the peak from the
 // child's resource use):
 //
-//   workbook_once read FILE SHEET     opens the workbook and reads every cell of the sheet
-//   workbook_once import FILE SHEET   opens it and imports every order row of the sheet into a
+//   workbook_once read FILE SHEET     opens the workbook on a worker thread, as the import window
+//                                     does, and reads every cell of the sheet
+//   workbook_once import FILE SHEET   opens it so and imports every order row of the sheet into a
 //                                     fresh order table, as "读取全部数据" does with the default
 //                                     letters from row 2
 //
@@ -12,6 +13,7 @@
 
 #include "orders/OrderImport.h"
 #include "orders/OrderSchema.h"
+#include "platform/FreedMemory.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/office/Workbook.h"
 
@@ -19,13 +21,34 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <exception>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
+// Opens the workbook on a thread of its own, as the import window does (the window goes on while a
+// large file is read); the workbook's memory then comes from that thread's heap, as in the program.
+std::unique_ptr<office::Workbook> openOnWorker(const QString& file)
+{
+    std::unique_ptr<office::Workbook> workbook;
+    std::exception_ptr failure;
+    std::thread([&] {
+        try {
+            workbook = office::Workbook::open(file);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }).join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return workbook;
+}
+
 qint64 readEveryCell(const QString& file, const QString& sheetName)
 {
-    const auto workbook = office::Workbook::open(file);
+    const auto workbook = openOnWorker(file);
     const office::Sheet* sheet = workbook->sheet(sheetName);
     if (!sheet)
         throw std::runtime_error("no such sheet");
@@ -45,7 +68,7 @@ qint64 importOrders(const QString& file, const QString& sheetName, QElapsedTimer
     orders::createOrderTables(database);
     timer.start();
     orders::OrderImport import;
-    import.columns().open(file);
+    import.columns().adopt(file, openOnWorker(file));
     openSeconds = double(timer.nsecsElapsed()) / 1e9;
     const imports::ImportSettings settings
         = import.columns().settings(QStringLiteral("2"), sheetName, orders::defaultOrderColumnLetters());
@@ -57,6 +80,9 @@ qint64 importOrders(const QString& file, const QString& sheetName, QElapsedTimer
 
 int main(int argc, char** argv)
 {
+    // The heap set up as the program's own start sets it up: the peak this tool reports is the
+    // program's.
+    platform::keepFreedMemoryForReuse();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const bool read = arguments.size() == 4 && arguments.at(1) == QLatin1String("read");

@@ -1,6 +1,7 @@
 #include "XlsCells.h"
 
 #include "CompoundFile.h"
+#include "Decryption.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -425,8 +426,10 @@ namespace {
 
     class WorkbookReader {
     public:
-        WorkbookReader(std::string_view stream, Output& out)
+        // `decrypted`: the stream was encrypted with the default password and is read decrypted.
+        WorkbookReader(std::string_view stream, bool decrypted, Output& out)
             : m_stream(stream)
+            , m_decrypted(decrypted)
             , m_out(out)
         {
         }
@@ -500,7 +503,9 @@ namespace {
                 case Eof:
                     return true;
                 case FilePass:
-                    return false;
+                    if (!m_decrypted)
+                        return false;
+                    break;
                 case CodePage:
                     if (!m_biff8)
                         m_codePage.set(u16(record.data, 0));
@@ -785,6 +790,7 @@ namespace {
         }
 
         std::string_view m_stream;
+        bool m_decrypted;
         Output& m_out;
         bool m_biff8 = true;
         bool m_date1904 = false;
@@ -834,11 +840,17 @@ int writeXlsCells(std::string_view file, std::FILE* out)
         std::string_view stream;
         if (!compound.stream(u"Workbook", storage, stream) && !compound.stream(u"Book", storage, stream))
             return Damaged;
+        std::string plain;
+        const Encryption encryption = decryptWorkbook(stream, plain);
+        if (encryption == Encryption::Locked)
+            return Protected;
+        if (encryption == Encryption::Decrypted)
+            stream = plain;
         Output output(out);
         for (const char ch : std::string_view(StreamMagic, 4))
             output.byte(std::uint8_t(ch));
         output.byte(StreamVersion);
-        status = WorkbookReader(stream, output).read();
+        status = WorkbookReader(stream, encryption == Encryption::Decrypted, output).read();
         output.flush();
     } catch (const DamagedFile&) {
         return Damaged;

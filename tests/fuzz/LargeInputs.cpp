@@ -268,6 +268,16 @@ std::vector<LargeInput> largeInputs(const QString& folder)
             XmlSheetHead + "<Row><Cell><Data ss:Type=\"String\">", "&amp;", "</Data></Cell></Row>" + XmlSheetTail));
     add("sxml-nested-rows.xls", "spreadsheetxml", nested(XmlSheetHead, "<Row>", "", "</Row>", XmlSheetTail));
 
+    // XML workbooks of the 2003 kind past 200 KB, whose cost grows with their size: 200,000 sheets
+    // without names (2.4 MB) and elements nested 1,000,000 deep (7 MB) in a cell and in a table.
+    add("sxml-200000-unnamed-worksheets.xls", "spreadsheetxml",
+        XmlHead + QByteArray("<Worksheet/>").repeated(200000) + "</Workbook>");
+    add("sxml-data-nested-1000000-deep.xls", "spreadsheetxml",
+        XmlSheetHead + "<Row><Cell><Data ss:Type=\"String\">" + QByteArray("<B>").repeated(1000000) + "x"
+            + QByteArray("</B>").repeated(1000000) + "</Data></Cell></Row>" + XmlSheetTail);
+    add("sxml-table-nested-1000000-deep.xls", "spreadsheetxml",
+        XmlSheetHead + QByteArray("<a>").repeated(1000000) + QByteArray("</a>").repeated(1000000) + XmlSheetTail);
+
     // Packages: the parts deflate to a fraction of their size, so each holds megabytes.
     add("xlsx-rows.xlsx", "xlsx", xlsx(folder, QStringLiteral("rows.xlsx"), sheetOf([] {
         QByteArray rows;

@@ -145,6 +145,10 @@ QString dateSerialText(double serial, bool date1904)
     char text[32];
     char* out = text;
     if (day == 0 && !date1904) {
+        // The 1900 system's day 0 is the 0th of January 1900: a date format shows 0 so, a time
+        // before day 1 as the time alone.
+        if (seconds == 0)
+            return QStringLiteral("1900-01-00");
         out = timeText(out, seconds);
         return QString::fromLatin1(text, out - text);
     }
@@ -188,25 +192,89 @@ QString durationText(double serial)
     return QString::fromLatin1(text, out - text);
 }
 
+QString clockText(double serial, DateForm form)
+{
+    switch (form) {
+    case DateForm::None:
+    case DateForm::Date:
+        return dateSerialText(serial, false);
+    case DateForm::TimeOfDay:
+        return timeOfDayText(serial);
+    case DateForm::Duration:
+        return durationText(serial);
+    default:
+        break;
+    }
+    if (!isDateSerialShown(serial, false))
+        return generalNumberText(serial);
+    const qint64 tenths = std::llround(serial * 864000.0);
+    const qint64 seconds = form == DateForm::MinutesSecondsTenths ? tenths / 10 : std::llround(serial * 86400.0);
+    char text[32];
+    char* out = text;
+    const auto counted = [&out, &text](qint64 value) {
+        if (value < 10)
+            *out++ = '0';
+        out = std::to_chars(out, text + sizeof text, value).ptr;
+    };
+    switch (form) {
+    case DateForm::HoursMinutesElapsed:
+        out = std::to_chars(out, text + sizeof text, seconds / 3600).ptr;
+        *out++ = ':';
+        out = twoDigits(out, int(seconds / 60 % 60));
+        break;
+    case DateForm::MinutesElapsed:
+        counted(seconds / 60);
+        *out++ = ':';
+        out = twoDigits(out, int(seconds % 60));
+        break;
+    case DateForm::SecondsElapsed:
+        counted(seconds);
+        break;
+    default:
+        out = twoDigits(out, int(seconds / 60 % 60));
+        *out++ = ':';
+        out = twoDigits(out, int(seconds % 60));
+        if (form == DateForm::MinutesSecondsTenths) {
+            *out++ = '.';
+            *out++ = char('0' + tenths % 10);
+        }
+    }
+    return QString::fromLatin1(text, out - text);
+}
+
 DateForm dateForm(int numFmtId, const QString& formatCode)
 {
+    if (numFmtId == 45)
+        return DateForm::MinutesSeconds;
     if (numFmtId == 46)
         return DateForm::Duration;
-    if ((numFmtId >= 18 && numFmtId <= 21) || (numFmtId >= 32 && numFmtId <= 35) || numFmtId == 45 || numFmtId == 47
-        || numFmtId == 55 || numFmtId == 56)
+    if (numFmtId == 47)
+        return DateForm::MinutesSecondsTenths;
+    if ((numFmtId >= 18 && numFmtId <= 21) || (numFmtId >= 32 && numFmtId <= 35) || numFmtId == 55 || numFmtId == 56)
         return DateForm::TimeOfDay;
     if ((numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 27 && numFmtId <= 36) || (numFmtId >= 50 && numFmtId <= 58))
         return DateForm::Date;
     // Only the first section decides (positive numbers); skip quoted text, escaped and
     // repeated characters and bracketed codes such as [Red] or [$-804]; a text placeholder
     // ends what counts.
-    bool date = false, time = false, month = false, elapsed = false;
+    bool date = false, hours = false, seconds = false, month = false, tenths = false;
+    char16_t elapsed = 0; // the unit a bracket counts on in: h, m or s
     const auto form = [&] {
         if (date)
             return DateForm::Date;
-        if (elapsed)
-            return DateForm::Duration;
-        if (time)
+        switch (elapsed) {
+        case u'h':
+            return seconds ? DateForm::Duration : DateForm::HoursMinutesElapsed;
+        case u'm':
+            return DateForm::MinutesElapsed;
+        case u's':
+            return DateForm::SecondsElapsed;
+        default:
+            break;
+        }
+        if (seconds && month && !hours)
+            return tenths ? DateForm::MinutesSecondsTenths : DateForm::MinutesSeconds;
+        if (hours || seconds)
             return DateForm::TimeOfDay;
         return month ? DateForm::Date : DateForm::None;
     };
@@ -236,8 +304,8 @@ DateForm dateForm(int numFmtId, const QString& formatCode)
             const QString code = formatCode.mid(i + 1, close - i - 1).toLower();
             if (!code.isEmpty()
                 && (code.at(0) == QLatin1Char('h') || code.at(0) == QLatin1Char('m') || code.at(0) == QLatin1Char('s'))
-                && code.count(code.at(0)) == code.size())
-                elapsed = true;
+                && code.count(code.at(0)) == code.size() && !elapsed)
+                elapsed = code.at(0).unicode();
             i = close;
             break;
         }
@@ -248,8 +316,13 @@ DateForm dateForm(int numFmtId, const QString& formatCode)
                 date = true;
                 break;
             case u'h':
+                hours = true;
+                break;
             case u's':
-                time = true;
+                seconds = true;
+                break;
+            case u'.':
+                tenths = tenths || (seconds && formatCode.mid(i + 1, 1) == QLatin1String("0"));
                 break;
             case u'm':
                 month = true;

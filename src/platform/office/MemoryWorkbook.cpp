@@ -380,11 +380,9 @@ bool MemorySheet::setFormattedNumber(int row, int column, double number, DateFor
 {
     if (form == DateForm::None || !isDateSerialShown(number, m_date1904))
         return setValue(row, column, number, CellKind::Number);
-    if (form == DateForm::TimeOfDay)
-        return setCell(row, column, timeOfDayText(number), CellKind::Date);
-    if (form == DateForm::Duration)
-        return setCell(row, column, durationText(number), CellKind::Date);
-    return setValue(row, column, number, CellKind::Date);
+    if (form == DateForm::Date)
+        return setValue(row, column, number, CellKind::Date);
+    return setCell(row, column, clockText(number, form), CellKind::Date);
 }
 
 bool MemorySheet::setSharedText(int row, int column, quint32 index)

@@ -5,10 +5,12 @@
 
 #include "platform/office/MemoryWorkbook.h"
 #include "platform/office/SheetLimits.h"
+#include "platform/office/XmlPullReader.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QXmlStreamReader>
 #include <functional>
 #include <optional>
@@ -19,9 +21,13 @@ namespace office::detail {
 namespace {
 
     const QString SpreadsheetNamespace = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
+    // The number a workbook's own formats take in the other workbooks' files: no built-in one.
+    constexpr int CustomFormat = 164;
 
     // A DateTime as the serial of the 1900 date system ("2026-12-01T09:15:00.000"); false when it
-    // is none.
+    // is none. The spreadsheet program counts 1900-01-01 as day 1 and a 29 February 1900 that
+    // never was, so a day from 1 March 1900 on counts from 1899-12-30 and one before from
+    // 1899-12-31: it writes a time of day alone as that day 0, "1899-12-31T01:00:00".
     bool dateSerial(QStringView text, double& serial)
     {
         QDateTime moment = QDateTime::fromString(text.toString(), Qt::ISODateWithMs);
@@ -30,7 +36,8 @@ namespace {
         if (!moment.isValid())
             return false;
         // The text carries no zone: its date and time are taken as written.
-        serial = double(moment.date().toJulianDay() - QDate(1899, 12, 30).toJulianDay())
+        const QDate start = moment.date() < QDate(1900, 3, 1) ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+        serial = double(moment.date().toJulianDay() - start.toJulianDay())
             + moment.time().msecsSinceStartOfDay() / 86400000.0;
         return serial >= 0;
     }
@@ -44,6 +51,9 @@ namespace {
     constexpr qint64 MaxCellTextBytes = MaxCellCharacters * 10 + PieceBytes;
     // No tag, comment or text between cells of a real file comes near this.
     constexpr qint64 MaxTokenBytes = 4 * 1024 * 1024;
+    // The most worksheets read. Each costs little, but 200,000 empty ones (2.4 MB of file) take
+    // seconds; no workbook a shop sends comes near this.
+    constexpr int MostSheets = 65536;
 
     class SpreadsheetXml {
     public:
@@ -68,6 +78,8 @@ namespace {
                     if (!isSpreadsheet(u"Workbook"))
                         fail(QStringLiteral("不是XML工作簿"));
                     workbookSeen = true;
+                } else if (isSpreadsheet(u"Styles")) {
+                    readStyles();
                 } else if (isSpreadsheet(u"Worksheet")) {
                     readWorksheet();
                 }
@@ -102,6 +114,12 @@ namespace {
                 if (token != QXmlStreamReader::Invalid || m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
                     || m_device.atEnd()) {
                     m_bytesSinceToken = 0;
+                    // The XML reader keeps every open element: nesting a million deep costs it
+                    // seconds and a hundred megabytes. Refused as the .xlsx reader refuses it.
+                    if (token == QXmlStreamReader::StartElement && ++m_depth > MaxElementDepth)
+                        fail(QStringLiteral("元素嵌套超过%1层").arg(MaxElementDepth));
+                    if (token == QXmlStreamReader::EndElement)
+                        --m_depth;
                     return token;
                 }
                 if (m_dataCell && m_bytesSinceToken > MaxCellTextBytes)
@@ -189,10 +207,50 @@ namespace {
             throw WorkbookError(damagedMessage(m_path, where, what));
         }
 
+        // What each style's number format makes of a value, by the style's ss:ID: a date, a time
+        // or a clock as for the other workbooks, or a number.
+        void readStyles()
+        {
+            while (nextStartElement()) {
+                if (!isSpreadsheet(u"Style")) {
+                    skipElement();
+                    continue;
+                }
+                const QString id = attribute(u"ID").toString();
+                while (nextStartElement()) {
+                    if (isSpreadsheet(u"NumberFormat"))
+                        m_styleForms.insert(id, formOfNamed(attribute(u"Format").toString()));
+                    skipElement();
+                }
+            }
+        }
+
+        // The spreadsheet program names its common formats; the rest are format codes.
+        static DateForm formOfNamed(const QString& format)
+        {
+            static const QStringList dates { QStringLiteral("General Date"), QStringLiteral("Long Date"),
+                QStringLiteral("Medium Date"), QStringLiteral("Short Date") };
+            static const QStringList times { QStringLiteral("Long Time"), QStringLiteral("Medium Time"),
+                QStringLiteral("Short Time") };
+            static const QStringList numbers { QStringLiteral("General"), QStringLiteral("General Number"),
+                QStringLiteral("Currency"), QStringLiteral("Euro Currency"), QStringLiteral("Fixed"),
+                QStringLiteral("Standard"), QStringLiteral("Percent"), QStringLiteral("Scientific"),
+                QStringLiteral("Yes/No"), QStringLiteral("True/False"), QStringLiteral("On/Off") };
+            if (dates.contains(format))
+                return DateForm::Date;
+            if (times.contains(format))
+                return DateForm::TimeOfDay;
+            if (numbers.contains(format))
+                return DateForm::None;
+            return dateForm(CustomFormat, format);
+        }
+
         void readWorksheet()
         {
             QString name = attribute(u"Name").toString();
-            ++m_sheets;
+            m_place.clear();
+            if (++m_sheets > MostSheets)
+                fail(QStringLiteral("工作表超过%1个").arg(MostSheets));
             if (name.isEmpty())
                 name = QStringLiteral("Sheet%1").arg(m_sheets);
             MemorySheet& sheet = m_workbook.addSheet(name);
@@ -240,9 +298,10 @@ namespace {
                 column = index;
                 m_limits.checkPlace(row, column);
                 const int across = number(u"MergeAcross", 0);
+                const DateForm form = m_styleForms.value(attribute(u"StyleID").toString(), DateForm::None);
                 while (nextStartElement()) {
                     if (isSpreadsheet(u"Data"))
-                        readData(sheet, row, column);
+                        readData(sheet, row, column, form);
                     else
                         skipElement();
                 }
@@ -250,7 +309,8 @@ namespace {
             }
         }
 
-        void readData(MemorySheet& sheet, int row, int column)
+        // `form`: what the cell's style makes of a number or a date.
+        void readData(MemorySheet& sheet, int row, int column, DateForm form)
         {
             const QString type = attribute(u"Type").toString();
             // Rich text keeps its characters in elements of its own within <Data>, nested as deep as
@@ -271,13 +331,13 @@ namespace {
                 bool ok = false;
                 const double value = QStringView(text).trimmed().toDouble(&ok);
                 if (ok) {
-                    sheet.setValue(row, column, value, CellKind::Number);
+                    sheet.setFormattedNumber(row, column, value, form);
                     return;
                 }
             } else if (type == u"DateTime") {
                 double serial = 0;
                 if (dateSerial(text, serial)) {
-                    sheet.setValue(row, column, serial, CellKind::Date);
+                    sheet.setFormattedNumber(row, column, serial, form == DateForm::None ? DateForm::Date : form);
                     return;
                 }
             } else if (type == u"Boolean") {
@@ -296,9 +356,11 @@ namespace {
         QIODevice& m_device;
         QXmlStreamReader m_xml;
         qint64 m_bytesSinceToken = 0;
+        int m_depth = 0; // the elements open
         // The cell whose <Data> is being read.
         std::optional<std::pair<int, int>> m_dataCell;
         int m_sheets = 0;
+        QHash<QString, DateForm> m_styleForms;
         const QString& m_path;
         MemoryWorkbook& m_workbook;
         SheetLimits& m_limits;

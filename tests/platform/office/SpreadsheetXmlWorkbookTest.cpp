@@ -5,9 +5,13 @@
 #include "OfficeTestFiles.h"
 #include "platform/office/Workbook.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using office::Workbook;
 
@@ -39,27 +43,127 @@ protected:
     QTemporaryDir m_dir;
 };
 
-// Rich text nested as deep as a file likes is walked without a call per level: on a thread with
-// a small stack, as the import's worker is, 200,000 levels read to their text.
-TEST_F(SpreadsheetXmlWorkbookTest, RichTextNestedAnyDepthReadsItsText)
+// Rich text nested as deep as a real file nests it reads to its text, on a thread with a small
+// stack, as the import's worker is; nesting deeper than the .xlsx reader takes is refused where it
+// passes the limit, before the XML reader has taken in a million levels (seconds and a hundred
+// megabytes of its own).
+TEST_F(SpreadsheetXmlWorkbookTest, RichTextNestedReadsItsTextUpToTheDepthLimit)
 {
-    constexpr int Levels = 200000;
-    const QString file = write(workbookXml(oneCell(R"(<Data ss:Type="String">张)" + QByteArray("<B>").repeated(Levels)
-        + "三" + QByteArray("</B>").repeated(Levels) + "</Data>")));
-    QString text, error;
-    QThread* worker = QThread::create([&] {
-        try {
-            text = Workbook::open(file)->sheet(QStringLiteral("订单"))->cellText(1, 1);
-        } catch (const office::WorkbookError& e) {
-            error = e.message();
+    const struct {
+        int levels;
+        const char* text;
+        QString error;
+    } cases[] = {
+        // The workbook, sheet, table, row, cell and data elements take six levels.
+        { 250, "张三", {} },
+        { 1000000, "", QStringLiteral("（工作表“订单” 第2行：元素嵌套超过256层）") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.levels);
+        const QString file = write(workbookXml(oneCell(R"(<Data ss:Type="String">张)"
+            + QByteArray("<B>").repeated(c.levels) + "三" + QByteArray("</B>").repeated(c.levels) + "</Data>")));
+        QString text, error;
+        QThread* worker = QThread::create([&] {
+            try {
+                text = Workbook::open(file)->sheet(QStringLiteral("订单"))->cellText(1, 1);
+            } catch (const office::WorkbookError& e) {
+                error = e.message();
+            }
+        });
+        worker->setStackSize(256 * 1024);
+        worker->start();
+        worker->wait();
+        delete worker;
+        EXPECT_EQ(error, c.error.isEmpty() ? QString() : Damaged + file + c.error);
+        EXPECT_EQ(text, QString::fromUtf8(c.text));
+    }
+}
+
+// A workbook of more sheets than any shop sends is refused at the first one past the limit.
+TEST_F(SpreadsheetXmlWorkbookTest, MoreSheetsThanTheLimitAreRefused)
+{
+    const QString file = write(workbookXml(QByteArray("<Worksheet/>").repeated(200000)));
+    EXPECT_EQ(officetest::refusal(file), Damaged + file + QStringLiteral("（第2行：工作表超过65536个）"));
+}
+
+// Dates, times and clocks as their cells' styles show them. The spreadsheet program writes a time
+// of day alone as a time of day 0, 1899-12-31 (its 0th of January 1900), and counts from 1899-12-30
+// only from 1 March 1900, past the 29 February 1900 it counts.
+struct StyledCase {
+    const char* name;
+    const char* style; // the number format, ss:Format
+    const char* data; // <Data ss:Type="...">...</Data>
+    const char* text;
+    // Whether LibreOffice shows the same text; where it does not, the row says why.
+    bool asLibreOffice;
+};
+
+const StyledCase StyledCases[] = {
+    { "TimeOfDayZero", "hh:mm:ss", R"(<Data ss:Type="DateTime">1899-12-31T01:00:00.000</Data>)", "01:00:00", true },
+    { "MidnightOfDayZero", "hh:mm:ss", R"(<Data ss:Type="DateTime">1899-12-31T00:00:00.000</Data>)", "00:00:00", true },
+    // The program shows every time of day as HH:mm:ss, whatever the format's own layout
+    // ("Short Time" shows h:mm).
+    { "ShortTime", "Short Time", R"(<Data ss:Type="DateTime">1899-12-31T13:05:00.000</Data>)", "13:05:00", false },
+    { "FirstDay", "yyyy\\-mm\\-dd", R"(<Data ss:Type="DateTime">1900-01-01T00:00:00.000</Data>)", "1900-01-01", true },
+    { "PastTheLeapDay", "yyyy\\-mm\\-dd", R"(<Data ss:Type="DateTime">1900-03-01T00:00:00.000</Data>)", "1900-03-01",
+        true },
+    { "ShortDate", "Short Date", R"(<Data ss:Type="DateTime">2026-12-01T00:00:00.000</Data>)", "2026-12-01", false },
+    // LibreOffice's reader of these files drops the brackets of a clock that counts on and shows
+    // 05:00; its .xlsx reader keeps them and shows what the spreadsheet program shows.
+    { "ElapsedMinutes", "[mm]:ss", R"(<Data ss:Type="Number">0.0451388888888889</Data>)", "65:00", false },
+    { "MinutesSecondsAndTenths", "mm:ss.0", R"(<Data ss:Type="Number">0.00359375</Data>)", "05:10.5", true },
+    { "Fixed", "Fixed", R"(<Data ss:Type="Number">0.5</Data>)", "0.5", false },
+};
+
+QByteArray styledWorkbook()
+{
+    QByteArray styles = "<Styles>";
+    QByteArray rows;
+    int id = 0;
+    for (const StyledCase& c : StyledCases) {
+        const QByteArray name = "s" + QByteArray::number(++id);
+        styles += R"(<Style ss:ID=")" + name + R"("><NumberFormat ss:Format=")" + c.style + R"("/></Style>)";
+        rows += R"(<Row><Cell ss:StyleID=")" + name + R"(">)" + c.data + "</Cell></Row>";
+    }
+    return workbookXml(styles + R"(</Styles><Worksheet ss:Name="订单"><Table>)" + rows + "</Table></Worksheet>");
+}
+
+TEST_F(SpreadsheetXmlWorkbookTest, DatesTimesAndClocksShowAsTheirStylesSay)
+{
+    const auto workbook = Workbook::open(write(styledWorkbook()));
+    const office::Sheet* sheet = workbook->sheet(QStringLiteral("订单"));
+    ASSERT_NE(sheet, nullptr);
+    int row = 0;
+    for (const StyledCase& c : StyledCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sheet->cellText(++row, 1), QString::fromUtf8(c.text));
+    }
+}
+
+// The table's texts checked against LibreOffice's csv export where it shows what the spreadsheet
+// program shows.
+TEST_F(SpreadsheetXmlWorkbookTest, DatesTimesAndClocksShowAsLibreOfficeShowsThem)
+{
+    const QString file = write(styledWorkbook());
+    const QString out = m_dir.filePath(QStringLiteral("csv"));
+    QProcess soffice;
+    soffice.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
+        QStringList { QStringLiteral("-env:UserInstallation=")
+                + QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("profile"))).toString(),
+            QStringLiteral("--headless"), QStringLiteral("--infilter=MS Excel 2003 XML"),
+            QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+            QStringLiteral("--outdir"), out, file });
+    ASSERT_TRUE(soffice.waitForFinished(240000));
+    const QList<QStringList> shown = officetest::csvRowsByPython(out + QStringLiteral("/export.csv"));
+    ASSERT_EQ(shown.size(), qsizetype(std::size(StyledCases)));
+    const auto workbook = Workbook::open(file);
+    const office::Sheet* sheet = workbook->sheet(QStringLiteral("订单"));
+    for (int row = 1; row <= int(std::size(StyledCases)); ++row) {
+        SCOPED_TRACE(StyledCases[row - 1].name);
+        if (StyledCases[row - 1].asLibreOffice) {
+            EXPECT_EQ(sheet->cellText(row, 1), shown[row - 1].value(0));
         }
-    });
-    worker->setStackSize(256 * 1024);
-    worker->start();
-    worker->wait();
-    delete worker;
-    EXPECT_EQ(error, QString());
-    EXPECT_EQ(text, QStringLiteral("张三"));
+    }
 }
 
 // A sheet without a name is named by its place among all the workbook's sheets.

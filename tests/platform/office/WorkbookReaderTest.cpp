@@ -92,6 +92,8 @@ TEST(WorkbookCellTextTest, DateSerialsShowAsIsoDatesAndTimes)
         { 46368.75, false, "2026-12-12 18:00:00" },
         { 46368 + (10 * 3600 + 11 * 60 + 12) / 86400.0, false, "2026-12-12 10:11:12" },
         { 0.5, false, "12:00:00" },
+        // Day 0 of the 1900 system, as a spreadsheet shows it under a date format.
+        { 0, false, "1900-01-00" },
         { 1, false, "1900-01-01" },
         { 59, false, "1900-02-28" },
         { 60, false, "1900-02-29" },
@@ -134,12 +136,18 @@ TEST(WorkbookCellTextTest, DateFormatsAreToldFromNumberFormats)
         { 164, "yyyy/m/d", DateForm::Date },
         { 164, "yyyy\"年\"m\"月\"d\"日\"", DateForm::Date },
         { 164, "[$-804]yyyy-mm-dd hh:mm", DateForm::Date },
-        { 164, "[h]:mm", DateForm::Duration },
-        { 164, "[mm]:ss", DateForm::Duration },
+        { 45, "", DateForm::MinutesSeconds },
+        { 47, "", DateForm::MinutesSecondsTenths },
+        { 164, "[h]:mm", DateForm::HoursMinutesElapsed },
+        { 164, "[mm]:ss", DateForm::MinutesElapsed },
+        { 164, "[ss]", DateForm::SecondsElapsed },
         { 164, "[h]:mm:ss;@", DateForm::Duration },
+        { 164, "[Red][hh]:mm:ss", DateForm::Duration },
         { 164, "h:mm:ss AM/PM", DateForm::TimeOfDay },
         { 164, "上午/下午h\"时\"mm\"分\"", DateForm::TimeOfDay },
-        { 164, "mm:ss", DateForm::TimeOfDay },
+        { 164, "mm:ss", DateForm::MinutesSeconds },
+        { 164, "mm:ss.0", DateForm::MinutesSecondsTenths },
+        { 164, "h:mm:ss.0", DateForm::TimeOfDay },
         // m alone counts months.
         { 164, "mmm", DateForm::Date },
         { 164, "0.00", DateForm::None },
@@ -178,6 +186,40 @@ TEST(WorkbookCellTextTest, TimesOfDayAndDurationsShowAsASpreadsheetShowsThem)
         SCOPED_TRACE(c.serial);
         EXPECT_EQ(office::detail::timeOfDayText(c.serial), QString::fromLatin1(c.timeOfDay));
         EXPECT_EQ(office::detail::durationText(c.serial), QString::fromLatin1(c.duration));
+    }
+}
+
+// The clocks that count on past a day or an hour, or show no hours, show as their codes lay them
+// out; a unit not shown is cut off, not rounded, as a spreadsheet shows it.
+TEST(WorkbookCellTextTest, ClocksShowAsTheirCodesLayThemOut)
+{
+    using office::detail::DateForm;
+    constexpr double Second = 1 / 86400.0;
+    const struct {
+        double serial;
+        DateForm form;
+        const char* text;
+    } cases[] = {
+        { (25 * 3600 + 5 * 60 + 59) * Second, DateForm::HoursMinutesElapsed, "25:05" },
+        { (5 * 60) * Second, DateForm::HoursMinutesElapsed, "0:05" },
+        { (3600 + 5 * 60 + 10) * Second, DateForm::MinutesElapsed, "65:10" },
+        { (5 * 60 + 10) * Second, DateForm::MinutesElapsed, "05:10" },
+        { 2 + (3600 + 5 * 60 + 10) * Second, DateForm::MinutesElapsed, "2945:10" },
+        { (3600 + 5 * 60 + 10) * Second, DateForm::SecondsElapsed, "3910" },
+        { 7 * Second, DateForm::SecondsElapsed, "07" },
+        { 3 + (2 * 3600 + 5 * 60 + 10) * Second, DateForm::MinutesSeconds, "05:10" },
+        { (2 * 3600 + 5 * 60 + 10.34) * Second, DateForm::MinutesSecondsTenths, "05:10.3" },
+        // Rounded to the tenth, the seconds go on to the next minute.
+        { (5 * 60 + 59.96) * Second, DateForm::MinutesSecondsTenths, "06:00.0" },
+        { 0, DateForm::MinutesSeconds, "00:00" },
+        { -0.5, DateForm::MinutesElapsed, "-0.5" },
+        { 2958466, DateForm::SecondsElapsed, "2958466" },
+        { 10 + (15 * 3600 + 10 * 60 + 10) * Second, DateForm::Duration, "255:10:10" },
+        { 10 + (15 * 3600 + 10 * 60 + 10) * Second, DateForm::TimeOfDay, "15:10:10" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(office::detail::clockText(c.serial, c.form), QString::fromLatin1(c.text));
     }
 }
 

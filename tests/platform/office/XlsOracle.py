@@ -60,6 +60,9 @@ def date_text(value, datemode):
         # Day 0 with a time: the 1900 system shows the time alone, the 1904 system has a day 0,
         # 1 January 1904.
         if datemode == 0:
+            # Day 0 itself is the 0th of January 1900 under a date format.
+            if (hour, minute, second) == (0, 0, 0):
+                return "1900-01-00"
             return time_text(hour * 3600 + minute * 60 + second)
         year, month, day = 1904, 1, 1
     text = "%04d-%02d-%02d" % (year, month, day)
@@ -68,17 +71,24 @@ def date_text(value, datemode):
     return text
 
 
-# Built-in formats by number: times of day and the one duration; the rest xlrd tells as dates.
-TIME_OF_DAY_IDS = {18, 19, 20, 21, 32, 33, 34, 35, 45, 47, 55, 56}
-DURATION_ID = 46
+# Built-in formats by number: times of day, mm:ss, mm:ss.0 and the one duration; the rest xlrd
+# tells as dates.
+TIME_OF_DAY_IDS = {18, 19, 20, 21, 32, 33, 34, 35, 55, 56}
+MINUTES_ID, DURATION_ID, TENTHS_ID = 45, 46, 47
 
 
 def time_form(book, cell):
-    """'time' for a format that shows the time of day alone, 'duration' for elapsed hours, else
-    None: the codes of the first section outside quotes, escapes and brackets decide."""
+    """'time' for a format that shows the time of day alone, 'duration' for elapsed hours, '[h]:mm',
+    '[m]', '[s]' for the other clocks that count on, 'mm:ss' and 'mm:ss.0' for minutes and seconds
+    without hours, else None: the codes of the first section outside quotes, escapes and brackets
+    decide."""
     key = book.xf_list[cell.xf_index].format_key
     if key == DURATION_ID:
         return "duration"
+    if key == MINUTES_ID:
+        return "mm:ss"
+    if key == TENTHS_ID:
+        return "mm:ss.0"
     if key in TIME_OF_DAY_IDS:
         return "time"
     if key < 164 or key not in book.format_map:
@@ -90,7 +100,12 @@ def time_form(book, cell):
     if "y" in letters or "d" in letters:
         return None
     if elapsed:
-        return "duration"
+        unit = elapsed.group(1)[0].lower()
+        if unit == "h":
+            return "duration" if "s" in letters else "[h]:mm"
+        return "[" + unit + "]"
+    if "s" in letters and "m" in letters and "h" not in letters:
+        return "mm:ss.0" if re.search(r"s\.0", letters) else "mm:ss"
     return "time" if "h" in letters or "s" in letters else None
 
 
@@ -112,6 +127,17 @@ def cell_text(cell, book):
             return "Date", time_text(seconds % 86400)
         if form == "duration":
             return "Date", "%d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60)
+        if form == "[h]:mm":
+            return "Date", "%d:%02d" % (seconds // 3600, seconds // 60 % 60)
+        if form == "[m]":
+            return "Date", "%02d:%02d" % (seconds // 60, seconds % 60)
+        if form == "[s]":
+            return "Date", "%02d" % seconds
+        if form == "mm:ss":
+            return "Date", "%02d:%02d" % (seconds // 60 % 60, seconds % 60)
+        if form == "mm:ss.0":
+            tenths = int(round(cell.value * 864000))
+            return "Date", "%02d:%02d.%d" % (tenths // 600 % 60, tenths // 10 % 60, tenths % 10)
         return "Date", date_text(cell.value, datemode)
     if cell.ctype == xlrd.XL_CELL_BOOLEAN:
         return "Boolean", "TRUE" if cell.value else "FALSE"

@@ -42,6 +42,17 @@ const DateCase Cases[] = {
     { "OwnDuration", false, TenDaysAndTime, "[hh]:mm:ss", "255:10:10", CellKind::Date, true },
     { "DurationUnderADay", false, 0.25, "[h]:mm:ss", "6:00:00", CellKind::Date, true },
     { "DurationIn1904", true, TenDaysAndTime, "[h]:mm:ss", "255:10:10", CellKind::Date, true },
+    // Clocks that count on past a day or an hour, or show no hours, as their codes lay them out;
+    // "mm:ss" and "mm:ss.0" are the built-in formats 45 and 47.
+    { "ElapsedHoursAndMinutes", false, 1 + (3600 + 5 * 60 + 59) / Day, "[h]:mm", "25:05", CellKind::Date, true },
+    { "ElapsedMinutes", false, (3600 + 5 * 60 + 10) / Day, "[mm]:ss", "65:10", CellKind::Date, true },
+    { "ElapsedSeconds", false, (3600 + 5 * 60 + 10) / Day, "[ss]", "3910", CellKind::Date, true },
+    { "MinutesAndSeconds", false, 3 + (2 * 3600 + 5 * 60 + 10) / Day, "mm:ss", "05:10", CellKind::Date, true },
+    { "MinutesSecondsAndTenths", false, (2 * 3600 + 5 * 60 + 10.3) / Day, "mm:ss.0", "05:10.3", CellKind::Date, true },
+    // Day 0 of the 1900 system is the 0th of January 1900 in the spreadsheet program, which counts
+    // 1900-01-01 as day 1; LibreOffice counts its days from 1899-12-30 and shows that day.
+    { "DateOfZero", false, 0, "yyyy-mm-dd", "1900-01-00", CellKind::Date, false },
+    { "DateOfZeroIn1904", true, 0, "yyyy-mm-dd", "1904-01-01", CellKind::Date, true },
     { "TimeOfALaterDay", false, TenDaysAndTime, "hh:mm:ss", "15:10:10", CellKind::Date, true },
     { "TimeAloneIn1904", true, (15 * 3600 + 10 * 60 + 10) / Day, "hh:mm:ss", "15:10:10", CellKind::Date, true },
     { "TimeOfALaterDayIn1904", true, TenDaysAndTime, "hh:mm:ss", "15:10:10", CellKind::Date, true },
