@@ -240,14 +240,25 @@ namespace {
                 column = index;
                 m_limits.checkPlace(row, column);
                 const int across = number(u"MergeAcross", 0);
+                const bool formula = !attribute(u"Formula").isEmpty();
                 while (nextStartElement()) {
                     if (isSpreadsheet(u"Data"))
                         readData(sheet, row, column);
                     else
                         skipElement();
                 }
+                if (formula && holdsPlaceholder(sheet, row, column))
+                    sheet.uncalculated().add(sheet.name(), row, column, true);
                 column = int(std::min<qint64>(qint64(column) + across, MaxColumns + 1));
             }
+        }
+
+        // Programs that write this form without calculating leave a formula's <Data> out, or put a
+        // 0 in it; a spreadsheet program calculates every formula on opening.
+        static bool holdsPlaceholder(const MemorySheet& sheet, int row, int column)
+        {
+            const CellKind kind = sheet.cellKind(row, column);
+            return kind == CellKind::Empty || (kind == CellKind::Number && sheet.cellText(row, column) == u"0");
         }
 
         void readData(MemorySheet& sheet, int row, int column)
