@@ -47,12 +47,16 @@ namespace {
         Formula3 = 0x0206,
         Formula4 = 0x0406,
         FormulaText = 0x0207,
+        RecalcId = 0x01C1,
     };
 
     constexpr std::uint16_t Biff8 = 0x0600;
     constexpr std::uint16_t GlobalsPart = 0x0005;
     constexpr std::uint16_t WorksheetPart = 0x0010;
     constexpr std::uint8_t WorksheetKind = 0;
+    // A formula record's option flag, and the tag of a result that is an empty text.
+    constexpr std::uint16_t CalculateOnOpen = 0x0002;
+    constexpr char EmptyResult = 3;
 
     double float64(std::string_view bytes, std::size_t at)
     {
@@ -513,6 +517,9 @@ namespace {
                 case DateMode:
                     m_date1904 = u16(record.data, 0) == 1;
                     break;
+                case RecalcId:
+                    m_savedByCalculator = true;
+                    break;
                 case BoundSheet: {
                     SheetEntry sheet;
                     sheet.offset = u32(record.data, 0);
@@ -601,6 +608,20 @@ namespace {
         }
 
         void addTruth(std::string_view data, bool value) { addCell(data, CellType::Boolean).truth = value ? 1 : 0; }
+
+        // Libraries that write .xls without calculating it put a placeholder where the result goes:
+        // Spreadsheet::WriteExcel and the PEAR and PHP writers a 0 with "calculate on open" set,
+        // xlwt an empty result. Excel (2000 and later) and LibreOffice store an empty text's result
+        // the same way, but name the calculation engine that worked it out (RECALCID), which those
+        // libraries never write.
+        bool isPlaceholderResult(std::string_view data) const
+        {
+            if (data.size() < 16)
+                return false;
+            if (u16(data, 12) != 0xFFFF)
+                return float64(data, 6) == 0 && (u16(data, 14) & CalculateOnOpen) != 0;
+            return data[6] == EmptyResult && !m_savedByCalculator;
+        }
 
         // The bytes from a part's start to the next part's, or to the stream's end.
         std::size_t partBytes(std::uint32_t offset) const
@@ -717,7 +738,11 @@ namespace {
                 case Formula4:
                     textPending = false;
                     // The cached result: a double, or a tagged value whose top two bytes are 0xFFFF.
-                    if (u16(data, 12) != 0xFFFF) {
+                    if (isPlaceholderResult(data)) {
+                        const bool empty = u16(data, 12) == 0xFFFF;
+                        Cell& cell = addCell(data, empty ? CellType::EmptyPlaceholder : CellType::ZeroPlaceholder);
+                        cell.format = u16(data, 4);
+                    } else if (u16(data, 12) != 0xFFFF) {
                         addNumber(data, float64(data, 6));
                     } else if (data[6] == 0) {
                         textPending = true;
@@ -783,6 +808,11 @@ namespace {
                 case CellType::SharedText:
                     m_out.u32(cell.text.at);
                     break;
+                case CellType::EmptyPlaceholder:
+                    break;
+                case CellType::ZeroPlaceholder:
+                    m_out.u16(cell.format);
+                    break;
                 default:
                     m_out.text(std::string_view(m_texts).substr(cell.text.at, cell.text.bytes));
                 }
@@ -794,6 +824,7 @@ namespace {
         Output& m_out;
         bool m_biff8 = true;
         bool m_date1904 = false;
+        bool m_savedByCalculator = false;
         CodePageText m_codePage;
         std::vector<SheetEntry> m_sheets;
         // Where each sheet's part starts, in order.

@@ -20,6 +20,9 @@
 //       type 2 text, 7 error ("#N/A"): u32 bytes, the text (UTF-8)
 //       type 3 shared text: u32 its number in the 'T' table
 //       type 6 truth value: u8 0 or 1
+//       type 8 a formula whose stored result is only a writer's placeholder (see XlsCells.cpp),
+//              an empty one: nothing follows
+//       type 9 the same, a 0: u16 cell format
 //   'X' u8 reason, u32 offset, u32 nameBytes, name (UTF-8)
 //       the sheet of that name, which the workbook places at that offset of its stream, is not
 //       there (SheetFault says why); the reader then ends, the file damaged
@@ -37,7 +40,15 @@ namespace xlsreader {
 
 enum ExitStatus : int { Read = 0, Damaged = 2, Protected = 3, TooLarge = 4 };
 
-enum class CellType : std::uint8_t { Number = 1, Text = 2, SharedText = 3, Boolean = 6, Error = 7 };
+enum class CellType : std::uint8_t {
+    Number = 1,
+    Text = 2,
+    SharedText = 3,
+    Boolean = 6,
+    Error = 7,
+    EmptyPlaceholder = 8,
+    ZeroPlaceholder = 9
+};
 
 enum class SheetFault : std::uint8_t {
     PastTheStream = 1, // the offset lies beyond the end of the workbook's stream
@@ -46,7 +57,7 @@ enum class SheetFault : std::uint8_t {
 };
 
 inline constexpr char StreamMagic[] = "QVXL";
-inline constexpr std::uint8_t StreamVersion = 2;
+inline constexpr std::uint8_t StreamVersion = 3;
 
 // Reads the workbook at `path` and writes the stream to `out`; returns the exit status.
 int writeXlsCells(const char* path, std::FILE* out);

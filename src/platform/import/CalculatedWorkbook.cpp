@@ -1,5 +1,6 @@
 #include "platform/import/CalculatedWorkbook.h"
 
+#include "platform/import/StoredResults.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Progress.h"
 
@@ -30,15 +31,16 @@ office::WorkbookError uncalculatedRefusal(
 }
 
 std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
-    ui::Progress& progress, const QString& fileName, QObject* context)
+    ui::Progress& progress, const QString& fileName, const QString& sheetName, QObject* context)
 {
     std::optional<std::unique_ptr<office::Workbook>> read = progress.runOnWorker<std::unique_ptr<office::Workbook>>(
         [fileName](const std::atomic_bool&) { return office::Workbook::open(fileName); });
     if (!read)
         return std::nullopt;
-    const office::UncalculatedFormulas formulas = (*read)->uncalculatedFormulas();
+    const office::UncalculatedFormulas formulas = (*read)->uncalculatedFormulas(sheetName);
     if (formulas.isEmpty())
         return read;
+    const std::shared_ptr<const office::Workbook> asStored = std::move(*read);
 
     // The copy's folder goes when the last of the job and the reading of the copy is done.
     auto folder = std::make_shared<QTemporaryDir>();
@@ -56,7 +58,7 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
     // LibreOffice answers on this thread while the worker waits for it.
     const QString copy = folder->filePath(QFileInfo(fileName).completeBaseName() + QStringLiteral(".xlsx"));
     return progress.runOnWorker<std::unique_ptr<office::Workbook>>(
-        [folder, answered, fileName, copy, formulas](const std::atomic_bool&) {
+        [folder, answered, fileName, sheetName, copy, formulas, asStored](const std::atomic_bool&) {
             QString why;
             try {
                 why = answered->get();
@@ -67,9 +69,14 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
                 throw uncalculatedRefusal(fileName, formulas, why);
             std::unique_ptr<office::Workbook> calculated = office::Workbook::open(copy);
             // LibreOffice writes every formula's result: a copy without them is no answer.
-            if (!calculated->uncalculatedFormulas().isEmpty())
-                throw uncalculatedRefusal(fileName, calculated->uncalculatedFormulas(),
+            if (!calculated->uncalculatedFormulas(sheetName).isEmpty())
+                throw uncalculatedRefusal(fileName, calculated->uncalculatedFormulas(sheetName),
                     QStringLiteral("LibreOffice 保存的文件中仍没有计算结果"));
+            office::UncalculatedFormulas unresolved;
+            calculated = keepStoredResults(*asStored, std::move(calculated), sheetName, unresolved);
+            if (!unresolved.isEmpty())
+                throw uncalculatedRefusal(
+                    fileName, unresolved, QStringLiteral("LibreOffice 没有其中用到的函数，算出的是“#NAME?”"));
             return calculated;
         });
 }

@@ -20,13 +20,15 @@ class Progress;
 
 namespace imports {
 
-// Reads `fileName` on a worker under `progress` and, when its formulas need calculating, waits
-// for LibreOffice (the window's events flow meanwhile) and reads its copy. Nothing when the
-// operator cancelled. The LibreOffice job belongs to `context` (not null). Throws
-// office::WorkbookError for a file that cannot be read, and uncalculatedRefusal's error when the
-// formulas could not be calculated.
+// Reads `fileName` on a worker under `progress` and, when the formulas of the sheet to be read
+// (`sheetName`) need calculating, waits for LibreOffice (the window's events flow meanwhile) and
+// reads its copy; other sheets do not decide. Where LibreOffice cannot compute a function the
+// file uses, the result the file stores is kept (keepStoredResults). Nothing when the operator
+// cancelled. The LibreOffice job belongs to `context` (not null). Throws office::WorkbookError for
+// a file that cannot be read, and uncalculatedRefusal's error when the formulas could not be
+// calculated.
 std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
-    ui::Progress& progress, const QString& fileName, QObject* context);
+    ui::Progress& progress, const QString& fileName, const QString& sheetName, QObject* context);
 
 // The refusal of a workbook whose formulas have no results that could be read: the cells, and
 // why LibreOffice did not calculate them.

@@ -82,6 +82,13 @@ const office::Sheet& ColumnImport::namedSheet(const QString& sheetName) const
     const office::Sheet* sheet = m_workbook->sheet(sheetName);
     if (!sheet)
         throw SheetNotFoundError(sheetName);
+    // Only the sheet named when the file was opened decided whether it was calculated: another
+    // one named since may hold formulas whose results are not in the file.
+    const office::UncalculatedFormulas& uncalculated = m_workbook->uncalculatedFormulas(sheetName);
+    if (!uncalculated.isEmpty())
+        throw ImportError(QStringLiteral("单元格%1是公式，文件中没有计算结果；打开文件时读取的不是工作表“%2”，"
+                                         "请重新点击“打开Excel文件”")
+                              .arg(uncalculated.cells.join(QStringLiteral("、")), sheetName));
     return *sheet;
 }
 

@@ -98,7 +98,8 @@ ColumnImportFrame::OpenOutcome ColumnImportFrame::openWorkbook(const QString& fi
         // workbook held so far stays until the new one is read, so a cancel changes nothing.
         ui::Progress progress(this, QStringLiteral("打开Excel文件"), QStringLiteral("正在读取Excel文件：") + fileName);
         const RunningProgress running(m_progress, progress);
-        std::optional<std::unique_ptr<office::Workbook>> read = openCalculatedWorkbook(progress, fileName, this);
+        std::optional<std::unique_ptr<office::Workbook>> read
+            = openCalculatedWorkbook(progress, fileName, Text_sheet->text(), this);
         if (!read)
             return OpenOutcome::Cancelled;
         m_import.adopt(fileName, std::move(*read));

@@ -495,6 +495,13 @@ const Sheet* MemoryWorkbook::sheet(const QString& name) const
     return m_byName.value(name.toCaseFolded(), nullptr);
 }
 
+const UncalculatedFormulas& MemoryWorkbook::uncalculatedFormulas(const QString& sheetName) const
+{
+    if (const Sheet* found = sheet(sheetName))
+        return static_cast<const MemorySheet*>(found)->uncalculated();
+    return Workbook::uncalculatedFormulas(sheetName);
+}
+
 MemorySheet& MemoryWorkbook::addSheet(const QString& name, bool date1904)
 {
     m_sheets.push_back(std::make_unique<MemorySheet>(name, date1904));

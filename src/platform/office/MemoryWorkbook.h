@@ -145,6 +145,9 @@ public:
     bool setKeptText(int row, int column, const TextRef& text, CellKind kind);
     // Widens the used range to a row or column without a value (blank formatted cells).
     void touch(int row, int column);
+    // The sheet's formula cells whose results the file does not hold, as the reader counts them.
+    UncalculatedFormulas& uncalculated() { return m_uncalculated; }
+    const UncalculatedFormulas& uncalculated() const { return m_uncalculated; }
 
     void shareStrings(std::shared_ptr<const SharedStrings> strings) { m_shared = std::move(strings); }
     // Room for this many rows, so that the row index does not grow by copying.
@@ -199,6 +202,7 @@ private:
     std::shared_ptr<const SharedStrings> m_shared;
     CellRange m_range { 0, 0, 0, 0 };
     bool m_any = false;
+    UncalculatedFormulas m_uncalculated;
 };
 
 class MemoryWorkbook final : public Workbook {
@@ -209,8 +213,7 @@ public:
     MemorySheet& addSheet(const QString& name, bool date1904 = false);
     // A workbook of one sheet that answers to whatever sheet name is asked for (a CSV file).
     void answerToAnyName() { m_anyName = true; }
-    UncalculatedFormulas uncalculatedFormulas() const override { return m_uncalculated; }
-    void setUncalculatedFormulas(UncalculatedFormulas formulas) { m_uncalculated = std::move(formulas); }
+    const UncalculatedFormulas& uncalculatedFormulas(const QString& sheetName) const override;
 
 private:
     std::vector<std::unique_ptr<MemorySheet>> m_sheets;
@@ -218,7 +221,6 @@ private:
     // finds each at once.
     QHash<QString, const MemorySheet*> m_byName;
     bool m_anyName = false;
-    UncalculatedFormulas m_uncalculated;
 };
 
 } // namespace office::detail

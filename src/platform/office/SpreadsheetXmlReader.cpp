@@ -299,14 +299,27 @@ namespace {
                 m_limits.checkPlace(row, column);
                 const int across = number(u"MergeAcross", 0);
                 const DateForm form = m_styleForms.value(attribute(u"StyleID").toString(), DateForm::None);
+                const bool formula = !attribute(u"Formula").isEmpty();
+                m_zeroNumber = false;
                 while (nextStartElement()) {
                     if (isSpreadsheet(u"Data"))
                         readData(sheet, row, column, form);
                     else
                         skipElement();
                 }
+                if (formula && holdsPlaceholder(sheet, row, column, m_zeroNumber))
+                    sheet.uncalculated().add(sheet.name(), row, column, true);
                 column = int(std::min<qint64>(qint64(column) + across, MaxColumns + 1));
             }
+        }
+
+        // Programs that write this form without calculating leave a formula's <Data> out, or put a
+        // 0 in it; a spreadsheet program calculates every formula on opening.
+        // `zeroNumber`: the <Data> held the number 0, however the cell's style shows it ("0.00").
+        static bool holdsPlaceholder(const MemorySheet& sheet, int row, int column, bool zeroNumber)
+        {
+            const CellKind kind = sheet.cellKind(row, column);
+            return kind == CellKind::Empty || (kind == CellKind::Number && zeroNumber);
         }
 
         // `form`: what the cell's style makes of a number or a date.
@@ -331,6 +344,7 @@ namespace {
                 bool ok = false;
                 const double value = QStringView(text).trimmed().toDouble(&ok);
                 if (ok) {
+                    m_zeroNumber = value == 0;
                     sheet.setFormattedNumber(row, column, value, form);
                     return;
                 }
@@ -359,6 +373,7 @@ namespace {
         int m_depth = 0; // the elements open
         // The cell whose <Data> is being read.
         std::optional<std::pair<int, int>> m_dataCell;
+        bool m_zeroNumber = false; // the cell being read held the number 0
         int m_sheets = 0;
         QHash<QString, DateForm> m_styleForms;
         const QString& m_path;

@@ -1,10 +1,39 @@
 #include "platform/office/Workbook.h"
 
+#include <algorithm>
+
 namespace office {
 
 WorkbookError::WorkbookError(const QString& message)
     : platform::SourcedError(QStringLiteral("Excel"), message)
 {
+}
+
+bool UncalculatedFormulas::isPlaceholder(int row, int column) const
+{
+    return std::binary_search(placeholders.begin(), placeholders.end(), Place { row, column });
+}
+
+void UncalculatedFormulas::add(const QString& sheetName, int row, int column, bool placeholder)
+{
+    if (cells.size() < MostNamed)
+        cells << sheetName + QLatin1Char('!') + columnLetters(column) + QString::number(row);
+    ++count;
+    if (!placeholder)
+        return;
+    // A file may list a row's cells in any order; the list stays sorted for the look-up.
+    const Place place { row, column };
+    if (placeholders.empty() || placeholders.back() < place)
+        placeholders.push_back(place);
+    else if (const auto at = std::lower_bound(placeholders.begin(), placeholders.end(), place);
+             at == placeholders.end() || *at != place)
+        placeholders.insert(at, place);
+}
+
+const UncalculatedFormulas& Workbook::uncalculatedFormulas(const QString&) const
+{
+    static const UncalculatedFormulas none;
+    return none;
 }
 
 int columnNumber(const QString& letters)

@@ -65,15 +65,29 @@ public:
     }
 };
 
-// Formula cells whose results a workbook file does not hold: programs that write workbooks without
-// calculating them (scripts, web back-ends) leave the result out, or write 0 and ask to be
-// calculated when the file is opened. `count` counts them all; `cells` names the first few, as
-// "订单!E2".
+// Formula cells of one sheet whose results the file does not hold: programs that write workbooks
+// without calculating them (scripts, web back-ends) leave the result out or empty, or write 0 and
+// ask to be calculated when the file is opened. `count` counts them all; `cells` names the first
+// few, as "订单!E2".
 struct UncalculatedFormulas {
     static constexpr qsizetype MostNamed = 10;
+    struct Place {
+        int row = 0;
+        int column = 0;
+        auto operator<=>(const Place&) const = default;
+    };
     qsizetype count = 0;
     QStringList cells;
+    // Of those, the cells whose stored value is only what the writer put in place of a result
+    // (none, an empty one, a 0 under "calculate on open"), in order of rows, then columns: such a
+    // value is never one to show. The others hold a result the writer calculated itself, though
+    // the file asks to be calculated again.
+    std::vector<Place> placeholders;
+
     bool isEmpty() const { return count == 0; }
+    bool isPlaceholder(int row, int column) const;
+    // Counts the formula at row, column of `sheetName`; cells come row by row, as readers meet them.
+    void add(const QString& sheetName, int row, int column, bool placeholder);
 };
 
 class Workbook {
@@ -84,10 +98,11 @@ public:
     // Throws WorkbookError naming the file, and for a damaged or too large one the place in it.
     static std::unique_ptr<Workbook> open(const QString& path);
 
-    // The formula cells whose shown values the file does not hold: those without a result, and
-    // every formula cell of a workbook that asks to be calculated when opened. Kinds of file that
-    // always hold their results have none.
-    virtual UncalculatedFormulas uncalculatedFormulas() const { return {}; }
+    // The formula cells of the named sheet whose shown values the file does not hold: those
+    // without a usable result, and every formula cell of a workbook that asks to be calculated when
+    // opened. None for a sheet there is not, nor for kinds of file that always hold their results.
+    // Only the sheet an import reads decides whether the workbook needs calculating.
+    virtual const UncalculatedFormulas& uncalculatedFormulas(const QString& sheetName) const;
 
     virtual QStringList sheetNames() const = 0;
     // The sheet of that name, compared without regard to case; nullptr when there is none.

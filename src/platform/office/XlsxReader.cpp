@@ -245,11 +245,10 @@ namespace {
     public:
         // Without `sharedStrings` (the table being read beside the sheet), a shared-string number
         // is kept unchecked, and the largest one is told by largestSharedIndex().
-        // Formula cells whose results the file does not hold are counted into `uncalculated`;
-        // with `calculateOnLoad` every formula cell is.
+        // Formula cells whose results the file does not hold are counted into the sheet's
+        // uncalculated formulas; with `calculateOnLoad` every formula cell is.
         SheetReader(const QString& fileName, const SheetPart& part, const SharedStrings* sharedStrings,
-            const std::vector<DateForm>& dateForms, MemoryUse& memory, MemorySheet& sheet, bool calculateOnLoad,
-            UncalculatedFormulas& uncalculated)
+            const std::vector<DateForm>& dateForms, MemoryUse& memory, MemorySheet& sheet, bool calculateOnLoad)
             : m_fileName(fileName)
             , m_part(part)
             , m_sharedStrings(sharedStrings)
@@ -257,7 +256,6 @@ namespace {
             , m_memory(memory)
             , m_sheet(sheet)
             , m_calculateOnLoad(calculateOnLoad)
-            , m_uncalculated(uncalculated)
         {
         }
 
@@ -522,14 +520,16 @@ namespace {
         // A formula's result is in the file unless its value is missing or empty (an empty text
         // result is written as an empty value of a text-typed cell), or the workbook asks to be
         // calculated on opening, as programs that never calculate write it over a placeholder 0.
+        // There a 0 is the placeholder; any other value is a result the writer worked out itself.
         void countUncalculatedFormula()
         {
             const bool noResult = !m_hasValue || (m_value.empty() && m_type != ValueType::Formula);
             if (!m_calculateOnLoad && !noResult)
                 return;
-            if (m_uncalculated.cells.size() < UncalculatedFormulas::MostNamed)
-                m_uncalculated.cells << m_part.name + QLatin1Char('!') + cellName(m_cellRow, m_column);
-            ++m_uncalculated.count;
+            double number = 1;
+            const bool placeholderZero
+                = m_type == ValueType::Number && parseNumber(std::string_view(m_value), number) && number == 0;
+            m_sheet.uncalculated().add(m_part.name, m_cellRow, m_column, noResult || placeholderZero);
         }
 
         void storeCell()
@@ -592,7 +592,6 @@ namespace {
         MemoryUse& m_memory;
         MemorySheet& m_sheet;
         bool m_calculateOnLoad;
-        UncalculatedFormulas& m_uncalculated;
 
         struct RecentText {
             std::string bytes;
@@ -635,7 +634,6 @@ namespace {
         const std::shared_ptr<const SharedStrings> sharedStrings = readSharedStrings(zip, parts, path, memory);
         const std::vector<DateForm> dateForms = readDateForms(zip, parts, path);
         auto workbook = std::make_unique<MemoryWorkbook>();
-        UncalculatedFormulas uncalculated;
         for (size_t next = 0; next < parts.sheets.size(); ++next) {
             const SheetPart& part = parts.sheets[next];
             chargeSheetsToCome(parts, next, memory, path);
@@ -645,10 +643,8 @@ namespace {
             if (!stream)
                 throw WorkbookError(damagedMessage(path, QStringLiteral("工作表“%1”（%2）").arg(part.name, part.path),
                     QStringLiteral("文件中没有这一部分")));
-            SheetReader(path, part, sharedStrings.get(), dateForms, memory, sheet, parts.calculateOnLoad, uncalculated)
-                .read(*stream);
+            SheetReader(path, part, sharedStrings.get(), dateForms, memory, sheet, parts.calculateOnLoad).read(*stream);
         }
-        workbook->setUncalculatedFormulas(std::move(uncalculated));
         return workbook;
     }
 
@@ -671,7 +667,6 @@ namespace {
         });
         MemoryUse sheetMemory { memoryLimit };
         auto workbook = std::make_unique<MemoryWorkbook>();
-        UncalculatedFormulas uncalculated;
         std::vector<MemorySheet*> sheets;
         qint64 largestShared = -1;
         bool read = true;
@@ -687,8 +682,7 @@ namespace {
                     read = false;
                     break;
                 }
-                SheetReader reader(
-                    path, part, nullptr, dateForms, sheetMemory, sheet, parts.calculateOnLoad, uncalculated);
+                SheetReader reader(path, part, nullptr, dateForms, sheetMemory, sheet, parts.calculateOnLoad);
                 reader.read(*stream);
                 largestShared = std::max(largestShared, reader.largestSharedIndex());
             }
@@ -703,7 +697,6 @@ namespace {
         const std::shared_ptr<const SharedStrings> shared = table;
         for (MemorySheet* sheet : sheets)
             sheet->shareStrings(shared);
-        workbook->setUncalculatedFormulas(std::move(uncalculated));
         return workbook;
     }
 

@@ -1,6 +1,7 @@
 // Workbooks whose formulas have no results in the file: told apart when read, calculated by the
 // LibreOffice the program keeps running, refused by name where that cannot be done.
 #include "platform/import/CalculatedWorkbook.h"
+#include "platform/import/ColumnImport.h"
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/OfficeEngine.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <variant>
 
 namespace {
 
@@ -64,7 +66,7 @@ TEST_F(CalculatedWorkbookTest, FormulasWithoutStoredResultsAreCountedAndTheFirst
         const QString file = path(QStringLiteral("one.xlsx"));
         officetest::writeZip(file, officetest::minimalXlsx(orderRow(2, c.amountCell), {}, {}, c.workbookPr));
         const auto workbook = office::Workbook::open(file);
-        const UncalculatedFormulas formulas = workbook->uncalculatedFormulas();
+        const UncalculatedFormulas formulas = workbook->uncalculatedFormulas(QStringLiteral("Data"));
         EXPECT_EQ(formulas.count, c.count);
         EXPECT_EQ(formulas.cells, c.count ? QStringList { QStringLiteral("Data!E2") } : QStringList());
     }
@@ -73,7 +75,8 @@ TEST_F(CalculatedWorkbookTest, FormulasWithoutStoredResultsAreCountedAndTheFirst
     for (int row = 2; row <= 13; ++row)
         rows += orderRow(row, "<c r=\"E" + QByteArray::number(row) + "\"><f>C1*D1</f></c>");
     officetest::writeZip(path(QStringLiteral("many.xlsx")), officetest::minimalXlsx(rows));
-    const UncalculatedFormulas many = office::Workbook::open(path(QStringLiteral("many.xlsx")))->uncalculatedFormulas();
+    const UncalculatedFormulas many
+        = office::Workbook::open(path(QStringLiteral("many.xlsx")))->uncalculatedFormulas(QStringLiteral("Data"));
     EXPECT_EQ(many.count, 12);
     ASSERT_EQ(many.cells.size(), UncalculatedFormulas::MostNamed);
     EXPECT_EQ(many.cells.front(), QStringLiteral("Data!E2"));
@@ -94,7 +97,7 @@ TEST_F(CalculatedWorkbookTest, ALongFormulaTextResultIsReadWholeOrRefused)
         const office::Sheet& sheet = *workbook->sheet(QStringLiteral("Data"));
         EXPECT_EQ(sheet.cellText(1, 1), text) << length;
         EXPECT_EQ(sheet.cellKind(1, 1), office::CellKind::Text) << length;
-        EXPECT_TRUE(workbook->uncalculatedFormulas().isEmpty()) << length;
+        EXPECT_TRUE(workbook->uncalculatedFormulas(QStringLiteral("Data")).isEmpty()) << length;
     }
     const QString file = path(QStringLiteral("longer.xlsx"));
     officetest::writeZip(file,
@@ -137,7 +140,7 @@ TEST_F(CalculatedWorkbookTest, WhereTheFormulasCannotBeCalculatedTheWorkbookIsRe
         QString refused;
         try {
             ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
-            const auto opened = imports::openCalculatedWorkbook(progress, file, &context);
+            const auto opened = imports::openCalculatedWorkbook(progress, file, QStringLiteral("Data"), &context);
             ASSERT_TRUE(opened.has_value());
             EXPECT_EQ((*opened)->sheet(QStringLiteral("Data"))->cellText(2, 5), QStringLiteral("25"));
         } catch (const office::WorkbookError& error) {
@@ -159,25 +162,98 @@ TEST_F(CalculatedWorkbookTest, WhereTheFormulasCannotBeCalculatedTheWorkbookIsRe
     }
 }
 
+// A workbook of orders in plain values beside a sheet of notes whose formula has no result, as
+// python3-openpyxl writes it; `ordersFormula` puts a formula without a result in the orders too.
+QString writeOrdersAndNotes(const QString& file, bool ordersFormula)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral(
+                "import sys, openpyxl\n"
+                "wb = openpyxl.Workbook(); ws = wb.active; ws.title = '订单'\n"
+                "ws.append(['S1', 12.5, 2, 25]); ws.append(['S2', 0.1, 3, '=B2*C2' if sys.argv[2] == '1' else 0.3])\n"
+                "wb.create_sheet('notes')['A1'] = '=1+1'\n"
+                "wb.save(sys.argv[1])\n"),
+            file, ordersFormula ? QStringLiteral("1") : QStringLiteral("0") });
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        ADD_FAILURE() << "python3 failed: " << python.readAllStandardError().toStdString();
+    return file;
+}
+
+// Only the sheet being read decides whether the workbook goes to LibreOffice, and a refusal names
+// only its cells; another sheet named later is refused until the file is opened again for it.
+TEST_F(CalculatedWorkbookTest, OnlyTheSheetBeingReadDecides)
+{
+    ui::ProgressScript progressScript;
+    QObject context;
+    const QString plain = writeOrdersAndNotes(path(QStringLiteral("plain.xlsx")), false);
+    {
+        ui::DesktopScript desktop;
+        desktop.answer(false);
+        ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
+        auto opened = imports::openCalculatedWorkbook(progress, plain, QStringLiteral("订单"), &context);
+        ASSERT_TRUE(opened.has_value());
+        EXPECT_TRUE(desktop.requests.empty());
+        imports::ColumnImport import({ {}, {} });
+        import.adopt(plain, std::move(*opened));
+        EXPECT_EQ(import.usedRowCount(QStringLiteral("订单")), 2);
+        try {
+            import.usedRowCount(QStringLiteral("notes"));
+            ADD_FAILURE() << "the notes were read without their results";
+        } catch (const imports::ImportError& error) {
+            EXPECT_EQ(error.description(),
+                QStringLiteral("单元格notes!A1是公式，文件中没有计算结果；打开文件时读取的不是工作表“notes”，"
+                               "请重新点击“打开Excel文件”"));
+        }
+    }
+
+    const QString withFormula = writeOrdersAndNotes(path(QStringLiteral("formula.xlsx")), true);
+    ui::DesktopScript desktop;
+    desktop.answer(false);
+    ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
+    try {
+        imports::openCalculatedWorkbook(progress, withFormula, QStringLiteral("订单"), &context);
+        ADD_FAILURE() << "opened without its results";
+    } catch (const office::WorkbookError& error) {
+        EXPECT_EQ(error.message(),
+            QStringLiteral("%1：单元格订单!D2是公式，文件中没有计算结果，无法用 LibreOffice 计算（soffice failed）。"
+                           "请在电子表格程序中打开并保存这个文件后再读取")
+                .arg(withFormula));
+    }
+    EXPECT_EQ(desktop.requests.size(), 1u);
+}
+
 // Order sheets as other programs write them, read as LibreOffice shows them: the oracle is
 // LibreOffice's own csv export of the same file, with recalculation on load, in a profile of the
-// test's own. python3-openpyxl stores no results; python3-xlsxwriter stores 0 and asks to be
-// calculated on opening; LibreOffice stores its results.
+// test's own (LibreOffice calculates .xls and XML workbooks on loading them, as the spreadsheet
+// program does). python3-openpyxl stores no results; python3-xlsxwriter stores 0 and asks to be
+// calculated on opening; Spreadsheet::WriteExcel stores 0 and asks the same of each formula;
+// python3-xlwt stores an empty result; XML workbooks that scripts write leave <Data> out or put a
+// 0 in it; LibreOffice stores its results.
+enum class Writer { Python, Perl, AsText, LibreOffice };
+
 struct FormulaWriter {
     const char* name;
-    const char* script; // writes sys.argv[1]; empty: LibreOffice saves the openpyxl workbook
+    Writer writer;
+    // The script that writes sys.argv[1] or $ARGV[0]; the file's text; for LibreOffice, the
+    // Python script whose workbook LibreOffice saves again.
+    const char* source;
+    const char* fileName;
+    qsizetype uncalculated; // formula cells of 订单 read as having no result
 };
 
 void PrintTo(const FormulaWriter& writer, std::ostream* out) { *out << writer.name; }
 
-// An order sheet: amounts as products, a text put together, a sum, and a text result of 27 KB.
+// An order sheet: amounts as products, a text put together, a sum, a text result of 27 KB and an
+// empty text result.
 const char* const OpenpyxlScript = R"py(
 import sys, openpyxl
 wb = openpyxl.Workbook(); ws = wb.active; ws.title = "订单"
 ws.append(["订单号", "名称", "单价", "数量", "金额", "说明"])
 ws.append(["S1", "螺丝", 12.5, 2, "=C2*D2", "=A2&\"-\"&B2"])
 ws.append(["S2", "垫片", 0.1, 3, "=C3*D3", "=REPT(\"长\",9000)"])
-ws.append(["合计", None, None, "=SUM(D2:D3)", "=SUM(E2:E3)", None])
+ws.append(["合计", None, None, "=SUM(D2:D3)", "=SUM(E2:E3)", "=IF(D3>5,\"多\",\"\")"])
 wb.save(sys.argv[1])
 )py";
 
@@ -188,11 +264,75 @@ ws.write_row(0, 0, ["订单号", "名称", "单价", "数量", "金额", "说明
 ws.write_row(1, 0, ["S1", "螺丝", 12.5, 2]); ws.write_formula(1, 4, "=C2*D2"); ws.write_formula(1, 5, "=A2&\"-\"&B2")
 ws.write_row(2, 0, ["S2", "垫片", 0.1, 3]); ws.write_formula(2, 4, "=C3*D3"); ws.write_formula(2, 5, "=REPT(\"长\",9000)")
 ws.write(3, 0, "合计"); ws.write_formula(3, 3, "=SUM(D2:D3)"); ws.write_formula(3, 4, "=SUM(E2:E3)")
+ws.write_formula(3, 5, "=IF(D3>5,\"多\",\"\")")
 wb.close()
 )py";
 
-class FormulasCalculatedByLibreOfficeTest : public CalculatedWorkbookTest,
-                                            public ::testing::WithParamInterface<FormulaWriter> {
+// A second sheet of notes with a formula of its own: the order sheet alone is counted.
+const char* const XlwtScript = R"py(
+import sys, xlwt
+wb = xlwt.Workbook(encoding="utf-8"); ws = wb.add_sheet("订单")
+for c, h in enumerate(["订单号", "名称", "单价", "数量", "金额", "说明"]): ws.write(0, c, h)
+for c, v in enumerate(["S1", "螺丝", 12.5, 2, xlwt.Formula("C2*D2"), xlwt.Formula('A2&"-"&B2')]): ws.write(1, c, v)
+for c, v in enumerate(["S2", "垫片", 0.1, 3, xlwt.Formula("C3*D3"), xlwt.Formula('REPT("长",9000)')]): ws.write(2, c, v)
+ws.write(3, 0, "合计"); ws.write(3, 3, xlwt.Formula("SUM(D2:D3)")); ws.write(3, 4, xlwt.Formula("SUM(E2:E3)"))
+ws.write(3, 5, xlwt.Formula('IF(D3>5,"多","")'))
+wb.add_sheet("notes").write(0, 0, xlwt.Formula("1+1"))
+wb.save(sys.argv[1])
+)py";
+
+const char* const WriteExcelScript = R"pl(
+use strict; use warnings; use utf8; use Spreadsheet::WriteExcel;
+my $wb = Spreadsheet::WriteExcel->new($ARGV[0]); my $ws = $wb->add_worksheet("订单");
+$ws->write_row(0, 0, ["订单号", "名称", "单价", "数量", "金额", "说明"]);
+$ws->write_row(1, 0, ["S1", "螺丝", 12.5, 2]); $ws->write_formula(1, 4, "=C2*D2"); $ws->write_formula(1, 5, '=A2&"-"&B2');
+$ws->write_row(2, 0, ["S2", "垫片", 0.1, 3]); $ws->write_formula(2, 4, "=C3*D3"); $ws->write_formula(2, 5, '=REPT("长",9000)');
+$ws->write(3, 0, "合计"); $ws->write_formula(3, 3, "=SUM(D2:D3)"); $ws->write_formula(3, 4, "=SUM(E2:E3)");
+$ws->write_formula(3, 5, '=IF(D3>5,"多","")');
+$wb->add_worksheet("notes")->write_formula(0, 0, "=1+1");
+$wb->close() or die;
+)pl";
+
+// As the spreadsheet program writes the form (R1C1 formulas, every namespace declared), but with
+// results as scripts leave them: none, a 0, and one stored sum (D4) that counts as a result.
+const char* const SpreadsheetXml = R"xml(<?xml version="1.0"?>
+<?mso-application progid="Excel.Sheet"?>
+<Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" xmlns:o="urn:schemas-microsoft-com:office:office"
+ xmlns:x="urn:schemas-microsoft-com:office:excel" xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet"
+ xmlns:html="http://www.w3.org/TR/REC-html40">
+ <Worksheet ss:Name="订单">
+  <Table ss:ExpandedColumnCount="6" ss:ExpandedRowCount="4" x:FullColumns="1" x:FullRows="1">
+   <Row>
+    <Cell><Data ss:Type="String">订单号</Data></Cell><Cell><Data ss:Type="String">名称</Data></Cell>
+    <Cell><Data ss:Type="String">单价</Data></Cell><Cell><Data ss:Type="String">数量</Data></Cell>
+    <Cell><Data ss:Type="String">金额</Data></Cell><Cell><Data ss:Type="String">说明</Data></Cell>
+   </Row>
+   <Row>
+    <Cell><Data ss:Type="String">S1</Data></Cell><Cell><Data ss:Type="String">螺丝</Data></Cell>
+    <Cell><Data ss:Type="Number">12.5</Data></Cell><Cell><Data ss:Type="Number">2</Data></Cell>
+    <Cell ss:Formula="=RC[-2]*RC[-1]"/><Cell ss:Formula="=RC[-5]&amp;&quot;-&quot;&amp;RC[-4]"/>
+   </Row>
+   <Row>
+    <Cell><Data ss:Type="String">S2</Data></Cell><Cell><Data ss:Type="String">垫片</Data></Cell>
+    <Cell><Data ss:Type="Number">0.1</Data></Cell><Cell><Data ss:Type="Number">3</Data></Cell>
+    <Cell ss:Formula="=RC[-2]*RC[-1]"><Data ss:Type="Number">0</Data></Cell>
+    <Cell ss:Formula="=REPT(&quot;长&quot;,9000)"><Data ss:Type="String"></Data></Cell>
+   </Row>
+   <Row>
+    <Cell><Data ss:Type="String">合计</Data></Cell>
+    <Cell ss:Index="4" ss:Formula="=SUM(R[-2]C:R[-1]C)"><Data ss:Type="Number">5</Data></Cell>
+    <Cell ss:Formula="=SUM(R[-2]C:R[-1]C)"/><Cell ss:Formula="=IF(R[-1]C[-2]&gt;5,&quot;多&quot;,&quot;&quot;)"/>
+   </Row>
+  </Table>
+ </Worksheet>
+ <Worksheet ss:Name="notes">
+  <Table><Row><Cell ss:Formula="=1+1"/></Row></Table>
+ </Worksheet>
+</Workbook>
+)xml";
+
+// A workbook that LibreOffice really calculates, in a profile of the test's own.
+class LibreOfficeCalculationTest : public CalculatedWorkbookTest {
 protected:
     void SetUp() override
     {
@@ -207,15 +347,20 @@ protected:
         qunsetenv("QUORVELLA_HOME");
     }
 
-    static bool runPython(const QString& script, const QString& file)
+    static bool run(const QString& program, const QStringList& arguments)
     {
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), script, file });
-        if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-            ADD_FAILURE() << "python3 failed: " << python.readAllStandardError().toStdString();
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+            ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
             return false;
         }
         return true;
+    }
+
+    static bool runPython(const QString& script, const QStringList& arguments)
+    {
+        return run(QStringLiteral("/usr/bin/python3"), QStringList { QStringLiteral("-c"), script } + arguments);
     }
 
     // Runs soffice on `input` in `profile` with the given arguments.
@@ -261,33 +406,62 @@ protected:
         return officetest::csvRowsByPython(QDir(out).entryInfoList(QDir::Files).value(0).filePath());
     }
 
+    // The workbook as the import opens it for reading `sheetName`; the refusal's text when it is
+    // refused.
+    std::variant<std::unique_ptr<office::Workbook>, QString> open(const QString& file, const QString& sheetName)
+    {
+        ui::ProgressScript progressScript;
+        QObject context;
+        try {
+            ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
+            std::optional<std::unique_ptr<office::Workbook>> opened
+                = imports::openCalculatedWorkbook(progress, file, sheetName, &context);
+            if (!opened)
+                return QStringLiteral("cancelled");
+            return std::move(*opened);
+        } catch (const office::WorkbookError& error) {
+            return error.message();
+        }
+    }
+
     QTemporaryDir m_home;
 };
+
+class FormulasCalculatedByLibreOfficeTest : public LibreOfficeCalculationTest,
+                                            public ::testing::WithParamInterface<FormulaWriter> { };
 
 TEST_P(FormulasCalculatedByLibreOfficeTest, ReadsTheValuesLibreOfficeShows)
 {
     const FormulaWriter& writer = GetParam();
-    const QString file = path(QStringLiteral("订单.xlsx"));
-    if (*writer.script) {
-        ASSERT_TRUE(runPython(QString::fromUtf8(writer.script), file));
-    } else {
+    const QString file = path(QString::fromUtf8(writer.fileName));
+    const QString source = QString::fromUtf8(writer.source);
+    switch (writer.writer) {
+    case Writer::Python:
+        ASSERT_TRUE(runPython(source, { file }));
+        break;
+    case Writer::Perl:
+        ASSERT_TRUE(run(QStringLiteral("/usr/bin/perl"), { QStringLiteral("-e"), source, file }));
+        break;
+    case Writer::AsText:
+        officetest::writeBytes(file, source.toUtf8());
+        break;
+    case Writer::LibreOffice: {
         ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("written")));
-        const QString written = path(QStringLiteral("written/订单.xlsx"));
-        ASSERT_TRUE(runPython(QString::fromUtf8(OpenpyxlScript), written));
+        const QString written = path(QStringLiteral("written/") + QString::fromUtf8(writer.fileName));
+        ASSERT_TRUE(runPython(source, { written }));
         ASSERT_TRUE(soffice(path(QStringLiteral("writer-profile")),
-            { QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"), m_dir.path(),
+            { QStringLiteral("--convert-to"), QFileInfo(file).suffix(), QStringLiteral("--outdir"), m_dir.path(),
                 written }));
+        break;
     }
-    const UncalculatedFormulas asWritten = office::Workbook::open(file)->uncalculatedFormulas();
-    // LibreOffice's own file holds its results; the others hold none worth reading.
-    EXPECT_EQ(asWritten.count, *writer.script ? 6 : 0);
+    }
+    const UncalculatedFormulas asWritten = office::Workbook::open(file)->uncalculatedFormulas(QStringLiteral("订单"));
+    EXPECT_EQ(asWritten.count, writer.uncalculated);
 
-    ui::ProgressScript progressScript;
-    QObject context;
-    ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
-    const auto opened = imports::openCalculatedWorkbook(progress, file, &context);
-    ASSERT_TRUE(opened.has_value());
-    const office::Sheet& sheet = *(*opened)->sheet(QStringLiteral("订单"));
+    const auto opened = open(file, QStringLiteral("订单"));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
+        << std::get<QString>(opened).toStdString();
+    const office::Sheet& sheet = *std::get<std::unique_ptr<office::Workbook>>(opened)->sheet(QStringLiteral("订单"));
     ui::OfficeEngine::instance().stop(ui::OfficeEngine::Stop::Graceful);
 
     const QList<QStringList> expected = oracleRows(file);
@@ -312,8 +486,66 @@ TEST_P(FormulasCalculatedByLibreOfficeTest, ReadsTheValuesLibreOfficeShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FormulasCalculatedByLibreOfficeTest,
-    ::testing::Values(FormulaWriter { "Openpyxl", OpenpyxlScript }, FormulaWriter { "Xlsxwriter", XlsxwriterScript },
-        FormulaWriter { "LibreOffice", "" }),
+    ::testing::Values(FormulaWriter { "Openpyxl", Writer::Python, OpenpyxlScript, "订单.xlsx", 7 },
+        FormulaWriter { "Xlsxwriter", Writer::Python, XlsxwriterScript, "订单.xlsx", 7 },
+        FormulaWriter { "LibreOffice", Writer::LibreOffice, OpenpyxlScript, "订单.xlsx", 0 },
+        FormulaWriter { "Xlwt", Writer::Python, XlwtScript, "订单.xls", 7 },
+        FormulaWriter { "WriteExcel", Writer::Perl, WriteExcelScript, "订单.xls", 7 },
+        FormulaWriter { "SpreadsheetXml", Writer::AsText, SpreadsheetXml, "订单.xls", 6 }),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// An order sheet that looks its prices up with XLOOKUP, which this LibreOffice lacks ("#NAME?"),
+// as python3-xlsxwriter writes it: with the results the script gave, or with its placeholder 0.
+const char* const XlookupScript = R"py(
+import sys, xlsxwriter
+results = sys.argv[2] == "results"
+wb = xlsxwriter.Workbook(sys.argv[1]); ws = wb.add_worksheet("订单")
+ws.write_row(0, 0, ["订单号", "名称", "数量", "单价", "金额"])
+prices = {"螺丝": 12, "垫片": 8, "螺母": 7}
+for row, (name, quantity) in enumerate([("螺丝", 2), ("垫片", 1), ("螺母", 3)], start=1):
+    ws.write_row(row, 0, ["S%d" % row, name, quantity])
+    ws.write_formula(row, 3, "=_xlfn.XLOOKUP(B%d,价目!A:A,价目!B:B)" % (row + 1), None,
+                     *([prices[name]] if results else []))
+    ws.write_formula(row, 4, "=C%d*D%d" % (row + 1, row + 1), None, *([prices[name] * quantity] if results else []))
+ws.write(4, 0, "合计"); ws.write_formula(4, 2, "=SUM(C2:C4)")
+prices_sheet = wb.add_worksheet("价目")
+for row, (name, price) in enumerate(prices.items()):
+    prices_sheet.write_row(row, 0, [name, price])
+wb.close()
+)py";
+
+// The file's own results stand where LibreOffice cannot compute a function; where the file holds
+// only placeholders there, the workbook is refused naming those cells, and nothing else.
+TEST_F(LibreOfficeCalculationTest, StoredResultsStandWhereLibreOfficeLacksTheFunction)
+{
+    const QString file = path(QStringLiteral("价格.xlsx"));
+    ASSERT_TRUE(runPython(QString::fromUtf8(XlookupScript), { file, QStringLiteral("results") }));
+    const auto opened = open(file, QStringLiteral("订单"));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
+        << std::get<QString>(opened).toStdString();
+    const office::Sheet& sheet = *std::get<std::unique_ptr<office::Workbook>>(opened)->sheet(QStringLiteral("订单"));
+    officetest::expectCells(sheet,
+        {
+            { 2, 4, "12", office::CellKind::Number },
+            { 3, 4, "8", office::CellKind::Number },
+            { 4, 4, "7", office::CellKind::Number },
+            // A product of the looked-up price is "#NAME?" too in LibreOffice.
+            { 2, 5, "24", office::CellKind::Number },
+            { 3, 5, "8", office::CellKind::Number },
+            { 4, 5, "21", office::CellKind::Number },
+            // Calculated by LibreOffice.
+            { 5, 3, "6", office::CellKind::Number },
+        });
+
+    const QString placeholders = path(QStringLiteral("占位.xlsx"));
+    ASSERT_TRUE(runPython(QString::fromUtf8(XlookupScript), { placeholders, QStringLiteral("placeholders") }));
+    const auto refused = open(placeholders, QStringLiteral("订单"));
+    ASSERT_TRUE(std::holds_alternative<QString>(refused));
+    EXPECT_EQ(std::get<QString>(refused),
+        QStringLiteral("%1：单元格订单!D2、订单!E2、订单!D3、订单!E3、订单!D4、订单!E4是公式，文件中没有计算结果，"
+                       "无法用 LibreOffice 计算（LibreOffice 没有其中用到的函数，算出的是“#NAME?”）。"
+                       "请在电子表格程序中打开并保存这个文件后再读取")
+            .arg(placeholders));
+}
 
 } // namespace

@@ -315,8 +315,8 @@ TEST_F(HostileWorkbookTest, TheXlsReadersStreamIsCheckedAsAFileIs)
             bytes[i] = char(value >> (8 * i));
         return bytes;
     };
-    // Version 2, 1900 dates, then no number formats and no cell formats.
-    const QByteArray start = QByteArray("QVXL\x02", 5) + '\0' + 'F';
+    // Version 3, 1900 dates, then no number formats and no cell formats.
+    const QByteArray start = QByteArray("QVXL\x03", 5) + '\0' + 'F';
     const QByteArray head = start + u32(0) + u32(0);
     const QByteArray sheet = "S" + u32(2) + "S1" + u32(3) + u32(2);
     const QByteArray text = "C" + u32(1) + u32(1) + "\x02" + u32(2) + "ab";
@@ -331,14 +331,19 @@ TEST_F(HostileWorkbookTest, TheXlsReadersStreamIsCheckedAsAFileIs)
         { "whole", head + sheet + text + "E", true },
         { "no end", head + sheet + text, false },
         { "after the end", head + sheet + text + "EE", false },
-        { "wrong head", "QVXX\x02" + sheet + "E", false },
-        { "old version", QByteArray("QVXL\x01", 5) + sheet + text + "E", false },
+        { "wrong head", "QVXX\x03" + sheet + "E", false },
+        { "old version", QByteArray("QVXL\x02", 5) + sheet + text + "E", false },
         { "cell formats cut short", start + u32(0) + u32(0xFFFF) + QByteArray("\x0e\x00", 2) + "E", false },
         { "truth value not 0 or 1", head + sheet + "C" + u32(0) + u32(0) + "\x06\x02" + text + "E", false },
         { "cell before a sheet", head + text + "E", false },
         { "cell outside the dimensions", head + sheet + "C" + u32(3) + u32(0) + "\x02" + u32(1) + "a" + "E", false },
         { "text longer than the stream", head + sheet + "C" + u32(0) + u32(0) + "\x02" + u32(0xFFFFFFF0) + "E", false },
-        { "unknown cell type", head + sheet + "C" + u32(0) + u32(0) + "\x09" + "E", false },
+        { "unknown cell type", head + sheet + "C" + u32(0) + u32(0) + "\x0a" + "E", false },
+        // Formulas whose results are a writer's placeholders, empty and 0.
+        { "placeholders",
+            head + sheet + "C" + u32(0) + u32(0) + "\x08" + "C" + u32(0) + u32(1) + "\x09" + QByteArray(2, '\0') + text
+                + "E",
+            true },
         { "cells out of order", head + sheet + text + "C" + u32(0) + u32(0) + "\x02" + u32(1) + "a" + "E", false },
         { "shared text", head + table + sheet + shared(0) + "E", true },
         { "shared text past the table", head + table + sheet + shared(1) + "E", false },

@@ -66,10 +66,11 @@ QByteArray number(int row, int column, double value, int format = 0)
     return record(0x0203, cellHead(row, column, format) + f64(value));
 }
 
-// A formula with no tokens and its cached result: eight bytes of a double, or a tagged value.
-QByteArray formula(int row, int column, const QByteArray& result)
+// A formula with no tokens and its cached result: eight bytes of a double, or a tagged value;
+// `flags` 3 asks for it to be calculated always and on opening.
+QByteArray formula(int row, int column, const QByteArray& result, quint16 flags = 0)
 {
-    return record(0x0006, cellHead(row, column) + result + u16(0) + u32(0) + u16(0));
+    return record(0x0006, cellHead(row, column) + result + u16(flags) + u32(0) + u16(0));
 }
 
 QByteArray tagged(quint8 type, quint8 value)
@@ -232,6 +233,48 @@ TEST_F(XlsRecordsTest, CachedResultsTruthValuesErrorsAndPackedNumbers)
             { 3, 3, "100", CellKind::Number },
             { 3, 4, "12.34", CellKind::Number },
         });
+}
+
+// What libraries that do not calculate put where a formula's result goes: Spreadsheet::WriteExcel
+// and the PEAR and PHP writers a 0 with "calculate on open", xlwt an empty result in a workbook
+// that names no calculation engine (RECALCID). Each counts as uncalculated, its value no result; a
+// result the writer gave, or an empty text in a workbook a spreadsheet program calculated, is one.
+// An empty text shows as an empty cell.
+TEST_F(XlsRecordsTest, PlaceholderResultsOfLibrariesAreCountedAsUncalculated)
+{
+    const QByteArray recalcId = record(0x01C1, u16(0x01C1) + u16(0) + u32(191029));
+    struct Case {
+        const char* name;
+        QByteArray globals;
+        QByteArray result;
+        quint16 flags;
+        bool placeholder;
+        const char* text; // A2 as read
+    };
+    const Case cases[] = {
+        { "a 0 to be calculated on opening", {}, f64(0), 3, true, "0" },
+        { "a 0 with only the calculate-on-opening flag", {}, f64(0), 2, true, "0" },
+        { "a 0 calculated by the writer", {}, f64(0), 0, false, "0" },
+        { "a result the writer gave, to be calculated on opening", {}, f64(25), 3, false, "25" },
+        { "an empty result, as xlwt writes every formula", {}, tagged(3, 0), 0, true, "" },
+        { "an empty text a spreadsheet program calculated", recalcId, tagged(3, 0), 0, false, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray cells = number(0, 0, 1) + formula(1, 0, c.result, c.flags);
+        const auto workbook = Workbook::open(write(compoundFile(workbookStream(c.globals,
+            { { QStringLiteral("订单"), 0, cells }, { QStringLiteral("notes"), 0, formula(0, 0, f64(0), 3) } }))));
+        const office::Sheet& sheet = *workbook->sheet(QStringLiteral("订单"));
+        // Read as stored: what is read of the sheet is calculated first.
+        EXPECT_EQ(sheet.cellText(2, 1), QString::fromUtf8(c.text));
+        const office::UncalculatedFormulas& formulas = workbook->uncalculatedFormulas(QStringLiteral("订单"));
+        EXPECT_EQ(formulas.count, c.placeholder ? 1 : 0);
+        EXPECT_EQ(formulas.cells, c.placeholder ? QStringList { QStringLiteral("订单!A2") } : QStringList());
+        EXPECT_EQ(formulas.isPlaceholder(2, 1), c.placeholder);
+        // Each sheet counts its own.
+        EXPECT_EQ(
+            workbook->uncalculatedFormulas(QStringLiteral("NOTES")).cells, QStringList { QStringLiteral("notes!A1") });
+    }
 }
 
 // A shared text cut by the end of its record goes on in a CONTINUE record, after a byte that says

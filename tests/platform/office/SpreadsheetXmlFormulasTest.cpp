@@ -1,0 +1,61 @@
+// Formulas of XML workbooks of the 2003 kind: the spreadsheet program calculates every one when it
+// opens the file, and back-ends that write the form without calculating leave <Data> out or put a
+// 0 in it. Those cells count as uncalculated, so the import has the workbook calculated first.
+
+#include "OfficeTestFiles.h"
+#include "platform/office/Workbook.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FormulaCell {
+    const char* name;
+    QByteArray cell; // B1 of 订单
+    bool counted;
+    const char* text; // as read, before any calculation
+};
+
+void PrintTo(const FormulaCell& c, std::ostream* out) { *out << c.name; }
+
+class SpreadsheetXmlFormulasTest : public ::testing::TestWithParam<FormulaCell> { };
+
+TEST_P(SpreadsheetXmlFormulasTest, FormulasWithoutAResultAreCountedInTheirOwnSheet)
+{
+    const FormulaCell& c = GetParam();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("export.xls"));
+    officetest::writeBytes(file,
+        R"(<?xml version="1.0" encoding="UTF-8"?>
+<Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet">
+<Worksheet ss:Name="订单"><Table><Row><Cell><Data ss:Type="Number">12.5</Data></Cell>)"
+            + c.cell + R"(</Row></Table></Worksheet>
+<Worksheet ss:Name="notes"><Table><Row><Cell ss:Formula="=1+1"/></Row></Table></Worksheet>
+</Workbook>
+)");
+    const auto workbook = office::Workbook::open(file);
+    EXPECT_EQ(workbook->sheet(QStringLiteral("订单"))->cellText(1, 2), QString::fromUtf8(c.text));
+    const office::UncalculatedFormulas& formulas = workbook->uncalculatedFormulas(QStringLiteral("订单"));
+    EXPECT_EQ(formulas.cells, c.counted ? QStringList { QStringLiteral("订单!B1") } : QStringList());
+    EXPECT_EQ(formulas.isPlaceholder(1, 2), c.counted);
+    EXPECT_EQ(
+        workbook->uncalculatedFormulas(QStringLiteral("notes")).cells, QStringList { QStringLiteral("notes!A1") });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, SpreadsheetXmlFormulasTest,
+    ::testing::Values(FormulaCell { "NoData", R"(<Cell ss:Formula="=RC[-1]*2"/>)", true, "" },
+        FormulaCell { "EmptyData", R"(<Cell ss:Formula="=RC[-1]*2"><Data ss:Type="String"></Data></Cell>)", true, "" },
+        FormulaCell {
+            "PlaceholderZero", R"(<Cell ss:Formula="=RC[-1]*2"><Data ss:Type="Number">0</Data></Cell>)", true, "0" },
+        // As the spreadsheet program writes it: the result it calculated.
+        FormulaCell {
+            "StoredResult", R"(<Cell ss:Formula="=RC[-1]*2"><Data ss:Type="Number">25</Data></Cell>)", false, "25" },
+        FormulaCell { "StoredText",
+            R"(<Cell ss:Formula="=&quot;S&quot;&amp;RC[-1]"><Data ss:Type="String">S12.5</Data></Cell>)", false,
+            "S12.5" },
+        // A 0 typed in, no formula.
+        FormulaCell { "PlainZero", R"(<Cell><Data ss:Type="Number">0</Data></Cell>)", false, "0" }),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+} // namespace
