@@ -2,6 +2,7 @@
 
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
@@ -141,6 +142,9 @@ void Frm_NewMain::Image3_Click(int slot)
     if (path.isEmpty())
         return;
     switch (checkChosenPicture(slot, path)) {
+    case ChosenPictureCheck::DatabaseFile:
+        ui::message(db::databaseFileRefusal(path), ResultTitle, ui::Icon::Exclamation, ui::Buttons::Ok, this);
+        return;
     case ChosenPictureCheck::NotAPicture:
         ui::message(QStringLiteral("上传的图片格式有误，请重新选择！ "), ResultTitle, ui::Icon::Information,
             ui::Buttons::Ok, this);

@@ -2,6 +2,7 @@
 
 #include "platform/DataFolder.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,6 +85,8 @@ MenuPictureBytes readMenuPictureFiles(const MenuPictureFiles& files)
     for (int slot = 0; slot < MenuPictureSlots; ++slot) {
         if (files[slot].isEmpty())
             continue;
+        if (db::isDatabaseFile(files[slot]))
+            throw MenuPictureFileError(files[slot]);
         QFile file(files[slot]);
         if (!file.open(QIODevice::ReadOnly))
             throw MenuPictureFileError(files[slot]);
@@ -113,6 +116,8 @@ void storeMenuPictures(db::Database& db, const MenuPictureBytes& pictures)
 
 ChosenPictureCheck checkChosenPicture(int slot, const QString& path)
 {
+    if (db::isDatabaseFile(path))
+        return ChosenPictureCheck::DatabaseFile;
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     const QImage image = reader.read();

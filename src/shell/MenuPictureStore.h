@@ -59,8 +59,9 @@ MenuPictureBytes readMenuPictureFiles(const MenuPictureFiles& files);
 // the stored pictures as they were. Empty slots are stored as Null. Throws db::DbError.
 void storeMenuPictures(db::Database& db, const MenuPictureBytes& pictures);
 
-// How a chosen file fares as a picture for a slot.
-enum class ChosenPictureCheck { Accepted, AcceptedTooLarge, NotAPicture };
+// How a chosen file fares as a picture for a slot. One of the database's files is refused before it
+// is opened (db::isDatabaseFile).
+enum class ChosenPictureCheck { Accepted, AcceptedTooLarge, NotAPicture, DatabaseFile };
 ChosenPictureCheck checkChosenPicture(int slot, const QString& path);
 
 } // namespace shell

@@ -204,7 +204,9 @@ TEST_F(BackupTest, ReaderOnAnotherConnectionMakesCompactionFailWithoutChange)
         shell::compactDatabaseFile(db::databasePath(), 100ms);
         FAIL() << "compaction ran beside an open reader";
     } catch (const db::DbError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("database is locked"));
+        EXPECT_EQ(e.message(),
+            QStringLiteral("另一个程序正在使用数据库，现在不能压缩。请先关闭在本数据文件夹上打开的其他程序"
+                           "（包括另一个打开的本软件），再压缩数据库。"));
     }
 
     open = reader->prepare(CountUsers);

@@ -219,7 +219,9 @@ TEST_F(BackupWindowTest, CompactionBesideAnOpenReaderFailsAndTheProgramGoesOn)
     window->Cmd_Ok->click();
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("database is locked"));
+    EXPECT_EQ(dialogs.messages[0].text,
+        QStringLiteral("另一个程序正在使用数据库，现在不能压缩。请先关闭在本数据文件夹上打开的其他程序"
+                       "（包括另一个打开的本软件），再压缩数据库。"));
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
     ASSERT_TRUE(testsupport::session().connectionOpened());

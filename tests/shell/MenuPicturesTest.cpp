@@ -1,6 +1,7 @@
 // The main menu's pictures: stored byte for byte, nothing lost on failures, shown when the menu loads.
 #include "ShellWindowFixture.h"
 
+#include "platform/db/AppDatabase.h"
 #include "platform/ui/MenuLabel.h"
 #include "shell/Frm_NewMain.h"
 #include "shell/MenuPictureStore.h"
@@ -256,6 +257,29 @@ TEST_F(MenuPicturesTest, AFileThatIsNoPictureIsRefusedAndCancelChangesNothing)
     menu->Image3_Click(2); // cancelled: no file name queued
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(menu->pictureFiles()[2].isEmpty());
+}
+
+// The database itself chosen as a picture: refused before anything opens it, which would drop the
+// engine's locks on it.
+TEST_F(MenuPicturesTest, TheDatabaseFileChosenAsAPictureIsRefusedUnread)
+{
+    shell::Frm_NewMain* menu = openMenu();
+    for (const char* suffix : { "", "-wal", "-shm" }) {
+        dialogs.messages.clear();
+        const QString path = db::databasePath() + QLatin1String(suffix);
+        dialogs.fileName(path);
+        menu->Image3_Click(1);
+        ASSERT_EQ(dialogs.messages.size(), 1u) << suffix;
+        EXPECT_EQ(dialogs.messages[0].text,
+            QStringLiteral("%1 是本软件的数据库文件，不能作为要读取的文件打开。请选择其他文件。").arg(path));
+        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("操作结果报告"));
+        EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+        EXPECT_TRUE(menu->pictureFiles()[1].isEmpty());
+        EXPECT_EQ(shell::checkChosenPicture(1, path), shell::ChosenPictureCheck::DatabaseFile);
+    }
+    shell::MenuPictureFiles files;
+    files[3] = db::databasePath();
+    EXPECT_THROW(shell::readMenuPictureFiles(files), shell::MenuPictureFileError);
 }
 
 TEST_F(MenuPicturesTest, ConfirmAppliesAndStoresOnlyTheChosenIcon)

@@ -3,6 +3,7 @@
 #include "platform/DataFolder.h"
 #include "platform/db/Backups.h"
 #include "platform/db/DerivedKeys.h"
+#include "platform/db/SoleUse.h"
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
@@ -238,23 +239,27 @@ namespace {
         const QString copy = path + QStringLiteral(".pages");
         const QString kept = path + QStringLiteral(".old");
         removeLeftovers(path);
-        // Leaving the write-ahead log needs the file to itself: while another program has it open,
-        // the file stays as it is. The rollback journal then also keeps newcomers out during the copy.
-        try {
-            old->execute(QStringLiteral("PRAGMA busy_timeout=0; PRAGMA journal_mode=DELETE"));
-        } catch (const DbError& e) {
+        {
+            const SoleUse sole(*old);
+            // Leaving the write-ahead log needs the file to itself: while another program has it
+            // open, the file stays as it is. The rollback journal then also keeps newcomers out
+            // during the copy.
+            try {
+                old->execute(QStringLiteral("PRAGMA busy_timeout=0; PRAGMA journal_mode=DELETE"));
+            } catch (const DbError& e) {
+                old->execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(BusyTimeoutMs));
+                if (isBusy(e.code()))
+                    return old;
+                throw;
+            }
             old->execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(BusyTimeoutMs));
-            if (isBusy(e.code()))
+            try {
+                exportWithNewPageSize(*old, copy);
+            } catch (const DbError&) {
+                old->execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+                removeLeftovers(path);
                 return old;
-            throw;
-        }
-        old->execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(BusyTimeoutMs));
-        try {
-            exportWithNewPageSize(*old, copy);
-        } catch (const DbError&) {
-            old->execute(QStringLiteral("PRAGMA journal_mode=WAL"));
-            removeLeftovers(path);
-            return old;
+            }
         }
         old.reset();
         // The old file keeps a second name until the copy has opened; the rename replaces the

@@ -2,6 +2,7 @@
 
 #include "platform/db/DerivedKeys.h"
 #include "platform/db/Engine.h"
+#include "platform/db/KeptLocks.h"
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
@@ -10,6 +11,7 @@
 #include <QStringEncoder>
 #include <QUrl>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace db {
@@ -32,6 +34,15 @@ namespace {
 } // namespace
 
 namespace {
+    // Whether the connection reads in write-ahead-log mode: the read maps its -shm file, which
+    // the kept locks then lock too.
+    bool readsInLogMode(Database& connection)
+    {
+        connection.execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        return scalar(connection, QStringLiteral("PRAGMA journal_mode")).value_or(QVariant()).toString()
+            == QLatin1String("wal");
+    }
+
     bool isNewFile(const QString& path)
     {
         const QFileInfo file(path);
@@ -88,6 +99,11 @@ Database::Database(const QString& path, const QByteArray& key, Mode mode, int ne
         execute(QStringLiteral("PRAGMA cache_size=-%1").arg(CacheSizeKiB));
         if (mode == Mode::ReadWrite)
             execute(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;"));
+        try {
+            KeptLocks::keep(this, path, mode != Mode::Snapshot && readsInLogMode(*this));
+        } catch (const std::system_error& e) {
+            throw DbError(SQLITE_IOERR_LOCK, QString::fromLocal8Bit(e.what()));
+        }
     } catch (...) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -113,8 +129,12 @@ bool Database::readsWithPageSize(int pageSize, bool newFile)
 
 Database::~Database()
 {
+    // The file's last connection folds the log in and deletes it only where no lock of this
+    // process is left on it; the kept locks' descriptors go once the engine has closed its own.
+    KeptLocks::beforeClose(this);
     if (m_db)
         sqlite3_close_v2(m_db);
+    KeptLocks::forget(this);
 }
 
 Statement Database::prepare(const QString& sql)

@@ -2,6 +2,7 @@
 
 #include "platform/db/AppDatabase.h"
 #include "platform/db/DerivedKeys.h"
+#include "platform/db/SoleUse.h"
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
@@ -11,7 +12,10 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -152,34 +156,104 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // A partial copy's descriptor holding an exclusive flock on it while this program writes it:
+    // another program's backup, which clears what interrupted copies left, passes it by. The
+    // engine's own locks on the file are of another kind, which the flock neither meets nor drops
+    // (it closes only after the engine's connection has).
+    class PartialClaim {
+    public:
+        explicit PartialClaim(const QString& path)
+        {
+            m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+            // Refused in the engine's words, as the engine's own open of the file would be.
+            if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
+                throw DbError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
+        }
+        ~PartialClaim()
+        {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        PartialClaim(const PartialClaim&) = delete;
+        PartialClaim& operator=(const PartialClaim&) = delete;
+
+    private:
+        int m_fd = -1;
+    };
+
+    // Whether nobody writes the partial copy at `path` any more: its flock is free. The flock is
+    // held on the descriptor this opens until the caller has removed the file.
+    bool isAbandoned(const QString& path, int& fd)
+    {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        return fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    }
+
+    // What interrupted copies left in `folder`, under any name; partial copies that another
+    // program is writing now stay.
+    void removeAbandonedCopies(const QDir& folder)
+    {
+        for (const QString& partial : folder.entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden)) {
+            int fd = -1;
+            if (isAbandoned(folder.filePath(partial), fd)) {
+                QFile::remove(folder.filePath(partial));
+                QFile::remove(folder.filePath(partial + QStringLiteral("-journal")));
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+        for (const QString& journal :
+            folder.entryList({ QStringLiteral("*.part-journal") }, QDir::Files | QDir::Hidden)) {
+            if (!QFileInfo::exists(folder.filePath(journal.chopped(int(sizeof "-journal") - 1))))
+                QFile::remove(folder.filePath(journal));
+        }
+    }
+
+} // namespace
+
 void backupTo(Database& source, const QString& path)
 {
-    // The copy is written beside its final name and moved there only when complete, so a failed
-    // backup never spoils an earlier one of the same name. What an interrupted copy left in the
-    // folder, under any name, goes first.
-    const QString partial = path + QStringLiteral(".part");
+    // The copy is written beside its final name, under a name of this program's own, and moved
+    // there only when complete: a failed backup never spoils an earlier one of the same name, and
+    // two programs backing up in the same hour each finish their own copy; the later rename wins.
     const QDir folder = QFileInfo(path).absoluteDir();
-    for (const QString& leftover :
-        folder.entryList({ QStringLiteral("*.part"), QStringLiteral("*.part-journal") }, QDir::Files | QDir::Hidden))
-        QFile::remove(folder.filePath(leftover));
+    removeAbandonedCopies(folder);
+    const QString partial = path + QStringLiteral(".%1.part").arg(::getpid());
     try {
-        RawConnection target(partial, source.pageSize());
-        copyInto(source.handle(), target);
+        const PartialClaim claim(partial);
+        {
+            RawConnection target(partial, source.pageSize());
+            copyInto(source.handle(), target);
+        }
+        if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0)
+            throw DbError(SQLITE_CANTOPEN, QStringLiteral("cannot write %1").arg(path));
     } catch (...) {
         QFile::remove(partial);
+        QFile::remove(partial + QStringLiteral("-journal"));
         throw;
     }
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(partial);
-        throw DbError(SQLITE_CANTOPEN, QStringLiteral("cannot write %1").arg(path));
-    }
+}
+
+QString compactionInUseText()
+{
+    return QStringLiteral("另一个程序正在使用数据库，现在不能压缩。请先关闭在本数据文件夹上打开的其他程序"
+                          "（包括另一个打开的本软件），再压缩数据库。");
 }
 
 void vacuum(Database& db)
 {
     // Leaving the write-ahead log needs the file to itself, so this is where another open
     // connection makes the compaction fail. The rollback journal then keeps VACUUM atomic on disk.
-    db.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    const SoleUse sole(db);
+    try {
+        db.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    } catch (const DbError& e) {
+        if ((e.code() & 0xff) == SQLITE_BUSY || (e.code() & 0xff) == SQLITE_LOCKED)
+            throw DbError(e.code(), compactionInUseText(), e.sql());
+        throw;
+    }
     try {
         db.execute(QStringLiteral("VACUUM"));
     } catch (...) {

@@ -10,14 +10,18 @@ namespace db {
 // the same key. The copy is one consistent snapshot of what was committed when it started, even
 // while other connections write. The finished copy keeps a plain rollback journal, so it is one
 // self-contained file that can be opened read-only. An existing file at `path` is replaced only
-// once the new copy is complete; the copy in progress is `path`.part, and such files left in the
-// folder by an interrupted copy are removed first. A page of the source that cannot be read fails
-// the copy with the engine's words for it. Throws DbError.
+// once the new copy is complete; the copy in progress is `path`.<process id>.part, and such files
+// left in the folder by an interrupted copy are removed first (not those another program is
+// writing: two programs backing up to one name each finish their own copy). A page of the source that cannot be read
+// fails the copy with the engine's words for it. Throws DbError.
 void backupTo(Database& source, const QString& path);
 
 // Rebuilds the database file without its free pages, in place and atomically: the file is never
 // without its data. The connection must be the only one on the file; when another connection has
-// it open, this throws DbError ("database is locked") and nothing changes.
+// it open, this throws DbError(SQLITE_BUSY, compactionInUseText()) and nothing changes.
 void vacuum(Database& db);
+
+// The refusal of a compaction while another program (or another connection) has the file open.
+QString compactionInUseText();
 
 } // namespace db

@@ -3,6 +3,8 @@
 #include "platform/office/Workbook.h"
 #include "platform/office/WorkbookReaders.h"
 
+#include "platform/db/DatabaseFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -53,6 +55,9 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path)
         throw WorkbookError(QStringLiteral("文件不存在：%1").arg(path));
     if (!info.isFile())
         throw WorkbookError(QStringLiteral("不是可读取的Excel工作簿：%1").arg(path));
+    // Looked at before anything opens it: a reader's close would drop the database's locks.
+    if (db::isDatabaseFile(path))
+        throw WorkbookError(db::databaseFileRefusal(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw WorkbookError(QStringLiteral("无法打开文件：%1（%2）").arg(path, file.errorString()));

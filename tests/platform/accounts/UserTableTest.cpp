@@ -4,6 +4,7 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/db/Database.h"
+#include "platform/db/SoleUse.h"
 #include "shell/SystemSchema.h"
 #include "support/AppFixture.h"
 #include "support/Passwords.h"
@@ -186,6 +187,8 @@ TEST_F(UserTableTest, ABackupMadeBeforeTheUpgradeKeepsItsTextAndOpensAsHistoryUn
         db::Database old(backup, db::databaseKey());
         testsupport::addUserRow(
             old, { QStringLiteral("1"), QStringLiteral("zhang"), ZhangPassword, QStringLiteral("普通用户") });
+        // Leaving the log takes the file to itself, past the locks the process keeps for others.
+        const db::SoleUse sole(old);
         old.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
     }
     const QByteArray before = fileBytes(backup);

@@ -1,5 +1,6 @@
 // The shared connection keeps its lock on the database file whatever else the program opens: a
-// selection dialog, a history query on a backup, a backup, the compaction. On Linux, closing any
+// selection dialog, a history query on a backup, a backup, the compaction, a file dialog that
+// looks into the data folder, a plain open and close of the database's files. On Linux, closing any
 // descriptor of a file drops every lock the process holds on it; another program that then finds
 // no lock takes itself for the file's last user, folds the write-ahead log into the file and
 // deletes it while this program still writes into it, and what it writes next is lost on a crash.
@@ -8,6 +9,7 @@
 #include "platform/db/Backups.h"
 #include "platform/db/Database.h"
 #include "platform/db/DerivedKeys.h"
+#include "platform/db/Maintenance.h"
 #include "platform/select/Pick.h"
 #include "platform/select/SelectionDialog.h"
 #include "shell/DatabaseMaintenance.h"
@@ -19,7 +21,10 @@
 #include "waybill/carriers/CarrierDefinition.h"
 #include "waybill/carriers/Carriers.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -72,11 +77,35 @@ std::string lockSeenFromAnotherProcess(const QString& path)
         return "(the child could not ask)";
     if (found[0] == F_UNLCK)
         return "none";
-    const std::string holder = found[1] == ::getpid() ? "this process" : std::to_string(found[1]);
+    // An open-file-description lock has no process: the system reports -1.
+    const std::string holder = found[1] == ::getpid() ? "this process"
+        : found[1] == -1                              ? "an open file description"
+                                                      : std::to_string(found[1]);
     return (found[0] == F_RDLCK ? "shared lock of " : "write lock of ") + holder;
 }
 
 const std::string SharedLockOfThisProcess = "shared lock of this process";
+const std::string SharedDescriptionLock = "shared lock of an open file description";
+
+// Whether /proc/locks lists a POSIX lock of this process on the file at `path`.
+bool holdsPosixLock(const QString& path)
+{
+    struct stat file = {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    // "1: POSIX  ADVISORY  READ 1234 08:01:5678 1073741826 1073742335"
+    const QString inode = QStringLiteral(":%1").arg(file.st_ino);
+    const QString pid = QString::number(::getpid());
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
+        if (fields.size() >= 6 && fields[1] == QLatin1String("POSIX") && fields[4] == pid && fields[5].endsWith(inode))
+            return true;
+    }
+    return false;
+}
 
 struct ConnectionOpener {
     const char* name;
@@ -141,6 +170,33 @@ void stretchKeyAhead(AppFixture&, selection::PickScript&, ui::DialogScript&)
     db::deriveKeyAhead(db::databasePath(), db::databaseKey());
 }
 
+// Not a connection, but what any library does that looks into a file.
+void openAndCloseTheDatabaseFiles(AppFixture&, selection::PickScript&, ui::DialogScript&)
+{
+    for (const char* suffix : { "", "-wal", "-shm" }) {
+        const int fd = ::open(QFile::encodeName(db::databasePath() + QLatin1String(suffix)).constData(), O_RDONLY);
+        ASSERT_GE(fd, 0) << suffix;
+        ::close(fd);
+    }
+}
+
+// Qt's own file dialog, as the imports open it, on the data folder: it looks into the files it
+// lists on a thread of its own, the database's too, though the filter hides them. It has when the
+// engine's POSIX locks are gone.
+void listTheDataFolderInAFileDialog(AppFixture&, selection::PickScript&, ui::DialogScript&)
+{
+    QFileDialog dialog(nullptr, QStringLiteral("打开"), QFileInfo(db::databasePath()).absolutePath(),
+        QStringLiteral("Excel (*.xlsx *.xls)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    const QDeadlineTimer deadline(120000);
+    while (holdsPosixLock(db::databasePath()) && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(holdsPosixLock(db::databasePath())) << "the dialog never looked into the database";
+    dialog.close();
+}
+
 const ConnectionOpener Openers[] = {
     { "ReceiverPickerDialog", pickReceiverWithTheDialog },
     { "ShortContentsPicker", pickContentsRow },
@@ -150,6 +206,8 @@ const ConnectionOpener Openers[] = {
     { "Compaction", compact },
     { "SecondReadWriteConnection", openSecondConnection },
     { "KeyStretchedAhead", stretchKeyAhead },
+    { "PlainOpenAndCloseOfTheFiles", openAndCloseTheDatabaseFiles },
+    { "FileDialogListingTheDataFolder", listTheDataFolderInAFileDialog },
 };
 
 class KeptLockTest : public AppFixture, public ::testing::WithParamInterface<ConnectionOpener> { };
@@ -158,26 +216,70 @@ TEST_P(KeptLockTest, TheSharedConnectionKeepsItsLockAfterAConnectionOpenedAndClo
 {
     // The shared connection reads in write-ahead-log mode, and so holds its shared lock from now on.
     db::scalar(db(), QStringLiteral("SELECT count(*) FROM 申通快递"));
-    ASSERT_EQ(lockSeenFromAnotherProcess(db::databasePath()), SharedLockOfThisProcess);
+    ASSERT_THAT(lockSeenFromAnotherProcess(db::databasePath()),
+        ::testing::AnyOf(SharedLockOfThisProcess, SharedDescriptionLock));
 
     GetParam().open(*this, picks, dialogs);
     db::scalar(db(), QStringLiteral("SELECT count(*) FROM 申通快递"));
 
-    EXPECT_EQ(lockSeenFromAnotherProcess(db::databasePath()), SharedLockOfThisProcess);
+    EXPECT_THAT(lockSeenFromAnotherProcess(db::databasePath()),
+        ::testing::AnyOf(SharedLockOfThisProcess, SharedDescriptionLock));
+    EXPECT_THAT(lockSeenFromAnotherProcess(db::databasePath() + QStringLiteral("-shm")),
+        ::testing::AnyOf(SharedLockOfThisProcess, SharedDescriptionLock));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWayAWindowOpensAConnection, KeptLockTest, ::testing::ValuesIn(Openers),
     [](const ::testing::TestParamInfo<ConnectionOpener>& opener) { return std::string(opener.param.name); });
 
+// The locks kept for other programs never stand in the way of this program's own engine: the
+// file's last connection still folds the log in and deletes it at its close, and a compaction
+// leaves the log and comes back to it, the locks taken again on its new -shm.
+class OwnEngineTest : public AppFixture { };
+
+TEST_F(OwnEngineTest, TheLastConnectionFoldsTheLogInAndACompactionLeavesAndRetakesIt)
+{
+    const QString path = db::databasePath();
+    warehousetest::addHandler(db(), QStringLiteral("H9"), QStringLiteral("赵六"), QStringLiteral("车间"));
+    auto second = db::openOtherConnection(path);
+    db::scalar(*second, QStringLiteral("SELECT count(*) FROM 经办人"));
+    second.reset();
+    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("-wal")));
+
+    shell::closeAppConnection(testsupport::session());
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
+
+    shell::openAppConnection(testsupport::session());
+    db::vacuum(db());
+    db::scalar(db(), QStringLiteral("SELECT count(*) FROM 经办人"));
+    openAndCloseTheDatabaseFiles(*this, picks, dialogs);
+    EXPECT_EQ(lockSeenFromAnotherProcess(path), SharedDescriptionLock);
+    EXPECT_EQ(lockSeenFromAnotherProcess(path + QStringLiteral("-shm")), SharedDescriptionLock);
+}
+
 // The second program on the data folder: the program itself through its start and exit, or the
 // sqlcipher shell reading the file.
 enum class SecondProgram { Quorvella, SqlcipherShell };
-void PrintTo(SecondProgram program, std::ostream* out)
-{
-    *out << (program == SecondProgram::Quorvella ? "quorvella" : "the sqlcipher shell");
-}
 
-class CrashAfterASecondProgramTest : public AppFixture, public ::testing::WithParamInterface<SecondProgram> {
+// What the committing program does besides committing before the second program comes: nothing,
+// a plain open and close of the database's files, or a file dialog that lists the data folder.
+struct CrashCase {
+    SecondProgram second;
+    const char* meanwhile;
+    const char* name;
+};
+void PrintTo(const CrashCase& crash, std::ostream* out) { *out << crash.name; }
+
+const CrashCase CrashCases[] = {
+    { SecondProgram::Quorvella, "", "Quorvella" },
+    { SecondProgram::SqlcipherShell, "", "SqlcipherShell" },
+    { SecondProgram::Quorvella, "touch", "QuorvellaAfterPlainOpenAndClose" },
+    { SecondProgram::SqlcipherShell, "touch", "SqlcipherShellAfterPlainOpenAndClose" },
+    { SecondProgram::Quorvella, "dialog", "QuorvellaAfterAFileDialog" },
+    { SecondProgram::SqlcipherShell, "dialog", "SqlcipherShellAfterAFileDialog" },
+};
+
+class CrashAfterASecondProgramTest : public AppFixture, public ::testing::WithParamInterface<CrashCase> {
 protected:
     QProcessEnvironment environment() const
     {
@@ -251,11 +353,14 @@ TEST_P(CrashAfterASecondProgramTest, BothCommitsSurviveAndTheLogIsNeverDeletedUn
     EXPECT_THAT(told(writer, "stock"), ::testing::StartsWith("stock "));
     // The operator opens a selection dialog: a connection of its own opens and closes.
     EXPECT_EQ(told(writer, "pick"), "pick 1");
+    if (const QByteArray meanwhile = GetParam().meanwhile; !meanwhile.isEmpty()) {
+        ASSERT_EQ(told(writer, meanwhile), meanwhile.toStdString());
+    }
     const QString log = db::databasePath() + QStringLiteral("-wal");
     struct stat before = {};
     ASSERT_EQ(::stat(QFile::encodeName(log).constData(), &before), 0);
 
-    runSecondProgram(GetParam());
+    runSecondProgram(GetParam().second);
 
     EXPECT_EQ(told(writer, "waybill 第二次"), "waybill");
     EXPECT_THAT(told(writer, "stock"), ::testing::StartsWith("stock "));
@@ -278,10 +383,7 @@ TEST_P(CrashAfterASecondProgramTest, BothCommitsSurviveAndTheLogIsNeverDeletedUn
     EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT count(*) FROM 入库单"))->toInt(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(SecondPrograms, CrashAfterASecondProgramTest,
-    ::testing::Values(SecondProgram::Quorvella, SecondProgram::SqlcipherShell),
-    [](const ::testing::TestParamInfo<SecondProgram>& program) {
-        return std::string(program.param == SecondProgram::Quorvella ? "Quorvella" : "SqlcipherShell");
-    });
+INSTANTIATE_TEST_SUITE_P(SecondPrograms, CrashAfterASecondProgramTest, ::testing::ValuesIn(CrashCases),
+    [](const ::testing::TestParamInfo<CrashCase>& crash) { return std::string(crash.param.name); });
 
 } // namespace

@@ -4,11 +4,21 @@
 //   waybill <text>  stores a printed waybill's record of 申通快递 whose first field holds <text>
 //   stock           saves a goods-in document of G1 into W1 ("stock <number>")
 //   pick            reads a list through a connection of its own, as a selection dialog does
+//   touch           opens and closes Vezaz.db, -wal and -shm with plain open and close, as any
+//                   library that looks into a file does ("touch")
+//   dialog          shows a file dialog (Qt's own, as on the desktop) on the data folder with the
+//                   imports' filter until it has looked into the database's files: the process's
+//                   POSIX locks on Vezaz.db are gone ("dialog")
+//   backup <hour>   backs the database up as 数据备份 does for the hour yyyyMMddHH ("backup <file>",
+//                   or "failed <why>")
 // It prints "ready" when the connection is open; any failure goes to stderr and ends it with 1.
 // The test ends it with SIGKILL, as a crash or a power cut would.
 
+#include "platform/DataFolder.h"
+#include "platform/db/AppDatabase.h"
 #include "platform/db/Session.h"
 #include "platform/select/PickList.h"
+#include "shell/DatabaseMaintenance.h"
 #include "shell/Startup.h"
 #include "shell/SystemSchema.h"
 #include "warehouse/documents/DocumentNumber.h"
@@ -17,14 +27,20 @@
 #include "waybill/carriers/CarrierDefinition.h"
 #include "waybill/carriers/Carriers.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QTextStream>
 #include <cstdio>
 #include <exception>
+#include <fcntl.h>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,8 +71,72 @@ QString saveGoodsIn()
     return document.number;
 }
 
+void openAndClose(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("cannot open " + path.toStdString());
+    ::close(fd);
+}
+
+// Whether /proc/locks lists a POSIX lock of this process on the file at `path`.
+bool holdsPosixLock(const QString& path)
+{
+    struct stat file = {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read /proc/locks");
+    // "1: POSIX  ADVISORY  READ 1234 08:01:5678 1073741826 1073742335"
+    const QString inode = QStringLiteral(":%1").arg(file.st_ino);
+    const QString pid = QString::number(::getpid());
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
+        if (fields.size() >= 6 && fields[1] == QLatin1String("POSIX") && fields[4] == pid && fields[5].endsWith(inode))
+            return true;
+    }
+    return false;
+}
+
+QString showFileDialog()
+{
+    const QString database = db::databasePath();
+    if (!holdsPosixLock(database))
+        throw std::runtime_error("no lock on the database before the dialog");
+    QFileDialog dialog(nullptr, QStringLiteral("打开"), platform::dataFolder(), QStringLiteral("Excel (*.xlsx *.xls)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    // The dialog looks into the files of the folder on a thread of its own, at once or a moment
+    // later: the look has happened when the engine's locks are gone.
+    const QDeadlineTimer deadline(120000);
+    while (holdsPosixLock(database)) {
+        if (deadline.hasExpired())
+            throw std::runtime_error("the file dialog never looked into the database");
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    dialog.close();
+    return QStringLiteral("dialog");
+}
+
 QString run(const QString& command)
 {
+    if (command == QLatin1String("touch")) {
+        for (const char* suffix : { "", "-wal", "-shm" })
+            openAndClose(db::databasePath() + QLatin1String(suffix));
+        return QStringLiteral("touch");
+    }
+    if (command == QLatin1String("dialog"))
+        return showFileDialog();
+    if (command.startsWith(QLatin1String("backup "))) {
+        const QDateTime hour = QDateTime::fromString(command.mid(7), QStringLiteral("yyyyMMddHH"));
+        try {
+            return QStringLiteral("backup ") + shell::backupDatabase(session.database(), hour);
+        } catch (const std::exception& failure) {
+            return QStringLiteral("failed ") + QString::fromUtf8(failure.what());
+        }
+    }
     if (command.startsWith(QLatin1String("waybill "))) {
         const waybill::CarrierDefinition& carrier = waybill::carriers::申通快递();
         waybill::appendRecord(session.database(), carrier, QDateTime::currentDateTime(),
@@ -77,7 +157,8 @@ QString run(const QString& command)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    // A file dialog needs the widgets; the test runs this on the offscreen platform.
+    QApplication application(argc, argv);
     QTextStream out(stdout);
     try {
         shell::registerAllSchemas();

@@ -1,0 +1,122 @@
+// Backups and compaction beside another program on the same data folder: two programs backing up
+// in the same hour each finish their copy, and a compaction while another program has the folder
+// open is refused in words a shop understands.
+
+#include "platform/db/AppDatabase.h"
+#include "platform/db/Backups.h"
+#include "platform/db/Database.h"
+#include "shell/DatabaseMaintenance.h"
+#include "shell/Startup.h"
+#include "support/AppFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+class AnotherProgramTest : public testsupport::AppFixture {
+protected:
+    // The committing program on this test's data folder, its connection open.
+    std::unique_ptr<QProcess> startProgram()
+    {
+        auto program = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUORVELLA_HOME"), home());
+        program->setProcessEnvironment(environment);
+        program->start(QStringLiteral(QV_COMMITTING_PROGRAM), {});
+        EXPECT_TRUE(program->waitForStarted());
+        EXPECT_EQ(answer(*program), "ready");
+        return program;
+    }
+
+    static std::string answer(QProcess& program)
+    {
+        while (!program.canReadLine()) {
+            if (!program.waitForReadyRead(120000))
+                return "(no answer: " + program.readAllStandardError().toStdString() + ')';
+        }
+        return program.readLine().trimmed().toStdString();
+    }
+
+    static QStringList partialCopies()
+    {
+        return QDir(db::backupFolderPath()).entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden);
+    }
+
+    static void end(QProcess& program)
+    {
+        program.closeWriteChannel();
+        EXPECT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    }
+};
+
+TEST_F(AnotherProgramTest, TwoProgramsBackingUpInTheSameHourBothFinish)
+{
+    // Some megabytes, so that a copy takes long enough for the two to overlap.
+    db().execute(QStringLiteral("CREATE TABLE 填充 (内容 TEXT)"));
+    {
+        db::Transaction tx(db());
+        db::Statement insert = db().prepare(QStringLiteral("INSERT INTO 填充 (内容) VALUES (?)"));
+        for (int row = 0; row < 40000; ++row) {
+            insert.bind(1, QString(100, QChar(u'填')) + QString::number(row)).exec();
+            insert.reset();
+        }
+        tx.commit();
+    }
+    shell::closeAppConnection(testsupport::session());
+    auto first = startProgram();
+    auto second = startProgram();
+    const QString backup = db::backupFolderPath() + QStringLiteral("/VezAZ2026121214.db");
+    for (int run = 0; run < 20; ++run) {
+        // The second asked while the first writes its copy, as two shops' programs would meet at
+        // the top of an hour.
+        first->write("backup 2026121214\n");
+        while (!first->canReadLine() && partialCopies().isEmpty())
+            first->waitForReadyRead(5);
+        second->write("backup 2026121214\n");
+        const std::string expected = "backup " + QDir::toNativeSeparators(backup).toStdString();
+        EXPECT_EQ(answer(*first), expected) << "run " << run;
+        EXPECT_EQ(answer(*second), expected) << "run " << run;
+        // The backup is whole: it opens with the key and holds the rows.
+        auto copy = db::openOtherConnection(backup, db::Database::Mode::ReadOnly);
+        EXPECT_EQ(db::scalar(*copy, QStringLiteral("SELECT count(*) FROM 用户管理"))->toInt(), 1) << "run " << run;
+        EXPECT_EQ(QDir(db::backupFolderPath()).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("VezAZ2026121214.db") })
+            << "run " << run;
+    }
+    end(*first);
+    end(*second);
+}
+
+TEST_F(AnotherProgramTest, CompactionWhileAnotherProgramHasTheFolderOpenIsRefusedInPlainWords)
+{
+    shell::closeAppConnection(testsupport::session());
+    auto other = startProgram();
+    other->write("waybill 另一个程序\n");
+    ASSERT_EQ(answer(*other), "waybill");
+
+    try {
+        shell::compactDatabaseFile(db::databasePath());
+        FAIL() << "compaction ran beside another program";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.message(),
+            QStringLiteral("另一个程序正在使用数据库，现在不能压缩。请先关闭在本数据文件夹上打开的其他程序"
+                           "（包括另一个打开的本软件），再压缩数据库。"));
+    }
+
+    // The other program goes on committing, and what it stored is in the file.
+    other->write("waybill 压缩之后\n");
+    EXPECT_EQ(answer(*other), "waybill");
+    end(*other);
+    shell::openAppConnection(testsupport::session());
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT count(*) FROM 申通快递"))->toInt(), 2);
+}
+
+} // namespace
