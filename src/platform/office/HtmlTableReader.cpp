@@ -121,12 +121,17 @@ namespace {
 
     bool isAsciiLetter(QChar ch) { return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z'); }
 
+    // A letter or digit of a tag's name in lower case.
+    QChar asciiLower(QChar ch) { return ch >= u'A' && ch <= u'Z' ? QChar(ch.unicode() + 32) : ch; }
+
     bool isSpace(QChar ch) { return ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\f'; }
 
     // The number an attribute such as colspan="3" gives, kept within what the page's own rules
     // allow; 1 when the tag has none.
     int spanOf(QStringView attributes, QStringView attribute, int most)
     {
+        if (!attributes.contains(u"span", Qt::CaseInsensitive))
+            return 1;
         const QString lower = attributes.toString().toLower();
         qsizetype at = lower.indexOf(attribute);
         while (at > 0 && lower[at - 1].isLetterOrNumber())
@@ -155,6 +160,13 @@ namespace {
 
     Element elementOf(const QString& name)
     {
+        // The tags of a table's rows and cells, which most of a large page is, without a look-up.
+        if (name.size() == 2 && name[0] == u't') {
+            if (name[1] == u'd' || name[1] == u'h')
+                return Element::Cell;
+            if (name[1] == u'r')
+                return Element::Row;
+        }
         static const QHash<QString, Element> elements {
             { QStringLiteral("table"), Element::Table },
             { QStringLiteral("tr"), Element::Row },
@@ -264,8 +276,23 @@ namespace {
         void read(QStringView piece, quint64 bytesRead)
         {
             m_bytesRead = bytesRead;
-            for (const QChar ch : piece)
-                step(ch);
+            const qsizetype size = piece.size();
+            for (qsizetype i = 0; i < size;) {
+                // A run of text that neither opens a tag or an entity nor holds white space goes
+                // into its line at once: most of a page's characters are such runs.
+                if (m_state == State::Text) {
+                    qsizetype end = i;
+                    while (end < size && piece[end] != u'<' && piece[end] != u'&' && !isSpace(piece[end]))
+                        ++end;
+                    if (end > i) {
+                        textRun(piece.sliced(i, end - i));
+                        i = end;
+                        continue;
+                    }
+                }
+                step(piece[i]);
+                ++i;
+            }
         }
 
         void finish()
@@ -337,7 +364,7 @@ namespace {
                 } else if (ch == u'?') {
                     m_state = State::Bogus;
                 } else if (isAsciiLetter(ch)) {
-                    m_name += ch.toLower();
+                    m_name += asciiLower(ch);
                     m_state = State::TagName;
                 } else { // a "<" that opens no tag is text
                     m_state = State::Text;
@@ -348,7 +375,7 @@ namespace {
             case State::TagName:
                 if (isAsciiLetter(ch) || (ch >= u'0' && ch <= u'9')) {
                     if (m_name.size() < 16)
-                        m_name += ch.toLower();
+                        m_name += asciiLower(ch);
                 } else if (m_name.isEmpty()) {
                     m_state = ch == u'>' ? State::Text : State::Bogus; // "</>", "</ x>"
                 } else {
@@ -504,6 +531,20 @@ namespace {
             into.spaceAhead = false;
             m_text += ch;
             const qsizetype length = m_text.size() - into.lineStart;
+            if (length > MaxCellCharacters)
+                m_limits.checkLength(length, int(std::min<qint64>(m_nextRow, MaxRows)), 1);
+            if (m_text.size() >= m_nextCheck)
+                checkMemory();
+        }
+
+        // Characters none of which is white space, as text() takes them one by one.
+        void textRun(QStringView run)
+        {
+            text(run.front());
+            if (run.size() == 1)
+                return;
+            m_text += run.sliced(1);
+            const qsizetype length = m_text.size() - block().lineStart;
             if (length > MaxCellCharacters)
                 m_limits.checkLength(length, int(std::min<qint64>(m_nextRow, MaxRows)), 1);
             if (m_text.size() >= m_nextCheck)
@@ -795,7 +836,8 @@ namespace {
             m_page = Block { None, None, -1, false, m_page.blankAhead, m_page.any };
             m_lines.clear();
             m_cells = 0;
-            m_text.clear();
+            // The room stays for the text to come.
+            m_text.resize(0);
             m_nextCheck = CheckEvery;
         }
 

@@ -3,6 +3,7 @@
 #include "platform/GbkText.h"
 #include "platform/office/Workbook.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
 #include <sys/mman.h>
@@ -158,11 +159,15 @@ namespace {
     }
 
     // UTF-8: well-formed runs as they are, each broken sequence as one U+FFFD, a foreign mark
-    // dropped.
-    QString decodeUtf8(QByteArrayView bytes)
+    // dropped. Written into `text`, whose room is used again piece after piece: no more UTF-16
+    // units than bytes.
+    void decodeUtf8(QByteArrayView bytes, QString& text)
     {
-        QString text;
         const qsizetype size = bytes.size();
+        text.resize(size);
+        QChar* const start = text.data();
+        QChar* out = start;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         qsizetype run = 0; // where the well-formed bytes not yet taken start
         for (qsizetype i = 0; i < size;) {
             quint64 word;
@@ -185,19 +190,17 @@ namespace {
                 skip = 2;
             }
             if (runEnd > run)
-                text += QString::fromUtf8(bytes.sliced(run, runEnd - run));
+                out = decoder.appendToBuffer(out, bytes.sliced(run, runEnd - run));
             if (skip == 0) {
-                text += QChar(QChar::ReplacementCharacter);
+                *out++ = QChar(QChar::ReplacementCharacter);
                 skip = brokenUtf8Length(bytes, i);
             }
             i += skip;
             run = i;
         }
-        if (run == 0)
-            return QString::fromUtf8(bytes);
         if (size > run)
-            text += QString::fromUtf8(bytes.sliced(run));
-        return text;
+            out = decoder.appendToBuffer(out, bytes.sliced(run));
+        text.resize(out - start);
     }
 
     // GBK (as GB18030): a foreign mark dropped, the rest through the house's decoder. Marks hold
@@ -377,9 +380,14 @@ namespace {
                 lookedAt(i);
                 tell = i + TellEvery;
             }
-            // ASCII eight bytes at a time.
-            quint64 word;
-            if (i + 8 <= size && (std::memcpy(&word, bytes.data() + i, 8), (word & 0x8080808080808080ULL) == 0)) {
+            // ASCII 32 bytes at a time, else eight.
+            quint64 words[4];
+            if (i + 32 <= size
+                && (std::memcpy(words, bytes.data() + i, 32),
+                    ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0)) {
+                i += 32;
+            } else if (i + 8 <= size
+                && (std::memcpy(words, bytes.data() + i, 8), (words[0] & 0x8080808080808080ULL) == 0)) {
                 i += 8;
             } else if (uchar(bytes[i]) < 0x80) {
                 ++i;
@@ -455,14 +463,16 @@ bool TextFileDecoder::next(QString& text)
     }
     }
     const QByteArrayView piece = m_bytes.sliced(m_position, end - m_position);
-    // The piece before is let go first, so that two pieces never sit in memory together.
-    text.clear();
+    // The piece before is let go first, so that two pieces never sit in memory together; UTF-8
+    // is decoded into the room it took.
+    if (m_encoding != TextEncoding::Utf8)
+        text.clear();
     switch (m_encoding) {
     case TextEncoding::Gbk:
         text = decodeGbkPiece(piece);
         break;
     case TextEncoding::Utf8:
-        text = decodeUtf8(piece);
+        decodeUtf8(piece, text);
         break;
     case TextEncoding::Utf16LE:
     case TextEncoding::Utf16BE:
