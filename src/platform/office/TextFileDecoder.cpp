@@ -115,19 +115,6 @@ namespace {
         return 0;
     }
 
-    // A piece of UTF-8 or GBK text cut at `cut` keeps a foreign mark whole: it ends before a mark
-    // the cut falls in, or after it when the mark starts the piece.
-    qsizetype keepMarksWhole(QByteArrayView bytes, qsizetype start, qsizetype cut)
-    {
-        if (cut >= bytes.size())
-            return cut;
-        for (qsizetype at = std::max(start, cut - 3); at < cut; ++at) {
-            if (const qsizetype length = foreignMarkAt(bytes, at); length > 0 && at + length > cut)
-                return at > start ? at : at + length;
-        }
-        return cut;
-    }
-
     // How many bytes from `at` (the start of no well-formed sequence) one U+FFFD stands for: the
     // longest start of a well-formed sequence there, at least the one byte, as Python's decoder
     // and Unicode's advice on broken UTF-8 count them.
@@ -203,35 +190,78 @@ namespace {
         text.resize(out - start);
     }
 
-    // GBK (as GB18030): a foreign mark dropped, the rest through the house's decoder. Marks hold
-    // 0xFF, which no GBK character does; the bytes are walked a character at a time, so that a
-    // character's second byte 0xFE is never taken for the start of a mark.
+    // The length of the GBK (GB18030) character at `at`, as far as its bytes show it: four bytes
+    // of GB18030, two of GBK, else one.
+    qsizetype gbkCharacterLength(QByteArrayView bytes, qsizetype at)
+    {
+        const auto byte = [&](qsizetype i) { return i < bytes.size() ? uchar(bytes[i]) : uchar(0); };
+        qsizetype length = 1;
+        const uchar lead = byte(at);
+        if (lead >= 0x81 && lead <= 0xFE) {
+            if (byte(at + 1) >= 0x30 && byte(at + 1) <= 0x39 && byte(at + 2) >= 0x81 && byte(at + 2) <= 0xFE
+                && byte(at + 3) >= 0x30 && byte(at + 3) <= 0x39)
+                length = 4;
+            else if (byte(at + 1) >= 0x40 && byte(at + 1) <= 0xFE && byte(at + 1) != 0x7F)
+                length = 2;
+        }
+        return std::min(length, bytes.size() - at);
+    }
+
+    // A piece of UTF-8 or GBK text cut at `cut` keeps a foreign mark whole: it ends before a mark
+    // the cut falls in, or after it when the mark starts the piece. Marks are looked for where the
+    // decoder looks for them, stepping from the piece's start by `step` (the bytes from a place
+    // that is no mark's start), so that a character's last byte 0xFE, or a mark's second byte, is
+    // never taken for the start of one. Marks hold 0xFF, which no character of either encoding
+    // does: without one near the cut, the cut stays.
+    template <typename Step> qsizetype keepMarksWhole(QByteArrayView bytes, qsizetype start, qsizetype cut, Step step)
+    {
+        if (cut >= bytes.size())
+            return cut;
+        const qsizetype from = std::max(start, cut - 3);
+        if (!bytes.sliced(from, std::min(bytes.size(), cut + 3) - from).contains('\xFF'))
+            return cut;
+        for (qsizetype at = start; at < cut;) {
+            if (const qsizetype mark = foreignMarkAt(bytes, at)) {
+                if (at + mark > cut)
+                    return at > start ? at : at + mark;
+                at += mark;
+            } else {
+                at += step(bytes, at);
+            }
+        }
+        return cut;
+    }
+
+    // The bytes the UTF-8 decoder takes at once from `at`: a character, or a broken sequence.
+    qsizetype utf8Step(QByteArrayView bytes, qsizetype at)
+    {
+        if (uchar(bytes[at]) < 0x80)
+            return 1;
+        const qsizetype length = utf8Sequence(bytes, at);
+        return length > 0 ? length : brokenUtf8Length(bytes, at);
+    }
+
+    // GBK (as GB18030): a foreign mark dropped, the text on either side of it decoded apart, as
+    // the pieces of two files; the rest through the house's decoder.
     QString decodeGbkPiece(QByteArrayView bytes)
     {
+        const auto decode = [](QByteArrayView part) {
+            return platform::decodeGbk(QByteArray::fromRawData(part.data(), part.size()));
+        };
         if (!bytes.contains('\xFF'))
-            return platform::decodeGbk(QByteArray::fromRawData(bytes.data(), bytes.size()));
-        QByteArray kept;
-        kept.reserve(bytes.size());
-        const auto byte = [&](qsizetype i) { return i < bytes.size() ? uchar(bytes[i]) : uchar(0); };
+            return decode(bytes);
+        QString text;
+        qsizetype part = 0; // where the text since the last mark starts
         for (qsizetype at = 0; at < bytes.size();) {
             if (const qsizetype mark = foreignMarkAt(bytes, at)) {
+                text += decode(bytes.sliced(part, at - part));
                 at += mark;
-                continue;
+                part = at;
+            } else {
+                at += gbkCharacterLength(bytes, at);
             }
-            qsizetype length = 1;
-            const uchar lead = byte(at);
-            if (lead >= 0x81 && lead <= 0xFE) {
-                if (byte(at + 1) >= 0x30 && byte(at + 1) <= 0x39 && byte(at + 2) >= 0x81 && byte(at + 2) <= 0xFE
-                    && byte(at + 3) >= 0x30 && byte(at + 3) <= 0x39)
-                    length = 4;
-                else if (byte(at + 1) >= 0x40 && byte(at + 1) <= 0xFE && byte(at + 1) != 0x7F)
-                    length = 2;
-            }
-            length = std::min(length, bytes.size() - at);
-            kept += bytes.sliced(at, length);
-            at += length;
         }
-        return platform::decodeGbk(kept);
+        return text + decode(bytes.sliced(part));
     }
 
     // UTF-16: a pair of halves is its character, a half on its own U+FFFD; a mark of either byte
@@ -444,10 +474,10 @@ bool TextFileDecoder::next(QString& text)
     qsizetype end = m_position + std::min(m_pieceBytes, size - m_position);
     switch (m_encoding) {
     case TextEncoding::Gbk:
-        end = keepMarksWhole(m_bytes, m_position, gbkPieceEnd(m_bytes, m_position, end));
+        end = keepMarksWhole(m_bytes, m_position, gbkPieceEnd(m_bytes, m_position, end), gbkCharacterLength);
         break;
     case TextEncoding::Utf8:
-        end = keepMarksWhole(m_bytes, m_position, utf8PieceEnd(m_bytes, m_position, end));
+        end = keepMarksWhole(m_bytes, m_position, utf8PieceEnd(m_bytes, m_position, end), utf8Step);
         break;
     case TextEncoding::Utf16LE:
     case TextEncoding::Utf16BE:

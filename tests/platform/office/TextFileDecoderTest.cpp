@@ -233,6 +233,10 @@ TEST(ForeignMarkTest, AMarkOfAnotherEncodingIsDropped)
         { "Utf32LEInUtf8", TextEncoding::Utf8, bytesOf("1\n\xFF\xFE\0\0S001") },
         { "Utf32BEInUtf8", TextEncoding::Utf8, bytesOf("1\n\0\0\xFE\xFFS001") },
         { "Utf16LEInGbk", TextEncoding::Gbk, bytesOf("1\n\xFF\xFES001") },
+        // Marks one after the other, each starting where the one before ends: no mark is looked
+        // for inside another.
+        { "MarksInARowInUtf8", TextEncoding::Utf8, bytesOf("1\n\xFE\xFF\xFE\xFF\xFF\xFE\0\0S001") },
+        { "MarksInARowInGbk", TextEncoding::Gbk, bytesOf("1\n\xFF\xFE\xFF\xFE\xFE\xFFS001") },
         { "Utf32BEInGbk", TextEncoding::Gbk, bytesOf("1\n\0\0\xFE\xFFS001") },
     };
     for (const auto& c : cases) {
