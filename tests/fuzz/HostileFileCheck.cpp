@@ -2,7 +2,8 @@
 // program does with a file of its kind and prints the outcome, one line each: a workbook (.xlsx,
 // .xls, .csv) is opened on a worker thread, as the import window opens it, and every cell read; a
 // template (.docx) is filled; a text from the site (.txt) is decoded, split into its lines and
-// shown as plain text in a text box, as the announcement window and the version notice show it.
+// shown as plain text in a text box, as the announcement window and the version notice show it (a
+// .txt named *.workbook.txt is a workbook, as the import opens a .txt).
 // Each file is taken in a process of its own, under a limit of processor time (2 s unless set):
 // a file that would freeze the window is killed by the system at the limit. Its peak memory (the
 // system's count of its resident pages) must stay under the memory limit (300 MB unless set). A
@@ -44,7 +45,9 @@ QString check(const QString& path)
             return e.message();
         }
     }
-    if (suffix == QLatin1String("txt")) {
+    // A text from the site; a file named *.workbook.txt is a workbook saved as text, opened below as
+    // the import opens it.
+    if (suffix == QLatin1String("txt") && !path.endsWith(QLatin1String(".workbook.txt"), Qt::CaseInsensitive)) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return QStringLiteral("cannot open");

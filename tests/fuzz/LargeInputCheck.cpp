@@ -66,7 +66,10 @@ int main(int argc, char** argv)
         const QString name = QString::fromLatin1(input.name);
         const QString file = folder + QLatin1Char('/') + name;
         QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(input.bytes) != input.bytes.size()) {
+        bool written = out.open(QIODevice::WriteOnly);
+        for (int time = 0; written && time < input.times; ++time)
+            written = out.write(input.bytes) == input.bytes.size();
+        if (!written) {
             std::fprintf(stderr, "large_input_check: cannot write %s\n", qPrintable(file));
             return 2;
         }

@@ -16,6 +16,9 @@ struct LargeInput {
     const char* name; // the file's name, whose suffix is the one the import sees
     const char* reader; // csv, html, spreadsheetxml, xlsx, xls
     QByteArray bytes;
+    // The file is the bytes this many times over: a file of a gigabyte without a gigabyte in
+    // memory.
+    int times = 1;
 };
 
 // Every input; `folder` is where packages are put together.

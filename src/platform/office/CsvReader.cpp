@@ -291,41 +291,53 @@ namespace {
         return true;
     }
 
+    // The file's fields; `tabs` reads it as a spreadsheet program opens a .txt file, split at tabs
+    // whatever else its lines hold.
+    std::unique_ptr<Workbook> readSeparated(const QString& path, size_t memoryLimit, bool tabs)
+    {
+        FileBytes file(path);
+        qsizetype markBytes = 0;
+        const TextEncoding encoding = textEncoding(file, markBytes);
+        // The file is read once more, a piece at a time: what has been read is let go as it goes.
+        file.release(file.bytes().size());
+        const QByteArrayView bytes = file.bytes().sliced(markBytes);
+        TextFileDecoder decoder(bytes, encoding);
+
+        auto workbook = std::make_unique<MemoryWorkbook>();
+        MemorySheet& sheet = workbook->addSheet(QFileInfo(path).completeBaseName());
+        // A CSV file has no sheet names of its own: whatever name the operator types (the import's
+        // default "sheet1" included) means its one sheet.
+        workbook->answerToAnyName();
+        QString text;
+        if (!decoder.next(text))
+            return workbook;
+        QChar separator;
+        if (!takeSeparatorLine(text, separator)) {
+            const bool unicodeText = encoding != TextEncoding::Utf8 && encoding != TextEncoding::Gbk;
+            separator = tabs ? QChar(u'\t') : chooseSeparator(text, decoder.bytesRead() == bytes.size(), unicodeText);
+        }
+        // Fields are kept exactly as written: no number or date conversion, so leading zeros,
+        // long order numbers and a leading apostrophe all survive.
+        SheetLimits limits(path, memoryLimit);
+        CsvParser parser(path, separator, sheet, limits);
+        do {
+            parser.read(text, decoder.bytesRead(), bytes.size());
+            file.release(markBytes + decoder.bytesRead());
+        } while (decoder.next(text));
+        parser.finish();
+        return workbook;
+    }
+
 } // namespace
 
 std::unique_ptr<Workbook> readCsv(const QString& path, size_t memoryLimit)
 {
-    FileBytes file(path);
-    qsizetype markBytes = 0;
-    const TextEncoding encoding = textEncoding(file.bytes(), markBytes);
-    // The file is read once more, a piece at a time: what has been read is let go as it goes.
-    file.release(file.bytes().size());
-    const QByteArrayView bytes = file.bytes().sliced(markBytes);
-    TextFileDecoder decoder(bytes, encoding);
+    return readSeparated(path, memoryLimit, false);
+}
 
-    auto workbook = std::make_unique<MemoryWorkbook>();
-    MemorySheet& sheet = workbook->addSheet(QFileInfo(path).completeBaseName());
-    // A CSV file has no sheet names of its own: whatever name the operator types (the import's
-    // default "sheet1" included) means its one sheet.
-    workbook->answerToAnyName();
-    QString text;
-    if (!decoder.next(text))
-        return workbook;
-    QChar separator;
-    if (!takeSeparatorLine(text, separator)) {
-        const bool unicodeText = encoding != TextEncoding::Utf8 && encoding != TextEncoding::Gbk;
-        separator = chooseSeparator(text, decoder.bytesRead() == bytes.size(), unicodeText);
-    }
-    // Fields are kept exactly as written: no number or date conversion, so leading zeros,
-    // long order numbers and a leading apostrophe all survive.
-    SheetLimits limits(path, memoryLimit);
-    CsvParser parser(path, separator, sheet, limits);
-    do {
-        parser.read(text, decoder.bytesRead(), bytes.size());
-        file.release(markBytes + decoder.bytesRead());
-    } while (decoder.next(text));
-    parser.finish();
-    return workbook;
+std::unique_ptr<Workbook> readTabSeparated(const QString& path, size_t memoryLimit)
+{
+    return readSeparated(path, memoryLimit, true);
 }
 
 } // namespace office::detail

@@ -6,9 +6,11 @@
 // entities undone), a cell spanning columns or rows keeping the cells it covers empty.
 //
 // The page is decoded and read a piece at a time, one character after the other, so that a large
-// page costs what it holds and is refused as soon as that passes what is allowed. A table is held
-// until it ends, since what lies further down can widen its columns; then its cells go into the
-// sheet row by row.
+// page costs what it holds and is refused as soon as that passes what is allowed. A table's rows go
+// into the sheet as they are read, a few thousand cells at a time, while nothing further down can
+// move them: a table holding no table (whose columns are one cell wide each), between rows no cell
+// spans. Should the page then put something where it moves the rows gone (a table inside the
+// table, text above its grid), the page is read again, each table held until it ends.
 
 #include "platform/office/MemoryWorkbook.h"
 #include "platform/office/SheetLimits.h"
@@ -33,6 +35,14 @@ namespace {
     // read as Windows-1252, as browsers and spreadsheet programs read it.
     using PageEncoding = std::variant<TextEncoding, QByteArray>;
 
+    // Whether an encoding reads ASCII bytes as the ASCII characters they are.
+    bool readsAscii(const QByteArray& name)
+    {
+        const QByteArrayView probe = "<meta charset=\"Az09\">";
+        QStringDecoder decoder(name.constData());
+        return QString(decoder.decode(probe)) == QLatin1StringView(probe);
+    }
+
     std::optional<PageEncoding> declaredEncoding(QByteArrayView bytes)
     {
         const QByteArray head = bytes.first(std::min<qsizetype>(bytes.size(), 4096)).toByteArray().toLower();
@@ -49,8 +59,13 @@ namespace {
                 return *named;
             if (name == "iso-8859-1" || name == "latin1" || name == "iso8859-1" || name == "us-ascii")
                 return QByteArray("windows-1252");
+            // The page's bytes were read this far as ASCII, which UTF-16, UTF-32 and EBCDIC do not
+            // hold: a page naming one of them is read as UTF-8, as browsers read it.
+            if (name.startsWith("utf-16") || name.startsWith("utf-32") || name.startsWith("ucs-")
+                || name.startsWith("utf16") || name.startsWith("utf32") || name.contains("ebcdic"))
+                return TextEncoding::Utf8;
             if (!name.isEmpty() && QStringDecoder(name.constData()).isValid())
-                return name;
+                return readsAscii(name) ? PageEncoding(name) : PageEncoding(TextEncoding::Utf8);
         }
         return std::nullopt;
     }
@@ -95,7 +110,19 @@ namespace {
         return found == named.constEnd() ? QString() : QString(*found);
     }
 
+    // Whether a <br>'s attributes keep the line after it in the same cell:
+    // style='mso-data-placement:same-cell', as the spreadsheet program saves a cell of two lines.
+    bool breaksInsideCell(QStringView attributes)
+    {
+        QString style = attributes.toString().toLower();
+        style.removeIf([](QChar ch) { return ch.isSpace(); });
+        return style.contains(QLatin1StringView("mso-data-placement:same-cell"));
+    }
+
     bool isAsciiLetter(QChar ch) { return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z'); }
+
+    // A letter or digit of a tag's name in lower case.
+    QChar asciiLower(QChar ch) { return ch >= u'A' && ch <= u'Z' ? QChar(ch.unicode() + 32) : ch; }
 
     bool isSpace(QChar ch) { return ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\f'; }
 
@@ -103,6 +130,8 @@ namespace {
     // allow; 1 when the tag has none.
     int spanOf(QStringView attributes, QStringView attribute, int most)
     {
+        if (!attributes.contains(u"span", Qt::CaseInsensitive))
+            return 1;
         const QString lower = attributes.toString().toLower();
         qsizetype at = lower.indexOf(attribute);
         while (at > 0 && lower[at - 1].isLetterOrNumber())
@@ -131,6 +160,13 @@ namespace {
 
     Element elementOf(const QString& name)
     {
+        // The tags of a table's rows and cells, which most of a large page is, without a look-up.
+        if (name.size() == 2 && name[0] == u't') {
+            if (name[1] == u'd' || name[1] == u'h')
+                return Element::Cell;
+            if (name[1] == u'r')
+                return Element::Row;
+        }
         static const QHash<QString, Element> elements {
             { QStringLiteral("table"), Element::Table },
             { QStringLiteral("tr"), Element::Row },
@@ -210,14 +246,29 @@ namespace {
         // placed.
         qint64 top = 0;
         qint64 left = 0;
+        // A table has been started inside it: its columns may widen until it ends.
+        bool holdsTables = false;
+        // The last row of the grid a cell spanning rows reaches down to, from 0.
+        int spannedTo = -1;
+        // The rows of the grid gone into the sheet already, and the sheet's rows they and the
+        // rows above the grid take from `top`.
+        int rowsPlaced = 0;
+        qint64 heightPlaced = 0;
     };
+
+    // Thrown when the page puts something where it moves rows already in the sheet: the page is
+    // read again, without rows going into the sheet before their table ends.
+    struct ReadAgain { };
 
     class PageReader {
     public:
-        PageReader(MemorySheet& sheet, SheetLimits& limits, quint64 fileBytes)
+        // `placeEarly`: a table's rows go into the sheet before the table ends where nothing
+        // seen so far can move them; ReadAgain is thrown when something further down would.
+        PageReader(MemorySheet& sheet, SheetLimits& limits, quint64 fileBytes, bool placeEarly)
             : m_sheet(sheet)
             , m_limits(limits)
             , m_fileBytes(fileBytes)
+            , m_placeEarly(placeEarly)
         {
         }
 
@@ -225,8 +276,23 @@ namespace {
         void read(QStringView piece, quint64 bytesRead)
         {
             m_bytesRead = bytesRead;
-            for (const QChar ch : piece)
-                step(ch);
+            const qsizetype size = piece.size();
+            for (qsizetype i = 0; i < size;) {
+                // A run of text that neither opens a tag or an entity nor holds white space goes
+                // into its line at once: most of a page's characters are such runs.
+                if (m_state == State::Text) {
+                    qsizetype end = i;
+                    while (end < size && piece[end] != u'<' && piece[end] != u'&' && !isSpace(piece[end]))
+                        ++end;
+                    if (end > i) {
+                        textRun(piece.sliced(i, end - i));
+                        i = end;
+                        continue;
+                    }
+                }
+                step(piece[i]);
+                ++i;
+            }
         }
 
         void finish()
@@ -298,7 +364,7 @@ namespace {
                 } else if (ch == u'?') {
                     m_state = State::Bogus;
                 } else if (isAsciiLetter(ch)) {
-                    m_name += ch.toLower();
+                    m_name += asciiLower(ch);
                     m_state = State::TagName;
                 } else { // a "<" that opens no tag is text
                     m_state = State::Text;
@@ -309,7 +375,7 @@ namespace {
             case State::TagName:
                 if (isAsciiLetter(ch) || (ch >= u'0' && ch <= u'9')) {
                     if (m_name.size() < 16)
-                        m_name += ch.toLower();
+                        m_name += asciiLower(ch);
                 } else if (m_name.isEmpty()) {
                     m_state = ch == u'>' ? State::Text : State::Bogus; // "</>", "</ x>"
                 } else {
@@ -401,7 +467,12 @@ namespace {
                     endTable();
                 return;
             case Element::Break:
-                lineBreak(block());
+                // The spreadsheet program writes a line break inside a cell so; any other <br>
+                // ends the row, as LibreOffice lays the page out.
+                if (breaksInsideCell(m_attributes))
+                    text(u'\n', true);
+                else
+                    lineBreak(block());
                 return;
             case Element::Paragraph: {
                 Block& into = block();
@@ -448,16 +519,32 @@ namespace {
                 return;
             }
             if (into.lineStart < 0) {
+                mayWrite(into);
                 if (into.blankAhead && into.any)
                     addLine(into, None, m_text.size(), 0);
                 into.blankAhead = false;
                 into.lineStart = m_text.size();
-            } else if (into.spaceAhead) {
+            } else if (into.spaceAhead && ch != u'\n' && m_text.back() != u'\n') {
+                // No space at either side of a line break inside a cell.
                 m_text += u' ';
             }
             into.spaceAhead = false;
             m_text += ch;
             const qsizetype length = m_text.size() - into.lineStart;
+            if (length > MaxCellCharacters)
+                m_limits.checkLength(length, int(std::min<qint64>(m_nextRow, MaxRows)), 1);
+            if (m_text.size() >= m_nextCheck)
+                checkMemory();
+        }
+
+        // Characters none of which is white space, as text() takes them one by one.
+        void textRun(QStringView run)
+        {
+            text(run.front());
+            if (run.size() == 1)
+                return;
+            m_text += run.sliced(1);
+            const qsizetype length = m_text.size() - block().lineStart;
             if (length > MaxCellCharacters)
                 m_limits.checkLength(length, int(std::min<qint64>(m_nextRow, MaxRows)), 1);
             if (m_text.size() >= m_nextCheck)
@@ -492,15 +579,29 @@ namespace {
         // A <br> ends the line, an empty one too.
         void lineBreak(Block& into)
         {
+            mayWrite(into);
             if (into.lineStart < 0)
                 into.lineStart = m_text.size();
             endLine(into);
             into.blankAhead = false;
         }
 
+        // A line written above the grid of a table whose rows are in the sheet already would move
+        // them down.
+        void mayWrite(const Block& into)
+        {
+            if (!m_open.empty() && m_tables[m_open.back()].rowsPlaced > 0 && &into == &m_tables[m_open.back()].head)
+                throw ReadAgain {};
+        }
+
         void startTable()
         {
             if (!m_open.empty()) {
+                // A table inside one whose rows are in the sheet could widen their columns.
+                if (m_tables[m_open.front()].rowsPlaced > 0)
+                    throw ReadAgain {};
+                for (const quint32 open : m_open)
+                    m_tables[open].holdsTables = true;
                 Table& outer = m_tables[m_open.back()];
                 if (!outer.inCell && !outer.inCaption)
                     startCell(outer, 1, 1);
@@ -522,6 +623,7 @@ namespace {
 
         void startRow(Table& table)
         {
+            placeEarly(table);
             ++table.rows;
             table.column = 0;
             table.inRow = true;
@@ -538,6 +640,7 @@ namespace {
             if (table.column >= MaxColumns)
                 m_limits.checkPlace(int(std::min<qint64>(m_nextRow, MaxRows)), MaxColumns + 1);
             if (rows > 1) {
+                table.spannedTo = std::max(table.spannedTo, row + rows - 1);
                 const size_t last = size_t(std::min(table.column + columns, MaxColumns + 1));
                 if (table.coveredUntil.size() < last)
                     table.coveredUntil.resize(last, -1);
@@ -575,10 +678,38 @@ namespace {
             for (size_t t = m_tables.size(); t-- > m_firstTable;)
                 size(m_tables[t]);
             endLine(m_page);
-            placeLines(m_page, m_nextRow, 1);
+            if (table.rowsPlaced > 0) // the page's lines above it are in the sheet
+                m_nextRow = table.top + table.height;
+            else
+                placeLines(m_page, m_nextRow, 1);
             for (size_t t = m_firstTable; t < m_tables.size(); ++t)
                 place(m_tables[t]);
             flush();
+        }
+
+        // At the start of a row of the outermost table, the rows read so far go into the sheet
+        // when there are enough of them to be worth it and nothing read so far can move them: the
+        // table holds no table, and no cell spans rows past them. The page's lines above the
+        // table, and the lines above its grid, go with the first of them.
+        void placeEarly(Table& table)
+        {
+            if (!m_placeEarly || m_open.size() != 1 || &table != &m_tables[m_open.front()] || table.holdsTables
+                || table.spannedTo >= table.rows || table.rows == table.rowsPlaced
+                || (table.cells.size() < PlaceCells && table.rows - table.rowsPlaced < PlaceRows
+                    && m_text.size() < PlaceCharacters))
+                return;
+            size(table);
+            if (table.rowsPlaced == 0) {
+                endLine(m_page);
+                placeLines(m_page, m_nextRow, 1);
+                m_nextRow = table.top;
+            }
+            place(table);
+            table.heightPlaced = table.height;
+            table.rowsPlaced = table.rows;
+            table.head = Block {};
+            table.cells.clear();
+            writePlaced();
         }
 
         // Rows and columns a block of lines takes; empty lines at its end take none.
@@ -611,7 +742,9 @@ namespace {
             int columnCount = 0;
             for (const Cell& cell : table.cells)
                 columnCount = std::max(columnCount, cell.column + cell.columns);
-            rows.assign(size_t(table.rows) + 1, 1);
+            // The rows in the sheet already count as one above the grid.
+            const int first = table.rowsPlaced;
+            rows.assign(size_t(table.rows - first) + 1, 1);
             columns.assign(size_t(columnCount) + 1, 1);
             rows[0] = columns[0] = 0;
             for (const bool spanning : { false, true }) {
@@ -619,9 +752,9 @@ namespace {
                     if ((cell.rows > 1 || cell.columns > 1) != spanning)
                         continue;
                     const auto [height, width] = extent(cell.block);
-                    const auto lastRow = size_t(std::min(cell.row + cell.rows, table.rows));
+                    const auto lastRow = size_t(std::min(cell.row + cell.rows, table.rows) - first);
                     qint64 tall = 0;
-                    for (size_t r = size_t(cell.row) + 1; r <= lastRow; ++r)
+                    for (size_t r = size_t(cell.row - first) + 1; r <= lastRow; ++r)
                         tall += rows[r];
                     rows[lastRow] += std::max<qint64>(0, height - tall);
                     const auto lastColumn = size_t(cell.column) + size_t(cell.columns);
@@ -634,10 +767,11 @@ namespace {
             std::partial_sum(rows.begin(), rows.end(), rows.begin());
             std::partial_sum(columns.begin(), columns.end(), columns.begin());
             const auto [headHeight, headWidth] = extent(table.head);
-            table.height = headHeight + rows.back();
+            const qint64 above = headHeight + table.heightPlaced;
+            table.height = above + rows.back();
             table.width = std::max(headWidth, columns.back());
             for (Cell& cell : table.cells) {
-                cell.row = int(std::min<qint64>(headHeight + rows[size_t(cell.row)], MaxRows + 1));
+                cell.row = int(std::min<qint64>(above + rows[size_t(cell.row - first)], MaxRows + 1));
                 cell.column = int(std::min<qint64>(columns[size_t(cell.column)], MaxColumns + 1));
             }
         }
@@ -674,6 +808,16 @@ namespace {
         // The cells placed go into the sheet row by row, and what was held for them is let go.
         void flush()
         {
+            writePlaced();
+            m_tables.clear();
+            m_firstTable = 0;
+        }
+
+        // The cells placed go into the sheet row by row, and the text and lines held for them are
+        // let go: the page's lines are all placed, and the tables' that are still open are
+        // their cells of rows not yet read.
+        void writePlaced()
+        {
             std::stable_sort(m_placed.begin(), m_placed.end(),
                 [](const Placed& a, const Placed& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
             for (const Placed& placed : m_placed) {
@@ -691,10 +835,9 @@ namespace {
             m_placed.clear();
             m_page = Block { None, None, -1, false, m_page.blankAhead, m_page.any };
             m_lines.clear();
-            m_tables.clear();
-            m_firstTable = 0;
             m_cells = 0;
-            m_text.clear();
+            // The room stays for the text to come.
+            m_text.resize(0);
             m_nextCheck = CheckEvery;
         }
 
@@ -711,6 +854,11 @@ namespace {
         }
 
         static constexpr qsizetype CheckEvery = 1 << 20;
+        // Rows go into the sheet before their table ends once this many cells, rows or characters
+        // are held.
+        static constexpr size_t PlaceCells = 4096;
+        static constexpr int PlaceRows = 1024;
+        static constexpr qsizetype PlaceCharacters = 1 << 16;
 
         struct Placed {
             qint64 row;
@@ -721,6 +869,7 @@ namespace {
         MemorySheet& m_sheet;
         SheetLimits& m_limits;
         quint64 m_fileBytes;
+        const bool m_placeEarly;
         quint64 m_bytesRead = 0;
         size_t m_nextSheetCheck = 0;
         qsizetype m_nextCheck = CheckEvery;
@@ -757,7 +906,7 @@ namespace {
 
 std::unique_ptr<Workbook> readHtmlTable(const QString& path, size_t memoryLimit)
 {
-    const FileBytes file(path);
+    FileBytes file(path);
     const QByteArrayView bytes = file.bytes();
     // A byte-order mark decides, then the charset the page declares; only a page with neither has
     // its bytes looked through for the encoding they are in.
@@ -767,32 +916,44 @@ std::unique_ptr<Workbook> readHtmlTable(const QString& path, size_t memoryLimit)
         if (const auto declared = declaredEncoding(bytes))
             encoding = *declared;
         else
-            encoding = textEncoding(bytes, markBytes);
+            encoding = textEncoding(file, markBytes);
     }
 
-    auto workbook = std::make_unique<MemoryWorkbook>();
-    MemorySheet& sheet = workbook->addSheet(QFileInfo(path).completeBaseName());
-    // A page has no sheet names: its tables answer to any, as a CSV file's rows do.
-    workbook->answerToAnyName();
-    SheetLimits limits(path, memoryLimit);
-    PageReader reader(sheet, limits, quint64(bytes.size()));
-    const QByteArrayView text = bytes.sliced(markBytes);
-    QString piece;
-    if (const auto* known = std::get_if<TextEncoding>(&encoding)) {
-        TextFileDecoder decoder(text, *known);
-        while (decoder.next(piece))
-            reader.read(piece, quint64(markBytes + decoder.bytesRead()));
-    } else {
-        QStringDecoder decoder(std::get<QByteArray>(encoding).constData());
-        constexpr qsizetype PieceBytes = 1 << 20;
-        for (qsizetype at = 0; at < text.size(); at += PieceBytes) {
-            piece = decoder.decode(text.sliced(at, std::min(PieceBytes, text.size() - at)));
-            reader.read(piece, quint64(markBytes + at));
+    // The page read once; `placeEarly` as PageReader takes it.
+    const auto read = [&](bool placeEarly) {
+        auto workbook = std::make_unique<MemoryWorkbook>();
+        MemorySheet& sheet = workbook->addSheet(QFileInfo(path).completeBaseName());
+        // A page has no sheet names: its tables answer to any, as a CSV file's rows do.
+        workbook->answerToAnyName();
+        SheetLimits limits(path, memoryLimit);
+        PageReader reader(sheet, limits, quint64(bytes.size()), placeEarly);
+        const QByteArrayView text = bytes.sliced(markBytes);
+        QString piece;
+        if (const auto* known = std::get_if<TextEncoding>(&encoding)) {
+            TextFileDecoder decoder(text, *known);
+            while (decoder.next(piece)) {
+                reader.read(piece, quint64(markBytes + decoder.bytesRead()));
+                file.release(markBytes + decoder.bytesRead());
+            }
+        } else {
+            QStringDecoder decoder(std::get<QByteArray>(encoding).constData());
+            constexpr qsizetype PieceBytes = 1 << 20;
+            for (qsizetype at = 0; at < text.size(); at += PieceBytes) {
+                const qsizetype end = std::min(at + PieceBytes, text.size());
+                piece = decoder.decode(text.sliced(at, end - at));
+                reader.read(piece, quint64(markBytes + end));
+                file.release(markBytes + end);
+            }
         }
+        reader.finish();
+        limits.checkMemory(sheet, sheet.usedRange().lastRow);
+        return workbook;
+    };
+    try {
+        return read(true);
+    } catch (const ReadAgain&) {
+        return read(false);
     }
-    reader.finish();
-    limits.checkMemory(sheet, sheet.usedRange().lastRow);
-    return workbook;
 }
 
 } // namespace office::detail

@@ -37,6 +37,9 @@ private:
 // they form it (GBK text forms a UTF-8 sequence by chance now and then; UTF-8 text with a stray
 // byte stays UTF-8, the byte shown as U+FFFD).
 TextEncoding textEncoding(QByteArrayView bytes, qsizetype& markBytes);
+// The same for a whole file, whose bytes looked through are let go as the look goes on: a file of
+// a gigabyte costs the pages being looked at, not the gigabyte.
+TextEncoding textEncoding(FileBytes& file, qsizetype& markBytes);
 
 // The encoding a page names in its <meta> ("charset=gbk"); none when it names none this reader
 // knows.
@@ -53,8 +56,11 @@ public:
 
     // The next piece of text, from about `pieceBytes` of the file; false at the end. A character is
     // never cut in two between pieces, and the text is the same wherever the pieces end: a
-    // byte-order mark inside the text (files joined one after the other each keep theirs) is no
-    // character a cell shows, and is dropped wherever it falls.
+    // byte-order mark inside the text (files joined one after the other each keep theirs, in
+    // this encoding or another) is no character a cell shows, and is dropped wherever it falls.
+    // Bytes that form no character of the encoding (a broken sequence, half of a UTF-16 pair, a
+    // UTF-32 value past U+10FFFF) each show as U+FFFD, as Python's decoders show them with
+    // errors="replace": never as characters a cell could hold by mistake.
     bool next(QString& text);
     // The file's bytes decoded so far.
     qsizetype bytesRead() const { return m_position; }
@@ -66,6 +72,9 @@ private:
     TextEncoding m_encoding;
     qsizetype m_pieceBytes;
     qsizetype m_position = 0;
+    // A UTF-16 unit whose meaning the next one decides (the first half of a pair, the start of a
+    // UTF-32 mark), held over from the end of a piece.
+    std::optional<char16_t> m_held;
 };
 
 } // namespace office::detail

@@ -73,9 +73,9 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path)
         // .xls; a spreadsheet program opens each by its content, and so does this one.
         const QString suffix = info.suffix();
         // A spreadsheet program saves "Unicode text" (UTF-16, tab-separated) as .txt, and reads a
-        // .txt file as separated text whatever it starts with.
+        // .txt file as tab-separated text whatever it starts with.
         if (suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0 && textKind(head) != TextKind::None)
-            return detail::readCsv(path);
+            return detail::readTabSeparated(path);
         if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0
             || suffix.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0) {
             switch (textKind(head)) {

@@ -39,6 +39,9 @@ std::unique_ptr<Workbook> readXls(const QString& path, size_t memoryLimit = memo
 // workbook of the 2003 kind (SpreadsheetML). Web back-ends and marketplaces send each of them
 // named .xls.
 std::unique_ptr<Workbook> readCsv(const QString& path, size_t memoryLimit = memoryBudget());
+// Text split at tabs only, as a spreadsheet program opens a .txt file: a line without a tab is one
+// cell, commas and all.
+std::unique_ptr<Workbook> readTabSeparated(const QString& path, size_t memoryLimit = memoryBudget());
 std::unique_ptr<Workbook> readHtmlTable(const QString& path, size_t memoryLimit = memoryBudget());
 std::unique_ptr<Workbook> readSpreadsheetXml(const QString& path, size_t memoryLimit = memoryBudget());
 // Whether a file whose first bytes are `head` (as Latin-1, lower case) is an XML workbook: its first

@@ -59,4 +59,51 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileTextWorkbookTest,
             "（工作表“S” 第2行：" }),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
+// Text files whose decoding once left junk in the cells: each reads as the cells a decoder that
+// shows every broken sequence as U+FFFD gives (Python's with errors="replace"), a mark of another
+// encoding dropped, a page naming an encoding its ASCII bytes are not in read as UTF-8.
+struct HostileText {
+    const char* name;
+    const char* file;
+    // The first sheet, rows apart by "/" and cells by "|".
+    const char* cells;
+};
+
+void PrintTo(const HostileText& hostile, std::ostream* out) { *out << hostile.name; }
+
+class HostileTextValuesTest : public ::testing::TestWithParam<HostileText> { };
+
+TEST_P(HostileTextValuesTest, ReadsAsItsTextWithoutJunk)
+{
+    const auto workbook
+        = Workbook::open(officetest::fixturePath(QStringLiteral("hostile/") + QLatin1String(GetParam().file)));
+    const office::Sheet& sheet = *workbook->sheet(QString());
+    const office::CellRange range = sheet.usedRange();
+    QStringList rows;
+    for (int row = 1; row <= range.lastRow; ++row) {
+        QStringList cells;
+        for (int column = 1; column <= range.lastColumn; ++column)
+            cells << sheet.cellText(row, column);
+        rows << cells.join(u'|');
+    }
+    EXPECT_EQ(rows.join(u'/'), QString::fromUtf8(GetParam().cells));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileTextValuesTest,
+    ::testing::Values(
+        // UTF-16 halves without their other half: python3 -c "print(open(f, 'rb').read()
+        // .decode('utf-16', 'replace'))" gives the same.
+        HostileText { "LoneUtf16Halves", "csv-utf16-lone-surrogates-kept-in-cells.csv",
+            "订单号|金额/\uFFFDS|\uFFFD\uFFFD\uFFFD" },
+        // UTF-32 values 0x110000, 0xFFFFFFFF and 0xD800: U+FFFD each, as Python's 'utf-32'.
+        HostileText { "Utf32PastTheLastCharacter", "csv-utf32-values-past-10ffff-become-wrong-surrogates.csv",
+            "订单号|金额/S001|\uFFFD\uFFFD\uFFFD" },
+        // UTF-32's mark in UTF-16 text: dropped, where Python would keep U+FEFF and a NUL.
+        HostileText {
+            "Utf32MarkInUtf16", "csv-utf32-bom-inside-utf16-leaves-nul-before-order-number.csv", "订单号|金额/S001|1" },
+        // <meta charset="utf-16"> on a page of ASCII bytes: read as UTF-8, as browsers read it.
+        HostileText {
+            "PageNamingUtf16", "html-meta-utf16-in-ascii-page-table-read-as-one-garbage-cell.xls", "S001|12.5" }),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
 } // namespace

@@ -151,6 +151,19 @@ TEST_F(SeparatedTextReadingTest, UnicodeTextReadsInEveryFormAndName)
     EXPECT_EQ(read("Orders.TXT", text.toUtf8()), cells);
 }
 
+// A spreadsheet program opens a .txt file as tab-separated text: a line without a tab is one cell,
+// commas, semicolons and all, where the same bytes named .csv are split at their commas.
+TEST_F(SeparatedTextReadingTest, ATxtFileIsSplitAtTabsOnly)
+{
+    const QByteArray addresses = "收件人,电话\r\n张三,13800000000\r\n李四;王五,021-1234\r\n";
+    EXPECT_EQ(read("addresses.txt", addresses), QStringLiteral("收件人,电话/张三,13800000000/李四;王五,021-1234"));
+    EXPECT_EQ(read("addresses.csv", addresses), QStringLiteral("收件人|电话/张三|13800000000/李四;王五|021-1234"));
+    EXPECT_EQ(read("orders.txt", "订单号\t地址\r\nS001\t杭州市,西湖区\r\n"),
+        QStringLiteral("订单号|地址/S001|杭州市,西湖区"));
+    EXPECT_EQ(read("gbk.txt", platform::encodeGbk(QStringLiteral("张三,李四\r\n王五\r\n"))),
+        QStringLiteral("张三,李四/王五"));
+}
+
 // A file with a NUL byte near its start is no text: the refusal says so. A .txt that is no text
 // is refused the same way.
 TEST_F(SeparatedTextReadingTest, AFileWithNulBytesIsRefusedSayingWhy)

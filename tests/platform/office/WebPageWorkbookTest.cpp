@@ -28,6 +28,7 @@ struct WebPage {
     const char* charset; // what the page is written in, as its <meta> names it
     const char* html;
     // The sheet, a row a line and its cells apart by "|"; empty cells at a row's end left out.
+    // A line break inside a cell is written "↵".
     const char* rows;
 };
 
@@ -37,7 +38,7 @@ QList<QStringList> gridOf(const char* rows)
 {
     QList<QStringList> grid;
     for (const QString& row : QString::fromUtf8(rows).split(u'\n'))
-        grid << row.split(u'|');
+        grid << row.split(u'|').replaceInStrings(QStringLiteral("↵"), QStringLiteral("\n"));
     return grid;
 }
 
@@ -209,6 +210,44 @@ TEST_P(WebPageWorkbookTest, ReadsAsTheSpreadsheetLaysItOut)
 INSTANTIATE_TEST_SUITE_P(Pages, WebPageWorkbookTest, ::testing::ValuesIn(Pages),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
+// Where the spreadsheet program the page is written for and LibreOffice part, the page reads as the
+// spreadsheet program shows it; these pages are not compared with LibreOffice.
+const WebPage SpreadsheetProgramPages[] = {
+    // The spreadsheet program saves a cell of two lines with a <br> styled to stay in the cell:
+    // both lines are one cell, the line break inside it (LibreOffice ignores the style and starts
+    // a row, moving every later order down). A plain <br> still starts a row, in both programs.
+    { "LineBreakInsideACell", "utf-8",
+        "<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><head><meta charset=\"utf-8\"></head><body>"
+        "<table><tr><td>订单号</td><td>收件人</td><td>金额</td></tr>\n"
+        "<tr><td>S001</td><td class=xl65>张三 <br style='mso-data-placement:same-cell'>\n 13800000000</td>"
+        "<td>12.5</td></tr>\n<tr><td>S002</td><td>浙江省杭州市<BR STYLE=\"mso-data-placement: same-cell\">西湖区"
+        "<br style='mso-data-placement:same-cell'>文三路1号</td><td>3</td></tr>\n"
+        "<tr><td>S003</td><td>李四<br>13900000000</td><td>7</td></tr></table></body></html>",
+        "订单号|收件人|金额\n"
+        "S001|张三↵13800000000|12.5\n"
+        "S002|浙江省杭州市↵西湖区↵文三路1号|3\n"
+        "S003|李四|7\n"
+        "|13900000000" },
+    // A <meta> naming an encoding ASCII is not part of, on a page whose bytes are ASCII and
+    // UTF-8: read as UTF-8, as browsers read such a page (LibreOffice reads it in the encoding
+    // named, one cell of junk).
+    { "MetaNamesUtf16", "utf-8",
+        "<html><head><meta charset=\"utf-16\"></head><body><table><tr><td>S001</td><td>张三</td></tr></table>"
+        "</body></html>",
+        "S001|张三" },
+    { "MetaNamesUtf32", "utf-8",
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-32LE\"></head><body>"
+        "<table><tr><td>S001</td><td>张三</td></tr></table></body></html>",
+        "S001|张三" },
+    { "MetaNamesEbcdic", "utf-8",
+        "<html><head><meta charset=\"ibm037\"></head><body><table><tr><td>S001</td><td>张三</td></tr></table>"
+        "</body></html>",
+        "S001|张三" },
+};
+
+INSTANTIATE_TEST_SUITE_P(SpreadsheetProgramPages, WebPageWorkbookTest, ::testing::ValuesIn(SpreadsheetProgramPages),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
 class WebPageReadByLibreOfficeTest : public WebPageWorkbookTest {
 protected:
     // LibreOffice's own reading of the file: its sheet saved as UTF-8 comma-separated text, read
@@ -255,11 +294,12 @@ TEST(WebPageLimitsTest, APageIsRefusedAtTheFirstFaultWithoutReadingOn)
     const QByteArray longCell = "<tr><td>" + QByteArray(40000, 'x') + "</td></tr>";
     officetest::writeBytes(file, "<html><body><table>" + rows + longCell + "</table></body></html>");
     try {
-        office::detail::readHtmlTable(file, size_t(64) << 20);
+        office::detail::readHtmlTable(file, size_t(16) << 20);
         ADD_FAILURE() << "read within a budget it does not fit";
     } catch (const office::WorkbookError& error) {
-        EXPECT_EQ(
-            error.message(), QStringLiteral("工作簿太大，内存不足，无法读取：") + file + QStringLiteral("（第1行）"));
+        EXPECT_TRUE(error.message().startsWith(
+            QStringLiteral("工作簿太大，内存不足，无法读取：") + file + QStringLiteral("（第")))
+            << error.message().toStdString();
     }
     officetest::writeBytes(file, "<html><body><table>" + longCell + rows + "</table></body></html>");
     EXPECT_EQ(officetest::refusal(file),
