@@ -9,6 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace waybill {
 
@@ -85,15 +86,27 @@ std::vector<RecordQueryLayout> recordQueryLayouts()
 
 std::vector<TwipsRect> queryRadioPlaces()
 {
-    // Down the first column, then the second (whose last is wider), then the third.
+    const size_t count = carriers::allCarriers().size();
+    // Up to nine, three down each column, the second column's last wider.
     static const TwipsRect places[] = { { 240, 360, 1095, 255 }, { 240, 840, 1095, 255 }, { 240, 1320, 1095, 255 },
         { 1560, 360, 1215, 255 }, { 1560, 840, 1215, 255 }, { 1560, 1320, 1455, 255 }, { 3060, 360, 1095, 255 },
         { 3060, 840, 1095, 255 }, { 3060, 1320, 1095, 255 } };
-    const size_t count = carriers::allCarriers().size();
-    if (count > std::size(places))
-        throw std::logic_error("the records query has places for " + std::to_string(std::size(places))
-            + " carrier radios, not for " + std::to_string(count));
-    return { std::begin(places), std::begin(places) + count };
+    if (count <= std::size(places))
+        return { std::begin(places), std::begin(places) + count };
+    // More take a fourth row in the same frame, the rows closer together.
+    constexpr int Rows = 4;
+    constexpr int RowPitchTwips = 360;
+    constexpr std::pair<int, int> columns[] = { { 240, 1095 }, { 1560, 1215 }, { 3060, 1095 } };
+    constexpr size_t most = Rows * std::size(columns);
+    if (count > most)
+        throw std::logic_error("the records query has places for " + std::to_string(most) + " carrier radios, not for "
+            + std::to_string(count));
+    std::vector<TwipsRect> fourRows;
+    for (size_t i = 0; i < count; ++i) {
+        const auto [left, width] = columns[i / Rows];
+        fourRows.push_back({ left, 360 + int(i % Rows) * RowPitchTwips, width, 255 });
+    }
+    return fourRows;
 }
 
 QString queryCarrierName(int carrier) { return layoutOf(carrier).recordTable; }

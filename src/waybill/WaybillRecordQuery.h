@@ -45,9 +45,9 @@ int queryCarrierCount();
 // throws std::logic_error when two carriers take one radio or a radio has none.
 std::vector<RecordQueryLayout> recordQueryLayouts();
 
-// Where each carrier radio stands in its frame, in twips (height 255): three columns of three,
-// filled down one column after the other, the first eight where the window has always had them.
-// Throws std::logic_error when there are more carriers than places.
+// Where each carrier radio stands in its frame, in twips (height 255), filled down one column after
+// the other: up to nine carriers three columns of three, the first eight where the window has always
+// had them; up to twelve three columns of four. Throws std::logic_error for more carriers.
 std::vector<TwipsRect> queryRadioPlaces();
 
 // The carrier radio's caption: the name of its record table.

@@ -42,13 +42,13 @@ TEST_F(ExpressMenuScreensTest, ExpressMenuAndRecordsQueryWithANinthCarrier)
         waybill::Frm_kddyMain menu(session());
         menu.show();
         QApplication::processEvents();
-        ASSERT_EQ(menu.Label_CD.size(), 13u);
+        ASSERT_EQ(menu.Label_CD.size(), waybill::carriers::allCarriers().size() + 4);
         testsupport::saveScreen(&menu, QStringLiteral("Frm_kddyMain-九家快递"));
     }
     waybill::Frm_CXdata query(session());
     query.show();
     QApplication::processEvents();
-    ASSERT_EQ(query.XPRadioButton1.size(), 9u);
+    ASSERT_EQ(query.XPRadioButton1.size(), waybill::carriers::allCarriers().size());
     testsupport::saveScreen(&query, QStringLiteral("Frm_CXdata-九家快递"));
     EXPECT_TRUE(dialogs.messages.empty());
 }

@@ -244,31 +244,45 @@ TEST_F(ExtraCarrierTest, ANinthCarrierPrintsAndItsRecordsAreQueriedAndDeleted)
         db::scalar(db(), QStringLiteral("SELECT sjname FROM \"顺心快递\""))->toString(), QStringLiteral("sjname乙"));
 }
 
-// Start-up refuses, with a message that says which list, the first carrier the records query has no
-// place for, and the first the menu's panel cannot show with its own entries; a menu is then never built.
+// The menu's panel holds ten carriers, the records query's frame twelve radios. Start-up refuses
+// the first carrier either cannot hold, with a message that says which; the window is never built.
 TEST_F(ExtraCarrierTest, CarriersNoWindowCanLayOutAreRefusedAtStartUp)
 {
-    addCarrier(Ninth);
+    const auto addUpTo = [this](size_t count) {
+        while (waybill::carriers::allCarriers().size() < count)
+            addCarrier(QStringLiteral("快递%1").arg(waybill::carriers::allCarriers().size() + 1));
+    };
+    addUpTo(10);
     EXPECT_NO_THROW(waybill::checkCarrierPlaces());
-    addCarrier(QStringLiteral("第十家"));
+    {
+        Frm_kddyMain menu(session());
+        EXPECT_EQ(menu.Label_CD.size(), 14u);
+        waybill::Frm_CXdata query(session());
+        ASSERT_EQ(query.XPRadioButton1.size(), 10u);
+        // The tenth radio takes a fourth row.
+        EXPECT_EQ(query.XPRadioButton1[3]->pos(), QPoint(16, 96));
+    }
+
+    addUpTo(11);
     try {
         waybill::checkCarrierPlaces();
-        ADD_FAILURE() << "ten carriers were not refused";
-    } catch (const std::logic_error& error) {
-        EXPECT_STREQ(error.what(), "the records query has places for 9 carrier radios, not for 10");
-    }
-    EXPECT_THROW(waybill::Frm_CXdata { session() }, std::logic_error);
-    // The menu draws ten tiles closer together, but not eleven.
-    EXPECT_EQ(waybill::expressMenuEntries().size(), 14u);
-    addCarrier(QStringLiteral("第十一家"));
-    try {
-        waybill::expressMenuEntries();
-        ADD_FAILURE() << "eleven carriers' tiles were not refused";
+        ADD_FAILURE() << "eleven carriers were not refused";
     } catch (const std::logic_error& error) {
         EXPECT_STREQ(
             error.what(), "the express menu's panel has no room for 11 carriers' tiles and its own four entries");
     }
     EXPECT_THROW(Frm_kddyMain menu(session()), std::logic_error);
+
+    addUpTo(12);
+    EXPECT_EQ(waybill::queryRadioPlaces().size(), 12u);
+    addUpTo(13);
+    try {
+        waybill::queryRadioPlaces();
+        ADD_FAILURE() << "thirteen radios were not refused";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "the records query has places for 12 carrier radios, not for 13");
+    }
+    EXPECT_THROW(waybill::Frm_CXdata { session() }, std::logic_error);
 }
 
 } // namespace
