@@ -147,11 +147,16 @@ TEST_F(ExpressMenuTest, EntriesCarryTheirCaptionsInTheirPlaces)
     }
     // Twips at 15 to the pixel, within the grey panel.
     EXPECT_EQ(menu->Framees[0]->geometry(), QRect(4, 8, 105, 711));
-    EXPECT_EQ(menu->Label_CD[0]->geometry(), QRect(20, 8, 65, 45));
-    EXPECT_EQ(menu->Lbl_ImgMenu[7]->geometry(), QRect(24, 464, 73, 17));
     EXPECT_EQ(menu->RichTextBox1->geometry(), QRect(119, 0, 745, 653));
-    // Below the eighth tile the back entry stands where the shop's menu of eight has always had it.
+    for (size_t i = 0; i < menu->Label_CD.size(); ++i) {
+        for (const QWidget* part : { static_cast<const QWidget*>(menu->Label_CD[i]),
+                 static_cast<const QWidget*>(menu->Lbl_ImgMenu[i]), static_cast<const QWidget*>(menu->Image2[i]) })
+            EXPECT_TRUE(menu->Framees[0]->rect().contains(part->geometry())) << i;
+    }
+    // Eight tiles stand where the shop's menu has always had them; more are drawn closer together.
     if (tiles == 8) {
+        EXPECT_EQ(menu->Label_CD[0]->geometry(), QRect(20, 8, 65, 45));
+        EXPECT_EQ(menu->Lbl_ImgMenu[7]->geometry(), QRect(24, 464, 73, 17));
         EXPECT_EQ(entry(menu, ExpressMenuAction::BackToMainMenu)->geometry(), QRect(28, 660, 49, 33));
     }
 }
