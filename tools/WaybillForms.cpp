@@ -2,9 +2,12 @@
 // frames round the sender, the receiver, the goods and the signature, all fitted to the boxes the
 // carrier's window places on the picture. A label goes left of its box, else above it; a frame
 // is drawn only where its lines cross no label and no box; the form ends left of the print-mode
-// panel. Run by hand after a box moves; the pictures are checked in.
+// panel. Beside each picture it writes the carrier's word-processor template, each placeholder at
+// its box. Run by hand after a box moves or a carrier is added; pictures and templates are checked
+// in, and a test holds every shipped template to the one this writes.
 
 #include "platform/Geometry.h"
+#include "waybill/WaybillTemplate.h"
 #include "waybill/carriers/CarrierDefinition.h"
 #include "waybill/carriers/Carriers.h"
 
@@ -260,18 +263,27 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc != 2) {
-        QTextStream(stderr) << "usage: waybill_forms <folder to write the pictures to>\n";
+        QTextStream(stderr) << "usage: waybill_forms <resources folder>: writes waybill/<carrier>.png and "
+                               "<carrier>模板.docx there\n";
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     for (const CarrierDefinition* carrier : waybill::carriers::allCarriers()) {
         const QImage form = drawForm(*carrier);
-        const QString file = folder.filePath(carrier->name + QStringLiteral(".png"));
-        if (!form.save(file)) {
-            QTextStream(stderr) << "cannot write " << file << '\n';
+        const QString picture = folder.filePath(carrier->pictureFileName());
+        if (!form.save(picture)) {
+            QTextStream(stderr) << "cannot write " << picture << '\n';
             return 1;
         }
-        QTextStream(stdout) << file << ' ' << form.width() << 'x' << form.height() << '\n';
+        QTextStream(stdout) << picture << ' ' << form.width() << 'x' << form.height() << '\n';
+        const QString document = folder.filePath(carrier->templateFileName());
+        try {
+            waybill::writeWaybillTemplate(*carrier, document);
+        } catch (const std::exception& error) {
+            QTextStream(stderr) << "cannot write " << document << ": " << error.what() << '\n';
+            return 1;
+        }
+        QTextStream(stdout) << document << '\n';
     }
     return 0;
 }

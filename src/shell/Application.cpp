@@ -8,6 +8,7 @@
 #include "shell/QuitAfterFirstPaint.h"
 #include "shell/RunningProgram.h"
 #include "shell/SystemSchema.h"
+#include "waybill/ExpressMenu.h"
 
 #include <QApplication>
 
@@ -18,6 +19,8 @@ namespace {
     bool showLoginWindow(RunningProgram& program, bool quitAfterPaint)
     {
         registerAllSchemas();
+        // A carrier list no window can lay out ends the start here, saying which, not in a window later.
+        waybill::checkCarrierPlaces();
         auto* login = new Frm_login(program);
         login->setAttribute(Qt::WA_DeleteOnClose);
         if (!login->runLoadStep()) {

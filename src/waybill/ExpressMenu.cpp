@@ -2,10 +2,13 @@
 
 #include "waybill/Frm_CXdata.h"
 #include "waybill/Frm_CanShuSZ.h"
+#include "waybill/WaybillRecordQuery.h"
 #include "waybill/carriers/Carriers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <string>
 
 namespace waybill {
 
@@ -13,15 +16,62 @@ namespace {
 
     using Action = ExpressMenuAction;
 
+    // The column of eight carriers: the tiles stand a pitch apart, the menu's own entries start a
+    // pitch below the last tile's area, and the back entry's caption ends this far down the panel.
+    constexpr int TilePitchTwips = 900;
+    constexpr int FirstOwnEntryTopTwips = 7320;
+    constexpr int ColumnBottomTwips = 10515;
+    constexpr int IconTwips = 540;
+    constexpr int IconGapTwips = 30;
+    constexpr int SmallestIconTwips = 300; // 20 pixels
+
     ExpressMenuEntry carrierEntry(const CarrierDefinition& carrier)
     {
         const MenuTile& tile = carrier.menuTile;
-        return { tile.position, carrier.name, tile.area.left, tile.area.top, tile.area.width, tile.area.height,
-            tile.caption.left, tile.caption.top, tile.caption.width, tile.caption.height, Action::CarrierWindow,
-            &carrier };
+        return { tile.position, carrier.name, tile.area, tile.caption, {}, Action::CarrierWindow, &carrier };
     }
 
-    // The carriers' tiles in their places from the top, then the entries of the menu's own.
+    // The menu's own entries, where they stand below eight carriers' tiles.
+    std::vector<ExpressMenuEntry> ownEntries()
+    {
+        return {
+            { 0, QStringLiteral("打印数据查询"), { 420, 7320, 795, 675 }, { 300, 7860, 1155, 255 }, {},
+                Action::RecordsQuery },
+            { 0, QStringLiteral("打印参数设置"), { 360, 8220, 675, 615 }, { 300, 8700, 1095, 255 }, {},
+                Action::PrintSettings },
+            { 0, ShowHelpCaption, { 360, 9000, 795, 495 }, { 360, 9540, 975, 255 }, {}, Action::ToggleHelp },
+            { 0, QStringLiteral("返回主页"), { 420, 9900, 735, 495 }, { 360, 10320, 975, 195 }, {},
+                Action::BackToMainMenu },
+        };
+    }
+
+    // Draws the column closer together until the last caption ends where it ends with eight
+    // carriers: every top moves towards the first, the areas shrink with it, the captions keep
+    // their height so that their text stays whole.
+    void fitColumn(std::vector<ExpressMenuEntry>& list)
+    {
+        const ExpressMenuEntry& last = list.back();
+        const int top = list.front().area.top;
+        if (last.captionBox.top + last.captionBox.height <= ColumnBottomTwips)
+            return;
+        const double scale
+            = double(ColumnBottomTwips - last.captionBox.height - top) / double(last.captionBox.top - top);
+        const auto moved = [&](int y) { return top + int(std::lround((y - top) * scale)); };
+        for (ExpressMenuEntry& entry : list) {
+            entry.area.height = int(std::lround(entry.area.height * scale));
+            entry.area.top = moved(entry.area.top);
+            entry.captionBox.top = moved(entry.captionBox.top);
+        }
+    }
+
+    // The icon sits in its area just above the caption, which the area's lower edge overlaps.
+    TwipsRect iconOf(const ExpressMenuEntry& entry)
+    {
+        const int side = std::min(IconTwips, entry.captionBox.top - entry.area.top - IconGapTwips);
+        return { entry.area.left + (entry.area.width - side) / 2, entry.captionBox.top - IconGapTwips - side, side,
+            side };
+    }
+
     std::vector<ExpressMenuEntry> entries()
     {
         std::vector<ExpressMenuEntry> list;
@@ -31,19 +81,26 @@ namespace {
             [](const ExpressMenuEntry& a, const ExpressMenuEntry& b) { return a.index < b.index; });
         for (int position = 0; position < int(list.size()); ++position) {
             if (list[size_t(position)].index != position)
-                throw std::logic_error("the carriers' menu tiles leave a gap or share a place");
+                throw std::logic_error("the carriers' express menu tiles leave a gap or share a place");
         }
-        const int first = int(list.size());
-        list.insert(list.end(),
-            {
-                { first, QStringLiteral("打印数据查询"), 420, 7320, 795, 675, 300, 7860, 1155, 255,
-                    Action::RecordsQuery },
-                { first + 1, QStringLiteral("打印参数设置"), 360, 8220, 675, 615, 300, 8700, 1095, 255,
-                    Action::PrintSettings },
-                { first + 2, ShowHelpCaption, 360, 9000, 795, 495, 360, 9540, 975, 255, Action::ToggleHelp },
-                { first + 3, QStringLiteral("返回主页"), 420, 9900, 735, 495, 360, 10320, 975, 195,
-                    Action::BackToMainMenu },
-            });
+        // The menu's own entries keep their distance from the last tile.
+        const int firstOwnTop
+            = list.empty() ? FirstOwnEntryTopTwips - 8 * TilePitchTwips : list.back().area.top + TilePitchTwips;
+        for (ExpressMenuEntry entry : ownEntries()) {
+            entry.index = int(list.size());
+            entry.area.top += firstOwnTop - FirstOwnEntryTopTwips;
+            entry.captionBox.top += firstOwnTop - FirstOwnEntryTopTwips;
+            list.push_back(entry);
+        }
+        fitColumn(list);
+        for (size_t i = 0; i < list.size(); ++i) {
+            list[i].icon = iconOf(list[i]);
+            const bool captionClear
+                = i == 0 || list[i - 1].captionBox.top + list[i - 1].captionBox.height <= list[i].icon.top;
+            if (list[i].icon.height < SmallestIconTwips || !captionClear)
+                throw std::logic_error("the express menu's panel has no room for " + std::to_string(list.size() - 4)
+                    + " carriers' tiles and its own four entries");
+        }
         return list;
     }
 
@@ -57,10 +114,31 @@ namespace {
 
 } // namespace
 
-std::span<const ExpressMenuEntry> expressMenuEntries()
+std::vector<ExpressMenuEntry> expressMenuEntries() { return entries(); }
+
+int expressMenuIndex(ExpressMenuAction action)
 {
-    static const std::vector<ExpressMenuEntry> list = entries();
-    return list;
+    for (const ExpressMenuEntry& entry : entries()) {
+        if (entry.action == action)
+            return entry.index;
+    }
+    return -1;
+}
+
+int expressMenuIndex(const CarrierDefinition& carrier)
+{
+    for (const ExpressMenuEntry& entry : entries()) {
+        if (entry.carrier == &carrier)
+            return entry.index;
+    }
+    return -1;
+}
+
+void checkCarrierPlaces()
+{
+    entries();
+    queryRadioPlaces();
+    recordQueryLayouts();
 }
 
 ExpressMenuWindows& expressMenuWindows()

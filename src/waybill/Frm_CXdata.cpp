@@ -163,17 +163,10 @@ void Frm_CXdata::buildControls()
 
     XPFrame2 = frame(XPFrame1, QStringLiteral("条件1"));
     setGeometryTwips(XPFrame2, 2280, 120, 4215, 1815);
-    struct CarrierRadio {
-        int left;
-        int top;
-        int width;
-    };
-    const std::array<CarrierRadio, QueryCarrierCount> places { { { 240, 360, 1095 }, { 240, 840, 1095 },
-        { 240, 1320, 1095 }, { 1560, 360, 1215 }, { 1560, 840, 1215 }, { 1560, 1320, 1455 }, { 3060, 360, 1095 },
-        { 3060, 840, 1095 } } };
-    for (int i = 0; i < QueryCarrierCount; ++i) {
-        const CarrierRadio& place = places[size_t(i)];
-        XPRadioButton1[size_t(i)] = radio(XPFrame2, queryCarrierName(i), place.left, place.top, place.width);
+    const std::vector<TwipsRect> places = queryRadioPlaces();
+    for (int i = 0; i < int(places.size()); ++i) {
+        const TwipsRect& place = places[size_t(i)];
+        XPRadioButton1.push_back(radio(XPFrame2, queryCarrierName(i), place.left, place.top, place.width));
     }
     XPRadioButton1[0]->setChecked(true);
 
@@ -210,7 +203,7 @@ void Frm_CXdata::Check2_Click() { m_historyDatabaseFile = ui::historyCheckClicke
 
 int Frm_CXdata::chosenCarrier() const
 {
-    for (int i = 0; i < QueryCarrierCount; ++i) {
+    for (int i = 0; i < int(XPRadioButton1.size()); ++i) {
         if (XPRadioButton1[size_t(i)]->isChecked())
             return i;
     }
@@ -259,7 +252,7 @@ void Frm_CXdata::Comd_CXData_Click()
     }
     // Until the new rows are in, the list holds nothing a delete could reach.
     m_listing = {};
-    showColumns(recordQueryLayouts()[size_t(carrier)]);
+    showColumns(recordQueryLayouts().at(size_t(carrier)));
 
     const WaybillQueryRequest request { carrier, chosenCondition(), Txt_CXtj->text(), DTPicker2->date(),
         DTPicker3->date() };

@@ -13,6 +13,7 @@
 
 #include <QDialog>
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QDateEdit;
@@ -41,7 +42,7 @@ public:
     QLabel* Label11;
     QListWidget* fileBackup;
     QGroupBox* XPFrame2;
-    std::array<QRadioButton*, QueryCarrierCount> XPRadioButton1 {};
+    std::vector<QRadioButton*> XPRadioButton1; // one per carrier, in the order of their radios
     QGroupBox* XPFrame3;
     QRadioButton* XPRadioButton2;
     QRadioButton* XPRadioButton3;

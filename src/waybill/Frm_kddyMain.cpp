@@ -18,8 +18,11 @@ namespace waybill {
 namespace {
 
     const QColor CaptionNavy(0, 0, 128);
-    constexpr int IconTwips = 540;
-    constexpr int IconGapTwips = 30;
+
+    void placeTwips(QWidget* widget, const TwipsRect& rect)
+    {
+        platform::setGeometryTwips(widget, rect.left, rect.top, rect.width, rect.height);
+    }
 
     // The help text shown beside the panel: how the sender and receiver data get into a waybill,
     // how boxes are sized and placed, and what to mind with the word processor.
@@ -96,28 +99,29 @@ namespace {
         p.drawRect(QRectF(21, 27, 6, 10));
     }
 
-    QPixmap entryIcon(int index)
+    // Each entry's icon shows what it does; a carrier's parcel is in the carrier's colour.
+    QPixmap entryIcon(const ExpressMenuEntry& entry)
     {
-        static const QColor carrierColours[] = { QColor(200, 60, 50), QColor(110, 60, 170), QColor(40, 40, 40),
-            QColor(220, 130, 20), QColor(60, 140, 60), QColor(210, 90, 40), QColor(180, 60, 110), QColor(30, 110, 60) };
-        if (index >= 0 && index < 8)
-            return ui::menuIcon(carrierColours[index], drawParcel);
-        switch (index) {
-        case 8:
+        switch (entry.action) {
+        case ExpressMenuAction::CarrierWindow:
+            return ui::menuIcon(QColor::fromRgb(QRgb(entry.carrier->menuTile.iconRgb)), drawParcel);
+        case ExpressMenuAction::RecordsQuery:
             return ui::menuIcon(QColor(40, 110, 190), drawRecords);
-        case 9:
+        case ExpressMenuAction::PrintSettings:
             return ui::menuIcon(QColor(90, 110, 130), drawSettings);
-        case 10:
+        case ExpressMenuAction::ToggleHelp:
             return ui::menuIcon(QColor(50, 140, 160), drawHelp);
-        default:
-            return ui::menuIcon(QColor(190, 60, 60), drawHome);
+        case ExpressMenuAction::BackToMainMenu:
+            break;
         }
+        return ui::menuIcon(QColor(190, 60, 60), drawHome);
     }
 
 } // namespace
 
 Frm_kddyMain::Frm_kddyMain(const platform::Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window)
+    , m_entries(expressMenuEntries())
     , m_session(session)
 {
     setObjectName(QStringLiteral("Frm_kddyMain"));
@@ -163,31 +167,27 @@ void Frm_kddyMain::buildEntries()
     platform::setGeometryTwips(ImageCD, 0, 60, 2055, 10635);
     connect(ImageCD, &ui::MenuLabel::hovered, this, &Frm_kddyMain::ImageCD_MouseMove);
 
-    for (const ExpressMenuEntry& entry : expressMenuEntries()) {
-        // The icon sits in its area just above the caption, which the area's lower edge overlaps.
-        const int side = std::min(IconTwips, entry.captionTop - entry.areaTop - IconGapTwips);
+    for (const ExpressMenuEntry& entry : m_entries) {
         auto* icon = new QLabel(Framees[0]);
-        icon->setPixmap(entryIcon(entry.index));
+        icon->setPixmap(entryIcon(entry));
         icon->setScaledContents(true);
-        platform::setGeometryTwips(
-            icon, entry.areaLeft + (entry.areaWidth - side) / 2, entry.captionTop - IconGapTwips - side, side, side);
-        Image2[entry.index] = icon;
+        placeTwips(icon, entry.icon);
+        Image2.push_back(icon);
 
         auto* caption = new QLabel(entry.caption, Framees[0]);
         caption->setFont(platform::mappedFont(QStringLiteral("宋体"), 9));
         platform::setForeColor(caption, CaptionNavy);
-        platform::setGeometryTwips(
-            caption, entry.captionLeft, entry.captionTop, entry.captionWidth, entry.captionHeight);
-        Lbl_ImgMenu[entry.index] = caption;
+        placeTwips(caption, entry.captionBox);
+        Lbl_ImgMenu.push_back(caption);
     }
-    for (const ExpressMenuEntry& entry : expressMenuEntries()) {
+    for (const ExpressMenuEntry& entry : m_entries) {
         auto* area = new ui::MenuLabel(Framees[0]);
         area->setCursor(Qt::PointingHandCursor);
-        platform::setGeometryTwips(area, entry.areaLeft, entry.areaTop, entry.areaWidth, entry.areaHeight);
+        placeTwips(area, entry.area);
         const int index = entry.index;
         connect(area, &ui::MenuLabel::clicked, this, [this, index] { Label_CD_Click(index); });
         connect(area, &ui::MenuLabel::hovered, this, [this, index] { Label_CD_MouseMove(index); });
-        Label_CD[index] = area;
+        Label_CD.push_back(area);
     }
 }
 
@@ -195,10 +195,9 @@ void Frm_kddyMain::Form_Load() { m_districts = loadDistrictLists(); }
 
 void Frm_kddyMain::Label_CD_Click(int index)
 {
-    const std::span<const ExpressMenuEntry> entries = expressMenuEntries();
-    if (index < 0 || index >= static_cast<int>(entries.size()))
+    if (index < 0 || index >= static_cast<int>(m_entries.size()))
         return;
-    const ExpressMenuEntry& entry = entries[index];
+    const ExpressMenuEntry& entry = m_entries[size_t(index)];
     switch (entry.action) {
     case ExpressMenuAction::CarrierWindow:
         openWaybillWindow(*entry.carrier, m_session, this);
@@ -212,7 +211,7 @@ void Frm_kddyMain::Label_CD_Click(int index)
             expressMenuWindows().printSettings(this, m_session, m_districts);
         break;
     case ExpressMenuAction::ToggleHelp:
-        toggleHelp();
+        toggleHelp(*Lbl_ImgMenu[size_t(index)]);
         break;
     case ExpressMenuAction::BackToMainMenu:
         close();
@@ -220,20 +219,19 @@ void Frm_kddyMain::Label_CD_Click(int index)
     }
 }
 
-void Frm_kddyMain::toggleHelp()
+void Frm_kddyMain::toggleHelp(QLabel& caption)
 {
-    QLabel* caption = Lbl_ImgMenu[10];
-    const bool show = caption->text() == ShowHelpCaption;
+    const bool show = caption.text() == ShowHelpCaption;
     RichTextBox1->setVisible(show);
-    caption->setText(show ? HideHelpCaption : ShowHelpCaption);
+    caption.setText(show ? HideHelpCaption : ShowHelpCaption);
 }
 
 // Each entry under the mouse lights up and stays lit until the mouse crosses the panel's
-// background, which puts all twelve captions back plain, in black rather than their first navy.
+// background, which puts all the captions back plain, in black rather than their first navy.
 void Frm_kddyMain::Label_CD_MouseMove(int index)
 {
     if (index >= 0 && index < static_cast<int>(Lbl_ImgMenu.size()))
-        ui::showMenuHighlight(Lbl_ImgMenu[index], true);
+        ui::showMenuHighlight(Lbl_ImgMenu[size_t(index)], true);
 }
 
 void Frm_kddyMain::ImageCD_MouseMove()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "waybill/ExpressMenu.h"
 #include "waybill/ExpressPrintSettings.h"
 
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -18,16 +20,16 @@ class MenuLabel;
 
 namespace waybill {
 
-// The express menu, the entry window of waybill printing: down the left a panel of twelve entries
-// (the eight carriers' waybill windows, the records query, the print settings, the help text and
-// the way back), the help text beside it. Modeless, one instance, opened by the main menu's tile;
+// The express menu, the entry window of waybill printing: down the left a panel of entries (every
+// carrier's waybill window, then the records query, the print settings, the help text and the way
+// back; see expressMenuEntries()), the help text beside it. Modeless, one instance, opened by the main menu's tile;
 // the windows it opens are modal over it. Its load fills the five district lists.
 class Frm_kddyMain : public QWidget {
     Q_OBJECT
 public:
     explicit Frm_kddyMain(const platform::Session& session, QWidget* parent = nullptr);
 
-    // Carries out entry 0 to 11; any other index does nothing.
+    // Carries out the entry of that index; any other index does nothing.
     void Label_CD_Click(int index);
     void Label_CD_MouseMove(int index);
     void ImageCD_MouseMove();
@@ -36,9 +38,10 @@ public:
     QFrame* ShLeft = nullptr;
     std::array<QFrame*, 1> Framees {};
     ui::MenuLabel* ImageCD = nullptr;
-    std::array<QLabel*, 12> Image2 {};
-    std::array<QLabel*, 12> Lbl_ImgMenu {};
-    std::array<ui::MenuLabel*, 12> Label_CD {};
+    // One member per entry, indexed as the entries are.
+    std::vector<QLabel*> Image2;
+    std::vector<QLabel*> Lbl_ImgMenu;
+    std::vector<ui::MenuLabel*> Label_CD;
     QTextBrowser* RichTextBox1 = nullptr;
 
     // The district lists its load filled, which the print settings it opens offer.
@@ -48,8 +51,10 @@ private:
     void buildControls();
     void buildEntries();
     void Form_Load();
-    void toggleHelp();
+    void toggleHelp(QLabel& caption);
 
+    // The entries its panel was built from, in index order.
+    std::vector<ExpressMenuEntry> m_entries;
     // The session the waybill windows it opens read and write.
     const platform::Session& m_session;
     MunicipalityDistricts m_districts;

@@ -6,8 +6,10 @@
 #include "waybill/WaybillSchema.h"
 #include "waybill/carriers/Carriers.h"
 
-#include <algorithm>
+#include <iterator>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace waybill {
 
@@ -48,7 +50,7 @@ namespace {
         return {};
     }
 
-    const RecordQueryLayout& layoutOf(int carrier) { return recordQueryLayouts().at(size_t(carrier)); }
+    RecordQueryLayout layoutOf(int carrier) { return recordQueryLayouts().at(size_t(carrier)); }
 
     // Most cells are text, read without the general value path so that long lists stay quick.
     QString cellText(const db::Statement& statement, int column)
@@ -65,30 +67,53 @@ namespace {
 
 } // namespace
 
-const std::array<RecordQueryLayout, QueryCarrierCount>& recordQueryLayouts()
+int queryCarrierCount() { return int(carriers::allCarriers().size()); }
+
+std::vector<RecordQueryLayout> recordQueryLayouts()
 {
-    static const std::array<RecordQueryLayout, QueryCarrierCount> layouts = [] {
-        std::array<RecordQueryLayout, QueryCarrierCount> byRadio;
-        std::array<bool, QueryCarrierCount> taken {};
-        for (const CarrierDefinition* carrier : carriers::allCarriers()) {
-            const int radio = carrier->records.radio;
-            if (radio < 0 || radio >= QueryCarrierCount || taken[size_t(radio)])
-                throw std::logic_error("two carriers share a records query radio, or one lies past the last");
-            taken[size_t(radio)] = true;
-            byRadio[size_t(radio)] = layout(*carrier);
-        }
-        if (std::find(taken.begin(), taken.end(), false) != taken.end())
-            throw std::logic_error("a records query radio has no carrier");
-        return byRadio;
-    }();
-    return layouts;
+    const std::vector<const CarrierDefinition*>& all = carriers::allCarriers();
+    std::vector<RecordQueryLayout> byRadio(all.size());
+    std::vector<bool> taken(all.size());
+    for (const CarrierDefinition* carrier : all) {
+        const int radio = carrier->records.radio;
+        if (radio < 0 || radio >= int(all.size()) || taken[size_t(radio)])
+            throw std::logic_error("two carriers share a records query radio, or one leaves a gap");
+        taken[size_t(radio)] = true;
+        byRadio[size_t(radio)] = layout(*carrier);
+    }
+    return byRadio;
+}
+
+std::vector<TwipsRect> queryRadioPlaces()
+{
+    const size_t count = carriers::allCarriers().size();
+    // Up to nine, three down each column, the second column's last wider.
+    static const TwipsRect places[] = { { 240, 360, 1095, 255 }, { 240, 840, 1095, 255 }, { 240, 1320, 1095, 255 },
+        { 1560, 360, 1215, 255 }, { 1560, 840, 1215, 255 }, { 1560, 1320, 1455, 255 }, { 3060, 360, 1095, 255 },
+        { 3060, 840, 1095, 255 }, { 3060, 1320, 1095, 255 } };
+    if (count <= std::size(places))
+        return { std::begin(places), std::begin(places) + count };
+    // More take a fourth row in the same frame, the rows closer together.
+    constexpr int Rows = 4;
+    constexpr int RowPitchTwips = 360;
+    constexpr std::pair<int, int> columns[] = { { 240, 1095 }, { 1560, 1215 }, { 3060, 1095 } };
+    constexpr size_t most = Rows * std::size(columns);
+    if (count > most)
+        throw std::logic_error("the records query has places for " + std::to_string(most) + " carrier radios, not for "
+            + std::to_string(count));
+    std::vector<TwipsRect> fourRows;
+    for (size_t i = 0; i < count; ++i) {
+        const auto [left, width] = columns[i / Rows];
+        fourRows.push_back({ left, 360 + int(i % Rows) * RowPitchTwips, width, 255 });
+    }
+    return fourRows;
 }
 
 QString queryCarrierName(int carrier) { return layoutOf(carrier).recordTable; }
 
 WaybillQuerySql buildWaybillQuerySql(const WaybillQueryRequest& request)
 {
-    const RecordQueryLayout& carrier = layoutOf(request.carrier);
+    const RecordQueryLayout carrier = layoutOf(request.carrier);
     QStringList select;
     for (const QString& column : carrier.selectList)
         select << quotedIdentifier(column);

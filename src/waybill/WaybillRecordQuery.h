@@ -4,8 +4,8 @@
 // days and a receiver condition select, the texts each listed record shows, and the delete of the
 // records the operator ticked. No widgets here; the window Frm_CXdata shows what these return.
 //
-// The carriers are those of the query's radio buttons, numbered as the buttons are; each has a
-// RecordQueryLayout made from its definition. Table and column names come only from those
+// The carriers are those of the query's radio buttons, one per carrier definition, numbered as the
+// buttons are; each has a RecordQueryLayout made from its definition. Table and column names come only from those
 // layouts, typed texts only ever as bound values. A carrier whose record table the database lacks fails its query with
 // the engine's error, like any statement the database refuses.
 
@@ -16,7 +16,6 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -25,8 +24,6 @@ class Database;
 }
 
 namespace waybill {
-
-constexpr int QueryCarrierCount = 8;
 
 // A column of the record list: its header and width in twips.
 using RecordListColumn = RecordsColumn;
@@ -41,9 +38,18 @@ struct RecordQueryLayout {
     std::vector<RecordListColumn> columns;
 };
 
-// The layouts of the carrier radios 0 to 7, each from the carrier definition that takes the radio;
+// The number of carrier radios: one per carrier definition.
+int queryCarrierCount();
+
+// The layouts of the carrier radios from 0, each from the carrier definition that takes the radio;
 // throws std::logic_error when two carriers take one radio or a radio has none.
-const std::array<RecordQueryLayout, QueryCarrierCount>& recordQueryLayouts();
+std::vector<RecordQueryLayout> recordQueryLayouts();
+
+// Where each carrier radio stands in its frame, in twips (height 255), filled down one column after
+// the other: up to nine carriers three columns of three, the first eight where the window has always
+// had them; up to twelve three columns of four. Throws std::logic_error for more carriers.
+std::vector<TwipsRect> queryRadioPlaces();
+
 // The carrier radio's caption: the name of its record table.
 QString queryCarrierName(int carrier);
 
@@ -51,7 +57,7 @@ QString queryCarrierName(int carrier);
 enum class ReceiverCondition { None, Name, City, Company };
 
 struct WaybillQueryRequest {
-    int carrier = 0; // radio index 0..7
+    int carrier = 0; // radio index from 0
     ReceiverCondition condition = ReceiverCondition::None;
     QString text; // looked for within the condition's column, % and _ as they stand
     QDate from; // from its 00:00:00

@@ -274,7 +274,7 @@ TEST(CarrierDefinition, PlaceholderPieces)
 // carriers share a tile or a radio; the menu's own entries follow the tiles.
 TEST(CarrierDefinition, MenuAndRecordsQueryTakeEveryCarrierFromItsDefinition)
 {
-    const std::span<const ExpressMenuEntry> entries = expressMenuEntries();
+    const std::vector<ExpressMenuEntry> entries = expressMenuEntries();
     const std::vector<const CarrierDefinition*>& all = carriers::allCarriers();
     ASSERT_GT(entries.size(), all.size());
     std::set<int> radios;
@@ -287,7 +287,7 @@ TEST(CarrierDefinition, MenuAndRecordsQueryTakeEveryCarrierFromItsDefinition)
         EXPECT_EQ(entry.caption, c->name) << label(*c, "menu tile");
         EXPECT_EQ(entry.action, ExpressMenuAction::CarrierWindow) << label(*c, "menu tile");
 
-        const RecordQueryLayout& layout = recordQueryLayouts().at(size_t(c->records.radio));
+        const RecordQueryLayout layout = recordQueryLayouts().at(size_t(c->records.radio));
         EXPECT_EQ(layout.recordTable, c->recordTable()) << label(*c, "records");
         EXPECT_EQ(queryCarrierName(c->records.radio), c->name) << label(*c, "records");
         ASSERT_FALSE(layout.selectList.isEmpty()) << label(*c, "records");

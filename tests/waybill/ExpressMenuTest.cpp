@@ -27,6 +27,7 @@
 
 #include <algorithm>
 
+using waybill::ExpressMenuAction;
 using waybill::Frm_kddyMain;
 
 namespace {
@@ -37,6 +38,13 @@ protected:
     {
         ShellWindowFixture::SetUp();
         m_windows = waybill::expressMenuWindows();
+        // A window the test did not expect to open would wait for an answer nobody gives: it fails
+        // the test at once instead. Tests that open windows answer them themselves.
+        dialogs.modal = [](QDialog& dialog) {
+            ADD_FAILURE() << "a modal window nobody answers: " << dialog.objectName().toStdString() << " \""
+                          << dialog.windowTitle().toStdString() << '"';
+            return int(QDialog::Rejected);
+        };
     }
 
     void TearDown() override
@@ -52,6 +60,16 @@ protected:
         mainMenu->show();
         mainMenu->OpenTileMenu(2);
         return ui::openedWindow<Frm_kddyMain>();
+    }
+
+    // The clickable area and the caption of the entry that does `action`.
+    static ui::MenuLabel* entry(Frm_kddyMain* menu, ExpressMenuAction action)
+    {
+        return menu->Label_CD.at(size_t(waybill::expressMenuIndex(action)));
+    }
+    static QLabel* caption(Frm_kddyMain* menu, ExpressMenuAction action)
+    {
+        return menu->Lbl_ImgMenu.at(size_t(waybill::expressMenuIndex(action)));
     }
 
     static void deleteClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -93,7 +111,7 @@ TEST_F(ExpressMenuTest, TheTileOpensOneModelessMenu)
         menus += qobject_cast<Frm_kddyMain*>(window) != nullptr;
     EXPECT_EQ(menus, 1);
 
-    shelltest::mouseClick(menu->Label_CD[11]);
+    shelltest::mouseClick(entry(menu, ExpressMenuAction::BackToMainMenu));
     deleteClosedWindows();
     EXPECT_TRUE(menu.isNull());
     EXPECT_TRUE(mainMenu->isVisible());
@@ -106,19 +124,41 @@ TEST_F(ExpressMenuTest, TheTileOpensOneModelessMenu)
 TEST_F(ExpressMenuTest, EntriesCarryTheirCaptionsInTheirPlaces)
 {
     Frm_kddyMain* menu = openMenu();
-    const char* captions[] = { "申通快递", "圆通速递", "顺丰速运", "汇通快运", "韵达快运", "申通淘宝", "申通到付",
-        "EMS国内特快", "打印数据查询", "打印参数设置", "帮助显示", "返回主页" };
-    for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(menu->Lbl_ImgMenu[i]->text(), QString::fromUtf8(captions[i]));
+    // The shipped carriers' tiles from the top, any carrier added later below them, then the menu's
+    // own four entries.
+    const char* carrierCaptions[]
+        = { "申通快递", "圆通速递", "顺丰速运", "汇通快运", "韵达快运", "申通淘宝", "申通到付", "EMS国内特快" };
+    const size_t tiles = waybill::carriers::allCarriers().size();
+    ASSERT_EQ(menu->Label_CD.size(), tiles + 4);
+    ASSERT_EQ(menu->Lbl_ImgMenu.size(), tiles + 4);
+    ASSERT_EQ(menu->Image2.size(), tiles + 4);
+    for (size_t i = 0; i < std::size(carrierCaptions); ++i)
+        EXPECT_EQ(menu->Lbl_ImgMenu[i]->text(), QString::fromUtf8(carrierCaptions[i])) << i;
+    const std::pair<ExpressMenuAction, const char*> own[]
+        = { { ExpressMenuAction::RecordsQuery, "打印数据查询" }, { ExpressMenuAction::PrintSettings, "打印参数设置" },
+              { ExpressMenuAction::ToggleHelp, "帮助显示" }, { ExpressMenuAction::BackToMainMenu, "返回主页" } };
+    for (size_t i = 0; i < std::size(own); ++i) {
+        EXPECT_EQ(waybill::expressMenuIndex(own[i].first), int(tiles + i));
+        EXPECT_EQ(caption(menu, own[i].first)->text(), QString::fromUtf8(own[i].second));
+    }
+    for (size_t i = 0; i < menu->Label_CD.size(); ++i) {
         EXPECT_TRUE(plainIn(menu->Lbl_ImgMenu[i], QColor(0, 0, 128))) << i;
         EXPECT_EQ(menu->Label_CD[i]->cursor().shape(), Qt::PointingHandCursor);
     }
     // Twips at 15 to the pixel, within the grey panel.
     EXPECT_EQ(menu->Framees[0]->geometry(), QRect(4, 8, 105, 711));
-    EXPECT_EQ(menu->Label_CD[0]->geometry(), QRect(20, 8, 65, 45));
-    EXPECT_EQ(menu->Lbl_ImgMenu[7]->geometry(), QRect(24, 464, 73, 17));
-    EXPECT_EQ(menu->Label_CD[11]->geometry(), QRect(28, 660, 49, 33));
     EXPECT_EQ(menu->RichTextBox1->geometry(), QRect(119, 0, 745, 653));
+    for (size_t i = 0; i < menu->Label_CD.size(); ++i) {
+        for (const QWidget* part : { static_cast<const QWidget*>(menu->Label_CD[i]),
+                 static_cast<const QWidget*>(menu->Lbl_ImgMenu[i]), static_cast<const QWidget*>(menu->Image2[i]) })
+            EXPECT_TRUE(menu->Framees[0]->rect().contains(part->geometry())) << i;
+    }
+    // Eight tiles stand where the shop's menu has always had them; more are drawn closer together.
+    if (tiles == 8) {
+        EXPECT_EQ(menu->Label_CD[0]->geometry(), QRect(20, 8, 65, 45));
+        EXPECT_EQ(menu->Lbl_ImgMenu[7]->geometry(), QRect(24, 464, 73, 17));
+        EXPECT_EQ(entry(menu, ExpressMenuAction::BackToMainMenu)->geometry(), QRect(28, 660, 49, 33));
+    }
 }
 
 // Every load writes the five lists afresh, the same names each time.
@@ -157,12 +197,13 @@ TEST_F(ExpressMenuTest, HelpEntryShowsAndHidesTheHelpText)
 {
     Frm_kddyMain* menu = openMenu();
     EXPECT_FALSE(menu->RichTextBox1->isVisible());
-    shelltest::mouseClick(menu->Label_CD[10]);
+    shelltest::mouseClick(entry(menu, ExpressMenuAction::ToggleHelp));
     EXPECT_TRUE(menu->RichTextBox1->isVisible());
-    EXPECT_EQ(menu->Lbl_ImgMenu[10]->text(), QStringLiteral("帮助隐藏"));
-    shelltest::mouseClick(menu->Label_CD[10]);
+    EXPECT_EQ(caption(menu, ExpressMenuAction::ToggleHelp)->text(), QStringLiteral("帮助隐藏"));
+    shelltest::mouseClick(entry(menu, ExpressMenuAction::ToggleHelp));
     EXPECT_FALSE(menu->RichTextBox1->isVisible());
-    EXPECT_EQ(menu->Lbl_ImgMenu[10]->text(), QStringLiteral("帮助显示"));
+    EXPECT_EQ(caption(menu, ExpressMenuAction::ToggleHelp)->text(), QStringLiteral("帮助显示"));
+    EXPECT_TRUE(dialogs.messages.empty());
 
     // The help speaks of the word processor the program works with, not of another program.
     const QString help = menu->RichTextBox1->toPlainText();
@@ -175,7 +216,7 @@ TEST_F(ExpressMenuTest, HelpEntryShowsAndHidesTheHelpText)
 }
 
 // Entries stay lit when the mouse goes straight from one to the next; the panel's background puts
-// all twelve back in black, the ones never lit included.
+// them all back in black, the ones never lit included.
 TEST_F(ExpressMenuTest, HoverLightsEachEntryUntilTheBackgroundIsCrossed)
 {
     Frm_kddyMain* menu = openMenu();
@@ -191,10 +232,10 @@ TEST_F(ExpressMenuTest, HoverLightsEachEntryUntilTheBackgroundIsCrossed)
     EXPECT_TRUE(highlighted(menu->Lbl_ImgMenu[1]));
 
     shelltest::mouseMove(menu->ImageCD);
-    for (int i = 0; i < 12; ++i)
+    for (size_t i = 0; i < menu->Lbl_ImgMenu.size(); ++i)
         EXPECT_TRUE(plainIn(menu->Lbl_ImgMenu[i], QColor(0, 0, 0))) << i;
-    shelltest::mouseMove(menu->Label_CD[11]);
-    EXPECT_TRUE(highlighted(menu->Lbl_ImgMenu[11]));
+    shelltest::mouseMove(entry(menu, ExpressMenuAction::BackToMainMenu));
+    EXPECT_TRUE(highlighted(caption(menu, ExpressMenuAction::BackToMainMenu)));
 }
 
 // Each click on a carrier with a waybill window opens a new one, modal over the menu; the other
@@ -211,11 +252,13 @@ TEST_F(ExpressMenuTest, CarrierEntriesOpenTheirWaybillWindowModally)
         windows.push_back(&dialog);
         return int(QDialog::Rejected);
     };
-    // A carrier's tile opens the window of the carrier its caption names.
+    // Every carrier's tile opens the window of the carrier its caption names.
     std::vector<QString> expected;
-    for (int entry = 0; entry < 8; ++entry) {
-        shelltest::mouseClick(menu->Label_CD[entry]);
-        expected.push_back(QStringLiteral("Frm_") + menu->Lbl_ImgMenu[entry]->text());
+    for (const waybill::CarrierDefinition* carrier : waybill::carriers::allCarriers()) {
+        const size_t entry = size_t(waybill::expressMenuIndex(*carrier));
+        shelltest::mouseClick(menu->Label_CD.at(entry));
+        EXPECT_EQ(menu->Lbl_ImgMenu[entry]->text(), carrier->name);
+        expected.push_back(QStringLiteral("Frm_") + carrier->name);
     }
     EXPECT_EQ(opened, expected);
     for (const auto& [entry, window] : { std::pair { 0, "Frm_申通快递" }, std::pair { 1, "Frm_圆通速递" },
@@ -223,7 +266,7 @@ TEST_F(ExpressMenuTest, CarrierEntriesOpenTheirWaybillWindowModally)
              std::pair { 5, "Frm_申通淘宝" }, std::pair { 6, "Frm_申通到付" }, std::pair { 7, "Frm_EMS国内特快" } }) {
         EXPECT_NE(std::find(opened.begin(), opened.end(), QString::fromUtf8(window)), opened.end()) << entry;
         // The entry is the carrier of the same name.
-        EXPECT_EQ(QStringLiteral("Frm_") + menu->Lbl_ImgMenu[entry]->text(), QString::fromUtf8(window));
+        EXPECT_EQ(QStringLiteral("Frm_") + menu->Lbl_ImgMenu[size_t(entry)]->text(), QString::fromUtf8(window));
     }
 
     const size_t before = opened.size();
@@ -237,8 +280,8 @@ TEST_F(ExpressMenuTest, QueryAndSettingsEntriesOpenTheirWindowsOverTheMenu)
 {
     Frm_kddyMain* menu = openMenu();
     waybill::expressMenuWindows() = {};
-    shelltest::mouseClick(menu->Label_CD[8]);
-    shelltest::mouseClick(menu->Label_CD[9]);
+    shelltest::mouseClick(entry(menu, ExpressMenuAction::RecordsQuery));
+    shelltest::mouseClick(entry(menu, ExpressMenuAction::PrintSettings));
 
     std::vector<std::pair<QString, QWidget*>> calls;
     waybill::expressMenuWindows().recordsQuery = [&](QWidget* parent, const platform::Session&) {
@@ -248,8 +291,8 @@ TEST_F(ExpressMenuTest, QueryAndSettingsEntriesOpenTheirWindowsOverTheMenu)
         = [&](QWidget* parent, const platform::Session&, const waybill::MunicipalityDistricts&) {
               calls.push_back({ "settings", parent });
           };
-    shelltest::mouseClick(menu->Label_CD[9]);
-    shelltest::mouseClick(menu->Label_CD[8]);
+    shelltest::mouseClick(entry(menu, ExpressMenuAction::PrintSettings));
+    shelltest::mouseClick(entry(menu, ExpressMenuAction::RecordsQuery));
     const std::vector<std::pair<QString, QWidget*>> expected { { "settings", menu }, { "query", menu } };
     EXPECT_EQ(calls, expected);
     EXPECT_TRUE(dialogs.messages.empty());
@@ -266,8 +309,8 @@ TEST_F(ExpressMenuTest, QueryAndSettingsEntriesOpenTheQueryAndThePrintSettings)
         opened.push_back(dialog.objectName());
         return int(QDialog::Rejected);
     };
-    shelltest::mouseClick(menu->Label_CD[9]);
-    shelltest::mouseClick(menu->Label_CD[8]);
+    shelltest::mouseClick(entry(menu, ExpressMenuAction::PrintSettings));
+    shelltest::mouseClick(entry(menu, ExpressMenuAction::RecordsQuery));
     EXPECT_EQ(opened, (std::vector<QString> { QStringLiteral("Frm_CanShuSZ"), QStringLiteral("Frm_CXdata") }));
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -282,7 +325,7 @@ TEST_F(ExpressMenuTest, SettingsFindTheDistrictListsFilled)
                        &districts.tianjin, &districts.shanghai })
                   sizes.push_back(list->size());
           };
-    shelltest::mouseClick(openMenu()->Label_CD[9]);
+    shelltest::mouseClick(entry(openMenu(), ExpressMenuAction::PrintSettings));
     EXPECT_EQ(sizes, (std::vector<qsizetype> { 18, 10, 8, 13, 19 }));
 }
 
@@ -326,8 +369,9 @@ TEST_F(ExpressMenuTest, EachNewCarrierPrintsAWaybillOpenedFromTheMenu)
         return int(QDialog::Rejected);
     };
     const testsupport::DaysAround days = testsupport::daysAround([&] {
-        for (int entry : { 5, 2, 4 })
-            shelltest::mouseClick(menu->Label_CD[entry]);
+        for (const waybill::CarrierDefinition* carrier :
+            { &waybill::carriers::申通淘宝(), &waybill::carriers::顺丰速运(), &waybill::carriers::韵达快运() })
+            shelltest::mouseClick(menu->Label_CD.at(size_t(waybill::expressMenuIndex(*carrier))));
     });
     report::setPrinterSource(nullptr);
 

@@ -11,10 +11,12 @@
 #include "shell/Frm_NewMain.h"
 #include "shell/ShellWindowFixture.h"
 #include "waybill/ConvertedPdf.h"
+#include "waybill/ExpressMenu.h"
 #include "waybill/Frm_CXdata.h"
 #include "waybill/Frm_kddyMain.h"
 #include "waybill/RecordsQueryFixture.h"
 #include "waybill/WaybillWindow.h"
+#include "waybill/carriers/Carriers.h"
 
 #include "platform/db/Database.h"
 #include "platform/ui/WindowRegistry.h"
@@ -145,7 +147,7 @@ TEST_F(ExpressNewUserTest, TemplateDirectAndBatchPrintsAreFoundAndOneIsDeleted)
         EXPECT_TRUE(QTest::qWaitFor([&] { return !w->batch().passRunning(); }, 10000));
         return int(QDialog::Rejected);
     };
-    shelltest::mouseClick(menu->Label_CD[1]);
+    shelltest::mouseClick(menu->Label_CD.at(size_t(waybill::expressMenuIndex(waybill::carriers::圆通速递()))));
     ASSERT_TRUE(waybillDriven);
     EXPECT_EQ(recordedNames(), QStringList({ "张三", "李四", "张三", "李四", "王五" }));
 
@@ -171,7 +173,8 @@ TEST_F(ExpressNewUserTest, TemplateDirectAndBatchPrintsAreFoundAndOneIsDeleted)
         EXPECT_EQ(list.rowCount(), 4);
         return int(QDialog::Rejected);
     };
-    shelltest::mouseClick(menu->Label_CD[8]);
+    shelltest::mouseClick(
+        menu->Label_CD.at(size_t(waybill::expressMenuIndex(waybill::ExpressMenuAction::RecordsQuery))));
     ASSERT_TRUE(queryDriven);
     EXPECT_EQ(recordedNames(), QStringList({ "张三", "张三", "李四", "王五" }));
     EXPECT_EQ(dialogs.texts().filter(QStringLiteral("快递单打印完毕")).size(), 1)

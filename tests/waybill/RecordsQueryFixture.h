@@ -49,7 +49,8 @@ protected:
     void makeRecordTable(int carrier)
     {
         QStringList columns { QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT") };
-        for (const QString& column : waybill::recordQueryLayouts()[size_t(carrier)].selectList)
+        const QStringList selectList = waybill::recordQueryLayouts().at(size_t(carrier)).selectList;
+        for (const QString& column : selectList)
             columns << waybill::quotedIdentifier(column) + QStringLiteral(" TEXT");
         db().execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
                          .arg(waybill::quotedIdentifier(waybill::queryCarrierName(carrier)),

@@ -95,8 +95,12 @@ TEST_F(RecordsQueryWindowTest, LoadsWithYesterdayToTodayTheFirstCarrierNoConditi
     })) << w.DTPicker3->date().toString().toStdString();
     const QStringList captions { "申通快递", "汇通快运", "圆通速递", "顺丰速运", "EMS国内特快", "韵达快运", "申通到付",
         "申通淘宝" };
-    for (int i = 0; i < waybill::QueryCarrierCount; ++i) {
-        EXPECT_EQ(w.XPRadioButton1[size_t(i)]->text(), captions[i]);
+    // The shipped carriers in their order; a carrier added later follows them.
+    ASSERT_EQ(w.XPRadioButton1.size(), size_t(waybill::queryCarrierCount()));
+    ASSERT_GE(w.XPRadioButton1.size(), size_t(captions.size()));
+    for (int i = 0; i < waybill::queryCarrierCount(); ++i) {
+        EXPECT_EQ(
+            w.XPRadioButton1[size_t(i)]->text(), i < captions.size() ? captions[i] : waybill::queryCarrierName(i));
         EXPECT_EQ(w.XPRadioButton1[size_t(i)]->isChecked(), i == 0);
     }
     for (QRadioButton* condition : { w.XPRadioButton2, w.XPRadioButton3, w.XPRadioButton4 })
@@ -155,7 +159,7 @@ TEST_F(RecordsQueryWindowTest, EachCarrierGetsItsColumnCountAndTheTickBoxesStayI
 
     const int counts[] = { 10, 10, 13, 10, 10, 9, 8, 9 };
     const int tickBox = window->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, window->ListView1);
-    for (int carrier = 0; carrier < waybill::QueryCarrierCount; ++carrier) {
+    for (int carrier = 0; carrier < int(std::size(counts)); ++carrier) {
         SCOPED_TRACE(carrier);
         query(carrier);
         ASSERT_EQ(list().rowCount(), 1);

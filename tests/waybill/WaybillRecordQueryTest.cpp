@@ -46,7 +46,7 @@ TEST(RecordQueryLayoutTest, EachCarrierListsTheTimeTwiceThenOneColumnPerField)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
-        const RecordQueryLayout& layout = recordQueryLayouts()[size_t(c.carrier)];
+        const RecordQueryLayout layout = recordQueryLayouts().at(size_t(c.carrier));
         EXPECT_EQ(queryCarrierName(c.carrier), QString::fromUtf8(c.table));
         ASSERT_EQ(int(layout.columns.size()), c.columns);
         EXPECT_EQ(layout.selectList.size() + 1, c.columns);

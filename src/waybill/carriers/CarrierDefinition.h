@@ -169,13 +169,15 @@ struct TwipsRect {
 };
 
 // The carrier's tile on the express menu's panel, in twips on the panel: its place from the top
-// (0 for the first tile; Label_CD(position) and Lbl_ImgMenu(position)), its clickable area, and the
-// caption under its icon, which shows the carrier's name. The carriers' tiles come first and
-// leave no gap; the menu's own entries follow them.
+// (0 for the first tile; Label_CD(position) and Lbl_ImgMenu(position)), its clickable area, the
+// caption under its icon, which shows the carrier's name, and the colour of the parcel its icon
+// shows. The carriers' tiles come first and leave no gap; the menu's own entries follow them, and
+// where the tiles run too far down for them the whole column is drawn closer together.
 struct MenuTile {
     int position = 0;
     TwipsRect area;
     TwipsRect caption;
+    unsigned iconRgb = 0x505050; // 0xRRGGBB
 };
 
 // A column of the records query's list: its header and width in twips.
@@ -184,9 +186,10 @@ struct RecordsColumn {
     int widthTwips = 0;
 };
 
-// What the records query reads and shows of the carrier's records: its carrier radio (0 to 7),
-// the record columns read (always beginning with jilutime), whether the narrow tick column shows
-// the time as well, and one list column per record column after jilutime.
+// What the records query reads and shows of the carrier's records: its carrier radio (numbered
+// from 0 without a gap, each number a place of its own in the query's window), the record columns
+// read (always beginning with jilutime), whether the narrow tick column shows the time as well, and
+// one list column per record column after jilutime.
 struct RecordsLayout {
     int radio = 0;
     QStringList selectList;

@@ -17,10 +17,28 @@ const CarrierDefinition& 汇通快运();
 const CarrierDefinition& 申通到付();
 const CarrierDefinition& 申通快递();
 
-// Every carrier's definition, in the order the schema and the records query take them.
+// Every carrier's definition, in the order the schema takes them. Every list of carriers (the
+// express menu's tiles, the records query's radios, the tables start-up makes) is read from here.
 const std::vector<const CarrierDefinition*>& allCarriers();
 
 // The definition of that carrier name, or nullptr.
 const CarrierDefinition* findCarrier(const QString& name);
+
+// Puts one more definition after the shipped ones for as long as it lives, so that a test can
+// take a carrier the program does not ship through every list, window and table the shipped ones
+// go through, as a carrier added by the README's recipe would be. The program itself never makes
+// one.
+class AddedCarrier {
+public:
+    explicit AddedCarrier(CarrierDefinition definition);
+    ~AddedCarrier();
+    AddedCarrier(const AddedCarrier&) = delete;
+    AddedCarrier& operator=(const AddedCarrier&) = delete;
+
+    const CarrierDefinition& definition() const { return m_definition; }
+
+private:
+    CarrierDefinition m_definition;
+};
 
 } // namespace waybill::carriers

@@ -85,7 +85,9 @@ namespace {
         c.receiverPicker = orderReceiverPicker();
         c.companyLookup = companyLookUp(QStringLiteral("sjtel1"), true);
         c.placeholders = placeholders();
-        c.menuTile = { .position = 7, .area = { 360, 6420, 855, 615 }, .caption = { 360, 6960, 1095, 255 } };
+        c.menuTile = {
+            .position = 7, .area = { 360, 6420, 855, 615 }, .caption = { 360, 6960, 1095, 255 }, .iconRgb = 0x1E6E3C
+        };
         c.records = fullRecords(4);
         return c;
     }

@@ -145,7 +145,9 @@ namespace {
                 { QStringLiteral("市"), QStringLiteral("sjshi2") }, { QStringLiteral("市"), QStringLiteral("sjshi1") },
                 { QStringLiteral("区镇"), QStringLiteral("sjqu") } });
         c.placeholders = placeholders();
-        c.menuTile = { .position = 1, .area = { 240, 1020, 975, 615 }, .caption = { 360, 1560, 855, 255 } };
+        c.menuTile = {
+            .position = 1, .area = { 240, 1020, 975, 615 }, .caption = { 360, 1560, 855, 255 }, .iconRgb = 0x6E3CAA
+        };
         c.records = RecordsLayout { .radio = 2,
             .selectList = QStringList { QStringLiteral("jilutime"), QStringLiteral("JJname"),
                 QStringLiteral("JJwuName"), QStringLiteral("JJnum"), QStringLiteral("sjname"), QStringLiteral("sjshi2"),

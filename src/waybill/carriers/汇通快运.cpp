@@ -111,7 +111,9 @@ namespace {
                     { QStringLiteral("联系电话2"), QStringLiteral("sjtel2") },
                     { QStringLiteral("市"), QStringLiteral("sjshi2") } });
         c.placeholders = placeholders();
-        c.menuTile = { .position = 3, .area = { 240, 2820, 1035, 615 }, .caption = { 390, 3360, 795, 255 } };
+        c.menuTile = {
+            .position = 3, .area = { 240, 2820, 1035, 615 }, .caption = { 390, 3360, 795, 255 }, .iconRgb = 0xDC8214
+        };
         c.records = RecordsLayout { .radio = 1,
             .selectList
             = QStringList { QStringLiteral("jilutime"), QStringLiteral("JJname"), QStringLiteral("JJwuName"),

@@ -92,7 +92,9 @@ namespace {
         c.receiverPicker = orderReceiverPicker();
         c.companyLookup = companyLookUp(QStringLiteral("sjtel1"), true);
         c.placeholders = placeholders();
-        c.menuTile = { .position = 6, .area = { 300, 5460, 975, 795 }, .caption = { 420, 6060, 795, 255 } };
+        c.menuTile = {
+            .position = 6, .area = { 300, 5460, 975, 795 }, .caption = { 420, 6060, 795, 255 }, .iconRgb = 0xB43C6E
+        };
         c.records = RecordsLayout { .radio = 6,
             .selectList = QStringList { QStringLiteral("jilutime"), QStringLiteral("JJname"), QStringLiteral("sjname"),
                 QStringLiteral("sjshi2"), QStringLiteral("sjdanwei"), QStringLiteral("sjdizhi"),

@@ -143,7 +143,8 @@ namespace {
         c.hooks.templatePrintRefusal = delayRefusal;
         c.hooks.templateWait = delayWait;
         c.hooks.captionWhilePaused = true;
-        c.menuTile = { .position = 0, .area = { 300, 120, 975, 675 }, .caption = { 360, 720, 975, 255 } };
+        c.menuTile
+            = { .position = 0, .area = { 300, 120, 975, 675 }, .caption = { 360, 720, 975, 255 }, .iconRgb = 0xC83C32 };
         c.records = fullRecords(0, true);
         return c;
     }

@@ -66,7 +66,9 @@ namespace {
         c.receiverPicker = orderReceiverPicker();
         c.companyLookup = companyLookUp(QStringLiteral("sjtel1"), false);
         c.placeholders = placeholders();
-        c.menuTile = { .position = 5, .area = { 240, 4620, 1035, 615 }, .caption = { 420, 5160, 795, 255 } };
+        c.menuTile = {
+            .position = 5, .area = { 240, 4620, 1035, 615 }, .caption = { 420, 5160, 795, 255 }, .iconRgb = 0xD25A28
+        };
         c.records = recordsWithoutQuantity(7);
         return c;
     }

@@ -72,7 +72,9 @@ namespace {
         c.receiverPicker = orderReceiverPicker();
         c.companyLookup = companyLookUp(QStringLiteral("sjtel1"), true);
         c.placeholders = placeholders();
-        c.menuTile = { .position = 4, .area = { 240, 3720, 1035, 615 }, .caption = { 420, 4260, 795, 255 } };
+        c.menuTile = {
+            .position = 4, .area = { 240, 3720, 1035, 615 }, .caption = { 420, 4260, 795, 255 }, .iconRgb = 0x3C8C3C
+        };
         c.records = recordsWithoutQuantity(5);
         return c;
     }

@@ -80,7 +80,9 @@ namespace {
         c.companyLookup = companyLookUp(QStringLiteral("sjtel2"), false);
         c.placeholders = placeholders();
         c.hooks.beforeDirectPrint = requireAreaCodes;
-        c.menuTile = { .position = 2, .area = { 180, 1920, 1095, 615 }, .caption = { 360, 2460, 795, 255 } };
+        c.menuTile = {
+            .position = 2, .area = { 180, 1920, 1095, 615 }, .caption = { 360, 2460, 795, 255 }, .iconRgb = 0x282828
+        };
         c.records = fullRecords(3);
         return c;
     }
