@@ -193,13 +193,14 @@ TEST_F(BalanceSheetTest, ALineFedByTwoTypesShowsWhatBothFed)
             = warehouse::computeBalance(db(), request(BalanceMode::EndDate)).columns[0];
         Decimal in, out;
         for (const warehouse::BalanceFlow& flow : type->balance) {
-            EXPECT_EQ(lineFigure(after, flow.line), lineFigure(before, flow.line) + seven + seven);
+            EXPECT_EQ(
+                lineFigure(after, flow.line).toString(), (lineFigure(before, flow.line) + seven + seven).toString());
             (flow.inflow ? in : out) += seven + seven;
         }
-        EXPECT_EQ(after.inflow, before.inflow + in);
-        EXPECT_EQ(after.outflow, before.outflow + out);
-        EXPECT_EQ(after.computed, before.computed + in - out);
-        EXPECT_EQ(after.opening, before.opening);
+        EXPECT_EQ(after.inflow.toString(), (before.inflow + in).toString());
+        EXPECT_EQ(after.outflow.toString(), (before.outflow + out).toString());
+        EXPECT_EQ(after.computed.toString(), (before.computed + in - out).toString());
+        EXPECT_EQ(after.opening.toString(), before.opening.toString());
     }
 }
 
