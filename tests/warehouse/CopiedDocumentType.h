@@ -46,8 +46,9 @@ inline QString spacedName(const QString& name)
 inline warehouse::DocumentTypeDefinition copiedType(
     const warehouse::DocumentTypeDefinition& original, const char* name, const char* prefix)
 {
-    const QString from = QString::fromUtf8(original.name);
-    const QString to = QString::fromUtf8(name);
+    // The table is named in the statements' texts as "报损单." before a column ("报损单.报损单价").
+    const QString from = QString::fromUtf8(original.name) + QLatin1Char('.');
+    const QString to = QString::fromUtf8(name) + QLatin1Char('.');
     warehouse::DocumentTypeDefinition copy = original;
     copy.name = name;
     copy.prefix = prefix;
@@ -65,8 +66,9 @@ inline warehouse::DocumentTypeDefinition copiedType(
             *select = renamedText(*select, from, to);
     }
     if (copy.window) {
-        copy.window->caption = renamedText(copy.window->caption, from, to);
-        copy.window->heading = keptText(spacedName(to));
+        copy.window->caption
+            = renamedText(copy.window->caption, QString::fromUtf8(original.name), QString::fromUtf8(name));
+        copy.window->heading = keptText(spacedName(QString::fromUtf8(name)));
     }
     if (copy.toolbar)
         copy.toolbar->name = keptText(QString::fromUtf8(copy.toolbar->name) + QStringLiteral("Copy"));
