@@ -895,12 +895,12 @@ const DocumentTypeDefinition& approvalType(DocKind kind)
     throw std::invalid_argument("no document type for an approval window");
 }
 
-const DocumentTypeDefinition& reopenWindow(const DocumentTypeDefinition& type, const ReopenState& reopen)
+const DocumentTypeDefinition* reopenWindow(const DocumentTypeDefinition& type, const ReopenState& reopen)
 {
     if (!reopen.window)
-        return type;
+        return &type;
     if (const DocumentTypeDefinition* named = documentTypeNamed(QString::fromUtf8(reopen.window)))
-        return *named;
+        return named;
     throw std::logic_error(std::string("no document type ") + reopen.window + " for " + type.name);
 }
 

@@ -379,8 +379,8 @@ const DocumentTypeDefinition& oneStepType(OneStepKind kind);
 const DocumentTypeDefinition& approvalType(DocKind kind);
 
 // The type whose window a stored line of `type` opens in, in `reopen`'s state: the type `reopen`
-// names, or `type` itself. Throws std::logic_error when no type has the name.
-const DocumentTypeDefinition& reopenWindow(const DocumentTypeDefinition& type, const ReopenState& reopen);
+// names, or `type` itself; never nullptr. Throws std::logic_error when no type has the name.
+const DocumentTypeDefinition* reopenWindow(const DocumentTypeDefinition& type, const ReopenState& reopen);
 
 // The definition of `name`, or nullptr.
 const DocumentTypeDefinition* documentTypeNamed(const QString& name);

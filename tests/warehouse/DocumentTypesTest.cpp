@@ -136,11 +136,12 @@ TEST_P(DocumentTypesTest, AReopenedRowReadsItsHeaderFromTheListedColumns)
 TEST_P(DocumentTypesTest, EachReopenedStateHasAWindowToOpenIn)
 {
     for (const ReopenState& state : type().reopen) {
-        const DocumentTypeDefinition& window = reopenWindow(type(), state);
+        const DocumentTypeDefinition* window = reopenWindow(type(), state);
+        ASSERT_NE(window, nullptr);
         if (state.oneStepWindow)
-            EXPECT_TRUE(window.oneStepSave && &window == &type()) << state.status;
+            EXPECT_TRUE(window->oneStepSave && window == &type()) << state.status;
         else
-            EXPECT_TRUE(window.approvalSave) << state.status;
+            EXPECT_TRUE(window->approvalSave) << state.status;
     }
     if (!type().window)
         return;

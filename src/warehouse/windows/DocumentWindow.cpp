@@ -284,7 +284,7 @@ void DocumentWindow::applyState(DocState state)
     const bool fits = state == DocState::New || [&] {
         for (const DocumentTypeDefinition& type : documentTypes()) {
             for (const ReopenState& reopen : type.reopen) {
-                if (&reopenWindow(type, reopen) == m_type && reopen.state == state && !reopen.oneStepWindow)
+                if (reopenWindow(type, reopen) == m_type && reopen.state == state && !reopen.oneStepWindow)
                     return true;
             }
         }
