@@ -87,7 +87,7 @@ void BM_SaveFourLineTransfer(benchmark::State& state)
 {
     db::Database& database = ensureOneStepData();
     warehouse::OneStepDocument document;
-    document.kind = warehouse::OneStepKind::Transfer;
+    document.type = &warehouse::oneStepType(warehouse::OneStepKind::Transfer);
     document.number = QStringLiteral("DB2026030799999");
     document.serial = 99999;
     document.year = QStringLiteral("2026");

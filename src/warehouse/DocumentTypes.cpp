@@ -46,9 +46,9 @@ namespace {
                 .helpLine = "     3.在单据查询表中找到“已批准/未审核”的领料单记录，双击弹出原始领料单-->>4.填写“实入数量”-->>5.点击“审核保存”（才正式算入出库成功）",
             },
             .reopen = {
-                { .status = "待批准", .kind = DocKind::PurchaseRequest, .state = DocState::Pending },
-                { .status = "已批准/未审核", .kind = DocKind::PurchaseRequest, .state = DocState::Approved },
-                { .status = "已取消", .kind = DocKind::PurchaseRequest, .state = DocState::Cancelled },
+                { .status = "待批准", .state = DocState::Pending },
+                { .status = "已批准/未审核", .state = DocState::Approved },
+                { .status = "已取消", .state = DocState::Cancelled },
             },
             .reopenColumns = ReopenColumns { .date = "请购单.请购时间", .approver = "请购单.批准人", .warehouse = "仓库.仓库名称",
                 .status = "请购单.定单状况", .price = "请购单价", .quantity = "申请数量" },
@@ -157,8 +157,8 @@ namespace {
                 { .warehouseColumn = "仓库编号", .status = nullptr, .line = BalanceLine::Receipts, .inflow = true },
             },
             .reopen = {
-                { .status = "已审核", .kind = DocKind::PurchaseRequest, .state = DocState::PostedGoodsIn },
-                { .status = "已处理", .kind = DocKind::PurchaseRequest, .state = DocState::PostedGoodsIn, .goodsIn = true },
+                { .status = "已审核", .state = DocState::PostedGoodsIn, .window = "请购单" },
+                { .status = "已处理", .state = DocState::PostedGoodsIn, .oneStepWindow = true },
             },
             .reopenColumns = ReopenColumns { .date = "入库单.入库时间", .warehouse = "仓库.仓库名称", .status = "入库单.定单状况",
                 .price = "入库单价", .quantity = "入库数量", .supplier = true },
@@ -207,6 +207,7 @@ namespace {
                     { .caption = "部门:", .name = "Text1" },
                     { .caption = "收料人:", .name = "经办人" },
                 },
+                .openWhenLocked = { "备注" },
                 .goodsPickTitle = "请选择入库货物",
             },
             .toolbar = ToolbarEntry { .name = "asPopup15", .caption = " 新增入库单" },
@@ -252,10 +253,10 @@ namespace {
                 .helpLine = "     3.在单据查询表中找到“已批准/未审核”的领料单记录，双击弹出原始领料单-->>4.填写“实领数量”-->>5.点击“审核保存”（才正式算入出库成功）",
             },
             .reopen = {
-                { .status = "待批准", .kind = DocKind::Requisition, .state = DocState::Pending },
-                { .status = "已批准/未审核", .kind = DocKind::Requisition, .state = DocState::Approved },
-                { .status = "已审核", .kind = DocKind::Requisition, .state = DocState::PostedRequisition },
-                { .status = "已取消", .kind = DocKind::Requisition, .state = DocState::CancelledRequisition },
+                { .status = "待批准", .state = DocState::Pending },
+                { .status = "已批准/未审核", .state = DocState::Approved },
+                { .status = "已审核", .state = DocState::PostedRequisition },
+                { .status = "已取消", .state = DocState::CancelledRequisition },
             },
             .reopenColumns = ReopenColumns { .date = "领料单.出库时间", .approver = "领料单.批准人", .warehouse = "仓库.仓库名称",
                 .status = "领料单.定单状况", .price = "出库单价", .quantity = "申请数量" },
@@ -368,7 +369,7 @@ namespace {
                 { .warehouseColumn = "仓库编号", .status = "已审核", .line = BalanceLine::Issued, .inflow = false },
             },
             .reopen = {
-                { .status = "已审核", .kind = DocKind::Requisition, .state = DocState::PostedGoodsOut, .requery = false },
+                { .status = "已审核", .state = DocState::PostedGoodsOut, .window = "领料单", .requery = false },
             },
             .reopenColumns = ReopenColumns { .date = "出库单.出库时间", .approver = "出库单.批准人", .warehouse = "仓库.仓库名称",
                 .status = "出库单.定单状况", .price = "出库单价", .quantity = "申请数量" },
@@ -455,6 +456,7 @@ namespace {
                 },
                 .hidden = { "供应商" },
                 .otherAmount = true,
+                .pickOnly = { "供应商" },
                 .goodsPickTitle = "请选择借入货物",
             },
             .toolbar = ToolbarEntry { .name = "asPopup14", .caption = " 新增借入单" },
@@ -541,6 +543,7 @@ namespace {
                     { .caption = "领取部门", .name = "供应商" },
                 },
                 .otherAmount = true,
+                .pickOnly = { "供应商" },
                 .goodsPickTitle = "请选择借出货物",
                 .goodsFromStock = true,
             },
@@ -670,10 +673,10 @@ namespace {
                 { .warehouseColumn = "仓库编号", .status = "已审核", .line = BalanceLine::WrittenOff, .inflow = false },
             },
             .reopen = {
-                { .status = "待批准", .kind = DocKind::WriteOff, .state = DocState::Pending },
-                { .status = "已批准/未审核", .kind = DocKind::WriteOff, .state = DocState::Approved },
-                { .status = "已审核", .kind = DocKind::WriteOff, .state = DocState::PostedWriteOff },
-                { .status = "已取消", .kind = DocKind::WriteOff, .state = DocState::Cancelled },
+                { .status = "待批准", .state = DocState::Pending },
+                { .status = "已批准/未审核", .state = DocState::Approved },
+                { .status = "已审核", .state = DocState::PostedWriteOff },
+                { .status = "已取消", .state = DocState::Cancelled },
             },
             .reopenColumns = ReopenColumns {
                 .warehouse = "仓库.仓库名称", .status = "报损单.定单状况", .price = "报损单价", .quantity = "报损数量" },
@@ -814,12 +817,56 @@ namespace {
 
 } // namespace
 
-const std::vector<DocumentTypeDefinition>& documentTypes()
+namespace {
+
+    // The program's types, and any a test added after them, with their tables' names.
+    struct TypeList {
+        std::deque<DocumentTypeDefinition> types = { purchaseRequest(), goodsIn(), requisition(), goodsOut(),
+            borrowIn(), lendOut(), transfer(), writeOff(), returnToStock() };
+        std::size_t own = types.size();
+        QStringList tables;
+
+        void listTables()
+        {
+            tables.clear();
+            for (const DocumentTypeDefinition& type : types)
+                tables << type.table();
+        }
+    };
+
+    TypeList& typeList()
+    {
+        static TypeList list = [] {
+            TypeList made;
+            made.listTables();
+            return made;
+        }();
+        return list;
+    }
+
+} // namespace
+
+const std::deque<DocumentTypeDefinition>& documentTypes() { return typeList().types; }
+
+AddedDocumentType::AddedDocumentType(DocumentTypeDefinition type)
 {
-    static const std::vector<DocumentTypeDefinition> types = { purchaseRequest(), goodsIn(), requisition(), goodsOut(),
-        borrowIn(), lendOut(), transfer(), writeOff(), returnToStock() };
-    return types;
+    TypeList& list = typeList();
+    if (list.types.size() != list.own)
+        throw std::logic_error("another added document type is still there");
+    if (documentTypeNamed(type.table()))
+        throw std::logic_error(std::string("a document type named ") + type.name + " is there already");
+    list.types.push_back(std::move(type));
+    list.listTables();
 }
+
+AddedDocumentType::~AddedDocumentType()
+{
+    TypeList& list = typeList();
+    list.types.pop_back();
+    list.listTables();
+}
+
+const DocumentTypeDefinition& AddedDocumentType::type() const { return typeList().types.back(); }
 
 const DocumentTypeDefinition* documentTypeNamed(const QString& name)
 {
@@ -848,6 +895,15 @@ const DocumentTypeDefinition& approvalType(DocKind kind)
     throw std::invalid_argument("no document type for an approval window");
 }
 
+const DocumentTypeDefinition* reopenWindow(const DocumentTypeDefinition& type, const ReopenState& reopen)
+{
+    if (!reopen.window)
+        return &type;
+    if (const DocumentTypeDefinition* named = documentTypeNamed(QString::fromUtf8(reopen.window)))
+        return named;
+    throw std::logic_error(std::string("no document type ") + reopen.window + " for " + type.name);
+}
+
 int listedColumn(const DocumentTypeDefinition& type, const char* select)
 {
     if (!select)
@@ -860,16 +916,7 @@ int listedColumn(const DocumentTypeDefinition& type, const char* select)
     throw std::logic_error(std::string("no listed column ") + select + " in " + type.name);
 }
 
-const QStringList& documentTables()
-{
-    static const QStringList tables = [] {
-        QStringList names;
-        for (const DocumentTypeDefinition& type : documentTypes())
-            names << type.table();
-        return names;
-    }();
-    return tables;
-}
+const QStringList& documentTables() { return typeList().tables; }
 
 void requireDocumentTable(const QString& table)
 {

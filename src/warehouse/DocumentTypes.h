@@ -5,9 +5,10 @@
 // columns the document page lists, the balance sheet's lines it feeds, the states its stored lines
 // re-open in, the master data whose deletion it guards, and the design of the window that makes
 // it. The schema, the numbering, the document page, the balance sheet, the re-opening, the
-// deletion checks and the document windows are written once over these definitions; a document
-// type is added by adding a definition (and a schema upgrade that creates its table in files made
-// before it), not by editing each list.
+// deletion checks and the document windows are written once over these definitions, and take a
+// definition, never a kind: a document type is added by adding a definition (its table is made at
+// every start; a schema upgrade adds its numbering rule to files made before it), not by editing
+// each list.
 //
 // Table and column names here are put into statements as they are: they are the program's own,
 // never typed text. Widths are twips. No widgets here: a window design is plain data the window
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -23,7 +25,8 @@ namespace warehouse {
 
 struct DocumentTypeDefinition;
 
-// The approval documents' kinds: which approval window a type's stored lines open in.
+// Names of the program's own approval types, for approvalType(): what a type does is in its
+// definition, so a type added later needs no name here.
 enum class DocKind { WriteOff, Requisition, PurchaseRequest };
 
 // The states an opener can show a window in.
@@ -39,7 +42,8 @@ enum class DocState {
     PostedGoodsIn,
 };
 
-// The one-step documents: saved once, moving the stock as they are saved.
+// Names of the program's own one-step types (saved once, moving the stock as they are saved), for
+// oneStepType(); a type added later needs no name here.
 enum class OneStepKind { Transfer, LendOut, BorrowIn, GoodsIn, Return };
 
 // Which way a document's lines move the stock of their warehouse.
@@ -119,6 +123,11 @@ struct WindowDesign {
     std::vector<FooterBox> footer {};
     std::vector<const char*> hidden {};
     bool otherAmount = false;
+    // The one-step windows: the footer or hidden boxes that take a pick only, besides 经办人 and the
+    // header's 存放仓库 (which always do); the line columns a saved document leaves open and
+    // uncoloured (the goods-in's remarks).
+    std::vector<const char*> pickOnly {};
+    std::vector<const char*> openWhenLocked {};
     // The title of the goods picker, and whether it lists the goods in stock rather than every
     // goods.
     const char* goodsPickTitle = nullptr;
@@ -160,11 +169,12 @@ struct BalanceFlow {
 // A status in which a stored line of the type opens from the document page.
 struct ReopenState {
     const char* status;
-    // The approval window of `kind` it opens in, and the window's state.
-    DocKind kind;
+    // The state of the approval window it opens in: the window of the type named `window` (the
+    // request a posted 出库单 or 入库单 was written by), or the type's own when that is nullptr.
     DocState state;
-    // Whether it opens in the goods-in window of the one-step documents instead.
-    bool goodsIn = false;
+    const char* window = nullptr;
+    // Whether it opens in the type's own one-step window instead, read-only.
+    bool oneStepWindow = false;
     // Whether the list is read again once the window has closed.
     bool requery = true;
 };
@@ -324,13 +334,14 @@ struct DocumentTypeDefinition {
     // its 备注 does.
     bool guardsSuppliers = false;
     bool guardsProjects = false;
-    // The one-step window and save that make documents of this type, if any; whether a save writes
-    // "新增" and the type's name to the operation log.
+    // The one-step save (and window) that make documents of this type, if any, and the kind that
+    // names one of the program's own; whether a save writes "新增" and the type's name to the
+    // operation log.
     std::optional<OneStepKind> oneStep {};
     bool oneStepLogged = false;
     std::optional<OneStepSave> oneStepSave {};
-    // The approval window that makes documents of this type, if any, and how they are published
-    // and posted.
+    // The kind that names one of the program's own approval types, and how documents of an
+    // approval type (any with an ApprovalSave) are published and posted.
     std::optional<DocKind> approval {};
     std::optional<ApprovalSave> approvalSave {};
     // The window that makes them (one-step or approval).
@@ -341,14 +352,35 @@ struct DocumentTypeDefinition {
     QString table() const { return QString::fromUtf8(name); }
 };
 
-// Every document type, in the order the page's selector and the rule editor offer them.
-const std::vector<DocumentTypeDefinition>& documentTypes();
+// Every document type, in the order the page's selector and the rule editor offer them. A deque:
+// a type added by AddedDocumentType leaves the references to the others in place.
+const std::deque<DocumentTypeDefinition>& documentTypes();
 
-// The definition of the type `kind` makes.
+// Adds a type after the program's own while the object lives, as a definition written into
+// documentTypes() would stand there, and takes it away again. For the tests that put a copy of a
+// definition under another name through the same schema, windows, services and lists as the
+// program's own types, proving that a type is its definition. Throws std::logic_error when a type
+// of that name is there already, or when another added type is still there.
+class AddedDocumentType {
+public:
+    explicit AddedDocumentType(DocumentTypeDefinition type);
+    ~AddedDocumentType();
+    AddedDocumentType(const AddedDocumentType&) = delete;
+    AddedDocumentType& operator=(const AddedDocumentType&) = delete;
+
+    const DocumentTypeDefinition& type() const;
+};
+
+// The definition of the program's type that `kind` names (the first type of that kind). The
+// windows, services and lists take a definition: the kinds only name the program's own types.
 const DocumentTypeDefinition& oneStepType(OneStepKind kind);
 
-// The definition of the type the approval window `kind` makes.
+// The definition of the program's type that the approval kind `kind` names.
 const DocumentTypeDefinition& approvalType(DocKind kind);
+
+// The type whose window a stored line of `type` opens in, in `reopen`'s state: the type `reopen`
+// names, or `type` itself; never nullptr. Throws std::logic_error when no type has the name.
+const DocumentTypeDefinition* reopenWindow(const DocumentTypeDefinition& type, const ReopenState& reopen);
 
 // The definition of `name`, or nullptr.
 const DocumentTypeDefinition* documentTypeNamed(const QString& name);

@@ -155,7 +155,10 @@ std::vector<db::SchemaUpgrade> warehouseUpgrades()
             } },
         { OpeningTableVersion, [](db::Database& database) { createOpeningTable(database); } },
         { NumberClaimsVersion, [](db::Database& database) { claimStoredNumbers(database); } },
-        { BalanceIndexesVersion, [](db::Database& database) { createBalanceIndexes(database); } } };
+        { BalanceIndexesVersion, [](db::Database& database) { createBalanceIndexes(database); } },
+        // A type is added with its table, which every open makes; what a file made before it lacks
+        // is the type's numbering rule, without which no document of the type can be stored.
+        { DocumentNumberingRulesVersion, addMissingNumberingRules } };
 }
 
 } // namespace warehouse

@@ -11,6 +11,8 @@
 // types them. The typed keys (goods, handler, supplier, project codes, category and item names)
 // are unique; a warehouse's key 编号 is a whole number given by AddWarehouse.
 
+#include "platform/db/SchemaVersions.h"
+
 #include <vector>
 
 namespace db {
@@ -35,16 +37,19 @@ void seedWarehouseTables(db::Database& database);
 
 // Upgrade of files whose stock table let a goods and warehouse pair have several rows: merges them
 // and adds the unique index; it also adds the numbering rules those files lack.
-inline constexpr int StockPairsUniqueVersion = 2;
+inline constexpr int StockPairsUniqueVersion = db::versions::StockPairsUnique;
 // Upgrade of files whose return table 退库单 lacks 供应商编号.
-inline constexpr int ReturnSupplierColumnVersion = 3;
+inline constexpr int ReturnSupplierColumnVersion = db::versions::ReturnSupplierColumn;
 // Upgrade of files made before stock-taking: adds the table 期初数.
-inline constexpr int OpeningTableVersion = 4;
+inline constexpr int OpeningTableVersion = db::versions::OpeningTable;
 // Upgrade of files made before numbers were claimed: registers the number of every stored document
 // as taken. Numbers stored twice stay as they are; only new documents are kept from repeating them.
-inline constexpr int NumberClaimsVersion = 5;
+inline constexpr int NumberClaimsVersion = db::versions::NumberClaims;
 // Upgrade of files made before the balance sheet read its sums from indexes: adds them.
-inline constexpr int BalanceIndexesVersion = 6;
+inline constexpr int BalanceIndexesVersion = db::versions::BalanceIndexes;
+// Upgrade of files made before a document type was added: adds the numbering rule of every type
+// the file has none of (a type added later takes the next free version for the same step).
+inline constexpr int DocumentNumberingRulesVersion = db::versions::DocumentNumberingRules;
 std::vector<db::SchemaUpgrade> warehouseUpgrades();
 
 } // namespace warehouse

@@ -8,8 +8,10 @@
 #include "support/AppFixture.h"
 #include "warehouse/stock/DocumentQuery.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -126,6 +128,59 @@ TEST_P(DocumentTypesTest, AReopenedRowReadsItsHeaderFromTheListedColumns)
     }
     EXPECT_EQ(listedColumn(type(), nullptr), -1);
     EXPECT_THROW(listedColumn(type(), "不在列表里"), std::logic_error);
+}
+
+// Each state a stored line re-opens in names a window that exists: its own type's one-step window,
+// or the approval window of its own type or of the type it names; the window's boxes the design
+// names are boxes the design has.
+TEST_P(DocumentTypesTest, EachReopenedStateHasAWindowToOpenIn)
+{
+    for (const ReopenState& state : type().reopen) {
+        const DocumentTypeDefinition* window = reopenWindow(type(), state);
+        ASSERT_NE(window, nullptr);
+        if (state.oneStepWindow)
+            EXPECT_TRUE(window->oneStepSave && window == &type()) << state.status;
+        else
+            EXPECT_TRUE(window->approvalSave) << state.status;
+    }
+    if (!type().window)
+        return;
+    const WindowDesign& design = *type().window;
+    for (const char* name : design.pickOnly) {
+        const bool shown = std::any_of(design.footer.begin(), design.footer.end(),
+            [name](const FooterBox& box) { return std::string_view(box.name) == name; });
+        const bool hidden = std::any_of(design.hidden.begin(), design.hidden.end(),
+            [name](const char* box) { return std::string_view(box) == name; });
+        EXPECT_TRUE(shown || hidden) << name;
+    }
+    for (const char* name : design.openWhenLocked) {
+        EXPECT_TRUE(std::any_of(design.columns.begin(), design.columns.end(), [name](const LineColumn& column) {
+            return std::string_view(column.name) == name;
+        })) << name;
+    }
+}
+
+// A type added at run time stands after the program's own in every list and leaves with its
+// object; a second type of a name that is there is refused.
+TEST(AddedDocumentTypeTest, StandsInEveryListWhileItLives)
+{
+    const std::size_t own = documentTypes().size();
+    DocumentTypeDefinition copy = documentTypes().front();
+    copy.name = "另一单";
+    {
+        const AddedDocumentType added(copy);
+        EXPECT_EQ(documentTypes().size(), own + 1);
+        EXPECT_EQ(&added.type(), &documentTypes().back());
+        EXPECT_EQ(documentTypeNamed(QStringLiteral("另一单")), &added.type());
+        EXPECT_EQ(documentTables().back(), QStringLiteral("另一单"));
+        EXPECT_NO_THROW(requireDocumentTable(QStringLiteral("另一单")));
+        EXPECT_THROW(AddedDocumentType { copy }, std::logic_error);
+    }
+    EXPECT_EQ(documentTypes().size(), own);
+    EXPECT_EQ(documentTypeNamed(QStringLiteral("另一单")), nullptr);
+    EXPECT_THROW(requireDocumentTable(QStringLiteral("另一单")), std::invalid_argument);
+    EXPECT_THROW(AddedDocumentType { documentTypes().front() }, std::logic_error);
+    EXPECT_EQ(documentTypes().size(), own);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryType, DocumentTypesTest, ::testing::Range(std::size_t(0), documentTypes().size()),

@@ -7,6 +7,7 @@
 // bind every value; engine failures throw db::DbError.
 
 #include "platform/accounts/PasswordHash.h"
+#include "platform/db/SchemaVersions.h"
 
 #include <QString>
 #include <QVariant>
@@ -46,7 +47,7 @@ PasswordCheck checkPassword(db::Database& db, const QString& userName, const QSt
 void strengthenPassword(db::Database& db, const PasswordCheck& check, const QString& typed);
 
 // The schema version of the upgrade that hashes the passwords an older file holds as text.
-inline constexpr int HashedPasswordsVersion = 7;
+inline constexpr int HashedPasswordsVersion = db::versions::HashedPasswords;
 
 // The upgrade itself, run inside the upgrade's transaction: every text password becomes its hash;
 // a row already hashed is left alone and a Null stays Null.

@@ -3,6 +3,8 @@
 #include "platform/db/Database.h"
 #include "warehouse/stock/StockService.h"
 
+#include <stdexcept>
+
 namespace warehouse {
 
 namespace {
@@ -40,9 +42,15 @@ namespace {
 } // namespace
 
 ApprovalDocuments::ApprovalDocuments(db::Database& database, DocKind kind, const QString& rights)
+    : ApprovalDocuments(database, approvalType(kind), rights)
+{
+}
+
+ApprovalDocuments::ApprovalDocuments(db::Database& database, const DocumentTypeDefinition& type, const QString& rights)
     : m_database(&database)
-    , m_type(&approvalType(kind))
-    , m_save(&*m_type->approvalSave)
+    , m_type(&type)
+    , m_save(
+          type.approvalSave ? &*type.approvalSave : throw std::logic_error("an approval document of no approval type"))
     , m_rights(rights)
 {
 }

@@ -37,8 +37,11 @@ struct ApprovalPosting {
 
 class ApprovalDocuments {
 public:
-    // The documents of the approval window `kind`, checked with the user's `rights` (the safety
-    // limit lets "高级用户" through).
+    // The documents of `type` (one of documentTypes() with an ApprovalSave), checked with the
+    // user's `rights` (the safety limit lets "高级用户" through). Throws std::logic_error for a type
+    // without an ApprovalSave.
+    ApprovalDocuments(db::Database& database, const DocumentTypeDefinition& type, const QString& rights);
+    // The documents of the program's type `kind` names.
     ApprovalDocuments(db::Database& database, DocKind kind, const QString& rights);
 
     // The checks before the approval prompt. `reopened`: the window shows a stored "待批准"

@@ -5,6 +5,7 @@
 #include "warehouse/stock/StockService.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace warehouse {
 
@@ -32,7 +33,14 @@ namespace {
             row, LineBox::Quantity);
     }
 
-    const OneStepSave& saveOf(OneStepKind kind) { return *oneStepType(kind).oneStepSave; }
+    const DocumentTypeDefinition& typeOf(const OneStepDocument& document)
+    {
+        if (!document.type || !document.type->oneStepSave)
+            throw std::logic_error("a one-step document of no one-step type");
+        return *document.type;
+    }
+
+    const OneStepSave& saveOf(const OneStepDocument& document) { return *typeOf(document).oneStepSave; }
 
     MoveWords moveWords(const OneStepSave& save)
     {
@@ -88,23 +96,11 @@ namespace {
 
 } // namespace
 
-const OneStepTexts& oneStepTexts(OneStepKind kind)
+OneStepTexts oneStepTexts(const DocumentTypeDefinition& type)
 {
-    static const std::vector<OneStepTexts> byKind = [] {
-        // Indexed by kind, sized by the definitions rather than by the enumeration's last value.
-        std::vector<OneStepTexts> texts;
-        for (const DocumentTypeDefinition& type : documentTypes()) {
-            if (!type.oneStep)
-                continue;
-            const QString made = QStringLiteral("新增") + type.table();
-            const auto index = std::size_t(*type.oneStep);
-            texts.resize(std::max(texts.size(), index + 1));
-            texts[index] = { type.table(), made + QStringLiteral("成功!"), made + QStringLiteral("失败!"),
-                type.oneStepLogged ? made : QString() };
-        }
-        return texts;
-    }();
-    return byKind[std::size_t(kind)];
+    const QString made = QStringLiteral("新增") + type.table();
+    return { type.table(), made + QStringLiteral("成功!"), made + QStringLiteral("失败!"),
+        type.oneStepLogged ? made : QString() };
 }
 
 ClaimedNumber OneStepDocuments::save(OneStepDocument& document, const QDate& today) const
@@ -112,7 +108,7 @@ ClaimedNumber OneStepDocuments::save(OneStepDocument& document, const QDate& tod
     try {
         db::Transaction transaction(*m_database);
         const std::vector<CheckedOneStepLine> lines = check(document);
-        const QString table = oneStepTexts(document.kind).documentType;
+        const QString table = oneStepTexts(typeOf(document)).documentType;
         const ClaimedNumber claimed = claimDocumentNumber(*m_database, table, document.serial, document.number, today);
         document.serial = claimed.serial;
         document.number = claimed.number;
@@ -123,13 +119,13 @@ ClaimedNumber OneStepDocuments::save(OneStepDocument& document, const QDate& tod
         throw;
     } catch (const std::exception&) {
         // The engine refused a step, or a maximum could not be read: the transaction took it all back.
-        throw OneStepFailure(oneStepTexts(document.kind).failure);
+        throw OneStepFailure(oneStepTexts(typeOf(document)).failure);
     }
 }
 
 std::vector<CheckedOneStepLine> OneStepDocuments::check(OneStepDocument& document) const
 {
-    const OneStepSave& save = saveOf(document.kind);
+    const OneStepSave& save = saveOf(document);
     if (!documentDate(document.year, document.month, document.day))
         throw inputRefusal(QStringLiteral("请填写日期!"));
     // The handler box takes no typing: a name without a key was never chosen.
@@ -208,22 +204,22 @@ std::vector<CheckedOneStepLine> OneStepDocuments::check(OneStepDocument& documen
     }
     if (document.number.isEmpty())
         throw inputRefusal(QStringLiteral("单据编号为空,不能保存!请先在“仓库模块设置”中设置%1的编号规则。")
-                               .arg(oneStepTexts(document.kind).documentType));
+                               .arg(oneStepTexts(typeOf(document)).documentType));
     StockService(*m_database).checkMoves(moves, moveWords(save));
     return checked;
 }
 
 void OneStepDocuments::store(const OneStepDocument& document, const std::vector<CheckedOneStepLine>& lines) const
 {
-    const OneStepSave& save = saveOf(document.kind);
+    const OneStepSave& save = saveOf(document);
     QString names = QStringLiteral("编号, 单据编号, 货物编号, 经办人编号");
     QString marks = QStringLiteral("?, ?, ?, ?");
     for (const OneStepColumn& column : save.columns) {
         names += QStringLiteral(", ") + QString::fromUtf8(column.name);
         marks += QStringLiteral(", ?");
     }
-    const QString insert
-        = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(oneStepTexts(document.kind).documentType, names, marks);
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(oneStepTexts(typeOf(document)).documentType, names, marks);
     const StockService stock(*m_database);
     const QString date = storedDate(document);
     for (const CheckedOneStepLine& line : lines) {

@@ -59,7 +59,8 @@ struct CheckedOneStepLine {
 
 // The window's header and footer boxes and keys. Saving writes back the empty prices as "0".
 struct OneStepDocument {
-    OneStepKind kind = OneStepKind::Transfer;
+    // The type saved: one of documentTypes() with a OneStepSave.
+    const DocumentTypeDefinition* type = nullptr;
     QString number; // 编号
     qint64 serial = 0; // DocSequence
     QString year, month, day;
@@ -80,7 +81,7 @@ struct OneStepTexts {
     QString failure; // "新增调拔单失败!"
     QString logEntry; // "新增调拔单"; empty: the kind writes no log entry
 };
-const OneStepTexts& oneStepTexts(OneStepKind kind);
+OneStepTexts oneStepTexts(const DocumentTypeDefinition& type);
 
 // A save that failed on the way: nothing is stored; the message is the document's failure text.
 class OneStepFailure : public platform::Refusal {

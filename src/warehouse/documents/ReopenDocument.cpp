@@ -42,7 +42,8 @@ std::optional<ReopenRule> reopenRule(const QString& type, const QString& status)
         return std::nullopt;
     for (const ReopenState& state : definition->reopen) {
         if (status == QString::fromUtf8(state.status))
-            return ReopenRule { definition->name, state.status, state.goodsIn, state.kind, state.state, state.requery };
+            return ReopenRule { definition->name, state.status, state.oneStepWindow, reopenWindow(*definition, state),
+                state.state, state.requery };
     }
     return std::nullopt;
 }

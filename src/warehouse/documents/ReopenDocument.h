@@ -18,9 +18,9 @@ namespace warehouse {
 struct ReopenRule {
     const char* type;
     const char* status;
-    // The goods-in window of the one-step documents, or an approval window of `kind`.
-    bool goodsIn;
-    DocKind kind;
+    // The one-step window of `window`, or its approval window.
+    bool oneStepWindow;
+    const DocumentTypeDefinition* window;
     DocState state;
     // Whether the list is read again once the window has closed.
     bool requery;

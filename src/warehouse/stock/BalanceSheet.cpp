@@ -50,19 +50,16 @@ namespace {
         return &BalanceColumn::receipts;
     }
 
-    // Every flow the document types' definitions name.
-    const std::vector<Flow>& documentFlows()
+    // Every flow the document types' definitions name. Several types may feed one line of the sheet.
+    std::vector<Flow> documentFlows()
     {
-        static const std::vector<Flow> all = [] {
-            std::vector<Flow> made;
-            for (const DocumentTypeDefinition& type : documentTypes()) {
-                for (const BalanceFlow& flow : type.balance)
-                    made.push_back({ type.table(), type.quantityColumn, type.dateColumn, flow.warehouseColumn,
-                        flow.status, lineOf(flow.line), flow.inflow });
-            }
-            return made;
-        }();
-        return all;
+        std::vector<Flow> made;
+        for (const DocumentTypeDefinition& type : documentTypes()) {
+            for (const BalanceFlow& flow : type.balance)
+                made.push_back({ type.table(), type.quantityColumn, type.dateColumn, flow.warehouseColumn, flow.status,
+                    lineOf(flow.line), flow.inflow });
+        }
+        return made;
     }
 
     Decimal storedDecimal(const QVariant& value)
@@ -81,8 +78,9 @@ namespace {
     class FlowReader {
     public:
         explicit FlowReader(db::Database& database)
+            : m_flows(documentFlows())
         {
-            for (const Flow& flow : documentFlows()) {
+            for (const Flow& flow : m_flows) {
                 QString sql = QStringLiteral("SELECT COALESCE(SUM(CASE WHEN %2 <= ?1 THEN %1 END), 0),"
                                              " COALESCE(SUM(CASE WHEN %2 > ?1 AND %2 <= ?2 THEN %1 END), 0)"
                                              " FROM %3 WHERE %4 = ?3 AND 货物编号 = ?4")
@@ -93,6 +91,8 @@ namespace {
                 m_statements.push_back(database.prepare(sql));
             }
         }
+
+        const std::vector<Flow>& flows() const { return m_flows; }
 
         std::vector<FlowSums> read(const QString& start, const QString& end, qint64 warehouseId, const QString& goods)
         {
@@ -112,6 +112,7 @@ namespace {
         }
 
     private:
+        std::vector<Flow> m_flows;
         std::vector<db::Statement> m_statements;
     };
 
@@ -168,9 +169,9 @@ BalancePlan computeBalance(db::Database& database, const BalanceRequest& request
 
         const std::vector<FlowSums> sums = flows.read(start, column.periodEnd, request.warehouseId, goods.code);
         for (std::size_t i = 0; i < sums.size(); ++i) {
-            const Flow& flow = documentFlows()[i];
+            const Flow& flow = flows.flows()[i];
             column.opening += flow.inflow ? sums[i].beforeStart : -sums[i].beforeStart;
-            column.*flow.row = sums[i].period;
+            column.*flow.row += sums[i].period;
             (flow.inflow ? column.inflow : column.outflow) += sums[i].period;
         }
         column.computed = column.opening + column.inflow - column.outflow;

@@ -36,7 +36,6 @@ namespace {
     };
 
     struct Design : WindowDesign {
-        const char* table = nullptr; // the document table it numbers from
         std::vector<Column> boxes;
     };
 
@@ -56,21 +55,14 @@ namespace {
     }
 
     // The design of the type the window makes, from its definition.
-    const Design& designOf(DocKind kind)
+    Design designOf(const DocumentTypeDefinition& type)
     {
-        static const std::map<DocKind, Design> designs = [] {
-            std::map<DocKind, Design> made;
-            for (const DocumentTypeDefinition& type : documentTypes()) {
-                if (!type.approval)
-                    continue;
-                Design& design = made[*type.approval];
-                design = { *type.window, type.name, {} };
-                for (const LineColumn& column : type.window->columns)
-                    design.boxes.push_back({ column, boxesNamed(column.name) });
-            }
-            return made;
-        }();
-        return designs.at(kind);
+        if (!type.approvalSave || !type.window)
+            throw std::logic_error(std::string("no approval window for ") + type.name);
+        Design design { *type.window, {} };
+        for (const LineColumn& column : type.window->columns)
+            design.boxes.push_back({ column, boxesNamed(column.name) });
+        return design;
     }
 
     // A type's name as the paper form's heading spells it: "出  库  单".
@@ -84,17 +76,22 @@ namespace {
 
 } // namespace
 
-DocumentFields& documentFields(DocKind kind)
+DocumentFields& documentFields(const DocumentTypeDefinition& type)
 {
-    static std::map<DocKind, DocumentFields> fields;
-    return fields[kind];
+    // By the type's name: a type's fields stay its own whatever else the list holds.
+    static std::map<std::string, DocumentFields, std::less<>> fields;
+    return fields[type.name];
 }
 
 DocumentWindow::DocumentWindow(DocKind kind, const WarehouseContext& context, QWidget* parent)
+    : DocumentWindow(approvalType(kind), context, parent)
+{
+}
+
+DocumentWindow::DocumentWindow(const DocumentTypeDefinition& type, const WarehouseContext& context, QWidget* parent)
     : DocumentFrame(parent)
-    , m_kind(kind)
-    , m_type(&approvalType(kind))
-    , m_fields(&documentFields(kind))
+    , m_type(&type)
+    , m_fields(&documentFields(type))
     , m_context(context)
 {
     buildFrame();
@@ -119,7 +116,7 @@ void tabAlongLines(const std::vector<const std::vector<QLineEdit*>*>& columns)
 
 void DocumentWindow::buildFrame()
 {
-    const Design& design = designOf(m_kind);
+    const Design design = designOf(*m_type);
     buildPaper({ QString::fromUtf8(design.caption), QString::fromUtf8(design.heading), design.widthTwips,
         design.heightTwips, true });
     const QColor design16706535 = platform::fromWinColor(platform::DefaultInputColor);
@@ -268,7 +265,7 @@ void DocumentWindow::MakeDocNumber(const QDate& today)
         showDate(today);
     if (编号->text().isEmpty()) {
         showDate(today);
-        QString table = QString::fromUtf8(designOf(m_kind).table);
+        QString table = m_type->table();
         const char* mode = m_type->window->modeLabel;
         if (mode && Label21->text() != QString::fromUtf8(mode))
             table = QString::fromUtf8(m_type->approvalSave->postedAs);
@@ -287,7 +284,7 @@ void DocumentWindow::applyState(DocState state)
     const bool fits = state == DocState::New || [&] {
         for (const DocumentTypeDefinition& type : documentTypes()) {
             for (const ReopenState& reopen : type.reopen) {
-                if (reopen.kind == m_kind && reopen.state == state && !reopen.goodsIn)
+                if (reopenWindow(type, reopen) == m_type && reopen.state == state && !reopen.oneStepWindow)
                     return true;
             }
         }
@@ -467,7 +464,7 @@ void DocumentWindow::onBoxClicked(QLineEdit* box)
 void DocumentWindow::Publish()
 {
     const WindowDesign& design = *m_type->window;
-    const ApprovalDocuments logic(m_context.db(), m_kind, m_context.rights);
+    const ApprovalDocuments logic(m_context.db(), *m_type, m_context.rights);
     DocumentInput document = readDocument();
     const bool reopened = PendingDocReopened;
     const bool stop = refused(design.publishHandler, [&] { logic.checkPublish(document, reopened); });
@@ -500,7 +497,7 @@ void DocumentWindow::Publish()
 void DocumentWindow::Post()
 {
     const WindowDesign& design = *m_type->window;
-    const ApprovalDocuments logic(m_context.db(), m_kind, m_context.rights);
+    const ApprovalDocuments logic(m_context.db(), *m_type, m_context.rights);
     DocumentInput document = readDocument();
     ApprovalPosting posting;
     const QDate today = documentToday();
@@ -539,8 +536,14 @@ void DocumentWindow::Post()
 void openDocumentWindow(
     const WarehouseContext& context, DocKind kind, DocState state, const StoredDocument* stored, QWidget* parent)
 {
+    openDocumentWindow(context, approvalType(kind), state, stored, parent);
+}
+
+void openDocumentWindow(const WarehouseContext& context, const DocumentTypeDefinition& type, DocState state,
+    const StoredDocument* stored, QWidget* parent)
+{
     QWidget* owner = ui::dialogOwner(parent);
-    auto window = std::make_unique<DocumentWindow>(kind, context, owner);
+    auto window = std::make_unique<DocumentWindow>(type, context, owner);
     if (stored)
         window->fillStored(*stored);
     window->applyState(state);

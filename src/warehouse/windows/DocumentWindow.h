@@ -44,7 +44,7 @@ struct DocumentFields {
     // The number of the document the last posting wrote (出库单, 入库单).
     QString PostedDocNumber;
 };
-DocumentFields& documentFields(DocKind kind);
+DocumentFields& documentFields(const DocumentTypeDefinition& type);
 
 // A picker: nothing happens while `guard` is read-only; otherwise each non-empty result of the
 // chosen row goes to its target, in order.
@@ -85,9 +85,10 @@ bool dropsTypedText(QLineEdit* box, QEvent* event);
 // No Q_OBJECT: moc cannot read the controls' Chinese names; connections use member pointers.
 class DocumentWindow : public DocumentFrame {
 public:
+    // The window of `type`, one of documentTypes() with an ApprovalSave and a WindowDesign.
+    DocumentWindow(const DocumentTypeDefinition& type, const WarehouseContext& context, QWidget* parent = nullptr);
+    // The window of the program's type `kind` names.
     DocumentWindow(DocKind kind, const WarehouseContext& context, QWidget* parent = nullptr);
-
-    DocKind kind() const { return m_kind; }
     const DocumentTypeDefinition& type() const { return *m_type; }
     DocumentFields& fields() const { return *m_fields; }
     int rowCount() const { return static_cast<int>(货物编号.size()); }
@@ -161,7 +162,6 @@ private:
     std::vector<QLineEdit*> lockedBoxes() const;
     void showDate(const QDate& day);
 
-    DocKind m_kind;
     const DocumentTypeDefinition* m_type;
     DocumentFields* m_fields;
     // The rows of the stored document the window shows; what its re-publish and post may change.
@@ -171,8 +171,11 @@ protected:
     WarehouseContext m_context;
 };
 
-// Makes the window of `kind` on `context`, puts it into `state`, fills it from `stored` when given,
+// Makes the window of `type` on `context`, puts it into `state`, fills it from `stored` when given,
 // numbers it and shows it modally over `parent`; returns when it has closed.
+void openDocumentWindow(const WarehouseContext& context, const DocumentTypeDefinition& type, DocState state,
+    const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
+// The same for the window of the program's type `kind` names.
 void openDocumentWindow(const WarehouseContext& context, DocKind kind, DocState state,
     const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
 

@@ -26,7 +26,7 @@ namespace {
 std::optional<OneStepPicker> OneStepWindow::pickerFor(QLineEdit* box)
 {
     const auto k = [](int row) { return static_cast<size_t>(row); };
-    const DocumentTypeDefinition& type = oneStepType(m_kind);
+    const DocumentTypeDefinition& type = *m_type;
     const WindowDesign& design = *type.window;
     // Goods leaving the stock are chosen from the stock view, goods coming in from all goods.
     if (const int row = lineRowOf(货物编号, box); row >= 0) {

@@ -64,24 +64,19 @@ namespace {
     }
 
     // The design of the type the window makes, from its definition.
-    const Design& designOf(OneStepKind kind)
+    Design designOf(const DocumentTypeDefinition& type)
     {
-        static const std::vector<Design> designs = [] {
-            // Indexed by kind, sized by the definitions rather than by the enumeration's last value.
-            std::vector<Design> made;
-            for (const DocumentTypeDefinition& type : documentTypes()) {
-                if (!type.oneStep)
-                    continue;
-                const auto index = static_cast<size_t>(*type.oneStep);
-                made.resize(std::max(made.size(), index + 1));
-                Design& design = made[index];
-                design = { *type.window, {} };
-                for (const LineColumn& column : type.window->columns)
-                    design.boxes.push_back({ column, boxesNamed(column.name) });
-            }
-            return made;
-        }();
-        return designs[static_cast<size_t>(kind)];
+        if (!type.oneStepSave || !type.window)
+            throw std::logic_error(std::string("no one-step window for ") + type.name);
+        Design design { *type.window, {} };
+        for (const LineColumn& column : type.window->columns)
+            design.boxes.push_back({ column, boxesNamed(column.name) });
+        return design;
+    }
+
+    bool named(const std::vector<const char*>& names, std::string_view name)
+    {
+        return std::any_of(names.begin(), names.end(), [name](const char* n) { return n == name; });
     }
 
     int rowOf(const std::vector<QLineEdit*>& array, QObject* box)
@@ -96,8 +91,13 @@ namespace {
 } // namespace
 
 OneStepWindow::OneStepWindow(OneStepKind kind, const WarehouseContext& context, QWidget* parent)
+    : OneStepWindow(oneStepType(kind), context, parent)
+{
+}
+
+OneStepWindow::OneStepWindow(const DocumentTypeDefinition& type, const WarehouseContext& context, QWidget* parent)
     : DocumentFrame(parent)
-    , m_kind(kind)
+    , m_type(&type)
     , m_context(context)
 {
     buildFrame();
@@ -107,7 +107,7 @@ OneStepWindow::OneStepWindow(OneStepKind kind, const WarehouseContext& context, 
 
 void OneStepWindow::buildFrame()
 {
-    const Design& design = designOf(m_kind);
+    const Design design = designOf(*m_type);
     buildPaper({ QString::fromUtf8(design.caption), QString::fromUtf8(design.heading), design.widthTwips,
                    design.heightTwips, false },
         [this, &design] {
@@ -194,8 +194,8 @@ void OneStepWindow::buildFrame()
 std::vector<QLineEdit*> OneStepWindow::keyBlockedBoxes() const
 {
     std::vector<QLineEdit*> boxes = { 经办人 };
-    if (m_kind == OneStepKind::LendOut || m_kind == OneStepKind::BorrowIn)
-        boxes.push_back(供应商);
+    for (const char* name : m_type->window->pickOnly)
+        boxes.push_back(this->*boxNamed(name));
     if (存放仓库)
         boxes.push_back(存放仓库);
     return boxes;
@@ -206,11 +206,10 @@ std::vector<QLineEdit*> OneStepWindow::lockedBoxes() const
     std::vector<QLineEdit*> boxes = { 编号, 年, 月, 日 };
     for (QLineEdit* b : keyBlockedBoxes())
         boxes.push_back(b);
-    const Design& design = designOf(m_kind);
+    const Design design = designOf(*m_type);
     for (const Column& column : design.boxes) {
-        // 规格 never takes the colour; the goods-in's remarks stay open.
-        if (column.array == &OneStepWindow::规格
-            || (m_kind == OneStepKind::GoodsIn && column.array == &OneStepWindow::备注))
+        // 规格 never takes the colour; nor do the columns a saved document leaves open.
+        if (column.array == &OneStepWindow::规格 || named(design.openWhenLocked, column.name))
             continue;
         const std::vector<QLineEdit*>& array = this->*column.array;
         boxes.insert(boxes.end(), array.begin(), array.end());
@@ -240,20 +239,20 @@ void OneStepWindow::LockDocFields()
 void OneStepWindow::MakeDocNumber(const QDate& today)
 {
     if (!编号->text().isEmpty()) {
-        if (m_kind == OneStepKind::GoodsIn)
+        if (m_showsStored)
             LockDocFields();
         return;
     }
     年->setText(QString::number(today.year()));
     月->setText(QString::number(today.month()));
     日->setText(QString::number(today.day()));
-    const QString type = oneStepTexts(m_kind).documentType;
-    if (const std::optional<QString> number = numberNewDocument(m_context.db(), type, DocSequence, today))
+    if (const std::optional<QString> number = numberNewDocument(m_context.db(), m_type->table(), DocSequence, today))
         编号->setText(*number);
 }
 
 void OneStepWindow::fillStored(const StoredDocument& document)
 {
+    m_showsStored = true;
     编号->setText(document.number);
     if (存放仓库)
         存放仓库->setText(document.warehouseName);
@@ -291,7 +290,7 @@ void OneStepWindow::ComputeLineAmount(int row)
 OneStepDocument OneStepWindow::readDocument() const
 {
     OneStepDocument document;
-    document.kind = m_kind;
+    document.type = m_type;
     document.number = 编号->text();
     document.serial = DocSequence;
     document.year = 年->text();
@@ -303,7 +302,10 @@ OneStepDocument OneStepWindow::readDocument() const
         document.warehouseName = 存放仓库->text();
         document.warehouseId = WarehouseId;
     }
-    if (m_kind == OneStepKind::LendOut && !供应商->text().isEmpty())
+    // A shown 供应商 box names the receiving department; a hidden one is never picked.
+    if (供应商 && !供应商->text().isEmpty()
+        && std::any_of(m_type->window->footer.begin(), m_type->window->footer.end(),
+            [](const FooterBox& footerBox) { return std::string_view(footerBox.name) == "供应商"; }))
         document.receiverId = SupplierId;
     if (送料人)
         document.deliverer = 送料人->text();
@@ -375,7 +377,7 @@ void OneStepWindow::Save()
         单价[row]->setText(document.lines[row].price);
     if (!saved)
         return;
-    const OneStepTexts& texts = oneStepTexts(m_kind);
+    const OneStepTexts texts = oneStepTexts(*m_type);
     // The number stored: another when the one shown was taken meanwhile.
     编号->setText(document.number);
     DocSequence = document.serial;
@@ -406,10 +408,11 @@ bool OneStepWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void openOneStepWindow(const WarehouseContext& context, OneStepKind kind, const StoredDocument* stored, QWidget* parent)
+void openOneStepWindow(
+    const WarehouseContext& context, const DocumentTypeDefinition& type, const StoredDocument* stored, QWidget* parent)
 {
-    // Every kind is the one window over its type's design; the named classes are its shorthands.
-    OneStepWindow window(kind, context, ui::dialogOwner(parent));
+    // Every type is the one window over its design.
+    OneStepWindow window(type, context, ui::dialogOwner(parent));
     if (stored)
         window.fillStored(*stored);
     openDocumentFrame(window);

@@ -30,9 +30,12 @@ class OneStepWindow : public DocumentFrame {
 public:
     static constexpr int Rows = 4;
 
+    // The window of `type`, one of documentTypes() with a OneStepSave and a WindowDesign.
+    OneStepWindow(const DocumentTypeDefinition& type, const WarehouseContext& context, QWidget* parent = nullptr);
+    // The window of the program's type `kind` names.
     OneStepWindow(OneStepKind kind, const WarehouseContext& context, QWidget* parent = nullptr);
 
-    OneStepKind kind() const { return m_kind; }
+    const DocumentTypeDefinition& type() const { return *m_type; }
 
     QLineEdit* 经办人 = nullptr;
     QLineEdit* Text1 = nullptr; // not on the transfer
@@ -60,7 +63,7 @@ public:
     // At first show: a window without a number gets today's date and the next number; one that
     // already shows a number (a stored goods-in) locks its boxes instead.
     void MakeDocNumber(const QDate& today) override;
-    // A stored goods-in document, as the document query shows it: filled, 保存 off.
+    // A stored document, as the document query shows it: filled, 保存 off; locked at first show.
     void fillStored(const StoredDocument& document);
     void ComputeLineAmount(int row);
     void Save();
@@ -79,13 +82,15 @@ private:
     std::vector<QLineEdit*> keyBlockedBoxes() const;
     QLineEdit* boxOf(const LineRefusal& refusal) const;
 
-    OneStepKind m_kind;
+    const DocumentTypeDefinition* m_type;
     WarehouseContext m_context;
+    bool m_showsStored = false;
 };
 
-// Makes the window of `kind` on `context`, fills it from `stored` when given (goods-in only), numbers
-// it and shows it modally over `parent`; returns when it has closed.
-void openOneStepWindow(const WarehouseContext& context, OneStepKind kind, const StoredDocument* stored = nullptr,
-    QWidget* parent = nullptr);
+// Makes the window of `type` on `context`, fills it from `stored` when given (a type whose stored
+// lines re-open in its one-step window), numbers it and shows it modally over `parent`; returns
+// when it has closed.
+void openOneStepWindow(const WarehouseContext& context, const DocumentTypeDefinition& type,
+    const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
 
 } // namespace warehouse

@@ -12,21 +12,21 @@ bool OpenDocumentFromQuery(const WarehouseContext& context, const DocumentQueryR
     if (!rule)
         return false;
     const StoredDocument document = storedDocumentFromRow(context.db(), list, row);
-    if (rule->goodsIn)
-        openOneStepWindow(context, OneStepKind::GoodsIn, &document, parent);
+    if (rule->oneStepWindow)
+        openOneStepWindow(context, *rule->window, &document, parent);
     else
-        openDocumentWindow(context, rule->kind, rule->state, &document, parent);
+        openDocumentWindow(context, *rule->window, rule->state, &document, parent);
     return rule->requery;
 }
 
 void openNewDocument(const WarehouseContext& context, const DocumentTypeDefinition& type, QWidget* parent)
 {
-    if (type.oneStep) {
-        openOneStepWindow(context, *type.oneStep, nullptr, parent);
+    if (type.oneStepSave) {
+        openOneStepWindow(context, type, nullptr, parent);
         return;
     }
-    if (type.approval)
-        openDocumentWindow(context, *type.approval, DocState::New, nullptr, parent);
+    if (type.approvalSave)
+        openDocumentWindow(context, type, DocState::New, nullptr, parent);
 }
 
 } // namespace warehouse

@@ -2,6 +2,7 @@
 #include "warehouse/documents/DocumentNumber.h"
 #include "platform/db/AppDatabase.h"
 #include "support/AppFixture.h"
+#include "warehouse/DocumentTypes.h"
 #include "warehouse/WarehouseSchema.h"
 #include "warehouse/WarehouseTestData.h"
 
@@ -48,7 +49,8 @@ TEST_F(NumberingRulesTest, AFreshDatabaseHasOneRuleWithTheDatePerDocumentType)
         EXPECT_EQ(rule->prefix, QString::fromUtf8(prefix));
         EXPECT_TRUE(rule->withDate);
     }
-    EXPECT_EQ(warehousetest::count(db(), QStringLiteral("SELECT count(*) FROM Basic_Bhset")), 9);
+    EXPECT_EQ(warehousetest::count(db(), QStringLiteral("SELECT count(*) FROM Basic_Bhset")),
+        qint64(warehouse::documentTypes().size()));
     db::exec(db(), QStringLiteral("DELETE FROM Basic_Bhset WHERE 单据类型 = '领料单'"));
     EXPECT_FALSE(warehouse::numberingRule(db(), QStringLiteral("领料单")));
 }
@@ -115,6 +117,37 @@ TEST_F(NumberingRulesTest, AnOlderFileGetsItsStockPairsMergedAndTheRules)
     EXPECT_EQ(db::scalar(*database, QStringLiteral("PRAGMA user_version"))->toInt(), db::schemaVersion());
 }
 
+// A data folder made before a document type was added holds every table the start makes, but not
+// the type's numbering rule, without which no document of the type is stored: the upgrade at start
+// adds the rule of every type the file lacks and keeps the rules the operator set. Each type is the
+// one added in turn; the file is stamped with the version before the upgrade.
+TEST_F(NumberingRulesTest, AnOlderDataFolderGetsTheRuleOfEveryTypeItLacks)
+{
+    for (const warehouse::DocumentTypeDefinition& missing : warehouse::documentTypes()) {
+        SCOPED_TRACE(missing.name);
+        const QString path = home() + QStringLiteral("/before-") + missing.table() + QStringLiteral(".db");
+        {
+            db::Database old(path, db::databaseKey());
+            warehouse::createWarehouseTables(old);
+            warehouse::seedWarehouseTables(old);
+            db::exec(old, QStringLiteral("DELETE FROM Basic_Bhset WHERE 单据类型 = ?"), { missing.table() });
+            // A rule the operator changed stays as it is.
+            db::exec(old, QStringLiteral("UPDATE Basic_Bhset SET 编号规则 = 'X', 是否加日期 = 0 WHERE 单据类型 <> ?"),
+                { missing.table() });
+            old.execute(QStringLiteral("PRAGMA user_version=%1").arg(warehouse::DocumentNumberingRulesVersion - 1));
+        }
+        auto database = db::openDatabase(path);
+        for (const warehouse::DocumentTypeDefinition& type : warehouse::documentTypes()) {
+            const std::optional<NumberingRule> rule = warehouse::numberingRule(*database, type.table());
+            ASSERT_TRUE(rule) << type.name;
+            const bool added = &type == &missing;
+            EXPECT_EQ(rule->prefix, added ? QString::fromUtf8(type.prefix) : QStringLiteral("X")) << type.name;
+            EXPECT_EQ(rule->withDate, added) << type.name;
+        }
+        EXPECT_EQ(db::scalar(*database, QStringLiteral("PRAGMA user_version"))->toInt(), db::schemaVersion());
+    }
+}
+
 TEST_F(NumberingRulesTest, AnOlderReturnTableGetsItsSupplierColumn)
 {
     const QString path = home() + QStringLiteral("/old-return.db");
@@ -151,7 +184,8 @@ TEST_F(NumberingRulesTest, AnOlderFileKeepsItsRepeatedNumbersAndNewDocumentsAvoi
                   ->toString(),
         QStringLiteral("LL01@1 LL01@2"));
     db::exec(*database,
-        QStringLiteral("INSERT INTO Basic_Bhset (单据类型, 编号规则, 是否加日期) VALUES ('领料单', 'LL', 0)"));
+        QStringLiteral(
+            "INSERT OR REPLACE INTO Basic_Bhset (单据类型, 编号规则, 是否加日期) VALUES ('领料单', 'LL', 0)"));
     db::Transaction transaction(*database);
     const warehouse::ClaimedNumber claimed = warehouse::claimDocumentNumber(
         *database, QStringLiteral("领料单"), 1, QStringLiteral("LL01"), QDate(2026, 3, 5));

@@ -119,8 +119,10 @@ TEST_F(OneStepDocumentTest, WorkedCasesChangeTheStockWholeOrNotAtAll)
     };
     for (const Case& c : cases) {
         db::exec(db(), QStringLiteral("DELETE FROM 库存状况"));
-        for (const char* table : { "调拔单", "借出单", "借入单", "入库单", "退库单" })
-            db::exec(db(), QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(table)));
+        for (const warehouse::DocumentTypeDefinition& type : warehouse::documentTypes()) {
+            if (type.oneStepSave)
+                db::exec(db(), QStringLiteral("DELETE FROM %1").arg(type.table()));
+        }
         db::exec(db(), QStringLiteral("UPDATE 货物信息 SET 最高限量 = NULL, 设置安全库存 = 0"));
         for (const StockRow& row : c.before)
             setStock(db(), QString::fromUtf8(row.goods), QString::fromUtf8(row.quantity), row.warehouse);
@@ -130,7 +132,8 @@ TEST_F(OneStepDocumentTest, WorkedCasesChangeTheStockWholeOrNotAtAll)
         const Outcome outcome = save(document);
         EXPECT_EQ(outcome.text, QString::fromUtf8(c.message)) << c.name;
         EXPECT_EQ(outcome.icon,
-            c.kind == OneStepKind::Return && outcome.text.contains(QStringLiteral("退库失败"))
+            warehouse::oneStepType(c.kind).oneStepSave->informationIcon
+                    && outcome.text.contains(QString::fromUtf8(warehouse::oneStepType(c.kind).oneStepSave->moveRefused))
                 ? platform::MessageIcon::Information
                 : outcome.text.contains(QStringLiteral("请填写")) || outcome.text.contains(QStringLiteral("必须大于"))
                 ? platform::MessageIcon::Information

@@ -42,12 +42,12 @@ inline warehouse::OneStepLine oneStepLine(
     return line;
 }
 
-// A document of `kind` numbered "D01" (serial 1), its header warehouse W1, with four line rows.
+// A document of `type` numbered "D01" (serial 1), its header warehouse W1, with four line rows.
 inline warehouse::OneStepDocument oneStepDocument(
-    warehouse::OneStepKind kind, std::vector<warehouse::OneStepLine> lines)
+    const warehouse::DocumentTypeDefinition& type, std::vector<warehouse::OneStepLine> lines)
 {
     warehouse::OneStepDocument document;
-    document.kind = kind;
+    document.type = &type;
     document.number = QStringLiteral("D01");
     document.serial = 1;
     document.year = QStringLiteral("2026");
@@ -62,12 +62,22 @@ inline warehouse::OneStepDocument oneStepDocument(
     return document;
 }
 
-// The rows stored in all five document tables.
+// The same for the program's type `kind` names.
+inline warehouse::OneStepDocument oneStepDocument(
+    warehouse::OneStepKind kind, std::vector<warehouse::OneStepLine> lines)
+{
+    return oneStepDocument(warehouse::oneStepType(kind), std::move(lines));
+}
+
+// The rows stored in the tables of every one-step type.
 inline qint64 oneStepRows(db::Database& database)
 {
-    return count(database,
-        QStringLiteral("SELECT (SELECT COUNT(*) FROM 调拔单) + (SELECT COUNT(*) FROM 借出单) + (SELECT COUNT(*) FROM"
-                       " 借入单) + (SELECT COUNT(*) FROM 入库单) + (SELECT COUNT(*) FROM 退库单)"));
+    qint64 rows = 0;
+    for (const warehouse::DocumentTypeDefinition& type : warehouse::documentTypes()) {
+        if (type.oneStepSave)
+            rows += count(database, QStringLiteral("SELECT COUNT(*) FROM %1").arg(type.table()));
+    }
+    return rows;
 }
 
 } // namespace warehousetest

@@ -1,5 +1,6 @@
 // Reopening a stored document from the document page: the window and state each type and status opens in.
 #include "warehouse/documents/ReopenDocument.h"
+#include "warehouse/CopiedDocumentType.h"
 #include "warehouse/windows/DocumentWindowFixture.h"
 #include "warehouse/windows/OneStepWindow.h"
 #include "warehouse/windows/OpenStoredDocument.h"
@@ -105,6 +106,40 @@ TEST_F(ReopenDocumentTest, EachTypeAndStatusOpensItsWindowInItsState)
         steps = nullptr;
         EXPECT_TRUE(opened);
     }
+}
+
+// A type copied from 报损单 (报废单), added at run time as the README's recipe adds one: its approved
+// line, listed on the document page, opens in its own window, and posting it writes off the stock
+// and marks its own rows, leaving 报损单 alone.
+TEST_F(ReopenDocumentTest, ATypeCopiedFromWriteOffOpensAndPostsInItsOwnWindow)
+{
+    const CopiedTypeInDatabase copy(
+        db(), copiedType(warehouse::approvalType(warehouse::DocKind::WriteOff), "报废单", "BF"));
+    resetDocumentFields();
+    setStock(db(), QStringLiteral("G1"), QStringLiteral("10"));
+    storeWriteOffLine(db(), QStringLiteral("G1"), QStringLiteral("4"), warehouse::StatusApproved,
+        QStringLiteral("BF01"), 1, copy.type().table());
+    const warehouse::DocumentQueryResult list = listOf(copy.type().table());
+    ASSERT_EQ(list.list.rowCount(), 1);
+    bool opened = false;
+    steps = [&](warehouse::DocumentWindow& w) {
+        opened = true;
+        EXPECT_EQ(&w.type(), &copy.type());
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("新增报废单"));
+        EXPECT_EQ(w.Label2->text(), QStringLiteral("报  废  单"));
+        EXPECT_EQ(w.编号->text(), QStringLiteral("BF01"));
+        EXPECT_TRUE(w.postButton->isEnabled());
+        w.postButton->click();
+        EXPECT_FALSE(w.isVisible());
+    };
+    EXPECT_TRUE(warehouse::OpenDocumentFromQuery(warehouse::contextOf(testsupport::session()), list, 0));
+    steps = nullptr;
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("报废单入账成功!"));
+    EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("新报废单窗口"));
+    EXPECT_EQ(stockOf(db()), QStringLiteral("6"));
+    EXPECT_EQ(storedLines(db(), copy.type().table()), QStringList { QStringLiteral("G1 4 已审核") });
+    EXPECT_TRUE(storedLines(db(), QStringLiteral("报损单")).isEmpty());
 }
 
 TEST_F(ReopenDocumentTest, LinesWithoutARuleOpenNothing)

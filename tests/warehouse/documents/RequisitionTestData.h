@@ -69,10 +69,12 @@ inline std::vector<qint64> storedRowsOf(db::Database& database, const QString& t
 // The stored lines of a table as "goods quantity status" texts in storing order.
 inline QStringList storedLines(db::Database& database, const QString& table)
 {
-    const QString quantity = table == QStringLiteral("出库单") ? QStringLiteral("出库数量")
-        : table == QStringLiteral("报损单")                    ? QStringLiteral("报损数量")
-        : table == QStringLiteral("入库单")                    ? QStringLiteral("入库数量")
-                                                               : QStringLiteral("申请数量");
+    const warehouse::DocumentTypeDefinition* type = warehouse::documentTypeNamed(table);
+    if (!type) {
+        ADD_FAILURE() << "no document type " << table.toStdString();
+        return {};
+    }
+    const QString quantity = QString::fromUtf8(type->quantityColumn);
     QStringList lines;
     db::Statement query
         = database.prepare(QStringLiteral("SELECT 货物编号, %2, 定单状况 FROM %1 ORDER BY rowid").arg(table, quantity));
@@ -115,12 +117,15 @@ inline void setMaximum(db::Database& database, const QString& goods, const QVari
 
 // A stored write-off line of BS01 (H1, W1).
 inline void storeWriteOffLine(db::Database& database, const QString& goods, const QString& quantity,
-    const QString& status, const QString& number = QStringLiteral("BS01"), qint64 warehouse = 1)
+    const QString& status, const QString& number = QStringLiteral("BS01"), qint64 warehouse = 1,
+    const QString& table = QStringLiteral("报损单"))
 {
+    warehouse::requireDocumentTable(table);
     db::exec(database,
-        QStringLiteral("INSERT INTO 报损单 (编号, 单据编号, 货物编号, 经办人编号, 报损时间, 报损单价, 报损数量, "
+        QStringLiteral("INSERT INTO %1 (编号, 单据编号, 货物编号, 经办人编号, 报损时间, 报损单价, 报损数量, "
                        "仓库编号, 定单状况,"
-                       " 备注) VALUES (1, ?, ?, 'H1', '2026-03-05', 35000, ?, ?, ?, '受潮')"),
+                       " 备注) VALUES (1, ?, ?, 'H1', '2026-03-05', 35000, ?, ?, ?, '受潮')")
+            .arg(table),
         { number, goods, unitsOf(quantity), warehouse, status });
 }
 

@@ -69,7 +69,7 @@ TEST_F(WarehouseSettingsTest, TheRuleEditorLoadsPreviewsAndReplacesOneRowPerType
         EXPECT_EQ(w.windowTitle(), QStringLiteral("仓库模块参数"));
         EXPECT_EQ(w.size(), QSize(platform::twipsToPx(6195), platform::twipsToPx(4830)));
         EXPECT_EQ(w.Combo1->currentIndex(), -1);
-        EXPECT_EQ(w.Combo1->count(), 9);
+        EXPECT_EQ(w.Combo1->count(), int(warehouse::documentTypes().size()));
         EXPECT_TRUE(w.XPCheckBox1->isChecked());
         EXPECT_EQ(w.Label8[3]->text(), QString());
 
@@ -222,7 +222,7 @@ TEST_F(WarehouseSettingsTest, InitialisationEmptiesTheWarehouseAndLeavesOnlyAdmi
         EXPECT_EQ(rowsOf(table), 0) << table.toStdString();
     EXPECT_EQ(rowsOf(QStringLiteral("经办人")), 2);
     EXPECT_EQ(rowsOf(QStringLiteral("新工程")), 1);
-    EXPECT_EQ(rowsOf(QStringLiteral("Basic_Bhset")), 9);
+    EXPECT_EQ(rowsOf(QStringLiteral("Basic_Bhset")), qint64(warehouse::documentTypes().size()));
     EXPECT_EQ(tableRows(db(), QStringLiteral("SELECT 用户名, ID IS NULL, 用户权限 FROM 用户管理")),
         QStringList { QStringLiteral("admin|1|高级用户") });
     EXPECT_TRUE(testsupport::storesPassword(db(), QStringLiteral("admin"), QString()));

@@ -38,7 +38,7 @@ void fillDate(QString& year, QString& month, QString& day, const QDate& today)
 QString saveGoodsIn(db::Database& database, const QString& handler, const QString& handlerName, const QDate& today)
 {
     OneStepDocument document;
-    document.kind = OneStepKind::GoodsIn;
+    document.type = &oneStepType(OneStepKind::GoodsIn);
     document.number = numberNewDocument(database, QStringLiteral("入库单"), document.serial, today).value_or(QString());
     fillDate(document.year, document.month, document.day, today);
     document.handlerName = handlerName;

@@ -2,6 +2,7 @@
 #include "warehouse/stock/BalanceSheet.h"
 #include "platform/db/AppDatabase.h"
 #include "support/AppFixture.h"
+#include "warehouse/CopiedDocumentType.h"
 #include "warehouse/WarehouseTestData.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,85 @@ protected:
         return rows.join(QLatin1Char(' '));
     }
 };
+
+// The figure of `line` in `column`.
+Decimal lineFigure(const warehouse::BalanceColumn& column, warehouse::BalanceLine line)
+{
+    using warehouse::BalanceLine;
+    switch (line) {
+    case BalanceLine::Receipts:
+        return column.receipts;
+    case BalanceLine::BorrowedIn:
+        return column.borrowedIn;
+    case BalanceLine::TransferredIn:
+        return column.transferredIn;
+    case BalanceLine::Issued:
+        return column.issued;
+    case BalanceLine::LentOut:
+        return column.lentOut;
+    case BalanceLine::TransferredOut:
+        return column.transferredOut;
+    case BalanceLine::WrittenOff:
+        return column.writtenOff;
+    case BalanceLine::Returned:
+        return column.returned;
+    }
+    return {};
+}
+
+// The definitions let two types feed one line of the sheet, as a type copied from one that feeds it
+// does: the line shows what both fed, and the totals beside it agree. Each type feeding the sheet
+// gets a copy, and one line of 7 is stored in the period in the type and in its copy.
+TEST_F(BalanceSheetTest, ALineFedByTwoTypesShowsWhatBothFed)
+{
+    const Decimal seven = dec("7");
+    auto store = [&](const warehouse::DocumentTypeDefinition& type) {
+        QStringList columns { QStringLiteral("货物编号"), QString::fromUtf8(type.dateColumn),
+            QString::fromUtf8(type.quantityColumn) };
+        QVariantList values { QStringLiteral("G1"), QStringLiteral("2026-04-10"), qint64(seven.units()) };
+        for (const warehouse::BalanceFlow& flow : type.balance) {
+            columns << QString::fromUtf8(flow.warehouseColumn);
+            values << 1;
+        }
+        if (type.balance.front().status) {
+            columns << QStringLiteral("定单状况");
+            values << QString::fromUtf8(type.balance.front().status);
+        }
+        db::exec(db(),
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(type.table(), columns.join(QStringLiteral(", ")),
+                    QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+            values);
+    };
+    std::vector<const warehouse::DocumentTypeDefinition*> feeding;
+    for (const warehouse::DocumentTypeDefinition& type : warehouse::documentTypes()) {
+        if (!type.balance.empty())
+            feeding.push_back(&type);
+    }
+    ASSERT_FALSE(feeding.empty());
+    for (const warehouse::DocumentTypeDefinition* type : feeding) {
+        SCOPED_TRACE(type->name);
+        const warehouse::BalanceColumn before
+            = warehouse::computeBalance(db(), request(BalanceMode::EndDate)).columns[0];
+        const QString copyName = type->table() + QStringLiteral("副本");
+        const warehousetest::CopiedTypeInDatabase copy(
+            db(), warehousetest::copiedType(*type, warehousetest::keptText(copyName), "FB"));
+        store(*type);
+        store(copy.type());
+        const warehouse::BalanceColumn after
+            = warehouse::computeBalance(db(), request(BalanceMode::EndDate)).columns[0];
+        Decimal in, out;
+        for (const warehouse::BalanceFlow& flow : type->balance) {
+            EXPECT_EQ(
+                lineFigure(after, flow.line).toString(), (lineFigure(before, flow.line) + seven + seven).toString());
+            (flow.inflow ? in : out) += seven + seven;
+        }
+        EXPECT_EQ(after.inflow.toString(), (before.inflow + in).toString());
+        EXPECT_EQ(after.outflow.toString(), (before.outflow + out).toString());
+        EXPECT_EQ(after.computed.toString(), (before.computed + in - out).toString());
+        EXPECT_EQ(after.opening.toString(), before.opening.toString());
+    }
+}
 
 TEST_F(BalanceSheetTest, FlowsCountPostedOutflowsAndTheOpeningIsEverythingUpToTheStart)
 {
@@ -323,7 +403,11 @@ TEST_F(BalanceSheetTest, AnOlderFileGainsTheSumIndexes)
         fresh->execute(QStringLiteral("PRAGMA user_version=5"));
         EXPECT_TRUE(db::scalar(*fresh, sumIndexes)->isNull());
     }
-    EXPECT_EQ(made.split(QLatin1Char(' ')).size(), 8);
+    // One index per flow the definitions name.
+    qsizetype flows = 0;
+    for (const warehouse::DocumentTypeDefinition& type : warehouse::documentTypes())
+        flows += qsizetype(type.balance.size());
+    EXPECT_EQ(made.split(QLatin1Char(' ')).size(), flows);
     auto upgraded = db::openDatabase(path);
     EXPECT_EQ(db::scalar(*upgraded, sumIndexes)->toString(), made);
     EXPECT_EQ(db::scalar(*upgraded, QStringLiteral("PRAGMA user_version"))->toInt(), db::schemaVersion());

@@ -1,5 +1,6 @@
-// The three approval windows alike (新增报损单, 新增出库单, 新增请购单): heading, number, the prompt, pending and
-// approved.
+// The approval windows alike (新增报损单, 新增出库单, 新增请购单, and a type copied from 报损单 as the README's
+// recipe adds one): heading, number, the prompt, pending and approved.
+#include "warehouse/CopiedDocumentType.h"
 #include "warehouse/windows/DocumentWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,8 @@ using warehouse::DocumentWindow;
 // texts, the quantity a new document asks for and the stock that allows it, and the box it is typed
 // into. The date of every new document is the fixture's 2026-3-5.
 struct WriteOffWindow {
-    static constexpr DocKind kind = DocKind::WriteOff;
+    static constexpr const char* testName = "WriteOff";
+    static const warehouse::DocumentTypeDefinition& type() { return warehouse::approvalType(DocKind::WriteOff); }
     static constexpr bool approver = false;
     static QString table() { return QStringLiteral("报损单"); }
     static QString heading() { return QStringLiteral("报  损  单"); }
@@ -32,7 +34,8 @@ struct WriteOffWindow {
 };
 
 struct RequisitionWindow {
-    static constexpr DocKind kind = DocKind::Requisition;
+    static constexpr const char* testName = "Requisition";
+    static const warehouse::DocumentTypeDefinition& type() { return warehouse::approvalType(DocKind::Requisition); }
     static constexpr bool approver = true;
     static QString table() { return QStringLiteral("领料单"); }
     static QString heading() { return QStringLiteral("领  料  单"); }
@@ -49,7 +52,8 @@ struct RequisitionWindow {
 };
 
 struct PurchaseRequestWindow {
-    static constexpr DocKind kind = DocKind::PurchaseRequest;
+    static constexpr const char* testName = "PurchaseRequest";
+    static const warehouse::DocumentTypeDefinition& type() { return warehouse::approvalType(DocKind::PurchaseRequest); }
     static constexpr bool approver = true;
     static QString table() { return QStringLiteral("请购单"); }
     static QString heading() { return QStringLiteral("请  购  单"); }
@@ -70,13 +74,36 @@ struct PurchaseRequestWindow {
     }
 };
 
+// A write-off copied under the name 报废单 (numbered BF), added at run time as the recipe adds it
+// in the code: the same window, service and table columns as 报损单, its own name, number and table.
+struct CopiedWriteOffWindow : WriteOffWindow {
+    static constexpr const char* testName = "CopiedWriteOff";
+    static warehouse::DocumentTypeDefinition copied() { return copiedType(WriteOffWindow::type(), "报废单", "BF"); }
+    static const warehouse::DocumentTypeDefinition& type() { return *warehouse::documentTypeNamed(table()); }
+    static QString table() { return QStringLiteral("报废单"); }
+    static QString heading() { return QStringLiteral("报  废  单"); }
+    static QString firstNumber() { return QStringLiteral("BF2026030501"); }
+    static QString published() { return QStringLiteral("新增申请报废单发布成功！是否打印单据？"); }
+    static void storePending(db::Database& database)
+    {
+        storeWriteOffLine(
+            database, QStringLiteral("G1"), quantity(), warehouse::StatusPending, QStringLiteral("BF01"), 1, table());
+    }
+};
+
 template <class Kind> class ApprovalWindowTest : public DocumentWindowFixture {
 protected:
     void SetUp() override
     {
         DocumentWindowFixture::SetUp();
+        if constexpr (requires { Kind::copied(); }) {
+            m_copy = std::make_unique<CopiedTypeInDatabase>(this->db(), Kind::copied());
+            resetDocumentFields();
+        }
         Kind::arrange(this->db());
     }
+
+    std::unique_ptr<CopiedTypeInDatabase> m_copy;
 
     QString line(const QString& status) const
     {
@@ -86,22 +113,18 @@ protected:
 
 class KindNames {
 public:
-    template <class Kind> static std::string GetName(int)
-    {
-        if (Kind::kind == DocKind::WriteOff)
-            return "WriteOff";
-        return Kind::kind == DocKind::Requisition ? "Requisition" : "PurchaseRequest";
-    }
+    template <class Kind> static std::string GetName(int) { return Kind::testName; }
 };
 
-using ApprovalWindows = ::testing::Types<WriteOffWindow, RequisitionWindow, PurchaseRequestWindow>;
+using ApprovalWindows
+    = ::testing::Types<WriteOffWindow, RequisitionWindow, PurchaseRequestWindow, CopiedWriteOffWindow>;
 TYPED_TEST_SUITE(ApprovalWindowTest, ApprovalWindows, KindNames);
 
 // A new document shows its own heading and the first number of the day, and cannot be posted.
 TYPED_TEST(ApprovalWindowTest, ANewDocumentShowsItsHeadingAndTheDaysFirstNumber)
 {
     bool opened = false;
-    this->open(TypeParam::kind, DocState::New, [&](DocumentWindow& w) {
+    this->open(TypeParam::type(), DocState::New, [&](DocumentWindow& w) {
         opened = true;
         EXPECT_EQ(w.Label2->text(), TypeParam::heading());
         EXPECT_EQ(w.编号->text(), TypeParam::firstNumber());
@@ -115,7 +138,7 @@ TYPED_TEST(ApprovalWindowTest, ANewDocumentShowsItsHeadingAndTheDaysFirstNumber)
 // Closing the approval prompt without an answer stores nothing and leaves 发布 usable.
 TYPED_TEST(ApprovalWindowTest, ClosingThePromptStoresNothingAndKeepsPublishUsable)
 {
-    this->open(TypeParam::kind, DocState::New, [&](DocumentWindow& w) {
+    this->open(TypeParam::type(), DocState::New, [&](DocumentWindow& w) {
         this->fillNew(w, { TypeParam::quantity() });
         this->promptPresses = { -1 };
         w.publishButton->click();
@@ -131,7 +154,7 @@ TYPED_TEST(ApprovalWindowTest, ApprovingAtOnceStoresTheLinesApprovedAndOffersThe
 {
     this->promptPresses = { 0 };
     this->dialogs.answer(ui::Answer::Cancel);
-    this->open(TypeParam::kind, DocState::New, [&](DocumentWindow& w) {
+    this->open(TypeParam::type(), DocState::New, [&](DocumentWindow& w) {
         this->fillNew(w, { TypeParam::quantity() });
         w.publishButton->click();
         EXPECT_FALSE(w.publishButton->isEnabled());
@@ -151,7 +174,7 @@ TYPED_TEST(ApprovalWindowTest, LeavingItPendingStoresTheLinesPending)
 {
     this->promptPresses = { 1 };
     this->dialogs.answer(ui::Answer::Cancel);
-    this->open(TypeParam::kind, DocState::New, [&](DocumentWindow& w) {
+    this->open(TypeParam::type(), DocState::New, [&](DocumentWindow& w) {
         this->fillNew(w, { TypeParam::quantity() });
         w.publishButton->click();
         EXPECT_FALSE(w.publishButton->isEnabled());
@@ -166,12 +189,12 @@ TYPED_TEST(ApprovalWindowTest, APendingDocumentIsApprovedByPublishingAndTheStock
     TypeParam::storePending(this->db());
     const QString stock = stockOf(this->db());
     // storePending stores the document numbered by the type's prefix and 01 (BS01, LL01, QG01).
-    const warehouse::StoredDocument document = this->storedDocument(
-        TypeParam::kind, QString::fromUtf8(warehouse::approvalType(TypeParam::kind).prefix) + QStringLiteral("01"));
+    const warehouse::StoredDocument document
+        = this->storedDocument(TypeParam::type(), QString::fromUtf8(TypeParam::type().prefix) + QStringLiteral("01"));
     this->promptPresses = { 0 };
     this->dialogs.answer(ui::Answer::Cancel);
     this->open(
-        TypeParam::kind, DocState::Pending,
+        TypeParam::type(), DocState::Pending,
         [&](DocumentWindow& w) {
             EXPECT_TRUE(TypeParam::quantityBox(w)->isReadOnly());
             EXPECT_TRUE(w.存放仓库->isReadOnly());

@@ -27,15 +27,15 @@
 
 namespace warehousetest {
 
-// The approval windows, in the definitions' order: each opens a new document in DocState::New.
-inline std::vector<warehouse::DocKind> approvalKinds()
+// The approval types, in the definitions' order: each opens a new document in DocState::New.
+inline std::vector<const warehouse::DocumentTypeDefinition*> approvalTypes()
 {
-    std::vector<warehouse::DocKind> kinds;
+    std::vector<const warehouse::DocumentTypeDefinition*> types;
     for (const warehouse::DocumentTypeDefinition& type : warehouse::documentTypes()) {
-        if (type.approval)
-            kinds.push_back(*type.approval);
+        if (type.approvalSave)
+            types.push_back(&type);
     }
-    return kinds;
+    return types;
 }
 
 class DocumentWindowFixture : public testsupport::AppFixture {
@@ -45,9 +45,7 @@ protected:
         AppFixture::SetUp();
         addRequisitionMasterData(db());
         testsupport::session().signIn(QStringLiteral("admin"), accounts::OrdinaryRights);
-        for (auto kind :
-            { warehouse::DocKind::WriteOff, warehouse::DocKind::Requisition, warehouse::DocKind::PurchaseRequest })
-            warehouse::documentFields(kind) = {};
+        resetDocumentFields();
         warehouse::setDocumentToday([] { return QDate(2026, 3, 5); });
         dialogs.modal = [this](QDialog& dialog) {
             if (auto* prompt = dynamic_cast<Frm_信息提示*>(&dialog)) {
@@ -78,13 +76,27 @@ protected:
         AppFixture::TearDown();
     }
 
-    void open(warehouse::DocKind kind, warehouse::DocState state,
+    // The window fields of every approval type, as a fresh program has them.
+    static void resetDocumentFields()
+    {
+        for (const warehouse::DocumentTypeDefinition& type : warehouse::documentTypes()) {
+            if (type.approvalSave)
+                warehouse::documentFields(type) = {};
+        }
+    }
+
+    void open(const warehouse::DocumentTypeDefinition& type, warehouse::DocState state,
         std::function<void(warehouse::DocumentWindow&)> onWindow, const warehouse::StoredDocument* stored = nullptr)
     {
         steps = std::move(onWindow);
         warehouse::openDocumentWindow(
-            warehouse::contextOf(testsupport::session(), testsupport::program().documentColour), kind, state, stored);
+            warehouse::contextOf(testsupport::session(), testsupport::program().documentColour), type, state, stored);
         steps = nullptr;
+    }
+    void open(warehouse::DocKind kind, warehouse::DocState state,
+        std::function<void(warehouse::DocumentWindow&)> onWindow, const warehouse::StoredDocument* stored = nullptr)
+    {
+        open(warehouse::approvalType(kind), state, std::move(onWindow), stored);
     }
 
     // Clicks a toolbar entry and runs `onWindow` on the document window it opens, as `open` does.
@@ -107,7 +119,10 @@ protected:
     // re-opening reads.
     warehouse::StoredDocument storedDocument(warehouse::DocKind kind, const QString& number)
     {
-        const warehouse::DocumentTypeDefinition& type = warehouse::approvalType(kind);
+        return storedDocument(warehouse::approvalType(kind), number);
+    }
+    warehouse::StoredDocument storedDocument(const warehouse::DocumentTypeDefinition& type, const QString& number)
+    {
         warehouse::StoredDocument document { number, QStringLiteral("W1"), QStringLiteral("张三"), {}, {}, {}, {}, {},
             {}, {} };
         if (type.reopenColumns->date) {
@@ -155,12 +170,14 @@ protected:
     }
 
     // Fills a new document as a user does: each goods line by its picker with its quantity typed
-    // (数量 on the write-off, 申请数量 on the others), the warehouse and the handler by their
-    // pickers, and the approver by its picker unless `approver` is false (the write-off has none).
+    // (into 申请数量 where the type asks for a requested quantity, else into 数量), the warehouse
+    // and the handler by their pickers, and the approver by its picker where the type stores one,
+    // unless `approver` is false.
     void fillNew(warehouse::DocumentWindow& w, const QStringList& quantities, bool approver = true)
     {
-        const bool writeOff = w.kind() == warehouse::DocKind::WriteOff;
-        const std::vector<QLineEdit*>& quantityBoxes = writeOff ? w.数量 : w.申请数量;
+        const warehouse::ApprovalSave& save = *w.type().approvalSave;
+        const std::vector<QLineEdit*>& quantityBoxes = save.requested ? w.申请数量 : w.数量;
+        EXPECT_GE(quantityBoxes.size(), static_cast<size_t>(quantities.size()));
         for (qsizetype row = 0; row < quantities.size(); ++row) {
             picks.chooseListRow(0);
             click(w.货物编号[static_cast<size_t>(row)]);
@@ -170,7 +187,7 @@ protected:
         click(w.存放仓库);
         picks.chooseListRow(0);
         click(w.经办人);
-        if (approver && !writeOff) {
+        if (approver && save.approver) {
             picks.chooseListRow(1);
             click(w.客户);
         }

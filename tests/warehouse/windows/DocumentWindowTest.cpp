@@ -75,7 +75,7 @@ TEST_F(DocumentWindowTest, TheElevenStatesSetHeadingButtonsNoteAndLocks)
                 EXPECT_EQ(w.PendingDocReopened, c.pending) << name;
                 EXPECT_EQ(w.货物编号[0]->isReadOnly(), c.goodsLocked) << name;
                 EXPECT_FALSE(w.Text1->isReadOnly()) << name;
-                if (w.kind() == DocKind::Requisition) {
+                if (c.kind == DocKind::Requisition) {
                     EXPECT_EQ(w.Label21->text(),
                         c.state == DocState::New ? QStringLiteral("领  料  单") : QStringLiteral("出  库  单"));
                     EXPECT_EQ(w.数量[0]->isEnabled(), c.state != DocState::New) << name;
@@ -83,7 +83,7 @@ TEST_F(DocumentWindowTest, TheElevenStatesSetHeadingButtonsNoteAndLocks)
                         EXPECT_FALSE(w.数量[0]->isReadOnly());
                     }
                 }
-                if (w.kind() == DocKind::PurchaseRequest && c.state == DocState::Approved) {
+                if (c.kind == DocKind::PurchaseRequest && c.state == DocState::Approved) {
                     // What arrived and from whom is all that can be typed.
                     EXPECT_FALSE(w.数量[0]->isReadOnly());
                     EXPECT_FALSE(w.供应商[0]->isReadOnly());
@@ -104,7 +104,7 @@ TEST_F(DocumentWindowTest, ANewDocumentIsDatedAndNumberedFromTheLargestSerial)
         EXPECT_EQ(w.编号->text(), QStringLiteral("LL2026030510"));
         EXPECT_EQ(w.年->text() + w.月->text() + w.日->text(), QStringLiteral("202635"));
     });
-    EXPECT_EQ(warehouse::documentFields(DocKind::Requisition).DocSerial, 10);
+    EXPECT_EQ(warehouse::documentFields(warehouse::approvalType(DocKind::Requisition)).DocSerial, 10);
 
     // Without a rule the number stays empty and the date is filled.
     db::exec(db(), QStringLiteral("DELETE FROM Basic_Bhset WHERE 单据类型 = '报损单'"));
@@ -165,8 +165,8 @@ TEST_F(DocumentWindowTest, FrameHasTheFormsSizeCaptionsRowsAndColours)
 
 TEST_F(DocumentWindowTest, TabWalksEachLineAcrossBeforeTheNextLine)
 {
-    for (const DocKind kind : approvalKinds()) {
-        open(kind, DocState::New, [&](DocumentWindow& w) {
+    for (const warehouse::DocumentTypeDefinition* type : approvalTypes()) {
+        open(*type, DocState::New, [&](DocumentWindow& w) {
             const auto [byTab, byPlace] = lineBoxesByTabAndByPlace(w);
             EXPECT_GE(byTab.size(), 6 * w.rowCount()) << w.windowTitle().toStdString();
             EXPECT_EQ(byTab.join(QLatin1Char(' ')).toStdString(), byPlace.join(QLatin1Char(' ')).toStdString());
@@ -190,8 +190,8 @@ TEST_F(DocumentWindowTest, DocumentWindowsStandCentredOverTheirOwnerBeforeTheySh
     const warehouse::StoredDocument stored = storedLL01();
     warehouse::openDocumentWindow(
         warehouse::contextOf(testsupport::session()), DocKind::Requisition, DocState::Approved, &stored, &owner);
-    warehouse::openOneStepWindow(
-        warehouse::contextOf(testsupport::session()), warehouse::OneStepKind::GoodsIn, nullptr, &owner);
+    warehouse::openOneStepWindow(warehouse::contextOf(testsupport::session()),
+        warehouse::oneStepType(warehouse::OneStepKind::GoodsIn), nullptr, &owner);
     ASSERT_EQ(centres.size(), 3u);
     for (const QPoint& centre : centres)
         EXPECT_LE((centre - owner.geometry().center()).manhattanLength(), 2);
@@ -229,11 +229,13 @@ TEST_F(DocumentWindowTest, PickersFillTheirTargetsOnlyFromAChosenRowAndNotWhenLo
         const selection::PickList list = selection::loadPickList(
             testsupport::session().connectionString(), warehousePick.request.sql, warehousePick.request.params);
         EXPECT_EQ(list.rowTexts(0), (QStringList { "1", "W1", "2.5" }));
-        EXPECT_EQ(warehouse::documentFields(DocKind::Requisition).DocWarehouseId, QStringLiteral("1"));
+        EXPECT_EQ(warehouse::documentFields(warehouse::approvalType(DocKind::Requisition)).DocWarehouseId,
+            QStringLiteral("1"));
         picks.chooseListRow(1);
         click(w.经办人);
         EXPECT_EQ(w.经办人->text() + w.Text1->text(), QStringLiteral("王五仓储"));
-        EXPECT_EQ(warehouse::documentFields(DocKind::Requisition).DocHandlerId, QStringLiteral("H2"));
+        EXPECT_EQ(warehouse::documentFields(warehouse::approvalType(DocKind::Requisition)).DocHandlerId,
+            QStringLiteral("H2"));
         picks.chooseListRow(0);
         click(w.客户);
         EXPECT_EQ(w.客户->text(), QStringLiteral("张三"));
@@ -252,7 +254,8 @@ TEST_F(DocumentWindowTest, PickersFillTheirTargetsOnlyFromAChosenRowAndNotWhenLo
         EXPECT_EQ(static_cast<int>(picks.picks.size()), before + 1);
     });
     // The fields live on into the next opening.
-    EXPECT_EQ(warehouse::documentFields(DocKind::Requisition).DocHandlerId, QStringLiteral("H2"));
+    EXPECT_EQ(
+        warehouse::documentFields(warehouse::approvalType(DocKind::Requisition)).DocHandlerId, QStringLiteral("H2"));
 }
 
 TEST_F(DocumentWindowTest, PurchaseAndWriteOffPickersListTheirOwnViews)
@@ -272,7 +275,8 @@ TEST_F(DocumentWindowTest, PurchaseAndWriteOffPickersListTheirOwnViews)
         picks.chooseListRow(0);
         click(w.供应商[5]);
         EXPECT_EQ(w.供应商[5]->text(), QStringLiteral("甲厂"));
-        EXPECT_EQ(warehouse::documentFields(DocKind::PurchaseRequest).RowSupplierIds[5], QStringLiteral("S1"));
+        EXPECT_EQ(warehouse::documentFields(warehouse::approvalType(DocKind::PurchaseRequest)).RowSupplierIds[5],
+            QStringLiteral("S1"));
     });
     open(DocKind::WriteOff, DocState::New, [&](DocumentWindow& w) {
         picks.chooseListRow(0);
@@ -305,7 +309,7 @@ TEST_F(DocumentWindowTest, PickOnlyBoxesDropTypedKeysAndAmountsMultiplyExactly)
         }
         type(w.经办人, QStringLiteral("王五"));
         EXPECT_EQ(w.经办人->text(), QStringLiteral("王五"));
-        EXPECT_EQ(warehouse::documentFields(DocKind::Requisition).DocHandlerId, QString());
+        EXPECT_EQ(warehouse::documentFields(warehouse::approvalType(DocKind::Requisition)).DocHandlerId, QString());
         const std::tuple<const char*, const char*, const char*> amounts[]
             = { { "2", "3.5", "7" }, { "0.5", "3", "1.5" }, { "", "3", "1.5" }, { "x", "3", "1.5" } };
         w.数量[1]->setEnabled(true);

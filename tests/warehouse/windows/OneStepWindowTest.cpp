@@ -2,11 +2,14 @@
 #include "warehouse/windows/OneStepWindow.h"
 #include "report/PrinterSource.h"
 #include "support/AppFixture.h"
+#include "warehouse/CopiedDocumentType.h"
 #include "warehouse/documents/DocumentLists.h"
 #include "warehouse/documents/DocumentNumber.h"
 #include "warehouse/documents/OneStepTestData.h"
 #include "warehouse/pages/frmMain.h"
+#include "warehouse/stock/DocumentQuery.h"
 #include "warehouse/windows/DocumentWindowFixture.h"
+#include "warehouse/windows/OpenStoredDocument.h"
 
 #include <QApplication>
 #include <QImage>
@@ -45,12 +48,17 @@ protected:
         };
     }
 
-    void open(OneStepKind kind, std::function<void(OneStepWindow&)> onWindow,
+    void open(const warehouse::DocumentTypeDefinition& type, std::function<void(OneStepWindow&)> onWindow,
         const warehouse::StoredDocument* stored = nullptr)
     {
         oneStepSteps = std::move(onWindow);
-        warehouse::openOneStepWindow(warehouse::contextOf(testsupport::session()), kind, stored);
+        warehouse::openOneStepWindow(warehouse::contextOf(testsupport::session()), type, stored);
         oneStepSteps = nullptr;
+    }
+    void open(OneStepKind kind, std::function<void(OneStepWindow&)> onWindow,
+        const warehouse::StoredDocument* stored = nullptr)
+    {
+        open(warehouse::oneStepType(kind), std::move(onWindow), stored);
     }
 
     // Fills row `row` as a user does: the goods and the warehouses by their pickers, the quantity typed.
@@ -126,10 +134,9 @@ TEST_F(OneStepWindowTest, EachWindowFromTheToolbarToASavedDocument)
             EXPECT_EQ(w.Label2->font().pointSize(), 18);
             EXPECT_TRUE(w.Label2->font().bold());
             // The goods lists: G1 first in the stock view (W1) and in all goods.
-            const bool stockView = w.kind() == OneStepKind::Transfer || w.kind() == OneStepKind::LendOut;
-            fillLine(w, 0, stockView ? 0 : 0, QStringLiteral("1"));
+            fillLine(w, 0, 0, QStringLiteral("1"));
             fillHeader(w);
-            if (w.kind() == OneStepKind::Transfer) {
+            if (!w.目标存放仓库.empty()) {
                 EXPECT_EQ(w.目标存放仓库[0]->text() + w.TargetWarehouseIds[0], QStringLiteral("W22"));
             }
             testsupport::saveScreen(&w, QString::fromUtf8(c.caption).trimmed() + QStringLiteral("_filled"));
@@ -165,9 +172,10 @@ TEST_F(OneStepWindowTest, EachWindowFromTheToolbarToASavedDocument)
 
 TEST_F(OneStepWindowTest, TabWalksEachLineAcrossBeforeTheNextLine)
 {
-    for (OneStepKind kind : { OneStepKind::Transfer, OneStepKind::LendOut, OneStepKind::BorrowIn, OneStepKind::GoodsIn,
-             OneStepKind::Return }) {
-        open(kind, [&](OneStepWindow& w) {
+    for (const warehouse::DocumentTypeDefinition& type : warehouse::documentTypes()) {
+        if (!type.oneStepSave)
+            continue;
+        open(type, [&](OneStepWindow& w) {
             const auto [byTab, byPlace] = lineBoxesByTabAndByPlace(w);
             EXPECT_GE(byTab.size(), 4 * 6) << w.windowTitle().toStdString();
             EXPECT_EQ(byTab.join(QLatin1Char(' ')).toStdString(), byPlace.join(QLatin1Char(' ')).toStdString());
@@ -418,6 +426,81 @@ TEST_F(OneStepWindowTest, PrintWithoutAPrinterSaysSo)
         }
         EXPECT_GT(inked, page.width() * page.height() / 20);
     });
+}
+
+// A type copied from 借入单 under its own name (代管单, numbered DG), added at run time as the
+// README's recipe adds one in the code, opens from the same opener as the toolbar's in the same
+// window, and is saved into its own table as the original is into its: the same boxes, the same
+// pick-only box, the same stock move, its own number, texts and log entry, and the document page
+// lists it.
+TEST_F(OneStepWindowTest, ATypeCopiedFromBorrowInIsMadeAndSavedAsItsOriginal)
+{
+    const warehouse::DocumentTypeDefinition& original = warehouse::oneStepType(OneStepKind::BorrowIn);
+    const CopiedTypeInDatabase copy(db(), copiedType(original, "代管单", "DG"));
+    struct Outcome {
+        QString caption, heading, number, message, stored, stock, log;
+        QStringList boxes;
+        bool receiverTyped = true;
+        bool locked = false;
+        int listed = 0;
+    };
+    auto run = [&](const warehouse::DocumentTypeDefinition& made) {
+        db::exec(db(), QStringLiteral("DELETE FROM 库存状况"));
+        db::exec(db(), QStringLiteral("DELETE FROM 系统日志"));
+        Outcome outcome;
+        oneStepSteps = [&](OneStepWindow& w) {
+            outcome.caption = w.windowTitle();
+            outcome.heading = w.Label2->text();
+            outcome.number = w.编号->text();
+            for (const QLineEdit* box : w.findChildren<QLineEdit*>())
+                outcome.boxes << box->objectName() + (box->isVisibleTo(&w) ? QString() : QStringLiteral(" hidden"));
+            outcome.boxes.sort();
+            type(w.供应商, QStringLiteral("x"));
+            outcome.receiverTyped = !w.供应商->text().isEmpty();
+            fillLine(w, 0, 0, QStringLiteral("2"));
+            fillHeader(w);
+            w.保存->click();
+            outcome.message = dialogs.messages.back().text;
+            outcome.locked = w.货物编号[0]->isReadOnly() && w.数量[0]->isReadOnly();
+        };
+        warehouse::openNewDocument(warehouse::contextOf(testsupport::session()), made);
+        oneStepSteps = nullptr;
+        outcome.stored = db::scalar(db(),
+            QStringLiteral("SELECT group_concat(单据编号 || ' ' || 货物编号 || ' ' || %2 || ' ' || 仓库编号 || ' '"
+                           " || 定单状况, '; ') FROM %1")
+                .arg(made.table(), QString::fromUtf8(made.quantityColumn)))
+                             ->toString();
+        outcome.stock = db::scalar(db(),
+            QStringLiteral("SELECT group_concat(货物编号 || ':' || 库存数量 || '@' || 仓库编号, ' ') FROM 库存状况"))
+                            ->toString();
+        outcome.log = db::scalar(db(), QStringLiteral("SELECT group_concat(操作内容, '; ') FROM 系统日志"))->toString();
+        warehouse::DocumentQueryFilter filter;
+        filter.type = made.table();
+        const warehouse::DocumentQueryResult list = warehouse::queryDocuments(db(), filter);
+        outcome.listed = list.list.rowCount();
+        return outcome;
+    };
+    const Outcome mine = run(original);
+    const Outcome copied = run(copy.type());
+
+    EXPECT_EQ(mine.number, QStringLiteral("JR2026030701"));
+    EXPECT_EQ(copied.number, QStringLiteral("DG2026030701"));
+    EXPECT_EQ(copied.caption, QStringLiteral("新增代管单"));
+    EXPECT_EQ(copied.heading, QStringLiteral("代  管  单"));
+    EXPECT_EQ(copied.boxes, mine.boxes);
+    EXPECT_FALSE(mine.receiverTyped);
+    EXPECT_FALSE(copied.receiverTyped);
+    EXPECT_EQ(mine.message, QStringLiteral("新增借入单成功!"));
+    EXPECT_EQ(copied.message, QStringLiteral("新增代管单成功!"));
+    EXPECT_TRUE(copied.locked);
+    EXPECT_FALSE(mine.stored.isEmpty());
+    EXPECT_EQ(copied.stored, QString(mine.stored).replace(QStringLiteral("JR"), QStringLiteral("DG")));
+    EXPECT_FALSE(mine.stock.isEmpty());
+    EXPECT_EQ(copied.stock, mine.stock);
+    EXPECT_EQ(mine.log, QStringLiteral("新增借入单"));
+    EXPECT_EQ(copied.log, QStringLiteral("新增代管单"));
+    EXPECT_EQ(mine.listed, 1);
+    EXPECT_EQ(copied.listed, 1);
 }
 
 } // namespace

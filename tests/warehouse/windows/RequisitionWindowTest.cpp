@@ -88,7 +88,8 @@ TEST_F(RequisitionWindowTest, FromTheToolbarToTheGoodsOutDocument)
     EXPECT_EQ(storedLines(db(), QStringLiteral("出库单")), QStringList { QStringLiteral("G1 4 已审核") });
     EXPECT_EQ(storedLines(db(), QStringLiteral("领料单")), QStringList { QStringLiteral("G1 4 已审核") });
     EXPECT_EQ(stockOf(db()), QStringLiteral("1"));
-    EXPECT_EQ(warehouse::documentFields(DocKind::Requisition).PostedDocNumber, QStringLiteral("CK2026030501"));
+    EXPECT_EQ(warehouse::documentFields(warehouse::approvalType(DocKind::Requisition)).PostedDocNumber,
+        QStringLiteral("CK2026030501"));
 }
 
 TEST_F(RequisitionWindowTest, ANumberTakenMeanwhileIsStoredAsTheNextFreeOneAndSaidSo)
@@ -233,9 +234,9 @@ TEST_F(RequisitionWindowTest, APostingThatWritesNoGoodsOutOffersNothingToOpen)
 
 TEST_F(RequisitionWindowTest, ScreensOfTheThreeWindows)
 {
-    for (const DocKind kind : approvalKinds()) {
-        open(kind, DocState::New, [&](DocumentWindow& w) {
-            if (kind == DocKind::Requisition) {
+    for (const warehouse::DocumentTypeDefinition* shown : approvalTypes()) {
+        open(*shown, DocState::New, [&](DocumentWindow& w) {
+            if (shown == &warehouse::approvalType(DocKind::Requisition)) {
                 picks.chooseListRow(0);
                 click(w.货物编号[0]);
                 type(w.申请数量[0], QStringLiteral("4"));

@@ -51,7 +51,7 @@ QString saveGoodsIn()
     using namespace warehouse;
     const QDate today = QDate::currentDate();
     OneStepDocument document;
-    document.kind = OneStepKind::GoodsIn;
+    document.type = &oneStepType(OneStepKind::GoodsIn);
     document.number
         = numberNewDocument(session.database(), QStringLiteral("入库单"), document.serial, today).value_or(QString());
     document.year = QString::number(today.year());
