@@ -1,9 +1,8 @@
-// Workbooks whose formulas have no results in the file: told apart when read, calculated by the
-// LibreOffice the program keeps running, refused by name where that cannot be done.
+// Workbooks whose formulas have no results in the file: told apart when read, calculated by a
+// LibreOffice sealed off for the calculation, refused by name where that cannot be done.
 #include "platform/import/CalculatedWorkbook.h"
 #include "platform/office/OfficeTestFiles.h"
-#include "platform/ui/Desktop.h"
-#include "platform/ui/OfficeEngine.h"
+#include "platform/office/SandboxedCalculation.h"
 #include "platform/ui/Progress.h"
 
 #include <QDir>
@@ -130,8 +129,7 @@ TEST_F(CalculatedWorkbookTest, WhereTheFormulasCannotBeCalculatedTheWorkbookIsRe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ui::DesktopScript desktop;
-        desktop.answer(false);
+        office::CalculationScript calculation;
         const QString file = path(QStringLiteral("orders.xlsx"));
         officetest::writeZip(file, officetest::minimalXlsx(c.rows));
         QString refused;
@@ -143,17 +141,14 @@ TEST_F(CalculatedWorkbookTest, WhereTheFormulasCannotBeCalculatedTheWorkbookIsRe
         } catch (const office::WorkbookError& error) {
             refused = error.message();
         }
-        ASSERT_EQ(desktop.requests.size(), c.reachesOffice ? 1u : 0u);
+        ASSERT_EQ(calculation.requests.size(), c.reachesOffice ? 1u : 0u);
         if (!c.reachesOffice) {
             EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
             continue;
         }
-        const QStringList& arguments = desktop.requests.front().arguments;
-        ASSERT_EQ(arguments.size(), 5);
-        EXPECT_EQ(arguments.mid(0, 2), (QStringList { QStringLiteral("--convert-to"), QStringLiteral("xlsx") }));
-        EXPECT_EQ(arguments.last(), file);
+        EXPECT_EQ(calculation.requests.front().workbook, file);
         EXPECT_EQ(refused,
-            QStringLiteral("%1：单元格%2是公式，文件中没有计算结果，无法用 LibreOffice 计算（soffice failed）。"
+            QStringLiteral("%1：单元格%2是公式，文件中没有计算结果，无法用 LibreOffice 计算（scripted failure）。"
                            "请在电子表格程序中打开并保存这个文件后再读取")
                 .arg(file, QString::fromUtf8(c.cells)));
     }
@@ -201,11 +196,7 @@ protected:
         ASSERT_TRUE(m_home.isValid());
         qputenv("QUORVELLA_HOME", m_home.path().toUtf8());
     }
-    void TearDown() override
-    {
-        ui::OfficeEngine::instance().stop();
-        qunsetenv("QUORVELLA_HOME");
-    }
+    void TearDown() override { qunsetenv("QUORVELLA_HOME"); }
 
     static bool runPython(const QString& script, const QString& file)
     {
@@ -288,7 +279,6 @@ TEST_P(FormulasCalculatedByLibreOfficeTest, ReadsTheValuesLibreOfficeShows)
     const auto opened = imports::openCalculatedWorkbook(progress, file, &context);
     ASSERT_TRUE(opened.has_value());
     const office::Sheet& sheet = *(*opened)->sheet(QStringLiteral("订单"));
-    ui::OfficeEngine::instance().stop(ui::OfficeEngine::Stop::Graceful);
 
     const QList<QStringList> expected = oracleRows(file);
     ASSERT_EQ(expected.size(), 4);
