@@ -181,13 +181,12 @@ CalculationOutcome calculateInSandbox(const QString& workbook, const QString& ou
     QProcess process;
     process.setProcessEnvironment(sandboxEnvironment());
     process.setStandardInputFile(QProcess::nullDevice());
-    const rlim_t memory = rlim_t(SandboxedCalculationMemoryBytes);
-    process.setChildProcessModifier([memory] {
+    process.setChildProcessModifier([] {
         // A group of its own to kill; killed when the thread that waits for it goes. The ceiling
         // holds for every process started inside.
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const rlimit ceiling { memory, memory };
+        const rlimit ceiling { rlim_t(SandboxedCalculationMemoryBytes), rlim_t(SandboxedCalculationMemoryBytes) };
         ::setrlimit(RLIMIT_AS, &ceiling);
         const rlimit noCore { 0, 0 };
         ::setrlimit(RLIMIT_CORE, &noCore);
