@@ -7,8 +7,6 @@ LibreOffice listens on. Requests come on standard input, one JSON object a line:
     {"print": document, "printer": CUPS queue, "media": paper (optional, a CUPS media option),
      "options": further CUPS job options (optional, ["print-scaling=none"])}
     {"convert": document, "outdir": folder}     (a PDF named after the document, as --convert-to)
-    {"calculate": workbook, "outdir": folder}   (every formula calculated, saved as an .xlsx named
-                                                 after the workbook)
 and each is answered on standard output with one line: {"ok": true, "pid": LibreOffice's process}
 or {"ok": false, "error": why, "pid": ...}. LibreOffice is started with the helper and kept; when
 it has died or no longer answers, the next request starts a new one. When standard input ends,
@@ -237,7 +235,7 @@ class Engine:
             self.warm()
             return
         self.ready()
-        document = os.path.abspath(request.get("print") or request.get("convert") or request.get("calculate"))
+        document = os.path.abspath(request.get("print") or request.get("convert"))
         if not os.path.isfile(document):
             raise RuntimeError("文件不存在：%s" % document)
         loaded = self.desktop.loadComponentFromURL(uno.systemPathToFileUrl(document), "_blank", 0,
@@ -248,8 +246,6 @@ class Engine:
             if "print" in request:
                 print_document(loaded, document, request["printer"], request.get("media"),
                                request.get("options", []))
-            elif "calculate" in request:
-                calculate_workbook(loaded, document, request["outdir"])
             else:
                 name = os.path.splitext(os.path.basename(document))[0] + ".pdf"
                 target = os.path.join(os.path.abspath(request["outdir"]), name)
@@ -332,17 +328,6 @@ def print_document(loaded, document, printer, media, extra):
             said = (library.cupsLastErrorString() or b"").decode("utf-8", "replace").strip()
             raise RuntimeError("打印队列 %s 没有接收打印任务：%s" % (printer, said) if said else
                                "打印队列 %s 没有接收打印任务" % printer)
-
-
-def calculate_workbook(loaded, document, outdir):
-    """Every formula calculated, whatever results the file held (a workbook written by a program
-    that never calculates holds none, or a 0 in each), and the workbook saved as .xlsx."""
-    if not hasattr(loaded, "calculateAll"):
-        raise RuntimeError("不是电子表格文件：%s" % document)
-    loaded.calculateAll()
-    name = os.path.splitext(os.path.basename(document))[0] + ".xlsx"
-    target = os.path.join(os.path.abspath(outdir), name)
-    loaded.storeToURL(uno.systemPathToFileUrl(target), properties(FilterName="Calc MS Excel 2007 XML"))
 
 
 def describe(error):

@@ -1,22 +1,13 @@
 #include "platform/import/CalculatedWorkbook.h"
 
 #include "platform/import/StoredResults.h"
-#include "platform/ui/Desktop.h"
+#include "platform/office/SandboxedCalculation.h"
 #include "platform/ui/Progress.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <future>
-
 namespace imports {
-
-namespace {
-
-    // A cold LibreOffice start on a busy machine takes a minute or two before the workbook.
-    constexpr std::chrono::milliseconds CalculationTimeLimit = std::chrono::minutes(4);
-
-} // namespace
 
 office::WorkbookError uncalculatedRefusal(
     const QString& fileName, const office::UncalculatedFormulas& formulas, const QString& why)
@@ -31,7 +22,7 @@ office::WorkbookError uncalculatedRefusal(
 }
 
 std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
-    ui::Progress& progress, const QString& fileName, const QString& sheetName, QObject* context)
+    ui::Progress& progress, const QString& fileName, const QString& sheetName, [[maybe_unused]] QObject* context)
 {
     std::optional<std::unique_ptr<office::Workbook>> read = progress.runOnWorker<std::unique_ptr<office::Workbook>>(
         [fileName](const std::atomic_bool&) { return office::Workbook::open(fileName); });
@@ -42,31 +33,20 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
         return read;
     const std::shared_ptr<const office::Workbook> asStored = std::move(*read);
 
-    // The copy's folder goes when the last of the job and the reading of the copy is done.
+    // LibreOffice runs sealed off on the worker, which kills it when the operator cancels; the
+    // copy's folder goes with the worker's work.
     auto folder = std::make_shared<QTemporaryDir>();
     if (!folder->isValid())
         throw uncalculatedRefusal(fileName, formulas, folder->errorString());
-    ui::OfficeJob job;
-    job.document = QFileInfo(fileName).absoluteFilePath();
-    job.calculatedFolder = folder->path();
-    // Empty when LibreOffice saved the calculated copy, else why not. The promise goes with the
-    // job when `context` goes first, which the reader below hears as a broken promise.
-    auto failure = std::make_shared<std::promise<QString>>();
-    auto answered = std::make_shared<std::future<QString>>(failure->get_future());
-    ui::startOfficeJob(job, CalculationTimeLimit, context,
-        [failure](bool succeeded, const QString& why) { failure->set_value(succeeded ? QString() : why); });
-    // LibreOffice answers on this thread while the worker waits for it.
     const QString copy = folder->filePath(QFileInfo(fileName).completeBaseName() + QStringLiteral(".xlsx"));
     return progress.runOnWorker<std::unique_ptr<office::Workbook>>(
-        [folder, answered, fileName, sheetName, copy, formulas, asStored](const std::atomic_bool&) {
-            QString why;
-            try {
-                why = answered->get();
-            } catch (const std::future_error&) {
-                why = QStringLiteral("LibreOffice 没有回答");
-            }
-            if (!why.isEmpty())
-                throw uncalculatedRefusal(fileName, formulas, why);
+        [folder, fileName, sheetName, copy, formulas, asStored](const std::atomic_bool& cancelled) -> std::unique_ptr<office::Workbook> {
+            const office::CalculationOutcome outcome
+                = office::calculateInSandbox(QFileInfo(fileName).absoluteFilePath(), folder->path(), cancelled);
+            if (outcome.end == office::CalculationOutcome::End::Cancelled)
+                return nullptr; // dropped unseen: runOnWorker has returned nothing already
+            if (outcome.end == office::CalculationOutcome::End::Failed)
+                throw uncalculatedRefusal(fileName, formulas, outcome.why);
             std::unique_ptr<office::Workbook> calculated = office::Workbook::open(copy);
             // LibreOffice writes every formula's result: a copy without them is no answer.
             if (!calculated->uncalculatedFormulas(sheetName).isEmpty())

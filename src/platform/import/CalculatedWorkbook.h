@@ -3,9 +3,10 @@
 // A workbook as an import reads it: with the values a spreadsheet program shows. Programs that
 // write workbooks without calculating them (scripts, web back-ends) leave a formula's result out,
 // or write 0 and ask to be calculated when the file is opened; the import would store an amount
-// empty or 0 without a word. Such a workbook is handed to the LibreOffice the program keeps
-// running (ui::startOfficeJob), which calculates every formula and saves a copy, and the copy is
-// read instead. Where LibreOffice cannot do that, the workbook is refused, naming the cells.
+// empty or 0 without a word. Such a workbook is handed to a LibreOffice of its own, sealed off from
+// every other file and the network (office::calculateInSandbox), which calculates every formula and
+// saves a copy, and the copy is read instead. Where LibreOffice cannot do that, the workbook is
+// refused, naming the cells.
 
 #include "platform/office/Workbook.h"
 
@@ -21,12 +22,12 @@ class Progress;
 namespace imports {
 
 // Reads `fileName` on a worker under `progress` and, when the formulas of the sheet to be read
-// (`sheetName`) need calculating, waits for LibreOffice (the window's events flow meanwhile) and
-// reads its copy; other sheets do not decide. Where LibreOffice cannot compute a function the
-// file uses, the result the file stores is kept (keepStoredResults). Nothing when the operator
-// cancelled. The LibreOffice job belongs to `context` (not null). Throws office::WorkbookError for
-// a file that cannot be read, and uncalculatedRefusal's error when the formulas could not be
-// calculated.
+// (`sheetName`) need calculating, waits for LibreOffice on the worker (the window's events flow
+// meanwhile) and reads its copy; other sheets do not decide. Where LibreOffice cannot compute a
+// function the file uses, the result the file stores is kept (keepStoredResults). Nothing when the
+// operator cancelled; LibreOffice is then killed at once. `context` is the window the read is for.
+// Throws office::WorkbookError for a file that cannot be read, and uncalculatedRefusal's error
+// when the formulas could not be calculated.
 std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
     ui::Progress& progress, const QString& fileName, const QString& sheetName, QObject* context);
 

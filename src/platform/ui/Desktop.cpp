@@ -317,13 +317,10 @@ void startOfficeHeadless(
 void startOfficeJob(const OfficeJob& job, std::chrono::milliseconds timeout, QObject* context, OfficeDone done)
 {
     if (g_script) {
-        QStringList arguments = job.printer.isEmpty()
+        const QStringList arguments = job.printer.isEmpty()
             ? QStringList { QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
                   job.pdfFolder, job.document }
             : QStringList { QStringLiteral("--pt"), job.printer, job.document };
-        if (!job.calculatedFolder.isEmpty())
-            arguments = { QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"),
-                job.calculatedFolder, job.document };
         g_script->startOfficeRun(arguments, context, std::move(done));
         return;
     }

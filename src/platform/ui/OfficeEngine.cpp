@@ -132,9 +132,6 @@ void OfficeEngine::next()
     QJsonObject request;
     if (pending.startOnly) {
         request.insert(QStringLiteral("start"), true);
-    } else if (!pending.job.calculatedFolder.isEmpty()) {
-        request.insert(QStringLiteral("calculate"), pending.job.document);
-        request.insert(QStringLiteral("outdir"), pending.job.calculatedFolder);
     } else if (pending.job.printer.isEmpty()) {
         request.insert(QStringLiteral("convert"), pending.job.document);
         request.insert(QStringLiteral("outdir"), pending.job.pdfFolder);

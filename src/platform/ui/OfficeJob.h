@@ -20,15 +20,12 @@ using OfficeDone = std::function<void(bool succeeded, const QString& failure)>;
 // or "Custom.WxHmm"; the queue's default when empty) with the further CUPS job `options`
 // ("print-scaling=none"), or, when `printer` is empty, converted into a PDF in `pdfFolder`, named
 // after the document as LibreOffice's --convert-to names it.
-// When `calculatedFolder` is set, `document` is a workbook instead: LibreOffice calculates every
-// formula in it and saves it as an .xlsx named after it in that folder.
 struct OfficeJob {
     QString document;
     QString printer;
     QString pdfFolder;
     QString media;
     QStringList options = {};
-    QString calculatedFolder {};
 };
 
 } // namespace ui

@@ -1,10 +1,9 @@
-// Workbooks whose formulas have no results in the file: told apart when read, calculated by the
-// LibreOffice the program keeps running, refused by name where that cannot be done.
+// Workbooks whose formulas have no results in the file: told apart when read, calculated by a
+// LibreOffice sealed off for the calculation, refused by name where that cannot be done.
 #include "platform/import/CalculatedWorkbook.h"
 #include "platform/import/ColumnImport.h"
 #include "platform/office/OfficeTestFiles.h"
-#include "platform/ui/Desktop.h"
-#include "platform/ui/OfficeEngine.h"
+#include "platform/office/SandboxedCalculation.h"
 #include "platform/ui/Progress.h"
 
 #include <QDir>
@@ -133,8 +132,7 @@ TEST_F(CalculatedWorkbookTest, WhereTheFormulasCannotBeCalculatedTheWorkbookIsRe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ui::DesktopScript desktop;
-        desktop.answer(false);
+        office::CalculationScript calculation;
         const QString file = path(QStringLiteral("orders.xlsx"));
         officetest::writeZip(file, officetest::minimalXlsx(c.rows));
         QString refused;
@@ -146,17 +144,14 @@ TEST_F(CalculatedWorkbookTest, WhereTheFormulasCannotBeCalculatedTheWorkbookIsRe
         } catch (const office::WorkbookError& error) {
             refused = error.message();
         }
-        ASSERT_EQ(desktop.requests.size(), c.reachesOffice ? 1u : 0u);
+        ASSERT_EQ(calculation.requests.size(), c.reachesOffice ? 1u : 0u);
         if (!c.reachesOffice) {
             EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
             continue;
         }
-        const QStringList& arguments = desktop.requests.front().arguments;
-        ASSERT_EQ(arguments.size(), 5);
-        EXPECT_EQ(arguments.mid(0, 2), (QStringList { QStringLiteral("--convert-to"), QStringLiteral("xlsx") }));
-        EXPECT_EQ(arguments.last(), file);
+        EXPECT_EQ(calculation.requests.front().workbook, file);
         EXPECT_EQ(refused,
-            QStringLiteral("%1：单元格%2是公式，文件中没有计算结果，无法用 LibreOffice 计算（soffice failed）。"
+            QStringLiteral("%1：单元格%2是公式，文件中没有计算结果，无法用 LibreOffice 计算（scripted failure）。"
                            "请在电子表格程序中打开并保存这个文件后再读取")
                 .arg(file, QString::fromUtf8(c.cells)));
     }
@@ -189,12 +184,11 @@ TEST_F(CalculatedWorkbookTest, OnlyTheSheetBeingReadDecides)
     QObject context;
     const QString plain = writeOrdersAndNotes(path(QStringLiteral("plain.xlsx")), false);
     {
-        ui::DesktopScript desktop;
-        desktop.answer(false);
+        office::CalculationScript calculation;
         ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
         auto opened = imports::openCalculatedWorkbook(progress, plain, QStringLiteral("订单"), &context);
         ASSERT_TRUE(opened.has_value());
-        EXPECT_TRUE(desktop.requests.empty());
+        EXPECT_TRUE(calculation.requests.empty());
         imports::ColumnImport import({ {}, {} });
         import.adopt(plain, std::move(*opened));
         EXPECT_EQ(import.usedRowCount(QStringLiteral("订单")), 2);
@@ -209,19 +203,18 @@ TEST_F(CalculatedWorkbookTest, OnlyTheSheetBeingReadDecides)
     }
 
     const QString withFormula = writeOrdersAndNotes(path(QStringLiteral("formula.xlsx")), true);
-    ui::DesktopScript desktop;
-    desktop.answer(false);
+    office::CalculationScript calculation;
     ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
     try {
         imports::openCalculatedWorkbook(progress, withFormula, QStringLiteral("订单"), &context);
         ADD_FAILURE() << "opened without its results";
     } catch (const office::WorkbookError& error) {
         EXPECT_EQ(error.message(),
-            QStringLiteral("%1：单元格订单!D2是公式，文件中没有计算结果，无法用 LibreOffice 计算（soffice failed）。"
+            QStringLiteral("%1：单元格订单!D2是公式，文件中没有计算结果，无法用 LibreOffice 计算（scripted failure）。"
                            "请在电子表格程序中打开并保存这个文件后再读取")
                 .arg(withFormula));
     }
-    EXPECT_EQ(desktop.requests.size(), 1u);
+    EXPECT_EQ(calculation.requests.size(), 1u);
 }
 
 // Order sheets as other programs write them, read as LibreOffice shows them: the oracle is
@@ -341,11 +334,7 @@ protected:
         ASSERT_TRUE(m_home.isValid());
         qputenv("QUORVELLA_HOME", m_home.path().toUtf8());
     }
-    void TearDown() override
-    {
-        ui::OfficeEngine::instance().stop();
-        qunsetenv("QUORVELLA_HOME");
-    }
+    void TearDown() override { qunsetenv("QUORVELLA_HOME"); }
 
     static bool run(const QString& program, const QStringList& arguments)
     {
@@ -462,7 +451,6 @@ TEST_P(FormulasCalculatedByLibreOfficeTest, ReadsTheValuesLibreOfficeShows)
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
         << std::get<QString>(opened).toStdString();
     const office::Sheet& sheet = *std::get<std::unique_ptr<office::Workbook>>(opened)->sheet(QStringLiteral("订单"));
-    ui::OfficeEngine::instance().stop(ui::OfficeEngine::Stop::Graceful);
 
     const QList<QStringList> expected = oracleRows(file);
     ASSERT_EQ(expected.size(), 4);

@@ -1,0 +1,180 @@
+"""Calculates every formula of one workbook in a LibreOffice of its own and saves it as .xlsx.
+
+Run by the program (src/platform/office/SandboxedCalculation.cpp) with Debian's Python, which has
+LibreOffice's bridge (python3-uno), inside a sandbox that holds LibreOffice's installation, a
+profile, a copy of the workbook and an output folder, and no network but its own loopback; this
+script is the sandbox's one process besides LibreOffice. Arguments: the LibreOffice program, the
+profile folder, the workbook, the output folder. It starts LibreOffice, loads the workbook with
+macros never executed and links never updated, calculates it, saves it into the output folder
+named after it, and ends LibreOffice. It exits 0 when the copy was saved; 2 when LibreOffice ended
+under it (out of memory, a crash), whose bridge's own words tell a shop nothing; otherwise it writes
+why on standard output, one line, and exits 1.
+
+The profile is prepared before LibreOffice reads it: macros off, links never updated, the version
+recorded (without it every start is taken for the first after an upgrade and runs the graphics
+self-test again, which costs most of a start).
+"""
+
+import ctypes
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+PR_SET_PDEATHSIG = 1
+PIPE = "quorvella_calculation"
+# LibreOffice ends a first start on a fresh profile with this code, asking to be started again.
+RESTART_CODE = 81
+# The program stops the whole sandbox at its own time limit; this only keeps a LibreOffice that
+# never listens from holding the script forever.
+START_SECONDS = 120
+
+# Macro security "very high" with macros disabled, Calc's links to other files and to the web
+# never updated, and the version the profile was last run with.
+SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" \
+xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" \
+oor:op="fuse"><value>3</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="DisableMacrosExecution" \
+oor:op="fuse"><value>true</value></prop></item>
+<item oor:path="/org.openoffice.Office.Calc/Content/Update"><prop oor:name="Link" oor:op="fuse">\
+<value>1</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="UseOpenCL" oor:op="fuse">\
+<value>false</value></prop></item>
+%s</oor:items>
+"""
+VERSION_ITEM = ('<item oor:path="/org.openoffice.Setup/Product"><prop oor:name="ooSetupLastVersion" '
+                'oor:op="fuse"><value>%s</value></prop></item>\n')
+
+
+def fail(why, code=1):
+    sys.stdout.write(why.replace("\n", " ") + "\n")
+    sys.stdout.flush()
+    sys.exit(code)
+
+
+def installed_version(program):
+    root = os.path.dirname(os.path.dirname(os.path.realpath(program)))
+    try:
+        with open(os.path.join(root, "share", "registry", "main.xcd"), "rb") as xcd:
+            text = xcd.read()
+    except OSError:
+        return None
+    found = re.search(rb'<prop oor:name="ooSetupVersion">\s*<value>([^<]+)</value>', text)
+    return found.group(1).decode("utf-8", "replace") if found else None
+
+
+def prepare_profile(program, profile):
+    """Writes the settings above over whatever the profile's own say, so a profile copied from a
+    template can never carry other ones."""
+    user = os.path.join(profile, "user")
+    os.makedirs(user, exist_ok=True)
+    version = installed_version(program)
+    with open(os.path.join(user, "registrymodifications.xcu"), "w", encoding="utf-8") as xcu:
+        xcu.write(SETTINGS % (VERSION_ITEM % version if version else ""))
+
+
+def launch(program, profile):
+    arguments = [program, "-env:UserInstallation=file://" + profile, "--headless", "--invisible",
+                 "--norestore", "--nologo", "--nodefault", "--nolockcheck",
+                 "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % PIPE]
+    die = lambda: ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+    return subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, preexec_fn=die)
+
+
+def connect(program, profile, office):
+    import uno
+    from com.sun.star.connection import NoConnectException
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+    deadline = time.monotonic() + START_SECONDS
+    while True:
+        code = office.poll()
+        if code is not None:
+            if code != RESTART_CODE or time.monotonic() > deadline:
+                fail("LibreOffice 无法启动（退出码 %d）" % code)
+            office = launch(program, profile)
+            continue
+        try:
+            context = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % PIPE)
+            desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
+            return office, desktop
+        except NoConnectException:
+            if time.monotonic() > deadline:
+                fail("LibreOffice 没有在规定时间内启动")
+            time.sleep(0.05)
+
+
+def properties(uno, **values):
+    result = []
+    for name, value in values.items():
+        p = uno.createUnoStruct("com.sun.star.beans.PropertyValue")
+        p.Name = name
+        p.Value = value
+        result.append(p)
+    return tuple(result)
+
+
+def calculate(desktop, workbook, outdir):
+    import uno
+    from com.sun.star.document.MacroExecMode import NEVER_EXECUTE
+    from com.sun.star.document.UpdateDocMode import NO_UPDATE
+    loaded = desktop.loadComponentFromURL(
+        uno.systemPathToFileUrl(workbook), "_blank", 0,
+        properties(uno, Hidden=True, ReadOnly=True, MacroExecutionMode=NEVER_EXECUTE, UpdateDocMode=NO_UPDATE))
+    if loaded is None:
+        fail("LibreOffice 无法打开这个文件")
+    if not hasattr(loaded, "calculateAll"):
+        fail("不是电子表格文件")
+    loaded.calculateAll()
+    # A link to another file or program that the options above kept from being updated leaves the
+    # cells it feeds with a 0 or a value the file stored: a number no one calculated from this
+    # workbook. Such a workbook is not calculated at all.
+    for links in ("ExternalDocLinks", "DDELinks", "AreaLinks", "SheetLinks"):
+        named = getattr(loaded, links, None)
+        if named is not None and named.hasElements():
+            fail("文件中的公式引用了其他文件或程序的数据")
+    name = os.path.splitext(os.path.basename(workbook))[0] + ".xlsx"
+    target = os.path.join(outdir, name)
+    loaded.storeToURL(uno.systemPathToFileUrl(target), properties(uno, FilterName="Calc MS Excel 2007 XML"))
+    try:
+        loaded.close(True)
+    except Exception:
+        pass
+
+
+def main():
+    program, profile, workbook, outdir = sys.argv[1:5]
+    prepare_profile(program, profile)
+    office = launch(program, profile)
+    try:
+        import uno  # noqa: F401 (loaded while LibreOffice starts)
+    except ImportError:
+        fail("没有找到 LibreOffice 的 Python 接口（python3-uno）")
+    office, desktop = connect(program, profile, office)
+    try:
+        calculate(desktop, workbook, outdir)
+    except SystemExit:
+        raise
+    except Exception as error:
+        # A LibreOffice that died under the call leaves its bridge's words ("Binary URP bridge
+        # disposed during call"): the program says what happened instead.
+        if office.poll() is not None or type(error).__name__ in ("DisposedException", "RuntimeException"):
+            fail("", 2)
+        fail(getattr(error, "Message", None) or str(error) or type(error).__name__)
+    try:
+        desktop.terminate()
+    except Exception:
+        pass
+    try:
+        office.wait(5)
+    except subprocess.TimeoutExpired:
+        office.kill()
+
+
+if __name__ == "__main__":
+    main()

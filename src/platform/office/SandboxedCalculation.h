@@ -1,0 +1,67 @@
+#pragma once
+
+// The recalculation of a workbook from outside, sealed off. A workbook a shop downloads may hold
+// formulas that read other files (INDIRECT to a workbook beside it or anywhere on the disk),
+// reach the network (INDIRECT or WEBSERVICE to an address, external links, DDE), run macros, or
+// keep LibreOffice busy for minutes and gigabytes. So each calculation starts a LibreOffice of its
+// own inside a sandbox (bubblewrap, Debian's `bwrap`): new namespaces of every kind (its network
+// is a loopback of its own), a file view holding LibreOffice's installation, the few /etc files it
+// reads, a throw-away profile, a copy of the workbook and an output folder, and nothing of the
+// user's (no home, no data folder, no /tmp of the machine's); it dies with the program. The
+// workbook is loaded with macros never executed and links never updated, and the profile says the
+// same. Every process in it lives under a memory ceiling, the whole run under a time limit of its
+// own, and the caller's cancel kills it at once. Where no sandbox can be made, nothing is
+// calculated: there is no way around it.
+//
+// A fresh profile costs LibreOffice seconds of its start: the first profile that served a
+// calculation is kept as a template in the data folder and copied for each later one.
+//
+// Reached through calculateInSandbox, which blocks its thread (run it on a worker); tests script it
+// through CalculationScript.
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace office {
+
+// About a minute in all, LibreOffice's start included, before the shop is told.
+constexpr std::chrono::milliseconds SandboxedCalculationLimit = std::chrono::seconds(60);
+// The address space of each process in the sandbox: LibreOffice starts in far less, and a
+// workbook that needs more is refused instead of taking the machine's memory.
+constexpr qint64 SandboxedCalculationMemoryBytes = qint64(2) << 30;
+
+struct CalculationOutcome {
+    enum class End { Saved, Failed, Cancelled };
+    End end = End::Failed;
+    QString why; // for Failed: what the shop is told, in its words
+};
+
+// Calculates every formula of `workbook` and saves it as an .xlsx named after it (its complete base
+// name) in `outFolder`. Returns when that is done, failed, ran past `limit`, or `cancelled` turned
+// true; nothing of the sandbox outlives the call.
+CalculationOutcome calculateInSandbox(const QString& workbook, const QString& outFolder,
+    const std::atomic_bool& cancelled, std::chrono::milliseconds limit = SandboxedCalculationLimit);
+
+// The test stand-in: while one is installed, calculateInSandbox records the request and returns
+// what `answer` returns (Failed with `ScriptedFailure` when none is set), on the caller's thread.
+class CalculationScript {
+public:
+    CalculationScript();
+    ~CalculationScript();
+    CalculationScript(const CalculationScript&) = delete;
+    CalculationScript& operator=(const CalculationScript&) = delete;
+
+    struct Request {
+        QString workbook;
+        QString outFolder;
+    };
+    static inline const QString ScriptedFailure = QStringLiteral("scripted failure");
+    std::vector<Request> requests;
+    std::function<CalculationOutcome(const Request&, const std::atomic_bool& cancelled)> answer;
+};
+
+} // namespace office
