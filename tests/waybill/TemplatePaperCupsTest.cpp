@@ -10,6 +10,7 @@
 #include "WaybillTexts.h"
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
+#include "support/LibreOfficeRun.h"
 #include "support/PrivateCups.h"
 #include "waybill/carriers/Carriers.h"
 
@@ -173,6 +174,15 @@ const QueueCase QueueCases[] = {
     { "NamedTurned", a4And(340, 661), OnA4, plus(formSized(own(119.9, 233.2)), "Yunda", larger(119.9, 233.2)) },
     // A paper 6 mm narrower than the waybill is not the waybill's paper and cannot hold it: A4.
     { "SixOff", a4And(644, 340), OnA4 },
+    // A4 alone on a queue set to fit every job to its paper: the waybill asks for no scaling, so it
+    // lies on A4 at its own size, as on any other queue, never grown to fill the sheet.
+    { "FitsToPage",
+        [](const QString& name) {
+            PrivateCups::Queue queue = PrivateCups::a4Queue(name);
+            queue.defaults = { { "print-scaling", "fit" } };
+            return queue;
+        },
+        OnA4 },
     // A5 and the DL envelope alone: nothing holds a waybill whole.
     { "TooSmall", &PrivateCups::smallQueue, Refused },
 };
@@ -246,6 +256,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_savedHome = qgetenv("QUORVELLA_HOME");
         qputenv("QUORVELLA_HOME", m_dir.filePath(QStringLiteral("home")).toUtf8());
+        // LibreOffice starts in a copy of the run's warm profile, not a cold one.
+        testsupport::seedDataFolderOfficeProfile();
         const std::vector<PrivateCups::Queue> queues = allQueues();
         for (const PrivateCups::Queue& q : queues)
             ASSERT_TRUE(!q.papers.empty() || !q.driverPpd.isEmpty()) << "no PPD for " << q.name.toStdString();
@@ -331,6 +343,9 @@ TEST_P(TemplatePaperCupsTest, LibreOfficePrintsTheWaybillOnThePaperEachCupsDrive
         const QString job = jobOf(queue);
         ASSERT_FALSE(job.isEmpty());
         const QString options = PrivateCups::jobOptions(job);
+        // Whatever the queue's own default, the job asks for the page unscaled.
+        EXPECT_TRUE(options.split(QLatin1Char(' ')).contains(QStringLiteral("print-scaling=none")))
+            << options.toStdString();
         EXPECT_GT(QFileInfo(job.chopped(4) + QStringLiteral(".job")).size(), 0);
 
         // The paper the job carries.
