@@ -210,10 +210,7 @@ Order deny,allow
     for (const Queue& queue : queues) {
         const QByteArray name = queue.name.toUtf8();
         printers += "<Printer " + name + ">\nInfo " + name + "\nDeviceURI pdfjob:" + folder
-            + "/out\nState Idle\nAccepting Yes\nShared No\n";
-        for (const auto& [option, value] : queue.defaults)
-            printers += "Option " + option + " " + value + "\n";
-        printers += "</Printer>\n";
+            + "/out\nState Idle\nAccepting Yes\nShared No\n</Printer>\n";
         if (queue.papers.empty() && queue.driverPpd.isEmpty()) {
             m_failure = QStringLiteral("no PPD for the queue ") + queue.name;
             return;

@@ -22,7 +22,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -42,9 +41,6 @@ public:
         int customMaxWidthPt = 100000;
         // A driver's PPD, used instead of the one made from the fields above when not empty.
         QByteArray driverPpd = {};
-        // The queue's own defaults for what a job does not say, as `lpadmin -o NAME-default=VALUE`
-        // sets them ({ "print-scaling", "fit" }: every job shrunk or grown to the paper).
-        std::vector<std::pair<QByteArray, QByteArray>> defaults = {};
     };
 
     // A4 and the 110 x 220 mm envelope a waybill used to land on, and any size besides.

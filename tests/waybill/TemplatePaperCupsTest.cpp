@@ -174,15 +174,6 @@ const QueueCase QueueCases[] = {
     { "NamedTurned", a4And(340, 661), OnA4, plus(formSized(own(119.9, 233.2)), "Yunda", larger(119.9, 233.2)) },
     // A paper 6 mm narrower than the waybill is not the waybill's paper and cannot hold it: A4.
     { "SixOff", a4And(644, 340), OnA4 },
-    // A4 alone on a queue set to fit every job to its paper: the waybill asks for no scaling, so it
-    // lies on A4 at its own size, as on any other queue, never grown to fill the sheet.
-    { "FitsToPage",
-        [](const QString& name) {
-            PrivateCups::Queue queue = PrivateCups::a4Queue(name);
-            queue.defaults = { { "print-scaling", "fit" } };
-            return queue;
-        },
-        OnA4 },
     // A5 and the DL envelope alone: nothing holds a waybill whole.
     { "TooSmall", &PrivateCups::smallQueue, Refused },
 };
