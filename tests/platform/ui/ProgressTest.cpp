@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
