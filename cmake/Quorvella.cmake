@@ -152,7 +152,10 @@ endfunction()
 # warehouse, the Qt-only platform part into the database) would compile today and break the
 # layering the link graph promises. The rules are written from the link graph itself, so they
 # follow every change of it, and the build checks every source against them
-# (scripts/check-includes) whenever a source changes.
+# (scripts/check-includes) whenever a source changes. A library may include the headers of a
+# program or library it depends on without linking it (add_dependencies: the .xls reader program
+# the workbook reader starts, the preview library the program loads by name): they hold the
+# protocol both sides speak.
 #
 # Inside a library, FLOORS orders a folder's subfolders from the bottom up, each entry one string
 # "DIR FLOOR..." ("." for the files directly in DIR): a file never includes a header of a floor
@@ -173,6 +176,12 @@ function(qv_include_check)
     set(checked)
     foreach(target IN LISTS ARG_LIBRARIES)
         qv_linked_libraries(${target} "${ARG_LIBRARIES}" linked)
+        get_target_property(started ${target} MANUALLY_ADDED_DEPENDENCIES)
+        foreach(program IN LISTS started)
+            if(program IN_LIST ARG_LIBRARIES AND NOT program IN_LIST linked)
+                list(APPEND linked ${program})
+            endif()
+        endforeach()
         list(JOIN linked " " linked)
         string(APPEND text "library ${target} ${linked}\n")
         get_target_property(sources ${target} SOURCES)

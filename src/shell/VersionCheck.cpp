@@ -31,6 +31,8 @@ QString newVersionNotice(const QString& newestVersion)
 
 namespace {
 
+    int g_checksUnderway = 0;
+
     void judgeVersionFile(const QString& localFile)
     {
         QFile file(localFile);
@@ -64,7 +66,8 @@ namespace {
     protected:
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            if (event->type() == QEvent::Paint && m_start) {
+            // Hidden before it was painted, the window will not be painted for this check.
+            if ((event->type() == QEvent::Paint || event->type() == QEvent::Hide) && m_start) {
                 watched->removeEventFilter(this);
                 startQueued();
                 deleteLater();
@@ -102,9 +105,11 @@ void CheckVersionAtStart(bool checkOn, std::function<void()> finished, QWidget* 
         return;
     }
     // The outcome belongs to the program, not to the login window, which may be gone by then.
+    ++g_checksUnderway;
     auto start = [localFile, finished = std::move(finished)]() mutable {
         downloadToFile(VersionFileSitePath, localFile, MaxVersionFileBytes, QCoreApplication::instance(),
             [localFile, finished = std::move(finished)](bool saved) {
+                --g_checksUnderway;
                 if (saved)
                     judgeVersionFile(localFile);
                 if (finished)
@@ -116,5 +121,7 @@ void CheckVersionAtStart(bool checkOn, std::function<void()> finished, QWidget* 
     else
         start();
 }
+
+int versionChecksUnderway() { return g_checksUnderway; }
 
 } // namespace shell

@@ -33,4 +33,8 @@ QString newVersionNotice(const QString& newestVersion);
 // it has no lookup in flight.
 void CheckVersionAtStart(bool checkOn, std::function<void()> finished = {}, QWidget* shownWindow = nullptr);
 
+// How many checks started by CheckVersionAtStart have not ended yet, one waiting for its window's
+// first paint included: a caller (a test) can tell when no outcome can come back any more.
+int versionChecksUnderway();
+
 } // namespace shell

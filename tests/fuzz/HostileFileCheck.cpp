@@ -7,7 +7,10 @@
 // Each file is taken in a process of its own, under a limit of processor time (2 s unless set):
 // a file that would freeze the window is killed by the system at the limit. Its peak memory (the
 // system's count of its resident pages) must stay under the memory limit (300 MB unless set). A
-// crash, a kill at the limit, more memory or no answer fails the check, which then exits with 1.
+// process that waits instead of working (for a reader program, a lock) is ended when it and the
+// programs it started have used no processor time for ten times that limit: a clock on the wall
+// would also end a file that works as it should on a machine too busy to give it the processor.
+// A crash, a kill at the limit, more memory or no answer fails the check, which then exits with 1.
 
 #include "FuzzInput.h"
 #include "platform/GbkText.h"
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -79,8 +83,6 @@ QString check(const QString& path)
     // The soft limit sends SIGXCPU, which ends the process; the hard one a second later kills it.
     const rlimit cpu { rlim_t(cpuSeconds), rlim_t(cpuSeconds + 1) };
     setrlimit(RLIMIT_CPU, &cpu);
-    // A process that waits instead of working (for a reader program, a lock) ends too.
-    alarm(unsigned(cpuSeconds * 10));
     int argc = 1;
     char* argv[] = { program, nullptr };
     QApplication app(argc, argv);
@@ -90,6 +92,43 @@ QString check(const QString& path)
     std::printf("%s: %lld ms: %s", file, static_cast<long long>(clock.elapsed()), outcome.toUtf8().constData());
     std::fflush(stdout);
     std::_Exit(0);
+}
+
+// The processor time used so far by every process of `group` (the child and the reader programs it
+// starts), with what they have waited for of their own children, in clock ticks.
+long long groupTicks(pid_t group)
+{
+    long long ticks = 0;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return 0;
+    while (const dirent* entry = readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        const std::string path = std::string("/proc/") + entry->d_name + "/stat";
+        FILE* file = std::fopen(path.c_str(), "r");
+        if (!file)
+            continue;
+        char line[1024] = {};
+        const bool read = std::fgets(line, sizeof line, file) != nullptr;
+        std::fclose(file);
+        // The fields after the command's closing parenthesis: state, ppid, pgrp, ... utime (the
+        // 12th), stime, cutime, cstime.
+        const char* fields = read ? std::strrchr(line, ')') : nullptr;
+        if (!fields)
+            continue;
+        char state = 0;
+        long parent = 0, processGroup = 0;
+        unsigned long long utime = 0, stime = 0;
+        long long cutime = 0, cstime = 0;
+        if (std::sscanf(fields + 1, " %c %ld %ld %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %lld %lld", &state, &parent,
+                &processGroup, &utime, &stime, &cutime, &cstime)
+                == 7
+            && processGroup == group)
+            ticks += static_cast<long long>(utime + stime) + cutime + cstime;
+    }
+    closedir(proc);
+    return ticks;
 }
 
 long numberAfter(const char* option, const char* value)
@@ -132,16 +171,37 @@ int main(int argc, char** argv)
             std::perror("hostile_file_check: fork");
             return 1;
         }
-        if (child == 0)
+        if (child == 0) {
+            // A group of its own, which the reader programs it starts join.
+            setpgid(0, 0);
             checkInChild(argv[0], file, cpuSeconds);
+        }
+        setpgid(child, child);
         int status = 0;
         rusage usage {};
-        while (wait4(child, &status, 0, &usage) < 0) {
-            if (errno != EINTR) {
+        // Watched every tenth of a second: ended when it has used no processor time for the idle limit.
+        const long idleLimitMs = cpuSeconds * 10 * 1000;
+        long long ticks = -1;
+        long idleMs = 0;
+        bool idle = false;
+        for (;;) {
+            const pid_t ended = wait4(child, &status, WNOHANG, &usage);
+            if (ended == child)
+                break;
+            if (ended < 0 && errno != EINTR) {
                 std::perror("hostile_file_check: wait");
                 return 1;
             }
+            const long long now = groupTicks(child);
+            idleMs = now == ticks ? idleMs + 100 : 0;
+            ticks = now;
+            if (idleMs >= idleLimitMs && !idle) {
+                idle = true;
+                kill(-child, SIGKILL);
+            }
+            usleep(100000);
         }
+        kill(-child, SIGKILL); // whatever it started and left running
         const long cpuMs = usage.ru_utime.tv_sec * 1000 + usage.ru_utime.tv_usec / 1000 + usage.ru_stime.tv_sec * 1000
             + usage.ru_stime.tv_usec / 1000;
         const long peakMb = usage.ru_maxrss / 1024;
@@ -150,8 +210,8 @@ int main(int argc, char** argv)
             const int signal = WTERMSIG(status);
             if (signal == SIGXCPU || (signal == SIGKILL && cpuMs >= cpuSeconds * 1000))
                 verdict = "FAILED: not done within " + std::to_string(cpuSeconds) + " s of processor time";
-            else if (signal == SIGALRM)
-                verdict = "FAILED: no answer within " + std::to_string(cpuSeconds * 10) + " s";
+            else if (idle)
+                verdict = "FAILED: no answer, " + std::to_string(cpuSeconds * 10) + " s without using the processor";
             else
                 verdict = std::string("FAILED: ended by signal ") + strsignal(signal);
             std::printf("%s: ", file);

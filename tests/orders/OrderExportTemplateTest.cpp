@@ -4,6 +4,7 @@
 #include "OfficeTestFiles.h"
 #include "platform/DataFolder.h"
 #include "platform/office/Workbook.h"
+#include "support/LibreOfficeRun.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -101,15 +102,13 @@ TEST_F(OrderExportTemplateTest, LibreOfficeOpensAFilledTemplate)
     const QString output = path(QStringLiteral("export.xlsx"));
     writer.save(output);
 
-    QProcess process;
-    process.start(soffice,
-        { QStringLiteral("-env:UserInstallation=file://") + path(QStringLiteral("profile")),
-            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
-            path(QStringLiteral("csv")), output });
-    ASSERT_TRUE(process.waitForFinished(180000)) << "soffice did not finish";
+    const testsupport::OfficeRun run = testsupport::runLibreOffice(path(QStringLiteral("profile")),
+        { QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+            QStringLiteral("--outdir"), path(QStringLiteral("csv")), output },
+        180000);
+    ASSERT_TRUE(run.finished) << "soffice did not finish";
     const QString csv = path(QStringLiteral("csv/export.csv"));
-    ASSERT_TRUE(QFile::exists(csv)) << process.readAllStandardError().constData();
+    ASSERT_TRUE(QFile::exists(csv)) << run.output.constData();
     const auto converted = Workbook::open(csv);
     const office::Sheet* sheet = converted->sheet(QStringLiteral("export"));
     ASSERT_NE(sheet, nullptr);

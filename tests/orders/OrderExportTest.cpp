@@ -11,6 +11,7 @@
 #include "report/FlexGrid.h"
 #include "report/FlexGridModel.h"
 #include "support/AppFixture.h"
+#include "support/LibreOfficeRun.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -219,17 +220,14 @@ TEST_F(OrderExportTest, TheWorkingCopyOpensInLibreOfficeAndItsAmountsAddUp)
 
     // A profile of its own, so the conversion neither needs nor touches the user's LibreOffice.
     const QString outDir = home() + QStringLiteral("/converted");
-    QProcess convert;
-    convert.start(soffice,
-        { QStringLiteral("-env:UserInstallation=")
-                + QUrl::fromLocalFile(home() + QStringLiteral("/lo-profile")).toString(),
-            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), QStringLiteral("--outdir"), outDir,
-            home() + QStringLiteral("/summed.xlsx") });
-    ASSERT_TRUE(convert.waitForFinished(180000));
-    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+    const testsupport::OfficeRun convert = testsupport::runLibreOffice(home() + QStringLiteral("/lo-profile"),
+        { QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+            QStringLiteral("--outdir"), outDir, home() + QStringLiteral("/summed.xlsx") },
+        180000);
+    ASSERT_TRUE(convert.finished);
+    ASSERT_EQ(convert.exitCode, 0) << convert.output.toStdString();
     QFile csv(outDir + QStringLiteral("/summed.csv"));
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << convert.readAllStandardOutput().toStdString();
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << convert.output.toStdString();
     const QStringList lines = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\n"));
     ASSERT_GE(lines.size(), 12);
     auto cells = [&lines](int sheetRow) {
@@ -385,7 +383,9 @@ TEST_F(OrderExportTest, ARunningLibreOfficeKeepsTheExportOutUntilItEnds)
     ASSERT_TRUE(dialogs.messages.empty());
 
     // LibreOffice itself, not its launcher, so that killing it is a crash. On a fresh profile it
-    // first sets the profile up and ends asking to be started again (exit code 81).
+    // first sets the profile up and ends asking to be started again (exit code 81); the run's warm
+    // profile spares that where it could be made.
+    testsupport::copyWarmOfficeProfile(home() + QStringLiteral("/lo-profile"));
     QProcess libreOffice;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("SAL_ENABLE_FILE_LOCKING"), QStringLiteral("1"));

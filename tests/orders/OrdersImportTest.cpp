@@ -722,6 +722,46 @@ TEST_F(OrdersImportTest, ACancelledReadAllStoresNothingAndCanRunAgain)
     EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "11");
 }
 
+// The save that ends "all rows" holds the window's thread and hears no click: a 取消 given after
+// the last row was read, as the save begins, is heard before it and stores nothing; without one,
+// the dialog says that the save can no longer be cancelled before it begins.
+TEST_F(OrdersImportTest, ACancelAfterTheLastRowIsHeardBeforeTheSave)
+{
+    insert("已有");
+    open();
+    openWorkbook(sampleCsv(9));
+    window->XPFrame10->Text_qsdu->setText("2");
+    bool cancelSeen = false;
+    progress.whileRunning = [&](ui::Progress& run) {
+        const ui::RecordedProgress& recorded = progress.runs.back();
+        if (recorded.lastDone < recorded.lastTotal)
+            return;
+        EXPECT_TRUE(db().inTransaction()) << "committed before the last word";
+        // As a click that arrives while the last row is stored.
+        QTimer::singleShot(0, window.get(), [&] {
+            cancelSeen = true;
+            run.cancel();
+        });
+    };
+    clearMessages();
+    window->XPFrame10->XPBut读取全部->click();
+    EXPECT_TRUE(cancelSeen);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(" | ").toStdString();
+    ASSERT_EQ(progress.runs.size(), 2u);
+    EXPECT_EQ(progress.runs[1].lastDone, 9);
+    EXPECT_FALSE(progress.runs[1].saveUncancellable);
+    EXPECT_EQ(storedNames(), QStringList { "已有" });
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "2");
+
+    progress.whileRunning = nullptr;
+    window->XPFrame10->XPBut读取全部->click();
+    expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
+    EXPECT_TRUE(progress.runs.back().saveUncancellable);
+    EXPECT_EQ(stored().size(), 10u);
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "11");
+}
+
 // Closing the window while a read runs cancels the read; the window stays until it has ended.
 TEST_F(OrdersImportTest, ClosingTheWindowDuringAReadCancelsIt)
 {

@@ -2,7 +2,8 @@
 """Runs scripts/check-includes on a scratch tree of two libraries, "lower" and "upper" (which links
 lower), and checks which includes it refuses: a sideways include fails in quotes and in angle
 brackets alike, an include along the link graph and a header that is not the project's pass; an
-include that climbs out of the sources to name a project header the long way round is refused.
+include that climbs out of the sources to name a project header the long way round is refused, and
+so is one by an absolute path, and a source file that no rule names.
 Inside upper, folders stand on floors ("upper . logic pages"): logic never includes a page, a page
 includes logic, and a subfolder on no floor is refused. Under upper, which is acyclic, a unit (a
 header and its source) that includes one that includes it back is refused; such a circle in lower
@@ -40,6 +41,13 @@ CASES = [
     ('#include "../../src/upper/Upper.h"', "lower/Lower.cpp", True),
     ("#include <upper/../../src/upper/Upper.h>", "lower/Lower.cpp", True),
     ('#include "../Upper.h"', "upper/logic/Service.cpp", False),
+    # By absolute path (@SRC@ is the scratch tree's src/), even to a header the file may include.
+    ('#include "@SRC@/upper/Upper.h"', "lower/Lower.cpp", True),
+    ("#include <@SRC@/lower/Lower.h>", "upper/Upper.cpp", True),
+    ('#include "/usr/include/stdio.h"', "lower/Lower.cpp", True),
+    # Files under outside/ are named by no rule: a program the build left out of the check.
+    ("", "outside/Tool.cpp", True),
+    ("", "outside/Tool.h", True),
     # upper/Reader.h includes upper/Upper.h.
     ('#include "upper/Reader.h"', "upper/Upper.cpp", True),
     ('#include "Reader.h"', "upper/Upper.h", True),
@@ -71,7 +79,7 @@ def run(check, body, where, acyclic):
             "upper/pages/Page.h": "",
             "upper/pages/Page.cpp": "",
         }
-        files[where] = body + "\n"
+        files[where] = body.replace("@SRC@", src) + "\n"
         for path, text in files.items():
             os.makedirs(os.path.join(src, os.path.dirname(path)), exist_ok=True)
             with open(os.path.join(src, path), "w", encoding="utf-8") as out:
@@ -80,6 +88,8 @@ def run(check, body, where, acyclic):
         with open(rules, "w", encoding="utf-8") as out:
             out.write(f"floors upper . logic pages\nacyclic {acyclic}\nlibrary lower\nlibrary upper lower\n")
             for path in files:
+                if path.startswith("outside/"):
+                    continue
                 out.write(f"file {path.split('/')[0]} {path}\n")
         return subprocess.run([sys.executable, check, src, rules], capture_output=True, text=True)
 

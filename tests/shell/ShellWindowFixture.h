@@ -3,6 +3,7 @@
 
 #include "platform/db/Settings.h"
 #include "shell/ProgramExit.h"
+#include "shell/VersionCheck.h"
 #include "support/AppFixture.h"
 
 #include <QApplication>
@@ -82,6 +83,11 @@ protected:
         for (QWidget* window : QApplication::topLevelWidgets())
             window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A version check the test started (a login window's, which waits for the window's first
+        // paint) ends here, against this test's site: left running, it would ask the next test's
+        // server and be counted among its requests.
+        EXPECT_TRUE(waitFor([] { return shell::versionChecksUnderway() == 0; }, 30000))
+            << "a version check outlived its test";
         shell::setEndProgramAction(std::move(m_previousEnd));
         AppFixture::TearDown();
     }

@@ -286,8 +286,9 @@ protected:
     }
     void TearDown() override
     {
-        qputenv("QUORVELLA_SITE", m_oldSite);
+        // The version check of the fresh folder ends against this test's site first.
         ShellWindowFixture::TearDown();
+        qputenv("QUORVELLA_SITE", m_oldSite);
     }
 
 private:

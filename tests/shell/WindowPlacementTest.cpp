@@ -38,10 +38,18 @@ protected:
     {
         AppFixture::SetUp();
         testsupport::session().signIn(QStringLiteral("admin"), QStringLiteral("高级用户"));
-        available = QGuiApplication::primaryScreen()->availableGeometry();
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        available = screen->availableGeometry();
+        scale = screen->devicePixelRatio();
         const QString expected = qEnvironmentVariable("QV_SCREEN_SIZE");
         if (!expected.isEmpty()) {
-            ASSERT_EQ(QStringLiteral("%1x%2").arg(available.width()).arg(available.height()), expected);
+            // The screen in its own pixels; Qt gives its size in logical ones, rounded.
+            const QStringList size = expected.split(QLatin1Char('x'));
+            ASSERT_EQ(size.size(), 2);
+            screenPixels = QRect(0, 0, size[0].toInt(), size[1].toInt());
+            ASSERT_EQ(
+                available.size(), QSize(qRound(screenPixels.width() / scale), qRound(screenPixels.height() / scale)))
+                << "a screen of " << expected.toStdString() << " at " << scale;
         }
         menu.resize(400, 300);
         menu.show();
@@ -56,23 +64,35 @@ protected:
     }
 
     QRect available;
+    qreal scale = 1;
+    QRect screenPixels; // the screen the run was given, in its own pixels; empty when not named
     QWidget menu;
 
     // The frame lies inside the available area; along a side where it is larger than the area (a
     // 1015x732 window on a 1280x720 screen), its top or left edge lies on the area's, so the
     // caption and the top-left controls stay within reach.
-    void expectOnTheScreen(const QRect& frame, const std::string& name) const
+    //
+    // At a scale (QT_SCALE_FACTOR=1.5) this holds for the frame as the screen shows it: Qt rounds
+    // the window's place and size to the screen's pixels each on its own.
+    void expectOnTheScreen(const QRect& logicalFrame, const std::string& name) const
     {
+        QRect area = available;
+        QRect frame = logicalFrame;
+        if (!screenPixels.isEmpty()) {
+            area = screenPixels;
+            frame = QRect(QPoint(qRound(logicalFrame.x() * scale), qRound(logicalFrame.y() * scale)),
+                QSize(qRound(logicalFrame.width() * scale), qRound(logicalFrame.height() * scale)));
+        }
         const std::string where = name + ": frame " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " "
             + std::to_string(frame.width()) + "x" + std::to_string(frame.height());
-        if (frame.width() > available.width())
-            EXPECT_EQ(frame.left(), available.left()) << where;
+        if (frame.width() > area.width())
+            EXPECT_EQ(frame.left(), area.left()) << where;
         else
-            EXPECT_TRUE(frame.left() >= available.left() && frame.right() <= available.right()) << where;
-        if (frame.height() > available.height())
-            EXPECT_EQ(frame.top(), available.top()) << where;
+            EXPECT_TRUE(frame.left() >= area.left() && frame.right() <= area.right()) << where;
+        if (frame.height() > area.height())
+            EXPECT_EQ(frame.top(), area.top()) << where;
         else
-            EXPECT_TRUE(frame.top() >= available.top() && frame.bottom() <= available.bottom()) << where;
+            EXPECT_TRUE(frame.top() >= area.top() && frame.bottom() <= area.bottom()) << where;
     }
 };
 
@@ -206,13 +226,18 @@ TEST_F(WindowPlacementTest, EveryButtonOfALargeWindowCanBeReached)
         });
         std::rotate(targets.begin(), lowest, lowest + 1); // the lowest first: the one the small screen lost
         for (QWidget* target : targets) {
-            if (auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("scrolledWindow")))
+            auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("scrolledWindow"));
+            if (scroll)
                 scroll->ensureWidgetVisible(target, 0, 0);
             QApplication::processEvents();
             const std::string what = std::string(w.name) + ": " + target->objectName().toStdString() + " \""
                 + target->property("text").toString().toStdString() + "\" (" + target->metaObject()->className() + ")";
-            EXPECT_EQ(unclipped(target, window), target->rect()) << what;
-            EXPECT_TRUE(available.contains(QRect(target->mapToGlobal(QPoint(0, 0)), target->size()))) << what;
+            // Whole, or as much as the screen holds of one wider than the screen (at 150 % the
+            // warehouse window's status bar, 1024 px, on a screen 910 px wide).
+            const QRect shown = unclipped(target, window);
+            EXPECT_EQ(shown.size(), target->size().boundedTo(scroll ? scroll->viewport()->size() : window->size()))
+                << what;
+            EXPECT_TRUE(available.contains(QRect(target->mapToGlobal(shown.topLeft()), shown.size()))) << what;
         }
         window->close();
         QApplication::processEvents();

@@ -12,16 +12,23 @@
 
 namespace testsupport {
 
+namespace {
+    // The fixture of the test running now; none between tests and in a test without one.
+    shell::RunningProgram* g_fixtureProgram = nullptr;
+} // namespace
+
 void resetGlobals()
 {
-    // A fresh session in place of the last test's: no connection, no user, default settings.
+    // A fresh session in place of the one before: no connection, no user, default settings.
     program() = shell::RunningProgram {};
 }
 
 shell::RunningProgram& program()
 {
-    static shell::RunningProgram running;
-    return running;
+    if (g_fixtureProgram)
+        return *g_fixtureProgram;
+    static shell::RunningProgram outsideAnyFixture;
+    return outsideAnyFixture;
 }
 
 platform::Session& session() { return program().session; }
@@ -39,7 +46,7 @@ void AppFixture::SetUp()
     m_home = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(m_home->isValid());
     qputenv("QUORVELLA_HOME", m_home->path().toUtf8());
-    resetGlobals();
+    g_fixtureProgram = &m_program;
     shell::registerAllSchemas();
     shell::openAppConnection(session());
 }
@@ -49,7 +56,9 @@ void AppFixture::TearDown()
     // A read the test cancelled may still be running on its worker, in the data folder.
     ui::Progress::waitForWorkers();
     installNoPrinter();
-    resetGlobals();
+    // Closed before its folder goes.
+    m_program = shell::RunningProgram {};
+    g_fixtureProgram = nullptr;
     qunsetenv("QUORVELLA_HOME");
     m_home.reset();
 }

@@ -29,10 +29,10 @@ inline void PrintTo(const PickAnswer& answer, std::ostream* out)
 namespace testsupport {
 
 // A fresh data folder ($QUORVELLA_HOME) with a fresh encrypted database opened as the connection of
-// a fresh session (session()), every table created and seeded, and a dialog script, a pick script and
-// a desktop script installed (no message box or selection dialog opens, nothing reaches the desktop),
-// and a progress script (no progress dialog opens; long work still runs as in the program).
-// No printer is installed: a test that prints installs the PDF stand-in (report::PdfPrinterSource).
+// a fresh session (session()) that the fixture owns, every table created and seeded, and a dialog script, a pick script
+// and a desktop script installed (no message box or selection dialog opens, nothing reaches the desktop), and a
+// progress script (no progress dialog opens; long work still runs as in the program). No printer is installed: a test
+// that prints installs the PDF stand-in (report::PdfPrinterSource).
 class AppFixture : public ::testing::Test {
 public:
     // The database the fixture opened for this test (the session's connection): tests and the
@@ -48,19 +48,22 @@ protected:
     static platform::Session& session();
 
     std::unique_ptr<QTemporaryDir> m_home;
+    // This test's program: its session, connection and start-up settings, made with the fixture and
+    // gone with it, so nothing of one test's database reaches the next.
+    shell::RunningProgram m_program;
     ui::DialogScript dialogs;
     selection::PickScript picks;
     ui::DesktopScript desktop;
     ui::ProgressScript progress;
 };
 
-// The running program of the test run (its session and start-up settings), which AppFixture resets
-// and whose session it opens for each test.
+// The program of the test running now: the AppFixture's own (its session and start-up settings),
+// or, in a test without one, a program of its own that resetGlobals() makes fresh.
 shell::RunningProgram& program();
-// The session of the test run: program().session.
+// The session of the test running now: program().session.
 platform::Session& session();
 
-// Resets the test run's session (and so every setting the program shares) to its start value.
+// Resets the running test's program (and so every setting the program shares) to its start value.
 void resetGlobals();
 
 // Installs a printer source with no printer at all, so nothing a test does reaches the system's

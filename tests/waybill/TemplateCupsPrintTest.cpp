@@ -8,6 +8,7 @@
 #include "WaybillTexts.h"
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
+#include "support/LibreOfficeRun.h"
 #include "support/PrivateCups.h"
 #include "waybill/WaybillTemplate.h"
 #include "waybill/carriers/Carriers.h"
@@ -37,6 +38,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_savedHome = qgetenv("QUORVELLA_HOME");
         qputenv("QUORVELLA_HOME", m_dir.filePath(QStringLiteral("home")).toUtf8());
+        // LibreOffice starts in a copy of the run's warm profile, not a cold one.
+        testsupport::seedDataFolderOfficeProfile();
         m_cups = std::make_unique<testsupport::PrivateCups>(std::vector<testsupport::PrivateCups::Queue> {
             testsupport::PrivateCups::customQueue(QStringLiteral("Waybill")),
             testsupport::PrivateCups::smallQueue(QStringLiteral("Small")) });
@@ -124,6 +127,10 @@ TEST_P(CarrierCupsPrintTest, LibreOfficePrintsTheWholeWaybillOnItsTemplatesPaper
     ASSERT_EQ(m_cups->jobFiles().size(), 1);
 
     const QString job = m_cups->jobFiles().front();
+    // The queue scales nothing by default; the job says so itself, for the queues that do.
+    const QString options = testsupport::PrivateCups::jobOptions(job);
+    EXPECT_TRUE(options.split(QLatin1Char(' ')).contains(QStringLiteral("print-scaling=none")))
+        << options.toStdString();
     EXPECT_EQ(reporttest::pdfInfo(job).pages, 1);
     const ShownPage page = shownPage(job);
     const double mmPerPoint = 25.4 / 72;

@@ -10,6 +10,7 @@
 #include "WaybillTexts.h"
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
+#include "support/LibreOfficeRun.h"
 #include "support/PrivateCups.h"
 #include "waybill/carriers/Carriers.h"
 
@@ -246,6 +247,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_savedHome = qgetenv("QUORVELLA_HOME");
         qputenv("QUORVELLA_HOME", m_dir.filePath(QStringLiteral("home")).toUtf8());
+        // LibreOffice starts in a copy of the run's warm profile, not a cold one.
+        testsupport::seedDataFolderOfficeProfile();
         const std::vector<PrivateCups::Queue> queues = allQueues();
         for (const PrivateCups::Queue& q : queues)
             ASSERT_TRUE(!q.papers.empty() || !q.driverPpd.isEmpty()) << "no PPD for " << q.name.toStdString();
@@ -331,6 +334,9 @@ TEST_P(TemplatePaperCupsTest, LibreOfficePrintsTheWaybillOnThePaperEachCupsDrive
         const QString job = jobOf(queue);
         ASSERT_FALSE(job.isEmpty());
         const QString options = PrivateCups::jobOptions(job);
+        // Whatever the queue's own default, the job asks for the page unscaled.
+        EXPECT_TRUE(options.split(QLatin1Char(' ')).contains(QStringLiteral("print-scaling=none")))
+            << options.toStdString();
         EXPECT_GT(QFileInfo(job.chopped(4) + QStringLiteral(".job")).size(), 0);
 
         // The paper the job carries.

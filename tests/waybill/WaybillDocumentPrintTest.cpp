@@ -7,6 +7,7 @@
 #include "platform/ui/Desktop.h"
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
+#include "support/LibreOfficeRun.h"
 #include "support/OfficeStandIn.h"
 #include "waybill/ConvertedPdf.h"
 #include "waybill/WaybillTemplate.h"
@@ -153,6 +154,8 @@ TEST_P(ShippedTemplateLibreOfficeTest, HoldsEveryValueOnOnePage)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         GTEST_SKIP() << "soffice is not installed";
+    // The program's LibreOffice starts in a copy of the run's warm profile, not a cold one.
+    testsupport::seedDataFolderOfficeProfile();
     const ShippedTemplateCase& c = GetParam();
     QHash<QString, QString> texts = commonTexts();
     for (const auto& [field, text] : c.texts)
@@ -200,6 +203,8 @@ TEST_F(WaybillDocumentPrintTest, TheKeptLibreOfficePrintsTheNextWaybillAndIsStar
 {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         GTEST_SKIP() << "soffice is not installed";
+    // The program's LibreOffice starts in a copy of the run's warm profile, not a cold one.
+    testsupport::seedDataFolderOfficeProfile();
     WaybillDocumentPrint print(yuantong());
     const auto printFor = [&](const QString& receiver) {
         QHash<QString, QString> texts = waybilltest::waybillTexts();
@@ -286,7 +291,8 @@ TEST_F(WaybillDocumentPrintTest, AnOfficeRunThatFailsOrNeverEndsIsAFailedPrint)
         std::chrono::milliseconds timeLimit;
         QString failure;
     } cases[] = {
-        { "exits with an error", "echo 'Error: source file could not be loaded'\nexit 1\n", 20s,
+        // Its limit is no part of the case: long enough for a loaded machine to start the helper.
+        { "exits with an error", "echo 'Error: source file could not be loaded'\nexit 1\n", 180s,
             QStringLiteral("Error: source file could not be loaded") },
         { "never ends", "sleep 600\n", 500ms, QStringLiteral("LibreOffice 没有在规定时间内结束") },
     };
@@ -294,7 +300,8 @@ TEST_F(WaybillDocumentPrintTest, AnOfficeRunThatFailsOrNeverEndsIsAFailedPrint)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         office.install(c.body);
-        const auto [printed, failure] = printAndWait(print, waybilltest::waybillTexts(), c.timeLimit, 20000);
+        // Each case ends by itself, the second by its own time limit: the wait only bounds a hang.
+        const auto [printed, failure] = printAndWait(print, waybilltest::waybillTexts(), c.timeLimit, 240000);
         EXPECT_FALSE(printed);
         EXPECT_EQ(failure, c.failure);
         EXPECT_FALSE(QFile::exists(m_printers->jobFiles().back()));

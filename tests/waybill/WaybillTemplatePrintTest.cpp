@@ -6,6 +6,7 @@
 #include "platform/DataFolder.h"
 #include "platform/ui/Desktop.h"
 #include "report/ReportTestSupport.h"
+#include "support/LibreOfficeRun.h"
 #include "support/OfficeStandIn.h"
 #include "waybill/ConvertedPdf.h"
 #include "waybill/WaybillTemplate.h"
@@ -427,6 +428,8 @@ TEST_F(WaybillTemplatePrintTest, LibreOfficePrintsTheWindowsWaybillThroughTheShi
 {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         GTEST_SKIP() << "soffice is not installed";
+    // The program's LibreOffice starts in a copy of the run's warm profile, not a cold one.
+    testsupport::seedDataFolderOfficeProfile();
     desktop.reset();
     WaybillWindow& w = openFilled();
     w.setBoxText(QStringLiteral("sjdanwei"), QStringLiteral("A&B<公司>"));

@@ -189,6 +189,14 @@ AllRowsResult ColumnImport::readAllRows(db::Database& database, const ImportSett
             if (outcome == RowOutcome::Stored)
                 ++result.storedRows;
         }
+        // The last word before the commit, which hears no 取消: one given since the last row still
+        // stops the run and stores nothing.
+        if (!result.cancelled && advance && !advance(total, total)) {
+            result.cancelled = true;
+            result.nextRow = settings.startRow;
+            result.storedRows = 0;
+            return result;
+        }
         transaction.commit();
     } catch (const platform::Refusal& refusal) {
         // Rolled back by now.

@@ -19,8 +19,9 @@
 //      of the run, so nothing is ever half-imported. A store answering Stop ends the run where
 //      the operator asked, keeping the rows stored before it. A refusal of a row comes out with
 //      "没有保存任何行" on a line of its own after its text, since the operator would otherwise
-//      take the rows before it for stored. The caller's `advance`, asked before each row, may
-//      cancel the run as a Cancel does (the window's progress dialog).
+//      take the rows before it for stored. The caller's `advance`, asked before each row (done, total)
+//      and once more after the last, just before the commit (total, total), may cancel the run as
+//      a Cancel does (the window's progress dialog).
 //
 // Rules of the row step:
 //   - Columns are the letters "A".."Z" exactly (columnLetterToNumber); anything else reads nothing.

@@ -216,6 +216,7 @@ bool Progress::runJob(Job job)
 bool Progress::advance(qint64 done, qint64 total)
 {
     showDialog(total, Kind::Steps);
+    const bool last = done >= total;
     if (g_script) {
         RecordedProgress& run = g_script->runs[static_cast<size_t>(m_impl->scriptRun)];
         run.lastDone = done;
@@ -224,15 +225,32 @@ bool Progress::advance(qint64 done, qint64 total)
         // At every step, so that what a test posts while the work runs is seen at the next one.
         if (!m_impl->cancelled)
             QCoreApplication::processEvents();
+        if (last && !m_impl->cancelled)
+            g_script->runs[static_cast<size_t>(m_impl->scriptRun)].saveUncancellable = true;
         return !m_impl->cancelled;
     }
-    if (m_impl->sinceEvents.isValid() && m_impl->sinceEvents.elapsed() < EventsEveryMs)
+    if (!last && m_impl->sinceEvents.isValid() && m_impl->sinceEvents.elapsed() < EventsEveryMs)
         return !m_impl->cancelled;
     m_impl->sinceEvents.start();
     m_impl->dialog->setMaximum(clampedInt(total));
     m_impl->dialog->setValue(clampedInt(done));
     QCoreApplication::processEvents();
+    if (last && !m_impl->cancelled)
+        saveBegins();
     return !m_impl->cancelled;
+}
+
+void Progress::saveBegins()
+{
+    // The save holds the window's thread for as long as it takes (seconds, for a large import):
+    // a click then is heard only after everything is stored. So the dialog says so first, and a
+    // 取消 given after this point is not taken for one that stopped anything.
+    QProgressDialog& dialog = *m_impl->dialog;
+    dialog.setLabelText(QStringLiteral("正在保存，已不能取消……"));
+    if (auto* button = dialog.findChild<QPushButton*>())
+        button->setEnabled(false);
+    // Painted now: nothing is drawn while the save runs.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void Progress::waitForWorkers()

@@ -50,6 +50,12 @@ public:
     // For work on the window's thread: shows `done` of `total` steps and lets the window's events
     // through (not more often than every few hundredths of a second). False once the operator
     // cancelled.
+    //
+    // `done` equal to `total` is the last word before the work's save (a commit), which runs
+    // without events: the events are let through whatever the time since the last step, so a 取消
+    // given meanwhile is heard and still stops the work; unless it was, the dialog then says that
+    // the work is being saved and can no longer be cancelled, and its 取消 is greyed, before the
+    // save begins.
     bool advance(qint64 done, qint64 total);
 
     // The operator's 取消; also what a test's script calls.
@@ -67,6 +73,7 @@ private:
     bool runJob(Job job);
     enum class Kind { Worker, Steps };
     void showDialog(qint64 maximum, Kind kind);
+    void saveBegins();
     void letScriptAct();
 
     struct Impl;
@@ -81,6 +88,8 @@ struct RecordedProgress {
     QString label;
     qint64 lastDone = 0;
     qint64 lastTotal = 0;
+    // The last step came and was not cancelled: the dialog said the save could no longer be cancelled.
+    bool saveUncancellable = false;
 };
 
 // The test stand-in. While one is installed no progress dialog opens; each run is recorded, and

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cmath>
+
 namespace ui {
 
 namespace {
@@ -51,6 +53,18 @@ namespace {
         if (QScreen* screen = QGuiApplication::screenAt(window->geometry().center()))
             return screen;
         return QGuiApplication::primaryScreen();
+    }
+
+    // The screen's available area as far as a window may reach into it whole. At a scale that is
+    // not a whole number (150 %) Qt rounds the area's edges and a window's place and size to
+    // logical pixels each on its own, so a window ending on the area's last logical pixel can end
+    // a pixel past the screen: there the last logical row and column are left out. Each rounding
+    // is off by half a pixel at most, so one logical pixel always covers both.
+    QRect wholeArea(const QScreen* screen)
+    {
+        const QRect available = screen->availableGeometry();
+        const qreal scale = screen->devicePixelRatio();
+        return scale == std::floor(scale) ? available : available.adjusted(0, 0, -1, -1);
     }
 
     // Moves the window so that `frame` is where its frame stands.
@@ -123,7 +137,7 @@ namespace {
                 return false;
             const QRect frame = native->frameGeometry();
             if (const QScreen* screen = screenFor(window)) {
-                const QRect available = screen->availableGeometry();
+                const QRect available = wholeArea(screen);
                 if (!available.contains(frame)) {
                     fitInside(window, available.marginsRemoved(native->frameMargins()).size());
                     // Placed through the native window, which knows its frame already; the
@@ -238,7 +252,7 @@ void placeOnScreen(QWidget* window, Placement placement)
     const QScreen* screen = screenFor(window);
     if (!screen)
         return;
-    const QRect available = screen->availableGeometry();
+    const QRect available = wholeArea(screen);
     const QMargins margins = expectedFrameMargins(window);
     fitInside(window, available.marginsRemoved(margins).size());
     // Before the first show Qt knows no frame: the frame is the window grown by the margins.

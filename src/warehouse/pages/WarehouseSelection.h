@@ -2,24 +2,19 @@
 
 // The warehouse the warehouse window's pages last resolved from a name: its 编号 as text, empty
 // while none is. The window owns it; the stock, count and balance pages set it as they resolve a
-// name, and whoever needs to know follows changed(). No page writes another page's state.
+// name, and frmMain::warehouseSelection() gives it. No page writes another page's state, and no
+// page follows another's choice: each resolves the name in its own box (the balance sheet's
+// warehouse is its own), so there is nothing to announce when the selection changes.
 
-#include <QObject>
 #include <QString>
 
 namespace warehouse {
 
-class WarehouseSelection : public QObject {
-    Q_OBJECT
+class WarehouseSelection {
 public:
-    using QObject::QObject;
-
     const QString& id() const { return m_id; }
-    // Makes `id` the selection; changed() follows when it is not the one held.
-    void set(const QString& id);
-
-signals:
-    void changed(const QString& id);
+    // Makes `id` the selection.
+    void set(const QString& id) { m_id = id; }
 
 private:
     QString m_id;

@@ -1,5 +1,6 @@
 // Password hashes: argon2id with a salt of their own, exact comparison, work factors and the stand-in.
 #include "platform/accounts/PasswordHash.h"
+#include "support/CaseName.h"
 #include "support/Passwords.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,8 @@ TEST_P(PasswordMatchTest, ComparesTheTypedTextExactly)
 
 INSTANTIATE_TEST_SUITE_P(Cases, PasswordMatchTest,
     ::testing::Values(MatchCase { "Abc1", "Abc1", true, "the same text" },
-        MatchCase { "Abc1", "abc1", false, "case counts" }, MatchCase { "Abc1", "ABC1", false, "case counts" },
+        MatchCase { "Abc1", "abc1", false, "case counts in lower case" },
+        MatchCase { "Abc1", "ABC1", false, "case counts in upper case" },
         MatchCase { "Abc1", "Abc", false, "a prefix is not the password" },
         MatchCase { "Abc1", "Abc1 ", false, "a blank counts here; the login trims before" },
         MatchCase { "", "", true, "an empty password matches an empty text" },
@@ -63,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PasswordMatchTest,
         MatchCase { "口令口令口令口令口令", "口令口令口令口令口令", true, "ten Chinese characters" },
         MatchCase { "口令", "口今", false, "one character differs" },
         MatchCase { "' or ''='", "' or ''='", true, "quotes are text" },
-        MatchCase { "' or ''='", "", false, "quotes are text" }));
+        MatchCase { "' or ''='", "", false, "quotes are text, not an empty password" }),
+    [](const ::testing::TestParamInfo<MatchCase>& row) { return testsupport::caseName(row.param.why); });
 
 TEST(PasswordHashTest, NothingStoredAndTextThatIsNoHashNeverMatch)
 {

@@ -1,6 +1,7 @@
 // Filling .docx templates: placeholders cut across runs, headers, footers, text boxes, deep nesting.
 #include "platform/office/DocxFiller.h"
 #include "OfficeTestFiles.h"
+#include "support/LibreOfficeRun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -299,15 +300,14 @@ TEST_F(DocxFillerTest, AFilledUtf16TemplateOpensInLibreOffice)
     const QString target = path(QStringLiteral("filled.docx"));
     fillUtf16Template(path(QStringLiteral("template.docx")), target);
     // A profile of its own, so the conversion neither needs nor touches the user's LibreOffice.
-    QProcess convert;
-    convert.start(soffice,
-        { QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(path(QStringLiteral("lo-profile"))).toString(),
-            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
-            QStringLiteral("--outdir"), path(QStringLiteral("converted")), target });
-    ASSERT_TRUE(convert.waitForFinished(180000));
-    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+    const testsupport::OfficeRun convert = testsupport::runLibreOffice(path(QStringLiteral("lo-profile")),
+        { QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"),
+            path(QStringLiteral("converted")), target },
+        180000);
+    ASSERT_TRUE(convert.finished);
+    ASSERT_EQ(convert.exitCode, 0) << convert.output.toStdString();
     QFile text(path(QStringLiteral("converted/filled.txt")));
-    ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << convert.readAllStandardOutput().toStdString();
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << convert.output.toStdString();
     QString read = QString::fromUtf8(text.readAll());
     read.remove(QChar(0xFEFF));
     EXPECT_EQ(read.trimmed(), QStringLiteral("收件人：张三"));

@@ -7,6 +7,7 @@
 #include "platform/GbkText.h"
 #include "platform/office/MemoryWorkbook.h"
 #include "platform/office/Workbook.h"
+#include "support/LibreOfficeRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -385,15 +386,10 @@ protected:
     // Runs soffice on `input` with the given arguments; the output goes to folder `out`.
     bool convert(const QString& input, const QString& filter, const QString& out, const QStringList& extra = {})
     {
-        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        QProcess process;
-        process.start(soffice,
-            QStringList { QStringLiteral("-env:UserInstallation=")
-                    + QUrl::fromLocalFile(path(QStringLiteral("profile"))).toString(),
-                QStringLiteral("--headless") }
-                + extra
-                + QStringList { QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), out, input });
-        if (!process.waitForFinished(180000)) {
+        const testsupport::OfficeRun run = testsupport::runLibreOffice(path(QStringLiteral("profile")),
+            extra + QStringList { QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), out, input },
+            180000);
+        if (!run.finished) {
             ADD_FAILURE() << "soffice did not finish";
             return false;
         }

@@ -8,6 +8,7 @@
 #include "OfficeTestFiles.h"
 #include "platform/office/Workbook.h"
 #include "platform/office/WorkbookReaders.h"
+#include "support/LibreOfficeRun.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -255,13 +256,11 @@ protected:
     QList<QStringList> libreOfficeRows(const QString& file)
     {
         const QString out = m_dir.filePath(QStringLiteral("csv"));
-        QProcess soffice;
-        soffice.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
-            { QStringLiteral("-env:UserInstallation=")
-                    + QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("profile"))).toString(),
-                QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), out, file });
-        if (!soffice.waitForFinished(240000)) {
+        const testsupport::OfficeRun run = testsupport::runLibreOffice(m_dir.filePath(QStringLiteral("profile")),
+            { QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                QStringLiteral("--outdir"), out, file },
+            240000);
+        if (!run.finished) {
             ADD_FAILURE() << "soffice did not finish";
             return {};
         }

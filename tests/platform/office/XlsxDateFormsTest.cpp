@@ -3,6 +3,7 @@
 // day shows no date in either system, a date past 9999-12-31 shows its number.
 #include "OfficeTestFiles.h"
 #include "platform/office/Workbook.h"
+#include "support/LibreOfficeRun.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -131,14 +132,12 @@ protected:
     std::vector<QList<QStringList>> libreOfficeRows(const QStringList& files)
     {
         const QString out = m_dir.filePath(QStringLiteral("csv"));
-        QProcess soffice;
-        soffice.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
-            QStringList { QStringLiteral("-env:UserInstallation=")
-                    + QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("profile"))).toString(),
-                QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), out }
-                + files);
-        if (!soffice.waitForFinished(240000))
+        const testsupport::OfficeRun run = testsupport::runLibreOffice(m_dir.filePath(QStringLiteral("profile")),
+            QStringList { QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                QStringLiteral("--outdir"), out }
+                + files,
+            240000);
+        if (!run.finished)
             ADD_FAILURE() << "soffice did not finish";
         std::vector<QList<QStringList>> shown;
         for (const QString& file : files)

@@ -21,6 +21,8 @@
 #include <cerrno>
 #include <csignal>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -162,6 +164,40 @@ TEST(OfficeEngineProfileTest, AJobAfterTheDataFolderChangedRunsInTheNewFoldersPr
     EXPECT_EQ(runIn(first), profileOf(first));
 
     ui::OfficeEngine::instance().stop();
+    qunsetenv("QUORVELLA_HOME");
+}
+
+// A job that is running when the engine is stopped (a job past its time, the program's end) is
+// answered, as failed, and the job after it is taken up: a caller waiting for its print never
+// waits for ever. The stand-in never answers, so the job runs until the stop.
+TEST(OfficeEngineStopTest, TheJobRunningWhenTheEngineStopsIsAnsweredAsFailedAndTheNextRuns)
+{
+    testsupport::OfficeStandIn office;
+    office.install("sleep 120\n");
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("QUORVELLA_HOME", home.path().toUtf8());
+    QObject context;
+    std::vector<std::pair<bool, QString>> answers;
+    const auto submit = [&] {
+        ui::OfficeEngine::instance().submit({ home.filePath(QStringLiteral("note.txt")), QString(), home.path(), {} },
+            120s, &context, [&answers](bool ok, const QString& why) { answers.emplace_back(ok, why); });
+    };
+    submit();
+    submit();
+    // Running: the helper has started LibreOffice (the stand-in), which holds the first job.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(office.argumentsFile()); }, 60000));
+    EXPECT_TRUE(answers.empty());
+
+    ui::OfficeEngine::instance().stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.empty(); }, 60000)) << "the stopped job went unanswered";
+    EXPECT_EQ(answers.front(), std::make_pair(false, QStringLiteral("LibreOffice 意外中止")));
+    // The second job starts a LibreOffice of its own, and is answered when that one is stopped.
+    ASSERT_TRUE(QFile::remove(office.argumentsFile()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(office.argumentsFile()); }, 60000));
+    ui::OfficeEngine::instance().stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 2; }, 60000));
+    EXPECT_FALSE(answers.back().first);
     qunsetenv("QUORVELLA_HOME");
 }
 

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -139,6 +141,87 @@ TEST(ProgressDialogTest, TheRealDialogsCancelEndsTheSteps)
         return run.runOnWorker<int>([](const std::atomic_bool&) { return 7; });
     }();
     EXPECT_EQ(read, 7);
+}
+
+// The last step comes before a save that runs without events: a 取消 that arrived since the step
+// before is heard, however soon after it; without one, the dialog says the save can no longer be
+// cancelled and greys its 取消 before the save begins.
+TEST(ProgressDialogTest, TheLastStepHearsACancelAndThenSaysTheSaveCannotBeCancelled)
+{
+    QWidget window;
+    window.show();
+    const auto dialogOf = [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<QProgressDialog*>(top))
+                return found;
+        }
+        return static_cast<QProgressDialog*>(nullptr);
+    };
+    {
+        ui::Progress progress(&window, QStringLiteral("读取全部数据"), QStringLiteral("正在读取"));
+        EXPECT_TRUE(progress.advance(0, 2));
+        EXPECT_TRUE(progress.advance(1, 2));
+        // Within the tenth of a second in which a step lets no events through.
+        QTimer::singleShot(0, &window, [&progress] { progress.cancel(); });
+        EXPECT_FALSE(progress.advance(2, 2));
+        QProgressDialog* dialog = dialogOf();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->findChild<QPushButton*>()->isEnabled());
+    }
+    ui::Progress progress(&window, QStringLiteral("读取全部数据"), QStringLiteral("正在读取"));
+    EXPECT_TRUE(progress.advance(0, 2));
+    EXPECT_TRUE(progress.advance(1, 2));
+    EXPECT_TRUE(progress.advance(2, 2));
+    QProgressDialog* dialog = dialogOf();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>()->text(), QStringLiteral("正在保存，已不能取消……"));
+    EXPECT_FALSE(dialog->findChild<QPushButton*>()->isEnabled());
+    EXPECT_EQ(dialog->value(), 2);
+}
+
+// Under a real window manager (run under openbox by its own CTest) the dialog is not always the
+// active window: openbox may hand the activation to another window while the work holds the events
+// back. Escape then reaches the dialog as a key of its own, not through its 取消's shortcut, which
+// answers only in the active window; the dialog rejects itself, and that is the operator's cancel
+// too, not a close that lets the work store everything. Under the offscreen platform the dialog is
+// always the active window.
+TEST(ProgressUnderAWindowManagerTest, EscapeCancelsWhileAnotherWindowIsActive)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs a window manager";
+    // Each wait ends on the window manager's answer; the bound is only for one that never comes.
+    constexpr int AnsweredWithin = 60000;
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("owner"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, AnsweredWithin));
+    ui::Progress progress(&window, QStringLiteral("读取全部数据"), QStringLiteral("正在读取"));
+    ASSERT_TRUE(progress.advance(0, 1000));
+    QProgressDialog* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<QProgressDialog*>(top))
+            dialog = found;
+    }
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, AnsweredWithin));
+
+    // Another program's window opens and the window manager gives it the activation (the
+    // program's own windows are blocked behind the dialog and could not take it).
+    QProcess other;
+    other.start(QStringLiteral("xmessage"), { QStringLiteral("-center"), QStringLiteral("other") });
+    ASSERT_TRUE(other.waitForStarted());
+    const bool moved = QTest::qWaitFor([&] { return QApplication::activeWindow() != dialog; }, AnsweredWithin);
+    if (!moved) {
+        other.kill();
+        other.waitForFinished();
+        FAIL() << "the window manager kept the dialog active";
+    }
+
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(progress.cancelled());
+    EXPECT_FALSE(progress.advance(1, 1000));
+    other.kill();
+    other.waitForFinished();
 }
 
 // The program's own dialog: modal to its window, titled and worded as asked, and its 取消 ends the

@@ -1,5 +1,6 @@
 // Placing windows: the frame kept inside the screen, dialogs centred over their owner.
 #include "platform/ui/ScreenPlacement.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Frames, KeptInsideTest,
         KeptInsideCase {
             "a screen that does not start at 0,0", { 1300, 700, 300, 100 }, QRect(1366, 0, 1280, 720), { 1366, 620 } },
         KeptInsideCase {
-            "a frame exactly the size of the area fills it", { 5, 5, 1280, 720 }, Screen1280x720, { 0, 0 } }));
+            "a frame exactly the size of the area fills it", { 5, 5, 1280, 720 }, Screen1280x720, { 0, 0 } }),
+    [](const ::testing::TestParamInfo<KeptInsideCase>& row) { return testsupport::caseName(row.param.why); });
 
 TEST(ScreenPlacementTest, ADialogIsCentredOverItsOwnerAndKeptInside)
 {

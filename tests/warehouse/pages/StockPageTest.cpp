@@ -24,7 +24,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -137,21 +136,6 @@ TEST_F(StockPageTest, NameBoxAndChoicesDecideTheList)
     EXPECT_EQ(control<QLabel>(w.stockPage, "Label73")->text(),
         QStringLiteral("点击以下几选项，可得您所选择：         一号库 的清单表"));
     EXPECT_TRUE(dialogs.messages.empty());
-}
-
-TEST_F(StockPageTest, TheResolvedWarehouseIsAnnouncedOnceToWhoeverFollowsIt)
-{
-    frmMain& w = openOn(QStringLiteral("二号库"));
-    QSignalSpy changed(&w.warehouseSelection(), &warehouse::WarehouseSelection::changed);
-    auto* query = control<QPushButton>(w.stockPage, "执行查询");
-    query->click();
-    query->click(); // the same warehouse again: nothing new to hear
-    control<QComboBox>(w.stockPage, "DataCombo1")->setCurrentText(QStringLiteral("一号库"));
-    query->click();
-    ASSERT_EQ(changed.size(), 2);
-    EXPECT_EQ(changed[0][0].toString(), QStringLiteral("2"));
-    EXPECT_EQ(changed[1][0].toString(), QStringLiteral("1"));
-    EXPECT_EQ(w.warehouseSelection().id(), QStringLiteral("1"));
 }
 
 TEST_F(StockPageTest, RefusalsAndFailuresShowAndLeaveTheGridUsable)
