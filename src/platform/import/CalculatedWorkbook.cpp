@@ -40,7 +40,8 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
         throw uncalculatedRefusal(fileName, formulas, folder->errorString());
     const QString copy = folder->filePath(QFileInfo(fileName).completeBaseName() + QStringLiteral(".xlsx"));
     return progress.runOnWorker<std::unique_ptr<office::Workbook>>(
-        [folder, fileName, sheetName, copy, formulas, asStored](const std::atomic_bool& cancelled) -> std::unique_ptr<office::Workbook> {
+        [folder, fileName, sheetName, copy, formulas, asStored](
+            const std::atomic_bool& cancelled) -> std::unique_ptr<office::Workbook> {
             const office::CalculationOutcome outcome
                 = office::calculateInSandbox(QFileInfo(fileName).absoluteFilePath(), folder->path(), cancelled);
             if (outcome.end == office::CalculationOutcome::End::Cancelled)
