@@ -3,6 +3,7 @@
 // database stay where they were.
 
 #include "platform/db/DatabaseFiles.h"
+#include "ProcessLocks.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/office/Workbook.h"
@@ -22,24 +23,7 @@
 
 namespace {
 
-// Whether /proc/locks lists a POSIX lock of this process on the file at `path`.
-bool holdsPosixLock(const QString& path)
-{
-    struct stat file = {};
-    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
-        return false;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return false;
-    const QString inode = QStringLiteral(":%1").arg(file.st_ino);
-    const QString pid = QString::number(::getpid());
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        const QStringList fields = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
-        if (fields.size() >= 6 && fields[1] == QLatin1String("POSIX") && fields[4] == pid && fields[5].endsWith(inode))
-            return true;
-    }
-    return false;
-}
+using testsupport::holdsPosixLock;
 
 class DatabaseFilesTest;
 

@@ -5,6 +5,7 @@
 // no lock takes itself for the file's last user, folds the write-ahead log into the file and
 // deletes it while this program still writes into it, and what it writes next is lost on a crash.
 
+#include "ProcessLocks.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/db/Database.h"
@@ -87,25 +88,7 @@ std::string lockSeenFromAnotherProcess(const QString& path)
 const std::string SharedLockOfThisProcess = "shared lock of this process";
 const std::string SharedDescriptionLock = "shared lock of an open file description";
 
-// Whether /proc/locks lists a POSIX lock of this process on the file at `path`.
-bool holdsPosixLock(const QString& path)
-{
-    struct stat file = {};
-    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
-        return false;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return false;
-    // "1: POSIX  ADVISORY  READ 1234 08:01:5678 1073741826 1073742335"
-    const QString inode = QStringLiteral(":%1").arg(file.st_ino);
-    const QString pid = QString::number(::getpid());
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        const QStringList fields = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
-        if (fields.size() >= 6 && fields[1] == QLatin1String("POSIX") && fields[4] == pid && fields[5].endsWith(inode))
-            return true;
-    }
-    return false;
-}
+using testsupport::holdsPosixLock;
 
 struct ConnectionOpener {
     const char* name;

@@ -14,6 +14,7 @@
 // It prints "ready" when the connection is open; any failure goes to stderr and ends it with 1.
 // The test ends it with SIGKILL, as a crash or a power cut would.
 
+#include "../ProcessLocks.h"
 #include "platform/DataFolder.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Session.h"
@@ -79,25 +80,7 @@ void openAndClose(const QString& path)
     ::close(fd);
 }
 
-// Whether /proc/locks lists a POSIX lock of this process on the file at `path`.
-bool holdsPosixLock(const QString& path)
-{
-    struct stat file = {};
-    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
-        return false;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read /proc/locks");
-    // "1: POSIX  ADVISORY  READ 1234 08:01:5678 1073741826 1073742335"
-    const QString inode = QStringLiteral(":%1").arg(file.st_ino);
-    const QString pid = QString::number(::getpid());
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        const QStringList fields = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
-        if (fields.size() >= 6 && fields[1] == QLatin1String("POSIX") && fields[4] == pid && fields[5].endsWith(inode))
-            return true;
-    }
-    return false;
-}
+using testsupport::holdsPosixLock;
 
 QString showFileDialog()
 {
