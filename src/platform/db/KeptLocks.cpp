@@ -123,14 +123,20 @@ namespace {
     {
         if (entry.locked || entry.guarded == 0 || entry.lettingGo > 0)
             return 0;
-        if (entry.fileFd < 0 && (entry.fileFd = openForReading(entry.path)) < 0)
-            return errno;
+        if (entry.fileFd < 0) {
+            entry.fileFd = openForReading(entry.path);
+            if (entry.fileFd < 0)
+                return errno;
+        }
         const QString shm = entry.path + QStringLiteral("-shm");
         if (entry.shmFd >= 0 && isStale(entry.shmFd, shm))
             closeDescriptor(entry.shmFd);
         // The engine has made -shm by now: a guarded connection has read in log mode.
-        if (entry.shmFd < 0 && (entry.shmFd = openForReading(shm)) < 0)
-            return errno;
+        if (entry.shmFd < 0) {
+            entry.shmFd = openForReading(shm);
+            if (entry.shmFd < 0)
+                return errno;
+        }
         if (!setDescriptionLock(entry.fileFd, F_RDLCK, SharedFirst, SharedSize))
             return errno;
         if (!setDescriptionLock(entry.shmFd, F_RDLCK, ShmDeadManSwitch, 1)) {
