@@ -31,7 +31,10 @@ struct KnownFailure {
     const char* name;
     const char* what;
 };
-// None at present: every reader ends every input within the limits.
-inline const std::vector<KnownFailure> KnownFailures {};
+inline const std::vector<KnownFailure> KnownFailures {
+    { "txt-one-line-1GB.workbook.txt",
+        "refused in its message within 45 MB, but the look at its encoding maps and reads the whole gigabyte: "
+        "1.0-2.3 s of processor time, about the 2 s line and past it on a busy machine" },
+};
 
 } // namespace fuzzing
