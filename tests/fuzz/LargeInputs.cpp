@@ -319,24 +319,24 @@ std::vector<LargeInput> largeInputs(const QString& folder)
     // Text files at the size of the import's limits: a .txt of one line of a gigabyte, whose look
     // at its encoding goes through the whole file before the line is refused as too long for a
     // cell (named as a workbook, since the check takes other .txt files for texts from the site);
-    // a web page of 20 MB, one table of order rows, whose rows go into the sheet as they are
-    // read; 4 MB of the same rows with a line of text above the grid at the end, which moves
+    // a web page of 8 MB, one table of order rows, whose rows go into the sheet as they are
+    // read; 2 MB of the same rows with a line of text above the grid at the end, which moves
     // every row and has the page read again. (The sanitized fuzz build takes these within its
     // limits at these sizes; the 50 MB page is measured in bench/.)
     inputs.push_back({ "txt-one-line-1GB.workbook.txt", "csv", QByteArray(1 << 20, 'a'), 1024 });
     {
         QByteArray rows;
-        qsizetype fourMegabytes = 0;
-        for (int i = 0; rows.size() < (20 << 20); ++i) {
+        qsizetype twoMegabytes = 0;
+        for (int i = 0; rows.size() < (8 << 20); ++i) {
             rows += "<tr><td>S" + QByteArray::number(1000000 + i) + "</td><td>\xE5\xBC\xA0"
                 + QByteArray::number(i % 977) + "</td><td>" + QByteArray::number(13800000000LL + i) + "</td><td>"
                 + QByteArray::number(10 + i % 500) + ".5</td><td>2026-01-01 10:00:00</td></tr>\n";
-            if (fourMegabytes == 0 && rows.size() >= (4 << 20))
-                fourMegabytes = rows.size();
+            if (twoMegabytes == 0 && rows.size() >= (2 << 20))
+                twoMegabytes = rows.size();
         }
-        add("html-page-4MB-text-above-grid-at-end.xls", "html",
-            PageHead + rows.first(fourMegabytes) + "</tr>合计" + PageTail);
-        add("html-page-20MB.xls", "html", PageHead + rows + PageTail);
+        add("html-page-2MB-text-above-grid-at-end.xls", "html",
+            PageHead + rows.first(twoMegabytes) + "</tr>合计" + PageTail);
+        add("html-page-8MB.xls", "html", PageHead + rows + PageTail);
     }
 
     return inputs;
