@@ -11,6 +11,7 @@
 #include "waybill/ConvertedPdf.h"
 #include "waybill/ExpressMenu.h"
 #include "waybill/Frm_kddyMain.h"
+#include "waybill/TwoWaybills.h"
 #include "waybill/WaybillRecordQuery.h"
 #include "waybill/WaybillWindow.h"
 #include "waybill/carriers/Carriers.h"
@@ -352,20 +353,7 @@ TEST_F(ExpressMenuTest, EachNewCarrierPrintsAWaybillOpenedFromTheMenu)
         if (!window)
             return int(QDialog::Rejected);
         captions << window->windowTitle();
-        for (const char* field : { "JJTel1", "sjname", "sjtel1", "sjdizhi", "JJwuName" })
-            window->setBoxText(QString::fromUtf8(field), QString::fromUtf8(field) + QStringLiteral("甲"));
-        QTest::mouseClick(window->XPBut单件打印[1], Qt::LeftButton);
-        // The next waybill through the template; the wait after printing is cut short.
-        for (const char* field : { "sjname", "sjtel1", "sjdizhi", "JJwuName" })
-            window->setBoxText(QString::fromUtf8(field), QString::fromUtf8(field) + QStringLiteral("乙"));
-        QTest::mouseClick(window->XPBut单件打印[0], Qt::LeftButton);
-        auto* wait = window->findChild<QTimer*>(QStringLiteral("templateWait"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return wait && wait->isActive(); }, 10000));
-        if (wait)
-            wait->start(0);
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return window->windowTitle() == window->carrier().printedCaption(); }, 10000));
-        QTest::mouseClick(window->XPButton1, Qt::LeftButton);
+        waybilltest::printTwoWaybillsAndClose(*window);
         return int(QDialog::Rejected);
     };
     const testsupport::DaysAround days = testsupport::daysAround([&] {
