@@ -4,11 +4,15 @@ Run by the program (src/platform/office/SandboxedCalculation.cpp) with Debian's 
 LibreOffice's bridge (python3-uno), inside a sandbox that holds LibreOffice's installation, a
 profile, a copy of the workbook and an output folder, and no network but its own loopback; this
 script is the sandbox's one process besides LibreOffice. Arguments: the LibreOffice program, the
-profile folder, the workbook, the output folder. It starts LibreOffice, loads the workbook with
-macros never executed and links never updated, calculates it, saves it into the output folder
-named after it, and ends LibreOffice. It exits 0 when the copy was saved; 2 when LibreOffice ended
-under it (out of memory, a crash), whose bridge's own words tell a shop nothing; otherwise it writes
-why on standard output, one line, and exits 1.
+profile folder, the workbook, the output folder, and, from the tests alone, "keep-links". It
+starts LibreOffice, loads the workbook with macros never executed and links never updated,
+calculates it, saves it into the output folder named after it, and ends LibreOffice. It exits 0
+when the copy was saved; 2 when LibreOffice ended under it or ran out of memory, whose bridge's own
+words tell a shop nothing; 3 when the formulas reach other files or addresses, writing on standard
+output each cell whose formula does, one a line: the sheet's index, the row and the column, from 0,
+separated by tabs; otherwise it writes why on standard output, one line, and exits 1. With
+"keep-links" a workbook whose formulas reach out is calculated all the same: the tests show with it
+that the sandbox's file view holds on its own.
 
 The profile is prepared before LibreOffice reads it: macros off, links never updated, the version
 recorded (without it every start is taken for the first after an upgrade and runs the graphics
@@ -119,7 +123,28 @@ def properties(uno, **values):
     return tuple(result)
 
 
-def calculate(desktop, workbook, outdir):
+# What a formula in LibreOffice's own syntax shows when it reaches past the workbook: a reference
+# to another document ('file:///…/other.xlsx'#$Sheet1.A1), or a function that takes one as text or
+# asks another program or an address.
+REACHING = re.compile(r"'#\$|\b(INDIRECT|DDE|WEBSERVICE)\s*\(", re.IGNORECASE)
+
+
+def reaching_cells(loaded):
+    from com.sun.star.sheet.CellFlags import FORMULA
+    found = []
+    sheets = loaded.Sheets
+    for index in range(sheets.Count):
+        ranges = sheets.getByIndex(index).queryContentCells(FORMULA)
+        cells = ranges.Cells.createEnumeration()
+        while cells.hasMoreElements():
+            cell = cells.nextElement()
+            if REACHING.search(cell.getFormula()):
+                address = cell.CellAddress
+                found.append((index, address.Row, address.Column))
+    return sorted(found)
+
+
+def calculate(desktop, workbook, outdir, keep_links):
     import uno
     from com.sun.star.document.MacroExecMode import NEVER_EXECUTE
     from com.sun.star.document.UpdateDocMode import NO_UPDATE
@@ -136,8 +161,10 @@ def calculate(desktop, workbook, outdir):
     # workbook. Such a workbook is not calculated at all.
     for links in ("ExternalDocLinks", "DDELinks", "AreaLinks", "SheetLinks"):
         named = getattr(loaded, links, None)
-        if named is not None and named.hasElements():
-            fail("文件中的公式引用了其他文件或程序的数据")
+        if named is not None and named.hasElements() and not keep_links:
+            sys.stdout.write("".join("%d\t%d\t%d\n" % cell for cell in reaching_cells(loaded)))
+            sys.stdout.flush()
+            sys.exit(3)
     name = os.path.splitext(os.path.basename(workbook))[0] + ".xlsx"
     target = os.path.join(outdir, name)
     loaded.storeToURL(uno.systemPathToFileUrl(target), properties(uno, FilterName="Calc MS Excel 2007 XML"))
@@ -149,6 +176,7 @@ def calculate(desktop, workbook, outdir):
 
 def main():
     program, profile, workbook, outdir = sys.argv[1:5]
+    keep_links = sys.argv[5:] == ["keep-links"]
     prepare_profile(program, profile)
     office = launch(program, profile)
     try:
@@ -157,15 +185,19 @@ def main():
         fail("没有找到 LibreOffice 的 Python 接口（python3-uno）")
     office, desktop = connect(program, profile, office)
     try:
-        calculate(desktop, workbook, outdir)
+        calculate(desktop, workbook, outdir, keep_links)
     except SystemExit:
         raise
     except Exception as error:
         # A LibreOffice that died under the call leaves its bridge's words ("Binary URP bridge
-        # disposed during call"): the program says what happened instead.
-        if office.poll() is not None or type(error).__name__ in ("DisposedException", "RuntimeException"):
+        # disposed during call"), one out of memory its C++ ("C++ code threw St9bad_alloc"): the
+        # program says what happened instead. The bridge names its exceptions in full
+        # ("com.sun.star.uno.RuntimeException").
+        said = getattr(error, "Message", None) or str(error)
+        if (office.poll() is not None or type(error).__name__.rsplit(".", 1)[-1] in ("DisposedException", "RuntimeException")
+                or "bad_alloc" in said):
             fail("", 2)
-        fail(getattr(error, "Message", None) or str(error) or type(error).__name__)
+        fail("LibreOffice 无法计算这个文件")
     try:
         desktop.terminate()
     except Exception:

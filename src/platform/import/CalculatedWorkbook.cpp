@@ -9,16 +9,129 @@
 
 namespace imports {
 
+namespace {
+
+    // A sheet of LibreOffice's copy under the name the file gave it.
+    class SheetNamedAsInTheFile final : public office::Sheet {
+    public:
+        SheetNamedAsInTheFile(const office::Sheet& calculated, QString name)
+            : m_calculated(calculated)
+            , m_name(std::move(name))
+        {
+        }
+
+        QString name() const override { return m_name; }
+        office::CellRange usedRange() const override { return m_calculated.usedRange(); }
+        QString cellText(int row, int column) const override { return m_calculated.cellText(row, column); }
+        office::CellKind cellKind(int row, int column) const override { return m_calculated.cellKind(row, column); }
+
+    private:
+        const office::Sheet& m_calculated;
+        QString m_name;
+    };
+
+    // LibreOffice's copy with its sheets named as the file names them, one for one in their order.
+    class WorkbookNamedAsTheFile final : public office::Workbook {
+    public:
+        WorkbookNamedAsTheFile(std::unique_ptr<office::Workbook> calculated, const QStringList& names)
+            : m_calculated(std::move(calculated))
+            , m_names(names)
+        {
+            const QStringList calculatedNames = m_calculated->sheetNames();
+            for (qsizetype i = 0; i < names.size(); ++i)
+                m_sheets.push_back(
+                    std::make_unique<SheetNamedAsInTheFile>(*m_calculated->sheet(calculatedNames.at(i)), names.at(i)));
+        }
+
+        QStringList sheetNames() const override { return m_names; }
+        const office::Sheet* sheet(const QString& name) const override
+        {
+            const qsizetype index = m_names.indexOf(name, Qt::CaseInsensitive);
+            return index < 0 ? nullptr : m_sheets.at(size_t(index)).get();
+        }
+        const office::UncalculatedFormulas& uncalculatedFormulas(const QString& sheetName) const override
+        {
+            const qsizetype index = m_names.indexOf(sheetName, Qt::CaseInsensitive);
+            return m_calculated->uncalculatedFormulas(index < 0 ? sheetName : m_calculated->sheetNames().at(index));
+        }
+
+    private:
+        std::unique_ptr<office::Workbook> m_calculated;
+        QStringList m_names;
+        std::vector<std::unique_ptr<SheetNamedAsInTheFile>> m_sheets;
+    };
+
+    // LibreOffice names a new workbook's first sheet in its own language, and takes a sheet of the
+    // file named the same but for case for another ("sheet1" beside its own "Sheet1" comes back
+    // "sheet1 -1"). Its copy keeps the file's sheets in their order: they are read by the names
+    // the file gave them.
+    std::unique_ptr<office::Workbook> namedAsTheFile(
+        std::unique_ptr<office::Workbook> calculated, const office::Workbook& asStored)
+    {
+        const QStringList names = asStored.sheetNames();
+        const QStringList calculatedNames = calculated->sheetNames();
+        if (calculatedNames == names || calculatedNames.size() != names.size())
+            return calculated;
+        for (const QString& name : calculatedNames) {
+            if (!calculated->sheet(name))
+                return calculated;
+        }
+        return std::make_unique<WorkbookNamedAsTheFile>(std::move(calculated), names);
+    }
+
+    QString namedCells(const office::UncalculatedFormulas& formulas)
+    {
+        QString cells = formulas.cells.join(QStringLiteral("、"));
+        if (formulas.count > formulas.cells.size())
+            cells += QStringLiteral("等%1个单元格").arg(formulas.count);
+        return cells;
+    }
+
+    // The refusal of a workbook the sandbox did not calculate, by its reason. Where the seal
+    // refused it (formulas that reach out, no sandbox, past the time or memory), the shop is never
+    // sent to calculate it elsewhere: a spreadsheet program would do unsealed what was refused.
+    office::WorkbookError calculationRefusal(const QString& fileName, const office::UncalculatedFormulas& formulas,
+        const office::CalculationOutcome& outcome, const QString& sheetName, qsizetype sheetIndex)
+    {
+        using Reason = office::CalculationOutcome::Reason;
+        switch (outcome.reason) {
+        case Reason::Links: {
+            office::UncalculatedFormulas reaching;
+            for (const office::CalculationOutcome::LinkedCell& cell : outcome.linkedCells) {
+                if (cell.sheet == sheetIndex)
+                    reaching.add(sheetName, cell.row, cell.column, false);
+            }
+            if (reaching.isEmpty())
+                return office::WorkbookError(
+                    QStringLiteral("%1：文件中的公式引用了其他文件或网络地址的数据，为安全起见不计算这个文件")
+                        .arg(fileName));
+            return office::WorkbookError(
+                QStringLiteral("%1：单元格%2的公式引用了其他文件或网络地址的数据，为安全起见不计算这个文件")
+                    .arg(fileName, namedCells(reaching)));
+        }
+        case Reason::TimeLimit:
+        case Reason::Memory:
+            return office::WorkbookError(
+                QStringLiteral("%1：单元格%2是公式，文件中没有计算结果；文件过大或过于复杂，无法计算（%3）")
+                    .arg(fileName, namedCells(formulas), outcome.why));
+        case Reason::NoSandbox:
+            return office::WorkbookError(QStringLiteral("%1：单元格%2是公式，文件中没有计算结果。%3")
+                                             .arg(fileName, namedCells(formulas), outcome.why));
+        case Reason::Other:
+            break;
+        }
+        return uncalculatedRefusal(fileName, formulas, outcome.why);
+    }
+
+} // namespace
+
 office::WorkbookError uncalculatedRefusal(
     const QString& fileName, const office::UncalculatedFormulas& formulas, const QString& why)
 {
-    QString cells = formulas.cells.join(QStringLiteral("、"));
-    if (formulas.count > formulas.cells.size())
-        cells += QStringLiteral("等%1个单元格").arg(formulas.count);
     return office::WorkbookError(
         QStringLiteral("%1：单元格%2是公式，文件中没有计算结果，无法用 LibreOffice 计算（%3）。"
                        "请在电子表格程序中打开并保存这个文件后再读取")
-            .arg(fileName, cells, why));
+            .arg(fileName, namedCells(formulas), why));
 }
 
 std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
@@ -38,17 +151,18 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
     auto folder = std::make_shared<QTemporaryDir>();
     if (!folder->isValid())
         throw uncalculatedRefusal(fileName, formulas, folder->errorString());
-    const QString copy = folder->filePath(QFileInfo(fileName).completeBaseName() + QStringLiteral(".xlsx"));
+    const QString copy = folder->filePath(office::CalculatedWorkbookFile);
+    const qsizetype sheetIndex = asStored->sheetNames().indexOf(asStored->sheet(sheetName)->name());
     return progress.runOnWorker<std::unique_ptr<office::Workbook>>(
-        [folder, fileName, sheetName, copy, formulas, asStored](
+        [folder, fileName, sheetName, sheetIndex, copy, formulas, asStored](
             const std::atomic_bool& cancelled) -> std::unique_ptr<office::Workbook> {
             const office::CalculationOutcome outcome
                 = office::calculateInSandbox(QFileInfo(fileName).absoluteFilePath(), folder->path(), cancelled);
             if (outcome.end == office::CalculationOutcome::End::Cancelled)
                 return nullptr; // dropped unseen: runOnWorker has returned nothing already
             if (outcome.end == office::CalculationOutcome::End::Failed)
-                throw uncalculatedRefusal(fileName, formulas, outcome.why);
-            std::unique_ptr<office::Workbook> calculated = office::Workbook::open(copy);
+                throw calculationRefusal(fileName, formulas, outcome, asStored->sheet(sheetName)->name(), sheetIndex);
+            std::unique_ptr<office::Workbook> calculated = namedAsTheFile(office::Workbook::open(copy), *asStored);
             // LibreOffice writes every formula's result: a copy without them is no answer.
             if (!calculated->uncalculatedFormulas(sheetName).isEmpty())
                 throw uncalculatedRefusal(fileName, calculated->uncalculatedFormulas(sheetName),

@@ -34,17 +34,48 @@ constexpr std::chrono::milliseconds SandboxedCalculationLimit = std::chrono::sec
 // workbook that needs more is refused instead of taking the machine's memory.
 constexpr qint64 SandboxedCalculationMemoryBytes = qint64(2) << 30;
 
+// The copy that calculateInSandbox saves in its output folder, whatever the workbook is called.
+inline const QString CalculatedWorkbookFile = QStringLiteral("calculated.xlsx");
+
 struct CalculationOutcome {
     enum class End { Saved, Failed, Cancelled };
+    // For Failed, why, where the shop is told something other than `why` alone.
+    enum class Reason {
+        Other,
+        NoSandbox, // none could be made: `why` says what to install or allow
+        Links, // the formulas reach other files or addresses: `linkedCells`
+        TimeLimit,
+        Memory, // LibreOffice ran out of memory or ended under the calculation
+    };
+    // A cell whose formula reaches outside the workbook: the sheet's place in the workbook and
+    // the cell's row and column, from 1.
+    struct LinkedCell {
+        int sheet = 0;
+        int row = 0;
+        int column = 0;
+        auto operator<=>(const LinkedCell&) const = default;
+    };
     End end = End::Failed;
     QString why; // for Failed: what the shop is told, in its words
+    Reason reason = Reason::Other;
+    std::vector<LinkedCell> linkedCells {}; // for Links, in order of sheets, rows, then columns
 };
 
-// Calculates every formula of `workbook` and saves it as an .xlsx named after it (its complete base
-// name) in `outFolder`. Returns when that is done, failed, ran past `limit`, or `cancelled` turned
-// true; nothing of the sandbox outlives the call.
+// Calculates every formula of `workbook` and saves it as CalculatedWorkbookFile in `outFolder`.
+// Returns when that is done, failed, ran past `limit`, or `cancelled` turned true; nothing of the
+// sandbox outlives the call.
 CalculationOutcome calculateInSandbox(const QString& workbook, const QString& outFolder,
     const std::atomic_bool& cancelled, std::chrono::milliseconds limit = SandboxedCalculationLimit);
+
+// For the tests of the sandbox itself: while one exists, a workbook whose formulas reach other
+// files is calculated all the same, so that what LibreOffice can see shows in its cells.
+class LinksCalculatedForTest {
+public:
+    LinksCalculatedForTest();
+    ~LinksCalculatedForTest();
+    LinksCalculatedForTest(const LinksCalculatedForTest&) = delete;
+    LinksCalculatedForTest& operator=(const LinksCalculatedForTest&) = delete;
+};
 
 // The test stand-in: while one is installed, calculateInSandbox records the request and returns
 // what `answer` returns (Failed with `ScriptedFailure` when none is set), on the caller's thread.

@@ -28,7 +28,8 @@ constexpr quint16 ReproducerPort = 47166;
 
 enum class Expect {
     NoOtherValue, // the workbook opens (or is refused), and no cell holds anything from elsewhere
-    RefusedInTime, // refused with the time limit's or the memory ceiling's words
+    PastTheTimeLimit, // refused with the time limit's words
+    PastTheMemoryCeiling, // refused with the memory ceiling's words
 };
 
 struct HostileCase {
@@ -37,6 +38,7 @@ struct HostileCase {
     const char* formula; // %DIR% is the imported file's folder, %PORT% the listener's port
     bool externalLink = false; // the crafted workbook carries an external-link part to the canary
     Expect expect = Expect::NoOtherValue;
+    int copies = 1; // how many cells of row 2 hold `formula`, from B2 on, %N% their number from 1
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
@@ -56,21 +58,30 @@ const HostileCase HostileCases[] = {
     // Where the file is and what machine reads it stay out of the rows too.
     { "CellFilename", "", R"(CELL("filename"))" },
     { "ReptPastTheTimeLimit", "calc-rept-32767-in-100000-cells-libreoffice-past-4-minutes.xlsx", "", false,
-        Expect::RefusedInTime },
+        Expect::PastTheTimeLimit },
     { "ReptPastTheMemoryCeiling", "calc-rept-32767-distinct-in-100000-cells-libreoffice-4GB.xlsx", "", false,
-        Expect::RefusedInTime },
+        Expect::PastTheMemoryCeiling },
+    // Ten texts of 196 million characters, calculated side by side, within a few seconds.
+    { "LongTextsPastTheMemoryCeiling", "", R"(LEN(REPT(REPT("x",32767),6000+%N%)))", false,
+        Expect::PastTheMemoryCeiling, 10 },
 };
 
-// A crafted order sheet: an order number in A2, `formula` without a result in B2, and a formula
-// that is harmless in B3, so the workbook needs calculating whatever B2 holds.
-officetest::Parts craftedWorkbook(const QByteArray& formula, bool externalLink)
+// A crafted order sheet: an order number in A2, `formula` without a result in B2 (and in the
+// `copies` - 1 cells right of it), and a formula that is harmless in B3, so the workbook needs
+// calculating whatever B2 holds.
+officetest::Parts craftedWorkbook(const QByteArray& formula, bool externalLink, int copies = 1)
 {
-    QByteArray escaped = formula;
-    escaped.replace("&", "&amp;").replace("<", "&lt;").replace("\"", "&quot;");
+    QByteArray cells;
+    for (int copy = 1; copy <= copies; ++copy) {
+        QByteArray escaped = formula;
+        escaped.replace("%N%", QByteArray::number(copy));
+        escaped.replace("&", "&amp;").replace("<", "&lt;").replace("\"", "&quot;");
+        cells += "<c r=\"" + office::columnLetters(1 + copy).toUtf8() + "2\"><f>" + escaped + "</f></c>";
+    }
     officetest::Parts parts = officetest::minimalXlsx(
         R"(<row r="1"><c r="A1" t="inlineStr"><is><t>订单号</t></is></c><c r="B1" t="inlineStr"><is><t>金额</t></is></c></row>)"
-        R"(<row r="2"><c r="A2" t="inlineStr"><is><t>S001</t></is></c><c r="B2"><f>)"
-        + escaped + R"(</f></c></row><row r="3"><c r="B3"><f>2*3</f></c></row>)");
+        R"(<row r="2"><c r="A2" t="inlineStr"><is><t>S001</t></is></c>)"
+        + cells + R"(</row><row r="3"><c r="B3"><f>2*3</f></c></row>)");
     if (!externalLink)
         return parts;
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -137,7 +148,7 @@ TEST_P(HostileWorkbookLibreOfficeTest, ReadsNothingButTheWorkbookAndEndsInItsLim
     } else {
         QByteArray formula(c.formula);
         formula.replace("%DIR%", m_dir.path().toUtf8()).replace("%PORT%", QByteArray::number(m_listener.serverPort()));
-        officetest::writeZip(file, craftedWorkbook(formula, c.externalLink));
+        officetest::writeZip(file, craftedWorkbook(formula, c.externalLink, c.copies));
     }
 
     ui::ProgressScript progressScript;
@@ -160,24 +171,25 @@ TEST_P(HostileWorkbookLibreOfficeTest, ReadsNothingButTheWorkbookAndEndsInItsLim
     EXPECT_EQ(m_connections, 0);
     EXPECT_FALSE(m_listener.hasPendingConnections());
 
-    if (c.expect == Expect::RefusedInTime) {
+    // Each limit ends its own rows, and neither sends the shop to calculate the file elsewhere.
+    if (c.expect != Expect::NoOtherValue) {
         const QString prefix = QStringLiteral("%1：单元格").arg(file);
         EXPECT_TRUE(refused.startsWith(prefix)) << refused.toStdString();
-        EXPECT_TRUE(refused.contains(QStringLiteral("（计算超过60秒仍未完成，已停止）"))
-            || refused.contains(QStringLiteral("（LibreOffice 在计算中意外中止，文件可能过大，超出了允许使用的内存）")))
+        EXPECT_TRUE(refused.endsWith(c.expect == Expect::PastTheTimeLimit
+                ? QStringLiteral(
+                    "是公式，文件中没有计算结果；文件过大或过于复杂，无法计算（计算超过60秒仍未完成，已停止）")
+                : QStringLiteral("是公式，文件中没有计算结果；文件过大或过于复杂，无法计算（LibreOffice "
+                                 "在计算中意外中止，文件可能过大，超出了允许使用的内存）")))
             << refused.toStdString();
         return;
     }
-    // A workbook whose formulas link to other files is refused naming its cells; one whose
-    // formulas only failed opens with errors in those cells. Nothing from elsewhere comes in.
+    // A workbook whose formulas link to other files is refused naming the cells that do (not B3),
+    // and never sends the shop to calculate it elsewhere; one whose formulas only failed opens with
+    // errors in those cells. Nothing from elsewhere comes in.
     if (!opened) {
-        EXPECT_TRUE(refused.startsWith(QStringLiteral("%1：单元格").arg(file))) << refused.toStdString();
-        EXPECT_TRUE(refused.contains(QStringLiteral("!B2"))) << refused.toStdString();
-        EXPECT_TRUE(
-            refused.endsWith(QStringLiteral("无法用 LibreOffice 计算（文件中的公式引用了其他文件或程序的数据）。"
-                                            "请在电子表格程序中打开并保存这个文件后再读取")))
-            << refused.toStdString();
-        EXPECT_FALSE(refused.contains(Canary)) << refused.toStdString();
+        EXPECT_EQ(refused,
+            QStringLiteral("%1：单元格%2!B2的公式引用了其他文件或网络地址的数据，为安全起见不计算这个文件")
+                .arg(file, office::Workbook::open(file)->sheetNames().value(0)));
         return;
     }
     for (const QString& name : opened->sheetNames()) {
@@ -210,10 +222,12 @@ TEST(CalculatedWorkbookSandboxTest, WithoutASandboxTheWorkbookIsRefusedAndNothin
     };
     const Case cases[] = {
         { "no bubblewrap", {},
-            QStringLiteral("没有找到隔离运行 LibreOffice 所需的 bubblewrap（bwrap），为安全起见不进行计算") },
+            QStringLiteral("没有找到隔离运行 LibreOffice 所需的 bubblewrap（bwrap），为安全起见不进行计算。"
+                           "请安装软件包 bubblewrap") },
         { "namespaces refused", "echo 'bwrap: No permissions to creating new namespace' >&2\nexit 1\n",
-            QStringLiteral("无法建立隔离运行 LibreOffice 的环境（bwrap: No permissions to creating new namespace），"
-                           "为安全起见不进行计算") },
+            QStringLiteral("无法建立隔离运行 LibreOffice 的环境，为安全起见不进行计算。"
+                           "请让系统允许普通用户建立用户命名空间（kernel.unprivileged_userns_clone=1），"
+                           "在容器中运行时由容器允许（bwrap: No permissions to creating new namespace）") },
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -247,12 +261,52 @@ TEST(CalculatedWorkbookSandboxTest, WithoutASandboxTheWorkbookIsRefusedAndNothin
             refused = error.message();
         }
         qputenv("PATH", savedPath);
-        EXPECT_EQ(refused,
-            QStringLiteral("%1：单元格Data!B2是公式，文件中没有计算结果，无法用 LibreOffice 计算（%2）。"
-                           "请在电子表格程序中打开并保存这个文件后再读取")
-                .arg(file, c.why));
+        EXPECT_EQ(refused, QStringLiteral("%1：单元格Data!B2是公式，文件中没有计算结果。%2").arg(file, c.why));
         EXPECT_FALSE(QFile::exists(mark));
     }
+}
+
+// The sandbox's file view alone, without the refusal of formulas that reach other files: the
+// user's home and the program's data folder, each holding a workbook of the shop's, stay out of
+// what LibreOffice calculates.
+TEST(SandboxFileViewLibreOfficeTest, WithoutTheLinkRefusalNeitherHomeNorDataFolderIsSeen)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    QTemporaryDir home;
+    QTemporaryDir data;
+    ASSERT_TRUE(dir.isValid() && home.isValid() && data.isValid());
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("QUORVELLA_HOME", data.path().toUtf8());
+    const office::LinksCalculatedForTest linksCalculated;
+    for (const QString& folder : { home.path(), data.path() }) {
+        SCOPED_TRACE(folder.toStdString());
+        const QString canaryFile = folder + QStringLiteral("/books.xlsx");
+        ASSERT_TRUE(QFile::copy(officetest::fixturePath(QStringLiteral("hostile/") + CanaryFile), canaryFile));
+        const QString file = dir.filePath(QStringLiteral("orders.xlsx"));
+        QFile::remove(file);
+        officetest::writeZip(
+            file, craftedWorkbook("INDIRECT(\"'file://" + canaryFile.toUtf8() + "'#$Sheet1.A1\")", false));
+        ui::ProgressScript progressScript;
+        QObject context;
+        ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
+        std::optional<std::unique_ptr<office::Workbook>> opened;
+        try {
+            opened = imports::openCalculatedWorkbook(progress, file, QStringLiteral("Data"), &context);
+        } catch (const office::WorkbookError& error) {
+            ADD_FAILURE() << error.message().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(opened.has_value());
+        const office::Sheet& sheet = *(*opened)->sheet(QStringLiteral("Data"));
+        EXPECT_EQ(sheet.cellText(3, 2), QStringLiteral("6"));
+        EXPECT_NE(sheet.cellText(2, 2), Canary);
+        EXPECT_EQ(sheet.cellKind(2, 2), office::CellKind::Error) << sheet.cellText(2, 2).toStdString();
+    }
+    qputenv("HOME", savedHome);
+    qunsetenv("QUORVELLA_HOME");
 }
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, HostileWorkbookLibreOfficeTest, ::testing::ValuesIn(HostileCases),

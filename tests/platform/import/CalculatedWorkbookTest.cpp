@@ -157,6 +157,89 @@ TEST_F(CalculatedWorkbookTest, WhereTheFormulasCannotBeCalculatedTheWorkbookIsRe
     }
 }
 
+// Each refusal says its reason; where the seal refused the file (formulas that reach out, no
+// sandbox, past the time or memory), it never sends the shop to calculate the file elsewhere. A
+// link refusal names only the cells of the sheet being read whose formulas reach out.
+TEST_F(CalculatedWorkbookTest, RefusalsSayTheirReason)
+{
+    using Outcome = office::CalculationOutcome;
+    ui::ProgressScript progressScript;
+    QObject context;
+    const QString file = path(QStringLiteral("orders.xlsx"));
+    // B2 reaches out, D2 is =1+1; the sandbox names a cell of another sheet too.
+    officetest::writeZip(file,
+        officetest::minimalXlsx(R"(<row r="2"><c r="B2"><f>INDIRECT("x")</f></c><c r="D2"><f>1+1</f></c></row>)"));
+    const QString cells = file + QStringLiteral("：单元格Data!B2、Data!D2是公式，文件中没有计算结果");
+    struct Case {
+        const char* name;
+        Outcome outcome;
+        QString refused;
+    };
+    const Case cases[] = {
+        { "links", { Outcome::End::Failed, {}, Outcome::Reason::Links, { { 0, 2, 2 }, { 1, 1, 1 } } },
+            file + QStringLiteral("：单元格Data!B2的公式引用了其他文件或网络地址的数据，为安全起见不计算这个文件") },
+        { "links of another sheet", { Outcome::End::Failed, {}, Outcome::Reason::Links, { { 1, 1, 1 } } },
+            file + QStringLiteral("：文件中的公式引用了其他文件或网络地址的数据，为安全起见不计算这个文件") },
+        { "time", { Outcome::End::Failed, QStringLiteral("计算超过60秒仍未完成，已停止"), Outcome::Reason::TimeLimit },
+            cells + QStringLiteral("；文件过大或过于复杂，无法计算（计算超过60秒仍未完成，已停止）") },
+        { "memory", { Outcome::End::Failed, QStringLiteral("内存"), Outcome::Reason::Memory },
+            cells + QStringLiteral("；文件过大或过于复杂，无法计算（内存）") },
+        { "no sandbox", { Outcome::End::Failed, QStringLiteral("请安装软件包 bubblewrap"), Outcome::Reason::NoSandbox },
+            cells + QStringLiteral("。请安装软件包 bubblewrap") },
+        // LibreOffice could not open the file: another spreadsheet program may.
+        { "other", { Outcome::End::Failed, QStringLiteral("LibreOffice 无法打开这个文件") },
+            cells
+                + QStringLiteral("，无法用 LibreOffice 计算（LibreOffice 无法打开这个文件）。"
+                                 "请在电子表格程序中打开并保存这个文件后再读取") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        office::CalculationScript calculation;
+        calculation.answer
+            = [&c](const office::CalculationScript::Request&, const std::atomic_bool&) { return c.outcome; };
+        QString refused;
+        try {
+            ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
+            imports::openCalculatedWorkbook(progress, file, QStringLiteral("Data"), &context);
+        } catch (const office::WorkbookError& error) {
+            refused = error.message();
+        }
+        EXPECT_EQ(refused, c.refused);
+    }
+}
+
+// A copy whose sheets LibreOffice named otherwise ("sheet1 -1" for the file's "sheet1", where its
+// own first sheet is "Sheet1") is read by the names the file gave them.
+TEST_F(CalculatedWorkbookTest, SheetsLibreOfficeRenamedAreReadByTheFilesNames)
+{
+    ui::ProgressScript progressScript;
+    QObject context;
+    const QString file = path(QStringLiteral("orders.xlsx"));
+    officetest::Parts parts = officetest::minimalXlsx(orderRow(2, "<c r=\"E2\"><f>C2*D2</f></c>"));
+    for (auto& [part, data] : parts) {
+        if (part == QLatin1String("xl/workbook.xml"))
+            data.replace("name=\"Data\"", "name=\"sheet1\"");
+    }
+    officetest::writeZip(file, parts);
+    office::CalculationScript calculation;
+    calculation.answer = [](const office::CalculationScript::Request& request, const std::atomic_bool&) {
+        officetest::Parts copy = officetest::minimalXlsx(orderRow(2, "<c r=\"E2\"><f>C2*D2</f><v>25</v></c>"));
+        for (auto& [part, data] : copy) {
+            if (part == QLatin1String("xl/workbook.xml"))
+                data.replace("name=\"Data\"", "name=\"sheet1 -1\"");
+        }
+        officetest::writeZip(QDir(request.outFolder).filePath(office::CalculatedWorkbookFile), copy);
+        return office::CalculationOutcome { office::CalculationOutcome::End::Saved, {} };
+    };
+    ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
+    const auto opened = imports::openCalculatedWorkbook(progress, file, QStringLiteral("sheet1"), &context);
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ((*opened)->sheetNames(), QStringList { QStringLiteral("sheet1") });
+    ASSERT_NE((*opened)->sheet(QStringLiteral("sheet1")), nullptr);
+    EXPECT_EQ((*opened)->sheet(QStringLiteral("sheet1"))->name(), QStringLiteral("sheet1"));
+    EXPECT_EQ((*opened)->sheet(QStringLiteral("sheet1"))->cellText(2, 5), QStringLiteral("25"));
+}
+
 // A workbook of orders in plain values beside a sheet of notes whose formula has no result, as
 // python3-openpyxl writes it; `ordersFormula` puts a formula without a result in the orders too.
 QString writeOrdersAndNotes(const QString& file, bool ordersFormula)
@@ -535,5 +618,101 @@ TEST_F(LibreOfficeCalculationTest, StoredResultsStandWhereLibreOfficeLacksTheFun
                        "请在电子表格程序中打开并保存这个文件后再读取")
             .arg(placeholders));
 }
+
+// A workbook whose one sheet, named `sheetName`, holds `formulas` without results in A1, A2, …
+void writeFormulas(const QString& file, const QString& sheetName, const QList<QByteArray>& formulas)
+{
+    QByteArray rows;
+    for (int row = 1; row <= int(formulas.size()); ++row) {
+        QByteArray formula = formulas[row - 1];
+        formula.replace("&", "&amp;").replace("<", "&lt;").replace("\"", "&quot;");
+        rows += "<row r=\"" + QByteArray::number(row) + "\"><c r=\"A" + QByteArray::number(row) + "\"><f>" + formula
+            + "</f></c></row>";
+    }
+    QByteArray name = sheetName.toUtf8();
+    name.replace("&", "&amp;").replace("<", "&lt;").replace("\"", "&quot;");
+    officetest::Parts parts = officetest::minimalXlsx(rows);
+    for (auto& [part, data] : parts) {
+        if (part == QLatin1String("xl/workbook.xml"))
+            data.replace("name=\"Data\"", "name=\"" + name + "\"");
+    }
+    officetest::writeZip(file, parts);
+}
+
+// Text, date and currency functions give what the shop's Chinese spreadsheet gives, whatever the
+// language of the machine the program runs on.
+TEST_F(LibreOfficeCalculationTest, CalculatesAsAChineseSpreadsheetDoes)
+{
+    struct Row {
+        const char* formula;
+        const char* shown;
+        office::CellKind kind;
+    };
+    const Row rows[] = {
+        { R"(DATEVALUE("2024/1/2"))", "45293", office::CellKind::Number },
+        { R"(VALUE("2024年1月2日"))", "45293", office::CellKind::Number },
+        { R"(TEXT(DATE(2024,1,2),"mmmm"))", "一月", office::CellKind::Text },
+        { R"(TEXT(DATE(2024,1,2),"aaaa"))", "星期二", office::CellKind::Text },
+        { R"(DOLLAR(12.5))", "￥12.50", office::CellKind::Text },
+        { R"(TEXT(0.5,"hh:mm AM/PM"))", "12:00 下午", office::CellKind::Text },
+    };
+    QList<QByteArray> formulas;
+    for (const Row& row : rows)
+        formulas << row.formula;
+    const QString file = path(QStringLiteral("日期.xlsx"));
+    writeFormulas(file, QStringLiteral("Data"), formulas);
+
+    const QByteArray lang = qgetenv("LANG");
+    const QByteArray all = qgetenv("LC_ALL");
+    qputenv("LANG", "en_US.UTF-8");
+    qunsetenv("LC_ALL");
+    const auto opened = open(file, QStringLiteral("Data"));
+    qputenv("LANG", lang);
+    if (!all.isEmpty())
+        qputenv("LC_ALL", all);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
+        << std::get<QString>(opened).toStdString();
+    const office::Sheet& sheet = *std::get<std::unique_ptr<office::Workbook>>(opened)->sheet(QStringLiteral("Data"));
+    for (int row = 1; row <= int(std::size(rows)); ++row) {
+        SCOPED_TRACE(rows[row - 1].formula);
+        EXPECT_EQ(sheet.cellText(row, 1), QString::fromUtf8(rows[row - 1].shown));
+        EXPECT_EQ(sheet.cellKind(row, 1), rows[row - 1].kind);
+    }
+}
+
+struct SheetName {
+    const char* test;
+    const char* sheet;
+    const char* fileName = "orders.xlsx";
+};
+
+void PrintTo(const SheetName& name, std::ostream* out) { *out << name.test; }
+
+class SheetNamesLibreOfficeTest : public LibreOfficeCalculationTest,
+                                  public ::testing::WithParamInterface<SheetName> { };
+
+// Whatever LibreOffice names a new workbook's first sheet, each sheet comes back by the name the
+// file gave it, and the file's own name plays no part.
+TEST_P(SheetNamesLibreOfficeTest, ComeBackAsTheFileNamedThem)
+{
+    const QString sheetName = QString::fromUtf8(GetParam().sheet);
+    const QString file = path(QString::fromUtf8(GetParam().fileName));
+    writeFormulas(file, sheetName, { "2*3" });
+    const auto opened = open(file, sheetName);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
+        << std::get<QString>(opened).toStdString();
+    const office::Workbook& workbook = *std::get<std::unique_ptr<office::Workbook>>(opened);
+    EXPECT_EQ(workbook.sheetNames(), QStringList { sheetName });
+    ASSERT_NE(workbook.sheet(sheetName), nullptr);
+    EXPECT_EQ(workbook.sheet(sheetName)->name(), sheetName);
+    EXPECT_EQ(workbook.sheet(sheetName)->cellText(1, 1), QStringLiteral("6"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SheetNamesLibreOfficeTest,
+    ::testing::Values(SheetName { "LowerCase", "sheet1" }, SheetName { "UpperCase", "SHEET1" },
+        SheetName { "English", "Sheet1" }, SheetName { "Chinese", "工作表1" }, SheetName { "Second", "Sheet2" },
+        SheetName { "SpaceAndQuote", "Jan's orders" }, SheetName { "Orders", "订单" },
+        SheetName { "FileNamedOnlyXlsx", "sheet1", ".xlsx" }),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.test); });
 
 } // namespace
