@@ -194,8 +194,8 @@ def main():
         # program says what happened instead. The bridge names its exceptions in full
         # ("com.sun.star.uno.RuntimeException").
         said = getattr(error, "Message", None) or str(error)
-        if (office.poll() is not None or type(error).__name__.rsplit(".", 1)[-1] in ("DisposedException", "RuntimeException")
-                or "bad_alloc" in said):
+        kind = type(error).__name__.rsplit(".", 1)[-1]
+        if office.poll() is not None or kind in ("DisposedException", "RuntimeException") or "bad_alloc" in said:
             fail("", 2)
         fail("LibreOffice 无法计算这个文件")
     try:
