@@ -5,8 +5,10 @@
 // or write 0 and ask to be calculated when the file is opened; the import would store an amount
 // empty or 0 without a word. Such a workbook is handed to a LibreOffice of its own, sealed off from
 // every other file and the network (office::calculateInSandbox), which calculates every formula and
-// saves a copy, and the copy is read instead. Where LibreOffice cannot do that, the workbook is
-// refused, naming the cells.
+// saves a copy, and the copy is read instead, its sheets by the names the file gave them. Where
+// LibreOffice cannot do that, the workbook is refused by reason, naming the cells; a refusal of the
+// seal (formulas that reach other files or addresses, no sandbox, past the time or memory) never
+// sends the shop to calculate the file elsewhere.
 
 #include "platform/office/Workbook.h"
 

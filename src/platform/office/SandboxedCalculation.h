@@ -11,7 +11,8 @@
 // workbook is loaded with macros never executed and links never updated, and the profile says the
 // same. Every process in it lives under a memory ceiling, the whole run under a time limit of its
 // own, and the caller's cancel kills it at once. Where no sandbox can be made, nothing is
-// calculated: there is no way around it.
+// calculated: there is no way around it. LibreOffice calculates in the shop's Chinese locale, as
+// the shop's spreadsheet does, and sees the workbook under a name of the program's own.
 //
 // A fresh profile costs LibreOffice seconds of its start: the first profile that served a
 // calculation is kept as a template in the data folder and copied for each later one.
