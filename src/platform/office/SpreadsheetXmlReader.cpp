@@ -265,9 +265,12 @@ namespace {
             if (at < 0)
                 return true;
             at = declaration.indexOf('=', at);
-            while (at >= 0 && ++at < declaration.size() && declaration[at] == ' ')
-                ;
-            if (at < 0 || at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+            if (at < 0)
+                return true;
+            ++at;
+            while (at < declaration.size() && declaration[at] == ' ')
+                ++at;
+            if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
                 return true;
             const qsizetype close = declaration.indexOf(declaration[at], at + 1);
             const QByteArray name = declaration.sliced(at + 1, (close < 0 ? declaration.size() : close) - at - 1);
