@@ -1,5 +1,6 @@
 #include "Decryption.h"
 
+#include "BiffRecords.h"
 #include "CompoundFile.h"
 
 #include <algorithm>
@@ -11,18 +12,6 @@
 namespace xlsreader {
 
 namespace {
-
-    enum RecordType : std::uint16_t {
-        Bof = 0x0809,
-        Eof = 0x000A,
-        FilePass = 0x002F,
-        BoundSheet = 0x0085,
-        InterfaceHeader = 0x00E1,
-        RevisionHeader = 0x0138,
-        UserExclusive = 0x0194,
-        FileLock = 0x0195,
-        RevisionInfo = 0x0196,
-    };
 
     constexpr std::uint16_t Rc4Method = 1;
     // The stream is encrypted in blocks of this many bytes, counted from the stream's start, each

@@ -1,5 +1,6 @@
 #include "XlsCells.h"
 
+#include "BiffRecords.h"
 #include "CompoundFile.h"
 #include "Decryption.h"
 
@@ -19,36 +20,6 @@
 namespace xlsreader {
 
 namespace {
-
-    // The records read; the rest (styles, names, drawings, ...) are passed over.
-    enum RecordType : std::uint16_t {
-        Bof = 0x0809,
-        Bof2 = 0x0009,
-        Bof3 = 0x0209,
-        Bof4 = 0x0409,
-        Eof = 0x000A,
-        Continue = 0x003C,
-        FilePass = 0x002F,
-        CodePage = 0x0042,
-        DateMode = 0x0022,
-        BoundSheet = 0x0085,
-        Format = 0x041E,
-        CellFormat = 0x00E0,
-        SharedStrings = 0x00FC,
-        Dimensions = 0x0200,
-        LabelSst = 0x00FD,
-        Label = 0x0204,
-        RichLabel = 0x00D6,
-        Rk = 0x027E,
-        MulRk = 0x00BD,
-        Number = 0x0203,
-        BoolErr = 0x0205,
-        Formula = 0x0006,
-        Formula3 = 0x0206,
-        Formula4 = 0x0406,
-        FormulaText = 0x0207,
-        RecalcId = 0x01C1,
-    };
 
     constexpr std::uint16_t Biff8 = 0x0600;
     constexpr std::uint16_t GlobalsPart = 0x0005;
@@ -258,19 +229,34 @@ namespace {
                 char* to = buffer;
                 std::size_t toLeft = sizeof buffer;
                 const std::size_t done = iconv(m_convert, &in, &inLeft, &to, &toLeft);
+                const int error = errno;
                 out.append(buffer, std::size_t(to - buffer));
-                if (done != std::size_t(-1) || errno == E2BIG)
+                if (done != std::size_t(-1) || error == E2BIG)
                     continue;
-                // A byte the code page has no character for, or a character cut by the end.
+                // A byte the code page has no character for, or a character cut by the end: it
+                // stands after what the converter holds.
+                flush(out);
                 appendUtf8(out, Replacement);
-                if (errno != EILSEQ)
+                if (error != EILSEQ)
                     break;
                 ++in;
                 --inLeft;
             }
+            flush(out);
         }
 
     private:
+        // The converters of Vietnamese (1258) and Hebrew (1255) hold a letter back until they see
+        // whether a combining mark follows it; at the end of a text it is given out.
+        void flush(std::string& out)
+        {
+            char buffer[64];
+            char* to = buffer;
+            std::size_t toLeft = sizeof buffer;
+            iconv(m_convert, nullptr, nullptr, &to, &toLeft);
+            out.append(buffer, std::size_t(to - buffer));
+        }
+
         void close()
         {
             if (m_convert != iconv_t(-1))

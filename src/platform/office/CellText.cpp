@@ -134,22 +134,32 @@ bool isDateSerialShown(double serial, bool date1904)
     return std::isfinite(serial) && serial >= 0 && serial < double(end) && std::llround(serial * 86400.0) < end * 86400;
 }
 
-QString dateSerialText(double serial, bool date1904)
+QString dateSerialText(double serial, bool date1904, bool milliseconds)
 {
     if (!isDateSerialShown(serial, date1904))
         return generalNumberText(serial);
-    // Whole seconds, rounded as the spreadsheet rounds the displayed time.
-    const qint64 totalSeconds = std::llround(serial * 86400.0);
-    const qint64 day = totalSeconds / 86400;
-    const qint64 seconds = totalSeconds % 86400;
-    char text[32];
+    // Whole seconds (or thousandths), rounded as the spreadsheet rounds the displayed time.
+    const qint64 unitsPerDay = milliseconds ? 86400000 : 86400;
+    const qint64 units = std::llround(serial * double(unitsPerDay));
+    const qint64 day = units / unitsPerDay;
+    const qint64 seconds = units % unitsPerDay / (milliseconds ? 1000 : 1);
+    char text[40];
     char* out = text;
+    const auto time = [&] {
+        out = timeText(out, seconds);
+        if (milliseconds) {
+            const int thousandths = int(units % 1000);
+            *out++ = '.';
+            *out++ = char('0' + thousandths / 100);
+            out = twoDigits(out, thousandths % 100);
+        }
+    };
     if (day == 0 && !date1904) {
         // The 1900 system's day 0 is the 0th of January 1900: a date format shows 0 so, a time
         // before day 1 as the time alone.
-        if (seconds == 0)
+        if (seconds == 0 && !milliseconds)
             return QStringLiteral("1900-01-00");
-        out = timeText(out, seconds);
+        time();
         return QString::fromLatin1(text, out - text);
     }
     if (date1904) {
@@ -161,9 +171,9 @@ QString dateSerialText(double serial, bool date1904)
     } else {
         out = civilText(out, (day < 60 ? daysFromCivil(1899, 12, 31) : daysFromCivil(1899, 12, 30)) + day);
     }
-    if (seconds != 0) {
+    if (seconds != 0 || milliseconds) {
         *out++ = ' ';
-        out = timeText(out, seconds);
+        time();
     }
     return QString::fromLatin1(text, out - text);
 }
@@ -198,6 +208,8 @@ QString clockText(double serial, DateForm form)
     case DateForm::None:
     case DateForm::Date:
         return dateSerialText(serial, false);
+    case DateForm::DateMilliseconds:
+        return dateSerialText(serial, false, true);
     case DateForm::TimeOfDay:
         return timeOfDayText(serial);
     case DateForm::Duration:
@@ -222,10 +234,16 @@ QString clockText(double serial, DateForm form)
         *out++ = ':';
         out = twoDigits(out, int(seconds / 60 % 60));
         break;
+    case DateForm::HoursElapsed:
+        out = std::to_chars(out, text + sizeof text, seconds / 3600).ptr;
+        break;
     case DateForm::MinutesElapsed:
         counted(seconds / 60);
         *out++ = ':';
         out = twoDigits(out, int(seconds % 60));
+        break;
+    case DateForm::MinutesAloneElapsed:
+        counted(seconds / 60);
         break;
     case DateForm::SecondsElapsed:
         counted(seconds);
@@ -242,31 +260,48 @@ QString clockText(double serial, DateForm form)
     return QString::fromLatin1(text, out - text);
 }
 
+namespace {
+
+    // The spreadsheet program's own formats by number, where a file names one without its code.
+    DateForm builtInDateForm(int numFmtId)
+    {
+        if (numFmtId == 45)
+            return DateForm::MinutesSeconds;
+        if (numFmtId == 46)
+            return DateForm::Duration;
+        if (numFmtId == 47)
+            return DateForm::MinutesSecondsTenths;
+        if ((numFmtId >= 18 && numFmtId <= 21) || (numFmtId >= 32 && numFmtId <= 35) || numFmtId == 55
+            || numFmtId == 56)
+            return DateForm::TimeOfDay;
+        if ((numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 27 && numFmtId <= 36)
+            || (numFmtId >= 50 && numFmtId <= 58))
+            return DateForm::Date;
+        return DateForm::None;
+    }
+
+} // namespace
+
 DateForm dateForm(int numFmtId, const QString& formatCode)
 {
-    if (numFmtId == 45)
-        return DateForm::MinutesSeconds;
-    if (numFmtId == 46)
-        return DateForm::Duration;
-    if (numFmtId == 47)
-        return DateForm::MinutesSecondsTenths;
-    if ((numFmtId >= 18 && numFmtId <= 21) || (numFmtId >= 32 && numFmtId <= 35) || numFmtId == 55 || numFmtId == 56)
-        return DateForm::TimeOfDay;
-    if ((numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 27 && numFmtId <= 36) || (numFmtId >= 50 && numFmtId <= 58))
-        return DateForm::Date;
+    // A file may give a number a code of its own, even one the spreadsheet program keeps for a
+    // date (Gnumeric numbers its own formats from 50 on): the code decides.
+    if (formatCode.isEmpty())
+        return builtInDateForm(numFmtId);
     // Only the first section decides (positive numbers); skip quoted text, escaped and
     // repeated characters and bracketed codes such as [Red] or [$-804]; a text placeholder
     // ends what counts.
-    bool date = false, hours = false, seconds = false, month = false, tenths = false;
+    bool date = false, hours = false, seconds = false, month = false, tenths = false, thousandths = false;
     char16_t elapsed = 0; // the unit a bracket counts on in: h, m or s
     const auto form = [&] {
         if (date)
-            return DateForm::Date;
+            return thousandths ? DateForm::DateMilliseconds : DateForm::Date;
         switch (elapsed) {
         case u'h':
-            return seconds ? DateForm::Duration : DateForm::HoursMinutesElapsed;
+            // An m after the hours counts minutes.
+            return seconds ? DateForm::Duration : month ? DateForm::HoursMinutesElapsed : DateForm::HoursElapsed;
         case u'm':
-            return DateForm::MinutesElapsed;
+            return seconds ? DateForm::MinutesElapsed : DateForm::MinutesAloneElapsed;
         case u's':
             return DateForm::SecondsElapsed;
         default:
@@ -323,6 +358,7 @@ DateForm dateForm(int numFmtId, const QString& formatCode)
                 break;
             case u'.':
                 tenths = tenths || (seconds && formatCode.mid(i + 1, 1) == QLatin1String("0"));
+                thousandths = thousandths || (seconds && formatCode.mid(i + 1, 3) == QLatin1String("000"));
                 break;
             case u'm':
                 month = true;

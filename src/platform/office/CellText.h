@@ -18,8 +18,9 @@ QString generalNumberText(double value);
 bool isDateSerialShown(double serial, bool date1904);
 
 // A date serial of the 1900 date system (or the 1904 one) as text; outside the years a
-// spreadsheet shows (isDateSerialShown), the number as generalNumberText shows it.
-QString dateSerialText(double serial, bool date1904);
+// spreadsheet shows (isDateSerialShown), the number as generalNumberText shows it. `milliseconds`:
+// its time to the thousandth, always shown ("2026-12-12 13:01:00.123").
+QString dateSerialText(double serial, bool date1904, bool milliseconds = false);
 
 // What a number format makes of its value. Dates and times of day show in the program's one form
 // (yyyy-MM-dd, HH:mm:ss) whatever their codes; the clocks that count time on, or show no hours,
@@ -27,20 +28,24 @@ QString dateSerialText(double serial, bool date1904);
 enum class DateForm : quint8 {
     None, // a number
     Date, // a date, maybe with its time of day
+    DateMilliseconds, // a date with its time to the thousandth (yyyy-mm-dd hh:mm:ss.000)
     TimeOfDay, // the time of day alone, whatever the date (h:mm:ss)
     Duration, // hours past 24 counted on ([h]:mm:ss)
     HoursMinutesElapsed, // [h]:mm: hours counted on, the seconds not shown
+    HoursElapsed, // [h]: the hours counted on alone
     MinutesElapsed, // [mm]:ss: minutes past 60 counted on
+    MinutesAloneElapsed, // [mm]: the minutes counted on alone
     SecondsElapsed, // [ss]: the seconds of the whole value
     MinutesSeconds, // mm:ss: the minutes and seconds of the time of day
     MinutesSecondsTenths, // mm:ss.0: the same with tenths of a second
 };
 
-// The built-in formats by number (dates 14-17, 22, 27-31, 36, 50-54, 57-58; times of day 18-21,
-// 32-35, 55-56; mm:ss 45, [h]:mm:ss 46, mm:ss.0 47) and custom formats by the codes of their first
-// section outside quotes, escapes and brackets: y or d a date, else h or s a time of day (m and s
-// without h minutes and seconds), else m a date (months); a bracketed [h], [m] or [s] a clock that
-// counts on.
+// A format by its code where the file gives one, whatever its number: by the code's first section
+// outside quotes, escapes and brackets, y or d a date, else h or s a time of day (m and s without h
+// minutes and seconds), else m a date (months); a bracketed [h], [m] or [s] a clock that counts on.
+// An empty code is none: the number then names one of the spreadsheet program's built-in formats
+// (dates 14-17, 22, 27-31, 36, 50-54, 57-58; times of day 18-21, 32-35, 55-56; mm:ss 45,
+// [h]:mm:ss 46, mm:ss.0 47), every other number a number.
 DateForm dateForm(int numFmtId, const QString& formatCode);
 // Whether a number format shows its value as a date or time.
 inline bool isDateFormat(int numFmtId, const QString& formatCode)
@@ -53,7 +58,7 @@ inline bool isDateFormat(int numFmtId, const QString& formatCode)
 // date of the 1900 system would show.
 QString timeOfDayText(double serial);
 QString durationText(double serial);
-// A serial as a clock form other than None and Date shows it: rounded to the second (to the
+// A serial as a clock form other than None, Date and DateMilliseconds shows it: rounded to the second (to the
 // tenth for mm:ss.0), a unit not shown cut off, not rounded ("[h]:mm" shows 1:05:59 as "1:05"), as
 // a spreadsheet does; the number where no date of the 1900 system would show.
 QString clockText(double serial, DateForm form);

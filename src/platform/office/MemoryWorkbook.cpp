@@ -382,6 +382,8 @@ bool MemorySheet::setFormattedNumber(int row, int column, double number, DateFor
         return setValue(row, column, number, CellKind::Number);
     if (form == DateForm::Date)
         return setValue(row, column, number, CellKind::Date);
+    if (form == DateForm::DateMilliseconds)
+        return setCell(row, column, dateSerialText(number, m_date1904, true), CellKind::Date);
     return setCell(row, column, clockText(number, form), CellKind::Date);
 }
 

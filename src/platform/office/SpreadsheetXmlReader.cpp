@@ -55,6 +55,152 @@ namespace {
     // seconds; no workbook a shop sends comes near this.
     constexpr int MostSheets = 65536;
 
+    // XML allows no control character but the tab and the line breaks, not even written as a
+    // character reference; the spreadsheet program writes them so all the same (CHAR(7) as
+    // "&#7;"), and LibreOffice reads them. Such a reference reaches the XML reader as the stand-in
+    // U+FDD0 (a noncharacter: no text holds it) followed by a letter, the control plus 0x40; a
+    // U+FDD0 the file holds itself as two of them. The texts read are turned back by restored().
+    class ControlReferences {
+    public:
+        // `utf8`: the file is UTF-8, so that its own U+FDD0 is told by its bytes; in the other
+        // encodings it can only be written as a reference.
+        explicit ControlReferences(bool utf8)
+            : m_utf8(utf8)
+        {
+        }
+
+        // The piece rewritten; what may be the start of a reference or of a U+FDD0 cut by the
+        // piece's end waits for the next piece (`last`: there is none).
+        QByteArray rewrite(const QByteArray& piece, bool last)
+        {
+            const QByteArray bytes = m_held + piece;
+            m_held.clear();
+            QByteArray out;
+            out.reserve(bytes.size());
+            qsizetype done = 0;
+            for (qsizetype at = 0; at < bytes.size(); ++at) {
+                const char ch = bytes[at];
+                if (ch != '&' && !(m_utf8 && ch == '\xEF'))
+                    continue;
+                const QByteArrayView rest = QByteArrayView(bytes).sliced(at);
+                if (ch == '\xEF') {
+                    if (rest.size() < 3 && !last && QByteArrayView(StandInUtf8).startsWith(rest)) {
+                        out += QByteArrayView(bytes).sliced(done, at - done);
+                        m_held = rest.toByteArray();
+                        return out;
+                    }
+                    if (rest.startsWith(StandInUtf8)) {
+                        out += QByteArrayView(bytes).sliced(done, at - done);
+                        out += StandInReference;
+                        out += StandInReference;
+                        done = at + 3;
+                        at += 2;
+                    }
+                    continue;
+                }
+                qsizetype end = 0;
+                const char32_t code = reference(rest, end);
+                if (end < 0) {
+                    if (!last) {
+                        out += QByteArrayView(bytes).sliced(done, at - done);
+                        m_held = rest.toByteArray();
+                        return out;
+                    }
+                    continue;
+                }
+                if (end == 0)
+                    continue;
+                if (isControl(code) || code == StandIn) {
+                    out += QByteArrayView(bytes).sliced(done, at - done);
+                    out += StandInReference;
+                    if (code == StandIn)
+                        out += StandInReference;
+                    else
+                        out += char(code + 0x40);
+                    done = at + end;
+                    at += end - 1;
+                }
+            }
+            out += QByteArrayView(bytes).sliced(done);
+            return out;
+        }
+
+        // A text read with its stand-ins turned back into the characters they stand for.
+        static QString restored(const QString& text)
+        {
+            if (!text.contains(QChar(StandIn)))
+                return text;
+            QString out;
+            out.reserve(text.size());
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text[i] != QChar(StandIn) || i + 1 == text.size()) {
+                    out += text[i];
+                    continue;
+                }
+                const char16_t next = text[++i].unicode();
+                out += next == StandIn ? QChar(StandIn) : QChar(char16_t(next - 0x40));
+            }
+            return out;
+        }
+
+    private:
+        static constexpr char16_t StandIn = 0xFDD0;
+        static constexpr char StandInUtf8[] = "\xEF\xB7\x90";
+        static constexpr char StandInReference[] = "&#xFDD0;";
+        // The longest reference looked at: "&#x" or "&#" and eight digits, with the ";".
+        static constexpr qsizetype LongestReference = 12;
+
+        static bool isControl(char32_t code)
+        {
+            return code >= 1 && code < 0x20 && code != '\t' && code != '\n' && code != '\r';
+        }
+
+        // The character `text` starts with a reference to ("&#7;", "&#x1F;"), `end` its length; 0
+        // when it is none, `end` -1 when the text ends before it is told.
+        static char32_t reference(QByteArrayView text, qsizetype& end)
+        {
+            end = 0;
+            qsizetype at = 1;
+            if (at == text.size()) {
+                end = -1;
+                return 0;
+            }
+            if (text[at++] != '#')
+                return 0;
+            bool hex = false;
+            if (at < text.size() && text[at] == 'x') {
+                hex = true;
+                ++at;
+            }
+            char32_t code = 0;
+            const qsizetype digits = at;
+            for (; at < text.size() && at < LongestReference; ++at) {
+                const char ch = text[at];
+                int digit = -1;
+                if (ch >= '0' && ch <= '9')
+                    digit = ch - '0';
+                else if (hex && ch >= 'a' && ch <= 'f')
+                    digit = ch - 'a' + 10;
+                else if (hex && ch >= 'A' && ch <= 'F')
+                    digit = ch - 'A' + 10;
+                if (digit < 0)
+                    break;
+                code = code * (hex ? 16 : 10) + char32_t(digit);
+            }
+            if (at == text.size() && at < LongestReference) {
+                end = -1;
+                return 0;
+            }
+            if (at == digits || at == text.size() || text[at] != ';')
+                return 0;
+            end = at + 1;
+            return code;
+        }
+
+        const bool m_utf8;
+        QByteArray m_held;
+    };
+
     class SpreadsheetXml {
     public:
         SpreadsheetXml(QIODevice& device, const QString& path, MemoryWorkbook& workbook, SheetLimits& limits)
@@ -96,12 +242,39 @@ namespace {
         void skipLeadingBlanks()
         {
             QByteArray head = m_device.peek(4096);
+            if (!head.startsWith("\xFF\xFE") && !head.startsWith("\xFE\xFF") && !head.left(4).contains('\0'))
+                m_controls.emplace(declaresUtf8(head));
             qsizetype mark = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
             qsizetype at = mark;
             while (at < head.size() && (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n'))
                 ++at;
             if (at > mark && at < head.size() && head[at] == '<')
                 m_device.skip(at);
+        }
+
+        // Whether the declaration at the head of the file names UTF-8 or no encoding (which is
+        // UTF-8).
+        static bool declaresUtf8(const QByteArray& head)
+        {
+            const qsizetype start = head.indexOf("<?xml");
+            const qsizetype end = head.indexOf("?>", start);
+            if (start < 0 || end < 0)
+                return true;
+            const QByteArray declaration = head.sliced(start, end - start);
+            qsizetype at = declaration.indexOf("encoding");
+            if (at < 0)
+                return true;
+            at = declaration.indexOf('=', at);
+            if (at < 0)
+                return true;
+            ++at;
+            while (at < declaration.size() && declaration[at] == ' ')
+                ++at;
+            if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+                return true;
+            const qsizetype close = declaration.indexOf(declaration[at], at + 1);
+            const QByteArray name = declaration.sliced(at + 1, (close < 0 ? declaration.size() : close) - at - 1);
+            return name.compare("UTF-8", Qt::CaseInsensitive) == 0 || name.compare("UTF8", Qt::CaseInsensitive) == 0;
         }
 
         // The next token, the file read on as the reader needs it. A token still unfinished after
@@ -130,7 +303,7 @@ namespace {
                 if (piece.isEmpty())
                     return token;
                 m_bytesSinceToken += piece.size();
-                m_xml.addData(piece);
+                m_xml.addData(m_controls ? m_controls->rewrite(piece, m_device.atEnd()) : piece);
             }
         }
 
@@ -247,7 +420,7 @@ namespace {
 
         void readWorksheet()
         {
-            QString name = attribute(u"Name").toString();
+            QString name = ControlReferences::restored(attribute(u"Name").toString());
             m_place.clear();
             if (++m_sheets > MostSheets)
                 fail(QStringLiteral("工作表超过%1个").arg(MostSheets));
@@ -340,6 +513,7 @@ namespace {
                 fail(m_xml.errorString());
             if (text.isEmpty())
                 return;
+            text = ControlReferences::restored(text);
             if (type == u"Number") {
                 bool ok = false;
                 const double value = QStringView(text).trimmed().toDouble(&ok);
@@ -376,6 +550,8 @@ namespace {
         bool m_zeroNumber = false; // the cell being read held the number 0
         int m_sheets = 0;
         QHash<QString, DateForm> m_styleForms;
+        // Rewrites the file's control references; none for a file in UTF-16, where no byte is one.
+        std::optional<ControlReferences> m_controls;
         const QString& m_path;
         MemoryWorkbook& m_workbook;
         SheetLimits& m_limits;

@@ -4,6 +4,7 @@
 
 #include "OfficeTestFiles.h"
 #include "platform/office/Workbook.h"
+#include "support/LibreOfficeRun.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -163,6 +164,78 @@ TEST_F(SpreadsheetXmlWorkbookTest, DatesTimesAndClocksShowAsLibreOfficeShowsThem
         if (StyledCases[row - 1].asLibreOffice) {
             EXPECT_EQ(sheet->cellText(row, 1), shown[row - 1].value(0));
         }
+    }
+}
+
+// The spreadsheet program writes a control character of a cell's text (CHAR(7), a character pasted
+// from elsewhere) as a character reference, which XML does not allow; LibreOffice reads the file
+// and keeps the character, and so does this program. A character the reader stands in for them,
+// where the file holds it itself, stays what it is.
+struct ControlCase {
+    const char* name;
+    const char* data; // the text of <Data ss:Type="String">
+    const char* text;
+    const char* formula = ""; // ss:Formula, none when empty
+};
+
+const ControlCase ControlCases[] = {
+    { "Bell", "&#7;", "\a", "=CHAR(7)" },
+    { "BellWithin", "a&#7;b", "a\ab" },
+    { "Hexadecimal", "x&#x1F;y&#x1f;z", "x\x1Fy\x1Fz" },
+    { "Padded", "&#0000001;&#x0008;", "\x01\x08" },
+    { "EachControl",
+        "&#1;&#2;&#3;&#4;&#5;&#6;&#8;&#11;&#12;&#14;&#15;&#16;&#17;&#18;&#19;&#20;&#21;&#22;&#23;"
+        "&#24;&#25;&#26;&#27;&#28;&#29;&#30;&#31;",
+        "\x01\x02\x03\x04\x05\x06\x08\x0B\x0C\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E"
+        "\x1F" },
+    { "TabAndLineBreak", "a&#9;b&#10;c", "a\tb\nc" },
+    { "OtherReferences", "&#20013;&#x6587;&amp;&lt;", "中文&<" },
+    { "NotAReference", "&amp;#7;", "&#7;" },
+    // U+FDD0, a character no text uses, written itself and as references, beside a control.
+    { "StandIn", "\xEF\xB7\x90&#xFDD0;&#64976;&#7;\xEF\xB7\x90", "\xEF\xB7\x90\xEF\xB7\x90\xEF\xB7\x90\a\xEF\xB7\x90" },
+};
+
+QByteArray controlWorkbook()
+{
+    QByteArray rows;
+    for (const ControlCase& c : ControlCases)
+        rows += QByteArray("<Row><Cell") + (*c.formula ? QByteArray(" ss:Formula=\"") + c.formula + "\"" : "")
+            + R"(><Data ss:Type="String">)" + c.data + "</Data></Cell></Row>";
+    return workbookXml(R"(<Worksheet ss:Name="订单"><Table>)" + rows + "</Table></Worksheet>");
+}
+
+TEST_F(SpreadsheetXmlWorkbookTest, ControlCharactersAreKept)
+{
+    const auto workbook = Workbook::open(write(controlWorkbook()));
+    const office::Sheet* sheet = workbook->sheet(QStringLiteral("订单"));
+    ASSERT_NE(sheet, nullptr);
+    int row = 0;
+    for (const ControlCase& c : ControlCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sheet->cellText(++row, 1), QString::fromUtf8(c.text));
+    }
+}
+
+// LibreOffice opens the file as it opens any file (its own reader of these workbooks, by what the
+// file holds) and shows the same texts.
+TEST_F(SpreadsheetXmlWorkbookTest, ControlCharactersAreKeptAsLibreOfficeKeepsThem)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString file = write(controlWorkbook());
+    const QString out = m_dir.filePath(QStringLiteral("csv"));
+    const testsupport::OfficeRun run = testsupport::runLibreOffice(m_dir.filePath(QStringLiteral("profile")),
+        { QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+            QStringLiteral("--outdir"), out, file },
+        240000);
+    ASSERT_TRUE(run.finished) << "soffice did not finish";
+    const QList<QStringList> shown = officetest::csvRowsByPython(out + QStringLiteral("/export.csv"));
+    ASSERT_EQ(shown.size(), qsizetype(std::size(ControlCases))) << run.output.toStdString();
+    const auto workbook = Workbook::open(file);
+    const office::Sheet* sheet = workbook->sheet(QStringLiteral("订单"));
+    for (int row = 1; row <= int(std::size(ControlCases)); ++row) {
+        SCOPED_TRACE(ControlCases[row - 1].name);
+        EXPECT_EQ(sheet->cellText(row, 1), shown[row - 1].value(0));
     }
 }
 

@@ -5,12 +5,12 @@
 // record streams that are broken.
 
 #include "OfficeTestFiles.h"
+#include "XlsTestFiles.h"
 #include "platform/office/Workbook.h"
 #include "platform/office/WorkbookReaders.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -20,51 +20,7 @@ using office::WorkbookError;
 
 namespace {
 
-QByteArray u16(quint16 value)
-{
-    QByteArray out(2, '\0');
-    qToLittleEndian(value, out.data());
-    return out;
-}
-
-QByteArray u32(quint32 value)
-{
-    QByteArray out(4, '\0');
-    qToLittleEndian(value, out.data());
-    return out;
-}
-
-QByteArray f64(double value)
-{
-    quint64 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    QByteArray out(8, '\0');
-    qToLittleEndian(bits, out.data());
-    return out;
-}
-
-QByteArray record(quint16 type, const QByteArray& data) { return u16(type) + u16(quint16(data.size())) + data; }
-
-QByteArray cellHead(int row, int column, int format = 0)
-{
-    return u16(quint16(row)) + u16(quint16(column)) + u16(quint16(format));
-}
-
-QByteArray wide(const QString& text)
-{
-    QByteArray out;
-    for (const QChar ch : text)
-        out += u16(ch.unicode());
-    return out;
-}
-
-// A BIFF8 text with a 16-bit length, its characters two bytes wide.
-QByteArray text16(const QString& text) { return u16(quint16(text.size())) + '\x01' + wide(text); }
-
-QByteArray number(int row, int column, double value, int format = 0)
-{
-    return record(0x0203, cellHead(row, column, format) + f64(value));
-}
+using namespace officetest::biff;
 
 // A formula with no tokens and its cached result: eight bytes of a double, or a tagged value;
 // `flags` 3 asks for it to be calculated always and on opening.
@@ -76,82 +32,6 @@ QByteArray formula(int row, int column, const QByteArray& result, quint16 flags 
 QByteArray tagged(quint8 type, quint8 value)
 {
     return QByteArray(1, char(type)) + '\0' + QByteArray(1, char(value)) + QByteArray(3, '\0') + "\xFF\xFF";
-}
-
-QByteArray bof(quint16 part) { return record(0x0809, u16(0x0600) + u16(part) + QByteArray(12, '\0')); }
-QByteArray eof() { return record(0x000A, {}); }
-
-struct SheetPart {
-    QString name;
-    quint8 kind; // 0 worksheet, 2 chart
-    QByteArray records;
-};
-
-// A BIFF8 workbook stream: the globals (BOF, `globals`, a BOUNDSHEET per sheet, EOF), then each
-// sheet from its BOF to its EOF.
-QByteArray workbookStream(const QByteArray& globals, const std::vector<SheetPart>& sheets, quint32 shiftOffsets = 0)
-{
-    const auto boundSheet = [](quint32 offset, const SheetPart& sheet) {
-        return record(0x0085,
-            u32(offset) + '\0' + QByteArray(1, char(sheet.kind)) + QByteArray(1, char(sheet.name.size())) + '\x01'
-                + wide(sheet.name));
-    };
-    qsizetype size = bof(0x0005).size() + globals.size() + eof().size();
-    for (const SheetPart& sheet : sheets)
-        size += boundSheet(0, sheet).size();
-    QByteArray head = bof(0x0005) + globals, parts;
-    for (const SheetPart& sheet : sheets) {
-        head += boundSheet(quint32(size + parts.size()) + shiftOffsets, sheet);
-        parts += bof(sheet.kind == 2 ? 0x0020 : 0x0010) + sheet.records + eof();
-    }
-    return head + eof() + parts;
-}
-
-// A compound file of 512-byte sectors holding the stream as "Workbook", in regular sectors (the
-// stream is padded to the size below which streams would go to the mini stream); `loop` makes the
-// stream's chain come back to its start.
-QByteArray compoundFile(QByteArray stream, bool loop = false)
-{
-    stream.append(qMax<qsizetype>(0, 4096 - stream.size()), '\0');
-    stream.append((512 - stream.size() % 512) % 512, '\0');
-    const quint32 streamSectors = quint32(stream.size() / 512);
-    // Each sector of the allocation table chains 128 sectors, its own among them.
-    quint32 fatSectors = 1;
-    while (streamSectors + 1 + fatSectors > fatSectors * 128)
-        ++fatSectors;
-    const quint32 directory = streamSectors, fat = streamSectors + 1;
-    const quint32 endOfChain = 0xFFFFFFFE, free = 0xFFFFFFFF;
-
-    QByteArray header("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    header += QByteArray(16, '\0') + u16(0x3E) + u16(3) + u16(0xFFFE) + u16(9) + u16(6) + QByteArray(10, '\0');
-    header
-        += u32(fatSectors) + u32(directory) + u32(0) + u32(4096) + u32(endOfChain) + u32(0) + u32(endOfChain) + u32(0);
-    for (quint32 i = 0; i < fatSectors; ++i)
-        header += u32(fat + i);
-    while (header.size() < 512)
-        header += u32(free);
-
-    QByteArray entries;
-    const auto entry = [](const QString& name, quint8 type, quint32 child, quint32 start, quint32 size) {
-        QByteArray out = wide(name) + u16(0);
-        out.append(64 - out.size(), '\0');
-        out += u16(quint16((name.size() + 1) * 2)) + QByteArray(1, char(type)) + '\x01';
-        out += u32(0xFFFFFFFF) + u32(0xFFFFFFFF) + u32(child) + QByteArray(36, '\0') + u32(start) + u32(size) + u32(0);
-        return out;
-    };
-    entries += entry(QStringLiteral("Root Entry"), 5, 1, endOfChain, 0);
-    entries += entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 0, quint32(stream.size()));
-    entries.append(512 - entries.size(), '\0');
-
-    QByteArray table;
-    for (quint32 i = 0; i < streamSectors; ++i)
-        table += u32(i + 1 < streamSectors ? i + 1 : loop ? 0 : endOfChain);
-    table += u32(endOfChain);
-    for (quint32 i = 0; i < fatSectors; ++i)
-        table += u32(0xFFFFFFFD);
-    while (table.size() < qsizetype(fatSectors) * 512)
-        table += u32(free);
-    return header + stream + entries + table;
 }
 
 // A shared-string table of 8-bit texts: an SST record and as many CONTINUE records as it takes,
@@ -351,10 +231,8 @@ TEST_F(XlsRecordsTest, ChartSheetsAndEmbeddedChartsAreLeftOut)
 // shows the time of day alone, a duration its hours past 24.
 TEST_F(XlsRecordsTest, DatesByCellFormatInThe1904System)
 {
-    const auto cellFormat = [](quint16 format) { return record(0x00E0, u16(0) + u16(format) + QByteArray(16, '\0')); };
-    const QByteArray globals = record(0x0022, u16(1))
-        + record(0x041E, u16(164) + text16(QStringLiteral("yyyy\"年\"m\"月\""))) + cellFormat(0) + cellFormat(164)
-        + cellFormat(22) + cellFormat(2) + cellFormat(21) + cellFormat(46);
+    const QByteArray globals = record(0x0022, u16(1)) + format(164, QStringLiteral("yyyy\"年\"m\"月\"")) + cellFormat(0)
+        + cellFormat(164) + cellFormat(22) + cellFormat(2) + cellFormat(21) + cellFormat(46);
     const double duration = 10 + (15 * 3600 + 10 * 60 + 10) / 86400.0;
     const QByteArray cells = number(0, 0, 366, 1) + number(0, 1, 0.5, 2) + number(0, 2, 366, 3) + number(0, 3, -5, 1)
         + number(1, 0, 0.5, 4) + number(1, 1, 366.75, 4) + number(1, 2, duration, 5) + number(1, 3, 2957003, 1)

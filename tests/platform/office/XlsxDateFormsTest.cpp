@@ -48,6 +48,9 @@ const DateCase Cases[] = {
     { "ElapsedHoursAndMinutes", false, 1 + (3600 + 5 * 60 + 59) / Day, "[h]:mm", "25:05", CellKind::Date, true },
     { "ElapsedMinutes", false, (3600 + 5 * 60 + 10) / Day, "[mm]:ss", "65:10", CellKind::Date, true },
     { "ElapsedSeconds", false, (3600 + 5 * 60 + 10) / Day, "[ss]", "3910", CellKind::Date, true },
+    // A clock that counts on in one unit alone shows that unit alone.
+    { "ElapsedHoursAlone", false, 1 + (3600 + 60 + 5) / Day, "[h]", "25", CellKind::Date, true },
+    { "ElapsedMinutesAlone", false, 1 + (3600 + 60 + 5) / Day, "[mm]", "1501", CellKind::Date, true },
     { "MinutesAndSeconds", false, 3 + (2 * 3600 + 5 * 60 + 10) / Day, "mm:ss", "05:10", CellKind::Date, true },
     { "MinutesSecondsAndTenths", false, (2 * 3600 + 5 * 60 + 10.3) / Day, "mm:ss.0", "05:10.3", CellKind::Date, true },
     // Day 0 of the 1900 system is the 0th of January 1900 in the spreadsheet program, which counts
@@ -59,6 +62,11 @@ const DateCase Cases[] = {
     { "TimeOfALaterDayIn1904", true, TenDaysAndTime, "hh:mm:ss", "15:10:10", CellKind::Date, true },
     { "Date", false, 46368, "yyyy-mm-dd", "2026-12-12", CellKind::Date, true },
     { "DateAndTime", false, 46368.75, "yyyy-mm-dd hh:mm:ss", "2026-12-12 18:00:00", CellKind::Date, true },
+    // Thousandths of a second, where the code shows them.
+    { "DateAndTimeWithMilliseconds", false, 46368 + (13 * 3600 + 60 + 0.123) / Day, "yyyy-mm-dd hh:mm:ss.000",
+        "2026-12-12 13:01:00.123", CellKind::Date, true },
+    { "MidnightWithMillisecondsIn1904", true, 46368, "yyyy-mm-dd hh:mm:ss.000", "2030-12-13 00:00:00.000",
+        CellKind::Date, true },
     { "DateIn1904", true, 46368, "yyyy-mm-dd", "2030-12-13", CellKind::Date, true },
     { "LastDay", false, 2958465, "yyyy-mm-dd", "9999-12-31", CellKind::Date, true },
     { "LastDayIn1904", true, 2957003, "yyyy-mm-dd", "9999-12-31", CellKind::Date, true },
