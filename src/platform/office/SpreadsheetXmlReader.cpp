@@ -22,7 +22,6 @@ namespace {
 
     const QString SpreadsheetNamespace = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
     const QString OfficeNamespace = QStringLiteral("urn:schemas-microsoft-com:office:office");
-    const QString ExcelNamespace = QStringLiteral("urn:schemas-microsoft-com:office:excel");
     // The number a workbook's own formats take in the other workbooks' files: no built-in one.
     constexpr int CustomFormat = 164;
 
@@ -81,9 +80,7 @@ namespace {
                         fail(QStringLiteral("不是XML工作簿"));
                     workbookSeen = true;
                 } else if (m_xml.namespaceUri() == OfficeNamespace && m_xml.name() == u"Version") {
-                    m_programVersion = true;
-                } else if (m_xml.namespaceUri() == ExcelNamespace && m_xml.name() == u"ExcelWorkbook") {
-                    m_programSettings = true;
+                    m_savedBySpreadsheet = true;
                 } else if (isSpreadsheet(u"Styles")) {
                     readStyles();
                 } else if (isSpreadsheet(u"Worksheet")) {
@@ -316,16 +313,11 @@ namespace {
                         skipElement();
                     }
                 }
-                if (formula && !(data && savedBySpreadsheet()) && holdsPlaceholder(sheet, row, column, m_zeroNumber))
+                if (formula && !(data && m_savedBySpreadsheet) && holdsPlaceholder(sheet, row, column, m_zeroNumber))
                     sheet.uncalculated().add(sheet.name(), row, column, true);
                 column = int(std::min<qint64>(qint64(column) + across, MaxColumns + 1));
             }
         }
-
-        // The spreadsheet program says it saved the file ahead of the sheets: its version among
-        // the document's properties, and its own workbook settings. What it writes in a formula's
-        // <Data>, an empty text or a 0 too, is the result it calculated.
-        bool savedBySpreadsheet() const { return m_programVersion && m_programSettings; }
 
         // Programs that write this form without calculating leave a formula's <Data> out, or put a
         // 0 in it; a spreadsheet program calculates every formula on opening.
@@ -388,9 +380,10 @@ namespace {
         // The cell whose <Data> is being read.
         std::optional<std::pair<int, int>> m_dataCell;
         bool m_zeroNumber = false; // the cell being read held the number 0
-        // The spreadsheet program's marks, met ahead of the sheets.
-        bool m_programVersion = false;
-        bool m_programSettings = false;
+        // The spreadsheet program gives its version among the document's properties, ahead of the
+        // sheets, which scripts that copy its head leave out. What it writes in a formula's <Data>,
+        // an empty text or a 0 too, is the result it calculated.
+        bool m_savedBySpreadsheet = false;
         int m_sheets = 0;
         QHash<QString, DateForm> m_styleForms;
         const QString& m_path;

@@ -1,8 +1,8 @@
 // Formulas of XML workbooks of the 2003 kind: the spreadsheet program calculates every one when it
 // opens the file, and back-ends that write the form without calculating leave <Data> out or put a
 // 0 in it. Those cells count as uncalculated, so the import has the workbook calculated first.
-// The spreadsheet program, which says so in the document properties (its version) and its own
-// workbook settings, writes every result it calculated, an empty text and a 0 among them.
+// The spreadsheet program, which gives its version among the document properties, writes every
+// result it calculated, an empty text and a 0 among them.
 
 #include "OfficeTestFiles.h"
 #include "platform/office/Workbook.h"
@@ -30,9 +30,12 @@ const QByteArray SpreadsheetHead = R"(<DocumentProperties xmlns="urn:schemas-mic
 </ExcelWorkbook>
 )";
 
-// What a script copies of it at most: the properties without the program's version.
+// What a script copies of it: the properties and the workbook settings, without the program's
+// version.
 const QByteArray ScriptHead = R"(<DocumentProperties xmlns="urn:schemas-microsoft-com:office:office">
 <Author>backend</Author><Created>2026-11-30T08:00:00Z</Created></DocumentProperties>
+<ExcelWorkbook xmlns="urn:schemas-microsoft-com:office:excel"><ProtectStructure>False</ProtectStructure>
+</ExcelWorkbook>
 )";
 
 void PrintTo(const FormulaCell& c, std::ostream* out) { *out << c.name; }

@@ -258,9 +258,11 @@ TEST_F(XlsRecordsTest, PlaceholderResultsOfLibrariesAreCountedAsUncalculated)
     const QByteArray xlwt = globalsBof(0x0DBB, 0, 6);
     const QByteArray writeExcel = globalsBof(0x0DBB, 0x41, 6); // also PEAR's and Apache POI's
     const QByteArray phpSpreadsheet = globalsBof(0x0DBB, 0xC1, 0x106);
-    // Saved on Windows (last and ever); saved on a Mac, by a version past 97.
+    // Saved on Windows (last and ever); saved on a Mac; saved by a version past 97. Each flag
+    // alone says the spreadsheet program saved the file.
     const QByteArray windows97 = globalsBof(0x0DBB, 0xC9, 6);
-    const QByteArray mac = globalsBof(0x0DBB, 0x0000C0D0, 0x0306);
+    const QByteArray mac = globalsBof(0x0DBB, 0xD0, 6);
+    const QByteArray laterVersion = globalsBof(0x0DBB, 0x0000C0C1, 0x0306);
     struct Case {
         const char* name;
         QByteArray start; // the globals' BOF
@@ -284,6 +286,7 @@ TEST_F(XlsRecordsTest, PlaceholderResultsOfLibrariesAreCountedAsUncalculated)
         { "an empty text of the spreadsheet program 97 for Windows", windows97, {}, tagged(3, 0), 0, false, "" },
         { "an empty text of the spreadsheet program for Mac", mac, {}, tagged(3, 0), 0, false, "" },
         { "a 0 of the spreadsheet program for Mac", mac, {}, f64(0), 3, false, "0" },
+        { "an empty text of a later version of the spreadsheet program", laterVersion, {}, tagged(3, 0), 0, false, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,7 +302,8 @@ TEST_F(XlsRecordsTest, PlaceholderResultsOfLibrariesAreCountedAsUncalculated)
         EXPECT_EQ(formulas.cells, c.placeholder ? QStringList { QStringLiteral("订单!A2") } : QStringList());
         EXPECT_EQ(formulas.isPlaceholder(2, 1), c.placeholder);
         // Each sheet counts its own; the writer decides for every sheet alike.
-        const bool byProgram = !c.globals.isEmpty() || c.start == windows97 || c.start == mac;
+        const bool byProgram
+            = !c.globals.isEmpty() || c.start == windows97 || c.start == mac || c.start == laterVersion;
         const QStringList placeholders { QStringLiteral("notes!A1"), QStringLiteral("notes!B1") };
         EXPECT_EQ(
             workbook->uncalculatedFormulas(QStringLiteral("NOTES")).cells, byProgram ? QStringList() : placeholders);
