@@ -25,6 +25,12 @@ namespace {
     constexpr std::uint16_t GlobalsPart = 0x0005;
     constexpr std::uint16_t WorksheetPart = 0x0010;
     constexpr std::uint8_t WorksheetKind = 0;
+    // The BOF's history flags: saved on Windows or on a Mac at some time, and the highest version
+    // that saved it. The spreadsheet program sets them when it saves; libraries that write the
+    // format copy its BOF of 1997 (0, 0x41, 0xC1) and never do.
+    constexpr std::uint32_t SavedOnWindows = 0x08;
+    constexpr std::uint32_t SavedOnMac = 0x10;
+    constexpr std::uint32_t HighestVersionSaved = 0x3C000;
     // A formula record's option flag, and the tag of a result that is an empty text.
     constexpr std::uint16_t CalculateOnOpen = 0x0002;
     constexpr char EmptyResult = 3;
@@ -488,6 +494,9 @@ namespace {
             if (!records.next(record) || record.type != Bof || u16(record.data, 2) != GlobalsPart)
                 throw DamagedFile {};
             m_biff8 = u16(record.data, 0) == Biff8;
+            if (m_biff8 && record.data.size() >= 12
+                && (u32(record.data, 8) & (SavedOnWindows | SavedOnMac | HighestVersionSaved)) != 0)
+                m_savedByCalculator = true;
             while (records.next(record)) {
                 switch (record.type) {
                 case Eof:
@@ -597,16 +606,18 @@ namespace {
 
         // Libraries that write .xls without calculating it put a placeholder where the result goes:
         // Spreadsheet::WriteExcel and the PEAR and PHP writers a 0 with "calculate on open" set,
-        // xlwt an empty result. Excel (2000 and later) and LibreOffice store an empty text's result
-        // the same way, but name the calculation engine that worked it out (RECALCID), which those
-        // libraries never write.
+        // xlwt an empty result. A spreadsheet program stores an empty text's or a 0's result the
+        // same way, and may ask for a calculation on opening too (LibreOffice does for every
+        // formula), but says it saved the file: it names the calculation engine that worked the
+        // results out (RECALCID: Excel for Windows from 2000 on, LibreOffice) or fills the BOF's
+        // history (Excel for Windows and for Mac), which those libraries never do.
         bool isPlaceholderResult(std::string_view data) const
         {
-            if (data.size() < 16)
+            if (data.size() < 16 || m_savedByCalculator)
                 return false;
             if (u16(data, 12) != 0xFFFF)
                 return float64(data, 6) == 0 && (u16(data, 14) & CalculateOnOpen) != 0;
-            return data[6] == EmptyResult && !m_savedByCalculator;
+            return data[6] == EmptyResult;
         }
 
         // The bytes from a part's start to the next part's, or to the stream's end.

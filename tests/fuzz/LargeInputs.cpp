@@ -278,6 +278,12 @@ std::vector<LargeInput> largeInputs(const QString& folder)
     add("sxml-table-nested-1000000-deep.xls", "spreadsheetxml",
         XmlSheetHead + QByteArray("<a>").repeated(1000000) + QByteArray("</a>").repeated(1000000) + XmlSheetTail);
 
+    // A web page of tables nested 100,000 deep (3.3 MB): what each new table does to the tables
+    // around it must not grow with their number.
+    add("html-tables-nested-100000-deep.xls", "html",
+        PageHead + QByteArray("<tr><td><table>").repeated(100000) + "x"
+            + QByteArray("</table></td></tr>").repeated(100000) + PageTail);
+
     // Packages: the parts deflate to a fraction of their size, so each holds megabytes.
     add("xlsx-rows.xlsx", "xlsx", xlsx(folder, QStringLiteral("rows.xlsx"), sheetOf([] {
         QByteArray rows;
@@ -316,14 +322,17 @@ std::vector<LargeInput> largeInputs(const QString& folder)
             cells += record(0x0203, u16(quint16(i)) + u16(0) + u16(0) + QByteArray(8, '\0'));
         return cells;
     }() })));
-    // Text files at the size of the import's limits: a .txt of one line of a gigabyte, whose look
-    // at its encoding goes through the whole file before the line is refused as too long for a
-    // cell (named as a workbook, since the check takes other .txt files for texts from the site);
+    // Text files at the size of the import's limits: .txt files of one line of a gigabyte, of
+    // ASCII and of Chinese, refused as too long for a cell from their first megabytes, before any
+    // look at their encoding through the whole file (named as workbooks, since the check takes
+    // other .txt files for texts from the site);
     // a web page of 8 MB, one table of order rows, whose rows go into the sheet as they are
     // read; 2 MB of the same rows with a line of text above the grid at the end, which moves
     // every row and has the page read again. (The sanitized fuzz build takes these within its
     // limits at these sizes; the 50 MB page is measured in bench/.)
     inputs.push_back({ "txt-one-line-1GB.workbook.txt", "csv", QByteArray(1 << 20, 'a'), 1024 });
+    inputs.push_back({ "txt-one-line-chinese-1GB.workbook.txt", "csv",
+        QByteArray("\xE5\xBA\x97\xE9\x93\xBA\xE5\x85\xAC\xE5\x91\x8A").repeated(87381), 1024 });
     {
         QByteArray rows;
         qsizetype twoMegabytes = 0;

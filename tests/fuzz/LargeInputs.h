@@ -35,9 +35,6 @@ inline const std::vector<KnownFailure> KnownFailures {
     { "xlsx-sheets.xlsx",
         "2,000 one-cell sheets: 0.2 s of processor time in the program's build (0.15-0.17 s before the per-sheet "
         "formula bookkeeping and styles of this round), but 5.9-6.1 s in the sanitized builds, past their 6 s line" },
-    { "txt-one-line-1GB.workbook.txt",
-        "refused in its message within 45 MB, but the look at its encoding maps and reads the whole gigabyte: "
-        "1.0-2.3 s of processor time, about the 2 s line and past it on a busy machine" },
 };
 
 } // namespace fuzzing

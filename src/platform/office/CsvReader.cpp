@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 
 namespace office::detail {
@@ -198,6 +199,7 @@ namespace {
             } else if (ch == u'"' && m_field.isEmpty()) {
                 m_quoted = true;
                 m_quoteLine = m_line;
+                m_fieldLine = m_line;
             } else if (ch == m_separator) {
                 endField();
             } else if (lineBreak) {
@@ -211,9 +213,11 @@ namespace {
 
         void append(QStringView characters)
         {
+            if (m_field.isEmpty() && !m_quoted)
+                m_fieldLine = m_line;
             m_field += characters;
             if (m_field.size() > MostFieldCharacters)
-                m_limits.checkLength(m_field.size(), m_row, m_column);
+                m_limits.checkLineLength(m_field.size(), m_fieldLine, m_row, m_column);
         }
 
         void endField()
@@ -226,7 +230,7 @@ namespace {
                     inner = unwrapped(text);
                     text = inner;
                 }
-                m_limits.checkLength(text.size(), m_row, m_column);
+                m_limits.checkLineLength(text.size(), m_fieldLine, m_row, m_column);
                 if (!text.isEmpty())
                     m_sheet.setCell(m_row, m_column, text, CellKind::Text);
                 // The field's room stays for the next one.
@@ -265,6 +269,7 @@ namespace {
         // line breaks, so lines and rows differ.
         int m_line = 1;
         int m_quoteLine = 0;
+        int m_fieldLine = 1; // where the field being read starts
         QString m_field;
         bool m_quoted = false;
         // A quote inside a quoted field, which the next character shows to be a doubled quote or
@@ -291,18 +296,12 @@ namespace {
         return true;
     }
 
-    // The file's fields; `tabs` reads it as a spreadsheet program opens a .txt file, split at tabs
-    // whatever else its lines hold.
-    std::unique_ptr<Workbook> readSeparated(const QString& path, size_t memoryLimit, bool tabs)
+    // The fields of `bytes` (after any mark) in `encoding`, `done` told how far the read has gone;
+    // `whole` false when the bytes are only the file's start, which may end inside a field.
+    std::unique_ptr<Workbook> readFields(const QString& path, QByteArrayView bytes, TextEncoding encoding,
+        size_t memoryLimit, bool tabs, const std::function<void(qsizetype)>& done, bool whole = true)
     {
-        FileBytes file(path);
-        qsizetype markBytes = 0;
-        const TextEncoding encoding = textEncoding(file, markBytes);
-        // The file is read once more, a piece at a time: what has been read is let go as it goes.
-        file.release(file.bytes().size());
-        const QByteArrayView bytes = file.bytes().sliced(markBytes);
         TextFileDecoder decoder(bytes, encoding);
-
         auto workbook = std::make_unique<MemoryWorkbook>();
         MemorySheet& sheet = workbook->addSheet(QFileInfo(path).completeBaseName());
         // A CSV file has no sheet names of its own: whatever name the operator types (the import's
@@ -322,10 +321,50 @@ namespace {
         CsvParser parser(path, separator, sheet, limits);
         do {
             parser.read(text, decoder.bytesRead(), bytes.size());
-            file.release(markBytes + decoder.bytesRead());
+            done(decoder.bytesRead());
         } while (decoder.next(text));
-        parser.finish();
+        if (whole)
+            parser.finish();
         return workbook;
+    }
+
+    // A file without a mark whose first two pieces already hold a field longer than a cell, read
+    // as UTF-8 and as GBK alike, is refused there: its line breaks and separators are the same
+    // bytes in both, and its first piece, from which the separator is chosen, the same as in the
+    // whole read, so that read would end at the same place with the same words. A line of a
+    // gigabyte then costs its first megabytes, not a look at its encoding through the rest.
+    void refuseWhatItsStartRefuses(const QString& path, QByteArrayView bytes, size_t memoryLimit, bool tabs)
+    {
+        constexpr qsizetype StartBytes = 2 * TextFileDecoder::PieceBytes;
+        qsizetype markBytes = 0;
+        if (bytes.size() <= StartBytes || (textEncoding(bytes.first(4), markBytes), markBytes != 0))
+            return;
+        QString refusals[2];
+        const TextEncoding encodings[2] = { TextEncoding::Utf8, TextEncoding::Gbk };
+        for (int i = 0; i < 2; ++i) {
+            try {
+                readFields(
+                    path, bytes.first(StartBytes), encodings[i], memoryLimit, tabs, [](qsizetype) {}, false);
+            } catch (const WorkbookError& error) {
+                refusals[i] = error.message();
+            }
+        }
+        if (!refusals[0].isEmpty() && refusals[0] == refusals[1])
+            throw WorkbookError(refusals[0]);
+    }
+
+    // The file's fields; `tabs` reads it as a spreadsheet program opens a .txt file, split at tabs
+    // whatever else its lines hold.
+    std::unique_ptr<Workbook> readSeparated(const QString& path, size_t memoryLimit, bool tabs)
+    {
+        FileBytes file(path);
+        refuseWhatItsStartRefuses(path, file.bytes(), memoryLimit, tabs);
+        qsizetype markBytes = 0;
+        const TextEncoding encoding = textEncoding(file, markBytes);
+        // The file is read once more, a piece at a time: what has been read is let go as it goes.
+        file.release(file.bytes().size());
+        return readFields(path, file.bytes().sliced(markBytes), encoding, memoryLimit, tabs,
+            [&file, markBytes](qsizetype read) { file.release(markBytes + read); });
     }
 
 } // namespace

@@ -246,7 +246,9 @@ namespace {
         // placed.
         qint64 top = 0;
         qint64 left = 0;
-        // A table has been started inside it: its columns may widen until it ends.
+        // Of the outermost table, the one whose rows go into the sheet early: a table has been
+        // started inside it, so its columns may widen until it ends. Only it is marked, so that a
+        // table nested a hundred thousand deep costs as much as its depth, not its square.
         bool holdsTables = false;
         // The last row of the grid a cell spanning rows reaches down to, from 0.
         int spannedTo = -1;
@@ -600,8 +602,7 @@ namespace {
                 // A table inside one whose rows are in the sheet could widen their columns.
                 if (m_tables[m_open.front()].rowsPlaced > 0)
                     throw ReadAgain {};
-                for (const quint32 open : m_open)
-                    m_tables[open].holdsTables = true;
+                m_tables[m_open.front()].holdsTables = true;
                 Table& outer = m_tables[m_open.back()];
                 if (!outer.inCell && !outer.inCaption)
                     startCell(outer, 1, 1);

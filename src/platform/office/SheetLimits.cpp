@@ -35,6 +35,17 @@ void SheetLimits::checkLength(qsizetype length, int row, int column) const
             m_sheetPlace + QStringLiteral("单元格%1%2").arg(columnLetters(column)).arg(row), tooLongText()));
 }
 
+void SheetLimits::checkLineLength(qsizetype length, int line, int row, int column) const
+{
+    if (length > MaxCellCharacters)
+        throw WorkbookError(
+            QStringLiteral("第%1行的文字太长，单元格容纳不下，无法读取：%2（单元格%3%4：文字超过%5个字符）")
+                .arg(line)
+                .arg(m_fileName, columnLetters(column))
+                .arg(row)
+                .arg(MaxCellCharacters));
+}
+
 void SheetLimits::checkMemory(const MemorySheet& sheet, int row, quint64 bytesRead, quint64 fileBytes) const
 {
     // A file that goes on as it began and will not fit is refused once a few megabytes of it show

@@ -24,6 +24,9 @@ public:
     void checkPlace(int row, int column) const;
     // Refuses a text longer than a cell holds.
     void checkLength(qsizetype length, int row, int column) const;
+    // The same for a field of separated text that starts on `line` of the file: such a file is
+    // whole, its line only too long for a cell, and the refusal says so.
+    void checkLineLength(qsizetype length, int line, int row, int column) const;
     // Refuses the workbook once what the sheet holds, with the sheets read before it, passes the
     // memory allowed; or once the first `bytesRead` of the file's `fileBytes` show that the whole
     // of it would.

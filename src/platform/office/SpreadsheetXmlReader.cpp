@@ -21,6 +21,7 @@ namespace office::detail {
 namespace {
 
     const QString SpreadsheetNamespace = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
+    const QString OfficeNamespace = QStringLiteral("urn:schemas-microsoft-com:office:office");
     // The number a workbook's own formats take in the other workbooks' files: no built-in one.
     constexpr int CustomFormat = 164;
 
@@ -224,6 +225,8 @@ namespace {
                     if (!isSpreadsheet(u"Workbook"))
                         fail(QStringLiteral("不是XML工作簿"));
                     workbookSeen = true;
+                } else if (m_xml.namespaceUri() == OfficeNamespace && m_xml.name() == u"Version") {
+                    m_savedBySpreadsheet = true;
                 } else if (isSpreadsheet(u"Styles")) {
                     readStyles();
                 } else if (isSpreadsheet(u"Worksheet")) {
@@ -474,13 +477,16 @@ namespace {
                 const DateForm form = m_styleForms.value(attribute(u"StyleID").toString(), DateForm::None);
                 const bool formula = !attribute(u"Formula").isEmpty();
                 m_zeroNumber = false;
+                bool data = false;
                 while (nextStartElement()) {
-                    if (isSpreadsheet(u"Data"))
+                    if (isSpreadsheet(u"Data")) {
+                        data = true;
                         readData(sheet, row, column, form);
-                    else
+                    } else {
                         skipElement();
+                    }
                 }
-                if (formula && holdsPlaceholder(sheet, row, column, m_zeroNumber))
+                if (formula && !(data && m_savedBySpreadsheet) && holdsPlaceholder(sheet, row, column, m_zeroNumber))
                     sheet.uncalculated().add(sheet.name(), row, column, true);
                 column = int(std::min<qint64>(qint64(column) + across, MaxColumns + 1));
             }
@@ -548,6 +554,10 @@ namespace {
         // The cell whose <Data> is being read.
         std::optional<std::pair<int, int>> m_dataCell;
         bool m_zeroNumber = false; // the cell being read held the number 0
+        // The spreadsheet program gives its version among the document's properties, ahead of the
+        // sheets, which scripts that copy its head leave out. What it writes in a formula's <Data>,
+        // an empty text or a 0 too, is the result it calculated.
+        bool m_savedBySpreadsheet = false;
         int m_sheets = 0;
         QHash<QString, DateForm> m_styleForms;
         // Rewrites the file's control references; none for a file in UTF-16, where no byte is one.

@@ -91,6 +91,11 @@ std::unique_ptr<ZipEntryStream> ZipReader::stream(const QString& entry) const
     zip_stat_init(&stat);
     const quint64 size
         = zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+    // A part the archive says inflates past what is left of the bound is refused before any of it
+    // is inflated: a bomb of gigabytes that gives its size costs nothing. One that hides its size
+    // is stopped at the bound as it is read.
+    if (size > m_maxInflated - std::min(m_maxInflated, m_inflated->load()))
+        throw WorkbookError(tooMuchWorkMessage(m_path, entry, m_maxInflated));
     zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file)
         throw WorkbookError(damagedMessage(m_path));

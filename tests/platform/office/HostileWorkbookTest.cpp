@@ -527,4 +527,15 @@ TEST_F(HostileWorkbookTest, TheWorkOfOneOpenIsBoundedWithAMessage)
     } catch (const WorkbookError& error) {
         EXPECT_EQ(error.message(), bounded);
     }
+    // A part whose recorded size alone passes the bound is refused before any of it is inflated.
+    parts.emplace_back("xl/more.xml", QByteArray(1536 * 1024, ' '));
+    officetest::writeZip(file, parts);
+    const office::detail::ZipReader larger(file, 1024 * 1024);
+    try {
+        larger.stream(QStringLiteral("xl/more.xml"));
+        ADD_FAILURE() << "opened a part larger than the bound";
+    } catch (const WorkbookError& error) {
+        EXPECT_EQ(error.message(),
+            QStringLiteral("工作簿解压后超过1 MB，读取时间过长，无法读取：%1（xl/more.xml）").arg(file));
+    }
 }

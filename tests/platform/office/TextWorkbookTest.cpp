@@ -195,14 +195,26 @@ TEST_F(TextWorkbookTest, RowsAndColumnsPastTheSheetAreRefused)
 }
 
 // A field longer than a cell holds is refused as soon as it passes the limit, so a file of one
-// field of many megabytes is no more work than one a cell holds; and a file whose cells pass the
-// memory allowed is refused as too large, as an .xlsx one is.
+// field of many megabytes is no more work than one a cell holds; the file is whole, so the refusal
+// names the line too long for a cell, not a damaged file. A file whose cells pass the memory
+// allowed is refused as too large, as an .xlsx one is.
 TEST_F(TextWorkbookTest, CellsAndMemoryKeepTheWorkbookLimits)
 {
     const QString longField = path(QStringLiteral("long.csv"));
     officetest::writeBytes(longField, "a,b\n1,\"" + QByteArray(32 << 20, 'x') + "\"\n");
-    EXPECT_EQ(
-        refusal(longField), Damaged + longField + QStringLiteral("（单元格B2：文字超过32767个字符，单元格容纳不下）"));
+    EXPECT_EQ(refusal(longField),
+        QStringLiteral("第2行的文字太长，单元格容纳不下，无法读取：") + longField
+            + QStringLiteral("（单元格B2：文字超过32767个字符）"));
+    // A plain text of one line of Chinese, and a quoted field that starts on the line it names.
+    const QString oneLine = path(QStringLiteral("announcement.txt"));
+    officetest::writeBytes(oneLine, QByteArray("店铺公告").repeated(10000));
+    EXPECT_EQ(refusal(oneLine),
+        QStringLiteral("第1行的文字太长，单元格容纳不下，无法读取：") + oneLine
+            + QStringLiteral("（单元格A1：文字超过32767个字符）"));
+    officetest::writeBytes(longField, "a,b\n1,2\n3,\"\n" + QByteArray(70000, 'x') + "\"\n");
+    EXPECT_EQ(refusal(longField),
+        QStringLiteral("第3行的文字太长，单元格容纳不下，无法读取：") + longField
+            + QStringLiteral("（单元格B3：文字超过32767个字符）"));
     // The most a cell holds still reads, wrapped as a marketplace writes it.
     officetest::writeBytes(longField, "=\"" + QByteArray(32767, 'y') + "\"\n");
     EXPECT_EQ(Workbook::open(longField)->sheet(QString())->cellText(1, 1).size(), 32767);

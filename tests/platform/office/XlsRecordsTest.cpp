@@ -34,6 +34,13 @@ QByteArray tagged(quint8 type, quint8 value)
     return QByteArray(1, char(type)) + '\0' + QByteArray(1, char(value)) + QByteArray(3, '\0') + "\xFF\xFF";
 }
 
+// The globals' BOF as a writer fills it: the build and year of the program, the file's history
+// flags (on which systems and by which versions it was saved) and the lowest version to read it.
+QByteArray globalsBof(quint16 build, quint32 history, quint32 lowest)
+{
+    return record(0x0809, u16(0x0600) + u16(0x0005) + u16(build) + u16(0x07CC) + u32(history) + u32(lowest));
+}
+
 // A shared-string table of 8-bit texts: an SST record and as many CONTINUE records as it takes,
 // a text cut by a record's end going on after an option byte.
 QByteArray sharedStrings(const std::vector<QByteArray>& texts)
@@ -116,15 +123,28 @@ TEST_F(XlsRecordsTest, CachedResultsTruthValuesErrorsAndPackedNumbers)
 }
 
 // What libraries that do not calculate put where a formula's result goes: Spreadsheet::WriteExcel
-// and the PEAR and PHP writers a 0 with "calculate on open", xlwt an empty result in a workbook
-// that names no calculation engine (RECALCID). Each counts as uncalculated, its value no result; a
-// result the writer gave, or an empty text in a workbook a spreadsheet program calculated, is one.
-// An empty text shows as an empty cell.
+// and the PEAR and PHP writers a 0 with "calculate on open", xlwt an empty result, each in a file
+// whose BOF copies the spreadsheet program's of 1997 and says nothing of where it was saved. Each
+// counts as uncalculated, its value no result. A result the writer gave is one; so is an empty
+// text or a 0 in a file the spreadsheet program saved, which names its calculation engine
+// (RECALCID, Windows from 2000 on) or says in the BOF's history on which system it was saved and
+// by which version (Windows 97, and Mac, which names no engine). An empty text shows as an empty
+// cell.
 TEST_F(XlsRecordsTest, PlaceholderResultsOfLibrariesAreCountedAsUncalculated)
 {
     const QByteArray recalcId = record(0x01C1, u16(0x01C1) + u16(0) + u32(191029));
+    // The writers' BOFs: build 0x0DBB of 1997, the history flags each writes, lowest version BIFF8.
+    const QByteArray xlwt = globalsBof(0x0DBB, 0, 6);
+    const QByteArray writeExcel = globalsBof(0x0DBB, 0x41, 6); // also PEAR's and Apache POI's
+    const QByteArray phpSpreadsheet = globalsBof(0x0DBB, 0xC1, 0x106);
+    // Saved on Windows (last and ever); saved on a Mac; saved by a version past 97. Each flag
+    // alone says the spreadsheet program saved the file.
+    const QByteArray windows97 = globalsBof(0x0DBB, 0xC9, 6);
+    const QByteArray mac = globalsBof(0x0DBB, 0xD0, 6);
+    const QByteArray laterVersion = globalsBof(0x0DBB, 0x0000C0C1, 0x0306);
     struct Case {
         const char* name;
+        QByteArray start; // the globals' BOF
         QByteArray globals;
         QByteArray result;
         quint16 flags;
@@ -132,18 +152,28 @@ TEST_F(XlsRecordsTest, PlaceholderResultsOfLibrariesAreCountedAsUncalculated)
         const char* text; // A2 as read
     };
     const Case cases[] = {
-        { "a 0 to be calculated on opening", {}, f64(0), 3, true, "0" },
-        { "a 0 with only the calculate-on-opening flag", {}, f64(0), 2, true, "0" },
-        { "a 0 calculated by the writer", {}, f64(0), 0, false, "0" },
-        { "a result the writer gave, to be calculated on opening", {}, f64(25), 3, false, "25" },
-        { "an empty result, as xlwt writes every formula", {}, tagged(3, 0), 0, true, "" },
-        { "an empty text a spreadsheet program calculated", recalcId, tagged(3, 0), 0, false, "" },
+        { "a 0 to be calculated on opening", bof(0x0005), {}, f64(0), 3, true, "0" },
+        { "a 0 with only the calculate-on-opening flag", bof(0x0005), {}, f64(0), 2, true, "0" },
+        { "a 0 calculated by the writer", bof(0x0005), {}, f64(0), 0, false, "0" },
+        { "a result the writer gave, to be calculated on opening", bof(0x0005), {}, f64(25), 3, false, "25" },
+        { "an empty result, as xlwt writes every formula", xlwt, {}, tagged(3, 0), 0, true, "" },
+        { "a 0 as Spreadsheet::WriteExcel writes it", writeExcel, {}, f64(0), 3, true, "0" },
+        { "a 0 as PhpSpreadsheet writes it", phpSpreadsheet, {}, f64(0), 3, true, "0" },
+        { "an empty text a spreadsheet program calculated", bof(0x0005), recalcId, tagged(3, 0), 0, false, "" },
+        { "a 0 a spreadsheet program calculated, to be calculated on opening", bof(0x0005), recalcId, f64(0), 2, false,
+            "0" },
+        { "an empty text of the spreadsheet program 97 for Windows", windows97, {}, tagged(3, 0), 0, false, "" },
+        { "an empty text of the spreadsheet program for Mac", mac, {}, tagged(3, 0), 0, false, "" },
+        { "a 0 of the spreadsheet program for Mac", mac, {}, f64(0), 3, false, "0" },
+        { "an empty text of a later version of the spreadsheet program", laterVersion, {}, tagged(3, 0), 0, false, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray cells = number(0, 0, 1) + formula(1, 0, c.result, c.flags);
+        const QByteArray otherCells = formula(0, 0, f64(0), 3) + formula(0, 1, tagged(3, 0));
         const auto workbook = Workbook::open(write(compoundFile(workbookStream(c.globals,
-            { { QStringLiteral("订单"), 0, cells }, { QStringLiteral("notes"), 0, formula(0, 0, f64(0), 3) } }))));
+            { { QStringLiteral("订单"), 0, cells }, { QStringLiteral("notes"), 0, otherCells } }, 0, Version::Biff8,
+            c.start))));
         const office::Sheet& sheet = *workbook->sheet(QStringLiteral("订单"));
         // Read as stored: what is read of the sheet is calculated first.
         EXPECT_EQ(sheet.cellText(2, 1), QString::fromUtf8(c.text));
@@ -151,9 +181,12 @@ TEST_F(XlsRecordsTest, PlaceholderResultsOfLibrariesAreCountedAsUncalculated)
         EXPECT_EQ(formulas.count, c.placeholder ? 1 : 0);
         EXPECT_EQ(formulas.cells, c.placeholder ? QStringList { QStringLiteral("订单!A2") } : QStringList());
         EXPECT_EQ(formulas.isPlaceholder(2, 1), c.placeholder);
-        // Each sheet counts its own.
+        // Each sheet counts its own; the writer decides for every sheet alike.
+        const bool byProgram
+            = !c.globals.isEmpty() || c.start == windows97 || c.start == mac || c.start == laterVersion;
+        const QStringList placeholders { QStringLiteral("notes!A1"), QStringLiteral("notes!B1") };
         EXPECT_EQ(
-            workbook->uncalculatedFormulas(QStringLiteral("NOTES")).cells, QStringList { QStringLiteral("notes!A1") });
+            workbook->uncalculatedFormulas(QStringLiteral("NOTES")).cells, byProgram ? QStringList() : placeholders);
     }
 }
 

@@ -84,19 +84,20 @@ QByteArray bof(quint16 part, Version version)
 
 QByteArray eof() { return record(0x000A, {}); }
 
-QByteArray workbookStream(
-    const QByteArray& globals, const std::vector<SheetPart>& sheets, quint32 shiftOffsets, Version version)
+QByteArray workbookStream(const QByteArray& globals, const std::vector<SheetPart>& sheets, quint32 shiftOffsets,
+    Version version, const QByteArray& globalsBof)
 {
+    const QByteArray start = globalsBof.isEmpty() ? bof(0x0005, version) : globalsBof;
     const auto boundSheet = [version](quint32 offset, const SheetPart& sheet) {
         const QByteArray name
             = version == Version::Biff5 ? sheet.name.toLatin1() : QByteArray(1, '\x01') + wide(sheet.name);
         return record(0x0085,
             u32(offset) + '\0' + QByteArray(1, char(sheet.kind)) + QByteArray(1, char(sheet.name.size())) + name);
     };
-    qsizetype size = bof(0x0005, version).size() + globals.size() + eof().size();
+    qsizetype size = start.size() + globals.size() + eof().size();
     for (const SheetPart& sheet : sheets)
         size += boundSheet(0, sheet).size();
-    QByteArray head = bof(0x0005, version) + globals, parts;
+    QByteArray head = start + globals, parts;
     for (const SheetPart& sheet : sheets) {
         head += boundSheet(quint32(size + parts.size()) + shiftOffsets, sheet);
         parts += bof(sheet.kind == 2 ? 0x0020 : 0x0010, version) + sheet.records + eof();

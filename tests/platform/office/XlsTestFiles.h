@@ -44,9 +44,10 @@ struct SheetPart {
 };
 
 // A workbook stream: the globals (BOF, `globals`, a BOUNDSHEET per sheet, EOF), then each sheet
-// from its BOF to its EOF; `shiftOffsets` moves where the BOUNDSHEET records place the sheets.
+// from its BOF to its EOF; `shiftOffsets` moves where the BOUNDSHEET records place the sheets;
+// `globalsBof`, when given, stands in place of the plain BOF of the globals (a writer's own).
 QByteArray workbookStream(const QByteArray& globals, const std::vector<SheetPart>& sheets, quint32 shiftOffsets = 0,
-    Version version = Version::Biff8);
+    Version version = Version::Biff8, const QByteArray& globalsBof = {});
 
 // A compound file of 512-byte sectors holding the stream as "Workbook" ("Book" for BIFF5), in
 // regular sectors (the stream is padded to the size below which streams would go to the mini
