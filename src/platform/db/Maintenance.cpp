@@ -2,6 +2,7 @@
 
 #include "platform/db/AppDatabase.h"
 #include "platform/db/DerivedKeys.h"
+#include "platform/db/FileClaim.h"
 #include "platform/db/SoleUse.h"
 
 #define SQLITE_HAS_CODEC 1
@@ -11,10 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace db {
@@ -158,51 +159,18 @@ namespace {
 
 namespace {
 
-    // A partial copy's descriptor holding an exclusive flock on it while this program writes it:
-    // another program's backup, which clears what interrupted copies left, passes it by. The
-    // engine's own locks on the file are of another kind, which the flock neither meets nor drops
-    // (it closes only after the engine's connection has).
-    class PartialClaim {
-    public:
-        explicit PartialClaim(const QString& path)
-        {
-            m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-            // Refused in the engine's words, as the engine's own open of the file would be.
-            if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
-                throw DbError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
-        }
-        ~PartialClaim()
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-        PartialClaim(const PartialClaim&) = delete;
-        PartialClaim& operator=(const PartialClaim&) = delete;
-
-    private:
-        int m_fd = -1;
-    };
-
-    // Whether nobody writes the partial copy at `path` any more: its flock is free. The flock is
-    // held on the descriptor this opens until the caller has removed the file.
-    bool isAbandoned(const QString& path, int& fd)
-    {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        return fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    }
-
     // What interrupted copies left in `folder`, under any name; partial copies that another
     // program is writing now stay.
     void removeAbandonedCopies(const QDir& folder)
     {
         for (const QString& partial : folder.entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden)) {
-            int fd = -1;
-            if (isAbandoned(folder.filePath(partial), fd)) {
+            // Nobody writes it any more when it is gone or no claim holds it; the claim is kept
+            // until it is removed. A file whose claim cannot be asked for stays.
+            const FileClaim claim(folder.filePath(partial), O_RDONLY);
+            if (!claim.opened() || claim.held()) {
                 QFile::remove(folder.filePath(partial));
                 QFile::remove(folder.filePath(partial + QStringLiteral("-journal")));
             }
-            if (fd >= 0)
-                ::close(fd);
         }
         for (const QString& journal :
             folder.entryList({ QStringLiteral("*.part-journal") }, QDir::Files | QDir::Hidden)) {
@@ -218,11 +186,17 @@ void backupTo(Database& source, const QString& path)
     // The copy is written beside its final name, under a name of this program's own, and moved
     // there only when complete: a failed backup never spoils an earlier one of the same name, and
     // two programs backing up in the same hour each finish their own copy; the later rename wins.
+    // The claim on it keeps another program's clean-up from removing it.
     const QDir folder = QFileInfo(path).absoluteDir();
     removeAbandonedCopies(folder);
     const QString partial = path + QStringLiteral(".%1.part").arg(::getpid());
     try {
-        const PartialClaim claim(partial);
+        const FileClaim claim(partial, O_RDWR | O_CREAT);
+        // Refused in the engine's words, as the engine's own open of the file would be. The engine's
+        // own locks on the copy are of another kind, which the claim neither meets nor drops; it goes
+        // only after the engine's connection to the copy has closed.
+        if (!claim.held())
+            throw DbError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
         {
             RawConnection target(partial, source.pageSize());
             copyInto(source.handle(), target);
@@ -250,7 +224,7 @@ void vacuum(Database& db)
     try {
         db.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
     } catch (const DbError& e) {
-        if ((e.code() & 0xff) == SQLITE_BUSY || (e.code() & 0xff) == SQLITE_LOCKED)
+        if (e.isBusy())
             throw DbError(e.code(), compactionInUseText(), e.sql());
         throw;
     }
