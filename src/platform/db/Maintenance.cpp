@@ -13,10 +13,12 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 
 namespace db {
 
@@ -155,12 +157,24 @@ namespace {
         target.execute("PRAGMA journal_mode=DELETE");
     }
 
+    std::function<void(BackupStep)>& backupHook()
+    {
+        static std::function<void(BackupStep)> hook;
+        return hook;
+    }
+
+    void reachBackupStep(BackupStep step)
+    {
+        if (backupHook())
+            backupHook()(step);
+    }
+
 } // namespace
 
 namespace {
 
-    // What interrupted copies left in `folder`, under any name; partial copies that another
-    // program is writing now stay.
+    // What interrupted copies left in `folder`, under any name; a partial copy that another
+    // program is writing now (an earlier version of this one, which takes no turn) stays.
     void removeAbandonedCopies(const QDir& folder)
     {
         for (const QString& partial : folder.entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden)) {
@@ -179,16 +193,32 @@ namespace {
         }
     }
 
+    // How long a backup waits for another program's backup to the same folder: a copy of a big
+    // database on a slow disk.
+    constexpr std::chrono::minutes BackupTurnWait(2);
+
 } // namespace
 
 void backupTo(Database& source, const QString& path)
 {
-    // The copy is written beside its final name, under a name of this program's own, and moved
-    // there only when complete: a failed backup never spoils an earlier one of the same name, and
-    // two programs backing up in the same hour each finish their own copy; the later rename wins.
-    // The claim on it keeps another program's clean-up from removing it.
+    // One backup at a time into a folder, each copy made once the one before is in place: the
+    // copy that goes in last is always the newest, whichever program is slower. A copy made
+    // while another program's older copy is still on its way would otherwise be replaced by it
+    // when that program finishes, and the backup it announced would lack what it holds.
     const QDir folder = QFileInfo(path).absoluteDir();
+    FileClaim turn(folder.filePath(BackupTurnFileName), O_RDWR | O_CREAT);
+    if (!turn.held() && turn.error() == EWOULDBLOCK) {
+        reachBackupStep(BackupStep::Waiting);
+        turn.waitFor(BackupTurnWait);
+    }
+    if (!turn.held()) {
+        throw DbError(turn.error() == EWOULDBLOCK ? SQLITE_BUSY : SQLITE_CANTOPEN,
+            turn.error() == EWOULDBLOCK ? backupBusyText() : QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
+    }
     removeAbandonedCopies(folder);
+    // The copy is written beside its final name, under a name of this program's own, and moved
+    // there only when complete: a failed backup never spoils an earlier one of the same name. The
+    // claim on it keeps an earlier version's clean-up, which takes no turn, from removing it.
     const QString partial = path + QStringLiteral(".%1.part").arg(::getpid());
     try {
         const FileClaim claim(partial, O_RDWR | O_CREAT);
@@ -201,6 +231,7 @@ void backupTo(Database& source, const QString& path)
             RawConnection target(partial, source.pageSize());
             copyInto(source.handle(), target);
         }
+        reachBackupStep(BackupStep::Copied);
         if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0)
             throw DbError(SQLITE_CANTOPEN, QStringLiteral("cannot write %1").arg(path));
     } catch (...) {
@@ -209,6 +240,10 @@ void backupTo(Database& source, const QString& path)
         throw;
     }
 }
+
+QString backupBusyText() { return QStringLiteral("另一个程序正在备份数据库，请等它完成后再备份。"); }
+
+void setBackupHook(std::function<void(BackupStep)> hook) { backupHook() = std::move(hook); }
 
 QString compactionInUseText()
 {
