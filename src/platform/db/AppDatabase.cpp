@@ -3,6 +3,7 @@
 #include "platform/DataFolder.h"
 #include "platform/db/Backups.h"
 #include "platform/db/DerivedKeys.h"
+#include "platform/db/FileClaim.h"
 #include "platform/db/SoleUse.h"
 
 #define SQLITE_HAS_CODEC 1
@@ -11,13 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <stdexcept>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace db {
@@ -42,39 +41,24 @@ namespace {
             pageMoveHook()(step);
     }
 
-    bool isBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
-
     QByteArray fileName(const QString& path) { return QFile::encodeName(path); }
 
-    // An exclusive lock on `<path>.lock` for the time an open creates, moves or upgrades the
-    // file, so programs starting together take turns. The system drops it when its holder ends,
-    // even by a crash.
+    // An exclusive claim on `<path>.lock` for the time an open creates, moves or upgrades the
+    // file, so programs starting together take turns.
     class OpenLock {
     public:
         OpenLock(const QString& path, std::chrono::milliseconds wait)
+            : m_claim(path + QStringLiteral(".lock"), O_RDWR | O_CREAT)
         {
-            m_fd = ::open(fileName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-            if (m_fd < 0)
-                throw DbError(SQLITE_CANTOPEN, QStringLiteral("无法打开 %1").arg(QDir::toNativeSeparators(path)));
-            const auto until = std::chrono::steady_clock::now() + wait;
-            while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-                if (errno != EWOULDBLOCK && errno != EINTR) {
-                    ::close(m_fd);
-                    throw DbError(SQLITE_CANTOPEN, QStringLiteral("无法打开 %1").arg(QDir::toNativeSeparators(path)));
-                }
-                if (std::chrono::steady_clock::now() >= until) {
-                    ::close(m_fd);
-                    throw DbError(SQLITE_BUSY, databaseBusyText(path));
-                }
-                QThread::msleep(20);
-            }
+            if (m_claim.waitFor(wait))
+                return;
+            if (m_claim.error() == EWOULDBLOCK)
+                throw DbError(SQLITE_BUSY, databaseBusyText(path));
+            throw DbError(SQLITE_CANTOPEN, QStringLiteral("无法打开 %1").arg(QDir::toNativeSeparators(path)));
         }
-        ~OpenLock() { ::close(m_fd); }
-        OpenLock(const OpenLock&) = delete;
-        OpenLock& operator=(const OpenLock&) = delete;
 
     private:
-        int m_fd = -1;
+        FileClaim m_claim;
     };
 
     int userVersion(Database& database)
@@ -156,7 +140,7 @@ namespace {
                 tx.commit();
                 return;
             } catch (const DbError& e) {
-                if (!isBusy(e.code()))
+                if (!e.isBusy())
                     throw;
             }
         }
@@ -248,7 +232,7 @@ namespace {
                 old->execute(QStringLiteral("PRAGMA busy_timeout=0; PRAGMA journal_mode=DELETE"));
             } catch (const DbError& e) {
                 old->execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(BusyTimeoutMs));
-                if (isBusy(e.code()))
+                if (e.isBusy())
                     return old;
                 throw;
             }
@@ -290,7 +274,7 @@ namespace {
         } catch (const SchemaTooNewError&) {
             throw;
         } catch (const DbError& e) {
-            if (isBusy(e.code()))
+            if (e.isBusy())
                 throw DbError(SQLITE_BUSY, databaseBusyText(path), e.sql());
             throw;
         }
@@ -386,8 +370,7 @@ std::unique_ptr<Database> openAppDatabase()
     } catch (const SchemaTooNewError&) {
         throw;
     } catch (const DbError& e) {
-        const int primary = e.code() & 0xff;
-        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+        if (e.primaryCode() == SQLITE_NOTADB || e.primaryCode() == SQLITE_CORRUPT)
             throw DbError(e.code(), damagedDatabaseText(path), e.sql());
         throw;
     }

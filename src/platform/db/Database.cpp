@@ -2,7 +2,6 @@
 
 #include "platform/db/DerivedKeys.h"
 #include "platform/db/Engine.h"
-#include "platform/db/KeptLocks.h"
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
@@ -33,16 +32,9 @@ namespace {
 
 } // namespace
 
-namespace {
-    // Whether the connection reads in write-ahead-log mode: the read maps its -shm file, which
-    // the kept locks then lock too.
-    bool readsInLogMode(Database& connection)
-    {
-        connection.execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        return scalar(connection, QStringLiteral("PRAGMA journal_mode")).value_or(QVariant()).toString()
-            == QLatin1String("wal");
-    }
+bool DbError::isBusy() const { return primaryCode() == SQLITE_BUSY || primaryCode() == SQLITE_LOCKED; }
 
+namespace {
     bool isNewFile(const QString& path)
     {
         const QFileInfo file(path);
@@ -100,7 +92,7 @@ Database::Database(const QString& path, const QByteArray& key, Mode mode, int ne
         if (mode == Mode::ReadWrite)
             execute(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;"));
         try {
-            KeptLocks::keep(this, path, mode != Mode::Snapshot && readsInLogMode(*this));
+            m_keptLocks.emplace(path, mode != Mode::Snapshot && readsInLogMode());
         } catch (const std::system_error& e) {
             throw DbError(SQLITE_IOERR_LOCK, QString::fromLocal8Bit(e.what()));
         }
@@ -131,14 +123,38 @@ Database::~Database()
 {
     // The file's last connection folds the log in and deletes it only where no lock of this
     // process is left on it; the kept locks' descriptors go once the engine has closed its own.
-    KeptLocks::beforeClose(this);
+    if (m_keptLocks)
+        m_keptLocks->beforeClose();
     if (m_db)
         sqlite3_close_v2(m_db);
-    KeptLocks::forget(this);
+    m_keptLocks.reset();
+}
+
+bool Database::readsInLogMode()
+{
+    // The kept locks then lock -shm too.
+    execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    return scalar(*this, QStringLiteral("PRAGMA journal_mode")).value_or(QVariant()).toString() == QLatin1String("wal");
+}
+
+void Database::retryKeptLocks()
+{
+    if (!m_keptLocks || !m_keptLocks->wantsRetry() || m_retryingKeptLocks)
+        return;
+    m_retryingKeptLocks = true;
+    std::optional<bool> inLogMode;
+    try {
+        inLogMode = readsInLogMode();
+    } catch (const DbError&) {
+        // Still unknown: the statement itself says what is wrong, and the next one tries again.
+    }
+    m_retryingKeptLocks = false;
+    m_keptLocks->retry(inLogMode);
 }
 
 Statement Database::prepare(const QString& sql)
 {
+    retryKeptLocks();
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, nullptr);
@@ -149,6 +165,7 @@ Statement Database::prepare(const QString& sql)
 
 void Database::execute(const QString& sql)
 {
+    retryKeptLocks();
     char* error = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/DbError.h"
+#include "platform/db/KeptLocks.h"
 
 #include <QByteArray>
 #include <QString>
@@ -56,14 +57,25 @@ public:
     // The page size the file was opened with, in bytes.
     int pageSize() const { return m_pageSize; }
     sqlite3* handle() const { return m_db; }
+    // Whether the connection reads in write-ahead-log mode; the read maps its -shm file first.
+    // Throws DbError.
+    bool readsInLogMode();
 
 private:
+    friend class SoleUse;
+
     // True when the first read decrypts the file with `pageSize`.
     bool readsWithPageSize(int pageSize, bool newFile);
+    // Before a statement: the kept locks a retake could not take, tried again (KeptLocks.h).
+    void retryKeptLocks();
 
     sqlite3* m_db = nullptr;
     QString m_path;
     int m_pageSize = 0;
+    // The connection's part in the locks kept on its file for other programs, from its first read
+    // until it has closed.
+    std::optional<KeptLocks> m_keptLocks;
+    bool m_retryingKeptLocks = false;
 };
 
 // The stored type of a column value in the current row.

@@ -13,7 +13,13 @@ class DbError : public platform::SourcedError {
 public:
     DbError(int code, const QString& message, const QString& sql = {});
 
+    // The engine's extended result code (SQLITE_BUSY_SNAPSHOT, SQLITE_IOERR_LOCK …) and its
+    // primary code, the low byte (SQLITE_BUSY, SQLITE_IOERR …).
     int code() const { return m_code; }
+    int primaryCode() const { return m_code & 0xff; }
+    // Another connection or program holds what the statement needed: SQLITE_BUSY or SQLITE_LOCKED
+    // in any of their extended forms.
+    bool isBusy() const;
     const QString& message() const { return description(); }
     const QString& sql() const { return m_sql; }
 

@@ -1,10 +1,13 @@
 #include "platform/db/KeptLocks.h"
 
+#include "platform/db/FileClaim.h"
+
 #include <QFile>
+#include <QtGlobal>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <system_error>
@@ -22,12 +25,12 @@ namespace {
         int guarded = 0;
         // Connections taking the file to themselves at the moment.
         int lettingGo = 0;
-        int fileFd = -1;
-        int shmFd = -1;
+        Descriptor file;
+        Descriptor shm;
         bool locked = false;
     };
 
-    // The registries are never destroyed: a connection that a static object holds (a program's
+    // The registry is never destroyed: a connection that a static object holds (a program's
     // session) closes at exit, after function-local statics made later would have gone.
     std::mutex& registryMutex()
     {
@@ -39,26 +42,6 @@ namespace {
     {
         static auto* entries = new std::map<std::pair<dev_t, ino_t>, Entry>;
         return *entries;
-    }
-
-    // Each open Database's part, apart from the files' registry above and its lock.
-    std::mutex& connectionsMutex()
-    {
-        static auto* mutex = new std::mutex;
-        return *mutex;
-    }
-
-    std::map<const void*, std::unique_ptr<KeptLocks>>& connections()
-    {
-        static auto* parts = new std::map<const void*, std::unique_ptr<KeptLocks>>;
-        return *parts;
-    }
-
-    KeptLocks* partOf(const void* connection)
-    {
-        const std::lock_guard hold(connectionsMutex());
-        const auto found = connections().find(connection);
-        return found == connections().end() ? nullptr : found->second.get();
     }
 
     // A read lock, or none, on [start, start + length) through the descriptor's own file
@@ -79,29 +62,24 @@ namespace {
         return rc == 0;
     }
 
-    int openForReading(const QString& path)
+    // Children (the .xls reader, LibreOffice, the sandbox) must not inherit the locks: they would
+    // keep the folder marked in use after the program ends.
+    Descriptor openForReading(const QString& path)
     {
         int fd;
         do
             fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         while (fd < 0 && errno == EINTR);
-        return fd;
-    }
-
-    void closeDescriptor(int& fd)
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
+        return Descriptor(fd);
     }
 
     // The -shm file is made anew when a connection leaves the log and comes back to it: a
     // descriptor of the one before is of no use.
-    bool isStale(int fd, const QString& path)
+    bool isStale(const Descriptor& fd, const QString& path)
     {
         struct stat held = {};
         struct stat named = {};
-        if (::fstat(fd, &held) != 0 || held.st_nlink == 0)
+        if (::fstat(fd.get(), &held) != 0 || held.st_nlink == 0)
             return true;
         return ::stat(QFile::encodeName(path).constData(), &named) != 0 || named.st_dev != held.st_dev
             || named.st_ino != held.st_ino;
@@ -111,9 +89,9 @@ namespace {
     {
         if (!entry.locked)
             return;
-        setDescriptionLock(entry.fileFd, F_UNLCK, SharedFirst, SharedSize);
-        if (entry.shmFd >= 0)
-            setDescriptionLock(entry.shmFd, F_UNLCK, ShmDeadManSwitch, 1);
+        setDescriptionLock(entry.file.get(), F_UNLCK, SharedFirst, SharedSize);
+        if (entry.shm.isOpen())
+            setDescriptionLock(entry.shm.get(), F_UNLCK, ShmDeadManSwitch, 1);
         entry.locked = false;
     }
 
@@ -123,25 +101,25 @@ namespace {
     {
         if (entry.locked || entry.guarded == 0 || entry.lettingGo > 0)
             return 0;
-        if (entry.fileFd < 0) {
-            entry.fileFd = openForReading(entry.path);
-            if (entry.fileFd < 0)
+        if (!entry.file.isOpen()) {
+            entry.file = openForReading(entry.path);
+            if (!entry.file.isOpen())
                 return errno;
         }
         const QString shm = entry.path + QStringLiteral("-shm");
-        if (entry.shmFd >= 0 && isStale(entry.shmFd, shm))
-            closeDescriptor(entry.shmFd);
+        if (entry.shm.isOpen() && isStale(entry.shm, shm))
+            entry.shm.close();
         // The engine has made -shm by now: a guarded connection has read in log mode.
-        if (entry.shmFd < 0) {
-            entry.shmFd = openForReading(shm);
-            if (entry.shmFd < 0)
+        if (!entry.shm.isOpen()) {
+            entry.shm = openForReading(shm);
+            if (!entry.shm.isOpen())
                 return errno;
         }
-        if (!setDescriptionLock(entry.fileFd, F_RDLCK, SharedFirst, SharedSize))
+        if (!setDescriptionLock(entry.file.get(), F_RDLCK, SharedFirst, SharedSize))
             return errno;
-        if (!setDescriptionLock(entry.shmFd, F_RDLCK, ShmDeadManSwitch, 1)) {
+        if (!setDescriptionLock(entry.shm.get(), F_RDLCK, ShmDeadManSwitch, 1)) {
             const int error = errno;
-            setDescriptionLock(entry.fileFd, F_UNLCK, SharedFirst, SharedSize);
+            setDescriptionLock(entry.file.get(), F_UNLCK, SharedFirst, SharedSize);
             return error;
         }
         entry.locked = true;
@@ -151,7 +129,8 @@ namespace {
 } // namespace
 
 KeptLocks::KeptLocks(const QString& path, bool guarded)
-    : m_guarded(guarded)
+    : m_path(path)
+    , m_guarded(guarded)
 {
     struct stat file = {};
     if (::stat(QFile::encodeName(path).constData(), &file) != 0)
@@ -166,11 +145,8 @@ KeptLocks::KeptLocks(const QString& path, bool guarded)
         ++entry.guarded;
         if (const int error = lock(entry)) {
             --entry.guarded;
-            if (--entry.users == 0) {
-                closeDescriptor(entry.fileFd);
-                closeDescriptor(entry.shmFd);
+            if (--entry.users == 0)
                 registry().erase({ m_device, m_inode });
-            }
             throw std::system_error(error, std::generic_category(), "lock " + path.toStdString());
         }
     }
@@ -189,8 +165,8 @@ KeptLocks::~KeptLocks()
     // descriptors drops nothing another connection relies on.
     if (entry.guarded == 0) {
         unlock(entry);
-        closeDescriptor(entry.fileFd);
-        closeDescriptor(entry.shmFd);
+        entry.file.close();
+        entry.shm.close();
     }
     if (--entry.users == 0)
         registry().erase(found);
@@ -203,6 +179,7 @@ void KeptLocks::beforeClose() noexcept
     if (found == registry().end() || !m_guarded)
         return;
     m_guarded = false;
+    m_retry = false;
     if (--found->second.guarded == 0)
         unlock(found->second);
 }
@@ -218,57 +195,50 @@ void KeptLocks::letGo() noexcept
     unlock(found->second);
 }
 
-void KeptLocks::retake(bool inLogMode) noexcept
+void KeptLocks::retake(std::optional<bool> inLogMode) noexcept
 {
     const std::lock_guard hold(registryMutex());
     const auto found = registry().find({ m_device, m_inode });
     if (found == registry().end() || m_letGo == 0)
         return;
-    Entry& entry = found->second;
     --m_letGo;
-    --entry.lettingGo;
-    if (inLogMode != m_guarded) {
-        m_guarded = inLogMode;
-        entry.guarded += inLogMode ? 1 : -1;
+    --found->second.lettingGo;
+    settle(inLogMode);
+}
+
+void KeptLocks::retry(std::optional<bool> inLogMode) noexcept
+{
+    const std::lock_guard hold(registryMutex());
+    // While the connection has the file to itself, its retake settles it.
+    if (m_retry && m_letGo == 0 && registry().count({ m_device, m_inode }) != 0)
+        settle(inLogMode);
+}
+
+void KeptLocks::settle(std::optional<bool> inLogMode) noexcept
+{
+    Entry& entry = registry().at({ m_device, m_inode });
+    // A connection that could not tell keeps its part as it was, and the file stays unlocked by
+    // it: were the connection out of the log, a lock of ours would refuse its own writes.
+    int error = 0;
+    if (inLogMode) {
+        if (*inLogMode != m_guarded) {
+            m_guarded = *inLogMode;
+            entry.guarded += m_guarded ? 1 : -1;
+        }
+        error = lock(entry);
     }
-    // A failure leaves the file as the engine alone marks it, as it was before this class.
-    lock(entry);
-}
-
-void KeptLocks::keep(const void* connection, const QString& path, bool guarded)
-{
-    auto part = std::make_unique<KeptLocks>(path, guarded);
-    const std::lock_guard hold(connectionsMutex());
-    connections()[connection] = std::move(part);
-}
-
-void KeptLocks::beforeClose(const void* connection) noexcept
-{
-    if (KeptLocks* part = partOf(connection))
-        part->beforeClose();
-}
-
-void KeptLocks::forget(const void* connection) noexcept
-{
-    std::unique_ptr<KeptLocks> part;
-    const std::lock_guard hold(connectionsMutex());
-    const auto found = connections().find(connection);
-    if (found == connections().end())
-        return;
-    part = std::move(found->second);
-    connections().erase(found);
-}
-
-void KeptLocks::letGo(const void* connection) noexcept
-{
-    if (KeptLocks* part = partOf(connection))
-        part->letGo();
-}
-
-void KeptLocks::retake(const void* connection, bool inLogMode) noexcept
-{
-    if (KeptLocks* part = partOf(connection))
-        part->retake(inLogMode);
+    // Without the locks the file is marked in use by the engine's locks alone, which any close of
+    // one of its descriptors in this process drops: said once, and tried until they are back.
+    const bool failed = !inLogMode || error != 0;
+    if (failed && !m_retry) {
+        qWarning("the locks kept on %s for other programs are not taken again (%s); they are tried again at "
+                 "the connection's next statement",
+            qUtf8Printable(m_path),
+            inLogMode ? std::strerror(error) : "the connection could not read its journal mode");
+    } else if (!failed && m_retry) {
+        qInfo("the locks kept on %s for other programs are taken again", qUtf8Printable(m_path));
+    }
+    m_retry = failed;
 }
 
 QStringList KeptLocks::openFiles()

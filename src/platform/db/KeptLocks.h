@@ -30,6 +30,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <sys/types.h>
 
 namespace db {
@@ -41,8 +42,10 @@ constexpr off_t SharedFirst = PendingByte + 2;
 constexpr off_t SharedSize = 510;
 constexpr off_t ShmDeadManSwitch = (22 + 8) * 4 + 8;
 
-// One connection's part in the registry of its file. Made once the connection has opened and read;
-// the file is told by device and inode, so two names of one file are one entry.
+// One connection's part in the registry of its file, a member of the connection (Database), made
+// once it has opened and read; the file is told by device and inode, so two names of one file are
+// one entry. The registry of files is process-wide; a connection's part is used by the thread that
+// uses the connection.
 class KeptLocks {
 public:
     // `guarded`: the connection reads in write-ahead-log mode and holds the engine's locks, so the
@@ -59,27 +62,31 @@ public:
     // Before the connection closes: when it is the file's last guarded connection, the locks go,
     // so the engine may fold the log in and delete it if no other program uses the file.
     void beforeClose() noexcept;
-    // While the connection takes the file to itself; calls nest. retake is handed whether the
-    // connection is in log mode again (then with -shm mapped, after a read).
+    // While the connection takes the file to itself (SoleUse.h); calls nest. retake is handed
+    // whether the connection is in log mode again (then with -shm mapped, after a read), or
+    // nothing when the connection could not tell.
     void letGo() noexcept;
-    void retake(bool inLogMode) noexcept;
+    void retake(std::optional<bool> inLogMode) noexcept;
+
+    // A retake that could not lock the file (another program held the bytes a moment, -shm could
+    // not be opened) or did not know the connection's mode is logged as a warning and tried again
+    // at the connection's next statement, through retry, until the locks are back.
+    bool wantsRetry() const { return m_retry; }
+    void retry(std::optional<bool> inLogMode) noexcept;
 
     // Names of the files the process's connections have open, as they were opened.
     static QStringList openFiles();
 
-    // The part of each open connection (a Database, told by its address), which its constructor
-    // and destructor call: keep once the connection has read (throws as the constructor above),
-    // before its close, after its close. letGo and retake as above, for SoleUse (SoleUse.h).
-    static void keep(const void* connection, const QString& path, bool guarded);
-    static void beforeClose(const void* connection) noexcept;
-    static void forget(const void* connection) noexcept;
-    static void letGo(const void* connection) noexcept;
-    static void retake(const void* connection, bool inLogMode) noexcept;
-
 private:
+    // With the registry held: the file's count of guarded connections after `inLogMode`, and its
+    // locks taken when it wants them.
+    void settle(std::optional<bool> inLogMode) noexcept;
+
+    QString m_path;
     dev_t m_device = 0;
     ino_t m_inode = 0;
     bool m_guarded = false;
+    bool m_retry = false;
     int m_letGo = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/AppDatabase.h"
 #include "platform/db/DerivedKeys.h"
+#include "platform/db/FileClaim.h"
 #include "platform/db/SoleUse.h"
 
 #define SQLITE_HAS_CODEC 1
@@ -11,11 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
-#include <sys/file.h>
 #include <unistd.h>
+#include <utility>
 
 namespace db {
 
@@ -154,55 +157,34 @@ namespace {
         target.execute("PRAGMA journal_mode=DELETE");
     }
 
+    std::function<void(BackupStep)>& backupHook()
+    {
+        static std::function<void(BackupStep)> hook;
+        return hook;
+    }
+
+    void reachBackupStep(BackupStep step)
+    {
+        if (backupHook())
+            backupHook()(step);
+    }
+
 } // namespace
 
 namespace {
 
-    // A partial copy's descriptor holding an exclusive flock on it while this program writes it:
-    // another program's backup, which clears what interrupted copies left, passes it by. The
-    // engine's own locks on the file are of another kind, which the flock neither meets nor drops
-    // (it closes only after the engine's connection has).
-    class PartialClaim {
-    public:
-        explicit PartialClaim(const QString& path)
-        {
-            m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-            // Refused in the engine's words, as the engine's own open of the file would be.
-            if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
-                throw DbError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
-        }
-        ~PartialClaim()
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-        PartialClaim(const PartialClaim&) = delete;
-        PartialClaim& operator=(const PartialClaim&) = delete;
-
-    private:
-        int m_fd = -1;
-    };
-
-    // Whether nobody writes the partial copy at `path` any more: its flock is free. The flock is
-    // held on the descriptor this opens until the caller has removed the file.
-    bool isAbandoned(const QString& path, int& fd)
-    {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        return fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    }
-
-    // What interrupted copies left in `folder`, under any name; partial copies that another
-    // program is writing now stay.
+    // What interrupted copies left in `folder`, under any name; a partial copy that another
+    // program is writing now (an earlier version of this one, which takes no turn) stays.
     void removeAbandonedCopies(const QDir& folder)
     {
         for (const QString& partial : folder.entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden)) {
-            int fd = -1;
-            if (isAbandoned(folder.filePath(partial), fd)) {
+            // Nobody writes it any more when it is gone or no claim holds it; the claim is kept
+            // until it is removed. A file whose claim cannot be asked for stays.
+            const FileClaim claim(folder.filePath(partial), O_RDONLY);
+            if (!claim.opened() || claim.held()) {
                 QFile::remove(folder.filePath(partial));
                 QFile::remove(folder.filePath(partial + QStringLiteral("-journal")));
             }
-            if (fd >= 0)
-                ::close(fd);
         }
         for (const QString& journal :
             folder.entryList({ QStringLiteral("*.part-journal") }, QDir::Files | QDir::Hidden)) {
@@ -211,22 +193,45 @@ namespace {
         }
     }
 
+    // How long a backup waits for another program's backup to the same folder: a copy of a big
+    // database on a slow disk.
+    constexpr std::chrono::minutes BackupTurnWait(2);
+
 } // namespace
 
 void backupTo(Database& source, const QString& path)
 {
-    // The copy is written beside its final name, under a name of this program's own, and moved
-    // there only when complete: a failed backup never spoils an earlier one of the same name, and
-    // two programs backing up in the same hour each finish their own copy; the later rename wins.
+    // One backup at a time into a folder, each copy made once the one before is in place: the
+    // copy that goes in last is always the newest, whichever program is slower. A copy made
+    // while another program's older copy is still on its way would otherwise be replaced by it
+    // when that program finishes, and the backup it announced would lack what it holds.
     const QDir folder = QFileInfo(path).absoluteDir();
+    FileClaim turn(folder.filePath(BackupTurnFileName), O_RDWR | O_CREAT);
+    if (!turn.held() && turn.error() == EWOULDBLOCK) {
+        reachBackupStep(BackupStep::Waiting);
+        turn.waitFor(BackupTurnWait);
+    }
+    if (!turn.held()) {
+        throw DbError(turn.error() == EWOULDBLOCK ? SQLITE_BUSY : SQLITE_CANTOPEN,
+            turn.error() == EWOULDBLOCK ? backupBusyText() : QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
+    }
     removeAbandonedCopies(folder);
+    // The copy is written beside its final name, under a name of this program's own, and moved
+    // there only when complete: a failed backup never spoils an earlier one of the same name. The
+    // claim on it keeps an earlier version's clean-up, which takes no turn, from removing it.
     const QString partial = path + QStringLiteral(".%1.part").arg(::getpid());
     try {
-        const PartialClaim claim(partial);
+        const FileClaim claim(partial, O_RDWR | O_CREAT);
+        // Refused in the engine's words, as the engine's own open of the file would be. The engine's
+        // own locks on the copy are of another kind, which the claim neither meets nor drops; it goes
+        // only after the engine's connection to the copy has closed.
+        if (!claim.held())
+            throw DbError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
         {
             RawConnection target(partial, source.pageSize());
             copyInto(source.handle(), target);
         }
+        reachBackupStep(BackupStep::Copied);
         if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0)
             throw DbError(SQLITE_CANTOPEN, QStringLiteral("cannot write %1").arg(path));
     } catch (...) {
@@ -235,6 +240,10 @@ void backupTo(Database& source, const QString& path)
         throw;
     }
 }
+
+QString backupBusyText() { return QStringLiteral("另一个程序正在备份数据库，请等它完成后再备份。"); }
+
+void setBackupHook(std::function<void(BackupStep)> hook) { backupHook() = std::move(hook); }
 
 QString compactionInUseText()
 {
@@ -250,7 +259,7 @@ void vacuum(Database& db)
     try {
         db.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
     } catch (const DbError& e) {
-        if ((e.code() & 0xff) == SQLITE_BUSY || (e.code() & 0xff) == SQLITE_LOCKED)
+        if (e.isBusy())
             throw DbError(e.code(), compactionInUseText(), e.sql());
         throw;
     }

@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 
 #include <QString>
+#include <functional>
 
 namespace db {
 
@@ -12,9 +13,23 @@ namespace db {
 // self-contained file that can be opened read-only. An existing file at `path` is replaced only
 // once the new copy is complete; the copy in progress is `path`.<process id>.part, and such files
 // left in the folder by an interrupted copy are removed first (not those another program is
-// writing: two programs backing up to one name each finish their own copy). A page of the source that cannot be read
-// fails the copy with the engine's words for it. Throws DbError.
+// writing). Backups into one folder take turns (a flock on BackupTurnFileName there): a backup
+// that finds another program's under way waits for it to be in place and then makes its own, so
+// of two backups to one name the later copy is the one left; after two minutes it gives up
+// with DbError(SQLITE_BUSY, backupBusyText()). A page of the source that cannot be read fails the
+// copy with the engine's words for it. Throws DbError.
 void backupTo(Database& source, const QString& path);
+
+// The file in a backup folder whose flock is the turn to back up into it.
+inline const QString BackupTurnFileName = QStringLiteral(".backup.lock");
+// The refusal of a backup while another program's backup into the folder goes on too long.
+QString backupBusyText();
+
+// The steps of a backup a test can stop at, to make two programs' backups meet: Waiting, when
+// another program's backup to the folder holds the turn; Copied, when the copy is complete and not
+// yet in place.
+enum class BackupStep { Waiting, Copied };
+void setBackupHook(std::function<void(BackupStep)> hook);
 
 // Rebuilds the database file without its free pages, in place and atomically: the file is never
 // without its data. The connection must be the only one on the file; when another connection has

@@ -1,27 +1,28 @@
 #include "platform/db/SoleUse.h"
 
-#include "platform/db/KeptLocks.h"
+#include <optional>
 
 namespace db {
 
 SoleUse::SoleUse(Database& connection)
     : m_connection(connection)
 {
-    KeptLocks::letGo(&m_connection);
+    if (m_connection.m_keptLocks)
+        m_connection.m_keptLocks->letGo();
 }
 
 SoleUse::~SoleUse()
 {
+    if (!m_connection.m_keptLocks)
+        return;
     // The read maps the -shm file the engine made anew on coming back to the log.
-    bool inLogMode = false;
+    std::optional<bool> inLogMode;
     try {
-        m_connection.execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        inLogMode = scalar(m_connection, QStringLiteral("PRAGMA journal_mode")).value_or(QVariant()).toString()
-            == QLatin1String("wal");
+        inLogMode = m_connection.readsInLogMode();
     } catch (const DbError&) {
-        // A connection that cannot read leaves the file as the engine alone marks it.
+        // Unknown for now: the kept locks say so and ask again at the connection's next statement.
     }
-    KeptLocks::retake(&m_connection, inLogMode);
+    m_connection.m_keptLocks->retake(inLogMode);
 }
 
 } // namespace db

@@ -11,6 +11,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DerivedKeys.h"
 #include "platform/db/Maintenance.h"
+#include "platform/db/SoleUse.h"
 #include "platform/select/Pick.h"
 #include "platform/select/SelectionDialog.h"
 #include "shell/DatabaseMaintenance.h"
@@ -32,11 +33,13 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QtGlobal>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -49,8 +52,9 @@ using testsupport::AppFixture;
 namespace {
 
 // The lock another process meets on the file at `path`, as fcntl(F_GETLK) tells a child process
-// that asks for a write lock over the whole file: "none", or its kind and the holder's process.
-std::string lockSeenFromAnotherProcess(const QString& path)
+// that asks for a write lock on `length` bytes from `start` (0: to the end of the file, so the whole
+// file by default): "none", or its kind and the holder's process.
+std::string lockSeenFromAnotherProcess(const QString& path, off_t start = 0, off_t length = 0)
 {
     const QByteArray name = QFile::encodeName(path);
     int answer[2];
@@ -62,6 +66,8 @@ std::string lockSeenFromAnotherProcess(const QString& path)
         struct flock wanted = {};
         wanted.l_type = F_WRLCK;
         wanted.l_whence = SEEK_SET;
+        wanted.l_start = start;
+        wanted.l_len = length;
         const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
         const bool asked = fd >= 0 && ::fcntl(fd, F_GETLK, &wanted) == 0;
         const long found[2] = { asked ? wanted.l_type : -1, asked ? long(wanted.l_pid) : 0L };
@@ -239,6 +245,185 @@ TEST_F(OwnEngineTest, TheLastConnectionFoldsTheLogInAndACompactionLeavesAndRetak
     EXPECT_EQ(lockSeenFromAnotherProcess(path), SharedDescriptionLock);
     EXPECT_EQ(lockSeenFromAnotherProcess(path + QStringLiteral("-shm")), SharedDescriptionLock);
 }
+
+// The bytes each kept lock lies on, as a second program's engine asks for them: the shared range of
+// the database file (bytes 0x40000002 to 0x400001ff of its lock page) and the dead man switch of
+// -shm (byte 128, after the log's eight lock bytes at 120). A lock a byte off would leave the
+// switch free: a second program would take itself for the file's only user and reset -shm under
+// this one's mapping.
+struct LockedBytes {
+    const char* name;
+    const char* suffix;
+    off_t start;
+    off_t length;
+    bool kept;
+};
+void PrintTo(const LockedBytes& bytes, std::ostream* out) { *out << bytes.name; }
+
+const LockedBytes LockedByteCases[] = {
+    { "SharedRange", "", 0x40000002, 510, true },
+    { "PendingAndReservedBytes", "", 0x40000000, 2, false },
+    { "AboveTheSharedRange", "", 0x40000200, 0, false },
+    { "BelowTheLockPage", "", 0, 0x40000000, false },
+    { "ShmDeadManSwitch", "-shm", 128, 1, true },
+    { "ShmBelowTheSwitch", "-shm", 0, 128, false },
+    { "ShmAboveTheSwitch", "-shm", 129, 0, false },
+};
+
+class KeptLockBytesTest : public AppFixture, public ::testing::WithParamInterface<LockedBytes> { };
+
+TEST_P(KeptLockBytesTest, AnotherProcessMeetsTheKeptLocksOnTheEngineBytesAlone)
+{
+    db::scalar(db(), QStringLiteral("SELECT count(*) FROM 申通快递"));
+    // The engine's own locks go, as a library's close of one of the files drops them.
+    openAndCloseTheDatabaseFiles(*this, picks, dialogs);
+
+    const LockedBytes& bytes = GetParam();
+    EXPECT_EQ(lockSeenFromAnotherProcess(db::databasePath() + QLatin1String(bytes.suffix), bytes.start, bytes.length),
+        bytes.kept ? SharedDescriptionLock : "none");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLockByte, KeptLockBytesTest, ::testing::ValuesIn(LockedByteCases),
+    [](const ::testing::TestParamInfo<LockedBytes>& bytes) { return std::string(bytes.param.name); });
+
+// A program the shop's starts (the .xls reader, LibreOffice, the sandbox) inherits none of the
+// kept locks' descriptors: it would keep the folder marked in use after this program ends.
+TEST_F(OwnEngineTest, AStartedProgramInheritsNoDescriptorOfTheDatabaseFiles)
+{
+    db::scalar(db(), QStringLiteral("SELECT count(*) FROM 申通快递"));
+    ASSERT_THAT(lockSeenFromAnotherProcess(db::databasePath() + QStringLiteral("-shm"), 128, 1),
+        ::testing::AnyOf(SharedLockOfThisProcess, SharedDescriptionLock));
+    QProcess child;
+    child.start(QStringLiteral("/bin/ls"), { QStringLiteral("-l"), QStringLiteral("/proc/self/fd/") });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString descriptors = QString::fromLocal8Bit(child.readAllStandardOutput());
+    EXPECT_THAT(descriptors.toStdString(), ::testing::HasSubstr("/proc/")) << "the child listed nothing";
+    EXPECT_THAT(descriptors.toStdString(), ::testing::Not(::testing::HasSubstr("Vezaz.db")));
+}
+
+// A write lock that another process holds on a range of a file until release() or its end.
+class LockOfAnotherProcess {
+public:
+    LockOfAnotherProcess(const QString& path, off_t start, off_t length)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        int held[2];
+        if (::pipe(held) != 0 || ::pipe(m_release) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(held[0]);
+            ::close(m_release[1]);
+            struct flock lock = {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = start;
+            lock.l_len = length;
+            const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            const char answer = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+            if (::write(held[1], &answer, 1) != 1)
+                ::_exit(1);
+            char none;
+            while (::read(m_release[0], &none, 1) > 0) { }
+            ::_exit(0);
+        }
+        ::close(held[1]);
+        ::close(m_release[0]);
+        char answer = 'n';
+        m_held = ::read(held[0], &answer, 1) == 1 && answer == 'y';
+        ::close(held[0]);
+    }
+    ~LockOfAnotherProcess() { release(); }
+    LockOfAnotherProcess(const LockOfAnotherProcess&) = delete;
+    LockOfAnotherProcess& operator=(const LockOfAnotherProcess&) = delete;
+
+    bool held() const { return m_held; }
+    void release()
+    {
+        if (m_child <= 0)
+            return;
+        ::close(m_release[1]);
+        ::waitpid(m_child, nullptr, 0);
+        m_child = -1;
+    }
+
+private:
+    int m_release[2] = { -1, -1 };
+    pid_t m_child = -1;
+    bool m_held = false;
+};
+
+// The warnings the process logs while one lives.
+class LoggedWarnings {
+public:
+    LoggedWarnings() { m_before = qInstallMessageHandler(keep); }
+    ~LoggedWarnings() { qInstallMessageHandler(m_before); }
+    LoggedWarnings(const LoggedWarnings&) = delete;
+    LoggedWarnings& operator=(const LoggedWarnings&) = delete;
+    static QStringList& warnings()
+    {
+        static QStringList kept;
+        return kept;
+    }
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type == QtWarningMsg)
+            warnings() << message;
+    }
+    QtMessageHandler m_before = nullptr;
+};
+
+// What keeps the kept locks from coming back at the end of a sole use (a compaction, the page
+// size move): another program holds the switch byte a moment, so the lock is refused; or the
+// connection, back in the log, cannot read at that moment to say so.
+struct RetakeCase {
+    const char* name;
+    bool leaveTheLog;
+};
+void PrintTo(const RetakeCase& retake, std::ostream* out) { *out << retake.name; }
+
+const RetakeCase RetakeCases[] = {
+    { "TheRelockIsRefused", false },
+    { "TheConnectionCannotReadItsMode", true },
+};
+
+class FailedRetakeTest : public AppFixture, public ::testing::WithParamInterface<RetakeCase> { };
+
+TEST_P(FailedRetakeTest, IsLoggedAndTheLocksAreBackAtTheNextStatement)
+{
+    const QString path = db::databasePath();
+    db::scalar(db(), QStringLiteral("SELECT count(*) FROM 申通快递"));
+    LoggedWarnings logged;
+    LoggedWarnings::warnings().clear();
+    std::unique_ptr<LockOfAnotherProcess> other;
+    {
+        const db::SoleUse sole(db());
+        if (GetParam().leaveTheLog) {
+            db().execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            db().execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+        } else {
+            // As a file dialog drops the engine's own locks, leaving the switch byte free.
+            openAndCloseTheDatabaseFiles(*this, picks, dialogs);
+        }
+        other = std::make_unique<LockOfAnotherProcess>(path + QStringLiteral("-shm"), 128, 1);
+        ASSERT_TRUE(other->held());
+    }
+    std::vector<std::string> warnings;
+    for (const QString& warning : LoggedWarnings::warnings())
+        warnings.push_back(warning.toStdString());
+    EXPECT_THAT(warnings, ::testing::ElementsAre(::testing::HasSubstr(path.toStdString())));
+    other->release();
+
+    db::scalar(db(), QStringLiteral("SELECT count(*) FROM 申通快递"));
+    openAndCloseTheDatabaseFiles(*this, picks, dialogs);
+    EXPECT_EQ(lockSeenFromAnotherProcess(path), SharedDescriptionLock);
+    EXPECT_EQ(lockSeenFromAnotherProcess(path + QStringLiteral("-shm"), 128, 1), SharedDescriptionLock);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayARetakeFails, FailedRetakeTest, ::testing::ValuesIn(RetakeCases),
+    [](const ::testing::TestParamInfo<RetakeCase>& retake) { return std::string(retake.param.name); });
 
 // The second program on the data folder: the program itself through its start and exit, or the
 // sqlcipher shell reading the file.

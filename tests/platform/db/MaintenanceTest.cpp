@@ -1,6 +1,6 @@
 // Backups and compaction beside another program on the same data folder: two programs backing up
-// in the same hour each finish their copy, and a compaction while another program has the folder
-// open is refused in words a shop understands.
+// in the same hour each finish their copy and the newer copy is the one left, and a compaction while another program
+// has the folder open is refused in words a shop understands.
 
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
@@ -9,14 +9,21 @@
 #include "shell/Startup.h"
 #include "support/AppFixture.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTime>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,12 +94,70 @@ TEST_F(AnotherProgramTest, TwoProgramsBackingUpInTheSameHourBothFinish)
         // The backup is whole: it opens with the key and holds the rows.
         auto copy = db::openOtherConnection(backup, db::Database::Mode::ReadOnly);
         EXPECT_EQ(db::scalar(*copy, QStringLiteral("SELECT count(*) FROM 用户管理"))->toInt(), 1) << "run " << run;
-        EXPECT_EQ(QDir(db::backupFolderPath()).entryList(QDir::Files | QDir::Hidden),
-            QStringList { QStringLiteral("VezAZ2026121214.db") })
+        EXPECT_EQ(
+            QDir(db::backupFolderPath()).entryList(QDir::Files), QStringList { QStringLiteral("VezAZ2026121214.db") })
             << "run " << run;
     }
     end(*first);
     end(*second);
+}
+
+// A program whose backup is slow (a big file, a slower computer on the folder) has written its copy
+// and not yet put it in place when another program commits a waybill and backs up in the same
+// hour: the backup left in the folder holds that waybill, whichever program finishes last.
+TEST_F(AnotherProgramTest, TheBackupLeftInTheHourHoldsTheLaterCommitWhicheverProgramFinishesLast)
+{
+    shell::closeAppConnection(testsupport::session());
+    auto slow = startProgram();
+    auto quick = startProgram();
+    const QString backup = db::backupFolderPath() + QStringLiteral("/VezAZ2026121214.db");
+    const std::string announced = "backup " + QDir::toNativeSeparators(backup).toStdString();
+    slow->write("hold\nbackup 2026121214\n");
+    ASSERT_EQ(answer(*slow), "hold");
+    ASSERT_EQ(answer(*slow), "copied");
+
+    quick->write("tell\nwaybill 后来的运单\nbackup 2026121214\n");
+    ASSERT_EQ(answer(*quick), "tell");
+    ASSERT_EQ(answer(*quick), "waybill");
+    const std::string quickSaid = answer(*quick);
+    slow->write("go\n");
+    EXPECT_EQ(answer(*slow), announced);
+    if (quickSaid == "waiting")
+        EXPECT_EQ(answer(*quick), announced);
+    else
+        EXPECT_EQ(quickSaid, announced);
+
+    auto copy = db::openOtherConnection(backup, db::Database::Mode::ReadOnly);
+    EXPECT_EQ(db::scalar(*copy, QStringLiteral("SELECT count(*) FROM 申通快递"))->toInt(), 1);
+    copy.reset();
+    EXPECT_EQ(
+        QDir(db::backupFolderPath()).entryList(QDir::Files), QStringList { QStringLiteral("VezAZ2026121214.db") });
+    end(*slow);
+    end(*quick);
+}
+
+// A partial copy that another program is still writing (an earlier version of this one, which
+// backs up without waiting its turn) holds a flock on it: a backup's clean-up passes it by, and
+// removes only what an interrupted copy left.
+TEST_F(AnotherProgramTest, ABackupRemovesPartialCopiesLeftBehindAndNotOneStillBeingWritten)
+{
+    const QDir folder(db::backupFolderPath());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QString written = folder.filePath(QStringLiteral("VezAZ2026121215.db.4242.part"));
+    const QString left = folder.filePath(QStringLiteral("VezAZ2026121215.db.4343.part"));
+    const int writing = ::open(QFile::encodeName(written).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(writing, 0);
+    ASSERT_EQ(::flock(writing, LOCK_EX | LOCK_NB), 0);
+    {
+        QFile leftBehind(left);
+        ASSERT_TRUE(leftBehind.open(QIODevice::WriteOnly));
+    }
+
+    shell::backupDatabase(db(), QDateTime(QDate(2026, 12, 12), QTime(15, 0)));
+
+    EXPECT_EQ(folder.entryList(QDir::Files),
+        (QStringList { QStringLiteral("VezAZ2026121215.db"), QStringLiteral("VezAZ2026121215.db.4242.part") }));
+    ::close(writing);
 }
 
 TEST_F(AnotherProgramTest, CompactionWhileAnotherProgramHasTheFolderOpenIsRefusedInPlainWords)

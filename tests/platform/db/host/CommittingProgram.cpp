@@ -11,12 +11,17 @@
 //                   POSIX locks on Vezaz.db are gone ("dialog")
 //   backup <hour>   backs the database up as 数据备份 does for the hour yyyyMMddHH ("backup <file>",
 //                   or "failed <why>")
+//   hold            the next backup stops once its copy is written, not yet in place: it says
+//                   "copied" and goes on when the test sends "go" ("hold")
+//   tell            a backup that waits for another program's backup to the folder says "waiting"
+//                   first ("tell")
 // It prints "ready" when the connection is open; any failure goes to stderr and ends it with 1.
 // The test ends it with SIGKILL, as a crash or a power cut would.
 
 #include "../ProcessLocks.h"
 #include "platform/DataFolder.h"
 #include "platform/db/AppDatabase.h"
+#include "platform/db/Maintenance.h"
 #include "platform/db/Session.h"
 #include "platform/select/PickList.h"
 #include "shell/DatabaseMaintenance.h"
@@ -42,10 +47,28 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 platform::Session session;
+
+bool holdNextBackup = false;
+bool tellWaiting = false;
+
+void say(const char* line) { std::cout << line << std::endl; }
+
+void reachBackupStep(db::BackupStep step)
+{
+    if (step == db::BackupStep::Waiting && tellWaiting)
+        say("waiting");
+    if (step == db::BackupStep::Copied && std::exchange(holdNextBackup, false)) {
+        say("copied");
+        std::string line;
+        if (!std::getline(std::cin, line) || line != "go")
+            throw std::runtime_error("a held backup was not let go");
+    }
+}
 
 QString saveGoodsIn()
 {
@@ -112,6 +135,14 @@ QString run(const QString& command)
     }
     if (command == QLatin1String("dialog"))
         return showFileDialog();
+    if (command == QLatin1String("hold")) {
+        holdNextBackup = true;
+        return command;
+    }
+    if (command == QLatin1String("tell")) {
+        tellWaiting = true;
+        return command;
+    }
     if (command.startsWith(QLatin1String("backup "))) {
         const QDateTime hour = QDateTime::fromString(command.mid(7), QStringLiteral("yyyyMMddHH"));
         try {
@@ -146,6 +177,7 @@ int main(int argc, char** argv)
     try {
         shell::registerAllSchemas();
         shell::openAppConnection(session);
+        db::setBackupHook(reachBackupStep);
         out << "ready\n";
         out.flush();
         std::string line;

@@ -1,0 +1,58 @@
+#pragma once
+
+// Descriptors that only their owner closes, and exclusive flock claims on files: a program's turn
+// to open the database (AppDatabase.cpp), to back it up, a partial backup copy being written
+// (Maintenance.cpp). A flock belongs to the open file description, so no other close in the
+// process drops it, and the system drops it when its holder ends, even by a crash.
+
+#include <QString>
+#include <chrono>
+
+namespace db {
+
+// A file descriptor, closed by its destructor.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor();
+    Descriptor(Descriptor&& other) noexcept;
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0; }
+    void close() noexcept;
+
+private:
+    int m_fd = -1;
+};
+
+// Opens `path` with `flags` (O_CREAT among them makes a missing file), never through a symbolic
+// link and closed in children, and takes an exclusive flock on it, or fails to. The claim lasts
+// until the object goes.
+class FileClaim {
+public:
+    FileClaim(const QString& path, int flags);
+
+    // Whether the file opened, and whether the claim is held; error() says why not: EWOULDBLOCK
+    // while another holds it.
+    bool opened() const { return m_fd.isOpen(); }
+    bool held() const { return m_held; }
+    int error() const { return m_error; }
+    // Tries again every 20 ms while another holds the claim, for up to `wait`; returns held().
+    bool waitFor(std::chrono::milliseconds wait);
+
+private:
+    bool tryClaim();
+
+    Descriptor m_fd;
+    bool m_held = false;
+    int m_error = 0;
+};
+
+} // namespace db
