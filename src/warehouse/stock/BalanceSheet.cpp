@@ -74,6 +74,7 @@ namespace {
 
     // Up to this many goods, the reads below name them and SQLite seeks each one's index entries;
     // beyond it they walk every entry of the warehouse once, which costs the lines and not the goods.
+    // The named codes stay well under the engine's 999 numbered parameters.
     constexpr std::size_t NamedGoodsLimit = 200;
 
     // SQLite's NOCASE, which the goods codes carry, folds the ASCII letters only.
