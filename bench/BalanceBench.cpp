@@ -2,7 +2,9 @@
 // in two warehouses: the whole button press minus the widgets (the goods, the columns and the
 // stored roll-forward) for every goods and for nine picked goods, on the warehouse holding two
 // thirds of the lines; and every goods over 1,000,000 lines, which should cost about ten times the
-// 100,000-line press.
+// 100,000-line press. The same million lines over 100,000 goods are the yardstick's pair: the time
+// should follow the lines, not the lines times the goods, so that press should stay within three
+// times the 1,000-goods one.
 
 #include "BenchWarehouse.h"
 #include "warehouse/stock/BalanceSheet.h"
@@ -12,6 +14,7 @@
 namespace {
 
 constexpr int Goods = 1000;
+constexpr int ManyGoods = 100000;
 constexpr int Lines = 100000;
 constexpr int MillionLines = 1000000;
 constexpr qint64 BalancedWarehouse = 1;
@@ -36,16 +39,16 @@ const DocumentTable Tables[] = {
     { "退库单", "退库时间", "退库数量", { nullptr, nullptr } },
 };
 
-// Line i goes to table i % 7, for goods (i / 7) % 1000, dated over the year; two lines in three are
+// Line i goes to table i % 7, for goods (i / 7) % goods, dated over the year; two lines in three are
 // warehouse 1's, and a transfer goes to the other warehouse. Every goods has a 期初数 row in
 // warehouse 1, a third of them counted in September.
 struct BalanceData : benchwarehouse::WarehouseFile {
-    explicit BalanceData(int lines)
-        : WarehouseFile(QStringLiteral("balance-%1.db").arg(lines))
+    BalanceData(int lines, int goods)
+        : WarehouseFile(QStringLiteral("balance-%1-%2.db").arg(lines).arg(goods))
     {
         db::Transaction transaction(*database);
         benchwarehouse::addWarehouses(*database, 2);
-        benchwarehouse::addGoods(*database, Goods);
+        benchwarehouse::addGoods(*database, goods);
         db::exec(
             *database, QStringLiteral("INSERT INTO 经办人 (编号, 部门名称, 联系人) VALUES ('H1', '仓库', '张三')"));
         std::vector<db::Statement> inserts;
@@ -67,21 +70,21 @@ struct BalanceData : benchwarehouse::WarehouseFile {
             db::Statement& insert = inserts[std::size_t(t)];
             const int64_t warehouse = (i / 7) % 3 == 2 ? 2 : 1;
             insert.bind(1, QStringLiteral("D%1").arg(i, 6, 10, QLatin1Char('0')));
-            insert.bind(2, benchwarehouse::goodsCode((i / 7) % Goods));
+            insert.bind(2, benchwarehouse::goodsCode((i / 7) % goods));
             insert.bind(3, newYear.addDays((i * 37) % 365).toString(QStringLiteral("yyyy-MM-dd")));
             insert.bind(4, int64_t(i % 50 + 1) * 10000);
             insert.bind(5, warehouse);
             if (table.transfer)
                 insert.bind(6, int64_t(3 - warehouse));
             else if (table.statuses[0])
-                insert.bind(6, QString::fromUtf8(table.statuses[(i / 7 / Goods) % 2]));
+                insert.bind(6, QString::fromUtf8(table.statuses[(i / 7 / goods) % 2]));
             insert.exec();
             insert.reset();
         }
         db::Statement opening = database->prepare(
             QStringLiteral("INSERT INTO 期初数 (货物编号, 仓库编号, 期初数量, 实盘数量, 上次盘点时间, 现在盘点时间,"
                            " 盘点人) VALUES (?, ?, 0, ?, '', ?, ?)"));
-        for (int g = 0; g < Goods; ++g) {
+        for (int g = 0; g < goods; ++g) {
             const bool counted = g % 3 == 0;
             opening.bind(1, benchwarehouse::goodsCode(g)).bind(2, int64_t(BalancedWarehouse));
             opening.bind(3, int64_t(g % 40) * 10000);
@@ -102,13 +105,17 @@ struct BalanceData : benchwarehouse::WarehouseFile {
     }
 };
 
-BalanceData& balanceData(int lines)
+BalanceData& balanceData(int lines, int goods)
 {
+    if (goods == ManyGoods) {
+        static BalanceData manyGoods(MillionLines, ManyGoods);
+        return manyGoods;
+    }
     if (lines == MillionLines) {
-        static BalanceData million(MillionLines);
+        static BalanceData million(MillionLines, Goods);
         return million;
     }
-    static BalanceData instance(Lines);
+    static BalanceData instance(Lines, Goods);
     return instance;
 }
 
@@ -124,9 +131,10 @@ warehouse::BalanceRequest balanceRequest()
 }
 
 // One press: the goods (all of them when `picked` is empty), the columns, and their writes stored.
-void runBalance(benchmark::State& state, const std::vector<warehouse::BalanceGoods>& picked, int lines = Lines)
+void runBalance(
+    benchmark::State& state, const std::vector<warehouse::BalanceGoods>& picked, int lines = Lines, int goods = Goods)
 {
-    BalanceData& data = balanceData(lines);
+    BalanceData& data = balanceData(lines, goods);
     std::size_t columns = 0;
     std::size_t writes = 0;
     for (auto _ : state) {
@@ -150,6 +158,9 @@ BENCHMARK(BM_BalanceAllGoods)->Unit(benchmark::kMillisecond);
 // Filling the million lines takes several seconds; a few presses give a steady figure.
 void BM_BalanceAllGoodsMillionLines(benchmark::State& state) { runBalance(state, {}, MillionLines); }
 BENCHMARK(BM_BalanceAllGoodsMillionLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BalanceManyGoodsMillionLines(benchmark::State& state) { runBalance(state, {}, MillionLines, ManyGoods); }
+BENCHMARK(BM_BalanceManyGoodsMillionLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_BalanceNineGoods(benchmark::State& state)
 {

@@ -3,8 +3,9 @@
 // The goods balance sheet of one warehouse over one period, and the roll-forward of its
 // stock-taking rows (期初数) into the next period.
 //
-// computeBalance only reads: per goods it sums the eight document flows of the warehouse, sets the
-// count against the computed stock and plans the 期初数 writes; applyBalanceWrites then stores the
+// computeBalance only reads: it sums the eight document flows of the warehouse for its goods (one
+// pass per flow, whatever the number of goods), sets each count against the computed stock and
+// plans the 期初数 writes; applyBalanceWrites then stores the
 // plan in one transaction, so a run writes nothing unless every column was computed and a failure
 // leaves every row as it was. runBalanceSheet is the page's one call: the checks, then the read, the
 // plan and the writes in one transaction.

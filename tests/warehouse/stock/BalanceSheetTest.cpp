@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using platform::Decimal;
@@ -385,6 +387,175 @@ TEST_F(BalanceSheetTest, OneOpeningRowPerGoodsAndWarehouse)
     addOpeningRow(QStringLiteral("G1"), 1, units("1"), QString());
     addOpeningRow(QStringLiteral("G1"), 2, units("1"), QString());
     EXPECT_THROW(addOpeningRow(QStringLiteral("g1"), 1, units("2"), QString()), db::DbError);
+}
+
+// A mixed warehouse: 230 goods, twelve of them with lines of every type feeding the sheet in both
+// warehouses, dated before, on and after the start, the count dates and the end, undated, in
+// counting and other statuses, some stored under the lower-case code, and lines of a goods nobody
+// registered; counts dated in the period, before the start, after today, with a blank, none, and a
+// row under the lower-case code.
+class MixedBalanceTest : public BalanceSheetTest {
+protected:
+    static constexpr int MixedGoods = 230;
+
+    static QString code(int i) { return QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0')); }
+
+    void SetUp() override
+    {
+        BalanceSheetTest::SetUp();
+        db::Transaction transaction(db());
+        for (int i = 0; i < MixedGoods; ++i)
+            warehousetest::addNamedGoods(db(), code(i), QStringLiteral("混合%1").arg(i));
+        const QVariant dates[] = { QVariant(), QStringLiteral("2025-12-31"), QStringLiteral("2026-03-01"),
+            QStringLiteral("2026-03-02"), QStringLiteral("2026-04-20"), QStringLiteral("2026-05-31"),
+            QStringLiteral("2026-06-01"), QStringLiteral("2026-06-30"), QStringLiteral("2026-07-01") };
+        int n = 0;
+        for (const warehouse::DocumentTypeDefinition& type : warehouse::documentTypes()) {
+            if (type.balance.empty())
+                continue;
+            for (int g = 0; g < 12; ++g) {
+                // Odd goods are stored under the lower-case code, one in three in warehouse 2.
+                const QString goods = g % 2 ? code(g * 17).toLower() : code(g * 17);
+                for (const QVariant& date : dates) {
+                    ++n;
+                    line(type, goods, date, n, (n % 3 == 0) ? 2 : 1, n);
+                }
+            }
+            line(type, QStringLiteral("X999"), QStringLiteral("2026-04-01"), 1000, 1, 0);
+        }
+        const struct {
+            int goods;
+            const char* count;
+            const char* date;
+        } counts[] = {
+            { 0, "5", "2026-04-20" }, // in the period
+            { 17, "3", "2026-02-01" }, // before the start
+            { 34, nullptr, "" }, // saved without a count
+            { 51, "1000", "2026-05-31" }, // on the end
+            { 85, "2", "2026-12-31" }, // after today
+            { 102, "0", " " }, // a blank: not counted
+            { 119, "7", "2026-06-01" }, { 150, "9", "2026-04-20" }, // no lines at all
+        };
+        for (const auto& c : counts)
+            addOpeningRow(c.goods == 17 ? code(c.goods).toLower() : code(c.goods), 1,
+                c.count ? QVariant(units(c.count)) : QVariant(), QString::fromUtf8(c.date));
+        addOpeningRow(code(68), 2, units("4"), QStringLiteral("2026-05-01"));
+        transaction.commit();
+    }
+
+    // One line of `type` in each warehouse column it feeds (a transfer leaves `warehouse` for the
+    // other one), in a counting status for even `n` and another one for odd.
+    void line(const warehouse::DocumentTypeDefinition& type, const QString& goods, const QVariant& date, int quantity,
+        qint64 warehouse, int n)
+    {
+        QStringList columns { QStringLiteral("货物编号"), QString::fromUtf8(type.dateColumn),
+            QString::fromUtf8(type.quantityColumn) };
+        QVariantList values { goods, date, qint64(quantity) * 10000 };
+        for (const warehouse::BalanceFlow& flow : type.balance) {
+            columns << QString::fromUtf8(flow.warehouseColumn);
+            values << (flow.inflow == type.balance.front().inflow ? warehouse : 3 - warehouse);
+        }
+        if (const char* status = type.balance.front().status) {
+            columns << QStringLiteral("定单状况");
+            values << (n % 2 ? QStringLiteral("待批准") : QString::fromUtf8(status));
+        }
+        db::exec(db(),
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(type.table(), columns.join(QStringLiteral(", ")),
+                    QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+            values);
+    }
+
+    // The sheet as one goods at a time reads it: per flow, the goods' lines up to the start and those
+    // of its period, each summed by its own statement; rows 1 to 12 as figures() gives them.
+    QString perGoodsFigures(const warehouse::BalanceRequest& request, const QString& goods, const QString& periodEnd)
+    {
+        Decimal opening, in, out;
+        std::map<warehouse::BalanceLine, Decimal> lines;
+        for (const warehouse::DocumentTypeDefinition& type : warehouse::documentTypes()) {
+            for (const warehouse::BalanceFlow& flow : type.balance) {
+                QString sql = QStringLiteral("SELECT COALESCE(SUM(CASE WHEN %2 <= ?1 THEN %1 END), 0),"
+                                             " COALESCE(SUM(CASE WHEN %2 > ?1 AND %2 <= ?2 THEN %1 END), 0)"
+                                             " FROM %3 WHERE %4 = ?3 AND 货物编号 = ?4")
+                                  .arg(QString::fromUtf8(type.quantityColumn), QString::fromUtf8(type.dateColumn),
+                                      type.table(), QString::fromUtf8(flow.warehouseColumn));
+                QVariantList values { request.start.toString(Qt::ISODate), periodEnd, request.warehouseId, goods };
+                if (flow.status) {
+                    sql += QStringLiteral(" AND 定单状况 = ?5");
+                    values << QString::fromUtf8(flow.status);
+                }
+                db::Statement sums = db().prepare(sql);
+                for (int i = 0; i < values.size(); ++i)
+                    sums.bind(i + 1, values[i]);
+                EXPECT_TRUE(sums.step());
+                const Decimal before = Decimal::fromUnits(sums.columnInt64(0));
+                const Decimal period = Decimal::fromUnits(sums.columnInt64(1));
+                opening += flow.inflow ? before : -before;
+                lines[flow.line] += period;
+                (flow.inflow ? in : out) += period;
+            }
+        }
+        using L = warehouse::BalanceLine;
+        QStringList rows;
+        for (Decimal figure : { opening, lines[L::Receipts], lines[L::BorrowedIn], lines[L::TransferredIn], in,
+                 lines[L::Issued], lines[L::LentOut], lines[L::TransferredOut], lines[L::WrittenOff],
+                 lines[L::Returned], out, opening + in - out })
+            rows << figure.toString();
+        return rows.join(QLatin1Char(' '));
+    }
+
+    static QString columnText(const warehouse::BalanceColumn& c)
+    {
+        return QStringLiteral("%1 %2 | %3 | %4 | %5")
+                   .arg(
+                       c.code, c.name, figures(c), c.periodEnd, c.counted ? c.counted->toString() : QStringLiteral("-"))
+            + QStringLiteral(" | %1").arg(int(c.verdict));
+    }
+
+    static QString writeText(const warehouse::OpeningWrite& w)
+    {
+        return QStringLiteral("%1 %2 %3").arg(w.goods, w.opening.toString(), w.periodEnd);
+    }
+};
+
+// Every goods at once reads each flow in one pass over the warehouse's lines; each goods alone, as
+// the page's nine boxes ask, seeks its own. Both give what per-goods sums give, column by column,
+// for both ways of ending the period, in both warehouses, and plan the same writes.
+TEST_F(MixedBalanceTest, EveryGoodsAtOnceGivesWhatEachGoodsAloneGives)
+{
+    for (const BalanceMode mode : { BalanceMode::CountDate, BalanceMode::EndDate }) {
+        for (const qint64 warehouseId : { 1, 2 }) {
+            SCOPED_TRACE(QStringLiteral("mode %1, warehouse %2").arg(int(mode)).arg(warehouseId).toStdString());
+            warehouse::BalanceRequest all = request(mode, "2026-03-01", "2026-05-31", warehouseId);
+            all.goods = warehouse::allBalanceGoods(db());
+            ASSERT_GT(all.goods.size(), std::size_t(MixedGoods));
+            const warehouse::BalancePlan together = warehouse::computeBalance(db(), all);
+            ASSERT_EQ(together.columns.size(), all.goods.size());
+            std::vector<warehouse::OpeningWrite> writesAlone;
+            int moving = 0;
+            for (std::size_t i = 0; i < all.goods.size(); ++i) {
+                warehouse::BalanceRequest one = all;
+                one.goods = { all.goods[i] };
+                const warehouse::BalancePlan alone = warehouse::computeBalance(db(), one);
+                ASSERT_EQ(alone.columns.size(), 1u);
+                const warehouse::BalanceColumn& column = together.columns[i];
+                EXPECT_EQ(columnText(column), columnText(alone.columns[0]));
+                EXPECT_EQ(figures(column), perGoodsFigures(all, column.code, column.periodEnd))
+                    << column.code.toStdString();
+                writesAlone.insert(writesAlone.end(), alone.writes.begin(), alone.writes.end());
+                if (figures(column) != QStringLiteral("0 0 0 0 0 0 0 0 0 0 0 0"))
+                    ++moving;
+            }
+            // The fixture reaches the sums: most goods with lines show figures.
+            EXPECT_GE(moving, 10);
+            QStringList writtenTogether, writtenAlone;
+            for (const warehouse::OpeningWrite& w : together.writes)
+                writtenTogether << writeText(w);
+            for (const warehouse::OpeningWrite& w : writesAlone)
+                writtenAlone << writeText(w);
+            EXPECT_EQ(writtenTogether, writtenAlone);
+        }
+    }
 }
 
 // A file made before the sums read their own indexes gains them on its next open.
