@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QObject>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <string>
@@ -87,10 +86,9 @@ QString workbooks()
 void openAsTheImportDoes(benchmark::State& state, const QString& file)
 {
     ui::ProgressScript progressScript;
-    QObject context;
     ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
     try {
-        const auto opened = imports::openCalculatedWorkbook(progress, file, QStringLiteral("订单"), &context);
+        const auto opened = imports::openCalculatedWorkbook(progress, file, QStringLiteral("订单"));
         if (!opened || !*opened)
             state.SkipWithError("not read");
         else

@@ -139,7 +139,7 @@ void BM_PostRequisitionOf200Lines(benchmark::State& state)
             QStringLiteral("3.5"), {}, {}, {} });
     document.storedRows = storedRows(*data.database, QStringLiteral("领料单"), document.number);
     const warehouse::ApprovalDocuments logic(
-        *data.database, warehouse::DocKind::Requisition, QStringLiteral("高级用户"));
+        *data.database, warehouse::approvalType(warehouse::DocKind::Requisition), QStringLiteral("高级用户"));
     measurePostings(state, data, document,
         [&](warehouse::DocumentInput& posted) { return logic.post(posted, QDate(2026, 3, 9)).rowsWritten; });
 }
@@ -159,7 +159,8 @@ void BM_PostPurchaseRequestOf200LinesAsGoodsIn(benchmark::State& state)
         document.lines.push_back({ goodsCode(i * 11 % Goods), QStringLiteral("2"), QStringLiteral("1.5"),
             QStringLiteral("3.5"), {}, QStringLiteral("华联"), QStringLiteral("S1") });
     document.storedRows = storedRows(*data.database, QStringLiteral("请购单"), document.number);
-    const warehouse::ApprovalDocuments logic(*data.database, warehouse::DocKind::PurchaseRequest, QString());
+    const warehouse::ApprovalDocuments logic(
+        *data.database, warehouse::approvalType(warehouse::DocKind::PurchaseRequest), QString());
     measurePostings(state, data, document,
         [&](warehouse::DocumentInput& posted) { return logic.post(posted, QDate(2026, 3, 9)).rowsWritten; });
 }
@@ -171,7 +172,7 @@ void BM_WriteOffGoodsPickerFillsTheSelectionDialog(benchmark::State& state)
     // The window stands on the stock it offers, so the benchmark needs no data folder of the program.
     warehouse::WarehouseContext context;
     context.database = data.database.get();
-    warehouse::DocumentWindow window(warehouse::DocKind::WriteOff, context);
+    warehouse::DocumentWindow window(warehouse::approvalType(warehouse::DocKind::WriteOff), context);
     const selection::PickRequest request = window.pickerFor(window.货物编号[0])->request;
     for (auto _ : state) {
         selection::SelectionDialog dialog;

@@ -72,7 +72,7 @@ void BM_OpenOneStepWindow(benchmark::State& state)
     ensureOneStepData();
     const auto kind = static_cast<warehouse::OneStepKind>(state.range(0));
     for (auto _ : state) {
-        warehouse::OneStepWindow window(kind, warehouse::contextOf(benchdata::session()));
+        warehouse::OneStepWindow window(warehouse::oneStepType(kind), warehouse::contextOf(benchdata::session()));
         window.MakeDocNumber(QDate(2026, 3, 7));
         if (window.DocSequence != RowsPerTable / 4 + 1)
             state.SkipWithError("the number does not follow the largest serial");

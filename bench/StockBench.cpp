@@ -16,6 +16,7 @@
 #include "warehouse/stock/GridReport.h"
 #include "warehouse/stock/StockCount.h"
 #include "warehouse/stock/StockQueries.h"
+#include "warehouse/windows/DocumentFields.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -111,8 +112,9 @@ void BM_CountSheetIntoGrid(benchmark::State& state)
     session.adoptConnection(std::make_unique<db::Database>(data.database->path(), db::databaseKey()));
     session.signIn(QString(), accounts::AdvancedRights);
     warehouse::DocumentColour colour;
+    warehouse::KeptDocumentFields fields;
     {
-        frmMain window(session, colour);
+        frmMain window(session, colour, fields);
         window.resize(1000, 700);
         window.SSTab1->setCurrentIndex(5);
         // The page's controls, found as a user's test finds them: by their object names.

@@ -147,6 +147,17 @@ function(qv_linked_libraries target candidates result)
     set(${result} ${found} PARENT_SCOPE)
 endfunction()
 
+# Writes `text` to `file` only when it differs, so a new configure run checks nothing again.
+function(qv_write_when_changed file text)
+    set(old "")
+    if(EXISTS ${file})
+        file(READ ${file} old)
+    endif()
+    if(NOT old STREQUAL text)
+        file(WRITE ${file} "${text}")
+    endif()
+endfunction()
+
 # A file under src/ may include the headers of its own library and of the libraries that library
 # links, nothing else: a subsystem that reached sideways into another's headers (waybill into
 # warehouse, the Qt-only platform part into the database) would compile today and break the
@@ -196,14 +207,7 @@ function(qv_include_check)
             endif()
         endforeach()
     endforeach()
-    # Written only when it differs, so a new configure run checks nothing again.
-    set(old "")
-    if(EXISTS ${rules})
-        file(READ ${rules} old)
-    endif()
-    if(NOT old STREQUAL text)
-        file(WRITE ${rules} "${text}")
-    endif()
+    qv_write_when_changed(${rules} "${text}")
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     set(stamp ${CMAKE_CURRENT_BINARY_DIR}/include-check.stamp)
     add_custom_command(OUTPUT ${stamp}
@@ -213,4 +217,31 @@ function(qv_include_check)
         COMMENT "Checking that every library includes only the headers of the libraries it links"
         VERBATIM)
     add_custom_target(include_check ALL DEPENDS ${stamp})
+endfunction()
+
+# The tests mirror the sources, and the include rule holds for them too: each folder under tests/
+# tests a library (TESTS, each entry one string "FOLDER LIBRARY...", the libraries after the first
+# being programs or libraries its tests start or load), and its files include the headers of what
+# that library links, nothing above or beside it; a test that needs more tests the whole program,
+# in the folder that does. The rules are the sources' (qv_include_check, which must have run) and
+# these lines; the build checks every test source against them whenever one changes.
+function(qv_test_include_check)
+    cmake_parse_arguments(ARG "" "" "TESTS" ${ARGN})
+    file(READ ${PROJECT_BINARY_DIR}/src/include-rules.txt text)
+    foreach(entry IN LISTS ARG_TESTS)
+        string(APPEND text "tests ${entry}\n")
+    endforeach()
+    set(rules ${CMAKE_CURRENT_BINARY_DIR}/test-include-rules.txt)
+    qv_write_when_changed(${rules} "${text}")
+    file(GLOB_RECURSE checked CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/test-include-check.stamp)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check-includes --tests ${CMAKE_CURRENT_SOURCE_DIR}
+            ${PROJECT_SOURCE_DIR}/src ${rules}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS ${PROJECT_SOURCE_DIR}/scripts/check-includes ${rules} ${checked}
+        COMMENT "Checking that every test folder includes only the headers of what the library it tests links"
+        VERBATIM)
+    add_custom_target(test_include_check ALL DEPENDS ${stamp})
 endfunction()

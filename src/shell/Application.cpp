@@ -3,12 +3,14 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/db/DerivedKeys.h"
 #include "platform/ui/ApplicationSetup.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ScreenPlacement.h"
 #include "shell/Frm_login.h"
 #include "shell/QuitAfterFirstPaint.h"
 #include "shell/RunningProgram.h"
 #include "shell/SystemSchema.h"
 #include "waybill/ExpressMenu.h"
+#include "waybill/carriers/Carriers.h"
 
 #include <QApplication>
 
@@ -19,8 +21,14 @@ namespace {
     bool showLoginWindow(RunningProgram& program, bool quitAfterPaint)
     {
         registerAllSchemas();
-        // A carrier list no window can lay out ends the start here, saying which, not in a window later.
-        waybill::checkCarrierPlaces();
+        // A carrier list no window can lay out ends the start here, naming the carrier that does not
+        // fit, not in a window later.
+        try {
+            waybill::checkCarrierPlaces();
+        } catch (const waybill::carriers::CarrierListRefused& refused) {
+            ui::message(refused.message(), QString(), ui::Icon::Critical, ui::Buttons::Ok);
+            return false;
+        }
         auto* login = new Frm_login(program);
         login->setAttribute(Qt::WA_DeleteOnClose);
         if (!login->runLoadStep()) {

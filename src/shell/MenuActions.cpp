@@ -33,7 +33,9 @@ void openWarehouseWindow(QWidget* parent, RunningProgram& program)
     // The warehouse window closes the shared connection when the program ends from it, and its
     // settings window changes the documents' colour and, after an initialisation, the user.
     ui::openWindowMadeBy<frmMain>(
-        [&program, parent] { return new frmMain(program.session, program.documentColour, parent); },
+        [&program, parent] {
+            return new frmMain(program.session, program.documentColour, program.documentFields, parent);
+        },
         [](frmMain* window) {
             window->EndProgram = endProgram;
             window->Form_Load();

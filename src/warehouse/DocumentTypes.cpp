@@ -157,8 +157,8 @@ namespace {
                 { .warehouseColumn = "仓库编号", .status = nullptr, .line = BalanceLine::Receipts, .inflow = true },
             },
             .reopen = {
-                { .status = "已审核", .state = DocState::PostedGoodsIn, .window = "请购单" },
-                { .status = "已处理", .state = DocState::PostedGoodsIn, .oneStepWindow = true },
+                { .status = "已审核", .state = DocState::PostedAs, .window = "请购单" },
+                { .status = "已处理", .state = DocState::PostedAs, .oneStepWindow = true },
             },
             .reopenColumns = ReopenColumns { .date = "入库单.入库时间", .warehouse = "仓库.仓库名称", .status = "入库单.定单状况",
                 .price = "入库单价", .quantity = "入库数量", .supplier = true },
@@ -255,8 +255,8 @@ namespace {
             .reopen = {
                 { .status = "待批准", .state = DocState::Pending },
                 { .status = "已批准/未审核", .state = DocState::Approved },
-                { .status = "已审核", .state = DocState::PostedRequisition },
-                { .status = "已取消", .state = DocState::CancelledRequisition },
+                { .status = "已审核", .state = DocState::Posted },
+                { .status = "已取消", .state = DocState::Cancelled },
             },
             .reopenColumns = ReopenColumns { .date = "领料单.出库时间", .approver = "领料单.批准人", .warehouse = "仓库.仓库名称",
                 .status = "领料单.定单状况", .price = "出库单价", .quantity = "申请数量" },
@@ -321,6 +321,7 @@ namespace {
                 .newQuantityOff = true,
                 .lockBeforePrint = true,
                 .modeLabel = "领  料  单",
+                .shownCountsAsPending = true,
             },
             .toolbar = ToolbarEntry { .name = "asPopup19", .caption = " 新增领料单" },
         };
@@ -369,7 +370,7 @@ namespace {
                 { .warehouseColumn = "仓库编号", .status = "已审核", .line = BalanceLine::Issued, .inflow = false },
             },
             .reopen = {
-                { .status = "已审核", .state = DocState::PostedGoodsOut, .window = "领料单", .requery = false },
+                { .status = "已审核", .state = DocState::PostedAs, .window = "领料单", .requery = false },
             },
             .reopenColumns = ReopenColumns { .date = "出库单.出库时间", .approver = "出库单.批准人", .warehouse = "仓库.仓库名称",
                 .status = "出库单.定单状况", .price = "出库单价", .quantity = "申请数量" },
@@ -544,6 +545,7 @@ namespace {
                 },
                 .otherAmount = true,
                 .pickOnly = { "供应商" },
+                .receiverBox = "供应商",
                 .goodsPickTitle = "请选择借出货物",
                 .goodsFromStock = true,
             },
@@ -675,7 +677,7 @@ namespace {
             .reopen = {
                 { .status = "待批准", .state = DocState::Pending },
                 { .status = "已批准/未审核", .state = DocState::Approved },
-                { .status = "已审核", .state = DocState::PostedWriteOff },
+                { .status = "已审核", .state = DocState::Posted },
                 { .status = "已取消", .state = DocState::Cancelled },
             },
             .reopenColumns = ReopenColumns {

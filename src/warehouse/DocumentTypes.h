@@ -17,8 +17,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <deque>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace warehouse {
@@ -29,17 +31,16 @@ struct DocumentTypeDefinition;
 // definition, so a type added later needs no name here.
 enum class DocKind { WriteOff, Requisition, PurchaseRequest };
 
-// The states an opener can show a window in.
+// The states an approval window can show a document in. Which of them a window shows is its
+// definitions' (a type's `reopen` list names the state each stored status opens in, and the window
+// it opens in); how the window differs in them is its WindowDesign's.
 enum class DocState {
     New, // a new document of the window's type
-    Pending, // "待批准", any of the three
-    Approved, // "已批准/未审核", any of the three
-    PostedWriteOff,
-    PostedRequisition,
-    PostedGoodsOut,
-    Cancelled, // "已取消" write-off or purchase request
-    CancelledRequisition,
-    PostedGoodsIn,
+    Pending, // "待批准"
+    Approved, // "已批准/未审核"
+    Posted, // "已审核", posted in place or posted as another type
+    Cancelled, // "已取消"
+    PostedAs, // the document a posting wrote (the window type's postedAs), shown in the window
 };
 
 // Names of the program's own one-step types (saved once, moving the stock as they are saved), for
@@ -82,15 +83,51 @@ struct DocumentQueryColumns {
     const char* helpLine = nullptr;
 };
 
+// The names a window design may give its line columns and boxes. The windows build boxes of these
+// names and of no others: a design naming anything else throws std::logic_error when its window
+// opens. Each window's own table of boxes is checked against its list when it is compiled.
+//
+// The line columns of an approval window (DocumentWindow): the goods' code (which picks the goods)
+// and the name, specification and unit filled from it; the quantity asked for (申请数量) and the
+// quantity handed out or received (数量); the unit price and the amount computed from them; the
+// line's supplier, picked from the suppliers; the remark.
+inline constexpr const char* ApprovalLineColumns[]
+    = { "货物编号", "货名规格", "规格", "单位", "申请数量", "数量", "单价", "金额", "供应商", "备注" };
+// The line columns of a one-step window (OneStepWindow): as above without 申请数量, and the line's
+// warehouse (存放仓库), or the warehouse a transfer's goods leave (原存放仓库) and the one they enter
+// (目标存放仓库), each picked from the warehouses.
+inline constexpr const char* OneStepLineColumns[] = { "货物编号", "货名规格", "规格", "单位", "数量", "单价", "金额",
+    "备注", "存放仓库", "供应商", "原存放仓库", "目标存放仓库" };
+// The footer and hidden boxes of a one-step window: the handler (经办人, picked, filling the
+// department box Text1), the document's warehouse (存放仓库), the receiving department (供应商, when
+// the design names it its receiverBox) and the deliverer (送料人).
+inline constexpr const char* OneStepBoxes[] = { "经办人", "Text1", "存放仓库", "供应商", "送料人" };
+
+// Whether the names of `table` (each entry's first member) are `names`, in order: how a window's
+// table of boxes is checked against its list above.
+template <typename Entry, size_t N, size_t M>
+constexpr bool namesAre(const Entry (&table)[N], const char* const (&names)[M])
+{
+    if (N != M)
+        return false;
+    for (size_t i = 0; i < N; ++i) {
+        if (std::string_view(table[i].first) != names[i])
+            return false;
+    }
+    return true;
+}
+
 // A column of a document window's line rows: its boxes are named name(0), name(1)…, under the
-// caption; the width is in twips.
+// caption (any text); the width is in twips. The name is one of ApprovalLineColumns or
+// OneStepLineColumns.
 struct LineColumn {
     const char* name;
     const char* caption;
     int widthTwips;
 };
 
-// A labelled box of a document window's footer, left to right: the label and the box's name.
+// A labelled box of a document window's footer, left to right: the label and the box's name, one of
+// OneStepBoxes.
 struct FooterBox {
     const char* caption;
     const char* name;
@@ -128,6 +165,10 @@ struct WindowDesign {
     // uncoloured (the goods-in's remarks).
     std::vector<const char*> pickOnly {};
     std::vector<const char*> openWhenLocked {};
+    // The one-step windows: the footer box that names the department receiving the goods (picked
+    // from the handlers' departments, stored as OneStepValue::Receiver); nothing for none. A box of
+    // that name kept hidden instead is never picked and stores nothing.
+    const char* receiverBox = nullptr;
     // The title of the goods picker, and whether it lists the goods in stock rather than every
     // goods.
     const char* goodsPickTitle = nullptr;
@@ -150,8 +191,12 @@ struct WindowDesign {
     // Whether the window keeps a hidden mode label (Label21) with this text while it shows a new
     // document, and numbers a document shown in another state from the type it is posted as.
     const char* modeLabel = nullptr;
-    // Whether the hint under the lines goes once the window shows the document posting wrote.
+    // Whether the hint under the lines goes once the window shows the document posting wrote (the
+    // note under it then stays empty; else it reads "注明: 已审核").
     bool postedHidesHint = false;
+    // Whether a posted or cancelled document shown again, or the document its posting wrote, counts
+    // for publishing and posting as a pending one re-opened.
+    bool shownCountsAsPending = false;
 };
 
 // The balance sheet's lines a document feeds, in the sheet's order.

@@ -28,4 +28,9 @@ WarehouseContext contextOf(const platform::Session& session, const DocumentColou
     return { &session.database(), session.userName(), session.userRights(), &colour };
 }
 
+WarehouseContext contextOf(const platform::Session& session, const DocumentColour& colour, KeptDocumentFields& fields)
+{
+    return { &session.database(), session.userName(), session.userRights(), &colour, &fields };
+}
+
 } // namespace warehouse

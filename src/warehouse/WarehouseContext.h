@@ -17,6 +17,7 @@ class Session;
 namespace warehouse {
 
 class DocumentColour;
+class KeptDocumentFields;
 
 struct WarehouseContext {
     db::Database* database = nullptr;
@@ -25,6 +26,9 @@ struct WarehouseContext {
     // The documents' colour the program holds, read when a document window opens, so a colour chosen
     // in the settings window holds for the next document; null gives no colour (0).
     const DocumentColour* docBackColor = nullptr;
+    // The approval windows' fields kept from one opening to the next, owned by the running program;
+    // null: each window opened on the context has fields of its own.
+    KeptDocumentFields* keptFields = nullptr;
 
     db::Database& db() const { return *database; }
     qint64 documentColour() const;
@@ -39,5 +43,7 @@ struct WarehouseContext {
 WarehouseContext contextOf(const platform::Session& session);
 // The same with the documents' colour `colour`, which must outlive the context.
 WarehouseContext contextOf(const platform::Session& session, const DocumentColour& colour);
+// The same with the windows' kept fields `fields` too, which must outlive the context as well.
+WarehouseContext contextOf(const platform::Session& session, const DocumentColour& colour, KeptDocumentFields& fields);
 
 } // namespace warehouse

@@ -7,8 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
-#include <string>
+#include <optional>
 
 namespace waybill {
 
@@ -72,17 +71,10 @@ namespace {
             side };
     }
 
-    std::vector<ExpressMenuEntry> entries()
+    // The carriers' tiles of `list`, in their places, with the menu's own entries below them;
+    // nothing when the column cannot hold them all.
+    std::optional<std::vector<ExpressMenuEntry>> laidOut(std::vector<ExpressMenuEntry> list)
     {
-        std::vector<ExpressMenuEntry> list;
-        for (const CarrierDefinition* carrier : carriers::allCarriers())
-            list.push_back(carrierEntry(*carrier));
-        std::sort(list.begin(), list.end(),
-            [](const ExpressMenuEntry& a, const ExpressMenuEntry& b) { return a.index < b.index; });
-        for (int position = 0; position < int(list.size()); ++position) {
-            if (list[size_t(position)].index != position)
-                throw std::logic_error("the carriers' express menu tiles leave a gap or share a place");
-        }
         // The menu's own entries keep their distance from the last tile.
         const int firstOwnTop
             = list.empty() ? FirstOwnEntryTopTwips - 8 * TilePitchTwips : list.back().area.top + TilePitchTwips;
@@ -98,10 +90,36 @@ namespace {
             const bool captionClear
                 = i == 0 || list[i - 1].captionBox.top + list[i - 1].captionBox.height <= list[i].icon.top;
             if (list[i].icon.height < SmallestIconTwips || !captionClear)
-                throw std::logic_error("the express menu's panel has no room for " + std::to_string(list.size() - 4)
-                    + " carriers' tiles and its own four entries");
+                return std::nullopt;
         }
         return list;
+    }
+
+    std::vector<ExpressMenuEntry> entries()
+    {
+        std::vector<ExpressMenuEntry> tiles;
+        for (const CarrierDefinition* carrier : carriers::allCarriers())
+            tiles.push_back(carrierEntry(*carrier));
+        std::sort(tiles.begin(), tiles.end(),
+            [](const ExpressMenuEntry& a, const ExpressMenuEntry& b) { return a.index < b.index; });
+        for (int position = 0; position < int(tiles.size()); ++position) {
+            const ExpressMenuEntry& tile = tiles[size_t(position)];
+            if (tile.index != position)
+                throw carriers::CarrierListRefused(
+                    QStringLiteral("快递“%1”在快递打印菜单中的位置%2与其他快递重复，或前面留有空位")
+                        .arg(tile.carrier->name)
+                        .arg(tile.index));
+        }
+        if (std::optional<std::vector<ExpressMenuEntry>> list = laidOut(tiles))
+            return std::move(*list);
+        // The first carrier whose tile the column cannot take with the ones before it.
+        size_t fitting = 0;
+        while (laidOut({ tiles.begin(), tiles.begin() + std::ptrdiff_t(fitting + 1) }))
+            ++fitting;
+        throw carriers::CarrierListRefused(
+            QStringLiteral("快递打印菜单放不下快递“%1”：菜单只排得下%2家快递和它自己的四项")
+                .arg(tiles[fitting].carrier->name)
+                .arg(fitting));
     }
 
     QStringList names(std::initializer_list<const char*> list)

@@ -42,8 +42,9 @@ struct ExpressMenuEntry {
 // Top to bottom: every carrier's tile in its place, then the menu's own four entries, as far below
 // the last tile as they stand below the eighth in the menu of eight carriers. Where the column would
 // end below the panel it is drawn closer together, the captions keeping their height. Throws
-// std::logic_error when the carriers' tiles leave a gap or share a place, or when the column cannot
-// be fitted: an icon would shrink below 20 pixels or a caption reach into the next entry's icon.
+// carriers::CarrierListRefused, naming the carrier, when the carriers' tiles leave a gap or share a
+// place, or when the column cannot be fitted: an icon would shrink below 20 pixels or a caption
+// reach into the next entry's icon.
 std::vector<ExpressMenuEntry> expressMenuEntries();
 
 // The entry that does `action` (the first, for CarrierWindow), or the carrier's tile; -1 for none.
@@ -51,7 +52,8 @@ int expressMenuIndex(ExpressMenuAction action);
 int expressMenuIndex(const CarrierDefinition& carrier);
 
 // Start-up's check of every list the carriers are laid out in: the menu's entries and the records
-// query's radios. Throws std::logic_error saying which does not fit, before any window is built.
+// query's radios. Throws carriers::CarrierListRefused naming the first carrier that does not fit,
+// before any window is built.
 void checkCarrierPlaces();
 
 // The caption of the help entry while the help text is hidden, and while it is shown.

@@ -6,9 +6,8 @@
 #include "waybill/WaybillSchema.h"
 #include "waybill/carriers/Carriers.h"
 
+#include <algorithm>
 #include <iterator>
-#include <stdexcept>
-#include <string>
 #include <utility>
 
 namespace waybill {
@@ -77,7 +76,10 @@ std::vector<RecordQueryLayout> recordQueryLayouts()
     for (const CarrierDefinition* carrier : all) {
         const int radio = carrier->records.radio;
         if (radio < 0 || radio >= int(all.size()) || taken[size_t(radio)])
-            throw std::logic_error("two carriers share a records query radio, or one leaves a gap");
+            throw carriers::CarrierListRefused(
+                QStringLiteral("快递“%1”在打印数据查询中的选项%2与其他快递重复，或超出快递的家数")
+                    .arg(carrier->name)
+                    .arg(radio));
         taken[size_t(radio)] = true;
         byRadio[size_t(radio)] = layout(*carrier);
     }
@@ -98,9 +100,15 @@ std::vector<TwipsRect> queryRadioPlaces()
     constexpr int RowPitchTwips = 360;
     constexpr std::pair<int, int> columns[] = { { 240, 1095 }, { 1560, 1215 }, { 3060, 1095 } };
     constexpr size_t most = Rows * std::size(columns);
-    if (count > most)
-        throw std::logic_error("the records query has places for " + std::to_string(most) + " carrier radios, not for "
-            + std::to_string(count));
+    if (count > most) {
+        // The carrier of the first radio without a place.
+        const std::vector<const CarrierDefinition*>& all = carriers::allCarriers();
+        const auto beyond = std::find_if(all.begin(), all.end(),
+            [](const CarrierDefinition* carrier) { return carrier->records.radio == int(most); });
+        throw carriers::CarrierListRefused(QStringLiteral("打印数据查询放不下快递“%1”：只排得下%2家快递的选项")
+                                               .arg((beyond == all.end() ? all.back() : *beyond)->name)
+                                               .arg(most));
+    }
     std::vector<TwipsRect> fourRows;
     for (size_t i = 0; i < count; ++i) {
         const auto [left, width] = columns[i / Rows];

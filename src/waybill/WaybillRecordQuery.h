@@ -42,12 +42,14 @@ struct RecordQueryLayout {
 int queryCarrierCount();
 
 // The layouts of the carrier radios from 0, each from the carrier definition that takes the radio;
-// throws std::logic_error when two carriers take one radio or a radio has none.
+// throws carriers::CarrierListRefused, naming the carrier, when two carriers take one radio or a radio
+// has none.
 std::vector<RecordQueryLayout> recordQueryLayouts();
 
 // Where each carrier radio stands in its frame, in twips (height 255), filled down one column after
 // the other: up to nine carriers three columns of three, the first eight where the window has always
-// had them; up to twelve three columns of four. Throws std::logic_error for more carriers.
+// had them; up to twelve three columns of four. Throws carriers::CarrierListRefused for more carriers,
+// naming the first without a place.
 std::vector<TwipsRect> queryRadioPlaces();
 
 // The carrier radio's caption: the name of its record table.

@@ -1,8 +1,12 @@
-// A failed assertion on Qt's strings shows the texts as UTF-8 in quotes, escapes and all.
+// A failed assertion on Qt's strings shows the texts as UTF-8 in quotes, escapes and all; on a
+// cell kind or an image, the kind's name and the image's size, format and pixels' digest.
+#include "platform/office/Workbook.h"
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringView>
 
@@ -20,4 +24,26 @@ TEST(QtPrinters, QuotesControlCharactersAndNullAreSpelledOut)
     EXPECT_EQ(testing::PrintToString(QStringLiteral("")), "\"\"");
     EXPECT_EQ(testing::PrintToString(QStringView(u"\x01")), "\"\\x01\"");
     EXPECT_EQ(testing::PrintToString(QByteArray("a\x7F")), "\"a\\x7F\"");
+}
+
+TEST(QtPrinters, CellKindsAreNamed)
+{
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(office::CellKind::Number, office::CellKind::Text), "Text");
+    EXPECT_EQ(testing::PrintToString(office::CellKind::Empty), "Empty");
+    EXPECT_EQ(testing::PrintToString(office::CellKind::Boolean), "Boolean");
+    EXPECT_EQ(testing::PrintToString(office::CellKind::Error), "Error");
+}
+
+TEST(QtPrinters, ImagesShowTheirSizeFormatAndPixels)
+{
+    QImage white(3, 2, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QImage black = white;
+    black.setPixel(2, 1, qRgb(0, 0, 0));
+    const std::string shown = testing::PrintToString(white);
+    EXPECT_EQ(shown.rfind("QImage(3x2 Format_RGB32, pixels ", 0), 0u) << shown;
+    // One pixel apart: another digest.
+    EXPECT_NE(testing::PrintToString(black), shown);
+    EXPECT_EQ(testing::PrintToString(QImage()), "QImage()");
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(white, black), "QImage(3x2 Format_RGB32");
 }

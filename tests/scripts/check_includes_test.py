@@ -8,6 +8,8 @@ Inside upper, folders stand on floors ("upper . logic pages"): logic never inclu
 includes logic, and a subfolder on no floor is refused. Under upper, which is acyclic, a unit (a
 header and its source) that includes one that includes it back is refused; such a circle in lower
 passes, unless the whole tree is acyclic ("acyclic .").
+The tests of lower (tests/lower) include lower's headers and their own, never upper's; the tests of
+upper include both; a test in a folder that tests nothing the check knows is refused.
 
     check_includes_test.py CHECK_INCLUDES
 """
@@ -94,6 +96,48 @@ def run(check, body, where, acyclic):
         return subprocess.run([sys.executable, check, src, rules], capture_output=True, text=True)
 
 
+# (what the test file holds, the test file under tests/, whether the check must refuse it)
+TEST_CASES = [
+    ('#include "lower/Lower.h"', "lower/LowerTest.cpp", False),
+    ('#include "upper/Upper.h"', "lower/LowerTest.cpp", True),
+    ("#include <upper/logic/Service.h>", "lower/LowerTest.cpp", True),
+    ('#include "upper/Upper.h"', "upper/UpperTest.cpp", False),
+    ('#include "lower/Lower.h"', "upper/logic/ServiceTest.cpp", False),
+    # The tests' own headers, beside the file or from tests/, are not the sources'.
+    ('#include "LowerFixture.h"', "lower/LowerTest.cpp", False),
+    ('#include "support/Fixture.h"', "lower/LowerTest.cpp", False),
+    ('#include "../src/upper/Upper.h"', "lower/LowerTest.cpp", True),
+    ('#include "/usr/include/stdio.h"', "lower/LowerTest.cpp", True),
+    ("", "elsewhere/Test.cpp", True),
+]
+
+
+def run_tests(check, body, where):
+    with tempfile.TemporaryDirectory() as root:
+        src = os.path.join(root, "src")
+        tests = os.path.join(root, "tests")
+        sources = ["lower/Lower.h", "upper/Upper.h", "upper/logic/Service.h"]
+        files = {
+            "lower/LowerFixture.h": "",
+            "support/Fixture.h": '#include "upper/Upper.h"',
+            "lower/LowerTest.cpp": "",
+            "upper/UpperTest.cpp": "",
+        }
+        files[where] = body + "\n"
+        for tree, paths in ((src, {path: "" for path in sources}), (tests, files)):
+            for path, text in paths.items():
+                os.makedirs(os.path.join(tree, os.path.dirname(path)), exist_ok=True)
+                with open(os.path.join(tree, path), "w", encoding="utf-8") as out:
+                    out.write(text)
+        rules = os.path.join(root, "rules.txt")
+        with open(rules, "w", encoding="utf-8") as out:
+            out.write("library lower\nlibrary upper lower\n")
+            out.write("tests lower lower\ntests upper upper\ntests support upper\n")
+            for path in sources:
+                out.write(f"file {path.split('/')[0]} {path}\n")
+        return subprocess.run([sys.executable, check, "--tests", tests, src, rules], capture_output=True, text=True)
+
+
 def main():
     check = sys.argv[1]
     failures = 0
@@ -103,7 +147,14 @@ def main():
             failures += 1
             print(f"FAIL: {body!r} in {where}: exit {result.returncode}, expected "
                   f"{'a refusal' if refused else 'a pass'}\n{result.stderr}")
-    print(f"{len(CASES) - failures} of {len(CASES)} cases as expected")
+    for body, where, refused in TEST_CASES:
+        result = run_tests(check, body, where)
+        if (result.returncode != 0) != refused or (refused and "refused include" not in result.stderr):
+            failures += 1
+            print(f"FAIL: {body!r} in tests/{where}: exit {result.returncode}, expected "
+                  f"{'a refusal' if refused else 'a pass'}\n{result.stderr}")
+    total = len(CASES) + len(TEST_CASES)
+    print(f"{total - failures} of {total} cases as expected")
     sys.exit(1 if failures else 0)
 
 

@@ -1,5 +1,10 @@
 #include "support/QtPrinters.h"
 
+#include "platform/office/Workbook.h"
+
+#include <QCryptographicHash>
+#include <QImage>
+#include <QMetaEnum>
 #include <cstdio>
 #include <ostream>
 
@@ -42,3 +47,48 @@ void PrintTo(const QString& text, std::ostream* out)
 void PrintTo(QStringView text, std::ostream* out) { printQuoted(text.toUtf8(), true, *out); }
 
 void PrintTo(const QByteArray& bytes, std::ostream* out) { printQuoted(bytes, false, *out); }
+
+void PrintTo(const QImage& image, std::ostream* out)
+{
+    if (image.isNull()) {
+        *out << "QImage()";
+        return;
+    }
+    // The pixels row by row, without the padding at the end of each line.
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    const auto rowBytes = qsizetype((image.width() * image.depth() + 7) / 8);
+    for (int y = 0; y < image.height(); ++y)
+        digest.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes));
+    *out << "QImage(" << image.width() << 'x' << image.height() << ' '
+         << QMetaEnum::fromType<QImage::Format>().valueToKey(image.format()) << ", pixels "
+         << digest.result().toHex().left(12).constData() << ')';
+}
+
+namespace office {
+
+void PrintTo(CellKind kind, std::ostream* out)
+{
+    switch (kind) {
+    case CellKind::Empty:
+        *out << "Empty";
+        return;
+    case CellKind::Text:
+        *out << "Text";
+        return;
+    case CellKind::Number:
+        *out << "Number";
+        return;
+    case CellKind::Date:
+        *out << "Date";
+        return;
+    case CellKind::Boolean:
+        *out << "Boolean";
+        return;
+    case CellKind::Error:
+        *out << "Error";
+        return;
+    }
+    *out << "CellKind(" << int(kind) << ')';
+}
+
+} // namespace office

@@ -108,9 +108,8 @@ TEST_F(WaybillDocumentPrintBesideCalculationTest, ACancelledLibreOfficeCalculati
         EXPECT_TRUE(started);
         progress.cancel();
     };
-    QObject context;
     ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
-    const auto read = imports::openCalculatedWorkbook(progress, file, QStringLiteral("Sheet1"), &context);
+    const auto read = imports::openCalculatedWorkbook(progress, file, QStringLiteral("Sheet1"));
     EXPECT_FALSE(read.has_value());
     ASSERT_EQ(runs, 2);
     ASSERT_FALSE(calculating.isEmpty()) << "LibreOffice never started calculating";

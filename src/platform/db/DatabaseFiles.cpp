@@ -43,15 +43,4 @@ QString databaseFileRefusal(const QString& path)
         .arg(QDir::toNativeSeparators(path));
 }
 
-DatabaseFileChosen::DatabaseFileChosen(const QString& path)
-    : std::runtime_error(databaseFileRefusal(path).toStdString())
-{
-}
-
-void checkNotDatabaseFile(const QString& path)
-{
-    if (isDatabaseFile(path))
-        throw DatabaseFileChosen(path);
-}
-
 } // namespace db

@@ -7,7 +7,6 @@
 // anything opens it.
 
 #include <QString>
-#include <stdexcept>
 
 namespace db {
 
@@ -18,14 +17,5 @@ bool isDatabaseFile(const QString& path);
 
 // The refusal of such a file, naming it.
 QString databaseFileRefusal(const QString& path);
-
-// Thrown by checkNotDatabaseFile; what() is databaseFileRefusal's text.
-class DatabaseFileChosen : public std::runtime_error {
-public:
-    explicit DatabaseFileChosen(const QString& path);
-};
-
-// Throws DatabaseFileChosen when isDatabaseFile(path).
-void checkNotDatabaseFile(const QString& path);
 
 } // namespace db

@@ -135,7 +135,7 @@ office::WorkbookError uncalculatedRefusal(
 }
 
 std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
-    ui::Progress& progress, const QString& fileName, const QString& sheetName, [[maybe_unused]] QObject* context)
+    ui::Progress& progress, const QString& fileName, const QString& sheetName)
 {
     std::optional<std::unique_ptr<office::Workbook>> read = progress.runOnWorker<std::unique_ptr<office::Workbook>>(
         [fileName](const std::atomic_bool&) { return office::Workbook::open(fileName); });

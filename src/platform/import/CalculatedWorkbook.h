@@ -15,8 +15,6 @@
 #include <memory>
 #include <optional>
 
-class QObject;
-
 namespace ui {
 class Progress;
 }
@@ -27,11 +25,11 @@ namespace imports {
 // (`sheetName`) need calculating, waits for LibreOffice on the worker (the window's events flow
 // meanwhile) and reads its copy; other sheets do not decide. Where LibreOffice cannot compute a
 // function the file uses, the result the file stores is kept (keepStoredResults). Nothing when the
-// operator cancelled; LibreOffice is then killed at once. `context` is the window the read is for.
+// operator cancelled; LibreOffice is then killed at once.
 // Throws office::WorkbookError for a file that cannot be read, and uncalculatedRefusal's error
 // when the formulas could not be calculated.
 std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
-    ui::Progress& progress, const QString& fileName, const QString& sheetName, QObject* context);
+    ui::Progress& progress, const QString& fileName, const QString& sheetName);
 
 // The refusal of a workbook whose formulas have no results that could be read: the cells, and
 // why LibreOffice did not calculate them.

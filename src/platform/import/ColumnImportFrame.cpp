@@ -99,7 +99,7 @@ ColumnImportFrame::OpenOutcome ColumnImportFrame::openWorkbook(const QString& fi
         ui::Progress progress(this, QStringLiteral("打开Excel文件"), QStringLiteral("正在读取Excel文件：") + fileName);
         const RunningProgress running(m_progress, progress);
         std::optional<std::unique_ptr<office::Workbook>> read
-            = openCalculatedWorkbook(progress, fileName, Text_sheet->text(), this);
+            = openCalculatedWorkbook(progress, fileName, Text_sheet->text());
         if (!read)
             return OpenOutcome::Cancelled;
         m_import.adopt(fileName, std::move(*read));

@@ -41,11 +41,6 @@ namespace {
 
 } // namespace
 
-ApprovalDocuments::ApprovalDocuments(db::Database& database, DocKind kind, const QString& rights)
-    : ApprovalDocuments(database, approvalType(kind), rights)
-{
-}
-
 ApprovalDocuments::ApprovalDocuments(db::Database& database, const DocumentTypeDefinition& type, const QString& rights)
     : m_database(&database)
     , m_type(&type)

@@ -41,8 +41,6 @@ public:
     // user's `rights` (the safety limit lets "高级用户" through). Throws std::logic_error for a type
     // without an ApprovalSave.
     ApprovalDocuments(db::Database& database, const DocumentTypeDefinition& type, const QString& rights);
-    // The documents of the program's type `kind` names.
-    ApprovalDocuments(db::Database& database, DocKind kind, const QString& rights);
 
     // The checks before the approval prompt. `reopened`: the window shows a stored "待批准"
     // document. Sets the keys of a new document.

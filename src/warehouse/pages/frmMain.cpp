@@ -76,11 +76,12 @@ QString warehouseHelpText()
 
 } // namespace warehouse
 
-frmMain::frmMain(platform::Session& session, warehouse::DocumentColour& colour, QWidget* parent)
+frmMain::frmMain(platform::Session& session, warehouse::DocumentColour& colour, warehouse::KeptDocumentFields& fields,
+    QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_session(session)
     , m_documentColour(colour)
-    , m_context(warehouse::contextOf(session, colour))
+    , m_context(warehouse::contextOf(session, colour, fields))
 {
     setWindowTitle(warehouse::DesignCaption);
     resize(platform::twipsToPx(15480), platform::twipsToPx(11010));

@@ -35,10 +35,11 @@ class StockPage;
 // No Q_OBJECT: moc cannot read the controls' Chinese names; connections use member pointers.
 class frmMain : public QWidget {
 public:
-    // The window on the session's connection, user and rights, whose documents take `colour`;
-    // closing it closes that connection, and its settings window changes `colour` and, after an
-    // initialisation, the session's user.
-    frmMain(platform::Session& session, warehouse::DocumentColour& colour, QWidget* parent = nullptr);
+    // The window on the session's connection, user and rights, whose documents take `colour` and
+    // whose document windows keep their fields in `fields`; closing it closes that connection, and
+    // its settings window changes `colour` and, after an initialisation, the session's user.
+    frmMain(platform::Session& session, warehouse::DocumentColour& colour, warehouse::KeptDocumentFields& fields,
+        QWidget* parent = nullptr);
     ~frmMain() override;
 
     // The load step, steps 1 to 11; each failing step is passed over. `today` is the reminder's day.

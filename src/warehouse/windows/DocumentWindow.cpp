@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,19 +38,22 @@ namespace {
         std::vector<Column> boxes;
     };
 
+    using W = DocumentWindow;
+    // The window's line boxes of each name a design may give a column.
+    constexpr std::pair<const char*, std::vector<QLineEdit*> W::*> LineBoxes[]
+        = { { "货物编号", &W::货物编号 }, { "货名规格", &W::货名规格 }, { "规格", &W::规格 }, { "单位", &W::单位 },
+              { "申请数量", &W::申请数量 }, { "数量", &W::数量 }, { "单价", &W::单价 }, { "金额", &W::金额 },
+              { "供应商", &W::供应商 }, { "备注", &W::备注 } };
+    static_assert(namesAre(LineBoxes, ApprovalLineColumns), "the approval window's line boxes are ApprovalLineColumns");
+
     // The window's line boxes of a design's column name.
     std::vector<QLineEdit*> DocumentWindow::*boxesNamed(const char* name)
     {
-        using W = DocumentWindow;
-        static const std::pair<const char*, std::vector<QLineEdit*> W::*> boxes[]
-            = { { "货物编号", &W::货物编号 }, { "货名规格", &W::货名规格 }, { "规格", &W::规格 }, { "单位", &W::单位 },
-                  { "申请数量", &W::申请数量 }, { "数量", &W::数量 }, { "单价", &W::单价 }, { "金额", &W::金额 },
-                  { "供应商", &W::供应商 }, { "备注", &W::备注 } };
-        for (const auto& [boxName, array] : boxes) {
+        for (const auto& [boxName, array] : LineBoxes) {
             if (std::string_view(boxName) == name)
                 return array;
         }
-        throw std::logic_error(std::string("no line boxes named ") + name);
+        throw std::logic_error(std::string("no line boxes named ") + name + " (ApprovalLineColumns)");
     }
 
     // The design of the type the window makes, from its definition.
@@ -76,22 +78,12 @@ namespace {
 
 } // namespace
 
-DocumentFields& documentFields(const DocumentTypeDefinition& type)
-{
-    // By the type's name: a type's fields stay its own whatever else the list holds.
-    static std::map<std::string, DocumentFields, std::less<>> fields;
-    return fields[type.name];
-}
-
-DocumentWindow::DocumentWindow(DocKind kind, const WarehouseContext& context, QWidget* parent)
-    : DocumentWindow(approvalType(kind), context, parent)
-{
-}
+DocumentFields& KeptDocumentFields::of(const DocumentTypeDefinition& type) { return m_fields[type.name]; }
 
 DocumentWindow::DocumentWindow(const DocumentTypeDefinition& type, const WarehouseContext& context, QWidget* parent)
     : DocumentFrame(parent)
     , m_type(&type)
-    , m_fields(&documentFields(type))
+    , m_fields(context.keptFields ? &context.keptFields->of(type) : &m_ownFields)
     , m_context(context)
 {
     buildFrame();
@@ -334,28 +326,28 @@ void DocumentWindow::applyState(DocState state)
                 b->setReadOnly(false);
         }
         break;
-    case DocState::PostedWriteOff:
-    case DocState::PostedRequisition:
-    case DocState::PostedGoodsOut:
+    case DocState::Posted:
         publishButton->setEnabled(false);
         showPrint();
         note(QStringLiteral("注明: 已审核"));
-        if (state == DocState::PostedGoodsOut)
-            Label2->setText(postedHeading);
-        PendingDocReopened = state != DocState::PostedWriteOff;
+        PendingDocReopened = design.shownCountsAsPending;
         break;
     case DocState::Cancelled:
-    case DocState::CancelledRequisition:
         publishButton->setEnabled(false);
         note(QStringLiteral("注明: 已取消"));
-        PendingDocReopened = state == DocState::CancelledRequisition;
+        PendingDocReopened = design.shownCountsAsPending;
         break;
-    case DocState::PostedGoodsIn:
+    case DocState::PostedAs:
         publishButton->setEnabled(false);
         showPrint();
         Label2->setText(postedHeading);
-        note(QString());
-        Label20->hide();
+        if (design.postedHidesHint) {
+            note(QString());
+            Label20->hide();
+        } else {
+            note(QStringLiteral("注明: 已审核"));
+        }
+        PendingDocReopened = design.shownCountsAsPending;
         break;
     }
     // A stored document shown again would be numbered as the type it is posted as.
@@ -531,12 +523,6 @@ void DocumentWindow::Post()
     }
     postButton->setEnabled(false);
     LockDocFields();
-}
-
-void openDocumentWindow(
-    const WarehouseContext& context, DocKind kind, DocState state, const StoredDocument* stored, QWidget* parent)
-{
-    openDocumentWindow(context, approvalType(kind), state, stored, parent);
 }
 
 void openDocumentWindow(const WarehouseContext& context, const DocumentTypeDefinition& type, DocState state,

@@ -7,9 +7,10 @@
 // rows, the hint and the buttons. 发布 and 审核保存 hand the boxes to ApprovalDocuments and show
 // what it refuses, with the focus on the line box to mend.
 //
-// Each opening makes a new window from its design state; the window fields (DocumentFields) live
-// as long as the program, one set per window, so a later opening finds the keys and serial of the
-// last one. Openers put a window into one of the DocState states before they show it
+// Each opening makes a new window from its design state; the window fields (DocumentFields) are
+// the ones its context keeps for the type (KeptDocumentFields, owned by the running program), so a
+// later opening finds the keys and serial of the last one; a context that keeps none gives the
+// window fields of its own. Openers put a window into one of the DocState states before they show it
 // (openDocumentWindow); the first show numbers a new document (MakeDocNumber). The window is handed
 // its opener's context (connection, user, rights) when it is made.
 //
@@ -20,6 +21,7 @@
 #include "warehouse/WarehouseContext.h"
 #include "warehouse/documents/DocumentLines.h"
 #include "warehouse/documents/StoredDocument.h"
+#include "warehouse/windows/DocumentFields.h"
 #include "warehouse/windows/DocumentFrame.h"
 
 #include <QDate>
@@ -34,17 +36,6 @@ class QPushButton;
 class QFrame;
 
 namespace warehouse {
-
-// The window fields, kept from one opening of a window to the next.
-struct DocumentFields {
-    qint64 DocSerial = 0;
-    QString DocWarehouseId;
-    QString DocHandlerId;
-    std::array<QString, 8> RowSupplierIds {};
-    // The number of the document the last posting wrote (出库单, 入库单).
-    QString PostedDocNumber;
-};
-DocumentFields& documentFields(const DocumentTypeDefinition& type);
 
 // A picker: nothing happens while `guard` is read-only; otherwise each non-empty result of the
 // chosen row goes to its target, in order.
@@ -87,8 +78,6 @@ class DocumentWindow : public DocumentFrame {
 public:
     // The window of `type`, one of documentTypes() with an ApprovalSave and a WindowDesign.
     DocumentWindow(const DocumentTypeDefinition& type, const WarehouseContext& context, QWidget* parent = nullptr);
-    // The window of the program's type `kind` names.
-    DocumentWindow(DocKind kind, const WarehouseContext& context, QWidget* parent = nullptr);
     const DocumentTypeDefinition& type() const { return *m_type; }
     DocumentFields& fields() const { return *m_fields; }
     int rowCount() const { return static_cast<int>(货物编号.size()); }
@@ -163,6 +152,8 @@ private:
     void showDate(const QDate& day);
 
     const DocumentTypeDefinition* m_type;
+    // The context's kept fields of the type, or m_ownFields.
+    DocumentFields m_ownFields;
     DocumentFields* m_fields;
     // The rows of the stored document the window shows; what its re-publish and post may change.
     std::vector<qint64> m_storedRows;
@@ -174,9 +165,6 @@ protected:
 // Makes the window of `type` on `context`, puts it into `state`, fills it from `stored` when given,
 // numbers it and shows it modally over `parent`; returns when it has closed.
 void openDocumentWindow(const WarehouseContext& context, const DocumentTypeDefinition& type, DocState state,
-    const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
-// The same for the window of the program's type `kind` names.
-void openDocumentWindow(const WarehouseContext& context, DocKind kind, DocState state,
     const StoredDocument* stored = nullptr, QWidget* parent = nullptr);
 
 // Prints the image of `window` as shown on the default printer; a missing or failing printer shows

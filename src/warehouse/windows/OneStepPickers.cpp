@@ -5,23 +5,10 @@
 #include "warehouse/windows/OneStepWindow.h"
 
 #include <QLineEdit>
-#include <algorithm>
-#include <string_view>
 
 namespace warehouse {
 
 using selection::PickForm;
-
-namespace {
-
-    // Whether the design shows `name` among its footer's boxes.
-    bool inFooter(const WindowDesign& design, std::string_view name)
-    {
-        return std::any_of(design.footer.begin(), design.footer.end(),
-            [name](const FooterBox& footerBox) { return footerBox.name == name; });
-    }
-
-} // namespace
 
 std::optional<OneStepPicker> OneStepWindow::pickerFor(QLineEdit* box)
 {
@@ -91,8 +78,7 @@ std::optional<OneStepPicker> OneStepWindow::pickerFor(QLineEdit* box)
         picker.picker.targets.push_back({ 3, pickInto(经办人) });
         return picker;
     }
-    // A shown 供应商 box names the receiving department; a hidden one takes no picking.
-    if (box == 供应商 && inFooter(design, "供应商"))
+    if (m_receiverBox && box == m_receiverBox)
         return OneStepPicker { { box,
             { .sql = lists::Handlers, .title = QStringLiteral("请选择领取部门"), .form = PickForm::Short },
             { { 1, pickInto(SupplierId) }, { 2, pickInto(box) } } } };

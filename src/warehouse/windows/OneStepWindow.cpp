@@ -35,32 +35,36 @@ namespace {
         std::vector<Column> boxes;
     };
 
+    using W = OneStepWindow;
+    // The window's line boxes of each name a design may give a column.
+    constexpr std::pair<const char*, std::vector<QLineEdit*> W::*> LineBoxes[] = { { "货物编号", &W::货物编号 },
+        { "货名规格", &W::货名规格 }, { "规格", &W::规格 }, { "单位", &W::单位 }, { "数量", &W::数量 },
+        { "单价", &W::单价 }, { "金额", &W::金额 }, { "备注", &W::备注 }, { "存放仓库", &W::行存放仓库 },
+        { "供应商", &W::行供应商 }, { "原存放仓库", &W::原存放仓库 }, { "目标存放仓库", &W::目标存放仓库 } };
+    static_assert(namesAre(LineBoxes, OneStepLineColumns), "the one-step window's line boxes are OneStepLineColumns");
+    // The window's box of each name a design may give a footer or hidden box.
+    constexpr std::pair<const char*, QLineEdit * W::*> Boxes[] = { { "经办人", &W::经办人 }, { "Text1", &W::Text1 },
+        { "存放仓库", &W::存放仓库 }, { "供应商", &W::供应商 }, { "送料人", &W::送料人 } };
+    static_assert(namesAre(Boxes, OneStepBoxes), "the one-step window's boxes are OneStepBoxes");
+
     // The window's line boxes of a design's column name.
     std::vector<QLineEdit*> OneStepWindow::*boxesNamed(const char* name)
     {
-        using W = OneStepWindow;
-        static const std::pair<const char*, std::vector<QLineEdit*> W::*> boxes[] = { { "货物编号", &W::货物编号 },
-            { "货名规格", &W::货名规格 }, { "规格", &W::规格 }, { "单位", &W::单位 }, { "数量", &W::数量 },
-            { "单价", &W::单价 }, { "金额", &W::金额 }, { "备注", &W::备注 }, { "存放仓库", &W::行存放仓库 },
-            { "供应商", &W::行供应商 }, { "原存放仓库", &W::原存放仓库 }, { "目标存放仓库", &W::目标存放仓库 } };
-        for (const auto& [boxName, array] : boxes) {
+        for (const auto& [boxName, array] : LineBoxes) {
             if (std::string_view(boxName) == name)
                 return array;
         }
-        throw std::logic_error(std::string("no line boxes named ") + name);
+        throw std::logic_error(std::string("no line boxes named ") + name + " (OneStepLineColumns)");
     }
 
     // The window's box of a design's footer or hidden box name.
     QLineEdit* OneStepWindow::*boxNamed(const char* name)
     {
-        using W = OneStepWindow;
-        static const std::pair<const char*, QLineEdit * W::*> boxes[] = { { "经办人", &W::经办人 },
-            { "Text1", &W::Text1 }, { "存放仓库", &W::存放仓库 }, { "供应商", &W::供应商 }, { "送料人", &W::送料人 } };
-        for (const auto& [boxName, member] : boxes) {
+        for (const auto& [boxName, member] : Boxes) {
             if (std::string_view(boxName) == name)
                 return member;
         }
-        throw std::logic_error(std::string("no box named ") + name);
+        throw std::logic_error(std::string("no box named ") + name + " (OneStepBoxes)");
     }
 
     // The design of the type the window makes, from its definition.
@@ -89,11 +93,6 @@ namespace {
     }
 
 } // namespace
-
-OneStepWindow::OneStepWindow(OneStepKind kind, const WarehouseContext& context, QWidget* parent)
-    : OneStepWindow(oneStepType(kind), context, parent)
-{
-}
 
 OneStepWindow::OneStepWindow(const DocumentTypeDefinition& type, const WarehouseContext& context, QWidget* parent)
     : DocumentFrame(parent)
@@ -158,8 +157,14 @@ void OneStepWindow::buildFrame()
         footerLeft += 3100;
         return b;
     };
-    for (const FooterBox& footerBox : design.footer)
-        this->*boxNamed(footerBox.name) = footer(footerBox.caption, footerBox.name);
+    for (const FooterBox& footerBox : design.footer) {
+        QLineEdit* b = footer(footerBox.caption, footerBox.name);
+        this->*boxNamed(footerBox.name) = b;
+        if (design.receiverBox && std::string_view(design.receiverBox) == footerBox.name)
+            m_receiverBox = b;
+    }
+    if (design.receiverBox && !m_receiverBox)
+        throw std::logic_error(std::string("the receiving department's box is no footer box: ") + design.receiverBox);
     for (const char* name : design.hidden) {
         QLineEdit* b = box(QString::fromUtf8(name), 0, 0, 10);
         b->hide();
@@ -302,10 +307,7 @@ OneStepDocument OneStepWindow::readDocument() const
         document.warehouseName = 存放仓库->text();
         document.warehouseId = WarehouseId;
     }
-    // A shown 供应商 box names the receiving department; a hidden one is never picked.
-    if (供应商 && !供应商->text().isEmpty()
-        && std::any_of(m_type->window->footer.begin(), m_type->window->footer.end(),
-            [](const FooterBox& footerBox) { return std::string_view(footerBox.name) == "供应商"; }))
+    if (m_receiverBox && !m_receiverBox->text().isEmpty())
         document.receiverId = SupplierId;
     if (送料人)
         document.deliverer = 送料人->text();

@@ -32,8 +32,6 @@ public:
 
     // The window of `type`, one of documentTypes() with a OneStepSave and a WindowDesign.
     OneStepWindow(const DocumentTypeDefinition& type, const WarehouseContext& context, QWidget* parent = nullptr);
-    // The window of the program's type `kind` names.
-    OneStepWindow(OneStepKind kind, const WarehouseContext& context, QWidget* parent = nullptr);
 
     const DocumentTypeDefinition& type() const { return *m_type; }
 
@@ -85,6 +83,9 @@ private:
     const DocumentTypeDefinition* m_type;
     WarehouseContext m_context;
     bool m_showsStored = false;
+    // The footer box the design names its receiving department's (WindowDesign::receiverBox), or
+    // nullptr.
+    QLineEdit* m_receiverBox = nullptr;
 };
 
 // Makes the window of `type` on `context`, fills it from `stored` when given (a type whose stored

@@ -17,6 +17,11 @@ namespace {
 
 const std::vector<const CarrierDefinition*>& allCarriers() { return carrierList(); }
 
+CarrierListRefused::CarrierListRefused(const QString& message)
+    : std::logic_error(message.toStdString())
+{
+}
+
 const CarrierDefinition* findCarrier(const QString& name)
 {
     for (const CarrierDefinition* carrier : allCarriers()) {

@@ -4,6 +4,7 @@
 
 #include "waybill/carriers/CarrierDefinition.h"
 
+#include <stdexcept>
 #include <vector>
 
 namespace waybill::carriers {
@@ -23,6 +24,14 @@ const std::vector<const CarrierDefinition*>& allCarriers();
 
 // The definition of that carrier name, or nullptr.
 const CarrierDefinition* findCarrier(const QString& name);
+
+// A carrier list a window cannot lay out (the express menu's tiles, the records query's radios):
+// what() and message() name the first carrier that does not fit, in the words start-up ends with.
+class CarrierListRefused : public std::logic_error {
+public:
+    explicit CarrierListRefused(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
 
 // Puts one more definition after the shipped ones for as long as it lives, so that a test can
 // take a carrier the program does not ship through every list, window and table the shipped ones

@@ -152,14 +152,13 @@ TEST_P(HostileWorkbookLibreOfficeTest, ReadsNothingButTheWorkbookAndEndsInItsLim
     }
 
     ui::ProgressScript progressScript;
-    QObject context;
     ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
     std::unique_ptr<office::Workbook> opened;
     QString refused;
     try {
         // The sheet an import of this file reads: its first.
         const QString sheetName = office::Workbook::open(file)->sheetNames().value(0);
-        auto read = imports::openCalculatedWorkbook(progress, file, sheetName, &context);
+        auto read = imports::openCalculatedWorkbook(progress, file, sheetName);
         ASSERT_TRUE(read.has_value());
         opened = std::move(*read);
     } catch (const office::WorkbookError& error) {
@@ -252,11 +251,10 @@ TEST(CalculatedWorkbookSandboxTest, WithoutASandboxTheWorkbookIsRefusedAndNothin
             script(QStringLiteral("bwrap"), c.bwrap);
         qputenv("PATH", bin.path().toUtf8());
         ui::ProgressScript progressScript;
-        QObject context;
         ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
         QString refused;
         try {
-            imports::openCalculatedWorkbook(progress, file, QStringLiteral("Data"), &context);
+            imports::openCalculatedWorkbook(progress, file, QStringLiteral("Data"));
         } catch (const office::WorkbookError& error) {
             refused = error.message();
         }

@@ -114,7 +114,6 @@ TEST_F(CalculatedWorkbookTest, ALongFormulaTextResultIsReadWholeOrRefused)
 TEST_F(CalculatedWorkbookTest, WhereTheFormulasCannotBeCalculatedTheWorkbookIsRefusedNamingThem)
 {
     ui::ProgressScript progressScript;
-    QObject context;
     struct Case {
         const char* name;
         QByteArray rows;
@@ -138,7 +137,7 @@ TEST_F(CalculatedWorkbookTest, WhereTheFormulasCannotBeCalculatedTheWorkbookIsRe
         QString refused;
         try {
             ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
-            const auto opened = imports::openCalculatedWorkbook(progress, file, QStringLiteral("Data"), &context);
+            const auto opened = imports::openCalculatedWorkbook(progress, file, QStringLiteral("Data"));
             ASSERT_TRUE(opened.has_value());
             EXPECT_EQ((*opened)->sheet(QStringLiteral("Data"))->cellText(2, 5), QStringLiteral("25"));
         } catch (const office::WorkbookError& error) {
@@ -264,12 +263,11 @@ QString writeOrdersAndNotes(const QString& file, bool ordersFormula)
 TEST_F(CalculatedWorkbookTest, OnlyTheSheetBeingReadDecides)
 {
     ui::ProgressScript progressScript;
-    QObject context;
     const QString plain = writeOrdersAndNotes(path(QStringLiteral("plain.xlsx")), false);
     {
         office::CalculationScript calculation;
         ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
-        auto opened = imports::openCalculatedWorkbook(progress, plain, QStringLiteral("订单"), &context);
+        auto opened = imports::openCalculatedWorkbook(progress, plain, QStringLiteral("订单"));
         ASSERT_TRUE(opened.has_value());
         EXPECT_TRUE(calculation.requests.empty());
         imports::ColumnImport import({ {}, {} });
@@ -289,7 +287,7 @@ TEST_F(CalculatedWorkbookTest, OnlyTheSheetBeingReadDecides)
     office::CalculationScript calculation;
     ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
     try {
-        imports::openCalculatedWorkbook(progress, withFormula, QStringLiteral("订单"), &context);
+        imports::openCalculatedWorkbook(progress, withFormula, QStringLiteral("订单"));
         ADD_FAILURE() << "opened without its results";
     } catch (const office::WorkbookError& error) {
         EXPECT_EQ(error.message(),
@@ -483,11 +481,10 @@ protected:
     std::variant<std::unique_ptr<office::Workbook>, QString> open(const QString& file, const QString& sheetName)
     {
         ui::ProgressScript progressScript;
-        QObject context;
         try {
             ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
             std::optional<std::unique_ptr<office::Workbook>> opened
-                = imports::openCalculatedWorkbook(progress, file, sheetName, &context);
+                = imports::openCalculatedWorkbook(progress, file, sheetName);
             if (!opened)
                 return QStringLiteral("cancelled");
             return std::move(*opened);

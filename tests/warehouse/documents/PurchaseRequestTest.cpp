@@ -23,7 +23,8 @@ protected:
         addRequisitionMasterData(db());
         addSupplier(db(), QStringLiteral("S1"), QStringLiteral("华联"));
         addSupplier(db(), QStringLiteral("S2"), QStringLiteral("百货"));
-        logic = std::make_unique<warehouse::ApprovalDocuments>(db(), warehouse::DocKind::PurchaseRequest, QString());
+        logic = std::make_unique<warehouse::ApprovalDocuments>(
+            db(), warehouse::approvalType(warehouse::DocKind::PurchaseRequest), QString());
     }
 
     QString publish(DocumentInput document, Approval approval = Approval::Granted, bool reopened = false)

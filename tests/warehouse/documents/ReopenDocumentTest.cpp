@@ -118,7 +118,7 @@ TEST_F(ReopenDocumentTest, ATypeCopiedFromWriteOffOpensAndPostsInItsOwnWindow)
     resetDocumentFields();
     setStock(db(), QStringLiteral("G1"), QStringLiteral("10"));
     storeWriteOffLine(db(), QStringLiteral("G1"), QStringLiteral("4"), warehouse::StatusApproved,
-        QStringLiteral("BF01"), 1, copy.type().table());
+        QStringLiteral("BF01"), 1, copy.type());
     const warehouse::DocumentQueryResult list = listOf(copy.type().table());
     ASSERT_EQ(list.list.rowCount(), 1);
     bool opened = false;

@@ -27,7 +27,7 @@ protected:
     // The requisitions of the fixture's database, checked with `rights`.
     warehouse::ApprovalDocuments logic(const QString& rights)
     {
-        return warehouse::ApprovalDocuments(db(), warehouse::DocKind::Requisition, rights);
+        return warehouse::ApprovalDocuments(db(), warehouse::approvalType(warehouse::DocKind::Requisition), rights);
     }
 
     QString publish(RequisitionDocument document, Approval approval = Approval::Granted, bool reopened = false,

@@ -41,16 +41,42 @@ inline QString stockOf(db::Database& database, const QString& goods = QStringLit
     return value ? platform::Decimal::fromUnits(value->toLongLong()).toString() : QStringLiteral("none");
 }
 
-// A stored requisition line of LL01 (H1, W1, approver 李四).
+// A stored line of a document `number` of the approval type `type`, of the program's own or a copy
+// of one: dated 2026-03-05 at the price 3.5, with `quantity` in the column the type's lines re-open
+// their quantity from, approved by 李四 where the type stores an approver. The columns are the
+// ones the definition names.
+inline void storeApprovalLine(db::Database& database, const warehouse::DocumentTypeDefinition& type,
+    const QString& goods, const QString& quantity, const QString& status, const QString& number, qint64 warehouse,
+    const QString& handler, const QString& remark)
+{
+    warehouse::requireDocumentTable(type.table());
+    const warehouse::ReopenColumns& columns = type.reopenColumns.value();
+    QStringList names { QStringLiteral("编号"), QStringLiteral("单据编号"), QStringLiteral("货物编号"),
+        QStringLiteral("经办人编号"), QString::fromUtf8(type.dateColumn), QString::fromUtf8(columns.price),
+        QString::fromUtf8(columns.quantity), QStringLiteral("仓库编号"), QStringLiteral("定单状况"),
+        QStringLiteral("备注") };
+    QVariantList values { 1, number, goods, handler, QStringLiteral("2026-03-05"), qint64(35000), unitsOf(quantity),
+        warehouse, status, remark };
+    if (type.approvalSave.value().approver) {
+        names << QStringLiteral("批准人");
+        values << QStringLiteral("李四");
+    }
+    QStringList places;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        places << QStringLiteral("?");
+    db::exec(database,
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(type.table(), names.join(QStringLiteral(", ")), places.join(QStringLiteral(", "))),
+        values);
+}
+
+// A stored requisition line of LL01 (H1, W1, approver 李四), of 领料单 or a copy of it.
 inline void storeRequisitionLine(db::Database& database, const QString& goods, const QString& requested,
     const QString& status, const QString& number = QStringLiteral("LL01"), qint64 warehouse = 1,
-    const QString& handler = QStringLiteral("H1"))
+    const QString& handler = QStringLiteral("H1"),
+    const warehouse::DocumentTypeDefinition& type = warehouse::approvalType(warehouse::DocKind::Requisition))
 {
-    db::exec(database,
-        QStringLiteral(
-            "INSERT INTO 领料单 (编号, 单据编号, 货物编号, 经办人编号, 出库时间, 出库单价, 申请数量, 批准人, 仓库编号,"
-            " 定单状况, 备注) VALUES (1, ?, ?, ?, '2026-03-05', 35000, ?, '李四', ?, ?, '一号工程')"),
-        { number, goods, handler, unitsOf(requested), warehouse, status });
+    storeApprovalLine(database, type, goods, requested, status, number, warehouse, handler, QStringLiteral("一号工程"));
 }
 
 // The rows of `table` stored under `number`, as the document page reads them when it re-opens the
@@ -115,29 +141,22 @@ inline void setMaximum(db::Database& database, const QString& goods, const QVari
         { maximum.isNull() ? QVariant() : QVariant(unitsOf(maximum.toString())), goods });
 }
 
-// A stored write-off line of BS01 (H1, W1).
+// A stored write-off line of BS01 (H1, W1), of 报损单 or a copy of it.
 inline void storeWriteOffLine(db::Database& database, const QString& goods, const QString& quantity,
     const QString& status, const QString& number = QStringLiteral("BS01"), qint64 warehouse = 1,
-    const QString& table = QStringLiteral("报损单"))
+    const warehouse::DocumentTypeDefinition& type = warehouse::approvalType(warehouse::DocKind::WriteOff))
 {
-    warehouse::requireDocumentTable(table);
-    db::exec(database,
-        QStringLiteral("INSERT INTO %1 (编号, 单据编号, 货物编号, 经办人编号, 报损时间, 报损单价, 报损数量, "
-                       "仓库编号, 定单状况,"
-                       " 备注) VALUES (1, ?, ?, 'H1', '2026-03-05', 35000, ?, ?, ?, '受潮')")
-            .arg(table),
-        { number, goods, unitsOf(quantity), warehouse, status });
+    storeApprovalLine(
+        database, type, goods, quantity, status, number, warehouse, QStringLiteral("H1"), QStringLiteral("受潮"));
 }
 
-// A stored purchase-request line of QG01 (H1, W1, approver 李四).
+// A stored purchase-request line of QG01 (H1, W1, approver 李四), of 请购单 or a copy of it.
 inline void storePurchaseLine(db::Database& database, const QString& goods, const QString& requested,
-    const QString& status, const QString& number = QStringLiteral("QG01"), qint64 warehouse = 1)
+    const QString& status, const QString& number = QStringLiteral("QG01"), qint64 warehouse = 1,
+    const warehouse::DocumentTypeDefinition& type = warehouse::approvalType(warehouse::DocKind::PurchaseRequest))
 {
-    db::exec(database,
-        QStringLiteral(
-            "INSERT INTO 请购单 (编号, 单据编号, 货物编号, 经办人编号, 请购时间, 请购单价, 申请数量, 批准人, 仓库编号,"
-            " 定单状况, 备注) VALUES (1, ?, ?, 'H1', '2026-03-05', 35000, ?, '李四', ?, ?, '急用')"),
-        { number, goods, unitsOf(requested), warehouse, status });
+    storeApprovalLine(
+        database, type, goods, requested, status, number, warehouse, QStringLiteral("H1"), QStringLiteral("急用"));
 }
 
 // A write-off BS01 of W1 by 张三, dated 2026-3-5, with these goods and quantities, four rows.

@@ -22,7 +22,8 @@ protected:
     {
         AppFixture::SetUp();
         addRequisitionMasterData(db());
-        logic = std::make_unique<warehouse::ApprovalDocuments>(db(), warehouse::DocKind::WriteOff, QString());
+        logic = std::make_unique<warehouse::ApprovalDocuments>(
+            db(), warehouse::approvalType(warehouse::DocKind::WriteOff), QString());
     }
 
     QString publish(DocumentInput document, Approval approval = Approval::Granted, bool reopened = false)

@@ -45,7 +45,7 @@ protected:
 
 TEST_F(DocumentQueryPageTest, TheWindowShowsThePageAndItsQueryFillsTheGrid)
 {
-    frmMain main(session(), testsupport::program().documentColour);
+    frmMain main(session(), testsupport::program().documentColour, testsupport::program().documentFields);
     main.Form_Load(QDate(2026, 3, 5));
     ASSERT_NE(main.documentPage, nullptr);
     EXPECT_EQ(main.SSTab1->tabText(1), "单据查询");

@@ -37,7 +37,8 @@ protected:
     // Makes the window and runs its load step; `today` is the load's day.
     frmMain& openWindow(const QDate& today = QDate(2026, 12, 1))
     {
-        window = std::make_unique<frmMain>(session(), testsupport::program().documentColour);
+        window = std::make_unique<frmMain>(
+            session(), testsupport::program().documentColour, testsupport::program().documentFields);
         window->Form_Load(today);
         return *window;
     }

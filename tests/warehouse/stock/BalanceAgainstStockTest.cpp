@@ -95,11 +95,13 @@ protected:
 
     warehouse::ApprovalDocuments writeOffs()
     {
-        return warehouse::ApprovalDocuments(db(), warehouse::DocKind::WriteOff, accounts::OrdinaryRights);
+        return warehouse::ApprovalDocuments(
+            db(), warehouse::approvalType(warehouse::DocKind::WriteOff), accounts::OrdinaryRights);
     }
     warehouse::ApprovalDocuments purchases()
     {
-        return warehouse::ApprovalDocuments(db(), warehouse::DocKind::PurchaseRequest, accounts::OrdinaryRights);
+        return warehouse::ApprovalDocuments(
+            db(), warehouse::approvalType(warehouse::DocKind::PurchaseRequest), accounts::OrdinaryRights);
     }
 
     QString publishRequisition(const QString& number, qint64 warehouseId, const QDate& date,
@@ -107,7 +109,8 @@ protected:
     {
         DocumentInput document = approvalDocument(number, warehouseId, date, goods, true);
         return refusalOf([&] {
-            warehouse::ApprovalDocuments(db(), warehouse::DocKind::Requisition, accounts::OrdinaryRights)
+            warehouse::ApprovalDocuments(
+                db(), warehouse::approvalType(warehouse::DocKind::Requisition), accounts::OrdinaryRights)
                 .publish(document, approval, false, date);
         });
     }
@@ -117,7 +120,8 @@ protected:
         DocumentInput document = approvalDocument(number, warehouseId, postingDay, goods, false);
         document.storedRows = storedRowsOf(db(), QStringLiteral("领料单"), number);
         return refusalOf([&] {
-            warehouse::ApprovalDocuments(db(), warehouse::DocKind::Requisition, accounts::OrdinaryRights)
+            warehouse::ApprovalDocuments(
+                db(), warehouse::approvalType(warehouse::DocKind::Requisition), accounts::OrdinaryRights)
                 .post(document, postingDay);
         });
     }

@@ -1,4 +1,4 @@
-// The approval windows alike (新增报损单, 新增出库单, 新增请购单, and a type copied from 报损单 as the README's
+// The approval windows alike (新增报损单, 新增出库单, 新增请购单, and types copied from each as the README's
 // recipe adds one): heading, number, the prompt, pending and approved.
 #include "warehouse/CopiedDocumentType.h"
 #include "warehouse/windows/DocumentWindowFixture.h"
@@ -87,7 +87,43 @@ struct CopiedWriteOffWindow : WriteOffWindow {
     static void storePending(db::Database& database)
     {
         storeWriteOffLine(
-            database, QStringLiteral("G1"), quantity(), warehouse::StatusPending, QStringLiteral("BF01"), 1, table());
+            database, QStringLiteral("G1"), quantity(), warehouse::StatusPending, QStringLiteral("BF01"), 1, type());
+    }
+};
+
+// A requisition copied under the name 借料单 (numbered JL), and a purchase request copied under the
+// name 采购单 (numbered CG): their stored lines are written by the same helpers as the originals',
+// into the columns the definitions name.
+struct CopiedRequisitionWindow : RequisitionWindow {
+    static constexpr const char* testName = "CopiedRequisition";
+    static warehouse::DocumentTypeDefinition copied() { return copiedType(RequisitionWindow::type(), "借料单", "JL"); }
+    static const warehouse::DocumentTypeDefinition& type() { return *warehouse::documentTypeNamed(table()); }
+    static QString table() { return QStringLiteral("借料单"); }
+    static QString heading() { return QStringLiteral("借  料  单"); }
+    static QString firstNumber() { return QStringLiteral("JL2026030501"); }
+    static QString published() { return QStringLiteral("新增申请借料单发布成功！是否打印单据？"); }
+    static void storePending(db::Database& database)
+    {
+        storeRequisitionLine(database, QStringLiteral("G1"), quantity(), warehouse::StatusPending,
+            QStringLiteral("JL01"), 1, QStringLiteral("H1"), type());
+    }
+};
+
+struct CopiedPurchaseRequestWindow : PurchaseRequestWindow {
+    static constexpr const char* testName = "CopiedPurchaseRequest";
+    static warehouse::DocumentTypeDefinition copied()
+    {
+        return copiedType(PurchaseRequestWindow::type(), "采购单", "CG");
+    }
+    static const warehouse::DocumentTypeDefinition& type() { return *warehouse::documentTypeNamed(table()); }
+    static QString table() { return QStringLiteral("采购单"); }
+    static QString heading() { return QStringLiteral("采  购  单"); }
+    static QString firstNumber() { return QStringLiteral("CG2026030501"); }
+    static QString published() { return QStringLiteral("新增申请采购单发布成功！是否打印单据？"); }
+    static void storePending(db::Database& database)
+    {
+        storePurchaseLine(
+            database, QStringLiteral("G1"), quantity(), warehouse::StatusPending, QStringLiteral("CG01"), 1, type());
     }
 };
 
@@ -116,8 +152,8 @@ public:
     template <class Kind> static std::string GetName(int) { return Kind::testName; }
 };
 
-using ApprovalWindows
-    = ::testing::Types<WriteOffWindow, RequisitionWindow, PurchaseRequestWindow, CopiedWriteOffWindow>;
+using ApprovalWindows = ::testing::Types<WriteOffWindow, RequisitionWindow, PurchaseRequestWindow, CopiedWriteOffWindow,
+    CopiedRequisitionWindow, CopiedPurchaseRequestWindow>;
 TYPED_TEST_SUITE(ApprovalWindowTest, ApprovalWindows, KindNames);
 
 // A new document shows its own heading and the first number of the day, and cannot be posted.

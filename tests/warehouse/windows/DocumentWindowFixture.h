@@ -77,20 +77,15 @@ protected:
     }
 
     // The window fields of every approval type, as a fresh program has them.
-    static void resetDocumentFields()
-    {
-        for (const warehouse::DocumentTypeDefinition& type : warehouse::documentTypes()) {
-            if (type.approvalSave)
-                warehouse::documentFields(type) = {};
-        }
-    }
+    static void resetDocumentFields() { testsupport::program().documentFields = {}; }
 
     void open(const warehouse::DocumentTypeDefinition& type, warehouse::DocState state,
         std::function<void(warehouse::DocumentWindow&)> onWindow, const warehouse::StoredDocument* stored = nullptr)
     {
         steps = std::move(onWindow);
-        warehouse::openDocumentWindow(
-            warehouse::contextOf(testsupport::session(), testsupport::program().documentColour), type, state, stored);
+        warehouse::openDocumentWindow(warehouse::contextOf(testsupport::session(),
+                                          testsupport::program().documentColour, testsupport::program().documentFields),
+            type, state, stored);
         steps = nullptr;
     }
     void open(warehouse::DocKind kind, warehouse::DocState state,

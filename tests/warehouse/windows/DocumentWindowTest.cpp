@@ -42,17 +42,15 @@ TEST_F(DocumentWindowTest, TheElevenStatesSetHeadingButtonsNoteAndLocks)
         { DocKind::Requisition, DocState::Pending, "领  料  单", true, true, false, false, nullptr, true, true },
         { DocKind::PurchaseRequest, DocState::Approved, "请  购  单", true, false, true, false, nullptr, false, true },
         { DocKind::Requisition, DocState::Approved, "领  料  单", true, false, true, false, nullptr, false, true },
-        { DocKind::WriteOff, DocState::PostedWriteOff, "报  损  单", false, false, false, true, "注明: 已审核", false,
-            true },
-        { DocKind::Requisition, DocState::PostedRequisition, "领  料  单", false, false, false, true, "注明: 已审核",
-            true, true },
-        { DocKind::Requisition, DocState::PostedGoodsOut, "出  库  单", false, false, false, true, "注明: 已审核", true,
+        { DocKind::WriteOff, DocState::Posted, "报  损  单", false, false, false, true, "注明: 已审核", false, true },
+        { DocKind::Requisition, DocState::Posted, "领  料  单", false, false, false, true, "注明: 已审核", true, true },
+        { DocKind::Requisition, DocState::PostedAs, "出  库  单", false, false, false, true, "注明: 已审核", true,
             true },
         { DocKind::WriteOff, DocState::Cancelled, "报  损  单", true, false, false, false, "注明: 已取消", false,
             true },
-        { DocKind::Requisition, DocState::CancelledRequisition, "领  料  单", true, false, false, false, "注明: 已取消",
-            true, true },
-        { DocKind::PurchaseRequest, DocState::PostedGoodsIn, "入  库  单", false, false, false, true, "", false, true },
+        { DocKind::Requisition, DocState::Cancelled, "领  料  单", true, false, false, false, "注明: 已取消", true,
+            true },
+        { DocKind::PurchaseRequest, DocState::PostedAs, "入  库  单", false, false, false, true, "", false, true },
     };
     const warehouse::StoredDocument stored = storedLL01();
     for (const Case& c : cases) {
@@ -90,7 +88,10 @@ TEST_F(DocumentWindowTest, TheElevenStatesSetHeadingButtonsNoteAndLocks)
                     EXPECT_TRUE(w.申请数量[0]->isReadOnly());
                     EXPECT_TRUE(w.客户->isReadOnly());
                 }
-                EXPECT_EQ(w.Label20->isVisible(), c.state != DocState::PostedGoodsIn) << name;
+                // The purchase request's hint goes with the goods-in it wrote; the requisition's stays.
+                EXPECT_EQ(
+                    w.Label20->isVisible(), !(c.kind == DocKind::PurchaseRequest && c.state == DocState::PostedAs))
+                    << name;
             },
             isNew ? nullptr : &stored);
         EXPECT_TRUE(seen);
@@ -104,7 +105,7 @@ TEST_F(DocumentWindowTest, ANewDocumentIsDatedAndNumberedFromTheLargestSerial)
         EXPECT_EQ(w.编号->text(), QStringLiteral("LL2026030510"));
         EXPECT_EQ(w.年->text() + w.月->text() + w.日->text(), QStringLiteral("202635"));
     });
-    EXPECT_EQ(warehouse::documentFields(warehouse::approvalType(DocKind::Requisition)).DocSerial, 10);
+    EXPECT_EQ(testsupport::program().documentFields.of(warehouse::approvalType(DocKind::Requisition)).DocSerial, 10);
 
     // Without a rule the number stays empty and the date is filled.
     db::exec(db(), QStringLiteral("DELETE FROM Basic_Bhset WHERE 单据类型 = '报损单'"));
@@ -185,16 +186,38 @@ TEST_F(DocumentWindowTest, DocumentWindowsStandCentredOverTheirOwnerBeforeTheySh
         centres.push_back(dialog.geometry().center());
         return int(QDialog::Rejected);
     };
-    warehouse::openDocumentWindow(
-        warehouse::contextOf(testsupport::session()), DocKind::Requisition, DocState::New, nullptr, &owner);
+    warehouse::openDocumentWindow(warehouse::contextOf(testsupport::session()),
+        warehouse::approvalType(DocKind::Requisition), DocState::New, nullptr, &owner);
     const warehouse::StoredDocument stored = storedLL01();
-    warehouse::openDocumentWindow(
-        warehouse::contextOf(testsupport::session()), DocKind::Requisition, DocState::Approved, &stored, &owner);
+    warehouse::openDocumentWindow(warehouse::contextOf(testsupport::session()),
+        warehouse::approvalType(DocKind::Requisition), DocState::Approved, &stored, &owner);
     warehouse::openOneStepWindow(warehouse::contextOf(testsupport::session()),
         warehouse::oneStepType(warehouse::OneStepKind::GoodsIn), nullptr, &owner);
     ASSERT_EQ(centres.size(), 3u);
     for (const QPoint& centre : centres)
         EXPECT_LE((centre - owner.geometry().center()).manhattanLength(), 2);
+}
+
+// The fields a window keeps are its owner's, handed down in the context: the next window its owner
+// opens finds them, a window another owner (another running program) opens does not, and a
+// context that keeps none gives each window fields of its own.
+TEST_F(DocumentWindowTest, KeptFieldsAreTheOwnersThatHandsThemDown)
+{
+    const warehouse::DocumentTypeDefinition& type = warehouse::approvalType(DocKind::Requisition);
+    testsupport::program().documentFields.of(type).PostedDocNumber = QStringLiteral("CK01");
+    warehouse::KeptDocumentFields otherOwner;
+    QStringList seen;
+    steps = [&](DocumentWindow& w) { seen << w.fields().PostedDocNumber; };
+    const auto openOn = [&](const warehouse::WarehouseContext& context) {
+        warehouse::openDocumentWindow(context, type, DocState::New);
+    };
+    openOn(warehouse::contextOf(
+        testsupport::session(), testsupport::program().documentColour, testsupport::program().documentFields));
+    openOn(warehouse::contextOf(testsupport::session(), testsupport::program().documentColour, otherOwner));
+    openOn(warehouse::contextOf(testsupport::session()));
+    steps = nullptr;
+    EXPECT_EQ(seen, QStringList({ QStringLiteral("CK01"), QString(), QString() }));
+    EXPECT_EQ(otherOwner.of(type).PostedDocNumber, QString());
 }
 
 TEST_F(DocumentWindowTest, PickersFillTheirTargetsOnlyFromAChosenRowAndNotWhenLocked)
@@ -229,12 +252,13 @@ TEST_F(DocumentWindowTest, PickersFillTheirTargetsOnlyFromAChosenRowAndNotWhenLo
         const selection::PickList list = selection::loadPickList(
             testsupport::session().connectionString(), warehousePick.request.sql, warehousePick.request.params);
         EXPECT_EQ(list.rowTexts(0), (QStringList { "1", "W1", "2.5" }));
-        EXPECT_EQ(warehouse::documentFields(warehouse::approvalType(DocKind::Requisition)).DocWarehouseId,
+        EXPECT_EQ(
+            testsupport::program().documentFields.of(warehouse::approvalType(DocKind::Requisition)).DocWarehouseId,
             QStringLiteral("1"));
         picks.chooseListRow(1);
         click(w.经办人);
         EXPECT_EQ(w.经办人->text() + w.Text1->text(), QStringLiteral("王五仓储"));
-        EXPECT_EQ(warehouse::documentFields(warehouse::approvalType(DocKind::Requisition)).DocHandlerId,
+        EXPECT_EQ(testsupport::program().documentFields.of(warehouse::approvalType(DocKind::Requisition)).DocHandlerId,
             QStringLiteral("H2"));
         picks.chooseListRow(0);
         click(w.客户);
@@ -254,8 +278,8 @@ TEST_F(DocumentWindowTest, PickersFillTheirTargetsOnlyFromAChosenRowAndNotWhenLo
         EXPECT_EQ(static_cast<int>(picks.picks.size()), before + 1);
     });
     // The fields live on into the next opening.
-    EXPECT_EQ(
-        warehouse::documentFields(warehouse::approvalType(DocKind::Requisition)).DocHandlerId, QStringLiteral("H2"));
+    EXPECT_EQ(testsupport::program().documentFields.of(warehouse::approvalType(DocKind::Requisition)).DocHandlerId,
+        QStringLiteral("H2"));
 }
 
 TEST_F(DocumentWindowTest, PurchaseAndWriteOffPickersListTheirOwnViews)
@@ -275,7 +299,9 @@ TEST_F(DocumentWindowTest, PurchaseAndWriteOffPickersListTheirOwnViews)
         picks.chooseListRow(0);
         click(w.供应商[5]);
         EXPECT_EQ(w.供应商[5]->text(), QStringLiteral("甲厂"));
-        EXPECT_EQ(warehouse::documentFields(warehouse::approvalType(DocKind::PurchaseRequest)).RowSupplierIds[5],
+        EXPECT_EQ(testsupport::program()
+                      .documentFields.of(warehouse::approvalType(DocKind::PurchaseRequest))
+                      .RowSupplierIds[5],
             QStringLiteral("S1"));
     });
     open(DocKind::WriteOff, DocState::New, [&](DocumentWindow& w) {
@@ -309,7 +335,8 @@ TEST_F(DocumentWindowTest, PickOnlyBoxesDropTypedKeysAndAmountsMultiplyExactly)
         }
         type(w.经办人, QStringLiteral("王五"));
         EXPECT_EQ(w.经办人->text(), QStringLiteral("王五"));
-        EXPECT_EQ(warehouse::documentFields(warehouse::approvalType(DocKind::Requisition)).DocHandlerId, QString());
+        EXPECT_EQ(testsupport::program().documentFields.of(warehouse::approvalType(DocKind::Requisition)).DocHandlerId,
+            QString());
         const std::tuple<const char*, const char*, const char*> amounts[]
             = { { "2", "3.5", "7" }, { "0.5", "3", "1.5" }, { "", "3", "1.5" }, { "x", "3", "1.5" } };
         w.数量[1]->setEnabled(true);

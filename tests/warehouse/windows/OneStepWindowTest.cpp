@@ -113,7 +113,8 @@ TEST_F(OneStepWindowTest, EachWindowFromTheToolbarToASavedDocument)
             false },
         { "asPopup1", "新增退库单", "退  库  单", QSize(767, 381), "退库单", "TK2026030701", "新增退库单成功!", false },
     };
-    auto window = std::make_unique<frmMain>(session(), testsupport::program().documentColour);
+    auto window = std::make_unique<frmMain>(
+        session(), testsupport::program().documentColour, testsupport::program().documentFields);
     for (const Case& c : cases) {
         db::exec(db(), QStringLiteral("DELETE FROM 库存状况"));
         db::exec(db(), QStringLiteral("DELETE FROM 系统日志"));

@@ -26,7 +26,7 @@ TEST_F(PurchaseRequestWindowTest, FromTheToolbarToTheGoodsInDocument)
 {
     setStock(db(), QStringLiteral("G1"), QStringLiteral("60"));
     setMaximum(db(), QStringLiteral("G1"), QStringLiteral("100"));
-    frmMain main(session(), testsupport::program().documentColour);
+    frmMain main(session(), testsupport::program().documentColour, testsupport::program().documentFields);
     main.Form_Load(QDate(2026, 3, 5));
     openFromToolbar(main.Image2, [&](DocumentWindow& window) {
         DocumentWindow* w = &window;
@@ -85,7 +85,8 @@ TEST_F(PurchaseRequestWindowTest, FromTheToolbarToTheGoodsInDocument)
             QStringLiteral("SELECT 编号, 单据编号, 入库数量, 供应商编号, 送料人, 入库时间, 定单状况 FROM 入库单")),
         QStringList { QStringLiteral("1|RK2026030901|400000|S1|王五|2026-03-09|已审核") });
     EXPECT_EQ(storedLines(db(), QStringLiteral("请购单")), QStringList { QStringLiteral("G1 40 已审核") });
-    EXPECT_EQ(warehouse::documentFields(warehouse::approvalType(DocKind::PurchaseRequest)).PostedDocNumber,
+    EXPECT_EQ(
+        testsupport::program().documentFields.of(warehouse::approvalType(DocKind::PurchaseRequest)).PostedDocNumber,
         QStringLiteral("RK2026030901"));
     ASSERT_EQ(printers->jobFiles().size(), 1u);
     EXPECT_EQ(pdfPages(printers->jobFiles().front()), 1);

@@ -34,7 +34,7 @@ TEST_F(RequisitionWindowTest, FromTheToolbarToTheGoodsOutDocument)
 {
     setStock(db(), QStringLiteral("G1"), QStringLiteral("5"));
     testsupport::session().signIn(testsupport::session().userName(), accounts::OrdinaryRights);
-    frmMain main(session(), testsupport::program().documentColour);
+    frmMain main(session(), testsupport::program().documentColour, testsupport::program().documentFields);
     main.Form_Load(QDate(2026, 3, 5));
     bool published = false;
     steps = nullptr;
@@ -88,7 +88,7 @@ TEST_F(RequisitionWindowTest, FromTheToolbarToTheGoodsOutDocument)
     EXPECT_EQ(storedLines(db(), QStringLiteral("出库单")), QStringList { QStringLiteral("G1 4 已审核") });
     EXPECT_EQ(storedLines(db(), QStringLiteral("领料单")), QStringList { QStringLiteral("G1 4 已审核") });
     EXPECT_EQ(stockOf(db()), QStringLiteral("1"));
-    EXPECT_EQ(warehouse::documentFields(warehouse::approvalType(DocKind::Requisition)).PostedDocNumber,
+    EXPECT_EQ(testsupport::program().documentFields.of(warehouse::approvalType(DocKind::Requisition)).PostedDocNumber,
         QStringLiteral("CK2026030501"));
 }
 

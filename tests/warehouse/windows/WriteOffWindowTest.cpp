@@ -18,7 +18,7 @@ class WriteOffWindowTest : public DocumentWindowFixture { };
 TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
 {
     setStock(db(), QStringLiteral("G1"), QStringLiteral("10"));
-    frmMain main(session(), testsupport::program().documentColour);
+    frmMain main(session(), testsupport::program().documentColour, testsupport::program().documentFields);
     main.Form_Load(QDate(2026, 3, 5));
     openFromToolbar(main.asPopup17, [&](DocumentWindow& window) {
         DocumentWindow* w = &window;
@@ -68,7 +68,7 @@ TEST_F(WriteOffWindowTest, FromTheToolbarToThePostedWriteOff)
     auto printers = std::make_shared<report::PdfPrinterSource>(home(), QStringList { QStringLiteral("PDF") });
     report::setPrinterSource(printers);
     open(
-        DocKind::WriteOff, DocState::PostedWriteOff,
+        DocKind::WriteOff, DocState::Posted,
         [&](DocumentWindow& w) {
             EXPECT_TRUE(w.数量[0]->isReadOnly());
             testsupport::saveScreen(&w, QStringLiteral("新增报损单_已审核"));

@@ -9,7 +9,9 @@
 #include "platform/ui/RecordList.h"
 #include "platform/ui/WindowRegistry.h"
 #include "report/PrinterSource.h"
+#include "shell/Application.h"
 #include "shell/Frm_NewMain.h"
+#include "shell/Frm_login.h"
 #include "support/Today.h"
 #include "waybill/ConvertedPdf.h"
 #include "waybill/ExpressMenu.h"
@@ -23,6 +25,7 @@
 #include "waybill/WaybillWindow.h"
 #include "waybill/carriers/Carriers.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDialog>
 #include <QGroupBox>
@@ -256,9 +259,9 @@ TEST_F(ExtraCarrierTest, CarriersNoWindowCanLayOutAreRefusedAtStartUp)
     try {
         waybill::checkCarrierPlaces();
         ADD_FAILURE() << "eleven carriers were not refused";
-    } catch (const std::logic_error& error) {
-        EXPECT_STREQ(
-            error.what(), "the express menu's panel has no room for 11 carriers' tiles and its own four entries");
+    } catch (const waybill::carriers::CarrierListRefused& error) {
+        EXPECT_EQ(
+            error.message(), QStringLiteral("快递打印菜单放不下快递“快递11”：菜单只排得下10家快递和它自己的四项"));
     }
     EXPECT_THROW(Frm_kddyMain menu(session()), std::logic_error);
 
@@ -268,10 +271,27 @@ TEST_F(ExtraCarrierTest, CarriersNoWindowCanLayOutAreRefusedAtStartUp)
     try {
         waybill::queryRadioPlaces();
         ADD_FAILURE() << "thirteen radios were not refused";
-    } catch (const std::logic_error& error) {
-        EXPECT_STREQ(error.what(), "the records query has places for 12 carrier radios, not for 13");
+    } catch (const waybill::carriers::CarrierListRefused& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("打印数据查询放不下快递“快递13”：只排得下12家快递的选项"));
     }
     EXPECT_THROW(waybill::Frm_CXdata { session() }, std::logic_error);
+}
+
+// Started with a carrier list the menu cannot hold, the program ends with the start-up's message
+// naming the carrier, before the login window is built.
+TEST_F(ExtraCarrierTest, AStartWithACarrierTheMenuCannotHoldEndsWithAMessageNamingIt)
+{
+    while (waybill::carriers::allCarriers().size() < 11)
+        addCarrier(QStringLiteral("快递%1").arg(waybill::carriers::allCarriers().size() + 1));
+
+    EXPECT_FALSE(shell::showLoginWindow(testsupport::program()));
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<shell::Frm_login*>(window), nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(
+        dialogs.messages[0].text, QStringLiteral("快递打印菜单放不下快递“快递11”：菜单只排得下10家快递和它自己的四项"));
+    EXPECT_EQ(dialogs.messages[0].title, QString());
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Critical);
 }
 
 } // namespace

@@ -60,7 +60,8 @@ protected:
     std::unique_ptr<frmMain> load(const QString& rights, const QDate& today = QDate(2026, 12, 1))
     {
         testsupport::session().signIn(testsupport::session().userName(), rights);
-        auto mainWindow = std::make_unique<frmMain>(session(), testsupport::program().documentColour);
+        auto mainWindow = std::make_unique<frmMain>(
+            session(), testsupport::program().documentColour, testsupport::program().documentFields);
         mainWindow->Form_Load(today);
         return mainWindow;
     }
@@ -75,7 +76,8 @@ TEST_F(WarehouseWindowTest, LoadStepsFillTheFrameFromTheSettings)
     db::replaceSetting(db(), db::SettingsTable::Basic_User, QStringLiteral("98"), QStringLiteral("一号库"));
     warehousetest::addWarehouseRow(db(), 1, QStringLiteral("一号库"), QStringLiteral("按月"));
     db::exec(db(), QStringLiteral("INSERT INTO 产品半成品 VALUES ('成品B'), ('成品A')"));
-    auto mainWindow = std::make_unique<frmMain>(session(), testsupport::program().documentColour);
+    auto mainWindow = std::make_unique<frmMain>(
+        session(), testsupport::program().documentColour, testsupport::program().documentFields);
     mainWindow->Form_Load(QDate(2026, 12, 23));
     EXPECT_EQ(mainWindow->windowTitle(), QStringLiteral("星河仓库管理系统"));
     EXPECT_EQ(control<QComboBox>(mainWindow->stockPage, "DataCombo1")->currentText(), QStringLiteral("一号库"));
@@ -94,7 +96,8 @@ TEST_F(WarehouseWindowTest, LoadStepsFillTheFrameFromTheSettings)
 
     // Without the settings rows the design caption stays and nothing is queried.
     db().execute(QStringLiteral("DELETE FROM Basic_User"));
-    auto plain = std::make_unique<frmMain>(session(), testsupport::program().documentColour);
+    auto plain = std::make_unique<frmMain>(
+        session(), testsupport::program().documentColour, testsupport::program().documentFields);
     plain->Form_Load(QDate(2026, 12, 22));
     EXPECT_EQ(plain->windowTitle(), QStringLiteral("仓库管理模块"));
     EXPECT_EQ(plain->warehouseSelection().id(), QString());

@@ -147,7 +147,7 @@ TEST_F(WarehouseSettingsTest, TheColourChosenFromTheWarehouseWindowHoldsForItsNe
     // The warehouse window hands its settings window and its documents the program's one colour.
     testsupport::program().documentColour.load(testsupport::session().database());
     testsupport::session().signIn(QStringLiteral("admin"), accounts::AdvancedRights);
-    frmMain main(session(), testsupport::program().documentColour);
+    frmMain main(session(), testsupport::program().documentColour, testsupport::program().documentFields);
     main.Form_Load(QDate(2026, 3, 5));
     const QColor chosen(200, 40, 90);
     dialogs.color(chosen);
@@ -233,7 +233,7 @@ TEST_F(WarehouseSettingsTest, OnlyAnAdvancedUserOpensTheSettingsFromTheToolbar)
 {
     for (const QString& rights : { accounts::OrdinaryRights, QStringLiteral("admin"), accounts::AdvancedRights }) {
         testsupport::session().signIn(testsupport::session().userName(), rights);
-        frmMain main(session(), testsupport::program().documentColour);
+        frmMain main(session(), testsupport::program().documentColour, testsupport::program().documentFields);
         main.Form_Load(QDate(2026, 3, 5));
         bool opened = false;
         onSettings = [&](Frm_Backup&) { opened = true; };

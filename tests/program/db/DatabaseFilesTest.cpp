@@ -104,12 +104,9 @@ TEST_P(DatabaseFilesTest, TheDatabasesOwnFilesAreRefusedBeforeTheyAreRead)
                                "取的文件打开。请选择其他文件。")
                     .arg(path));
         }
-        EXPECT_THROW(db::checkNotDatabaseFile(path), db::DatabaseFileChosen);
         // Nothing opened the file, so nothing dropped the engine's locks.
         EXPECT_TRUE(holdsPosixLock(db::databasePath()));
         EXPECT_TRUE(holdsPosixLock(db::databasePath() + QStringLiteral("-shm")));
-    } else {
-        EXPECT_NO_THROW(db::checkNotDatabaseFile(path));
     }
 }
 

@@ -71,7 +71,7 @@ QString saveRequisition(db::Database& database, const QString& handler, const QS
     document.lines[1].goods = QStringLiteral("G2");
     for (int row = 0; row < 2; ++row)
         document.lines[static_cast<size_t>(row)].requested = QStringLiteral("1");
-    const ApprovalDocuments logic(database, DocKind::Requisition, accounts::AdvancedRights);
+    const ApprovalDocuments logic(database, approvalType(DocKind::Requisition), accounts::AdvancedRights);
     logic.publish(document, Approval::Granted, false, today);
     // Re-opened from the document page as an approved requisition, the handed-out quantities typed,
     // posted.
