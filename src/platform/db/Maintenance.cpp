@@ -1,5 +1,6 @@
 #include "platform/db/Maintenance.h"
 
+#include "platform/WriteTarget.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/DerivedKeys.h"
 #include "platform/db/SoleUse.h"
@@ -215,6 +216,8 @@ namespace {
 
 void backupTo(Database& source, const QString& path)
 {
+    // Never over a file the program holds (a link named as the backup that leads to the database).
+    platform::checkWriteTarget(path, platform::BackupTarget::Allowed);
     // The copy is written beside its final name, under a name of this program's own, and moved
     // there only when complete: a failed backup never spoils an earlier one of the same name, and
     // two programs backing up in the same hour each finish their own copy; the later rename wins.
