@@ -1,6 +1,7 @@
 #include "orders/OrderExportTemplate.h"
 
 #include "platform/DataFolder.h"
+#include "platform/ShippedFile.h"
 #include "platform/office/Workbook.h"
 #include "platform/office/ZipWriter.h"
 

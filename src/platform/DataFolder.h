@@ -1,12 +1,27 @@
 #pragma once
 
 #include <QString>
+#include <sys/types.h>
 
 namespace platform {
 
 // The folder that holds the database, backups, exports, templates and scratch files:
-// $QUORVELLA_HOME when set, else the per-user application data folder. Created on first use.
+// $QUORVELLA_HOME when set, else the per-user application data folder. Made on first use.
+//
+// What the shop keeps there is private by default. A folder the program makes is 0700; the
+// default folder is tightened to that where it is looser, with what it holds. A folder named by
+// $QUORVELLA_HOME that exists already keeps the modes its owner gave it (a shop may share one
+// between accounts). Either way, the files the program writes from then on (the database and its
+// log, backups, exports, working copies) give no one a right that the folder withholds: the
+// process's file-creation mask takes the folder's missing rights, so a 0700 folder gets 0600 files.
 QString dataFolder();
+
+// Where the data folder is, without making or preparing it.
+QString dataFolderLocation();
+
+// The mode of a file the program writes in the data folder (0600 in a private one), for a file
+// that takes its rights from elsewhere (a copy of an installed one).
+mode_t writtenFileMode();
 
 // A path inside the data folder; `relative` may name a sub-folder ("Backup/VezAZ2026121211.db").
 QString dataPath(const QString& relative);
@@ -17,10 +32,5 @@ QString dataSubFolder(const QString& name);
 // The folder of files shipped with the program (templates), next to the executable or in the
 // source tree when run from a build folder.
 QString resourcePath(const QString& relative);
-
-enum class ShippedCopy { Copied, NotShipped, Failed };
-// Copies the shipped file `relative` to `target`, made writable by its owner (an installed file is
-// read-only, the operator's copy is his to edit).
-ShippedCopy copyShippedFile(const QString& relative, const QString& target);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/GbkText.h"
 #include "platform/ui/Dialogs.h"
+#include "printdll/LibraryMessages.h"
 #include "printdll/PrintDataBuffer.h"
 #include "printdll/PrintListModel.h"
 #include "printdll/PrintSettingsDialog.h"
@@ -101,6 +102,11 @@ void CPrintListView::preparePrinter(QPrinter& printer) { printer.setResolution(P
 
 int CPrintListView::printOn(QPrinter& printer) const
 {
+    // A printer that is a file (the print dialog's "print to file") empties the chosen file where
+    // it is: never one the host holds, nor one of its backups.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
+        && refuseWriteTarget(printer.outputFileName()))
+        return 0;
     return printTable(printer, settings, texts(), columnWidths(), QDate::currentDate());
 }
 

@@ -50,7 +50,8 @@ public:
     // The printer a print or preview starts from: the default printer at 600 dots an inch, the
     // device units the margins are counted in.
     static void preparePrinter(QPrinter& printer);
-    // Prints the list on a printer that is ready; returns the pages printed.
+    // Prints the list on a printer that is ready; returns the pages printed. A printer that is a
+    // file the host must not have written prints nothing (refuseWriteTarget).
     int printOn(QPrinter& printer) const;
 
 protected:

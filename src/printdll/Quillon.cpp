@@ -14,8 +14,6 @@ namespace quillon {
 PrintDataBuffer thePrintData;
 std::int32_t previewOpen = 0;
 
-QString applicationName() { return QStringLiteral("Quillon"); }
-
 std::int32_t ClearPrintData()
 {
     thePrintData.Clear();
@@ -83,6 +81,9 @@ std::int32_t SaveToFile()
     const QString name
         = ui::saveFileName(nullptr, QString(), QStringLiteral("*.*"), QStringLiteral("all files(*.*)"), false);
     if (name.isEmpty())
+        return 0;
+    // Never over a file the host holds (its database) or one of its backups; the dialog knows none.
+    if (refuseWriteTarget(name))
         return 0;
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly))

@@ -3,6 +3,7 @@
 // The library's state and the work behind its five exported functions; export/QuillonExports.cpp
 // hands the host's calls to these. Texts are the host's bytes, zero-terminated, never converted.
 
+#include "printdll/LibraryMessages.h"
 #include "printdll/PrintDataBuffer.h"
 
 #include <QString>
@@ -17,9 +18,6 @@ extern PrintDataBuffer thePrintData;
 // or could not be made.
 extern std::int32_t previewOpen;
 
-// The library's name, which titles its messages.
-QString applicationName();
-
 std::int32_t ClearPrintData();
 std::int32_t SetPrintDataWidth(std::int32_t columns);
 std::int32_t AddPrintData(const char* text);
@@ -29,7 +27,8 @@ std::int32_t AddPrintData(const char* text);
 std::int32_t ShowPrint(const char* title);
 // Saves the cells as plain text to a file chosen in the save dialog: cells four blanks apart,
 // rows ending in a blank and CR LF. 1 when written; 0 when the dialog was cancelled or the file
-// could not be written (an existing file is then left as it was).
+// could not be written (an existing file is then left as it was), and 0 with a message when the
+// file is one the host holds open or a database backup (refuseWriteTarget).
 std::int32_t SaveToFile();
 
 // The plain-text form of the cells that SaveToFile writes.

@@ -1,5 +1,6 @@
 #include "waybill/WaybillDocumentPrint.h"
 
+#include "platform/WriteTarget.h"
 #include "platform/office/DocumentLock.h"
 #include "platform/office/DocxFiller.h"
 #include "platform/ui/Desktop.h"
@@ -111,7 +112,10 @@ bool WaybillDocumentPrint::print(const QHash<QString, QString>& fieldTexts, std:
     ui::OfficeJob officeJob;
     officeJob.document = document;
     if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
-        // A printer that is a file: LibreOffice writes the PDF, which then becomes that file.
+        // A printer that is a file: LibreOffice writes the PDF, which then becomes that file; never
+        // one the program holds, nor a backup.
+        if (const QString refusal = platform::writeTargetRefusal(printer->outputFileName()); !refusal.isEmpty())
+            throw TemplatePrintError(refusal);
         m_outputFile = printer->outputFileName();
         officeJob.pdfFolder = job->path();
     } else {

@@ -1,6 +1,7 @@
 #include "waybill/WaybillTemplate.h"
 
 #include "platform/DataFolder.h"
+#include "platform/ShippedFile.h"
 #include "platform/office/Workbook.h"
 #include "platform/office/ZipWriter.h"
 #include "waybill/carriers/CarrierDefinition.h"

@@ -5,6 +5,7 @@
 #include "orders/OrdersSampleFiles.h"
 #include "orders/RecordWindowFixture.h"
 #include "orders/RefusingTrigger.h"
+#include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/ui/RecordList.h"
 #include "support/AppFixture.h"
@@ -312,6 +313,26 @@ TEST_F(ItemsImportTest, OpenWarnsFirstAndNamesAMissingSheet)
     dialogs.answer(ui::Answer::Cancel);
     window->XPFrame10->But读取Excel->click();
     EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_FALSE(window->XPFrame10->XPBut读取全部->isEnabled());
+}
+
+// The database's log picked as the workbook: refused unread, with the error's source before the
+// words as every other failure of the read is shown.
+TEST_F(ItemsImportTest, TheDatabasesLogPickedIsRefusedWithItsSourceBeforeTheWords)
+{
+    db::scalar(db(), QStringLiteral("SELECT count(*) FROM 用户管理"));
+    const QString log = db::databasePath() + QStringLiteral("-wal");
+    ASSERT_TRUE(QFile::exists(log));
+    open();
+    window->XPFrame10->Text_sheet->setText(QStringLiteral("items"));
+    dialogs.answer(ui::Answer::Ok);
+    dialogs.fileName(log);
+    window->XPFrame10->But读取Excel->click();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    expectMessage(1,
+        QStringLiteral("Excel文件无法读取：%1 是本软件的数据库文件，不能作为要读取的文件打开。请选择其他文件。")
+            .arg(log),
+        QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::Ok);
     EXPECT_FALSE(window->XPFrame10->XPBut读取全部->isEnabled());
 }
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -149,6 +150,11 @@ PrivateCups::PrivateCups(const std::vector<Queue>& queues)
 
 void PrivateCups::start(const std::vector<Queue>& queues)
 {
+    // The folders and files made here are walked by CUPS's own user, and the scheduler makes its
+    // own with the mask it is started under: the usual 022, not the owner-only one a private data
+    // folder gives the test's process.
+    const mode_t testMask = ::umask(022);
+    const auto restoreMask = qScopeGuard([testMask] { ::umask(testMask); });
     if (!m_folder.isValid()) {
         m_failure = QStringLiteral("no temporary folder");
         return;

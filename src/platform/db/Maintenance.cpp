@@ -1,5 +1,6 @@
 #include "platform/db/Maintenance.h"
 
+#include "platform/WriteTarget.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/DerivedKeys.h"
 #include "platform/db/FileClaim.h"
@@ -201,6 +202,8 @@ namespace {
 
 void backupTo(Database& source, const QString& path)
 {
+    // Never over a file the program holds (a link named as the backup that leads to the database).
+    platform::checkWriteTarget(path, platform::BackupTarget::Allowed);
     // One backup at a time into a folder, each copy made once the one before is in place: the
     // copy that goes in last is always the newest, whichever program is slower. A copy made
     // while another program's older copy is still on its way would otherwise be replaced by it

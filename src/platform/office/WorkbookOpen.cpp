@@ -55,9 +55,10 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path)
         throw WorkbookError(QStringLiteral("文件不存在：%1").arg(path));
     if (!info.isFile())
         throw WorkbookError(QStringLiteral("不是可读取的Excel工作簿：%1").arg(path));
-    // Looked at before anything opens it: a reader's close would drop the database's locks.
+    // Looked at before anything opens it: a reader's close would drop the database's locks. Worded
+    // to follow the error's source, as the reads' other failures are ("Excel文件…：<path>").
     if (db::isDatabaseFile(path))
-        throw WorkbookError(db::databaseFileRefusal(path));
+        throw WorkbookError(QStringLiteral("文件无法读取：") + db::databaseFileRefusal(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw WorkbookError(QStringLiteral("无法打开文件：%1（%2）").arg(path, file.errorString()));

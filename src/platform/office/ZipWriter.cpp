@@ -1,5 +1,6 @@
 #include "platform/office/ZipWriter.h"
 
+#include "platform/WriteTarget.h"
 #include "platform/office/Workbook.h"
 
 #include <QFile>
@@ -342,6 +343,8 @@ void ZipWriter::setModificationTime(std::time_t stamp) { m_impl->stamp = stamp; 
 void ZipWriter::commit()
 {
     Impl& impl = *m_impl;
+    // Before anything is written: the destructor discards the archive.
+    platform::checkWriteTarget(impl.target);
     if (zip_close(impl.archive) != 0) {
         const QString reason = QString::fromUtf8(zip_strerror(impl.archive));
         for (const Stream& stream : impl.streams) {

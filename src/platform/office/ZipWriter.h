@@ -43,7 +43,8 @@ public:
     // time keeps a generated file the same from one build to the next.
     void setModificationTime(std::time_t stamp);
 
-    // Writes the package under the target's name. Throws WorkbookError (or what a stream threw);
+    // Writes the package under the target's name. Throws platform::WriteTargetRefused for a target
+    // no writer may land on (platform::checkWriteTarget), WorkbookError (or what a stream threw);
     // the target is then as it was.
     void commit();
 

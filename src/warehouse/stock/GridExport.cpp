@@ -3,6 +3,7 @@
 #include "platform/DataFolder.h"
 #include "platform/ErrorText.h"
 #include "platform/GbkText.h"
+#include "platform/WriteTarget.h"
 
 #include <QSaveFile>
 
@@ -44,6 +45,7 @@ QByteArray gridCsvBytes(const QString& title, int commas, const std::vector<QStr
 
 void writeExportFile(const QString& path, const QByteArray& bytes)
 {
+    platform::checkWriteTarget(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw platform::SourcedError(QStringLiteral("Quorvella"), file.errorString() + QStringLiteral(": ") + path);

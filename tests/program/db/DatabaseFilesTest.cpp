@@ -9,6 +9,7 @@
 #include "platform/office/Workbook.h"
 #include "shell/DatabaseMaintenance.h"
 #include "support/AppFixture.h"
+#include "support/FileLinks.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -24,6 +25,7 @@
 namespace {
 
 using testsupport::holdsPosixLock;
+using testsupport::linkedTo;
 
 class DatabaseFilesTest;
 
@@ -44,14 +46,6 @@ public:
     // A history query's connection, open while the file is chosen.
     std::unique_ptr<db::Database> history;
 };
-
-QString linkedTo(const QString& target, const QString& link, bool symbolic)
-{
-    const QByteArray from = QFile::encodeName(target);
-    const QByteArray to = QFile::encodeName(link);
-    const int rc = symbolic ? ::symlink(from.constData(), to.constData()) : ::link(from.constData(), to.constData());
-    return rc == 0 ? link : QString();
-}
 
 const ChosenFile ChosenFiles[] = {
     { "TheDatabase", [](DatabaseFilesTest&) { return db::databasePath(); }, true },
@@ -99,7 +93,7 @@ TEST_P(DatabaseFilesTest, TheDatabasesOwnFilesAreRefusedBeforeTheyAreRead)
             FAIL() << "a database file was read as a workbook";
         } catch (const office::WorkbookError& e) {
             EXPECT_EQ(e.message(),
-                QStringLiteral("%1 "
+                QStringLiteral("文件无法读取：%1 "
                                "是本软件的数据库文件，不能作为要读"
                                "取的文件打开。请选择其他文件。")
                     .arg(path));

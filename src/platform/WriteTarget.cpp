@@ -1,0 +1,129 @@
+#include "platform/WriteTarget.h"
+
+#include "platform/DataFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+    bool statFile(const QByteArray& path, struct stat& info)
+    {
+        return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
+    }
+
+    bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+    bool isBackupName(const QString& name)
+    {
+        return name.startsWith(QLatin1String(BackupFilePrefix)) && name.endsWith(QLatin1String(".db"));
+    }
+
+    // The folder a path names its file in, with links followed, and the file's name: a link's own
+    // target where the path is a link (dangling or not), so a link into the backup folder is looked
+    // at where it leads.
+    QFileInfo resolved(const QString& path)
+    {
+        QFileInfo info(path);
+        for (int hops = 0; info.isSymLink() && hops < 40; ++hops)
+            info = QFileInfo(info.symLinkTarget());
+        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        return QFileInfo(folder.isEmpty() ? info.absolutePath() : folder, info.fileName());
+    }
+
+    // The backup folder with links followed; empty while there is none.
+    QString backupFolderLocation()
+    {
+        return QFileInfo(dataFolderLocation() + QLatin1Char('/') + QLatin1String(BackupFolder)).canonicalFilePath();
+    }
+
+} // namespace
+
+bool isHeldOpen(const QString& path)
+{
+    struct stat target = {};
+    if (path.isEmpty() || !statFile(QFile::encodeName(path), target))
+        return false;
+    const std::unique_ptr<DIR, int (*)(DIR*)> descriptors(::opendir("/proc/self/fd"), &::closedir);
+    if (!descriptors)
+        return false;
+    while (const dirent* entry = ::readdir(descriptors.get())) {
+        if (entry->d_name[0] == '.')
+            continue;
+        struct stat held = {};
+        if (statFile(QByteArray("/proc/self/fd/") + entry->d_name, held) && sameFile(held, target))
+            return true;
+    }
+    return false;
+}
+
+bool isDatabaseBackup(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString folder = backupFolderLocation();
+    if (folder.isEmpty())
+        return false;
+    const QFileInfo target = resolved(path);
+    if (target.absolutePath() == folder && isBackupName(target.fileName()))
+        return true;
+    // Another name of a backup: a hard link elsewhere.
+    struct stat chosen = {};
+    if (!statFile(QFile::encodeName(path), chosen))
+        return false;
+    const QDir backups(folder);
+    for (const QString& name :
+        backups.entryList({ QLatin1String(BackupFilePrefix) + QStringLiteral("*.db") }, QDir::Files)) {
+        struct stat backup = {};
+        if (statFile(QFile::encodeName(backups.filePath(name)), backup) && sameFile(backup, chosen))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+    // A backup by its own name and its only one: replacing it by a rename leaves any reader of it
+    // (a history query) its file, and touches no other name's.
+    bool isSoleBackup(const QString& path)
+    {
+        struct stat own = {};
+        if (::lstat(QFile::encodeName(path).constData(), &own) != 0 || !S_ISREG(own.st_mode) || own.st_nlink != 1)
+            return false;
+        const QFileInfo target = resolved(path);
+        return target.absolutePath() == backupFolderLocation() && isBackupName(target.fileName());
+    }
+
+} // namespace
+
+QString writeTargetRefusal(const QString& path, BackupTarget backups)
+{
+    if (backups == BackupTarget::Allowed && isSoleBackup(path))
+        return {};
+    if (isHeldOpen(path))
+        return QStringLiteral("%1 是本软件正在使用的文件（数据库文件或正在读取的文件），不能写入。请选择其他文件。")
+            .arg(QDir::toNativeSeparators(path));
+    if (backups == BackupTarget::Refused && isDatabaseBackup(path))
+        return QStringLiteral("%1 是数据库的备份文件，不能写入。请选择其他文件。").arg(QDir::toNativeSeparators(path));
+    return {};
+}
+
+WriteTargetRefused::WriteTargetRefused(const QString& text)
+    : Refusal(text, QStringLiteral("提示"), MessageIcon::Exclamation)
+{
+}
+
+void checkWriteTarget(const QString& path, BackupTarget backups)
+{
+    const QString refusal = writeTargetRefusal(path, backups);
+    if (!refusal.isEmpty())
+        throw WriteTargetRefused(refusal);
+}
+
+} // namespace platform

@@ -1,0 +1,204 @@
+// What the shop keeps is its own: the data folder the program makes, and everything the program
+// writes there, is for the account that runs it alone; the default folder is tightened where an
+// older start left it open; a folder the shop named and shares keeps the modes it was given.
+
+#include "platform/DataFolder.h"
+#include "orders/OrderExport.h"
+#include "platform/db/AppDatabase.h"
+#include "platform/db/Database.h"
+#include "report/FlexGridModel.h"
+#include "shell/DatabaseMaintenance.h"
+#include "shell/Startup.h"
+#include "support/AppFixture.h"
+#include "warehouse/stock/GridExport.h"
+#include "waybill/WaybillTemplate.h"
+#include "waybill/carriers/Carriers.h"
+
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 07777;
+}
+
+// Every folder and file under `folder` (the folder too) with its mode, as "path 0700".
+QStringList modesUnder(const QString& folder)
+{
+    QStringList modes { QStringLiteral("%1 %2").arg(folder).arg(modeOf(folder), 4, 8, QLatin1Char('0')) };
+    QDirIterator entries(
+        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        modes << QStringLiteral("%1 %2").arg(path).arg(modeOf(path), 4, 8, QLatin1Char('0'));
+    }
+    return modes;
+}
+
+QStringList expectedModes(const QStringList& modes, const char* folderMode, const char* fileMode)
+{
+    QStringList expected;
+    for (const QString& line : modes) {
+        const QString path = line.section(QLatin1Char(' '), 0, -2);
+        expected << path + QLatin1Char(' ') + QLatin1String(QFileInfo(path).isDir() ? folderMode : fileMode);
+    }
+    return expected;
+}
+
+// Whether another account (nobody) reading `path` is refused: a child process takes that account
+// and tries. -1 when this process cannot switch accounts.
+int readRefusedForNobody(const QString& path)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        return -1;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const QByteArray name = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(3);
+        const int fd = ::open(name.constData(), O_RDONLY);
+        ::_exit(fd < 0 && errno == EACCES ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 3)
+        return -1;
+    return WEXITSTATUS(status) == 0 ? 1 : 0;
+}
+
+class DataFolderTest : public testsupport::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        // The fixture's own folder is private already; the shop's is made below a folder anyone
+        // may pass through, as a home folder is.
+        m_program = shell::RunningProgram {};
+        ASSERT_EQ(::chmod(QFile::encodeName(home()).constData(), 0755), 0);
+        shop = home() + QStringLiteral("/shop");
+    }
+
+    // The program on the folder `folder`: its database opened, a commit made.
+    void startOn(const QString& folder)
+    {
+        qputenv("QUORVELLA_HOME", folder.toUtf8());
+        shell::openAppConnection(session());
+        db().execute(QStringLiteral("CREATE TABLE 记录(值 TEXT)"));
+        db().prepare(QStringLiteral("INSERT INTO 记录 VALUES(?)")).bind(1, QStringLiteral("王芳 13800000000")).exec();
+    }
+
+    // What the program writes in its folder: the database with its log and shared memory, a
+    // backup, a report file in OutPut, the order export's template and working copy, a waybill
+    // template copy.
+    void writeEverything()
+    {
+        shell::backupDatabase(db(), QDateTime(QDate(2026, 12, 14), QTime(2, 0)));
+        warehouse::writeExportFile(
+            warehouse::exportFilePath(QStringLiteral("库存"), QDate(2026, 12, 14)), QByteArrayLiteral("a,b\r\n"));
+        report::FlexGridModel grid;
+        grid.setCols(3);
+        grid.setRows(2);
+        grid.setTextMatrix(1, 1, QStringLiteral("王芳"));
+        orders::exportOrderGrid(grid);
+        waybill::ensureWaybillTemplate(*waybill::carriers::allCarriers().front());
+    }
+
+    QString shop;
+};
+
+TEST_F(DataFolderTest, TheFolderTheProgramMakesAndEveryFileItWritesThereAreTheOwnersAlone)
+{
+    startOn(shop);
+    writeEverything();
+    const QString database = db::databasePath();
+    for (const QString& file : { database, database + QStringLiteral("-wal"), database + QStringLiteral("-shm") })
+        ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    ASSERT_EQ(QDir(shop + QStringLiteral("/Backup")).entryList(QDir::Files).size(), 1);
+    ASSERT_EQ(QDir(shop + QStringLiteral("/OutPut")).entryList(QDir::Files).size(), 1);
+
+    const QStringList modes = modesUnder(shop);
+    EXPECT_EQ(modes, expectedModes(modes, "0700", "0600"));
+}
+
+TEST_F(DataFolderTest, AnotherAccountCannotReadWhatTheShopKeeps)
+{
+    startOn(shop);
+    writeEverything();
+    const QString database = db::databasePath();
+    const QStringList kept { database, database + QStringLiteral("-wal"), database + QStringLiteral("-shm"),
+        QDir(shop + QStringLiteral("/Backup")).entryInfoList(QDir::Files).value(0).filePath(),
+        QDir(shop + QStringLiteral("/OutPut")).entryInfoList(QDir::Files).value(0).filePath() };
+    for (const QString& file : kept) {
+        const int refused = readRefusedForNobody(file);
+        if (refused < 0)
+            GTEST_SKIP() << "this test runs a child process as the account nobody, which needs root";
+        EXPECT_EQ(refused, 1) << file.toStdString();
+    }
+}
+
+// The default folder an older start left readable is the owner's alone once the program starts,
+// with what it holds.
+TEST_F(DataFolderTest, TheDefaultFolderIsTightenedAtStart)
+{
+    const QString data = home() + QStringLiteral("/xdg");
+    const QString folder = data + QStringLiteral("/quorvella");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Backup")));
+    for (const QString& name : { QStringLiteral("/Vezaz.db"), QStringLiteral("/Backup/VezAZ2026121301.db") }) {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    for (const char* name : { "", "/Backup" })
+        ASSERT_EQ(::chmod(QFile::encodeName(folder + QLatin1String(name)).constData(), 0755), 0);
+    for (const char* name : { "/Vezaz.db", "/Backup/VezAZ2026121301.db" })
+        ASSERT_EQ(::chmod(QFile::encodeName(folder + QLatin1String(name)).constData(), 0644), 0);
+    qunsetenv("QUORVELLA_HOME");
+    const QByteArray xdgBefore = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+
+    EXPECT_EQ(platform::dataFolder(), folder);
+    const QStringList modes = modesUnder(folder);
+    EXPECT_EQ(modes, expectedModes(modes, "0700", "0600"));
+
+    if (xdgBefore.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", xdgBefore);
+}
+
+// A folder the shop named and shares between accounts on purpose keeps its modes and those of
+// what is in it; what the program writes there gives no one more than the folder does.
+TEST_F(DataFolderTest, AnExistingFolderNamedByTheShopKeepsItsModes)
+{
+    ASSERT_TRUE(QDir().mkpath(shop));
+    ASSERT_EQ(::chmod(QFile::encodeName(shop).constData(), 0750), 0);
+    const QString shared = shop + QStringLiteral("/shared.txt");
+    {
+        QFile file(shared);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0664), 0);
+
+    startOn(shop);
+    EXPECT_EQ(modeOf(shop), 0750u);
+    EXPECT_EQ(modeOf(shared), 0664u);
+    EXPECT_EQ(modeOf(db::databasePath()) & S_IRWXO, 0u);
+    EXPECT_EQ(modeOf(db::databasePath()) & S_IRUSR, unsigned(S_IRUSR));
+}
+
+} // namespace
