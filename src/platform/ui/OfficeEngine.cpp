@@ -162,7 +162,10 @@ bool OfficeEngine::startHelper(QString& failure)
     connect(m_helper, &QProcess::readyReadStandardOutput, this, &OfficeEngine::readAnswers);
     connect(m_helper, &QProcess::finished, this, &OfficeEngine::helperEnded);
     m_answer.clear();
-    m_helper->start(python, { QStringLiteral("-u"), script, soffice, QUrl::fromLocalFile(m_profile).toString(), pipe });
+    // -B: the module the helper imports is compiled in memory, never written into the program's folder.
+    m_helper->start(python,
+        { QStringLiteral("-u"), QStringLiteral("-B"), script, soffice, QUrl::fromLocalFile(m_profile).toString(),
+            pipe });
     if (!m_helper->waitForStarted()) {
         failure = m_helper->errorString();
         m_helper->deleteLater();

@@ -333,7 +333,7 @@ TEST(CalculationScriptTest, WritesItsSettingsOverTheProfilesOwn)
         R"(<value>0</value></prop></item></oor:items>)");
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral("-I"), QStringLiteral("-c"),
+        { QStringLiteral("-I"), QStringLiteral("-B"), QStringLiteral("-c"),
             QStringLiteral("import sys; sys.path.insert(0, sys.argv[1]); import CalculateWorkbook; "
                            "CalculateWorkbook.prepare_profile('/nowhere/program/soffice.bin', sys.argv[2])"),
             platform::resourcePath(QStringLiteral("office")), profile.path() });
