@@ -1,8 +1,8 @@
 // Opening an order workbook the way the import window does (imports::openCalculatedWorkbook), with
 // the formulas' results stored in the file, and the same workbook without them, which LibreOffice
-// then calculates in its sandbox: cold, the first calculation in a data folder, whose LibreOffice
-// starts on a fresh profile and keeps it as the template; warm, a later one, whose profile is copied
-// from that template. Every calculation starts a LibreOffice of its own: warm is what a shop sees
+// then calculates in its sandbox: cold, the first calculation in a data folder, which first makes
+// the kept profile with a LibreOffice of its own that loads no workbook; warm, a later one, whose
+// profile is copied from the kept one. Every calculation starts a LibreOffice of its own: warm is what a shop sees
 // at every import after the first. 2,000 and 20,000 orders of six columns, the amount a formula.
 
 #include "platform/import/CalculatedWorkbook.h"

@@ -83,8 +83,13 @@ bool oneShotPrint(const QString& outdir)
     const QString document = waybill::waybillWorkingCopyPath();
     office::DocxFiller(waybill::waybillReplacements(carrier(), benchwaybill::fullWaybillTexts()))
         .fill(waybill::ensureWaybillTemplate(carrier()), document);
-    return ui::runOfficeHeadless(
-        { QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), outdir, document }, 300s);
+    const QString profile = QUrl::fromLocalFile(platform::dataSubFolder(QStringLiteral("OfficeProfile"))).toString();
+    return benchchild::runChild(
+        { ui::officeProgram(), QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+            QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+            QStringLiteral("--outdir"), outdir, document },
+        outdir)
+        .ok;
 }
 
 // Times `prints` prints an iteration, after one untimed print that starts LibreOffice or makes

@@ -4,39 +4,35 @@ Run by the program (src/platform/office/SandboxedCalculation.cpp) with Debian's 
 LibreOffice's bridge (python3-uno), inside a sandbox that holds LibreOffice's installation, a
 profile, a copy of the workbook and an output folder, and no network but its own loopback; this
 script is the sandbox's one process besides LibreOffice. Arguments: the LibreOffice program, the
-profile folder, the workbook, the output folder, and, from the tests alone, "keep-links". It
-starts LibreOffice, loads the workbook with macros never executed and links never updated,
-calculates it, saves it into the output folder named after it, and ends LibreOffice. It exits 0
-when the copy was saved; 2 when LibreOffice ended under it or ran out of memory, whose bridge's own
-words tell a shop nothing; 3 when the formulas reach other files or addresses, writing on standard
-output each cell whose formula does, one a line: the sheet's index, the row and the column, from 0,
-separated by tabs; otherwise it writes why on standard output, one line, and exits 1. With
-"keep-links" a workbook whose formulas reach out is calculated all the same: the tests show with it
-that the sandbox's file view holds on its own.
+profile folder, the workbook, the output folder, and, from the tests alone, "keep-links"; without
+the workbook and the output folder it only starts LibreOffice and ends it, the run the program keeps
+a profile from. It starts LibreOffice, loads the workbook with macros never executed and links never
+updated, calculates it, saves it into the output folder named after it, and ends LibreOffice. It
+exits 0 when the copy was saved; 2 when LibreOffice ended under it or ran out of memory, whose
+bridge's own words tell a shop nothing; 3 when the formulas reach other files or addresses, writing
+on standard output each cell whose formula does, one a line: the sheet's index, the row and the
+column, from 0, separated by tabs; otherwise it writes why on standard output, one line, and exits
+1. With "keep-links" a workbook whose formulas reach out is calculated all the same: the tests show
+with it that the sandbox's file view holds on its own.
 
 The profile is prepared before LibreOffice reads it: macros off, links never updated, the version
 recorded (without it every start is taken for the first after an upgrade and runs the graphics
 self-test again, which costs most of a start).
 """
 
-import ctypes
 import os
-import re
-import signal
 import subprocess
 import sys
-import time
 
-PR_SET_PDEATHSIG = 1
+# The start-up shared with OfficeEngine.py lies beside this script (an isolated Python does not look
+# there by itself).
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from OfficeStart import StartFailed, connect, installed_version, launch, properties, record_version  # noqa: E402
+
 PIPE = "quorvella_calculation"
-# LibreOffice ends a first start on a fresh profile with this code, asking to be started again.
-RESTART_CODE = 81
-# The program stops the whole sandbox at its own time limit; this only keeps a LibreOffice that
-# never listens from holding the script forever.
-START_SECONDS = 120
 
 # Macro security "very high" with macros disabled, Calc's links to other files and to the web
-# never updated, and the version the profile was last run with.
+# never updated; the version the profile was last run with is recorded into it (OfficeStart).
 SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
 <oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" \
 xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
@@ -48,10 +44,8 @@ oor:op="fuse"><value>true</value></prop></item>
 <value>1</value></prop></item>
 <item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="UseOpenCL" oor:op="fuse">\
 <value>false</value></prop></item>
-%s</oor:items>
+</oor:items>
 """
-VERSION_ITEM = ('<item oor:path="/org.openoffice.Setup/Product"><prop oor:name="ooSetupLastVersion" '
-                'oor:op="fuse"><value>%s</value></prop></item>\n')
 
 
 def fail(why, code=1):
@@ -60,67 +54,14 @@ def fail(why, code=1):
     sys.exit(code)
 
 
-def installed_version(program):
-    root = os.path.dirname(os.path.dirname(os.path.realpath(program)))
-    try:
-        with open(os.path.join(root, "share", "registry", "main.xcd"), "rb") as xcd:
-            text = xcd.read()
-    except OSError:
-        return None
-    found = re.search(rb'<prop oor:name="ooSetupVersion">\s*<value>([^<]+)</value>', text)
-    return found.group(1).decode("utf-8", "replace") if found else None
-
-
 def prepare_profile(program, profile):
     """Writes the settings above over whatever the profile's own say, so a profile copied from a
     template can never carry other ones."""
     user = os.path.join(profile, "user")
     os.makedirs(user, exist_ok=True)
-    version = installed_version(program)
     with open(os.path.join(user, "registrymodifications.xcu"), "w", encoding="utf-8") as xcu:
-        xcu.write(SETTINGS % (VERSION_ITEM % version if version else ""))
-
-
-def launch(program, profile):
-    arguments = [program, "-env:UserInstallation=file://" + profile, "--headless", "--invisible",
-                 "--norestore", "--nologo", "--nodefault", "--nolockcheck",
-                 "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % PIPE]
-    die = lambda: ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
-    return subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, preexec_fn=die)
-
-
-def connect(program, profile, office):
-    import uno
-    from com.sun.star.connection import NoConnectException
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-    deadline = time.monotonic() + START_SECONDS
-    while True:
-        code = office.poll()
-        if code is not None:
-            if code != RESTART_CODE or time.monotonic() > deadline:
-                fail("LibreOffice 无法启动（退出码 %d）" % code)
-            office = launch(program, profile)
-            continue
-        try:
-            context = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % PIPE)
-            desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
-            return office, desktop
-        except NoConnectException:
-            if time.monotonic() > deadline:
-                fail("LibreOffice 没有在规定时间内启动")
-            time.sleep(0.05)
-
-
-def properties(uno, **values):
-    result = []
-    for name, value in values.items():
-        p = uno.createUnoStruct("com.sun.star.beans.PropertyValue")
-        p.Name = name
-        p.Value = value
-        result.append(p)
-    return tuple(result)
+        xcu.write(SETTINGS)
+    record_version(profile, installed_version(program))
 
 
 # What a formula in LibreOffice's own syntax shows when it reaches past the workbook: a reference
@@ -175,17 +116,23 @@ def calculate(desktop, workbook, outdir, keep_links):
 
 
 def main():
-    program, profile, workbook, outdir = sys.argv[1:5]
+    program, profile = sys.argv[1:3]
+    workbook, outdir = sys.argv[3:5] if len(sys.argv) >= 5 else (None, None)
     keep_links = sys.argv[5:] == ["keep-links"]
     prepare_profile(program, profile)
-    office = launch(program, profile)
+    url = "file://" + profile
+    office = launch(program, url, PIPE)
     try:
-        import uno  # noqa: F401 (loaded while LibreOffice starts)
+        import uno
     except ImportError:
         fail("没有找到 LibreOffice 的 Python 接口（python3-uno）")
-    office, desktop = connect(program, profile, office)
     try:
-        calculate(desktop, workbook, outdir, keep_links)
+        office, desktop = connect(uno, office, lambda: launch(program, url, PIPE), PIPE)
+    except StartFailed as failed:
+        fail("LibreOffice 没有在规定时间内启动" if failed.code is None else "LibreOffice 无法启动（退出码 %d）" % failed.code)
+    try:
+        if workbook is not None:
+            calculate(desktop, workbook, outdir, keep_links)
     except SystemExit:
         raise
     except Exception as error:

@@ -21,12 +21,13 @@ most of a start.
 
 # Only what launching LibreOffice needs is loaded before it is launched (see main()): the rest of
 # this helper, and LibreOffice's bridge, load while LibreOffice starts.
-import ctypes
 import os
-import re
-import signal
 import subprocess
 import sys
+
+# The start-up shared with CalculateWorkbook.py, beside this script.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import OfficeStart  # noqa: E402
 
 # LibreOffice's bridge is loaded once LibreOffice is on its way: it starts while Python loads it.
 uno = None
@@ -41,61 +42,8 @@ def load_bridge():
             raise RuntimeError("没有找到 LibreOffice 的 Python 接口（python3-uno）")
         uno = bridge
 
-PR_SET_PDEATHSIG = 1
-START_SECONDS = 120
-# LibreOffice ends a first start on a fresh profile with this code, asking to be started again.
-RESTART_CODE = 81
 # How long LibreOffice is given to end by itself (storing its profile) before it is killed.
 END_SECONDS = 5
-VERSION_PATH = "/org.openoffice.Setup/Product"
-
-
-def installed_version(program):
-    """The version LibreOffice gives itself ("7.4"), read from its installation; None when unknown.
-    The file is megabytes long and read before LibreOffice is launched: the bytes are searched as
-    they are, not decoded first."""
-    root = os.path.dirname(os.path.dirname(os.path.realpath(program)))
-    try:
-        with open(os.path.join(root, "share", "registry", "main.xcd"), "rb") as xcd:
-            text = xcd.read()
-    except OSError:
-        return None
-    at = text.find(b'<prop oor:name="ooSetupVersion">')
-    found = re.compile(rb'<prop oor:name="ooSetupVersion">\s*<value>([^<]+)</value>').match(text, at) if at >= 0 else None
-    return found.group(1).decode("utf-8", "replace") if found else None
-
-
-def record_version(profile, version):
-    """Writes the version into the profile's settings while LibreOffice is not running, so that its
-    next start is not taken for the first after an upgrade. A profile not made yet is left to
-    LibreOffice (its first start makes it, then asks to be started again: this runs before that)."""
-    if not version:
-        return
-    path = os.path.join(profile_folder(profile), "user", "registrymodifications.xcu")
-    try:
-        with open(path, encoding="utf-8") as xcu:
-            text = xcu.read()
-    except OSError:
-        return
-    item = ('<item oor:path="%s"><prop oor:name="ooSetupLastVersion" oor:op="fuse"><value>%s</value>'
-            '</prop></item>' % (VERSION_PATH, version))
-    pattern = re.compile(r'<item oor:path="%s"><prop oor:name="ooSetupLastVersion"[^>]*>.*?</item>'
-                         % re.escape(VERSION_PATH))
-    if pattern.search(text):
-        changed = pattern.sub(lambda _: item, text, count=1)
-    elif "</oor:items>" in text:
-        changed = text.replace("</oor:items>", item + "\n</oor:items>", 1)
-    else:
-        return
-    if changed == text:
-        return
-    # Written beside and moved over, so a file half written never stands in its place.
-    try:
-        with open(path + ".new", "w", encoding="utf-8") as xcu:
-            xcu.write(changed)
-        os.replace(path + ".new", path)
-    except OSError:
-        pass
 
 
 def profile_folder(url):
@@ -104,18 +52,8 @@ def profile_folder(url):
     return unquote(urlparse(url).path)
 
 
-def die_with_parent():
-    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
-
-
 def properties(**values):
-    result = []
-    for name, value in values.items():
-        p = uno.createUnoStruct("com.sun.star.beans.PropertyValue")
-        p.Name = name
-        p.Value = value
-        result.append(p)
-    return tuple(result)
+    return OfficeStart.properties(uno, **values)
 
 
 class Engine:
@@ -126,7 +64,7 @@ class Engine:
         self.process = None
         self.desktop = None
         self.output = None
-        self.version = installed_version(program)
+        self.version = OfficeStart.installed_version(program)
 
     def pid(self):
         return self.process.pid if self.process and self.process.poll() is None else 0
@@ -154,41 +92,25 @@ class Engine:
             pass  # gone already, or going: the wait above sees to it
 
     def launch(self):
-        record_version(self.profile, self.version)
-        arguments = [self.program, "-env:UserInstallation=" + self.profile, "--headless", "--invisible",
-                     "--norestore", "--nologo", "--nodefault", "--nolockcheck",
-                     "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe]
+        OfficeStart.record_version(profile_folder(self.profile), self.version)
         # What LibreOffice says is kept for the message when it will not start (in memory: the
         # module for temporary files is not loaded yet at the first launch).
         self.output = open(os.memfd_create("soffice-output"), "w+b")
-        self.process = subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=self.output,
-                                        stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+        self.process = OfficeStart.launch(self.program, self.profile, self.pipe, self.output)
+        return self.process
 
     def connect(self):
         load_bridge()
-        from com.sun.star.connection import NoConnectException
-        local = uno.getComponentContext()
-        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-        deadline = time.monotonic() + START_SECONDS
-        while True:
-            code = self.process.poll()
-            if code is not None:
-                if code != RESTART_CODE or time.monotonic() > deadline:
-                    self.process = None
-                    self.output.seek(0)
-                    said = self.output.read().decode("utf-8", "replace").strip()
-                    raise RuntimeError(said or "LibreOffice 出错退出（退出码 %d）" % code)
-                self.launch()
-                continue
-            try:
-                context = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe)
-                self.desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
-                return
-            except NoConnectException:
-                if time.monotonic() > deadline:
-                    self.stop()
-                    raise RuntimeError("LibreOffice 没有在规定时间内启动")
-                time.sleep(0.05)
+        try:
+            self.process, self.desktop = OfficeStart.connect(uno, self.process, self.launch, self.pipe)
+        except OfficeStart.StartFailed as failed:
+            if failed.code is None:
+                self.stop()
+                raise RuntimeError("LibreOffice 没有在规定时间内启动")
+            self.process = None
+            self.output.seek(0)
+            said = self.output.read().decode("utf-8", "replace").strip()
+            raise RuntimeError(said or "LibreOffice 出错退出（退出码 %d）" % failed.code)
 
     def start(self):
         self.stop()
@@ -260,17 +182,17 @@ class Engine:
 # The helper starts with the first job: LibreOffice is launched at once, before the rest of this
 # helper is loaded, so that the two start side by side.
 if __name__ == "__main__":
-    die_with_parent()
+    OfficeStart.die_with_parent()
     engine = Engine(sys.argv[1], sys.argv[2], sys.argv[3])
     try:
         engine.launch()
     except OSError:
         pass  # the first job starts it again and says why it cannot
 
+import ctypes  # noqa: E402
 import json  # noqa: E402
 import tempfile  # noqa: E402
 import threading  # noqa: E402
-import time  # noqa: E402
 
 
 class CupsOption(ctypes.Structure):

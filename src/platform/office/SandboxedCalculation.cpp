@@ -3,6 +3,7 @@
 #include "platform/DataFolder.h"
 #include "platform/ui/OfficeJob.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -15,9 +16,11 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <csignal>
-#include <sys/prctl.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace office {
@@ -40,47 +43,148 @@ namespace {
     // The most of bubblewrap's own words the shop is shown.
     constexpr qsizetype MostSaidByBwrap = 200;
     const QString NoCopyMessage = QStringLiteral("LibreOffice 没有保存计算结果");
+    const QString UnsafeResultMessage
+        = QStringLiteral("LibreOffice 留下的计算结果不是一个普通文件，为安全起见没有读取");
+    const QString LargeResultMessage = QStringLiteral("LibreOffice 保存的计算结果超过%1 MB，没有读取");
+    const QString ResultCopyMessage = QStringLiteral("无法复制计算结果（%1）");
 
     // Where things are inside the sandbox.
     const QString Root = QStringLiteral("/calc");
-    const QString Script = QStringLiteral("/calc/CalculateWorkbook.py");
+    // The script and the start-up it shares with the kept LibreOffice's helper, read-only, apart from
+    // the work folder LibreOffice writes in.
+    const QString ScriptFolder = QStringLiteral("/script");
+    const QStringList ScriptFiles { QStringLiteral("CalculateWorkbook.py"), QStringLiteral("OfficeStart.py") };
 
     // How often the waiting thread looks at the caller's cancel.
     constexpr int PollMilliseconds = 25;
 
-    // The office program itself beside the "soffice" launcher: the launcher is a shell script that
-    // would stay between the helper and LibreOffice.
-    QString officeBinary(const QString& soffice)
+    // A descriptor closed with its holder.
+    struct Descriptor {
+        int fd = -1;
+        explicit Descriptor(int opened)
+            : fd(opened)
+        {
+        }
+        ~Descriptor()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+    };
+
+    // Written to the disk before it is named: a power cut leaves the file whole or not in its place.
+    bool syncFolder(const QString& folder)
     {
-        const QString beside
-            = QFileInfo(QFileInfo(soffice).canonicalFilePath()).absolutePath() + QStringLiteral("/soffice.bin");
-        return QFileInfo(beside).isExecutable() ? beside : QFileInfo(soffice).canonicalFilePath();
+        const Descriptor dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        return dir.fd >= 0 && ::fsync(dir.fd) == 0;
     }
 
-    bool copyTree(const QString& from, const QString& to)
+    enum class Durably { No, Yes };
+
+    bool writeFile(const QString& path, const QByteArray& bytes, Durably durably)
     {
-        if (!QDir().mkpath(to))
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(bytes) == bytes.size() && file.flush()
+            && (durably == Durably::No || ::fsync(file.handle()) == 0);
+    }
+
+    // The kept profile: what LibreOffice's first start writes that spares every later start its
+    // work (the registration of its bundled and shared extensions, under user/extensions), taken
+    // from a run of the script that loaded no workbook, and nothing else. The settings are the
+    // script's, written over at every start; Basic libraries, a user's extensions
+    // (user/uno_packages) and the rest LibreOffice makes again as it needs them. A list of the files
+    // with their size and SHA-256 is written last: a kept profile that does not match it (cut short
+    // by a power cut, emptied) is made again.
+    const QString KeptPart = QStringLiteral("user/extensions");
+    const QString KeptList = QStringLiteral("kept-files");
+
+    QByteArray sha256(const QByteArray& bytes)
+    {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    }
+
+    bool keepAsTemplate(const QString& profile, const QString& templateFolder)
+    {
+        const QString partial = templateFolder + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128);
+        const auto fail = [&partial] {
+            QDir(partial).removeRecursively();
             return false;
-        QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        };
+        QByteArray list;
+        QStringList folders { partial };
+        QDirIterator it(
+            QDir(profile).filePath(KeptPart), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QFileInfo entry(it.next());
-            const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(entry.filePath());
-            if (entry.isSymLink())
-                continue; // LibreOffice makes none in a profile; one there points out of it
-            if (entry.isDir() ? !QDir().mkpath(target) : !QFile::copy(entry.filePath(), target))
-                return false;
+            const QString relative = QDir(profile).relativeFilePath(entry.filePath());
+            // LibreOffice's scratch files, and anything that is not a plain file, stay behind.
+            if (!entry.isFile() || entry.isSymLink() || relative.startsWith(KeptPart + QStringLiteral("/tmp/")))
+                continue;
+            QFile from(entry.filePath());
+            if (!from.open(QIODevice::ReadOnly))
+                return fail();
+            const QByteArray bytes = from.readAll();
+            const QString target = QDir(partial).filePath(relative);
+            const QString folder = QFileInfo(target).absolutePath();
+            if (!QDir().mkpath(folder) || !writeFile(target, bytes, Durably::Yes))
+                return fail();
+            for (QString up = folder; up.startsWith(partial + QLatin1Char('/')) && !folders.contains(up);
+                 up = QFileInfo(up).absolutePath())
+                folders << up;
+            list += QByteArray::number(bytes.size()) + ' ' + sha256(bytes) + ' ' + relative.toUtf8() + '\n';
         }
+        if (list.isEmpty() || !writeFile(QDir(partial).filePath(KeptList), list, Durably::Yes))
+            return fail();
+        for (const QString& folder : folders) {
+            if (!syncFolder(folder))
+                return fail();
+        }
+        // A damaged one is moved aside first; of two programs making it at once, one renames its
+        // own into place and the other's stays behind and goes.
+        if (QFileInfo::exists(templateFolder)) {
+            const QString damaged = partial + QStringLiteral(".old");
+            if (QDir().rename(templateFolder, damaged))
+                QDir(damaged).removeRecursively();
+        }
+        if (!QDir().rename(partial, templateFolder))
+            return fail();
+        syncFolder(QFileInfo(templateFolder).absolutePath());
         return true;
     }
 
-    // The template profile, made from the profile of a calculation that succeeded; written beside
-    // and renamed, so two programs making it at once each leave a whole one or none.
-    void keepAsTemplate(const QString& profile, const QString& templateFolder)
+    // Copies the kept profile into `profile`, each file checked against the list; false, with
+    // `profile` left empty, when the list or a file does not match (or there is none).
+    bool copyTemplate(const QString& templateFolder, const QString& profile)
     {
-        const QString partial = templateFolder + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128);
-        if (copyTree(profile, partial) && QDir().rename(partial, templateFolder))
-            return;
-        QDir(partial).removeRecursively();
+        QFile listFile(QDir(templateFolder).filePath(KeptList));
+        if (!listFile.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> lines = listFile.readAll().split('\n');
+        bool sound = lines.size() > 1 && lines.back().isEmpty();
+        for (qsizetype i = 0; sound && i + 1 < lines.size(); ++i) {
+            // "size sha256 path", the path last: it may hold spaces.
+            const QByteArray& line = lines[i];
+            const qsizetype first = line.indexOf(' ');
+            const qsizetype second = line.indexOf(' ', first + 1);
+            const QString relative = QString::fromUtf8(line.mid(second + 1));
+            sound = first > 0 && second > first && relative.startsWith(KeptPart + QLatin1Char('/'))
+                && !relative.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+            if (!sound)
+                break;
+            QFile from(QDir(templateFolder).filePath(relative));
+            const QByteArray bytes = from.open(QIODevice::ReadOnly) ? from.readAll() : QByteArray();
+            const QString target = QDir(profile).filePath(relative);
+            sound = QByteArray::number(bytes.size()) == line.left(first)
+                && sha256(bytes) == line.mid(first + 1, second - first - 1)
+                && QDir().mkpath(QFileInfo(target).absolutePath()) && writeFile(target, bytes, Durably::No);
+        }
+        if (!sound) {
+            QDir(profile).removeRecursively();
+            QDir().mkpath(profile);
+        }
+        return sound;
     }
 
     QStringList sandboxArguments(const QString& work, const QString& office, const QString& copyName)
@@ -108,19 +212,28 @@ namespace {
         if (!installation.startsWith(QLatin1String("/usr/")))
             arguments << QStringLiteral("--ro-bind") << installation << installation;
         // What LibreOffice and the fonts read from /etc, and nothing else of it.
-        for (const char* path : { "/etc/fonts", "/etc/libreoffice", "/etc/ld.so.cache", "/etc/localtime" })
+        // The fonts' cache holds nothing of the user's, and without it each start builds it again.
+        for (const char* path :
+            { "/etc/fonts", "/etc/libreoffice", "/etc/ld.so.cache", "/etc/localtime", "/var/cache/fontconfig" })
             arguments << QStringLiteral("--ro-bind-try") << QLatin1String(path) << QLatin1String(path);
         arguments << QStringLiteral("--proc") << QStringLiteral("/proc") << QStringLiteral("--dev")
                   << QStringLiteral("/dev") << QStringLiteral("--tmpfs") << QStringLiteral("/tmp");
         arguments << QStringLiteral("--bind") << work << Root;
-        arguments << QStringLiteral("--ro-bind")
-                  << platform::resourcePath(QStringLiteral("office/CalculateWorkbook.py")) << Script;
+        for (const QString& file : ScriptFiles) {
+            arguments << QStringLiteral("--ro-bind") << platform::resourcePath(QStringLiteral("office/") + file)
+                      << ScriptFolder + QLatin1Char('/') + file;
+        }
         arguments << QStringLiteral("--chdir") << Root;
-        arguments << QStringLiteral("/usr/bin/python3") << QStringLiteral("-I") << Script << office
-                  << Root + QStringLiteral("/profile") << Root + QStringLiteral("/in/") + copyName
-                  << Root + QStringLiteral("/out");
-        if (g_linksCalculated > 0)
-            arguments << QStringLiteral("keep-links");
+        arguments << QStringLiteral("/usr/bin/python3") << QStringLiteral("-I")
+                  << ScriptFolder + QLatin1Char('/') + ScriptFiles.front() << office
+                  << Root + QStringLiteral("/profile");
+        // Without a workbook the script starts LibreOffice and ends it: the run the kept profile is
+        // made from.
+        if (!copyName.isEmpty()) {
+            arguments << Root + QStringLiteral("/in/") + copyName << Root + QStringLiteral("/out");
+            if (g_linksCalculated > 0)
+                arguments << QStringLiteral("keep-links");
+        }
         return arguments;
     }
 
@@ -172,14 +285,123 @@ namespace {
         return cells;
     }
 
-    void killSandbox(QProcess& process)
+    enum class SandboxEnd { Ended, NotStarted, Cancelled, TimedOut };
+
+    // One run of the script in a sandbox over the work folder `work`, under the call's deadline and
+    // cancel; nothing of it outlives the run.
+    struct Sandbox {
+        QString bwrap;
+        QString office;
+        const QDeadlineTimer& deadline;
+        const std::atomic_bool& cancelled;
+
+        SandboxEnd run(QProcess& process, const QString& work, const QString& copyName) const
+        {
+            process.setProcessEnvironment(sandboxEnvironment());
+            process.setStandardInputFile(QProcess::nullDevice());
+            // The ceiling holds for every process started inside.
+            ui::setUpOfficeChild(process, [] {
+                const rlimit ceiling { rlim_t(SandboxedCalculationMemoryBytes),
+                    rlim_t(SandboxedCalculationMemoryBytes) };
+                ::setrlimit(RLIMIT_AS, &ceiling);
+                const rlimit noCore { 0, 0 };
+                ::setrlimit(RLIMIT_CORE, &noCore);
+            });
+            process.start(bwrap, sandboxArguments(work, office, copyName));
+            if (!process.waitForStarted())
+                return SandboxEnd::NotStarted;
+            while (!process.waitForFinished(PollMilliseconds)) {
+                // bwrap's own child (its processes' first) dies with it, and the kernel takes every
+                // process of the sandbox with that one; the group is killed too.
+                if (cancelled) {
+                    ui::killOfficeGroup(process);
+                    return SandboxEnd::Cancelled;
+                }
+                if (deadline.hasExpired()) {
+                    ui::killOfficeGroup(process);
+                    return SandboxEnd::TimedOut;
+                }
+            }
+            return cancelled ? SandboxEnd::Cancelled : SandboxEnd::Ended;
+        }
+    };
+
+    // Makes the kept profile from a run that loads no workbook: whatever LibreOffice writes there is
+    // its own doing, never a file's. A run that fails keeps nothing.
+    SandboxEnd makeTemplate(const Sandbox& sandbox, const QString& templateFolder)
     {
-        // bwrap's own child (its processes' first) dies with it, and the kernel takes every
-        // process of the sandbox with that one; the group is killed too.
-        if (process.processId() > 0)
-            ::kill(-pid_t(process.processId()), SIGKILL);
-        process.kill();
-        process.waitForFinished(-1);
+        QTemporaryDir work;
+        if (!work.isValid() || !QDir(work.path()).mkdir(QStringLiteral("profile"))
+            || !QDir(work.path()).mkdir(QStringLiteral("home")))
+            return SandboxEnd::NotStarted;
+        QProcess process;
+        const SandboxEnd end = sandbox.run(process, work.path(), {});
+        if (end == SandboxEnd::Ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+            keepAsTemplate(work.filePath(QStringLiteral("profile")), templateFolder);
+        return end;
+    }
+
+    enum class Taken { Copied, Missing, Unsafe, TooLarge, Cancelled, TimedOut, Failed };
+
+    // Copies the result `name` out of the work folder's out/ into `target`. What the sandbox left
+    // there is the doing of a LibreOffice that may have been taken over: out/ and the result are
+    // opened without following links (a link would hand over another of the user's files), only a
+    // regular file is read (a FIFO would hold the reader forever: opened without waiting, it is
+    // refused), no more than the size bound, and the copy stops at the deadline and the cancel.
+    Taken takeResult(const QString& work, const QString& name, const QString& target, const QDeadlineTimer& deadline,
+        const std::atomic_bool& cancelled, QString& failure)
+    {
+        const Descriptor folder(
+            ::open(QFile::encodeName(work).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.fd < 0) {
+            failure = QString::fromLocal8Bit(::strerror(errno));
+            return Taken::Failed;
+        }
+        const Descriptor out(::openat(folder.fd, "out", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (out.fd < 0)
+            return errno == ENOENT ? Taken::Missing : Taken::Unsafe;
+        const Descriptor file(::openat(
+            out.fd, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (file.fd < 0)
+            return errno == ENOENT ? Taken::Missing : Taken::Unsafe;
+        struct stat status { };
+        if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
+            return Taken::Unsafe;
+        if (status.st_size > SandboxedCalculationResultBytes)
+            return Taken::TooLarge;
+        QFile copy(target);
+        if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            failure = copy.errorString();
+            return Taken::Failed;
+        }
+        const auto drop = [&copy](Taken why) {
+            copy.remove();
+            return why;
+        };
+        std::vector<char> buffer(1 << 20);
+        qint64 total = 0;
+        for (;;) {
+            if (cancelled)
+                return drop(Taken::Cancelled);
+            if (deadline.hasExpired())
+                return drop(Taken::TimedOut);
+            const ssize_t got = ::read(file.fd, buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                failure = QString::fromLocal8Bit(::strerror(errno));
+                return drop(Taken::Failed);
+            }
+            if (got == 0)
+                return Taken::Copied;
+            total += got;
+            if (total > SandboxedCalculationResultBytes)
+                return drop(Taken::TooLarge);
+            if (copy.write(buffer.data(), got) != got) {
+                failure = copy.errorString();
+                return drop(Taken::Failed);
+            }
+        }
     }
 
 } // namespace
@@ -207,12 +429,17 @@ CalculationOutcome calculateInSandbox(const QString& workbook, const QString& ou
     const QString bwrap = QStandardPaths::findExecutable(QStringLiteral("bwrap"));
     if (bwrap.isEmpty())
         return { End::Failed, NoSandboxMessage, Reason::NoSandbox };
-    const QString soffice = ui::officeProgram();
-    if (soffice.isEmpty())
+    const QString office = ui::officeBinary();
+    if (office.isEmpty())
         return { End::Failed, NoOfficeMessage };
-    if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
-        || !QFileInfo::exists(platform::resourcePath(QStringLiteral("office/CalculateWorkbook.py"))))
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
         return { End::Failed, NoBridgeMessage };
+    for (const QString& file : ScriptFiles) {
+        if (!QFileInfo::exists(platform::resourcePath(QStringLiteral("office/") + file)))
+            return { End::Failed, NoBridgeMessage };
+    }
+    const Sandbox sandbox { bwrap, office, deadline, cancelled };
+    const QString timedOut = TimeoutMessage.arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
 
     QTemporaryDir work;
     if (!work.isValid())
@@ -229,40 +456,30 @@ CalculationOutcome calculateInSandbox(const QString& workbook, const QString& ou
         = QStringLiteral("workbook") + (Ending.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QString());
     if (!QFile::copy(workbook, work.filePath(QStringLiteral("in/") + copyName)))
         return { End::Failed, QStringLiteral("无法复制文件") };
+    // The kept profile, made first when there is none or it is damaged. Where none can be made the
+    // calculation starts in a fresh profile.
     const QString templateFolder = platform::dataPath(QStringLiteral("CalculationProfile"));
-    const bool fromTemplate = QFileInfo(templateFolder).isDir();
-    if (fromTemplate)
-        copyTree(templateFolder, work.filePath(QStringLiteral("profile")));
+    const QString profile = work.filePath(QStringLiteral("profile"));
+    if (!copyTemplate(templateFolder, profile)) {
+        const SandboxEnd made = makeTemplate(sandbox, templateFolder);
+        if (made == SandboxEnd::Cancelled)
+            return { End::Cancelled, {} };
+        if (made == SandboxEnd::TimedOut)
+            return { End::Failed, timedOut, Reason::TimeLimit };
+        copyTemplate(templateFolder, profile);
+    }
 
     QProcess process;
-    process.setProcessEnvironment(sandboxEnvironment());
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setChildProcessModifier([] {
-        // A group of its own to kill; killed when the thread that waits for it goes. The ceiling
-        // holds for every process started inside.
-        ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const rlimit ceiling { rlim_t(SandboxedCalculationMemoryBytes), rlim_t(SandboxedCalculationMemoryBytes) };
-        ::setrlimit(RLIMIT_AS, &ceiling);
-        const rlimit noCore { 0, 0 };
-        ::setrlimit(RLIMIT_CORE, &noCore);
-    });
-    process.start(bwrap, sandboxArguments(work.path(), officeBinary(soffice), copyName));
-    if (!process.waitForStarted())
-        return { End::Failed, SandboxFailedMessage.arg(process.errorString()), Reason::NoSandbox };
-    while (!process.waitForFinished(PollMilliseconds)) {
-        if (cancelled) {
-            killSandbox(process);
-            return { End::Cancelled, {} };
-        }
-        if (deadline.hasExpired()) {
-            killSandbox(process);
-            return { End::Failed, TimeoutMessage.arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count()),
-                Reason::TimeLimit };
-        }
-    }
-    if (cancelled)
+    switch (sandbox.run(process, work.path(), copyName)) {
+    case SandboxEnd::Cancelled:
         return { End::Cancelled, {} };
+    case SandboxEnd::TimedOut:
+        return { End::Failed, timedOut, Reason::TimeLimit };
+    case SandboxEnd::NotStarted:
+        return { End::Failed, SandboxFailedMessage.arg(process.errorString()), Reason::NoSandbox };
+    case SandboxEnd::Ended:
+        break;
+    }
     const QString said = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     const QString saidByBwrap = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() == 2)
@@ -282,11 +499,24 @@ CalculationOutcome calculateInSandbox(const QString& workbook, const QString& ou
     const QString saved = QFileInfo(copyName).completeBaseName() + QStringLiteral(".xlsx");
     const QString target = QDir(outFolder).filePath(CalculatedWorkbookFile);
     QFile::remove(target);
-    if (!QFile::copy(work.filePath(QStringLiteral("out/") + saved), target))
+    QString failure;
+    switch (takeResult(work.path(), saved, target, deadline, cancelled, failure)) {
+    case Taken::Copied:
+        return { End::Saved, {} };
+    case Taken::Cancelled:
+        return { End::Cancelled, {} };
+    case Taken::TimedOut:
+        return { End::Failed, timedOut, Reason::TimeLimit };
+    case Taken::Missing:
         return { End::Failed, NoCopyMessage };
-    if (!fromTemplate)
-        keepAsTemplate(work.filePath(QStringLiteral("profile")), templateFolder);
-    return { End::Saved, {} };
+    case Taken::Unsafe:
+        return { End::Failed, UnsafeResultMessage };
+    case Taken::TooLarge:
+        return { End::Failed, LargeResultMessage.arg(SandboxedCalculationResultBytes >> 20) };
+    case Taken::Failed:
+        break;
+    }
+    return { End::Failed, ResultCopyMessage.arg(failure) };
 }
 
 } // namespace office

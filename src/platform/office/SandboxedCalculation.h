@@ -14,8 +14,12 @@
 // calculated: there is no way around it. LibreOffice calculates in the shop's Chinese locale, as
 // the shop's spreadsheet does, and sees the workbook under a name of the program's own.
 //
-// A fresh profile costs LibreOffice seconds of its start: the first profile that served a
-// calculation is kept as a template in the data folder and copied for each later one.
+// Nothing that comes out of the sandbox is trusted: the saved copy is read without following links,
+// only as a regular file of a bounded size, within the time limit and the cancel. A fresh profile
+// costs LibreOffice seconds of its start, so a profile is kept in the data folder and copied for
+// each calculation: made by a run that loads no workbook, holding only what spares LibreOffice its
+// first start, written durably and checked before each use (made again when damaged). The profile
+// a calculation of a workbook leaves is thrown away with it.
 //
 // Reached through calculateInSandbox, which blocks its thread (run it on a worker); tests script it
 // through CalculationScript.
@@ -34,6 +38,9 @@ constexpr std::chrono::milliseconds SandboxedCalculationLimit = std::chrono::sec
 // The address space of each process in the sandbox: LibreOffice starts in far less, and a
 // workbook that needs more is refused instead of taking the machine's memory.
 constexpr qint64 SandboxedCalculationMemoryBytes = qint64(2) << 30;
+// The largest calculated copy taken back out of the sandbox: far past any workbook the import
+// reads, far short of filling the disk with what a LibreOffice gone wrong leaves.
+constexpr qint64 SandboxedCalculationResultBytes = qint64(1) << 30;
 
 // The copy that calculateInSandbox saves in its output folder, whatever the workbook is called.
 inline const QString CalculatedWorkbookFile = QStringLiteral("calculated.xlsx");

@@ -1,10 +1,8 @@
 #include "platform/ui/Desktop.h"
-
-#include "platform/DataFolder.h"
 #include "platform/ui/OfficeEngine.h"
 
 #include <QDesktopServices>
-#include <QDir>
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
@@ -13,6 +11,7 @@
 #include <algorithm>
 #include <csignal>
 #include <optional>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -38,110 +37,7 @@ namespace {
         return nextAnswer(*g_script);
     }
 
-    void officeFailure(const QString& reason, QString* failure)
-    {
-        if (failure)
-            *failure = reason;
-    }
-
-    const QString NoOfficeMessage = QStringLiteral("没有找到 LibreOffice（soffice）");
-    const QString TimeoutMessage = QStringLiteral("LibreOffice 没有在规定时间内结束");
     const QString ScriptedOfficeFailure = QStringLiteral("soffice failed");
-
-    // The private profile in the data folder, no windows, no offer to recover earlier documents.
-    QStringList officeArguments(const QStringList& arguments)
-    {
-        const QString profile = platform::dataSubFolder(QStringLiteral("OfficeProfile"));
-        QStringList all { QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-            QStringLiteral("--headless"), QStringLiteral("--norestore") };
-        all += arguments;
-        return all;
-    }
-
-    // "soffice" is a launcher that starts the office program as a process of its own; the run gets
-    // a process group, so that stopping it stops everything it started.
-    void prepareOfficeProcess(QProcess& process)
-    {
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    }
-
-    void stopOfficeProcess(QProcess& process)
-    {
-        if (process.processId() > 0)
-            ::kill(-pid_t(process.processId()), SIGKILL);
-        process.kill();
-    }
-
-    QString exitFailure(QProcess& process)
-    {
-        const QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
-        if (!output.isEmpty())
-            return output;
-        if (process.exitStatus() != QProcess::NormalExit)
-            return QStringLiteral("LibreOffice 意外中止");
-        return QStringLiteral("LibreOffice 出错退出（退出码 %1）").arg(process.exitCode());
-    }
-
-    // One office run started without waiting. It lives as a child of the caller's context, so it
-    // goes (and stops LibreOffice) with it.
-    class OfficeRun : public QObject {
-    public:
-        OfficeRun(QObject* context, OfficeDone done)
-            : QObject(context)
-            , m_done(std::move(done))
-        {
-        }
-
-        ~OfficeRun() override
-        {
-            if (m_process.state() != QProcess::NotRunning) {
-                stopOfficeProcess(m_process);
-                m_process.waitForFinished();
-            }
-        }
-
-        void start(const QString& program, const QStringList& arguments, std::chrono::milliseconds timeout)
-        {
-            prepareOfficeProcess(m_process);
-            connect(&m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
-                if (status == QProcess::NormalExit && code == 0)
-                    end(true, QString());
-                else
-                    end(false, exitFailure(m_process));
-            });
-            connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-                if (error == QProcess::FailedToStart)
-                    end(false, m_process.errorString());
-            });
-            m_timer.setSingleShot(true);
-            connect(&m_timer, &QTimer::timeout, this, [this] {
-                stopOfficeProcess(m_process);
-                end(false, TimeoutMessage);
-            });
-            m_timer.start(timeout);
-            m_process.start(program, arguments);
-        }
-
-    private:
-        // The caller hears of the end on a later turn of the event loop, so that what it does then
-        // (close the window that started the run, start the next run) never happens inside the
-        // process's own signal.
-        void end(bool succeeded, const QString& failure)
-        {
-            if (m_ended)
-                return;
-            m_ended = true;
-            m_timer.stop();
-            QTimer::singleShot(0, parent(), [done = m_done, succeeded, failure] { done(succeeded, failure); });
-            deleteLater();
-        }
-
-        QProcess m_process;
-        QTimer m_timer;
-        OfficeDone m_done;
-        bool m_ended = false;
-    };
 
     // The desktop's default program for a kind of file or address ("x-scheme-handler/http"), as
     // xdg-open chooses it; empty when there is none. Nothing is known without xdg-mime.
@@ -263,55 +159,33 @@ bool startProgram(const QString& program, const QStringList& arguments)
 
 QString officeProgram() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
 
-bool runOfficeHeadless(const QStringList& arguments, std::chrono::milliseconds timeout, QString* failure)
+QString officeBinary()
 {
-    if (g_script) {
-        const DesktopRequest request { DesktopAction::RunOffice, QStringLiteral("soffice"), arguments };
-        g_script->requests.push_back(request);
-        const bool ran = g_script->officeAnswer(request);
-        if (!ran)
-            officeFailure(ScriptedOfficeFailure, failure);
-        return ran;
-    }
-    const QString soffice = officeProgram();
-    if (soffice.isEmpty()) {
-        officeFailure(NoOfficeMessage, failure);
-        return false;
-    }
-    QProcess process;
-    prepareOfficeProcess(process);
-    process.start(soffice, officeArguments(arguments));
-    if (!process.waitForStarted()) {
-        officeFailure(process.errorString(), failure);
-        return false;
-    }
-    if (!process.waitForFinished(static_cast<int>(timeout.count()))) {
-        stopOfficeProcess(process);
-        process.waitForFinished();
-        officeFailure(TimeoutMessage, failure);
-        return false;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        officeFailure(exitFailure(process), failure);
-        return false;
-    }
-    return true;
+    const QString soffice = QFileInfo(officeProgram()).canonicalFilePath();
+    if (soffice.isEmpty())
+        return {};
+    const QString beside = QFileInfo(soffice).absolutePath() + QStringLiteral("/soffice.bin");
+    return QFileInfo(beside).isExecutable() ? beside : soffice;
 }
 
-void startOfficeHeadless(
-    const QStringList& arguments, std::chrono::milliseconds timeout, QObject* context, OfficeDone done)
+void setUpOfficeChild(QProcess& process, void (*inChild)())
 {
-    if (g_script) {
-        g_script->startOfficeRun(arguments, context, std::move(done));
+    process.setChildProcessModifier([inChild] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (inChild)
+            inChild();
+    });
+}
+
+void killOfficeGroup(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
         return;
-    }
-    const QString soffice = officeProgram();
-    if (soffice.isEmpty()) {
-        QTimer::singleShot(0, context, [done] { done(false, NoOfficeMessage); });
-        return;
-    }
-    auto* run = new OfficeRun(context, std::move(done));
-    run->start(soffice, officeArguments(arguments), timeout);
+    if (process.processId() > 0)
+        ::kill(-pid_t(process.processId()), SIGKILL);
+    process.kill();
+    process.waitForFinished(-1);
 }
 
 void startOfficeJob(const OfficeJob& job, std::chrono::milliseconds timeout, QObject* context, OfficeDone done)

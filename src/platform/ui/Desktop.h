@@ -1,9 +1,9 @@
 #pragma once
 
 // Everything the program hands to the desktop goes through here: opening a file or a web address
-// with the desktop's default program, starting another program, and running LibreOffice without
-// windows. Tests install a DesktopScript, which records each request and answers it instead, so
-// no browser, spreadsheet or calculator ever starts during a test.
+// with the desktop's default program, starting another program, and handing documents to the
+// LibreOffice the program keeps running without windows. Tests install a DesktopScript, which records each request and
+// answers it instead, so no browser, spreadsheet or calculator ever starts during a test.
 
 #include "platform/ui/OfficeJob.h"
 
@@ -28,20 +28,6 @@ bool openFile(const QString& path);
 
 // Starts a program of its own, which runs on after this one ends; false when it could not start.
 bool startProgram(const QString& program, const QStringList& arguments = {});
-
-// Runs LibreOffice without windows ("soffice --headless --norestore" and `arguments`), with a
-// profile folder of its own in the data folder so that a LibreOffice the user has open is left
-// alone, and waits up to `timeout` for it. True when it ran and ended without error; otherwise
-// false, with the reason in `failure` when given. A run past its time is stopped, with whatever
-// it started.
-bool runOfficeHeadless(const QStringList& arguments, std::chrono::milliseconds timeout, QString* failure = nullptr);
-
-// The same run, started without waiting: the call returns at once and the event loop goes on
-// (windows paint and answer clicks) while LibreOffice works. `done` is called once, later, on this
-// thread: when the run ended, could not start, or ran past `timeout` (it is then stopped). The run
-// belongs to `context` (not null): when that goes first, the run is stopped and `done` never called.
-void startOfficeHeadless(
-    const QStringList& arguments, std::chrono::milliseconds timeout, QObject* context, OfficeDone done);
 
 // Hands `job` to the LibreOffice the program keeps running, started at the first job in the data
 // folder's profile. The call returns at once and the event loop goes on; `done` is called once,
@@ -103,8 +89,6 @@ public:
     std::function<bool(const DesktopRequest&)> office;
 
 private:
-    friend bool runOfficeHeadless(const QStringList&, std::chrono::milliseconds, QString*);
-    friend void startOfficeHeadless(const QStringList&, std::chrono::milliseconds, QObject*, OfficeDone);
     friend void startOfficeJob(const OfficeJob&, std::chrono::milliseconds, QObject*, OfficeDone);
     friend bool startOfficeEngine(QObject*, std::function<void()>);
 

@@ -10,8 +10,6 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include <csignal>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace ui {
@@ -35,15 +33,6 @@ namespace {
         const QString system
             = QStandardPaths::findExecutable(QStringLiteral("python3"), { QStringLiteral("/usr/bin") });
         return system.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("python3")) : system;
-    }
-
-    // The office program itself beside the "soffice" launcher, so that it is the helper's own child
-    // and ends with it; the launcher where there is none beside it.
-    QString officeBinary(const QString& soffice)
-    {
-        const QString beside
-            = QFileInfo(QFileInfo(soffice).canonicalFilePath()).absolutePath() + QStringLiteral("/soffice.bin");
-        return QFileInfo(beside).isExecutable() ? beside : soffice;
     }
 
 } // namespace
@@ -149,7 +138,8 @@ void OfficeEngine::next()
 
 bool OfficeEngine::startHelper(QString& failure)
 {
-    const QString soffice = officeProgram();
+    // The office program itself, so that it is the helper's own child and ends with it.
+    const QString soffice = officeBinary();
     if (soffice.isEmpty()) {
         failure = NoOfficeMessage;
         return false;
@@ -167,17 +157,15 @@ bool OfficeEngine::startHelper(QString& failure)
     const QString pipe = QStringLiteral("quorvella_%1_%2").arg(::getpid()).arg(++helpers);
     m_helper = new QProcess(this);
     m_helper->setProcessChannelMode(QProcess::SeparateChannels);
-    // A group of its own, so that stopping it stops LibreOffice with it; and it ends when this
-    // program ends, however it ends.
-    m_helper->setChildProcessModifier([] {
-        ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    });
+    // Stopping it stops LibreOffice with it; and it ends when this program ends.
+    setUpOfficeChild(*m_helper);
     connect(m_helper, &QProcess::readyReadStandardOutput, this, &OfficeEngine::readAnswers);
     connect(m_helper, &QProcess::finished, this, &OfficeEngine::helperEnded);
     m_answer.clear();
+    // -B: the module the helper imports is compiled in memory, never written into the program's folder.
     m_helper->start(python,
-        { QStringLiteral("-u"), script, officeBinary(soffice), QUrl::fromLocalFile(m_profile).toString(), pipe });
+        { QStringLiteral("-u"), QStringLiteral("-B"), script, soffice, QUrl::fromLocalFile(m_profile).toString(),
+            pipe });
     if (!m_helper->waitForStarted()) {
         failure = m_helper->errorString();
         m_helper->deleteLater();
@@ -240,12 +228,7 @@ void OfficeEngine::stop(Stop how)
         helper->closeWriteChannel();
         helper->waitForFinished(int(GracefulEnd.count()));
     }
-    if (helper->state() != QProcess::NotRunning) {
-        if (helper->processId() > 0)
-            ::kill(-pid_t(helper->processId()), SIGKILL);
-        helper->kill();
-        helper->waitForFinished();
-    }
+    killOfficeGroup(*helper);
     helper->deleteLater();
     finish(false, EndedMessage);
 }

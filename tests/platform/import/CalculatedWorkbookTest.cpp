@@ -5,6 +5,7 @@
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/office/SandboxedCalculation.h"
 #include "platform/ui/Progress.h"
+#include "support/LibreOfficeRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <gtest/gtest.h>
 #include <variant>
 
@@ -433,16 +433,13 @@ protected:
         return run(QStringLiteral("/usr/bin/python3"), QStringList { QStringLiteral("-c"), script } + arguments);
     }
 
-    // Runs soffice on `input` in `profile` with the given arguments.
+    // Runs soffice on `input` in `profile` (a warm copy when it holds none yet) with the given
+    // arguments.
     static bool soffice(const QString& profile, const QStringList& arguments)
     {
-        QProcess process;
-        process.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
-            QStringList { QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                QStringLiteral("--headless") }
-                + arguments);
-        if (!process.waitForFinished(240000) || process.exitCode() != 0) {
-            ADD_FAILURE() << "soffice failed: " << process.readAll().toStdString();
+        const testsupport::OfficeRun run = testsupport::runLibreOffice(profile, arguments, 240000);
+        if (!run.finished || run.exitCode != 0) {
+            ADD_FAILURE() << "soffice failed: " << run.output.toStdString();
             return false;
         }
         return true;
@@ -452,22 +449,21 @@ protected:
     // csv export, read by Python's csv module.
     QList<QStringList> oracleRows(const QString& file)
     {
+        // The suite's warm profile, with the recalculation added to its settings.
         const QString profile = path(QStringLiteral("oracle-profile"));
         const QString settings = profile + QStringLiteral("/user/registrymodifications.xcu");
-        QDir().mkpath(profile + QStringLiteral("/user"));
-        QFile xcu(settings);
-        if (!xcu.open(QIODevice::WriteOnly)) {
-            ADD_FAILURE() << "cannot write " << settings.toStdString();
-            return {};
-        }
-        xcu.write(
-            R"(<?xml version="1.0" encoding="UTF-8"?>)"
-            R"(<oor:items xmlns:oor="http://openoffice.org/2001/registry" )"
-            R"(xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)"
+        testsupport::copyWarmOfficeProfile(profile);
+        QByteArray xcu = officetest::readBytes(settings);
+        if (!xcu.contains("</oor:items>"))
+            xcu = R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                  R"(<oor:items xmlns:oor="http://openoffice.org/2001/registry" )"
+                  R"(xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)"
+                  R"(</oor:items>)";
+        xcu.replace("</oor:items>",
             R"(<item oor:path="/org.openoffice.Office.Calc/Formula/Load">)"
-            R"(<prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>)"
-            R"(</oor:items>)");
-        xcu.close();
+            R"(<prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item></oor:items>)");
+        QDir().mkpath(profile + QStringLiteral("/user"));
+        officetest::writeBytes(settings, xcu);
         const QString out = path(QStringLiteral("oracle"));
         if (!soffice(profile,
                 { QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),

@@ -6,11 +6,8 @@
 #include "platform/office/Workbook.h"
 #include "support/LibreOfficeRun.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QUrl>
 #include <gtest/gtest.h>
 #include <iterator>
 
@@ -147,14 +144,11 @@ TEST_F(SpreadsheetXmlWorkbookTest, DatesTimesAndClocksShowAsLibreOfficeShowsThem
 {
     const QString file = write(styledWorkbook());
     const QString out = m_dir.filePath(QStringLiteral("csv"));
-    QProcess soffice;
-    soffice.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
-        QStringList { QStringLiteral("-env:UserInstallation=")
-                + QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("profile"))).toString(),
-            QStringLiteral("--headless"), QStringLiteral("--infilter=MS Excel 2003 XML"),
-            QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
-            QStringLiteral("--outdir"), out, file });
-    ASSERT_TRUE(soffice.waitForFinished(240000));
+    const testsupport::OfficeRun run = testsupport::runLibreOffice(m_dir.filePath(QStringLiteral("profile")),
+        { QStringLiteral("--infilter=MS Excel 2003 XML"), QStringLiteral("--convert-to"),
+            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), out, file },
+        240000);
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
     const QList<QStringList> shown = officetest::csvRowsByPython(out + QStringLiteral("/export.csv"));
     ASSERT_EQ(shown.size(), qsizetype(std::size(StyledCases)));
     const auto workbook = Workbook::open(file);

@@ -5,13 +5,11 @@
 
 #include "OfficeTestFiles.h"
 #include "platform/office/Workbook.h"
+#include "support/LibreOfficeRun.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -93,14 +91,12 @@ TEST(XlsDefaultPasswordLibreOffice, OpensThemAsTheWorkbookUnencrypted)
     for (const DefaultPasswordFile& file : DefaultPasswordFiles)
         files += xlsFixture(file.encrypted);
     const QString out = dir.filePath(QStringLiteral("csv"));
-    QProcess soffice;
-    soffice.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
-        QStringList { QStringLiteral("-env:UserInstallation=")
-                + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
-            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), out }
-            + files);
-    ASSERT_TRUE(soffice.waitForFinished(240000));
+    const testsupport::OfficeRun run = testsupport::runLibreOffice(dir.filePath(QStringLiteral("profile")),
+        QStringList { QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+            QStringLiteral("--outdir"), out }
+            + files,
+        240000);
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
     const auto csvOf = [&out](const QString& file) {
         return QDir(out).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".csv"));
     };

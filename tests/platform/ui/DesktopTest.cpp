@@ -1,29 +1,18 @@
-// Requests to the desktop: scripted in tests, programs started on their own, LibreOffice in its own profile.
+// Requests to the desktop: scripted in tests, programs started on their own, LibreOffice found on PATH.
 #include "platform/ui/Desktop.h"
-#include "platform/DataFolder.h"
 #include "support/OfficeStandIn.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TEST(DesktopScriptTest, RecordsEveryRequestAndAnswersItInsteadOfTheDesktop)
 {
@@ -35,9 +24,6 @@ TEST(DesktopScriptTest, RecordsEveryRequestAndAnswersItInsteadOfTheDesktop)
     EXPECT_TRUE(ui::openFile(QStringLiteral("/tmp/quorvella/temp.xlsx")));
     // Unqueued requests succeed.
     EXPECT_TRUE(ui::startProgram(QStringLiteral("/usr/bin/galculator")));
-    QString failure;
-    EXPECT_TRUE(ui::runOfficeHeadless({ QStringLiteral("--convert-to"), QStringLiteral("pdf") }, 1s, &failure));
-    EXPECT_TRUE(failure.isEmpty());
 
     const struct {
         ui::DesktopAction action;
@@ -47,8 +33,6 @@ TEST(DesktopScriptTest, RecordsEveryRequestAndAnswersItInsteadOfTheDesktop)
         { ui::DesktopAction::OpenUrl, QStringLiteral("http://127.0.0.1:8080"), {} },
         { ui::DesktopAction::OpenUrl, QStringLiteral("/tmp/quorvella/temp.xlsx"), {} },
         { ui::DesktopAction::StartProgram, QStringLiteral("/usr/bin/galculator"), {} },
-        { ui::DesktopAction::RunOffice, QStringLiteral("soffice"),
-            { QStringLiteral("--convert-to"), QStringLiteral("pdf") } },
     };
     ASSERT_EQ(script.requests.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -59,16 +43,7 @@ TEST(DesktopScriptTest, RecordsEveryRequestAndAnswersItInsteadOfTheDesktop)
     }
 }
 
-TEST(DesktopScriptTest, AFailedOfficeRunSaysSo)
-{
-    ui::DesktopScript script;
-    script.answer(false);
-    QString failure;
-    EXPECT_FALSE(ui::runOfficeHeadless({ QStringLiteral("--version") }, 1s, &failure));
-    EXPECT_FALSE(failure.isEmpty());
-}
-
-TEST(DesktopScriptTest, AnOfficeRunStartedWithoutWaitingEndsOnALaterTurnOrWhenTheTestSays)
+TEST(DesktopScriptTest, AnOfficeJobEndsOnALaterTurnOrWhenTheTestSays)
 {
     ui::DesktopScript script;
     script.answer(false);
@@ -76,7 +51,7 @@ TEST(DesktopScriptTest, AnOfficeRunStartedWithoutWaitingEndsOnALaterTurnOrWhenTh
     const auto record = [&ended](bool succeeded, const QString& failure) { ended.emplace_back(succeeded, failure); };
     QObject window;
 
-    ui::startOfficeHeadless({ QStringLiteral("--pt"), QStringLiteral("PDF") }, 1s, &window, record);
+    ui::startOfficeJob({ QStringLiteral("temp.docx"), QStringLiteral("PDF"), {}, {} }, 1s, &window, record);
     EXPECT_TRUE(ended.empty()) << "never before the call returns";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ended.empty(); }, 10000));
     ASSERT_EQ(ended.size(), 1u);
@@ -90,11 +65,11 @@ TEST(DesktopScriptTest, AnOfficeRunStartedWithoutWaitingEndsOnALaterTurnOrWhenTh
         seen << request.arguments.last();
         return request.arguments.last() != QStringLiteral("b.docx");
     };
-    ui::startOfficeHeadless({ QStringLiteral("a.docx") }, 1s, &window, record);
-    ui::startOfficeHeadless({ QStringLiteral("b.docx") }, 1s, &window, record);
+    ui::startOfficeJob({ QStringLiteral("a.docx"), QStringLiteral("PDF"), {}, {} }, 1s, &window, record);
+    ui::startOfficeJob({ QStringLiteral("b.docx"), QStringLiteral("PDF"), {}, {} }, 1s, &window, record);
     {
         QObject closedWindow;
-        ui::startOfficeHeadless({ QStringLiteral("c.docx") }, 1s, &closedWindow, record);
+        ui::startOfficeJob({ QStringLiteral("c.docx"), QStringLiteral("PDF"), {}, {} }, 1s, &closedWindow, record);
     }
     // A run that is not held ends on the next turn of the event loop: past that turn, held ones still run.
     bool turned = false;
@@ -157,115 +132,34 @@ TEST_F(DesktopTest, AnAddressNoProgramOpensIsRefusedWithoutStartingAnything)
     EXPECT_FALSE(ui::openFile(file));
 }
 
-TEST_F(DesktopTest, LibreOfficeRunsWithoutWindowsInAProfileOfItsOwn)
+// LibreOffice is the soffice on PATH; the office program itself is the one beside that launcher
+// (the launcher would stay between its caller and LibreOffice), the launcher where there is none.
+TEST_F(DesktopTest, TheOfficeProgramIsTheLauncherOnThePathAndTheProgramBesideIt)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-        GTEST_SKIP() << "soffice is not installed";
-    const QString text = path(QStringLiteral("note.txt"));
-    QFile file(text);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Quorvella\n");
-    file.close();
+    testsupport::OfficeStandIn office;
+    office.install("exit 0\n");
+    EXPECT_EQ(ui::officeProgram(), office.program());
+    EXPECT_EQ(ui::officeBinary(), office.program());
 
-    QString failure;
-    const bool ran = ui::runOfficeHeadless(
-        { QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), m_home.path(), text },
-        180s, &failure);
+    QFile binary(office.folder() + QStringLiteral("/soffice.bin"));
+    ASSERT_TRUE(binary.open(QIODevice::WriteOnly));
+    binary.close();
+    binary.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(ui::officeBinary(), binary.fileName());
 
-    EXPECT_TRUE(ran) << failure.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("note.pdf"))));
-    EXPECT_TRUE(QDir(platform::dataPath(QStringLiteral("OfficeProfile"))).exists(QStringLiteral("user")));
+    // Through a link to the launcher, as Debian installs it.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    ASSERT_TRUE(QFile::link(office.program(), bin.filePath(QStringLiteral("soffice"))));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8());
+    EXPECT_EQ(ui::officeProgram(), bin.filePath(QStringLiteral("soffice")));
+    EXPECT_EQ(ui::officeBinary(), binary.fileName());
 
-    // A run that does not end in time is stopped and reported.
-    EXPECT_FALSE(ui::runOfficeHeadless(
-        { QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), m_home.path(), text }, 1ms,
-        &failure));
-    EXPECT_FALSE(failure.isEmpty());
-}
-
-// A stand-in for LibreOffice on PATH.
-class OfficeStandInTest : public DesktopTest {
-protected:
-    // Runs without waiting and turns the event loop until the run ends; how many timer ticks the
-    // loop handled meanwhile.
-    int runWithoutWaiting(std::chrono::milliseconds timeout, bool& succeeded, QString& failure)
-    {
-        QObject window;
-        bool ended = false;
-        int ticks = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
-        tick.start(10);
-        ui::startOfficeHeadless({ QStringLiteral("--pt"), QStringLiteral("PDF"), QStringLiteral("temp.docx") }, timeout,
-            &window, [&](bool ok, const QString& reason) {
-                ended = true;
-                succeeded = ok;
-                failure = reason;
-            });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 20000));
-        return ticks;
-    }
-
-    testsupport::OfficeStandIn m_office;
-};
-
-TEST_F(OfficeStandInTest, TheProgramOnThePathRunsInTheDataFoldersProfileWhileTheEventLoopGoesOn)
-{
-    m_office.install("sleep 0.3\nexit 0\n");
-    EXPECT_EQ(ui::officeProgram(), m_office.program());
-
-    bool succeeded = false;
-    QString failure;
-    EXPECT_GE(runWithoutWaiting(10s, succeeded, failure), 5);
-    EXPECT_TRUE(succeeded);
-    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-    const QString profile = QUrl::fromLocalFile(platform::dataPath(QStringLiteral("OfficeProfile"))).toString();
-    EXPECT_EQ(QString::fromUtf8(fileBytes(m_office.argumentsFile())),
-        QStringLiteral("-env:UserInstallation=%1\n--headless\n--norestore\n--pt\nPDF\ntemp.docx\n").arg(profile));
-}
-
-TEST_F(OfficeStandInTest, AFailedOrEndlessRunIsAFailureWithItsReason)
-{
-    const struct {
-        const char* name;
-        QByteArray body;
-        std::chrono::milliseconds timeout;
-        QString failure;
-    } cases[] = {
-        { "exits with an error and says why", "echo 'Error: source file could not be loaded'\nexit 1\n", 10s,
-            QStringLiteral("Error: source file could not be loaded") },
-        { "exits with an error and says nothing", "exit 3\n", 10s, QStringLiteral("LibreOffice 出错退出（退出码 3）") },
-        { "never ends", "sleep 600 &\necho $! > \"$0.child\"\nwait\n", 500ms,
-            QStringLiteral("LibreOffice 没有在规定时间内结束") },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_office.install(c.body);
-        bool succeeded = true;
-        QString failure;
-        runWithoutWaiting(c.timeout, succeeded, failure);
-        EXPECT_FALSE(succeeded);
-        EXPECT_EQ(failure, c.failure);
-
-        succeeded = ui::runOfficeHeadless({ QStringLiteral("--pt"), QStringLiteral("PDF") }, c.timeout, &failure);
-        EXPECT_FALSE(succeeded);
-        EXPECT_EQ(failure, c.failure);
-    }
-    // What the endless run started was stopped with it.
-    const QByteArray child = fileBytes(m_office.program() + QStringLiteral(".child")).trimmed();
-    ASSERT_FALSE(child.isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(pid_t(child.toInt()), 0) != 0; }, 5000)) << child.constData();
-}
-
-TEST_F(OfficeStandInTest, NoOfficeProgramIsAFailure)
-{
-    qputenv("PATH", m_office.folder().toUtf8());
+    qputenv("PATH", m_home.path().toUtf8());
     EXPECT_TRUE(ui::officeProgram().isEmpty());
-    bool succeeded = true;
-    QString failure;
-    runWithoutWaiting(1s, succeeded, failure);
-    EXPECT_FALSE(succeeded);
-    EXPECT_EQ(failure, QStringLiteral("没有找到 LibreOffice（soffice）"));
+    EXPECT_TRUE(ui::officeBinary().isEmpty());
+    qputenv("PATH", path);
 }
 
 } // namespace

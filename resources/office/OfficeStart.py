@@ -1,0 +1,135 @@
+"""Starting LibreOffice without windows, for the two helpers that drive it: OfficeEngine.py (the
+LibreOffice the program keeps running to print and convert) and CalculateWorkbook.py (a calculation
+inside a sandbox, where this file is bound read-only beside it). Its arguments, the restart a first
+start on a fresh profile asks for, the wait for its bridge, and the version recorded in its profile.
+
+Only the standard library is loaded here: LibreOffice's bridge (python3-uno) is handed to connect()
+by its caller, which loads it while LibreOffice starts.
+
+The profile records the LibreOffice version that last ran in it (ooSetupLastVersion). LibreOffice
+itself records it only when it shows a document window, which it never does here: without it every
+start is taken for the first after an upgrade and runs the graphics self-test again, which costs
+most of a start.
+"""
+
+import ctypes
+import os
+import re
+import signal
+import subprocess
+import time
+
+PR_SET_PDEATHSIG = 1
+# LibreOffice ends a first start on a fresh profile with this code, asking to be started again.
+RESTART_CODE = 81
+# How long LibreOffice is given to answer on its bridge, restarts included.
+START_SECONDS = 120
+VERSION_PATH = "/org.openoffice.Setup/Product"
+
+
+class StartFailed(Exception):
+    """LibreOffice ended before its bridge answered (code: its exit code), or never answered
+    within START_SECONDS (code: None)."""
+
+    def __init__(self, code):
+        super().__init__(code)
+        self.code = code
+
+
+def die_with_parent():
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+
+
+def installed_version(program):
+    """The version LibreOffice gives itself ("7.4"), read from its installation; None when unknown.
+    The file is megabytes long and read before LibreOffice is launched: the bytes are searched as
+    they are, not decoded first."""
+    root = os.path.dirname(os.path.dirname(os.path.realpath(program)))
+    try:
+        with open(os.path.join(root, "share", "registry", "main.xcd"), "rb") as xcd:
+            text = xcd.read()
+    except OSError:
+        return None
+    at = text.find(b'<prop oor:name="ooSetupVersion">')
+    found = re.compile(rb'<prop oor:name="ooSetupVersion">\s*<value>([^<]+)</value>').match(text, at) if at >= 0 else None
+    return found.group(1).decode("utf-8", "replace") if found else None
+
+
+def record_version(profile, version):
+    """Writes the version into the settings of the profile folder `profile` while LibreOffice is not
+    running, so that its next start is not taken for the first after an upgrade. A profile not
+    made yet is left to LibreOffice (its first start makes it, then asks to be started again: this
+    runs before that)."""
+    if not version:
+        return
+    path = os.path.join(profile, "user", "registrymodifications.xcu")
+    try:
+        with open(path, encoding="utf-8") as xcu:
+            text = xcu.read()
+    except OSError:
+        return
+    item = ('<item oor:path="%s"><prop oor:name="ooSetupLastVersion" oor:op="fuse"><value>%s</value>'
+            '</prop></item>' % (VERSION_PATH, version))
+    pattern = re.compile(r'<item oor:path="%s"><prop oor:name="ooSetupLastVersion"[^>]*>.*?</item>'
+                         % re.escape(VERSION_PATH))
+    if pattern.search(text):
+        changed = pattern.sub(lambda _: item, text, count=1)
+    elif "</oor:items>" in text:
+        changed = text.replace("</oor:items>", item + "\n</oor:items>", 1)
+    else:
+        return
+    if changed == text:
+        return
+    # Written beside and moved over, so a file half written never stands in its place.
+    try:
+        with open(path + ".new", "w", encoding="utf-8") as xcu:
+            xcu.write(changed)
+        os.replace(path + ".new", path)
+    except OSError:
+        pass
+
+
+def launch(program, profile_url, pipe, output=subprocess.DEVNULL):
+    """Starts LibreOffice in the profile at `profile_url` (a file URL), listening on the pipe `pipe`,
+    killed when its parent dies; what it says goes to `output`."""
+    arguments = [program, "-env:UserInstallation=" + profile_url, "--headless", "--invisible",
+                 "--norestore", "--nologo", "--nodefault", "--nolockcheck",
+                 "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe]
+    return subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=output,
+                            stderr=subprocess.STDOUT if output is not subprocess.DEVNULL else subprocess.DEVNULL,
+                            preexec_fn=die_with_parent)
+
+
+def connect(uno, process, relaunch, pipe):
+    """Waits for the LibreOffice `process` to answer on its bridge, starting it again through
+    `relaunch()` (which returns the new process) when it asks to be; returns the process that
+    answered and its desktop. Raises StartFailed when it ends otherwise or does not answer in time."""
+    from com.sun.star.connection import NoConnectException
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+    deadline = time.monotonic() + START_SECONDS
+    while True:
+        code = process.poll()
+        if code is not None:
+            if code != RESTART_CODE or time.monotonic() > deadline:
+                raise StartFailed(code)
+            process = relaunch()
+            continue
+        try:
+            context = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+            desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
+            return process, desktop
+        except NoConnectException:
+            if time.monotonic() > deadline:
+                raise StartFailed(None)
+            time.sleep(0.05)
+
+
+def properties(uno, **values):
+    result = []
+    for name, value in values.items():
+        p = uno.createUnoStruct("com.sun.star.beans.PropertyValue")
+        p.Name = name
+        p.Value = value
+        result.append(p)
+    return tuple(result)

@@ -1,0 +1,351 @@
+// What a sandbox hands back is never trusted: the LibreOffice in it may have been taken over by the
+// workbook it reads (a parser exploit in a hostile file). A stand-in for bubblewrap runs in the
+// sandbox's place and does what such a LibreOffice could do to the work folder it was given: leave
+// its result as a link to another of the user's files, as a FIFO, as a file of gigabytes, make
+// `out/` a link, plant files in its profile. Neither the result nor the profile it leaves reaches
+// the program or another calculation; a damaged or empty kept profile is made again.
+#include "platform/office/SandboxedCalculation.h"
+#include "platform/DataFolder.h"
+#include "platform/office/OfficeTestFiles.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <ostream>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray Canary = "SECRET-WORKBOOK-57";
+
+// bubblewrap's place on PATH: finds the work folder in its arguments (the one folder bound
+// writable) and runs `calculation` when a workbook was handed in, `templateRun` when none was
+// (the run that makes the kept profile). Each run appends a line to the log: "calculate" with
+// the files of the profile it was given (size and path), or "template".
+class SandboxStandIn {
+public:
+    SandboxStandIn()
+        : m_savedPath(qgetenv("PATH"))
+    {
+        // LibreOffice itself is never started; a launcher stands on PATH for the program to find.
+        writeScript(QStringLiteral("soffice"), "exit 0\n");
+        qputenv("PATH", QFile::encodeName(m_bin.path()) + ":/usr/bin:/bin");
+    }
+    ~SandboxStandIn() { qputenv("PATH", m_savedPath); }
+    SandboxStandIn(const SandboxStandIn&) = delete;
+    SandboxStandIn& operator=(const SandboxStandIn&) = delete;
+
+    // A template run that leaves what LibreOffice's own first start leaves.
+    static inline const QByteArray OrdinaryTemplate
+        = "mkdir -p \"$work/profile/user/extensions\" \"$work/profile/user/basic/Standard\"\n"
+          "echo 40 > \"$work/profile/user/extensions/buildid\"\n"
+          "echo '<oor:items/>' > \"$work/profile/user/registrymodifications.xcu\"\n"
+          "echo '<module/>' > \"$work/profile/user/basic/Standard/Module1.xba\"\n";
+
+    void install(const QByteArray& calculation, const QByteArray& templateRun = OrdinaryTemplate)
+    {
+        writeScript(QStringLiteral("bwrap"),
+            "work=\nwhile [ $# -gt 0 ]; do\n  if [ \"$1\" = --bind ]; then work=$2; break; fi\n  shift\ndone\n"
+            "log='"
+                + QFile::encodeName(log())
+                + "'\n"
+                  "if [ -n \"$(ls -A \"$work/in\" 2>/dev/null)\" ]; then\n"
+                  "  echo calculate >> \"$log\"\n"
+                  "  (cd \"$work/profile\" && find . -type f -printf '%s %P\\n' | sort) >> \"$log\"\n"
+                  "  name=$(ls \"$work/in\"); result=\"$work/out/${name%.*}.xlsx\"\n"
+                + calculation + "\nelse\n  echo template >> \"$log\"\n" + templateRun + "\nfi\n");
+    }
+    QString log() const { return m_bin.filePath(QStringLiteral("log")); }
+    QStringList logLines() const
+    {
+        QFile file(log());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    void clearLog() const { QFile::remove(log()); }
+
+private:
+    void writeScript(const QString& name, const QByteArray& body)
+    {
+        QFile program(m_bin.filePath(name));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        program.write("#!/bin/sh\n" + body);
+        program.close();
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QTemporaryDir m_bin;
+    QByteArray m_savedPath;
+};
+
+class SandboxedCalculationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("QUORVELLA_HOME", QFile::encodeName(m_home.path()));
+        QDir(m_dir.path()).mkdir(QStringLiteral("out"));
+        QDir(m_dir.path()).mkdir(QStringLiteral("elsewhere"));
+        // The workbook to calculate, one the sandbox copies as its result, and another of the
+        // user's that must never come back as one.
+        officetest::writeZip(workbook(), officetest::minimalXlsx(R"(<row r="2"><c r="B2"><f>2*3</f></c></row>)"));
+        officetest::writeZip(m_dir.filePath(QStringLiteral("calculated.xlsx")),
+            officetest::minimalXlsx(R"(<row r="2"><c r="B2"><f>2*3</f><v>6</v></c></row>)"));
+        officetest::writeZip(canary(),
+            officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + Canary + "</t></is></c></row>"));
+    }
+    void TearDown() override { qunsetenv("QUORVELLA_HOME"); }
+
+    QString workbook() const { return m_dir.filePath(QStringLiteral("orders.xlsx")); }
+    QString canary() const { return m_dir.filePath(QStringLiteral("elsewhere/orders.xlsx")); }
+    QString outFolder() const { return m_dir.filePath(QStringLiteral("out")); }
+    QString result() const { return m_dir.filePath(QStringLiteral("out/orders.xlsx")); }
+    QString templateFolder() const { return m_home.filePath(QStringLiteral("CalculationProfile")); }
+    QByteArray calculated() const { return QFile::encodeName(m_dir.filePath(QStringLiteral("calculated.xlsx"))); }
+    // The sandbox's body saving the calculated workbook as its result.
+    QByteArray savesResult() const { return "cp '" + calculated() + "' \"$result\"\n"; }
+
+    office::CalculationOutcome calculate()
+    {
+        const std::atomic_bool cancelled = false;
+        return office::calculateInSandbox(workbook(), outFolder(), cancelled);
+    }
+
+    // The files of the kept profile, relative to it.
+    QStringList templateFiles() const
+    {
+        QStringList files;
+        QDirIterator it(templateFolder(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(templateFolder()).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_dir;
+    SandboxStandIn m_sandbox;
+};
+
+struct UntrustedResult {
+    const char* name;
+    const char* body; // %CANARY% the other workbook of the user's, %CANARYDIR% its folder
+};
+
+void PrintTo(const UntrustedResult& c, std::ostream* out) { *out << c.name; }
+
+class UntrustedResultTest : public SandboxedCalculationTest, public ::testing::WithParamInterface<UntrustedResult> { };
+
+const UntrustedResult UntrustedResults[] = {
+    { "ResultALinkToAnotherWorkbook", "ln -s '%CANARY%' \"$result\"" },
+    { "OutFolderALinkToAnotherFolder", "rm -r \"$work/out\" && ln -s '%CANARYDIR%' \"$work/out\"" },
+    { "ResultAFolder", "mkdir \"$result\"" },
+    { "ResultPastTheSizeBound", "truncate -s 3G \"$result\"" },
+};
+
+// A result that is not a regular file inside the work folder, or past the size bound, is refused
+// and nothing of it, nor of the file it points to, reaches the caller's folder.
+TEST_P(UntrustedResultTest, IsRefusedAndNothingOfItRead)
+{
+    QByteArray body(GetParam().body);
+    body.replace("%CANARYDIR%", QFile::encodeName(QFileInfo(canary()).absolutePath()))
+        .replace("%CANARY%", QFile::encodeName(canary()));
+    m_sandbox.install(body);
+
+    const office::CalculationOutcome outcome = calculate();
+
+    EXPECT_EQ(outcome.end, office::CalculationOutcome::End::Failed);
+    EXPECT_FALSE(QFileInfo::exists(result()));
+    EXPECT_FALSE(outcome.why.contains(QString::fromLatin1(Canary)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, UntrustedResultTest, ::testing::ValuesIn(UntrustedResults),
+    [](const ::testing::TestParamInfo<UntrustedResult>& paramInfo) { return std::string(paramInfo.param.name); });
+
+// A FIFO left as the result would hold a reader forever, past the time limit and the cancel: it
+// is refused without waiting for a writer.
+TEST_F(SandboxedCalculationTest, AFifoAsTheResultIsRefusedWithoutWaiting)
+{
+    m_sandbox.install(
+        "mkfifo \"$result\"\necho \"$result\" > '" + QFile::encodeName(m_dir.filePath(QStringLiteral("fifo"))) + "'");
+    std::atomic_bool cancelled = false;
+    auto running = std::async(
+        std::launch::async, [&] { return office::calculateInSandbox(workbook(), outFolder(), cancelled, 10s); });
+    if (running.wait_for(30s) != std::future_status::ready) {
+        ADD_FAILURE() << "the calculation waits on the FIFO";
+        // Freed for the test to end: the cancel alone does not, a writer's end does.
+        cancelled = true;
+        const QByteArray fifo = officetest::readBytes(m_dir.filePath(QStringLiteral("fifo"))).trimmed();
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    const office::CalculationOutcome outcome = running.get();
+    EXPECT_EQ(outcome.end, office::CalculationOutcome::End::Failed);
+    EXPECT_FALSE(QFileInfo::exists(result()));
+}
+
+// The ordinary way: a regular file saved in out/ is the caller's copy, byte for byte.
+TEST_F(SandboxedCalculationTest, ARegularResultIsCopiedWhole)
+{
+    m_sandbox.install(savesResult());
+
+    const office::CalculationOutcome outcome = calculate();
+
+    ASSERT_EQ(outcome.end, office::CalculationOutcome::End::Saved) << outcome.why.toStdString();
+    EXPECT_EQ(officetest::readBytes(result()), officetest::readBytes(QString::fromLocal8Bit(calculated())));
+}
+
+// What a calculation of a user's workbook leaves in its profile (a Basic module, an extension
+// LibreOffice would start whatever the macro settings) goes into no later calculation and not into
+// the kept profile, even when its result was good.
+TEST_F(SandboxedCalculationTest, FilesPlantedInTheProfileReachNoLaterCalculation)
+{
+    m_sandbox.install(savesResult()
+        + "mkdir -p \"$work/profile/user/basic/Standard\" \"$work/profile/user/uno_packages/cache/planted\"\n"
+          "echo PLANTED > \"$work/profile/user/basic/Standard/Module1.xba\"\n"
+          "echo PLANTED > \"$work/profile/user/uno_packages/cache/planted/autostart.py\"\n"
+          "echo PLANTED > \"$work/profile/user/extensions/planted\"\n");
+    ASSERT_EQ(calculate().end, office::CalculationOutcome::End::Saved);
+    m_sandbox.clearLog();
+    QFile::remove(result());
+
+    ASSERT_EQ(calculate().end, office::CalculationOutcome::End::Saved);
+
+    const QStringList second = m_sandbox.logLines();
+    ASSERT_TRUE(second.contains(QStringLiteral("calculate")));
+    for (const QString& line : second)
+        EXPECT_FALSE(line.contains(QLatin1String("planted")) || line.contains(QLatin1String("Module1.xba")))
+            << line.toStdString();
+    for (const QString& file : templateFiles())
+        EXPECT_FALSE(file.contains(QLatin1String("planted")) || file.contains(QLatin1String("Module1.xba")))
+            << file.toStdString();
+    // The kept profile holds what LibreOffice's own run left and it needs.
+    EXPECT_TRUE(templateFiles().contains(QStringLiteral("user/extensions/buildid")))
+        << templateFiles().join(QLatin1Char(' ')).toStdString();
+}
+
+struct DamagedTemplate {
+    const char* name;
+    // Made in the kept profile's folder before the calculation.
+    std::function<void(const QString& folder)> damage;
+};
+
+void PrintTo(const DamagedTemplate& c, std::ostream* out) { *out << c.name; }
+
+class DamagedTemplateTest : public SandboxedCalculationTest, public ::testing::WithParamInterface<DamagedTemplate> { };
+
+const DamagedTemplate DamagedTemplates[] = {
+    { "EmptyFolder",
+        [](const QString& folder) {
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+        } },
+    { "FilesCutToZero",
+        [](const QString& folder) {
+            QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                QFile(it.next()).resize(0);
+        } },
+};
+
+// A kept profile that a power cut left cut to zero, or an empty folder in its place, is made
+// again from a run of its own, and the calculation is given the sound one.
+TEST_P(DamagedTemplateTest, IsMadeAgainBeforeTheCalculation)
+{
+    // The kept profile as the first calculation leaves it, then damaged.
+    m_sandbox.install(savesResult());
+    ASSERT_EQ(calculate().end, office::CalculationOutcome::End::Saved);
+    QFile::remove(result());
+    GetParam().damage(templateFolder());
+    m_sandbox.clearLog();
+
+    ASSERT_EQ(calculate().end, office::CalculationOutcome::End::Saved);
+
+    const QStringList runs = m_sandbox.logLines();
+    EXPECT_EQ(runs.value(0), QStringLiteral("template")) << runs.join(QLatin1Char('|')).toStdString();
+    // The calculation's profile holds the buildid LibreOffice left, whole.
+    EXPECT_TRUE(runs.contains(QStringLiteral("3 user/extensions/buildid")))
+        << runs.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QFileInfo(templateFolder() + QStringLiteral("/user/extensions/buildid")).size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, DamagedTemplateTest, ::testing::ValuesIn(DamagedTemplates),
+    [](const ::testing::TestParamInfo<DamagedTemplate>& paramInfo) { return std::string(paramInfo.param.name); });
+
+} // namespace
+
+// Settings a kept profile holds of its own (macros allowed, links updated) are never handed to a
+// calculation: the kept profile holds LibreOffice's extension registration alone, and one holding
+// more is made again.
+TEST_F(SandboxedCalculationTest, TheKeptProfilesOwnSettingsReachNoCalculation)
+{
+    m_sandbox.install(savesResult());
+    ASSERT_EQ(calculate().end, office::CalculationOutcome::End::Saved);
+    QFile::remove(result());
+    const QByteArray settings
+        = "<oor:items><item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+          "<prop oor:name=\"DisableMacrosExecution\"><value>false</value></prop></item></oor:items>";
+    ASSERT_TRUE(QDir().mkpath(templateFolder() + QStringLiteral("/user")));
+    officetest::writeBytes(templateFolder() + QStringLiteral("/user/registrymodifications.xcu"), settings);
+    // Listed as the program lists what it keeps.
+    QFile list(templateFolder() + QStringLiteral("/kept-files"));
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write(QByteArray::number(settings.size()) + ' '
+        + QCryptographicHash::hash(settings, QCryptographicHash::Sha256).toHex() + " user/registrymodifications.xcu\n");
+    list.close();
+    m_sandbox.clearLog();
+
+    ASSERT_EQ(calculate().end, office::CalculationOutcome::End::Saved);
+
+    for (const QString& line : m_sandbox.logLines())
+        EXPECT_FALSE(line.endsWith(QLatin1String("registrymodifications.xcu"))) << line.toStdString();
+}
+
+// The script writes its own settings over whatever a profile holds, whatever it was copied from.
+TEST(CalculationScriptTest, WritesItsSettingsOverTheProfilesOwn)
+{
+    QTemporaryDir profile;
+    ASSERT_TRUE(profile.isValid());
+    ASSERT_TRUE(QDir(profile.path()).mkdir(QStringLiteral("user")));
+    const QString xcu = profile.filePath(QStringLiteral("user/registrymodifications.xcu"));
+    officetest::writeBytes(xcu,
+        R"(<?xml version="1.0" encoding="UTF-8"?><oor:items xmlns:oor="http://openoffice.org/2001/registry">)"
+        R"(<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" )"
+        R"(oor:op="fuse"><value>0</value></prop></item>)"
+        R"(<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="DisableMacrosExecution" )"
+        R"(oor:op="fuse"><value>false</value></prop></item>)"
+        R"(<item oor:path="/org.openoffice.Office.Calc/Content/Update"><prop oor:name="Link" oor:op="fuse">)"
+        R"(<value>0</value></prop></item></oor:items>)");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-I"), QStringLiteral("-B"), QStringLiteral("-c"),
+            QStringLiteral("import sys; sys.path.insert(0, sys.argv[1]); import CalculateWorkbook; "
+                           "CalculateWorkbook.prepare_profile('/nowhere/program/soffice.bin', sys.argv[2])"),
+            platform::resourcePath(QStringLiteral("office")), profile.path() });
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+
+    const QByteArray written = officetest::readBytes(xcu);
+    for (const char* setting : { R"(<prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>3</value>)",
+             R"(<prop oor:name="DisableMacrosExecution" oor:op="fuse"><value>true</value>)",
+             R"(<prop oor:name="Link" oor:op="fuse"><value>1</value>)" })
+        EXPECT_TRUE(written.contains(setting)) << setting << "\n" << written.toStdString();
+    // One value a setting: the profile's own are gone.
+    for (const char* name : { "MacroSecurityLevel", "DisableMacrosExecution", "\"Link\"" })
+        EXPECT_EQ(written.count(name), 1) << name << "\n" << written.toStdString();
+}
