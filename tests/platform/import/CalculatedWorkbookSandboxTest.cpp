@@ -288,11 +288,10 @@ TEST(SandboxFileViewLibreOfficeTest, WithoutTheLinkRefusalNeitherHomeNorDataFold
         officetest::writeZip(
             file, craftedWorkbook("INDIRECT(\"'file://" + canaryFile.toUtf8() + "'#$Sheet1.A1\")", false));
         ui::ProgressScript progressScript;
-        QObject context;
         ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
         std::optional<std::unique_ptr<office::Workbook>> opened;
         try {
-            opened = imports::openCalculatedWorkbook(progress, file, QStringLiteral("Data"), &context);
+            opened = imports::openCalculatedWorkbook(progress, file, QStringLiteral("Data"));
         } catch (const office::WorkbookError& error) {
             ADD_FAILURE() << error.message().toStdString();
             continue;

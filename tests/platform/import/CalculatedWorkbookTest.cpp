@@ -163,7 +163,6 @@ TEST_F(CalculatedWorkbookTest, RefusalsSayTheirReason)
 {
     using Outcome = office::CalculationOutcome;
     ui::ProgressScript progressScript;
-    QObject context;
     const QString file = path(QStringLiteral("orders.xlsx"));
     // B2 reaches out, D2 is =1+1; the sandbox names a cell of another sheet too.
     officetest::writeZip(file,
@@ -199,7 +198,7 @@ TEST_F(CalculatedWorkbookTest, RefusalsSayTheirReason)
         QString refused;
         try {
             ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
-            imports::openCalculatedWorkbook(progress, file, QStringLiteral("Data"), &context);
+            imports::openCalculatedWorkbook(progress, file, QStringLiteral("Data"));
         } catch (const office::WorkbookError& error) {
             refused = error.message();
         }
@@ -212,7 +211,6 @@ TEST_F(CalculatedWorkbookTest, RefusalsSayTheirReason)
 TEST_F(CalculatedWorkbookTest, SheetsLibreOfficeRenamedAreReadByTheFilesNames)
 {
     ui::ProgressScript progressScript;
-    QObject context;
     const QString file = path(QStringLiteral("orders.xlsx"));
     officetest::Parts parts = officetest::minimalXlsx(orderRow(2, "<c r=\"E2\"><f>C2*D2</f></c>"));
     for (auto& [part, data] : parts) {
@@ -231,7 +229,7 @@ TEST_F(CalculatedWorkbookTest, SheetsLibreOfficeRenamedAreReadByTheFilesNames)
         return office::CalculationOutcome { office::CalculationOutcome::End::Saved, {} };
     };
     ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
-    const auto opened = imports::openCalculatedWorkbook(progress, file, QStringLiteral("sheet1"), &context);
+    const auto opened = imports::openCalculatedWorkbook(progress, file, QStringLiteral("sheet1"));
     ASSERT_TRUE(opened.has_value());
     EXPECT_EQ((*opened)->sheetNames(), QStringList { QStringLiteral("sheet1") });
     ASSERT_NE((*opened)->sheet(QStringLiteral("sheet1")), nullptr);

@@ -6,6 +6,7 @@
 #include "platform/office/Workbook.h"
 #include "support/LibreOfficeRun.h"
 
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
