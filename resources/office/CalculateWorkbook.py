@@ -21,6 +21,7 @@ self-test again, which costs most of a start).
 """
 
 import os
+import re
 import subprocess
 import sys
 

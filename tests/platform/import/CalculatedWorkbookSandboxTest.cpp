@@ -57,8 +57,10 @@ const HostileCase HostileCases[] = {
     { "Dde", "", R"(DDE("soffice","%DIR%/other-shop-workbook.xlsx","Sheet1.A1"))" },
     // Where the file is and what machine reads it stay out of the rows too.
     { "CellFilename", "", R"(CELL("filename"))" },
-    { "ReptPastTheTimeLimit", "calc-rept-32767-in-100000-cells-libreoffice-past-4-minutes.xlsx", "", false,
-        Expect::PastTheTimeLimit },
+    // Five thousand sums over a whole column's numbers: minutes of calculation in a few megabytes,
+    // so that only the time limit can end it (the long-text reproducer ends within the minute on a
+    // quiet machine and then leaves a result too large to read).
+    { "SumsPastTheTimeLimit", "", R"(SUMPRODUCT(SIN(ROW(A1:A1048576)+%N%)))", false, Expect::PastTheTimeLimit, 5000 },
     { "ReptPastTheMemoryCeiling", "calc-rept-32767-distinct-in-100000-cells-libreoffice-4GB.xlsx", "", false,
         Expect::PastTheMemoryCeiling },
     // Ten texts of 196 million characters, calculated side by side, within a few seconds.
