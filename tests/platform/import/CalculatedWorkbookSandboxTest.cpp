@@ -1,21 +1,29 @@
 // Workbooks from outside whose formulas reach past the file (other workbooks beside it or anywhere,
 // addresses on the network, external links, DDE) or would keep LibreOffice busy without end, read
 // through the import's own path with the real LibreOffice: the calculation sees nothing but the
-// workbook, reaches nothing, and ends within its limit with words a shop understands.
+// workbook, reaches nothing, runs none of its macros, and ends within its limit with words a shop
+// understands.
+#include "platform/DataFolder.h"
 #include "platform/import/CalculatedWorkbook.h"
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/office/SandboxedCalculation.h"
 #include "platform/ui/Progress.h"
+#include "support/LibreOfficeRun.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <ostream>
 
 namespace {
@@ -307,6 +315,110 @@ TEST(SandboxFileViewLibreOfficeTest, WithoutTheLinkRefusalNeitherHomeNorDataFold
     qputenv("HOME", savedHome);
     qunsetenv("QUORVELLA_HOME");
 }
+
+// A workbook whose Basic module would leave its mark twice: a file at a path the test names, and
+// MACRO-RAN over the order number in A2, as a macro that changes the shop's figures would. Only
+// LibreOffice's own format keeps a Basic module (it saves none into .xls or .xlsm), so the
+// workbook is made by LibreOffice itself as .ods and handed to the sandboxed calculation as the
+// import hands it a workbook.
+struct MacroCase {
+    const char* name;
+    const char* how; // MacroWorkbook.py's HOW: a document event, or "formula"
+};
+
+void PrintTo(const MacroCase& c, std::ostream* out) { *out << c.name; }
+
+const MacroCase MacroCases[] = {
+    // A function of the sheet written in Basic, called by C2 at every calculation.
+    { "CalledByACell", "formula" },
+    // Bound to the document's load, as a spreadsheet program runs it on opening.
+    { "RunOnLoad", "OnLoad" },
+};
+
+class MacroWorkbookLibreOfficeTest : public ::testing::TestWithParam<MacroCase> {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+            GTEST_SKIP() << "LibreOffice is not installed";
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("out")));
+        qputenv("QUORVELLA_HOME", m_home.path().toUtf8());
+    }
+    void TearDown() override { qunsetenv("QUORVELLA_HOME"); }
+
+    // Runs MacroWorkbook.py with `arguments` against a LibreOffice started as the suite starts it,
+    // listening on a pipe of the test's own; what the script wrote on standard output.
+    QString macroWorkbook(const QStringList& arguments)
+    {
+        const QString pipe = QStringLiteral("quorvella_macro_test_%1").arg(QCoreApplication::applicationPid());
+        auto office = std::async(std::launch::async, [&] {
+            return testsupport::runLibreOffice(m_dir.filePath(QStringLiteral("profile")),
+                { QStringLiteral("--norestore"), QStringLiteral("--nologo"), QStringLiteral("--nodefault"),
+                    QStringLiteral("--accept=pipe,name=%1;urp;").arg(pipe) },
+                240000);
+        });
+        QProcess script;
+        script.start(QStringLiteral("/usr/bin/python3"),
+            QStringList { QStringLiteral(QV_SOURCE_DIR "/tests/platform/import/MacroWorkbook.py"), pipe } + arguments);
+        const bool ran
+            = script.waitForFinished(240000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+        // The script ends the LibreOffice it connected to.
+        const testsupport::OfficeRun run = office.get();
+        EXPECT_TRUE(ran) << script.readAllStandardError().toStdString();
+        EXPECT_TRUE(run.finished) << run.output.toStdString();
+        return ran ? QString::fromUtf8(script.readAllStandardOutput()).trimmed() : QString();
+    }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_home;
+};
+
+// The marks a macro would leave in a calculated copy of the workbook: none.
+void expectNoMacroRan(const QString& calculatedFile, const QString& marker)
+{
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    const auto calculated = office::Workbook::open(calculatedFile);
+    const office::Sheet& sheet = *calculated->sheet(calculated->sheetNames().front());
+    EXPECT_EQ(sheet.cellText(2, 1), QStringLiteral("S001"));
+    EXPECT_EQ(sheet.cellText(2, 2), QStringLiteral("6"));
+    EXPECT_NE(sheet.cellText(2, 3), QStringLiteral("MACRO-RAN"));
+}
+
+TEST_P(MacroWorkbookLibreOfficeTest, NoMacroRunsInTheCalculation)
+{
+    const MacroCase& c = GetParam();
+    const QString marker = m_dir.filePath(QStringLiteral("macro-ran"));
+    const QString file = m_dir.filePath(QStringLiteral("orders.ods"));
+    macroWorkbook({ QStringLiteral("make"), marker, QLatin1String(c.how), file });
+    ASSERT_TRUE(QFileInfo::exists(file));
+    // Where macros are allowed, the macro does run: both marks are made.
+    ASSERT_EQ(macroWorkbook({ QStringLiteral("run"), file }), QStringLiteral("MACRO-RAN"));
+    ASSERT_TRUE(QFileInfo::exists(marker));
+    ASSERT_TRUE(QFile::remove(marker));
+
+    // The calculation as the import asks for it.
+    const std::atomic_bool cancelled = false;
+    const QString out = m_dir.filePath(QStringLiteral("out"));
+    const office::CalculationOutcome outcome = office::calculateInSandbox(file, out, cancelled);
+    ASSERT_EQ(outcome.end, office::CalculationOutcome::End::Saved) << outcome.why.toStdString();
+    {
+        SCOPED_TRACE("in the sandbox");
+        expectNoMacroRan(QDir(out).filePath(office::CalculatedWorkbookFile), marker);
+    }
+
+    // The calculation script's own load of the workbook, in a LibreOffice whose profile allows
+    // macros: the profile the script prepares is a second guard, and each holds alone.
+    const QString scriptOut = m_dir.filePath(QStringLiteral("script-out"));
+    ASSERT_TRUE(QDir().mkpath(scriptOut));
+    macroWorkbook({ QStringLiteral("calculate"), platform::resourcePath(QStringLiteral("office")), file, scriptOut });
+    SCOPED_TRACE("in the script's own load");
+    expectNoMacroRan(QDir(scriptOut).filePath(QStringLiteral("orders.xlsx")), marker);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workbooks, MacroWorkbookLibreOfficeTest, ::testing::ValuesIn(MacroCases),
+    [](const ::testing::TestParamInfo<MacroCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, HostileWorkbookLibreOfficeTest, ::testing::ValuesIn(HostileCases),
     [](const ::testing::TestParamInfo<HostileCase>& paramInfo) { return std::string(paramInfo.param.name); });
