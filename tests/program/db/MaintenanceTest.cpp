@@ -2,6 +2,7 @@
 // in the same hour each finish their copy and the newer copy is the one left, and a compaction while another program
 // has the folder open is refused in words a shop understands.
 
+#include "platform/db/Maintenance.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/db/Database.h"
@@ -158,6 +159,41 @@ TEST_F(AnotherProgramTest, ABackupRemovesPartialCopiesLeftBehindAndNotOneStillBe
     EXPECT_EQ(folder.entryList(QDir::Files),
         (QStringList { QStringLiteral("VezAZ2026121215.db"), QStringLiteral("VezAZ2026121215.db.4242.part") }));
     ::close(writing);
+}
+
+// A program of the version before backups took turns and claimed their copies wrote its copy as
+// the backup's name and ".part", with no claim on it, and moved it into place when done. Such a
+// program is writing the copy of the same hour when this program backs up, and moves its copy
+// while this program's is complete and not yet in place: this program's copy, under a name of its
+// own, is not the one moved, its backup succeeds, and the one left in the folder is its copy, with
+// the commit made after the other program's snapshot. (The other program's copy, which no claim
+// marked as being written, went in this program's clean-up: that program's backup fails.)
+TEST_F(AnotherProgramTest, AnEarlierVersionCopyingWithoutATurnMovesNoneOfThisProgramsCopy)
+{
+    const QDir folder(db::backupFolderPath());
+    // The earlier program's copy on its way: the database before the later commit.
+    const QString earlier = shell::backupDatabase(db(), QDateTime(QDate(2026, 12, 12), QTime(15, 0)));
+    const QString backup = folder.filePath(QStringLiteral("VezAZ2026121216.db"));
+    const QString otherPartial = backup + QStringLiteral(".part");
+    ASSERT_TRUE(QFile::rename(earlier, otherPartial));
+    db().execute(QStringLiteral("CREATE TABLE 后来的提交 (内容 TEXT)"));
+
+    db::setBackupHook([&](db::BackupStep step) {
+        if (step == db::BackupStep::Copied)
+            ::rename(QFile::encodeName(otherPartial).constData(), QFile::encodeName(backup).constData());
+    });
+    struct HookRemoved {
+        ~HookRemoved() { db::setBackupHook({}); }
+    } hookRemoved;
+
+    EXPECT_NO_THROW(shell::backupDatabase(db(), QDateTime(QDate(2026, 12, 12), QTime(16, 0))));
+    auto copy = db::openOtherConnection(backup, db::Database::Mode::ReadOnly);
+    EXPECT_EQ(db::scalar(*copy, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"),
+                  { QStringLiteral("后来的提交") })
+                  ->toInt(),
+        1);
+    copy.reset();
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList { QStringLiteral("VezAZ2026121216.db") });
 }
 
 TEST_F(AnotherProgramTest, CompactionWhileAnotherProgramHasTheFolderOpenIsRefusedInPlainWords)
