@@ -1,9 +1,9 @@
 #include "LargeInputs.h"
 
 #include "platform/office/ZipWriter.h"
+#include "support/LittleEndian.h"
 
 #include <QFile>
-#include <QtEndian>
 #include <cstring>
 
 namespace fuzzing {
@@ -110,31 +110,13 @@ namespace {
 
     // --- .xls: BIFF8 records in a compound file.
 
-    QByteArray u16(quint16 value)
-    {
-        QByteArray out(2, '\0');
-        qToLittleEndian(value, out.data());
-        return out;
-    }
-
-    QByteArray u32(quint32 value)
-    {
-        QByteArray out(4, '\0');
-        qToLittleEndian(value, out.data());
-        return out;
-    }
+    using testsupport::u16;
+    using testsupport::u32;
+    using testsupport::wide;
 
     QByteArray record(quint16 type, const QByteArray& data) { return u16(type) + u16(quint16(data.size())) + data; }
     QByteArray bof(quint16 part) { return record(0x0809, u16(0x0600) + u16(part) + QByteArray(12, '\0')); }
     QByteArray eof() { return record(0x000A, {}); }
-
-    QByteArray wide(const QString& text)
-    {
-        QByteArray out;
-        for (const QChar ch : text)
-            out += u16(ch.unicode());
-        return out;
-    }
 
     // A workbook stream: the globals, a BOUNDSHEET per sheet, then each sheet's records.
     QByteArray workbookStream(const QByteArray& globals, const std::vector<QByteArray>& sheets)

@@ -5,20 +5,6 @@
 
 namespace officetest::biff {
 
-QByteArray u16(quint16 value)
-{
-    QByteArray out(2, '\0');
-    qToLittleEndian(value, out.data());
-    return out;
-}
-
-QByteArray u32(quint32 value)
-{
-    QByteArray out(4, '\0');
-    qToLittleEndian(value, out.data());
-    return out;
-}
-
 QByteArray f64(double value)
 {
     quint64 bits;
@@ -33,14 +19,6 @@ QByteArray record(quint16 type, const QByteArray& data) { return u16(type) + u16
 QByteArray cellHead(int row, int column, int format)
 {
     return u16(quint16(row)) + u16(quint16(column)) + u16(quint16(format));
-}
-
-QByteArray wide(const QString& text)
-{
-    QByteArray out;
-    for (const QChar ch : text)
-        out += u16(ch.unicode());
-    return out;
 }
 
 QByteArray text16(const QString& text) { return u16(quint16(text.size())) + '\x01' + wide(text); }

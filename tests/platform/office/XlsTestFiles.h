@@ -2,6 +2,8 @@
 // BIFF5 (Excel 95) workbook stream, and a compound file holding the stream.
 #pragma once
 
+#include "support/LittleEndian.h"
+
 #include <QByteArray>
 #include <QString>
 #include <vector>
@@ -13,15 +15,14 @@ enum class Version : quint16 {
     Biff8 = 0x0600, // texts in UTF-16 or Latin-1, in a stream named "Workbook"
 };
 
-QByteArray u16(quint16 value);
-QByteArray u32(quint32 value);
+using testsupport::u16;
+using testsupport::u32;
 QByteArray f64(double value);
 
 QByteArray record(quint16 type, const QByteArray& data);
 // The row, column and cell format that start every cell record.
 QByteArray cellHead(int row, int column, int format = 0);
-// The UTF-16 code units of the text, little-endian.
-QByteArray wide(const QString& text);
+using testsupport::wide;
 // A BIFF8 text with a 16-bit length, its characters two bytes wide.
 QByteArray text16(const QString& text);
 
