@@ -119,7 +119,9 @@ officetest::Parts craftedWorkbook(const QByteArray& formula, bool externalLink, 
     return parts;
 }
 
-class HostileWorkbookLibreOfficeTest : public ::testing::TestWithParam<HostileCase> {
+// A table of workbooks from outside read with the real LibreOffice: a folder for the workbook, and
+// a data folder of the test's own for the kept profile.
+template <typename Case> class LibreOfficeWorkbookTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override
     {
@@ -128,6 +130,20 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(m_home.isValid());
         qputenv("QUORVELLA_HOME", m_home.path().toUtf8());
+    }
+    void TearDown() override { qunsetenv("QUORVELLA_HOME"); }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_home;
+};
+
+class HostileWorkbookLibreOfficeTest : public LibreOfficeWorkbookTest<HostileCase> {
+protected:
+    void SetUp() override
+    {
+        LibreOfficeWorkbookTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // Every request, whatever it carries, is counted; nothing is answered.
         if (!m_listener.listen(QHostAddress::LocalHost, ReproducerPort)) {
             ASSERT_TRUE(m_listener.listen(QHostAddress::LocalHost, 0));
@@ -141,10 +157,7 @@ protected:
         ASSERT_TRUE(
             QFile::copy(officetest::fixturePath(QStringLiteral("hostile/") + CanaryFile), m_dir.filePath(CanaryFile)));
     }
-    void TearDown() override { qunsetenv("QUORVELLA_HOME"); }
 
-    QTemporaryDir m_dir;
-    QTemporaryDir m_home;
     QTcpServer m_listener;
     int m_connections = 0;
 };
@@ -335,19 +348,8 @@ const MacroCase MacroCases[] = {
     { "RunOnLoad", "OnLoad" },
 };
 
-class MacroWorkbookLibreOfficeTest : public ::testing::TestWithParam<MacroCase> {
+class MacroWorkbookLibreOfficeTest : public LibreOfficeWorkbookTest<MacroCase> {
 protected:
-    void SetUp() override
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-            GTEST_SKIP() << "LibreOffice is not installed";
-        ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(m_home.isValid());
-        ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("out")));
-        qputenv("QUORVELLA_HOME", m_home.path().toUtf8());
-    }
-    void TearDown() override { qunsetenv("QUORVELLA_HOME"); }
-
     // Runs MacroWorkbook.py with `arguments` against a LibreOffice started as the suite starts it,
     // listening on a pipe of the test's own; what the script wrote on standard output.
     QString macroWorkbook(const QStringList& arguments)
@@ -361,7 +363,9 @@ protected:
         });
         QProcess script;
         script.start(QStringLiteral("/usr/bin/python3"),
-            QStringList { QStringLiteral(QV_SOURCE_DIR "/tests/platform/import/MacroWorkbook.py"), pipe } + arguments);
+            QStringList { QStringLiteral(QV_SOURCE_DIR "/tests/platform/import/MacroWorkbook.py"),
+                platform::resourcePath(QStringLiteral("office")), pipe }
+                + arguments);
         const bool ran
             = script.waitForFinished(240000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
         // The script ends the LibreOffice it connected to.
@@ -370,9 +374,6 @@ protected:
         EXPECT_TRUE(run.finished) << run.output.toStdString();
         return ran ? QString::fromUtf8(script.readAllStandardOutput()).trimmed() : QString();
     }
-
-    QTemporaryDir m_dir;
-    QTemporaryDir m_home;
 };
 
 // The marks a macro would leave in a calculated copy of the workbook: none.
@@ -401,6 +402,7 @@ TEST_P(MacroWorkbookLibreOfficeTest, NoMacroRunsInTheCalculation)
     // The calculation as the import asks for it.
     const std::atomic_bool cancelled = false;
     const QString out = m_dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
     const office::CalculationOutcome outcome = office::calculateInSandbox(file, out, cancelled);
     ASSERT_EQ(outcome.end, office::CalculationOutcome::End::Saved) << outcome.why.toStdString();
     {
@@ -412,7 +414,7 @@ TEST_P(MacroWorkbookLibreOfficeTest, NoMacroRunsInTheCalculation)
     // macros: the profile the script prepares is a second guard, and each holds alone.
     const QString scriptOut = m_dir.filePath(QStringLiteral("script-out"));
     ASSERT_TRUE(QDir().mkpath(scriptOut));
-    macroWorkbook({ QStringLiteral("calculate"), platform::resourcePath(QStringLiteral("office")), file, scriptOut });
+    macroWorkbook({ QStringLiteral("calculate"), file, scriptOut });
     SCOPED_TRACE("in the script's own load");
     expectNoMacroRan(QDir(scriptOut).filePath(QStringLiteral("orders.xlsx")), marker);
 }

@@ -2,18 +2,19 @@
 opens it again in a LibreOffice that runs every macro, to show the macro really runs.
 
 Run with Debian's Python (python3-uno) beside a LibreOffice the test started listening on the pipe
-PIPE; the script ends that LibreOffice when it is done.
+PIPE; the script ends that LibreOffice when it is done. FOLDER is the program's folder of
+LibreOffice scripts (resources/office), whose start-up helpers this one uses.
 
-    MacroWorkbook.py PIPE make MARKER HOW OUTPUT  saves the workbook as OUTPUT (.ods): A2 holds S001,
+    MacroWorkbook.py FOLDER PIPE make MARKER HOW OUTPUT  saves the workbook as OUTPUT (.ods): A2 holds S001,
         B2 =2*3; the macro writes "ran" into the file MARKER and MACRO-RAN into A2. HOW says how it
         is started: a document event's name (OnLoad, ...) bound to it, or "formula": C2 calls it as
         a function of the sheet, at every calculation.
-    MacroWorkbook.py PIPE run FILE  opens FILE as a spreadsheet program shows it (a document loaded
+    MacroWorkbook.py FOLDER PIPE run FILE  opens FILE as a spreadsheet program shows it (a document loaded
         hidden has no load events), with every macro allowed without asking, calculates it, waits a
         moment for the events, and writes A2 on standard output.
-    MacroWorkbook.py PIPE calculate FOLDER FILE OUTDIR  has the program's calculation script (in
-        FOLDER) load, calculate and save FILE into OUTDIR, in this LibreOffice whose profile allows
-        macros: what the script's own load of the workbook lets run.
+    MacroWorkbook.py FOLDER PIPE calculate FILE OUTDIR  has the program's calculation script load,
+        calculate and save FILE into OUTDIR, in this LibreOffice whose profile allows macros: what
+        the script's own load of the workbook lets run.
 """
 
 import sys
@@ -21,6 +22,10 @@ import time
 
 import uno
 from com.sun.star.connection import NoConnectException
+
+# The program's helpers (and, for "calculate", its calculation script) lie in FOLDER.
+sys.path.insert(0, sys.argv[1])
+from OfficeStart import properties  # noqa: E402
 
 MODULE = """Function Marked() As String
   Dim n As Integer
@@ -40,16 +45,6 @@ End Sub
 MACRO = "vnd.sun.star.script:Standard.Module1.%s?language=Basic&location=document"
 
 
-def properties(**values):
-    result = []
-    for name, value in values.items():
-        p = uno.createUnoStruct("com.sun.star.beans.PropertyValue")
-        p.Name = name
-        p.Value = value
-        result.append(p)
-    return tuple(result)
-
-
 def desktop_on(pipe):
     local = uno.getComponentContext()
     resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
@@ -65,7 +60,7 @@ def desktop_on(pipe):
 
 
 def make(desktop, marker, how, output):
-    document = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, properties(Hidden=True))
+    document = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, properties(uno, Hidden=True))
     sheet = document.Sheets.getByIndex(0)
     sheet.getCellByPosition(0, 0).String = "订单号"
     sheet.getCellByPosition(1, 0).String = "金额"
@@ -78,17 +73,17 @@ def make(desktop, marker, how, output):
     if how == "formula":
         sheet.getCellByPosition(2, 1).Formula = "=MARKED()"
     else:
-        binding = properties(EventType="Script", Script=MACRO % "Mark")
+        binding = properties(uno, EventType="Script", Script=MACRO % "Mark")
         uno.invoke(document.Events, "replaceByName",
                    (how, uno.Any("[]com.sun.star.beans.PropertyValue", binding)))
-    document.storeToURL(uno.systemPathToFileUrl(output), properties(FilterName="calc8"))
+    document.storeToURL(uno.systemPathToFileUrl(output), properties(uno, FilterName="calc8"))
     document.close(True)
 
 
 def run(desktop, file):
     from com.sun.star.document.MacroExecMode import ALWAYS_EXECUTE_NO_WARN
     document = desktop.loadComponentFromURL(uno.systemPathToFileUrl(file), "_blank", 0,
-                                            properties(Hidden=False, MacroExecutionMode=ALWAYS_EXECUTE_NO_WARN))
+                                            properties(uno, Hidden=False, MacroExecutionMode=ALWAYS_EXECUTE_NO_WARN))
     document.calculateAll()
     # The document's events are posted, not called: they run once LibreOffice's loop comes round.
     time.sleep(2)
@@ -96,22 +91,21 @@ def run(desktop, file):
     document.close(True)
 
 
-def calculate(desktop, folder, file, outdir):
-    sys.path.insert(0, folder)
+def calculate(desktop, file, outdir):
     import CalculateWorkbook
     CalculateWorkbook.calculate(desktop, file, outdir, False)
 
 
 def main():
-    pipe, action = sys.argv[1:3]
+    pipe, action = sys.argv[2:4]
     desktop = desktop_on(pipe)
     try:
         if action == "make":
-            make(desktop, *sys.argv[3:6])
+            make(desktop, *sys.argv[4:7])
         elif action == "run":
-            run(desktop, sys.argv[3])
+            run(desktop, sys.argv[4])
         else:
-            calculate(desktop, *sys.argv[3:6])
+            calculate(desktop, *sys.argv[4:6])
     finally:
         try:
             desktop.terminate()
