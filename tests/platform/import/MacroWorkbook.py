@@ -3,18 +3,21 @@ opens it again in a LibreOffice that runs every macro, to show the macro really 
 
 Run with Debian's Python (python3-uno) beside a LibreOffice the test started listening on the pipe
 PIPE; the script ends that LibreOffice when it is done. FOLDER is the program's folder of
-LibreOffice scripts (resources/office), whose start-up helpers this one uses.
+LibreOffice scripts (resources/office), whose helpers this one uses.
 
-    MacroWorkbook.py FOLDER PIPE make MARKER HOW OUTPUT  saves the workbook as OUTPUT (.ods): A2 holds S001,
-        B2 =2*3; the macro writes "ran" into the file MARKER and MACRO-RAN into A2. HOW says how it
-        is started: a document event's name (OnLoad, ...) bound to it, or "formula": C2 calls it as
-        a function of the sheet, at every calculation.
-    MacroWorkbook.py FOLDER PIPE run FILE  opens FILE as a spreadsheet program shows it (a document loaded
-        hidden has no load events), with every macro allowed without asking, calculates it, waits a
-        moment for the events, and writes A2 on standard output.
-    MacroWorkbook.py FOLDER PIPE calculate FILE OUTDIR  has the program's calculation script load,
-        calculate and save FILE into OUTDIR, in this LibreOffice whose profile allows macros: what
-        the script's own load of the workbook lets run.
+    MacroWorkbook.py FOLDER PIPE make MARKER HOW OUTPUT
+        Saves the workbook as OUTPUT, in LibreOffice's own format (.ods: the only one it saves a
+        Basic module into): A2 holds S001, B2 =2*3; the macro writes "ran" into the file MARKER
+        and MACRO-RAN into A2. HOW says what starts it: a document event's name (OnLoad, ...)
+        bound to it, or "formula": C2 calls it as a function of the sheet, at every calculation.
+    MacroWorkbook.py FOLDER PIPE run FILE
+        Opens FILE as a spreadsheet program shows it (a document loaded hidden has no load
+        events), with every macro allowed without asking, calculates it, waits for the events (a
+        minute at most) until A2 holds MACRO-RAN, and writes A2 on standard output.
+    MacroWorkbook.py FOLDER PIPE calculate FILE OUTDIR
+        Has the program's calculation script load, calculate and save FILE into OUTDIR, in this
+        LibreOffice whose profile allows macros: what the script's own load of the workbook lets
+        run.
 """
 
 import sys
@@ -85,9 +88,13 @@ def run(desktop, file):
     document = desktop.loadComponentFromURL(uno.systemPathToFileUrl(file), "_blank", 0,
                                             properties(uno, Hidden=False, MacroExecutionMode=ALWAYS_EXECUTE_NO_WARN))
     document.calculateAll()
-    # The document's events are posted, not called: they run once LibreOffice's loop comes round.
-    time.sleep(2)
-    sys.stdout.write(document.Sheets.getByIndex(0).getCellByPosition(0, 1).String + "\n")
+    # The document's events are posted, not called: they run once LibreOffice's loop comes round,
+    # later on a busy machine.
+    cell = document.Sheets.getByIndex(0).getCellByPosition(0, 1)
+    deadline = time.monotonic() + 60
+    while cell.String != "MACRO-RAN" and time.monotonic() < deadline:
+        time.sleep(0.2)
+    sys.stdout.write(cell.String + "\n")
     document.close(True)
 
 
