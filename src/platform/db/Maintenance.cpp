@@ -223,13 +223,14 @@ void backupTo(Database& source, const QString& path)
     // there only when complete: a failed backup never spoils an earlier one of the same name. The
     // claim on it keeps an earlier version's clean-up, which takes no turn, from removing it.
     const QString partial = path + QStringLiteral(".%1.part").arg(::getpid());
+    // Refused in the engine's words, as the engine's own open of the file would be. A name another
+    // program holds (one with the same process id in another container) is that program's copy,
+    // and stays. The engine's own locks on the copy are of another kind, which the claim neither
+    // meets nor drops; it goes only after the engine's connection to the copy has closed.
+    const FileClaim claim(partial, O_RDWR | O_CREAT);
+    if (!claim.held())
+        throw DbError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
     try {
-        const FileClaim claim(partial, O_RDWR | O_CREAT);
-        // Refused in the engine's words, as the engine's own open of the file would be. The engine's
-        // own locks on the copy are of another kind, which the claim neither meets nor drops; it goes
-        // only after the engine's connection to the copy has closed.
-        if (!claim.held())
-            throw DbError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
         {
             RawConnection target(partial, source.pageSize());
             copyInto(source.handle(), target);

@@ -18,12 +18,14 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTime>
+#include <csignal>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -194,6 +196,48 @@ TEST_F(AnotherProgramTest, AnEarlierVersionCopyingWithoutATurnMovesNoneOfThisPro
         1);
     copy.reset();
     EXPECT_EQ(folder.entryList(QDir::Files), QStringList { QStringLiteral("VezAZ2026121216.db") });
+}
+
+// Another program holds a partial copy under the very name this program's copy takes: one with the
+// same process id in another container (each has its process ids of its own) sharing the backup
+// folder. The backup cannot claim the name and fails; the other program's copy stays.
+TEST_F(AnotherProgramTest, ABackupThatCannotClaimItsCopysNameLeavesTheFileThere)
+{
+    const QDir folder(db::backupFolderPath());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QString held = folder.filePath(QStringLiteral("VezAZ2026121217.db.%1.part").arg(::getpid()));
+    const pid_t other = ::fork();
+    if (other == 0) {
+        // Holds the claim as that program does while it writes, until the test is done.
+        const int fd = ::open(QFile::encodeName(held).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(other, 0);
+    struct OtherEnded {
+        pid_t pid;
+        ~OtherEnded()
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } otherEnded { other };
+    // The other program holds its claim once the file is there and cannot be claimed.
+    for (int wait = 0; wait < 500; ++wait) {
+        const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+        const bool claimed = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (claimed)
+            break;
+        ::usleep(10000);
+    }
+
+    EXPECT_THROW(shell::backupDatabase(db(), QDateTime(QDate(2026, 12, 12), QTime(17, 0))), db::DbError);
+    EXPECT_TRUE(QFileInfo::exists(held));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("VezAZ2026121217.db"))));
 }
 
 TEST_F(AnotherProgramTest, CompactionWhileAnotherProgramHasTheFolderOpenIsRefusedInPlainWords)
