@@ -3,8 +3,10 @@
 
 #include "waybill/WaybillWindowFixture.h"
 
+#include "platform/DataFolder.h"
 #include "platform/ui/Desktop.h"
 #include "waybill/WaybillSources.h"
+#include "waybill/WaybillTemplate.h"
 #include "waybill/carriers/Carriers.h"
 
 #include <QPushButton>
@@ -77,6 +79,22 @@ TEST_F(WaybillPrintCaptionTest, TheCaptionSaysLibreOfficeIsStartingWhileTemplate
     ASSERT_TRUE(desktop.endOfficeStarts());
     EXPECT_EQ(window->windowTitle(), ownCaption);
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The LibreOffice started ahead lays out the carrier's own template once, so that the first print
+// finds its import and fonts loaded: the one shipped until the data folder holds the operator's
+// copy, then that copy.
+TEST_F(WaybillPrintCaptionTest, TheStartAheadLaysOutTheCarriersTemplate)
+{
+    const CarrierDefinition& yuantong = carriers::圆通速递();
+    storePrintMode(database(), yuantong, true);
+    openFor(yuantong);
+    EXPECT_EQ(desktop.officeStartDocuments, QStringList { platform::resourcePath(yuantong.templateFileName()) });
+
+    const QString own = ensureWaybillTemplate(yuantong);
+    openFor(yuantong);
+    EXPECT_EQ(desktop.officeStartDocuments.value(1), own);
+    EXPECT_EQ(desktop.officeStartDocuments.size(), 2);
 }
 
 } // namespace
