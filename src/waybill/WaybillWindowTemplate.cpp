@@ -7,7 +7,6 @@
 
 #include "waybill/WaybillWindow.h"
 
-#include "platform/DataFolder.h"
 #include "platform/ErrorText.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Desktop.h"
@@ -18,7 +17,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <utility>
@@ -110,20 +108,13 @@ std::chrono::milliseconds WaybillWindow::templateWait() const
 
 void WaybillWindow::startOffice()
 {
-    // The carrier's template, laid out once while LibreOffice starts: the data folder's copy when
-    // there is one, else the one shipped (copying it is the print's business).
-    QString document = waybillTemplatePath(m_carrier);
-    if (!QFileInfo::exists(document))
-        document = platform::resourcePath(m_carrier.templateFileName());
-    if (!QFileInfo::exists(document))
-        document.clear();
     const bool starting = ui::startOfficeEngine(
         this,
         [this] {
             if (windowTitle() == m_carrier.officeStartingCaption())
                 setWindowTitle(m_carrier.caption);
         },
-        document);
+        templateToLayOutAhead(m_carrier));
     // A print under way keeps its own caption.
     if (starting && !m_documentRun)
         setWindowTitle(m_carrier.officeStartingCaption());

@@ -97,4 +97,39 @@ TEST_F(WaybillPrintCaptionTest, TheStartAheadLaysOutTheCarriersTemplate)
     EXPECT_EQ(desktop.officeStartDocuments.size(), 2);
 }
 
+// After login the LibreOffice for template prints starts when a carrier prints through its
+// template, once whatever the number of such carriers, laying out one of their templates; when
+// every carrier prints directly nothing starts.
+TEST_F(WaybillPrintCaptionTest, AfterLoginLibreOfficeStartsOnlyWhenACarrierPrintsThroughItsTemplate)
+{
+    const struct {
+        const char* name;
+        std::vector<const CarrierDefinition*> templated;
+    } cases[] = {
+        { "every carrier direct", {} },
+        { "one carrier", { &carriers::顺丰速运() } },
+        { "two carriers", { &carriers::顺丰速运(), &carriers::圆通速递() } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const CarrierDefinition* carrier : carriers::allCarriers())
+            storePrintMode(database(), *carrier, false);
+        QStringList templates;
+        for (const CarrierDefinition* carrier : c.templated) {
+            storePrintMode(database(), *carrier, true);
+            templates << platform::resourcePath(carrier->templateFileName());
+        }
+        desktop.officeStarts = 0;
+        desktop.officeStartDocuments.clear();
+
+        startOfficeForTemplatePrints(database());
+
+        EXPECT_EQ(desktop.officeStarts, c.templated.empty() ? 0 : 1);
+        if (!c.templated.empty()) {
+            EXPECT_TRUE(templates.contains(desktop.officeStartDocuments.value(0)))
+                << desktop.officeStartDocuments.join(QLatin1Char('|')).toStdString();
+        }
+    }
+}
+
 } // namespace
