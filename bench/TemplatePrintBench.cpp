@@ -7,7 +7,8 @@
 // start are paired with LibreOffice's own start in the same profile ("soffice --headless
 // --terminate_after_init", the yardstick): the counter AB is the print's median over the
 // yardstick's. A print after the engine was started ahead (as a waybill window in template mode
-// does) is measured too.
+// does, its template laid out once) is measured too. Beside the wall clock, the processor time of
+// the kept LibreOffice and its helper (office_cpu_s), and of LibreOffice's own start (soffice_cpu_s).
 
 #include "BenchChild.h"
 #include "BenchWaybill.h"
@@ -30,6 +31,7 @@
 
 #include <chrono>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -114,23 +116,49 @@ void timePrints(benchmark::State& state, Print print, int prints, Before beforeI
     }
 }
 
+// The processor time a process has used so far, its children not counted, and its parent; zeros
+// when it is gone.
+struct ProcessUse {
+    double seconds = 0;
+    qint64 parent = 0;
+};
+
+ProcessUse processUse(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return {};
+    // The fields after the program's name, which may hold spaces: state, ppid, ... utime, stime.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double tick = double(::sysconf(_SC_CLK_TCK));
+    return { (fields.value(11).toDouble() + fields.value(12).toDouble()) / tick, fields.value(1).toLongLong() };
+}
+
+// The processor time of the kept LibreOffice and of the helper that started it, so far.
+double officeProcessorSeconds()
+{
+    const ProcessUse office = processUse(ui::officeEngineProcessId());
+    return office.seconds + processUse(office.parent).seconds;
+}
+
 void nothing() { }
 void stopLibreOffice() { ui::OfficeEngine::instance().stop(ui::OfficeEngine::Stop::Graceful); }
 
-// LibreOffice's own start and end, without a document, in the engine's profile: whole seconds,
-// 0 when it failed.
-double officeStartSeconds()
+// LibreOffice's own start and end, without a document, in the engine's profile: not ok when it
+// failed.
+benchchild::ChildRun officeStart()
 {
     const QString soffice = ui::officeProgram();
     if (soffice.isEmpty())
-        return 0;
+        return {};
     const QString profile = QUrl::fromLocalFile(platform::dataSubFolder(QStringLiteral("OfficeProfile"))).toString();
     QTemporaryDir folder;
     const benchchild::ChildRun run
         = benchchild::runChild({ soffice, QStringLiteral("-env:UserInstallation=") + profile,
                                    QStringLiteral("--headless"), QStringLiteral("--terminate_after_init") },
             folder.path());
-    return run.ok ? run.seconds : 0;
+    return run;
 }
 
 // `prints` prints from a program start (LibreOffice not running), each iteration paired with
@@ -146,10 +174,12 @@ void timeFromStartBesideOffice(benchmark::State& state, int prints)
     }
     std::vector<double> printed;
     std::vector<double> yardstick;
+    std::vector<double> printedProcessor;
+    std::vector<double> yardstickProcessor;
     for (auto _ : state) {
         stopLibreOffice();
-        const double office = officeStartSeconds();
-        if (office <= 0) {
+        const benchchild::ChildRun office = officeStart();
+        if (!office.ok) {
             state.SkipWithError("soffice --terminate_after_init failed");
             return;
         }
@@ -163,11 +193,16 @@ void timeFromStartBesideOffice(benchmark::State& state, int prints)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         printed.push_back(seconds);
-        yardstick.push_back(office);
+        yardstick.push_back(office.seconds);
+        // Started in this iteration: all it used went to these prints.
+        printedProcessor.push_back(officeProcessorSeconds());
+        yardstickProcessor.push_back(office.processorSeconds);
     }
     const double officeMedian = benchchild::median(yardstick);
     state.counters["soffice_s"] = officeMedian;
     state.counters["AB"] = benchchild::median(printed) / officeMedian;
+    state.counters["office_cpu_s"] = benchchild::median(printedProcessor);
+    state.counters["soffice_cpu_s"] = benchchild::median(yardstickProcessor);
 }
 
 void timeKeptPrints(benchmark::State& state, int prints, void (*beforeIteration)())
@@ -210,7 +245,7 @@ BENCHMARK(BM_TemplateTenPrintsFromStartBesideOfficeStart)
     ->Iterations(3);
 
 // The first print after the engine was started ahead and has had the time to get ready, as a
-// waybill window opened in template mode starts it.
+// waybill window opened in template mode starts it, with the carrier's template.
 void BM_TemplateFirstPrintAfterEngineStartedAhead(benchmark::State& state)
 {
     TemplatePrintSetting setting;
@@ -220,18 +255,25 @@ void BM_TemplateFirstPrintAfterEngineStartedAhead(benchmark::State& state)
         return;
     }
     QObject context;
+    std::vector<double> processor;
     for (auto _ : state) {
         state.PauseTiming();
         stopLibreOffice();
         QEventLoop loop;
-        if (ui::startOfficeEngine(&context, [&loop] { loop.quit(); }))
+        if (ui::startOfficeEngine(
+                &context, [&loop] { loop.quit(); }, waybill::ensureWaybillTemplate(carrier())))
             loop.exec();
+        const double before = officeProcessorSeconds();
         state.ResumeTiming();
         if (!keptPrint(print)) {
             state.SkipWithError("a print failed");
             return;
         }
+        state.PauseTiming();
+        processor.push_back(officeProcessorSeconds() - before);
+        state.ResumeTiming();
     }
+    state.counters["office_cpu_s"] = benchchild::median(processor);
 }
 BENCHMARK(BM_TemplateFirstPrintAfterEngineStartedAhead)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -15,9 +15,10 @@ column, from 0, separated by tabs; otherwise it writes why on standard output, o
 1. With "keep-links" a workbook whose formulas reach out is calculated all the same: the tests show
 with it that the sandbox's file view holds on its own.
 
-The profile is prepared before LibreOffice reads it: macros off, links never updated, the version
-recorded (without it every start is taken for the first after an upgrade and runs the graphics
-self-test again, which costs most of a start).
+The profile is prepared before LibreOffice reads it, as every profile of the program is
+(OfficeStart.prepare_profile): macros off, links never updated, the version recorded (without it
+every start is taken for the first after an upgrade and runs the graphics self-test again, which
+costs most of a start).
 """
 
 import os
@@ -28,41 +29,15 @@ import sys
 # The start-up shared with OfficeEngine.py lies beside this script (an isolated Python does not look
 # there by itself).
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from OfficeStart import StartFailed, connect, installed_version, launch, properties, record_version  # noqa: E402
+from OfficeStart import StartFailed, connect, launch, prepare_profile, properties  # noqa: E402
 
 PIPE = "quorvella_calculation"
-
-# Macro security "very high" with macros disabled, Calc's links to other files and to the web
-# never updated; the version the profile was last run with is recorded into it (OfficeStart).
-SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
-<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" \
-xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" \
-oor:op="fuse"><value>3</value></prop></item>
-<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="DisableMacrosExecution" \
-oor:op="fuse"><value>true</value></prop></item>
-<item oor:path="/org.openoffice.Office.Calc/Content/Update"><prop oor:name="Link" oor:op="fuse">\
-<value>1</value></prop></item>
-<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="UseOpenCL" oor:op="fuse">\
-<value>false</value></prop></item>
-</oor:items>
-"""
 
 
 def fail(why, code=1):
     sys.stdout.write(why.replace("\n", " ") + "\n")
     sys.stdout.flush()
     sys.exit(code)
-
-
-def prepare_profile(program, profile):
-    """Writes the settings above over whatever the profile's own say, so a profile copied from a
-    template can never carry other ones."""
-    user = os.path.join(profile, "user")
-    os.makedirs(user, exist_ok=True)
-    with open(os.path.join(user, "registrymodifications.xcu"), "w", encoding="utf-8") as xcu:
-        xcu.write(SETTINGS)
-    record_version(profile, installed_version(program))
 
 
 # What a formula in LibreOffice's own syntax shows when it reaches past the workbook: a reference

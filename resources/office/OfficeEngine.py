@@ -3,7 +3,9 @@
 Started by the program (OfficeEngine.cpp) with Debian's Python, which has LibreOffice's bridge
 (python3-uno). Arguments: the LibreOffice program, the profile folder's URL, the name of the pipe
 LibreOffice listens on. Requests come on standard input, one JSON object a line:
-    {"start": true}                             (LibreOffice started and its word processor loaded)
+    {"start": true, "document": a template (optional)}
+                                                (LibreOffice started, its word processor loaded and
+                                                 the document laid out and exported once)
     {"print": document, "printer": CUPS queue, "media": paper (optional, a CUPS media option),
      "options": further CUPS job options (optional, ["print-scaling=none"])}
     {"convert": document, "outdir": folder}     (a PDF named after the document, as --convert-to)
@@ -13,10 +15,9 @@ it has died or no longer answers, the next request starts a new one. When standa
 LibreOffice is asked to end, so that it stores its profile, and this helper ends after it; both are
 killed when their parent dies.
 
-The profile records the LibreOffice version that last ran in it (ooSetupLastVersion). LibreOffice
-itself records it only when it shows a document window, which it never does here: without it every
-start is taken for the first after an upgrade and runs the graphics self-test again, which costs
-most of a start.
+Before each start the profile is given the settings every LibreOffice of the program runs with
+(macros never run, links never updated) and the version that last ran in it, over its own
+(OfficeStart.prepare_profile).
 """
 
 # Only what launching LibreOffice needs is loaded before it is launched (see main()): the rest of
@@ -64,7 +65,6 @@ class Engine:
         self.process = None
         self.desktop = None
         self.output = None
-        self.version = OfficeStart.installed_version(program)
 
     def pid(self):
         return self.process.pid if self.process and self.process.poll() is None else 0
@@ -92,7 +92,8 @@ class Engine:
             pass  # gone already, or going: the wait above sees to it
 
     def launch(self):
-        OfficeStart.record_version(profile_folder(self.profile), self.version)
+        # The profile is prepared as the calculation's is: the same settings, the version recorded.
+        OfficeStart.prepare_profile(self.program, profile_folder(self.profile))
         # What LibreOffice says is kept for the message when it will not start (in memory: the
         # module for temporary files is not loaded yet at the first launch).
         self.output = open(os.memfd_create("soffice-output"), "w+b")
@@ -134,19 +135,33 @@ class Engine:
             else:
                 self.start()
 
-    def warm(self):
-        """Loads the word processor and its PDF export once with an empty document, and CUPS's
-        library, so that the first waybill costs what every later one does."""
+    def warm(self, document=None):
+        """Loads the word processor and its PDF export once, and CUPS's library, so that the first
+        waybill costs what every later one does. With `document` (a carrier's template) its own
+        import filter, fonts and layout are loaded too, from a copy: LibreOffice marks a document it
+        has open, and the original is the operator's to open meanwhile. Without one, or when it
+        cannot be read, an empty document stands in."""
         self.ready()
-        document = self.desktop.loadComponentFromURL("private:factory/swriter", "_blank", 0, properties(Hidden=True))
-        if document is None:
-            return
-        try:
-            with tempfile.TemporaryDirectory(prefix="quorvella-warm-") as folder:
-                document.storeToURL(uno.systemPathToFileUrl(os.path.join(folder, "warm.pdf")),
-                                    properties(FilterName="writer_pdf_Export"))
-        finally:
-            document.close(True)
+        with tempfile.TemporaryDirectory(prefix="quorvella-warm-") as folder:
+            loaded = None
+            if document:
+                copy = os.path.join(folder, "warm" + os.path.splitext(document)[1])
+                try:
+                    shutil.copyfile(document, copy)
+                    loaded = self.desktop.loadComponentFromURL(uno.systemPathToFileUrl(copy), "_blank", 0,
+                                                               properties(Hidden=True))
+                except Exception:
+                    loaded = None  # the print says what is wrong with it
+            if loaded is None:
+                loaded = self.desktop.loadComponentFromURL("private:factory/swriter", "_blank", 0,
+                                                           properties(Hidden=True))
+            if loaded is None:
+                return
+            try:
+                loaded.storeToURL(uno.systemPathToFileUrl(os.path.join(folder, "warm.pdf")),
+                                  properties(FilterName="writer_pdf_Export"))
+            finally:
+                loaded.close(True)
         try:
             load_cups()
         except RuntimeError:
@@ -154,7 +169,7 @@ class Engine:
 
     def run(self, request):
         if request.get("start"):
-            self.warm()
+            self.warm(request.get("document"))
             return
         self.ready()
         document = os.path.abspath(request.get("print") or request.get("convert"))
@@ -191,6 +206,7 @@ if __name__ == "__main__":
 
 import ctypes  # noqa: E402
 import json  # noqa: E402
+import shutil  # noqa: E402
 import tempfile  # noqa: E402
 import threading  # noqa: E402
 

@@ -1,7 +1,8 @@
 """Starting LibreOffice without windows, for the two helpers that drive it: OfficeEngine.py (the
 LibreOffice the program keeps running to print and convert) and CalculateWorkbook.py (a calculation
 inside a sandbox, where this file is bound read-only beside it). Its arguments, the restart a first
-start on a fresh profile asks for, the wait for its bridge, and the version recorded in its profile.
+start on a fresh profile asks for, the wait for its bridge, and the one preparation of a profile:
+the settings both run with and the version recorded in it.
 
 Only the standard library is loaded here: LibreOffice's bridge (python3-uno) is handed to connect()
 by its caller, which loads it while LibreOffice starts.
@@ -55,38 +56,57 @@ def installed_version(program):
     return found.group(1).decode("utf-8", "replace") if found else None
 
 
-def record_version(profile, version):
-    """Writes the version into the settings of the profile folder `profile` while LibreOffice is not
-    running, so that its next start is not taken for the first after an upgrade. A profile not
-    made yet is left to LibreOffice (its first start makes it, then asks to be started again: this
-    runs before that)."""
-    if not version:
-        return
-    path = os.path.join(profile, "user", "registrymodifications.xcu")
+# The settings every LibreOffice of this program runs with, as (path, name, value): macro security
+# "very high" with macros disabled, so no macro in a workbook or a template ever runs; Calc's links
+# to other files and to the web never updated; OpenCL off (its first use compiles kernels for
+# seconds, and a driver may crash under it). Printing needs none of them otherwise: a waybill
+# template holds text and pictures, and is laid out and exported the same with them.
+SETTINGS = (
+    ("/org.openoffice.Office.Common/Security/Scripting", "MacroSecurityLevel", "3"),
+    ("/org.openoffice.Office.Common/Security/Scripting", "DisableMacrosExecution", "true"),
+    ("/org.openoffice.Office.Calc/Content/Update", "Link", "1"),
+    ("/org.openoffice.Office.Common/Misc", "UseOpenCL", "false"),
+)
+
+EMPTY_SETTINGS = ('<?xml version="1.0" encoding="UTF-8"?>\n'
+                  '<oor:items xmlns:oor="http://openoffice.org/2001/registry" '
+                  'xmlns:xs="http://www.w3.org/2001/XMLSchema" '
+                  'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">\n</oor:items>\n')
+
+
+def prepare_profile(program, profile):
+    """Writes SETTINGS and the version of the LibreOffice `program` into the profile folder
+    `profile` while LibreOffice is not running, over whatever values the profile holds for them
+    (one copied from elsewhere, or changed by hand, never keeps its own); the rest of what
+    LibreOffice stored there is kept. A profile not made yet gets a settings file holding these
+    alone. Raises OSError when the file cannot be written."""
+    user = os.path.join(profile, "user")
+    os.makedirs(user, exist_ok=True)
+    path = os.path.join(user, "registrymodifications.xcu")
     try:
         with open(path, encoding="utf-8") as xcu:
             text = xcu.read()
-    except OSError:
-        return
-    item = ('<item oor:path="%s"><prop oor:name="ooSetupLastVersion" oor:op="fuse"><value>%s</value>'
-            '</prop></item>' % (VERSION_PATH, version))
-    pattern = re.compile(r'<item oor:path="%s"><prop oor:name="ooSetupLastVersion"[^>]*>.*?</item>'
-                         % re.escape(VERSION_PATH))
-    if pattern.search(text):
-        changed = pattern.sub(lambda _: item, text, count=1)
-    elif "</oor:items>" in text:
-        changed = text.replace("</oor:items>", item + "\n</oor:items>", 1)
-    else:
-        return
-    if changed == text:
-        return
+    except (OSError, ValueError):
+        text = ""
+    if "</oor:items>" not in text:
+        text = EMPTY_SETTINGS
+    values = list(SETTINGS)
+    version = installed_version(program)
+    if version:
+        values.append((VERSION_PATH, "ooSetupLastVersion", version))
+    items = []
+    for where, name, value in values:
+        # Every value the profile holds for the setting goes; ours comes last, where it wins.
+        text = re.sub(r'<item oor:path="%s"><prop oor:name="%s"[ >].*?</item>\n?' % (re.escape(where), re.escape(name)),
+                      "", text, flags=re.DOTALL)
+        items.append('<item oor:path="%s"><prop oor:name="%s" oor:op="fuse"><value>%s</value></prop></item>\n'
+                     % (where, name, value))
+    at = text.rindex("</oor:items>")
+    changed = text[:at] + "".join(items) + text[at:]
     # Written beside and moved over, so a file half written never stands in its place.
-    try:
-        with open(path + ".new", "w", encoding="utf-8") as xcu:
-            xcu.write(changed)
-        os.replace(path + ".new", path)
-    except OSError:
-        pass
+    with open(path + ".new", "w", encoding="utf-8") as xcu:
+        xcu.write(changed)
+    os.replace(path + ".new", path)
 
 
 def launch(program, profile_url, pipe, output=subprocess.DEVNULL):

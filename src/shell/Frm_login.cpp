@@ -11,6 +11,7 @@
 #include "shell/ProgramExit.h"
 #include "shell/Startup.h"
 #include "shell/VersionCheck.h"
+#include "waybill/WaybillTemplate.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -167,6 +168,8 @@ void Frm_login::XPBut_XTDengLu_Click()
     m_loggedIn = true;
     close();
     ui::openSessionWindow<Frm_NewMain>(m_program);
+    // The day's first template waybill finds LibreOffice started.
+    waybill::startOfficeForTemplatePrints(m_program.session.database());
 }
 
 void Frm_login::XPBut_XTExit_Click() { endProgram(); }

@@ -4,9 +4,13 @@
 #include "platform/ShippedFile.h"
 #include "platform/office/Workbook.h"
 #include "platform/office/ZipWriter.h"
+#include "platform/ui/Desktop.h"
+#include "waybill/WaybillSources.h"
 #include "waybill/carriers/CarrierDefinition.h"
+#include "waybill/carriers/Carriers.h"
 
 #include <QFileInfo>
+#include <optional>
 #include <utility>
 
 namespace waybill {
@@ -145,6 +149,33 @@ QString ensureWaybillTemplate(const CarrierDefinition& carrier)
     }
     writeWaybillTemplate(carrier, path);
     return path;
+}
+
+QString templateToLayOutAhead(const CarrierDefinition& carrier)
+{
+    for (const QString& path : { waybillTemplatePath(carrier), platform::resourcePath(carrier.templateFileName()) }) {
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}
+
+void startOfficeForTemplatePrints(db::Database& database)
+{
+    std::optional<SenderDefaults> defaults;
+    try {
+        defaults = readSenderDefaults(database);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!defaults)
+        return;
+    for (const CarrierDefinition* carrier : carriers::allCarriers()) {
+        if (templateModeSelected(*defaults, *carrier)) {
+            ui::startOfficeEngine(nullptr, {}, templateToLayOutAhead(*carrier));
+            return;
+        }
+    }
 }
 
 std::vector<office::DocxReplacement> waybillReplacements(

@@ -16,6 +16,10 @@
 #include <QString>
 #include <vector>
 
+namespace db {
+class Database;
+}
+
 namespace waybill {
 
 struct CarrierDefinition;
@@ -34,6 +38,16 @@ QString waybillWorkingCopyPath();
 // The operator's copy, made on first use from the shipped template (or built when none is shipped)
 // and left alone afterwards. Returns its path; throws office::DocumentError when it cannot be made.
 QString ensureWaybillTemplate(const CarrierDefinition& carrier);
+
+// The template a LibreOffice started ahead of the carrier's prints lays out once: the operator's
+// copy when there is one, else the one shipped; empty when neither is there (making the copy is
+// the print's business).
+QString templateToLayOutAhead(const CarrierDefinition& carrier);
+// Starts the LibreOffice kept for template prints in the background when a carrier prints through
+// its template, with the first such carrier's template laid out once, so that the day's first
+// template print finds it ready; nothing when every carrier prints directly. Print modes that
+// cannot be read start nothing: the waybill window says what is wrong when it opens.
+void startOfficeForTemplatePrints(db::Database& database);
 
 // Each placeholder of the carrier with the text that replaces it, in the definition's order: its
 // field's text from `fieldTexts` (field name -> box text; a field not given is empty), or the

@@ -108,10 +108,13 @@ std::chrono::milliseconds WaybillWindow::templateWait() const
 
 void WaybillWindow::startOffice()
 {
-    const bool starting = ui::startOfficeEngine(this, [this] {
-        if (windowTitle() == m_carrier.officeStartingCaption())
-            setWindowTitle(m_carrier.caption);
-    });
+    const bool starting = ui::startOfficeEngine(
+        this,
+        [this] {
+            if (windowTitle() == m_carrier.officeStartingCaption())
+                setWindowTitle(m_carrier.caption);
+        },
+        templateToLayOutAhead(m_carrier));
     // A print under way keeps its own caption.
     if (starting && !m_documentRun)
         setWindowTitle(m_carrier.officeStartingCaption());

@@ -11,6 +11,8 @@
 #include "support/AppFixture.h"
 #include "support/Passwords.h"
 #include "support/StageOneDatabase.h"
+#include "waybill/WaybillSources.h"
+#include "waybill/carriers/Carriers.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -240,6 +242,19 @@ TEST_P(LoginOverFileTest, SuccessRecordsTheUserAndReplacesTheLoginByTheMainMenu)
     EXPECT_TRUE(menu->isVisible());
     EXPECT_FALSE(menu->isModal());
     EXPECT_EQ(endCalls, 0);
+}
+
+// A shop that prints a carrier's waybills through its template has LibreOffice started as the
+// main menu opens, so the day's first template print finds it ready.
+TEST_F(LoginTest, ALoginStartsLibreOfficeAheadWhenACarrierPrintsThroughItsTemplate)
+{
+    waybill::storePrintMode(db(), waybill::carriers::圆通速递(), true);
+    shell::Frm_login* login = openLogin();
+    choose(login, QStringLiteral("admin"));
+    login->XPBut_XTDengLu->click();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(testsupport::session().userName(), QStringLiteral("admin"));
+    EXPECT_EQ(desktop.officeStarts, 1);
 }
 
 TEST_F(LoginTest, ExitButtonEndsTheProgram)

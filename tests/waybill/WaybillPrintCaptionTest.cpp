@@ -3,8 +3,10 @@
 
 #include "waybill/WaybillWindowFixture.h"
 
+#include "platform/DataFolder.h"
 #include "platform/ui/Desktop.h"
 #include "waybill/WaybillSources.h"
+#include "waybill/WaybillTemplate.h"
 #include "waybill/carriers/Carriers.h"
 
 #include <QPushButton>
@@ -77,6 +79,57 @@ TEST_F(WaybillPrintCaptionTest, TheCaptionSaysLibreOfficeIsStartingWhileTemplate
     ASSERT_TRUE(desktop.endOfficeStarts());
     EXPECT_EQ(window->windowTitle(), ownCaption);
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The LibreOffice started ahead lays out the carrier's own template once, so that the first print
+// finds its import and fonts loaded: the one shipped until the data folder holds the operator's
+// copy, then that copy.
+TEST_F(WaybillPrintCaptionTest, TheStartAheadLaysOutTheCarriersTemplate)
+{
+    const CarrierDefinition& yuantong = carriers::圆通速递();
+    storePrintMode(database(), yuantong, true);
+    openFor(yuantong);
+    EXPECT_EQ(desktop.officeStartDocuments, QStringList { platform::resourcePath(yuantong.templateFileName()) });
+
+    const QString own = ensureWaybillTemplate(yuantong);
+    openFor(yuantong);
+    EXPECT_EQ(desktop.officeStartDocuments.value(1), own);
+    EXPECT_EQ(desktop.officeStartDocuments.size(), 2);
+}
+
+// After login the LibreOffice for template prints starts when a carrier prints through its
+// template, once whatever the number of such carriers, laying out one of their templates; when
+// every carrier prints directly nothing starts.
+TEST_F(WaybillPrintCaptionTest, AfterLoginLibreOfficeStartsOnlyWhenACarrierPrintsThroughItsTemplate)
+{
+    const struct {
+        const char* name;
+        std::vector<const CarrierDefinition*> templated;
+    } cases[] = {
+        { "every carrier direct", {} },
+        { "one carrier", { &carriers::顺丰速运() } },
+        { "two carriers", { &carriers::顺丰速运(), &carriers::圆通速递() } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const CarrierDefinition* carrier : carriers::allCarriers())
+            storePrintMode(database(), *carrier, false);
+        QStringList templates;
+        for (const CarrierDefinition* carrier : c.templated) {
+            storePrintMode(database(), *carrier, true);
+            templates << platform::resourcePath(carrier->templateFileName());
+        }
+        desktop.officeStarts = 0;
+        desktop.officeStartDocuments.clear();
+
+        startOfficeForTemplatePrints(database());
+
+        EXPECT_EQ(desktop.officeStarts, c.templated.empty() ? 0 : 1);
+        if (!c.templated.empty()) {
+            EXPECT_TRUE(templates.contains(desktop.officeStartDocuments.value(0)))
+                << desktop.officeStartDocuments.join(QLatin1Char('|')).toStdString();
+        }
+    }
 }
 
 } // namespace

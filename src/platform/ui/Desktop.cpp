@@ -201,16 +201,17 @@ void startOfficeJob(const OfficeJob& job, std::chrono::milliseconds timeout, QOb
     OfficeEngine::instance().submit(job, timeout, context, std::move(done));
 }
 
-bool startOfficeEngine(QObject* context, std::function<void()> ready)
+bool startOfficeEngine(QObject* context, std::function<void()> ready, const QString& document)
 {
     if (g_script) {
         ++g_script->officeStarts;
+        g_script->officeStartDocuments << document;
         if (!g_script->holdOfficeStarts)
             return false;
         g_script->m_starting.emplace_back(context, std::move(ready));
         return true;
     }
-    return OfficeEngine::instance().warmUp(context, std::move(ready));
+    return OfficeEngine::instance().warmUp(context, std::move(ready), document);
 }
 
 qint64 officeEngineProcessId() { return g_script ? 0 : OfficeEngine::instance().officeProcessId(); }

@@ -40,10 +40,13 @@ bool startProgram(const QString& program, const QStringList& arguments = {});
 void startOfficeJob(const OfficeJob& job, std::chrono::milliseconds timeout, QObject* context, OfficeDone done);
 // Starts the LibreOffice kept running, when it is not, without a job, and loads its word processor:
 // the next job finds it ready (a window about to print a template, a preview likely to be followed
-// by a print). True while it is starting; `ready`, when given, is then called once, later, when the
-// start has ended (or failed: the next job reports why), unless `context` has gone. False, and
-// `ready` never called, when it is running already. A DesktopScript counts the starts instead.
-bool startOfficeEngine(QObject* context = nullptr, std::function<void()> ready = {});
+// by a print). With `document` (the template the next jobs are filled from) LibreOffice lays out
+// and exports a copy of it once, so that the first job finds its import and its fonts loaded too.
+// True while it is starting; `ready`, when given, is then called once, later, when the start has
+// ended (or failed: the next job reports why), unless `context` has gone. False, and `ready` never
+// called, when it is running already. A DesktopScript counts the starts instead, and records the
+// documents.
+bool startOfficeEngine(QObject* context = nullptr, std::function<void()> ready = {}, const QString& document = {});
 // The LibreOffice kept running, 0 when none is known.
 qint64 officeEngineProcessId();
 
@@ -83,6 +86,7 @@ public:
     // Starts of the kept LibreOffice asked for (startOfficeEngine). They are done at once, unless
     // `holdOfficeStarts` is set: then each is starting until endOfficeStarts().
     int officeStarts = 0;
+    QStringList officeStartDocuments;
     bool holdOfficeStarts = false;
     // When set, office runs are answered by this instead of the queue: a stand-in for LibreOffice
     // that can write the files a run would make.
@@ -90,7 +94,7 @@ public:
 
 private:
     friend void startOfficeJob(const OfficeJob&, std::chrono::milliseconds, QObject*, OfficeDone);
-    friend bool startOfficeEngine(QObject*, std::function<void()>);
+    friend bool startOfficeEngine(QObject*, std::function<void()>, const QString&);
 
     struct RunningOffice {
         int id;

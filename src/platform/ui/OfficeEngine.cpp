@@ -69,7 +69,7 @@ void OfficeEngine::submit(const OfficeJob& job, std::chrono::milliseconds timeou
     QTimer::singleShot(0, this, &OfficeEngine::next);
 }
 
-bool OfficeEngine::warmUp(QObject* context, std::function<void()> ready)
+bool OfficeEngine::warmUp(QObject* context, std::function<void()> ready, const QString& document)
 {
     // Another data folder (a test's) has a profile of its own.
     if (!m_running && m_helper && m_profile != platform::dataSubFolder(QStringLiteral("OfficeProfile")))
@@ -83,7 +83,9 @@ bool OfficeEngine::warmUp(QObject* context, std::function<void()> ready)
     m_starting = true;
     // Queued as a job: a print asked for meanwhile follows it and waits only for what is left of
     // the start. Its failure is the next job's to report.
-    m_queue.push_back({ {}, StartTimeout, this, [this](bool, const QString&) { startEnded(); }, true });
+    OfficeJob job;
+    job.document = document;
+    m_queue.push_back({ job, StartTimeout, this, [this](bool, const QString&) { startEnded(); }, true });
     QTimer::singleShot(0, this, &OfficeEngine::next);
     return true;
 }
@@ -121,6 +123,8 @@ void OfficeEngine::next()
     QJsonObject request;
     if (pending.startOnly) {
         request.insert(QStringLiteral("start"), true);
+        if (!pending.job.document.isEmpty())
+            request.insert(QStringLiteral("document"), pending.job.document);
     } else if (pending.job.printer.isEmpty()) {
         request.insert(QStringLiteral("convert"), pending.job.document);
         request.insert(QStringLiteral("outdir"), pending.job.pdfFolder);

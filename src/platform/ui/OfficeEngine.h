@@ -30,9 +30,9 @@ public:
     static OfficeEngine& instance();
 
     void submit(const OfficeJob& job, std::chrono::milliseconds timeout, QObject* context, OfficeDone done);
-    // Starts LibreOffice now, when it is not running, so that the next job finds it ready; see
-    // startOfficeEngine() (Desktop.h).
-    bool warmUp(QObject* context, std::function<void()> ready);
+    // Starts LibreOffice now, when it is not running, so that the next job finds it ready, with
+    // `document` (when given) laid out once; see startOfficeEngine() (Desktop.h).
+    bool warmUp(QObject* context, std::function<void()> ready, const QString& document = {});
     // The LibreOffice kept running, as the last answer named it; 0 when none is known.
     qint64 officeProcessId() const { return m_officePid; }
     // Stops the helper and LibreOffice; a job running is answered as failed. Gracefully, LibreOffice
@@ -50,7 +50,9 @@ private:
         std::chrono::milliseconds timeout;
         QPointer<QObject> context;
         OfficeDone done;
-        bool startOnly = false; // no document: LibreOffice started and its word processor loaded
+        // LibreOffice started and its word processor loaded, with job.document (when given) laid
+        // out and exported once, nothing printed or kept.
+        bool startOnly = false;
     };
     struct Waiter {
         QPointer<QObject> context;

@@ -201,4 +201,52 @@ TEST(OfficeEngineStopTest, TheJobRunningWhenTheEngineStopsIsAnsweredAsFailedAndT
     qunsetenv("QUORVELLA_HOME");
 }
 
+// The kept LibreOffice runs with the settings the sandboxed calculation runs with (macros never run,
+// links never updated), written over whatever its profile held for them before each start; what
+// else LibreOffice stored in the profile stays. The stand-in ends at once: the helper prepares the
+// profile before it starts LibreOffice, so no LibreOffice is needed.
+TEST(OfficeEngineProfileTest, ItsProfileGetsTheProgramsSettingsOverItsOwn)
+{
+    testsupport::OfficeStandIn office;
+    office.install("exit 1\n");
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("QUORVELLA_HOME", home.path().toUtf8());
+    const QString xcu = home.filePath(QStringLiteral("OfficeProfile/user/registrymodifications.xcu"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(xcu).absolutePath()));
+    const QString kept
+        = QStringLiteral(R"(<item oor:path="/org.openoffice.Office.Writer/Print"><prop )"
+                         R"(oor:name="PrintPageBackground" oor:op="fuse"><value>false</value></prop></item>)");
+    QFile own(xcu);
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write(QStringLiteral(
+        R"(<?xml version="1.0" encoding="UTF-8"?><oor:items xmlns:oor="http://openoffice.org/2001/registry">)"
+        R"(<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" )"
+        R"(oor:op="fuse"><value>0</value></prop></item>)"
+        R"(<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop )"
+        R"(oor:name="DisableMacrosExecution" oor:op="fuse"><value>false</value></prop></item>%1)"
+        R"(<item oor:path="/org.openoffice.Office.Calc/Content/Update"><prop oor:name="Link" oor:op="fuse">)"
+        R"(<value>0</value></prop></item></oor:items>)")
+                  .arg(kept)
+                  .toUtf8());
+    own.close();
+    QObject context;
+    bool answered = false;
+    ui::OfficeEngine::instance().submit({ home.filePath(QStringLiteral("note.txt")), QString(), home.path(), {} }, 60s,
+        &context, [&answered](bool, const QString&) { answered = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&answered] { return answered; }, 60000));
+    ui::OfficeEngine::instance().stop();
+    qunsetenv("QUORVELLA_HOME");
+
+    const QString written = fileText(xcu);
+    for (const char* setting : { R"(<prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>3</value>)",
+             R"(<prop oor:name="DisableMacrosExecution" oor:op="fuse"><value>true</value>)",
+             R"(<prop oor:name="Link" oor:op="fuse"><value>1</value>)" })
+        EXPECT_TRUE(written.contains(QLatin1String(setting))) << setting << "\n" << written.toStdString();
+    // One value a setting: the profile's own are gone.
+    for (const char* name : { "MacroSecurityLevel", "DisableMacrosExecution", "\"Link\"" })
+        EXPECT_EQ(written.count(QLatin1String(name)), 1) << name << "\n" << written.toStdString();
+    EXPECT_TRUE(written.contains(kept)) << written.toStdString();
+}
+
 } // namespace
