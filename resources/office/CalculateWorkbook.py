@@ -76,16 +76,46 @@ def prepare_profile(program, profile):
 REACHING = re.compile(r"'#\$|\b(INDIRECT|DDE|WEBSERVICE)\s*\(", re.IGNORECASE)
 
 
+def uses_name(formula, names):
+    """Whether `formula` names one of `names` (LibreOffice keeps a name's case in formulas, and
+    takes names without regard to it)."""
+    return any(re.search(r"(?<![\w.$'])%s(?![\w.(])" % re.escape(name), formula, re.IGNORECASE) for name in names)
+
+
+def reaching_names(loaded):
+    """The defined names whose content reaches past the workbook, by itself or through another such
+    name: a cell that uses one reaches out as well."""
+    contents = {}
+    scopes = [loaded] + [loaded.Sheets.getByIndex(index) for index in range(loaded.Sheets.Count)]
+    for scope in scopes:
+        named = getattr(scope, "NamedRanges", None)
+        if named is None:
+            continue
+        for name in named.ElementNames:
+            contents.setdefault(name, []).append(named.getByName(name).getContent())
+    reaching = set()
+    grew = True
+    while grew:
+        grew = False
+        for name, texts in contents.items():
+            if name not in reaching and any(REACHING.search(text) or uses_name(text, reaching) for text in texts):
+                reaching.add(name)
+                grew = True
+    return reaching
+
+
 def reaching_cells(loaded):
     from com.sun.star.sheet.CellFlags import FORMULA
     found = []
+    names = reaching_names(loaded)
     sheets = loaded.Sheets
     for index in range(sheets.Count):
         ranges = sheets.getByIndex(index).queryContentCells(FORMULA)
         cells = ranges.Cells.createEnumeration()
         while cells.hasMoreElements():
             cell = cells.nextElement()
-            if REACHING.search(cell.getFormula()):
+            formula = cell.getFormula()
+            if REACHING.search(formula) or uses_name(formula, names):
                 address = cell.CellAddress
                 found.append((index, address.Row, address.Column))
     return sorted(found)

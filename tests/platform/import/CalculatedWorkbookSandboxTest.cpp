@@ -43,6 +43,7 @@ struct HostileCase {
     bool externalLink = false; // the crafted workbook carries an external-link part to the canary
     Expect expect = Expect::NoOtherValue;
     int copies = 1; // how many cells of row 2 hold `formula`, from B2 on, %N% their number from 1
+    const char* source = ""; // what the workbook's defined name Source stands for (%DIR% as above); none when empty
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
@@ -58,6 +59,10 @@ const HostileCase HostileCases[] = {
     { "Webservice", "", R"(_xlfn.WEBSERVICE("http://127.0.0.1:%PORT%/webservice"))" },
     { "FilterXmlOfWebservice", "", R"(_xlfn.FILTERXML(_xlfn.WEBSERVICE("http://127.0.0.1:%PORT%/x"),"//a"))" },
     { "ExternalLinkPart", "", "[1]Sheet1!A1", true },
+    // Through a defined name: the cell that uses the name is the one that reaches out.
+    { "NameOfAnExternalLink", "", "Source", true, Expect::NoOtherValue, 1, "[1]Sheet1!$A$1" },
+    { "NameOfAnIndirect", "", "Source", false, Expect::NoOtherValue, 1,
+        R"(INDIRECT("'file://%DIR%/other-shop-workbook.xlsx'#$Sheet1.A1"))" },
     { "Dde", "", R"(DDE("soffice","%DIR%/other-shop-workbook.xlsx","Sheet1.A1"))" },
     // Where the file is and what machine reads it stay out of the rows too.
     { "CellFilename", "", R"(CELL("filename"))" },
@@ -75,7 +80,8 @@ const HostileCase HostileCases[] = {
 // A crafted order sheet: an order number in A2, `formula` without a result in B2 (and in the
 // `copies` - 1 cells right of it), and a formula that is harmless in B3, so the workbook needs
 // calculating whatever B2 holds.
-officetest::Parts craftedWorkbook(const QByteArray& formula, bool externalLink, int copies = 1)
+officetest::Parts craftedWorkbook(
+    const QByteArray& formula, bool externalLink, int copies = 1, const QByteArray& definedName = {})
 {
     QByteArray cells;
     for (int copy = 1; copy <= copies; ++copy) {
@@ -88,6 +94,16 @@ officetest::Parts craftedWorkbook(const QByteArray& formula, bool externalLink, 
         R"(<row r="1"><c r="A1" t="inlineStr"><is><t>订单号</t></is></c><c r="B1" t="inlineStr"><is><t>金额</t></is></c></row>)"
         R"(<row r="2"><c r="A2" t="inlineStr"><is><t>S001</t></is></c>)"
         + cells + R"(</row><row r="3"><c r="B3"><f>2*3</f></c></row>)");
+    if (!definedName.isEmpty()) {
+        QByteArray escaped = definedName;
+        escaped.replace("&", "&amp;").replace("<", "&lt;").replace("\"", "&quot;");
+        for (auto& [name, data] : parts) {
+            if (name == QLatin1String("xl/workbook.xml"))
+                data.replace("</workbook>",
+                    R"(<definedNames><definedName name="Source">)" + escaped
+                        + "</definedName></definedNames></workbook>");
+        }
+    }
     if (!externalLink)
         return parts;
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -154,7 +170,9 @@ TEST_P(HostileWorkbookLibreOfficeTest, ReadsNothingButTheWorkbookAndEndsInItsLim
     } else {
         QByteArray formula(c.formula);
         formula.replace("%DIR%", m_dir.path().toUtf8()).replace("%PORT%", QByteArray::number(m_listener.serverPort()));
-        officetest::writeZip(file, craftedWorkbook(formula, c.externalLink, c.copies));
+        QByteArray source(c.source);
+        source.replace("%DIR%", m_dir.path().toUtf8());
+        officetest::writeZip(file, craftedWorkbook(formula, c.externalLink, c.copies, source));
     }
 
     ui::ProgressScript progressScript;
