@@ -409,7 +409,9 @@ namespace {
         {
             bool handedIn = !calculation;
             for (;;) {
-                if (!handedIn && serving.take()) {
+                // Taken in any run, for its cancel and time limit to hold at once.
+                const bool taken = serving.take();
+                if (!handedIn && taken) {
                     if (!handIn(process, work)) {
                         ui::killOfficeGroup(process);
                         return SandboxEnd::NotHandedIn;
