@@ -11,20 +11,22 @@
 // results costs 5 s + its read (its sandbox, started all the same, is ended unused). processor_s
 // is an iteration's processor time, this program's and its sandboxes' (SandboxProcessorTime).
 //
-// On the shared 8-core build machine (other builds running), wall time, median of 3:
-//                    2,000 rows                      20,000 rows
-//   stored           12.0 ms                         62.5 ms
-//   warm             5,560 ms                        7,617 ms
-//   cold             9,458 ms                        12,918 ms
-//   chosen_stored    %CS2%
-//   chosen_warm      %CW2%
-//   chosen_cold      %CC2%
-// Goals: chosen_warm within 3x chosen_stored at 2,000 rows, chosen_cold within 10x.
+// Figures on the shared 8-core machine with other builds and tests running (load 8-10): the mean
+// wall time of 3 iterations (stored_results: 21) and, for chosen_*, processor_s:
+//                        2,000 rows                   20,000 rows
+//   stored_results       29.3 ms                      29.9 ms     (earlier, quieter: 12.0 / 62.5 ms)
+//   recalculated_warm    5,140 ms                     5,003 ms    (earlier: 5,560 / 7,617 ms)
+//   recalculated_cold    7,571 ms                     10,149 ms   (earlier: 9,458 / 12,918 ms)
+//   chosen_stored        5,185 ms,  3.25 s processor  5,289 ms,  3.03 s
+//   chosen_warm          6,548 ms,  3.35 s            8,992 ms,  4.92 s
+//   chosen_cold          10,018 ms, 8.45 s            11,748 ms, 10.40 s
+// Goals, both with the shop's 5 s: chosen_warm within 3x chosen_stored at 2,000 rows (1.26x),
+// chosen_cold within 10x (1.93x). The sandbox started for a workbook that turns out to hold its
+// results costs about 3 s of processor time beside the dialog, and nothing of the shop's wait.
 
 #include "platform/import/CalculatedWorkbook.h"
-#include "platform/ui/Progress.h"
-
 #include "platform/office/SandboxedCalculation.h"
+#include "platform/ui/Progress.h"
 
 #include <QDir>
 #include <QFile>
