@@ -368,10 +368,24 @@ TEST_F(StartedCalculationTest, NeverHandedAWorkbookItEndsWhenDropped)
     EXPECT_TRUE(handed().isEmpty()) << handed().join(QLatin1Char('|')).toStdString();
 }
 
-// 取消 while the sandbox handed the workbook is still starting ends it at once, all of it.
-TEST_F(StartedCalculationTest, CancelWhileItStartsEndsIt)
+struct StartingStage {
+    const char* name;
+    bool keptProfile; // the sandbox is still making the kept profile, else LibreOffice is starting
+};
+
+void PrintTo(const StartingStage& c, std::ostream* out) { *out << c.name; }
+
+class CancelWhileStartingTest : public StartedCalculationTest, public ::testing::WithParamInterface<StartingStage> { };
+
+// 取消 while the sandbox handed the workbook is still starting (still making the kept profile, or
+// LibreOffice not yet answering) ends it at once, all of it.
+TEST_P(CancelWhileStartingTest, EndsItAtOnce)
 {
-    m_sandbox.install(savesResult(), SandboxStandIn::OrdinaryTemplate, startsOffice() + "  wait\n");
+    const QByteArray hangs = startsOffice() + "  wait\n";
+    if (GetParam().keptProfile)
+        m_sandbox.install(savesResult(), hangs);
+    else
+        m_sandbox.install(savesResult(), SandboxStandIn::OrdinaryTemplate, hangs);
     office::StartedCalculation started;
     const std::vector<pid_t> processes = sandboxProcesses();
     ASSERT_EQ(processes.size(), 2U);
@@ -388,6 +402,10 @@ TEST_F(StartedCalculationTest, CancelWhileItStartsEndsIt)
         EXPECT_TRUE(ends(pid)) << pid;
     EXPECT_FALSE(QFileInfo::exists(result()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, CancelWhileStartingTest,
+    ::testing::Values(StartingStage { "LibreOfficeStarting", false }, StartingStage { "KeptProfileBeingMade", true }),
+    [](const ::testing::TestParamInfo<StartingStage>& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The sandbox started ahead is handed the one workbook, under the program's own name; a second
 // workbook goes to a sandbox of its own, never to the first one's LibreOffice.
