@@ -357,22 +357,6 @@ std::vector<pid_t> descendants(pid_t pid)
     return found;
 }
 
-// A process that has not ended (a zombie has).
-bool running(pid_t pid)
-{
-    const QByteArray stat = officetest::readBytes(QStringLiteral("/proc/%1/stat").arg(pid));
-    const qsizetype state = stat.lastIndexOf(')') + 2;
-    return state > 1 && state < stat.size() && stat.at(state) != 'Z';
-}
-
-// Waits, within a bound, for a killed process to be taken down.
-bool ends(pid_t pid)
-{
-    for (int i = 0; i < 200 && running(pid); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return !running(pid);
-}
-
 // The processes of a sandbox started ahead, once LibreOffice is among them; none when it never was.
 std::vector<pid_t> startedOffice(const office::StartedCalculation& started)
 {
@@ -463,7 +447,7 @@ TEST_F(StartedAheadLibreOfficeTest, EachEndsWithItsOneWorkbookOrUnused)
         ASSERT_FALSE(unused.empty());
     }
     for (const pid_t pid : unused)
-        EXPECT_TRUE(ends(pid)) << pid;
+        EXPECT_TRUE(officetest::processEnds(pid)) << pid;
 
     office::StartedCalculation started;
     const std::vector<pid_t> first = startedOffice(started);
@@ -473,7 +457,7 @@ TEST_F(StartedAheadLibreOfficeTest, EachEndsWithItsOneWorkbookOrUnused)
         office::CalculationOutcome::End::Saved);
     EXPECT_EQ(calculatedCells(m_dir.path()).value(0), QStringLiteral("6"));
     for (const pid_t pid : first)
-        EXPECT_TRUE(ends(pid)) << pid;
+        EXPECT_TRUE(officetest::processEnds(pid)) << pid;
     ASSERT_EQ(started.calculate(workbook(QStringLiteral("second.xlsx"), "4*5"), m_dir.path(), cancelled).end,
         office::CalculationOutcome::End::Saved);
     EXPECT_EQ(calculatedCells(m_dir.path()).value(0), QStringLiteral("20"));

@@ -299,22 +299,6 @@ TEST_P(DamagedTemplateTest, IsMadeAgainBeforeTheCalculation)
 INSTANTIATE_TEST_SUITE_P(Sandbox, DamagedTemplateTest, ::testing::ValuesIn(DamagedTemplates),
     [](const ::testing::TestParamInfo<DamagedTemplate>& paramInfo) { return std::string(paramInfo.param.name); });
 
-// A process that has not ended (a zombie has).
-bool running(pid_t pid)
-{
-    const QByteArray stat = officetest::readBytes(QStringLiteral("/proc/%1/stat").arg(pid));
-    const qsizetype state = stat.lastIndexOf(')') + 2;
-    return state > 1 && state < stat.size() && stat.at(state) != 'Z';
-}
-
-// A killed process is gone once the kernel has taken it down, a moment after the kill.
-bool ends(pid_t pid)
-{
-    for (int i = 0; i < 200 && running(pid); ++i)
-        std::this_thread::sleep_for(50ms);
-    return !running(pid);
-}
-
 // Sandboxes started ahead of their workbook, as the import's file dialog starts one.
 class StartedCalculationTest : public SandboxedCalculationTest {
 protected:
@@ -361,10 +345,10 @@ TEST_F(StartedCalculationTest, NeverHandedAWorkbookItEndsWhenDropped)
         ASSERT_EQ(processes.size(), 2U);
         EXPECT_EQ(started.processId(), processes.front());
         for (const pid_t pid : processes)
-            EXPECT_TRUE(running(pid)) << pid;
+            EXPECT_TRUE(officetest::processRuns(pid)) << pid;
     }
     for (const pid_t pid : processes)
-        EXPECT_TRUE(ends(pid)) << pid;
+        EXPECT_TRUE(officetest::processEnds(pid)) << pid;
     EXPECT_TRUE(handed().isEmpty()) << handed().join(QLatin1Char('|')).toStdString();
 }
 
@@ -399,7 +383,7 @@ TEST_P(CancelWhileStartingTest, EndsItAtOnce)
     ASSERT_EQ(calculating.wait_for(60s), std::future_status::ready) << "the cancel did not end the sandbox";
     EXPECT_EQ(calculating.get().end, office::CalculationOutcome::End::Cancelled);
     for (const pid_t pid : processes)
-        EXPECT_TRUE(ends(pid)) << pid;
+        EXPECT_TRUE(officetest::processEnds(pid)) << pid;
     EXPECT_FALSE(QFileInfo::exists(result()));
 }
 
@@ -438,7 +422,7 @@ TEST_F(StartedCalculationTest, OneThatFailedBeforeTheWorkbookCameGivesWayToAFres
     office::StartedCalculation started;
     // Until the program has seen it end.
     pid_t failed = 0;
-    for (int i = 0; i < 400 && (failed == 0 || running(failed)); ++i) {
+    for (int i = 0; i < 400 && (failed == 0 || officetest::processRuns(failed)); ++i) {
         std::this_thread::sleep_for(50ms);
         failed = pid_t(officetest::readBytes(QString::fromLocal8Bit(failedOnce)).trimmed().toInt());
     }
