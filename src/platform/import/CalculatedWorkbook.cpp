@@ -134,6 +134,12 @@ office::WorkbookError uncalculatedRefusal(
             .arg(fileName, namedCells(formulas), why));
 }
 
+std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
+    ui::Progress& progress, const QString& fileName, const QString& sheetName)
+{
+    return openCalculatedWorkbook(progress, fileName, sheetName, nullptr);
+}
+
 std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Progress& progress, const QString& fileName,
     const QString& sheetName, std::unique_ptr<office::StartedCalculation> startedAhead)
 {

@@ -33,8 +33,10 @@ namespace imports {
 // dialog opened) calculates the workbook when it needs calculating, and is ended unused otherwise.
 // Throws office::WorkbookError for a file that cannot be read, and uncalculatedRefusal's error
 // when the formulas could not be calculated.
+std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
+    ui::Progress& progress, const QString& fileName, const QString& sheetName);
 std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Progress& progress, const QString& fileName,
-    const QString& sheetName, std::unique_ptr<office::StartedCalculation> startedAhead = nullptr);
+    const QString& sheetName, std::unique_ptr<office::StartedCalculation> startedAhead);
 
 // The refusal of a workbook whose formulas have no results that could be read: the cells, and
 // why LibreOffice did not calculate them.
