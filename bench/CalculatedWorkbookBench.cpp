@@ -4,15 +4,44 @@
 // the kept profile with a LibreOffice of its own that loads no workbook; warm, a later one, whose
 // profile is copied from the kept one. Every calculation starts a LibreOffice of its own: warm is what a shop sees
 // at every import after the first. 2,000 and 20,000 orders of six columns, the amount a formula.
+//
+// chosen_*: what the shop waits for from the moment the file dialog opens, the shop taking 5 s to
+// choose (a sleep). The window starts the sandbox as the dialog opens, so a calculated workbook
+// costs max(5 s, the sandbox's start) + loading, calculating and saving + the read; one with stored
+// results costs 5 s + its read (its sandbox, started all the same, is ended unused). processor_s
+// is an iteration's processor time, this program's and its sandboxes' (SandboxProcessorTime).
+//
+// Figures on the shared 8-core machine with other builds and tests running (load 8-10): the mean
+// wall time of 3 iterations (stored_results: 21) and, for chosen_*, processor_s:
+//                        2,000 rows                   20,000 rows
+//   stored_results       29.3 ms                      29.9 ms     (earlier, quieter: 12.0 / 62.5 ms)
+//   recalculated_warm    5,140 ms                     5,003 ms    (earlier: 5,560 / 7,617 ms)
+//   recalculated_cold    7,571 ms                     10,149 ms   (earlier: 9,458 / 12,918 ms)
+//   chosen_stored        5,185 ms,  3.25 s processor  5,289 ms,  3.03 s
+//   chosen_warm          6,548 ms,  3.35 s            8,992 ms,  4.92 s
+//   chosen_cold          10,018 ms, 8.45 s            11,748 ms, 10.40 s
+// Goals, both with the shop's 5 s: chosen_warm within 3x chosen_stored at 2,000 rows (1.26x),
+// chosen_cold within 10x (1.93x). The sandbox started for a workbook that turns out to hold its
+// results costs about 3 s of processor time beside the dialog, and nothing of the shop's wait.
 
 #include "platform/import/CalculatedWorkbook.h"
+#include "platform/office/SandboxedCalculation.h"
 #include "platform/ui/Progress.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
 #include <zip.h>
 
 namespace {
@@ -83,12 +112,14 @@ QString workbooks()
 }
 
 // Opens the workbook as the import window does; fails the benchmark when it is not read.
-void openAsTheImportDoes(benchmark::State& state, const QString& file)
+void openAsTheImportDoes(
+    benchmark::State& state, const QString& file, std::unique_ptr<office::StartedCalculation> startedAhead = nullptr)
 {
     ui::ProgressScript progressScript;
     ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
     try {
-        const auto opened = imports::openCalculatedWorkbook(progress, file, QStringLiteral("订单"));
+        const auto opened
+            = imports::openCalculatedWorkbook(progress, file, QStringLiteral("订单"), std::move(startedAhead));
         if (!opened || !*opened)
             state.SkipWithError("not read");
         else
@@ -123,6 +154,127 @@ void BM_OpenOrderWorkbook(benchmark::State& state, Kind kind)
     qputenv("QUORVELLA_HOME", savedHome);
 }
 
+// Processor seconds of this program so far.
+double ownProcessorSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The processor time of the sandboxes this program starts, LibreOffice and all. bubblewrap does not
+// wait for the processes of its namespace, so what they used never reaches this program's own
+// accounts: their times are read from /proc while they run, every few hundredths of a second, and
+// each process's last reading counts (what it used in its last moments is missed).
+class SandboxProcessorTime {
+public:
+    SandboxProcessorTime()
+        : m_sampler([this] {
+            while (!m_stop) {
+                sample();
+                rusage usage {};
+                getrusage(RUSAGE_THREAD, &usage);
+                m_samplerSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                    + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        })
+    {
+    }
+    ~SandboxProcessorTime()
+    {
+        m_stop = true;
+        m_sampler.join();
+    }
+    SandboxProcessorTime(const SandboxProcessorTime&) = delete;
+    SandboxProcessorTime& operator=(const SandboxProcessorTime&) = delete;
+
+    // The sandboxes' seconds so far, less what the sampling itself took of this program.
+    double seconds() const
+    {
+        const std::lock_guard lock(m_mutex);
+        double ticks = 0;
+        for (const auto& [process, used] : m_used)
+            ticks += double(used);
+        return ticks / double(sysconf(_SC_CLK_TCK)) - m_samplerSeconds;
+    }
+
+private:
+    // Every process below this one, by its pid and start time, with the ticks it has used.
+    void sample()
+    {
+        struct Process {
+            long parent = 0;
+            unsigned long long started = 0;
+            unsigned long long used = 0;
+        };
+        std::map<long, Process> processes;
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const long pid = entry.toLong(&number);
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!number || !stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            // After "pid (name) ": state, ppid, …, utime (12th), stime, …, starttime (20th).
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 19)
+                processes[pid] = { fields.at(1).toLong(), fields.at(19).toULongLong(),
+                    fields.at(11).toULongLong() + fields.at(12).toULongLong() };
+        }
+        const long self = long(getpid());
+        const std::lock_guard lock(m_mutex);
+        for (const auto& [pid, process] : processes) {
+            long up = process.parent;
+            for (int depth = 0; depth < 32 && up > 1 && up != self; ++depth)
+                up = processes.count(up) ? processes.at(up).parent : 0;
+            if (up == self)
+                m_used[{ pid, process.started }] = process.used;
+        }
+    }
+
+    mutable std::mutex m_mutex;
+    std::map<std::pair<long, unsigned long long>, unsigned long long> m_used;
+    std::atomic_bool m_stop = false;
+    std::atomic<double> m_samplerSeconds = 0;
+    std::thread m_sampler;
+};
+
+// How long the shop takes to choose the file in the dialog.
+constexpr auto ChoosingTime = std::chrono::seconds(5);
+
+void BM_ChooseAndOpenOrderWorkbook(benchmark::State& state, Kind kind)
+{
+    const int rows = int(state.range(0));
+    const QString file = orderWorkbook(workbooks(), rows, kind == Kind::Stored);
+    const QByteArray savedHome = qgetenv("QUORVELLA_HOME");
+    QTemporaryDir home;
+    qputenv("QUORVELLA_HOME", home.path().toUtf8());
+    if (kind == Kind::Warm)
+        openAsTheImportDoes(state, file); // makes the template profile
+    double processor = 0;
+    const SandboxProcessorTime sandboxes;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (kind == Kind::Cold)
+            QDir(home.filePath(QStringLiteral("CalculationProfile"))).removeRecursively();
+        const double before = ownProcessorSeconds() + sandboxes.seconds();
+        state.ResumeTiming();
+        // The file dialog opens, the sandbox starts; the shop chooses.
+        auto startedAhead = std::make_unique<office::StartedCalculation>();
+        std::this_thread::sleep_for(ChoosingTime);
+        openAsTheImportDoes(state, file, std::move(startedAhead));
+        // The unused sandbox's last readings, taken before the next iteration starts.
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        processor += ownProcessorSeconds() + sandboxes.seconds() - before;
+        state.ResumeTiming();
+    }
+    state.counters["processor_s"] = benchmark::Counter(processor / double(state.iterations()));
+    qputenv("QUORVELLA_HOME", savedHome);
+}
+
 BENCHMARK_CAPTURE(BM_OpenOrderWorkbook, stored_results, Kind::Stored)
     ->Arg(2000)
     ->Arg(20000)
@@ -135,6 +287,25 @@ BENCHMARK_CAPTURE(BM_OpenOrderWorkbook, recalculated_cold, Kind::Cold)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_OpenOrderWorkbook, recalculated_warm, Kind::Warm)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK_CAPTURE(BM_ChooseAndOpenOrderWorkbook, chosen_stored, Kind::Stored)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ChooseAndOpenOrderWorkbook, chosen_cold, Kind::Cold)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ChooseAndOpenOrderWorkbook, chosen_warm, Kind::Warm)
     ->Arg(2000)
     ->Arg(20000)
     ->Iterations(3)

@@ -4,10 +4,15 @@ Run by the program (src/platform/office/SandboxedCalculation.cpp) with Debian's 
 LibreOffice's bridge (python3-uno), inside a sandbox that holds LibreOffice's installation, a
 profile, a copy of the workbook and an output folder, and no network but its own loopback; this
 script is the sandbox's one process besides LibreOffice. Arguments: the LibreOffice program, the
-profile folder, the workbook, the output folder, and, from the tests alone, "keep-links"; without
-the workbook and the output folder it only starts LibreOffice and ends it, the run the program keeps
-a profile from. It starts LibreOffice, loads the workbook with macros never executed and links never
-updated, calculates it, saves it into the output folder named after it, and ends LibreOffice. It
+profile folder, the workbook's folder, the output folder, and, from the tests alone, "keep-links";
+without the two folders it only starts LibreOffice and ends it, the run the program keeps a profile
+from. It starts LibreOffice and, once its bridge answers, waits for the program to hand in the
+workbook: the file's name in the workbook's folder, one line on standard input (the program may
+start the sandbox before the shop has chosen the file, so that only the loading is left by then;
+the program bounds the wait and ends the sandbox when no workbook comes). Standard input ending
+without a name ends LibreOffice and the script. It loads the workbook with macros never executed and
+links never updated, calculates it, saves it into the output folder named after it, and ends
+LibreOffice. It
 exits 0 when the copy was saved; 2 when LibreOffice ended under it or ran out of memory, whose
 bridge's own words tell a shop nothing; 3 when the formulas reach other files or addresses, writing
 on standard output each cell whose formula does, one a line: the sheet's index, the row and the
@@ -46,16 +51,46 @@ def fail(why, code=1):
 REACHING = re.compile(r"'#\$|\b(INDIRECT|DDE|WEBSERVICE)\s*\(", re.IGNORECASE)
 
 
+def uses_name(formula, names):
+    """Whether `formula` names one of `names` (LibreOffice keeps a name's case in formulas, and
+    takes names without regard to it)."""
+    return any(re.search(r"(?<![\w.$'])%s(?![\w.(])" % re.escape(name), formula, re.IGNORECASE) for name in names)
+
+
+def reaching_names(loaded):
+    """The defined names whose content reaches past the workbook, by itself or through another such
+    name: a cell that uses one reaches out as well."""
+    contents = {}
+    scopes = [loaded] + [loaded.Sheets.getByIndex(index) for index in range(loaded.Sheets.Count)]
+    for scope in scopes:
+        named = getattr(scope, "NamedRanges", None)
+        if named is None:
+            continue
+        for name in named.ElementNames:
+            contents.setdefault(name, []).append(named.getByName(name).getContent())
+    reaching = set()
+    grew = True
+    while grew:
+        grew = False
+        for name, texts in contents.items():
+            if name not in reaching and any(REACHING.search(text) or uses_name(text, reaching) for text in texts):
+                reaching.add(name)
+                grew = True
+    return reaching
+
+
 def reaching_cells(loaded):
     from com.sun.star.sheet.CellFlags import FORMULA
     found = []
+    names = reaching_names(loaded)
     sheets = loaded.Sheets
     for index in range(sheets.Count):
         ranges = sheets.getByIndex(index).queryContentCells(FORMULA)
         cells = ranges.Cells.createEnumeration()
         while cells.hasMoreElements():
             cell = cells.nextElement()
-            if REACHING.search(cell.getFormula()):
+            formula = cell.getFormula()
+            if REACHING.search(formula) or uses_name(formula, names):
                 address = cell.CellAddress
                 found.append((index, address.Row, address.Column))
     return sorted(found)
@@ -91,9 +126,29 @@ def calculate(desktop, workbook, outdir, keep_links):
         pass
 
 
+def handed_in(folder):
+    """The workbook the program hands in: its name on one line of standard input, a file of
+    `folder`; None when standard input ends first, or the line names no file of the folder."""
+    name = sys.stdin.buffer.readline().decode("utf-8", "replace").strip()
+    if not name or "/" in name or name in (".", ".."):
+        return None
+    return os.path.join(folder, name)
+
+
+def end(office, desktop):
+    try:
+        desktop.terminate()
+    except Exception:
+        pass
+    try:
+        office.wait(5)
+    except subprocess.TimeoutExpired:
+        office.kill()
+
+
 def main():
     program, profile = sys.argv[1:3]
-    workbook, outdir = sys.argv[3:5] if len(sys.argv) >= 5 else (None, None)
+    folder, outdir = sys.argv[3:5] if len(sys.argv) >= 5 else (None, None)
     keep_links = sys.argv[5:] == ["keep-links"]
     prepare_profile(program, profile)
     url = "file://" + profile
@@ -106,6 +161,10 @@ def main():
         office, desktop = connect(uno, office, lambda: launch(program, url, PIPE), PIPE)
     except StartFailed as failed:
         fail("LibreOffice 没有在规定时间内启动" if failed.code is None else "LibreOffice 无法启动（退出码 %d）" % failed.code)
+    workbook = handed_in(folder) if folder is not None else None
+    if folder is not None and workbook is None:
+        end(office, desktop)
+        return
     try:
         if workbook is not None:
             calculate(desktop, workbook, outdir, keep_links)
@@ -121,14 +180,7 @@ def main():
         if office.poll() is not None or kind in ("DisposedException", "RuntimeException") or "bad_alloc" in said:
             fail("", 2)
         fail("LibreOffice 无法计算这个文件")
-    try:
-        desktop.terminate()
-    except Exception:
-        pass
-    try:
-        office.wait(5)
-    except subprocess.TimeoutExpired:
-        office.kill()
+    end(office, desktop)
 
 
 if __name__ == "__main__":

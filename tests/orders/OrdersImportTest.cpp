@@ -4,7 +4,9 @@
 #include "orders/OrdersSampleFiles.h"
 #include "orders/OrdersTestHelpers.h"
 
+#include "OfficeTestFiles.h"
 #include "platform/DateText.h"
+#include "platform/office/SandboxedCalculation.h"
 #include "support/WorkerGate.h"
 
 #include <QFile>
@@ -98,6 +100,46 @@ TEST_F(OrdersImportTest, OpeningWarnsFirstAndEnablesTheReadButtons)
     window->XPFrame10->XPBut_Next->click();
     expectOnlyMessage("Excel没有打开的Excel文件，请先点击“打开Excel文件”", "提示", ui::Icon::Information);
     EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "2");
+}
+
+// The file dialog starts the calculation's sandbox while the shop chooses: the workbook goes to it
+// when its formulas need calculating, and it is ended unused when the dialog is left without a
+// file or the workbook holds its results.
+TEST_F(OrdersImportTest, TheFileDialogStartsTheCalculationWhileTheShopChooses)
+{
+    struct Case {
+        const char* name;
+        QByteArray rows; // of the chosen workbook's sheet Data; none chosen when empty
+        bool calculated;
+    };
+    const Case cases[] = {
+        { "dialog left without a file", {}, false },
+        { "results stored", R"(<row r="2"><c r="B2"><f>2*3</f><v>6</v></c></row>)", false },
+        { "results missing", R"(<row r="2"><c r="B2"><f>2*3</f></c></row>)", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        office::CalculationScript calculation;
+        open();
+        const QString file = path("orders.xlsx");
+        if (!c.rows.isEmpty()) {
+            officetest::writeZip(file, officetest::minimalXlsx(c.rows));
+            dialogs.fileName(file);
+        }
+        window->XPFrame10->Text_sheet->setText("Data");
+
+        window->XPFrame10->But读取Excel->click();
+
+        EXPECT_EQ(dialogs.fileDialogs.size(), 1U);
+        EXPECT_EQ(calculation.startedAhead, 1);
+        EXPECT_EQ(calculation.endedAhead, 1);
+        ASSERT_EQ(calculation.requests.size(), c.calculated ? 1U : 0U);
+        if (c.calculated) {
+            EXPECT_TRUE(calculation.requests.front().startedAhead);
+            EXPECT_EQ(calculation.requests.front().workbook, file);
+        }
+        dialogs.fileDialogs.clear();
+    }
 }
 
 TEST_F(OrdersImportTest, ReadAllStoresEveryRowOfACsv)

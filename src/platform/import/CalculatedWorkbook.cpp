@@ -137,6 +137,12 @@ office::WorkbookError uncalculatedRefusal(
 std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
     ui::Progress& progress, const QString& fileName, const QString& sheetName)
 {
+    return openCalculatedWorkbook(progress, fileName, sheetName, nullptr);
+}
+
+std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Progress& progress, const QString& fileName,
+    const QString& sheetName, std::unique_ptr<office::StartedCalculation> startedAhead)
+{
     std::optional<std::unique_ptr<office::Workbook>> read = progress.runOnWorker<std::unique_ptr<office::Workbook>>(
         [fileName](const std::atomic_bool&) { return office::Workbook::open(fileName); });
     if (!read)
@@ -147,17 +153,20 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
     const std::shared_ptr<const office::Workbook> asStored = std::move(*read);
 
     // LibreOffice runs sealed off on the worker, which kills it when the operator cancels; the
-    // copy's folder goes with the worker's work.
+    // copy's folder and the sandbox go with the worker's work.
+    const std::shared_ptr<office::StartedCalculation> sandbox = std::move(startedAhead);
     auto folder = std::make_shared<QTemporaryDir>();
     if (!folder->isValid())
         throw uncalculatedRefusal(fileName, formulas, folder->errorString());
     const QString copy = folder->filePath(office::CalculatedWorkbookFile);
     const qsizetype sheetIndex = asStored->sheetNames().indexOf(asStored->sheet(sheetName)->name());
     return progress.runOnWorker<std::unique_ptr<office::Workbook>>(
-        [folder, fileName, sheetName, sheetIndex, copy, formulas, asStored](
+        [sandbox, folder, fileName, sheetName, sheetIndex, copy, formulas, asStored](
             const std::atomic_bool& cancelled) -> std::unique_ptr<office::Workbook> {
-            const office::CalculationOutcome outcome
-                = office::calculateInSandbox(QFileInfo(fileName).absoluteFilePath(), folder->path(), cancelled);
+            const QString workbook = QFileInfo(fileName).absoluteFilePath();
+            const office::CalculationOutcome outcome = sandbox
+                ? sandbox->calculate(workbook, folder->path(), cancelled)
+                : office::calculateInSandbox(workbook, folder->path(), cancelled);
             if (outcome.end == office::CalculationOutcome::End::Cancelled)
                 return nullptr; // dropped unseen: runOnWorker has returned nothing already
             if (outcome.end == office::CalculationOutcome::End::Failed)

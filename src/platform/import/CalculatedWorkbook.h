@@ -15,6 +15,10 @@
 #include <memory>
 #include <optional>
 
+namespace office {
+class StartedCalculation;
+}
+
 namespace ui {
 class Progress;
 }
@@ -25,11 +29,14 @@ namespace imports {
 // (`sheetName`) need calculating, waits for LibreOffice on the worker (the window's events flow
 // meanwhile) and reads its copy; other sheets do not decide. Where LibreOffice cannot compute a
 // function the file uses, the result the file stores is kept (keepStoredResults). Nothing when the
-// operator cancelled; LibreOffice is then killed at once.
+// operator cancelled; LibreOffice is then killed at once. A sandbox `startedAhead` (when the file
+// dialog opened) calculates the workbook when it needs calculating, and is ended unused otherwise.
 // Throws office::WorkbookError for a file that cannot be read, and uncalculatedRefusal's error
 // when the formulas could not be calculated.
 std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
     ui::Progress& progress, const QString& fileName, const QString& sheetName);
+std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Progress& progress, const QString& fileName,
+    const QString& sheetName, std::unique_ptr<office::StartedCalculation> startedAhead);
 
 // The refusal of a workbook whose formulas have no results that could be read: the cells, and
 // why LibreOffice did not calculate them.

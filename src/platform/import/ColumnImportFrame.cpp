@@ -3,6 +3,7 @@
 #include "platform/ErrorText.h"
 #include "platform/Geometry.h"
 #include "platform/import/CalculatedWorkbook.h"
+#include "platform/office/SandboxedCalculation.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "platform/ui/Progress.h"
@@ -87,6 +88,9 @@ ColumnImportFrame::OpenOutcome ColumnImportFrame::openWorkbook(const QString& fi
             TitleHint, ui::Icon::Information, ui::Buttons::OkCancel, this)
         != ui::Answer::Ok)
         return OpenOutcome::Cancelled;
+    // LibreOffice starts in its sandbox while the shop chooses, so that a workbook that needs
+    // calculating waits only for its loading; unused, it is ended when this open ends.
+    auto startedAhead = std::make_unique<office::StartedCalculation>();
     const QString fileName = ui::openFileName(this, {}, {}, filter).trimmed();
     if (fileName.isEmpty()) {
         // The last choice is forgotten: a read now stops quietly for want of a file.
@@ -99,7 +103,7 @@ ColumnImportFrame::OpenOutcome ColumnImportFrame::openWorkbook(const QString& fi
         ui::Progress progress(this, QStringLiteral("打开Excel文件"), QStringLiteral("正在读取Excel文件：") + fileName);
         const RunningProgress running(m_progress, progress);
         std::optional<std::unique_ptr<office::Workbook>> read
-            = openCalculatedWorkbook(progress, fileName, Text_sheet->text());
+            = openCalculatedWorkbook(progress, fileName, Text_sheet->text(), std::move(startedAhead));
         if (!read)
             return OpenOutcome::Cancelled;
         m_import.adopt(fileName, std::move(*read));

@@ -17,11 +17,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace office {
 
@@ -187,7 +191,17 @@ namespace {
         return sound;
     }
 
-    QStringList sandboxArguments(const QString& work, const QString& office, const QString& copyName)
+    // The name the workbook is handed to LibreOffice under: one of the program's own, the user's
+    // may be anything (".xlsx" alone, for one). The ending stays, for LibreOffice to tell the kinds
+    // of file apart.
+    QString copyName(const QString& workbook)
+    {
+        const QString suffix = QFileInfo(workbook).suffix().toLower();
+        static const QRegularExpression Ending(QStringLiteral("^[a-z0-9]{1,8}$"));
+        return QStringLiteral("workbook") + (Ending.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QString());
+    }
+
+    QStringList sandboxArguments(const QString& work, const QString& office, bool calculation)
     {
         QStringList arguments {
             // Namespaces of every kind: a network of its own holding only its loopback, its own
@@ -227,10 +241,10 @@ namespace {
         arguments << QStringLiteral("/usr/bin/python3") << QStringLiteral("-I")
                   << ScriptFolder + QLatin1Char('/') + ScriptFiles.front() << office
                   << Root + QStringLiteral("/profile");
-        // Without a workbook the script starts LibreOffice and ends it: the run the kept profile is
-        // made from.
-        if (!copyName.isEmpty()) {
-            arguments << Root + QStringLiteral("/in/") + copyName << Root + QStringLiteral("/out");
+        // Without the folders the script starts LibreOffice and ends it: the run the kept profile
+        // is made from. With them it waits for the workbook's name on its standard input.
+        if (calculation) {
+            arguments << Root + QStringLiteral("/in/") << Root + QStringLiteral("/out");
             if (g_linksCalculated > 0)
                 arguments << QStringLiteral("keep-links");
         }
@@ -285,20 +299,94 @@ namespace {
         return cells;
     }
 
-    enum class SandboxEnd { Ended, NotStarted, Cancelled, TimedOut };
+    // A workbook handed to a sandbox, with its caller's output folder, cancel and time limit.
+    struct CalculationRequest {
+        QString workbook;
+        QString outFolder;
+        const std::atomic_bool* cancelled = nullptr;
+        std::chrono::milliseconds limit {};
+    };
 
-    // One run of the script in a sandbox over the work folder `work`, under the call's deadline and
-    // cancel; nothing of it outlives the run.
+} // namespace
+
+// Between the thread that runs a sandbox and the caller that hands it its workbook.
+struct CalculationHandover {
+    std::mutex mutex;
+    std::condition_variable over;
+    std::optional<CalculationRequest> request; // under the mutex
+    // Set once the sandbox is over: its outcome, or none when it ended before a workbook was
+    // handed in (it failed, stopped waiting, or was dropped).
+    std::optional<CalculationOutcome> outcome;
+    bool ended = false;
+    std::atomic_bool dropped = false;
+    std::atomic<qint64> processId = 0;
+};
+
+namespace {
+
+    enum class SandboxEnd { Ended, NotStarted, Cancelled, TimedOut, NotHandedIn };
+
+    // The serving thread's side of a handover: the wait for the workbook under its own bound, then
+    // the workbook's request, its time limit counted from when it is taken, and its cancel.
+    class Serving {
+    public:
+        Serving(CalculationHandover& handover, std::chrono::milliseconds wait)
+            : m_handover(handover)
+            , m_deadline(wait)
+        {
+        }
+
+        // Takes the request when one has come; true once one is taken.
+        bool take()
+        {
+            if (m_request)
+                return true;
+            const std::lock_guard lock(m_handover.mutex);
+            if (!m_handover.request)
+                return false;
+            m_request = m_handover.request;
+            m_deadline = QDeadlineTimer(m_request->limit);
+            return true;
+        }
+        const std::optional<CalculationRequest>& request() const { return m_request; }
+        const QDeadlineTimer& deadline() const { return m_deadline; }
+        bool dropped() const { return m_handover.dropped; }
+        bool cancelled() const { return m_handover.dropped || (m_request && *m_request->cancelled); }
+        const std::atomic_bool& callersCancel() const { return *m_request->cancelled; }
+        // The outcome where the sandbox cannot go on: the request's when one was taken, none (a
+        // sandbox started afresh takes over) when none was.
+        std::optional<CalculationOutcome> failed(CalculationOutcome outcome)
+        {
+            if (!take())
+                return std::nullopt;
+            return outcome;
+        }
+        QString timedOut() const
+        {
+            return TimeoutMessage.arg(std::chrono::duration_cast<std::chrono::seconds>(m_request->limit).count());
+        }
+        void started(qint64 processId) { m_handover.processId = processId; }
+
+    private:
+        CalculationHandover& m_handover;
+        QDeadlineTimer m_deadline;
+        std::optional<CalculationRequest> m_request;
+    };
+
+    // One run of the script in a sandbox over the work folder `work`, under the serving deadline
+    // and cancel; nothing of it outlives the run. A calculation's run is handed its workbook as
+    // soon as it has one: copied into in/ under `copyName(workbook)`, that name then written to
+    // the script.
     struct Sandbox {
         QString bwrap;
         QString office;
-        const QDeadlineTimer& deadline;
-        const std::atomic_bool& cancelled;
+        Serving& serving;
 
-        SandboxEnd run(QProcess& process, const QString& work, const QString& copyName) const
+        SandboxEnd run(QProcess& process, const QString& work, bool calculation) const
         {
             process.setProcessEnvironment(sandboxEnvironment());
-            process.setStandardInputFile(QProcess::nullDevice());
+            if (!calculation)
+                process.setStandardInputFile(QProcess::nullDevice());
             // The ceiling holds for every process started inside.
             ui::setUpOfficeChild(process, [] {
                 const rlimit ceiling { rlim_t(SandboxedCalculationMemoryBytes),
@@ -307,22 +395,56 @@ namespace {
                 const rlimit noCore { 0, 0 };
                 ::setrlimit(RLIMIT_CORE, &noCore);
             });
-            process.start(bwrap, sandboxArguments(work, office, copyName));
+            process.start(bwrap, sandboxArguments(work, office, calculation));
             if (!process.waitForStarted())
                 return SandboxEnd::NotStarted;
-            while (!process.waitForFinished(PollMilliseconds)) {
+            serving.started(process.processId());
+            const SandboxEnd end = wait(process, work, calculation);
+            serving.started(0);
+            return end;
+        }
+
+    private:
+        SandboxEnd wait(QProcess& process, const QString& work, bool calculation) const
+        {
+            bool handedIn = !calculation;
+            for (;;) {
+                // Taken in any run, for its cancel and time limit to hold at once.
+                const bool taken = serving.take();
+                if (!handedIn && taken) {
+                    if (!handIn(process, work)) {
+                        ui::killOfficeGroup(process);
+                        return SandboxEnd::NotHandedIn;
+                    }
+                    handedIn = true;
+                }
+                if (process.waitForFinished(PollMilliseconds))
+                    break;
                 // bwrap's own child (its processes' first) dies with it, and the kernel takes every
                 // process of the sandbox with that one; the group is killed too.
-                if (cancelled) {
+                if (serving.cancelled()) {
                     ui::killOfficeGroup(process);
                     return SandboxEnd::Cancelled;
                 }
-                if (deadline.hasExpired()) {
+                if (serving.deadline().hasExpired()) {
                     ui::killOfficeGroup(process);
                     return SandboxEnd::TimedOut;
                 }
             }
-            return cancelled ? SandboxEnd::Cancelled : SandboxEnd::Ended;
+            if (serving.cancelled())
+                return SandboxEnd::Cancelled;
+            // A calculation's run that ended before it had a workbook failed to start or wait.
+            return handedIn ? SandboxEnd::Ended : SandboxEnd::NotHandedIn;
+        }
+
+        bool handIn(QProcess& process, const QString& work) const
+        {
+            const QString name = copyName(serving.request()->workbook);
+            if (!QFile::copy(serving.request()->workbook, QDir(work).filePath(QStringLiteral("in/") + name)))
+                return false;
+            process.write(QFile::encodeName(name) + '\n');
+            process.closeWriteChannel();
+            return true;
         }
     };
 
@@ -335,7 +457,7 @@ namespace {
             || !QDir(work.path()).mkdir(QStringLiteral("home")))
             return SandboxEnd::NotStarted;
         QProcess process;
-        const SandboxEnd end = sandbox.run(process, work.path(), {});
+        const SandboxEnd end = sandbox.run(process, work.path(), false);
         if (end == SandboxEnd::Ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
             keepAsTemplate(work.filePath(QStringLiteral("profile")), templateFolder);
         return end;
@@ -404,6 +526,120 @@ namespace {
         }
     }
 
+    // Runs one sandbox to its end: prepared and started at once, handed its workbook when the
+    // handover has one (at once for calculateInSandbox, when the shop has chosen for a sandbox
+    // started ahead, which waits for it no longer than `wait`). The outcome of the workbook's
+    // calculation; none when the sandbox ended before a workbook was handed in.
+    std::optional<CalculationOutcome> serve(CalculationHandover& handover, std::chrono::milliseconds wait)
+    {
+        using End = CalculationOutcome::End;
+        using Reason = CalculationOutcome::Reason;
+        Serving serving(handover, wait);
+        serving.take();
+        const QString bwrap = QStandardPaths::findExecutable(QStringLiteral("bwrap"));
+        if (bwrap.isEmpty())
+            return serving.failed({ End::Failed, NoSandboxMessage, Reason::NoSandbox });
+        const QString office = ui::officeBinary();
+        if (office.isEmpty())
+            return serving.failed({ End::Failed, NoOfficeMessage });
+        if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
+            return serving.failed({ End::Failed, NoBridgeMessage });
+        for (const QString& file : ScriptFiles) {
+            if (!QFileInfo::exists(platform::resourcePath(QStringLiteral("office/") + file)))
+                return serving.failed({ End::Failed, NoBridgeMessage });
+        }
+        const Sandbox sandbox { bwrap, office, serving };
+
+        QTemporaryDir work;
+        if (!work.isValid())
+            return serving.failed({ End::Failed, work.errorString() });
+        for (const char* folder : { "in", "out", "profile", "home" }) {
+            if (!QDir(work.path()).mkdir(QLatin1String(folder)))
+                return serving.failed({ End::Failed, QStringLiteral("无法建立临时文件夹") });
+        }
+        // The kept profile, made first when there is none or it is damaged. Where none can be made
+        // the calculation starts in a fresh profile.
+        const QString templateFolder = platform::dataPath(QStringLiteral("CalculationProfile"));
+        const QString profile = work.filePath(QStringLiteral("profile"));
+        if (!copyTemplate(templateFolder, profile)) {
+            const SandboxEnd made = makeTemplate(sandbox, templateFolder);
+            if (made == SandboxEnd::Cancelled)
+                return serving.dropped() ? std::nullopt : serving.failed({ End::Cancelled, {} });
+            if (made == SandboxEnd::TimedOut) {
+                if (!serving.request())
+                    return std::nullopt;
+                return CalculationOutcome { End::Failed, serving.timedOut(), Reason::TimeLimit };
+            }
+            copyTemplate(templateFolder, profile);
+        }
+
+        QProcess process;
+        switch (sandbox.run(process, work.path(), true)) {
+        case SandboxEnd::Cancelled:
+            return serving.dropped() ? std::nullopt : serving.failed({ End::Cancelled, {} });
+        case SandboxEnd::TimedOut:
+            if (!serving.request())
+                return std::nullopt;
+            return CalculationOutcome { End::Failed, serving.timedOut(), Reason::TimeLimit };
+        case SandboxEnd::NotStarted:
+            return serving.failed({ End::Failed, SandboxFailedMessage.arg(process.errorString()), Reason::NoSandbox });
+        case SandboxEnd::NotHandedIn:
+            // Ended before a workbook came, or the workbook could not be copied in.
+            if (!serving.request())
+                return std::nullopt;
+            return CalculationOutcome { End::Failed, QStringLiteral("无法复制文件") };
+        case SandboxEnd::Ended:
+            break;
+        }
+        const QString said = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        const QString saidByBwrap = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() == 2)
+            return CalculationOutcome { End::Failed, EndedMessage, Reason::Memory };
+        if (process.exitCode() == 3)
+            return CalculationOutcome { End::Failed, {}, Reason::Links, linkedCells(said) };
+        if (process.exitCode() != 0) {
+            // bwrap's own refusal (no user namespaces, for one) comes before the script says anything.
+            if (said.isEmpty() && saidByBwrap.startsWith(QLatin1String("bwrap:")))
+                return CalculationOutcome { End::Failed,
+                    SandboxFailedMessage.arg(saidByBwrap.section(QLatin1Char('\n'), 0, 0).left(MostSaidByBwrap)),
+                    Reason::NoSandbox };
+            if (said.isEmpty())
+                return CalculationOutcome { End::Failed, EndedMessage, Reason::Memory };
+            return CalculationOutcome { End::Failed, said.section(QLatin1Char('\n'), -1) };
+        }
+        const QString saved
+            = QFileInfo(copyName(serving.request()->workbook)).completeBaseName() + QStringLiteral(".xlsx");
+        const QString target = QDir(serving.request()->outFolder).filePath(CalculatedWorkbookFile);
+        QFile::remove(target);
+        QString failure;
+        switch (takeResult(work.path(), saved, target, serving.deadline(), serving.callersCancel(), failure)) {
+        case Taken::Copied:
+            return CalculationOutcome { End::Saved, {} };
+        case Taken::Cancelled:
+            return CalculationOutcome { End::Cancelled, {} };
+        case Taken::TimedOut:
+            return CalculationOutcome { End::Failed, serving.timedOut(), Reason::TimeLimit };
+        case Taken::Missing:
+            return CalculationOutcome { End::Failed, NoCopyMessage };
+        case Taken::Unsafe:
+            return CalculationOutcome { End::Failed, UnsafeResultMessage };
+        case Taken::TooLarge:
+            return CalculationOutcome { End::Failed, LargeResultMessage.arg(SandboxedCalculationResultBytes >> 20) };
+        case Taken::Failed:
+            break;
+        }
+        return CalculationOutcome { End::Failed, ResultCopyMessage.arg(failure) };
+    }
+
+    CalculationOutcome scripted(
+        const QString& workbook, const QString& outFolder, const std::atomic_bool& cancelled, bool startedAhead)
+    {
+        g_script->requests.push_back({ workbook, outFolder, startedAhead });
+        if (g_script->answer)
+            return g_script->answer(g_script->requests.back(), cancelled);
+        return { CalculationOutcome::End::Failed, CalculationScript::ScriptedFailure };
+    }
+
 } // namespace
 
 CalculationScript::CalculationScript() { g_script = this; }
@@ -417,106 +653,61 @@ LinksCalculatedForTest::~LinksCalculatedForTest() { --g_linksCalculated; }
 CalculationOutcome calculateInSandbox(const QString& workbook, const QString& outFolder,
     const std::atomic_bool& cancelled, std::chrono::milliseconds limit)
 {
-    using End = CalculationOutcome::End;
-    using Reason = CalculationOutcome::Reason;
-    if (g_script) {
-        g_script->requests.push_back({ workbook, outFolder });
-        if (g_script->answer)
-            return g_script->answer(g_script->requests.back(), cancelled);
-        return { End::Failed, CalculationScript::ScriptedFailure };
-    }
-    const QDeadlineTimer deadline(limit);
-    const QString bwrap = QStandardPaths::findExecutable(QStringLiteral("bwrap"));
-    if (bwrap.isEmpty())
-        return { End::Failed, NoSandboxMessage, Reason::NoSandbox };
-    const QString office = ui::officeBinary();
-    if (office.isEmpty())
-        return { End::Failed, NoOfficeMessage };
-    if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
-        return { End::Failed, NoBridgeMessage };
-    for (const QString& file : ScriptFiles) {
-        if (!QFileInfo::exists(platform::resourcePath(QStringLiteral("office/") + file)))
-            return { End::Failed, NoBridgeMessage };
-    }
-    const Sandbox sandbox { bwrap, office, deadline, cancelled };
-    const QString timedOut = TimeoutMessage.arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
-
-    QTemporaryDir work;
-    if (!work.isValid())
-        return { End::Failed, work.errorString() };
-    for (const char* folder : { "in", "out", "profile", "home" }) {
-        if (!QDir(work.path()).mkdir(QLatin1String(folder)))
-            return { End::Failed, QStringLiteral("无法建立临时文件夹") };
-    }
-    // A name of the program's own: the user's may be anything, ".xlsx" alone for one. The ending
-    // stays, for LibreOffice to tell the kinds of file apart.
-    const QString suffix = QFileInfo(workbook).suffix().toLower();
-    static const QRegularExpression Ending(QStringLiteral("^[a-z0-9]{1,8}$"));
-    const QString copyName
-        = QStringLiteral("workbook") + (Ending.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QString());
-    if (!QFile::copy(workbook, work.filePath(QStringLiteral("in/") + copyName)))
-        return { End::Failed, QStringLiteral("无法复制文件") };
-    // The kept profile, made first when there is none or it is damaged. Where none can be made the
-    // calculation starts in a fresh profile.
-    const QString templateFolder = platform::dataPath(QStringLiteral("CalculationProfile"));
-    const QString profile = work.filePath(QStringLiteral("profile"));
-    if (!copyTemplate(templateFolder, profile)) {
-        const SandboxEnd made = makeTemplate(sandbox, templateFolder);
-        if (made == SandboxEnd::Cancelled)
-            return { End::Cancelled, {} };
-        if (made == SandboxEnd::TimedOut)
-            return { End::Failed, timedOut, Reason::TimeLimit };
-        copyTemplate(templateFolder, profile);
-    }
-
-    QProcess process;
-    switch (sandbox.run(process, work.path(), copyName)) {
-    case SandboxEnd::Cancelled:
-        return { End::Cancelled, {} };
-    case SandboxEnd::TimedOut:
-        return { End::Failed, timedOut, Reason::TimeLimit };
-    case SandboxEnd::NotStarted:
-        return { End::Failed, SandboxFailedMessage.arg(process.errorString()), Reason::NoSandbox };
-    case SandboxEnd::Ended:
-        break;
-    }
-    const QString said = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    const QString saidByBwrap = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() == 2)
-        return { End::Failed, EndedMessage, Reason::Memory };
-    if (process.exitCode() == 3)
-        return { End::Failed, {}, Reason::Links, linkedCells(said) };
-    if (process.exitCode() != 0) {
-        // bwrap's own refusal (no user namespaces, for one) comes before the script says anything.
-        if (said.isEmpty() && saidByBwrap.startsWith(QLatin1String("bwrap:")))
-            return { End::Failed,
-                SandboxFailedMessage.arg(saidByBwrap.section(QLatin1Char('\n'), 0, 0).left(MostSaidByBwrap)),
-                Reason::NoSandbox };
-        if (said.isEmpty())
-            return { End::Failed, EndedMessage, Reason::Memory };
-        return { End::Failed, said.section(QLatin1Char('\n'), -1) };
-    }
-    const QString saved = QFileInfo(copyName).completeBaseName() + QStringLiteral(".xlsx");
-    const QString target = QDir(outFolder).filePath(CalculatedWorkbookFile);
-    QFile::remove(target);
-    QString failure;
-    switch (takeResult(work.path(), saved, target, deadline, cancelled, failure)) {
-    case Taken::Copied:
-        return { End::Saved, {} };
-    case Taken::Cancelled:
-        return { End::Cancelled, {} };
-    case Taken::TimedOut:
-        return { End::Failed, timedOut, Reason::TimeLimit };
-    case Taken::Missing:
-        return { End::Failed, NoCopyMessage };
-    case Taken::Unsafe:
-        return { End::Failed, UnsafeResultMessage };
-    case Taken::TooLarge:
-        return { End::Failed, LargeResultMessage.arg(SandboxedCalculationResultBytes >> 20) };
-    case Taken::Failed:
-        break;
-    }
-    return { End::Failed, ResultCopyMessage.arg(failure) };
+    if (g_script)
+        return scripted(workbook, outFolder, cancelled, false);
+    // A sandbox handed its workbook as it starts: a request taken always has its outcome.
+    CalculationHandover handover;
+    handover.request = CalculationRequest { workbook, outFolder, &cancelled, limit };
+    return *serve(handover, limit);
 }
+
+StartedCalculation::StartedCalculation()
+    : m_handover(std::make_shared<CalculationHandover>())
+{
+    if (g_script) {
+        ++g_script->startedAhead;
+        m_scripted = true;
+        return;
+    }
+    m_thread = std::thread([handover = m_handover] {
+        std::optional<CalculationOutcome> outcome = serve(*handover, StartedCalculationWait);
+        const std::lock_guard lock(handover->mutex);
+        handover->outcome = std::move(outcome);
+        handover->ended = true;
+        handover->over.notify_all();
+    });
+}
+
+StartedCalculation::~StartedCalculation()
+{
+    if (m_scripted && g_script)
+        ++g_script->endedAhead;
+    m_handover->dropped = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+CalculationOutcome StartedCalculation::calculate(const QString& workbook, const QString& outFolder,
+    const std::atomic_bool& cancelled, std::chrono::milliseconds limit)
+{
+    const bool first = !std::exchange(m_used, true);
+    if (g_script)
+        return scripted(workbook, outFolder, cancelled, first && m_scripted);
+    // Never a second workbook to the same LibreOffice.
+    if (!first || !m_thread.joinable())
+        return calculateInSandbox(workbook, outFolder, cancelled, limit);
+    {
+        std::unique_lock lock(m_handover->mutex);
+        m_handover->request = CalculationRequest { workbook, outFolder, &cancelled, limit };
+        m_handover->over.wait(lock, [this] { return m_handover->ended; });
+    }
+    m_thread.join();
+    if (m_handover->outcome)
+        return *m_handover->outcome;
+    // The sandbox started ahead ended before it had the workbook: one started now takes it.
+    return calculateInSandbox(workbook, outFolder, cancelled, limit);
+}
+
+qint64 StartedCalculation::processId() const { return m_handover->processId; }
 
 } // namespace office

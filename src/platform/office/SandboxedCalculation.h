@@ -21,14 +21,21 @@
 // first start, written durably and checked before each use (made again when damaged). The profile
 // a calculation of a workbook leaves is thrown away with it.
 //
-// Reached through calculateInSandbox, which blocks its thread (run it on a worker); tests script it
-// through CalculationScript.
+// LibreOffice's start costs seconds, its loading and calculation of a workbook far less: a sandbox
+// can be started ahead (StartedCalculation), while the shop is still choosing the file, and handed
+// the workbook once chosen. Each sandbox still sees one workbook at most and is ended after it; one
+// never handed a workbook is ended when dropped.
+//
+// Reached through calculateInSandbox, which blocks its thread (run it on a worker), or a
+// StartedCalculation; tests script both through CalculationScript.
 
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace office {
@@ -75,6 +82,38 @@ struct CalculationOutcome {
 CalculationOutcome calculateInSandbox(const QString& workbook, const QString& outFolder,
     const std::atomic_bool& cancelled, std::chrono::milliseconds limit = SandboxedCalculationLimit);
 
+// How long a sandbox started ahead waits for its workbook before it ends: a shop choosing longer
+// than that is given one started then.
+constexpr std::chrono::milliseconds StartedCalculationWait = std::chrono::minutes(5);
+
+struct CalculationHandover;
+
+// A sandbox started before its workbook is known: bubblewrap and LibreOffice start on a thread of
+// their own as this is made, and the workbook handed in later by calculate() is only loaded,
+// calculated and saved, under the same limits, cancel and distrust as calculateInSandbox's. It is
+// handed one workbook at most: a second calculate() gets a sandbox of its own, as does one whose
+// sandbox failed or stopped waiting before the workbook came. Dropping it ends its sandbox and
+// everything in it, whether it was used or not.
+class StartedCalculation {
+public:
+    StartedCalculation();
+    ~StartedCalculation();
+    StartedCalculation(const StartedCalculation&) = delete;
+    StartedCalculation& operator=(const StartedCalculation&) = delete;
+
+    // As calculateInSandbox, in the sandbox started ahead when it is the first call.
+    CalculationOutcome calculate(const QString& workbook, const QString& outFolder, const std::atomic_bool& cancelled,
+        std::chrono::milliseconds limit = SandboxedCalculationLimit);
+    // The process that leads the sandbox (bubblewrap) while it runs, else 0.
+    qint64 processId() const;
+
+private:
+    std::shared_ptr<CalculationHandover> m_handover;
+    std::thread m_thread;
+    bool m_used = false;
+    bool m_scripted = false;
+};
+
 // For the tests of the sandbox itself: while one exists, a workbook whose formulas reach other
 // files is calculated all the same, so that what LibreOffice can see shows in its cells.
 class LinksCalculatedForTest {
@@ -86,7 +125,9 @@ public:
 };
 
 // The test stand-in: while one is installed, calculateInSandbox records the request and returns
-// what `answer` returns (Failed with `ScriptedFailure` when none is set), on the caller's thread.
+// what `answer` returns (Failed with `ScriptedFailure` when none is set), on the caller's thread. A
+// StartedCalculation made meanwhile starts nothing: it is counted when made and when dropped, and
+// its calculation recorded as one started ahead.
 class CalculationScript {
 public:
     CalculationScript();
@@ -97,9 +138,12 @@ public:
     struct Request {
         QString workbook;
         QString outFolder;
+        bool startedAhead = false; // handed to a StartedCalculation's sandbox
     };
     static inline const QString ScriptedFailure = QStringLiteral("scripted failure");
     std::vector<Request> requests;
+    int startedAhead = 0; // StartedCalculations made
+    int endedAhead = 0; // and dropped
     std::function<CalculationOutcome(const Request&, const std::atomic_bool& cancelled)> answer;
 };
 

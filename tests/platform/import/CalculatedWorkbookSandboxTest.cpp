@@ -23,8 +23,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <map>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -47,6 +51,7 @@ struct HostileCase {
     bool externalLink = false; // the crafted workbook carries an external-link part to the canary
     Expect expect = Expect::NoOtherValue;
     int copies = 1; // how many cells of row 2 hold `formula`, from B2 on, %N% their number from 1
+    const char* source = ""; // what the workbook's defined name Source stands for (%DIR% as above); none when empty
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
@@ -62,6 +67,10 @@ const HostileCase HostileCases[] = {
     { "Webservice", "", R"(_xlfn.WEBSERVICE("http://127.0.0.1:%PORT%/webservice"))" },
     { "FilterXmlOfWebservice", "", R"(_xlfn.FILTERXML(_xlfn.WEBSERVICE("http://127.0.0.1:%PORT%/x"),"//a"))" },
     { "ExternalLinkPart", "", "[1]Sheet1!A1", true },
+    // Through a defined name: the cell that uses the name is the one that reaches out.
+    { "NameOfAnExternalLink", "", "Source", true, Expect::NoOtherValue, 1, "[1]Sheet1!$A$1" },
+    { "NameOfAnIndirect", "", "Source", false, Expect::NoOtherValue, 1,
+        R"(INDIRECT("'file://%DIR%/other-shop-workbook.xlsx'#$Sheet1.A1"))" },
     { "Dde", "", R"(DDE("soffice","%DIR%/other-shop-workbook.xlsx","Sheet1.A1"))" },
     // Where the file is and what machine reads it stay out of the rows too.
     { "CellFilename", "", R"(CELL("filename"))" },
@@ -79,7 +88,8 @@ const HostileCase HostileCases[] = {
 // A crafted order sheet: an order number in A2, `formula` without a result in B2 (and in the
 // `copies` - 1 cells right of it), and a formula that is harmless in B3, so the workbook needs
 // calculating whatever B2 holds.
-officetest::Parts craftedWorkbook(const QByteArray& formula, bool externalLink, int copies = 1)
+officetest::Parts craftedWorkbook(
+    const QByteArray& formula, bool externalLink, int copies = 1, const QByteArray& definedName = {})
 {
     QByteArray cells;
     for (int copy = 1; copy <= copies; ++copy) {
@@ -92,6 +102,16 @@ officetest::Parts craftedWorkbook(const QByteArray& formula, bool externalLink, 
         R"(<row r="1"><c r="A1" t="inlineStr"><is><t>订单号</t></is></c><c r="B1" t="inlineStr"><is><t>金额</t></is></c></row>)"
         R"(<row r="2"><c r="A2" t="inlineStr"><is><t>S001</t></is></c>)"
         + cells + R"(</row><row r="3"><c r="B3"><f>2*3</f></c></row>)");
+    if (!definedName.isEmpty()) {
+        QByteArray escaped = definedName;
+        escaped.replace("&", "&amp;").replace("<", "&lt;").replace("\"", "&quot;");
+        for (auto& [name, data] : parts) {
+            if (name == QLatin1String("xl/workbook.xml"))
+                data.replace("</workbook>",
+                    R"(<definedNames><definedName name="Source">)" + escaped
+                        + "</definedName></definedNames></workbook>");
+        }
+    }
     if (!externalLink)
         return parts;
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -171,7 +191,9 @@ TEST_P(HostileWorkbookLibreOfficeTest, ReadsNothingButTheWorkbookAndEndsInItsLim
     } else {
         QByteArray formula(c.formula);
         formula.replace("%DIR%", m_dir.path().toUtf8()).replace("%PORT%", QByteArray::number(m_listener.serverPort()));
-        officetest::writeZip(file, craftedWorkbook(formula, c.externalLink, c.copies));
+        QByteArray source(c.source);
+        source.replace("%DIR%", m_dir.path().toUtf8());
+        officetest::writeZip(file, craftedWorkbook(formula, c.externalLink, c.copies, source));
     }
 
     ui::ProgressScript progressScript;
@@ -421,6 +443,139 @@ TEST_P(MacroWorkbookLibreOfficeTest, NoMacroRunsInTheCalculation)
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, MacroWorkbookLibreOfficeTest, ::testing::ValuesIn(MacroCases),
     [](const ::testing::TestParamInfo<MacroCase>& paramInfo) { return std::string(paramInfo.param.name); });
+
+// The processes below `pid`, as the machine's /proc shows them.
+std::vector<pid_t> descendants(pid_t pid)
+{
+    std::multimap<pid_t, pid_t> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t child = pid_t(entry.toInt(&number));
+        const QByteArray stat = officetest::readBytes(QStringLiteral("/proc/%1/stat").arg(entry));
+        // "pid (name) state ppid …": the name may hold anything but ends at the last parenthesis.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (number && fields.size() > 1)
+            children.emplace(pid_t(fields.at(1).toInt()), child);
+    }
+    std::vector<pid_t> found;
+    std::vector<pid_t> next { pid };
+    while (!next.empty()) {
+        const pid_t parent = next.back();
+        next.pop_back();
+        const auto [first, last] = children.equal_range(parent);
+        for (auto it = first; it != last; ++it) {
+            found.push_back(it->second);
+            next.push_back(it->second);
+        }
+    }
+    return found;
+}
+
+// The processes of a sandbox started ahead, once LibreOffice is among them; none when it never was.
+std::vector<pid_t> startedOffice(const office::StartedCalculation& started)
+{
+    for (int i = 0; i < 1200; ++i) {
+        // None between the run that makes the kept profile and the calculation's.
+        const pid_t sandbox = pid_t(started.processId());
+        const std::vector<pid_t> processes = sandbox != 0 ? descendants(sandbox) : std::vector<pid_t>();
+        for (const pid_t pid : processes) {
+            if (officetest::readBytes(QStringLiteral("/proc/%1/comm").arg(pid)).startsWith("soffice"))
+                return processes;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+}
+
+// Sandboxes started while the shop chooses the file, with the real LibreOffice.
+class StartedAheadLibreOfficeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+            GTEST_SKIP() << "LibreOffice is not installed";
+        ASSERT_TRUE(m_dir.isValid() && m_home.isValid());
+        qputenv("QUORVELLA_HOME", m_home.path().toUtf8());
+    }
+    void TearDown() override { qunsetenv("QUORVELLA_HOME"); }
+
+    // A workbook of formulas without results: B2 `formula`, then forms whose results depend on the
+    // locale LibreOffice calculates in.
+    QString workbook(const QString& name, const QByteArray& formula) const
+    {
+        const QString file = m_dir.filePath(name);
+        officetest::writeZip(file,
+            officetest::minimalXlsx("<row r=\"2\"><c r=\"B2\"><f>" + formula
+                + "</f></c></row>"
+                  R"(<row r="3"><c r="B3"><f>DATEVALUE("2024/1/2")</f></c></row>)"
+                  R"(<row r="4"><c r="B4" t="str"><f>TEXT(DATE(2024,1,2),"mmmm")</f></c></row>)"
+                  R"(<row r="5"><c r="B5" t="str"><f>DOLLAR(12.5)</f></c></row>)"));
+        return file;
+    }
+    // The texts of B2 to B5 of the calculated copy in `folder`.
+    static QStringList calculatedCells(const QString& folder)
+    {
+        const auto calculated = office::Workbook::open(QDir(folder).filePath(office::CalculatedWorkbookFile));
+        const office::Sheet& sheet = *calculated->sheet(calculated->sheetNames().value(0));
+        QStringList cells;
+        for (int row = 2; row <= 5; ++row)
+            cells << sheet.cellText(row, 2);
+        return cells;
+    }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_home;
+};
+
+// A workbook handed to the LibreOffice started ahead comes back calculated as one started for it
+// alone calculates it: the same values, in the shop's locale.
+TEST_F(StartedAheadLibreOfficeTest, CalculatesAsOneStartedForTheWorkbook)
+{
+    const QString file = workbook(QStringLiteral("orders.xlsx"), "12.5*2");
+    QTemporaryDir fresh;
+    QTemporaryDir ahead;
+    ASSERT_TRUE(fresh.isValid() && ahead.isValid());
+    const std::atomic_bool cancelled = false;
+    const office::CalculationOutcome alone = office::calculateInSandbox(file, fresh.path(), cancelled);
+    ASSERT_EQ(alone.end, office::CalculationOutcome::End::Saved) << alone.why.toStdString();
+
+    office::StartedCalculation started;
+    ASSERT_FALSE(startedOffice(started).empty());
+    const office::CalculationOutcome handed = started.calculate(file, ahead.path(), cancelled);
+
+    ASSERT_EQ(handed.end, office::CalculationOutcome::End::Saved) << handed.why.toStdString();
+    EXPECT_EQ(calculatedCells(ahead.path()), calculatedCells(fresh.path()));
+    EXPECT_EQ(calculatedCells(ahead.path()),
+        (QStringList {
+            QStringLiteral("25"), QStringLiteral("45293"), QStringLiteral("一月"), QStringLiteral("￥12.50") }));
+}
+
+// One never handed a workbook is ended when dropped, LibreOffice and all; one that calculated a
+// workbook is ended after it, and a second workbook gets a LibreOffice of its own.
+TEST_F(StartedAheadLibreOfficeTest, EachEndsWithItsOneWorkbookOrUnused)
+{
+    std::vector<pid_t> unused;
+    {
+        const office::StartedCalculation started;
+        unused = startedOffice(started);
+        ASSERT_FALSE(unused.empty());
+    }
+    for (const pid_t pid : unused)
+        EXPECT_TRUE(officetest::processEnds(pid)) << pid;
+
+    office::StartedCalculation started;
+    const std::vector<pid_t> first = startedOffice(started);
+    ASSERT_FALSE(first.empty());
+    const std::atomic_bool cancelled = false;
+    ASSERT_EQ(started.calculate(workbook(QStringLiteral("first.xlsx"), "2*3"), m_dir.path(), cancelled).end,
+        office::CalculationOutcome::End::Saved);
+    EXPECT_EQ(calculatedCells(m_dir.path()).value(0), QStringLiteral("6"));
+    for (const pid_t pid : first)
+        EXPECT_TRUE(officetest::processEnds(pid)) << pid;
+    ASSERT_EQ(started.calculate(workbook(QStringLiteral("second.xlsx"), "4*5"), m_dir.path(), cancelled).end,
+        office::CalculationOutcome::End::Saved);
+    EXPECT_EQ(calculatedCells(m_dir.path()).value(0), QStringLiteral("20"));
+}
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, HostileWorkbookLibreOfficeTest, ::testing::ValuesIn(HostileCases),
     [](const ::testing::TestParamInfo<HostileCase>& paramInfo) { return std::string(paramInfo.param.name); });

@@ -7,11 +7,13 @@
 #include <QJsonValue>
 #include <QProcess>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <stdexcept>
+#include <thread>
 #include <zip.h>
 #include <zlib.h>
 
@@ -390,6 +392,21 @@ QList<QStringList> csvRowsByPython(const QString& file, const QString& encoding,
         rows << fields;
     }
     return rows;
+}
+
+bool processRuns(qint64 pid)
+{
+    const QByteArray stat = readBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    // "pid (name) state …": the name may hold anything but ends at the last parenthesis.
+    const qsizetype state = stat.lastIndexOf(')') + 2;
+    return state > 1 && state < stat.size() && stat.at(state) != 'Z';
+}
+
+bool processEnds(qint64 pid)
+{
+    for (int i = 0; i < 200 && processRuns(pid); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return !processRuns(pid);
 }
 
 } // namespace officetest

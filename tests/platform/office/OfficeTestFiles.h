@@ -28,6 +28,12 @@ void writeZipWithRepeatedPart(const QString& path, const Parts& parts, const QSt
     const QByteArray& unit, quint64 count, const QByteArray& tail);
 QByteArray readBytes(const QString& path);
 
+// Whether the process `pid` runs (a zombie has ended), as /proc shows it.
+bool processRuns(qint64 pid);
+// Waits, within a bound, for a killed process to be taken down (a moment after the kill); whether
+// it was.
+bool processEnds(qint64 pid);
+
 // The parts of a minimal one-sheet .xlsx around the given sheetData content, with an optional
 // styles part (cellXfs) and shared strings.
 Parts minimalXlsx(const QByteArray& sheetData, const QByteArray& cellXfs = {}, const QByteArray& sharedStrings = {},

@@ -22,6 +22,7 @@
 #include <functional>
 #include <future>
 #include <ostream>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -31,9 +32,11 @@ namespace {
 const QByteArray Canary = "SECRET-WORKBOOK-57";
 
 // bubblewrap's place on PATH: finds the work folder in its arguments (the one folder bound
-// writable) and runs `calculation` when a workbook was handed in, `templateRun` when none was
-// (the run that makes the kept profile). Each run appends a line to the log: "calculate" with
-// the files of the profile it was given (size and path), or "template".
+// writable) and, for a calculation (the output folder among its arguments), reads the workbook's
+// name handed in on its standard input and runs `calculation`; `templateRun` for the run that
+// makes the kept profile. Each run appends a line to the log: "calculate", "handed" with the name
+// it was handed and its work folder, and the files of the profile it was given (size and path); or
+// "template".
 class SandboxStandIn {
 public:
     SandboxStandIn()
@@ -54,17 +57,26 @@ public:
           "echo '<oor:items/>' > \"$work/profile/user/registrymodifications.xcu\"\n"
           "echo '<module/>' > \"$work/profile/user/basic/Standard/Module1.xba\"\n";
 
-    void install(const QByteArray& calculation, const QByteArray& templateRun = OrdinaryTemplate)
+    // `starting` runs in a calculation's sandbox before it reads the workbook's name, as
+    // LibreOffice's start does.
+    void install(const QByteArray& calculation, const QByteArray& templateRun = OrdinaryTemplate,
+        const QByteArray& starting = {})
     {
         writeScript(QStringLiteral("bwrap"),
-            "work=\nwhile [ $# -gt 0 ]; do\n  if [ \"$1\" = --bind ]; then work=$2; break; fi\n  shift\ndone\n"
+            "work=\ncalculation=\nprevious=\nfor argument in \"$@\"; do\n"
+            "  [ \"$previous\" = --bind ] && work=$argument\n"
+            "  [ \"$argument\" = /calc/out ] && calculation=1\n"
+            "  previous=$argument\ndone\n"
             "log='"
                 + QFile::encodeName(log())
                 + "'\n"
-                  "if [ -n \"$(ls -A \"$work/in\" 2>/dev/null)\" ]; then\n"
+                  "if [ -n \"$calculation\" ]; then\n"
+                + starting
+                + "\n  read -r name || exit 0\n"
                   "  echo calculate >> \"$log\"\n"
+                  "  echo \"handed $name $work\" >> \"$log\"\n"
                   "  (cd \"$work/profile\" && find . -type f -printf '%s %P\\n' | sort) >> \"$log\"\n"
-                  "  name=$(ls \"$work/in\"); result=\"$work/out/${name%.*}.xlsx\"\n"
+                  "  result=\"$work/out/${name%.*}.xlsx\"\n"
                 + calculation + "\nelse\n  echo template >> \"$log\"\n" + templateRun + "\nfi\n");
     }
     QString log() const { return m_bin.filePath(QStringLiteral("log")); }
@@ -286,6 +298,145 @@ TEST_P(DamagedTemplateTest, IsMadeAgainBeforeTheCalculation)
 
 INSTANTIATE_TEST_SUITE_P(Sandbox, DamagedTemplateTest, ::testing::ValuesIn(DamagedTemplates),
     [](const ::testing::TestParamInfo<DamagedTemplate>& paramInfo) { return std::string(paramInfo.param.name); });
+
+// Sandboxes started ahead of their workbook, as the import's file dialog starts one.
+class StartedCalculationTest : public SandboxedCalculationTest {
+protected:
+    // The stand-in's start of "LibreOffice": a process of its own, and the two recorded.
+    QByteArray startsOffice() const
+    {
+        return "  sleep 300 &\n  echo $$ $! > '" + QFile::encodeName(m_dir.filePath(QStringLiteral("processes")))
+            + "'\n";
+    }
+    // The sandbox's processes once it has started them: bubblewrap's stand-in and its LibreOffice.
+    std::vector<pid_t> sandboxProcesses() const
+    {
+        const QString file = m_dir.filePath(QStringLiteral("processes"));
+        for (int i = 0; i < 400 && QFileInfo(file).size() == 0; ++i)
+            std::this_thread::sleep_for(50ms);
+        std::vector<pid_t> processes;
+        for (const QByteArray& pid : officetest::readBytes(file).trimmed().split(' '))
+            processes.push_back(pid_t(pid.toInt()));
+        return processes;
+    }
+    // The "handed" lines of the log: the name each sandbox was handed and its work folder.
+    QStringList handed() const
+    {
+        QStringList lines;
+        for (const QString& line : m_sandbox.logLines()) {
+            if (line.startsWith(QLatin1String("handed ")))
+                lines << line.mid(7);
+        }
+        return lines;
+    }
+    // The sandbox's body saving the workbook it was handed as its result.
+    static inline const QByteArray SavesTheWorkbook = "cp \"$work/in/$name\" \"$result\"\n";
+};
+
+// Started and never handed a workbook (the dialog cancelled, a file that needs no calculation), the
+// sandbox is ended with everything it started when it is dropped.
+TEST_F(StartedCalculationTest, NeverHandedAWorkbookItEndsWhenDropped)
+{
+    m_sandbox.install(savesResult(), SandboxStandIn::OrdinaryTemplate, startsOffice());
+    std::vector<pid_t> processes;
+    {
+        const office::StartedCalculation started;
+        processes = sandboxProcesses();
+        ASSERT_EQ(processes.size(), 2U);
+        EXPECT_EQ(started.processId(), processes.front());
+        for (const pid_t pid : processes)
+            EXPECT_TRUE(officetest::processRuns(pid)) << pid;
+    }
+    for (const pid_t pid : processes)
+        EXPECT_TRUE(officetest::processEnds(pid)) << pid;
+    EXPECT_TRUE(handed().isEmpty()) << handed().join(QLatin1Char('|')).toStdString();
+}
+
+struct StartingStage {
+    const char* name;
+    bool keptProfile; // the sandbox is still making the kept profile, else LibreOffice is starting
+};
+
+void PrintTo(const StartingStage& c, std::ostream* out) { *out << c.name; }
+
+class CancelWhileStartingTest : public StartedCalculationTest, public ::testing::WithParamInterface<StartingStage> { };
+
+// 取消 while the sandbox handed the workbook is still starting (still making the kept profile, or
+// LibreOffice not yet answering) ends it at once, all of it.
+TEST_P(CancelWhileStartingTest, EndsItAtOnce)
+{
+    const QByteArray hangs = startsOffice() + "  wait\n";
+    if (GetParam().keptProfile)
+        m_sandbox.install(savesResult(), hangs);
+    else
+        m_sandbox.install(savesResult(), SandboxStandIn::OrdinaryTemplate, hangs);
+    office::StartedCalculation started;
+    const std::vector<pid_t> processes = sandboxProcesses();
+    ASSERT_EQ(processes.size(), 2U);
+    std::atomic_bool cancelled = false;
+    auto calculating
+        = std::async(std::launch::async, [&] { return started.calculate(workbook(), outFolder(), cancelled, 120s); });
+    ASSERT_EQ(calculating.wait_for(200ms), std::future_status::timeout);
+
+    cancelled = true;
+
+    ASSERT_EQ(calculating.wait_for(60s), std::future_status::ready) << "the cancel did not end the sandbox";
+    EXPECT_EQ(calculating.get().end, office::CalculationOutcome::End::Cancelled);
+    for (const pid_t pid : processes)
+        EXPECT_TRUE(officetest::processEnds(pid)) << pid;
+    EXPECT_FALSE(QFileInfo::exists(result()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, CancelWhileStartingTest,
+    ::testing::Values(StartingStage { "LibreOfficeStarting", false }, StartingStage { "KeptProfileBeingMade", true }),
+    [](const ::testing::TestParamInfo<StartingStage>& paramInfo) { return std::string(paramInfo.param.name); });
+
+// The sandbox started ahead is handed the one workbook, under the program's own name; a second
+// workbook goes to a sandbox of its own, never to the first one's LibreOffice.
+TEST_F(StartedCalculationTest, ASecondWorkbookGetsASandboxOfItsOwn)
+{
+    m_sandbox.install(SavesTheWorkbook);
+    const QString second = m_dir.filePath(QStringLiteral("second orders.xlsx"));
+    officetest::writeZip(second, officetest::minimalXlsx(R"(<row r="2"><c r="B2"><f>4*5</f></c></row>)"));
+    office::StartedCalculation started;
+
+    ASSERT_EQ(started.calculate(workbook(), outFolder(), false).end, office::CalculationOutcome::End::Saved);
+    EXPECT_EQ(officetest::readBytes(result()), officetest::readBytes(workbook()));
+    ASSERT_EQ(started.calculate(second, outFolder(), false).end, office::CalculationOutcome::End::Saved);
+    EXPECT_EQ(officetest::readBytes(result()), officetest::readBytes(second));
+
+    const QStringList sandboxes = handed();
+    ASSERT_EQ(sandboxes.size(), 2) << sandboxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(sandboxes[0].startsWith(QLatin1String("workbook.xlsx "))) << sandboxes[0].toStdString();
+    EXPECT_TRUE(sandboxes[1].startsWith(QLatin1String("workbook.xlsx "))) << sandboxes[1].toStdString();
+    EXPECT_NE(sandboxes[0].section(QLatin1Char(' '), 1), sandboxes[1].section(QLatin1Char(' '), 1));
+}
+
+// A sandbox started ahead that fails before the workbook comes is no refusal: the workbook is
+// calculated in one started then.
+TEST_F(StartedCalculationTest, OneThatFailedBeforeTheWorkbookCameGivesWayToAFreshOne)
+{
+    const QByteArray failedOnce = QFile::encodeName(m_dir.filePath(QStringLiteral("failed-once")));
+    m_sandbox.install(SavesTheWorkbook, SandboxStandIn::OrdinaryTemplate,
+        "  if [ ! -e '" + failedOnce + "' ]; then echo $$ > '" + failedOnce + "'; exit 1; fi\n");
+    office::StartedCalculation started;
+    // Until the program has seen it end.
+    pid_t failed = 0;
+    for (int i = 0; i < 400 && (failed == 0 || officetest::processRuns(failed)); ++i) {
+        std::this_thread::sleep_for(50ms);
+        failed = pid_t(officetest::readBytes(QString::fromLocal8Bit(failedOnce)).trimmed().toInt());
+    }
+    ASSERT_NE(failed, 0);
+    std::this_thread::sleep_for(200ms);
+    for (int i = 0; i < 400 && started.processId() != 0; ++i)
+        std::this_thread::sleep_for(50ms);
+
+    const office::CalculationOutcome outcome = started.calculate(workbook(), outFolder(), false);
+
+    ASSERT_EQ(outcome.end, office::CalculationOutcome::End::Saved) << outcome.why.toStdString();
+    EXPECT_EQ(officetest::readBytes(result()), officetest::readBytes(workbook()));
+    EXPECT_EQ(handed().size(), 1);
+}
 
 } // namespace
 
