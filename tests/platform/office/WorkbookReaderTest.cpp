@@ -130,7 +130,8 @@ TEST(WorkbookCellTextTest, DateFormatsAreToldFromNumberFormats)
         { 31, "", DateForm::Date },
         { 2, "", DateForm::None },
         { 49, "", DateForm::None },
-        { 20, "", DateForm::TimeOfDay },
+        { 20, "", DateForm::HoursMinutesOfDay },
+        { 18, "", DateForm::TimeOfDay },
         { 33, "", DateForm::TimeOfDay },
         { 46, "", DateForm::Duration },
         { 164, "yyyy/m/d", DateForm::Date },
@@ -157,7 +158,17 @@ TEST(WorkbookCellTextTest, DateFormatsAreToldFromNumberFormats)
         { 164, "上午/下午h\"时\"mm\"分\"", DateForm::TimeOfDay },
         { 164, "mm:ss", DateForm::MinutesSeconds },
         { 164, "mm:ss.0", DateForm::MinutesSecondsTenths },
-        { 164, "h:mm:ss.0", DateForm::TimeOfDay },
+        { 164, "h:mm:ss.0", DateForm::TimeOfDayTenths },
+        { 164, "hh:mm:ss.00", DateForm::TimeOfDayHundredths },
+        { 164, "hh:mm:ss.000", DateForm::TimeOfDayThousandths },
+        // Hours without seconds: the hour alone, or with its minutes; doubled, two digits.
+        { 164, "h", DateForm::HourOfDay },
+        { 164, "HH", DateForm::HourOfDayPadded },
+        { 164, "h:mm", DateForm::HoursMinutesOfDay },
+        { 164, "[$-804]hh:mm;@", DateForm::HoursMinutesOfDayPadded },
+        // A 12-hour clock keeps the one form; the M of its mark is no month.
+        { 164, "h:mm AM/PM", DateForm::TimeOfDay },
+        { 164, "h A/P", DateForm::TimeOfDay },
         // m alone counts months.
         { 164, "mmm", DateForm::Date },
         { 164, "0.00", DateForm::None },
@@ -230,6 +241,18 @@ TEST(WorkbookCellTextTest, ClocksShowAsTheirCodesLayThemOut)
         { 2958466, DateForm::SecondsElapsed, "2958466" },
         { 10 + (15 * 3600 + 10 * 60 + 10) * Second, DateForm::Duration, "255:10:10" },
         { 10 + (15 * 3600 + 10 * 60 + 10) * Second, DateForm::TimeOfDay, "15:10:10" },
+        { 10 + (15 * 3600 + 10 * 60 + 59) * Second, DateForm::HourOfDay, "15" },
+        { (9 * 3600 + 10 * 60) * Second, DateForm::HourOfDay, "9" },
+        { (9 * 3600 + 10 * 60) * Second, DateForm::HourOfDayPadded, "09" },
+        { 10 + (15 * 3600 + 10 * 60 + 59) * Second, DateForm::HoursMinutesOfDay, "15:10" },
+        { (9 * 3600 + 5 * 60) * Second, DateForm::HoursMinutesOfDayPadded, "09:05" },
+        // Rounded to the second first, as every clock is: the minute shown goes on.
+        { (9 * 3600 + 59 * 60 + 59.6) * Second, DateForm::HoursMinutesOfDay, "10:00" },
+        { 3 + (9 * 3600 + 5 * 60 + 7.25) * Second, DateForm::TimeOfDayTenths, "09:05:07.3" },
+        { (9 * 3600 + 5 * 60 + 7.25) * Second, DateForm::TimeOfDayHundredths, "09:05:07.25" },
+        { (9 * 3600 + 5 * 60 + 7.0637) * Second, DateForm::TimeOfDayThousandths, "09:05:07.064" },
+        // The last instant of a day rounds to the next day's midnight.
+        { 1 - 0.001 * Second, DateForm::TimeOfDayHundredths, "00:00:00.00" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
