@@ -240,8 +240,9 @@ QString clockText(double serial, DateForm form)
     case DateForm::TimeOfDayHundredths:
     case DateForm::TimeOfDayThousandths: {
         // Rounded to the fraction shown, which may carry into the second, minute and hour.
-        const qint64 perSecond
-            = form == DateForm::TimeOfDayTenths ? 10 : form == DateForm::TimeOfDayHundredths ? 100 : 1000;
+        const qint64 perSecond = form == DateForm::TimeOfDayTenths ? 10
+            : form == DateForm::TimeOfDayHundredths                ? 100
+                                                                   : 1000;
         const qint64 units = std::llround(serial * 86400.0 * double(perSecond)) % (86400 * perSecond);
         out = timeText(out, units / perSecond);
         *out++ = '.';
