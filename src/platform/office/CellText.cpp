@@ -70,6 +70,27 @@ QString generalNumberText(double value)
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, qint64(value));
         return QString::fromLatin1(buffer, result.ptr - buffer);
     }
+    // Most numbers a sheet holds are short decimals (money, weights). A value that is the double
+    // nearest a decimal of at most six places, below 1E9, has at most 15 digits and lies far
+    // closer to that decimal than the rounding below moves anything: the decimal is its text.
+    if (const double magnitude = std::fabs(value); magnitude >= 1e-5 && magnitude < 1e9) {
+        constexpr qint64 Scales[] = { 1, 10, 100, 1000, 10000, 100000, 1000000 };
+        for (int places = 1; places < int(std::size(Scales)); ++places) {
+            const qint64 scaled = std::llround(magnitude * double(Scales[places]));
+            if (double(scaled) / double(Scales[places]) != magnitude)
+                continue;
+            char* out = buffer;
+            if (value < 0)
+                *out++ = '-';
+            out = std::to_chars(out, buffer + sizeof buffer, scaled / Scales[places]).ptr;
+            *out++ = '.';
+            for (qint64 place = Scales[places] / 10; place > 0; place /= 10)
+                *out++ = char('0' + scaled / place % 10);
+            while (out[-1] == '0')
+                --out;
+            return QString::fromLatin1(buffer, out - buffer);
+        }
+    }
     // Round to the 15 significant digits a spreadsheet keeps, then decide the form by the
     // decimal exponent of the rounded value: "-d.dddddddddddddde+XX".
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);

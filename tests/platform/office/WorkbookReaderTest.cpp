@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 #include <xlsxwriter.h>
 
 using office::CellKind;
@@ -79,6 +81,27 @@ TEST(WorkbookCellTextTest, GeneralNumbersShowAsASpreadsheetShowsThem)
     };
     for (const auto& c : cases)
         EXPECT_EQ(office::detail::generalNumberText(c.value), QString::fromLatin1(c.text)) << c.value;
+}
+
+// Between 1E-4 and 1E9 a general number is its value rounded to 15 significant digits in plain
+// form, trailing zeros dropped: what C's "%.15g" prints there. Short decimals (a sheet's money and
+// weights, up to six places), whole numbers and doubles of every digit, signed, each so.
+TEST(WorkbookCellTextTest, GeneralNumbersAreTheirFifteenDigitsInPlainForm)
+{
+    std::mt19937_64 random(58);
+    std::uniform_int_distribution<qint64> digits(1, 999999999999999LL);
+    std::uniform_int_distribution<int> places(0, 14);
+    std::uniform_real_distribution<double> exponent(-4, 9);
+    for (int i = 0; i < 200000; ++i) {
+        const qint64 whole = digits(random) >> (random() % 50);
+        const int shift = places(random);
+        const double value = i % 3 == 2 ? std::pow(10.0, exponent(random)) * (i % 2 ? -1 : 1)
+                                        : double(i % 2 ? -whole : whole) / std::pow(10.0, shift);
+        if (std::fabs(value) < 1e-4 || std::fabs(value) >= 1e9)
+            continue;
+        ASSERT_EQ(office::detail::generalNumberText(value), QString::asprintf("%.15g", value))
+            << QString::asprintf("%.17g", value).toStdString();
+    }
 }
 
 TEST(WorkbookCellTextTest, DateSerialsShowAsIsoDatesAndTimes)
