@@ -784,3 +784,70 @@ TEST_F(WorkbookReaderTest, DamagedCompressedSheetIsRefusedNamingThePart)
             << error.message().toStdString();
     }
 }
+
+namespace {
+
+struct XmlTextCase {
+    const char* name;
+    const char* raw; // the text as the part holds it
+    const char* text; // as read; null: the workbook is refused as damaged
+};
+
+void PrintTo(const XmlTextCase& c, std::ostream* out) { *out << c.name; }
+
+const XmlTextCase XmlTextCases[] = {
+    { "Plain", "订单 T2026", "订单 T2026" },
+    // Line ends inside text read as "\n", as every XML reader gives them.
+    { "CrLf", "a\r\nb\r\n", "a\nb\n" },
+    { "LoneCr", "a\rb\r", "a\nb\n" },
+    { "CrBeforeCr", "a\r\r\nb", "a\n\nb" },
+    { "Entities", "&lt;&gt;&amp;&quot;&apos;", "<>&\"'" },
+    { "References", "&#20013;&#x6587;&#x4e2d;&#65;&#0065;", "中文中AA" },
+    { "EveryUtf8Length", "&#x7F;&#x80;&#x7FF;&#x800;&#xFFFF;&#x10000;&#x10FFFF;",
+        "\x7F\u0080\u07FF\u0800\uFFFF\U00010000\U0010FFFF" },
+    { "ReferencesBetweenText", "x&#20013;\r\ny&amp;z", "x中\ny&z" },
+    { "UnknownEntity", "a&nbsp;b", nullptr },
+    { "Surrogate", "&#xD800;", nullptr },
+    { "PastUnicode", "&#x110000;", nullptr },
+    { "Zero", "&#0;", nullptr },
+    { "NoDigits", "&#;", nullptr },
+    { "NotADigit", "&#12a;", nullptr },
+    // XML writes a hexadecimal reference with a small x only.
+    { "CapitalX", "&#X41;", nullptr },
+    { "Unclosed", "a&#20013", nullptr },
+};
+
+class XlsxTextDecodingTest : public ::testing::TestWithParam<XmlTextCase> {
+protected:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+// A text of a sheet, inline and in the shared-string table, decoded as XML decodes it; a damaged
+// reference refuses the workbook.
+TEST_P(XlsxTextDecodingTest, ReadsTheTextAsXmlDecodesIt)
+{
+    const XmlTextCase& c = GetParam();
+    const QByteArray raw(c.raw);
+    const QString inlineFile = m_dir.filePath(QStringLiteral("inline.xlsx"));
+    const QString sharedFile = m_dir.filePath(QStringLiteral("shared.xlsx"));
+    officetest::writeZip(inlineFile,
+        officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + raw + "</t></is></c></row>"));
+    officetest::writeZip(sharedFile,
+        officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)", {}, "<si><t>" + raw + "</t></si>"));
+    for (const QString& file : { inlineFile, sharedFile }) {
+        SCOPED_TRACE(file.toStdString());
+        if (!c.text) {
+            EXPECT_THROW(office::Workbook::open(file), office::WorkbookError);
+            continue;
+        }
+        const auto workbook = office::Workbook::open(file);
+        const office::Sheet* sheet = workbook->sheet(workbook->sheetNames().first());
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->cellText(1, 1), QString::fromUtf8(c.text));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, XlsxTextDecodingTest, ::testing::ValuesIn(XmlTextCases),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
