@@ -32,6 +32,7 @@ inline double median(std::vector<double> values)
 struct ChildRun {
     bool ok = false;
     double seconds = 0; // wall time of the whole process
+    double cpuSeconds = 0; // its processor time, user and system, over all its threads
     double peakMiB = 0;
     QByteArray output;
 };
@@ -45,7 +46,7 @@ inline ChildRun runChild(const QStringList& command, const QString& folder, cons
     ChildRun run;
     const QString outputFile = folder + QStringLiteral("/child-output.txt");
     const QString usageFile = folder + QStringLiteral("/child-usage.txt");
-    std::vector<QByteArray> arguments { "/usr/bin/time", "-f", "%M", "-o", QFile::encodeName(usageFile) };
+    std::vector<QByteArray> arguments { "/usr/bin/time", "-f", "%U %S %M", "-o", QFile::encodeName(usageFile) };
     for (const QString& argument : command)
         arguments.push_back(QFile::encodeName(argument));
     std::vector<char*> argv;
@@ -71,8 +72,13 @@ inline ChildRun runChild(const QStringList& command, const QString& folder, cons
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     QFile usageText(usageFile);
-    if (usageText.open(QIODevice::ReadOnly))
-        run.peakMiB = usageText.readAll().trimmed().split('\n').last().toDouble() / 1024.0;
+    if (usageText.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> usage = usageText.readAll().trimmed().split('\n').last().split(' ');
+        if (usage.size() == 3) {
+            run.cpuSeconds = usage.at(0).toDouble() + usage.at(1).toDouble();
+            run.peakMiB = usage.at(2).toDouble() / 1024.0;
+        }
+    }
     QFile output(outputFile);
     if (output.open(QIODevice::ReadOnly))
         run.output = output.readAll();
