@@ -382,8 +382,8 @@ bool parseValueNumber(std::string_view text, double& value)
             value = -value;
         return true;
     }
-    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
+    const auto parsed = std::from_chars(text.data(), end, value);
+    return !text.empty() && parsed.ec == std::errc() && parsed.ptr == end;
 }
 
 bool parseCellReference(std::string_view text, int& row, int& column)
