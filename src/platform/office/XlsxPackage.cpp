@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <array>
-#include <charconv>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -349,41 +348,6 @@ QString decodeEscapes(const QString& text)
         }
     }
     return out;
-}
-
-bool parseValueNumber(std::string_view text, double& value)
-{
-    // Up to 15 digits make a whole number a double holds exactly, and a power of ten up to 1E15 is
-    // exact too: their quotient is the correctly rounded decimal, as from_chars gives it.
-    constexpr double PowersOfTen[]
-        = { 1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const bool negative = p < end && *p == '-';
-    if (negative)
-        ++p;
-    quint64 digits = 0;
-    int count = 0, places = 0;
-    bool point = false;
-    for (; p < end && count <= 15; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            digits = digits * 10 + quint64(*p - '0');
-            ++count;
-            places += point;
-        } else if (*p == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (p == end && count > 0 && count <= 15 && (!point || places > 0)) {
-        value = double(digits) / PowersOfTen[places];
-        if (negative)
-            value = -value;
-        return true;
-    }
-    const auto parsed = std::from_chars(text.data(), end, value);
-    return !text.empty() && parsed.ec == std::errc() && parsed.ptr == end;
 }
 
 bool parseCellReference(std::string_view text, int& row, int& column)

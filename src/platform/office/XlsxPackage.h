@@ -142,9 +142,4 @@ QString decodeEscapes(const QString& text);
 // "B12" -> row 12, column 2 ("$B$12" too); false for anything else.
 bool parseCellReference(std::string_view text, int& row, int& column);
 
-// The number a cell's value holds, read as std::from_chars reads the whole text (false where it
-// does not, or leaves some of it). Most values are plain decimals of a few digits: those are read
-// straight from their digits.
-bool parseValueNumber(std::string_view text, double& value);
-
 } // namespace office::detail

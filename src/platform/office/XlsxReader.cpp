@@ -9,7 +9,6 @@
 #include <charconv>
 #include <future>
 #include <new>
-#include <type_traits>
 
 namespace office::detail {
 
@@ -94,12 +93,8 @@ namespace {
             text.remove_prefix(1);
         while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n'))
             text.remove_suffix(1);
-        if constexpr (std::is_same_v<Number, double>) {
-            return parseValueNumber(text, number);
-        } else {
-            const auto parsed = std::from_chars(text.data(), text.data() + text.size(), number);
-            return !text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
-        }
+        const auto parsed = std::from_chars(text.data(), text.data() + text.size(), number);
+        return !text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
     }
 
     QString textOf(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }

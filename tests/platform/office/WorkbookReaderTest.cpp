@@ -3,13 +3,10 @@
 #include "platform/office/CellText.h"
 #include "platform/office/MemoryWorkbook.h"
 #include "platform/office/Workbook.h"
-#include "platform/office/XlsxPackage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
@@ -104,32 +101,6 @@ TEST(WorkbookCellTextTest, GeneralNumbersAreTheirFifteenDigitsInPlainForm)
             continue;
         ASSERT_EQ(office::detail::generalNumberText(value), QString::asprintf("%.15g", value))
             << QString::asprintf("%.17g", value).toStdString();
-    }
-}
-
-// A cell's value is read as std::from_chars reads it, to the bit, whatever its form: plain
-// decimals of every length, signs, points, exponents, and texts that are no number.
-TEST(WorkbookCellTextTest, ValuesAreReadAsFromCharsReadsThem)
-{
-    std::mt19937_64 random(58);
-    const std::string alphabet = "0123456789000.-e+x ";
-    std::vector<std::string> texts { "", "-", ".", "1.", ".5", "-.5", "-0", "0.000", "+1", "1e5", "1E-3",
-        "999999999999999", "9999999999999999", "0.1234567890123456789", "00000000000000012.5", "inf", "nan" };
-    for (int i = 0; i < 300000; ++i) {
-        std::string text;
-        const size_t length = 1 + random() % 20;
-        for (size_t at = 0; at < length; ++at)
-            text += random() % 4 ? char('0' + random() % 10) : alphabet[random() % alphabet.size()];
-        texts.push_back(text);
-    }
-    for (const std::string& text : texts) {
-        double expected = -1, read = -1;
-        const auto parsed = std::from_chars(text.data(), text.data() + text.size(), expected);
-        const bool whole = !text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
-        ASSERT_EQ(office::detail::parseValueNumber(text, read), whole) << text;
-        if (whole) {
-            ASSERT_EQ(std::bit_cast<quint64>(read), std::bit_cast<quint64>(expected)) << text;
-        }
     }
 }
 
