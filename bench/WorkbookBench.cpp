@@ -371,14 +371,15 @@ QString workbookOnce()
 
 // The whole process of reading every cell (workbook_once read: start, open, read, exit), each
 // time followed by its anchor on the same file, so that both meet the same load. The time is
-// workbook_once's; times_faster is the median of the anchor's time over ours, pair by pair.
+// workbook_once's; times_faster is the median of the anchor's time over ours, pair by pair, and
+// cpu_times_less the same of their processor times (user and system, every thread).
 void BM_ReadWholeProcess(benchmark::State& state, Writer writer, int rows, Anchor anchor)
 {
     const QString file = foreignWorkbook(state, writer, rows);
     if (file.isEmpty())
         return;
     const QString sheet = office::Workbook::open(file)->sheetNames().first();
-    std::vector<double> ours, anchors, ratios;
+    std::vector<double> ours, anchors, ratios, oursCpu, anchorsCpu, cpuRatios;
     double peak = 0, anchorPeak = 0;
     for (auto _ : state) {
         const ChildRun run = runChild({ workbookOnce(), QStringLiteral("read"), file, sheet });
@@ -388,6 +389,7 @@ void BM_ReadWholeProcess(benchmark::State& state, Writer writer, int rows, Ancho
         }
         state.SetIterationTime(run.seconds);
         ours.push_back(run.seconds);
+        oursCpu.push_back(run.processorSeconds);
         peak = std::max(peak, run.peakMiB);
         if (anchor == Anchor::None)
             continue;
@@ -398,15 +400,20 @@ void BM_ReadWholeProcess(benchmark::State& state, Writer writer, int rows, Ancho
         }
         anchors.push_back(yardstick.seconds);
         ratios.push_back(yardstick.seconds / run.seconds);
+        anchorsCpu.push_back(yardstick.processorSeconds);
+        cpuRatios.push_back(run.processorSeconds > 0 ? yardstick.processorSeconds / run.processorSeconds : 0);
         anchorPeak = std::max(anchorPeak, yardstick.peakMiB);
     }
     state.counters["ours_median_ms"] = benchchild::median(ours) * 1000;
+    state.counters["ours_cpu_ms"] = benchchild::median(oursCpu) * 1000;
     state.counters["peak_MiB"] = peak;
     state.counters["us_per_row"] = benchchild::median(ours) * 1e6 / rows;
     if (anchor != Anchor::None) {
         state.counters["anchor_median_ms"] = benchchild::median(anchors) * 1000;
         state.counters["anchor_peak_MiB"] = anchorPeak;
         state.counters["times_faster"] = benchchild::median(ratios);
+        state.counters["anchor_cpu_ms"] = benchchild::median(anchorsCpu) * 1000;
+        state.counters["cpu_times_less"] = benchchild::median(cpuRatios);
     }
     state.SetItemsProcessed(state.iterations() * rows);
 }

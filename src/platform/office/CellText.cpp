@@ -70,6 +70,27 @@ QString generalNumberText(double value)
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, qint64(value));
         return QString::fromLatin1(buffer, result.ptr - buffer);
     }
+    // Most numbers a sheet holds are short decimals (money, weights). A value that is the double
+    // nearest a decimal of at most six places, below 1E9, has at most 15 digits and lies far
+    // closer to that decimal than the rounding below moves anything: the decimal is its text.
+    if (const double magnitude = std::fabs(value); magnitude >= 1e-5 && magnitude < 1e9) {
+        constexpr qint64 Scales[] = { 1, 10, 100, 1000, 10000, 100000, 1000000 };
+        for (int places = 1; places < int(std::size(Scales)); ++places) {
+            const qint64 scaled = std::llround(magnitude * double(Scales[places]));
+            if (double(scaled) / double(Scales[places]) != magnitude)
+                continue;
+            char* out = buffer;
+            if (value < 0)
+                *out++ = '-';
+            out = std::to_chars(out, buffer + sizeof buffer, scaled / Scales[places]).ptr;
+            *out++ = '.';
+            for (qint64 place = Scales[places] / 10; place > 0; place /= 10)
+                *out++ = char('0' + scaled / place % 10);
+            while (out[-1] == '0')
+                --out;
+            return QString::fromLatin1(buffer, out - buffer);
+        }
+    }
     // Round to the 15 significant digits a spreadsheet keeps, then decide the form by the
     // decimal exponent of the rounded value: "-d.dddddddddddddde+XX".
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
@@ -228,7 +249,38 @@ QString clockText(double serial, DateForm form)
             *out++ = '0';
         out = std::to_chars(out, text + sizeof text, value).ptr;
     };
+    const qint64 secondsOfDay = seconds % 86400;
+    const auto hourOfDay = [&](bool padded) {
+        if (padded)
+            out = twoDigits(out, int(secondsOfDay / 3600));
+        else
+            out = std::to_chars(out, text + sizeof text, secondsOfDay / 3600).ptr;
+    };
     switch (form) {
+    case DateForm::TimeOfDayTenths:
+    case DateForm::TimeOfDayHundredths:
+    case DateForm::TimeOfDayThousandths: {
+        // Rounded to the fraction shown, which may carry into the second, minute and hour.
+        const qint64 perSecond = form == DateForm::TimeOfDayTenths ? 10
+            : form == DateForm::TimeOfDayHundredths                ? 100
+                                                                   : 1000;
+        const qint64 units = std::llround(serial * 86400.0 * double(perSecond)) % (86400 * perSecond);
+        out = timeText(out, units / perSecond);
+        *out++ = '.';
+        for (qint64 place = perSecond / 10; place > 0; place /= 10)
+            *out++ = char('0' + units / place % 10);
+        break;
+    }
+    case DateForm::HourOfDay:
+    case DateForm::HourOfDayPadded:
+        hourOfDay(form == DateForm::HourOfDayPadded);
+        break;
+    case DateForm::HoursMinutesOfDay:
+    case DateForm::HoursMinutesOfDayPadded:
+        hourOfDay(form == DateForm::HoursMinutesOfDayPadded);
+        *out++ = ':';
+        out = twoDigits(out, int(secondsOfDay / 60 % 60));
+        break;
     case DateForm::HoursMinutesElapsed:
         out = std::to_chars(out, text + sizeof text, seconds / 3600).ptr;
         *out++ = ':';
@@ -271,6 +323,8 @@ namespace {
             return DateForm::Duration;
         if (numFmtId == 47)
             return DateForm::MinutesSecondsTenths;
+        if (numFmtId == 20)
+            return DateForm::HoursMinutesOfDay;
         if ((numFmtId >= 18 && numFmtId <= 21) || (numFmtId >= 32 && numFmtId <= 35) || numFmtId == 55
             || numFmtId == 56)
             return DateForm::TimeOfDay;
@@ -291,11 +345,12 @@ DateForm dateForm(int numFmtId, const QString& formatCode)
     // Only the first section decides (positive numbers); skip quoted text, escaped and
     // repeated characters and bracketed codes such as [Red] or [$-804]; a text placeholder
     // ends what counts.
-    bool date = false, hours = false, seconds = false, month = false, tenths = false, thousandths = false;
+    bool date = false, hours = false, hoursPadded = false, seconds = false, month = false, twelveHour = false;
+    int fraction = 0; // the digits of a second shown after its point
     char16_t elapsed = 0; // the unit a bracket counts on in: h, m or s
     const auto form = [&] {
         if (date)
-            return thousandths ? DateForm::DateMilliseconds : DateForm::Date;
+            return fraction >= 3 ? DateForm::DateMilliseconds : DateForm::Date;
         switch (elapsed) {
         case u'h':
             // An m after the hours counts minutes.
@@ -308,9 +363,19 @@ DateForm dateForm(int numFmtId, const QString& formatCode)
             break;
         }
         if (seconds && month && !hours)
-            return tenths ? DateForm::MinutesSecondsTenths : DateForm::MinutesSeconds;
-        if (hours || seconds)
+            return fraction > 0 ? DateForm::MinutesSecondsTenths : DateForm::MinutesSeconds;
+        if (twelveHour && (hours || seconds))
             return DateForm::TimeOfDay;
+        // Hours without seconds show no seconds; an m after them is the minutes.
+        if (hours && !seconds && month)
+            return hoursPadded ? DateForm::HoursMinutesOfDayPadded : DateForm::HoursMinutesOfDay;
+        if (hours && !seconds)
+            return hoursPadded ? DateForm::HourOfDayPadded : DateForm::HourOfDay;
+        if (hours || seconds) {
+            constexpr DateForm ByFraction[] = { DateForm::TimeOfDay, DateForm::TimeOfDayTenths,
+                DateForm::TimeOfDayHundredths, DateForm::TimeOfDayThousandths };
+            return ByFraction[std::min(fraction, 3)];
+        }
         return month ? DateForm::Date : DateForm::None;
     };
     bool inQuotes = false;
@@ -351,14 +416,31 @@ DateForm dateForm(int numFmtId, const QString& formatCode)
                 date = true;
                 break;
             case u'h':
+                hoursPadded = hoursPadded || (i + 1 < formatCode.size() && formatCode.at(i + 1).toLower() == u'h');
                 hours = true;
                 break;
             case u's':
                 seconds = true;
                 break;
             case u'.':
-                tenths = tenths || (seconds && formatCode.mid(i + 1, 1) == QLatin1String("0"));
-                thousandths = thousandths || (seconds && formatCode.mid(i + 1, 3) == QLatin1String("000"));
+                if (seconds) {
+                    qsizetype zeros = 0;
+                    while (i + 1 + zeros < formatCode.size() && formatCode.at(i + 1 + zeros) == QLatin1Char('0'))
+                        ++zeros;
+                    fraction = std::max(fraction, int(std::min<qsizetype>(zeros, 3)));
+                }
+                break;
+            case u'a':
+            case u'上':
+                // The 12-hour marks, whose letters are no month.
+                if (formatCode.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0
+                    || formatCode.mid(i, 5) == QStringLiteral("上午/下午")) {
+                    twelveHour = true;
+                    i += 4;
+                } else if (formatCode.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) {
+                    twelveHour = true;
+                    i += 2;
+                }
                 break;
             case u'm':
                 month = true;

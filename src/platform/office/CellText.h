@@ -30,6 +30,13 @@ enum class DateForm : quint8 {
     Date, // a date, maybe with its time of day
     DateMilliseconds, // a date with its time to the thousandth (yyyy-mm-dd hh:mm:ss.000)
     TimeOfDay, // the time of day alone, whatever the date (h:mm:ss)
+    TimeOfDayTenths, // the same to the tenth of a second (hh:mm:ss.0)
+    TimeOfDayHundredths, // hh:mm:ss.00
+    TimeOfDayThousandths, // hh:mm:ss.000
+    HourOfDay, // h: the hour of the day alone
+    HourOfDayPadded, // hh: the same in two digits
+    HoursMinutesOfDay, // h:mm: the hour and minute of the day, the seconds not shown
+    HoursMinutesOfDayPadded, // hh:mm
     Duration, // hours past 24 counted on ([h]:mm:ss)
     HoursMinutesElapsed, // [h]:mm: hours counted on, the seconds not shown
     HoursElapsed, // [h]: the hours counted on alone
@@ -42,10 +49,12 @@ enum class DateForm : quint8 {
 
 // A format by its code where the file gives one, whatever its number: by the code's first section
 // outside quotes, escapes and brackets, y or d a date, else h or s a time of day (m and s without h
-// minutes and seconds), else m a date (months); a bracketed [h], [m] or [s] a clock that counts on.
-// An empty code is none: the number then names one of the spreadsheet program's built-in formats
-// (dates 14-17, 22, 27-31, 36, 50-54, 57-58; times of day 18-21, 32-35, 55-56; mm:ss 45,
-// [h]:mm:ss 46, mm:ss.0 47), every other number a number.
+// minutes and seconds; h without s the hour, with m its minutes; s followed by .0, .00 or .000 its
+// fractions), else m a date (months); a bracketed [h], [m] or [s] a clock that counts on. A
+// 12-hour code (AM/PM, A/P) is a time of day in the program's one form. An empty code is none: the
+// number then names one of the spreadsheet program's built-in formats (dates 14-17, 22, 27-31, 36,
+// 50-54, 57-58; times of day 18, 19, 21, 32-35, 55-56; h:mm 20; mm:ss 45, [h]:mm:ss 46, mm:ss.0
+// 47), every other number a number.
 DateForm dateForm(int numFmtId, const QString& formatCode);
 // Whether a number format shows its value as a date or time.
 inline bool isDateFormat(int numFmtId, const QString& formatCode)
@@ -58,9 +67,10 @@ inline bool isDateFormat(int numFmtId, const QString& formatCode)
 // date of the 1900 system would show.
 QString timeOfDayText(double serial);
 QString durationText(double serial);
-// A serial as a clock form other than None, Date and DateMilliseconds shows it: rounded to the second (to the
-// tenth for mm:ss.0), a unit not shown cut off, not rounded ("[h]:mm" shows 1:05:59 as "1:05"), as
-// a spreadsheet does; the number where no date of the 1900 system would show.
+// A serial as a clock form other than None, Date and DateMilliseconds shows it: rounded to the
+// second (to the fraction its code shows), a unit not shown cut off, not rounded ("[h]:mm" and
+// "h:mm" show 1:05:59 as "1:05"), as a spreadsheet does; the number where no date of the 1900
+// system would show.
 QString clockText(double serial, DateForm form);
 
 // "2026-12-12T10:11:12" (the ISO form of a t="d" cell) in the same display as a serial.

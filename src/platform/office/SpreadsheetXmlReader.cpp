@@ -176,14 +176,7 @@ namespace {
             char32_t code = 0;
             const qsizetype digits = at;
             for (; at < text.size() && at < LongestReference; ++at) {
-                const char ch = text[at];
-                int digit = -1;
-                if (ch >= '0' && ch <= '9')
-                    digit = ch - '0';
-                else if (hex && ch >= 'a' && ch <= 'f')
-                    digit = ch - 'a' + 10;
-                else if (hex && ch >= 'A' && ch <= 'F')
-                    digit = ch - 'A' + 10;
+                const int digit = referenceDigit(text[at], hex);
                 if (digit < 0)
                     break;
                 code = code * (hex ? 16 : 10) + char32_t(digit);

@@ -53,30 +53,25 @@ namespace {
         return colon == std::string_view::npos ? name : name.substr(colon + 1);
     }
 
-    void appendUtf8(std::string& out, char32_t code)
+    // Writes the UTF-8 bytes of a code point at `to`; returns where they end.
+    char* utf8Bytes(char* to, char32_t code)
     {
-        char bytes[4];
-        size_t length;
         if (code < 0x80) {
-            bytes[0] = char(code);
-            length = 1;
+            *to++ = char(code);
         } else if (code < 0x800) {
-            bytes[0] = char(0xC0 | (code >> 6));
-            bytes[1] = char(0x80 | (code & 0x3F));
-            length = 2;
+            *to++ = char(0xC0 | (code >> 6));
+            *to++ = char(0x80 | (code & 0x3F));
         } else if (code < 0x10000) {
-            bytes[0] = char(0xE0 | (code >> 12));
-            bytes[1] = char(0x80 | ((code >> 6) & 0x3F));
-            bytes[2] = char(0x80 | (code & 0x3F));
-            length = 3;
+            *to++ = char(0xE0 | (code >> 12));
+            *to++ = char(0x80 | ((code >> 6) & 0x3F));
+            *to++ = char(0x80 | (code & 0x3F));
         } else {
-            bytes[0] = char(0xF0 | (code >> 18));
-            bytes[1] = char(0x80 | ((code >> 12) & 0x3F));
-            bytes[2] = char(0x80 | ((code >> 6) & 0x3F));
-            bytes[3] = char(0x80 | (code & 0x3F));
-            length = 4;
+            *to++ = char(0xF0 | (code >> 18));
+            *to++ = char(0x80 | ((code >> 12) & 0x3F));
+            *to++ = char(0x80 | ((code >> 6) & 0x3F));
+            *to++ = char(0x80 | (code & 0x3F));
         }
-        out.append(bytes, length);
+        return to;
     }
 
     // Line ends inside text read as "\n", as every XML reader gives them.
@@ -435,60 +430,69 @@ void XmlPullReader::appendText(std::string& out) const
         decodeAttribute(m_text, out);
 }
 
+// A refused text leaves what was decoded of it in `out`, as appending would.
+void XmlPullReader::refuseText(std::string& out, const char* decodedEnd, const char* what)
+{
+    out.resize(size_t(decodedEnd - out.data()));
+    fail(what);
+}
+
 void XmlPullReader::decodeAttribute(std::string_view raw, std::string& out)
 {
-    std::string_view rest = raw;
-    for (;;) {
-        const char* end = rest.data() + rest.size();
-        // findChar stops at end: the view needs no terminator.
-        // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage)
-        const char* ampersand = findChar(rest.data(), end, '&');
-        if (!ampersand) {
-            appendRun(out, rest);
-            return;
+    // Decoded, a text is never longer than its raw form (a reference of four bytes or more gives at
+    // most four, a CR LF one line end): it is written in place, past the room made for it.
+    const size_t kept = out.size();
+    out.resize(kept + raw.size());
+    char* to = out.data() + kept;
+    const char* p = raw.data();
+    const char* const end = p + raw.size();
+    while (p < end) {
+        const char ch = *p++;
+        if (ch == '\r') {
+            // Line ends inside text read as "\n", as every XML reader gives them.
+            *to++ = '\n';
+            if (p < end && *p == '\n')
+                ++p;
+            continue;
         }
-        const size_t amp = size_t(ampersand - rest.data());
-        appendRun(out, rest.substr(0, amp));
-        const char* semicolonAt = findChar(ampersand, end, ';');
-        if (!semicolonAt)
-            fail("实体引用不完整");
-        const size_t semicolon = size_t(semicolonAt - rest.data());
-        const std::string_view entity = rest.substr(amp + 1, semicolon - amp - 1);
+        if (ch != '&') {
+            *to++ = ch;
+            continue;
+        }
+        const char* semicolon = findChar(p, end, ';');
+        if (!semicolon)
+            refuseText(out, to, "实体引用不完整");
+        const std::string_view entity(p, size_t(semicolon - p));
+        p = semicolon + 1;
         if (entity.size() > 1 && entity[0] == '#') {
             const bool hex = entity[1] == 'x';
             char32_t code = 0;
             if (entity.size() == (hex ? 2u : 1u) || entity.size() > 10)
-                fail("字符引用无效");
-            for (const char ch : entity.substr(hex ? 2 : 1)) {
-                int digit;
-                if (ch >= '0' && ch <= '9')
-                    digit = ch - '0';
-                else if (hex && ch >= 'a' && ch <= 'f')
-                    digit = ch - 'a' + 10;
-                else if (hex && ch >= 'A' && ch <= 'F')
-                    digit = ch - 'A' + 10;
-                else
-                    fail("字符引用无效");
+                refuseText(out, to, "字符引用无效");
+            for (const char digitChar : entity.substr(hex ? 2 : 1)) {
+                const int digit = referenceDigit(digitChar, hex);
+                if (digit < 0)
+                    refuseText(out, to, "字符引用无效");
                 code = code * (hex ? 16 : 10) + char32_t(digit);
             }
             if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-                fail("字符引用无效");
-            appendUtf8(out, code);
+                refuseText(out, to, "字符引用无效");
+            to = utf8Bytes(to, code);
         } else if (entity == "lt") {
-            out += '<';
+            *to++ = '<';
         } else if (entity == "gt") {
-            out += '>';
+            *to++ = '>';
         } else if (entity == "amp") {
-            out += '&';
+            *to++ = '&';
         } else if (entity == "quot") {
-            out += '"';
+            *to++ = '"';
         } else if (entity == "apos") {
-            out += '\'';
+            *to++ = '\'';
         } else {
-            fail("未知的实体引用");
+            refuseText(out, to, "未知的实体引用");
         }
-        rest = rest.substr(semicolon + 1);
     }
+    out.resize(size_t(to - out.data()));
 }
 
 } // namespace office::detail

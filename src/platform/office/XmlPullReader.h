@@ -34,6 +34,19 @@ inline bool sameName(std::string_view a, std::string_view b)
     return true;
 }
 
+// The value of a digit of a character reference ("&#38;", hexadecimal in "&#x26;"), or -1 for a
+// character that is none.
+inline int referenceDigit(char ch, bool hex)
+{
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (hex && ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (hex && ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1;
+}
+
 // Not well-formed XML; the reader of the part says where in the file, and what it was reading.
 class XmlSyntaxError : public std::runtime_error {
 public:
@@ -84,6 +97,7 @@ private:
     void readAttributes() const;
     static size_t textPieceLength(const char* text, size_t length);
     [[noreturn]] static void fail(const char* what);
+    [[noreturn]] static void refuseText(std::string& out, const char* decodedEnd, const char* what);
 
     ZipEntryStream& m_source;
     std::unique_ptr<char[]> m_buffer;

@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 #include <xlsxwriter.h>
 
 using office::CellKind;
@@ -81,6 +83,27 @@ TEST(WorkbookCellTextTest, GeneralNumbersShowAsASpreadsheetShowsThem)
         EXPECT_EQ(office::detail::generalNumberText(c.value), QString::fromLatin1(c.text)) << c.value;
 }
 
+// Between 1E-4 and 1E9 a general number is its value rounded to 15 significant digits in plain
+// form, trailing zeros dropped: what C's "%.15g" prints there. Short decimals (a sheet's money and
+// weights, up to six places), whole numbers and doubles of every digit, signed, each so.
+TEST(WorkbookCellTextTest, GeneralNumbersAreTheirFifteenDigitsInPlainForm)
+{
+    std::mt19937_64 random(58);
+    std::uniform_int_distribution<qint64> digits(1, 999999999999999LL);
+    std::uniform_int_distribution<int> places(0, 14);
+    std::uniform_real_distribution<double> exponent(-4, 9);
+    for (int i = 0; i < 200000; ++i) {
+        const qint64 whole = digits(random) >> (random() % 50);
+        const int shift = places(random);
+        const double value = i % 3 == 2 ? std::pow(10.0, exponent(random)) * (i % 2 ? -1 : 1)
+                                        : double(i % 2 ? -whole : whole) / std::pow(10.0, shift);
+        if (std::fabs(value) < 1e-4 || std::fabs(value) >= 1e9)
+            continue;
+        ASSERT_EQ(office::detail::generalNumberText(value), QString::asprintf("%.15g", value))
+            << QString::asprintf("%.17g", value).toStdString();
+    }
+}
+
 TEST(WorkbookCellTextTest, DateSerialsShowAsIsoDatesAndTimes)
 {
     const struct {
@@ -130,7 +153,8 @@ TEST(WorkbookCellTextTest, DateFormatsAreToldFromNumberFormats)
         { 31, "", DateForm::Date },
         { 2, "", DateForm::None },
         { 49, "", DateForm::None },
-        { 20, "", DateForm::TimeOfDay },
+        { 20, "", DateForm::HoursMinutesOfDay },
+        { 18, "", DateForm::TimeOfDay },
         { 33, "", DateForm::TimeOfDay },
         { 46, "", DateForm::Duration },
         { 164, "yyyy/m/d", DateForm::Date },
@@ -157,7 +181,17 @@ TEST(WorkbookCellTextTest, DateFormatsAreToldFromNumberFormats)
         { 164, "上午/下午h\"时\"mm\"分\"", DateForm::TimeOfDay },
         { 164, "mm:ss", DateForm::MinutesSeconds },
         { 164, "mm:ss.0", DateForm::MinutesSecondsTenths },
-        { 164, "h:mm:ss.0", DateForm::TimeOfDay },
+        { 164, "h:mm:ss.0", DateForm::TimeOfDayTenths },
+        { 164, "hh:mm:ss.00", DateForm::TimeOfDayHundredths },
+        { 164, "hh:mm:ss.000", DateForm::TimeOfDayThousandths },
+        // Hours without seconds: the hour alone, or with its minutes; doubled, two digits.
+        { 164, "h", DateForm::HourOfDay },
+        { 164, "HH", DateForm::HourOfDayPadded },
+        { 164, "h:mm", DateForm::HoursMinutesOfDay },
+        { 164, "[$-804]hh:mm;@", DateForm::HoursMinutesOfDayPadded },
+        // A 12-hour clock keeps the one form; the M of its mark is no month.
+        { 164, "h:mm AM/PM", DateForm::TimeOfDay },
+        { 164, "h A/P", DateForm::TimeOfDay },
         // m alone counts months.
         { 164, "mmm", DateForm::Date },
         { 164, "0.00", DateForm::None },
@@ -230,6 +264,18 @@ TEST(WorkbookCellTextTest, ClocksShowAsTheirCodesLayThemOut)
         { 2958466, DateForm::SecondsElapsed, "2958466" },
         { 10 + (15 * 3600 + 10 * 60 + 10) * Second, DateForm::Duration, "255:10:10" },
         { 10 + (15 * 3600 + 10 * 60 + 10) * Second, DateForm::TimeOfDay, "15:10:10" },
+        { 10 + (15 * 3600 + 10 * 60 + 59) * Second, DateForm::HourOfDay, "15" },
+        { (9 * 3600 + 10 * 60) * Second, DateForm::HourOfDay, "9" },
+        { (9 * 3600 + 10 * 60) * Second, DateForm::HourOfDayPadded, "09" },
+        { 10 + (15 * 3600 + 10 * 60 + 59) * Second, DateForm::HoursMinutesOfDay, "15:10" },
+        { (9 * 3600 + 5 * 60) * Second, DateForm::HoursMinutesOfDayPadded, "09:05" },
+        // Rounded to the second first, as every clock is: the minute shown goes on.
+        { (9 * 3600 + 59 * 60 + 59.6) * Second, DateForm::HoursMinutesOfDay, "10:00" },
+        { 3 + (9 * 3600 + 5 * 60 + 7.25) * Second, DateForm::TimeOfDayTenths, "09:05:07.3" },
+        { (9 * 3600 + 5 * 60 + 7.25) * Second, DateForm::TimeOfDayHundredths, "09:05:07.25" },
+        { (9 * 3600 + 5 * 60 + 7.0637) * Second, DateForm::TimeOfDayThousandths, "09:05:07.064" },
+        // The last instant of a day rounds to the next day's midnight.
+        { 1 - 0.001 * Second, DateForm::TimeOfDayHundredths, "00:00:00.00" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -738,3 +784,70 @@ TEST_F(WorkbookReaderTest, DamagedCompressedSheetIsRefusedNamingThePart)
             << error.message().toStdString();
     }
 }
+
+namespace {
+
+struct XmlTextCase {
+    const char* name;
+    const char* raw; // the text as the part holds it
+    const char* text; // as read; null: the workbook is refused as damaged
+};
+
+void PrintTo(const XmlTextCase& c, std::ostream* out) { *out << c.name; }
+
+const XmlTextCase XmlTextCases[] = {
+    { "Plain", "订单 T2026", "订单 T2026" },
+    // Line ends inside text read as "\n", as every XML reader gives them.
+    { "CrLf", "a\r\nb\r\n", "a\nb\n" },
+    { "LoneCr", "a\rb\r", "a\nb\n" },
+    { "CrBeforeCr", "a\r\r\nb", "a\n\nb" },
+    { "Entities", "&lt;&gt;&amp;&quot;&apos;", "<>&\"'" },
+    { "References", "&#20013;&#x6587;&#x4e2d;&#65;&#0065;", "中文中AA" },
+    { "EveryUtf8Length", "&#x7F;&#x80;&#x7FF;&#x800;&#xFFFF;&#x10000;&#x10FFFF;",
+        "\x7F\u0080\u07FF\u0800\uFFFF\U00010000\U0010FFFF" },
+    { "ReferencesBetweenText", "x&#20013;\r\ny&amp;z", "x中\ny&z" },
+    { "UnknownEntity", "a&nbsp;b", nullptr },
+    { "Surrogate", "&#xD800;", nullptr },
+    { "PastUnicode", "&#x110000;", nullptr },
+    { "Zero", "&#0;", nullptr },
+    { "NoDigits", "&#;", nullptr },
+    { "NotADigit", "&#12a;", nullptr },
+    // XML writes a hexadecimal reference with a small x only.
+    { "CapitalX", "&#X41;", nullptr },
+    { "Unclosed", "a&#20013", nullptr },
+};
+
+class XlsxTextDecodingTest : public ::testing::TestWithParam<XmlTextCase> {
+protected:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+// A text of a sheet, inline and in the shared-string table, decoded as XML decodes it; a damaged
+// reference refuses the workbook.
+TEST_P(XlsxTextDecodingTest, ReadsTheTextAsXmlDecodesIt)
+{
+    const XmlTextCase& c = GetParam();
+    const QByteArray raw(c.raw);
+    const QString inlineFile = m_dir.filePath(QStringLiteral("inline.xlsx"));
+    const QString sharedFile = m_dir.filePath(QStringLiteral("shared.xlsx"));
+    officetest::writeZip(inlineFile,
+        officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + raw + "</t></is></c></row>"));
+    officetest::writeZip(sharedFile,
+        officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)", {}, "<si><t>" + raw + "</t></si>"));
+    for (const QString& file : { inlineFile, sharedFile }) {
+        SCOPED_TRACE(file.toStdString());
+        if (!c.text) {
+            EXPECT_THROW(office::Workbook::open(file), office::WorkbookError);
+            continue;
+        }
+        const auto workbook = office::Workbook::open(file);
+        const office::Sheet* sheet = workbook->sheet(workbook->sheetNames().first());
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->cellText(1, 1), QString::fromUtf8(c.text));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, XlsxTextDecodingTest, ::testing::ValuesIn(XmlTextCases),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });

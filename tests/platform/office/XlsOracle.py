@@ -6,7 +6,8 @@
 #   C <row> <column> <kind> <text>      row and column from 1; kind Text, Number, Date, Boolean, Error
 # Numbers as General shows them (15 significant digits, exponent form outside 1E-5..1E15), dates
 # as yyyy-MM-dd with " HH:mm:ss" when they have a time of day, a time alone as HH:mm:ss, a time
-# format's value as its time of day HH:mm:ss, a duration's ([h]:mm:ss) as its hours past 24,
+# format's value as its time of day HH:mm:ss (the hour alone, hours and minutes, or fractions of a
+# second where its code shows those), a duration's ([h]:mm:ss) as its hours past 24,
 # truth values TRUE/FALSE, errors as shown (#DIV/0!).
 import datetime
 import re
@@ -73,15 +74,17 @@ def date_text(value, datemode):
 
 # Built-in formats by number: times of day, mm:ss, mm:ss.0 and the one duration; the rest xlrd
 # tells as dates.
-TIME_OF_DAY_IDS = {18, 19, 20, 21, 32, 33, 34, 35, 55, 56}
+TIME_OF_DAY_IDS = {18, 19, 21, 32, 33, 34, 35, 55, 56}
+HOURS_MINUTES_ID = 20
 MINUTES_ID, DURATION_ID, TENTHS_ID = 45, 46, 47
 
 
 def time_form(book, cell):
     """'time' for a format that shows the time of day alone, 'duration' for elapsed hours, '[h]:mm',
     '[m]', '[s]' for the other clocks that count on, 'mm:ss' and 'mm:ss.0' for minutes and seconds
-    without hours, else None: the codes of the first section outside quotes, escapes and brackets
-    decide."""
+    without hours, 'h', 'hh', 'h:mm', 'hh:mm' for hours without seconds, 'time.1' to 'time.3' for
+    a time of day with fractions of a second, else None: the codes of the first section outside
+    quotes, escapes and brackets decide; a 12-hour code is a time of day."""
     key = book.xf_list[cell.xf_index].format_key
     if key == DURATION_ID:
         return "duration"
@@ -91,12 +94,16 @@ def time_form(book, cell):
         return "mm:ss.0"
     if key in TIME_OF_DAY_IDS:
         return "time"
+    if key == HOURS_MINUTES_ID:
+        return "h:mm"
     if key < 164 or key not in book.format_map:
         return None
     code = book.format_map[key].format_str.split(";")[0].split("@")[0]
     code = re.sub(r'"[^"]*"?|\\.|_.|\*.', "", code)
     elapsed = re.search(r"\[(h+|m+|s+)\]", code, re.IGNORECASE)
     letters = re.sub(r"\[[^\]]*\]", "", code).lower()
+    twelve_hour = re.search(r"am/pm|a/p|上午/下午", letters) is not None
+    letters = re.sub(r"am/pm|a/p|上午/下午", "", letters)
     if "y" in letters or "d" in letters:
         return None
     if elapsed:
@@ -106,6 +113,11 @@ def time_form(book, cell):
         return "[" + unit + "]"
     if "s" in letters and "m" in letters and "h" not in letters:
         return "mm:ss.0" if re.search(r"s\.0", letters) else "mm:ss"
+    if "h" in letters and "s" not in letters and not twelve_hour:
+        return ("hh" if "hh" in letters else "h") + (":mm" if "m" in letters else "")
+    fraction = re.search(r"s\.(0{1,3})", letters)
+    if fraction and not twelve_hour:
+        return "time.%d" % len(fraction.group(1))
     return "time" if "h" in letters or "s" in letters else None
 
 
@@ -125,6 +137,14 @@ def cell_text(cell, book):
         seconds = int(round(cell.value * 86400))
         if form == "time":
             return "Date", time_text(seconds % 86400)
+        if form in ("h", "hh", "h:mm", "hh:mm"):
+            hours = seconds % 86400 // 3600
+            text = "%02d" % hours if form.startswith("hh") else "%d" % hours
+            return "Date", text + (":%02d" % (seconds // 60 % 60) if form.endswith(":mm") else "")
+        if form and form.startswith("time."):
+            places = int(form[5:])
+            units = int(round(cell.value * 86400 * 10**places)) % (86400 * 10**places)
+            return "Date", "%s.%0*d" % (time_text(units // 10**places), places, units % 10**places)
         if form == "duration":
             return "Date", "%d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60)
         if form == "[h]:mm":

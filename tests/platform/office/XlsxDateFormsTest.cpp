@@ -53,6 +53,25 @@ const DateCase Cases[] = {
     { "ElapsedMinutesAlone", false, 1 + (3600 + 60 + 5) / Day, "[mm]", "1501", CellKind::Date, true },
     { "MinutesAndSeconds", false, 3 + (2 * 3600 + 5 * 60 + 10) / Day, "mm:ss", "05:10", CellKind::Date, true },
     { "MinutesSecondsAndTenths", false, (2 * 3600 + 5 * 60 + 10.3) / Day, "mm:ss.0", "05:10.3", CellKind::Date, true },
+    // A time of day shows the units its code shows: hours alone, hours and minutes (the seconds
+    // cut off, not rounded), fractions of a second; an hour pads to two digits where the code
+    // doubles it. "h:mm" is the built-in format 20, the others are the file's own.
+    { "HourOfALaterDay", false, 46368 + (13 * 3600 + 60 + 5) / Day, "h", "13", CellKind::Date, true },
+    { "HourUnpadded", false, (9 * 3600 + 5 * 60 + 7) / Day, "h", "9", CellKind::Date, true },
+    { "HourPadded", false, (9 * 3600 + 5 * 60 + 7) / Day, "hh", "09", CellKind::Date, true },
+    { "HoursAndMinutes", false, 46368 + (13 * 3600 + 60 + 59) / Day, "h:mm", "13:01", CellKind::Date, true },
+    { "HoursAndMinutesUnpadded", false, (9 * 3600 + 5 * 60 + 7) / Day, "h:mm", "9:05", CellKind::Date, true },
+    { "HoursAndMinutesPadded", false, (9 * 3600 + 5 * 60 + 7) / Day, "hh:mm", "09:05", CellKind::Date, true },
+    { "HoursAndMinutesIn1904", true, 46368 + (13 * 3600 + 60 + 5) / Day, "h:mm", "13:01", CellKind::Date, true },
+    { "TimeWithTenths", false, (9 * 3600 + 5 * 60 + 7.5) / Day, "hh:mm:ss.0", "09:05:07.5", CellKind::Date, true },
+    { "TimeWithHundredths", false, 46368 + (13 * 3600 + 60 + 5.27) / Day, "hh:mm:ss.00", "13:01:05.27", CellKind::Date,
+        true },
+    { "TimeWithThousandthsIn1904", true, (9 * 3600 + 5 * 60 + 7.5) / Day, "hh:mm:ss.000", "09:05:07.500",
+        CellKind::Date, true },
+    // A fraction rounds as the seconds do, carrying into the minute and hour shown, as in the
+    // spreadsheet program; LibreOffice 7.4 cuts the digits past the ones shown (09:59:59.99).
+    { "HundredthsRoundingIntoTheHour", false, (9 * 3600 + 59 * 60 + 59.996) / Day, "hh:mm:ss.00", "10:00:00.00",
+        CellKind::Date, false },
     // Day 0 of the 1900 system is the 0th of January 1900 in the spreadsheet program, which counts
     // 1900-01-01 as day 1; LibreOffice counts its days from 1899-12-30 and shows that day.
     { "DateOfZero", false, 0, "yyyy-mm-dd", "1900-01-00", CellKind::Date, false },
