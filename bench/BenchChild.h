@@ -29,15 +29,26 @@ inline double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The machine's load over the last minute, as /proc/loadavg gives it.
+inline double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readLine().split(' ').first().toDouble();
+}
+
 struct ChildRun {
     bool ok = false;
     double seconds = 0; // wall time of the whole process
     double peakMiB = 0;
+    double cpuSeconds = 0; // processor time of the whole process, user and system
     QByteArray output;
 };
 
 // Runs a program to its end, with its standard output caught (in `folder`) and its standard input
-// read from `inputFile` when one is named, and takes its peak memory. The program runs under GNU
+// read from `inputFile` when one is named, and takes its peak memory and processor time. The
+// program runs under GNU
 // time, which starts it from its own small process: the peak of a process started straight from
 // this one would count this process's memory too.
 inline ChildRun runChild(const QStringList& command, const QString& folder, const QString& inputFile = {})
@@ -45,7 +56,7 @@ inline ChildRun runChild(const QStringList& command, const QString& folder, cons
     ChildRun run;
     const QString outputFile = folder + QStringLiteral("/child-output.txt");
     const QString usageFile = folder + QStringLiteral("/child-usage.txt");
-    std::vector<QByteArray> arguments { "/usr/bin/time", "-f", "%M", "-o", QFile::encodeName(usageFile) };
+    std::vector<QByteArray> arguments { "/usr/bin/time", "-f", "%M %U %S", "-o", QFile::encodeName(usageFile) };
     for (const QString& argument : command)
         arguments.push_back(QFile::encodeName(argument));
     std::vector<char*> argv;
@@ -71,8 +82,12 @@ inline ChildRun runChild(const QStringList& command, const QString& folder, cons
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     QFile usageText(usageFile);
-    if (usageText.open(QIODevice::ReadOnly))
-        run.peakMiB = usageText.readAll().trimmed().split('\n').last().toDouble() / 1024.0;
+    if (usageText.open(QIODevice::ReadOnly)) {
+        // "31784 0.21 0.05", after a line of its own when the program failed.
+        const QList<QByteArray> usage = usageText.readAll().trimmed().split('\n').last().split(' ');
+        run.peakMiB = usage.value(0).toDouble() / 1024.0;
+        run.cpuSeconds = usage.value(1).toDouble() + usage.value(2).toDouble();
+    }
     QFile output(outputFile);
     if (output.open(QIODevice::ReadOnly))
         run.output = output.readAll();

@@ -3,7 +3,8 @@
 // iteration with a yardstick started just before it: a minimal Qt window showing one label
 // (label_window, ended after its first paint as the program is), or LibreOffice's own start
 // ("soffice --headless --terminate_after_init" in a profile of its own). The counter AB is the
-// program's median over the yardstick's. Measured for the installed program (installed into a
+// program's median over the yardstick's, AB_cpu the median of the paired runs' processor times
+// over each other, beside both peaks. Measured for the installed program (installed into a
 // folder of the benchmark's own, as scripts/install does: without debug information) and for the
 // program in the build folder (with it). Besides: opening a second connection to the database, with the key this run
 // has stretched already and, as every connection did before, stretching it again.
@@ -20,19 +21,9 @@
 #include <QUrl>
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <vector>
 
 namespace {
-
-// The machine's load over the last minute, as /proc/loadavg gives it.
-double loadAverage()
-{
-    std::ifstream file("/proc/loadavg");
-    double load = 0;
-    file >> load;
-    return load;
-}
 
 // The program installed into a folder of its own, once per run; empty when the install failed.
 QString installedProgram()
@@ -131,7 +122,10 @@ void timeStartBeside(benchmark::State& state, const QString& program, Yardstick 
     }
     std::vector<double> started;
     std::vector<double> yardsticks;
+    std::vector<double> cpuRatios;
     std::vector<double> loads;
+    double peak = 0;
+    double yardstickPeak = 0;
     for (auto _ : state) {
         const benchchild::ChildRun other = startYardstick();
         const benchchild::ChildRun run = setting.start(program);
@@ -142,12 +136,18 @@ void timeStartBeside(benchmark::State& state, const QString& program, Yardstick 
         state.SetIterationTime(run.seconds);
         started.push_back(run.seconds);
         yardsticks.push_back(other.seconds);
-        loads.push_back(loadAverage());
+        cpuRatios.push_back(run.cpuSeconds / other.cpuSeconds);
+        peak = std::max(peak, run.peakMiB);
+        yardstickPeak = std::max(yardstickPeak, other.peakMiB);
+        loads.push_back(benchchild::loadAverage());
     }
     const double yardstickMedian = benchchild::median(yardsticks);
     state.counters[yardstick == Yardstick::Office ? "soffice_s" : "label_window_s"] = yardstickMedian;
     state.counters["start_s"] = benchchild::median(started);
     state.counters["AB"] = benchchild::median(started) / yardstickMedian;
+    state.counters["AB_cpu"] = benchchild::median(cpuRatios);
+    state.counters["peak_MiB"] = peak;
+    state.counters["yardstick_peak_MiB"] = yardstickPeak;
     state.counters["load"] = benchchild::median(loads);
 }
 
