@@ -41,6 +41,7 @@ inline double loadAverage()
 struct ChildRun {
     bool ok = false;
     double seconds = 0; // wall time of the whole process
+    double startedAt = 0; // when it was started, in seconds on the system's monotonic clock
     double peakMiB = 0;
     double cpuSeconds = 0; // processor time of the whole process, user and system
     QByteArray output;
@@ -71,6 +72,7 @@ inline ChildRun runChild(const QStringList& command, const QString& folder, cons
     const QByteArray input = QFile::encodeName(inputFile.isEmpty() ? QStringLiteral("/dev/null") : inputFile);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.constData(), O_RDONLY, 0);
     const auto start = std::chrono::steady_clock::now();
+    run.startedAt = std::chrono::duration<double>(start.time_since_epoch()).count();
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

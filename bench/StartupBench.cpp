@@ -4,7 +4,8 @@
 // (label_window, ended after its first paint as the program is), or LibreOffice's own start
 // ("soffice --headless --terminate_after_init" in a profile of its own). The counter AB is the
 // program's median over the yardstick's, AB_cpu the median of the paired runs' processor times
-// over each other, beside both peaks. Measured for the installed program (installed into a
+// over each other, beside both peaks; to_paint_s, paint_AB and paint_AB_cpu the same up to the
+// first paint alone, without the end of the process after it. Measured for the installed program (installed into a
 // folder of the benchmark's own, as scripts/install does: without debug information) and for the
 // program in the build folder (with it). Besides: opening a second connection to the database, with the key this run
 // has stretched already and, as every connection did before, stretching it again.
@@ -21,6 +22,7 @@
 #include <QUrl>
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -103,6 +105,24 @@ private:
 
 enum class Yardstick { LabelWindow, Office };
 
+// A run's start up to its first paint, from the line the paint printed ("painted MONOTONIC
+// PROCESSOR"): the seconds from its start and the processor seconds used by then; nothing for a
+// run that printed none (LibreOffice).
+struct Paint {
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
+std::optional<Paint> firstPaint(const benchchild::ChildRun& run)
+{
+    for (const QByteArray& line : run.output.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        if (fields.size() == 3 && fields[0] == "painted")
+            return Paint { fields[1].toDouble() - run.startedAt, fields[2].toDouble() };
+    }
+    return std::nullopt;
+}
+
 void timeStartBeside(benchmark::State& state, const QString& program, Yardstick yardstick)
 {
     if (program.isEmpty() || !QFile::exists(program)) {
@@ -126,6 +146,9 @@ void timeStartBeside(benchmark::State& state, const QString& program, Yardstick 
     std::vector<double> loads;
     double peak = 0;
     double yardstickPeak = 0;
+    std::vector<double> painted;
+    std::vector<double> paintRatios;
+    std::vector<double> paintCpuRatios;
     for (auto _ : state) {
         const benchchild::ChildRun other = startYardstick();
         const benchchild::ChildRun run = setting.start(program);
@@ -138,6 +161,13 @@ void timeStartBeside(benchmark::State& state, const QString& program, Yardstick 
         yardsticks.push_back(other.seconds);
         cpuRatios.push_back(run.cpuSeconds / other.cpuSeconds);
         peak = std::max(peak, run.peakMiB);
+        if (const auto paint = firstPaint(run)) {
+            painted.push_back(paint->seconds);
+            if (const auto otherPaint = firstPaint(other)) {
+                paintRatios.push_back(paint->seconds / otherPaint->seconds);
+                paintCpuRatios.push_back(paint->cpuSeconds / otherPaint->cpuSeconds);
+            }
+        }
         yardstickPeak = std::max(yardstickPeak, other.peakMiB);
         loads.push_back(benchchild::loadAverage());
     }
@@ -146,6 +176,12 @@ void timeStartBeside(benchmark::State& state, const QString& program, Yardstick 
     state.counters["start_s"] = benchchild::median(started);
     state.counters["AB"] = benchchild::median(started) / yardstickMedian;
     state.counters["AB_cpu"] = benchchild::median(cpuRatios);
+    if (!painted.empty())
+        state.counters["to_paint_s"] = benchchild::median(painted);
+    if (!paintRatios.empty()) {
+        state.counters["paint_AB"] = benchchild::median(paintRatios);
+        state.counters["paint_AB_cpu"] = benchchild::median(paintCpuRatios);
+    }
     state.counters["peak_MiB"] = peak;
     state.counters["yardstick_peak_MiB"] = yardstickPeak;
     state.counters["load"] = benchchild::median(loads);
