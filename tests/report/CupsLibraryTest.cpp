@@ -9,7 +9,7 @@
 using report::CupsLibrary;
 using report::CupsUnavailable;
 
-TEST(CupsLibraryTest, TheInstalledLibcupsHasEveryFunction)
+TEST(LibcupsLoadTest, TheInstalledLibcupsHasEveryFunction)
 {
     // Each function is looked up by its name when the library loads: a misspelt or vanished one
     // throws here.
@@ -23,9 +23,9 @@ struct NotLibcups {
 
 void PrintTo(const NotLibcups& c, std::ostream* os) { *os << c.library; }
 
-class CupsLibraryRefusalTest : public ::testing::TestWithParam<NotLibcups> { };
+class LibcupsRefusalTest : public ::testing::TestWithParam<NotLibcups> { };
 
-TEST_P(CupsLibraryRefusalTest, RefusedWithTheReason)
+TEST_P(LibcupsRefusalTest, RefusedWithTheReason)
 {
     try {
         CupsLibrary library(GetParam().library);
@@ -35,7 +35,7 @@ TEST_P(CupsLibraryRefusalTest, RefusedWithTheReason)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Libraries, CupsLibraryRefusalTest,
+INSTANTIATE_TEST_SUITE_P(Libraries, LibcupsRefusalTest,
     ::testing::Values(
         // Not on the machine: the loader's own reason, which names the file.
         NotLibcups { "libcups-not-installed.so.2", "无法载入 CUPS 的程序库：libcups-not-installed.so.2" },
