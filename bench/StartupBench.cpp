@@ -5,7 +5,8 @@
 // ("soffice --headless --terminate_after_init" in a profile of its own). The counter AB is the
 // program's median over the yardstick's, AB_cpu the median of the paired runs' processor times
 // over each other, beside both peaks; to_paint_s, paint_AB and paint_AB_cpu the same up to the
-// first paint alone, without the end of the process after it. Measured for the installed program (installed into a
+// first paint alone, without the end of the process after it; libraries and yardstick_libraries
+// the shared objects each loads before its first line runs. Measured for the installed program (installed into a
 // folder of the benchmark's own, as scripts/install does: without debug information) and for the
 // program in the build folder (with it). Besides: opening a second connection to the database, with the key this run
 // has stretched already and, as every connection did before, stretching it again.
@@ -123,6 +124,15 @@ std::optional<Paint> firstPaint(const benchchild::ChildRun& run)
     return std::nullopt;
 }
 
+// How many shared objects the dynamic loader loads with `program` before its first line runs, as
+// ldd lists them (the loader and the kernel's vDSO among them); 0 when ldd fails.
+double librariesLoadedWith(const QString& program)
+{
+    QTemporaryDir folder;
+    const benchchild::ChildRun ldd = benchchild::runChild({ QStringLiteral("ldd"), program }, folder.path());
+    return ldd.ok ? static_cast<double>(ldd.output.trimmed().count('\n') + 1) : 0;
+}
+
 void timeStartBeside(benchmark::State& state, const QString& program, Yardstick yardstick)
 {
     if (program.isEmpty() || !QFile::exists(program)) {
@@ -185,6 +195,9 @@ void timeStartBeside(benchmark::State& state, const QString& program, Yardstick 
     state.counters["peak_MiB"] = peak;
     state.counters["yardstick_peak_MiB"] = yardstickPeak;
     state.counters["load"] = benchchild::median(loads);
+    state.counters["libraries"] = librariesLoadedWith(program);
+    if (yardstick == Yardstick::LabelWindow)
+        state.counters["yardstick_libraries"] = librariesLoadedWith(QStringLiteral(QV_LABEL_WINDOW));
 }
 
 void BM_StartupToLoginBesideLabelWindow_Installed(benchmark::State& state)
