@@ -9,6 +9,7 @@
 #include "BenchWarehouse.h"
 #include "warehouse/stock/BalanceSheet.h"
 
+#include <QFile>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -130,14 +131,34 @@ warehouse::BalanceRequest balanceRequest()
     return request;
 }
 
+// The read calls this process has made ("syscr" of /proc/self/io): a press that finds every page
+// in the connection's cache makes none; one whose lines outgrow the cache reads and decrypts its
+// pages again.
+qint64 readCalls()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("syscr:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
+}
+
 // One press: the goods (all of them when `picked` is empty), the columns, and their writes stored.
+// Counters: the columns and writes of the last press, and the read calls of each press after the
+// first (reads_after_first, a mean).
 void runBalance(
     benchmark::State& state, const std::vector<warehouse::BalanceGoods>& picked, int lines = Lines, int goods = Goods)
 {
     BalanceData& data = balanceData(lines, goods);
     std::size_t columns = 0;
     std::size_t writes = 0;
+    qint64 laterReads = 0;
+    qint64 presses = 0;
     for (auto _ : state) {
+        const qint64 readsBefore = readCalls();
         warehouse::BalanceRequest request = balanceRequest();
         request.goods = picked.empty() ? warehouse::allBalanceGoods(*data.database) : picked;
         const warehouse::BalancePlan plan = warehouse::computeBalance(*data.database, request);
@@ -145,11 +166,15 @@ void runBalance(
         columns = plan.columns.size();
         writes = plan.writes.size();
         state.PauseTiming();
+        if (presses++ > 0)
+            laterReads += readCalls() - readsBefore;
         data.restoreOpenings();
         state.ResumeTiming();
     }
     state.counters["columns"] = double(columns);
     state.counters["writes"] = double(writes);
+    if (presses > 1)
+        state.counters["reads_after_first"] = double(laterReads) / double(presses - 1);
 }
 
 void BM_BalanceAllGoods(benchmark::State& state) { runBalance(state, {}); }

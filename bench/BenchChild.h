@@ -29,18 +29,28 @@ inline double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The machine's load over the last minute, as /proc/loadavg gives it.
+inline double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readLine().split(' ').first().toDouble();
+}
+
 struct ChildRun {
     bool ok = false;
     double seconds = 0; // wall time of the whole process
+    double startedAt = 0; // when it was started, in seconds on the system's monotonic clock
     double peakMiB = 0;
     double processorSeconds = 0; // user and system time of the process and the children it waited for
     QByteArray output;
 };
 
 // Runs a program to its end, with its standard output caught (in `folder`) and its standard input
-// read from `inputFile` when one is named, and takes its peak memory. The program runs under GNU
-// time, which starts it from its own small process: the peak of a process started straight from
-// this one would count this process's memory too. GNU time gives its processor time as well.
+// read from `inputFile` when one is named, and takes its peak memory and processor time. The
+// program runs under GNU time, which starts it from its own small process: the peak of a process
+// started straight from this one would count this process's memory too.
 inline ChildRun runChild(const QStringList& command, const QString& folder, const QString& inputFile = {})
 {
     ChildRun run;
@@ -61,6 +71,7 @@ inline ChildRun runChild(const QStringList& command, const QString& folder, cons
     const QByteArray input = QFile::encodeName(inputFile.isEmpty() ? QStringLiteral("/dev/null") : inputFile);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.constData(), O_RDONLY, 0);
     const auto start = std::chrono::steady_clock::now();
+    run.startedAt = std::chrono::duration<double>(start.time_since_epoch()).count();
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

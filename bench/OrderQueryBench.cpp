@@ -100,7 +100,8 @@ BENCHMARK(BM_OrderQueryWindowFill)->Unit(benchmark::kMillisecond)->Iterations(5)
 // the engine's yardstick: the sqlcipher shell running the same SELECT on the same file with the
 // program's key, page size and cache. Both are timed as whole processes (key derivation and
 // start included); the time shown is the window's whole process, `query_s` the click alone,
-// `shell_s` the shell's process and `AB` the ratio of the two processes, taken run by run (median).
+// `shell_s` the shell's process and `AB` the ratio of the two processes, taken run by run (median),
+// `AB_cpu` the same for their processor time and `load` the machine's load at the end.
 void BM_OrderQueryWindowFreshProcess(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -113,6 +114,7 @@ void BM_OrderQueryWindowFreshProcess(benchmark::State& state)
     std::vector<double> queries;
     std::vector<double> shells;
     std::vector<double> ratios;
+    std::vector<double> cpuRatios;
     double peak = 0;
     for (auto _ : state) {
         const char* error = nullptr;
@@ -127,12 +129,15 @@ void BM_OrderQueryWindowFreshProcess(benchmark::State& state)
         queries.push_back(pair->ownSeconds);
         shells.push_back(pair->shell.seconds);
         ratios.push_back(pair->program.seconds / pair->shell.seconds);
+        cpuRatios.push_back(pair->program.processorSeconds / pair->shell.processorSeconds);
         peak = std::max(peak, pair->program.peakMiB);
     }
     state.counters["process_s"] = benchchild::median(windows);
     state.counters["query_s"] = benchchild::median(queries);
     state.counters["shell_s"] = benchchild::median(shells);
     state.counters["AB"] = benchchild::median(ratios);
+    state.counters["AB_cpu"] = benchchild::median(cpuRatios);
+    state.counters["load"] = benchchild::loadAverage();
     state.counters["peak_MiB"] = peak;
 }
 BENCHMARK(BM_OrderQueryWindowFreshProcess)

@@ -138,7 +138,7 @@ void BM_ListOrdersFirstUse(benchmark::State& state)
 // processes (key derivation, start and end included); the time shown is the program's. Counters,
 // medians over the runs: whole_ms and list_ms (the list alone, as list_once times it) of the
 // program, shell_ms of the shell, AB the program's whole process over the shell's (paired runs),
-// and the peaks of both.
+// AB_cpu the same for their processor time, the machine's load at the end and the peaks of both.
 void BM_ListOrdersFreshProcess(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -152,6 +152,7 @@ void BM_ListOrdersFreshProcess(benchmark::State& state)
     std::vector<double> listOnly;
     std::vector<double> shell;
     std::vector<double> ratios;
+    std::vector<double> cpuRatios;
     double peak = 0;
     double shellPeak = 0;
     for (auto _ : state) {
@@ -167,6 +168,7 @@ void BM_ListOrdersFreshProcess(benchmark::State& state)
         listOnly.push_back(pair->ownSeconds * 1e3);
         shell.push_back(pair->shell.seconds * 1e3);
         ratios.push_back(pair->program.seconds / pair->shell.seconds);
+        cpuRatios.push_back(pair->program.processorSeconds / pair->shell.processorSeconds);
         peak = std::max(peak, pair->program.peakMiB);
         shellPeak = std::max(shellPeak, pair->shell.peakMiB);
     }
@@ -174,6 +176,8 @@ void BM_ListOrdersFreshProcess(benchmark::State& state)
     state.counters["list_ms"] = benchchild::median(listOnly);
     state.counters["shell_ms"] = benchchild::median(shell);
     state.counters["AB"] = benchchild::median(ratios);
+    state.counters["AB_cpu"] = benchchild::median(cpuRatios);
+    state.counters["load"] = benchchild::loadAverage();
     state.counters["peak_MiB"] = peak;
     state.counters["shell_peak_MiB"] = shellPeak;
     state.SetItemsProcessed(state.iterations() * count);

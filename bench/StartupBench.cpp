@@ -3,7 +3,10 @@
 // iteration with a yardstick started just before it: a minimal Qt window showing one label
 // (label_window, ended after its first paint as the program is), or LibreOffice's own start
 // ("soffice --headless --terminate_after_init" in a profile of its own). The counter AB is the
-// program's median over the yardstick's. Measured for the installed program (installed into a
+// program's median over the yardstick's, AB_cpu the median of the paired runs' processor times
+// over each other, beside both peaks; to_paint_s, paint_AB and paint_AB_cpu the same up to the
+// first paint alone, without the end of the process after it; libraries and yardstick_libraries
+// the shared objects each loads before its first line runs. Measured for the installed program (installed into a
 // folder of the benchmark's own, as scripts/install does: without debug information) and for the
 // program in the build folder (with it). Besides: opening a second connection to the database, with the key this run
 // has stretched already and, as every connection did before, stretching it again.
@@ -20,19 +23,10 @@
 #include <QUrl>
 #include <benchmark/benchmark.h>
 
-#include <fstream>
+#include <optional>
 #include <vector>
 
 namespace {
-
-// The machine's load over the last minute, as /proc/loadavg gives it.
-double loadAverage()
-{
-    std::ifstream file("/proc/loadavg");
-    double load = 0;
-    file >> load;
-    return load;
-}
 
 // The program installed into a folder of its own, once per run; empty when the install failed.
 QString installedProgram()
@@ -112,6 +106,33 @@ private:
 
 enum class Yardstick { LabelWindow, Office };
 
+// A run's start up to its first paint, from the line the paint printed ("painted MONOTONIC
+// PROCESSOR"): the seconds from its start and the processor seconds used by then; nothing for a
+// run that printed none (LibreOffice).
+struct Paint {
+    double seconds = 0;
+    double processorSeconds = 0;
+};
+
+std::optional<Paint> firstPaint(const benchchild::ChildRun& run)
+{
+    for (const QByteArray& line : run.output.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        if (fields.size() == 3 && fields[0] == "painted")
+            return Paint { fields[1].toDouble() - run.startedAt, fields[2].toDouble() };
+    }
+    return std::nullopt;
+}
+
+// How many shared objects the dynamic loader loads with `program` before its first line runs, as
+// ldd lists them (the loader and the kernel's vDSO among them); 0 when ldd fails.
+double librariesLoadedWith(const QString& program)
+{
+    QTemporaryDir folder;
+    const benchchild::ChildRun ldd = benchchild::runChild({ QStringLiteral("ldd"), program }, folder.path());
+    return ldd.ok ? static_cast<double>(ldd.output.trimmed().count('\n') + 1) : 0;
+}
+
 void timeStartBeside(benchmark::State& state, const QString& program, Yardstick yardstick)
 {
     if (program.isEmpty() || !QFile::exists(program)) {
@@ -131,7 +152,13 @@ void timeStartBeside(benchmark::State& state, const QString& program, Yardstick 
     }
     std::vector<double> started;
     std::vector<double> yardsticks;
+    std::vector<double> cpuRatios;
     std::vector<double> loads;
+    double peak = 0;
+    double yardstickPeak = 0;
+    std::vector<double> painted;
+    std::vector<double> paintRatios;
+    std::vector<double> paintCpuRatios;
     for (auto _ : state) {
         const benchchild::ChildRun other = startYardstick();
         const benchchild::ChildRun run = setting.start(program);
@@ -142,13 +169,35 @@ void timeStartBeside(benchmark::State& state, const QString& program, Yardstick 
         state.SetIterationTime(run.seconds);
         started.push_back(run.seconds);
         yardsticks.push_back(other.seconds);
-        loads.push_back(loadAverage());
+        cpuRatios.push_back(run.processorSeconds / other.processorSeconds);
+        peak = std::max(peak, run.peakMiB);
+        if (const auto paint = firstPaint(run)) {
+            painted.push_back(paint->seconds);
+            if (const auto otherPaint = firstPaint(other)) {
+                paintRatios.push_back(paint->seconds / otherPaint->seconds);
+                paintCpuRatios.push_back(paint->processorSeconds / otherPaint->processorSeconds);
+            }
+        }
+        yardstickPeak = std::max(yardstickPeak, other.peakMiB);
+        loads.push_back(benchchild::loadAverage());
     }
     const double yardstickMedian = benchchild::median(yardsticks);
     state.counters[yardstick == Yardstick::Office ? "soffice_s" : "label_window_s"] = yardstickMedian;
     state.counters["start_s"] = benchchild::median(started);
     state.counters["AB"] = benchchild::median(started) / yardstickMedian;
+    state.counters["AB_cpu"] = benchchild::median(cpuRatios);
+    if (!painted.empty())
+        state.counters["to_paint_s"] = benchchild::median(painted);
+    if (!paintRatios.empty()) {
+        state.counters["paint_AB"] = benchchild::median(paintRatios);
+        state.counters["paint_AB_cpu"] = benchchild::median(paintCpuRatios);
+    }
+    state.counters["peak_MiB"] = peak;
+    state.counters["yardstick_peak_MiB"] = yardstickPeak;
     state.counters["load"] = benchchild::median(loads);
+    state.counters["libraries"] = librariesLoadedWith(program);
+    if (yardstick == Yardstick::LabelWindow)
+        state.counters["yardstick_libraries"] = librariesLoadedWith(QStringLiteral(QV_LABEL_WINDOW));
 }
 
 void BM_StartupToLoginBesideLabelWindow_Installed(benchmark::State& state)

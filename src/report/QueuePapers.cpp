@@ -1,6 +1,6 @@
 #include "report/QueuePapers.h"
 
-#include <cups/cups.h>
+#include "report/CupsLibrary.h"
 
 #include <algorithm>
 #include <memory>
@@ -13,28 +13,30 @@ namespace {
     constexpr double MmPerCupsUnit = 0.01; // libcups measures media in hundredths of a millimetre
 
     struct DestFree {
-        void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+        const CupsLibrary* cups;
+        void operator()(cups_dest_t* dest) const { cups->freeDests(1, dest); }
     };
     struct InfoFree {
-        void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
+        const CupsLibrary* cups;
+        void operator()(cups_dinfo_t* info) const { cups->freeDestInfo(info); }
     };
 
-    std::runtime_error cupsFailure(const QString& queue)
+    std::runtime_error cupsFailure(const CupsLibrary& cups, const QString& queue)
     {
         return std::runtime_error(QStringLiteral("CUPS 没有打印队列“%1”的纸张信息：%2")
-                                      .arg(queue, QString::fromUtf8(cupsLastErrorString()))
+                                      .arg(queue, QString::fromUtf8(cups.lastErrorString()))
                                       .toStdString());
     }
 
     // The lower and upper bound of one dimension of media-size-supported: a range where the queue
     // takes custom sizes.
-    std::optional<std::pair<int, int>> range(ipp_t* size, const char* dimension)
+    std::optional<std::pair<int, int>> range(const CupsLibrary& cups, ipp_t* size, const char* dimension)
     {
-        ipp_attribute_t* attribute = ippFindAttribute(size, dimension, IPP_TAG_RANGE);
+        ipp_attribute_t* attribute = cups.findAttribute(size, dimension, IPP_TAG_RANGE);
         if (!attribute)
             return std::nullopt;
         int upper = 0;
-        const int lower = ippGetRange(attribute, 0, &upper);
+        const int lower = cups.getRange(attribute, 0, &upper);
         return std::make_pair(lower, upper);
     }
 
@@ -49,19 +51,21 @@ bool QueuePapers::takesCustom(const QSizeF& sizeMm) const
 
 QueuePapers queuePapers(const QString& queue)
 {
+    const CupsLibrary& cups = CupsLibrary::instance();
     const QByteArray name = queue.toUtf8();
-    std::unique_ptr<cups_dest_t, DestFree> dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr));
+    std::unique_ptr<cups_dest_t, DestFree> dest(
+        cups.getNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr), DestFree { &cups });
     if (!dest)
-        throw cupsFailure(queue);
-    std::unique_ptr<cups_dinfo_t, InfoFree> info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
+        throw cupsFailure(cups, queue);
+    std::unique_ptr<cups_dinfo_t, InfoFree> info(cups.copyDestInfo(CUPS_HTTP_DEFAULT, dest.get()), InfoFree { &cups });
     if (!info)
-        throw cupsFailure(queue);
+        throw cupsFailure(cups, queue);
 
     QueuePapers result;
-    const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest.get(), info.get(), CUPS_MEDIA_FLAGS_DEFAULT);
+    const int count = cups.getDestMediaCount(CUPS_HTTP_DEFAULT, dest.get(), info.get(), CUPS_MEDIA_FLAGS_DEFAULT);
     for (int i = 0; i < count; ++i) {
         cups_size_t size {};
-        if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest.get(), info.get(), i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+        if (!cups.getDestMediaByIndex(CUPS_HTTP_DEFAULT, dest.get(), info.get(), i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
             continue;
         const QSizeF sizeMm(size.width * MmPerCupsUnit, size.length * MmPerCupsUnit);
         // A driver lists a borderless variant of a paper beside it: the same paper for us.
@@ -72,11 +76,11 @@ QueuePapers queuePapers(const QString& queue)
     }
 
     // The custom range as CUPS states it: a media-size-supported entry whose dimensions are ranges.
-    ipp_attribute_t* sizes = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest.get(), info.get(), "media-size");
-    for (int i = 0; sizes && i < ippGetCount(sizes); ++i) {
-        ipp_t* size = ippGetCollection(sizes, i);
-        const auto width = range(size, "x-dimension");
-        const auto length = range(size, "y-dimension");
+    ipp_attribute_t* sizes = cups.findDestSupported(CUPS_HTTP_DEFAULT, dest.get(), info.get(), "media-size");
+    for (int i = 0; sizes && i < cups.getCount(sizes); ++i) {
+        ipp_t* size = cups.getCollection(sizes, i);
+        const auto width = range(cups, size, "x-dimension");
+        const auto length = range(cups, size, "y-dimension");
         if (!width || !length || width->second <= 0 || length->second <= 0)
             continue;
         result.customMinMm = QSizeF(width->first * MmPerCupsUnit, length->first * MmPerCupsUnit);

@@ -3,8 +3,8 @@
 // The papers of a CUPS queue as CUPS itself reports them: the named papers and the range of
 // custom sizes, read through libcups for PPD queues and driverless IPP queues alike (a PPD read on
 // our side would miss what CUPS makes of it, such as a driver whose custom range CUPS takes as
-// 0 x 0, and a driverless queue has none). Sizes are in millimetres as the queue feeds the paper:
-// width across the feed, length along it.
+// 0 x 0, and a driverless queue has none); libcups itself is loaded at the first call (CupsLibrary).
+// Sizes are in millimetres as the queue feeds the paper: width across the feed, length along it.
 
 #include <QSizeF>
 #include <QString>
@@ -29,7 +29,8 @@ struct QueuePapers {
 };
 
 // The papers of `queue` as CUPS reports them. Throws std::runtime_error with CUPS's own words when
-// CUPS does not know the queue or does not answer.
+// CUPS does not know the queue or does not answer, and CupsUnavailable (a std::runtime_error) when
+// libcups cannot be loaded.
 QueuePapers queuePapers(const QString& queue);
 
 } // namespace report
