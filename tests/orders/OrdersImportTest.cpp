@@ -783,6 +783,33 @@ INSTANTIATE_TEST_SUITE_P(Ways, OrdersSecondOpenTest,
         SecondOpenCase { "SecondCancelledAndReadingAgainCancelled", true, true, FirstFile::Unchanged, true, false }),
     [](const ::testing::TestParamInfo<SecondOpenCase>& param) { return std::string(param.param.name); });
 
+// "All rows" writes its rows with a small page cache, its pages being read no more, and gives the
+// connection its own cache back after, whether the run stored, was cancelled or refused a row.
+TEST_F(OrdersImportTest, AllRowsStoresWithASmallPageCacheAndGivesItBack)
+{
+    const auto cacheSize = [&] { return db::scalar(db(), QStringLiteral("PRAGMA cache_size"))->toLongLong(); };
+    const qint64 before = cacheSize();
+    ASSERT_EQ(before, -db::CacheSizeKiB);
+    open();
+    openWorkbook(sampleCsv(3));
+    window->XPFrame10->Text_qsdu->setText("2");
+    for (const bool cancel : { false, true }) {
+        SCOPED_TRACE(cancel);
+        std::vector<qint64> during;
+        progress.whileRunning = [&](ui::Progress& run) {
+            during.push_back(cacheSize());
+            if (cancel)
+                run.cancel();
+        };
+        window->XPFrame10->XPBut读取全部->click();
+        ASSERT_FALSE(during.empty());
+        EXPECT_EQ(during.front(), -imports::AllRowsPageCacheKiB);
+        EXPECT_EQ(cacheSize(), before);
+    }
+    progress.whileRunning = nullptr;
+    EXPECT_EQ(stored().size(), 3u);
+}
+
 // "All rows" stores on the window's thread in its one transaction, letting the window's events
 // through between rows: a cancel half-way keeps none of the rows stored so far.
 TEST_F(OrdersImportTest, ACancelledReadAllStoresNothingAndCanRunAgain)
