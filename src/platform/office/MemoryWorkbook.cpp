@@ -418,10 +418,12 @@ bool SharedStrings::makeRoom(size_t bytes)
         return false;
     if (needed > m_capacity) {
         const size_t capacity = std::min(std::max(needed, m_capacity * 2), size_t(Wide));
-        void* grown = std::realloc(m_bytes.get(), std::max(capacity, size_t(1)));
-        if (!grown)
+        char* const before = m_bytes.release();
+        void* grown = std::realloc(before, std::max(capacity, size_t(1)));
+        if (!grown) {
+            m_bytes.reset(before); // realloc leaves the buffer as it was when it fails
             throw std::bad_alloc();
-        (void)m_bytes.release();
+        }
         m_bytes.reset(static_cast<char*>(grown));
         m_capacity = capacity;
     }
