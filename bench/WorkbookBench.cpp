@@ -333,7 +333,7 @@ void BM_FirstRunInFreshProcess(benchmark::State& state, const char* job, Writer 
         state.SetIterationTime(figures.at(0).toDouble());
         openSeconds += figures.at(2).toDouble();
         peak = std::max(peak, run.peakMiB);
-        if (QByteArray(job) == "import" && figures.at(1).toInt() != rows)
+        if (QByteArray(job) != "read" && figures.at(1).toInt() != rows)
             state.SkipWithError("not every order was stored");
     }
     state.counters["peak_MiB"] = peak;
@@ -460,6 +460,21 @@ BENCHMARK_CAPTURE(BM_FirstRunInFreshProcess, import_libreoffice_10k, "import", W
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
+// A million orders imported whole, the peak memory beside the read's (openpyxl_1m above): as the
+// tool imports them, through the import window's own frame and progress, and through the frame
+// opening the file a second time while it holds the first copy.
+BENCHMARK_CAPTURE(BM_FirstRunInFreshProcess, import_openpyxl_1m, "import", Writer::Openpyxl, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_FirstRunInFreshProcess, window_openpyxl_1m, "window", Writer::Openpyxl, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_FirstRunInFreshProcess, reopen_openpyxl_1m, "reopen", Writer::Openpyxl, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 // --- Legacy .xls -------------------------------------------------------------------------------
 
@@ -575,13 +590,17 @@ void BM_ReadXlsWholeProcessVsXlrd(benchmark::State& state, int rows)
 }
 
 // A GBK CSV of orders in whole processes, beside Python's csv module reading every field of the same
-// file, decoding GBK as it goes; both must read the same number of characters.
-void BM_ReadGbkCsvVsPythonCsv(benchmark::State& state, int rows)
+// file, decoding GBK as it goes; both must read the same number of characters. With `keepRows`
+// Python keeps every row, as the workbook does (list(csv.reader(...))), so that the two peaks
+// compare what each holds; without, it reads them one at a time.
+void BM_ReadGbkCsvVsPythonCsv(benchmark::State& state, int rows, bool keepRows)
 {
     const QString file = orderCsv(true, rows);
     const QString pythonRead = QStringLiteral("import csv, sys\n"
-                                              "with open(sys.argv[1], encoding='gbk', newline='') as f:\n"
-                                              "    print(sum(len(field) for row in csv.reader(f) for field in row))\n");
+                                              "with open(sys.argv[1], encoding='gbk', newline='') as f:\n")
+        + (keepRows ? QStringLiteral("    rows = list(csv.reader(f))\n"
+                                     "print(sum(len(field) for row in rows for field in row))\n")
+                    : QStringLiteral("    print(sum(len(field) for row in csv.reader(f) for field in row))\n"));
     const QString sheet = QFileInfo(file).completeBaseName();
     pairWholeProcesses(
         state, rows,
@@ -600,7 +619,11 @@ void BM_ReadGbkCsvVsPythonCsv(benchmark::State& state, int rows)
         });
 }
 
-BENCHMARK_CAPTURE(BM_ReadGbkCsvVsPythonCsv, orders_100k, 100000)
+BENCHMARK_CAPTURE(BM_ReadGbkCsvVsPythonCsv, orders_100k_kept, 100000, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ReadGbkCsvVsPythonCsv, orders_100k, 100000, false)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(7);

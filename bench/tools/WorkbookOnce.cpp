@@ -7,6 +7,12 @@
 //   workbook_once import FILE SHEET   opens it so and imports every order row of the sheet into a
 //                                     fresh order table, as "读取全部数据" does with the default
 //                                     letters from row 2
+//   workbook_once window FILE SHEET   the same through the import window's own frame: "打开Excel
+//                                     文件" under its progress (the calculated-workbook open), then
+//                                     "读取全部数据" under its progress, every row read as the
+//                                     window reads it
+//   workbook_once reopen FILE SHEET   the frame opens the file, then opens it again while it holds
+//                                     the first copy, then imports
 //
 // Prints the seconds the job took, the characters read or the orders stored, and the seconds the
 // opening of the workbook took of them.
@@ -15,12 +21,16 @@
 #include "orders/OrderSchema.h"
 #include "platform/FreedMemory.h"
 #include "platform/db/AppDatabase.h"
+#include "platform/import/ColumnImportFrame.h"
 #include "platform/office/Workbook.h"
+#include "platform/ui/Dialogs.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -76,6 +86,35 @@ qint64 importOrders(const QString& file, const QString& sheetName, QElapsedTimer
     return import.importAllRows(database, settings, values).storedRows;
 }
 
+// The import window's frame opens the file (`opens` times, the last while it holds the one before)
+// and reads all rows into a fresh order table under its progress, as the window does.
+qint64 importThroughFrame(
+    const QString& file, const QString& sheetName, int opens, QElapsedTimer& timer, double& openSeconds)
+{
+    QTemporaryDir folder;
+    db::Database database(folder.path() + QStringLiteral("/orders.db"), db::databaseKey());
+    orders::createOrderTables(database);
+    timer.start();
+    orders::OrderImport import;
+    QWidget window;
+    auto* frame = new imports::ColumnImportFrame(import.columns(), sheetName, true, &window);
+    ui::DialogScript dialogs;
+    for (int open = 0; open < opens; ++open) {
+        dialogs.fileName(file);
+        if (frame->openWorkbook({}, false) != imports::ColumnImportFrame::OpenOutcome::Opened)
+            throw std::runtime_error("the workbook was not opened");
+    }
+    openSeconds = double(timer.nsecsElapsed()) / 1e9;
+    frame->setStartRow(2);
+    const imports::ImportSettings fromRow2 = frame->settings(orders::defaultOrderColumnLetters());
+    QStringList values;
+    return frame
+        ->readAllRows([&](const imports::ColumnImport::Advance& advance) {
+            return import.importAllRows(database, fromRow2, values, advance);
+        })
+        .storedRows;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -83,19 +122,32 @@ int main(int argc, char** argv)
     // The heap set up as the program's own start sets it up: the peak this tool reports is the
     // program's.
     platform::keepFreedMemoryForReuse();
-    QCoreApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    const bool read = arguments.size() == 4 && arguments.at(1) == QLatin1String("read");
-    if (arguments.size() != 4 || (!read && arguments.at(1) != QLatin1String("import"))) {
-        std::fprintf(stderr, "usage: workbook_once read|import FILE SHEET\n");
+    // The window's jobs need widgets (never a display); the others only the core, whose smaller
+    // start the peak of a read counts.
+    const bool window = argc > 1 && (std::strcmp(argv[1], "window") == 0 || std::strcmp(argv[1], "reopen") == 0);
+    if (window && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app
+        = window ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString job = arguments.value(1);
+    const bool read = job == QLatin1String("read");
+    if (arguments.size() != 4 || !(read || job == QLatin1String("import") || window)) {
+        std::fprintf(stderr, "usage: workbook_once read|import|window|reopen FILE SHEET\n");
         return 2;
     }
     try {
         QElapsedTimer timer;
         timer.start();
         double openSeconds = 0;
-        const qint64 count = read ? readEveryCell(arguments.at(2), arguments.at(3))
-                                  : importOrders(arguments.at(2), arguments.at(3), timer, openSeconds);
+        qint64 count = 0;
+        if (read)
+            count = readEveryCell(arguments.at(2), arguments.at(3));
+        else if (job == QLatin1String("import"))
+            count = importOrders(arguments.at(2), arguments.at(3), timer, openSeconds);
+        else
+            count = importThroughFrame(
+                arguments.at(2), arguments.at(3), job == QLatin1String("reopen") ? 2 : 1, timer, openSeconds);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         std::printf("%.6f %lld %.6f\n", seconds, static_cast<long long>(count), read ? seconds : openSeconds);
         return 0;

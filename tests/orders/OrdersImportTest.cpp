@@ -717,11 +717,139 @@ TEST_F(OrdersImportTest, ACancelledOpenKeepsTheWorkbookHeldBefore)
     ASSERT_TRUE(window->holdsWorkbook());
     const QString second = path("other.xlsx");
     orderstest::writeXlsx(second, "other", orderstest::sampleSheet(5));
-    progress.whileRunning = [](ui::Progress& run) { run.cancel(); };
+    progress.whileRunning = [&](ui::Progress& run) {
+        if (run.label().endsWith(second))
+            run.cancel();
+    };
     openWorkbook(second);
     EXPECT_TRUE(window->holdsWorkbook());
     EXPECT_EQ(window->excelFileName(), first);
     EXPECT_TRUE(window->XPFrame10->XPBut读取全部->isEnabled());
+    // What is held is the first file's rows.
+    progress.whileRunning = nullptr;
+    window->XPFrame10->Text_qsdu->setText("2");
+    clearMessages();
+    window->XPFrame10->XPBut读取全部->click();
+    expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
+    EXPECT_EQ(stored().size(), 2u);
+}
+
+// A second open lets the workbook held go before it reads the new file, so the two are never in
+// memory together. Where the operator cancels the new read, the first is read again from its
+// file, as it was opened; where that cannot be done, nothing is held and the operator is told. A
+// damaged second file leaves none held, as a failed open always has.
+enum class FirstFile { Unchanged, Removed, Rewritten };
+
+struct SecondOpenCase {
+    const char* name;
+    bool secondReadable; // false: a damaged file
+    bool cancelSecond;
+    FirstFile first;
+    bool cancelReadAgain;
+    bool firstHeldAfter;
+};
+
+void PrintTo(const SecondOpenCase& c, std::ostream* out) { *out << c.name; }
+
+class OrdersSecondOpenTest : public OrdersImportTest, public ::testing::WithParamInterface<SecondOpenCase> { };
+
+const QString NotReadAgain = QStringLiteral("原来打开的Excel文件已关闭，无法重新读取，请重新打开：");
+
+TEST_P(OrdersSecondOpenTest, TheFirstWorkbookGoesBeforeTheSecondIsRead)
+{
+    const SecondOpenCase& c = GetParam();
+    open();
+    const QString first = sampleCsv(2);
+    openWorkbook(first);
+    ASSERT_TRUE(window->holdsWorkbook());
+    const QString second = path("other.xlsx");
+    if (c.secondReadable) {
+        orderstest::writeXlsx(second, "sheet1", orderstest::sampleSheet(5));
+    } else {
+        QFile out(second);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray("PK\x03\x04garbage", 11));
+    }
+    if (c.first == FirstFile::Removed) {
+        ASSERT_TRUE(QFile::remove(first));
+    }
+    if (c.first == FirstFile::Rewritten)
+        sampleCsv(3);
+
+    std::vector<bool> heldWhileReading;
+    progress.whileRunning = [&](ui::Progress& run) {
+        heldWhileReading.push_back(window->holdsWorkbook());
+        const bool readingSecond = run.label().endsWith(second);
+        if (readingSecond ? c.cancelSecond : c.cancelReadAgain)
+            run.cancel();
+    };
+    progress.runs.clear();
+    clearMessages();
+    openWorkbook(second);
+
+    // Nothing was held while either file was read.
+    EXPECT_EQ(heldWhileReading, std::vector<bool>(progress.runs.size(), false));
+    EXPECT_EQ(progress.runs.front().label, "正在读取Excel文件：" + second);
+    const bool secondOpened = c.secondReadable && !c.cancelSecond;
+    const bool readAgain = c.secondReadable && c.cancelSecond && c.first == FirstFile::Unchanged;
+    ASSERT_EQ(progress.runs.size(), readAgain ? 2u : 1u);
+    if (readAgain) {
+        EXPECT_EQ(progress.runs.back().label, "正在读取Excel文件：" + first);
+    }
+    EXPECT_TRUE(window->holdsWorkbook() == (secondOpened || c.firstHeldAfter));
+    EXPECT_EQ(window->excelFileName(), c.cancelSecond ? first : second);
+    EXPECT_EQ(window->XPFrame10->XPBut读取全部->isEnabled(), window->holdsWorkbook());
+    // The warning, the damaged file's message, the word that the first could not be read again.
+    const bool toldNotReadAgain = c.cancelSecond && !c.firstHeldAfter;
+    ASSERT_EQ(dialogs.messages.size(), (c.secondReadable ? 1u : 2u) + (toldNotReadAgain ? 1u : 0u))
+        << dialogs.texts().join(" | ").toStdString();
+    if (toldNotReadAgain)
+        expectMessage(dialogs.messages.size() - 1, NotReadAgain + first, "提示", ui::Icon::Information);
+    if (!window->holdsWorkbook())
+        return;
+    // What is held is the file named: its rows are stored.
+    progress.whileRunning = nullptr;
+    window->XPFrame10->Text_qsdu->setText("2");
+    clearMessages();
+    window->XPFrame10->XPBut读取全部->click();
+    expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
+    EXPECT_EQ(stored().size(), secondOpened ? 5u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OrdersSecondOpenTest,
+    ::testing::Values(SecondOpenCase { "SecondOpened", true, false, FirstFile::Unchanged, false, false },
+        SecondOpenCase { "SecondCancelled", true, true, FirstFile::Unchanged, false, true },
+        SecondOpenCase { "SecondDamaged", false, false, FirstFile::Unchanged, false, false },
+        SecondOpenCase { "SecondCancelledFirstRemoved", true, true, FirstFile::Removed, false, false },
+        SecondOpenCase { "SecondCancelledFirstRewritten", true, true, FirstFile::Rewritten, false, false },
+        SecondOpenCase { "SecondCancelledAndReadingAgainCancelled", true, true, FirstFile::Unchanged, true, false }),
+    [](const ::testing::TestParamInfo<SecondOpenCase>& param) { return std::string(param.param.name); });
+
+// "All rows" writes its rows with a small page cache, its pages being read no more, and gives the
+// connection its own cache back after, whether the run stored, was cancelled or refused a row.
+TEST_F(OrdersImportTest, AllRowsStoresWithASmallPageCacheAndGivesItBack)
+{
+    const auto cacheSize = [&] { return db::scalar(db(), QStringLiteral("PRAGMA cache_size"))->toLongLong(); };
+    const qint64 before = cacheSize();
+    ASSERT_EQ(before, -db::CacheSizeKiB);
+    open();
+    openWorkbook(sampleCsv(3));
+    window->XPFrame10->Text_qsdu->setText("2");
+    for (const bool cancel : { false, true }) {
+        SCOPED_TRACE(cancel);
+        std::vector<qint64> during;
+        progress.whileRunning = [&](ui::Progress& run) {
+            during.push_back(cacheSize());
+            if (cancel)
+                run.cancel();
+        };
+        window->XPFrame10->XPBut读取全部->click();
+        ASSERT_FALSE(during.empty());
+        EXPECT_EQ(during.front(), -imports::AllRowsPageCacheKiB);
+        EXPECT_EQ(cacheSize(), before);
+    }
+    progress.whileRunning = nullptr;
+    EXPECT_EQ(stored().size(), 3u);
 }
 
 // "All rows" stores on the window's thread in its one transaction, letting the window's events

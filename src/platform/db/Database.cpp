@@ -378,6 +378,22 @@ QVariant Statement::columnValue(int column) const
 
 // Inside an open transaction a savepoint stands in, so helpers that need atomicity of their own
 // compose with a caller's larger transaction.
+PageCacheLimit::PageCacheLimit(Database& db, int kib)
+    : m_db(db)
+    , m_before(scalar(db, QStringLiteral("PRAGMA cache_size")).value_or(-CacheSizeKiB).toLongLong())
+{
+    m_db.execute(QStringLiteral("PRAGMA cache_size=-%1").arg(kib));
+}
+
+PageCacheLimit::~PageCacheLimit()
+{
+    try {
+        m_db.execute(QStringLiteral("PRAGMA cache_size=%1").arg(m_before));
+    } catch (const DbError&) {
+        // A destructor may not throw; the cache then stays small, which costs speed, not data.
+    }
+}
+
 Transaction::Transaction(Database& db, Lock lock)
     : m_db(db)
     , m_nested(db.inTransaction())

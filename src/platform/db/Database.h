@@ -151,6 +151,21 @@ private:
     bool m_done = false;
 };
 
+// Holds the connection's page cache to `kib` KiB for its life, and gives it back its size after.
+// A run that writes a whole workbook's rows in one transaction reads none of its pages again: a
+// cache of the usual size would only fill with them, on top of the workbook in memory.
+class PageCacheLimit {
+public:
+    PageCacheLimit(Database& db, int kib);
+    ~PageCacheLimit();
+    PageCacheLimit(const PageCacheLimit&) = delete;
+    PageCacheLimit& operator=(const PageCacheLimit&) = delete;
+
+private:
+    Database& m_db;
+    qint64 m_before;
+};
+
 // Convenience for the many one-value look-ups: the first column of the first row, if any.
 std::optional<QVariant> scalar(Database& db, const QString& sql, const QVariantList& params = {});
 // Runs a statement with positional parameters; returns the number of changed rows.

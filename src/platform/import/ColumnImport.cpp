@@ -167,6 +167,9 @@ AllRowsResult ColumnImport::readAllRows(db::Database& database, const ImportSett
 
     qint64 row = settings.startRow;
     try {
+        // The rows go in one transaction and are not read again: a small page cache keeps the
+        // run's memory near the workbook's own.
+        const db::PageCacheLimit smallCache(database, AllRowsPageCacheKiB);
         db::Transaction transaction(database);
         for (; row <= result.usedRowCount; ++row) {
             RowOutcome outcome = RowOutcome::Cancel;

@@ -95,6 +95,9 @@ struct ImportSettings {
 // What the store function of readAllRows() wants done with the run.
 enum class RowOutcome { Stored, Skipped, Cancel, Stop };
 
+// The page cache of the connection while "all rows" stores, in KiB (the engine's own default size).
+constexpr int AllRowsPageCacheKiB = 2048;
+
 struct AllRowsResult {
     qint64 nextRow = 0; // the row after the last one read (the start row when none was read)
     qint64 usedRowCount = 0;

@@ -9,6 +9,7 @@
 #include "platform/ui/Progress.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,16 +98,31 @@ ColumnImportFrame::OpenOutcome ColumnImportFrame::openWorkbook(const QString& fi
         m_import.adopt(QString(), nullptr);
         return OpenOutcome::NoFile;
     }
+    // The workbook held so far goes before the new file is read: a second workbook of a million
+    // rows beside the first would take the memory of both.
+    const bool held = m_import.isOpen();
+    const QString heldFile = m_import.fileName();
+    const FileStamp heldStamp = m_heldStamp;
+    const QString heldSheet = m_heldSheet;
+    m_import.close();
+    // The file is read on a worker: a large or hostile file must not freeze the window.
+    const FileStamp stamp = stampOf(fileName);
     try {
-        // The file is read on a worker: a large or hostile file must not freeze the window. The
-        // workbook held so far stays until the new one is read, so a cancel changes nothing.
-        ui::Progress progress(this, QStringLiteral("打开Excel文件"), QStringLiteral("正在读取Excel文件：") + fileName);
-        const RunningProgress running(m_progress, progress);
-        std::optional<std::unique_ptr<office::Workbook>> read
-            = openCalculatedWorkbook(progress, fileName, Text_sheet->text(), std::move(startedAhead));
-        if (!read)
+        std::optional<std::unique_ptr<office::Workbook>> read;
+        {
+            ui::Progress progress(
+                this, QStringLiteral("打开Excel文件"), QStringLiteral("正在读取Excel文件：") + fileName);
+            const RunningProgress running(m_progress, progress);
+            read = openCalculatedWorkbook(progress, fileName, Text_sheet->text(), std::move(startedAhead));
+        }
+        if (!read) {
+            if (held && !readHeldAgain(heldFile, heldStamp, heldSheet))
+                return OpenOutcome::Failed;
             return OpenOutcome::Cancelled;
+        }
         m_import.adopt(fileName, std::move(*read));
+        m_heldStamp = stamp;
+        m_heldSheet = Text_sheet->text();
         if (checkSheet)
             m_import.usedRowCount(Text_sheet->text());
     } catch (const std::exception& error) {
@@ -116,6 +132,39 @@ ColumnImportFrame::OpenOutcome ColumnImportFrame::openWorkbook(const QString& fi
         return OpenOutcome::Failed;
     }
     return OpenOutcome::Opened;
+}
+
+ColumnImportFrame::FileStamp ColumnImportFrame::stampOf(const QString& fileName)
+{
+    const QFileInfo file(fileName);
+    if (!file.isFile())
+        return {};
+    return { file.size(), file.lastModified().toMSecsSinceEpoch() };
+}
+
+bool ColumnImportFrame::readHeldAgain(const QString& fileName, const FileStamp& stamp, const QString& sheetName)
+{
+    std::optional<std::unique_ptr<office::Workbook>> read;
+    if (stamp.size >= 0 && stampOf(fileName) == stamp) {
+        try {
+            ui::Progress progress(
+                this, QStringLiteral("打开Excel文件"), QStringLiteral("正在读取Excel文件：") + fileName);
+            const RunningProgress running(m_progress, progress);
+            read = openCalculatedWorkbook(progress, fileName, sheetName);
+        } catch (const std::exception&) {
+            read.reset(); // said below as any other reason it cannot be read again
+        }
+    }
+    if (read && *read) {
+        m_import.adopt(fileName, std::move(*read));
+        m_heldStamp = stamp;
+        m_heldSheet = sheetName;
+        return true;
+    }
+    m_import.adopt(fileName, nullptr);
+    ui::message(QStringLiteral("原来打开的Excel文件已关闭，无法重新读取，请重新打开：") + fileName, TitleHint,
+        ui::Icon::Information, ui::Buttons::Ok, this);
+    return false;
 }
 
 void ColumnImportFrame::closeWorkbook() { m_import.close(); }

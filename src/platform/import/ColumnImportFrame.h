@@ -51,13 +51,18 @@ public:
 
     enum class OpenOutcome {
         Cancelled, // the warning or the progress dialog was answered with Cancel, or another run is
-                   // on: nothing changed
+                   // on: nothing changed (the workbook held before is read again)
         NoFile, // the file dialog was left without a file: the reads now stop quietly
         Opened, // a workbook is held
-        Failed, // the file is no readable workbook (or lacks the named sheet): said so, nothing held
+        Failed, // the file is no readable workbook (or lacks the named sheet), or the workbook held
+                // before could not be read again after a cancel: said so, nothing held
     };
     // 打开Excel文件: the warning, the file dialog with `filter`, then the open. With `checkSheet`
-    // the sheet named in the sheet box must be in the workbook too.
+    // the sheet named in the sheet box must be in the workbook too. The workbook held so far is
+    // let go before the new file is read, so that two large workbooks are never in memory at once;
+    // where the operator cancels the read, the one held before is read again from its file, as it
+    // was opened, unless the file has gone or changed since. A file that cannot be read leaves
+    // none held, as before.
     OpenOutcome openWorkbook(const QString& filter, bool checkSheet);
     // 关闭Excel文件: releases the workbook (the file name stays).
     void closeWorkbook();
@@ -84,8 +89,22 @@ public:
     void showReadError(const std::exception& error);
 
 private:
+    // A file as it was when its workbook was read: its size and its last change.
+    struct FileStamp {
+        qint64 size = -1;
+        qint64 modifiedMs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp stampOf(const QString& fileName);
+    // Reads the workbook held before a cancelled open again, from `fileName` as `stamp` saw it, for
+    // the sheet `sheetName` it was opened for; says so and holds none where that cannot be done.
+    bool readHeldAgain(const QString& fileName, const FileStamp& stamp, const QString& sheetName);
+
     ColumnImport& m_import;
     ui::Progress* m_progress = nullptr;
+    // The file of the workbook held as the open read it, and the sheet that open was for.
+    FileStamp m_heldStamp;
+    QString m_heldSheet;
 };
 
 // A letter box upper-cases its text when it loses the focus, so a typed m reads column M.

@@ -410,52 +410,96 @@ void MemorySheet::touch(int row, int column)
 
 void MemorySheet::reserveRows(size_t rows) { m_rows.reserve(std::min(rows, size_t(MaxRows))); }
 
-bool SharedStrings::makeRoom(size_t units)
+bool SharedStrings::makeRoom(size_t bytes)
 {
-    // Offsets are 32 bits: a table beyond them is beyond any budget too.
-    const size_t needed = size_t(m_text.size()) + units;
-    if (needed > std::numeric_limits<quint32>::max())
+    // Ends are 31 bits: a table beyond them is beyond any budget too.
+    const size_t needed = m_used + bytes;
+    if (needed >= Wide)
         return false;
-    if (needed > size_t(m_text.capacity()))
-        m_text.reserve(qsizetype(std::max(needed, size_t(m_text.capacity()) * 2)));
+    if (needed > m_capacity) {
+        const size_t capacity = std::min(std::max(needed, m_capacity * 2), size_t(Wide));
+        char* const before = m_bytes.release();
+        void* grown = std::realloc(before, std::max(capacity, size_t(1)));
+        if (!grown) {
+            m_bytes.reset(before); // realloc leaves the buffer as it was when it fails
+            throw std::bad_alloc();
+        }
+        m_bytes.reset(static_cast<char*>(grown));
+        m_capacity = capacity;
+    }
     return true;
+}
+
+void SharedStrings::endText(size_t bytes, bool wide)
+{
+    m_used += bytes;
+    m_ends.push_back(quint32(m_used) | (wide ? Wide : 0));
+    keepWholeIfLong();
 }
 
 bool SharedStrings::append(QStringView text)
 {
-    if (!makeRoom(size_t(text.size())))
+    char16_t all = 0;
+    for (const QChar ch : text)
+        all |= ch.unicode();
+    const bool wide = all > 0xFF;
+    const size_t bytes = size_t(text.size()) * (wide ? sizeof(char16_t) : 1);
+    if (!makeRoom(bytes))
         return false;
-    m_text.append(text);
-    m_ends.push_back(quint32(m_text.size()));
-    keepWholeIfLong();
+    char* out = m_bytes.get() + m_used;
+    if (wide) {
+        std::memcpy(out, text.data(), bytes);
+    } else {
+        for (const QChar ch : text)
+            *out++ = char(ch.unicode());
+    }
+    endText(bytes, wide);
     return true;
 }
 
 bool SharedStrings::appendUtf8(std::string_view utf8)
 {
+    unsigned char all = 0;
+    for (const char byte : utf8)
+        all |= static_cast<unsigned char>(byte);
+    if (all < 0x80) {
+        // ASCII, most texts of an order sheet's numbers and addresses: its bytes are its characters.
+        if (!makeRoom(utf8.size()))
+            return false;
+        if (!utf8.empty())
+            std::memcpy(m_bytes.get() + m_used, utf8.data(), utf8.size());
+        endText(utf8.size(), false);
+        return true;
+    }
     // UTF-8 never takes fewer bytes than UTF-16 takes units.
-    if (!makeRoom(utf8.size()))
-        return false;
-    const qsizetype start = m_text.size();
-    m_text.resize(start + qsizetype(utf8.size()));
+    m_decoded.resize(qsizetype(utf8.size()));
     QStringDecoder decoder(
         QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QChar* end
-        = decoder.appendToBuffer(m_text.data() + start, QByteArrayView(utf8.data(), qsizetype(utf8.size())));
-    m_text.truncate(end - m_text.constData());
-    m_ends.push_back(quint32(m_text.size()));
-    keepWholeIfLong();
-    return true;
+    const QChar* end = decoder.appendToBuffer(m_decoded.data(), QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+    return append(QStringView(m_decoded.constData(), end - m_decoded.constData()));
+}
+
+QString SharedStrings::textAt(size_t index) const
+{
+    const size_t start = index == 0 ? 0 : (m_ends[index - 1] & ~Wide);
+    const size_t end = m_ends[index] & ~Wide;
+    const char* bytes = m_bytes ? m_bytes.get() + start : "";
+    if (!(m_ends[index] & Wide))
+        return QString::fromLatin1(bytes, qsizetype(end - start));
+    QString text(qsizetype((end - start) / sizeof(char16_t)), Qt::Uninitialized);
+    std::memcpy(text.data(), bytes, end - start);
+    return text;
 }
 
 void SharedStrings::keepWholeIfLong()
 {
     const size_t index = m_ends.size() - 1;
-    const quint32 start = index == 0 ? 0 : m_ends[index - 1];
-    const qsizetype length = qsizetype(m_ends[index] - start);
+    const size_t start = index == 0 ? 0 : (m_ends[index - 1] & ~Wide);
+    const size_t bytes = (m_ends[index] & ~Wide) - start;
+    const qsizetype length = qsizetype((m_ends[index] & Wide) ? bytes / sizeof(char16_t) : bytes);
     if (length < WholeFrom)
         return;
-    m_whole.emplace_back(quint32(index), QString(m_text.constData() + start, length));
+    m_whole.emplace_back(quint32(index), textAt(index));
     m_wholeBytes += size_t(length) * sizeof(QChar) + sizeof(m_whole.back());
 }
 
@@ -467,8 +511,7 @@ QString SharedStrings::at(size_t index) const
         if (whole != m_whole.end() && whole->first == index)
             return whole->second;
     }
-    const quint32 start = index == 0 ? 0 : m_ends[index - 1];
-    return QString(m_text.constData() + start, qsizetype(m_ends[index] - start));
+    return textAt(index);
 }
 
 size_t MemorySheet::memoryBytes() const

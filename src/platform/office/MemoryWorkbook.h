@@ -30,9 +30,15 @@ constexpr size_t CellBytes = 16;
 
 // The shared-string table of a workbook: every text in one buffer, each found by where it ends,
 // so a table of millions of texts costs their characters and four bytes each; a text becomes a
-// QString of its own only when a cell is asked for it.
+// QString of its own only when a cell is asked for it. A text whose every character is below 256
+// (an order number, a mail address, a telephone number) is kept one byte a character, any other
+// in UTF-16.
 class SharedStrings {
 public:
+    SharedStrings() = default;
+    SharedStrings(const SharedStrings&) = delete;
+    SharedStrings& operator=(const SharedStrings&) = delete;
+
     void reserve(size_t count) { m_ends.reserve(count); }
     // Appends text number size(); false, with nothing appended, when the buffer cannot hold it.
     bool append(QStringView text);
@@ -42,26 +48,35 @@ public:
     QString at(size_t index) const;
     // What the table holds in memory, in bytes, room made for texts to come included.
     // The same without the room: what the texts themselves take.
-    size_t usedBytes() const
-    {
-        return size_t(m_text.size()) * sizeof(QChar) + m_ends.size() * sizeof(quint32) + m_wholeBytes;
-    }
-    size_t memoryBytes() const
-    {
-        return size_t(m_text.capacity()) * sizeof(QChar) + m_ends.capacity() * sizeof(quint32) + m_wholeBytes;
-    }
+    size_t usedBytes() const { return m_used + m_ends.size() * sizeof(quint32) + m_wholeBytes; }
+    size_t memoryBytes() const { return m_capacity + m_ends.capacity() * sizeof(quint32) + m_wholeBytes; }
 
 private:
-    bool makeRoom(size_t units);
+    // Room for `bytes` more at the buffer's end; false when ends would not reach them.
+    bool makeRoom(size_t bytes);
+    // Ends the text whose bytes were just put at the buffer's end.
+    void endText(size_t bytes, bool wide);
     void keepWholeIfLong();
+    QString textAt(size_t index) const;
 
     // A text this long is also kept as a QString of its own, which every cell that shows it
     // shares instead of copying: thousands of cells naming one long text cost its characters
     // once when they are read, as they do when they are stored.
     static constexpr qsizetype WholeFrom = 1024;
+    // An end's top bit marks a text kept in UTF-16; the rest is its end in the buffer.
+    static constexpr quint32 Wide = 0x80000000u;
 
-    QString m_text;
+    struct Free {
+        void operator()(char* bytes) const { std::free(bytes); }
+    };
+    // Grown by realloc, which moves a large buffer by remapping its pages rather than copying
+    // them: the table never needs twice its size while it grows.
+    std::unique_ptr<char, Free> m_bytes;
+    size_t m_used = 0;
+    size_t m_capacity = 0;
     std::vector<quint32> m_ends;
+    // A text of UTF-8 being decoded, kept for the next so its room is made once.
+    QString m_decoded;
     // The long texts, by their number, rising.
     std::vector<std::pair<quint32, QString>> m_whole;
     size_t m_wholeBytes = 0;

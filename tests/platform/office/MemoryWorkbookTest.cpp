@@ -4,12 +4,61 @@
 
 #include <cstddef>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string_view>
 
 using office::CellKind;
 using office::detail::BlockBytes;
 using office::detail::MemorySheet;
+using office::detail::SharedStrings;
 
 namespace {
+
+// The shared-string table gives back every text as it was given, whatever its characters, and keeps
+// a text of characters below 256 one byte a character: a million order numbers and mail addresses
+// cost their characters, not twice as many bytes.
+TEST(MemoryWorkbook, SharedStringsKeepEachTextAsGivenAndNarrowOnesInABytePerCharacter)
+{
+    const QString longWide = QString(1500, QChar(u'货')) + QStringLiteral("end");
+    const QString longNarrow = QString(1200, QLatin1Char('x'));
+    const struct {
+        const char* name;
+        QString text;
+        bool fromUtf8;
+        size_t bytes; // in the table, before its end's four
+    } cases[] = {
+        { "ascii", QStringLiteral("T202600000001"), true, 13 },
+        { "empty", QString(), true, 0 },
+        { "latin1 from utf8", QStringLiteral("café"), true, 4 },
+        { "latin1", QStringLiteral("naïve"), false, 5 },
+        { "chinese", QStringLiteral("北京市海淀区"), true, 12 },
+        { "mixed", QStringLiteral("pay1@例"), false, 12 },
+        { "surrogate pair", QStringLiteral("a😀"), true, 6 },
+        { "mark at the start", QStringLiteral("\uFEFFab"), true, 6 },
+        { "long wide", longWide, true, size_t(longWide.size()) * 2 },
+        { "long narrow", longNarrow, false, size_t(longNarrow.size()) },
+    };
+    SharedStrings strings;
+    size_t bytes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray utf8 = c.text.toUtf8();
+        EXPECT_TRUE(c.fromUtf8 ? strings.appendUtf8(std::string_view(utf8.constData(), size_t(utf8.size())))
+                               : strings.append(c.text));
+        bytes += c.bytes + sizeof(quint32);
+        if (c.text.size() < 1024) {
+            EXPECT_EQ(strings.usedBytes(), bytes);
+        } else {
+            bytes = strings.usedBytes(); // a long text is kept whole besides
+        }
+    }
+    ASSERT_EQ(strings.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(strings.at(i), cases[i].text);
+        EXPECT_FALSE(strings.at(i).isNull());
+    }
+}
 
 // aligned_alloc takes only sizes that are whole numbers of the alignment; a row that packs into
 // an odd number of bytes past a block gets a block rounded up, and its bytes stay where they went.

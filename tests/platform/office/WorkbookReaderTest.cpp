@@ -747,7 +747,7 @@ TEST_F(WorkbookReaderTest, WorkbookTooLargeForMemoryIsRefused)
         size_t limit;
         const char* place;
     } cases[] = {
-        { 50, "xl/sharedStrings.xml 第" },
+        { 20, "xl/sharedStrings.xml 第" },
         { 64 * 1024, "工作表“Data”（xl/worksheets/sheet1.xml） 第" },
     };
     for (const auto& c : cases) {
