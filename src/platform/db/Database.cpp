@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QUrl>
+#include <algorithm>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -406,6 +407,40 @@ void Transaction::commit()
 {
     m_db.execute(m_nested ? QStringLiteral("RELEASE qv_nested") : QStringLiteral("COMMIT"));
     m_done = true;
+}
+
+namespace {
+    int64_t pragmaValue(Database& db, const QString& sql)
+    {
+        Statement st = db.prepare(sql);
+        st.step();
+        return st.columnInt64(0);
+    }
+} // namespace
+
+WidePageCache::WidePageCache(Database& db, int64_t maxKiB)
+    : m_db(db)
+{
+    const int64_t current = pragmaValue(db, QStringLiteral("PRAGMA cache_size"));
+    // A cache_size below zero counts KiB, one above it pages.
+    const int64_t currentKiB = current < 0 ? -current : current * db.pageSize() / 1024;
+    const int64_t fileKiB = pragmaValue(db, QStringLiteral("PRAGMA page_count")) * db.pageSize() / 1024;
+    const int64_t wanted = std::min(fileKiB, maxKiB);
+    if (wanted > currentKiB)
+        db.execute(QStringLiteral("PRAGMA cache_size=-%1").arg(wanted));
+    if (db.m_widePageCaches++ == 0)
+        db.m_ownCacheSize = current;
+}
+
+WidePageCache::~WidePageCache()
+{
+    if (--m_db.m_widePageCaches > 0)
+        return;
+    try {
+        m_db.execute(QStringLiteral("PRAGMA cache_size=%1").arg(m_db.m_ownCacheSize));
+    } catch (const DbError&) {
+        // A destructor may not throw; the connection then keeps the larger cache until it closes.
+    }
 }
 
 namespace {

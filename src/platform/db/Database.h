@@ -25,6 +25,8 @@ constexpr int PageSize = 4096;
 constexpr int LegacyPageSize = 1024;
 // The page cache of each connection, in KiB: a list of 100,000 orders stays in memory.
 constexpr int CacheSizeKiB = 32 * 1024;
+// The most a WidePageCache raises a connection's page cache to, in KiB.
+constexpr int64_t WidePageCacheMaxKiB = 256 * 1024;
 // How long a statement waits for another connection's lock before it fails with SQLITE_BUSY.
 constexpr int BusyTimeoutMs = 5000;
 
@@ -63,6 +65,7 @@ public:
 
 private:
     friend class SoleUse;
+    friend class WidePageCache;
 
     // True when the first read decrypts the file with `pageSize`.
     bool readsWithPageSize(int pageSize, bool newFile);
@@ -76,6 +79,9 @@ private:
     // until it has closed.
     std::optional<KeptLocks> m_keptLocks;
     bool m_retryingKeptLocks = false;
+    // The WidePageCaches alive on this connection, and the cache_size it had before the first.
+    int m_widePageCaches = 0;
+    int64_t m_ownCacheSize = 0;
 };
 
 // The stored type of a column value in the current row.
@@ -149,6 +155,22 @@ private:
     Database& m_db;
     bool m_nested;
     bool m_done = false;
+};
+
+// While alive, the connection's page cache is large enough to hold the whole file as it was at the
+// start, up to `maxKiB`: a page that reads every page of a large file again on each press keeps
+// them in memory while it is open. It never lowers the cache. When the last one on a connection
+// goes, in whatever order they go, the connection's own cache_size is set back, and the engine
+// drops the cached pages beyond it. Throws DbError from the constructor; the destructor never throws.
+class WidePageCache {
+public:
+    explicit WidePageCache(Database& db, int64_t maxKiB = WidePageCacheMaxKiB);
+    ~WidePageCache();
+    WidePageCache(const WidePageCache&) = delete;
+    WidePageCache& operator=(const WidePageCache&) = delete;
+
+private:
+    Database& m_db;
 };
 
 // Convenience for the many one-value look-ups: the first column of the first row, if any.
