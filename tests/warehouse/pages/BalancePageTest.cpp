@@ -136,8 +136,7 @@ TEST_F(BalancePageTest, ThePageCacheHoldsTheFileOnlyWhileTheSheetIsOnScreen)
     const auto putBack = qScopeGuard([&] { db().execute(QStringLiteral("PRAGMA cache_size=%1").arg(own)); });
     // An own size in pages, smaller than the file, so that the raise shows and its undoing is exact.
     db().execute(QStringLiteral("PRAGMA cache_size=5"));
-    const qint64 fileKiB
-        = db::scalar(db(), QStringLiteral("PRAGMA page_count"))->toLongLong() * db().pageSize() / 1024;
+    const qint64 fileKiB = db::scalar(db(), QStringLiteral("PRAGMA page_count"))->toLongLong() * db().pageSize() / 1024;
     ASSERT_GT(fileKiB, 5 * db().pageSize() / 1024);
 
     frmMain& w = open();
