@@ -187,16 +187,21 @@ void BM_BalanceSecondPress(benchmark::State& state)
 {
     runSecondPress(state, PageCache(state.range(0)), int(state.range(1)), int(state.range(2)));
 }
+// The 100,000-line press is short, so it takes more presses for a steady figure.
 BENCHMARK(BM_BalanceSecondPress)
     ->ArgNames({ "wide", "lines", "goods" })
     ->Args({ int(PageCache::Own), Lines, Goods })
     ->Args({ int(PageCache::Wide), Lines, Goods })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+BENCHMARK(BM_BalanceSecondPress)
+    ->ArgNames({ "wide", "lines", "goods" })
     ->Args({ int(PageCache::Own), MillionLines, Goods })
     ->Args({ int(PageCache::Wide), MillionLines, Goods })
     ->Args({ int(PageCache::Own), MillionLines, ManyGoods })
     ->Args({ int(PageCache::Wide), MillionLines, ManyGoods })
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 void BM_BalanceAllGoods(benchmark::State& state) { runBalance(state, {}); }
 BENCHMARK(BM_BalanceAllGoods)->Unit(benchmark::kMillisecond);
