@@ -7,10 +7,12 @@
 // times the 1,000-goods one.
 
 #include "BenchWarehouse.h"
+#include "platform/db/Database.h"
 #include "warehouse/stock/BalanceSheet.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <optional>
 
 namespace {
 
@@ -176,6 +178,55 @@ void runBalance(
     if (presses > 1)
         state.counters["reads_after_first"] = double(laterReads) / double(presses - 1);
 }
+
+// The press the user makes again with the page open, every goods: one press first, untimed, then
+// the timed ones, on the connection's own page cache or with the larger one the page keeps while
+// it is on screen.
+enum class PageCache { Own, Wide };
+
+void runSecondPress(benchmark::State& state, PageCache cache, int lines, int goods)
+{
+    BalanceData& data = balanceData(lines, goods);
+    std::optional<db::WidePageCache> wide;
+    if (cache == PageCache::Wide)
+        wide.emplace(*data.database);
+    const auto press = [&data] {
+        warehouse::BalanceRequest request = balanceRequest();
+        request.goods = warehouse::allBalanceGoods(*data.database);
+        const warehouse::BalancePlan plan = warehouse::computeBalance(*data.database, request);
+        warehouse::applyBalanceWrites(*data.database, request.warehouseId, plan.writes);
+        return plan.columns.size();
+    };
+    std::size_t columns = press();
+    data.restoreOpenings();
+    for (auto _ : state) {
+        columns = press();
+        state.PauseTiming();
+        data.restoreOpenings();
+        state.ResumeTiming();
+    }
+    state.counters["columns"] = double(columns);
+}
+
+void BM_BalanceSecondPress(benchmark::State& state)
+{
+    runSecondPress(state, PageCache(state.range(0)), int(state.range(1)), int(state.range(2)));
+}
+// The 100,000-line press is short, so it takes more presses for a steady figure.
+BENCHMARK(BM_BalanceSecondPress)
+    ->ArgNames({ "wide", "lines", "goods" })
+    ->Args({ int(PageCache::Own), Lines, Goods })
+    ->Args({ int(PageCache::Wide), Lines, Goods })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+BENCHMARK(BM_BalanceSecondPress)
+    ->ArgNames({ "wide", "lines", "goods" })
+    ->Args({ int(PageCache::Own), MillionLines, Goods })
+    ->Args({ int(PageCache::Wide), MillionLines, Goods })
+    ->Args({ int(PageCache::Own), MillionLines, ManyGoods })
+    ->Args({ int(PageCache::Wide), MillionLines, ManyGoods })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_BalanceAllGoods(benchmark::State& state) { runBalance(state, {}); }
 BENCHMARK(BM_BalanceAllGoods)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QUrl>
+#include <algorithm>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -378,22 +379,6 @@ QVariant Statement::columnValue(int column) const
 
 // Inside an open transaction a savepoint stands in, so helpers that need atomicity of their own
 // compose with a caller's larger transaction.
-PageCacheLimit::PageCacheLimit(Database& db, int kib)
-    : m_db(db)
-    , m_before(scalar(db, QStringLiteral("PRAGMA cache_size")).value_or(-CacheSizeKiB).toLongLong())
-{
-    m_db.execute(QStringLiteral("PRAGMA cache_size=-%1").arg(kib));
-}
-
-PageCacheLimit::~PageCacheLimit()
-{
-    try {
-        m_db.execute(QStringLiteral("PRAGMA cache_size=%1").arg(m_before));
-    } catch (const DbError&) {
-        // A destructor may not throw; the cache then stays small, which costs speed, not data.
-    }
-}
-
 Transaction::Transaction(Database& db, Lock lock)
     : m_db(db)
     , m_nested(db.inTransaction())
@@ -422,6 +407,64 @@ void Transaction::commit()
 {
     m_db.execute(m_nested ? QStringLiteral("RELEASE qv_nested") : QStringLiteral("COMMIT"));
     m_done = true;
+}
+
+namespace {
+    int64_t pragmaValue(Database& db, const QString& sql)
+    {
+        Statement st = db.prepare(sql);
+        st.step();
+        return st.columnInt64(0);
+    }
+
+    // A cache_size below zero counts KiB, one above it pages.
+    int64_t cacheKiB(Database& db, int64_t cacheSize)
+    {
+        return cacheSize < 0 ? -cacheSize : cacheSize * db.pageSize() / 1024;
+    }
+
+    // What a WidePageCache asks for: the file's size up to `maxKiB`, or the cache there is when larger.
+    int64_t wideKiB(Database& db, int64_t maxKiB)
+    {
+        const int64_t currentKiB = cacheKiB(db, pragmaValue(db, QStringLiteral("PRAGMA cache_size")));
+        const int64_t fileKiB = pragmaValue(db, QStringLiteral("PRAGMA page_count")) * db.pageSize() / 1024;
+        return std::max(currentKiB, std::min(fileKiB, maxKiB));
+    }
+} // namespace
+
+ScopedPageCache::ScopedPageCache(Database& db, int64_t kib)
+    : m_db(db)
+    , m_number(db.m_nextCacheSize++)
+{
+    const int64_t own = db.m_cacheSizes.empty() ? pragmaValue(db, QStringLiteral("PRAGMA cache_size")) : 0;
+    db.execute(QStringLiteral("PRAGMA cache_size=-%1").arg(kib));
+    if (db.m_cacheSizes.empty())
+        db.m_ownCacheSize = own;
+    db.m_cacheSizes.emplace_back(m_number, kib);
+}
+
+ScopedPageCache::~ScopedPageCache()
+{
+    std::erase_if(m_db.m_cacheSizes, [this](const auto& size) { return size.first == m_number; });
+    try {
+        if (m_db.m_cacheSizes.empty())
+            m_db.execute(QStringLiteral("PRAGMA cache_size=%1").arg(m_db.m_ownCacheSize));
+        else
+            m_db.execute(QStringLiteral("PRAGMA cache_size=-%1").arg(m_db.m_cacheSizes.back().second));
+    } catch (const DbError&) {
+        // A destructor may not throw; the cache then keeps the size it had, which costs speed or
+        // memory until the connection closes, never data.
+    }
+}
+
+PageCacheLimit::PageCacheLimit(Database& db, int kib)
+    : ScopedPageCache(db, kib)
+{
+}
+
+WidePageCache::WidePageCache(Database& db, int64_t maxKiB)
+    : ScopedPageCache(db, wideKiB(db, maxKiB))
+{
 }
 
 namespace {

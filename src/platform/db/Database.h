@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -25,6 +27,8 @@ constexpr int PageSize = 4096;
 constexpr int LegacyPageSize = 1024;
 // The page cache of each connection, in KiB: a list of 100,000 orders stays in memory.
 constexpr int CacheSizeKiB = 32 * 1024;
+// The most a WidePageCache raises a connection's page cache to, in KiB.
+constexpr int64_t WidePageCacheMaxKiB = 256 * 1024;
 // How long a statement waits for another connection's lock before it fails with SQLITE_BUSY.
 constexpr int BusyTimeoutMs = 5000;
 
@@ -63,6 +67,7 @@ public:
 
 private:
     friend class SoleUse;
+    friend class ScopedPageCache;
 
     // True when the first read decrypts the file with `pageSize`.
     bool readsWithPageSize(int pageSize, bool newFile);
@@ -76,6 +81,11 @@ private:
     // until it has closed.
     std::optional<KeptLocks> m_keptLocks;
     bool m_retryingKeptLocks = false;
+    // The page cache sizes in KiB the ScopedPageCaches alive on this connection asked for, each
+    // under its number, the latest last; the cache_size the connection had before the first.
+    std::vector<std::pair<quint64, int64_t>> m_cacheSizes;
+    quint64 m_nextCacheSize = 0;
+    int64_t m_ownCacheSize = 0;
 };
 
 // The stored type of a column value in the current row.
@@ -151,19 +161,38 @@ private:
     bool m_done = false;
 };
 
-// Holds the connection's page cache to `kib` KiB for its life, and gives it back its size after.
-// A run that writes a whole workbook's rows in one transaction reads none of its pages again: a
-// cache of the usual size would only fill with them, on top of the workbook in memory.
-class PageCacheLimit {
+// A page cache size held on a connection for a scope. Holders on one connection may go in any
+// order: the connection's cache is the size the latest holder alive asked for, and its own
+// cache_size again once the last has gone (the engine then drops the cached pages beyond it).
+// Throws DbError from the constructor; the destructor never throws.
+class ScopedPageCache {
 public:
-    PageCacheLimit(Database& db, int kib);
-    ~PageCacheLimit();
-    PageCacheLimit(const PageCacheLimit&) = delete;
-    PageCacheLimit& operator=(const PageCacheLimit&) = delete;
+    ScopedPageCache(const ScopedPageCache&) = delete;
+    ScopedPageCache& operator=(const ScopedPageCache&) = delete;
+
+protected:
+    ScopedPageCache(Database& db, int64_t kib);
+    ~ScopedPageCache();
 
 private:
     Database& m_db;
-    qint64 m_before;
+    quint64 m_number;
+};
+
+// Holds the connection's page cache to `kib` KiB for its life. A run that writes a whole workbook's
+// rows in one transaction reads none of its pages again: a cache of the usual size would only fill
+// with them, on top of the workbook in memory.
+class PageCacheLimit : public ScopedPageCache {
+public:
+    PageCacheLimit(Database& db, int kib);
+};
+
+// While alive, the connection's page cache is large enough to hold the whole file as it was at the
+// start, up to `maxKiB`: a page that reads every page of a large file again on each press keeps
+// them in memory while it is open. It never lowers the cache it finds.
+class WidePageCache : public ScopedPageCache {
+public:
+    explicit WidePageCache(Database& db, int64_t maxKiB = WidePageCacheMaxKiB);
 };
 
 // Convenience for the many one-value look-ups: the first column of the first row, if any.

@@ -157,6 +157,24 @@ void BalancePage::buildBalancePage(QWidget* page)
     connect(XPBut实盘运算, &QPushButton::clicked, this, &BalancePage::PrintBalanceSheet);
 }
 
+void BalancePage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_widePageCache)
+        return;
+    try {
+        m_widePageCache.emplace(m_context.db());
+    } catch (const db::DbError&) {
+        // The sheet is the same without the larger cache, only slower on a large file.
+    }
+}
+
+void BalancePage::hideEvent(QHideEvent* event)
+{
+    m_widePageCache.reset();
+    QWidget::hideEvent(event);
+}
+
 void BalancePage::PickBalanceWarehouse()
 {
     QString key;

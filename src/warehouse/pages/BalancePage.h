@@ -6,12 +6,14 @@
 // another page never redirects this sheet; the window's WarehouseSelection still hears of its
 // choice.
 
+#include "platform/db/Database.h"
 #include "warehouse/WarehouseContext.h"
 
 #include <QDate>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QDateEdit;
@@ -37,6 +39,10 @@ public:
 
     std::function<QDate()> BalanceToday = [] { return QDate::currentDate(); };
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void buildBalancePage(QWidget* page);
     void showBalancePlan(const BalancePlan& plan, int width);
@@ -60,6 +66,9 @@ private:
 
     WarehouseContext m_context;
     WarehouseSelection& m_selection;
+    // While the page is on screen: a press walks the documents of every goods, more pages than the
+    // connection's own cache holds on a large file, and a second press would read them all again.
+    std::optional<db::WidePageCache> m_widePageCache;
 };
 
 } // namespace warehouse

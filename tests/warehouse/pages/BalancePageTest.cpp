@@ -1,6 +1,7 @@
 // The balance page: counted shortages, wide headings, refusals, the warehouse picked, print and failures.
 #include "platform/Geometry.h"
 #include "platform/db/AppDatabase.h"
+#include "platform/db/Database.h"
 #include "platform/select/Pick.h"
 #include "platform/ui/Dialogs.h"
 #include "report/FlexGrid.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -122,6 +124,32 @@ TEST_F(BalancePageTest, ACountedShortageThenASecondRunShowsNoCount)
     control<QPushButton>(w.balancePage, "Com平衡表")->click();
     EXPECT_EQ(column(grid, 1), QStringLiteral("(G1)G1名|0|5|0|0|5|0|0|0|0|0|0|5|未实盘||"));
     EXPECT_EQ(grid->cellForeColor(15, 1), QColor(192, 192, 192));
+}
+
+// While the sheet is on screen its connection keeps a page cache that holds the whole file, so a
+// second press reads no page again; once the page is left or the window closes, the connection's
+// own size is back as it was set. The sheet's figures are those of every other test here.
+TEST_F(BalancePageTest, ThePageCacheHoldsTheFileOnlyWhileTheSheetIsOnScreen)
+{
+    const auto cacheSize = [this] { return db::scalar(db(), QStringLiteral("PRAGMA cache_size"))->toLongLong(); };
+    const qint64 own = cacheSize();
+    const auto putBack = qScopeGuard([&] { db().execute(QStringLiteral("PRAGMA cache_size=%1").arg(own)); });
+    // An own size in pages, smaller than the file, so that the raise shows and its undoing is exact.
+    db().execute(QStringLiteral("PRAGMA cache_size=5"));
+    const qint64 fileKiB = db::scalar(db(), QStringLiteral("PRAGMA page_count"))->toLongLong() * db().pageSize() / 1024;
+    ASSERT_GT(fileKiB, 5 * db().pageSize() / 1024);
+
+    frmMain& w = open();
+    w.show();
+    EXPECT_EQ(cacheSize(), 5) << "the window opens on its first page";
+    w.SSTab1->setCurrentWidget(w.balancePage);
+    EXPECT_EQ(cacheSize(), -fileKiB);
+    w.SSTab1->setCurrentIndex(0);
+    EXPECT_EQ(cacheSize(), 5);
+    w.SSTab1->setCurrentWidget(w.balancePage);
+    EXPECT_EQ(cacheSize(), -fileKiB);
+    window.reset();
+    EXPECT_EQ(cacheSize(), 5);
 }
 
 // A heading of code and name longer than the chosen column width shows whole on screen, while
