@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/MenuLabel.h"
 #include "platform/ui/WindowRegistry.h"
+#include "program/waybill/ExpressMenuAccess.h"
 #include "report/PrinterSource.h"
 #include "shell/Frm_NewMain.h"
 #include "support/AppFixture.h"
@@ -54,19 +55,12 @@ protected:
         ShellWindowFixture::TearDown();
     }
 
-    Frm_kddyMain* openMenu()
-    {
-        auto* mainMenu = new shell::Frm_NewMain(testsupport::program());
-        mainMenu->setAttribute(Qt::WA_DeleteOnClose);
-        mainMenu->show();
-        mainMenu->OpenTileMenu(2);
-        return ui::openedWindow<Frm_kddyMain>();
-    }
+    static Frm_kddyMain* openMenu() { return expressmenutest::openExpressMenu(); }
 
     // The clickable area and the caption of the entry that does `action`.
     static ui::MenuLabel* entry(Frm_kddyMain* menu, ExpressMenuAction action)
     {
-        return menu->Label_CD.at(size_t(waybill::expressMenuIndex(action)));
+        return expressmenutest::menuEntry(menu, action);
     }
     static QLabel* caption(Frm_kddyMain* menu, ExpressMenuAction action)
     {

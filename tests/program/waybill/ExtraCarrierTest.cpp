@@ -8,6 +8,7 @@
 #include "platform/ui/MenuLabel.h"
 #include "platform/ui/RecordList.h"
 #include "platform/ui/WindowRegistry.h"
+#include "program/waybill/ExpressMenuAccess.h"
 #include "report/PrinterSource.h"
 #include "shell/Application.h"
 #include "shell/Frm_NewMain.h"
@@ -74,18 +75,11 @@ protected:
         return m_added.back()->definition();
     }
 
-    Frm_kddyMain* openMenu()
-    {
-        auto* mainMenu = new shell::Frm_NewMain(testsupport::program());
-        mainMenu->setAttribute(Qt::WA_DeleteOnClose);
-        mainMenu->show();
-        mainMenu->OpenTileMenu(2);
-        return ui::openedWindow<Frm_kddyMain>();
-    }
+    static Frm_kddyMain* openMenu() { return expressmenutest::openExpressMenu(); }
 
     static ui::MenuLabel* entry(Frm_kddyMain* menu, ExpressMenuAction action)
     {
-        return menu->Label_CD.at(size_t(waybill::expressMenuIndex(action)));
+        return expressmenutest::menuEntry(menu, action);
     }
 
     // Each entry's icon, by what the entry does (a carrier's by its name).
