@@ -23,15 +23,16 @@ namespace {
     }
 
     using platform::Decimal;
+    using report::GridTextView;
 
     // A plain stored amount ("100.50", "-3", ".5"): an optional minus, at most 14 digits before
     // the point and 4 after it, read straight from its characters. Nearly every stored amount is
     // one; the rest takes the general reader.
-    std::optional<Decimal> plainMoneyValue(QStringView stored)
+    template <class View> std::optional<Decimal> plainMoneyValue(View stored)
     {
         const qsizetype size = stored.size();
         qsizetype i = 0;
-        const bool negative = size > 0 && stored.at(0) == QLatin1Char('-');
+        const bool negative = size > 0 && stored.at(0).unicode() == u'-';
         if (negative)
             ++i;
         if (i == size)
@@ -65,23 +66,25 @@ namespace {
     // A money text as a number, read as entry reads it ("¥80.50" and "80元" from an older version
     // count as 80.50 and 80); anything else that is no number is refused, naming the column and
     // the text.
-    Decimal moneyValue(QStringView stored, const char* column)
+    Decimal moneyValue(GridTextView stored, const char* column)
     {
-        if (const auto plain = plainMoneyValue(stored))
+        if (const auto plain = stored.visit([](auto text) { return plainMoneyValue(text); }))
             return *plain;
+        const QString text = stored.toString();
         try {
-            return platform::amountValue(stored);
+            return platform::amountValue(text);
         } catch (const platform::DecimalError& error) {
             const QString why = error.kind() == platform::DecimalError::Kind::NotANumber
                 ? QStringLiteral("%1“%2”不是数字")
                 : QStringLiteral("%1“%2”超出范围");
-            throw OrderQueryError(why.arg(QString::fromUtf8(column), stored.toString()));
+            throw OrderQueryError(why.arg(QString::fromUtf8(column), text));
         }
     }
 
     // One order's two money cells as shown in the grid, each with whether it is Null. Both are
     // read before either is added, so an order that is refused adds nothing.
-    void addMoneyTexts(OrderTotals& totals, QStringView amount, bool amountNull, QStringView postage, bool postageNull)
+    void addMoneyTexts(
+        OrderTotals& totals, GridTextView amount, bool amountNull, GridTextView postage, bool postageNull)
     {
         Decimal amountValue;
         if (!amountNull && !amount.isEmpty())
@@ -101,14 +104,14 @@ namespace {
 
     // True for text already in the stored form "yyyy-MM-dd HH:mm:ss", the common case, checked
     // without a date parser so that long lists stay quick.
-    bool isStoredTimeText(QStringView text)
+    template <class View> bool isStoredTimeText(View text)
     {
         static constexpr char Shape[] = "dddd-dd-dd dd:dd:dd";
         if (text.size() != int(sizeof(Shape) - 1))
             return false;
         for (int i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (Shape[i] == 'd' ? !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) : c != QLatin1Char(Shape[i]))
+            const char16_t c = text.at(i).unicode();
+            if (Shape[i] == 'd' ? !(c >= u'0' && c <= u'9') : c != char16_t(Shape[i]))
                 return false;
         }
         return true;
@@ -193,7 +196,10 @@ OrderQueryError::OrderQueryError(const QString& description)
 
 void addToTotals(OrderTotals& totals, const QVariant& amount, const QVariant& postage)
 {
-    addMoneyTexts(totals, NzStr(amount), amount.isNull(), NzStr(postage), postage.isNull());
+    const QString amountText = NzStr(amount);
+    const QString postageText = NzStr(postage);
+    addMoneyTexts(totals, GridTextView(QStringView(amountText)), amount.isNull(),
+        GridTextView(QStringView(postageText)), postage.isNull());
 }
 
 // Rounded to cents, a half to the even neighbour; a value that rounds to nothing shows "0.00".
@@ -227,7 +233,7 @@ QString formatPaymentTime(const QVariant& stored) { return formatPaymentText(NzS
 
 QString formatPaymentText(const QString& text)
 {
-    if (text.isEmpty() || isStoredTimeText(text))
+    if (text.isEmpty() || isStoredTimeText(QStringView(text)))
         return text;
     QDateTime time = QDateTime::fromString(text, TimeFormat);
     if (!time.isValid())
@@ -256,8 +262,8 @@ OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& 
     report::fillGrid(
         statement, columns, report::rowBound(database, QStringLiteral("Basic_Khgl")), cells, [&](qsizetype first, int) {
             // The payment time in any other form is written again in the stored one.
-            const QStringView time = cells.view(first + 1);
-            if (!time.isEmpty() && !isStoredTimeText(time))
+            const GridTextView time = cells.view(first + 1);
+            if (!time.isEmpty() && !time.visit([](auto text) { return isStoredTimeText(text); }))
                 cells.replace(first + 1, formatPaymentText(time.toString()));
             try {
                 addMoneyTexts(result.totals, cells.view(first + AmountColumn), statement.isNull(AmountColumn),

@@ -12,7 +12,7 @@
 //
 // This is the one UTF-8 store of the program's lists: the order list keeps its rows in it, the
 // master grids' rows (warehouse::MasterRows) and the selection dialog's cells (selection::PickCells)
-// are it plus what they add. The grid's own texts are UTF-16 (report::GridTexts).
+// are it plus what they add. The grid's own texts are Latin-1 or UTF-16 (report::GridTexts).
 
 #include <QString>
 #include <QStringList>

@@ -27,13 +27,13 @@ void FlexGridModel::checkCol(int col) const
         throw FlexGridError("Subscript out of range: column " + std::to_string(col));
 }
 
-QStringView FlexGridModel::cellView(size_t cell) const
+GridTextView FlexGridModel::cellView(size_t cell) const
 {
     const CellText text = m_cells[cell];
     if (text.size == 0)
         return {};
     if (text.size & OwnStore)
-        return QStringView(m_own.constData() + text.offset, qsizetype(text.size & ~OwnStore));
+        return GridTextView(QStringView(m_own.constData() + text.offset, qsizetype(text.size & ~OwnStore)));
     return m_bulk.view(text);
 }
 
@@ -68,11 +68,11 @@ void FlexGridModel::compactStores(bool keepBulk)
     for (CellText& cell : m_cells) {
         if (cell.size == 0 || (keepBulk && !(cell.size & OwnStore)))
             continue;
-        const QStringView text = cell.size & OwnStore
-            ? QStringView(m_own.constData() + cell.offset, qsizetype(cell.size & ~OwnStore))
+        const GridTextView text = cell.size & OwnStore
+            ? GridTextView(QStringView(m_own.constData() + cell.offset, qsizetype(cell.size & ~OwnStore)))
             : m_bulk.view(cell);
         cell = { std::uint32_t(own.size()), std::uint32_t(text.size()) | OwnStore };
-        own.append(text);
+        text.visit([&own](auto view) { own.append(view); });
     }
     own.squeeze();
     m_own = std::move(own);
@@ -185,7 +185,7 @@ QString FlexGridModel::textMatrix(int row, int col) const
     return cellString(size_t(row) * m_cols + col);
 }
 
-QStringView FlexGridModel::textView(int row, int col) const
+GridTextView FlexGridModel::textView(int row, int col) const
 {
     checkRow(row);
     checkCol(col);
@@ -477,7 +477,7 @@ int FlexGridModel::rowCount(const QModelIndex& parent) const { return parent.isV
 
 int FlexGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() || !m_redraw ? 0 : m_cols; }
 
-static Qt::Alignment toQtAlignment(int flex, QStringView text)
+static Qt::Alignment toQtAlignment(int flex, GridTextView text)
 {
     Qt::Alignment h = Qt::AlignLeft;
     Qt::Alignment v = Qt::AlignVCenter;
@@ -512,7 +512,7 @@ static Qt::Alignment toQtAlignment(int flex, QStringView text)
         break;
     case flexAlignGeneral:
         // General: numbers to the right, everything else to the left.
-        if (!text.isEmpty() && text.at(0).isDigit())
+        if (!text.isEmpty() && text.front().isDigit())
             h = Qt::AlignRight;
         break;
     default:

@@ -74,7 +74,7 @@ public:
 
     QString textMatrix(int row, int col) const; // TextMatrix(row, col)
     // The same text without a string of its own: valid until the grid's texts or shape change.
-    QStringView textView(int row, int col) const;
+    GridTextView textView(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
     // One whole row at once (texts past Cols are ignored, missing ones become empty).
     void setRowTexts(int row, const QStringList& texts);
@@ -147,10 +147,11 @@ private:
     void checkRow(int row) const;
     void checkCol(int col) const;
     void resizeStorage(int rows, int cols);
-    // Where a cell's characters lie: in the bulk store, or (OwnStore set in `size`) in m_own.
+    // Where a cell's characters lie: in the bulk store, or (OwnStore set in `size`) in m_own, whose
+    // texts are all UTF-16.
     using CellText = GridTexts::Span;
     static constexpr std::uint32_t OwnStore = 0x80000000u;
-    QStringView cellView(size_t cell) const;
+    GridTextView cellView(size_t cell) const;
     QString cellString(size_t cell) const { return cellView(cell).toString(); }
     void storeText(size_t cell, QStringView text);
     // Copies the texts of every cell into a fresh own store, with those of the bulk store too

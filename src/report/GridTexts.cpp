@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace report {
@@ -15,7 +16,30 @@ namespace report {
 namespace {
 
     constexpr qsizetype MaxStore = qsizetype(std::numeric_limits<std::uint32_t>::max());
-    constexpr std::uint32_t MaxText = 0x7FFFFFFFu;
+    constexpr std::uint32_t MaxText = GridTexts::Span::SizeMask;
+
+    // Whether the bytes are all ASCII, so that they are their own Latin-1.
+    bool isAscii(std::string_view bytes)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const auto* const end = p + bytes.size();
+        for (; end - p >= 8; p += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                return false;
+        }
+        for (; p < end; ++p) {
+            if (*p & 0x80)
+                return false;
+        }
+        return true;
+    }
+
+    bool isLatin1(QStringView text)
+    {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+    }
 
     // Decodes well-formed UTF-8 into `out` (room for bytes.size() code units); false for anything
     // else (a broken or overlong sequence, a surrogate, a byte-order mark at the start), which the
@@ -133,14 +157,14 @@ GridTexts& GridTexts::operator=(GridTexts&& other) noexcept
     return *this;
 }
 
-void GridTexts::reserve(qsizetype texts, qsizetype characters)
+void GridTexts::reserve(qsizetype texts, qsizetype bytes)
 {
     if (size_t(texts) > m_spans.capacity()) {
         m_spans.reserve(size_t(std::min(texts, MaxStore)));
         platform::adviseHugePages(m_spans.data(), m_spans.capacity() * sizeof(Span));
     }
-    if (characters > m_written)
-        m_runHint = std::min(characters - m_written, Store::SlotUnits * Store::RunSlots);
+    if (bytes > m_written)
+        m_runHint = std::min(bytes - m_written, Store::SlotUnits * Store::RunSlots);
 }
 
 void GridTexts::reserveAtRateOf(qsizetype rows, qsizetype expectedRows)
@@ -177,7 +201,7 @@ GridTexts::Store GridTexts::takeCharacters()
     return std::move(taken.m_store);
 }
 
-void GridTexts::replace(qsizetype index, QStringView text)
+void GridTexts::replace(qsizetype index, QAnyStringView text)
 {
     const qsizetype count = size();
     if (index < 0 || index >= count)
@@ -192,17 +216,17 @@ void GridTexts::addRun(qsizetype more)
     // Runs double from a small first one up to RunSlots slots, or start at the size reserve()
     // asked for; a longer text gets a run of its own size.
     constexpr qsizetype MostRun = Store::SlotUnits * Store::RunSlots;
-    const qsizetype planned = std::clamp(std::max(m_runHint, m_lastRun * 2), qsizetype(256), MostRun);
+    const qsizetype planned = std::clamp(std::max(m_runHint, m_lastRun * 2), qsizetype(512), MostRun);
     const qsizetype size = std::max(more, planned);
     const qsizetype spanned = (size + Store::SlotUnits - 1) / Store::SlotUnits;
     if (spanned > Store::MostSlots - qsizetype(m_store.m_slots.size()))
         throw std::length_error("grid texts: the store is full");
-    const size_t bytes = size_t(size) * sizeof(char16_t);
+    const auto bytes = size_t(size);
     // A run of a huge page or more starts on one, so the system can back it with such pages.
     const std::align_val_t alignment { bytes >= platform::HugePageBytes ? platform::HugePageBytes
                                                                         : alignof(std::max_align_t) };
-    auto* const characters = static_cast<char16_t*>(::operator new(bytes, alignment));
-    std::shared_ptr<char16_t[]> run(characters, [alignment](char16_t* p) { ::operator delete(p, alignment); });
+    auto* const characters = static_cast<char*>(::operator new(bytes, alignment));
+    std::shared_ptr<char[]> run(characters, [alignment](char* p) { ::operator delete(p, alignment); });
     platform::adviseHugePages(characters, bytes);
     const qsizetype first = qsizetype(m_store.m_slots.size());
     m_store.m_runs.push_back(std::move(run));
@@ -215,38 +239,75 @@ void GridTexts::addRun(qsizetype more)
     m_runHint = 0;
 }
 
-char16_t* GridTexts::room(qsizetype more)
+char* GridTexts::room(qsizetype bytes, bool wide)
 {
-    if (more > m_end - m_next)
-        addRun(more);
+    // A run starts aligned, so an even offset is an even address.
+    const qsizetype pad = wide ? (m_next & 1) : 0;
+    if (bytes + pad > m_end - m_next) {
+        addRun(bytes);
+    } else {
+        m_write += pad;
+        m_next += pad;
+    }
     return m_write;
 }
 
-void GridTexts::appendWritten(qsizetype size)
+void GridTexts::appendWritten(qsizetype size, bool latin1)
 {
     if (size > qsizetype(MaxText))
         throw std::length_error("grid texts: a text is too long");
     if (m_spans.size() >= size_t(MaxStore))
         throw std::length_error("grid texts: too many texts");
-    appendSpan({ size == 0 ? 0 : std::uint32_t(m_next), std::uint32_t(size) });
-    m_write += size;
-    m_next += size;
-    m_written += size;
+    if (size == 0) {
+        appendSpan({});
+        return;
+    }
+    appendSpan({ std::uint32_t(m_next), std::uint32_t(size) | (latin1 ? Span::Latin1 : 0u) });
+    const qsizetype bytes = latin1 ? size : size * qsizetype(sizeof(char16_t));
+    m_write += bytes;
+    m_next += bytes;
+    m_written += bytes;
 }
 
-void GridTexts::append(QStringView text)
+void GridTexts::appendLatin1(QLatin1StringView text)
 {
     // The runs never move, so a text of this store itself is copied as any other.
     if (!text.isEmpty())
-        std::copy(text.utf16(), text.utf16() + text.size(), room(text.size()));
-    appendWritten(text.size());
+        std::memcpy(room(text.size(), false), text.data(), size_t(text.size()));
+    appendWritten(text.size(), true);
+}
+
+void GridTexts::appendUtf16(QStringView text)
+{
+    if (!text.isEmpty())
+        std::memcpy(room(text.size() * qsizetype(sizeof(char16_t)), true), text.utf16(),
+            size_t(text.size()) * sizeof(char16_t));
+    appendWritten(text.size(), false);
+}
+
+void GridTexts::append(QAnyStringView text)
+{
+    text.visit([this](auto view) {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QLatin1StringView>) {
+            appendLatin1(view);
+        } else if constexpr (std::is_same_v<View, QStringView>) {
+            if (isLatin1(view)) {
+                char* const out = room(view.size(), false);
+                std::transform(view.begin(), view.end(), out, [](QChar c) { return char(c.unicode()); });
+                appendWritten(view.size(), true);
+            } else {
+                appendUtf16(view);
+            }
+        } else {
+            appendUtf8(std::string_view(view.data(), size_t(view.size())));
+        }
+    });
 }
 
 void GridTexts::appendAscii(std::string_view ascii)
 {
-    if (!ascii.empty())
-        std::copy(ascii.begin(), ascii.end(), room(qsizetype(ascii.size())));
-    appendWritten(qsizetype(ascii.size()));
+    appendLatin1(QLatin1StringView(ascii.data(), qsizetype(ascii.size())));
 }
 
 void GridTexts::appendUtf8(std::string_view bytes)
@@ -255,12 +316,25 @@ void GridTexts::appendUtf8(std::string_view bytes)
         appendSpan({});
         return;
     }
-    qsizetype written = 0;
-    if (decodeWellFormed(bytes, room(qsizetype(bytes.size())), written)) {
-        appendWritten(written);
+    if (isAscii(bytes)) {
+        appendAscii(bytes);
         return;
     }
-    append(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+    qsizetype written = 0;
+    char* const out = room(qsizetype(bytes.size()) * qsizetype(sizeof(char16_t)), true);
+    auto* const wide = reinterpret_cast<char16_t*>(out);
+    if (!decodeWellFormed(bytes, wide, written)) {
+        append(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+        return;
+    }
+    // Accented Latin letters alone are Latin-1 still: narrowed in place, each byte written at or
+    // before the code unit it comes from.
+    const bool latin1 = std::all_of(wide, wide + written, [](char16_t c) { return c < 0x100; });
+    if (latin1) {
+        for (qsizetype i = 0; i < written; ++i)
+            out[i] = char(wide[i]);
+    }
+    appendWritten(written, latin1);
 }
 
 namespace {
@@ -303,7 +377,7 @@ void GridTexts::reverseRows(qsizetype firstRow, qsizetype rows, qsizetype column
         std::swap_ranges(rowAt(low), rowAt(low + 1), rowAt(high));
 }
 
-qsizetype GridTexts::indexOf(QStringView text) const
+qsizetype GridTexts::indexOf(QAnyStringView text) const
 {
     for (qsizetype i = 0; i < size(); ++i) {
         if (view(i) == text)

@@ -9,8 +9,8 @@
 //   finds it in the table's b-tree alone: room for that many rows is reserved at once, so the
 //   spans are never moved while the list fills (capped at MostExpectedRows).
 // - The characters cannot be bounded so: after the first RateSampleRows rows, the next run of the
-//   store is sized at the rate of those (GridTexts::reserveAtRateOf); before, a guess of 16 a
-//   cell. The store grows by runs that never move, so a wrong guess costs no copy.
+//   store is sized at the rate of those (GridTexts::reserveAtRateOf); before, a guess of 16 bytes
+//   a cell. The store grows by runs that never move, so a wrong guess costs no copy.
 // - A text equal to the one above it in its column shares its characters (GridTexts::Repeat): a
 //   list repeats a document's number, date and handler on each of its lines.
 // - NULL is an empty span, no characters at all.

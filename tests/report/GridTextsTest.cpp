@@ -3,6 +3,8 @@
 #include "report/FlexGridModel.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
 using namespace report;
 
@@ -186,3 +188,92 @@ TEST(GridTexts, TextsStayInPlaceWhileTheStoreGrowsPastARun)
     EXPECT_EQ(grid.textMatrix(Count + 1, 0), textAt(Count - 1));
     EXPECT_EQ(copy.at(Count), textAt(Count - 1));
 }
+
+namespace report {
+void PrintTo(const GridTextView& text, std::ostream* os) { *os << text.toString().toStdString(); }
+} // namespace report
+
+// One text as a list reads it from the database (UTF-8 bytes) and how the store keeps it: one byte
+// a character for a text all in Latin-1, UTF-16 for any other. Broken bytes read as
+// QString::fromUtf8 reads them, U+FFFD for each broken sequence, as the grid always showed them.
+struct StoredText {
+    const char* name;
+    std::string bytes;
+    bool latin1; // kept one byte a character
+};
+
+void PrintTo(const StoredText& text, std::ostream* os) { *os << text.name; }
+
+class GridTextKept : public ::testing::TestWithParam<StoredText> { };
+
+// Each text reads back, in the store, in a grid that takes it over and in a store its row is copied
+// into (opening a document from the listed row), as Qt reads the bytes; the same text given as a
+// QString is kept the same way and is equal to it; a UTF-16 text lies on an even address whatever
+// went before it.
+TEST_P(GridTextKept, ReadsAsQtReadsItsBytes)
+{
+    const StoredText& param = GetParam();
+    const QString expected = QString::fromUtf8(param.bytes.data(), qsizetype(param.bytes.size()));
+    GridTexts texts;
+    texts.appendAscii("x"); // an odd number of bytes before each text
+    texts.appendUtf8(param.bytes);
+    texts.appendAscii("yyy");
+    texts.append(expected);
+
+    for (const qsizetype index : { 1, 3 }) {
+        const GridTextView view = texts.view(index);
+        EXPECT_EQ(view, expected);
+        EXPECT_EQ(view.toString(), expected);
+        EXPECT_EQ(view.size(), expected.size());
+        EXPECT_EQ(view.isLatin1(), param.latin1 && !expected.isEmpty()) << index;
+        if (!view.isEmpty() && !view.isLatin1()) {
+            EXPECT_EQ(reinterpret_cast<quintptr>(view.utf16()) % alignof(char16_t), 0u) << index;
+        }
+    }
+    EXPECT_EQ(texts.at(1), texts.at(3));
+    EXPECT_EQ(texts.indexOf(expected), 1);
+    if (expected.isEmpty()) {
+        EXPECT_TRUE(texts.at(1).isNull());
+    }
+
+    FlexGridModel grid;
+    grid.setCols(2);
+    grid.replaceRowTexts(1, std::move(texts));
+    EXPECT_EQ(grid.textMatrix(1, 1), expected);
+    EXPECT_EQ(grid.textMatrix(2, 1), expected);
+    EXPECT_EQ(grid.data(grid.index(1, 1)).toString(), expected);
+    const bool number = !expected.isEmpty() && expected.front().isDigit();
+    EXPECT_EQ(grid.data(grid.index(1, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+        number ? Qt::AlignRight : Qt::AlignLeft);
+
+    GridTexts row;
+    row.append(grid.textView(1, 1));
+    EXPECT_EQ(row.at(0), expected);
+    EXPECT_EQ(row.view(0).isLatin1(), param.latin1 && !expected.isEmpty());
+
+    // A cell set by hand among the listed ones, and the list cut down: the texts stay.
+    grid.setTextMatrix(2, 0, QStringLiteral("改"));
+    grid.setRows(2);
+    EXPECT_EQ(grid.textMatrix(1, 1), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, GridTextKept,
+    ::testing::Values(StoredText { "Empty", "", true },
+        // Order numbers, times, amounts, codes: one byte a character.
+        StoredText { "Amount", "1234.50", true }, StoredText { "Time", "2026-01-01 08:05:00", true },
+        StoredText { "AsciiPastEightBytes", "member123456@example.com", true },
+        // A name or an address: UTF-16, two bytes a character where UTF-8 takes three.
+        StoredText { "ChineseName", "收货人", false },
+        StoredText { "DigitsThenChinese", "12号楼北京市海淀区中关村大街", false },
+        StoredText { "OutsideTheBasicPlane", "\xF0\x9F\x98\x80", false },
+        StoredText { "Accented", "caf\xC3\xA9", true }, StoredText { "Long", std::string(100000, 'a') + "乙", false },
+        StoredText { "LongAscii", std::string(3 << 20, '7'), true },
+        // Not UTF-8 at all: read as Qt reads it, a replacement character for each broken sequence.
+        StoredText { "BrokenSequence", "broken \xE6\xB1 sequence", false },
+        StoredText { "Latin1BytesNotUtf8", "caf\xE9", false },
+        StoredText { "ByteOrderMark",
+            "\xEF\xBB\xBF"
+            "12",
+            true },
+        StoredText { "NulInside", std::string("nul\0inside", 10), true }),
+    [](const ::testing::TestParamInfo<StoredText>& text) { return std::string(text.param.name); });

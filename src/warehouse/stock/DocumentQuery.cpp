@@ -167,13 +167,13 @@ namespace {
         const qsizetype rows = result.list.rowCount();
         const auto number = [&](qsizetype row) { return cells.view(row * columns); };
         for (qsizetype first = 0; first < rows;) {
-            const QStringView own = number(first);
+            const report::GridTextView own = number(first);
             if (own.isEmpty() || own.contains(QChar::ReplacementCharacter))
                 return false;
             qsizetype end = first + 1;
             while (end < rows && number(end) == own)
                 ++end;
-            if (end < rows && number(end).compare(own, Qt::CaseInsensitive) == 0)
+            if (end < rows && QAnyStringView::compare(number(end), own, Qt::CaseInsensitive) == 0)
                 return false;
             if (end - first > 1) {
                 cells.reverseRows(first, end - first, columns);
