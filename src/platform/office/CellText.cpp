@@ -518,12 +518,6 @@ namespace {
     // The spreadsheet program's own formats by number, where a file names one without its code.
     DateForm builtInDateForm(int numFmtId)
     {
-        if (numFmtId == 45)
-            return DateForm::MinutesSeconds;
-        if (numFmtId == 46)
-            return DateForm::Duration;
-        if (numFmtId == 47)
-            return DateForm::MinutesSecondsTenths;
         switch (numFmtId) {
         case 14:
         case 15:
@@ -567,6 +561,12 @@ namespace {
         case 35:
         case 56:
             return DateForm::ChineseTwelveHourTime;
+        case 45:
+            return DateForm::MinutesSeconds;
+        case 46:
+            return DateForm::Duration;
+        case 47:
+            return DateForm::MinutesSecondsTenths;
         default:
             return DateForm::None;
         }

@@ -7,7 +7,9 @@
 # Numbers as General shows them (15 significant digits, exponent form outside 1E-5..1E15), dates
 # as yyyy-MM-dd with " HH:mm:ss" when they have a time of day, a time alone as HH:mm:ss, a time
 # format's value as its time of day HH:mm:ss (the hour alone, hours and minutes, or fractions of a
-# second where its code shows those), a duration's ([h]:mm:ss) as its hours past 24,
+# second where its code shows those), a duration's ([h]:mm:ss) as its hours past 24, a date to the
+# minute (hours without seconds) as yyyy-MM-dd HH:mm unless its value holds seconds, 12-hour clocks,
+# unpadded hours and Chinese dates and times as their codes lay them out (上午/下午 for AM/PM),
 # truth values TRUE/FALSE, errors as shown (#DIV/0!).
 import datetime
 import re
