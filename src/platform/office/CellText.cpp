@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace office::detail {
 
@@ -37,7 +38,11 @@ namespace {
         return era * 146097 + dayOfEra - 719468;
     }
 
-    char* civilText(char* out, qint64 days)
+    struct CivilDate {
+        int year, month, day;
+    };
+
+    CivilDate civilDate(qint64 days)
     {
         days += 719468;
         const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
@@ -47,13 +52,20 @@ namespace {
         const int shiftedMonth = (5 * dayOfYear + 2) / 153;
         const int day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
         const int month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
-        const int year = int(yearOfEra + era * 400) + (month <= 2);
-        out = twoDigits(out, year / 100);
-        out = twoDigits(out, year % 100);
-        *out++ = '-';
-        out = twoDigits(out, month);
-        *out++ = '-';
-        return twoDigits(out, day);
+        return { int(yearOfEra + era * 400) + (month <= 2), month, day };
+    }
+
+    // The day of a date serial: the 1900 system's day 0 is the 0th of January 1900 and its day 60
+    // a 29 February 1900 that never was, shown as the serial says.
+    CivilDate serialDate(qint64 day, bool date1904)
+    {
+        if (date1904)
+            return civilDate(daysFromCivil(1904, 1, 1) + day);
+        if (day == 0)
+            return { 1900, 1, 0 };
+        if (day == 60)
+            return { 1900, 2, 29 };
+        return civilDate((day < 60 ? daysFromCivil(1899, 12, 31) : daysFromCivil(1899, 12, 30)) + day);
     }
 
 } // namespace
@@ -155,48 +167,229 @@ bool isDateSerialShown(double serial, bool date1904)
     return std::isfinite(serial) && serial >= 0 && serial < double(end) && std::llround(serial * 86400.0) < end * 86400;
 }
 
-QString dateSerialText(double serial, bool date1904, bool milliseconds)
-{
-    if (!isDateSerialShown(serial, date1904))
-        return generalNumberText(serial);
-    // Whole seconds (or thousandths), rounded as the spreadsheet rounds the displayed time.
-    const qint64 unitsPerDay = milliseconds ? 86400000 : 86400;
-    const qint64 units = std::llround(serial * double(unitsPerDay));
-    const qint64 day = units / unitsPerDay;
-    const qint64 seconds = units % unitsPerDay / (milliseconds ? 1000 : 1);
-    char text[40];
-    char* out = text;
-    const auto time = [&] {
-        out = timeText(out, seconds);
-        if (milliseconds) {
-            const int thousandths = int(units % 1000);
-            *out++ = '.';
-            *out++ = char('0' + thousandths / 100);
-            out = twoDigits(out, thousandths % 100);
+namespace {
+
+    // How much of its time of day a date shows: the program's one form shows the seconds where the
+    // value has a time, the others always show the time as their code lays it out (to the minute
+    // where the value holds no seconds).
+    enum class TimeShown : quint8 { SecondsIfAny, Minutes, Tenths, Hundredths, Thousandths };
+
+    QString dateTimeText(double serial, bool date1904, TimeShown shown)
+    {
+        if (!isDateSerialShown(serial, date1904))
+            return generalNumberText(serial);
+        // Whole seconds (or their fractions), rounded as the spreadsheet rounds the displayed time.
+        const qint64 perSecond = shown == TimeShown::Tenths ? 10
+            : shown == TimeShown::Hundredths                ? 100
+            : shown == TimeShown::Thousandths               ? 1000
+                                                            : 1;
+        const qint64 unitsPerDay = 86400 * perSecond;
+        const qint64 units = std::llround(serial * double(unitsPerDay));
+        const qint64 day = units / unitsPerDay;
+        const qint64 seconds = units % unitsPerDay / perSecond;
+        char text[40];
+        char* out = text;
+        const auto time = [&] {
+            // A date's seconds are kept where the value holds them, though its code shows none:
+            // the order import stores this text, and a payment time keeps its second.
+            if (shown == TimeShown::Minutes && seconds % 60 == 0) {
+                out = twoDigits(out, int(seconds / 3600));
+                *out++ = ':';
+                out = twoDigits(out, int(seconds / 60 % 60));
+                return;
+            }
+            out = timeText(out, seconds);
+            if (perSecond > 1) {
+                *out++ = '.';
+                for (qint64 place = perSecond / 10; place > 0; place /= 10)
+                    *out++ = char('0' + units / place % 10);
+            }
+        };
+        const bool timeShown = shown != TimeShown::SecondsIfAny || seconds != 0;
+        if (day == 0 && !date1904) {
+            // The 1900 system's day 0 is the 0th of January 1900: a date format shows 0 so, a time
+            // before day 1 as the time alone.
+            if (!timeShown)
+                return QStringLiteral("1900-01-00");
+            time();
+            return QString::fromLatin1(text, out - text);
         }
-    };
-    if (day == 0 && !date1904) {
-        // The 1900 system's day 0 is the 0th of January 1900: a date format shows 0 so, a time
-        // before day 1 as the time alone.
-        if (seconds == 0 && !milliseconds)
-            return QStringLiteral("1900-01-00");
-        time();
+        const auto [year, month, dayOfMonth] = serialDate(day, date1904);
+        out = twoDigits(out, year / 100);
+        out = twoDigits(out, year % 100);
+        *out++ = '-';
+        out = twoDigits(out, month);
+        *out++ = '-';
+        out = twoDigits(out, dayOfMonth);
+        if (timeShown) {
+            *out++ = ' ';
+            time();
+        }
         return QString::fromLatin1(text, out - text);
     }
-    if (date1904) {
-        out = civilText(out, daysFromCivil(1904, 1, 1) + day);
-    } else if (day == 60) {
-        // The 1900 system counts a 29 February 1900 that never was; show it as the serial says.
-        const char leapDay[] = "1900-02-29";
-        out = std::copy(leapDay, leapDay + 10, out);
-    } else {
-        out = civilText(out, (day < 60 ? daysFromCivil(1899, 12, 31) : daysFromCivil(1899, 12, 30)) + day);
+
+    // The codes shown as they lay their value out, each as laidOutCode() gives it: lower case
+    // outside quoted text, the quotes and escapes gone.
+    struct LaidOutCode {
+        DateForm form;
+        const char16_t* code;
+    };
+
+    constexpr LaidOutCode LaidOutCodes[] = {
+        { DateForm::TimeOfDayUnpadded, u"h:mm:ss" },
+        { DateForm::TimeOfDayUnpaddedTenths, u"h:mm:ss.0" },
+        { DateForm::TimeOfDayUnpaddedHundredths, u"h:mm:ss.00" },
+        { DateForm::TimeOfDayUnpaddedThousandths, u"h:mm:ss.000" },
+        { DateForm::TwelveHourMinutes, u"h:mm am/pm" },
+        { DateForm::TwelveHourSeconds, u"h:mm:ss am/pm" },
+        { DateForm::TwelveHourMinutesPadded, u"hh:mm am/pm" },
+        { DateForm::TwelveHourSecondsPadded, u"hh:mm:ss am/pm" },
+        { DateForm::MarkFirstMinutes, u"am/pm h:mm" },
+        { DateForm::MarkFirstSeconds, u"am/pm h:mm:ss" },
+        { DateForm::TwelveHourMinutesLetter, u"h:mm a/p" },
+        { DateForm::TwelveHourSecondsLetter, u"h:mm:ss a/p" },
+        { DateForm::ChineseHoursMinutes, u"h时mm分" },
+        { DateForm::ChineseTime, u"h时mm分ss秒" },
+        { DateForm::ChineseTwelveHourMinutes, u"上午/下午h时mm分" },
+        { DateForm::ChineseTwelveHourTime, u"上午/下午h时mm分ss秒" },
+        { DateForm::ChineseMarkFirstMinutes, u"上午/下午h:mm" },
+        { DateForm::ChineseMarkFirstSeconds, u"上午/下午h:mm:ss" },
+        { DateForm::ChineseDate, u"yyyy年m月d日" },
+        { DateForm::ChineseYearMonth, u"yyyy年m月" },
+        { DateForm::ChineseMonthDay, u"m月d日" },
+    };
+
+    const char16_t* laidOutCodeOf(DateForm form)
+    {
+        for (const LaidOutCode& laidOut : LaidOutCodes) {
+            if (laidOut.form == form)
+                return laidOut.code;
+        }
+        return nullptr;
     }
-    if (seconds != 0 || milliseconds) {
-        *out++ = ' ';
-        time();
+
+    // A format code's first section as LaidOutCodes writes it, or nothing where it cannot be one of
+    // them: a bracket other than a Chinese locale's ([$-804]), such as [DBNum1] (numbers in Chinese
+    // words), a system form ([$-F400]), another language's or a colour, or a fill or text mark.
+    std::optional<QString> laidOutCode(const QString& formatCode)
+    {
+        QString code;
+        bool inQuotes = false;
+        for (qsizetype i = 0; i < formatCode.size(); ++i) {
+            const QChar ch = formatCode.at(i);
+            if (inQuotes) {
+                if (ch == QLatin1Char('"'))
+                    inQuotes = false;
+                else
+                    code += ch;
+                continue;
+            }
+            switch (ch.unicode()) {
+            case '"':
+                inQuotes = true;
+                break;
+            case '\\':
+                if (++i < formatCode.size())
+                    code += formatCode.at(i);
+                break;
+            case ';':
+                return code;
+            case '_':
+            case '*':
+            case '@':
+                return std::nullopt;
+            case '[': {
+                const qsizetype close = formatCode.indexOf(QLatin1Char(']'), i);
+                if (close < 0 || formatCode.mid(i + 1, 2) != QLatin1String("$-"))
+                    return std::nullopt;
+                bool ok = false;
+                const uint locale = formatCode.mid(i + 3, close - i - 3).toUInt(&ok, 16);
+                // Chinese is language 4 of every region.
+                if (!ok || (locale & 0x3FF) != 0x04)
+                    return std::nullopt;
+                i = close;
+                break;
+            }
+            default:
+                code += ch.unicode() < 0x80 ? ch.toLower() : ch;
+            }
+        }
+        return code;
     }
-    return QString::fromLatin1(text, out - text);
+
+    // A value as a code of LaidOutCodes lays it out; the 12-hour marks as LibreOffice shows them for
+    // the shop's Chinese locale.
+    QString laidOutText(double serial, bool date1904, const char16_t* layout)
+    {
+        const QStringView code(layout);
+        qsizetype fraction = 0;
+        if (const qsizetype point = code.indexOf(u'.'); point >= 0)
+            fraction = code.size() - point - 1;
+        constexpr qint64 Powers[] = { 1, 10, 100, 1000 };
+        const qint64 perSecond = Powers[fraction];
+        const qint64 unitsPerDay = 86400 * perSecond;
+        const qint64 units = std::llround(serial * double(unitsPerDay));
+        const qint64 secondsOfDay = units % unitsPerDay / perSecond;
+        const int hour = int(secondsOfDay / 3600);
+        const bool twelveHour = code.contains(u"am/pm") || code.contains(u"a/p") || code.contains(u"上午/下午");
+        const CivilDate date = serialDate(units / unitsPerDay, date1904);
+        QString text;
+        const auto number = [&text](qint64 value, bool padded) {
+            if (padded && value < 10)
+                text += QLatin1Char('0');
+            text += QString::number(value);
+        };
+        for (qsizetype i = 0; i < code.size();) {
+            qsizetype run = 1;
+            while (i + run < code.size() && code[i + run] == code[i])
+                ++run;
+            switch (code[i].unicode()) {
+            case u'y':
+                number(date.year, false);
+                break;
+            case u'd':
+                number(date.day, run > 1);
+                break;
+            case u'h':
+                number(twelveHour ? (hour + 11) % 12 + 1 : hour, run > 1);
+                break;
+            case u'm':
+                // Minutes after the hours or before the seconds, else the month.
+                if (code.left(i).contains(u'h') || code.mid(i).contains(u's'))
+                    number(secondsOfDay / 60 % 60, run > 1);
+                else
+                    number(date.month, run > 1);
+                break;
+            case u's':
+                number(secondsOfDay % 60, run > 1);
+                break;
+            case u'.':
+                text += u'.';
+                for (qint64 place = perSecond / 10; place > 0; place /= 10)
+                    text += QLatin1Char(char('0' + units / place % 10));
+                run = fraction + 1;
+                break;
+            default:
+                if (code.mid(i, 5) == u"am/pm" || code.mid(i, 5) == u"上午/下午") {
+                    text += hour < 12 ? u"上午" : u"下午";
+                    run = 5;
+                } else if (code.mid(i, 3) == u"a/p") {
+                    text += hour < 12 ? u'a' : u'p';
+                    run = 3;
+                } else {
+                    text += QStringView(code.data() + i, run);
+                }
+            }
+            i += run;
+        }
+        return text;
+    }
+
+} // namespace
+
+QString dateSerialText(double serial, bool date1904, bool milliseconds)
+{
+    return dateTimeText(serial, date1904, milliseconds ? TimeShown::Thousandths : TimeShown::SecondsIfAny);
 }
 
 QString timeOfDayText(double serial)
@@ -223,14 +416,20 @@ QString durationText(double serial)
     return QString::fromLatin1(text, out - text);
 }
 
-QString clockText(double serial, DateForm form)
+QString clockText(double serial, DateForm form, bool date1904)
 {
     switch (form) {
     case DateForm::None:
     case DateForm::Date:
-        return dateSerialText(serial, false);
+        return dateSerialText(serial, date1904);
     case DateForm::DateMilliseconds:
-        return dateSerialText(serial, false, true);
+        return dateSerialText(serial, date1904, true);
+    case DateForm::DateMinutes:
+        return dateTimeText(serial, date1904, TimeShown::Minutes);
+    case DateForm::DateTenths:
+        return dateTimeText(serial, date1904, TimeShown::Tenths);
+    case DateForm::DateHundredths:
+        return dateTimeText(serial, date1904, TimeShown::Hundredths);
     case DateForm::TimeOfDay:
         return timeOfDayText(serial);
     case DateForm::Duration:
@@ -238,8 +437,10 @@ QString clockText(double serial, DateForm form)
     default:
         break;
     }
-    if (!isDateSerialShown(serial, false))
+    if (!isDateSerialShown(serial, date1904))
         return generalNumberText(serial);
+    if (const char16_t* layout = laidOutCodeOf(form))
+        return laidOutText(serial, date1904, layout);
     const qint64 tenths = std::llround(serial * 864000.0);
     const qint64 seconds = form == DateForm::MinutesSecondsTenths ? tenths / 10 : std::llround(serial * 86400.0);
     char text[32];
@@ -317,21 +518,58 @@ namespace {
     // The spreadsheet program's own formats by number, where a file names one without its code.
     DateForm builtInDateForm(int numFmtId)
     {
-        if (numFmtId == 45)
-            return DateForm::MinutesSeconds;
-        if (numFmtId == 46)
-            return DateForm::Duration;
-        if (numFmtId == 47)
-            return DateForm::MinutesSecondsTenths;
-        if (numFmtId == 20)
-            return DateForm::HoursMinutesOfDay;
-        if ((numFmtId >= 18 && numFmtId <= 21) || (numFmtId >= 32 && numFmtId <= 35) || numFmtId == 55
-            || numFmtId == 56)
-            return DateForm::TimeOfDay;
-        if ((numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 27 && numFmtId <= 36)
-            || (numFmtId >= 50 && numFmtId <= 58))
+        switch (numFmtId) {
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+        case 30:
             return DateForm::Date;
-        return DateForm::None;
+        case 18:
+            return DateForm::TwelveHourMinutes;
+        case 19:
+            return DateForm::TwelveHourSeconds;
+        case 20:
+            return DateForm::HoursMinutesOfDay;
+        case 21:
+            return DateForm::TimeOfDayUnpadded;
+        case 22:
+            return DateForm::DateMinutes;
+        // The Chinese versions' own.
+        case 27:
+        case 36:
+        case 50:
+        case 52:
+        case 57:
+            return DateForm::ChineseYearMonth;
+        case 28:
+        case 29:
+        case 51:
+        case 53:
+        case 54:
+        case 58:
+            return DateForm::ChineseMonthDay;
+        case 31:
+            return DateForm::ChineseDate;
+        case 32:
+            return DateForm::ChineseHoursMinutes;
+        case 33:
+            return DateForm::ChineseTime;
+        case 34:
+        case 55:
+            return DateForm::ChineseTwelveHourMinutes;
+        case 35:
+        case 56:
+            return DateForm::ChineseTwelveHourTime;
+        case 45:
+            return DateForm::MinutesSeconds;
+        case 46:
+            return DateForm::Duration;
+        case 47:
+            return DateForm::MinutesSecondsTenths;
+        default:
+            return DateForm::None;
+        }
     }
 
 } // namespace
@@ -342,6 +580,12 @@ DateForm dateForm(int numFmtId, const QString& formatCode)
     // date (Gnumeric numbers its own formats from 50 on): the code decides.
     if (formatCode.isEmpty())
         return builtInDateForm(numFmtId);
+    if (const std::optional<QString> code = laidOutCode(formatCode)) {
+        for (const LaidOutCode& laidOut : LaidOutCodes) {
+            if (*code == QStringView(laidOut.code))
+                return laidOut.form;
+        }
+    }
     // Only the first section decides (positive numbers); skip quoted text, escaped and
     // repeated characters and bracketed codes such as [Red] or [$-804]; a text placeholder
     // ends what counts.
@@ -349,8 +593,12 @@ DateForm dateForm(int numFmtId, const QString& formatCode)
     int fraction = 0; // the digits of a second shown after its point
     char16_t elapsed = 0; // the unit a bracket counts on in: h, m or s
     const auto form = [&] {
-        if (date)
-            return fraction >= 3 ? DateForm::DateMilliseconds : DateForm::Date;
+        if (date) {
+            constexpr DateForm ByFraction[]
+                = { DateForm::Date, DateForm::DateTenths, DateForm::DateHundredths, DateForm::DateMilliseconds };
+            // Hours without seconds show no seconds.
+            return fraction == 0 && hours && !seconds ? DateForm::DateMinutes : ByFraction[std::min(fraction, 3)];
+        }
         switch (elapsed) {
         case u'h':
             // An m after the hours counts minutes.

@@ -22,9 +22,11 @@ bool isDateSerialShown(double serial, bool date1904);
 // its time to the thousandth, always shown ("2026-12-12 13:01:00.123").
 QString dateSerialText(double serial, bool date1904, bool milliseconds = false);
 
-// What a number format makes of its value. Dates and times of day show in the program's one form
-// (yyyy-MM-dd, HH:mm:ss) whatever their codes; the clocks that count time on, or show no hours,
-// show as their codes lay them out, as a spreadsheet shows them.
+// What a number format makes of its value. Dates show in the program's one form (yyyy-MM-dd, with
+// the time units their codes show: HH:mm, HH:mm:ss or its fractions), which the order import reads
+// and stores (so a date to the minute keeps the seconds its value holds);
+// times of day, clocks that count time on or show no hours, 12-hour clocks and Chinese dates and
+// times show as their codes lay them out, as a spreadsheet shows them in the shop's Chinese locale.
 enum class DateForm : quint8 {
     None, // a number
     Date, // a date, maybe with its time of day
@@ -45,16 +47,46 @@ enum class DateForm : quint8 {
     SecondsElapsed, // [ss]: the seconds of the whole value
     MinutesSeconds, // mm:ss: the minutes and seconds of the time of day
     MinutesSecondsTenths, // mm:ss.0: the same with tenths of a second
+    DateMinutes, // a date with its hour and minute (yyyy-mm-dd hh:mm); seconds the value holds kept
+    DateTenths, // a date with its time to the tenth of a second (yyyy-mm-dd hh:mm:ss.0)
+    DateHundredths, // yyyy-mm-dd hh:mm:ss.00
+    // Codes shown as they lay their value out (laidOutCode() names each one's code): a time of day
+    // whose hour is not padded, on a 12-hour clock, or in Chinese words; Chinese dates.
+    TimeOfDayUnpadded, // h:mm:ss
+    TimeOfDayUnpaddedTenths, // h:mm:ss.0
+    TimeOfDayUnpaddedHundredths, // h:mm:ss.00
+    TimeOfDayUnpaddedThousandths, // h:mm:ss.000
+    TwelveHourMinutes, // h:mm AM/PM
+    TwelveHourSeconds, // h:mm:ss AM/PM
+    TwelveHourMinutesPadded, // hh:mm AM/PM
+    TwelveHourSecondsPadded, // hh:mm:ss AM/PM
+    MarkFirstMinutes, // AM/PM h:mm
+    MarkFirstSeconds, // AM/PM h:mm:ss
+    TwelveHourMinutesLetter, // h:mm a/p
+    TwelveHourSecondsLetter, // h:mm:ss a/p
+    ChineseHoursMinutes, // h"时"mm"分"
+    ChineseTime, // h"时"mm"分"ss"秒"
+    ChineseTwelveHourMinutes, // 上午/下午h"时"mm"分"
+    ChineseTwelveHourTime, // 上午/下午h"时"mm"分"ss"秒"
+    ChineseMarkFirstMinutes, // 上午/下午h:mm
+    ChineseMarkFirstSeconds, // 上午/下午h:mm:ss
+    ChineseDate, // yyyy"年"m"月"d"日"
+    ChineseYearMonth, // yyyy"年"m"月"
+    ChineseMonthDay, // m"月"d"日"
 };
 
-// A format by its code where the file gives one, whatever its number: by the code's first section
-// outside quotes, escapes and brackets, y or d a date, else h or s a time of day (m and s without h
-// minutes and seconds; h without s the hour, with m its minutes; s followed by .0, .00 or .000 its
-// fractions), else m a date (months); a bracketed [h], [m] or [s] a clock that counts on. A
-// 12-hour code (AM/PM, A/P) is a time of day in the program's one form. An empty code is none: the
-// number then names one of the spreadsheet program's built-in formats (dates 14-17, 22, 27-31, 36,
-// 50-54, 57-58; times of day 18, 19, 21, 32-35, 55-56; h:mm 20; mm:ss 45, [h]:mm:ss 46, mm:ss.0
-// 47), every other number a number.
+// A format by its code where the file gives one, whatever its number. A code that is one of the
+// laid-out forms (h:mm:ss, h:mm AM/PM, h"时"mm"分", 上午/下午h"时"mm"分", yyyy"年"m"月"d"日" and their
+// kin, marks in any case, quotes or escapes as written, a Chinese locale's [$-804] allowed) is that
+// form. Otherwise by the code's first section outside quotes, escapes and brackets: y or d a date
+// (hours without seconds to the minute, its value's seconds kept, s followed by .0, .00 or .000 to its fraction), else
+// h or s a time of day (m and s without h minutes and seconds; h without s the hour, with m its minutes; s followed by
+// .0, .00 or .000 its fractions), else m a date (months); a bracketed [h], [m] or [s] a clock that counts on. Any other
+// 12-hour code (another language's marks, a system form) is a time of day in the program's one form, and so are numbers
+// in Chinese words ([DBNum1]). An empty code is none: the number then names one of the spreadsheet program's built-in
+// formats as its Chinese versions have them (dates 14-17, 30; 22 to the minute; 27-29, 31, 36, 50-54, 57-58 Chinese
+// dates; 18, 19 12-hour clocks, 21 h:mm:ss, 32-35, 55-56 Chinese times; h:mm 20; mm:ss 45, [h]:mm:ss 46, mm:ss.0 47),
+// every other number a number.
 DateForm dateForm(int numFmtId, const QString& formatCode);
 // Whether a number format shows its value as a date or time.
 inline bool isDateFormat(int numFmtId, const QString& formatCode)
@@ -67,11 +99,10 @@ inline bool isDateFormat(int numFmtId, const QString& formatCode)
 // date of the 1900 system would show.
 QString timeOfDayText(double serial);
 QString durationText(double serial);
-// A serial as a clock form other than None, Date and DateMilliseconds shows it: rounded to the
-// second (to the fraction its code shows), a unit not shown cut off, not rounded ("[h]:mm" and
-// "h:mm" show 1:05:59 as "1:05"), as a spreadsheet does; the number where no date of the 1900
-// system would show.
-QString clockText(double serial, DateForm form);
+// A serial as its form shows it: rounded to the second (to the fraction its code shows), a unit not
+// shown cut off, not rounded ("[h]:mm" and "h:mm" show 1:05:59 as "1:05"), as a spreadsheet does;
+// the number where no date of the date system would show.
+QString clockText(double serial, DateForm form, bool date1904 = false);
 
 // "2026-12-12T10:11:12" (the ISO form of a t="d" cell) in the same display as a serial.
 QString isoDateText(const QString& iso);

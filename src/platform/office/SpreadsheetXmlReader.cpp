@@ -397,18 +397,23 @@ namespace {
         // The spreadsheet program names its common formats; the rest are format codes.
         static DateForm formOfNamed(const QString& format)
         {
-            static const QStringList dates { QStringLiteral("General Date"), QStringLiteral("Long Date"),
-                QStringLiteral("Medium Date"), QStringLiteral("Short Date") };
-            static const QStringList times { QStringLiteral("Long Time"), QStringLiteral("Medium Time"),
-                QStringLiteral("Short Time") };
+            static const QStringList dates { QStringLiteral("Long Date"), QStringLiteral("Medium Date"),
+                QStringLiteral("Short Date") };
             static const QStringList numbers { QStringLiteral("General"), QStringLiteral("General Number"),
                 QStringLiteral("Currency"), QStringLiteral("Euro Currency"), QStringLiteral("Fixed"),
                 QStringLiteral("Standard"), QStringLiteral("Percent"), QStringLiteral("Scientific"),
                 QStringLiteral("Yes/No"), QStringLiteral("True/False"), QStringLiteral("On/Off") };
             if (dates.contains(format))
                 return DateForm::Date;
-            if (times.contains(format))
-                return DateForm::TimeOfDay;
+            // The times as the shop's Chinese locale shows them.
+            if (format == u"General Date")
+                return DateForm::DateMinutes;
+            if (format == u"Long Time")
+                return DateForm::TwelveHourSecondsPadded;
+            if (format == u"Medium Time")
+                return DateForm::TwelveHourMinutes;
+            if (format == u"Short Time")
+                return DateForm::HoursMinutesOfDay;
             if (numbers.contains(format))
                 return DateForm::None;
             return dateForm(CustomFormat, format);

@@ -79,10 +79,20 @@ const FormatCase Cases[] = {
     { "DateCodeAt9", 9, "d-mmm-yy", "2023-03-15 01:28:42", CellKind::Date },
     { "DateCodeAt164", 164, "yyyy/m/d", "2023-03-15 01:28:42", CellKind::Date },
     { "NumberCodeAt165", 165, "0.0", "45000.0616", CellKind::Number },
+    // The codes the spreadsheet program writes for a Chinese locale, shown as they lay the value out.
+    { "ChineseDateCodeAt176", 176, "[$-804]yyyy\"年\"m\"月\"d\"日\";@", "2023年3月15日", CellKind::Date },
+    { "TwelveHourCodeAt178", 178, "h:mm AM/PM", "1:28 上午", CellKind::Date },
     // Where the file gives no code, the number's built-in format.
     { "BuiltIn14", 14, nullptr, "2023-03-15 01:28:42", CellKind::Date },
     { "BuiltIn22", 22, nullptr, "2023-03-15 01:28:42", CellKind::Date },
-    { "BuiltIn21", 21, nullptr, "01:28:42", CellKind::Date },
+    { "BuiltIn21", 21, nullptr, "1:28:42", CellKind::Date },
+    { "BuiltIn18", 18, nullptr, "1:28 上午", CellKind::Date },
+    // The Chinese versions' own built-in dates and times.
+    { "BuiltIn31", 31, nullptr, "2023年3月15日", CellKind::Date },
+    { "BuiltIn33", 33, nullptr, "1时28分42秒", CellKind::Date },
+    { "BuiltIn34", 34, nullptr, "上午1时28分", CellKind::Date },
+    { "BuiltIn57", 57, nullptr, "2023年3月", CellKind::Date },
+    { "BuiltIn58", 58, nullptr, "3月15日", CellKind::Date },
     { "BuiltIn46", 46, nullptr, "1080001:28:42", CellKind::Date },
     { "BuiltIn2", 2, nullptr, "45000.0616", CellKind::Number },
 };
@@ -112,6 +122,9 @@ std::vector<std::vector<FormatCase>> casesByFile(FileKind kind)
     std::vector<std::map<int, std::optional<QString>>> codes;
     for (const FormatCase& c : Cases) {
         if (kind == FileKind::XmlWorkbook && !c.code)
+            continue;
+        // The Excel 95 files here are in code page 1252: a code in Chinese characters is for the others.
+        if (kind == FileKind::Excel95 && c.code && QString::fromUtf8(c.code) != QString::fromLatin1(c.code))
             continue;
         const std::optional<QString> code = c.code ? std::optional(QString::fromUtf8(c.code)) : std::nullopt;
         size_t file = 0;

@@ -100,9 +100,14 @@ struct StyledCase {
 const StyledCase StyledCases[] = {
     { "TimeOfDayZero", "hh:mm:ss", R"(<Data ss:Type="DateTime">1899-12-31T01:00:00.000</Data>)", "01:00:00", true },
     { "MidnightOfDayZero", "hh:mm:ss", R"(<Data ss:Type="DateTime">1899-12-31T00:00:00.000</Data>)", "00:00:00", true },
-    // The program shows every time of day as HH:mm:ss, whatever the format's own layout
-    // ("Short Time" shows h:mm).
-    { "ShortTime", "Short Time", R"(<Data ss:Type="DateTime">1899-12-31T13:05:00.000</Data>)", "13:05:00", false },
+    // The named times as the shop's Chinese locale shows them; LibreOffice ends "Short Time" with a
+    // blank ("13:05 ").
+    { "ShortTime", "Short Time", R"(<Data ss:Type="DateTime">1899-12-31T13:05:00.000</Data>)", "13:05", false },
+    { "MediumTime", "Medium Time", R"(<Data ss:Type="DateTime">1899-12-31T13:05:07.000</Data>)", "1:05 下午", true },
+    { "LongTime", "Long Time", R"(<Data ss:Type="DateTime">1899-12-31T09:05:07.000</Data>)", "09:05:07 上午", true },
+    // "General Date" shows a date to the minute, in the program's one form; LibreOffice shows
+    // 2026-12-1 9:15.
+    { "GeneralDate", "General Date", R"(<Data ss:Type="Number">46357.385416666667</Data>)", "2026-12-01 09:15", false },
     { "FirstDay", "yyyy\\-mm\\-dd", R"(<Data ss:Type="DateTime">1900-01-01T00:00:00.000</Data>)", "1900-01-01", true },
     { "PastTheLeapDay", "yyyy\\-mm\\-dd", R"(<Data ss:Type="DateTime">1900-03-01T00:00:00.000</Data>)", "1900-03-01",
         true },

@@ -149,17 +149,28 @@ TEST(WorkbookCellTextTest, DateFormatsAreToldFromNumberFormats)
     } cases[] = {
         { 0, "", DateForm::None },
         { 14, "", DateForm::Date },
-        { 22, "", DateForm::Date },
-        { 31, "", DateForm::Date },
+        { 22, "", DateForm::DateMinutes },
+        { 30, "", DateForm::Date },
+        { 31, "", DateForm::ChineseDate },
+        { 58, "", DateForm::ChineseMonthDay },
+        { 57, "", DateForm::ChineseYearMonth },
         { 2, "", DateForm::None },
         { 49, "", DateForm::None },
         { 20, "", DateForm::HoursMinutesOfDay },
-        { 18, "", DateForm::TimeOfDay },
-        { 33, "", DateForm::TimeOfDay },
+        { 18, "", DateForm::TwelveHourMinutes },
+        { 21, "", DateForm::TimeOfDayUnpadded },
+        { 33, "", DateForm::ChineseTime },
+        { 55, "", DateForm::ChineseTwelveHourMinutes },
         { 46, "", DateForm::Duration },
         { 164, "yyyy/m/d", DateForm::Date },
-        { 164, "yyyy\"年\"m\"月\"d\"日\"", DateForm::Date },
-        { 164, "[$-804]yyyy-mm-dd hh:mm", DateForm::Date },
+        { 164, "yyyy\"年\"m\"月\"d\"日\"", DateForm::ChineseDate },
+        { 164, "[$-804]yyyy\"年\"m\"月\"d\"日\";@", DateForm::ChineseDate },
+        // Numbers in Chinese words keep the one form.
+        { 164, "[DBNum1][$-804]yyyy\"年\"m\"月\"d\"日\"", DateForm::Date },
+        // A date shows the time units its code shows.
+        { 164, "[$-804]yyyy-mm-dd hh:mm", DateForm::DateMinutes },
+        { 164, "yyyy/m/d h:mm AM/PM", DateForm::DateMinutes },
+        { 164, "yyyy-mm-dd hh:mm:ss.0", DateForm::DateTenths },
         { 45, "", DateForm::MinutesSeconds },
         { 47, "", DateForm::MinutesSecondsTenths },
         { 164, "[h]:mm", DateForm::HoursMinutesElapsed },
@@ -168,7 +179,7 @@ TEST(WorkbookCellTextTest, DateFormatsAreToldFromNumberFormats)
         { 164, "[h]", DateForm::HoursElapsed },
         { 164, "[mm]", DateForm::MinutesAloneElapsed },
         { 164, "yyyy-mm-dd hh:mm:ss.000", DateForm::DateMilliseconds },
-        { 164, "yyyy-mm-dd hh:mm:ss.00", DateForm::Date },
+        { 164, "yyyy-mm-dd hh:mm:ss.00", DateForm::DateHundredths },
         // A code the file gives decides over what its number means built in.
         { 14, "0.0", DateForm::None },
         { 50, "0.00000E+00", DateForm::None },
@@ -177,11 +188,13 @@ TEST(WorkbookCellTextTest, DateFormatsAreToldFromNumberFormats)
         { 3, "hh:mm:ss", DateForm::TimeOfDay },
         { 164, "[h]:mm:ss;@", DateForm::Duration },
         { 164, "[Red][hh]:mm:ss", DateForm::Duration },
-        { 164, "h:mm:ss AM/PM", DateForm::TimeOfDay },
-        { 164, "上午/下午h\"时\"mm\"分\"", DateForm::TimeOfDay },
+        { 164, "h:mm:ss AM/PM", DateForm::TwelveHourSeconds },
+        { 164, "上午/下午h\"时\"mm\"分\"", DateForm::ChineseTwelveHourMinutes },
+        { 164, "h\\时mm\\分ss\\秒", DateForm::ChineseTime },
         { 164, "mm:ss", DateForm::MinutesSeconds },
         { 164, "mm:ss.0", DateForm::MinutesSecondsTenths },
-        { 164, "h:mm:ss.0", DateForm::TimeOfDayTenths },
+        { 164, "h:mm:ss.0", DateForm::TimeOfDayUnpaddedTenths },
+        { 164, "h:mm:ss", DateForm::TimeOfDayUnpadded },
         { 164, "hh:mm:ss.00", DateForm::TimeOfDayHundredths },
         { 164, "hh:mm:ss.000", DateForm::TimeOfDayThousandths },
         // Hours without seconds: the hour alone, or with its minutes; doubled, two digits.
@@ -189,8 +202,14 @@ TEST(WorkbookCellTextTest, DateFormatsAreToldFromNumberFormats)
         { 164, "HH", DateForm::HourOfDayPadded },
         { 164, "h:mm", DateForm::HoursMinutesOfDay },
         { 164, "[$-804]hh:mm;@", DateForm::HoursMinutesOfDayPadded },
-        // A 12-hour clock keeps the one form; the M of its mark is no month.
-        { 164, "h:mm AM/PM", DateForm::TimeOfDay },
+        // A 12-hour clock shows its marks, however the code writes them; the M of its mark is no
+        // month. Another language's marks, a system form and a clock of other units keep the one form.
+        { 164, "h:mm AM/PM", DateForm::TwelveHourMinutes },
+        { 164, "h:mm\\ am/pm;@", DateForm::TwelveHourMinutes },
+        { 164, "[$-804]AM/PM h:mm", DateForm::MarkFirstMinutes },
+        { 164, "h:mm A/P", DateForm::TwelveHourMinutesLetter },
+        { 164, "[$-409]h:mm AM/PM", DateForm::TimeOfDay },
+        { 164, "[$-F400]h:mm:ss AM/PM", DateForm::TimeOfDay },
         { 164, "h A/P", DateForm::TimeOfDay },
         // m alone counts months.
         { 164, "mmm", DateForm::Date },
@@ -280,6 +299,60 @@ TEST(WorkbookCellTextTest, ClocksShowAsTheirCodesLayThemOut)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(office::detail::clockText(c.serial, c.form), QString::fromLatin1(c.text));
+    }
+}
+
+// The codes laid out as written: an hour not padded, a 12-hour clock with the marks the shop's
+// Chinese locale shows, Chinese dates and times, a date's time to the minute or the fraction its code
+// shows; each in either date system.
+TEST(WorkbookCellTextTest, LaidOutCodesShowTheirUnits)
+{
+    using office::detail::DateForm;
+    constexpr double Second = 1 / 86400.0;
+    const struct {
+        double serial;
+        DateForm form;
+        bool date1904;
+        const char* text;
+    } cases[] = {
+        { (9 * 3600 + 5 * 60 + 7) * Second, DateForm::TimeOfDayUnpadded, false, "9:05:07" },
+        { 3 + (13 * 3600 + 5 * 60 + 7) * Second, DateForm::TimeOfDayUnpadded, false, "13:05:07" },
+        { (9 * 3600 + 5 * 60 + 7.256) * Second, DateForm::TimeOfDayUnpaddedHundredths, false, "9:05:07.26" },
+        { (9 * 3600 + 59 * 60 + 59.9996) * Second, DateForm::TimeOfDayUnpaddedThousandths, false, "10:00:00.000" },
+        // Midnight is twelve in the morning, noon twelve in the afternoon.
+        { 46368 + (13 * 3600 + 60 + 59) * Second, DateForm::TwelveHourMinutes, false, "1:01 下午" },
+        { (5 * 60 + 7) * Second, DateForm::TwelveHourMinutes, false, "12:05 上午" },
+        { (12 * 3600 + 5 * 60 + 7) * Second, DateForm::TwelveHourSeconds, false, "12:05:07 下午" },
+        { (9 * 3600 + 5 * 60 + 7) * Second, DateForm::TwelveHourSecondsPadded, true, "09:05:07 上午" },
+        { (23 * 3600 + 5 * 60) * Second, DateForm::TwelveHourMinutesPadded, false, "11:05 下午" },
+        { (13 * 3600 + 60 + 5) * Second, DateForm::MarkFirstMinutes, false, "下午 1:01" },
+        { (13 * 3600 + 60 + 5) * Second, DateForm::TwelveHourSecondsLetter, false, "1:01:05 p" },
+        { (9 * 3600 + 5 * 60 + 7) * Second, DateForm::ChineseHoursMinutes, false, "9时05分" },
+        { (13 * 3600 + 60 + 5) * Second, DateForm::ChineseTime, false, "13时01分05秒" },
+        { (13 * 3600 + 60 + 5) * Second, DateForm::ChineseTwelveHourMinutes, false, "下午1时01分" },
+        { (9 * 3600 + 5 * 60 + 7) * Second, DateForm::ChineseTwelveHourTime, false, "上午9时05分07秒" },
+        { (13 * 3600 + 60 + 5) * Second, DateForm::ChineseMarkFirstSeconds, false, "下午1:01:05" },
+        { 46368.75, DateForm::ChineseDate, false, "2026年12月12日" },
+        { 46368.75, DateForm::ChineseDate, true, "2030年12月13日" },
+        { 60, DateForm::ChineseDate, false, "1900年2月29日" },
+        { 46054, DateForm::ChineseYearMonth, false, "2026年2月" },
+        { 46054, DateForm::ChineseMonthDay, false, "2月1日" },
+        // A date to the minute always shows its time, and the seconds its value holds, which the
+        // order import stores; to the fraction rounded.
+        { 46368 + (13 * 3600 + 60) * Second, DateForm::DateMinutes, false, "2026-12-12 13:01" },
+        { 46368 + (13 * 3600 + 60 + 59) * Second, DateForm::DateMinutes, false, "2026-12-12 13:01:59" },
+        { 46368, DateForm::DateMinutes, true, "2030-12-13 00:00" },
+        { (9 * 3600 + 5 * 60) * Second, DateForm::DateMinutes, false, "09:05" },
+        { 46368 + (13 * 3600 + 60 + 5.27) * Second, DateForm::DateHundredths, false, "2026-12-12 13:01:05.27" },
+        { 46368 + (23 * 3600 + 59 * 60 + 59.96) * Second, DateForm::DateTenths, false, "2026-12-13 00:00:00.0" },
+        // No date past 9999-12-31, in either system.
+        { 2958466, DateForm::ChineseDate, false, "2958466" },
+        { 2957004, DateForm::TwelveHourMinutes, true, "2957004" },
+        { 2958466, DateForm::DateMinutes, false, "2958466" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(office::detail::clockText(c.serial, c.form, c.date1904), QString::fromUtf8(c.text));
     }
 }
 
@@ -382,10 +455,11 @@ TEST_F(WorkbookReaderTest, XlsxPartsWrittenByHandCoverErrorsInlineStringsAndMiss
     expectRange(sheet->usedRange(), 2, 1, 7, 8);
     expectCells(*sheet,
         {
-            { 2, 2, "#N/A", CellKind::Error }, { 2, 3, "内联", CellKind::Text }, { 2, 4, "2026-12-12", CellKind::Date },
-            { 2, 5, " 前后空格 ", CellKind::Text }, { 3, 1, "AB", CellKind::Text },
-            { 3, 2, "line\rbreak", CellKind::Text }, { 3, 3, "公式", CellKind::Text }, { 7, 6, "42", CellKind::Number },
-            { 7, 7, "2026-12-12 08:30:00", CellKind::Date }, { 7, 8, "", CellKind::Empty },
+            { 2, 2, "#N/A", CellKind::Error }, { 2, 3, "内联", CellKind::Text },
+            { 2, 4, "2026年12月12日", CellKind::Date }, { 2, 5, " 前后空格 ", CellKind::Text },
+            { 3, 1, "AB", CellKind::Text }, { 3, 2, "line\rbreak", CellKind::Text }, { 3, 3, "公式", CellKind::Text },
+            { 7, 6, "42", CellKind::Number }, { 7, 7, "2026-12-12 08:30:00", CellKind::Date },
+            { 7, 8, "", CellKind::Empty },
             { 7, 1, "0123", CellKind::Text }, // typed as '0123: the apostrophe is a style, not text
         });
 }
@@ -489,7 +563,9 @@ TEST_F(WorkbookReaderTest, AWorkbookExportedByCalcReadsAsCalcShowsIt)
             { 3, 5, "10", CellKind::Number },
             { 3, 11, "交易成功", CellKind::Text },
             { 3, 17, "13812345678", CellKind::Number },
-            { 3, 18, "2026-12-01 09:15:00", CellKind::Date },
+            // The order times' code shows minutes: the seconds a value holds stay, as the order
+            // import stores them.
+            { 3, 18, "2026-12-01 09:15", CellKind::Date },
             { 3, 19, "2026-12-01 09:20:31", CellKind::Date },
             { 3, 22, "'00123", CellKind::Text },
             { 3, 24, "", CellKind::Empty },
@@ -511,7 +587,7 @@ TEST_F(WorkbookReaderTest, AWorkbookExportedByCalcReadsAsCalcShowsIt)
             { 6, 2, "", CellKind::Empty },
             { 7, 1, "", CellKind::Empty },
             { 6, 4, "1462.06", CellKind::Number },
-            { 6, 18, "2026-12-31", CellKind::Date },
+            { 6, 18, "2026年12月31日", CellKind::Date },
             { 7, 4, "3.14159265358979", CellKind::Number },
             { 7, 5, "-0.5", CellKind::Number },
             { 7, 6, "1E+17", CellKind::Number },

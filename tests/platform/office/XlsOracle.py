@@ -7,7 +7,9 @@
 # Numbers as General shows them (15 significant digits, exponent form outside 1E-5..1E15), dates
 # as yyyy-MM-dd with " HH:mm:ss" when they have a time of day, a time alone as HH:mm:ss, a time
 # format's value as its time of day HH:mm:ss (the hour alone, hours and minutes, or fractions of a
-# second where its code shows those), a duration's ([h]:mm:ss) as its hours past 24,
+# second where its code shows those), a duration's ([h]:mm:ss) as its hours past 24, a date to the
+# minute (hours without seconds) as yyyy-MM-dd HH:mm unless its value holds seconds, 12-hour clocks,
+# unpadded hours and Chinese dates and times as their codes lay them out (上午/下午 for AM/PM),
 # truth values TRUE/FALSE, errors as shown (#DIV/0!).
 import datetime
 import re
@@ -121,6 +123,111 @@ def time_form(book, cell):
     return "time" if "h" in letters or "s" in letters else None
 
 
+# Codes shown as they lay their value out: lower case outside quotes, quotes and escapes gone; and
+# the built-in numbers that mean them where the file gives no code.
+LAID_OUT = {
+    "h:mm:ss", "h:mm:ss.0", "h:mm:ss.00", "h:mm:ss.000",
+    "h:mm am/pm", "h:mm:ss am/pm", "hh:mm am/pm", "hh:mm:ss am/pm", "am/pm h:mm", "am/pm h:mm:ss",
+    "h:mm a/p", "h:mm:ss a/p",
+    "h时mm分", "h时mm分ss秒", "上午/下午h时mm分", "上午/下午h时mm分ss秒", "上午/下午h:mm", "上午/下午h:mm:ss",
+    "yyyy年m月d日", "yyyy年m月", "m月d日",
+}
+BUILT_IN_LAID_OUT = {18: "h:mm am/pm", 19: "h:mm:ss am/pm", 21: "h:mm:ss", 31: "yyyy年m月d日",
+                     32: "h时mm分", 33: "h时mm分ss秒", 34: "上午/下午h时mm分", 35: "上午/下午h时mm分ss秒",
+                     55: "上午/下午h时mm分", 56: "上午/下午h时mm分ss秒"}
+BUILT_IN_LAID_OUT.update({key: "yyyy年m月" for key in (27, 36, 50, 52, 57)})
+BUILT_IN_LAID_OUT.update({key: "m月d日" for key in (28, 29, 51, 53, 54, 58)})
+
+
+def laid_out(book, cell):
+    """The laid-out code of the cell's format, or None. A bracket other than a Chinese locale's
+    ([$-804]) makes none, and so do fills, padding and text marks."""
+    key = book.xf_list[cell.xf_index].format_key
+    given = book.format_map[key].format_str if key in book.format_map else None
+    if not given or (key < 164 and key in BUILT_IN_LAID_OUT):
+        return BUILT_IN_LAID_OUT.get(key)
+    code = ""
+    for quoted, escaped_char, bracket, other in re.findall(r'"([^"]*)"?|\\(.)|\[([^\]]*)\]|(.)', given):
+        if bracket:
+            locale = re.fullmatch(r"\$-([0-9A-Fa-f]+)", bracket)
+            if not locale or int(locale.group(1), 16) & 0x3FF != 4:
+                return None
+        elif other == ";":
+            break
+        elif other in ("_", "*", "@"):
+            return None
+        else:
+            code += quoted or escaped_char or (other.lower() if other.isascii() else other)
+    return code if code in LAID_OUT else None
+
+
+def laid_out_text(value, datemode, layout):
+    fraction = len(layout) - layout.index(".") - 1 if "." in layout else 0
+    units = int(value * 86400 * 10**fraction + 0.5)
+    days, rest = divmod(units, 86400 * 10**fraction)
+    seconds, part = divmod(rest, 10**fraction)
+    hour = seconds // 3600
+    if datemode:
+        date = datetime.date(1904, 1, 1) + datetime.timedelta(days=days)
+        year, month, day = date.year, date.month, date.day
+    elif days == 0:
+        year, month, day = 1900, 1, 0
+    elif days == 60:
+        year, month, day = 1900, 2, 29
+    else:
+        date = datetime.date(1899, 12, 31 if days < 60 else 30) + datetime.timedelta(days=days)
+        year, month, day = date.year, date.month, date.day
+    twelve = re.search("am/pm|a/p|上午/下午", layout) is not None
+    text = ""
+    tokens = re.findall(r"yyyy|am/pm|上午/下午|a/p|hh|h|mm|m|ss|d|\.0+|.", layout)
+    for index, token in enumerate(tokens):
+        if token == "yyyy":
+            text += str(year)
+        elif token in ("h", "hh"):
+            shown = (hour + 11) % 12 + 1 if twelve else hour
+            text += ("%02d" if token == "hh" else "%d") % shown
+        elif token in ("m", "mm"):
+            minutes = "h" in "".join(tokens[:index]) or "s" in "".join(tokens[index:])
+            text += ("%02d" if token == "mm" else "%d") % (seconds // 60 % 60 if minutes else month)
+        elif token == "d":
+            text += str(day)
+        elif token == "ss":
+            text += "%02d" % (seconds % 60)
+        elif token.startswith("."):
+            text += ".%0*d" % (fraction, part)
+        elif token in ("am/pm", "上午/下午"):
+            text += "上午" if hour < 12 else "下午"
+        elif token == "a/p":
+            text += "a" if hour < 12 else "p"
+        else:
+            text += token
+    return text
+
+
+def to_the_minute(book, cell):
+    """Whether a date format shows hours and minutes but no seconds: the built-in 22, or a code
+    with a date and hours but no seconds."""
+    key = book.xf_list[cell.xf_index].format_key
+    given = book.format_map[key].format_str if key in book.format_map else None
+    if not given:
+        return key == 22
+    code = re.sub(r'"[^"]*"?|\\.|_.|\*.|\[[^\]]*\]', "", given.split(";")[0]).lower()
+    code = re.sub(r"am/pm|a/p", "", code)
+    return ("y" in code or "d" in code) and "h" in code and "s" not in code
+
+
+def minutes_text(value, datemode):
+    """A date to the minute: its time always shown, the seconds only where the value holds them."""
+    text = date_text(value, datemode)
+    seconds = int(value * 86400 + 0.5)
+    if seconds % 60:
+        return text
+    clock = "%02d:%02d" % (seconds % 86400 // 3600, seconds // 60 % 60)
+    if datemode == 0 and seconds // 86400 == 0:
+        return clock
+    return text.split(" ")[0] + " " + clock
+
+
 def cell_text(cell, book):
     datemode = book.datemode
     if cell.ctype == xlrd.XL_CELL_TEXT:
@@ -133,6 +240,11 @@ def cell_text(cell, book):
         end = 2958466 - (1462 if datemode else 0)
         if cell.value < 0 or cell.value >= end or round(cell.value * 86400) >= end * 86400:
             return "Number", general(cell.value)
+        layout = laid_out(book, cell)
+        if layout:
+            return "Date", laid_out_text(cell.value, datemode, layout)
+        if to_the_minute(book, cell):
+            return "Date", minutes_text(cell.value, datemode)
         form = time_form(book, cell)
         seconds = int(round(cell.value * 86400))
         if form == "time":

@@ -68,6 +68,43 @@ const DateCase Cases[] = {
         true },
     { "TimeWithThousandthsIn1904", true, (9 * 3600 + 5 * 60 + 7.5) / Day, "hh:mm:ss.000", "09:05:07.500",
         CellKind::Date, true },
+    // An hour the code writes once shows one digit below ten.
+    { "TimeUnpadded", false, (9 * 3600 + 5 * 60 + 7) / Day, "h:mm:ss", "9:05:07", CellKind::Date, true },
+    { "TimeUnpaddedWithHundredths", true, 3 + (9 * 3600 + 5 * 60 + 7.25) / Day, "h:mm:ss.00", "9:05:07.25",
+        CellKind::Date, true },
+    // A 12-hour clock, its marks as the shop's Chinese locale shows them, however the file writes
+    // them. Both writers store "h:mm AM/PM" and "h:mm:ss AM/PM" as the built-in formats 18 and 19.
+    { "TwelveHourClock", false, 46368 + (13 * 3600 + 60 + 59) / Day, "h:mm AM/PM", "1:01 下午", CellKind::Date, true },
+    { "TwelveHourClockAtMidnight", false, (5 * 60 + 7) / Day, "h:mm am/pm", "12:05 上午", CellKind::Date, true },
+    { "TwelveHourClockAtNoon", false, (12 * 3600 + 5 * 60 + 7) / Day, "h:mm:ss AM/PM", "12:05:07 下午", CellKind::Date,
+        true },
+    { "TwelveHourClockPaddedIn1904", true, (9 * 3600 + 5 * 60 + 7) / Day, "hh:mm:ss AM/PM", "09:05:07 上午",
+        CellKind::Date, true },
+    { "TwelveHourMarkFirst", false, (13 * 3600 + 60 + 5) / Day, "AM/PM h:mm", "下午 1:01", CellKind::Date, true },
+    { "TwelveHourLetter", false, (13 * 3600 + 60 + 5) / Day, "h:mm a/p", "1:01 p", CellKind::Date, true },
+    // Marks in another language keep the one form; LibreOffice shows that language's ("1:01 PM").
+    { "TwelveHourClockInEnglish", false, (13 * 3600 + 60 + 5) / Day, "[$-409]h:mm AM/PM", "13:01:05", CellKind::Date,
+        false },
+    // Chinese dates and times; the file's own codes, as the spreadsheet program writes them for a
+    // Chinese locale.
+    { "ChineseDate", false, 46368.75, "yyyy\"年\"m\"月\"d\"日\"", "2026年12月12日", CellKind::Date, true },
+    { "ChineseDateWithLocale", true, 46054, "[$-804]yyyy\"年\"m\"月\"d\"日\";@", "2030年2月2日", CellKind::Date, true },
+    { "ChineseYearAndMonth", false, 46054, "yyyy\"年\"m\"月\"", "2026年2月", CellKind::Date, true },
+    { "ChineseMonthAndDay", false, 46054, "m\"月\"d\"日\"", "2月1日", CellKind::Date, true },
+    { "ChineseHoursAndMinutes", false, (9 * 3600 + 5 * 60 + 7) / Day, "h\"时\"mm\"分\"", "9时05分", CellKind::Date,
+        true },
+    { "ChineseTime", false, 46368 + (13 * 3600 + 60 + 5) / Day, "h\"时\"mm\"分\"ss\"秒\"", "13时01分05秒",
+        CellKind::Date, true },
+    // LibreOffice 7.4 reads no 上午/下午 from a file's code and shows the number; its own built-in
+    // formats 34 and 35 show these texts.
+    { "ChineseTwelveHourClock", false, (13 * 3600 + 60 + 5) / Day, "上午/下午h\"时\"mm\"分\"", "下午1时01分",
+        CellKind::Date, false },
+    { "ChineseTwelveHourTime", false, (9 * 3600 + 5 * 60 + 7) / Day, "上午/下午h\"时\"mm\"分\"ss\"秒\"",
+        "上午9时05分07秒", CellKind::Date, false },
+    // Numbers in Chinese words keep the one form, which the order import reads; LibreOffice shows
+    // 二〇二六年十二月十二日.
+    { "ChineseDateInWords", false, 46368, "[DBNum1][$-804]yyyy\"年\"m\"月\"d\"日\"", "2026-12-12", CellKind::Date,
+        false },
     // A fraction rounds as the seconds do, carrying into the minute and hour shown, as in the
     // spreadsheet program; LibreOffice 7.4 cuts the digits past the ones shown (09:59:59.99).
     { "HundredthsRoundingIntoTheHour", false, (9 * 3600 + 59 * 60 + 59.996) / Day, "hh:mm:ss.00", "10:00:00.00",
@@ -81,6 +118,23 @@ const DateCase Cases[] = {
     { "TimeOfALaterDayIn1904", true, TenDaysAndTime, "hh:mm:ss", "15:10:10", CellKind::Date, true },
     { "Date", false, 46368, "yyyy-mm-dd", "2026-12-12", CellKind::Date, true },
     { "DateAndTime", false, 46368.75, "yyyy-mm-dd hh:mm:ss", "2026-12-12 18:00:00", CellKind::Date, true },
+    // A date shows the time units its code shows: no seconds under hours and minutes, a time at
+    // midnight too, fractions of a second.
+    { "DateAndMinutes", false, 46368 + (13 * 3600 + 60) / Day, "yyyy-mm-dd hh:mm", "2026-12-12 13:01", CellKind::Date,
+        true },
+    // Seconds the value holds stay, as the order import stores a payment time; LibreOffice shows
+    // "2026-12-12 13:01".
+    { "DateAndMinutesKeepsItsSeconds", false, 46368 + (13 * 3600 + 60 + 59) / Day, "yyyy-mm-dd hh:mm",
+        "2026-12-12 13:01:59", CellKind::Date, false },
+    { "MidnightAndMinutesIn1904", true, 46368, "yyyy-mm-dd hh:mm", "2030-12-13 00:00", CellKind::Date, true },
+    { "DateAndTimeWithHundredths", false, 46368 + (13 * 3600 + 60 + 5.27) / Day, "yyyy-mm-dd hh:mm:ss.00",
+        "2026-12-12 13:01:05.27", CellKind::Date, true },
+    { "DateAndTimeWithTenthsIn1904", true, 46368 + (13 * 3600 + 60 + 5.27) / Day, "yyyy-mm-dd hh:mm:ss.0",
+        "2030-12-13 13:01:05.3", CellKind::Date, true },
+    // A date's 12-hour time keeps the one form's 24 hours, which the order import reads; LibreOffice
+    // shows "2026/12/12 1:01 下午".
+    { "DateAndTwelveHourClock", false, 46368 + (13 * 3600 + 60) / Day, "yyyy/m/d h:mm AM/PM", "2026-12-12 13:01",
+        CellKind::Date, false },
     // Thousandths of a second, where the code shows them.
     { "DateAndTimeWithMilliseconds", false, 46368 + (13 * 3600 + 60 + 0.123) / Day, "yyyy-mm-dd hh:mm:ss.000",
         "2026-12-12 13:01:00.123", CellKind::Date, true },
