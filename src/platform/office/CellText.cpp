@@ -255,8 +255,6 @@ namespace {
         { DateForm::ChineseMarkFirstMinutes, u"上午/下午h:mm" },
         { DateForm::ChineseMarkFirstSeconds, u"上午/下午h:mm:ss" },
         { DateForm::ChineseDate, u"yyyy年m月d日" },
-        { DateForm::ChineseYearMonth, u"yyyy年m月" },
-        { DateForm::ChineseMonthDay, u"m月d日" },
     };
 
     const char16_t* laidOutCodeOf(DateForm form)
@@ -524,6 +522,19 @@ namespace {
         case 16:
         case 17:
         case 30:
+        // The Chinese versions' year and month, or month and day, keep the one form: a text
+        // without its year or day is no date the order import could store.
+        case 27:
+        case 28:
+        case 29:
+        case 36:
+        case 50:
+        case 51:
+        case 52:
+        case 53:
+        case 54:
+        case 57:
+        case 58:
             return DateForm::Date;
         case 18:
             return DateForm::TwelveHourMinutes;
@@ -536,19 +547,6 @@ namespace {
         case 22:
             return DateForm::DateMinutes;
         // The Chinese versions' own.
-        case 27:
-        case 36:
-        case 50:
-        case 52:
-        case 57:
-            return DateForm::ChineseYearMonth;
-        case 28:
-        case 29:
-        case 51:
-        case 53:
-        case 54:
-        case 58:
-            return DateForm::ChineseMonthDay;
         case 31:
             return DateForm::ChineseDate;
         case 32:

@@ -71,8 +71,6 @@ enum class DateForm : quint8 {
     ChineseMarkFirstMinutes, // 上午/下午h:mm
     ChineseMarkFirstSeconds, // 上午/下午h:mm:ss
     ChineseDate, // yyyy"年"m"月"d"日"
-    ChineseYearMonth, // yyyy"年"m"月"
-    ChineseMonthDay, // m"月"d"日"
 };
 
 // A format by its code where the file gives one, whatever its number. A code that is one of the
@@ -84,8 +82,8 @@ enum class DateForm : quint8 {
 // .0, .00 or .000 its fractions), else m a date (months); a bracketed [h], [m] or [s] a clock that counts on. Any other
 // 12-hour code (another language's marks, a system form) is a time of day in the program's one form, and so are numbers
 // in Chinese words ([DBNum1]). An empty code is none: the number then names one of the spreadsheet program's built-in
-// formats as its Chinese versions have them (dates 14-17, 30; 22 to the minute; 27-29, 31, 36, 50-54, 57-58 Chinese
-// dates; 18, 19 12-hour clocks, 21 h:mm:ss, 32-35, 55-56 Chinese times; h:mm 20; mm:ss 45, [h]:mm:ss 46, mm:ss.0 47),
+// formats as its Chinese versions have them (dates 14-17, 27-30, 36, 50-54, 57-58; 22 to the minute; 31 a Chinese
+// date; 18, 19 12-hour clocks, 21 h:mm:ss, 32-35, 55-56 Chinese times; h:mm 20; mm:ss 45, [h]:mm:ss 46, mm:ss.0 47),
 // every other number a number.
 DateForm dateForm(int numFmtId, const QString& formatCode);
 // Whether a number format shows its value as a date or time.

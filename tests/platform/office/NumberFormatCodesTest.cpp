@@ -91,8 +91,9 @@ const FormatCase Cases[] = {
     { "BuiltIn31", 31, nullptr, "2023年3月15日", CellKind::Date },
     { "BuiltIn33", 33, nullptr, "1时28分42秒", CellKind::Date },
     { "BuiltIn34", 34, nullptr, "上午1时28分", CellKind::Date },
-    { "BuiltIn57", 57, nullptr, "2023年3月", CellKind::Date },
-    { "BuiltIn58", 58, nullptr, "3月15日", CellKind::Date },
+    // A year and month, or a month and day, keep the one form, which the order import stores.
+    { "BuiltIn57", 57, nullptr, "2023-03-15 01:28:42", CellKind::Date },
+    { "BuiltIn58", 58, nullptr, "2023-03-15 01:28:42", CellKind::Date },
     { "BuiltIn46", 46, nullptr, "1080001:28:42", CellKind::Date },
     { "BuiltIn2", 2, nullptr, "45000.0616", CellKind::Number },
 };

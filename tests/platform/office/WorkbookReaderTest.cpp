@@ -152,8 +152,8 @@ TEST(WorkbookCellTextTest, DateFormatsAreToldFromNumberFormats)
         { 22, "", DateForm::DateMinutes },
         { 30, "", DateForm::Date },
         { 31, "", DateForm::ChineseDate },
-        { 58, "", DateForm::ChineseMonthDay },
-        { 57, "", DateForm::ChineseYearMonth },
+        { 58, "", DateForm::Date },
+        { 57, "", DateForm::Date },
         { 2, "", DateForm::None },
         { 49, "", DateForm::None },
         { 20, "", DateForm::HoursMinutesOfDay },
@@ -335,8 +335,6 @@ TEST(WorkbookCellTextTest, LaidOutCodesShowTheirUnits)
         { 46368.75, DateForm::ChineseDate, false, "2026年12月12日" },
         { 46368.75, DateForm::ChineseDate, true, "2030年12月13日" },
         { 60, DateForm::ChineseDate, false, "1900年2月29日" },
-        { 46054, DateForm::ChineseYearMonth, false, "2026年2月" },
-        { 46054, DateForm::ChineseMonthDay, false, "2月1日" },
         // A date to the minute always shows its time, and the seconds its value holds, which the
         // order import stores; to the fraction rounded.
         { 46368 + (13 * 3600 + 60) * Second, DateForm::DateMinutes, false, "2026-12-12 13:01" },

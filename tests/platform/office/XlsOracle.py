@@ -130,13 +130,11 @@ LAID_OUT = {
     "h:mm am/pm", "h:mm:ss am/pm", "hh:mm am/pm", "hh:mm:ss am/pm", "am/pm h:mm", "am/pm h:mm:ss",
     "h:mm a/p", "h:mm:ss a/p",
     "h时mm分", "h时mm分ss秒", "上午/下午h时mm分", "上午/下午h时mm分ss秒", "上午/下午h:mm", "上午/下午h:mm:ss",
-    "yyyy年m月d日", "yyyy年m月", "m月d日",
+    "yyyy年m月d日",
 }
 BUILT_IN_LAID_OUT = {18: "h:mm am/pm", 19: "h:mm:ss am/pm", 21: "h:mm:ss", 31: "yyyy年m月d日",
                      32: "h时mm分", 33: "h时mm分ss秒", 34: "上午/下午h时mm分", 35: "上午/下午h时mm分ss秒",
                      55: "上午/下午h时mm分", 56: "上午/下午h时mm分ss秒"}
-BUILT_IN_LAID_OUT.update({key: "yyyy年m月" for key in (27, 36, 50, 52, 57)})
-BUILT_IN_LAID_OUT.update({key: "m月d日" for key in (28, 29, 51, 53, 54, 58)})
 
 
 def laid_out(book, cell):

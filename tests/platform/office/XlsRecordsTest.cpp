@@ -274,15 +274,15 @@ TEST_F(XlsRecordsTest, DatesByCellFormatInThe1904System)
         = Workbook::open(write(compoundFile(workbookStream(globals, { { QStringLiteral("S"), 0, cells } }))));
     officetest::expectCells(*workbook->sheet(QStringLiteral("S")),
         {
-            { 1, 1, "1905年1月", CellKind::Date },
+            { 1, 1, "1905-01-01", CellKind::Date },
             { 1, 2, "1904-01-01 12:00", CellKind::Date },
             { 1, 3, "366", CellKind::Number },
             { 1, 4, "-5", CellKind::Number },
             { 2, 1, "12:00:00", CellKind::Date },
             { 2, 2, "18:00:00", CellKind::Date },
             { 2, 3, "255:10:10", CellKind::Date },
-            // 9999-12-31 (its month shown) is the last day a spreadsheet shows; past it, the number.
-            { 2, 4, "9999年12月", CellKind::Date },
+            // 9999-12-31 is the last day a spreadsheet shows; past it, the number.
+            { 2, 4, "9999-12-31", CellKind::Date },
             { 2, 5, "2957004", CellKind::Number },
         });
 }

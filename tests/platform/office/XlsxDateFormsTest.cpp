@@ -89,8 +89,10 @@ const DateCase Cases[] = {
     // Chinese locale.
     { "ChineseDate", false, 46368.75, "yyyy\"年\"m\"月\"d\"日\"", "2026年12月12日", CellKind::Date, true },
     { "ChineseDateWithLocale", true, 46054, "[$-804]yyyy\"年\"m\"月\"d\"日\";@", "2030年2月2日", CellKind::Date, true },
-    { "ChineseYearAndMonth", false, 46054, "yyyy\"年\"m\"月\"", "2026年2月", CellKind::Date, true },
-    { "ChineseMonthAndDay", false, 46054, "m\"月\"d\"日\"", "2月1日", CellKind::Date, true },
+    // A year and month, or a month and day, keep the one form: a text without its year or day is
+    // no date the order import could store. LibreOffice shows 2026年2月 and 2月1日.
+    { "ChineseYearAndMonth", false, 46054, "yyyy\"年\"m\"月\"", "2026-02-01", CellKind::Date, false },
+    { "ChineseMonthAndDay", false, 46054, "m\"月\"d\"日\"", "2026-02-01", CellKind::Date, false },
     { "ChineseHoursAndMinutes", false, (9 * 3600 + 5 * 60 + 7) / Day, "h\"时\"mm\"分\"", "9时05分", CellKind::Date,
         true },
     { "ChineseTime", false, 46368 + (13 * 3600 + 60 + 5) / Day, "h\"时\"mm\"分\"ss\"秒\"", "13时01分05秒",
