@@ -8,6 +8,7 @@
 #include "shell/Frm_login.h"
 #include "shell/QuitAfterFirstPaint.h"
 #include "shell/RunningProgram.h"
+#include "shell/Startup.h"
 #include "shell/SystemSchema.h"
 #include "waybill/ExpressMenu.h"
 #include "waybill/carriers/Carriers.h"
@@ -21,6 +22,8 @@ namespace {
     bool showLoginWindow(RunningProgram& program, bool quitAfterPaint)
     {
         registerAllSchemas();
+        // Opened while the window is built; the load step takes it at its step of the connection.
+        openConnectionAhead(program);
         // A carrier list no window can lay out ends the start here, naming the carrier that does not
         // fit, not in a window later.
         try {
@@ -48,8 +51,9 @@ bool showLoginWindow(RunningProgram& program) { return showLoginWindow(program, 
 
 int runApplication(int argc, char* argv[])
 {
-    // The login window's load step opens the database, whose key takes tens of milliseconds to
-    // stretch; it is stretched meanwhile, while Qt starts and the window is built.
+    // The login window's load step takes the shared connection, whose key takes tens of
+    // milliseconds to stretch: it is stretched meanwhile, while Qt starts, and the connection is
+    // opened while the window is built (showLoginWindow).
     db::deriveKeyAhead(db::databasePath(), db::databaseKey());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorvella"));

@@ -1,12 +1,13 @@
 #include "shell/SiteClient.h"
 
+#include <QCoreApplication>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimer>
+#include <QUrl>
+
+#include <dlfcn.h>
 
 namespace shell {
 
@@ -35,18 +36,34 @@ int downloadsUnderway() { return g_underway; }
 
 namespace {
 
-    bool saveAnswer(QNetworkReply* reply, const QString& localFile, qint64 maxBytes)
+    // The network side, loaded at the first download: see sitedownload/SiteDownload.cpp.
+    using StartDownload = void (*)(const QUrl& url, int timeoutMs, const QString& localFile, qint64 maxBytes,
+        QObject* context, std::function<void(bool)> done, std::function<void()> over);
+
+    const QString SiteModuleName = QStringLiteral("libquorvella-site.so");
+
+    QString siteModulePath()
     {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        // A body that arrived whole before it could be stopped is refused here.
-        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300
-            || reply->bytesAvailable() > maxBytes)
-            return false;
-        QSaveFile file(localFile);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write(reply->readAll());
-        return file.commit();
+        const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + SiteModuleName;
+        if (QFileInfo::exists(beside))
+            return beside;
+#ifdef QV_SITE_MODULE_IN_BUILD
+        // Test programs live in a folder of their own below the build folder.
+        return QStringLiteral(QV_SITE_MODULE_IN_BUILD);
+#else
+        return beside;
+#endif
+    }
+
+    // Loaded once and never unloaded: its code runs in the downloads' connections. Nothing when
+    // it cannot be loaded; every download then fails.
+    StartDownload startDownload()
+    {
+        static const StartDownload start = []() -> StartDownload {
+            void* module = dlopen(QFile::encodeName(siteModulePath()).constData(), RTLD_NOW | RTLD_LOCAL);
+            return module ? reinterpret_cast<StartDownload>(dlsym(module, "quorvellaStartDownload")) : nullptr;
+        }();
+        return start;
     }
 
 } // namespace
@@ -54,38 +71,22 @@ namespace {
 void downloadToFile(const QString& sitePath, const QString& localFile, qint64 maxBytes, QObject* context,
     std::function<void(bool saved)> done)
 {
-    // The outcome is delivered to the context; when the context goes, its connection goes with it
-    // at once and the download is dropped on the next turn of the event loop.
-    auto* manager = new QNetworkAccessManager;
-    QObject::connect(context, &QObject::destroyed, manager, &QObject::deleteLater);
-    // The manager goes after the outcome was delivered or the download was dropped: either way the
-    // download is over.
     ++g_underway;
-    QObject::connect(manager, &QObject::destroyed, [] { --g_underway; });
-    QNetworkRequest request(QUrl(siteBaseUrl() + sitePath));
-    request.setTransferTimeout(static_cast<int>(g_timeout.count()));
-    QNetworkReply* reply = manager->get(request);
-
-    // The transfer timeout only counts silence; this one bounds the whole download, so an
-    // unreachable site never keeps the outcome waiting longer than the timeout.
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    deadline->start(g_timeout);
-
-    // The site's files are small; anything larger is not one of them and is not kept in memory.
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64 total) {
-        if (received > maxBytes || total > maxBytes)
-            reply->abort();
+    if (const StartDownload start = startDownload()) {
+        start(QUrl(siteBaseUrl() + sitePath), static_cast<int>(g_timeout.count()), localFile, maxBytes, context,
+            std::move(done), [] { --g_underway; });
+        return;
+    }
+    // Without its network side the download fails, as one that found no site does: from the event
+    // loop, and not at all once the context is gone.
+    auto* pending = new QObject;
+    QObject::connect(context, &QObject::destroyed, pending, &QObject::deleteLater);
+    QObject::connect(pending, &QObject::destroyed, [] { --g_underway; });
+    QTimer::singleShot(0, context, [pending, done = std::move(done)] {
+        delete pending;
+        if (done)
+            done(false);
     });
-
-    QObject::connect(
-        reply, &QNetworkReply::finished, context, [manager, reply, localFile, maxBytes, done = std::move(done)] {
-            const bool saved = saveAnswer(reply, localFile, maxBytes);
-            manager->deleteLater();
-            if (done)
-                done(saved);
-        });
 }
 
 QStringList textFileLines(const QString& text)

@@ -1,7 +1,9 @@
 #pragma once
 
 // The maker's web site: where the version file and the announcements come from, and the page the
-// announcements window opens. The address is one constant, overridden by $QUORVELLA_SITE.
+// announcements window opens. The address is one constant, overridden by $QUORVELLA_SITE. The
+// network side is a library beside the program (libquorvella-site.so), loaded at the first
+// download; where it cannot be loaded, every download fails.
 
 #include <QByteArray>
 #include <QObject>

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <exception>
+#include <future>
 
 namespace shell {
 
@@ -78,6 +79,13 @@ QStringList loadUserList(db::Database& db)
 
 void openAppConnection(platform::Session& session) { session.adoptConnection(db::openAppDatabase()); }
 
+void openConnectionAhead(RunningProgram& program)
+{
+    if (program.session.connectionOpened() || program.connectionAhead.valid())
+        return;
+    program.connectionAhead = std::async(std::launch::async, [] { return db::openAppDatabase(); });
+}
+
 void closeAppConnection(platform::Session& session) { session.closeConnection(); }
 
 std::optional<QStringList> runStartup(QSize screenTwips, RunningProgram& program)
@@ -86,8 +94,12 @@ std::optional<QStringList> runStartup(QSize screenTwips, RunningProgram& program
     try {
         // A database that does not open is reported and ends the program: it is never set
         // aside for an empty one, which would hide the shop's data.
-        if (!program.session.connectionOpened())
-            openAppConnection(program.session);
+        if (!program.session.connectionOpened()) {
+            if (program.connectionAhead.valid())
+                program.session.adoptConnection(program.connectionAhead.get());
+            else
+                openAppConnection(program.session);
+        }
         db::Database& db = program.session.database();
         // The document colour, the user list, then the other settings: a failing settings read
         // comes after the notice of an empty user table, as the steps run one after another.

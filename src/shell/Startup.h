@@ -49,12 +49,18 @@ QStringList loadUserList(db::Database& db);
 // names the session's connectionString. Throws db::DbError; the session is then
 // left as it was.
 void openAppConnection(platform::Session& session);
+// Starts opening the session's shared connection as openAppConnection does, on a thread of its
+// own, when it is not open and no open is under way: the key stretching, the lock and the schema
+// check then go on while the login window is built. Nothing of it is seen until the start-up
+// takes the connection (runStartup), which reports a failure of the open there, as its own.
+void openConnectionAhead(RunningProgram& program);
 // Closes the session's connection (around compaction); openAppConnection opens it again.
 void closeAppConnection(platform::Session& session);
 
 // Runs the start-up up to the user list: the screen check, opening the connection when it is not
 // open yet, the settings and the user list. A database that cannot be opened or read ends the
-// start-up after a message with the engine's error; the file is left as it was. Returns the
+// start-up after a message with the engine's error; the file is left as it was. A connection
+// opened ahead (openConnectionAhead) is taken, once its open is over, in place of opening one. Returns the
 // user list, or nothing when the program must end. The settings are read from the connection of
 // `program`'s session.
 std::optional<QStringList> runStartup(QSize screenTwips, RunningProgram& program);

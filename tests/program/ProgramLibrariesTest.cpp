@@ -1,6 +1,7 @@
 // The libraries the program loads before its first line runs: libcups is not among them (with it
 // came a dozen more, TLS, Kerberos and Avahi among them); it is loaded when a queue's papers are
-// first asked for.
+// first asked for. Nor is Qt's network library, with Kerberos and the proxy resolver behind it: the
+// site client's network side is a library of its own, loaded at the first download.
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -33,4 +34,27 @@ TEST(ProgramLibrariesTest, TheProgramStartsWithoutLibcups)
         << libraries.join(QLatin1Char(' ')).toStdString();
     for (const QString& library : libraries)
         EXPECT_FALSE(library.startsWith(QStringLiteral("libcups."))) << library.toStdString();
+}
+
+class LibrariesLoadedLater : public testing::TestWithParam<const char*> { };
+
+TEST_P(LibrariesLoadedLater, AreNotLoadedWithTheProgram)
+{
+    const QStringList libraries = loadedWith(QStringLiteral(QV_PROGRAM_FILE));
+    ASSERT_TRUE(libraries.contains(QStringLiteral("libQt6Core.so.6")))
+        << libraries.join(QLatin1Char(' ')).toStdString();
+    const QString name = QString::fromLatin1(GetParam());
+    for (const QString& library : libraries)
+        EXPECT_FALSE(library.startsWith(name)) << library.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramLibrariesTest, LibrariesLoadedLater,
+    testing::Values("libQt6Network.", "libgssapi_krb5.", "libkrb5.", "libproxy."));
+
+// The network side is there to be loaded, and it is what brings Qt's network library.
+TEST(ProgramLibrariesTest, TheSiteModuleBringsQtsNetworkLibrary)
+{
+    const QStringList libraries = loadedWith(QStringLiteral(QV_SITE_MODULE_FILE));
+    EXPECT_TRUE(libraries.contains(QStringLiteral("libQt6Network.so.6")))
+        << libraries.join(QLatin1Char(' ')).toStdString();
 }

@@ -239,6 +239,36 @@ TEST_F(StartupTest, ADatabaseThatDoesNotOpenEndsTheStartNamingItAndTheBackupsAnd
     }
 }
 
+// The connection opened while the login window is built is the one the start-up takes at its step
+// of the connection; a failure of that open is reported there, after the screen's notice, as an open
+// of its own would be.
+TEST_F(StartupTest, TheConnectionOpenedAheadIsTakenAtItsStep)
+{
+    closeConnection();
+    shell::openConnectionAhead(testsupport::program());
+    EXPECT_FALSE(testsupport::session().connectionOpened());
+    const std::optional<QStringList> users = shell::runStartup(LargeScreen, testsupport::program());
+    ASSERT_TRUE(users.has_value());
+    EXPECT_EQ(users->size(), 1);
+    EXPECT_TRUE(testsupport::session().connectionOpened());
+    EXPECT_FALSE(testsupport::program().connectionAhead.valid());
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    closeConnection();
+    QFile file(db::databasePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(8192, 'x'));
+    file.close();
+    shell::openConnectionAhead(testsupport::program());
+    EXPECT_FALSE(shell::runStartup(QSize(12288, 9216), testsupport::program()).has_value());
+    EXPECT_FALSE(testsupport::session().connectionOpened());
+    EXPECT_FALSE(testsupport::program().connectionAhead.valid());
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("屏幕尺寸较小"));
+    EXPECT_EQ(dialogs.messages[1].icon, ui::Icon::Critical);
+    EXPECT_TRUE(dialogs.messages[1].text.contains(QDir::toNativeSeparators(db::databasePath())));
+}
+
 TEST_F(StartupTest, AFailingSettingsStatementEndsTheStart)
 {
     db().execute(QStringLiteral("DROP TABLE Basic_beiyong"));
