@@ -93,11 +93,16 @@ class Engine:
 
     def launch(self):
         # The profile is prepared as the calculation's is: the same settings, the version recorded.
-        OfficeStart.prepare_profile(self.program, profile_folder(self.profile))
+        folder = profile_folder(self.profile)
+        OfficeStart.prepare_profile(self.program, folder)
+        # Its fonts: the system's as installed now, less the faces it need not read at its start.
+        fonts = os.path.join(folder, OfficeStart.FONTS_FILE)
+        made = OfficeStart.write_font_setting(fonts)
         # What LibreOffice says is kept for the message when it will not start (in memory: the
         # module for temporary files is not loaded yet at the first launch).
         self.output = open(os.memfd_create("soffice-output"), "w+b")
-        self.process = OfficeStart.launch(self.program, self.profile, self.pipe, self.output)
+        self.process = OfficeStart.launch(self.program, self.profile, self.pipe, self.output,
+                                          fonts if made else None)
         return self.process
 
     def connect(self):

@@ -18,8 +18,10 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -250,3 +252,92 @@ TEST(OfficeEngineProfileTest, ItsProfileGetsTheProgramsSettingsOverItsOwn)
 }
 
 } // namespace
+
+namespace {
+
+// The faces fontconfig lists ("file|index|families" each) under the font setting `setting`, the
+// system's when it is empty.
+QStringList fontFaces(const QString& setting)
+{
+    QProcess list;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!setting.isEmpty())
+        environment.insert(QStringLiteral("FONTCONFIG_FILE"), setting);
+    list.setProcessEnvironment(environment);
+    list.start(
+        QStringLiteral("fc-list"), { QStringLiteral("--format"), QStringLiteral("%{file}|%{index}|%{family}\\n") });
+    list.waitForFinished(60000);
+    QStringList faces = QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    faces.sort();
+    return faces;
+}
+
+// The font a Chinese text asking for 宋体 gets under the setting `setting`.
+QString chineseFont(const QString& setting)
+{
+    QProcess match;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!setting.isEmpty())
+        environment.insert(QStringLiteral("FONTCONFIG_FILE"), setting);
+    match.setProcessEnvironment(environment);
+    match.start(QStringLiteral("fc-match"),
+        { QStringLiteral("--format"), QStringLiteral("%{file}|%{index}"), QStringLiteral("宋体:lang=zh-cn") });
+    match.waitForFinished(60000);
+    return QString::fromUtf8(match.readAllStandardOutput());
+}
+
+bool simplifiedChinese(const QString& face)
+{
+    static const QRegularExpression family(QStringLiteral(" (SC|CN)(,|$)"));
+    return family.match(face.section(QLatin1Char('|'), 2)).hasMatch();
+}
+
+} // namespace
+
+// LibreOffice reads every face of a font collection again for each face it is shown, which costs
+// its start a second and more with the CJK collections. It is shown every font file of the system,
+// but of a collection with a simplified-Chinese face (Noto CJK, AR PL UKai) only those faces, and a
+// Chinese text gets the font it gets from the system. The stand-in says the setting it was given.
+TEST(OfficeEngineFontTest, LibreOfficeSeesEveryFontFileButOnlyTheSimplifiedChineseFacesOfACollection)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("fc-list")).isEmpty())
+        GTEST_SKIP() << "fontconfig's fc-list is not installed";
+    testsupport::OfficeStandIn office;
+    office.install("echo \"$FONTCONFIG_FILE\"\nexit 1\n");
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("QUORVELLA_HOME", home.path().toUtf8());
+    QObject context;
+    std::optional<QString> said;
+    ui::OfficeEngine::instance().submit({ home.filePath(QStringLiteral("note.txt")), QString(), home.path(), {} }, 60s,
+        &context, [&said](bool, const QString& why) { said = why; });
+    ASSERT_TRUE(QTest::qWaitFor([&said] { return said.has_value(); }, 60000));
+    ui::OfficeEngine::instance().stop();
+    qunsetenv("QUORVELLA_HOME");
+    const QString setting = said.value_or(QString());
+    ASSERT_TRUE(setting.startsWith(home.filePath(QStringLiteral("OfficeProfile/"))) && QFileInfo::exists(setting))
+        << setting.toStdString();
+
+    const QStringList system = fontFaces(QString());
+    const QStringList seen = fontFaces(setting);
+    ASSERT_FALSE(system.isEmpty());
+    const auto files = [](const QStringList& faces) {
+        QStringList result;
+        for (const QString& face : faces)
+            result.append(face.section(QLatin1Char('|'), 0, 0));
+        result.removeDuplicates();
+        return result;
+    };
+    const auto facesOf = [](const QStringList& faces, const QString& file) {
+        return faces.filter(
+            QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(file + QLatin1Char('|'))));
+    };
+    EXPECT_EQ(files(seen), files(system));
+    for (const QString& file : files(system)) {
+        const QStringList all = facesOf(system, file);
+        QStringList simplified;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(simplified), simplifiedChinese);
+        EXPECT_EQ(facesOf(seen, file), simplified.isEmpty() ? all : simplified) << file.toStdString();
+    }
+    EXPECT_EQ(chineseFont(setting), chineseFont(QString()));
+}
