@@ -227,17 +227,16 @@ def write_font_setting(path):
     return True
 
 
-def launch(program, profile_url, pipe, output=subprocess.DEVNULL, fonts=None):
+def launch(program, profile_url, pipe, output=subprocess.DEVNULL, environment=None):
     """Starts LibreOffice in the profile at `profile_url` (a file URL), listening on the pipe `pipe`,
-    killed when its parent dies; what it says goes to `output`. `fonts` names the font setting it
-    reads in place of the system's (write_font_setting)."""
+    killed when its parent dies; what it says goes to `output`. `environment` holds variables set
+    for it beside the helper's own (FONTCONFIG_FILE: a font setting of write_font_setting's)."""
     arguments = [program, "-env:UserInstallation=" + profile_url, "--headless", "--invisible",
                  "--norestore", "--nologo", "--nodefault", "--nolockcheck",
                  "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe]
-    environment = dict(os.environ, FONTCONFIG_FILE=fonts) if fonts else None
     return subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=output,
                             stderr=subprocess.STDOUT if output is not subprocess.DEVNULL else subprocess.DEVNULL,
-                            preexec_fn=die_with_parent, env=environment)
+                            preexec_fn=die_with_parent, env=dict(os.environ, **environment) if environment else None)
 
 
 def connect(uno, process, relaunch, pipe):

@@ -286,6 +286,23 @@ QString chineseFont(const QString& setting)
     return QString::fromUtf8(match.readAllStandardOutput());
 }
 
+// What a stand-in for LibreOffice running `body` says when the engine starts it in the data folder
+// `home`.
+QString whatTheStandInSays(const QTemporaryDir& home, const QByteArray& body)
+{
+    testsupport::OfficeStandIn office;
+    office.install(body);
+    qputenv("QUORVELLA_HOME", home.path().toUtf8());
+    QObject context;
+    std::optional<QString> said;
+    ui::OfficeEngine::instance().submit({ home.filePath(QStringLiteral("note.txt")), QString(), home.path(), {} }, 60s,
+        &context, [&said](bool, const QString& why) { said = why; });
+    EXPECT_TRUE(QTest::qWaitFor([&said] { return said.has_value(); }, 60000));
+    ui::OfficeEngine::instance().stop();
+    qunsetenv("QUORVELLA_HOME");
+    return said.value_or(QString());
+}
+
 bool simplifiedChinese(const QString& face)
 {
     static const QRegularExpression family(QStringLiteral(" (SC|CN)(,|$)"));
@@ -302,19 +319,9 @@ TEST(OfficeEngineFontTest, LibreOfficeSeesEveryFontFileButOnlyTheSimplifiedChine
 {
     if (QStandardPaths::findExecutable(QStringLiteral("fc-list")).isEmpty())
         GTEST_SKIP() << "fontconfig's fc-list is not installed";
-    testsupport::OfficeStandIn office;
-    office.install("echo \"$FONTCONFIG_FILE\"\nexit 1\n");
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    qputenv("QUORVELLA_HOME", home.path().toUtf8());
-    QObject context;
-    std::optional<QString> said;
-    ui::OfficeEngine::instance().submit({ home.filePath(QStringLiteral("note.txt")), QString(), home.path(), {} }, 60s,
-        &context, [&said](bool, const QString& why) { said = why; });
-    ASSERT_TRUE(QTest::qWaitFor([&said] { return said.has_value(); }, 60000));
-    ui::OfficeEngine::instance().stop();
-    qunsetenv("QUORVELLA_HOME");
-    const QString setting = said.value_or(QString());
+    const QString setting = whatTheStandInSays(home, "echo \"$FONTCONFIG_FILE\"\nexit 1\n");
     ASSERT_TRUE(setting.startsWith(home.filePath(QStringLiteral("OfficeProfile/"))) && QFileInfo::exists(setting))
         << setting.toStdString();
 
@@ -340,4 +347,16 @@ TEST(OfficeEngineFontTest, LibreOfficeSeesEveryFontFileButOnlyTheSimplifiedChine
         EXPECT_EQ(facesOf(seen, file), simplified.isEmpty() ? all : simplified) << file.toStdString();
     }
     EXPECT_EQ(chineseFont(setting), chineseFont(QString()));
+}
+
+// LibreOffice checks every document it opens for signatures, with a certificate store it would
+// otherwise make anew at every start in a temporary folder, or take from the user's browser: it
+// keeps one of its own in the profile.
+TEST(OfficeEngineProfileTest, LibreOfficeKeepsItsCertificateStoreInTheProfile)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString store = whatTheStandInSays(home, "echo \"$MOZILLA_CERTIFICATE_FOLDER\"\nexit 1\n");
+    EXPECT_EQ(store, home.filePath(QStringLiteral("OfficeProfile/certificates")));
+    EXPECT_TRUE(QFileInfo(store).isDir()) << store.toStdString();
 }
