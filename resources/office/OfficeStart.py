@@ -146,9 +146,11 @@ def system_fonts():
                                       ctypes.POINTER(ctypes.c_char_p)]
     fc.FcPatternGetInteger.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int,
                                        ctypes.POINTER(ctypes.c_int)]
-    setting = fc.FcConfigFilename(None)
+    setting = xml_text(fc.FcConfigFilename(None))
+    if not setting or not os.path.isfile(setting):
+        return None
     config = fc.FcInitLoadConfigAndFonts()
-    if not setting or not config:
+    if not config:
         return None
     pattern = fc.FcPatternCreate()
     wanted = fc.FcObjectSetBuild(b"file", b"index", b"family", None)
@@ -159,21 +161,34 @@ def system_fonts():
             face = listed.contents.faces[n]
             text = ctypes.c_char_p()
             number = ctypes.c_int()
+            # A face whose file name the setting cannot hold is never left out.
             if fc.FcPatternGetString(face, b"file", 0, ctypes.byref(text)) != 0:
                 continue
-            path = text.value
+            path = xml_text(text.value)
+            if path is None:
+                continue
             index = number.value if fc.FcPatternGetInteger(face, b"index", 0, ctypes.byref(number)) == 0 else 0
             families = []
             while fc.FcPatternGetString(face, b"family", len(families), ctypes.byref(text)) == 0:
                 families.append(text.value.decode("utf-8", "replace"))
-            faces.append((os.fsdecode(path), index, families))
+            faces.append((path, index, families))
     finally:
         if listed:
             fc.FcFontSetDestroy(listed)
         fc.FcObjectSetDestroy(wanted)
         fc.FcPatternDestroy(pattern)
         fc.FcConfigDestroy(config)
-    return os.fsdecode(setting), faces
+    return setting, faces
+
+
+def xml_text(name):
+    """The bytes `name` as text a fontconfig setting can hold (UTF-8, no control characters);
+    None when they are none."""
+    try:
+        text = name.decode("utf-8") if name else None
+    except UnicodeDecodeError:
+        return None
+    return text if text and not re.search(r"[\x00-\x1f\x7f]", text) else None
 
 
 def escape(text):

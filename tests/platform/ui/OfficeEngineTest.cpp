@@ -303,6 +303,16 @@ QString whatTheStandInSays(const QTemporaryDir& home, const QByteArray& body)
     return said.value_or(QString());
 }
 
+// The font files of the faces `faces` (as fontFaces() gives them), each once.
+QStringList fileNames(const QStringList& faces)
+{
+    QStringList result;
+    for (const QString& face : faces)
+        result.append(face.section(QLatin1Char('|'), 0, 0));
+    result.removeDuplicates();
+    return result;
+}
+
 bool simplifiedChinese(const QString& face)
 {
     static const QRegularExpression family(QStringLiteral(" (SC|CN)(,|$)"));
@@ -328,19 +338,12 @@ TEST(OfficeEngineFontTest, LibreOfficeSeesEveryFontFileButOnlyTheSimplifiedChine
     const QStringList system = fontFaces(QString());
     const QStringList seen = fontFaces(setting);
     ASSERT_FALSE(system.isEmpty());
-    const auto files = [](const QStringList& faces) {
-        QStringList result;
-        for (const QString& face : faces)
-            result.append(face.section(QLatin1Char('|'), 0, 0));
-        result.removeDuplicates();
-        return result;
-    };
     const auto facesOf = [](const QStringList& faces, const QString& file) {
         return faces.filter(
             QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(file + QLatin1Char('|'))));
     };
-    EXPECT_EQ(files(seen), files(system));
-    for (const QString& file : files(system)) {
+    EXPECT_EQ(fileNames(seen), fileNames(system));
+    for (const QString& file : fileNames(system)) {
         const QStringList all = facesOf(system, file);
         QStringList simplified;
         std::copy_if(all.begin(), all.end(), std::back_inserter(simplified), simplifiedChinese);
@@ -359,4 +362,48 @@ TEST(OfficeEngineProfileTest, LibreOfficeKeepsItsCertificateStoreInTheProfile)
     const QString store = whatTheStandInSays(home, "echo \"$MOZILLA_CERTIFICATE_FOLDER\"\nexit 1\n");
     EXPECT_EQ(store, home.filePath(QStringLiteral("OfficeProfile/certificates")));
     EXPECT_TRUE(QFileInfo(store).isDir()) << store.toStdString();
+}
+
+// The fonts LibreOffice is shown start from the setting fontconfig reads for the program, a user's
+// own included; a collection whose file name no setting can hold (a control character in it) is
+// shown whole rather than spoil the setting, so LibreOffice still sees every font file.
+TEST(OfficeEngineFontTest, AUsersOwnFontSettingAndACollectionWithAnOddNameStillShowEveryFontFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("fc-list")).isEmpty())
+        GTEST_SKIP() << "fontconfig's fc-list is not installed";
+    const QStringList system = fontFaces(QString());
+    const auto collection = std::find_if(system.begin(), system.end(), [](const QString& face) {
+        return simplifiedChinese(face) && face.section(QLatin1Char('|'), 0, 0).endsWith(QLatin1String(".ttc"));
+    });
+    if (collection == system.end())
+        GTEST_SKIP() << "no font collection with a simplified-Chinese face is installed";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString fonts = home.filePath(QStringLiteral("fonts"));
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    const QString odd = fonts + QStringLiteral("/a&<b>\x01.ttc");
+    ASSERT_TRUE(QFile::copy(collection->section(QLatin1Char('|'), 0, 0), odd));
+    const QString own = home.filePath(QStringLiteral("own-fonts.conf"));
+    QFile setting(own);
+    ASSERT_TRUE(setting.open(QIODevice::WriteOnly));
+    setting.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                                 "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+                                 "<dir>%1</dir>\n<cachedir>%2</cachedir>\n</fontconfig>\n")
+                      .arg(fonts, home.filePath(QStringLiteral("cache")))
+                      .toUtf8());
+    setting.close();
+    const QByteArray saved = qgetenv("FONTCONFIG_FILE");
+    qputenv("FONTCONFIG_FILE", QFile::encodeName(own));
+    const QString shown = whatTheStandInSays(home, "echo \"$FONTCONFIG_FILE\"\nexit 1\n");
+    const QStringList users = fontFaces(QString());
+    const QStringList seen = fontFaces(shown);
+    if (saved.isNull())
+        qunsetenv("FONTCONFIG_FILE");
+    else
+        qputenv("FONTCONFIG_FILE", saved);
+
+    ASSERT_NE(shown, own);
+    EXPECT_EQ(fileNames(seen), fileNames(users));
+    EXPECT_TRUE(fileNames(seen).contains(odd));
+    EXPECT_EQ(seen.filter(odd).size(), users.filter(odd).size()) << "the odd collection is shown whole";
 }
