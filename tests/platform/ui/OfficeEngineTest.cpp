@@ -251,23 +251,26 @@ TEST(OfficeEngineProfileTest, ItsProfileGetsTheProgramsSettingsOverItsOwn)
     EXPECT_TRUE(written.contains(kept)) << written.toStdString();
 }
 
-} // namespace
-
-namespace {
-
-// The faces fontconfig lists ("file|index|families" each) under the font setting `setting`, the
-// system's when it is empty.
-QStringList fontFaces(const QString& setting)
+// What the fontconfig tool `program` says for `arguments` under the font setting `setting`, the
+// one in force when it is empty.
+QString fontconfigSays(const QString& program, const QStringList& arguments, const QString& setting)
 {
-    QProcess list;
+    QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!setting.isEmpty())
         environment.insert(QStringLiteral("FONTCONFIG_FILE"), setting);
-    list.setProcessEnvironment(environment);
-    list.start(
-        QStringLiteral("fc-list"), { QStringLiteral("--format"), QStringLiteral("%{file}|%{index}|%{family}\\n") });
-    list.waitForFinished(60000);
-    QStringList faces = QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    tool.setProcessEnvironment(environment);
+    tool.start(program, arguments);
+    tool.waitForFinished(60000);
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+// The faces fontconfig lists ("file|index|families" each) under the font setting `setting`.
+QStringList fontFaces(const QString& setting)
+{
+    QStringList faces = fontconfigSays(QStringLiteral("fc-list"),
+        { QStringLiteral("--format"), QStringLiteral("%{file}|%{index}|%{family}\\n") }, setting)
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     faces.sort();
     return faces;
 }
@@ -275,15 +278,8 @@ QStringList fontFaces(const QString& setting)
 // The font a Chinese text asking for 宋体 gets under the setting `setting`.
 QString chineseFont(const QString& setting)
 {
-    QProcess match;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!setting.isEmpty())
-        environment.insert(QStringLiteral("FONTCONFIG_FILE"), setting);
-    match.setProcessEnvironment(environment);
-    match.start(QStringLiteral("fc-match"),
-        { QStringLiteral("--format"), QStringLiteral("%{file}|%{index}"), QStringLiteral("宋体:lang=zh-cn") });
-    match.waitForFinished(60000);
-    return QString::fromUtf8(match.readAllStandardOutput());
+    return fontconfigSays(QStringLiteral("fc-match"),
+        { QStringLiteral("--format"), QStringLiteral("%{file}|%{index}"), QStringLiteral("宋体:lang=zh-cn") }, setting);
 }
 
 // What a stand-in for LibreOffice running `body` says when the engine starts it in the data folder
