@@ -9,6 +9,8 @@
 // yardstick's. A print after the engine was started ahead (as a waybill window in template mode
 // does, its template laid out once) is measured too. Beside the wall clock, the processor time of
 // the kept LibreOffice and its helper (office_cpu_s), and of LibreOffice's own start (soffice_cpu_s).
+// The floor of the first print is measured beside the yardstick too: LibreOffice alone, in the
+// engine's profile and settings, starting, loading the filled waybill and writing its PDF.
 
 #include "BenchChild.h"
 #include "BenchWaybill.h"
@@ -243,6 +245,52 @@ BENCHMARK(BM_TemplateTenPrintsFromStartBesideOfficeStart)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
+
+// The floor of the first print from cold: LibreOffice alone doing what that print asks of it (its
+// start, the first .docx load, the PDF export: "--convert-to pdf" of the filled waybill) in the
+// engine's profile with the engine's fonts and certificate store, each run paired with its own
+// start in the same profile. AB is the floor's median over the yardstick's; the first print's own
+// AB (BM_TemplateFirstPrintBesideOfficeStart) less this one is what the program adds.
+void BM_TemplateFirstPrintFloorBesideOfficeStart(benchmark::State& state)
+{
+    TemplatePrintSetting setting;
+    waybill::WaybillDocumentPrint print(carrier());
+    // The profile, its font setting and its certificate store are made as at the first ever print.
+    if (!keptPrint(print)) {
+        state.SkipWithError("the first print failed");
+        return;
+    }
+    stopLibreOffice();
+    const QString document = waybill::waybillWorkingCopyPath();
+    office::DocxFiller(waybill::waybillReplacements(carrier(), benchwaybill::fullWaybillTexts()))
+        .fill(waybill::ensureWaybillTemplate(carrier()), document);
+    const QString profile = platform::dataSubFolder(QStringLiteral("OfficeProfile"));
+    QTemporaryDir outdir;
+    std::vector<double> alone;
+    std::vector<double> yardstick;
+    // soffice.bin itself, as the engine starts it, with the engine's two variables.
+    const QStringList command { QStringLiteral("/usr/bin/env"),
+        QStringLiteral("FONTCONFIG_FILE=") + profile + QStringLiteral("/fonts.conf"),
+        QStringLiteral("MOZILLA_CERTIFICATE_FOLDER=") + profile + QStringLiteral("/certificates"), ui::officeBinary(),
+        QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+        QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+        QStringLiteral("pdf"), QStringLiteral("--outdir"), outdir.path(), document };
+    for (auto _ : state) {
+        const benchchild::ChildRun office = officeStart();
+        const benchchild::ChildRun converted = benchchild::runChild(command, outdir.path());
+        if (!office.ok || !converted.ok) {
+            state.SkipWithError("LibreOffice alone failed");
+            return;
+        }
+        state.SetIterationTime(converted.seconds);
+        alone.push_back(converted.seconds);
+        yardstick.push_back(office.seconds);
+    }
+    const double officeMedian = benchchild::median(yardstick);
+    state.counters["soffice_s"] = officeMedian;
+    state.counters["AB"] = benchchild::median(alone) / officeMedian;
+}
+BENCHMARK(BM_TemplateFirstPrintFloorBesideOfficeStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The first print after the engine was started ahead and has had the time to get ready, as a
 // waybill window opened in template mode starts it, with the carrier's template.

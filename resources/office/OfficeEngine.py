@@ -45,6 +45,8 @@ def load_bridge():
 
 # How long LibreOffice is given to end by itself (storing its profile) before it is killed.
 END_SECONDS = 5
+# The certificate store LibreOffice checks signatures with, in the profile folder.
+CERTIFICATES_FOLDER = "certificates"
 
 
 def profile_folder(url):
@@ -93,11 +95,26 @@ class Engine:
 
     def launch(self):
         # The profile is prepared as the calculation's is: the same settings, the version recorded.
-        OfficeStart.prepare_profile(self.program, profile_folder(self.profile))
+        folder = profile_folder(self.profile)
+        OfficeStart.prepare_profile(self.program, folder)
+        environment = {}
+        # Its fonts: the system's as installed now, less the faces it need not read at its start.
+        fonts = os.path.join(folder, OfficeStart.FONTS_FILE)
+        if OfficeStart.write_font_setting(fonts):
+            environment["FONTCONFIG_FILE"] = fonts
+        # LibreOffice looks at every document it opens for signatures, with a certificate store it
+        # otherwise makes anew in a temporary folder at every start (a third of a second), or takes
+        # from the user's browser: it keeps one of its own in the profile.
+        certificates = os.path.join(folder, CERTIFICATES_FOLDER)
+        try:
+            os.makedirs(certificates, exist_ok=True)
+            environment["MOZILLA_CERTIFICATE_FOLDER"] = certificates
+        except OSError:
+            pass  # a store of its own, as before
         # What LibreOffice says is kept for the message when it will not start (in memory: the
         # module for temporary files is not loaded yet at the first launch).
         self.output = open(os.memfd_create("soffice-output"), "w+b")
-        self.process = OfficeStart.launch(self.program, self.profile, self.pipe, self.output)
+        self.process = OfficeStart.launch(self.program, self.profile, self.pipe, self.output, environment)
         return self.process
 
     def connect(self):

@@ -109,15 +109,149 @@ def prepare_profile(program, profile):
     os.replace(path + ".new", path)
 
 
-def launch(program, profile_url, pipe, output=subprocess.DEVNULL):
+# A font collection (.ttc) holds one face per region over the same glyphs: Noto CJK's holds ten
+# (Japanese, Korean, simplified and traditional Chinese, Hong Kong, each again monospaced). At every
+# start LibreOffice reads all the faces of a collection again for each face it is listed, which costs
+# it a second and more with the CJK collections; the shop's Chinese text is set in their simplified-
+# Chinese faces whichever face is asked for, as they carry every glyph. The fonts a LibreOffice of
+# the program sees are therefore the system's, less the other faces of each collection that has a
+# simplified-Chinese one (its family name ends in " SC" or " CN").
+FONTS_FILE = "fonts.conf"
+SIMPLIFIED_CHINESE = re.compile(r" (SC|CN)$")
+
+
+class FontSet(ctypes.Structure):
+    _fields_ = [("count", ctypes.c_int), ("size", ctypes.c_int), ("faces", ctypes.POINTER(ctypes.c_void_p))]
+
+
+def system_fonts():
+    """The system's font setting (the file fontconfig reads) and its faces as (file, index, family
+    names); None when fontconfig cannot be loaded or has no setting."""
+    try:
+        fc = ctypes.CDLL("libfontconfig.so.1")
+    except OSError:
+        return None
+    fc.FcConfigFilename.restype = ctypes.c_char_p
+    fc.FcConfigFilename.argtypes = [ctypes.c_char_p]
+    fc.FcInitLoadConfigAndFonts.restype = ctypes.c_void_p
+    fc.FcConfigDestroy.argtypes = [ctypes.c_void_p]
+    fc.FcPatternCreate.restype = ctypes.c_void_p
+    fc.FcPatternDestroy.argtypes = [ctypes.c_void_p]
+    fc.FcObjectSetBuild.restype = ctypes.c_void_p
+    fc.FcObjectSetDestroy.argtypes = [ctypes.c_void_p]
+    fc.FcFontList.restype = ctypes.POINTER(FontSet)
+    fc.FcFontList.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
+    fc.FcFontSetDestroy.argtypes = [ctypes.POINTER(FontSet)]
+    fc.FcPatternGetString.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int,
+                                      ctypes.POINTER(ctypes.c_char_p)]
+    fc.FcPatternGetInteger.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int,
+                                       ctypes.POINTER(ctypes.c_int)]
+    setting = xml_text(fc.FcConfigFilename(None))
+    if not setting or not os.path.isfile(setting):
+        return None
+    config = fc.FcInitLoadConfigAndFonts()
+    if not config:
+        return None
+    pattern = fc.FcPatternCreate()
+    wanted = fc.FcObjectSetBuild(b"file", b"index", b"family", None)
+    listed = fc.FcFontList(config, pattern, wanted)
+    faces = []
+    try:
+        for n in range(listed.contents.count if listed else 0):
+            face = listed.contents.faces[n]
+            text = ctypes.c_char_p()
+            number = ctypes.c_int()
+            # A face whose file name the setting cannot hold is never left out.
+            if fc.FcPatternGetString(face, b"file", 0, ctypes.byref(text)) != 0:
+                continue
+            path = xml_text(text.value)
+            if path is None:
+                continue
+            index = number.value if fc.FcPatternGetInteger(face, b"index", 0, ctypes.byref(number)) == 0 else 0
+            families = []
+            while fc.FcPatternGetString(face, b"family", len(families), ctypes.byref(text)) == 0:
+                families.append(text.value.decode("utf-8", "replace"))
+            faces.append((path, index, families))
+    finally:
+        if listed:
+            fc.FcFontSetDestroy(listed)
+        fc.FcObjectSetDestroy(wanted)
+        fc.FcPatternDestroy(pattern)
+        fc.FcConfigDestroy(config)
+    return setting, faces
+
+
+def xml_text(name):
+    """The bytes `name` as text a fontconfig setting can hold (UTF-8, no control characters);
+    None when they are none."""
+    try:
+        text = name.decode("utf-8") if name else None
+    except UnicodeDecodeError:
+        return None
+    return text if text and not re.search(r"[\x00-\x1f\x7f]", text) else None
+
+
+def escape(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def font_setting_text(system, faces):
+    """The font setting of a LibreOffice of the program: the system's setting `system` read whole,
+    then the faces of `faces` ((file, index, family names)) it leaves out."""
+    collections = {}
+    for path, index, families in faces:
+        collections.setdefault(path, []).append(
+            (index, any(SIMPLIFIED_CHINESE.search(family) for family in families)))
+    left_out = []
+    for path, collection in sorted(collections.items()):
+        if any(simplified for _, simplified in collection):
+            left_out.extend((path, index) for index, simplified in sorted(set(collection)) if not simplified)
+    lines = ['<?xml version="1.0"?>', '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">', "<fontconfig>",
+             "  <include>%s</include>" % escape(system)]
+    if left_out:
+        lines.append("  <selectfont><rejectfont>")
+        lines.extend('    <pattern><patelt name="file"><string>%s</string></patelt>'
+                     '<patelt name="index"><int>%d</int></patelt></pattern>' % (escape(path), index)
+                     for path, index in left_out)
+        lines.append("  </rejectfont></selectfont>")
+    lines.append("</fontconfig>")
+    return "\n".join(lines) + "\n"
+
+
+def write_font_setting(path):
+    """Writes the font setting of a LibreOffice of the program to `path` from the system's fonts as
+    they are now, when it differs from what the file holds; False when there is none to write
+    (fontconfig missing) or it cannot be written."""
+    found = system_fonts()
+    if found is None:
+        return False
+    text = font_setting_text(*found)
+    try:
+        with open(path, encoding="utf-8") as held:
+            if held.read() == text:
+                return True
+    except (OSError, ValueError):
+        pass
+    try:
+        # Written beside and moved over: a LibreOffice starting meanwhile reads the old or the new.
+        with open(path + ".new", "w", encoding="utf-8") as setting:
+            setting.write(text)
+        os.replace(path + ".new", path)
+    except OSError:
+        return False
+    return True
+
+
+def launch(program, profile_url, pipe, output=subprocess.DEVNULL, environment=None):
     """Starts LibreOffice in the profile at `profile_url` (a file URL), listening on the pipe `pipe`,
-    killed when its parent dies; what it says goes to `output`."""
+    killed when its parent dies; what it says goes to `output`. `environment` holds variables set
+    for it beside the helper's own (FONTCONFIG_FILE: a font setting of write_font_setting's)."""
     arguments = [program, "-env:UserInstallation=" + profile_url, "--headless", "--invisible",
                  "--norestore", "--nologo", "--nodefault", "--nolockcheck",
                  "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe]
     return subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=output,
                             stderr=subprocess.STDOUT if output is not subprocess.DEVNULL else subprocess.DEVNULL,
-                            preexec_fn=die_with_parent)
+                            preexec_fn=die_with_parent, env=dict(os.environ, **environment) if environment else None)
 
 
 def connect(uno, process, relaunch, pipe):
@@ -142,7 +276,7 @@ def connect(uno, process, relaunch, pipe):
         except NoConnectException:
             if time.monotonic() > deadline:
                 raise StartFailed(None)
-            time.sleep(0.05)
+            time.sleep(0.01)
 
 
 def properties(uno, **values):

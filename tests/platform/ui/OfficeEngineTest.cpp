@@ -18,8 +18,10 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -249,4 +251,155 @@ TEST(OfficeEngineProfileTest, ItsProfileGetsTheProgramsSettingsOverItsOwn)
     EXPECT_TRUE(written.contains(kept)) << written.toStdString();
 }
 
+// What the fontconfig tool `program` says for `arguments` under the font setting `setting`, the
+// one in force when it is empty.
+QString fontconfigSays(const QString& program, const QStringList& arguments, const QString& setting)
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!setting.isEmpty())
+        environment.insert(QStringLiteral("FONTCONFIG_FILE"), setting);
+    tool.setProcessEnvironment(environment);
+    tool.start(program, arguments);
+    tool.waitForFinished(60000);
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+// The faces fontconfig lists ("file|index|families" each) under the font setting `setting`.
+QStringList fontFaces(const QString& setting)
+{
+    QStringList faces = fontconfigSays(QStringLiteral("fc-list"),
+        { QStringLiteral("--format"), QStringLiteral("%{file}|%{index}|%{family}\\n") }, setting)
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    faces.sort();
+    return faces;
+}
+
+// The font a Chinese text asking for 宋体 gets under the setting `setting`.
+QString chineseFont(const QString& setting)
+{
+    return fontconfigSays(QStringLiteral("fc-match"),
+        { QStringLiteral("--format"), QStringLiteral("%{file}|%{index}"), QStringLiteral("宋体:lang=zh-cn") }, setting);
+}
+
+// What a stand-in for LibreOffice running `body` says when the engine starts it in the data folder
+// `home`.
+QString whatTheStandInSays(const QTemporaryDir& home, const QByteArray& body)
+{
+    testsupport::OfficeStandIn office;
+    office.install(body);
+    qputenv("QUORVELLA_HOME", home.path().toUtf8());
+    QObject context;
+    std::optional<QString> said;
+    ui::OfficeEngine::instance().submit({ home.filePath(QStringLiteral("note.txt")), QString(), home.path(), {} }, 60s,
+        &context, [&said](bool, const QString& why) { said = why; });
+    EXPECT_TRUE(QTest::qWaitFor([&said] { return said.has_value(); }, 60000));
+    ui::OfficeEngine::instance().stop();
+    qunsetenv("QUORVELLA_HOME");
+    return said.value_or(QString());
+}
+
+// The font files of the faces `faces` (as fontFaces() gives them), each once.
+QStringList fileNames(const QStringList& faces)
+{
+    QStringList result;
+    for (const QString& face : faces)
+        result.append(face.section(QLatin1Char('|'), 0, 0));
+    result.removeDuplicates();
+    return result;
+}
+
+bool simplifiedChinese(const QString& face)
+{
+    static const QRegularExpression family(QStringLiteral(" (SC|CN)(,|$)"));
+    return family.match(face.section(QLatin1Char('|'), 2)).hasMatch();
+}
+
 } // namespace
+
+// LibreOffice reads every face of a font collection again for each face it is shown, which costs
+// its start a second and more with the CJK collections. It is shown every font file of the system,
+// but of a collection with a simplified-Chinese face (Noto CJK, AR PL UKai) only those faces, and a
+// Chinese text gets the font it gets from the system. The stand-in says the setting it was given.
+TEST(OfficeEngineFontTest, LibreOfficeSeesEveryFontFileButOnlyTheSimplifiedChineseFacesOfACollection)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("fc-list")).isEmpty())
+        GTEST_SKIP() << "fontconfig's fc-list is not installed";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString setting = whatTheStandInSays(home, "echo \"$FONTCONFIG_FILE\"\nexit 1\n");
+    ASSERT_TRUE(setting.startsWith(home.filePath(QStringLiteral("OfficeProfile/"))) && QFileInfo::exists(setting))
+        << setting.toStdString();
+
+    const QStringList system = fontFaces(QString());
+    const QStringList seen = fontFaces(setting);
+    ASSERT_FALSE(system.isEmpty());
+    const auto facesOf = [](const QStringList& faces, const QString& file) {
+        return faces.filter(
+            QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(file + QLatin1Char('|'))));
+    };
+    EXPECT_EQ(fileNames(seen), fileNames(system));
+    for (const QString& file : fileNames(system)) {
+        const QStringList all = facesOf(system, file);
+        QStringList simplified;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(simplified), simplifiedChinese);
+        EXPECT_EQ(facesOf(seen, file), simplified.isEmpty() ? all : simplified) << file.toStdString();
+    }
+    EXPECT_EQ(chineseFont(setting), chineseFont(QString()));
+}
+
+// LibreOffice checks every document it opens for signatures, with a certificate store it would
+// otherwise make anew at every start in a temporary folder, or take from the user's browser: it
+// keeps one of its own in the profile.
+TEST(OfficeEngineProfileTest, LibreOfficeKeepsItsCertificateStoreInTheProfile)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString store = whatTheStandInSays(home, "echo \"$MOZILLA_CERTIFICATE_FOLDER\"\nexit 1\n");
+    EXPECT_EQ(store, home.filePath(QStringLiteral("OfficeProfile/certificates")));
+    EXPECT_TRUE(QFileInfo(store).isDir()) << store.toStdString();
+}
+
+// The fonts LibreOffice is shown start from the setting fontconfig reads for the program, a user's
+// own included; a collection whose file name no setting can hold (a control character in it) is
+// shown whole rather than spoil the setting, so LibreOffice still sees every font file.
+TEST(OfficeEngineFontTest, AUsersOwnFontSettingAndACollectionWithAnOddNameStillShowEveryFontFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("fc-list")).isEmpty())
+        GTEST_SKIP() << "fontconfig's fc-list is not installed";
+    const QStringList system = fontFaces(QString());
+    const auto collection = std::find_if(system.begin(), system.end(), [](const QString& face) {
+        return simplifiedChinese(face) && face.section(QLatin1Char('|'), 0, 0).endsWith(QLatin1String(".ttc"));
+    });
+    if (collection == system.end())
+        GTEST_SKIP() << "no font collection with a simplified-Chinese face is installed";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString fonts = home.filePath(QStringLiteral("fonts"));
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    const QString odd = fonts + QStringLiteral("/a&<b>\x01.ttc");
+    ASSERT_TRUE(QFile::copy(collection->section(QLatin1Char('|'), 0, 0), odd));
+    const QString own = home.filePath(QStringLiteral("own-fonts.conf"));
+    QFile setting(own);
+    ASSERT_TRUE(setting.open(QIODevice::WriteOnly));
+    setting.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                                 "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+                                 "<dir>%1</dir>\n<cachedir>%2</cachedir>\n</fontconfig>\n")
+                      .arg(fonts, home.filePath(QStringLiteral("cache")))
+                      .toUtf8());
+    setting.close();
+    const QByteArray saved = qgetenv("FONTCONFIG_FILE");
+    qputenv("FONTCONFIG_FILE", QFile::encodeName(own));
+    const QString shown = whatTheStandInSays(home, "echo \"$FONTCONFIG_FILE\"\nexit 1\n");
+    const QStringList users = fontFaces(QString());
+    const QStringList seen = fontFaces(shown);
+    if (saved.isNull())
+        qunsetenv("FONTCONFIG_FILE");
+    else
+        qputenv("FONTCONFIG_FILE", saved);
+
+    ASSERT_NE(shown, own);
+    EXPECT_EQ(fileNames(seen), fileNames(users));
+    EXPECT_TRUE(fileNames(seen).contains(odd));
+    EXPECT_EQ(seen.filter(odd).size(), users.filter(odd).size()) << "the odd collection is shown whole";
+}
