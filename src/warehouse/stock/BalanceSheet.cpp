@@ -115,8 +115,10 @@ namespace {
             keys.reserve(goods.size());
             for (std::size_t i = 0; i < goods.size(); ++i)
                 keys.push_back({ nocaseKey(goods[i].code.toStdString()), i });
-            // Stable, so a code's columns chain in the request's order.
-            std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.key < b.key; });
+            // Stable, so a code's columns chain in the request's order; every goods comes in order.
+            const auto before = [](const Key& a, const Key& b) { return a.key < b.key; };
+            if (!std::is_sorted(keys.begin(), keys.end(), before))
+                std::stable_sort(keys.begin(), keys.end(), before);
             std::size_t last = None;
             for (Key& key : keys) {
                 const std::size_t column = key.column;
@@ -402,8 +404,9 @@ void applyBalanceWrites(db::Database& database, qint64 warehouseId, const std::v
     const QString set = QStringLiteral(
         "UPDATE 期初数 SET 期初数量 = ?1, 实盘数量 = 0, 上次盘点时间 = ?2, 现在盘点时间 = '', 盘点人 = ''"
         " WHERE 货物编号 = ?3 AND 仓库编号 = ?4");
-    // The row read finds its row by rowid, one seek in place of the index's and the table's; a row
-    // gone or moved since falls back to the goods and warehouse.
+    // A write planned from a row read seeks it by its rowid, one seek in place of the index's and
+    // the table's, and still checks the goods and warehouse; a row gone or moved since is found by
+    // them.
     db::Statement byRow = database.prepare(set + QStringLiteral(" AND rowid = ?5"));
     std::optional<db::Statement> byGoods;
     const auto bind = [&](db::Statement& update, const OpeningWrite& write) {

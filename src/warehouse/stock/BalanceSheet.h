@@ -77,7 +77,7 @@ struct BalanceColumn {
 
 // The roll-forward of one 期初数 row: the next period opens with `opening`, the closed one ended on
 // `periodEnd`; the count, its date and the counter are emptied. `row` is the rowid the row was read
-// under, when known.
+// under, when known; the write looks there first and by goods and warehouse when it moved.
 struct OpeningWrite {
     QString goods;
     platform::Decimal opening;
