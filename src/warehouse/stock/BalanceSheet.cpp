@@ -368,6 +368,9 @@ BalancePlan computeBalance(db::Database& database, const BalanceRequest& request
 
     BalancePlan plan;
     plan.columns.resize(request.goods.size());
+    // A column with a 期初数 row plans at most one write.
+    plan.writes.reserve(
+        std::size_t(std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.has_value(); })));
     for (std::size_t c = 0; c < request.goods.size(); ++c) {
         BalanceColumn& column = plan.columns[c];
         column.code = request.goods[c].code;
