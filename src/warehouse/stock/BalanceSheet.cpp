@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace warehouse {
 
@@ -78,18 +77,33 @@ namespace {
     constexpr std::size_t NamedGoodsLimit = 200;
 
     // SQLite's NOCASE, which the goods codes carry, folds the ASCII letters only.
+    char foldNocase(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
     std::string nocaseKey(std::string_view utf8)
     {
         std::string key(utf8);
-        for (char& c : key) {
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-        }
+        for (char& c : key)
+            c = foldNocase(c);
         return key;
     }
 
+    // A folded key against a code as NOCASE orders them: byte by byte unsigned, then the shorter first.
+    int compareNocase(std::string_view key, std::string_view code)
+    {
+        const std::size_t common = std::min(key.size(), code.size());
+        for (std::size_t i = 0; i < common; ++i) {
+            const auto a = static_cast<unsigned char>(key[i]);
+            const auto b = static_cast<unsigned char>(foldNocase(code[i]));
+            if (a != b)
+                return a < b ? -1 : 1;
+        }
+        return key.size() < code.size() ? -1 : key.size() > code.size() ? 1 : 0;
+    }
+
     // The columns by goods code as SQLite compares the codes: a code's first column, and after each
-    // column the next one with the same code (npos ends the chain).
+    // column the next one with the same code (npos ends the chain). The reads below walk the codes
+    // in NOCASE order, so the codes are kept in that order and a lookup starts where the last one
+    // ended: a walk over every goods looks each code up in a step or two, whatever their number.
     class ColumnIndex {
     public:
         static constexpr std::size_t None = std::size_t(-1);
@@ -97,32 +111,54 @@ namespace {
         explicit ColumnIndex(const std::vector<BalanceGoods>& goods)
             : m_next(goods.size(), None)
         {
-            m_first.reserve(goods.size());
-            for (std::size_t i = goods.size(); i-- > 0;) {
-                auto [at, added] = m_first.try_emplace(nocaseKey(goods[i].code.toStdString()), i);
-                if (!added) {
-                    m_next[i] = at->second;
-                    at->second = i;
-                }
+            std::vector<Key> keys;
+            keys.reserve(goods.size());
+            for (std::size_t i = 0; i < goods.size(); ++i)
+                keys.push_back({ nocaseKey(goods[i].code.toStdString()), i });
+            // Stable, so a code's columns chain in the request's order; every goods comes in order.
+            const auto before = [](const Key& a, const Key& b) { return a.key < b.key; };
+            if (!std::is_sorted(keys.begin(), keys.end(), before))
+                std::stable_sort(keys.begin(), keys.end(), before);
+            std::size_t last = None;
+            for (Key& key : keys) {
+                const std::size_t column = key.column;
+                if (!m_keys.empty() && m_keys.back().key == key.key)
+                    m_next[last] = column;
+                else
+                    m_keys.push_back(std::move(key));
+                last = column;
             }
         }
 
         std::size_t first(std::string_view code) const
         {
-            const auto at = m_first.find(nocaseKey(code));
-            return at == m_first.end() ? None : at->second;
+            const auto below = [](const Key& key, std::string_view c) { return compareNocase(key.key, c) < 0; };
+            const auto begin = m_keys.begin();
+            auto at = begin + std::ptrdiff_t(m_cursor);
+            if (at != m_keys.end() && below(*at, code)) {
+                // Past the last code looked up: a few steps find the next, else a search of the rest.
+                for (int step = 0; step < 4 && at != m_keys.end() && below(*at, code); ++step)
+                    ++at;
+                if (at != m_keys.end() && below(*at, code))
+                    at = std::lower_bound(at, m_keys.end(), code, below);
+            } else if (at == begin || !below(*(at - 1), code)) {
+                at = std::lower_bound(begin, at, code, below);
+            }
+            m_cursor = std::size_t(at - begin);
+            if (at == m_keys.end() || compareNocase(at->key, code) != 0)
+                return None;
+            return at->column;
         }
         std::size_t next(std::size_t column) const { return m_next[column]; }
 
     private:
-        std::unordered_map<std::string, std::size_t> m_first;
+        struct Key {
+            std::string key;
+            std::size_t column;
+        };
+        std::vector<Key> m_keys;
         std::vector<std::size_t> m_next;
-    };
-
-    // What each column's documents add up to: before the start and over the column's period, per flow.
-    struct FlowSums {
-        Decimal beforeStart;
-        Decimal period;
+        mutable std::size_t m_cursor = 0;
     };
 
     // Where a stored date falls against bound text dates, in SQLite's order: NULL compares with
@@ -177,12 +213,12 @@ namespace {
             }
         }
 
-        const std::vector<Flow>& flows() const { return m_flows; }
-
-        // sums[flow][column] for columns whose periods end on ends[periodEnd[column]].
-        std::vector<std::vector<FlowSums>> read(qint64 warehouseId, const std::vector<BalanceGoods>& goods,
-            const QString& start, const std::vector<QString>& ends, const std::vector<std::size_t>& periodEnd,
-            const ColumnIndex& columns)
+        // Adds each flow's lines into the columns, whose periods end on ends[periodEnd[column]]: the
+        // lines up to the start into the opening, those of the period into the flow's line and the
+        // inflow or outflow.
+        void read(qint64 warehouseId, const std::vector<BalanceGoods>& goods, const QString& start,
+            const std::vector<QString>& ends, const std::vector<std::size_t>& periodEnd, const ColumnIndex& index,
+            std::vector<BalanceColumn>& columns)
         {
             const std::string startText = start.toStdString();
             std::vector<std::string> endTexts;
@@ -191,13 +227,13 @@ namespace {
                 endTexts.push_back(end.toStdString());
                 last = std::max(last, endTexts.back());
             }
-            std::vector<std::vector<FlowSums>> sums(m_statements.size(), std::vector<FlowSums>(periodEnd.size()));
             for (std::size_t f = 0; f < m_statements.size(); ++f) {
+                const Flow& flow = m_flows[f];
                 db::Statement& statement = m_statements[f];
                 statement.reset();
                 statement.bind(1, static_cast<int64_t>(warehouseId));
                 statement.bind(2, QString::fromStdString(last));
-                if (const char* status = m_flows[f].status)
+                if (const char* status = flow.status)
                     statement.bind(3, QString::fromUtf8(status));
                 if (m_named) {
                     for (std::size_t i = 0; i < goods.size(); ++i)
@@ -213,7 +249,7 @@ namespace {
                     const std::string_view lineCode = statement.columnUtf8(0);
                     if (!looked || lineCode != code) {
                         code.assign(lineCode);
-                        first = columns.first(lineCode);
+                        first = index.first(lineCode);
                         looked = true;
                     }
                     const DateSide side = dateSide(statement, 1);
@@ -223,15 +259,17 @@ namespace {
                     // Sums of INTEGER ten-thousandths stay exact.
                     const Decimal quantity = Decimal::fromUnits(statement.columnInt64(2));
                     const bool beforeStart = side == DateSide::Before || date <= startText;
-                    for (std::size_t c = first; c != ColumnIndex::None; c = columns.next(c)) {
-                        if (beforeStart)
-                            sums[f][c].beforeStart += quantity;
-                        else if (date <= endTexts[periodEnd[c]])
-                            sums[f][c].period += quantity;
+                    for (std::size_t c = first; c != ColumnIndex::None; c = index.next(c)) {
+                        BalanceColumn& column = columns[c];
+                        if (beforeStart) {
+                            column.opening += flow.inflow ? quantity : -quantity;
+                        } else if (date <= endTexts[periodEnd[c]]) {
+                            column.*flow.row += quantity;
+                            (flow.inflow ? column.inflow : column.outflow) += quantity;
+                        }
                     }
                 }
             }
-            return sums;
         }
 
     private:
@@ -241,6 +279,7 @@ namespace {
     };
 
     struct OpeningRow {
+        qint64 row;
         Decimal count;
         QString countDate;
     };
@@ -253,19 +292,19 @@ namespace {
         std::vector<std::optional<OpeningRow>> rows(goods.size());
         if (goods.size() <= NamedGoodsLimit) {
             db::Statement statement = database.prepare(
-                QStringLiteral("SELECT 实盘数量, 现在盘点时间 FROM 期初数 WHERE 货物编号 = ? AND 仓库编号 = ?"));
+                QStringLiteral("SELECT rowid, 实盘数量, 现在盘点时间 FROM 期初数 WHERE 货物编号 = ? AND 仓库编号 = ?"));
             for (std::size_t i = 0; i < goods.size(); ++i) {
                 statement.reset();
                 statement.bind(1, goods[i].code);
                 statement.bind(2, static_cast<int64_t>(warehouseId));
                 if (statement.step())
-                    rows[i]
-                        = OpeningRow { storedDecimal(statement.columnValue(0)), statement.columnValue(1).toString() };
+                    rows[i] = OpeningRow { statement.columnInt64(0), storedDecimal(statement.columnValue(1)),
+                        statement.columnValue(2).toString() };
             }
             return rows;
         }
         db::Statement statement = database.prepare(
-            QStringLiteral("SELECT 货物编号, 实盘数量, 现在盘点时间 FROM 期初数 WHERE 仓库编号 = ?"));
+            QStringLiteral("SELECT 货物编号, rowid, 实盘数量, 现在盘点时间 FROM 期初数 WHERE 仓库编号 = ?"));
         statement.bind(1, static_cast<int64_t>(warehouseId));
         while (statement.step()) {
             if (statement.columnType(0) != db::ColumnType::Text)
@@ -273,7 +312,8 @@ namespace {
             const std::size_t first = columns.first(statement.columnUtf8(0));
             if (first == ColumnIndex::None)
                 continue;
-            const OpeningRow row { storedDecimal(statement.columnValue(1)), statement.columnValue(2).toString() };
+            const OpeningRow row { statement.columnInt64(1), storedDecimal(statement.columnValue(2)),
+                statement.columnValue(3).toString() };
             for (std::size_t c = first; c != ColumnIndex::None; c = columns.next(c))
                 rows[c] = row;
         }
@@ -308,14 +348,16 @@ BalancePlan computeBalance(db::Database& database, const BalanceRequest& request
     std::vector<std::size_t> periodEnd;
     QHash<QString, std::size_t> endIndex;
     std::vector<bool> counted;
+    const QString fixedEnd = (request.mode == BalanceMode::EndDate ? request.end : request.today).toString(DateFormat);
     for (std::size_t i = 0; i < request.goods.size(); ++i) {
         const std::optional<OpeningRow>& row = rows[i];
         counted.push_back(request.mode == BalanceMode::CountDate && row && !row->countDate.trimmed().isEmpty());
-        QString end;
-        if (request.mode == BalanceMode::EndDate)
-            end = request.end.toString(DateFormat);
-        else
-            end = counted.back() ? row->countDate : request.today.toString(DateFormat);
+        const QString& end = counted.back() ? row->countDate : fixedEnd;
+        // Most columns end on the day the one before them ends on.
+        if (!periodEnd.empty() && end == ends[periodEnd.back()]) {
+            periodEnd.push_back(periodEnd.back());
+            continue;
+        }
         auto at = endIndex.constFind(end);
         if (at == endIndex.constEnd()) {
             at = endIndex.insert(end, ends.size());
@@ -324,25 +366,24 @@ BalancePlan computeBalance(db::Database& database, const BalanceRequest& request
         periodEnd.push_back(at.value());
     }
 
-    FlowReader flows(database, request.goods);
-    const std::vector<std::vector<FlowSums>> sums
-        = flows.read(request.warehouseId, request.goods, request.start.toString(DateFormat), ends, periodEnd, index);
     BalancePlan plan;
-    plan.columns.reserve(request.goods.size());
+    plan.columns.resize(request.goods.size());
+    // A column with a 期初数 row plans at most one write.
+    plan.writes.reserve(
+        std::size_t(std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.has_value(); })));
+    for (std::size_t c = 0; c < request.goods.size(); ++c) {
+        BalanceColumn& column = plan.columns[c];
+        column.code = request.goods[c].code;
+        column.name = request.goods[c].name;
+        column.periodEnd = ends[periodEnd[c]];
+    }
+    FlowReader flows(database, request.goods);
+    flows.read(
+        request.warehouseId, request.goods, request.start.toString(DateFormat), ends, periodEnd, index, plan.columns);
     for (std::size_t c = 0; c < request.goods.size(); ++c) {
         const BalanceGoods& goods = request.goods[c];
         const std::optional<OpeningRow>& row = rows[c];
-        BalanceColumn column;
-        column.code = goods.code;
-        column.name = goods.name;
-        column.periodEnd = ends[periodEnd[c]];
-        for (std::size_t f = 0; f < sums.size(); ++f) {
-            const Flow& flow = flows.flows()[f];
-            const FlowSums& sum = sums[f][c];
-            column.opening += flow.inflow ? sum.beforeStart : -sum.beforeStart;
-            column.*flow.row += sum.period;
-            (flow.inflow ? column.inflow : column.outflow) += sum.period;
-        }
+        BalanceColumn& column = plan.columns[c];
         column.computed = column.opening + column.inflow - column.outflow;
 
         if (counted[c]) {
@@ -351,12 +392,11 @@ BalancePlan computeBalance(db::Database& database, const BalanceRequest& request
             column.verdict = difference > Decimal() ? BalanceVerdict::Surplus
                 : difference < Decimal()            ? BalanceVerdict::Shortage
                                                     : BalanceVerdict::Even;
-            plan.writes.push_back({ goods.code, row->count, column.periodEnd });
+            plan.writes.push_back({ goods.code, row->count, column.periodEnd, row->row });
         } else if (row && (request.mode == BalanceMode::CountDate || row->countDate.trimmed().isEmpty())) {
             // In 计算B a counted goods keeps its count for a later 计算A.
-            plan.writes.push_back({ goods.code, column.computed, column.periodEnd });
+            plan.writes.push_back({ goods.code, column.computed, column.periodEnd, row->row });
         }
-        plan.columns.push_back(std::move(column));
     }
     return plan;
 }
@@ -364,16 +404,32 @@ BalancePlan computeBalance(db::Database& database, const BalanceRequest& request
 void applyBalanceWrites(db::Database& database, qint64 warehouseId, const std::vector<OpeningWrite>& writes)
 {
     db::Transaction transaction(database);
-    db::Statement update = database.prepare(
-        QStringLiteral("UPDATE 期初数 SET 期初数量 = ?, 实盘数量 = 0, 上次盘点时间 = ?, 现在盘点时间 = '', 盘点人 = ''"
-                       " WHERE 货物编号 = ? AND 仓库编号 = ?"));
-    for (const OpeningWrite& write : writes) {
+    const QString set = QStringLiteral(
+        "UPDATE 期初数 SET 期初数量 = ?1, 实盘数量 = 0, 上次盘点时间 = ?2, 现在盘点时间 = '', 盘点人 = ''"
+        " WHERE 货物编号 = ?3 AND 仓库编号 = ?4");
+    // A write planned from a row read seeks it by its rowid, one seek in place of the index's and
+    // the table's, and still checks the goods and warehouse; a row gone or moved since is found by
+    // them.
+    db::Statement byRow = database.prepare(set + QStringLiteral(" AND rowid = ?5"));
+    std::optional<db::Statement> byGoods;
+    const auto bind = [&](db::Statement& update, const OpeningWrite& write) {
         update.reset();
         update.bind(1, write.opening.units());
         update.bind(2, write.periodEnd);
         update.bind(3, write.goods);
         update.bind(4, static_cast<int64_t>(warehouseId));
-        update.exec();
+    };
+    for (const OpeningWrite& write : writes) {
+        if (write.row) {
+            bind(byRow, write);
+            byRow.bind(5, static_cast<int64_t>(*write.row));
+            if (byRow.exec() > 0)
+                continue;
+        }
+        if (!byGoods)
+            byGoods.emplace(database.prepare(set));
+        bind(*byGoods, write);
+        byGoods->exec();
     }
     transaction.commit();
 }

@@ -76,11 +76,13 @@ struct BalanceColumn {
 };
 
 // The roll-forward of one 期初数 row: the next period opens with `opening`, the closed one ended on
-// `periodEnd`; the count, its date and the counter are emptied.
+// `periodEnd`; the count, its date and the counter are emptied. `row` is the rowid the row was read
+// under, when known; the write looks there first and by goods and warehouse when it moved.
 struct OpeningWrite {
     QString goods;
     platform::Decimal opening;
     QString periodEnd;
+    std::optional<qint64> row;
 };
 
 struct BalancePlan {

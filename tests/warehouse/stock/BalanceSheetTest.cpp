@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -293,6 +294,28 @@ TEST_F(BalanceSheetTest, AFailingWriteLeavesEveryRowAsItWas)
     EXPECT_EQ(openingRowText(QStringLiteral("G2")), QStringLiteral("0/6///张三"));
 }
 
+// A write finds its row by the rowid it was read under; a row that moved since, or whose rowid now
+// names another goods' row, is found by its goods and warehouse, and no other row is touched.
+TEST_F(BalanceSheetTest, AWriteWhoseRowMovedStillRollsItsOwnRow)
+{
+    addOpeningRow(QStringLiteral("G1"), 1, units("5"), QString());
+    addOpeningRow(QStringLiteral("G2"), 1, units("6"), QString());
+    addOpeningRow(QStringLiteral("G1"), 2, units("7"), QString());
+    warehouse::BalanceRequest both = request(BalanceMode::EndDate);
+    both.goods.push_back({ QStringLiteral("G2"), QStringLiteral("G2名") });
+    const warehouse::BalancePlan plan = warehouse::computeBalance(db(), both);
+    ASSERT_EQ(plan.writes.size(), 2u);
+    // G2's row moves to a new rowid and G1's takes G2's old one.
+    ASSERT_TRUE(plan.writes[0].row && plan.writes[1].row);
+    db::exec(db(), QStringLiteral("UPDATE 期初数 SET rowid = rowid + 1000 WHERE 货物编号 = 'G2'"));
+    db::exec(db(), QStringLiteral("UPDATE 期初数 SET rowid = ? WHERE 货物编号 = 'G1' AND 仓库编号 = 1"),
+        { *plan.writes[1].row });
+    warehouse::applyBalanceWrites(db(), 1, plan.writes);
+    EXPECT_EQ(openingRowText(QStringLiteral("G1")), QStringLiteral("103.5/0/2026-05-31//"));
+    EXPECT_EQ(openingRowText(QStringLiteral("G2")), QStringLiteral("0/0/2026-05-31//"));
+    EXPECT_EQ(openingRowText(QStringLiteral("G1"), 2), QStringLiteral("0/7///张三"));
+}
+
 TEST_F(BalanceSheetTest, InputsAreRefusedInOrder)
 {
     const QDate today(2026, 6, 30);
@@ -556,6 +579,43 @@ TEST_F(MixedBalanceTest, EveryGoodsAtOnceGivesWhatEachGoodsAloneGives)
             EXPECT_EQ(writtenTogether, writtenAlone);
         }
     }
+}
+
+// The goods in another order than their codes', one of them twice under another case, give each
+// column what the sheet in code order gives its code, and plan the same write for it.
+TEST_F(MixedBalanceTest, GoodsInAnyOrderGiveWhatTheirCodesGive)
+{
+    warehouse::BalanceRequest inOrder = request(BalanceMode::CountDate, "2026-03-01", "2026-05-31");
+    inOrder.goods = warehouse::allBalanceGoods(db());
+    const warehouse::BalancePlan expected = warehouse::computeBalance(db(), inOrder);
+    std::map<QString, std::size_t> columnOf;
+    std::map<QString, QString> writeOf;
+    for (std::size_t i = 0; i < expected.columns.size(); ++i)
+        columnOf[expected.columns[i].code.toUpper()] = i;
+    for (const warehouse::OpeningWrite& w : expected.writes)
+        writeOf[w.goods.toUpper()] = writeText(w).section(QLatin1Char(' '), 1);
+
+    warehouse::BalanceRequest mixed = inOrder;
+    std::reverse(mixed.goods.begin(), mixed.goods.end());
+    std::rotate(mixed.goods.begin(), mixed.goods.begin() + 100, mixed.goods.end());
+    mixed.goods.insert(mixed.goods.begin() + 7, { code(17).toLower(), QStringLiteral("又一列") });
+    const warehouse::BalancePlan plan = warehouse::computeBalance(db(), mixed);
+    ASSERT_EQ(plan.columns.size(), mixed.goods.size());
+    const auto sheet
+        = [](const warehouse::BalanceColumn& c) { return columnText(c).section(QStringLiteral(" | "), 1); };
+    QStringList planned, wanted;
+    for (const warehouse::BalanceColumn& column : plan.columns) {
+        const QString key = column.code.toUpper();
+        ASSERT_EQ(columnOf.count(key), 1u) << column.code.toStdString();
+        EXPECT_EQ(sheet(column), sheet(expected.columns[columnOf[key]])) << column.code.toStdString();
+        if (writeOf.count(key))
+            wanted << key + QLatin1Char(' ') + writeOf[key];
+    }
+    for (const warehouse::OpeningWrite& w : plan.writes)
+        planned << w.goods.toUpper() + QLatin1Char(' ') + writeText(w).section(QLatin1Char(' '), 1);
+    EXPECT_EQ(planned, wanted);
+    // The fixture reaches the counts: the code given twice is counted and written twice.
+    EXPECT_EQ(planned.count(code(17) + QStringLiteral(" 3 2026-02-01")), 2);
 }
 
 // A file made before the sums read their own indexes gains them on its next open.
