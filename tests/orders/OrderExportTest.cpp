@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QThread>
 #include <QSysInfo>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -396,7 +397,7 @@ TEST_F(OrderExportTest, ARunningLibreOfficeKeepsTheExportOutUntilItEnds)
     QElapsedTimer waited;
     waited.start();
     for (int start = 0; start < 2 && !QFile::exists(lockPath()); ++start) {
-        libreOffice.start(program, arguments);
+        testsupport::startInOwnGroup(libreOffice, program, arguments);
         ASSERT_TRUE(libreOffice.waitForStarted());
         bool ended = false;
         while (!(QFile::exists(lockPath()) && office::isFileOpenByAnyProcess(platform::dataPath("temp.xlsx")))
@@ -414,8 +415,13 @@ TEST_F(OrderExportTest, ARunningLibreOfficeKeepsTheExportOutUntilItEnds)
     EXPECT_EQ(dialogs.messages[0].text, "Excel“temp.xlsx”正在电子表格程序中打开，请先关闭它再导出");
     EXPECT_EQ(sheetRows(platform::dataPath("temp.xlsx"), 10, 10)[0].at(1), "");
 
-    libreOffice.kill();
-    ASSERT_TRUE(libreOffice.waitForFinished(30000));
+    // The helpers LibreOffice starts (its signature check's) hold the file too: all of them go.
+    testsupport::endProcessGroup(libreOffice);
+    QElapsedTimer released;
+    released.start();
+    while (office::isFileOpenByAnyProcess(platform::dataPath("temp.xlsx")) && released.elapsed() < 30000)
+        QThread::msleep(50);
+    ASSERT_FALSE(office::isFileOpenByAnyProcess(platform::dataPath("temp.xlsx")));
     ASSERT_TRUE(QFile::exists(lockPath())); // left behind
     dialogs.messages.clear();
     window->XPButton1->click();
