@@ -481,11 +481,15 @@ namespace {
         // QString of their own.
         MemorySheet::TextRef inlineText()
         {
+            // Room for a thousand texts at first and for sixteen thousand once a thousand are kept,
+            // so that a workbook of thousands of small sheets does not make room it never fills.
+            if (m_recentTexts.size() < RecentTexts && m_keptInline >= m_recentTexts.size())
+                m_recentTexts = std::vector<RecentText>(m_recentTexts.empty() ? FirstRecentTexts : RecentTexts);
             // A text may be in any of four places, so that a few texts met often do not push
             // each other out; a text met once (an order number, an address) gives way first to
             // the next one.
             const size_t hash = std::hash<std::string_view>()(m_inline);
-            RecentText* const set = &m_recentTexts[hash & (RecentTexts - 1) & ~(RecentWays - 1)];
+            RecentText* const set = &m_recentTexts[hash & (m_recentTexts.size() - 1) & ~(RecentWays - 1)];
             RecentText* victim = nullptr;
             for (size_t way = 0; way < RecentWays; ++way) {
                 RecentText& recent = set[way];
@@ -503,6 +507,7 @@ namespace {
                 victim = &set[(hash >> 20) & (RecentWays - 1)];
             }
             victim->metAgain = false;
+            ++m_keptInline;
             return keepInline(*victim);
         }
 
@@ -626,9 +631,11 @@ namespace {
         bool m_calculateOnLoad;
 
         QString m_decoded;
+        static constexpr size_t FirstRecentTexts = 1024;
         static constexpr size_t RecentTexts = 16384;
         static constexpr size_t RecentWays = 4;
-        std::vector<RecentText> m_recentTexts = std::vector<RecentText>(RecentTexts);
+        std::vector<RecentText> m_recentTexts;
+        size_t m_keptInline = 0;
         const ZipEntryStream* m_stream = nullptr;
         quint64 m_nextSample = SampleBytes;
         quint64 m_partBytes = 0;
