@@ -67,20 +67,70 @@ char* BlockBytes::append(size_t size, quint32& offset, size_t alignment)
 namespace {
 
     // A packed cell: a tag byte, the column when it does not follow the cell before, the payload.
-    // Tag: the payload's form (bits 0-2), the cell's kind (bits 3-5), an own column (bit 6).
+    // Tag: the payload's form (bits 0-2), the cell's kind (bits 3-5), an own column (bit 6), a
+    // repeated text (bit 7, only with the Old forms, so that no tag is the end of a row).
     enum Form : quint8 {
         Integer, // a whole number, zigzag
-        Decimal, // digits after the point, then the number times ten to that, zigzag
+        Decimal, // the divisor's place in Divisors, then the number times the divisor, zigzag
         Raw, // the eight bytes of the double
         Shared, // the number of a shared string
         NewLatin1, // from the row's text base: offset, length
-        NewWide,
-        OldLatin1, // from the start of the texts: offset, length
-        OldWide,
+        NewRuns,
+        OldLatin1, // from the start of the texts: offset, length; or, repeated, its number
+        OldRuns,
     };
     constexpr quint8 OwnColumn = 0x40;
+    constexpr quint8 Repeated = 0x80;
     constexpr char EndOfRow = char(0x80);
-    constexpr double PowersOfTen[] = { 1, 10, 100, 1e3, 1e4, 1e5, 1e6 };
+    // Short decimals, and date serials whose time of day is in whole seconds.
+    constexpr double Divisors[] = { 1, 10, 100, 1e3, 1e4, 1e5, 1e6, 86400 };
+
+    // A run of text: a head byte, then the run's characters. The head's top bit marks characters
+    // kept one byte each; the rest is the run's length less one.
+    constexpr quint8 NarrowRun = 0x80;
+    constexpr qsizetype LongestRun = 128;
+
+    // Appends text[from, to) as runs of one kind, each at most LongestRun long.
+    void putRuns(std::string& out, QStringView text, qsizetype from, qsizetype to, bool narrow)
+    {
+        for (qsizetype start = from; start < to; start += LongestRun) {
+            const qsizetype length = std::min(LongestRun, to - start);
+            out += char((narrow ? NarrowRun : 0) | quint8(length - 1));
+            if (narrow) {
+                for (qsizetype i = start; i < start + length; ++i)
+                    out += char(text[i].unicode());
+            } else {
+                out.append(reinterpret_cast<const char*>(text.data() + start), size_t(length) * sizeof(char16_t));
+            }
+        }
+    }
+
+    // A text with characters of 256 and above as runs: a stretch of characters below 256 is a
+    // narrow run where that takes fewer bytes than keeping it in the wide run around it (three
+    // characters or more; two at the start or end of the text).
+    void encodeRuns(QStringView text, std::string& out)
+    {
+        out.clear();
+        const qsizetype size = text.size();
+        qsizetype wideFrom = 0;
+        for (qsizetype i = 0; i < size;) {
+            if (text[i].unicode() > 0xFF) {
+                ++i;
+                continue;
+            }
+            qsizetype end = i;
+            while (end < size && text[end].unicode() <= 0xFF)
+                ++end;
+            const qsizetype length = end - i;
+            if (length >= 3 || (length == 2 && (i == 0 || end == size))) {
+                putRuns(out, text, wideFrom, i, false);
+                putRuns(out, text, i, end, true);
+                wideFrom = end;
+            }
+            i = end;
+        }
+        putRuns(out, text, wideFrom, size, false);
+    }
 
     void putVarint(std::string& out, quint64 value)
     {
@@ -135,10 +185,14 @@ void MemorySheet::packRow()
             break;
         case Source::OwnText:
             if (cell.text.offset >= m_pendingTextBase) {
-                tag |= cell.text.wide ? NewWide : NewLatin1;
+                tag |= cell.text.wide ? NewRuns : NewLatin1;
                 putVarint(m_packed, cell.text.offset - m_pendingTextBase);
+            } else if (const quint32 number = repeatedNumber(cell.text); number != NotRepeated) {
+                tag |= (cell.text.wide ? OldRuns : OldLatin1) | Repeated;
+                putVarint(m_packed, number);
+                break;
             } else {
-                tag |= cell.text.wide ? OldWide : OldLatin1;
+                tag |= cell.text.wide ? OldRuns : OldLatin1;
                 putVarint(m_packed, cell.text.offset);
             }
             putVarint(m_packed, cell.text.length);
@@ -146,17 +200,18 @@ void MemorySheet::packRow()
         case Source::Value: {
             const double value = cell.value;
             // Whole numbers and short decimals, most of a sheet's numbers, in two or three
-            // bytes; anything that would not come back bit for bit as its eight bytes.
+            // bytes, a date and time in six; anything that would not come back bit for bit as
+            // its eight bytes.
             Form form = Raw;
             qint64 scaled = 0;
             int digits = 0;
             if (std::isfinite(value) && std::fabs(value) < 9e15) {
-                for (; digits < int(std::size(PowersOfTen)); ++digits) {
-                    const double times = value * PowersOfTen[digits];
+                for (; digits < int(std::size(Divisors)); ++digits) {
+                    const double times = value * Divisors[digits];
                     if (std::fabs(times) >= 9e15)
                         break;
                     scaled = std::llround(times);
-                    if (sameBits(double(scaled) / PowersOfTen[digits], value)) {
+                    if (sameBits(double(scaled) / Divisors[digits], value)) {
                         form = digits == 0 ? Integer : Decimal;
                         break;
                     }
@@ -222,7 +277,7 @@ bool MemorySheet::find(int row, int column, Cell& cell) const
         case Decimal: {
             const int digits = form == Decimal ? *p++ : 0;
             const qint64 scaled = unzigzag(getVarint(p));
-            cell.value = digits ? double(scaled) / PowersOfTen[digits] : double(scaled);
+            cell.value = digits ? double(scaled) / Divisors[digits] : double(scaled);
             cell.source = Source::Value;
             break;
         }
@@ -235,13 +290,16 @@ bool MemorySheet::find(int row, int column, Cell& cell) const
             cell.shared = quint32(getVarint(p));
             cell.source = Source::SharedText;
             break;
-        default: {
-            const bool isNew = form == NewLatin1 || form == NewWide;
-            cell.text.offset = quint32(getVarint(p)) + (isNew ? packed.textBase : 0);
-            cell.text.length = quint32(getVarint(p));
-            cell.text.wide = form == NewWide || form == OldWide;
+        default:
+            if (tag & Repeated) {
+                cell.text = m_repeated[size_t(getVarint(p))];
+            } else {
+                const bool isNew = form == NewLatin1 || form == NewRuns;
+                cell.text.offset = quint32(getVarint(p)) + (isNew ? packed.textBase : 0);
+                cell.text.length = quint32(getVarint(p));
+                cell.text.wide = form == NewRuns || form == OldRuns;
+            }
             cell.source = Source::OwnText;
-        }
         }
         if (at >= column) {
             if (at != column)
@@ -262,7 +320,35 @@ QString MemorySheet::textOf(const TextRef& text) const
     const char* bytes = m_texts.at(text.offset);
     if (!text.wide)
         return QString::fromLatin1(bytes, qsizetype(text.length));
-    return QString(reinterpret_cast<const QChar*>(bytes), qsizetype(text.length));
+    QString out(qsizetype(text.length), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    const char16_t* const end = to + text.length;
+    while (to < end) {
+        const quint8 head = quint8(*bytes++);
+        const qsizetype length = (head & ~NarrowRun) + 1;
+        if (head & NarrowRun) {
+            for (qsizetype i = 0; i < length; ++i)
+                *to++ = quint8(*bytes++);
+        } else {
+            std::memcpy(to, bytes, size_t(length) * sizeof(char16_t));
+            to += length;
+            bytes += length * qsizetype(sizeof(char16_t));
+        }
+    }
+    return out;
+}
+
+quint32 MemorySheet::repeatedNumber(const TextRef& text)
+{
+    const quint64 key = (quint64(text.offset) << 32) | text.length;
+    if (const auto found = m_repeatedNumbers.constFind(key); found != m_repeatedNumbers.cend())
+        return *found;
+    if (m_repeated.size() >= MostRepeated)
+        return NotRepeated;
+    const auto number = quint32(m_repeated.size());
+    m_repeated.push_back(text);
+    m_repeatedNumbers.insert(key, number);
+    return number;
 }
 
 QString MemorySheet::cellText(int row, int column) const
@@ -341,8 +427,8 @@ MemorySheet::TextRef MemorySheet::keepText(QStringView text)
     if (text.isEmpty())
         return kept;
     if (kept.wide) {
-        std::memcpy(m_texts.append(size_t(text.size()) * 2, kept.offset, alignof(char16_t)), text.data(),
-            size_t(text.size()) * 2);
+        encodeRuns(text, m_runs);
+        std::memcpy(m_texts.append(m_runs.size(), kept.offset), m_runs.data(), m_runs.size());
     } else {
         char* out = m_texts.append(size_t(text.size()), kept.offset);
         for (const QChar ch : text)
@@ -517,12 +603,20 @@ QString SharedStrings::at(size_t index) const
 size_t MemorySheet::memoryBytes() const
 {
     return m_rows.capacity() * sizeof(Row) + m_pending.capacity() * sizeof(Cell) + m_packed.capacity()
-        + m_cells.memoryBytes() + m_texts.memoryBytes();
+        + m_runs.capacity() + m_cells.memoryBytes() + m_texts.memoryBytes() + repeatedBytes();
 }
 
 size_t MemorySheet::usedBytes() const
 {
-    return m_rows.size() * sizeof(Row) + m_pending.size() * sizeof(Cell) + m_cells.usedBytes() + m_texts.usedBytes();
+    return m_rows.size() * sizeof(Row) + m_pending.size() * sizeof(Cell) + m_cells.usedBytes() + m_texts.usedBytes()
+        + repeatedBytes();
+}
+
+size_t MemorySheet::repeatedBytes() const
+{
+    // The hash keeps a key and a number a slot, a byte of its own, and at most half its slots free.
+    return m_repeated.capacity() * sizeof(TextRef)
+        + size_t(m_repeatedNumbers.capacity()) * (sizeof(quint64) + sizeof(quint32) + 1) * 2;
 }
 
 QStringList MemoryWorkbook::sheetNames() const

@@ -133,7 +133,9 @@ public:
     CellKind cellKind(int row, int column) const override;
 
     // A text kept in the sheet: where it starts, how many UTF-16 units it has, and whether it is
-    // kept as UTF-16 or, each character below 256, one byte a character.
+    // kept one byte a character (each character below 256) or in runs: a text of Chinese with
+    // numbers or Latin letters keeps each stretch of three or more characters below 256 one byte
+    // a character and the rest in UTF-16.
     struct TextRef {
         quint32 offset = 0;
         quint32 length = 0;
@@ -196,6 +198,12 @@ private:
     bool place(int row, const Cell& cell);
     void packRow();
     QString textOf(const TextRef& text) const;
+    // The number a text of an earlier row goes by in the rows that show it again; NotRepeated once
+    // the sheet has numbered as many as it numbers.
+    quint32 repeatedNumber(const TextRef& text);
+    static constexpr quint32 NotRepeated = 0xFFFFFFFF;
+    static constexpr size_t MostRepeated = 65536;
+    size_t repeatedBytes() const;
 
     QString m_name;
     bool m_date1904;
@@ -210,6 +218,11 @@ private:
     BlockBytes m_cells;
     BlockBytes m_texts;
     std::string m_packed; // the row being packed
+    std::string m_runs; // the text being kept in runs
+    // Texts that rows after their own show again (order states, carriers, the same address): a
+    // cell names one by its number in a byte or two instead of its place and length in the texts.
+    std::vector<TextRef> m_repeated;
+    QHash<quint64, quint32> m_repeatedNumbers; // by place and length
     // Where the last cell looked up was, so that a row read left to right costs one step a cell
     // and the same cell asked for again none: row index (21 bits), the column of the cell before
     // it (15 bits), its offset in the row (28 bits).

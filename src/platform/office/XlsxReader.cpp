@@ -468,14 +468,51 @@ namespace {
             m_inline.clear();
         }
 
+        struct RecentText {
+            std::string bytes;
+            MemorySheet::TextRef text;
+            bool used = false;
+            bool metAgain = false;
+        };
+
         // Files without a shared-string table hold every text in its cell, and repeat many (order
-        // states, carriers, notes); a text met a moment ago is kept once. Texts go from the bytes
-        // into the sheet without a QString of their own.
+        // states, carriers, notes, a few thousand item titles); a text met before is kept once
+        // while it stays among the recent ones. Texts go from the bytes into the sheet without a
+        // QString of their own.
         MemorySheet::TextRef inlineText()
         {
-            RecentText& recent = m_recentTexts[std::hash<std::string_view>()(m_inline) % m_recentTexts.size()];
-            if (recent.used && recent.bytes == m_inline)
-                return recent.text;
+            // Room for a thousand texts at first and for sixteen thousand once a thousand are kept,
+            // so that a workbook of thousands of small sheets does not make room it never fills.
+            if (m_recentTexts.size() < RecentTexts && m_keptInline >= m_recentTexts.size())
+                m_recentTexts = std::vector<RecentText>(m_recentTexts.empty() ? FirstRecentTexts : RecentTexts);
+            // A text may be in any of four places, so that a few texts met often do not push
+            // each other out; a text met once (an order number, an address) gives way first to
+            // the next one.
+            const size_t hash = std::hash<std::string_view>()(m_inline);
+            RecentText* const set = &m_recentTexts[hash & (m_recentTexts.size() - 1) & ~(RecentWays - 1)];
+            RecentText* victim = nullptr;
+            for (size_t way = 0; way < RecentWays; ++way) {
+                RecentText& recent = set[way];
+                if (recent.used && recent.bytes == m_inline) {
+                    recent.metAgain = true;
+                    return recent.text;
+                }
+                if (!victim && (!recent.used || !recent.metAgain))
+                    victim = &recent;
+            }
+            if (!victim) {
+                // Every text here met again: each starts over, one gives way.
+                for (size_t way = 0; way < RecentWays; ++way)
+                    set[way].metAgain = false;
+                victim = &set[(hash >> 20) & (RecentWays - 1)];
+            }
+            victim->metAgain = false;
+            ++m_keptInline;
+            return keepInline(*victim);
+        }
+
+        MemorySheet::TextRef keepInline(RecentText& recent)
+        {
             if (m_inline.find("_x") != std::string::npos) {
                 const QString text = itemText(m_inline);
                 checkLength(text);
@@ -593,13 +630,12 @@ namespace {
         MemorySheet& m_sheet;
         bool m_calculateOnLoad;
 
-        struct RecentText {
-            std::string bytes;
-            MemorySheet::TextRef text;
-            bool used = false;
-        };
         QString m_decoded;
-        std::vector<RecentText> m_recentTexts = std::vector<RecentText>(1024);
+        static constexpr size_t FirstRecentTexts = 1024;
+        static constexpr size_t RecentTexts = 16384;
+        static constexpr size_t RecentWays = 4;
+        std::vector<RecentText> m_recentTexts;
+        size_t m_keptInline = 0;
         const ZipEntryStream* m_stream = nullptr;
         quint64 m_nextSample = SampleBytes;
         quint64 m_partBytes = 0;

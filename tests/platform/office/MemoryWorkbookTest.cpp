@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 using office::CellKind;
 using office::detail::BlockBytes;
@@ -108,6 +109,110 @@ TEST(MemoryWorkbook, CellsAnswerInWhateverOrderTheyAreAsked)
         SCOPED_TRACE(testing::Message() << ask.row << "," << ask.column);
         EXPECT_EQ(sheet.cellText(ask.row, ask.column), QString::fromUtf8(ask.text));
         EXPECT_EQ(sheet.cellKind(ask.row, ask.column), ask.kind);
+    }
+}
+
+// A text with Chinese keeps its stretches of characters below 256 a byte each: every such text
+// comes back as given, from the row that kept it and from rows that show it again, whether its
+// narrow stretches are long or short, at its start, middle or end, or longer than a run holds.
+TEST(MemoryWorkbook, TextsComeBackAsGivenFromTheirOwnRowAndLaterRows)
+{
+    QString alternating;
+    while (alternating.size() < 32000)
+        alternating += QStringLiteral("中abc货é");
+    const QString cases[] = {
+        QStringLiteral("北京市海淀区"),
+        QStringLiteral("买家1234567"),
+        QStringLiteral("买家4"),
+        QStringLiteral("买家12"),
+        QStringLiteral("12买家"),
+        QStringLiteral("买12家"),
+        QStringLiteral("买123家"),
+        QStringLiteral("宝贝1999 纯棉短袖T恤 夏季新款"),
+        QStringLiteral("éèà中ÿ\u0080x"),
+        QString(300, QLatin1Char('x')) + QStringLiteral("中"),
+        QString(300, QChar(u'货')) + QStringLiteral("ab"),
+        QString(128, QChar(u'货')) + QString(128, QLatin1Char('y')) + QString(129, QChar(u'货')),
+        QStringLiteral("a😀bcd😀"),
+        QStringLiteral("plain latin1 é"),
+        QString(),
+        alternating,
+    };
+    MemorySheet sheet(QStringLiteral("S"));
+    std::vector<MemorySheet::TextRef> kept;
+    int column = 1;
+    for (const QString& text : cases) {
+        kept.push_back(sheet.keepText(text));
+        ASSERT_TRUE(sheet.setKeptText(1, column++, kept.back(), CellKind::Text));
+    }
+    for (int row = 2; row <= 4; ++row) {
+        for (size_t i = 0; i < kept.size(); ++i)
+            ASSERT_TRUE(sheet.setKeptText(row, int(i) + 1, kept[i], CellKind::Text));
+    }
+    for (int row = 1; row <= 4; ++row) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " text " << i);
+            EXPECT_EQ(sheet.cellText(row, int(i) + 1), cases[i]);
+            EXPECT_EQ(sheet.cellKind(row, int(i) + 1), CellKind::Text);
+        }
+    }
+}
+
+// Texts shown again in later rows are numbered up to a limit; those past it are found by their
+// place in the texts, and all come back as kept.
+TEST(MemoryWorkbook, TextsShownAgainPastTheNumberedOnesComeBackToo)
+{
+    constexpr int Texts = 70000;
+    constexpr int Columns = 100;
+    MemorySheet sheet(QStringLiteral("S"));
+    std::vector<MemorySheet::TextRef> kept;
+    for (int i = 0; i < Texts; ++i) {
+        const QString text = (i % 2 ? QStringLiteral("收货人%1") : QStringLiteral("SKU-%1")).arg(i);
+        kept.push_back(sheet.keepText(text));
+        ASSERT_TRUE(sheet.setKeptText(1 + i / Columns, 1 + i % Columns, kept.back(), CellKind::Text));
+    }
+    constexpr int Again = Texts / Columns + 1;
+    for (int i = 0; i < Texts; ++i)
+        ASSERT_TRUE(sheet.setKeptText(Again + i / Columns, 1 + i % Columns, kept[size_t(i)], CellKind::Text));
+    for (int i = 0; i < Texts; ++i) {
+        const QString text = (i % 2 ? QStringLiteral("收货人%1") : QStringLiteral("SKU-%1")).arg(i);
+        ASSERT_EQ(sheet.cellText(1 + i / Columns, 1 + i % Columns), text) << i;
+        ASSERT_EQ(sheet.cellText(Again + i / Columns, 1 + i % Columns), text) << i;
+    }
+}
+
+// Numbers and date serials come back as stored: whole numbers, short decimals, times of day in
+// whole seconds and doubles of every other kind.
+TEST(MemoryWorkbook, NumbersAndDateSerialsComeBackAsStored)
+{
+    const struct {
+        double value;
+        CellKind kind;
+    } cases[] = {
+        { 0, CellKind::Number },
+        { -7, CellKind::Number },
+        { 13800000003, CellKind::Number },
+        { 0.625, CellKind::Number },
+        { -0.000001, CellKind::Number },
+        { 1.0 / 3, CellKind::Number },
+        { 46023.45208333333, CellKind::Date },
+        { 46025.45694444444, CellKind::Date },
+        { 46023.0 + 37.0 / 86400, CellKind::Date },
+        { 46023.5 + 1e-9, CellKind::Number },
+        { 1e300, CellKind::Number },
+        { -123456.789012, CellKind::Number },
+        { 5e-324, CellKind::Number },
+    };
+    MemorySheet sheet(QStringLiteral("S"));
+    int row = 1;
+    for (const auto& c : cases)
+        ASSERT_TRUE(sheet.setValue(row++, 1, c.value, c.kind));
+    row = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value);
+        const QString expected = c.kind == CellKind::Date ? office::detail::dateSerialText(c.value, false)
+                                                          : office::detail::generalNumberText(c.value);
+        EXPECT_EQ(sheet.cellText(row++, 1), expected);
     }
 }
 

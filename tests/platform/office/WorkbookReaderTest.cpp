@@ -462,6 +462,39 @@ TEST_F(WorkbookReaderTest, XlsxPartsWrittenByHandCoverErrorsInlineStringsAndMiss
         });
 }
 
+// A sheet of inline texts, without a shared-string table, as openpyxl writes one: thousands of
+// item titles and stock units met again every few thousand rows among texts of their own row
+// (order numbers, addresses, some with "_x" escapes), each cell read as written.
+TEST_F(WorkbookReaderTest, XlsxInlineTextsMetAgainAmongTextsOfTheirOwnRowReadAsWritten)
+{
+    constexpr int Rows = 7000;
+    const auto texts = [](int i) {
+        return QStringList { QStringLiteral("T2026%1").arg(i, 8, 10, QLatin1Char('0')),
+            QStringLiteral("宝贝%1 纯棉短袖T恤").arg(i % 3000), QStringLiteral("SKU-%1").arg(i % 1000),
+            QStringLiteral("北京市海淀区中关村大街%1号").arg(i),
+            i % 7 ? QStringLiteral("包邮") : QStringLiteral("a_x0009_b") };
+    };
+    QByteArray data;
+    for (int i = 1; i <= Rows; ++i) {
+        data += "<row r=\"" + QByteArray::number(i) + "\">";
+        for (const QString& text : texts(i))
+            data += "<c t=\"inlineStr\"><is><t>" + text.toUtf8() + "</t></is></c>";
+        data += "</row>";
+    }
+    officetest::writeZip(path(QStringLiteral("inline.xlsx")), officetest::minimalXlsx(data));
+
+    const auto workbook = Workbook::open(path(QStringLiteral("inline.xlsx")));
+    const office::Sheet* sheet = workbook->sheet(QStringLiteral("data"));
+    ASSERT_NE(sheet, nullptr);
+    expectRange(sheet->usedRange(), 1, 1, Rows, 5);
+    for (int i = 1; i <= Rows; ++i) {
+        QStringList expected = texts(i);
+        expected.replaceInStrings(QStringLiteral("_x0009_"), QStringLiteral("\t"));
+        for (int column = 1; column <= 5; ++column)
+            ASSERT_EQ(sheet->cellText(i, column), expected.at(column - 1)) << i << "," << column;
+    }
+}
+
 TEST_F(WorkbookReaderTest, Date1904WorkbooksCountFrom1904)
 {
     const QByteArray xfs = R"(<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs>)";
