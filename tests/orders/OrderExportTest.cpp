@@ -20,8 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
-#include <QThread>
 #include <QSysInfo>
+#include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
 
