@@ -284,6 +284,22 @@ namespace {
         QString countDate;
     };
 
+    // A stored count as a Decimal: an INTEGER is read straight, anything else as it always was.
+    Decimal storedCount(const db::Statement& statement, int column)
+    {
+        return statement.columnType(column) == db::ColumnType::Integer
+            ? Decimal::fromUnits(statement.columnInt64(column))
+            : storedDecimal(statement.columnValue(column));
+    }
+
+    // A stored count date as text: an empty text, most rows', costs nothing.
+    QString storedCountDate(const db::Statement& statement, int column)
+    {
+        if (statement.columnType(column) == db::ColumnType::Text && statement.columnUtf8(column).empty())
+            return {};
+        return statement.columnValue(column).toString();
+    }
+
     // The warehouse's 期初数 rows of the goods, by column: a seek per goods for a few, else one
     // read of the warehouse's rows. (goods, warehouse) is unique, so a column has at most one row.
     std::vector<std::optional<OpeningRow>> openingRows(
@@ -298,8 +314,8 @@ namespace {
                 statement.bind(1, goods[i].code);
                 statement.bind(2, static_cast<int64_t>(warehouseId));
                 if (statement.step())
-                    rows[i] = OpeningRow { statement.columnInt64(0), storedDecimal(statement.columnValue(1)),
-                        statement.columnValue(2).toString() };
+                    rows[i] = OpeningRow { statement.columnInt64(0), storedCount(statement, 1),
+                        storedCountDate(statement, 2) };
             }
             return rows;
         }
@@ -312,8 +328,7 @@ namespace {
             const std::size_t first = columns.first(statement.columnUtf8(0));
             if (first == ColumnIndex::None)
                 continue;
-            const OpeningRow row { statement.columnInt64(1), storedDecimal(statement.columnValue(2)),
-                statement.columnValue(3).toString() };
+            const OpeningRow row { statement.columnInt64(1), storedCount(statement, 2), storedCountDate(statement, 3) };
             for (std::size_t c = first; c != ColumnIndex::None; c = columns.next(c))
                 rows[c] = row;
         }
