@@ -134,20 +134,27 @@ namespace {
         {
             const auto below = [](const Key& key, std::string_view c) { return compareNocase(key.key, c) < 0; };
             const auto begin = m_keys.begin();
+            const auto end = m_keys.end();
             auto at = begin + std::ptrdiff_t(m_cursor);
-            if (at != m_keys.end() && below(*at, code)) {
+            // Each key is compared once on the way: equal ends the walk, greater ends it unfound.
+            int order = at == end ? 1 : compareNocase(at->key, code);
+            if (order < 0) {
                 // Past the last code looked up: a few steps find the next, else a search of the rest.
-                for (int step = 0; step < 4 && at != m_keys.end() && below(*at, code); ++step)
+                for (int step = 0; step < 4 && order < 0; ++step) {
                     ++at;
-                if (at != m_keys.end() && below(*at, code))
-                    at = std::lower_bound(at, m_keys.end(), code, below);
-            } else if (at == begin || !below(*(at - 1), code)) {
+                    order = at == end ? 1 : compareNocase(at->key, code);
+                }
+                if (order < 0) {
+                    at = std::lower_bound(at, end, code, below);
+                    order = at == end ? 1 : compareNocase(at->key, code);
+                }
+            } else if (order > 0 && at != begin && !below(*(at - 1), code)) {
+                // Before the last code looked up: a search of the codes up to it.
                 at = std::lower_bound(begin, at, code, below);
+                order = at == end ? 1 : compareNocase(at->key, code);
             }
             m_cursor = std::size_t(at - begin);
-            if (at == m_keys.end() || compareNocase(at->key, code) != 0)
-                return None;
-            return at->column;
+            return order == 0 ? at->column : None;
         }
         std::size_t next(std::size_t column) const { return m_next[column]; }
 
