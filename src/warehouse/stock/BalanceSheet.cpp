@@ -134,20 +134,27 @@ namespace {
         {
             const auto below = [](const Key& key, std::string_view c) { return compareNocase(key.key, c) < 0; };
             const auto begin = m_keys.begin();
+            const auto end = m_keys.end();
             auto at = begin + std::ptrdiff_t(m_cursor);
-            if (at != m_keys.end() && below(*at, code)) {
+            // Each key is compared once on the way: equal ends the walk, greater ends it unfound.
+            int order = at == end ? 1 : compareNocase(at->key, code);
+            if (order < 0) {
                 // Past the last code looked up: a few steps find the next, else a search of the rest.
-                for (int step = 0; step < 4 && at != m_keys.end() && below(*at, code); ++step)
+                for (int step = 0; step < 4 && order < 0; ++step) {
                     ++at;
-                if (at != m_keys.end() && below(*at, code))
-                    at = std::lower_bound(at, m_keys.end(), code, below);
-            } else if (at == begin || !below(*(at - 1), code)) {
+                    order = at == end ? 1 : compareNocase(at->key, code);
+                }
+                if (order < 0) {
+                    at = std::lower_bound(at, end, code, below);
+                    order = at == end ? 1 : compareNocase(at->key, code);
+                }
+            } else if (order > 0 && at != begin && !below(*(at - 1), code)) {
+                // Before the last code looked up: a search of the codes up to it.
                 at = std::lower_bound(begin, at, code, below);
+                order = at == end ? 1 : compareNocase(at->key, code);
             }
             m_cursor = std::size_t(at - begin);
-            if (at == m_keys.end() || compareNocase(at->key, code) != 0)
-                return None;
-            return at->column;
+            return order == 0 ? at->column : None;
         }
         std::size_t next(std::size_t column) const { return m_next[column]; }
 
@@ -284,6 +291,22 @@ namespace {
         QString countDate;
     };
 
+    // A stored count as a Decimal: an INTEGER is read straight, anything else as it always was.
+    Decimal storedCount(const db::Statement& statement, int column)
+    {
+        return statement.columnType(column) == db::ColumnType::Integer
+            ? Decimal::fromUnits(statement.columnInt64(column))
+            : storedDecimal(statement.columnValue(column));
+    }
+
+    // A stored count date as text: an empty text, most rows', costs nothing.
+    QString storedCountDate(const db::Statement& statement, int column)
+    {
+        if (statement.columnType(column) == db::ColumnType::Text && statement.columnUtf8(column).empty())
+            return {};
+        return statement.columnValue(column).toString();
+    }
+
     // The warehouse's 期初数 rows of the goods, by column: a seek per goods for a few, else one
     // read of the warehouse's rows. (goods, warehouse) is unique, so a column has at most one row.
     std::vector<std::optional<OpeningRow>> openingRows(
@@ -298,8 +321,8 @@ namespace {
                 statement.bind(1, goods[i].code);
                 statement.bind(2, static_cast<int64_t>(warehouseId));
                 if (statement.step())
-                    rows[i] = OpeningRow { statement.columnInt64(0), storedDecimal(statement.columnValue(1)),
-                        statement.columnValue(2).toString() };
+                    rows[i] = OpeningRow { statement.columnInt64(0), storedCount(statement, 1),
+                        storedCountDate(statement, 2) };
             }
             return rows;
         }
@@ -312,8 +335,7 @@ namespace {
             const std::size_t first = columns.first(statement.columnUtf8(0));
             if (first == ColumnIndex::None)
                 continue;
-            const OpeningRow row { statement.columnInt64(1), storedDecimal(statement.columnValue(2)),
-                statement.columnValue(3).toString() };
+            const OpeningRow row { statement.columnInt64(1), storedCount(statement, 2), storedCountDate(statement, 3) };
             for (std::size_t c = first; c != ColumnIndex::None; c = columns.next(c))
                 rows[c] = row;
         }
