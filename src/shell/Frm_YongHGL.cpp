@@ -5,6 +5,7 @@
 #include "platform/accounts/Rights.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
+#include "shell/StarPasswordStyle.h"
 #include "shell/UserAccounts.h"
 
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -24,18 +24,6 @@ const QColor BackColor = platform::fromWinColor(0xFEEBE7);
 const QColor Teal(0, 128, 128);
 const QString ConfirmTitle = QStringLiteral("关键操作的确认");
 const QString ResultTitle = QStringLiteral("操作结果报告");
-
-// Password boxes show "*" for every character typed.
-class StarPasswordStyle : public QProxyStyle {
-public:
-    int styleHint(
-        StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 void paintBack(QWidget* widget) { platform::setBackColor(widget, BackColor); }
 
@@ -82,7 +70,7 @@ Frm_YongHGL::Frm_YongHGL(const platform::Session& session, QWidget* parent)
 
 void Frm_YongHGL::buildControls()
 {
-    auto* stars = new StarPasswordStyle;
+    auto* stars = new shell::StarPasswordStyle;
     stars->setParent(this);
 
     Frame1 = new QGroupBox(QStringLiteral("更改//删除"), this);

@@ -9,6 +9,7 @@
 #include "shell/Frm_NewMain.h"
 #include "shell/LoginService.h"
 #include "shell/ProgramExit.h"
+#include "shell/StarPasswordStyle.h"
 #include "shell/Startup.h"
 #include "shell/VersionCheck.h"
 #include "waybill/WaybillTemplate.h"
@@ -89,8 +90,15 @@ Frm_login::Frm_login(RunningProgram& program, QWidget* parent)
     txtPassword->setFrame(false);
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setFont(platform::mappedFont(QStringLiteral("宋体"), 12));
-    txtPassword->setStyleSheet(
-        QStringLiteral("QLineEdit { color: black; background: white; lineedit-password-character: 42; }"));
+    // Black on white, a star for each character: a palette and a style hint, as a style sheet
+    // would cost the window a sheet style of its own before its first paint.
+    QPalette passwordPalette = txtPassword->palette();
+    passwordPalette.setColor(QPalette::Text, Qt::black);
+    passwordPalette.setColor(QPalette::Base, Qt::white);
+    txtPassword->setPalette(passwordPalette);
+    auto* stars = new StarPasswordStyle;
+    stars->setParent(txtPassword);
+    txtPassword->setStyle(stars);
     platform::setGeometryTwips(txtPassword, 1800, 2418, 3484, 300);
 
     XPBut_XTDengLu = makeButton(this, QStringLiteral("登录系统"));

@@ -1,7 +1,8 @@
 // The libraries the program loads before its first line runs: libcups is not among them (with it
 // came a dozen more, TLS, Kerberos and Avahi among them); it is loaded when a queue's papers are
 // first asked for. Nor is Qt's network library, with Kerberos and the proxy resolver behind it: the
-// site client's network side is a library of its own, loaded at the first download.
+// site client's network side is a library of its own, loaded at the first download. Nor is
+// libsodium: it is loaded when a password is first hashed or checked.
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -49,7 +50,7 @@ TEST_P(LibrariesLoadedLater, AreNotLoadedWithTheProgram)
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramLibrariesTest, LibrariesLoadedLater,
-    testing::Values("libQt6Network.", "libgssapi_krb5.", "libkrb5.", "libproxy."));
+    testing::Values("libQt6Network.", "libgssapi_krb5.", "libkrb5.", "libproxy.", "libsodium."));
 
 // The network side is there to be loaded, and it is what brings Qt's network library.
 TEST(ProgramLibrariesTest, TheSiteModuleBringsQtsNetworkLibrary)

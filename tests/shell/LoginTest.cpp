@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -289,6 +290,16 @@ TEST_F(LoginTest, ChoosingANameMovesToThePassword)
     shelltest::keyClick(login->Combo1, Qt::Key_Down);
     emit login->Combo1->activated(0);
     EXPECT_TRUE(login->txtPassword->hasFocus());
+}
+
+// The password shows as a star for each character on a white box.
+TEST_F(LoginTest, ThePasswordShowsAStarForEachCharacterOnWhite)
+{
+    shell::Frm_login* login = openLogin();
+    login->txtPassword->setText(QStringLiteral("密码Ab1"));
+    EXPECT_EQ(login->txtPassword->displayText(), QStringLiteral("*****"));
+    const QImage box = login->txtPassword->grab().toImage();
+    EXPECT_EQ(box.pixelColor(box.width() - 2, box.height() / 2), QColor(Qt::white));
 }
 
 TEST_F(LoginTest, EmptyUserTableLeavesAnEmptyListThatRefusesEveryLogin)

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <array>
 #include <cstring>
+#include <dlfcn.h>
 #include <sodium.h>
 #include <stdexcept>
 
@@ -17,12 +18,41 @@ namespace {
         return factor;
     }
 
-    void initialiseSodium()
+    // libsodium is loaded when a password is first hashed or checked, not with the program: the
+    // login window is painted before anyone has typed one. Only its headers are compiled in.
+    struct Sodium {
+        int (*init)() = nullptr;
+        int (*hash)(char*, const char*, unsigned long long, unsigned long long, std::size_t) = nullptr;
+        int (*verify)(const char*, const char*, unsigned long long) = nullptr;
+        int (*needsRehash)(const char*, unsigned long long, std::size_t) = nullptr;
+    };
+
+    template <typename Function> bool resolve(void* handle, Function& slot, const char* name)
     {
-        // Safe to call again and from several threads; it fails only without a source of randomness.
-        static const bool ready = sodium_init() >= 0;
-        if (!ready)
+        slot = reinterpret_cast<Function>(dlsym(handle, name));
+        return slot != nullptr;
+    }
+
+    std::optional<Sodium> loadSodium()
+    {
+        void* handle = dlopen(QV_SODIUM_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (!handle)
+            return std::nullopt;
+        Sodium sodium;
+        // sodium_init fails only without a source of randomness.
+        if (!resolve(handle, sodium.init, "sodium_init") || !resolve(handle, sodium.hash, "crypto_pwhash_argon2id_str")
+            || !resolve(handle, sodium.verify, "crypto_pwhash_argon2id_str_verify")
+            || !resolve(handle, sodium.needsRehash, "crypto_pwhash_argon2id_str_needs_rehash") || sodium.init() < 0)
+            return std::nullopt;
+        return sodium;
+    }
+
+    const Sodium& sodium()
+    {
+        static const std::optional<Sodium> loaded = loadSodium();
+        if (!loaded)
             throw std::runtime_error("libsodium could not be initialised");
+        return *loaded;
     }
 
     // libsodium reads a stored hash as a C string of fewer than crypto_pwhash_argon2id_STRBYTES
@@ -65,12 +95,12 @@ void setWorkFactor(WorkFactor factor)
 
 StoredPassword StoredPassword::hash(const QString& password)
 {
-    initialiseSodium();
+    const Sodium& library = sodium();
     const QByteArray bytes = password.toUtf8();
     const WorkFactor factor = workFactor();
     HashBuffer out {};
-    if (crypto_pwhash_argon2id_str(out.data(), bytes.constData(), static_cast<unsigned long long>(bytes.size()),
-            factor.passes, memoryBytes(factor))
+    if (library.hash(out.data(), bytes.constData(), static_cast<unsigned long long>(bytes.size()), factor.passes,
+            memoryBytes(factor))
         != 0)
         throw std::runtime_error("no memory to hash a password");
     return StoredPassword(QString::fromLatin1(out.data()));
@@ -78,22 +108,21 @@ StoredPassword StoredPassword::hash(const QString& password)
 
 bool isPasswordHash(const QString& stored)
 {
-    initialiseSodium();
+    const Sodium& library = sodium();
     const std::optional<HashBuffer> buffer = hashBuffer(stored);
     const WorkFactor factor = workFactor();
     // -1 means the text does not parse as a hash; 0 and 1 say whether its factor is today's.
-    return buffer && crypto_pwhash_argon2id_str_needs_rehash(buffer->data(), factor.passes, memoryBytes(factor)) >= 0;
+    return buffer && library.needsRehash(buffer->data(), factor.passes, memoryBytes(factor)) >= 0;
 }
 
 bool passwordMatches(const std::optional<QString>& stored, const QString& typed)
 {
-    initialiseSodium();
+    const Sodium& library = sodium();
     const bool usable = stored && isPasswordHash(*stored);
     const HashBuffer buffer = *hashBuffer(usable ? *stored : standInHash());
     const QByteArray bytes = typed.toUtf8();
-    const bool verified = crypto_pwhash_argon2id_str_verify(
-                              buffer.data(), bytes.constData(), static_cast<unsigned long long>(bytes.size()))
-        == 0;
+    const bool verified
+        = library.verify(buffer.data(), bytes.constData(), static_cast<unsigned long long>(bytes.size())) == 0;
     return usable && verified;
 }
 
