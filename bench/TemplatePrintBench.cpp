@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -268,8 +269,10 @@ void BM_TemplateFirstPrintFloorBesideOfficeStart(benchmark::State& state)
     QTemporaryDir outdir;
     std::vector<double> alone;
     std::vector<double> yardstick;
-    // soffice.bin itself, as the engine starts it, with the engine's two variables.
+    // soffice.bin itself, as the engine starts it, with the engine's two variables and its search
+    // path (LibreOffice's own folder).
     const QStringList command { QStringLiteral("/usr/bin/env"),
+        QStringLiteral("PATH=") + QFileInfo(ui::officeBinary()).absolutePath(),
         QStringLiteral("FONTCONFIG_FILE=") + profile + QStringLiteral("/fonts.conf"),
         QStringLiteral("MOZILLA_CERTIFICATE_FOLDER=") + profile + QStringLiteral("/certificates"), ui::officeBinary(),
         QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),

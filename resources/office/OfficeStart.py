@@ -245,13 +245,21 @@ def write_font_setting(path):
 def launch(program, profile_url, pipe, output=subprocess.DEVNULL, environment=None):
     """Starts LibreOffice in the profile at `profile_url` (a file URL), listening on the pipe `pipe`,
     killed when its parent dies; what it says goes to `output`. `environment` holds variables set
-    for it beside the helper's own (FONTCONFIG_FILE: a font setting of write_font_setting's)."""
+    for it beside the helper's own (FONTCONFIG_FILE: a font setting of write_font_setting's).
+
+    Its search path is its own folder alone. On the system's, LibreOffice finds GnuPG and asks it
+    about every document it opens (gpgconf three times, gpg and gpgsm: a quarter of a second before
+    the first document is read), and the system's paper size through paperconf; none of it serves a
+    document it prints, converts or calculates here (its pages carry their own size), and a program
+    of that name anywhere on the user's path would run with the document open."""
     arguments = [program, "-env:UserInstallation=" + profile_url, "--headless", "--invisible",
                  "--norestore", "--nologo", "--nodefault", "--nolockcheck",
                  "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe]
+    variables = dict(os.environ, **(environment or {}))
+    variables["PATH"] = os.path.dirname(program)
     return subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=output,
                             stderr=subprocess.STDOUT if output is not subprocess.DEVNULL else subprocess.DEVNULL,
-                            preexec_fn=die_with_parent, env=dict(os.environ, **environment) if environment else None)
+                            preexec_fn=die_with_parent, env=variables)
 
 
 def connect(uno, process, relaunch, pipe):

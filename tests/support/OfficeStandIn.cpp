@@ -22,7 +22,9 @@ void OfficeStandIn::install(const QByteArray& body)
     QFile file(program());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + QFile::encodeName(argumentsFile()) + "\"\n" + body);
+    // The body may run the system's programs ("sleep 600") whatever search path it was given.
+    file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + QFile::encodeName(argumentsFile())
+        + "\"\nPATH=\"$PATH:/usr/bin:/bin\"\n" + body);
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

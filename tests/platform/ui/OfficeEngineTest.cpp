@@ -3,6 +3,7 @@
 
 #include "platform/ui/OfficeEngine.h"
 #include "platform/DataFolder.h"
+#include "platform/office/OfficeTestFiles.h"
 #include "platform/ui/Desktop.h"
 #include "support/OfficeStandIn.h"
 
@@ -132,6 +133,42 @@ TEST_F(OfficeEngineTest, LibreOfficeStartsAheadRemembersItsVersionAndEndsLeaving
 
     ui::OfficeEngine::instance().stop(ui::OfficeEngine::Stop::Graceful);
     EXPECT_FALSE(processExists(second));
+}
+
+// LibreOffice looks on its search path for GnuPG (gpgconf, gpg, gpgsm) to check each document it
+// opens for signatures, and for paperconf: it is given a search path of its own folder alone, so
+// neither the quarter of a second those programs take nor a program of those names planted on the
+// user's path runs while it converts a .docx. Each planted program notes that it ran.
+TEST_F(OfficeEngineTest, LibreOfficeRunsNoProgramOfTheUsersSearchPathWhileItConverts)
+{
+    QTemporaryDir planted;
+    ASSERT_TRUE(planted.isValid());
+    const QString ran = planted.filePath(QStringLiteral("ran"));
+    for (const char* name : { "gpgconf", "gpg", "gpg2", "gpgsm", "paperconf" }) {
+        QFile program(planted.filePath(QLatin1String(name)));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\necho \"$0\" >> \"" + QFile::encodeName(ran) + "\"\nexit 1\n");
+        program.close();
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(planted.path()) + ":" + savedPath);
+
+    const QString document = m_home.filePath(QStringLiteral("note.docx"));
+    officetest::writeZip(document, officetest::minimalDocx("<w:p><w:r><w:t>Quorvella</w:t></w:r></w:p>"));
+    bool converted = false;
+    QString failure;
+    ui::startOfficeJob(
+        { document, QString(), m_home.path(), QString() }, 200s, &m_context, [&](bool ok, const QString& why) {
+            converted = ok;
+            failure = why;
+        });
+    const bool answered = QTest::qWaitFor([&] { return converted || !failure.isEmpty(); }, 200000);
+    qputenv("PATH", savedPath);
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(converted) << failure.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(m_home.filePath(QStringLiteral("note.pdf"))));
+    EXPECT_FALSE(QFileInfo::exists(ran)) << fileText(ran).toStdString();
 }
 
 // A program whose data folder changes (every test does) stops the LibreOffice kept in the old
