@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <dlfcn.h>
-
 namespace report {
 
 namespace {
@@ -13,15 +11,22 @@ namespace {
         return CupsUnavailable(QStringLiteral("无法载入 CUPS 的程序库：%1").arg(reason).toStdString());
     }
 
+    // libcups keeps data per thread whose destructors run when a thread ends, after this object may
+    // have gone: the library stays loaded for them (platform::SharedLibrary).
+    platform::SharedLibrary load(const char* libraryName)
+    {
+        try {
+            return platform::SharedLibrary(libraryName);
+        } catch (const platform::SharedLibraryError& e) {
+            throw unavailable(QString::fromLocal8Bit(e.what()));
+        }
+    }
+
 } // namespace
 
-// libcups keeps data per thread whose destructors run when a thread ends, after the handle may have
-// been closed: RTLD_NODELETE keeps its code mapped for them.
 CupsLibrary::CupsLibrary(const char* libraryName)
-    : m_handle(dlopen(libraryName, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))
+    : m_library(load(libraryName))
 {
-    if (!m_handle)
-        throw unavailable(QString::fromLocal8Bit(dlerror()));
     resolve(getNamedDest, "cupsGetNamedDest");
     resolve(copyDestInfo, "cupsCopyDestInfo");
     resolve(getDestMediaCount, "cupsGetDestMediaCount");
@@ -36,15 +41,13 @@ CupsLibrary::CupsLibrary(const char* libraryName)
     resolve(getCollection, "ippGetCollection");
 }
 
-CupsLibrary::~CupsLibrary() = default;
-
-void CupsLibrary::Close::operator()(void* handle) const { dlclose(handle); }
-
 template <typename Function> void CupsLibrary::resolve(Function& slot, const char* name)
 {
-    slot = reinterpret_cast<Function>(dlsym(m_handle.get(), name));
-    if (!slot)
+    try {
+        slot = m_library.function<Function>(name);
+    } catch (const platform::SharedLibraryError&) {
         throw unavailable(QStringLiteral("其中没有函数 %1").arg(QString::fromLatin1(name)));
+    }
 }
 
 const CupsLibrary& CupsLibrary::instance()

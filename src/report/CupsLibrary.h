@@ -7,9 +7,10 @@
 // loaded, or that lacks one of them, makes the load throw CupsUnavailable, whose text says so in
 // the words shown to the operator.
 
+#include "platform/SharedLibrary.h"
+
 #include <cups/cups.h>
 
-#include <memory>
 #include <stdexcept>
 
 namespace report {
@@ -23,7 +24,6 @@ class CupsLibrary {
 public:
     // `libraryName` as dlopen takes it; tests name libraries that are not libcups. Throws CupsUnavailable.
     explicit CupsLibrary(const char* libraryName = "libcups.so.2");
-    ~CupsLibrary();
     CupsLibrary(const CupsLibrary&) = delete;
     CupsLibrary& operator=(const CupsLibrary&) = delete;
 
@@ -47,10 +47,7 @@ public:
 private:
     template <typename Function> void resolve(Function& slot, const char* name);
 
-    struct Close {
-        void operator()(void* handle) const;
-    };
-    std::unique_ptr<void, Close> m_handle;
+    platform::SharedLibrary m_library;
 };
 
 } // namespace report

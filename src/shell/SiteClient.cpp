@@ -1,4 +1,5 @@
 #include "shell/SiteClient.h"
+#include "platform/SharedLibrary.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -6,8 +7,6 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
-
-#include <dlfcn.h>
 
 namespace shell {
 
@@ -60,8 +59,12 @@ namespace {
     StartDownload startDownload()
     {
         static const StartDownload start = []() -> StartDownload {
-            void* module = dlopen(QFile::encodeName(siteModulePath()).constData(), RTLD_NOW | RTLD_LOCAL);
-            return module ? reinterpret_cast<StartDownload>(dlsym(module, "quorvellaStartDownload")) : nullptr;
+            try {
+                static const platform::SharedLibrary module(QFile::encodeName(siteModulePath()).constData());
+                return module.function<StartDownload>("quorvellaStartDownload");
+            } catch (const platform::SharedLibraryError&) {
+                return nullptr;
+            }
         }();
         return start;
     }

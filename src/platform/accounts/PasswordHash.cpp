@@ -1,10 +1,10 @@
 #include "platform/accounts/PasswordHash.h"
+#include "platform/SharedLibrary.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
 #include <array>
 #include <cstring>
-#include <dlfcn.h>
 #include <sodium.h>
 #include <stdexcept>
 
@@ -21,30 +21,29 @@ namespace {
     // libsodium is loaded when a password is first hashed or checked, not with the program: the
     // login window is painted before anyone has typed one. Only its headers are compiled in.
     struct Sodium {
-        int (*init)() = nullptr;
-        int (*hash)(char*, const char*, unsigned long long, unsigned long long, std::size_t) = nullptr;
-        int (*verify)(const char*, const char*, unsigned long long) = nullptr;
-        int (*needsRehash)(const char*, unsigned long long, std::size_t) = nullptr;
+        platform::SharedLibrary library;
+        decltype(&::sodium_init) init = nullptr;
+        decltype(&::crypto_pwhash_argon2id_str) hash = nullptr;
+        decltype(&::crypto_pwhash_argon2id_str_verify) verify = nullptr;
+        decltype(&::crypto_pwhash_argon2id_str_needs_rehash) needsRehash = nullptr;
     };
-
-    template <typename Function> bool resolve(void* handle, Function& slot, const char* name)
-    {
-        slot = reinterpret_cast<Function>(dlsym(handle, name));
-        return slot != nullptr;
-    }
 
     std::optional<Sodium> loadSodium()
     {
-        void* handle = dlopen(QV_SODIUM_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        if (!handle)
+        try {
+            Sodium sodium { platform::SharedLibrary(QV_SODIUM_LIBRARY) };
+            sodium.init = sodium.library.function<decltype(sodium.init)>("sodium_init");
+            sodium.hash = sodium.library.function<decltype(sodium.hash)>("crypto_pwhash_argon2id_str");
+            sodium.verify = sodium.library.function<decltype(sodium.verify)>("crypto_pwhash_argon2id_str_verify");
+            sodium.needsRehash
+                = sodium.library.function<decltype(sodium.needsRehash)>("crypto_pwhash_argon2id_str_needs_rehash");
+            // sodium_init fails only without a source of randomness.
+            if (sodium.init() < 0)
+                return std::nullopt;
+            return sodium;
+        } catch (const platform::SharedLibraryError&) {
             return std::nullopt;
-        Sodium sodium;
-        // sodium_init fails only without a source of randomness.
-        if (!resolve(handle, sodium.init, "sodium_init") || !resolve(handle, sodium.hash, "crypto_pwhash_argon2id_str")
-            || !resolve(handle, sodium.verify, "crypto_pwhash_argon2id_str_verify")
-            || !resolve(handle, sodium.needsRehash, "crypto_pwhash_argon2id_str_needs_rehash") || sodium.init() < 0)
-            return std::nullopt;
-        return sodium;
+        }
     }
 
     const Sodium& sodium()

@@ -1,7 +1,5 @@
 #include "warehouse/stock/QuillonBinding.h"
 
-#include <dlfcn.h>
-
 namespace warehouse {
 
 QuillonBinding::QuillonBinding(QString libraryName)
@@ -9,7 +7,7 @@ QuillonBinding::QuillonBinding(QString libraryName)
 {
 }
 
-// The library holds live windows and is never unloaded.
+// The library holds live windows and stays loaded when the binding goes (platform::SharedLibrary).
 QuillonBinding::~QuillonBinding() = default;
 
 QuillonBinding& QuillonBinding::instance()
@@ -18,46 +16,42 @@ QuillonBinding& QuillonBinding::instance()
     return binding;
 }
 
-void* QuillonBinding::function(const char* name, void*& slot)
+template <typename Function> Function QuillonBinding::function(const char* name, Function& slot)
 {
     if (slot)
         return slot;
-    if (!m_handle) {
-        m_handle = dlopen(m_libraryName.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!m_handle)
-            throw QuillonUnavailable(dlerror());
+    if (!m_library) {
+        try {
+            m_library.emplace(m_libraryName.toLocal8Bit().constData());
+        } catch (const platform::SharedLibraryError& e) {
+            throw QuillonUnavailable(e.what());
+        }
     }
-    slot = dlsym(m_handle, name);
-    if (!slot)
+    try {
+        slot = m_library->function<Function>(name);
+    } catch (const platform::SharedLibraryError&) {
         throw QuillonUnavailable(std::string("no function ") + name + " in the print-preview library");
+    }
     return slot;
 }
 
-std::int32_t QuillonBinding::ClearPrintData()
-{
-    return reinterpret_cast<std::int32_t (*)()>(function("ClearPrintData", m_clear))();
-}
+std::int32_t QuillonBinding::ClearPrintData() { return function("ClearPrintData", m_clear)(); }
 
 std::int32_t QuillonBinding::SetPrintDataWidth(std::int32_t columns)
 {
-    return reinterpret_cast<std::int32_t (*)(std::int32_t)>(function("SetPrintDataWidth", m_width))(columns);
+    return function("SetPrintDataWidth", m_width)(columns);
 }
 
 std::int32_t QuillonBinding::AddPrintData(const QString& text)
 {
-    auto* call = reinterpret_cast<std::int32_t (*)(const char*)>(function("AddPrintData", m_add));
-    return call(text.toUtf8().constData());
+    return function("AddPrintData", m_add)(text.toUtf8().constData());
 }
 
 std::int32_t QuillonBinding::ShowPrint(const QString& title)
 {
-    auto* call = reinterpret_cast<std::int32_t (*)(const char*)>(function("ShowPrint", m_show));
-    return call(title.toUtf8().constData());
+    return function("ShowPrint", m_show)(title.toUtf8().constData());
 }
 
-std::int32_t QuillonBinding::SaveToFile()
-{
-    return reinterpret_cast<std::int32_t (*)()>(function("SaveToFile", m_save))();
-}
+std::int32_t QuillonBinding::SaveToFile() { return function("SaveToFile", m_save)(); }
 
 } // namespace warehouse

@@ -6,8 +6,11 @@
 // be found makes the call fail with QuillonUnavailable instead of stopping the program. Texts go to
 // the library in the system's code page, UTF-8.
 
+#include "platform/SharedLibrary.h"
+
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 namespace warehouse {
@@ -35,15 +38,16 @@ public:
     static QuillonBinding& instance();
 
 private:
-    void* function(const char* name, void*& slot);
+    // The function `name`, looked up into `slot` at its first call.
+    template <typename Function> Function function(const char* name, Function& slot);
 
     QString m_libraryName;
-    void* m_handle = nullptr;
-    void* m_clear = nullptr;
-    void* m_width = nullptr;
-    void* m_add = nullptr;
-    void* m_show = nullptr;
-    void* m_save = nullptr;
+    std::optional<platform::SharedLibrary> m_library;
+    std::int32_t (*m_clear)() = nullptr;
+    std::int32_t (*m_width)(std::int32_t) = nullptr;
+    std::int32_t (*m_add)(const char*) = nullptr;
+    std::int32_t (*m_show)(const char*) = nullptr;
+    std::int32_t (*m_save)() = nullptr;
 };
 
 } // namespace warehouse
