@@ -21,6 +21,11 @@ namespace {
         return pixmap;
     }
 
+    // How far the banner's name leans (as a synthesised italic does) and the width of the stroke
+    // that makes it bold, in pixels.
+    constexpr qreal NameSlant = 0.21;
+    constexpr qreal NameStroke = 1.4;
+
     QPixmap loginBanner()
     {
         QPixmap pixmap = gradientStrip(454, 89, QColor(120, 140, 230), QColor(192, 192, 255));
@@ -30,13 +35,20 @@ namespace {
         painter.setBrush(QColor(255, 255, 255, 60));
         painter.drawEllipse(QPointF(400, 10), 70, 70);
         painter.drawEllipse(QPointF(330, 80), 40, 40);
+        // The name in white, bold and slanted, in the desktop's regular face: the window's own
+        // labels open that face anyway, so the banner opens none of its own before the window is
+        // first painted. A stroke round each letter makes it bold; a shear slants it.
         QFont font;
         font.setPixelSize(30);
-        font.setBold(true);
-        font.setItalic(true);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(QRect(20, 10, 400, 44), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quorvella"));
+        const QFontMetricsF metrics(font);
+        QPainterPath name;
+        name.addText(0, 0, font, QStringLiteral("Quorvella"));
+        // Left in, and centred on the line from 10 to 54 as the name always was.
+        painter.translate(20, 10 + (44 - metrics.height()) / 2 + metrics.ascent());
+        painter.shear(-NameSlant, 0);
+        painter.setPen(QPen(Qt::white, NameStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::white);
+        painter.drawPath(name);
         return pixmap;
     }
 
