@@ -1,10 +1,18 @@
 #include "shell/BuiltInPictures.h"
 
+#include "platform/DataFolder.h"
 #include "platform/ui/MenuIcon.h"
 
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSaveFile>
+
+#include <cstring>
+#include <optional>
 
 namespace shell {
 
@@ -126,7 +134,62 @@ namespace {
         });
     }
 
+    // The kept banner: a line naming how it was drawn, then its pixels as 32-bit RGB, row by row.
+    // Raise the drawing's number whenever loginBanner() draws anything else.
+    constexpr int BannerDrawing = 1;
+    constexpr QSize BannerSize(454, 89);
+
+    QByteArray keptBannerHeader()
+    {
+        return QByteArrayLiteral("Quorvella login banner ") + QByteArray::number(BannerDrawing) + ' '
+            + QGuiApplication::font().toString().toUtf8() + '\n';
+    }
+
+    // The kept pixels when the file holds a banner drawn as this run would draw it; any bytes of
+    // the right length are a picture, so a damaged file shows at worst a wrong banner.
+    std::optional<QImage> readKeptBanner(const QString& path, const QByteArray& header)
+    {
+        QFile file(path);
+        const qsizetype pixelBytes = qsizetype(BannerSize.width()) * BannerSize.height() * 4;
+        if (!file.open(QIODevice::ReadOnly) || file.size() != header.size() + pixelBytes)
+            return std::nullopt;
+        const QByteArray bytes = file.readAll();
+        if (bytes.size() != header.size() + pixelBytes || !bytes.startsWith(header))
+            return std::nullopt;
+        QImage image(BannerSize, QImage::Format_RGB32);
+        for (int y = 0; y < BannerSize.height(); ++y)
+            std::memcpy(image.scanLine(y), bytes.constData() + header.size() + qsizetype(y) * BannerSize.width() * 4,
+                size_t(BannerSize.width()) * 4);
+        return image;
+    }
+
+    // Written whole or not at all; a folder that takes no file leaves the banner drawn each time.
+    void keepBanner(const QString& path, const QByteArray& header, const QPixmap& banner)
+    {
+        const QImage image = banner.toImage().convertToFormat(QImage::Format_RGB32);
+        if (image.size() != BannerSize)
+            return;
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(header);
+        for (int y = 0; y < image.height(); ++y)
+            file.write(reinterpret_cast<const char*>(image.constScanLine(y)), qsizetype(image.width()) * 4);
+        file.commit();
+    }
+
 } // namespace
+
+QPixmap keptLoginBanner()
+{
+    const QString path = platform::dataPath(KeptLoginBannerFile);
+    const QByteArray header = keptBannerHeader();
+    if (const std::optional<QImage> kept = readKeptBanner(path, header))
+        return QPixmap::fromImage(*kept);
+    QPixmap banner = loginBanner();
+    keepBanner(path, header, banner);
+    return banner;
+}
 
 QPixmap builtInPicture(BuiltInPicture which)
 {

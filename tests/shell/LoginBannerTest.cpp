@@ -1,14 +1,17 @@
 // The login window's banner: the program's own drawing of a gradient carrying the program's name,
-// which must not cost the window a font face that nothing else in its first frame needs.
+// which must not cost the window a font face that nothing else in its first frame needs, drawn
+// once and kept in the data folder.
 #include "platform/FontMap.h"
 #include "shell/BuiltInPictures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -112,6 +115,117 @@ TEST(LoginBannerTest, OpensNoFontFaceTheWindowsTextsDoNotUse)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(drawBannerAfterTheWindowsTexts(), testing::ExitedWithCode(0), "");
+}
+
+// A data folder of the test's own, in which the banner is kept.
+class KeptBannerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        qputenv("QUORVELLA_HOME", QFile::encodeName(m_folder.path()));
+    }
+    void TearDown() override
+    {
+        if (m_savedHome.isNull())
+            qunsetenv("QUORVELLA_HOME");
+        else
+            qputenv("QUORVELLA_HOME", m_savedHome);
+    }
+
+    QString keptPath() const { return m_folder.filePath(shell::KeptLoginBannerFile); }
+    QByteArray keptBytes() const
+    {
+        QFile file(keptPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void writeKept(const QByteArray& bytes) const
+    {
+        QFile file(keptPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+private:
+    QByteArray m_savedHome = qgetenv("QUORVELLA_HOME");
+    QTemporaryDir m_folder;
+};
+
+QImage asRgb(const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_RGB32); }
+
+constexpr qsizetype BannerPixelBytes = qsizetype(454) * 89 * 4;
+
+TEST_F(KeptBannerTest, TheFirstBannerIsDrawnAndKept)
+{
+    EXPECT_EQ(asRgb(shell::keptLoginBanner()), asRgb(shell::builtInPicture(shell::BuiltInPicture::LoginBanner)));
+    const QByteArray kept = keptBytes();
+    ASSERT_GT(kept.size(), BannerPixelBytes);
+    EXPECT_TRUE(kept.startsWith("Quorvella login banner ")) << kept.left(80).toStdString();
+    // The next start reads the same banner back.
+    EXPECT_EQ(asRgb(shell::keptLoginBanner()), asRgb(shell::builtInPicture(shell::BuiltInPicture::LoginBanner)));
+}
+
+TEST_F(KeptBannerTest, AKeptBannerIsShownAsKept)
+{
+    shell::keptLoginBanner();
+    QByteArray kept = keptBytes();
+    ASSERT_GT(kept.size(), BannerPixelBytes);
+    // Every pixel red: what is shown comes from the file, not from drawing.
+    const QByteArray header = kept.left(kept.size() - BannerPixelBytes);
+    QByteArray red;
+    for (qsizetype i = 0; i < BannerPixelBytes / 4; ++i)
+        red.append(QByteArray::fromHex("0000ffff"));
+    writeKept(header + red);
+    const QImage shown = asRgb(shell::keptLoginBanner());
+    EXPECT_EQ(shown.size(), QSize(454, 89));
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(shown.pixelColor(453, 88), QColor(255, 0, 0));
+}
+
+// A kept file that is not a banner drawn as this run draws it, by how it was made wrong.
+using Spoil = QByteArray (*)(const QByteArray& kept);
+
+class KeptBannerNotUsed : public KeptBannerTest, public testing::WithParamInterface<Spoil> { };
+
+TEST_P(KeptBannerNotUsed, IsDrawnAgainAndReplaced)
+{
+    shell::keptLoginBanner();
+    const QByteArray good = keptBytes();
+    ASSERT_GT(good.size(), BannerPixelBytes);
+    QByteArray spoiled = GetParam()(good);
+    // Black pixels, so a spoiled file used would show.
+    spoiled.replace(
+        spoiled.size() - BannerPixelBytes / 2, BannerPixelBytes / 4, QByteArray(BannerPixelBytes / 4, '\0'));
+    writeKept(spoiled);
+    EXPECT_EQ(asRgb(shell::keptLoginBanner()), asRgb(shell::builtInPicture(shell::BuiltInPicture::LoginBanner)));
+    EXPECT_EQ(keptBytes(), good);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptBannerTest, KeptBannerNotUsed,
+    testing::Values(
+        // Cut short, as a disk that filled up would leave it.
+        [](const QByteArray& kept) { return kept.left(kept.size() - 1); },
+        // A byte too many.
+        [](const QByteArray& kept) { return kept + 'x'; },
+        // Drawn by another drawing of the program's.
+        [](const QByteArray& kept) {
+            QByteArray other = kept;
+            return other.replace("banner 1 ", "banner 0 ");
+        },
+        // Drawn in another desktop font, as long as this one's line.
+        [](const QByteArray& kept) {
+            QByteArray other = kept;
+            const qsizetype end = other.indexOf('\n');
+            other[end - 1] = other[end - 1] == '1' ? '2' : '1';
+            return other;
+        },
+        // Pixels alone, without the line saying how they were drawn.
+        [](const QByteArray& kept) { return kept.right(BannerPixelBytes); }));
+
+TEST_F(KeptBannerTest, AFolderThatTakesNoFileStillShowsTheBanner)
+{
+    ASSERT_TRUE(QDir().mkpath(keptPath()));
+    EXPECT_EQ(asRgb(shell::keptLoginBanner()), asRgb(shell::builtInPicture(shell::BuiltInPicture::LoginBanner)));
 }
 
 } // namespace
