@@ -4,6 +4,7 @@
 #include "platform/ui/MenuIcon.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -145,10 +146,20 @@ namespace {
             + QGuiApplication::font().toString().toUtf8() + '\n';
     }
 
+    // Whether `path` is a plain file of its own, not a link, a pipe or a folder.
+    bool keptBannerPlace(const QString& path)
+    {
+        const QFileInfo info(path);
+        return !info.isSymLink() && info.isFile();
+    }
+
     // The kept pixels when the file holds a banner drawn as this run would draw it; any bytes of
     // the right length are a picture, so a damaged file shows at worst a wrong banner.
     std::optional<QImage> readKeptBanner(const QString& path, const QByteArray& header)
     {
+        // A plain file only: a pipe put in its place would hold the start up at the open.
+        if (!keptBannerPlace(path))
+            return std::nullopt;
         QFile file(path);
         const qsizetype pixelBytes = qsizetype(BannerSize.width()) * BannerSize.height() * 4;
         if (!file.open(QIODevice::ReadOnly) || file.size() != header.size() + pixelBytes)
@@ -168,6 +179,10 @@ namespace {
     {
         const QImage image = banner.toImage().convertToFormat(QImage::Format_RGB32);
         if (image.size() != BannerSize)
+            return;
+        // Nothing but a plain file is replaced: a link put in its place (a folder shared between
+        // accounts) would have the banner written over the file it points to.
+        if (QFileInfo::exists(path) && !keptBannerPlace(path))
             return;
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))

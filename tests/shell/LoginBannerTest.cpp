@@ -228,4 +228,25 @@ TEST_F(KeptBannerTest, AFolderThatTakesNoFileStillShowsTheBanner)
     EXPECT_EQ(asRgb(shell::keptLoginBanner()), asRgb(shell::builtInPicture(shell::BuiltInPicture::LoginBanner)));
 }
 
+// A link in the kept banner's place, as someone sharing the folder could put there, is neither
+// read nor written through.
+TEST_F(KeptBannerTest, ALinkInItsPlaceIsNotFollowed)
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the owner's notes\n");
+    }
+    ASSERT_TRUE(QFile::link(target, keptPath()));
+    EXPECT_EQ(asRgb(shell::keptLoginBanner()), asRgb(shell::builtInPicture(shell::BuiltInPicture::LoginBanner)));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray notes = file.readAll();
+    // Compared whole, but only the length reported: a banner written over it is 160 KB.
+    EXPECT_TRUE(notes == "the owner's notes\n") << notes.size() << " bytes";
+    EXPECT_TRUE(QFileInfo(keptPath()).isSymLink());
+}
+
 } // namespace
