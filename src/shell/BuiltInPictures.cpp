@@ -1,10 +1,19 @@
 #include "shell/BuiltInPictures.h"
 
+#include "platform/DataFolder.h"
 #include "platform/ui/MenuIcon.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSaveFile>
+
+#include <cstring>
+#include <optional>
 
 namespace shell {
 
@@ -21,6 +30,11 @@ namespace {
         return pixmap;
     }
 
+    // How far the banner's name leans (as a synthesised italic does) and the width of the stroke
+    // that makes it bold, in pixels.
+    constexpr qreal NameSlant = 0.21;
+    constexpr qreal NameStroke = 1.4;
+
     QPixmap loginBanner()
     {
         QPixmap pixmap = gradientStrip(454, 89, QColor(120, 140, 230), QColor(192, 192, 255));
@@ -30,13 +44,20 @@ namespace {
         painter.setBrush(QColor(255, 255, 255, 60));
         painter.drawEllipse(QPointF(400, 10), 70, 70);
         painter.drawEllipse(QPointF(330, 80), 40, 40);
+        // The name in white, bold and slanted, in the desktop's regular face: the window's own
+        // labels open that face anyway, so the banner opens none of its own before the window is
+        // first painted. A stroke round each letter makes it bold; a shear slants it.
         QFont font;
         font.setPixelSize(30);
-        font.setBold(true);
-        font.setItalic(true);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(QRect(20, 10, 400, 44), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quorvella"));
+        const QFontMetricsF metrics(font);
+        QPainterPath name;
+        name.addText(0, 0, font, QStringLiteral("Quorvella"));
+        // Left in, and centred on the line from 10 to 54 as the name always was.
+        painter.translate(20, 10 + (44 - metrics.height()) / 2 + metrics.ascent());
+        painter.shear(-NameSlant, 0);
+        painter.setPen(QPen(Qt::white, NameStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::white);
+        painter.drawPath(name);
         return pixmap;
     }
 
@@ -114,7 +135,76 @@ namespace {
         });
     }
 
+    // The kept banner: a line naming how it was drawn, then its pixels as 32-bit RGB, row by row.
+    // Raise the drawing's number whenever loginBanner() draws anything else.
+    constexpr int BannerDrawing = 1;
+    constexpr QSize BannerSize(454, 89);
+
+    QByteArray keptBannerHeader()
+    {
+        return QByteArrayLiteral("Quorvella login banner ") + QByteArray::number(BannerDrawing) + ' '
+            + QGuiApplication::font().toString().toUtf8() + '\n';
+    }
+
+    // Whether `path` is a plain file of its own, not a link, a pipe or a folder.
+    bool keptBannerPlace(const QString& path)
+    {
+        const QFileInfo info(path);
+        return !info.isSymLink() && info.isFile();
+    }
+
+    // The kept pixels when the file holds a banner drawn as this run would draw it; any bytes of
+    // the right length are a picture, so a damaged file shows at worst a wrong banner.
+    std::optional<QImage> readKeptBanner(const QString& path, const QByteArray& header)
+    {
+        // A plain file only: a pipe put in its place would hold the start up at the open.
+        if (!keptBannerPlace(path))
+            return std::nullopt;
+        QFile file(path);
+        const qsizetype pixelBytes = qsizetype(BannerSize.width()) * BannerSize.height() * 4;
+        if (!file.open(QIODevice::ReadOnly) || file.size() != header.size() + pixelBytes)
+            return std::nullopt;
+        const QByteArray bytes = file.readAll();
+        if (bytes.size() != header.size() + pixelBytes || !bytes.startsWith(header))
+            return std::nullopt;
+        QImage image(BannerSize, QImage::Format_RGB32);
+        for (int y = 0; y < BannerSize.height(); ++y)
+            std::memcpy(image.scanLine(y), bytes.constData() + header.size() + qsizetype(y) * BannerSize.width() * 4,
+                size_t(BannerSize.width()) * 4);
+        return image;
+    }
+
+    // Written whole or not at all; a folder that takes no file leaves the banner drawn each time.
+    void keepBanner(const QString& path, const QByteArray& header, const QPixmap& banner)
+    {
+        const QImage image = banner.toImage().convertToFormat(QImage::Format_RGB32);
+        if (image.size() != BannerSize)
+            return;
+        // Nothing but a plain file is replaced: a link put in its place (a folder shared between
+        // accounts) would have the banner written over the file it points to.
+        if (QFileInfo::exists(path) && !keptBannerPlace(path))
+            return;
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(header);
+        for (int y = 0; y < image.height(); ++y)
+            file.write(reinterpret_cast<const char*>(image.constScanLine(y)), qsizetype(image.width()) * 4);
+        file.commit();
+    }
+
 } // namespace
+
+QPixmap keptLoginBanner()
+{
+    const QString path = platform::dataPath(KeptLoginBannerFile);
+    const QByteArray header = keptBannerHeader();
+    if (const std::optional<QImage> kept = readKeptBanner(path, header))
+        return QPixmap::fromImage(*kept);
+    QPixmap banner = loginBanner();
+    keepBanner(path, header, banner);
+    return banner;
+}
 
 QPixmap builtInPicture(BuiltInPicture which)
 {

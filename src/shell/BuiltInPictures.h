@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QString>
 
 namespace shell {
 
@@ -20,5 +21,14 @@ enum class BuiltInPicture {
 };
 
 QPixmap builtInPicture(BuiltInPicture which);
+
+// The file in the data folder that keeps the login banner as drawn.
+inline const QString KeptLoginBannerFile = QStringLiteral("LoginBanner.kept");
+
+// The login banner, drawn once and kept in the data folder: reading it back costs the login
+// window's first paint far less than drawing it (a gradient, translucent circles, the name's
+// outline). A kept file drawn otherwise (another drawing of the program's, another desktop font)
+// or of another length is not used; the banner is drawn again and kept in its place.
+QPixmap keptLoginBanner();
 
 } // namespace shell

@@ -63,7 +63,7 @@ Frm_login::Frm_login(RunningProgram& program, QWidget* parent)
     platform::setGeometryTwips(this, LeftTwips, TopTwips, WidthTwips, HeightTwips);
 
     Image2 = new QLabel(this);
-    Image2->setPixmap(builtInPicture(BuiltInPicture::LoginBanner));
+    Image2->setPixmap(keptLoginBanner());
     Image2->setScaledContents(true);
     platform::setGeometryTwips(Image2, 0, -120, 6810, 1335);
 

@@ -1,9 +1,11 @@
 // The login window: its rules, refusals, wrong passwords, first-release files and rehashing on success.
 #include "ShellWindowFixture.h"
 
+#include "platform/DataFolder.h"
 #include "platform/accounts/UserTable.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/ui/WindowRegistry.h"
+#include "shell/BuiltInPictures.h"
 #include "shell/Frm_NewMain.h"
 #include "shell/Frm_login.h"
 #include "shell/LoginService.h"
@@ -348,6 +350,24 @@ TEST_F(LoginTest, WindowLooksAsDesigned)
     EXPECT_FALSE(login->Combo1->isEditable());
     EXPECT_EQ(login->Combo1->currentIndex(), -1);
     EXPECT_EQ(login->Combo1->count(), 4);
+}
+
+// The first login window keeps its banner in the data folder; the next one shows what is kept.
+TEST_F(LoginTest, TheBannerIsTheOneKeptInTheDataFolder)
+{
+    openLogin();
+    QFile kept(platform::dataPath(shell::KeptLoginBannerFile));
+    ASSERT_TRUE(kept.open(QIODevice::ReadWrite));
+    const QByteArray bytes = kept.readAll();
+    const qsizetype pixelBytes = qsizetype(454) * 89 * 4;
+    ASSERT_GT(bytes.size(), pixelBytes);
+    // Every pixel of the kept banner black.
+    kept.seek(bytes.size() - pixelBytes);
+    kept.write(QByteArray(pixelBytes, '\0'));
+    kept.close();
+    const QImage shown = openLogin()->Image2->pixmap().toImage();
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(0, 0, 0));
+    EXPECT_EQ(shown.pixelColor(453, 88), QColor(0, 0, 0));
 }
 
 } // namespace

@@ -1,0 +1,252 @@
+// The login window's banner: the program's own drawing of a gradient carrying the program's name,
+// which must not cost the window a font face that nothing else in its first frame needs, drawn
+// once and kept in the data folder.
+#include "platform/FontMap.h"
+#include "shell/BuiltInPictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QSet>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage banner() { return shell::builtInPicture(shell::BuiltInPicture::LoginBanner).toImage(); }
+
+bool isWhite(QRgb pixel) { return qRed(pixel) >= 250 && qGreen(pixel) >= 250 && qBlue(pixel) >= 250; }
+
+TEST(LoginBannerTest, IsAGradientFromBlueToLavender)
+{
+    const QImage image = banner();
+    EXPECT_EQ(image.size(), QSize(454, 89));
+    // The left edge carries nothing but the gradient.
+    const QColor top = image.pixelColor(2, 0);
+    const QColor bottom = image.pixelColor(2, 88);
+    EXPECT_LE(std::abs(top.red() - 120) + std::abs(top.green() - 140) + std::abs(top.blue() - 230), 6)
+        << top.name().toStdString();
+    EXPECT_LE(std::abs(bottom.red() - 192) + std::abs(bottom.green() - 192) + std::abs(bottom.blue() - 255), 6)
+        << bottom.name().toStdString();
+    for (int y = 1; y < image.height(); ++y)
+        EXPECT_GE(image.pixelColor(2, y).red(), image.pixelColor(2, y - 1).red()) << y;
+}
+
+TEST(LoginBannerTest, CarriesTheNameInWhiteAtItsTopLeft)
+{
+    const QImage image = banner();
+    // The circles are white seen through; only the name is white itself.
+    const QRect nameBox(15, 5, 420, 54);
+    int inside = 0;
+    int leftmost = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!isWhite(image.pixel(x, y)))
+                continue;
+            EXPECT_TRUE(nameBox.contains(x, y)) << x << "," << y;
+            ++inside;
+            leftmost = std::min(leftmost, x);
+        }
+    }
+    // Nine letters, bold: far more than a stray line of white.
+    EXPECT_GT(inside, 800);
+    EXPECT_GE(leftmost, 15);
+    EXPECT_LE(leftmost, 30);
+}
+
+// The font files the process has mapped: every face it has opened stays mapped.
+QSet<QString> mappedFontFiles()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QSet<QString> files;
+    if (!maps.open(QIODevice::ReadOnly))
+        return files;
+    const QStringList fontSuffixes = { QStringLiteral("ttf"), QStringLiteral("ttc"), QStringLiteral("otf"),
+        QStringLiteral("otc"), QStringLiteral("pfb") };
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const int slash = line.indexOf('/');
+        if (slash < 0)
+            continue;
+        const QString path = QString::fromUtf8(line.mid(slash)).trimmed();
+        if (fontSuffixes.contains(QFileInfo(path).suffix().toLower()))
+            files.insert(path);
+    }
+    return files;
+}
+
+// Paints `text` in `font`, as a window's first frame does.
+void paintText(const QFont& font, const QString& text)
+{
+    QImage image(600, 60, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+// In a process of its own, so that no other test has opened a face before: the texts of the login
+// window's first frame in their fonts (the version label and the name list in the desktop's font,
+// the rest in 宋体), then the banner. The banner opens no face of its own; the process ends 0 when
+// it opened none and names the files it opened otherwise.
+[[noreturn]] void drawBannerAfterTheWindowsTexts()
+{
+    paintText(QFont(), QStringLiteral("版本：Rwk-Zorq_Ver 8.5"));
+    for (const double size : { 9.0, 10.5, 12.0 }) {
+        for (const bool bold : { false, true })
+            paintText(platform::mappedFont(QStringLiteral("宋体"), size, bold), QStringLiteral("用户姓名登录系统"));
+    }
+    const QSet<QString> before = mappedFontFiles();
+    if (before.isEmpty()) {
+        std::fputs("no font file was mapped for the window's texts\n", stderr);
+        std::_Exit(2);
+    }
+    banner();
+    const QSet<QString> opened = mappedFontFiles() - before;
+    for (const QString& file : opened)
+        std::fprintf(stderr, "the banner opened %s\n", qPrintable(file));
+    std::_Exit(opened.isEmpty() ? 0 : 1);
+}
+
+TEST(LoginBannerTest, OpensNoFontFaceTheWindowsTextsDoNotUse)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(drawBannerAfterTheWindowsTexts(), testing::ExitedWithCode(0), "");
+}
+
+// A data folder of the test's own, in which the banner is kept.
+class KeptBannerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        qputenv("QUORVELLA_HOME", QFile::encodeName(m_folder.path()));
+    }
+    void TearDown() override
+    {
+        if (m_savedHome.isNull())
+            qunsetenv("QUORVELLA_HOME");
+        else
+            qputenv("QUORVELLA_HOME", m_savedHome);
+    }
+
+    QString keptPath() const { return m_folder.filePath(shell::KeptLoginBannerFile); }
+    QByteArray keptBytes() const
+    {
+        QFile file(keptPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void writeKept(const QByteArray& bytes) const
+    {
+        QFile file(keptPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+private:
+    QByteArray m_savedHome = qgetenv("QUORVELLA_HOME");
+    QTemporaryDir m_folder;
+};
+
+QImage asRgb(const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_RGB32); }
+
+constexpr qsizetype BannerPixelBytes = qsizetype(454) * 89 * 4;
+
+TEST_F(KeptBannerTest, TheFirstBannerIsDrawnAndKept)
+{
+    EXPECT_EQ(asRgb(shell::keptLoginBanner()), asRgb(shell::builtInPicture(shell::BuiltInPicture::LoginBanner)));
+    const QByteArray kept = keptBytes();
+    ASSERT_GT(kept.size(), BannerPixelBytes);
+    EXPECT_TRUE(kept.startsWith("Quorvella login banner ")) << kept.left(80).toStdString();
+    // The next start reads the same banner back.
+    EXPECT_EQ(asRgb(shell::keptLoginBanner()), asRgb(shell::builtInPicture(shell::BuiltInPicture::LoginBanner)));
+}
+
+TEST_F(KeptBannerTest, AKeptBannerIsShownAsKept)
+{
+    shell::keptLoginBanner();
+    QByteArray kept = keptBytes();
+    ASSERT_GT(kept.size(), BannerPixelBytes);
+    // Every pixel red: what is shown comes from the file, not from drawing.
+    const QByteArray header = kept.left(kept.size() - BannerPixelBytes);
+    QByteArray red;
+    for (qsizetype i = 0; i < BannerPixelBytes / 4; ++i)
+        red.append(QByteArray::fromHex("0000ffff"));
+    writeKept(header + red);
+    const QImage shown = asRgb(shell::keptLoginBanner());
+    EXPECT_EQ(shown.size(), QSize(454, 89));
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(shown.pixelColor(453, 88), QColor(255, 0, 0));
+}
+
+// A kept file that is not a banner drawn as this run draws it, by how it was made wrong.
+using Spoil = QByteArray (*)(const QByteArray& kept);
+
+class KeptBannerNotUsed : public KeptBannerTest, public testing::WithParamInterface<Spoil> { };
+
+TEST_P(KeptBannerNotUsed, IsDrawnAgainAndReplaced)
+{
+    shell::keptLoginBanner();
+    const QByteArray good = keptBytes();
+    ASSERT_GT(good.size(), BannerPixelBytes);
+    QByteArray spoiled = GetParam()(good);
+    // Black pixels, so a spoiled file used would show.
+    spoiled.replace(
+        spoiled.size() - BannerPixelBytes / 2, BannerPixelBytes / 4, QByteArray(BannerPixelBytes / 4, '\0'));
+    writeKept(spoiled);
+    EXPECT_EQ(asRgb(shell::keptLoginBanner()), asRgb(shell::builtInPicture(shell::BuiltInPicture::LoginBanner)));
+    EXPECT_EQ(keptBytes(), good);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptBannerTest, KeptBannerNotUsed,
+    testing::Values(
+        // Cut short, as a disk that filled up would leave it.
+        [](const QByteArray& kept) { return kept.left(kept.size() - 1); },
+        // A byte too many.
+        [](const QByteArray& kept) { return kept + 'x'; },
+        // Drawn by another drawing of the program's.
+        [](const QByteArray& kept) {
+            QByteArray other = kept;
+            return other.replace("banner 1 ", "banner 0 ");
+        },
+        // Drawn in another desktop font, as long as this one's line.
+        [](const QByteArray& kept) {
+            QByteArray other = kept;
+            const qsizetype end = other.indexOf('\n');
+            other[end - 1] = other[end - 1] == '1' ? '2' : '1';
+            return other;
+        },
+        // Pixels alone, without the line saying how they were drawn.
+        [](const QByteArray& kept) { return kept.right(BannerPixelBytes); }));
+
+TEST_F(KeptBannerTest, AFolderThatTakesNoFileStillShowsTheBanner)
+{
+    ASSERT_TRUE(QDir().mkpath(keptPath()));
+    EXPECT_EQ(asRgb(shell::keptLoginBanner()), asRgb(shell::builtInPicture(shell::BuiltInPicture::LoginBanner)));
+}
+
+// A link in the kept banner's place, as someone sharing the folder could put there, is neither
+// read nor written through.
+TEST_F(KeptBannerTest, ALinkInItsPlaceIsNotFollowed)
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the owner's notes\n");
+    }
+    ASSERT_TRUE(QFile::link(target, keptPath()));
+    EXPECT_EQ(asRgb(shell::keptLoginBanner()), asRgb(shell::builtInPicture(shell::BuiltInPicture::LoginBanner)));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray notes = file.readAll();
+    // Compared whole, but only the length reported: a banner written over it is 160 KB.
+    EXPECT_TRUE(notes == "the owner's notes\n") << notes.size() << " bytes";
+    EXPECT_TRUE(QFileInfo(keptPath()).isSymLink());
+}
+
+} // namespace
