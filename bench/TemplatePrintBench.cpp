@@ -81,6 +81,17 @@ bool keptPrint(waybill::WaybillDocumentPrint& print)
     return printed;
 }
 
+// The first print of a benchmark, untimed: it makes the engine's profile (its font setting and
+// certificate store) as the program's first ever print does. False, the benchmark skipped, when it
+// failed.
+bool firstPrintMade(benchmark::State& state, waybill::WaybillDocumentPrint& print)
+{
+    if (keptPrint(print))
+        return true;
+    state.SkipWithError("the first print failed");
+    return false;
+}
+
 // One print as the program made it before: the working copy filled, then a LibreOffice of its own
 // converting it.
 bool oneShotPrint(const QString& outdir)
@@ -170,11 +181,8 @@ void timeFromStartBesideOffice(benchmark::State& state, int prints)
 {
     TemplatePrintSetting setting;
     waybill::WaybillDocumentPrint print(carrier());
-    // The profile is made once, as at the program's first ever print.
-    if (!keptPrint(print)) {
-        state.SkipWithError("the first print failed");
+    if (!firstPrintMade(state, print))
         return;
-    }
     std::vector<double> printed;
     std::vector<double> yardstick;
     std::vector<double> printedProcessor;
@@ -256,11 +264,8 @@ void BM_TemplateFirstPrintFloorBesideOfficeStart(benchmark::State& state)
 {
     TemplatePrintSetting setting;
     waybill::WaybillDocumentPrint print(carrier());
-    // The profile, its font setting and its certificate store are made as at the first ever print.
-    if (!keptPrint(print)) {
-        state.SkipWithError("the first print failed");
+    if (!firstPrintMade(state, print))
         return;
-    }
     stopLibreOffice();
     const QString document = waybill::waybillWorkingCopyPath();
     office::DocxFiller(waybill::waybillReplacements(carrier(), benchwaybill::fullWaybillTexts()))
@@ -301,10 +306,8 @@ void BM_TemplateFirstPrintAfterEngineStartedAhead(benchmark::State& state)
 {
     TemplatePrintSetting setting;
     waybill::WaybillDocumentPrint print(carrier());
-    if (!keptPrint(print)) {
-        state.SkipWithError("the first print failed");
+    if (!firstPrintMade(state, print))
         return;
-    }
     QObject context;
     std::vector<double> processor;
     for (auto _ : state) {
