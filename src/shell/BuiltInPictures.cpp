@@ -13,7 +13,10 @@
 #include <QSaveFile>
 
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace shell {
 
@@ -146,25 +149,34 @@ namespace {
             + QGuiApplication::font().toString().toUtf8() + '\n';
     }
 
-    // Whether `path` is a plain file of its own, not a link, a pipe or a folder.
-    bool keptBannerPlace(const QString& path)
+    // Whether the banner may be kept at `path`: nothing there yet, or a plain file of its own; never
+    // through a link (one to no file included, which would make that file), into a pipe or over a
+    // folder.
+    bool keptBannerPlaceFree(const QString& path)
     {
         const QFileInfo info(path);
-        return !info.isSymLink() && info.isFile();
+        return !info.isSymLink() && (!info.exists() || info.isFile());
     }
 
     // The kept pixels when the file holds a banner drawn as this run would draw it; any bytes of
-    // the right length are a picture, so a damaged file shows at worst a wrong banner.
+    // the right length are a picture, so a damaged file shows at worst a wrong banner. Opened
+    // without following a link and without waiting (a pipe put in its place would hold the start
+    // up at the open), and read only when what was opened is a plain file of the banner's length.
     std::optional<QImage> readKeptBanner(const QString& path, const QByteArray& header)
     {
-        // A plain file only: a pipe put in its place would hold the start up at the open.
-        if (!keptBannerPlace(path))
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
             return std::nullopt;
-        QFile file(path);
+        QFile file;
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        struct stat status { };
         const qsizetype pixelBytes = qsizetype(BannerSize.width()) * BannerSize.height() * 4;
-        if (!file.open(QIODevice::ReadOnly) || file.size() != header.size() + pixelBytes)
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != header.size() + pixelBytes)
             return std::nullopt;
-        const QByteArray bytes = file.readAll();
+        const QByteArray bytes = file.read(header.size() + pixelBytes);
         if (bytes.size() != header.size() + pixelBytes || !bytes.startsWith(header))
             return std::nullopt;
         QImage image(BannerSize, QImage::Format_RGB32);
@@ -182,7 +194,7 @@ namespace {
             return;
         // Nothing but a plain file is replaced: a link put in its place (a folder shared between
         // accounts) would have the banner written over the file it points to.
-        if (QFileInfo::exists(path) && !keptBannerPlace(path))
+        if (!keptBannerPlaceFree(path))
             return;
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))

@@ -249,4 +249,16 @@ TEST_F(KeptBannerTest, ALinkInItsPlaceIsNotFollowed)
     EXPECT_TRUE(QFileInfo(keptPath()).isSymLink());
 }
 
+// A link to a file that is not there yet: following it would make that file wherever the link
+// points, with the banner in it.
+TEST_F(KeptBannerTest, ALinkToNoFileInItsPlaceMakesNone)
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("made.txt"));
+    ASSERT_TRUE(QFile::link(target, keptPath()));
+    EXPECT_EQ(asRgb(shell::keptLoginBanner()), asRgb(shell::builtInPicture(shell::BuiltInPicture::LoginBanner)));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo(keptPath()).isSymLink());
+}
+
 } // namespace
