@@ -33,10 +33,17 @@ namespace {
         return QStringLiteral(QV_BINARY_DIR "/office-profile/warm-%1").arg(stamp);
     }
 
-    OfficeRun runInProfile(const QString& profile, const QStringList& arguments, int timeoutMs)
+    OfficeRun runInProfile(
+        const QString& profile, const QStringList& arguments, int timeoutMs, const QString& locale = QString())
     {
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
+        if (!locale.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("LANG"), locale);
+            environment.insert(QStringLiteral("LC_ALL"), locale);
+            process.setProcessEnvironment(environment);
+        }
         startInOwnGroup(process, soffice(),
             QStringList { QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
                 QStringLiteral("--headless") }
@@ -127,9 +134,14 @@ void endProcessGroup(QProcess& process)
 
 OfficeRun runLibreOffice(const QString& profile, const QStringList& arguments, int timeoutMs)
 {
+    return runLibreOffice(profile, arguments, timeoutMs, QString());
+}
+
+OfficeRun runLibreOffice(const QString& profile, const QStringList& arguments, int timeoutMs, const QString& locale)
+{
     if (!QFileInfo::exists(profile + QStringLiteral("/user")))
         copyWarmOfficeProfile(profile);
-    return runInProfile(profile, arguments, timeoutMs);
+    return runInProfile(profile, arguments, timeoutMs, locale);
 }
 
 } // namespace testsupport

@@ -39,4 +39,10 @@ struct OfficeRun {
 // `timeoutMs` the whole group is killed.
 OfficeRun runLibreOffice(const QString& profile, const QStringList& arguments, int timeoutMs);
 
+// The shop's locale: an oracle of what a cell shows is started in it, whatever the caller's.
+inline const QString ShopLocale = QStringLiteral("zh_CN.UTF-8");
+// The same, LibreOffice started in `locale` (LANG and LC_ALL), as an oracle of what a cell shows
+// must be: it shows times, marks and weekdays in the machine's language.
+OfficeRun runLibreOffice(const QString& profile, const QStringList& arguments, int timeoutMs, const QString& locale);
+
 } // namespace testsupport

@@ -650,9 +650,27 @@ MemorySheet& MemoryWorkbook::addSheet(const QString& name, bool date1904)
     return *m_sheets.back();
 }
 
+namespace {
+
+    // The text with each character that shows nothing, or not itself, written as its number.
+    QString visibleText(const QString& text)
+    {
+        QString out;
+        out.reserve(text.size());
+        for (const char32_t ch : text.toUcs4()) {
+            if (QChar::isPrint(ch))
+                out += QString::fromUcs4(&ch, 1);
+            else
+                out += QStringLiteral("U+%1").arg(uint(ch), 4, 16, QLatin1Char('0')).toUpper();
+        }
+        return out;
+    }
+
+} // namespace
+
 QString damagedMessage(const QString& fileName, const QString& where, const QString& what)
 {
-    return QStringLiteral("%1（%2：%3）").arg(damagedMessage(fileName), where, what);
+    return QStringLiteral("%1（%2：%3）").arg(damagedMessage(fileName), visibleText(where), visibleText(what));
 }
 
 QString tooLongText() { return QStringLiteral("文字超过%1个字符，单元格容纳不下").arg(MaxCellCharacters); }

@@ -58,9 +58,12 @@ namespace {
 
     // XML allows no control character but the tab and the line breaks, not even written as a
     // character reference; the spreadsheet program writes them so all the same (CHAR(7) as
-    // "&#7;"), and LibreOffice reads them. Such a reference reaches the XML reader as the stand-in
-    // U+FDD0 (a noncharacter: no text holds it) followed by a letter, the control plus 0x40; a
-    // U+FDD0 the file holds itself as two of them. The texts read are turned back by restored().
+    // "&#7;", and its version for the Mac as the raw byte), and LibreOffice reads them. Such a
+    // reference or byte reaches the XML reader as the stand-in U+FDD0 (a noncharacter: no text
+    // holds it) followed by a letter, the control plus 0x40; a U+FDD0 the file holds itself as two
+    // of them. The texts read are turned back by restored(). A byte below 0x20 is that control in
+    // every encoding this rewriting is used for (UTF-8 and the single- and double-byte ones, whose
+    // second bytes are 0x40 and above).
     class ControlReferences {
     public:
         // `utf8`: the file is UTF-8, so that its own U+FDD0 is told by its bytes; in the other
@@ -81,6 +84,13 @@ namespace {
             qsizetype done = 0;
             for (qsizetype at = 0; at < bytes.size(); ++at) {
                 const char ch = bytes[at];
+                if (isControl(char32_t(uchar(ch)))) {
+                    out += QByteArrayView(bytes).sliced(done, at - done);
+                    out += StandInReference;
+                    out += char(ch + 0x40);
+                    done = at + 1;
+                    continue;
+                }
                 if (ch != '&' && !(m_utf8 && ch == '\xEF'))
                     continue;
                 const QByteArrayView rest = QByteArrayView(bytes).sliced(at);
@@ -385,9 +395,11 @@ namespace {
                     skipElement();
                     continue;
                 }
+                // A style without an ID is no cell's: the cells without a style of their own are
+                // filed under the empty name, and must not take its format.
                 const QString id = attribute(u"ID").toString();
                 while (nextStartElement()) {
-                    if (isSpreadsheet(u"NumberFormat"))
+                    if (isSpreadsheet(u"NumberFormat") && !id.isEmpty())
                         m_styleForms.insert(id, formOfNamed(attribute(u"Format").toString()));
                     skipElement();
                 }
@@ -492,11 +504,11 @@ namespace {
 
         // Programs that write this form without calculating leave a formula's <Data> out, or put a
         // 0 in it; a spreadsheet program calculates every formula on opening.
-        // `zeroNumber`: the <Data> held the number 0, however the cell's style shows it ("0.00").
+        // `zeroNumber`: the <Data> held the number 0, however the cell's style shows it ("0.00",
+        // a date or a time: a library writes the same 0 under a column's date style).
         static bool holdsPlaceholder(const MemorySheet& sheet, int row, int column, bool zeroNumber)
         {
-            const CellKind kind = sheet.cellKind(row, column);
-            return kind == CellKind::Empty || (kind == CellKind::Number && zeroNumber);
+            return zeroNumber || sheet.cellKind(row, column) == CellKind::Empty;
         }
 
         // `form`: what the cell's style makes of a number or a date.

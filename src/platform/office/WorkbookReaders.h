@@ -15,7 +15,9 @@ namespace office::detail {
 
 // "The file is damaged" in the words every reader uses.
 QString damagedMessage(const QString& fileName);
-// The same, saying where in the file: the part, the place in it, and what is wrong there.
+// The same, saying where in the file: the part, the place in it, and what is wrong there. A
+// character there that cannot be seen (a control, a format mark, a noncharacter) shows as its
+// number, "U+0007": the file's own bytes, or an XML reader quoting them, never reach the message.
 QString damagedMessage(const QString& fileName, const QString& where, const QString& what);
 // The file holds more than this machine can keep in memory.
 QString tooLargeMessage(const QString& fileName, const QString& where);

@@ -38,6 +38,11 @@ const QByteArray ScriptHead = R"(<DocumentProperties xmlns="urn:schemas-microsof
 </ExcelWorkbook>
 )";
 
+// A date and a time style, as a library writes them for a column of dates or times.
+const QByteArray Styles = R"(<Styles><Style ss:ID="d"><NumberFormat ss:Format="yyyy\-mm\-dd"/></Style>
+<Style ss:ID="t"><NumberFormat ss:Format="hh:mm:ss"/></Style></Styles>
+)";
+
 void PrintTo(const FormulaCell& c, std::ostream* out) { *out << c.name; }
 
 class SpreadsheetXmlFormulasTest : public ::testing::TestWithParam<FormulaCell> { };
@@ -51,8 +56,8 @@ TEST_P(SpreadsheetXmlFormulasTest, FormulasWithoutAResultAreCountedInTheirOwnShe
         R"(<?xml version="1.0" encoding="UTF-8"?>
 <Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet">
 )" + (c.savedBySpreadsheet ? SpreadsheetHead : ScriptHead)
-            + R"(<Worksheet ss:Name="订单"><Table><Row><Cell><Data ss:Type="Number">12.5</Data></Cell>)" + c.cell
-            + R"(</Row></Table></Worksheet>
+            + Styles + R"(<Worksheet ss:Name="订单"><Table><Row><Cell><Data ss:Type="Number">12.5</Data></Cell>)"
+            + c.cell + R"(</Row></Table></Worksheet>
 <Worksheet ss:Name="notes"><Table><Row><Cell ss:Formula="=1+1"/></Row></Table></Worksheet>
 </Workbook>
 )");
@@ -70,6 +75,12 @@ INSTANTIATE_TEST_SUITE_P(Cells, SpreadsheetXmlFormulasTest,
         FormulaCell { "EmptyData", R"(<Cell ss:Formula="=RC[-1]*2"><Data ss:Type="String"></Data></Cell>)", true, "" },
         FormulaCell {
             "PlaceholderZero", R"(<Cell ss:Formula="=RC[-1]*2"><Data ss:Type="Number">0</Data></Cell>)", true, "0" },
+        // The 0 stands for "not calculated" whatever the cell's style shows it as.
+        FormulaCell { "PlaceholderZeroUnderADate",
+            R"(<Cell ss:StyleID="d" ss:Formula="=RC[-1]*2"><Data ss:Type="Number">0</Data></Cell>)", true,
+            "1900-01-00" },
+        FormulaCell { "PlaceholderZeroUnderATime",
+            R"(<Cell ss:StyleID="t" ss:Formula="=RC[-1]*2"><Data ss:Type="Number">0</Data></Cell>)", true, "00:00:00" },
         // As the spreadsheet program writes it: the result it calculated.
         FormulaCell {
             "StoredResult", R"(<Cell ss:Formula="=RC[-1]*2"><Data ss:Type="Number">25</Data></Cell>)", false, "25" },
@@ -84,6 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Cells, SpreadsheetXmlFormulasTest,
             R"x(<Cell ss:Formula="=Comment(RC[-1])"><Data ss:Type="String"></Data></Cell>)x", false, "", true },
         FormulaCell { "ProgramsZero", R"(<Cell ss:Formula="=RC[-1]*0"><Data ss:Type="Number">0</Data></Cell>)", false,
             "0", true },
+        FormulaCell { "ProgramsZeroUnderADate",
+            R"(<Cell ss:StyleID="d" ss:Formula="=RC[-1]*0"><Data ss:Type="Number">0</Data></Cell>)", false,
+            "1900-01-00", true },
         FormulaCell { "ProgramsNoData", R"(<Cell ss:Formula="=RC[-1]*2"/>)", true, "", true }),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 

@@ -132,6 +132,30 @@ QByteArray styledWorkbook()
     return workbookXml(styles + R"(</Styles><Worksheet ss:Name="订单"><Table>)" + rows + "</Table></Worksheet>");
 }
 
+// A style without an ss:ID (the spreadsheet program for the Mac writes such) is no cell's style: the
+// cells without a style of their own keep showing their numbers.
+TEST_F(SpreadsheetXmlWorkbookTest, AStyleWithoutAnIdGivesNoCellItsFormat)
+{
+    const QString file = write(workbookXml(R"(<Styles><Style><NumberFormat ss:Format="yyyy\-mm\-dd"/></Style>
+<Style ss:ID="s1"><NumberFormat ss:Format="yyyy\-mm\-dd"/></Style>
+<Style ss:ID=""><NumberFormat ss:Format="hh:mm:ss"/></Style></Styles>
+<Worksheet ss:Name="订单"><Table>
+<Row><Cell><Data ss:Type="Number">13</Data></Cell></Row>
+<Row><Cell ss:StyleID=""><Data ss:Type="Number">128.5</Data></Cell></Row>
+<Row><Cell ss:StyleID="s1"><Data ss:Type="Number">13</Data></Cell></Row>
+<Row><Cell><Data ss:Type="DateTime">2026-12-01T00:00:00.000</Data></Cell></Row>
+</Table></Worksheet>)"));
+    const auto workbook = Workbook::open(file);
+    officetest::expectCells(*workbook->sheet(QStringLiteral("订单")),
+        {
+            { 1, 1, "13", office::CellKind::Number },
+            { 2, 1, "128.5", office::CellKind::Number },
+            // The style that has an ID still gives its cells their format.
+            { 3, 1, "1900-01-13", office::CellKind::Date },
+            { 4, 1, "2026-12-01", office::CellKind::Date },
+        });
+}
+
 TEST_F(SpreadsheetXmlWorkbookTest, DatesTimesAndClocksShowAsTheirStylesSay)
 {
     const auto workbook = Workbook::open(write(styledWorkbook()));
@@ -153,7 +177,7 @@ TEST_F(SpreadsheetXmlWorkbookTest, DatesTimesAndClocksShowAsLibreOfficeShowsThem
     const testsupport::OfficeRun run = testsupport::runLibreOffice(m_dir.filePath(QStringLiteral("profile")),
         { QStringLiteral("--infilter=MS Excel 2003 XML"), QStringLiteral("--convert-to"),
             QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), out, file },
-        240000);
+        240000, testsupport::ShopLocale);
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     const QList<QStringList> shown = officetest::csvRowsByPython(out + QStringLiteral("/export.csv"));
     ASSERT_EQ(shown.size(), qsizetype(std::size(StyledCases)));
@@ -191,6 +215,12 @@ const ControlCase ControlCases[] = {
     { "TabAndLineBreak", "a&#9;b&#10;c", "a\tb\nc" },
     { "OtherReferences", "&#20013;&#x6587;&amp;&lt;", "中文&<" },
     { "NotAReference", "&amp;#7;", "&#7;" },
+    // The spreadsheet program for the Mac writes them as they are, which XML does not allow either.
+    { "RawBell", "a\ab", "a\ab" },
+    { "RawFormFeed", "\f", "\f" },
+    { "RawEachControl",
+        "\x01\x02\x03\x04\x05\x06\x08\x0B\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F",
+        "\x01\x02\x03\x04\x05\x06\x08\x0B\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F" },
     // U+FDD0, a character no text uses, written itself and as references, beside a control.
     { "StandIn", "\xEF\xB7\x90&#xFDD0;&#64976;&#7;\xEF\xB7\x90", "\xEF\xB7\x90\xEF\xB7\x90\xEF\xB7\x90\a\xEF\xB7\x90" },
 };
@@ -236,6 +266,60 @@ TEST_F(SpreadsheetXmlWorkbookTest, ControlCharactersAreKeptAsLibreOfficeKeepsThe
     for (int row = 1; row <= int(std::size(ControlCases)); ++row) {
         SCOPED_TRACE(ControlCases[row - 1].name);
         EXPECT_EQ(sheet->cellText(row, 1), shown[row - 1].value(0));
+    }
+}
+
+// The file is read a piece of 64 KiB at a time: a control written as a reference, or U+FDD0 itself,
+// that a piece's end cuts reads whole, wherever the cut falls.
+TEST_F(SpreadsheetXmlWorkbookTest, ControlCharactersCutByAPieceEndReadWhole)
+{
+    // A comment in the cell pads the file up to the cut, as a cell's text could not.
+    const QByteArray head = workbookXml(oneCell("")).left(workbookXml(oneCell("")).indexOf("</Cell>")) + "<!--";
+    const QByteArray data = R"(--><Data ss:Type="String">)";
+    constexpr qsizetype Piece = 64 * 1024;
+    const struct {
+        QByteArray written;
+        QString text;
+    } cases[] = {
+        { "&#7;", QStringLiteral("\ay") },
+        { "&#x0C;", QStringLiteral("\fy") },
+        { "\xEF\xB7\x90", QString(QChar(char16_t(0xFDD0))) + u'y' },
+    };
+    for (const auto& c : cases) {
+        // From the reference just before the end to it starting on the next piece.
+        for (qsizetype cut = 0; cut <= c.written.size(); ++cut) {
+            SCOPED_TRACE(c.written.toPercentEncoding().toStdString() + " cut after " + std::to_string(cut));
+            const QByteArray xml = head + QByteArray(Piece - cut - head.size() - data.size(), 'x') + data + c.written
+                + "y</Data></Cell></Row></Table></Worksheet></Workbook>\n";
+            ASSERT_EQ(xml.indexOf(c.written), Piece - cut);
+            EXPECT_EQ(Workbook::open(write(xml))->sheet(QStringLiteral("订单"))->cellText(1, 1), c.text);
+        }
+    }
+}
+
+// A message never quotes a character that cannot be seen: it names it by its number.
+TEST_F(SpreadsheetXmlWorkbookTest, RefusalsNameInvisibleCharactersByTheirNumber)
+{
+    const struct {
+        const char* name;
+        QByteArray worksheets;
+        QString reason;
+    } cases[] = {
+        // The sheet's name in the place of the fault.
+        { "SheetName",
+            R"(<Worksheet ss:Name="a&#7;b"><Table><Row ss:Index="2"/><Row ss:Index="1"/></Table></Worksheet>)",
+            QStringLiteral("（工作表“aU+0007b” 第2行：第1行排在第2行之后，行的顺序不对）") },
+        { "NulInText", oneCell(QByteArray(R"(<Data ss:Type="String">a)") + '\0' + "b</Data>"), QString() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = write(workbookXml(c.worksheets));
+        const QString message = officetest::refusal(file);
+        if (!c.reason.isEmpty()) {
+            EXPECT_EQ(message, Damaged + file + c.reason);
+        }
+        for (const QChar ch : message)
+            EXPECT_TRUE(ch.isPrint()) << "U+" << std::hex << int(ch.unicode()) << " in " << message.toStdString();
     }
 }
 
