@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 
 using office::CellKind;
@@ -229,6 +230,39 @@ TEST_F(TextWorkbookTest, CellsAndMemoryKeepTheWorkbookLimits)
         EXPECT_TRUE(error.message().startsWith(
             QStringLiteral("工作簿太大，内存不足，无法读取：") + many + QStringLiteral("（第")))
             << error.message().toStdString();
+    }
+}
+
+// An order file of megabytes with a long note near its start: read in the encoding it is in the
+// note fits a cell, read in the other it does not (GBK's two bytes a character are two U+FFFD in
+// UTF-8; UTF-8's three bytes read as GBK give a character and a half). A file is refused before
+// its encoding is known only when both encodings refuse its start, so each file reads.
+TEST_F(TextWorkbookTest, ALongNoteThatFitsAsItsFileIsEncodedReads)
+{
+    const QString note = QStringLiteral("请于周末前发货，外箱加固").repeated(2000); // 24,000 characters
+    const QString header = QStringLiteral("订单号,收货人,电话,地址,备注\r\n");
+    const QString first
+        = QStringLiteral("S000001,张三,13812345678,杭州市西湖区文三路,") + note + QStringLiteral("\r\n");
+    const QString order = QStringLiteral("S000002,李四,13912345678,上海市卢湾区陆家路,\r\n");
+    const int orders = 48000; // 2.4 MB of GBK, 3 MB of UTF-8
+    const struct {
+        const char* name;
+        std::function<QByteArray(const QString&)> encode;
+    } cases[] = {
+        { "Gbk", [](const QString& text) { return platform::encodeGbk(text); } },
+        { "Utf8", [](const QString& text) { return text.toUtf8(); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("orders.csv"));
+        const QByteArray bytes = c.encode(header) + c.encode(first) + c.encode(order).repeated(orders);
+        ASSERT_GT(bytes.size(), 2 << 20);
+        officetest::writeBytes(file, bytes);
+        const auto workbook = Workbook::open(file);
+        const office::Sheet& sheet = *workbook->sheet(QString());
+        EXPECT_EQ(sheet.cellText(2, 5), note);
+        EXPECT_EQ(sheet.usedRange().lastRow, orders + 2);
+        EXPECT_EQ(sheet.cellText(orders + 2, 2), QStringLiteral("李四"));
     }
 }
 
