@@ -22,6 +22,12 @@ namespace {
     // A sheet is read piece by piece and may be larger, but not without end.
     constexpr quint64 MaxStreamedBytes = 4ull * 1024 * 1024 * 1024;
 
+    QString inflatesTooFarMessage(const QString& fileName, const QString& entry)
+    {
+        return damagedMessage(fileName, entry,
+            QStringLiteral("这一部分解压后超过其压缩大小的%1倍，不是正常的文件内容").arg(ZipReader::MaxInflateRatio));
+    }
+
 } // namespace
 
 QString damagedMessage(const QString& fileName) { return QStringLiteral("文件已损坏，无法读取：%1").arg(fileName); }
@@ -96,10 +102,16 @@ std::unique_ptr<ZipEntryStream> ZipReader::stream(const QString& entry) const
     // is stopped at the bound as it is read.
     if (size > m_maxInflated - std::min(m_maxInflated, m_inflated->load()))
         throw WorkbookError(tooMuchWorkMessage(m_path, entry, m_maxInflated));
+    // Far past what it takes in the archive it is stopped as it is read, not refused by its size:
+    // the readers' own refusals (a text longer than a cell, nesting, memory) come within its first
+    // megabytes and say more.
+    const quint64 packed = stat.valid & ZIP_STAT_COMP_SIZE ? stat.comp_size : 0;
+    const quint64 maxBytes = std::max(InflateRatioFloorBytes,
+        packed > MaxStreamedBytes / MaxInflateRatio ? MaxStreamedBytes : packed * MaxInflateRatio);
     zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file)
         throw WorkbookError(damagedMessage(m_path));
-    return std::make_unique<ZipEntryStream>(file, m_path, entry, size, m_inflated, m_maxInflated);
+    return std::make_unique<ZipEntryStream>(file, m_path, entry, size, m_inflated, m_maxInflated, maxBytes);
 }
 
 void ZipReader::chargeInflated(const QString& entry, quint64 bytes) const
@@ -209,13 +221,14 @@ struct ZipEntryStream::Inflater {
 };
 
 ZipEntryStream::ZipEntryStream(zip_file* file, QString fileName, QString entry, quint64 size,
-    std::shared_ptr<std::atomic<quint64>> inflated, quint64 maxInflated)
+    std::shared_ptr<std::atomic<quint64>> inflated, quint64 maxInflated, quint64 maxBytes)
     : m_size(size)
     , m_inflated(std::move(inflated))
     , m_maxInflated(maxInflated)
     , m_fileName(std::move(fileName))
     , m_entry(std::move(entry))
     , m_inflater(std::make_unique<Inflater>(file))
+    , m_maxBytes(maxBytes)
 {
 }
 
@@ -240,6 +253,8 @@ qint64 ZipEntryStream::read(char* buffer, qint64 size)
     Inflater::Piece& piece = *inflater.current;
     const size_t count = std::min(size_t(size), piece.size - inflater.offset);
     m_read += count;
+    if (m_read > m_maxBytes)
+        throw InflationError(inflatesTooFarMessage(m_fileName, m_entry));
     if (m_read > MaxStreamedBytes)
         throw WorkbookError(tooLargeMessage(m_fileName, m_entry));
     if (m_inflated->fetch_add(count) + count > m_maxInflated)

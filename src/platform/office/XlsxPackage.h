@@ -5,6 +5,8 @@
 // strings and styles. The .docx filler reads its packages through the same zip view and
 // relationships.
 
+#include "platform/office/Workbook.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -20,15 +22,22 @@ struct zip_file;
 
 namespace office::detail {
 
+// A part inflating far past what it takes in the archive (ZipReader::MaxInflateRatio), as it will
+// however often it is read again: a reader that tries another way after a failure gives up.
+class InflationError : public WorkbookError {
+public:
+    using WorkbookError::WorkbookError;
+};
+
 // One entry of a zip, inflated piece by piece as it is read. A thread of its own inflates the
 // next pieces while the reader works on the one before, a few pieces ahead at most; the archive
 // must not be read otherwise while the stream lives.
 class ZipEntryStream {
 public:
     // `inflated` counts the bytes inflated from the archive for all its entries, against the
-    // archive's bound on work, `maxInflated`.
+    // archive's bound on work, `maxInflated`; `maxBytes` bounds this entry's own.
     ZipEntryStream(struct zip_file* file, QString fileName, QString entry, quint64 size,
-        std::shared_ptr<std::atomic<quint64>> inflated, quint64 maxInflated);
+        std::shared_ptr<std::atomic<quint64>> inflated, quint64 maxInflated, quint64 maxBytes);
     ~ZipEntryStream();
     ZipEntryStream(const ZipEntryStream&) = delete;
     ZipEntryStream& operator=(const ZipEntryStream&) = delete;
@@ -51,6 +60,7 @@ private:
     QString m_fileName;
     QString m_entry;
     std::unique_ptr<Inflater> m_inflater;
+    quint64 m_maxBytes;
 };
 
 class ZipReader {
@@ -73,6 +83,12 @@ public:
     // bounded even when its parts pass each bound of their own. A workbook of a million rows of
     // two dozen columns inflates to well under a gigabyte.
     static constexpr quint64 MaxInflatedBytes = 4ull * 1024 * 1024 * 1024;
+    // A streamed part inflates to at most this many times the bytes it takes in the archive, once
+    // past the floor. The sheets of real workbooks inflate ten to thirty times; blanks deflate to
+    // a thousandth, so a few megabytes of them inflate to gigabytes that take seconds to read
+    // through, and the sizes the archive gives for the part (which a bomb makes up) bound nothing.
+    static constexpr quint64 MaxInflateRatio = 100;
+    static constexpr quint64 InflateRatioFloorBytes = 64ull * 1024 * 1024;
 
     bool contains(const QString& entry) const;
     // The number of the entry a name finds, matched leniently as read() and stream() match it;

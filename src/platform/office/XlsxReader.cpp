@@ -722,6 +722,10 @@ namespace {
                 reader.read(*stream);
                 largestShared = std::max(largestShared, reader.largestSharedIndex());
             }
+        } catch (const InflationError&) {
+            // Read in turn it would inflate as far, and be refused by the bound on the work of
+            // the whole file, which this read has used up, not naming the part that inflates.
+            throw;
         } catch (...) {
             read = false;
         }

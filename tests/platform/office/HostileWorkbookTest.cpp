@@ -265,6 +265,47 @@ TEST_F(HostileWorkbookTest, ASheetOfMillionsOfCellsIsRefusedWithinItsFirstRows)
     EXPECT_LT(message.mid(refused.size()).section(QStringLiteral("行"), 0, 0).toInt(), 1000) << message.toStdString();
 }
 
+// Blanks deflate to a thousandth of their size: a sheet of a few megabytes that inflates to
+// gigabytes between two cells, or whose zip64 sizes claim a megabyte, is refused once it inflates
+// to a hundred times what it takes in the package, naming the part. A part that inflates as much
+// but stays small reads.
+TEST_F(HostileWorkbookTest, APartInflatingFarPastItsPackedSizeIsRefusedNamingIt)
+{
+    const QByteArray head
+        = R"(<?xml version="1.0" encoding="UTF-8"?>)"
+          R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+          R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+    const QByteArray tail = R"(<row r="2"><c r="A2"><v>2</v></c></row></sheetData></worksheet>)";
+    const QByteArray megabyte(1 << 20, ' ');
+    const struct {
+        const char* name;
+        quint64 megabytes; // of blanks between the two cells
+        std::optional<quint64> claimedSize;
+        bool refused;
+    } cases[] = {
+        { "GigabytesBetweenTwoCells", 4000, std::nullopt, true },
+        { "Zip64SizesClaimingAMegabyte", 4000, quint64(1) << 20, true },
+        // Under the floor, however well it packs.
+        { "TensOfMegabytesOfBlanks", 48, std::nullopt, false },
+    };
+    const QString file = path(QStringLiteral("blanks.xlsx"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        officetest::writeZipWithRepeatedPart(file, officetest::minimalXlsx({}),
+            QStringLiteral("xl/worksheets/sheet1.xml"), head, megabyte, c.megabytes, tail, c.claimedSize);
+        if (c.refused) {
+            EXPECT_EQ(refusal(file),
+                Damaged + file
+                    + QStringLiteral(
+                        "（xl/worksheets/sheet1.xml：这一部分解压后超过其压缩大小的100倍，不是正常的文件内容）"));
+        } else {
+            const auto workbook = Workbook::open(file);
+            officetest::expectCells(*workbook->sheet(QStringLiteral("Data")),
+                { { 1, 1, "1", CellKind::Number }, { 2, 1, "2", CellKind::Number } });
+        }
+    }
+}
+
 // Some spreadsheet programs write a cell without a value as an empty value element; spreadsheet
 // programs read it as an empty cell, and so does the import.
 TEST_F(HostileWorkbookTest, EmptyValueElementsAreEmptyCells)

@@ -70,7 +70,7 @@ namespace {
 } // namespace
 
 void writeZipWithRepeatedPart(const QString& path, const Parts& parts, const QString& name, const QByteArray& head,
-    const QByteArray& unit, quint64 count, const QByteArray& tail)
+    const QByteArray& unit, quint64 count, const QByteArray& tail, std::optional<quint64> claimedSize)
 {
     // The unit is gathered into blocks of about a megabyte, each deflated the same way.
     const quint64 perBlock = std::max<quint64>(1, (1 << 20) / std::max<qsizetype>(1, unit.size()));
@@ -95,7 +95,7 @@ void writeZipWithRepeatedPart(const QString& path, const Parts& parts, const QSt
     const quint64 size = quint64(head.size()) + blocks * quint64(block.size()) + quint64(rest.size());
     const quint64 compressed
         = quint64(headDeflated.size() + restDeflated.size()) + blocks * quint64(blockDeflated.size());
-    if (size >= 0xFFFFFFFFu || compressed >= 0xFFFFFFFFu)
+    if (!claimedSize && (size >= 0xFFFFFFFFu || compressed >= 0xFFFFFFFFu))
         throw std::runtime_error("part too large for a zip without extensions");
 
     QFile file(path);
@@ -104,36 +104,45 @@ void writeZipWithRepeatedPart(const QString& path, const Parts& parts, const QSt
     QByteArray directory;
     quint32 entries = 0;
     const auto add = [&](const QString& entryName, quint16 method, uLong entryCrc, quint64 entryCompressed,
-                         quint64 entrySize, const std::function<void()>& writeData) {
+                         quint64 entrySize, bool zip64, const std::function<void()>& writeData) {
         const QByteArray nameBytes = entryName.toUtf8();
         const quint64 offset = quint64(file.pos());
+        // The zip64 extension: both sizes in 64 bits, the 32-bit fields all ones.
+        QByteArray extra;
+        if (zip64) {
+            putLittleEndian(extra, 0x0001, 2);
+            putLittleEndian(extra, 16, 2);
+            putLittleEndian(extra, entrySize, 8);
+            putLittleEndian(extra, entryCompressed, 8);
+        }
         QByteArray fields;
-        putLittleEndian(fields, 20, 2); // version needed
+        putLittleEndian(fields, zip64 ? 45 : 20, 2); // version needed
         putLittleEndian(fields, 0x0800, 2); // names in UTF-8
         putLittleEndian(fields, method, 2);
         putLittleEndian(fields, 0, 4); // time and date
         putLittleEndian(fields, entryCrc, 4);
-        putLittleEndian(fields, entryCompressed, 4);
-        putLittleEndian(fields, entrySize, 4);
+        putLittleEndian(fields, zip64 ? 0xFFFFFFFFu : entryCompressed, 4);
+        putLittleEndian(fields, zip64 ? 0xFFFFFFFFu : entrySize, 4);
         putLittleEndian(fields, quint64(nameBytes.size()), 2);
-        putLittleEndian(fields, 0, 2); // extra field
+        putLittleEndian(fields, quint64(extra.size()), 2);
         QByteArray local("PK\x03\x04", 4);
-        file.write(local + fields + nameBytes);
+        file.write(local + fields + nameBytes + extra);
         writeData();
         QByteArray central("PK\x01\x02", 4);
-        putLittleEndian(central, 20, 2); // made by
+        putLittleEndian(central, zip64 ? 45 : 20, 2); // made by
         central += fields;
         putLittleEndian(central, 0, 2 + 2 + 2 + 4); // comment, disk, attributes
         putLittleEndian(central, offset, 4);
-        directory += central + nameBytes;
+        directory += central + nameBytes + extra;
         ++entries;
     };
     for (const auto& [entryName, bytes] : parts) {
         if (entryName == name)
             continue;
-        add(entryName, 0, crcOf(bytes), quint64(bytes.size()), quint64(bytes.size()), [&] { file.write(bytes); });
+        add(entryName, 0, crcOf(bytes), quint64(bytes.size()), quint64(bytes.size()), false,
+            [&] { file.write(bytes); });
     }
-    add(name, 8, crc, compressed, size, [&] {
+    add(name, 8, crc, compressed, claimedSize.value_or(size), claimedSize.has_value(), [&] {
         file.write(headDeflated);
         for (quint64 i = 0; i < blocks; ++i)
             file.write(blockDeflated);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,8 +25,10 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 // Writes a zip of the parts with one part made of `head`, `unit` repeated `count` times and
 // `tail`: the unit is deflated once and its blocks repeated, so a part of gigabytes takes a moment
 // and a few megabytes to write.
+// `claimedSize`: the part's inflated size as the archive gives it, in place of the true one, in the
+// zip64 extension's fields (as a zip bomb lies about it).
 void writeZipWithRepeatedPart(const QString& path, const Parts& parts, const QString& name, const QByteArray& head,
-    const QByteArray& unit, quint64 count, const QByteArray& tail);
+    const QByteArray& unit, quint64 count, const QByteArray& tail, std::optional<quint64> claimedSize = std::nullopt);
 QByteArray readBytes(const QString& path);
 
 // Whether the process `pid` runs (a zombie has ended), as /proc shows it.
