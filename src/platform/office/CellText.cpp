@@ -255,6 +255,10 @@ namespace {
         { DateForm::ChineseMarkFirstMinutes, u"上午/下午h:mm" },
         { DateForm::ChineseMarkFirstSeconds, u"上午/下午h:mm:ss" },
         { DateForm::ChineseDate, u"yyyy年m月d日" },
+        { DateForm::MinutesSecondsHundredths, u"mm:ss.00" },
+        { DateForm::MinutesSecondsThousandths, u"mm:ss.000" },
+        { DateForm::ChineseWeekday, u"aaa" },
+        { DateForm::ChineseWeekdayLong, u"aaaa" },
     };
 
     const char16_t* laidOutCodeOf(DateForm form)
@@ -374,6 +378,14 @@ namespace {
                 } else if (code.mid(i, 3) == u"a/p") {
                     text += hour < 12 ? u'a' : u'p';
                     run = 3;
+                } else if (code[i] == u'a' && run >= 3) {
+                    // The 1900 system's day 1 is a Sunday, as a spreadsheet counts it; the 1904
+                    // system's day 0 a Friday.
+                    static constexpr char16_t Days[] = u"日一二三四五六";
+                    const qint64 day = units / unitsPerDay + (date1904 ? 1462 : 0);
+                    if (run > 3)
+                        text += u"星期";
+                    text += QChar(Days[(day + 6) % 7]);
                 } else {
                     text += QStringView(code.data() + i, run);
                 }
@@ -432,6 +444,21 @@ QString clockText(double serial, DateForm form, bool date1904)
         return timeOfDayText(serial);
     case DateForm::Duration:
         return durationText(serial);
+    case DateForm::DurationTenths:
+    case DateForm::DurationHundredths:
+    case DateForm::DurationThousandths: {
+        if (!isDateSerialShown(serial, date1904))
+            return generalNumberText(serial);
+        // Rounded to the fraction shown, which may carry into the second and on.
+        const qint64 perSecond = form == DateForm::DurationTenths ? 10
+            : form == DateForm::DurationHundredths                ? 100
+                                                                  : 1000;
+        const qint64 units = std::llround(serial * 86400.0 * double(perSecond));
+        QString text = durationText(double(units / perSecond) / 86400.0) + u'.';
+        for (qint64 place = perSecond / 10; place > 0; place /= 10)
+            text += QLatin1Char(char('0' + units / place % 10));
+        return text;
+    }
     default:
         break;
     }
@@ -598,9 +625,14 @@ DateForm dateForm(int numFmtId, const QString& formatCode)
             return fraction == 0 && hours && !seconds ? DateForm::DateMinutes : ByFraction[std::min(fraction, 3)];
         }
         switch (elapsed) {
-        case u'h':
+        case u'h': {
             // An m after the hours counts minutes.
-            return seconds ? DateForm::Duration : month ? DateForm::HoursMinutesElapsed : DateForm::HoursElapsed;
+            constexpr DateForm ByFraction[] = { DateForm::Duration, DateForm::DurationTenths,
+                DateForm::DurationHundredths, DateForm::DurationThousandths };
+            return seconds ? ByFraction[std::min(fraction, 3)]
+                : month    ? DateForm::HoursMinutesElapsed
+                           : DateForm::HoursElapsed;
+        }
         case u'm':
             return seconds ? DateForm::MinutesElapsed : DateForm::MinutesAloneElapsed;
         case u's':
@@ -712,7 +744,8 @@ QString isoDateText(const QString& iso)
     const QDate date = QDate::fromString(iso, Qt::ISODate);
     if (date.isValid())
         return date.toString(QStringLiteral("yyyy-MM-dd"));
-    const QTime time = QTime::fromString(iso, Qt::ISODateWithMs);
+    // A time without a date, which ISO 8601 may start with its T ("T10:11:12").
+    const QTime time = QTime::fromString(iso.startsWith(u'T') ? iso.mid(1) : iso, Qt::ISODateWithMs);
     if (time.isValid())
         return time.toString(QStringLiteral("HH:mm:ss"));
     return iso;

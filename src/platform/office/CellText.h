@@ -71,6 +71,14 @@ enum class DateForm : quint8 {
     ChineseMarkFirstMinutes, // 上午/下午h:mm
     ChineseMarkFirstSeconds, // 上午/下午h:mm:ss
     ChineseDate, // yyyy"年"m"月"d"日"
+    MinutesSecondsHundredths, // mm:ss.00
+    MinutesSecondsThousandths, // mm:ss.000
+    ChineseWeekday, // aaa: the day of the week as one Chinese character (六)
+    ChineseWeekdayLong, // aaaa: the same as its whole name (星期六)
+    // Hours past 24 counted on, with the fraction of a second its code shows ([h]:mm:ss.00).
+    DurationTenths,
+    DurationHundredths,
+    DurationThousandths,
 };
 
 // A format by its code where the file gives one, whatever its number. A code that is one of the
@@ -84,7 +92,8 @@ enum class DateForm : quint8 {
 // in Chinese words ([DBNum1]). An empty code is none: the number then names one of the spreadsheet program's built-in
 // formats as its Chinese versions have them (dates 14-17, 27-30, 36, 50-54, 57-58; 22 to the minute; 31 a Chinese
 // date; 18, 19 12-hour clocks, 21 h:mm:ss, 32-35, 55-56 Chinese times; h:mm 20; mm:ss 45, [h]:mm:ss 46, mm:ss.0 47),
-// every other number a number.
+// every other number a number. The day of the week in Chinese (aaa, aaaa) shows as the shop's
+// Chinese locale shows it.
 DateForm dateForm(int numFmtId, const QString& formatCode);
 // Whether a number format shows its value as a date or time.
 inline bool isDateFormat(int numFmtId, const QString& formatCode)

@@ -193,6 +193,11 @@ TEST(WorkbookCellTextTest, DateFormatsAreToldFromNumberFormats)
         { 164, "h\\时mm\\分ss\\秒", DateForm::ChineseTime },
         { 164, "mm:ss", DateForm::MinutesSeconds },
         { 164, "mm:ss.0", DateForm::MinutesSecondsTenths },
+        { 164, "mm:ss.000", DateForm::MinutesSecondsThousandths },
+        { 164, "[h]:mm:ss.00", DateForm::DurationHundredths },
+        // The day of the week in Chinese; its A is no 12-hour mark.
+        { 164, "aaa", DateForm::ChineseWeekday },
+        { 164, "[$-804]AAAA", DateForm::ChineseWeekdayLong },
         { 164, "h:mm:ss.0", DateForm::TimeOfDayUnpaddedTenths },
         { 164, "h:mm:ss", DateForm::TimeOfDayUnpadded },
         { 164, "hh:mm:ss.00", DateForm::TimeOfDayHundredths },
@@ -249,6 +254,29 @@ TEST(WorkbookCellTextTest, TimesOfDayAndDurationsShowAsASpreadsheetShowsThem)
         SCOPED_TRACE(c.serial);
         EXPECT_EQ(office::detail::timeOfDayText(c.serial), QString::fromLatin1(c.timeOfDay));
         EXPECT_EQ(office::detail::durationText(c.serial), QString::fromLatin1(c.duration));
+    }
+}
+
+// A cell of the ISO date type (t="d") shows its date, its date and time, or its time alone,
+// however the time without a date is written.
+TEST(WorkbookCellTextTest, IsoDateValuesShowAsDatesAndTimes)
+{
+    const struct {
+        const char* iso;
+        const char* text;
+    } cases[] = {
+        { "2026-12-12T08:30:00", "2026-12-12 08:30:00" },
+        { "2026-12-12", "2026-12-12" },
+        { "2026-12-12T00:00:00", "2026-12-12" },
+        { "10:11:12", "10:11:12" },
+        { "T10:11:12", "10:11:12" },
+        { "T08:30", "08:30:00" },
+        { "T10:11:12.500", "10:11:12" },
+        { "tomorrow", "tomorrow" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iso);
+        EXPECT_EQ(office::detail::isoDateText(QString::fromLatin1(c.iso)), QString::fromLatin1(c.text));
     }
 }
 

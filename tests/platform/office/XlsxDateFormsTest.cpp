@@ -145,6 +145,26 @@ const DateCase Cases[] = {
     { "DateIn1904", true, 46368, "yyyy-mm-dd", "2030-12-13", CellKind::Date, true },
     { "LastDay", false, 2958465, "yyyy-mm-dd", "9999-12-31", CellKind::Date, true },
     { "LastDayIn1904", true, 2957003, "yyyy-mm-dd", "9999-12-31", CellKind::Date, true },
+    // The day of the week in Chinese, as the shop's locale shows it; the 1904 system's 2030-12-13 is
+    // a Friday.
+    { "ChineseWeekday", false, 46368.5, "aaa", "六", CellKind::Date, true },
+    { "ChineseWeekdayLong", false, 46368.5, "aaaa", "星期六", CellKind::Date, true },
+    { "ChineseWeekdayIn1904", true, 46368.5, "[$-804]aaaa", "星期五", CellKind::Date, true },
+    // Minutes and seconds, and hours counted on, with the fraction of a second their codes show.
+    { "MinutesSecondsAndHundredths", false, (2 * 3600 + 5 * 60 + 10.3456) / Day, "mm:ss.00", "05:10.35", CellKind::Date,
+        true },
+    { "MinutesSecondsAndThousandths", false, (2 * 3600 + 5 * 60 + 10.3456) / Day, "mm:ss.000", "05:10.346",
+        CellKind::Date, true },
+    { "DurationWithHundredths", false, TenDaysAndTime + 0.27 / Day, "[h]:mm:ss.00", "255:10:10.27", CellKind::Date,
+        true },
+    { "DurationWithThousandthsIn1904", true, TenDaysAndTime + 0.27 / Day, "[h]:mm:ss.000", "255:10:10.270",
+        CellKind::Date, true },
+    // The machine's own time: the spreadsheet program writes it with either code, and the shop's
+    // locale shows it padded, on the 24-hour clock. LibreOffice 7.4 knows only the older code and
+    // shows the number for the newer.
+    { "SystemTime", false, (9 * 3600 + 5 * 60 + 7) / Day, "[$-F400]h:mm:ss\\ AM/PM", "09:05:07", CellKind::Date, true },
+    { "SystemTimeNewerCode", false, (9 * 3600 + 5 * 60 + 7) / Day, "[$-x-systime]h:mm:ss\\ AM/PM", "09:05:07",
+        CellKind::Date, false },
     // Past 9999-12-31 a spreadsheet shows no date; LibreOffice goes on to 10000-01-01.
     { "PastTheLastDay", false, 2958466, "yyyy-mm-dd", "2958466", CellKind::Number, false },
     { "PastTheLastDayIn1904", true, 2957004, "yyyy-mm-dd", "2957004", CellKind::Number, false },
@@ -219,7 +239,7 @@ protected:
             QStringList { QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
                 QStringLiteral("--outdir"), out }
                 + files,
-            240000);
+            240000, testsupport::ShopLocale);
         if (!run.finished)
             ADD_FAILURE() << "soffice did not finish";
         std::vector<QList<QStringList>> shown;
