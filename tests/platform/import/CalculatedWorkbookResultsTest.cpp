@@ -348,9 +348,8 @@ TEST_F(CalculatedWorkbookResultsLibreOfficeTest, TheFileCellsAreReadAsTheProgram
     expectSameCells(*workbook.sheet(QStringLiteral("订单")), *expected->sheet(QStringLiteral("订单")));
 }
 
-// Sheets LibreOffice renames ("a" beside "A") or drops (a name in apostrophes) are found by the
-// file's names: each sheet it kept gets its own results, the dropped one none, and reading the
-// dropped one is refused in words.
+// Sheets LibreOffice renames ("a" beside "A") or may drop (a name in apostrophes) are found by
+// the file's names: each sheet gets its own result, never another's.
 TEST_F(CalculatedWorkbookResultsLibreOfficeTest, SheetsRenamedOrDroppedAreFoundByTheFilesNames)
 {
     const QList<QByteArray> names { "Sheet1", "A", "a", "'quoted'", "备注" };
@@ -373,9 +372,14 @@ TEST_F(CalculatedWorkbookResultsLibreOfficeTest, SheetsRenamedOrDroppedAreFoundB
     EXPECT_EQ(workbook.sheet(QStringLiteral("a"))->cellText(1, 1), QStringLiteral("20"));
     EXPECT_EQ(workbook.sheet(QStringLiteral("sheet1"))->cellText(1, 1), QStringLiteral("10"));
     EXPECT_EQ(workbook.sheet(QStringLiteral("备注"))->cellText(1, 1), QStringLiteral("50"));
+    // Where LibreOffice kept the sheet in apostrophes it holds its own result; where it dropped it
+    // (as it does openpyxl's), the sheet has none, and reading it is refused in words.
+    if (workbook.uncalculatedFormulas(QStringLiteral("'quoted'")).isEmpty()) {
+        EXPECT_EQ(workbook.sheet(QStringLiteral("'quoted'"))->cellText(1, 1), QStringLiteral("40"));
+        return;
+    }
     EXPECT_EQ(
         workbook.uncalculatedFormulas(QStringLiteral("'quoted'")).cells, QStringList { QStringLiteral("'quoted'!A1") });
-
     const auto refused = open(file, QStringLiteral("'quoted'"));
     ASSERT_TRUE(std::holds_alternative<QString>(refused));
     EXPECT_EQ(std::get<QString>(refused),
