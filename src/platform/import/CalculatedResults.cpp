@@ -28,8 +28,6 @@ namespace {
             // A formula without a result may be no cell of the file's reading at all (xlwt's empty
             // result): its result widens the range as a stored one would.
             for (const Result& result : m_results) {
-                if (result.kind == office::CellKind::Empty)
-                    continue;
                 if (m_range.isEmpty()) {
                     m_range = { result.place.row, result.place.column, result.place.row, result.place.column };
                     continue;
@@ -141,8 +139,7 @@ std::unique_ptr<office::Workbook> withCalculatedResults(
     std::vector<CalculatedSheet> sheets(size_t(names.size()));
     for (qsizetype i = 0; i < names.size() && size_t(i) < calculated.size(); ++i) {
         const office::Sheet* stored = asStored->sheet(names.at(i));
-        // A later sheet named as an earlier one but for case is never the one a name finds.
-        if (calculated[size_t(i)] && stored && office::sheetPosition(names, names.at(i)) == i)
+        if (calculated[size_t(i)] && stored)
             sheets[size_t(i)]
                 = calculatedSheet(*stored, asStored->uncalculatedFormulas(names.at(i)), *calculated[size_t(i)]);
     }
