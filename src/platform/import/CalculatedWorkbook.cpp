@@ -19,19 +19,19 @@ namespace {
     // some (a new workbook's first sheet is named in its own language, and a sheet named as another
     // but for case gets a suffix: "sheet1" beside its own "Sheet1" comes back "sheet1 -1") and
     // drops others (a name in apostrophes, as openpyxl writes it). So the sheets go by their places
-    // where the copy has as many; where it has fewer, a sheet of the file whose name the next sheet
-    // of the copy does not bear is taken as dropped, as long as the copy's sheets left go round.
-    // Nothing when the copy has more sheets than the file: it is not the file's copy.
+    // where the copy has as many; where it has fewer, a sheet of the file is taken as dropped when
+    // the copy's next sheet bears the name of a later sheet of the file, and as renamed otherwise.
+    // Nothing when the copy's sheets do not all find a sheet of the file: it is not the file's copy.
     std::optional<std::vector<int>> calculatedPlaces(const QStringList& names, const QStringList& calculatedNames)
     {
-        if (calculatedNames.size() > names.size())
-            return std::nullopt;
         std::vector<int> places(size_t(names.size()), -1);
         qsizetype next = 0;
         for (qsizetype i = 0; i < names.size() && next < calculatedNames.size(); ++i) {
+            const QString& calculatedName = calculatedNames.at(next);
             const bool asMany = names.size() - i == calculatedNames.size() - next;
-            if (asMany || calculatedNames.at(next) == names.at(i))
-                places[size_t(i)] = int(next++);
+            if (!asMany && calculatedName != names.at(i) && names.indexOf(calculatedName, i + 1) > i)
+                continue;
+            places[size_t(i)] = int(next++);
         }
         if (next != calculatedNames.size())
             return std::nullopt;

@@ -2,11 +2,10 @@
 // only the results of the formulas the file left without one: its sheets found by their places in
 // LibreOffice's copy, the copy refused where it is not the file's, and links' stored results read
 // as stored.
-#include "platform/import/CalculatedWorkbook.h"
+#include "platform/import/OpenedForImport.h"
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/office/SandboxedCalculation.h"
 #include "platform/office/XlsTestFiles.h"
-#include "platform/ui/Progress.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -114,22 +113,11 @@ void expectSameCells(const office::Sheet& read, const office::Sheet& expected)
 class CalculatedWorkbookResultsTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return m_dir.filePath(name); }
-
-    // The workbook as the import opens it for reading `sheetName`; the refusal's text when it is
-    // refused.
-    static std::variant<std::unique_ptr<office::Workbook>, QString> open(const QString& file, const QString& sheetName)
+    // The order sheet with `total` in C2, as an XML workbook named `name`.
+    QString writeOrders(const QByteArray& total, const QString& name) const
     {
-        ui::ProgressScript progressScript;
-        try {
-            ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
-            std::optional<std::unique_ptr<office::Workbook>> opened
-                = imports::openCalculatedWorkbook(progress, file, sheetName);
-            if (!opened)
-                return QStringLiteral("cancelled");
-            return std::move(*opened);
-        } catch (const office::WorkbookError& error) {
-            return error.message();
-        }
+        officetest::writeBytes(path(name), spreadsheetXml({ { "订单", orderRows(total) } }, OrderStyles));
+        return path(name);
     }
 
     // A stand-in for LibreOffice that saves `copy` as its calculated copy.
@@ -148,10 +136,8 @@ protected:
 // reads the file with the total's value in place of its formula.
 TEST_F(CalculatedWorkbookResultsTest, TheFileCellsAreReadAsTheProgramReadsThem)
 {
-    const QString file = path(QStringLiteral("订单.xls"));
-    officetest::writeBytes(file, spreadsheetXml({ { "订单", orderRows(TotalFormula) } }, OrderStyles));
-    const QString withValue = path(QStringLiteral("oracle.xls"));
-    officetest::writeBytes(withValue, spreadsheetXml({ { "订单", orderRows(TotalValue) } }, OrderStyles));
+    const QString file = writeOrders(TotalFormula, QStringLiteral("订单.xls"));
+    const QString withValue = writeOrders(TotalValue, QStringLiteral("oracle.xls"));
 
     office::CalculationScript calculation;
     // LibreOffice's reading gone wrong in every cell but the total, under a sheet name of its own.
@@ -162,7 +148,7 @@ TEST_F(CalculatedWorkbookResultsTest, TheFileCellsAreReadAsTheProgramReadsThem)
         xlsxOfSheets({ { "Sheet1",
             "<row r=\"1\">" + wrong + R"(</row><row r="2"><c r="A2"><v>45418.4375</v></c><c r="C2"><v>128.5</v></c>)"
                 + R"(<c r="F2"><v>9</v></c></row>)" } }));
-    const auto opened = open(file, QStringLiteral("订单"));
+    const auto opened = importtest::openForImport(file, QStringLiteral("订单"));
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
         << std::get<QString>(opened).toStdString();
     ASSERT_EQ(calculation.requests.size(), 1u);
@@ -205,7 +191,7 @@ TEST_P(CalculatedSheetsTest, TheCopysSheetsAreFoundByTheFilesPlaces)
     answerWith(calculation, xlsxOfSheets(copy));
 
     const QString sheetName = QString::fromUtf8(c.sheetName);
-    const auto opened = open(file, sheetName);
+    const auto opened = importtest::openForImport(file, sheetName);
     if (!c.read) {
         ASSERT_TRUE(std::holds_alternative<QString>(opened));
         EXPECT_EQ(std::get<QString>(opened), file + QString::fromUtf8(c.refused));
@@ -238,6 +224,12 @@ INSTANTIATE_TEST_SUITE_P(Sheets, CalculatedSheetsTest,
             "AfterADroppedSheet", { "订单", "'quoted'", "备注" }, { "订单", "备注" }, "备注", "copy of 备注", nullptr },
         SheetsCase { "TheDroppedSheet", { "订单", "'quoted'", "备注" }, { "订单", "备注" }, "'QUOTED'", nullptr,
             "：LibreOffice 计算后保存的文件中没有与原文件对应的工作表“'quoted'”，无法读取计算结果" },
+        // Renamed and dropped in one copy: the renamed one is no dropped one.
+        SheetsCase { "DroppedAfterARenamed", { "Sheet1", "A", "a", "'quoted'", "备注" },
+            { "Sheet1", "A", "a -1", "备注" }, "'quoted'", nullptr,
+            "：LibreOffice 计算后保存的文件中没有与原文件对应的工作表“'quoted'”，无法读取计算结果" },
+        SheetsCase { "RenamedBeforeADropped", { "Sheet1", "A", "a", "'quoted'", "备注" },
+            { "Sheet1", "A", "a -1", "备注" }, "备注", "copy of 备注", nullptr },
         SheetsCase { "MoreSheetsThanTheFile", { "订单" }, { "订单", "Sheet2" }, "订单", nullptr,
             "：LibreOffice 计算后保存的文件中没有与原文件对应的工作表“订单”，无法读取计算结果" }),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
@@ -245,11 +237,10 @@ INSTANTIATE_TEST_SUITE_P(Sheets, CalculatedSheetsTest,
 // A copy whose sheet ends before a formula of the file is not the file's copy.
 TEST_F(CalculatedWorkbookResultsTest, ACopyWithoutTheFormulasPlacesIsRefused)
 {
-    const QString file = path(QStringLiteral("订单.xls"));
-    officetest::writeBytes(file, spreadsheetXml({ { "订单", orderRows(TotalFormula) } }, OrderStyles));
+    const QString file = writeOrders(TotalFormula, QStringLiteral("订单.xls"));
     office::CalculationScript calculation;
     answerWith(calculation, xlsxOfSheets({ { "订单", copySheet("12") } }));
-    const auto opened = open(file, QStringLiteral("订单"));
+    const auto opened = importtest::openForImport(file, QStringLiteral("订单"));
     ASSERT_TRUE(std::holds_alternative<QString>(opened));
     EXPECT_EQ(std::get<QString>(opened),
         file
@@ -299,7 +290,7 @@ TEST_F(CalculatedWorkbookResultsTest, StoredResultsOfLinksAreReadAsStored)
                 outcome.linkedCells.push_back({ 0, 2, 3 });
             return outcome;
         };
-        const auto opened = open(file, QStringLiteral("问卷"));
+        const auto opened = importtest::openForImport(file, QStringLiteral("问卷"));
         EXPECT_EQ(calculation.requests.size(), 1u);
         if (c.refused) {
             ASSERT_TRUE(std::holds_alternative<QString>(opened));
@@ -336,11 +327,9 @@ protected:
 // January 1900 date a day off): none of that reaches the import.
 TEST_F(CalculatedWorkbookResultsLibreOfficeTest, TheFileCellsAreReadAsTheProgramReadsThem)
 {
-    const QString file = path(QStringLiteral("订单.xls"));
-    officetest::writeBytes(file, spreadsheetXml({ { "订单", orderRows(TotalFormula) } }, OrderStyles));
-    const QString withValue = path(QStringLiteral("oracle.xls"));
-    officetest::writeBytes(withValue, spreadsheetXml({ { "订单", orderRows(TotalValue) } }, OrderStyles));
-    const auto opened = open(file, QStringLiteral("订单"));
+    const QString file = writeOrders(TotalFormula, QStringLiteral("订单.xls"));
+    const QString withValue = writeOrders(TotalValue, QStringLiteral("oracle.xls"));
+    const auto opened = importtest::openForImport(file, QStringLiteral("订单"));
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
         << std::get<QString>(opened).toStdString();
     const auto& workbook = *std::get<std::unique_ptr<office::Workbook>>(opened);
@@ -348,8 +337,8 @@ TEST_F(CalculatedWorkbookResultsLibreOfficeTest, TheFileCellsAreReadAsTheProgram
     expectSameCells(*workbook.sheet(QStringLiteral("订单")), *expected->sheet(QStringLiteral("订单")));
 }
 
-// Sheets LibreOffice renames ("a" beside "A") or may drop (a name in apostrophes) are found by
-// the file's names: each sheet gets its own result, never another's.
+// Sheets LibreOffice renames ("a" beside "A") or drops (a name in apostrophes) are found by the
+// file's names: each sheet it kept gets its own result, never another's.
 TEST_F(CalculatedWorkbookResultsLibreOfficeTest, SheetsRenamedOrDroppedAreFoundByTheFilesNames)
 {
     const QList<QByteArray> names { "Sheet1", "A", "a", "'quoted'", "备注" };
@@ -359,7 +348,7 @@ TEST_F(CalculatedWorkbookResultsLibreOfficeTest, SheetsRenamedOrDroppedAreFoundB
     const QString file = path(QStringLiteral("sheets.xlsx"));
     officetest::writeZip(file, xlsxOfSheets(sheets));
 
-    const auto opened = open(file, QStringLiteral("a"));
+    const auto opened = importtest::openForImport(file, QStringLiteral("a"));
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
         << std::get<QString>(opened).toStdString();
     const auto& workbook = *std::get<std::unique_ptr<office::Workbook>>(opened);
@@ -372,15 +361,10 @@ TEST_F(CalculatedWorkbookResultsLibreOfficeTest, SheetsRenamedOrDroppedAreFoundB
     EXPECT_EQ(workbook.sheet(QStringLiteral("a"))->cellText(1, 1), QStringLiteral("20"));
     EXPECT_EQ(workbook.sheet(QStringLiteral("sheet1"))->cellText(1, 1), QStringLiteral("10"));
     EXPECT_EQ(workbook.sheet(QStringLiteral("备注"))->cellText(1, 1), QStringLiteral("50"));
-    // Where LibreOffice kept the sheet in apostrophes it holds its own result; where it dropped it
-    // (as it does openpyxl's), the sheet has none, and reading it is refused in words.
-    if (workbook.uncalculatedFormulas(QStringLiteral("'quoted'")).isEmpty()) {
-        EXPECT_EQ(workbook.sheet(QStringLiteral("'quoted'"))->cellText(1, 1), QStringLiteral("40"));
-        return;
-    }
+    // The sheet in apostrophes LibreOffice dropped has no result, and reading it is refused in words.
     EXPECT_EQ(
         workbook.uncalculatedFormulas(QStringLiteral("'quoted'")).cells, QStringList { QStringLiteral("'quoted'!A1") });
-    const auto refused = open(file, QStringLiteral("'quoted'"));
+    const auto refused = importtest::openForImport(file, QStringLiteral("'quoted'"));
     ASSERT_TRUE(std::holds_alternative<QString>(refused));
     EXPECT_EQ(std::get<QString>(refused),
         file + QStringLiteral("：LibreOffice 计算后保存的文件中没有与原文件对应的工作表“'quoted'”，无法读取计算结果"));
