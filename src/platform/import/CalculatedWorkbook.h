@@ -7,10 +7,10 @@
 // every other file and the network (office::calculateInSandbox), which calculates every formula and
 // saves a copy. The workbook is still read as the program reads the file; the copy gives only the
 // results of the formulas the file left without one (imports::withCalculatedResults), its sheets
-// matched to the file's by their places. Where
-// LibreOffice cannot do that, the workbook is refused by reason, naming the cells; a refusal of the
-// seal (formulas that reach other files or addresses, no sandbox, past the time or memory) never
-// sends the shop to calculate the file elsewhere.
+// matched to the file's by their places. Where LibreOffice cannot do that, the workbook is refused
+// by reason, naming the cells; a refusal of the seal (formulas that reach other files or
+// addresses, no sandbox, past the time or memory) never sends the shop to calculate the file
+// elsewhere.
 
 #include "platform/office/Workbook.h"
 
@@ -31,10 +31,11 @@ namespace imports {
 // (`sheetName`) need calculating, waits for LibreOffice on the worker (the window's events flow
 // meanwhile) and takes their results from its copy; other sheets do not decide. Formulas that
 // reach other workbooks refuse the calculation; where each of them stores a result and nothing
-// else wants calculating, the sheet is read with those results, as a spreadsheet shows them. Where LibreOffice cannot
-// compute a function the file uses, the result the file stores is kept (keepStoredResults). Nothing when the operator
-// cancelled; LibreOffice is then killed at once. A sandbox `startedAhead` (when the file dialog opened) calculates the
-// workbook when it needs calculating, and is ended unused otherwise. Throws office::WorkbookError for a file that
+// else wants calculating, the sheet is read with those results, as a spreadsheet shows them.
+// Where LibreOffice cannot compute a function the file uses, the result the file stores is kept
+// (withCalculatedResults). Nothing when the operator cancelled; LibreOffice is then killed at
+// once. A sandbox `startedAhead` (when the file dialog opened) calculates the workbook when it
+// needs calculating, and is ended unused otherwise. Throws office::WorkbookError for a file that
 // cannot be read, and uncalculatedRefusal's error when the formulas could not be calculated.
 std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
     ui::Progress& progress, const QString& fileName, const QString& sheetName);
