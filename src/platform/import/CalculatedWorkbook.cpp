@@ -1,82 +1,41 @@
 #include "platform/import/CalculatedWorkbook.h"
 
-#include "platform/import/StoredResults.h"
+#include "platform/import/CalculatedResults.h"
 #include "platform/office/SandboxedCalculation.h"
 #include "platform/ui/Progress.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace imports {
 
 namespace {
 
-    // A sheet of LibreOffice's copy under the name the file gave it.
-    class SheetNamedAsInTheFile final : public office::Sheet {
-    public:
-        SheetNamedAsInTheFile(const office::Sheet& calculated, QString name)
-            : m_calculated(calculated)
-            , m_name(std::move(name))
-        {
-        }
-
-        QString name() const override { return m_name; }
-        office::CellRange usedRange() const override { return m_calculated.usedRange(); }
-        QString cellText(int row, int column) const override { return m_calculated.cellText(row, column); }
-        office::CellKind cellKind(int row, int column) const override { return m_calculated.cellKind(row, column); }
-
-    private:
-        const office::Sheet& m_calculated;
-        QString m_name;
-    };
-
-    // LibreOffice's copy with its sheets named as the file names them, one for one in their order.
-    class WorkbookNamedAsTheFile final : public office::Workbook {
-    public:
-        WorkbookNamedAsTheFile(std::unique_ptr<office::Workbook> calculated, const QStringList& names)
-            : m_calculated(std::move(calculated))
-            , m_names(names)
-        {
-            const QStringList calculatedNames = m_calculated->sheetNames();
-            for (qsizetype i = 0; i < names.size(); ++i)
-                m_sheets.push_back(
-                    std::make_unique<SheetNamedAsInTheFile>(*m_calculated->sheet(calculatedNames.at(i)), names.at(i)));
-        }
-
-        QStringList sheetNames() const override { return m_names; }
-        const office::Sheet* sheet(const QString& name) const override
-        {
-            const qsizetype index = m_names.indexOf(name, Qt::CaseInsensitive);
-            return index < 0 ? nullptr : m_sheets.at(size_t(index)).get();
-        }
-        const office::UncalculatedFormulas& uncalculatedFormulas(const QString& sheetName) const override
-        {
-            const qsizetype index = m_names.indexOf(sheetName, Qt::CaseInsensitive);
-            return m_calculated->uncalculatedFormulas(index < 0 ? sheetName : m_calculated->sheetNames().at(index));
-        }
-
-    private:
-        std::unique_ptr<office::Workbook> m_calculated;
-        QStringList m_names;
-        std::vector<std::unique_ptr<SheetNamedAsInTheFile>> m_sheets;
-    };
-
-    // LibreOffice names a new workbook's first sheet in its own language, and takes a sheet of the
-    // file named the same but for case for another ("sheet1" beside its own "Sheet1" comes back
-    // "sheet1 -1"). Its copy keeps the file's sheets in their order: they are read by the names
-    // the file gave them.
-    std::unique_ptr<office::Workbook> namedAsTheFile(
-        std::unique_ptr<office::Workbook> calculated, const office::Workbook& asStored)
+    // For each sheet of the file, the place of the sheet of LibreOffice's copy that calculated it,
+    // -1 for one the copy lacks. LibreOffice keeps the file's sheets in their order but renames
+    // some (a new workbook's first sheet is named in its own language, and a sheet named as another
+    // but for case gets a suffix: "sheet1" beside its own "Sheet1" comes back "sheet1 -1") and
+    // drops others (a name in apostrophes, as openpyxl writes it). So the sheets go by their places
+    // where the copy has as many; where it has fewer, a sheet of the file is taken as dropped when
+    // the copy's next sheet bears the name of a later sheet of the file, and as renamed otherwise.
+    // Nothing when the copy's sheets do not all find a sheet of the file: it is not the file's copy.
+    std::optional<std::vector<int>> calculatedPlaces(const QStringList& names, const QStringList& calculatedNames)
     {
-        const QStringList names = asStored.sheetNames();
-        const QStringList calculatedNames = calculated->sheetNames();
-        if (calculatedNames == names || calculatedNames.size() != names.size())
-            return calculated;
-        for (const QString& name : calculatedNames) {
-            if (!calculated->sheet(name))
-                return calculated;
+        std::vector<int> places(size_t(names.size()), -1);
+        qsizetype next = 0;
+        for (qsizetype i = 0; i < names.size() && next < calculatedNames.size(); ++i) {
+            const QString& calculatedName = calculatedNames.at(next);
+            const bool asMany = names.size() - i == calculatedNames.size() - next;
+            if (!asMany && calculatedName != names.at(i) && names.indexOf(calculatedName, i + 1) > i)
+                continue;
+            places[size_t(i)] = int(next++);
         }
-        return std::make_unique<WorkbookNamedAsTheFile>(std::move(calculated), names);
+        if (next != calculatedNames.size())
+            return std::nullopt;
+        return places;
     }
 
     QString namedCells(const office::UncalculatedFormulas& formulas)
@@ -87,24 +46,56 @@ namespace {
         return cells;
     }
 
+    // The cells of the sheet being read whose formulas reach outside the workbook.
+    office::UncalculatedFormulas reachingCells(
+        const office::CalculationOutcome& outcome, const office::Sheet& sheet, qsizetype sheetIndex)
+    {
+        office::UncalculatedFormulas reaching;
+        for (const office::CalculationOutcome::LinkedCell& cell : outcome.linkedCells) {
+            if (cell.sheet == sheetIndex)
+                reaching.add(sheet.name(), cell.row, cell.column,
+                    sheet.cellKind(cell.row, cell.column) == office::CellKind::Empty);
+        }
+        return reaching;
+    }
+
+    // Whether a workbook refused for formulas that reach other workbooks is read as the file holds
+    // it all the same: a spreadsheet shows the results a link's formulas stored without updating
+    // them, so where every formula of the sheet that wants calculating reaches out and stores a
+    // result, nothing is left to calculate.
+    bool linksKeepTheirResults(const office::Workbook& asStored, const office::UncalculatedFormulas& formulas,
+        const office::CalculationOutcome& outcome, const QString& sheetName, qsizetype sheetIndex)
+    {
+        if (outcome.reason != office::CalculationOutcome::Reason::Links)
+            return false;
+        const office::UncalculatedFormulas reaching = reachingCells(outcome, *asStored.sheet(sheetName), sheetIndex);
+        return reaching.placeholders.empty()
+            && std::includes(
+                reaching.places.begin(), reaching.places.end(), formulas.places.begin(), formulas.places.end());
+    }
+
     // The refusal of a workbook the sandbox did not calculate, by its reason. Where the seal
     // refused it (formulas that reach out, no sandbox, past the time or memory), the shop is never
     // sent to calculate it elsewhere: a spreadsheet program would do unsealed what was refused.
-    office::WorkbookError calculationRefusal(const QString& fileName, const office::UncalculatedFormulas& formulas,
-        const office::CalculationOutcome& outcome, const QString& sheetName, qsizetype sheetIndex)
+    // Of the formulas that reach out, those without a stored result are named where there are any.
+    office::WorkbookError calculationRefusal(const QString& fileName, const office::Workbook& asStored,
+        const office::UncalculatedFormulas& formulas, const office::CalculationOutcome& outcome,
+        const QString& sheetName, qsizetype sheetIndex)
     {
         using Reason = office::CalculationOutcome::Reason;
         switch (outcome.reason) {
         case Reason::Links: {
-            office::UncalculatedFormulas reaching;
-            for (const office::CalculationOutcome::LinkedCell& cell : outcome.linkedCells) {
-                if (cell.sheet == sheetIndex)
-                    reaching.add(sheetName, cell.row, cell.column, false);
-            }
+            office::UncalculatedFormulas reaching = reachingCells(outcome, *asStored.sheet(sheetName), sheetIndex);
             if (reaching.isEmpty())
                 return office::WorkbookError(
                     QStringLiteral("%1：文件中的公式引用了其他文件或网络地址的数据，为安全起见不计算这个文件")
                         .arg(fileName));
+            if (!reaching.placeholders.empty()) {
+                office::UncalculatedFormulas withoutResult;
+                for (const office::UncalculatedFormulas::Place& place : reaching.placeholders)
+                    withoutResult.add(asStored.sheet(sheetName)->name(), place.row, place.column, true);
+                reaching = withoutResult;
+            }
             return office::WorkbookError(
                 QStringLiteral("%1：单元格%2的公式引用了其他文件或网络地址的数据，为安全起见不计算这个文件")
                     .arg(fileName, namedCells(reaching)));
@@ -121,6 +112,47 @@ namespace {
             break;
         }
         return uncalculatedRefusal(fileName, formulas, outcome.why);
+    }
+
+    // The file's own reading with the results of LibreOffice's copy: refused where the copy does not
+    // hold the sheet being read, or holds it other than the file does (a place of the file's formulas
+    // outside it), or without results, or with "#NAME?" where the file holds only a placeholder.
+    std::unique_ptr<office::Workbook> withResultsOf(const QString& fileName,
+        const std::shared_ptr<const office::Workbook>& asStored, const office::Workbook& calculated,
+        const QString& sheetName, qsizetype sheetIndex)
+    {
+        const QStringList names = asStored->sheetNames();
+        const QStringList calculatedNames = calculated.sheetNames();
+        const std::optional<std::vector<int>> places = calculatedPlaces(names, calculatedNames);
+        std::vector<const office::Sheet*> sheets;
+        for (const int place : places.value_or(std::vector<int>()))
+            sheets.push_back(place < 0 ? nullptr : calculated.sheet(calculatedNames.at(place)));
+        const office::Sheet* sheet = size_t(sheetIndex) < sheets.size() ? sheets[size_t(sheetIndex)] : nullptr;
+        const QString shownName = names.at(sheetIndex);
+        if (!sheet)
+            throw office::WorkbookError(
+                QStringLiteral("%1：LibreOffice 计算后保存的文件中没有与原文件对应的工作表“%2”，无法读取计算结果")
+                    .arg(fileName, shownName));
+        // LibreOffice writes every formula's result: a copy without them is no answer.
+        const office::UncalculatedFormulas& left = calculated.uncalculatedFormulas(sheet->name());
+        if (!left.isEmpty())
+            throw uncalculatedRefusal(fileName, left, QStringLiteral("LibreOffice 保存的文件中仍没有计算结果"));
+        const office::UncalculatedFormulas& formulas = asStored->uncalculatedFormulas(sheetName);
+        const office::CellRange range = sheet->usedRange();
+        for (const office::UncalculatedFormulas::Place& place : formulas.places) {
+            if (range.isEmpty() || place.row < range.firstRow || place.row > range.lastRow
+                || place.column < range.firstColumn || place.column > range.lastColumn)
+                throw office::WorkbookError(
+                    QStringLiteral("%1：LibreOffice 计算后保存的工作表“%2”与原文件的单元格位置不一致"
+                                   "（没有单元格%3），无法读取计算结果")
+                        .arg(fileName, shownName, office::columnLetters(place.column) + QString::number(place.row)));
+        }
+        std::unique_ptr<office::Workbook> read = withCalculatedResults(asStored, sheets);
+        if (const office::UncalculatedFormulas& unresolved = read->uncalculatedFormulas(sheetName);
+            !unresolved.isEmpty())
+            throw uncalculatedRefusal(
+                fileName, unresolved, QStringLiteral("LibreOffice 没有其中用到的函数，算出的是“#NAME?”"));
+        return read;
     }
 
 } // namespace
@@ -159,7 +191,7 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Prog
     if (!folder->isValid())
         throw uncalculatedRefusal(fileName, formulas, folder->errorString());
     const QString copy = folder->filePath(office::CalculatedWorkbookFile);
-    const qsizetype sheetIndex = asStored->sheetNames().indexOf(asStored->sheet(sheetName)->name());
+    const qsizetype sheetIndex = office::sheetPosition(asStored->sheetNames(), sheetName);
     return progress.runOnWorker<std::unique_ptr<office::Workbook>>(
         [sandbox, folder, fileName, sheetName, sheetIndex, copy, formulas, asStored](
             const std::atomic_bool& cancelled) -> std::unique_ptr<office::Workbook> {
@@ -169,19 +201,12 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Prog
                 : office::calculateInSandbox(workbook, folder->path(), cancelled);
             if (outcome.end == office::CalculationOutcome::End::Cancelled)
                 return nullptr; // dropped unseen: runOnWorker has returned nothing already
-            if (outcome.end == office::CalculationOutcome::End::Failed)
-                throw calculationRefusal(fileName, formulas, outcome, asStored->sheet(sheetName)->name(), sheetIndex);
-            std::unique_ptr<office::Workbook> calculated = namedAsTheFile(office::Workbook::open(copy), *asStored);
-            // LibreOffice writes every formula's result: a copy without them is no answer.
-            if (!calculated->uncalculatedFormulas(sheetName).isEmpty())
-                throw uncalculatedRefusal(fileName, calculated->uncalculatedFormulas(sheetName),
-                    QStringLiteral("LibreOffice 保存的文件中仍没有计算结果"));
-            office::UncalculatedFormulas unresolved;
-            calculated = keepStoredResults(*asStored, std::move(calculated), sheetName, unresolved);
-            if (!unresolved.isEmpty())
-                throw uncalculatedRefusal(
-                    fileName, unresolved, QStringLiteral("LibreOffice 没有其中用到的函数，算出的是“#NAME?”"));
-            return calculated;
+            if (outcome.end == office::CalculationOutcome::End::Failed) {
+                if (linksKeepTheirResults(*asStored, formulas, outcome, sheetName, sheetIndex))
+                    return withStoredResults(asStored, sheetName);
+                throw calculationRefusal(fileName, *asStored, formulas, outcome, sheetName, sheetIndex);
+            }
+            return withResultsOf(fileName, asStored, *office::Workbook::open(copy), sheetName, sheetIndex);
         });
 }
 

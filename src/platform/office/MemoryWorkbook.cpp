@@ -631,7 +631,7 @@ const Sheet* MemoryWorkbook::sheet(const QString& name) const
 {
     if (m_anyName && m_sheets.size() == 1)
         return m_sheets.front().get();
-    return m_byName.value(name.toCaseFolded(), nullptr);
+    return m_byName.value(sheetNameKey(name), nullptr);
 }
 
 const UncalculatedFormulas& MemoryWorkbook::uncalculatedFormulas(const QString& sheetName) const
@@ -644,7 +644,7 @@ const UncalculatedFormulas& MemoryWorkbook::uncalculatedFormulas(const QString& 
 MemorySheet& MemoryWorkbook::addSheet(const QString& name, bool date1904)
 {
     m_sheets.push_back(std::make_unique<MemorySheet>(name, date1904));
-    const QString key = name.toCaseFolded();
+    const QString key = sheetNameKey(name);
     if (!m_byName.contains(key))
         m_byName.insert(key, m_sheets.back().get());
     return *m_sheets.back();

@@ -9,6 +9,20 @@ WorkbookError::WorkbookError(const QString& message)
 {
 }
 
+namespace {
+
+    // A file may list a row's cells in any order; the list stays sorted for the look-up.
+    void insertSorted(std::vector<UncalculatedFormulas::Place>& places, const UncalculatedFormulas::Place& place)
+    {
+        if (places.empty() || places.back() < place)
+            places.push_back(place);
+        else if (const auto at = std::lower_bound(places.begin(), places.end(), place);
+                 at == places.end() || *at != place)
+            places.insert(at, place);
+    }
+
+} // namespace
+
 bool UncalculatedFormulas::isPlaceholder(int row, int column) const
 {
     return std::binary_search(placeholders.begin(), placeholders.end(), Place { row, column });
@@ -19,21 +33,28 @@ void UncalculatedFormulas::add(const QString& sheetName, int row, int column, bo
     if (cells.size() < MostNamed)
         cells << sheetName + QLatin1Char('!') + columnLetters(column) + QString::number(row);
     ++count;
-    if (!placeholder)
-        return;
-    // A file may list a row's cells in any order; the list stays sorted for the look-up.
     const Place place { row, column };
-    if (placeholders.empty() || placeholders.back() < place)
-        placeholders.push_back(place);
-    else if (const auto at = std::lower_bound(placeholders.begin(), placeholders.end(), place);
-             at == placeholders.end() || *at != place)
-        placeholders.insert(at, place);
+    insertSorted(places, place);
+    if (placeholder)
+        insertSorted(placeholders, place);
 }
 
 const UncalculatedFormulas& Workbook::uncalculatedFormulas(const QString&) const
 {
     static const UncalculatedFormulas none;
     return none;
+}
+
+QString sheetNameKey(const QString& name) { return name.toCaseFolded(); }
+
+qsizetype sheetPosition(const QStringList& names, const QString& name)
+{
+    const QString key = sheetNameKey(name);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (sheetNameKey(names.at(i)) == key)
+            return i;
+    }
+    return -1;
 }
 
 int columnNumber(const QString& letters)

@@ -83,6 +83,8 @@ struct UncalculatedFormulas {
     // value is never one to show. The others hold a result the writer calculated itself, though
     // the file asks to be calculated again.
     std::vector<Place> placeholders;
+    // Every one of them, placeholders or not, in the same order: where a calculation's results go.
+    std::vector<Place> places;
 
     bool isEmpty() const { return count == 0; }
     bool isPlaceholder(int row, int column) const;
@@ -109,6 +111,13 @@ public:
     // A CSV file's one sheet answers to every name.
     virtual const Sheet* sheet(const QString& name) const = 0;
 };
+
+// Sheet names compare as a spreadsheet program compares them, without regard to case: the key a
+// name is looked up by, and the place of the first of `names` that matches `name` (-1 for none).
+// Every look-up of a sheet by name goes through these, so that a workbook holding "Data" and
+// "data" gives the same one whichever way it was read.
+QString sheetNameKey(const QString& name);
+qsizetype sheetPosition(const QStringList& names, const QString& name);
 
 // "A" -> 1, "Z" -> 26, "AA" -> 27; letters are case-blind; 0 for anything that is not letters.
 int columnNumber(const QString& letters);

@@ -115,7 +115,7 @@ EditedSheet& XlsxTemplateWriter::Impl::sheetFor(const QString& sheetName)
 {
     const detail::SheetPart* part = nullptr;
     for (const detail::SheetPart& candidate : parts.sheets) {
-        if (candidate.name.compare(sheetName, Qt::CaseInsensitive) == 0) {
+        if (sheetNameKey(candidate.name) == sheetNameKey(sheetName)) {
             part = &candidate;
             break;
         }

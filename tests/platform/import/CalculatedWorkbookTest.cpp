@@ -2,6 +2,7 @@
 // LibreOffice sealed off for the calculation, refused by name where that cannot be done.
 #include "platform/import/CalculatedWorkbook.h"
 #include "platform/import/ColumnImport.h"
+#include "platform/import/OpenedForImport.h"
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/office/SandboxedCalculation.h"
 #include "platform/ui/Progress.h"
@@ -470,23 +471,6 @@ protected:
         return officetest::csvRowsByPython(QDir(out).entryInfoList(QDir::Files).value(0).filePath());
     }
 
-    // The workbook as the import opens it for reading `sheetName`; the refusal's text when it is
-    // refused.
-    std::variant<std::unique_ptr<office::Workbook>, QString> open(const QString& file, const QString& sheetName)
-    {
-        ui::ProgressScript progressScript;
-        try {
-            ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
-            std::optional<std::unique_ptr<office::Workbook>> opened
-                = imports::openCalculatedWorkbook(progress, file, sheetName);
-            if (!opened)
-                return QStringLiteral("cancelled");
-            return std::move(*opened);
-        } catch (const office::WorkbookError& error) {
-            return error.message();
-        }
-    }
-
     QTemporaryDir m_home;
 };
 
@@ -521,7 +505,7 @@ TEST_P(FormulasCalculatedByLibreOfficeTest, ReadsTheValuesLibreOfficeShows)
     const UncalculatedFormulas asWritten = office::Workbook::open(file)->uncalculatedFormulas(QStringLiteral("订单"));
     EXPECT_EQ(asWritten.count, writer.uncalculated);
 
-    const auto opened = open(file, QStringLiteral("订单"));
+    const auto opened = importtest::openForImport(file, QStringLiteral("订单"));
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
         << std::get<QString>(opened).toStdString();
     const office::Sheet& sheet = *std::get<std::unique_ptr<office::Workbook>>(opened)->sheet(QStringLiteral("订单"));
@@ -582,7 +566,7 @@ TEST_F(LibreOfficeCalculationTest, StoredResultsStandWhereLibreOfficeLacksTheFun
 {
     const QString file = path(QStringLiteral("价格.xlsx"));
     ASSERT_TRUE(runPython(QString::fromUtf8(XlookupScript), { file, QStringLiteral("results") }));
-    const auto opened = open(file, QStringLiteral("订单"));
+    const auto opened = importtest::openForImport(file, QStringLiteral("订单"));
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
         << std::get<QString>(opened).toStdString();
     const office::Sheet& sheet = *std::get<std::unique_ptr<office::Workbook>>(opened)->sheet(QStringLiteral("订单"));
@@ -601,7 +585,7 @@ TEST_F(LibreOfficeCalculationTest, StoredResultsStandWhereLibreOfficeLacksTheFun
 
     const QString placeholders = path(QStringLiteral("占位.xlsx"));
     ASSERT_TRUE(runPython(QString::fromUtf8(XlookupScript), { placeholders, QStringLiteral("placeholders") }));
-    const auto refused = open(placeholders, QStringLiteral("订单"));
+    const auto refused = importtest::openForImport(placeholders, QStringLiteral("订单"));
     ASSERT_TRUE(std::holds_alternative<QString>(refused));
     EXPECT_EQ(std::get<QString>(refused),
         QStringLiteral("%1：单元格订单!D2、订单!E2、订单!D3、订单!E3、订单!D4、订单!E4是公式，文件中没有计算结果，"
@@ -657,7 +641,7 @@ TEST_F(LibreOfficeCalculationTest, CalculatesAsAChineseSpreadsheetDoes)
     const QByteArray all = qgetenv("LC_ALL");
     qputenv("LANG", "en_US.UTF-8");
     qunsetenv("LC_ALL");
-    const auto opened = open(file, QStringLiteral("Data"));
+    const auto opened = importtest::openForImport(file, QStringLiteral("Data"));
     qputenv("LANG", lang);
     if (!all.isEmpty())
         qputenv("LC_ALL", all);
@@ -689,7 +673,7 @@ TEST_P(SheetNamesLibreOfficeTest, ComeBackAsTheFileNamedThem)
     const QString sheetName = QString::fromUtf8(GetParam().sheet);
     const QString file = path(QString::fromUtf8(GetParam().fileName));
     writeFormulas(file, sheetName, { "2*3" });
-    const auto opened = open(file, sheetName);
+    const auto opened = importtest::openForImport(file, sheetName);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
         << std::get<QString>(opened).toStdString();
     const office::Workbook& workbook = *std::get<std::unique_ptr<office::Workbook>>(opened);

@@ -1,0 +1,160 @@
+#include "platform/import/CalculatedResults.h"
+
+#include <algorithm>
+
+namespace imports {
+
+namespace {
+
+    // What LibreOffice shows for a function it does not know.
+    const QLatin1StringView UnknownFunction("#NAME?");
+
+    using Place = office::UncalculatedFormulas::Place;
+
+    struct Result {
+        Place place;
+        QString text;
+        office::CellKind kind;
+    };
+
+    // A sheet as the file holds it, its formula cells without a result showing the calculated one.
+    class SheetWithResults final : public office::Sheet {
+    public:
+        SheetWithResults(const office::Sheet& stored, std::vector<Result> results)
+            : m_stored(stored)
+            , m_results(std::move(results))
+            , m_range(stored.usedRange())
+        {
+            // A formula without a result may be no cell of the file's reading at all (xlwt's empty
+            // result): its result widens the range as a stored one would.
+            for (const Result& result : m_results) {
+                if (m_range.isEmpty()) {
+                    m_range = { result.place.row, result.place.column, result.place.row, result.place.column };
+                    continue;
+                }
+                m_range.firstRow = std::min(m_range.firstRow, result.place.row);
+                m_range.lastRow = std::max(m_range.lastRow, result.place.row);
+                m_range.firstColumn = std::min(m_range.firstColumn, result.place.column);
+                m_range.lastColumn = std::max(m_range.lastColumn, result.place.column);
+            }
+        }
+
+        QString name() const override { return m_stored.name(); }
+        office::CellRange usedRange() const override { return m_range; }
+        QString cellText(int row, int column) const override
+        {
+            const Result* result = find(row, column);
+            return result ? result->text : m_stored.cellText(row, column);
+        }
+        office::CellKind cellKind(int row, int column) const override
+        {
+            const Result* result = find(row, column);
+            return result ? result->kind : m_stored.cellKind(row, column);
+        }
+
+    private:
+        const Result* find(int row, int column) const
+        {
+            const Place place { row, column };
+            const auto at = std::lower_bound(m_results.begin(), m_results.end(), place,
+                [](const Result& result, const Place& p) { return result.place < p; });
+            return at != m_results.end() && at->place == place ? &*at : nullptr;
+        }
+
+        const office::Sheet& m_stored;
+        std::vector<Result> m_results; // in order of rows, then columns
+        office::CellRange m_range;
+    };
+
+    // A sheet of the file with what the calculation gave it: its results, and the formulas still
+    // without one.
+    struct CalculatedSheet {
+        std::unique_ptr<SheetWithResults> sheet;
+        office::UncalculatedFormulas left;
+    };
+
+    class WorkbookWithResults final : public office::Workbook {
+    public:
+        // `sheets` by the file's sheets' places; an entry without a sheet is read as the file holds it.
+        WorkbookWithResults(std::shared_ptr<const office::Workbook> stored, std::vector<CalculatedSheet> sheets)
+            : m_stored(std::move(stored))
+            , m_names(m_stored->sheetNames())
+            , m_sheets(std::move(sheets))
+        {
+        }
+
+        QStringList sheetNames() const override { return m_names; }
+        const office::Sheet* sheet(const QString& name) const override
+        {
+            const CalculatedSheet* calculated = find(name);
+            return calculated ? calculated->sheet.get() : m_stored->sheet(name);
+        }
+        const office::UncalculatedFormulas& uncalculatedFormulas(const QString& sheetName) const override
+        {
+            const CalculatedSheet* calculated = find(sheetName);
+            return calculated ? calculated->left : m_stored->uncalculatedFormulas(sheetName);
+        }
+
+    private:
+        const CalculatedSheet* find(const QString& name) const
+        {
+            const qsizetype at = office::sheetPosition(m_names, name);
+            if (at < 0 || size_t(at) >= m_sheets.size() || !m_sheets[size_t(at)].sheet)
+                return nullptr;
+            return &m_sheets[size_t(at)];
+        }
+
+        std::shared_ptr<const office::Workbook> m_stored;
+        QStringList m_names;
+        std::vector<CalculatedSheet> m_sheets;
+    };
+
+    CalculatedSheet calculatedSheet(
+        const office::Sheet& stored, const office::UncalculatedFormulas& uncalculated, const office::Sheet& calculated)
+    {
+        CalculatedSheet sheet;
+        std::vector<Result> results;
+        results.reserve(uncalculated.places.size());
+        for (const Place& place : uncalculated.places) {
+            const office::CellKind kind = calculated.cellKind(place.row, place.column);
+            const QString text = calculated.cellText(place.row, place.column);
+            if (kind != office::CellKind::Error || text != UnknownFunction) {
+                results.push_back({ place, text, kind });
+                continue;
+            }
+            // LibreOffice lacks the function: the file's result stands, a placeholder is none.
+            if (uncalculated.isPlaceholder(place.row, place.column))
+                sheet.left.add(stored.name(), place.row, place.column, true);
+        }
+        sheet.sheet = std::make_unique<SheetWithResults>(stored, std::move(results));
+        return sheet;
+    }
+
+} // namespace
+
+std::unique_ptr<office::Workbook> withCalculatedResults(
+    std::shared_ptr<const office::Workbook> asStored, const std::vector<const office::Sheet*>& calculated)
+{
+    const QStringList names = asStored->sheetNames();
+    std::vector<CalculatedSheet> sheets(size_t(names.size()));
+    for (qsizetype i = 0; i < names.size() && size_t(i) < calculated.size(); ++i) {
+        const office::Sheet* stored = asStored->sheet(names.at(i));
+        if (calculated[size_t(i)] && stored)
+            sheets[size_t(i)]
+                = calculatedSheet(*stored, asStored->uncalculatedFormulas(names.at(i)), *calculated[size_t(i)]);
+    }
+    return std::make_unique<WorkbookWithResults>(std::move(asStored), std::move(sheets));
+}
+
+std::unique_ptr<office::Workbook> withStoredResults(
+    std::shared_ptr<const office::Workbook> asStored, const QString& sheetName)
+{
+    const QStringList names = asStored->sheetNames();
+    std::vector<CalculatedSheet> sheets(size_t(names.size()));
+    const qsizetype at = office::sheetPosition(names, sheetName);
+    if (const office::Sheet* stored = asStored->sheet(sheetName); stored && at >= 0)
+        sheets[size_t(at)].sheet = std::make_unique<SheetWithResults>(*stored, std::vector<Result>());
+    return std::make_unique<WorkbookWithResults>(std::move(asStored), std::move(sheets));
+}
+
+} // namespace imports

@@ -1,0 +1,373 @@
+// A workbook that needs calculating is read as the program reads the file, the calculation giving
+// only the results of the formulas the file left without one: its sheets found by their places in
+// LibreOffice's copy, the copy refused where it is not the file's, and links' stored results read
+// as stored.
+#include "platform/import/OpenedForImport.h"
+#include "platform/office/OfficeTestFiles.h"
+#include "platform/office/SandboxedCalculation.h"
+#include "platform/office/XlsTestFiles.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <variant>
+
+namespace {
+
+using office::CellKind;
+using Outcome = office::CalculationOutcome;
+
+// An XML workbook of the 2003 kind with the given sheets: each a name and its <Row>s.
+QByteArray spreadsheetXml(const QList<std::pair<QByteArray, QByteArray>>& sheets, const QByteArray& styles = {})
+{
+    QByteArray xml = R"(<?xml version="1.0"?>
+<?mso-application progid="Excel.Sheet"?>
+<Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" xmlns:o="urn:schemas-microsoft-com:office:office"
+ xmlns:x="urn:schemas-microsoft-com:office:excel" xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet"
+ xmlns:html="http://www.w3.org/TR/REC-html40">
+)";
+    if (!styles.isEmpty())
+        xml += " <Styles>" + styles + "</Styles>\n";
+    for (const auto& [name, rows] : sheets)
+        xml += " <Worksheet ss:Name=\"" + name + "\"><Table>" + rows + "</Table></Worksheet>\n";
+    return xml + "</Workbook>\n";
+}
+
+// An .xlsx of the given sheets, each a name and its sheetData, as LibreOffice's copy stands in.
+officetest::Parts xlsxOfSheets(const QList<std::pair<QByteArray, QByteArray>>& sheets)
+{
+    officetest::Parts parts = officetest::minimalXlsx(sheets.value(0).second);
+    QByteArray list, relations;
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        const QByteArray n = QByteArray::number(i + 1);
+        list += "<sheet name=\"" + sheets[i].first + "\" sheetId=\"" + n + "\" r:id=\"rs" + n + "\"/>";
+        relations += "<Relationship Id=\"rs" + n
+            + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+              "Target=\"worksheets/sheet"
+            + n + ".xml\"/>";
+    }
+    QByteArray firstSheet;
+    for (auto& [part, data] : parts) {
+        if (part == QLatin1String("xl/workbook.xml"))
+            data.replace(R"(<sheet name="Data" sheetId="1" r:id="rId1"/>)", list);
+        if (part == QLatin1String("xl/_rels/workbook.xml.rels"))
+            data.replace("</Relationships>", relations + "</Relationships>");
+        if (part == QLatin1String("xl/worksheets/sheet1.xml"))
+            firstSheet = data;
+    }
+    for (qsizetype i = 1; i < sheets.size(); ++i) {
+        QByteArray sheet = firstSheet;
+        sheet.replace(
+            "<sheetData>" + sheets[0].second + "</sheetData>", "<sheetData>" + sheets[i].second + "</sheetData>");
+        parts.emplace_back(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1), sheet);
+    }
+    return parts;
+}
+
+// A sheet of the copy holding `text` in A1 and `more` after it.
+QByteArray copySheet(const QByteArray& text, const QByteArray& more = {})
+{
+    return R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + text + "</t></is></c></row>" + more;
+}
+
+// The order sheet: a date, a quantity after it, an amount, a truth value, a text with a
+// superscript run, a date of January 1900, and below them a date without a style of its own and
+// the amount's total (`total`, the cell C2).
+QByteArray orderRows(const QByteArray& total)
+{
+    return R"(<Row><Cell ss:StyleID="date"><Data ss:Type="DateTime">2024-05-04T10:30:00.000</Data></Cell>)"
+           R"(<Cell><Data ss:Type="Number">12</Data></Cell><Cell><Data ss:Type="Number">128.5</Data></Cell>)"
+           R"(<Cell><Data ss:Type="Boolean">1</Data></Cell>)"
+           R"(<Cell><ss:Data ss:Type="String" xmlns="http://www.w3.org/TR/REC-html40">面积 m<Sup>2</Sup></ss:Data></Cell>)"
+           R"(<Cell ss:StyleID="day"><Data ss:Type="DateTime">1900-01-15T00:00:00.000</Data></Cell></Row>)"
+           R"(<Row><Cell><Data ss:Type="DateTime">2024-05-06T10:30:00.000</Data></Cell><Cell/>)"
+        + total + "</Row>";
+}
+
+const QByteArray OrderStyles = R"(<Style ss:ID="date"><NumberFormat ss:Format="yyyy\-mm\-dd\ hh:mm"/></Style>)"
+                               R"(<Style ss:ID="day"><NumberFormat ss:Format="Short Date"/></Style>)";
+const QByteArray TotalFormula = R"x(<Cell ss:Formula="=SUM(R[-1]C)"/>)x";
+const QByteArray TotalValue = R"(<Cell><Data ss:Type="Number">128.5</Data></Cell>)";
+
+// Every cell of `read` as `expected` shows it, over both sheets' ranges.
+void expectSameCells(const office::Sheet& read, const office::Sheet& expected)
+{
+    const office::CellRange a = read.usedRange(), b = expected.usedRange();
+    QStringList differences;
+    for (int row = 1; row <= std::max(a.lastRow, b.lastRow); ++row) {
+        for (int column = 1; column <= std::max(a.lastColumn, b.lastColumn); ++column) {
+            if (read.cellText(row, column) != expected.cellText(row, column)
+                || read.cellKind(row, column) != expected.cellKind(row, column))
+                differences << QStringLiteral("%1%2: \"%3\" instead of \"%4\"")
+                                   .arg(office::columnLetters(column))
+                                   .arg(row)
+                                   .arg(read.cellText(row, column), expected.cellText(row, column));
+        }
+    }
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
+    EXPECT_EQ(read.usedRange().lastRow, expected.usedRange().lastRow);
+    EXPECT_EQ(read.usedRange().lastColumn, expected.usedRange().lastColumn);
+}
+
+class CalculatedWorkbookResultsTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    // The order sheet with `total` in C2, as an XML workbook named `name`.
+    QString writeOrders(const QByteArray& total, const QString& name) const
+    {
+        officetest::writeBytes(path(name), spreadsheetXml({ { "订单", orderRows(total) } }, OrderStyles));
+        return path(name);
+    }
+
+    // A stand-in for LibreOffice that saves `copy` as its calculated copy.
+    static void answerWith(office::CalculationScript& calculation, const officetest::Parts& copy)
+    {
+        calculation.answer = [copy](const office::CalculationScript::Request& request, const std::atomic_bool&) {
+            officetest::writeZip(QDir(request.outFolder).filePath(office::CalculatedWorkbookFile), copy);
+            return Outcome { Outcome::End::Saved, {} };
+        };
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// Whatever LibreOffice's copy holds in the cells the file holds, the workbook reads as the program
+// reads the file with the total's value in place of its formula.
+TEST_F(CalculatedWorkbookResultsTest, TheFileCellsAreReadAsTheProgramReadsThem)
+{
+    const QString file = writeOrders(TotalFormula, QStringLiteral("订单.xls"));
+    const QString withValue = writeOrders(TotalValue, QStringLiteral("oracle.xls"));
+
+    office::CalculationScript calculation;
+    // LibreOffice's reading gone wrong in every cell but the total, under a sheet name of its own.
+    QByteArray wrong;
+    for (const char* column : { "A", "B", "C", "D", "E", "F" })
+        wrong += QByteArray("<c r=\"") + column + "1\"><v>1</v></c>";
+    answerWith(calculation,
+        xlsxOfSheets({ { "Sheet1",
+            "<row r=\"1\">" + wrong + R"(</row><row r="2"><c r="A2"><v>45418.4375</v></c><c r="C2"><v>128.5</v></c>)"
+                + R"(<c r="F2"><v>9</v></c></row>)" } }));
+    const auto opened = importtest::openForImport(file, QStringLiteral("订单"));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
+        << std::get<QString>(opened).toStdString();
+    ASSERT_EQ(calculation.requests.size(), 1u);
+    const auto& workbook = *std::get<std::unique_ptr<office::Workbook>>(opened);
+    EXPECT_EQ(workbook.sheetNames(), QStringList { QStringLiteral("订单") });
+    const auto expected = office::Workbook::open(withValue);
+    expectSameCells(*workbook.sheet(QStringLiteral("订单")), *expected->sheet(QStringLiteral("订单")));
+    EXPECT_EQ(workbook.sheet(QStringLiteral("订单"))->cellText(2, 3), QStringLiteral("128.5"));
+    EXPECT_TRUE(workbook.uncalculatedFormulas(QStringLiteral("订单")).isEmpty());
+}
+
+struct SheetsCase {
+    const char* name;
+    QList<QByteArray> fileSheets; // each holds a formula without a result in A1
+    QList<QByteArray> copySheets; // A1 of each says which it is
+    const char* sheetName; // the sheet read
+    const char* read; // its A1 as read; null when refused
+    const char* refused; // the refusal after the file's name
+};
+
+void PrintTo(const SheetsCase& c, std::ostream* out) { *out << c.name; }
+
+class CalculatedSheetsTest : public CalculatedWorkbookResultsTest, public ::testing::WithParamInterface<SheetsCase> { };
+
+// The copy's sheets answer to the file's by their places, and to its names where LibreOffice
+// dropped one; the sheet read is the one a name finds in the file, without regard to case, as
+// it is without a calculation. A copy that is not the file's is refused.
+TEST_P(CalculatedSheetsTest, TheCopysSheetsAreFoundByTheFilesPlaces)
+{
+    const SheetsCase& c = GetParam();
+    QList<std::pair<QByteArray, QByteArray>> sheets;
+    for (const QByteArray& name : c.fileSheets)
+        sheets.append({ name, R"(<Row><Cell ss:Formula="=1+1"/></Row>)" });
+    const QString file = path(QStringLiteral("sheets.xls"));
+    officetest::writeBytes(file, spreadsheetXml(sheets));
+    QList<std::pair<QByteArray, QByteArray>> copy;
+    for (const QByteArray& name : c.copySheets)
+        copy.append({ name, copySheet("copy of " + name) });
+    office::CalculationScript calculation;
+    answerWith(calculation, xlsxOfSheets(copy));
+
+    const QString sheetName = QString::fromUtf8(c.sheetName);
+    const auto opened = importtest::openForImport(file, sheetName);
+    if (!c.read) {
+        ASSERT_TRUE(std::holds_alternative<QString>(opened));
+        EXPECT_EQ(std::get<QString>(opened), file + QString::fromUtf8(c.refused));
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
+        << std::get<QString>(opened).toStdString();
+    const auto& workbook = *std::get<std::unique_ptr<office::Workbook>>(opened);
+    QStringList names;
+    for (const QByteArray& name : c.fileSheets)
+        names << QString::fromUtf8(name);
+    EXPECT_EQ(workbook.sheetNames(), names);
+    const office::Sheet* sheet = workbook.sheet(sheetName);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->cellText(1, 1), QString::fromUtf8(c.read));
+    // The same sheet as the file's own reading finds by that name.
+    EXPECT_EQ(sheet->name(), office::Workbook::open(file)->sheet(sheetName)->name());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, CalculatedSheetsTest,
+    ::testing::Values(SheetsCase { "OneRenamed", { "订单" }, { "Sheet1" }, "订单", "copy of Sheet1", nullptr },
+        // A sheet named as another but for case: LibreOffice renames it; any case of a name finds
+        // the first sheet of that name, as in the file.
+        SheetsCase {
+            "CasePairRenamed", { "Sheet1", "A", "a" }, { "Sheet1", "A", "a -1" }, "sheet1", "copy of Sheet1", nullptr },
+        SheetsCase { "CasePairLater", { "Sheet1", "A", "a" }, { "工作表1", "A", "a -1" }, "a", "copy of A", nullptr },
+        SheetsCase { "DataAndData", { "Data", "data" }, { "Data", "data -1" }, "data", "copy of Data", nullptr },
+        // A name in apostrophes, which LibreOffice drops: the sheets around it by their names.
+        SheetsCase {
+            "AfterADroppedSheet", { "订单", "'quoted'", "备注" }, { "订单", "备注" }, "备注", "copy of 备注", nullptr },
+        SheetsCase { "TheDroppedSheet", { "订单", "'quoted'", "备注" }, { "订单", "备注" }, "'QUOTED'", nullptr,
+            "：LibreOffice 计算后保存的文件中没有与原文件对应的工作表“'quoted'”，无法读取计算结果" },
+        // Renamed and dropped in one copy: the renamed one is no dropped one.
+        SheetsCase { "DroppedAfterARenamed", { "Sheet1", "A", "a", "'quoted'", "备注" },
+            { "Sheet1", "A", "a -1", "备注" }, "'quoted'", nullptr,
+            "：LibreOffice 计算后保存的文件中没有与原文件对应的工作表“'quoted'”，无法读取计算结果" },
+        SheetsCase { "RenamedBeforeADropped", { "Sheet1", "A", "a", "'quoted'", "备注" },
+            { "Sheet1", "A", "a -1", "备注" }, "备注", "copy of 备注", nullptr },
+        SheetsCase { "MoreSheetsThanTheFile", { "订单" }, { "订单", "Sheet2" }, "订单", nullptr,
+            "：LibreOffice 计算后保存的文件中没有与原文件对应的工作表“订单”，无法读取计算结果" }),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// A copy whose sheet ends before a formula of the file is not the file's copy.
+TEST_F(CalculatedWorkbookResultsTest, ACopyWithoutTheFormulasPlacesIsRefused)
+{
+    const QString file = writeOrders(TotalFormula, QStringLiteral("订单.xls"));
+    office::CalculationScript calculation;
+    answerWith(calculation, xlsxOfSheets({ { "订单", copySheet("12") } }));
+    const auto opened = importtest::openForImport(file, QStringLiteral("订单"));
+    ASSERT_TRUE(std::holds_alternative<QString>(opened));
+    EXPECT_EQ(std::get<QString>(opened),
+        file
+            + QStringLiteral(
+                "：LibreOffice 计算后保存的工作表“订单”与原文件的单元格位置不一致（没有单元格C2），无法读取计算结果"));
+}
+
+// The spreadsheet program for Mac writes .xls whose formulas name other workbooks, their results
+// stored, each asked to be calculated on opening, and, as the libraries that store a placeholder
+// 0 do, neither names its calculation engine nor says in its history that it saved the file.
+// LibreOffice refuses to calculate what reaches other workbooks; the stored results are what a
+// spreadsheet shows of links it does not update, so the sheet reads with them. Only a formula
+// that reaches out with no result in the file, or one that still needs calculating, refuses it.
+TEST_F(CalculatedWorkbookResultsTest, StoredResultsOfLinksAreReadAsStored)
+{
+    using namespace officetest::biff;
+    const auto formula = [](int row, int column, const QByteArray& result) {
+        return record(0x0006, cellHead(row, column) + result + u16(0x0002) + u32(0) + u16(0));
+    };
+    const QByteArray emptyResult = QByteArray(1, '\3') + QByteArray(5, '\0') + "\xFF\xFF";
+    const QByteArray macBof
+        = record(0x0809, u16(0x0600) + u16(0x0005) + u16(0x0DBB) + u16(0x07CC) + u32(0xC1) + u32(0x106));
+    struct Case {
+        const char* name;
+        QByteArray b2; // B2: a formula that reaches out
+        QByteArray c2; // C2: another formula, reaching out when `c2Reaches`
+        bool c2Reaches;
+        const char* refused; // null: read with the stored results
+    };
+    const Case cases[] = {
+        { "every result stored", formula(1, 1, f64(0)), formula(1, 2, f64(0)), true, nullptr },
+        { "a link without a result", formula(1, 1, emptyResult), formula(1, 2, f64(0)), true,
+            "：单元格问卷!B2的公式引用了其他文件或网络地址的数据，为安全起见不计算这个文件" },
+        { "a formula left to calculate", formula(1, 1, f64(0)), formula(1, 2, f64(0)), false,
+            "：单元格问卷!B2的公式引用了其他文件或网络地址的数据，为安全起见不计算这个文件" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray cells = label(0, 0, QStringLiteral("题目")) + number(1, 0, 3) + c.b2 + c.c2;
+        const QString file = path(QStringLiteral("问卷.xls"));
+        officetest::writeBytes(file,
+            compoundFile(workbookStream({}, { { QStringLiteral("问卷"), 0, cells } }, 0, Version::Biff8, macBof)));
+        office::CalculationScript calculation;
+        calculation.answer = [&c](const office::CalculationScript::Request&, const std::atomic_bool&) {
+            Outcome outcome { Outcome::End::Failed, {}, Outcome::Reason::Links, { { 0, 2, 2 } } };
+            if (c.c2Reaches)
+                outcome.linkedCells.push_back({ 0, 2, 3 });
+            return outcome;
+        };
+        const auto opened = importtest::openForImport(file, QStringLiteral("问卷"));
+        EXPECT_EQ(calculation.requests.size(), 1u);
+        if (c.refused) {
+            ASSERT_TRUE(std::holds_alternative<QString>(opened));
+            EXPECT_EQ(std::get<QString>(opened), file + QString::fromUtf8(c.refused));
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
+            << std::get<QString>(opened).toStdString();
+        const auto& workbook = *std::get<std::unique_ptr<office::Workbook>>(opened);
+        officetest::expectCells(*workbook.sheet(QStringLiteral("问卷")),
+            { { 1, 1, "题目", CellKind::Text }, { 2, 1, "3", CellKind::Number }, { 2, 2, "0", CellKind::Number },
+                { 2, 3, "0", CellKind::Number } });
+        EXPECT_TRUE(workbook.uncalculatedFormulas(QStringLiteral("问卷")).isEmpty());
+    }
+}
+
+// The same workbooks through the real LibreOffice, in a data folder of the test's own.
+class CalculatedWorkbookResultsLibreOfficeTest : public CalculatedWorkbookResultsTest {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+            GTEST_SKIP() << "LibreOffice is not installed";
+        ASSERT_TRUE(m_home.isValid());
+        qputenv("QUORVELLA_HOME", m_home.path().toUtf8());
+    }
+    void TearDown() override { qunsetenv("QUORVELLA_HOME"); }
+
+    QTemporaryDir m_home;
+};
+
+// LibreOffice reads this XML workbook wrong in every cell but the total (the quantity as a date,
+// the truth value as nothing, the date without a style as its serial, the superscript cut off, the
+// January 1900 date a day off): none of that reaches the import.
+TEST_F(CalculatedWorkbookResultsLibreOfficeTest, TheFileCellsAreReadAsTheProgramReadsThem)
+{
+    const QString file = writeOrders(TotalFormula, QStringLiteral("订单.xls"));
+    const QString withValue = writeOrders(TotalValue, QStringLiteral("oracle.xls"));
+    const auto opened = importtest::openForImport(file, QStringLiteral("订单"));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
+        << std::get<QString>(opened).toStdString();
+    const auto& workbook = *std::get<std::unique_ptr<office::Workbook>>(opened);
+    const auto expected = office::Workbook::open(withValue);
+    expectSameCells(*workbook.sheet(QStringLiteral("订单")), *expected->sheet(QStringLiteral("订单")));
+}
+
+// Sheets LibreOffice renames ("a" beside "A") or drops (a name in apostrophes) are found by the
+// file's names: each sheet it kept gets its own result, never another's.
+TEST_F(CalculatedWorkbookResultsLibreOfficeTest, SheetsRenamedOrDroppedAreFoundByTheFilesNames)
+{
+    const QList<QByteArray> names { "Sheet1", "A", "a", "'quoted'", "备注" };
+    QList<std::pair<QByteArray, QByteArray>> sheets;
+    for (int i = 0; i < int(names.size()); ++i)
+        sheets.append({ names[i], R"(<row r="1"><c r="A1"><f>)" + QByteArray::number(i + 1) + "*10</f></c></row>" });
+    const QString file = path(QStringLiteral("sheets.xlsx"));
+    officetest::writeZip(file, xlsxOfSheets(sheets));
+
+    const auto opened = importtest::openForImport(file, QStringLiteral("a"));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
+        << std::get<QString>(opened).toStdString();
+    const auto& workbook = *std::get<std::unique_ptr<office::Workbook>>(opened);
+    QStringList fileNames;
+    for (const QByteArray& name : names)
+        fileNames << QString::fromUtf8(name);
+    EXPECT_EQ(workbook.sheetNames(), fileNames);
+    // "a" finds "A", as in the file; each kept sheet holds its own result.
+    EXPECT_EQ(workbook.sheet(QStringLiteral("a"))->name(), QStringLiteral("A"));
+    EXPECT_EQ(workbook.sheet(QStringLiteral("a"))->cellText(1, 1), QStringLiteral("20"));
+    EXPECT_EQ(workbook.sheet(QStringLiteral("sheet1"))->cellText(1, 1), QStringLiteral("10"));
+    EXPECT_EQ(workbook.sheet(QStringLiteral("备注"))->cellText(1, 1), QStringLiteral("50"));
+    // The sheet in apostrophes LibreOffice dropped has no result, and reading it is refused in words.
+    EXPECT_EQ(
+        workbook.uncalculatedFormulas(QStringLiteral("'quoted'")).cells, QStringList { QStringLiteral("'quoted'!A1") });
+    const auto refused = importtest::openForImport(file, QStringLiteral("'quoted'"));
+    ASSERT_TRUE(std::holds_alternative<QString>(refused));
+    EXPECT_EQ(std::get<QString>(refused),
+        file + QStringLiteral("：LibreOffice 计算后保存的文件中没有与原文件对应的工作表“'quoted'”，无法读取计算结果"));
+}
+
+} // namespace
