@@ -1,7 +1,7 @@
 #include "platform/office/SandboxedCalculation.h"
 
 #include "platform/DataFolder.h"
-#include "platform/ui/OfficeJob.h"
+#include "platform/process/ChildProcess.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -388,7 +388,7 @@ namespace {
             if (!calculation)
                 process.setStandardInputFile(QProcess::nullDevice());
             // The ceiling holds for every process started inside.
-            ui::setUpOfficeChild(process, [] {
+            process::setUpOfficeChild(process, [] {
                 const rlimit ceiling { rlim_t(SandboxedCalculationMemoryBytes),
                     rlim_t(SandboxedCalculationMemoryBytes) };
                 ::setrlimit(RLIMIT_AS, &ceiling);
@@ -413,7 +413,7 @@ namespace {
                 const bool taken = serving.take();
                 if (!handedIn && taken) {
                     if (!handIn(process, work)) {
-                        ui::killOfficeGroup(process);
+                        process::killOfficeGroup(process);
                         return SandboxEnd::NotHandedIn;
                     }
                     handedIn = true;
@@ -423,11 +423,11 @@ namespace {
                 // bwrap's own child (its processes' first) dies with it, and the kernel takes every
                 // process of the sandbox with that one; the group is killed too.
                 if (serving.cancelled()) {
-                    ui::killOfficeGroup(process);
+                    process::killOfficeGroup(process);
                     return SandboxEnd::Cancelled;
                 }
                 if (serving.deadline().hasExpired()) {
-                    ui::killOfficeGroup(process);
+                    process::killOfficeGroup(process);
                     return SandboxEnd::TimedOut;
                 }
             }
@@ -539,7 +539,7 @@ namespace {
         const QString bwrap = QStandardPaths::findExecutable(QStringLiteral("bwrap"));
         if (bwrap.isEmpty())
             return serving.failed({ End::Failed, NoSandboxMessage, Reason::NoSandbox });
-        const QString office = ui::officeBinary();
+        const QString office = process::officeBinary();
         if (office.isEmpty())
             return serving.failed({ End::Failed, NoOfficeMessage });
         if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")))

@@ -2,18 +2,13 @@
 #include "platform/ui/OfficeEngine.h"
 
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
-#include <csignal>
 #include <optional>
-#include <sys/prctl.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace ui {
 
@@ -155,37 +150,6 @@ bool startProgram(const QString& program, const QStringList& arguments)
     if (program.isEmpty())
         return false;
     return QProcess::startDetached(program, arguments);
-}
-
-QString officeProgram() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
-
-QString officeBinary()
-{
-    const QString soffice = QFileInfo(officeProgram()).canonicalFilePath();
-    if (soffice.isEmpty())
-        return {};
-    const QString beside = QFileInfo(soffice).absolutePath() + QStringLiteral("/soffice.bin");
-    return QFileInfo(beside).isExecutable() ? beside : soffice;
-}
-
-void setUpOfficeChild(QProcess& process, void (*inChild)())
-{
-    process.setChildProcessModifier([inChild] {
-        ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (inChild)
-            inChild();
-    });
-}
-
-void killOfficeGroup(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    if (process.processId() > 0)
-        ::kill(-pid_t(process.processId()), SIGKILL);
-    process.kill();
-    process.waitForFinished(-1);
 }
 
 void startOfficeJob(const OfficeJob& job, std::chrono::milliseconds timeout, QObject* context, OfficeDone done)

@@ -1,6 +1,5 @@
-// Requests to the desktop: scripted in tests, programs started on their own, LibreOffice found on PATH.
+// Requests to the desktop: scripted in tests, programs started on their own.
 #include "platform/ui/Desktop.h"
-#include "support/OfficeStandIn.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -130,36 +129,6 @@ TEST_F(DesktopTest, AnAddressNoProgramOpensIsRefusedWithoutStartingAnything)
 
     EXPECT_FALSE(ui::openUrl(QUrl(QStringLiteral("quorvella-nothing:somewhere"))));
     EXPECT_FALSE(ui::openFile(file));
-}
-
-// LibreOffice is the soffice on PATH; the office program itself is the one beside that launcher
-// (the launcher would stay between its caller and LibreOffice), the launcher where there is none.
-TEST_F(DesktopTest, TheOfficeProgramIsTheLauncherOnThePathAndTheProgramBesideIt)
-{
-    testsupport::OfficeStandIn office;
-    office.install("exit 0\n");
-    EXPECT_EQ(ui::officeProgram(), office.program());
-    EXPECT_EQ(ui::officeBinary(), office.program());
-
-    QFile binary(office.folder() + QStringLiteral("/soffice.bin"));
-    ASSERT_TRUE(binary.open(QIODevice::WriteOnly));
-    binary.close();
-    binary.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_EQ(ui::officeBinary(), binary.fileName());
-
-    // Through a link to the launcher, as Debian installs it.
-    QTemporaryDir bin;
-    ASSERT_TRUE(bin.isValid());
-    ASSERT_TRUE(QFile::link(office.program(), bin.filePath(QStringLiteral("soffice"))));
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", bin.path().toUtf8());
-    EXPECT_EQ(ui::officeProgram(), bin.filePath(QStringLiteral("soffice")));
-    EXPECT_EQ(ui::officeBinary(), binary.fileName());
-
-    qputenv("PATH", m_home.path().toUtf8());
-    EXPECT_TRUE(ui::officeProgram().isEmpty());
-    EXPECT_TRUE(ui::officeBinary().isEmpty());
-    qputenv("PATH", path);
 }
 
 } // namespace
