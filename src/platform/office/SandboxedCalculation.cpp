@@ -221,8 +221,9 @@ namespace {
             else if (QFileInfo::exists(QLatin1Char('/') + name))
                 arguments << QStringLiteral("--ro-bind") << QLatin1Char('/') + name << QLatin1Char('/') + name;
         }
-        // A LibreOffice installed outside /usr brings its own folder.
-        const QString installation = QFileInfo(QFileInfo(office).absolutePath()).absolutePath();
+        // A LibreOffice installed outside /usr brings its own installation, and nothing beside it:
+        // never the folder of a wrapper of the user's, which holds the user's own files.
+        const QString installation = process::officeInstallation(office);
         if (!installation.startsWith(QLatin1String("/usr/")))
             arguments << QStringLiteral("--ro-bind") << installation << installation;
         // What LibreOffice and the fonts read from /etc, and nothing else of it.

@@ -1,7 +1,7 @@
 #include "platform/ui/Desktop.h"
+#include "platform/process/ChildProcess.h"
 #include "platform/ui/OfficeEngine.h"
 
-#include <QDesktopServices>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
@@ -42,6 +42,7 @@ namespace {
         if (xdgMime.isEmpty())
             return std::nullopt;
         QProcess query;
+        process::setUpChild(query);
         query.start(xdgMime, { QStringLiteral("query"), QStringLiteral("default"), type });
         if (!query.waitForFinished(5000))
             return std::nullopt;
@@ -138,7 +139,13 @@ bool openUrl(const QUrl& url)
 {
     if (g_script)
         return scripted(DesktopAction::OpenUrl, url.isLocalFile() ? url.toLocalFile() : url.toString(), {});
-    return desktopHasProgramFor(url) && QDesktopServices::openUrl(url);
+    if (!desktopHasProgramFor(url))
+        return false;
+    // The desktop's opener, started as every child of the program is: Qt's own start of it would
+    // hand it, and the program it opens, every descriptor the program holds.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    return process::startDetachedChild(
+        opener, { url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded) });
 }
 
 bool openFile(const QString& path) { return openUrl(QUrl::fromLocalFile(path)); }
@@ -147,9 +154,7 @@ bool startProgram(const QString& program, const QStringList& arguments)
 {
     if (g_script)
         return scripted(DesktopAction::StartProgram, program, arguments);
-    if (program.isEmpty())
-        return false;
-    return QProcess::startDetached(program, arguments);
+    return process::startDetachedChild(program, arguments);
 }
 
 void startOfficeJob(const OfficeJob& job, std::chrono::milliseconds timeout, QObject* context, OfficeDone done)

@@ -1,12 +1,88 @@
-// The programs the program starts: LibreOffice found on PATH.
+// The programs the program starts: LibreOffice found on PATH, and what each child is handed.
 #include "platform/process/ChildProcess.h"
+#include "support/ChildReport.h"
 #include "support/OfficeStandIn.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <sys/stat.h>
+
 namespace {
+
+// A child started each way the program starts one, running `program` with `arguments`: false when
+// it could not start. A child waited for ends before the call returns.
+struct ChildStart {
+    const char* name;
+    bool (*start)(const QString& program, const QStringList& arguments);
+};
+
+void PrintTo(const ChildStart& c, std::ostream* out) { *out << c.name; }
+
+bool startWaited(QProcess& child, const QString& program, const QStringList& arguments)
+{
+    child.start(program, arguments);
+    return child.waitForFinished(120000) && child.exitCode() == 0;
+}
+
+const ChildStart ChildStarts[] = {
+    { "Waited",
+        [](const QString& program, const QStringList& arguments) {
+            QProcess child;
+            process::setUpChild(child);
+            return startWaited(child, program, arguments);
+        } },
+    { "OfficeGroup",
+        [](const QString& program, const QStringList& arguments) {
+            QProcess child;
+            process::setUpOfficeChild(child);
+            return startWaited(child, program, arguments);
+        } },
+    { "Detached", &process::startDetachedChild },
+};
+
+class ChildStartTest : public ::testing::TestWithParam<ChildStart> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_inherited.isOpen());
+        // The program's own mask lets the group write, as a shop's shared data folder asks.
+        m_savedMask = ::umask(002);
+    }
+    void TearDown() override { ::umask(m_savedMask); }
+
+    QTemporaryDir m_dir;
+    testsupport::InheritedDescriptor m_inherited;
+    mode_t m_savedMask = 022;
+};
+
+// A descriptor the program holds without close-on-exec (one it was started with) is open in no
+// child, and every child makes its files and sockets for the account alone, whatever the program's
+// own mask.
+TEST_P(ChildStartTest, HoldsNoDescriptorOfTheProgramsAndMakesPrivateFiles)
+{
+    const QString program = m_dir.filePath(QStringLiteral("child"));
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    const QString report = m_dir.filePath(QStringLiteral("report"));
+    script.write("#!/bin/sh\n" + testsupport::childReportCommand(report));
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    ASSERT_TRUE(GetParam().start(program, {}));
+
+    const QByteArray said = testsupport::waitForChildReport(report);
+    ASSERT_FALSE(said.isEmpty()) << "the child reported nothing";
+    EXPECT_FALSE(said.contains(QFile::encodeName(m_inherited.path()))) << said.constData();
+    EXPECT_TRUE(said.contains("umask 0077")) << said.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Child, ChildStartTest, ::testing::ValuesIn(ChildStarts),
+    [](const ::testing::TestParamInfo<ChildStart>& paramInfo) { return std::string(paramInfo.param.name); });
 
 // LibreOffice is the soffice on PATH; the office program itself is the one beside that launcher
 // (the launcher would stay between its caller and LibreOffice), the launcher where there is none.

@@ -1,5 +1,6 @@
 // Requests to the desktop: scripted in tests, programs started on their own.
 #include "platform/ui/Desktop.h"
+#include "support/ChildReport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -129,6 +132,48 @@ TEST_F(DesktopTest, AnAddressNoProgramOpensIsRefusedWithoutStartingAnything)
 
     EXPECT_FALSE(ui::openUrl(QUrl(QStringLiteral("quorvella-nothing:somewhere"))));
     EXPECT_FALSE(ui::openFile(file));
+}
+
+// The calculator and the desktop's opener hold no descriptor of the program's (one it was started
+// with, here a file the test holds open without close-on-exec) and make their files for the account
+// alone, whatever the program's own mask: each is a stand-in on PATH that reports itself.
+TEST_F(DesktopTest, AStartedProgramAndTheOpenerHoldNothingOfTheProgramsAndMakePrivateFiles)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const auto install = [&bin](const char* name, const QByteArray& body) {
+        QFile program(bin.filePath(QLatin1String(name)));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\n" + body);
+        program.close();
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const QString calculatorReport = path(QStringLiteral("calculator"));
+    const QString openerReport = path(QStringLiteral("opener"));
+    install("calculator", testsupport::childReportCommand(calculatorReport));
+    // The desktop has a program for every kind of file.
+    install("xdg-mime", "echo quorvella-viewer.desktop\n");
+    install("xdg-open", testsupport::childReportCommand(openerReport));
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
+    const testsupport::InheritedDescriptor inherited;
+    ASSERT_TRUE(inherited.isOpen());
+    const mode_t savedMask = ::umask(002);
+    const QString document = path(QStringLiteral("temp.xlsx"));
+    QFile(document).open(QIODevice::WriteOnly);
+
+    EXPECT_TRUE(ui::startProgram(bin.filePath(QStringLiteral("calculator"))));
+    EXPECT_TRUE(ui::openFile(document));
+    const QByteArray calculator = testsupport::waitForChildReport(calculatorReport);
+    const QByteArray opener = testsupport::waitForChildReport(openerReport);
+    ::umask(savedMask);
+    qputenv("PATH", savedPath);
+
+    for (const QByteArray& said : { calculator, opener }) {
+        ASSERT_FALSE(said.isEmpty()) << "a child reported nothing";
+        EXPECT_FALSE(said.contains(QFile::encodeName(inherited.path()))) << said.constData();
+        EXPECT_TRUE(said.contains("umask 0077")) << said.constData();
+    }
 }
 
 } // namespace
