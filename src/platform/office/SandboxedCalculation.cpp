@@ -191,14 +191,23 @@ namespace {
         return sound;
     }
 
-    // The name the workbook is handed to LibreOffice under: one of the program's own, the user's
-    // may be anything (".xlsx" alone, for one). The ending stays, for LibreOffice to tell the kinds
-    // of file apart.
+    // The name the workbook is handed to LibreOffice under: the shop's own, so that CELL("filename")
+    // gives the file the shop chose, as the shop's own spreadsheet does; one of the program's own
+    // where the shop's cannot be handed over whole (".xlsx" alone, a line break or a space at an
+    // end, which the line that names it to the script would lose). The ending stays, for LibreOffice
+    // to tell the kinds of file apart.
     QString copyName(const QString& workbook)
     {
+        const QString own = QFileInfo(workbook).fileName();
         const QString suffix = QFileInfo(workbook).suffix().toLower();
         static const QRegularExpression Ending(QStringLiteral("^[a-z0-9]{1,8}$"));
-        return QStringLiteral("workbook") + (Ending.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QString());
+        const bool ending = Ending.match(suffix).hasMatch();
+        const bool whole = ending && !own.startsWith(QLatin1Char('.')) && own == own.trimmed()
+            && QFile::encodeName(own).size() <= 200
+            && std::none_of(own.begin(), own.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+        if (whole)
+            return own;
+        return QStringLiteral("workbook") + (ending ? QLatin1Char('.') + suffix : QString());
     }
 
     QStringList sandboxArguments(const QString& work, const QString& office, bool calculation)

@@ -499,6 +499,42 @@ std::vector<pid_t> startedOffice(const office::StartedCalculation& started)
     return {};
 }
 
+// CELL("filename") names the file the shop chose, as the shop's own spreadsheet does: a workbook
+// that takes its batch from its file name gets it. A name the sandbox cannot be handed whole
+// (nothing before its ending) is handed under one of the program's own.
+TEST(CellFilenameLibreOfficeTest, NamesTheFileTheShopChose)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    QTemporaryDir data;
+    ASSERT_TRUE(dir.isValid() && data.isValid());
+    qputenv("QUORVELLA_HOME", data.path().toUtf8());
+    const struct {
+        QString name;
+        QString shown; // how CELL("filename") ends
+    } cases[] = {
+        { QStringLiteral("2024批次 订单.xlsx"), QStringLiteral("/2024批次 订单.xlsx'#$Data") },
+        { QStringLiteral(".xlsx"), QStringLiteral("/workbook.xlsx'#$Data") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString file = dir.filePath(c.name);
+        officetest::writeZip(
+            file, officetest::minimalXlsx(R"(<row r="2"><c r="B2" t="str"><f>CELL("filename")</f></c></row>)"));
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QDir(out).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(out));
+        const std::atomic_bool cancelled = false;
+        const office::CalculationOutcome outcome = office::calculateInSandbox(file, out, cancelled);
+        ASSERT_EQ(outcome.end, office::CalculationOutcome::End::Saved) << outcome.why.toStdString();
+        const auto calculated = office::Workbook::open(QDir(out).filePath(office::CalculatedWorkbookFile));
+        const QString shown = calculated->sheet(calculated->sheetNames().value(0))->cellText(2, 2);
+        EXPECT_TRUE(shown.endsWith(c.shown)) << shown.toStdString();
+    }
+    qunsetenv("QUORVELLA_HOME");
+}
+
 // What the real sandbox lets a LibreOffice taken over by the workbook reach, seen from outside
 // through the root of a stand-in for it (a wrapper soffice of the user's, first on PATH, that
 // sleeps) while it holds a workbook handed in: `path` reached there, and whether for writing.

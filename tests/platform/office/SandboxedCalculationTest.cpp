@@ -416,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(Sandbox, CancelWhileStartingTest,
     ::testing::Values(StartingStage { "LibreOfficeStarting", false }, StartingStage { "KeptProfileBeingMade", true }),
     [](const ::testing::TestParamInfo<StartingStage>& paramInfo) { return std::string(paramInfo.param.name); });
 
-// The sandbox started ahead is handed the one workbook, under the program's own name; a second
+// The sandbox started ahead is handed the one workbook, under the shop's own name; a second
 // workbook goes to a sandbox of its own, never to the first one's LibreOffice.
 TEST_F(StartedCalculationTest, ASecondWorkbookGetsASandboxOfItsOwn)
 {
@@ -432,9 +432,9 @@ TEST_F(StartedCalculationTest, ASecondWorkbookGetsASandboxOfItsOwn)
 
     const QStringList sandboxes = handed();
     ASSERT_EQ(sandboxes.size(), 2) << sandboxes.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(sandboxes[0].startsWith(QLatin1String("workbook.xlsx "))) << sandboxes[0].toStdString();
-    EXPECT_TRUE(sandboxes[1].startsWith(QLatin1String("workbook.xlsx "))) << sandboxes[1].toStdString();
-    EXPECT_NE(sandboxes[0].section(QLatin1Char(' '), 1), sandboxes[1].section(QLatin1Char(' '), 1));
+    EXPECT_TRUE(sandboxes[0].startsWith(QLatin1String("orders.xlsx "))) << sandboxes[0].toStdString();
+    EXPECT_TRUE(sandboxes[1].startsWith(QLatin1String("second orders.xlsx "))) << sandboxes[1].toStdString();
+    EXPECT_NE(sandboxes[0].section(QLatin1Char(' '), -1), sandboxes[1].section(QLatin1Char(' '), -1));
 }
 
 // A sandbox started ahead that fails before the workbook comes is no refusal: the workbook is
