@@ -13,6 +13,46 @@
 
 namespace {
 
+// A wrapper soffice of the user's first on PATH (a script in ~/bin) leads to the office program of
+// the launcher it names, by its path or by name further along PATH; one that names none is the
+// program itself, as a stand-in is. Its own folder is never taken for LibreOffice's.
+TEST(OfficeProgramTest, AWrapperOfTheUsersLeadsToTheProgramOfTheLauncherItNames)
+{
+    testsupport::OfficeStandIn office;
+    office.install("exit 0\n");
+    QFile binary(office.folder() + QStringLiteral("/soffice.bin"));
+    ASSERT_TRUE(binary.open(QIODevice::WriteOnly));
+    binary.close();
+    binary.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    const struct {
+        const char* name;
+        QByteArray body;
+        bool leads;
+    } wrappers[] = {
+        { "ByPath", "exec env SAL_USE_VCLPLUGIN=gen '" + QFile::encodeName(office.program()) + "' \"$@\"\n", true },
+        { "ByName", "PATH=/usr/bin:/bin exec soffice \"$@\"\n", true },
+        { "NamingNone", "exec true\n", false },
+    };
+    const QByteArray path = qgetenv("PATH");
+    for (const auto& w : wrappers) {
+        SCOPED_TRACE(w.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString wrapper = home.filePath(QStringLiteral("soffice"));
+        QFile script(wrapper);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n" + w.body);
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(home.path()) + ':' + QFile::encodeName(office.folder()));
+        EXPECT_EQ(process::officeProgram(), wrapper);
+        EXPECT_EQ(process::officeBinary(), w.leads ? binary.fileName() : wrapper);
+        EXPECT_EQ(process::officeInstallation(process::officeBinary()), w.leads ? binary.fileName() : wrapper)
+            << "a folder named program is the only one taken whole";
+    }
+    qputenv("PATH", path);
+}
+
 // A child started each way the program starts one, running `program` with `arguments`: false when
 // it could not start. A child waited for ends before the call returns.
 struct ChildStart {
