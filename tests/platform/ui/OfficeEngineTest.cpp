@@ -241,6 +241,35 @@ TEST(OfficeEngineChildTest, TheHelperHoldsNoDescriptorOfTheProgramsAndMakesPriva
     EXPECT_TRUE(said.contains("umask 0077")) << said.constData();
 }
 
+// Where the office program is a launcher script (an installation without soffice.bin beside it,
+// here a stand-in that needs the system's dirname), it runs on the system's folders: started on
+// its own folder alone, its first line of script would find nothing.
+TEST(OfficeEngineChildTest, ALauncherScriptFindsTheSystemsPrograms)
+{
+    QTemporaryDir bin;
+    QTemporaryDir home;
+    ASSERT_TRUE(bin.isValid() && home.isValid());
+    const QString report = home.filePath(QStringLiteral("report"));
+    QFile launcher(bin.filePath(QStringLiteral("soffice")));
+    ASSERT_TRUE(launcher.open(QIODevice::WriteOnly));
+    launcher.write("#!/bin/sh\ndirname \"$0\" > '" + QFile::encodeName(report) + "'\nexit 1\n");
+    launcher.close();
+    launcher.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + savedPath);
+    qputenv("QUORVELLA_HOME", home.path().toUtf8());
+    QObject context;
+    std::optional<QString> failure;
+    ui::OfficeEngine::instance().submit({ home.filePath(QStringLiteral("note.txt")), QString(), home.path(), {} }, 60s,
+        &context, [&failure](bool, const QString& why) { failure = why; });
+    EXPECT_TRUE(QTest::qWaitFor([&failure] { return failure.has_value(); }, 60000));
+    ui::OfficeEngine::instance().stop();
+    qputenv("PATH", savedPath);
+    qunsetenv("QUORVELLA_HOME");
+
+    EXPECT_EQ(fileText(report).trimmed(), bin.path());
+}
+
 // The pipe the kept LibreOffice listens on is the account's alone, even where the shop shares its
 // data folder with a group (2770) and the program runs under a mask that lets the group write: a
 // member of the group who reached it could have LibreOffice read and write the account's files.
