@@ -7,7 +7,7 @@
 
 #include "BenchChild.h"
 #include "platform/DataFolder.h"
-#include "platform/ui/OfficeJob.h"
+#include "platform/process/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -34,7 +34,7 @@ double officeStartSeconds(const QString& soffice, const QString& profile)
 
 void BM_OfficeHelperUntilLibreOfficeLaunchedBesideOfficeStart(benchmark::State& state)
 {
-    const QString soffice = ui::officeProgram();
+    const QString soffice = process::officeProgram();
     const QString script = platform::resourcePath(QStringLiteral("office/OfficeEngine.py"));
     if (soffice.isEmpty() || !QFileInfo::exists(QStringLiteral("/usr/bin/python3")) || !QFileInfo::exists(script)) {
         state.SkipWithError("soffice, the system's Python or the helper is missing");

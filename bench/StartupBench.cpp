@@ -15,7 +15,7 @@
 #include "BenchDataFolder.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/DerivedKeys.h"
-#include "platform/ui/Desktop.h"
+#include "platform/process/ChildProcess.h"
 #include "shell/Application.h"
 
 #include <QFile>
@@ -91,7 +91,7 @@ public:
     benchchild::ChildRun officeStart() const
     {
         const QString profile = QUrl::fromLocalFile(m_home.filePath(QStringLiteral("OfficeProfile"))).toString();
-        return benchchild::runChild({ ui::officeProgram(), QStringLiteral("-env:UserInstallation=") + profile,
+        return benchchild::runChild({ process::officeProgram(), QStringLiteral("-env:UserInstallation=") + profile,
                                         QStringLiteral("--headless"), QStringLiteral("--terminate_after_init") },
             m_scratch.path());
     }
@@ -139,7 +139,7 @@ void timeStartBeside(benchmark::State& state, const QString& program, Yardstick 
         state.SkipWithError("the program is not there (cmake --install failed)");
         return;
     }
-    if (yardstick == Yardstick::Office && ui::officeProgram().isEmpty()) {
+    if (yardstick == Yardstick::Office && process::officeProgram().isEmpty()) {
         state.SkipWithError("soffice is missing");
         return;
     }

@@ -16,6 +16,7 @@
 #include "BenchWaybill.h"
 #include "platform/DataFolder.h"
 #include "platform/office/DocxFiller.h"
+#include "platform/process/ChildProcess.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/OfficeEngine.h"
 #include "report/PrinterSource.h"
@@ -101,7 +102,7 @@ bool oneShotPrint(const QString& outdir)
         .fill(waybill::ensureWaybillTemplate(carrier()), document);
     const QString profile = QUrl::fromLocalFile(platform::dataSubFolder(QStringLiteral("OfficeProfile"))).toString();
     return benchchild::runChild(
-        { ui::officeProgram(), QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+        { process::officeProgram(), QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
             QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
             QStringLiteral("--outdir"), outdir, document },
         outdir)
@@ -163,7 +164,7 @@ void stopLibreOffice() { ui::OfficeEngine::instance().stop(ui::OfficeEngine::Sto
 // failed.
 benchchild::ChildRun officeStart()
 {
-    const QString soffice = ui::officeProgram();
+    const QString soffice = process::officeProgram();
     if (soffice.isEmpty())
         return {};
     const QString profile = QUrl::fromLocalFile(platform::dataSubFolder(QStringLiteral("OfficeProfile"))).toString();
@@ -277,10 +278,10 @@ void BM_TemplateFirstPrintFloorBesideOfficeStart(benchmark::State& state)
     // soffice.bin itself, as the engine starts it, with the engine's two variables and its search
     // path (LibreOffice's own folder).
     const QStringList command { QStringLiteral("/usr/bin/env"),
-        QStringLiteral("PATH=") + QFileInfo(ui::officeBinary()).absolutePath(),
+        QStringLiteral("PATH=") + QFileInfo(process::officeBinary()).absolutePath(),
         QStringLiteral("FONTCONFIG_FILE=") + profile + QStringLiteral("/fonts.conf"),
-        QStringLiteral("MOZILLA_CERTIFICATE_FOLDER=") + profile + QStringLiteral("/certificates"), ui::officeBinary(),
-        QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+        QStringLiteral("MOZILLA_CERTIFICATE_FOLDER=") + profile + QStringLiteral("/certificates"),
+        process::officeBinary(), QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
         QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
         QStringLiteral("pdf"), QStringLiteral("--outdir"), outdir.path(), document };
     for (auto _ : state) {

@@ -251,12 +251,16 @@ def launch(program, profile_url, pipe, output=subprocess.DEVNULL, environment=No
     about every document it opens (gpgconf three times, gpg and gpgsm: a quarter of a second before
     the first document is read), and the system's paper size through paperconf; none of it serves a
     document it prints, converts or calculates here (its pages carry their own size), and a program
-    of that name anywhere on the user's path would run with the document open."""
+    of that name anywhere on the user's path would run with the document open. A launcher script
+    (where no soffice.bin could be found) is given the system's folders after its own, which its
+    script needs to run, and never the user's path."""
     arguments = [program, "-env:UserInstallation=" + profile_url, "--headless", "--invisible",
                  "--norestore", "--nologo", "--nodefault", "--nolockcheck",
                  "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe]
     variables = dict(os.environ, **(environment or {}))
     variables["PATH"] = os.path.dirname(program)
+    if os.path.basename(program) != "soffice.bin":
+        variables["PATH"] += ":/usr/bin:/bin"
     return subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=output,
                             stderr=subprocess.STDOUT if output is not subprocess.DEVNULL else subprocess.DEVNULL,
                             preexec_fn=die_with_parent, env=variables)

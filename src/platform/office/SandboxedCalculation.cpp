@@ -1,7 +1,7 @@
 #include "platform/office/SandboxedCalculation.h"
 
 #include "platform/DataFolder.h"
-#include "platform/ui/OfficeJob.h"
+#include "platform/process/ChildProcess.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -191,14 +191,23 @@ namespace {
         return sound;
     }
 
-    // The name the workbook is handed to LibreOffice under: one of the program's own, the user's
-    // may be anything (".xlsx" alone, for one). The ending stays, for LibreOffice to tell the kinds
-    // of file apart.
+    // The name the workbook is handed to LibreOffice under: the shop's own, so that CELL("filename")
+    // gives the file the shop chose, as the shop's own spreadsheet does; one of the program's own
+    // where the shop's cannot be handed over whole (".xlsx" alone, a line break or a space at an
+    // end, which the line that names it to the script would lose). The ending stays, for LibreOffice
+    // to tell the kinds of file apart.
     QString copyName(const QString& workbook)
     {
+        const QString own = QFileInfo(workbook).fileName();
         const QString suffix = QFileInfo(workbook).suffix().toLower();
         static const QRegularExpression Ending(QStringLiteral("^[a-z0-9]{1,8}$"));
-        return QStringLiteral("workbook") + (Ending.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QString());
+        const bool ending = Ending.match(suffix).hasMatch();
+        const bool whole = ending && !own.startsWith(QLatin1Char('.')) && own == own.trimmed()
+            && QFile::encodeName(own).size() <= 200
+            && std::none_of(own.begin(), own.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+        if (whole)
+            return own;
+        return QStringLiteral("workbook") + (ending ? QLatin1Char('.') + suffix : QString());
     }
 
     QStringList sandboxArguments(const QString& work, const QString& office, bool calculation)
@@ -221,8 +230,9 @@ namespace {
             else if (QFileInfo::exists(QLatin1Char('/') + name))
                 arguments << QStringLiteral("--ro-bind") << QLatin1Char('/') + name << QLatin1Char('/') + name;
         }
-        // A LibreOffice installed outside /usr brings its own folder.
-        const QString installation = QFileInfo(QFileInfo(office).absolutePath()).absolutePath();
+        // A LibreOffice installed outside /usr brings its own installation, and nothing beside it:
+        // never the folder of a wrapper of the user's, which holds the user's own files.
+        const QString installation = process::officeInstallation(office);
         if (!installation.startsWith(QLatin1String("/usr/")))
             arguments << QStringLiteral("--ro-bind") << installation << installation;
         // What LibreOffice and the fonts read from /etc, and nothing else of it.
@@ -388,7 +398,7 @@ namespace {
             if (!calculation)
                 process.setStandardInputFile(QProcess::nullDevice());
             // The ceiling holds for every process started inside.
-            ui::setUpOfficeChild(process, [] {
+            process::setUpOfficeChild(process, [] {
                 const rlimit ceiling { rlim_t(SandboxedCalculationMemoryBytes),
                     rlim_t(SandboxedCalculationMemoryBytes) };
                 ::setrlimit(RLIMIT_AS, &ceiling);
@@ -413,7 +423,7 @@ namespace {
                 const bool taken = serving.take();
                 if (!handedIn && taken) {
                     if (!handIn(process, work)) {
-                        ui::killOfficeGroup(process);
+                        process::killOfficeGroup(process);
                         return SandboxEnd::NotHandedIn;
                     }
                     handedIn = true;
@@ -423,11 +433,11 @@ namespace {
                 // bwrap's own child (its processes' first) dies with it, and the kernel takes every
                 // process of the sandbox with that one; the group is killed too.
                 if (serving.cancelled()) {
-                    ui::killOfficeGroup(process);
+                    process::killOfficeGroup(process);
                     return SandboxEnd::Cancelled;
                 }
                 if (serving.deadline().hasExpired()) {
-                    ui::killOfficeGroup(process);
+                    process::killOfficeGroup(process);
                     return SandboxEnd::TimedOut;
                 }
             }
@@ -539,7 +549,7 @@ namespace {
         const QString bwrap = QStandardPaths::findExecutable(QStringLiteral("bwrap"));
         if (bwrap.isEmpty())
             return serving.failed({ End::Failed, NoSandboxMessage, Reason::NoSandbox });
-        const QString office = ui::officeBinary();
+        const QString office = process::officeBinary();
         if (office.isEmpty())
             return serving.failed({ End::Failed, NoOfficeMessage });
         if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")))

@@ -1,19 +1,14 @@
 #include "platform/ui/Desktop.h"
+#include "platform/process/ChildProcess.h"
 #include "platform/ui/OfficeEngine.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
-#include <csignal>
 #include <optional>
-#include <sys/prctl.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace ui {
 
@@ -47,6 +42,7 @@ namespace {
         if (xdgMime.isEmpty())
             return std::nullopt;
         QProcess query;
+        process::setUpChild(query);
         query.start(xdgMime, { QStringLiteral("query"), QStringLiteral("default"), type });
         if (!query.waitForFinished(5000))
             return std::nullopt;
@@ -143,7 +139,13 @@ bool openUrl(const QUrl& url)
 {
     if (g_script)
         return scripted(DesktopAction::OpenUrl, url.isLocalFile() ? url.toLocalFile() : url.toString(), {});
-    return desktopHasProgramFor(url) && QDesktopServices::openUrl(url);
+    if (!desktopHasProgramFor(url))
+        return false;
+    // The desktop's opener, started as every child of the program is: Qt's own start of it would
+    // hand it, and the program it opens, every descriptor the program holds.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    return process::startDetachedChild(
+        opener, { url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded) });
 }
 
 bool openFile(const QString& path) { return openUrl(QUrl::fromLocalFile(path)); }
@@ -152,40 +154,7 @@ bool startProgram(const QString& program, const QStringList& arguments)
 {
     if (g_script)
         return scripted(DesktopAction::StartProgram, program, arguments);
-    if (program.isEmpty())
-        return false;
-    return QProcess::startDetached(program, arguments);
-}
-
-QString officeProgram() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
-
-QString officeBinary()
-{
-    const QString soffice = QFileInfo(officeProgram()).canonicalFilePath();
-    if (soffice.isEmpty())
-        return {};
-    const QString beside = QFileInfo(soffice).absolutePath() + QStringLiteral("/soffice.bin");
-    return QFileInfo(beside).isExecutable() ? beside : soffice;
-}
-
-void setUpOfficeChild(QProcess& process, void (*inChild)())
-{
-    process.setChildProcessModifier([inChild] {
-        ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (inChild)
-            inChild();
-    });
-}
-
-void killOfficeGroup(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    if (process.processId() > 0)
-        ::kill(-pid_t(process.processId()), SIGKILL);
-    process.kill();
-    process.waitForFinished(-1);
+    return process::startDetachedChild(program, arguments);
 }
 
 void startOfficeJob(const OfficeJob& job, std::chrono::milliseconds timeout, QObject* context, OfficeDone done)

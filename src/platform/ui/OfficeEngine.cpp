@@ -1,6 +1,7 @@
 #include "platform/ui/OfficeEngine.h"
 
 #include "platform/DataFolder.h"
+#include "platform/process/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -143,7 +144,7 @@ void OfficeEngine::next()
 bool OfficeEngine::startHelper(QString& failure)
 {
     // The office program itself, so that it is the helper's own child and ends with it.
-    const QString soffice = officeBinary();
+    const QString soffice = process::officeBinary();
     if (soffice.isEmpty()) {
         failure = NoOfficeMessage;
         return false;
@@ -162,7 +163,7 @@ bool OfficeEngine::startHelper(QString& failure)
     m_helper = new QProcess(this);
     m_helper->setProcessChannelMode(QProcess::SeparateChannels);
     // Stopping it stops LibreOffice with it; and it ends when this program ends.
-    setUpOfficeChild(*m_helper);
+    process::setUpOfficeChild(*m_helper);
     connect(m_helper, &QProcess::readyReadStandardOutput, this, &OfficeEngine::readAnswers);
     connect(m_helper, &QProcess::finished, this, &OfficeEngine::helperEnded);
     m_answer.clear();
@@ -232,7 +233,7 @@ void OfficeEngine::stop(Stop how)
         helper->closeWriteChannel();
         helper->waitForFinished(int(GracefulEnd.count()));
     }
-    killOfficeGroup(*helper);
+    process::killOfficeGroup(*helper);
     helper->deleteLater();
     finish(false, EndedMessage);
 }

@@ -11,6 +11,7 @@
 #include "support/LibreOfficeRun.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,7 @@
 #include <map>
 #include <ostream>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -311,7 +313,8 @@ TEST(CalculatedWorkbookSandboxTest, WithoutASandboxTheWorkbookIsRefusedAndNothin
 
 // The sandbox's file view alone, without the refusal of formulas that reach other files: the
 // user's home and the program's data folder, each holding a workbook of the shop's, stay out of
-// what LibreOffice calculates.
+// what LibreOffice calculates; so does the home of a wrapper soffice of the user's first on PATH
+// (outside /tmp, which the sandbox replaces), and the workbook still calculates through it.
 TEST(SandboxFileViewLibreOfficeTest, WithoutTheLinkRefusalNeitherHomeNorDataFolderIsSeen)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
@@ -319,13 +322,21 @@ TEST(SandboxFileViewLibreOfficeTest, WithoutTheLinkRefusalNeitherHomeNorDataFold
     QTemporaryDir dir;
     QTemporaryDir home;
     QTemporaryDir data;
-    ASSERT_TRUE(dir.isValid() && home.isValid() && data.isValid());
+    QTemporaryDir wrapperHome(QStringLiteral("/var/tmp/quorvella-wrapper-XXXXXX"));
+    ASSERT_TRUE(dir.isValid() && home.isValid() && data.isValid() && wrapperHome.isValid());
     const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedPath = qgetenv("PATH");
     qputenv("HOME", home.path().toUtf8());
     qputenv("QUORVELLA_HOME", data.path().toUtf8());
+    ASSERT_TRUE(QDir(wrapperHome.path()).mkdir(QStringLiteral("bin")));
+    const QString wrapper = wrapperHome.filePath(QStringLiteral("bin/soffice"));
+    officetest::writeBytes(wrapper, "#!/bin/sh\nPATH=/usr/bin:/bin exec soffice \"$@\"\n");
+    QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const office::LinksCalculatedForTest linksCalculated;
-    for (const QString& folder : { home.path(), data.path() }) {
+    for (const QString& folder : { home.path(), data.path(), wrapperHome.path() }) {
         SCOPED_TRACE(folder.toStdString());
+        if (folder == wrapperHome.path())
+            qputenv("PATH", QFile::encodeName(wrapperHome.filePath(QStringLiteral("bin"))) + ':' + savedPath);
         const QString canaryFile = folder + QStringLiteral("/books.xlsx");
         ASSERT_TRUE(QFile::copy(officetest::fixturePath(QStringLiteral("hostile/") + CanaryFile), canaryFile));
         const QString file = dir.filePath(QStringLiteral("orders.xlsx"));
@@ -347,6 +358,7 @@ TEST(SandboxFileViewLibreOfficeTest, WithoutTheLinkRefusalNeitherHomeNorDataFold
         EXPECT_NE(sheet.cellText(2, 2), Canary);
         EXPECT_EQ(sheet.cellKind(2, 2), office::CellKind::Error) << sheet.cellText(2, 2).toStdString();
     }
+    qputenv("PATH", savedPath);
     qputenv("HOME", savedHome);
     qunsetenv("QUORVELLA_HOME");
 }
@@ -486,6 +498,146 @@ std::vector<pid_t> startedOffice(const office::StartedCalculation& started)
     }
     return {};
 }
+
+// CELL("filename") names the file the shop chose, as the shop's own spreadsheet does: a workbook
+// that takes its batch from its file name gets it. A name the sandbox cannot be handed whole
+// (nothing before its ending) is handed under one of the program's own.
+TEST(CellFilenameLibreOfficeTest, NamesTheFileTheShopChose)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    QTemporaryDir data;
+    ASSERT_TRUE(dir.isValid() && data.isValid());
+    qputenv("QUORVELLA_HOME", data.path().toUtf8());
+    const struct {
+        QString name;
+        QString shown; // how CELL("filename") ends
+    } cases[] = {
+        { QStringLiteral("2024批次 订单.xlsx"), QStringLiteral("/2024批次 订单.xlsx'#$Data") },
+        { QStringLiteral(".xlsx"), QStringLiteral("/workbook.xlsx'#$Data") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString file = dir.filePath(c.name);
+        officetest::writeZip(
+            file, officetest::minimalXlsx(R"(<row r="2"><c r="B2" t="str"><f>CELL("filename")</f></c></row>)"));
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QDir(out).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(out));
+        const std::atomic_bool cancelled = false;
+        const office::CalculationOutcome outcome = office::calculateInSandbox(file, out, cancelled);
+        ASSERT_EQ(outcome.end, office::CalculationOutcome::End::Saved) << outcome.why.toStdString();
+        const auto calculated = office::Workbook::open(QDir(out).filePath(office::CalculatedWorkbookFile));
+        const QString shown = calculated->sheet(calculated->sheetNames().value(0))->cellText(2, 2);
+        EXPECT_TRUE(shown.endsWith(c.shown)) << shown.toStdString();
+    }
+    qunsetenv("QUORVELLA_HOME");
+}
+
+// What the real sandbox lets a LibreOffice taken over by the workbook reach, seen from outside
+// through the root of a stand-in for it (a wrapper soffice of the user's, first on PATH, that
+// sleeps) while it holds a workbook handed in: `path` reached there, and whether for writing.
+struct SandboxView {
+    const char* name;
+    const char* path; // %HOME% the wrapper's home-like folder, %SHOP% the workbook's folder
+    bool reached;
+    bool writable;
+};
+
+void PrintTo(const SandboxView& c, std::ostream* out) { *out << c.name; }
+
+const SandboxView SandboxViews[] = {
+    // Only the workbook's copy goes in, never the folder it was chosen from.
+    { "ADecoyBesideTheWorkbook", "%SHOP%/other-shop-workbook.xlsx", false, false },
+    // A wrapper of the user's is no installation: its folder and the home it stands in stay out.
+    { "AFileBesideTheWrapper", "%HOME%/bin/notes.txt", false, false },
+    { "TheHomeOfTheWrapper", "%HOME%/books.xlsx", false, false },
+    // The fonts' cache is shared with every program of the machine: read, never written.
+    { "TheFontCache", "/var/cache/fontconfig", true, false },
+};
+
+class SandboxViewTest : public ::testing::TestWithParam<SandboxView> {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("bwrap")).isEmpty())
+            GTEST_SKIP() << "bubblewrap is not installed";
+        // Outside /tmp, which the sandbox replaces by a folder of its own.
+        ASSERT_TRUE(m_root.isValid() && m_data.isValid());
+        qputenv("QUORVELLA_HOME", m_data.path().toUtf8());
+        ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/bin")) && QDir().mkpath(shop()));
+        for (const QString& file : { home() + QStringLiteral("/bin/notes.txt"), home() + QStringLiteral("/books.xlsx"),
+                 shop() + QStringLiteral("/other-shop-workbook.xlsx") })
+            officetest::writeBytes(file, "SECRET");
+        officetest::writeZip(workbook(), officetest::minimalXlsx(R"(<row r="2"><c r="B2"><f>2*3</f></c></row>)"));
+        const QString wrapper = home() + QStringLiteral("/bin/soffice");
+        officetest::writeBytes(wrapper, "#!/bin/sh\nexec /bin/sleep 601\n");
+        QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_savedPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(home()) + "/bin:/usr/bin:/bin");
+        // A kept profile in place, so that the calculation's own run is the first.
+        const QByteArray buildId = "40\n";
+        const QString kept = m_data.filePath(QStringLiteral("CalculationProfile"));
+        ASSERT_TRUE(QDir().mkpath(kept + QStringLiteral("/user/extensions")));
+        officetest::writeBytes(kept + QStringLiteral("/user/extensions/buildid"), buildId);
+        officetest::writeBytes(kept + QStringLiteral("/kept-files"),
+            QByteArray::number(buildId.size()) + ' '
+                + QCryptographicHash::hash(buildId, QCryptographicHash::Sha256).toHex() + " user/extensions/buildid\n");
+    }
+    void TearDown() override
+    {
+        if (!m_savedPath.isNull())
+            qputenv("PATH", m_savedPath);
+        qunsetenv("QUORVELLA_HOME");
+    }
+
+    QString home() const { return m_root.filePath(QStringLiteral("home")); }
+    QString shop() const { return m_root.filePath(QStringLiteral("shop")); }
+    QString workbook() const { return shop() + QStringLiteral("/orders.xlsx"); }
+
+    QTemporaryDir m_root { QStringLiteral("/var/tmp/quorvella-view-XXXXXX") };
+    QTemporaryDir m_data;
+    QByteArray m_savedPath;
+};
+
+TEST_P(SandboxViewTest, WhatTheSandboxReaches)
+{
+    const SandboxView& c = GetParam();
+    QString path = QString::fromUtf8(c.path);
+    path.replace(QStringLiteral("%HOME%"), home()).replace(QStringLiteral("%SHOP%"), shop());
+    if (c.reached && !QFileInfo::exists(path))
+        GTEST_SKIP() << path.toStdString() << " is not on this machine";
+    office::StartedCalculation started;
+    std::atomic_bool cancelled = false;
+    auto calculating = std::async(std::launch::async,
+        [&] { return started.calculate(workbook(), m_root.path(), cancelled, std::chrono::seconds(120)); });
+    // The stand-in, asleep in the sandbox with the workbook handed in: its arguments, each ended by a
+    // null.
+    const QByteArray standInCommand = QByteArray("/bin/sleep 601 ").replace(' ', '\0');
+    pid_t standIn = 0;
+    for (int i = 0; i < 1200 && standIn == 0; ++i) {
+        const pid_t sandbox = pid_t(started.processId());
+        for (const pid_t pid : sandbox != 0 ? descendants(sandbox) : std::vector<pid_t>()) {
+            if (officetest::readBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)) == standInCommand)
+                standIn = pid;
+        }
+        if (standIn == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const QByteArray seen = QFile::encodeName(QStringLiteral("/proc/%1/root").arg(standIn) + path);
+    const bool reached = standIn != 0 && ::access(seen.constData(), F_OK) == 0;
+    const bool writable = reached && ::access(seen.constData(), W_OK) == 0;
+    cancelled = true;
+    const office::CalculationOutcome outcome = calculating.get();
+
+    ASSERT_NE(standIn, 0) << "the stand-in never ran in the sandbox: " << outcome.why.toStdString();
+    EXPECT_EQ(reached, c.reached);
+    EXPECT_EQ(writable, c.writable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, SandboxViewTest, ::testing::ValuesIn(SandboxViews),
+    [](const ::testing::TestParamInfo<SandboxView>& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Sandboxes started while the shop chooses the file, with the real LibreOffice.
 class StartedAheadLibreOfficeTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "platform/office/SandboxedCalculation.h"
 #include "platform/DataFolder.h"
 #include "platform/office/OfficeTestFiles.h"
+#include "support/ChildReport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <future>
 #include <ostream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -222,6 +224,29 @@ TEST_F(SandboxedCalculationTest, ARegularResultIsCopiedWhole)
     EXPECT_EQ(officetest::readBytes(result()), officetest::readBytes(QString::fromLocal8Bit(calculated())));
 }
 
+// The sandbox is handed nothing of the program's but the workbook: a descriptor the program was
+// started with (here a file the test holds open without close-on-exec) is not open in it, and what
+// it makes is the account's alone, whatever the program's own mask. The stand-in for bubblewrap
+// reports itself.
+TEST_F(SandboxedCalculationTest, HoldsNoDescriptorOfTheProgramsAndMakesPrivateFiles)
+{
+    const QString report = m_dir.filePath(QStringLiteral("report"));
+    m_sandbox.install(testsupport::childReportCommand(report) + savesResult());
+    const testsupport::InheritedDescriptor inherited;
+    ASSERT_TRUE(inherited.isOpen());
+    // A data folder the shop shares with its group.
+    ASSERT_EQ(::chmod(QFile::encodeName(m_home.path()).constData(), 02770), 0);
+    const mode_t savedMask = ::umask(002);
+    const office::CalculationOutcome outcome = calculate();
+    ::umask(savedMask);
+
+    EXPECT_EQ(outcome.end, office::CalculationOutcome::End::Saved) << outcome.why.toStdString();
+    const QByteArray said = testsupport::waitForChildReport(report, 0);
+    ASSERT_FALSE(said.isEmpty()) << "the stand-in reported nothing";
+    EXPECT_FALSE(said.contains(QFile::encodeName(inherited.path()))) << said.constData();
+    EXPECT_TRUE(said.contains("umask 0077")) << said.constData();
+}
+
 // What a calculation of a user's workbook leaves in its profile (a Basic module, an extension
 // LibreOffice would start whatever the macro settings) goes into no later calculation and not into
 // the kept profile, even when its result was good.
@@ -391,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(Sandbox, CancelWhileStartingTest,
     ::testing::Values(StartingStage { "LibreOfficeStarting", false }, StartingStage { "KeptProfileBeingMade", true }),
     [](const ::testing::TestParamInfo<StartingStage>& paramInfo) { return std::string(paramInfo.param.name); });
 
-// The sandbox started ahead is handed the one workbook, under the program's own name; a second
+// The sandbox started ahead is handed the one workbook, under the shop's own name; a second
 // workbook goes to a sandbox of its own, never to the first one's LibreOffice.
 TEST_F(StartedCalculationTest, ASecondWorkbookGetsASandboxOfItsOwn)
 {
@@ -407,9 +432,9 @@ TEST_F(StartedCalculationTest, ASecondWorkbookGetsASandboxOfItsOwn)
 
     const QStringList sandboxes = handed();
     ASSERT_EQ(sandboxes.size(), 2) << sandboxes.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(sandboxes[0].startsWith(QLatin1String("workbook.xlsx "))) << sandboxes[0].toStdString();
-    EXPECT_TRUE(sandboxes[1].startsWith(QLatin1String("workbook.xlsx "))) << sandboxes[1].toStdString();
-    EXPECT_NE(sandboxes[0].section(QLatin1Char(' '), 1), sandboxes[1].section(QLatin1Char(' '), 1));
+    EXPECT_TRUE(sandboxes[0].startsWith(QLatin1String("orders.xlsx "))) << sandboxes[0].toStdString();
+    EXPECT_TRUE(sandboxes[1].startsWith(QLatin1String("second orders.xlsx "))) << sandboxes[1].toStdString();
+    EXPECT_NE(sandboxes[0].section(QLatin1Char(' '), -1), sandboxes[1].section(QLatin1Char(' '), -1));
 }
 
 // A sandbox started ahead that fails before the workbook comes is no refusal: the workbook is

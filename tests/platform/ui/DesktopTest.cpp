@@ -1,6 +1,6 @@
-// Requests to the desktop: scripted in tests, programs started on their own, LibreOffice found on PATH.
+// Requests to the desktop: scripted in tests, programs started on their own.
 #include "platform/ui/Desktop.h"
-#include "support/OfficeStandIn.h"
+#include "support/ChildReport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -132,34 +134,46 @@ TEST_F(DesktopTest, AnAddressNoProgramOpensIsRefusedWithoutStartingAnything)
     EXPECT_FALSE(ui::openFile(file));
 }
 
-// LibreOffice is the soffice on PATH; the office program itself is the one beside that launcher
-// (the launcher would stay between its caller and LibreOffice), the launcher where there is none.
-TEST_F(DesktopTest, TheOfficeProgramIsTheLauncherOnThePathAndTheProgramBesideIt)
+// The calculator and the desktop's opener hold no descriptor of the program's (one it was started
+// with, here a file the test holds open without close-on-exec) and make their files for the account
+// alone, whatever the program's own mask: each is a stand-in on PATH that reports itself.
+TEST_F(DesktopTest, AStartedProgramAndTheOpenerHoldNothingOfTheProgramsAndMakePrivateFiles)
 {
-    testsupport::OfficeStandIn office;
-    office.install("exit 0\n");
-    EXPECT_EQ(ui::officeProgram(), office.program());
-    EXPECT_EQ(ui::officeBinary(), office.program());
-
-    QFile binary(office.folder() + QStringLiteral("/soffice.bin"));
-    ASSERT_TRUE(binary.open(QIODevice::WriteOnly));
-    binary.close();
-    binary.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_EQ(ui::officeBinary(), binary.fileName());
-
-    // Through a link to the launcher, as Debian installs it.
     QTemporaryDir bin;
     ASSERT_TRUE(bin.isValid());
-    ASSERT_TRUE(QFile::link(office.program(), bin.filePath(QStringLiteral("soffice"))));
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", bin.path().toUtf8());
-    EXPECT_EQ(ui::officeProgram(), bin.filePath(QStringLiteral("soffice")));
-    EXPECT_EQ(ui::officeBinary(), binary.fileName());
+    const auto install = [&bin](const char* name, const QByteArray& body) {
+        QFile program(bin.filePath(QLatin1String(name)));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\n" + body);
+        program.close();
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const QString calculatorReport = path(QStringLiteral("calculator"));
+    const QString openerReport = path(QStringLiteral("opener"));
+    install("calculator", testsupport::childReportCommand(calculatorReport));
+    // The desktop has a program for every kind of file.
+    install("xdg-mime", "echo quorvella-viewer.desktop\n");
+    install("xdg-open", testsupport::childReportCommand(openerReport));
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
+    const testsupport::InheritedDescriptor inherited;
+    ASSERT_TRUE(inherited.isOpen());
+    const mode_t savedMask = ::umask(002);
+    const QString document = path(QStringLiteral("temp.xlsx"));
+    QFile(document).open(QIODevice::WriteOnly);
 
-    qputenv("PATH", m_home.path().toUtf8());
-    EXPECT_TRUE(ui::officeProgram().isEmpty());
-    EXPECT_TRUE(ui::officeBinary().isEmpty());
-    qputenv("PATH", path);
+    EXPECT_TRUE(ui::startProgram(bin.filePath(QStringLiteral("calculator"))));
+    EXPECT_TRUE(ui::openFile(document));
+    const QByteArray calculator = testsupport::waitForChildReport(calculatorReport);
+    const QByteArray opener = testsupport::waitForChildReport(openerReport);
+    ::umask(savedMask);
+    qputenv("PATH", savedPath);
+
+    for (const QByteArray& said : { calculator, opener }) {
+        ASSERT_FALSE(said.isEmpty()) << "a child reported nothing";
+        EXPECT_FALSE(said.contains(QFile::encodeName(inherited.path()))) << said.constData();
+        EXPECT_TRUE(said.contains("umask 0077")) << said.constData();
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/DataFolder.h"
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/ui/Desktop.h"
+#include "support/ChildReport.h"
 #include "support/OfficeStandIn.h"
 
 #include <QDateTime>
@@ -24,6 +25,8 @@
 #include <csignal>
 #include <iterator>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -204,6 +207,88 @@ TEST(OfficeEngineProfileTest, AJobAfterTheDataFolderChangedRunsInTheNewFoldersPr
 
     ui::OfficeEngine::instance().stop();
     qunsetenv("QUORVELLA_HOME");
+}
+
+// The kept LibreOffice and the helper that leads it hold no descriptor of the program's (one it
+// was started with, here a file the test holds open without close-on-exec), and make their files
+// and sockets for the account alone, whatever the program's own mask. The stand-in reports its
+// parent, the helper, and ends.
+TEST(OfficeEngineChildTest, TheHelperHoldsNoDescriptorOfTheProgramsAndMakesPrivateFiles)
+{
+    testsupport::OfficeStandIn office;
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString report = home.filePath(QStringLiteral("report"));
+    office.install(testsupport::childReportCommand(report, "$PPID") + "exit 1\n");
+    qputenv("QUORVELLA_HOME", home.path().toUtf8());
+    const testsupport::InheritedDescriptor inherited;
+    ASSERT_TRUE(inherited.isOpen());
+    // A data folder the shop shares with its group.
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 02770), 0);
+    const mode_t savedMask = ::umask(002);
+    QObject context;
+    std::optional<QString> failure;
+    ui::OfficeEngine::instance().submit({ home.filePath(QStringLiteral("note.txt")), QString(), home.path(), {} }, 60s,
+        &context, [&failure](bool, const QString& why) { failure = why; });
+    const QByteArray said = testsupport::waitForChildReport(report);
+    EXPECT_TRUE(QTest::qWaitFor([&failure] { return failure.has_value(); }, 60000));
+    ::umask(savedMask);
+    ui::OfficeEngine::instance().stop();
+    qunsetenv("QUORVELLA_HOME");
+
+    ASSERT_FALSE(said.isEmpty()) << "the stand-in reported nothing";
+    EXPECT_FALSE(said.contains(QFile::encodeName(inherited.path()))) << said.constData();
+    EXPECT_TRUE(said.contains("umask 0077")) << said.constData();
+}
+
+// Where the office program is a launcher script (an installation without soffice.bin beside it,
+// here a stand-in that needs the system's dirname), it runs on the system's folders: started on
+// its own folder alone, its first line of script would find nothing.
+TEST(OfficeEngineChildTest, ALauncherScriptFindsTheSystemsPrograms)
+{
+    QTemporaryDir bin;
+    QTemporaryDir home;
+    ASSERT_TRUE(bin.isValid() && home.isValid());
+    const QString report = home.filePath(QStringLiteral("report"));
+    QFile launcher(bin.filePath(QStringLiteral("soffice")));
+    ASSERT_TRUE(launcher.open(QIODevice::WriteOnly));
+    launcher.write("#!/bin/sh\ndirname \"$0\" > '" + QFile::encodeName(report) + "'\nexit 1\n");
+    launcher.close();
+    launcher.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + savedPath);
+    qputenv("QUORVELLA_HOME", home.path().toUtf8());
+    QObject context;
+    std::optional<QString> failure;
+    ui::OfficeEngine::instance().submit({ home.filePath(QStringLiteral("note.txt")), QString(), home.path(), {} }, 60s,
+        &context, [&failure](bool, const QString& why) { failure = why; });
+    EXPECT_TRUE(QTest::qWaitFor([&failure] { return failure.has_value(); }, 60000));
+    ui::OfficeEngine::instance().stop();
+    qputenv("PATH", savedPath);
+    qunsetenv("QUORVELLA_HOME");
+
+    EXPECT_EQ(fileText(report).trimmed(), bin.path());
+}
+
+// The pipe the kept LibreOffice listens on is the account's alone, even where the shop shares its
+// data folder with a group (2770) and the program runs under a mask that lets the group write: a
+// member of the group who reached it could have LibreOffice read and write the account's files.
+TEST_F(OfficeEngineTest, LibreOfficesPipeIsTheAccountsAloneInAGroupFolder)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(m_home.path()).constData(), 02770), 0);
+    const mode_t savedMask = ::umask(002);
+    startAndWait();
+    ::umask(savedMask);
+
+    const QString prefix = QStringLiteral("OSL_PIPE_%1_quorvella_%2_").arg(::getuid()).arg(::getpid());
+    const QFileInfoList pipes
+        = QDir(QStringLiteral("/tmp"))
+              .entryInfoList({ prefix + QLatin1Char('*') }, QDir::System | QDir::Files | QDir::Hidden, QDir::Time);
+    ASSERT_FALSE(pipes.isEmpty()) << "no pipe named " << prefix.toStdString();
+    struct stat status { };
+    ASSERT_EQ(::lstat(QFile::encodeName(pipes.front().filePath()).constData(), &status), 0);
+    EXPECT_TRUE(S_ISSOCK(status.st_mode));
+    EXPECT_EQ(status.st_mode & 077, 0u) << std::oct << (status.st_mode & 07777);
 }
 
 // A job that is running when the engine is stopped (a job past its time, the program's end) is

@@ -1,0 +1,62 @@
+// What a child the program started holds: its open descriptors and its creation mask.
+#pragma once
+
+// A stand-in program started in a child's place writes, with childReportCommand(), the descriptors
+// of a process (its own, "$$", or its parent's, "$PPID") and its creation mask to a file the test
+// waits for. An InheritedDescriptor is a file the test process holds open without close-on-exec,
+// as a descriptor the program was started with would be: a child set up as the program's children
+// are holds none of it.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+class InheritedDescriptor {
+public:
+    InheritedDescriptor()
+    {
+        if (m_folder.isValid())
+            m_fd = ::open(QFile::encodeName(path()).constData(), O_RDWR | O_CREAT, 0600);
+    }
+    ~InheritedDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    InheritedDescriptor(const InheritedDescriptor&) = delete;
+    InheritedDescriptor& operator=(const InheritedDescriptor&) = delete;
+
+    bool isOpen() const { return m_fd >= 0 && !(::fcntl(m_fd, F_GETFD) & FD_CLOEXEC); }
+    QString path() const { return m_folder.filePath(QStringLiteral("inherited-descriptor")); }
+
+private:
+    QTemporaryDir m_folder;
+    int m_fd = -1;
+};
+
+// Shell lines that write the descriptors of the process `pid` ("$$", "$PPID") and the shell's
+// creation mask ("umask 0077") to `report`, whole once it is there.
+inline QByteArray childReportCommand(const QString& report, const QByteArray& pid = "$$")
+{
+    const QByteArray file = QFile::encodeName(report);
+    return "{ /bin/ls -l /proc/" + pid + "/fd/; echo \"umask $(umask)\"; } > '" + file + ".part' && /bin/mv '" + file
+        + ".part' '" + file + "'\n";
+}
+
+// The report once it is there, waiting a bounded time for it; empty when none came.
+inline QByteArray waitForChildReport(const QString& report, int timeoutMs = 120000)
+{
+    if (!QTest::qWaitFor([&] { return QFile::exists(report); }, timeoutMs))
+        return {};
+    QFile file(report);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace testsupport
