@@ -7,9 +7,23 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace imports {
 
 namespace {
+
+    QString namedCells(const office::UncalculatedFormulas& formulas);
+
+    // The refusal of a workbook the program did not calculate, for a reason that is no fault of a
+    // function LibreOffice lacks: `why` says what went wrong.
+    office::WorkbookError notCalculatedRefusal(
+        const QString& fileName, const office::UncalculatedFormulas& formulas, const QString& why)
+    {
+        return office::WorkbookError(
+            QStringLiteral("%1：单元格%2是公式，文件中没有计算结果，程序没有计算这个文件（%3）")
+                .arg(fileName, namedCells(formulas), why));
+    }
 
     // A sheet of LibreOffice's copy under the name the file gave it.
     class SheetNamedAsInTheFile final : public office::Sheet {
@@ -87,20 +101,34 @@ namespace {
         return cells;
     }
 
-    // The refusal of a workbook the sandbox did not calculate, by its reason. Where the seal
-    // refused it (formulas that reach out, no sandbox, past the time or memory), the shop is never
-    // sent to calculate it elsewhere: a spreadsheet program would do unsealed what was refused.
+    // The cells of the sheet being read that the sandbox named, counted in full where it named a few.
+    office::UncalculatedFormulas namedBySandbox(
+        const office::CalculationOutcome& outcome, const QString& sheetName, qsizetype sheetIndex)
+    {
+        office::UncalculatedFormulas named;
+        for (const office::CalculationOutcome::LinkedCell& cell : outcome.linkedCells) {
+            if (cell.sheet == sheetIndex)
+                named.add(sheetName, cell.row, cell.column, false);
+        }
+        for (const office::CalculationOutcome::LinkedCount& counted : outcome.linkedCounts) {
+            if (counted.sheet == sheetIndex)
+                named.count = std::max(named.count, counted.count);
+        }
+        return named;
+    }
+
+    // The refusal of a workbook the sandbox did not calculate, by its reason. None sends the shop to
+    // calculate the file elsewhere: where the seal or the program refused it (formulas that reach
+    // out, functions that fetch or run something, a result that is not what it should be, a file
+    // LibreOffice cannot open), a spreadsheet program would do unsealed what was refused. The words
+    // say what the file does and that the program did not calculate it.
     office::WorkbookError calculationRefusal(const QString& fileName, const office::UncalculatedFormulas& formulas,
         const office::CalculationOutcome& outcome, const QString& sheetName, qsizetype sheetIndex)
     {
         using Reason = office::CalculationOutcome::Reason;
         switch (outcome.reason) {
         case Reason::Links: {
-            office::UncalculatedFormulas reaching;
-            for (const office::CalculationOutcome::LinkedCell& cell : outcome.linkedCells) {
-                if (cell.sheet == sheetIndex)
-                    reaching.add(sheetName, cell.row, cell.column, false);
-            }
+            const office::UncalculatedFormulas reaching = namedBySandbox(outcome, sheetName, sheetIndex);
             if (reaching.isEmpty())
                 return office::WorkbookError(
                     QStringLiteral("%1：文件中的公式引用了其他文件或网络地址的数据，为安全起见不计算这个文件")
@@ -108,6 +136,16 @@ namespace {
             return office::WorkbookError(
                 QStringLiteral("%1：单元格%2的公式引用了其他文件或网络地址的数据，为安全起见不计算这个文件")
                     .arg(fileName, namedCells(reaching)));
+        }
+        case Reason::ReachingFunctions: {
+            const office::UncalculatedFormulas running = namedBySandbox(outcome, sheetName, sheetIndex);
+            const QString what = QStringLiteral("用到了从网络读取数据或运行其他程序的函数"
+                                                "（IMAGE、STOCKHISTORY、RTD、CALL、REGISTER.ID），"
+                                                "为安全起见不计算这个文件");
+            if (running.isEmpty())
+                return office::WorkbookError(QStringLiteral("%1：文件中的公式%2").arg(fileName, what));
+            return office::WorkbookError(
+                QStringLiteral("%1：单元格%2的公式%3").arg(fileName, namedCells(running), what));
         }
         case Reason::TimeLimit:
         case Reason::Memory:
@@ -118,9 +156,13 @@ namespace {
             return office::WorkbookError(QStringLiteral("%1：单元格%2是公式，文件中没有计算结果。%3")
                                              .arg(fileName, namedCells(formulas), outcome.why));
         case Reason::Other:
+        case Reason::CannotOpen:
+        case Reason::NotCalculated:
+        case Reason::SaidTooMuch:
+        case Reason::UnsafeResult:
             break;
         }
-        return uncalculatedRefusal(fileName, formulas, outcome.why);
+        return notCalculatedRefusal(fileName, formulas, outcome.why);
     }
 
 } // namespace
@@ -157,7 +199,7 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Prog
     const std::shared_ptr<office::StartedCalculation> sandbox = std::move(startedAhead);
     auto folder = std::make_shared<QTemporaryDir>();
     if (!folder->isValid())
-        throw uncalculatedRefusal(fileName, formulas, folder->errorString());
+        throw notCalculatedRefusal(fileName, formulas, QStringLiteral("无法建立临时文件夹"));
     const QString copy = folder->filePath(office::CalculatedWorkbookFile);
     const qsizetype sheetIndex = asStored->sheetNames().indexOf(asStored->sheet(sheetName)->name());
     return progress.runOnWorker<std::unique_ptr<office::Workbook>>(
@@ -174,7 +216,7 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Prog
             std::unique_ptr<office::Workbook> calculated = namedAsTheFile(office::Workbook::open(copy), *asStored);
             // LibreOffice writes every formula's result: a copy without them is no answer.
             if (!calculated->uncalculatedFormulas(sheetName).isEmpty())
-                throw uncalculatedRefusal(fileName, calculated->uncalculatedFormulas(sheetName),
+                throw notCalculatedRefusal(fileName, calculated->uncalculatedFormulas(sheetName),
                     QStringLiteral("LibreOffice 保存的文件中仍没有计算结果"));
             office::UncalculatedFormulas unresolved;
             calculated = keepStoredResults(*asStored, std::move(calculated), sheetName, unresolved);

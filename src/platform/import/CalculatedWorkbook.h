@@ -6,9 +6,9 @@
 // empty or 0 without a word. Such a workbook is handed to a LibreOffice of its own, sealed off from
 // every other file and the network (office::calculateInSandbox), which calculates every formula and
 // saves a copy, and the copy is read instead, its sheets by the names the file gave them. Where
-// LibreOffice cannot do that, the workbook is refused by reason, naming the cells; a refusal of the
-// seal (formulas that reach other files or addresses, no sandbox, past the time or memory) never
-// sends the shop to calculate the file elsewhere.
+// LibreOffice cannot do that, the workbook is refused by reason, naming the cells; a refusal never
+// sends the shop to calculate the file elsewhere, save for a function LibreOffice lacks whose
+// result the file does not hold.
 
 #include "platform/office/Workbook.h"
 
@@ -38,8 +38,9 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
 std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Progress& progress, const QString& fileName,
     const QString& sheetName, std::unique_ptr<office::StartedCalculation> startedAhead);
 
-// The refusal of a workbook whose formulas have no results that could be read: the cells, and
-// why LibreOffice did not calculate them.
+// The refusal of a workbook whose formulas have no results that could be read because LibreOffice
+// lacks a function they use: the cells, why, and that a spreadsheet program that has it can save
+// the results into the file.
 office::WorkbookError uncalculatedRefusal(
     const QString& fileName, const office::UncalculatedFormulas& formulas, const QString& why);
 

@@ -271,7 +271,7 @@ TEST(CalculatedWorkbookSandboxTest, WithoutASandboxTheWorkbookIsRefusedAndNothin
         { "namespaces refused", "echo 'bwrap: No permissions to creating new namespace' >&2\nexit 1\n",
             QStringLiteral("无法建立隔离运行 LibreOffice 的环境，为安全起见不进行计算。"
                            "请让系统允许普通用户建立用户命名空间（kernel.unprivileged_userns_clone=1），"
-                           "在容器中运行时由容器允许（bwrap: No permissions to creating new namespace）") },
+                           "在容器中运行时由容器允许") },
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
