@@ -581,3 +581,38 @@ INSTANTIATE_TEST_SUITE_P(Workbooks, HostileWorkbookLibreOfficeTest, ::testing::V
     [](const ::testing::TestParamInfo<HostileCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace
+
+namespace {
+
+// Functions LibreOffice lacks that fetch from the network or run a program in a spreadsheet that
+// has them: the file is refused naming their cells, never sent to be calculated elsewhere.
+TEST(ReachingFunctionsLibreOfficeTest, AreRefusedNamingTheirCells)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    QTemporaryDir home;
+    ASSERT_TRUE(dir.isValid() && home.isValid());
+    qputenv("QUORVELLA_HOME", home.path().toUtf8());
+    const QString file = dir.filePath(QStringLiteral("orders.xlsx"));
+    officetest::writeZip(file,
+        officetest::minimalXlsx(R"(<row r="2"><c r="B2"><f>_xlfn.IMAGE("http://127.0.0.1:9/x.png")</f></c>)"
+                                R"(<c r="C2"><f>1+1</f></c></row>)"
+                                R"(<row r="3"><c r="B3"><f>_xlfn.STOCKHISTORY("X",1)</f></c></row>)"));
+    ui::ProgressScript progressScript;
+    ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
+    QString refused;
+    try {
+        imports::openCalculatedWorkbook(progress, file, QStringLiteral("Data"));
+    } catch (const office::WorkbookError& error) {
+        refused = error.message();
+    }
+    qunsetenv("QUORVELLA_HOME");
+
+    EXPECT_EQ(refused,
+        file
+            + QStringLiteral("：单元格Data!B2、Data!B3的公式用到了从网络读取数据或运行其他程序的函数"
+                             "（IMAGE、STOCKHISTORY、RTD、CALL、REGISTER.ID），为安全起见不计算这个文件"));
+}
+
+} // namespace

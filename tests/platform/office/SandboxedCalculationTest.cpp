@@ -29,6 +29,16 @@
 
 using namespace std::chrono_literals;
 
+namespace office {
+// Shown by name where a test compares them.
+void PrintTo(CalculationOutcome::Reason reason, std::ostream* out)
+{
+    static const char* const Names[] = { "Other", "NoSandbox", "Links", "ReachingFunctions", "TimeLimit", "Memory",
+        "CannotOpen", "NotCalculated", "SaidTooMuch", "UnsafeResult" };
+    *out << Names[int(reason)];
+}
+} // namespace office
+
 namespace {
 
 const QByteArray Canary = "SECRET-WORKBOOK-57";
@@ -551,7 +561,7 @@ TEST_P(SaidBySandboxTest, NeverReachesTheShopsWords)
     const office::CalculationOutcome outcome = calculate();
 
     EXPECT_EQ(outcome.end, office::CalculationOutcome::End::Failed);
-    EXPECT_EQ(int(outcome.reason), int(GetParam().reason));
+    EXPECT_EQ(outcome.reason, GetParam().reason);
     EXPECT_EQ(outcome.why, QString::fromUtf8(GetParam().why)) << outcome.why.left(200).toStdString();
     EXPECT_FALSE(QFileInfo::exists(result()));
 }
