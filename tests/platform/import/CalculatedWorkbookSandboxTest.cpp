@@ -255,6 +255,19 @@ TEST_P(HostileWorkbookLibreOfficeTest, ReadsNothingButTheWorkbookAndEndsInItsLim
     }
 }
 
+// The refusal an import of the sheet "Data" of `file` gets; empty when it opens.
+QString refusalOf(const QString& file)
+{
+    ui::ProgressScript progressScript;
+    ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
+    try {
+        imports::openCalculatedWorkbook(progress, file, QStringLiteral("Data"));
+    } catch (const office::WorkbookError& error) {
+        return error.message();
+    }
+    return {};
+}
+
 // Where no sandbox can be made (bubblewrap missing, or the system refusing it the namespaces it
 // needs), the workbook is refused: LibreOffice is never started outside one.
 TEST(CalculatedWorkbookSandboxTest, WithoutASandboxTheWorkbookIsRefusedAndNothingCalculated)
@@ -295,14 +308,7 @@ TEST(CalculatedWorkbookSandboxTest, WithoutASandboxTheWorkbookIsRefusedAndNothin
         if (!c.bwrap.isEmpty())
             script(QStringLiteral("bwrap"), c.bwrap);
         qputenv("PATH", bin.path().toUtf8());
-        ui::ProgressScript progressScript;
-        ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
-        QString refused;
-        try {
-            imports::openCalculatedWorkbook(progress, file, QStringLiteral("Data"));
-        } catch (const office::WorkbookError& error) {
-            refused = error.message();
-        }
+        const QString refused = refusalOf(file);
         qputenv("PATH", savedPath);
         EXPECT_EQ(refused, QStringLiteral("%1：单元格Data!B2是公式，文件中没有计算结果。%2").arg(file, c.why));
         EXPECT_FALSE(QFile::exists(mark));
@@ -599,14 +605,7 @@ TEST(ReachingFunctionsLibreOfficeTest, AreRefusedNamingTheirCells)
         officetest::minimalXlsx(R"(<row r="2"><c r="B2"><f>_xlfn.IMAGE("http://127.0.0.1:9/x.png")</f></c>)"
                                 R"(<c r="C2"><f>1+1</f></c></row>)"
                                 R"(<row r="3"><c r="B3"><f>_xlfn.STOCKHISTORY("X",1)</f></c></row>)"));
-    ui::ProgressScript progressScript;
-    ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
-    QString refused;
-    try {
-        imports::openCalculatedWorkbook(progress, file, QStringLiteral("Data"));
-    } catch (const office::WorkbookError& error) {
-        refused = error.message();
-    }
+    const QString refused = refusalOf(file);
     qunsetenv("QUORVELLA_HOME");
 
     EXPECT_EQ(refused,
