@@ -13,12 +13,11 @@ the program bounds the wait and ends the sandbox when no workbook comes). Standa
 without a name ends LibreOffice and the script. It loads the workbook with macros never executed and
 links never updated, calculates it, saves it into the output folder named after it, and ends
 LibreOffice. It
-exits 0 when the copy was saved; 2 when LibreOffice ended under it or ran out of memory, whose
-bridge's own words tell a shop nothing; 3 when the formulas reach other files or addresses, writing
-on standard output each cell whose formula does, one a line: the sheet's index, the row and the
-column, from 0, separated by tabs; otherwise it writes why on standard output, one line, and exits
-1. With "keep-links" a workbook whose formulas reach out is calculated all the same: the tests show
-with it that the sandbox's file view holds on its own.
+says how it ended by its exit code alone (CalculationProtocol.py, whose table the program shares):
+the cells of a refusal (formulas that reach other files or addresses, functions that reach the
+network or run programs) on standard output, what went wrong otherwise on standard error, for the
+program's log. With "keep-links" a workbook whose formulas reach out is calculated all the same: the
+tests show with it that the sandbox's file view holds on its own.
 
 The profile is prepared before LibreOffice reads it, as every profile of the program is
 (OfficeStart.prepare_profile): macros off, links never updated, the version recorded (without it
@@ -34,13 +33,37 @@ import sys
 # The start-up shared with OfficeEngine.py lies beside this script (an isolated Python does not look
 # there by itself).
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import CalculationProtocol as protocol  # noqa: E402
 from OfficeStart import StartFailed, connect, launch, prepare_profile, properties  # noqa: E402
 
 PIPE = "quorvella_calculation"
 
 
-def fail(why, code=1):
-    sys.stdout.write(why.replace("\n", " ") + "\n")
+def fail(code, why=""):
+    """Ends with `code`; `why`, for the program's log alone, on standard error, one line well within
+    what the program reads."""
+    if why:
+        sys.stderr.write(why.replace("\n", " ")[:protocol.MOST_SAID // 4] + "\n")
+        sys.stderr.flush()
+    sys.exit(code)
+
+
+def refuse(code, cells):
+    """Ends with `code`, naming `cells` (sheet, row, column) on standard output: at most MOST_NAMED of
+    a sheet, then the sheet's count where it has more, and nothing past MOST_SAID bytes."""
+    by_sheet = {}
+    for cell in cells:
+        by_sheet.setdefault(cell[0], []).append(cell)
+    said = ""
+    for sheet in sorted(by_sheet):
+        found = by_sheet[sheet]
+        lines = "".join("%d\t%d\t%d\n" % cell for cell in found[:protocol.MOST_NAMED])
+        if len(found) > protocol.MOST_NAMED:
+            lines += "%d\t%d\n" % (sheet, len(found))
+        if len(said) + len(lines) > protocol.MOST_SAID:
+            break
+        said += lines
+    sys.stdout.write(said)
     sys.stdout.flush()
     sys.exit(code)
 
@@ -49,6 +72,12 @@ def fail(why, code=1):
 # to another document ('file:///…/other.xlsx'#$Sheet1.A1), or a function that takes one as text or
 # asks another program or an address.
 REACHING = re.compile(r"'#\$|\b(INDIRECT|DDE|WEBSERVICE)\s*\(", re.IGNORECASE)
+
+# Functions another spreadsheet program has and LibreOffice lacks that fetch from the network
+# (IMAGE, STOCKHISTORY), ask a running program (RTD) or run code of a library (CALL, REGISTER.ID):
+# LibreOffice shows "#NAME?" for them, and a spreadsheet program that has them would do there what
+# the seal exists to prevent. A writer may prefix them ("_xlfn.IMAGE").
+RUNNING = re.compile(r"(?<![\w.])(?:_xlfn\.)?(IMAGE|STOCKHISTORY|RTD|CALL|REGISTER\.ID)\s*\(", re.IGNORECASE)
 
 
 def uses_name(formula, names):
@@ -79,21 +108,32 @@ def reaching_names(loaded):
     return reaching
 
 
-def reaching_cells(loaded):
+def formula_cells(loaded, errors_only=False):
+    """Each formula cell of the workbook with its formula and place (sheet, row, column); with
+    `errors_only`, only those whose result is an error (found by LibreOffice itself, so a workbook of
+    many formulas costs no call for each)."""
     from com.sun.star.sheet.CellFlags import FORMULA
-    found = []
-    names = reaching_names(loaded)
+    from com.sun.star.sheet.FormulaResult import ERROR
     sheets = loaded.Sheets
     for index in range(sheets.Count):
-        ranges = sheets.getByIndex(index).queryContentCells(FORMULA)
+        sheet = sheets.getByIndex(index)
+        ranges = sheet.queryFormulaCells(ERROR) if errors_only else sheet.queryContentCells(FORMULA)
         cells = ranges.Cells.createEnumeration()
         while cells.hasMoreElements():
             cell = cells.nextElement()
-            formula = cell.getFormula()
-            if REACHING.search(formula) or uses_name(formula, names):
-                address = cell.CellAddress
-                found.append((index, address.Row, address.Column))
-    return sorted(found)
+            address = cell.CellAddress
+            yield cell.getFormula(), (index, address.Row, address.Column)
+
+
+def running_cells(loaded):
+    """The cells using a function of RUNNING: LibreOffice lacks them, so their results are errors."""
+    return sorted(place for formula, place in formula_cells(loaded, errors_only=True) if RUNNING.search(formula))
+
+
+def reaching_cells(loaded):
+    names = reaching_names(loaded)
+    return sorted(place for formula, place in formula_cells(loaded)
+                  if REACHING.search(formula) or uses_name(formula, names))
 
 
 def calculate(desktop, workbook, outdir, keep_links):
@@ -104,9 +144,9 @@ def calculate(desktop, workbook, outdir, keep_links):
         uno.systemPathToFileUrl(workbook), "_blank", 0,
         properties(uno, Hidden=True, ReadOnly=True, MacroExecutionMode=NEVER_EXECUTE, UpdateDocMode=NO_UPDATE))
     if loaded is None:
-        fail("LibreOffice 无法打开这个文件")
+        fail(protocol.CANNOT_OPEN, "loadComponentFromURL gave nothing")
     if not hasattr(loaded, "calculateAll"):
-        fail("不是电子表格文件")
+        fail(protocol.NOT_A_SPREADSHEET)
     loaded.calculateAll()
     # A link to another file or program that the options above kept from being updated leaves the
     # cells it feeds with a 0 or a value the file stored: a number no one calculated from this
@@ -114,9 +154,10 @@ def calculate(desktop, workbook, outdir, keep_links):
     for links in ("ExternalDocLinks", "DDELinks", "AreaLinks", "SheetLinks"):
         named = getattr(loaded, links, None)
         if named is not None and named.hasElements() and not keep_links:
-            sys.stdout.write("".join("%d\t%d\t%d\n" % cell for cell in reaching_cells(loaded)))
-            sys.stdout.flush()
-            sys.exit(3)
+            refuse(protocol.LINKS, reaching_cells(loaded))
+    running = running_cells(loaded)
+    if running:
+        refuse(protocol.REACHING_FUNCTIONS, running)
     name = os.path.splitext(os.path.basename(workbook))[0] + ".xlsx"
     target = os.path.join(outdir, name)
     loaded.storeToURL(uno.systemPathToFileUrl(target), properties(uno, FilterName="Calc MS Excel 2007 XML"))
@@ -156,11 +197,11 @@ def main():
     try:
         import uno
     except ImportError:
-        fail("没有找到 LibreOffice 的 Python 接口（python3-uno）")
+        fail(protocol.NO_BRIDGE)
     try:
         office, desktop = connect(uno, office, lambda: launch(program, url, PIPE), PIPE)
     except StartFailed as failed:
-        fail("LibreOffice 没有在规定时间内启动" if failed.code is None else "LibreOffice 无法启动（退出码 %d）" % failed.code)
+        fail(protocol.NO_START, "no answer in time" if failed.code is None else "exit code %d" % failed.code)
     workbook = handed_in(folder) if folder is not None else None
     if folder is not None and workbook is None:
         end(office, desktop)
@@ -178,8 +219,8 @@ def main():
         said = getattr(error, "Message", None) or str(error)
         kind = type(error).__name__.rsplit(".", 1)[-1]
         if office.poll() is not None or kind in ("DisposedException", "RuntimeException") or "bad_alloc" in said:
-            fail("", 2)
-        fail("LibreOffice 无法计算这个文件")
+            fail(protocol.ENDED, "%s: %s" % (kind, said))
+        fail(protocol.NOT_CALCULATED, "%s: %s" % (kind, said))
     end(office, desktop)
 
 

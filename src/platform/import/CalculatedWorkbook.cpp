@@ -14,6 +14,18 @@ namespace imports {
 
 namespace {
 
+    QString namedCells(const office::UncalculatedFormulas& formulas);
+
+    // The refusal of a workbook the program did not calculate, for a reason that is no fault of a
+    // function LibreOffice lacks: `why` says what went wrong.
+    office::WorkbookError notCalculatedRefusal(
+        const QString& fileName, const office::UncalculatedFormulas& formulas, const QString& why)
+    {
+        return office::WorkbookError(
+            QStringLiteral("%1：单元格%2是公式，文件中没有计算结果，程序没有计算这个文件（%3）")
+                .arg(fileName, namedCells(formulas), why));
+    }
+
     // For each sheet of the file, the place of the sheet of LibreOffice's copy that calculated it,
     // -1 for one the copy lacks. LibreOffice keeps the file's sheets in their order but renames
     // some (a new workbook's first sheet is named in its own language, and a sheet named as another
@@ -46,7 +58,8 @@ namespace {
         return cells;
     }
 
-    // The cells of the sheet being read whose formulas reach outside the workbook.
+    // The cells of the sheet being read that the sandbox named (formulas that reach outside the
+    // workbook, or functions that fetch or run something), counted in full where it named a few.
     office::UncalculatedFormulas reachingCells(
         const office::CalculationOutcome& outcome, const office::Sheet& sheet, qsizetype sheetIndex)
     {
@@ -55,6 +68,10 @@ namespace {
             if (cell.sheet == sheetIndex)
                 reaching.add(sheet.name(), cell.row, cell.column,
                     sheet.cellKind(cell.row, cell.column) == office::CellKind::Empty);
+        }
+        for (const office::CalculationOutcome::LinkedCount& counted : outcome.linkedCounts) {
+            if (counted.sheet == sheetIndex)
+                reaching.count = std::max(reaching.count, counted.count);
         }
         return reaching;
     }
@@ -74,10 +91,12 @@ namespace {
                 reaching.places.begin(), reaching.places.end(), formulas.places.begin(), formulas.places.end());
     }
 
-    // The refusal of a workbook the sandbox did not calculate, by its reason. Where the seal
-    // refused it (formulas that reach out, no sandbox, past the time or memory), the shop is never
-    // sent to calculate it elsewhere: a spreadsheet program would do unsealed what was refused.
-    // Of the formulas that reach out, those without a stored result are named where there are any.
+    // The refusal of a workbook the sandbox did not calculate, by its reason. None sends the shop to
+    // calculate the file elsewhere: where the seal or the program refused it (formulas that reach
+    // out, functions that fetch or run something, a result that is not what it should be, a file
+    // LibreOffice cannot open), a spreadsheet program would do unsealed what was refused. The words
+    // say what the file does and that the program did not calculate it. Of the formulas that reach
+    // out, those without a stored result are named where there are any.
     office::WorkbookError calculationRefusal(const QString& fileName, const office::Workbook& asStored,
         const office::UncalculatedFormulas& formulas, const office::CalculationOutcome& outcome,
         const QString& sheetName, qsizetype sheetIndex)
@@ -100,6 +119,16 @@ namespace {
                 QStringLiteral("%1：单元格%2的公式引用了其他文件或网络地址的数据，为安全起见不计算这个文件")
                     .arg(fileName, namedCells(reaching)));
         }
+        case Reason::ReachingFunctions: {
+            const office::UncalculatedFormulas running = reachingCells(outcome, *asStored.sheet(sheetName), sheetIndex);
+            const QString what = QStringLiteral("用到了从网络读取数据或运行其他程序的函数"
+                                                "（IMAGE、STOCKHISTORY、RTD、CALL、REGISTER.ID），"
+                                                "为安全起见不计算这个文件");
+            if (running.isEmpty())
+                return office::WorkbookError(QStringLiteral("%1：文件中的公式%2").arg(fileName, what));
+            return office::WorkbookError(
+                QStringLiteral("%1：单元格%2的公式%3").arg(fileName, namedCells(running), what));
+        }
         case Reason::TimeLimit:
         case Reason::Memory:
             return office::WorkbookError(
@@ -109,9 +138,13 @@ namespace {
             return office::WorkbookError(QStringLiteral("%1：单元格%2是公式，文件中没有计算结果。%3")
                                              .arg(fileName, namedCells(formulas), outcome.why));
         case Reason::Other:
+        case Reason::CannotOpen:
+        case Reason::NotCalculated:
+        case Reason::SaidTooMuch:
+        case Reason::UnsafeResult:
             break;
         }
-        return uncalculatedRefusal(fileName, formulas, outcome.why);
+        return notCalculatedRefusal(fileName, formulas, outcome.why);
     }
 
     // The file's own reading with the results of LibreOffice's copy: refused where the copy does not
@@ -136,7 +169,7 @@ namespace {
         // LibreOffice writes every formula's result: a copy without them is no answer.
         const office::UncalculatedFormulas& left = calculated.uncalculatedFormulas(sheet->name());
         if (!left.isEmpty())
-            throw uncalculatedRefusal(fileName, left, QStringLiteral("LibreOffice 保存的文件中仍没有计算结果"));
+            throw notCalculatedRefusal(fileName, left, QStringLiteral("LibreOffice 保存的文件中仍没有计算结果"));
         const office::UncalculatedFormulas& formulas = asStored->uncalculatedFormulas(sheetName);
         const office::CellRange range = sheet->usedRange();
         for (const office::UncalculatedFormulas::Place& place : formulas.places) {
@@ -189,7 +222,7 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Prog
     const std::shared_ptr<office::StartedCalculation> sandbox = std::move(startedAhead);
     auto folder = std::make_shared<QTemporaryDir>();
     if (!folder->isValid())
-        throw uncalculatedRefusal(fileName, formulas, folder->errorString());
+        throw notCalculatedRefusal(fileName, formulas, QStringLiteral("无法建立临时文件夹"));
     const QString copy = folder->filePath(office::CalculatedWorkbookFile);
     const qsizetype sheetIndex = office::sheetPosition(asStored->sheetNames(), sheetName);
     return progress.runOnWorker<std::unique_ptr<office::Workbook>>(

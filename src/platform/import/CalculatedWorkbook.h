@@ -8,9 +8,8 @@
 // saves a copy. The workbook is still read as the program reads the file; the copy gives only the
 // results of the formulas the file left without one (imports::withCalculatedResults), its sheets
 // matched to the file's by their places. Where LibreOffice cannot do that, the workbook is refused
-// by reason, naming the cells; a refusal of the seal (formulas that reach other files or
-// addresses, no sandbox, past the time or memory) never sends the shop to calculate the file
-// elsewhere.
+// by reason, naming the cells; a refusal never sends the shop to calculate the file elsewhere,
+// save for a function LibreOffice lacks whose result the file does not hold.
 
 #include "platform/office/Workbook.h"
 
@@ -42,8 +41,9 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
 std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Progress& progress, const QString& fileName,
     const QString& sheetName, std::unique_ptr<office::StartedCalculation> startedAhead);
 
-// The refusal of a workbook whose formulas have no results that could be read: the cells, and
-// why LibreOffice did not calculate them.
+// The refusal of a workbook whose formulas have no results that could be read because LibreOffice
+// lacks a function they use: the cells, why, and that a spreadsheet program that has it can save
+// the results into the file.
 office::WorkbookError uncalculatedRefusal(
     const QString& fileName, const office::UncalculatedFormulas& formulas, const QString& why);
 

@@ -1,6 +1,9 @@
 #include "platform/office/SandboxedCalculation.h"
 
 #include "platform/DataFolder.h"
+#include "platform/FileTree.h"
+#include "platform/office/CalculationProtocol.h"
+#include "platform/office/Workbook.h"
 #include "platform/process/ChildProcess.h"
 
 #include <QCryptographicHash>
@@ -22,6 +25,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,31 +38,55 @@ namespace {
 
     CalculationScript* g_script = nullptr;
     int g_linksCalculated = 0;
+    std::atomic<qint64> g_resultBytes = SandboxedCalculationResultBytes;
+
+    static_assert(MostNamedCells == UncalculatedFormulas::MostNamed, "the script names what a refusal names");
 
     const QString NoSandboxMessage = QStringLiteral("没有找到隔离运行 LibreOffice 所需的 bubblewrap（bwrap），"
                                                     "为安全起见不进行计算。请安装软件包 bubblewrap");
     const QString SandboxFailedMessage
         = QStringLiteral("无法建立隔离运行 LibreOffice 的环境，为安全起见不进行计算。"
                          "请让系统允许普通用户建立用户命名空间（kernel.unprivileged_userns_clone=1），"
-                         "在容器中运行时由容器允许（%1）");
+                         "在容器中运行时由容器允许");
     const QString NoOfficeMessage = QStringLiteral("没有找到 LibreOffice（soffice）");
     const QString NoBridgeMessage = QStringLiteral("没有找到 LibreOffice 的 Python 接口（python3-uno）");
     const QString TimeoutMessage = QStringLiteral("计算超过%1秒仍未完成，已停止");
     const QString EndedMessage = QStringLiteral("LibreOffice 在计算中意外中止，文件可能过大，超出了允许使用的内存");
-    // The most of bubblewrap's own words the shop is shown.
-    constexpr qsizetype MostSaidByBwrap = 200;
+    const QString NoStartMessage = QStringLiteral("LibreOffice 没有启动");
+    const QString CannotOpenMessage = QStringLiteral("LibreOffice 无法打开这个文件");
+    const QString NotASpreadsheetMessage = QStringLiteral("LibreOffice 打开的不是电子表格");
+    const QString NotCalculatedMessage = QStringLiteral("LibreOffice 无法计算这个文件");
+    const QString LostEndMessage = QStringLiteral("LibreOffice 的计算没有正常结束");
+    const QString SaidTooMuchMessage = QStringLiteral("LibreOffice 输出的内容超出了限度，已停止");
     const QString NoCopyMessage = QStringLiteral("LibreOffice 没有保存计算结果");
     const QString UnsafeResultMessage
         = QStringLiteral("LibreOffice 留下的计算结果不是一个普通文件，为安全起见没有读取");
     const QString LargeResultMessage = QStringLiteral("LibreOffice 保存的计算结果超过%1 MB，没有读取");
-    const QString ResultCopyMessage = QStringLiteral("无法复制计算结果（%1）");
+    const QString SparseResultMessage
+        = QStringLiteral("LibreOffice 保存的计算结果中有大片没有写入的空白，为安全起见没有读取");
+    const QString ResultCopyMessage = QStringLiteral("无法复制计算结果");
+    const QString WorkFolderMessage = QStringLiteral("无法建立临时文件夹");
+
+    // What the sandbox wrote, for the program's log alone: cut, and each control character (which
+    // could forge a line of the log or drive a terminal reading it) shown as a "?".
+    constexpr qsizetype MostLogged = 300;
+    QString loggable(const QByteArray& said)
+    {
+        QString text = QString::fromUtf8(said.left(MostLogged * 4)).left(MostLogged);
+        for (QChar& c : text) {
+            if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+                c = QLatin1Char('?');
+        }
+        return text;
+    }
 
     // Where things are inside the sandbox.
     const QString Root = QStringLiteral("/calc");
     // The script and the start-up it shares with the kept LibreOffice's helper, read-only, apart from
     // the work folder LibreOffice writes in.
     const QString ScriptFolder = QStringLiteral("/script");
-    const QStringList ScriptFiles { QStringLiteral("CalculateWorkbook.py"), QStringLiteral("OfficeStart.py") };
+    const QStringList ScriptFiles { QStringLiteral("CalculateWorkbook.py"), QStringLiteral("OfficeStart.py"),
+        QStringLiteral("CalculationProtocol.py") };
 
     // How often the waiting thread looks at the caller's cancel.
     constexpr int PollMilliseconds = 25;
@@ -113,7 +142,7 @@ namespace {
     {
         const QString partial = templateFolder + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128);
         const auto fail = [&partial] {
-            QDir(partial).removeRecursively();
+            platform::removeTree(partial);
             return false;
         };
         QByteArray list;
@@ -146,11 +175,12 @@ namespace {
                 return fail();
         }
         // A damaged one is moved aside first; of two programs making it at once, one renames its
-        // own into place and the other's stays behind and goes.
-        if (QFileInfo::exists(templateFolder)) {
+        // own into place and the other's stays behind and goes. What stands there may be a link
+        // planted to another folder: the link goes, never what it leads to.
+        if (QFileInfo(templateFolder).exists() || QFileInfo(templateFolder).isSymLink()) {
             const QString damaged = partial + QStringLiteral(".old");
             if (QDir().rename(templateFolder, damaged))
-                QDir(damaged).removeRecursively();
+                platform::removeTree(damaged);
         }
         if (!QDir().rename(partial, templateFolder))
             return fail();
@@ -240,8 +270,13 @@ namespace {
         for (const char* path :
             { "/etc/fonts", "/etc/libreoffice", "/etc/ld.so.cache", "/etc/localtime", "/var/cache/fontconfig" })
             arguments << QStringLiteral("--ro-bind-try") << QLatin1String(path) << QLatin1String(path);
+        // Its /tmp and /dev/shm live in the machine's memory, which the address-space ceiling does not
+        // count: each holds no more than the result's bound, and the rest of /dev is read-only.
+        const QString tmpfsBytes = QString::number(g_resultBytes.load());
         arguments << QStringLiteral("--proc") << QStringLiteral("/proc") << QStringLiteral("--dev")
-                  << QStringLiteral("/dev") << QStringLiteral("--tmpfs") << QStringLiteral("/tmp");
+                  << QStringLiteral("/dev") << QStringLiteral("--size") << tmpfsBytes << QStringLiteral("--tmpfs")
+                  << QStringLiteral("/dev/shm") << QStringLiteral("--remount-ro") << QStringLiteral("/dev")
+                  << QStringLiteral("--size") << tmpfsBytes << QStringLiteral("--tmpfs") << QStringLiteral("/tmp");
         arguments << QStringLiteral("--bind") << work << Root;
         for (const QString& file : ScriptFiles) {
             arguments << QStringLiteral("--ro-bind") << platform::resourcePath(QStringLiteral("office/") + file)
@@ -291,22 +326,28 @@ namespace {
         return environment;
     }
 
-    // The cells the script names as reaching outside, one a line: the sheet's index, the row and the
-    // column, from 0, apart by tabs. Lines of any other form are passed over.
-    std::vector<CalculationOutcome::LinkedCell> linkedCells(const QString& said)
+    // The cells the script names in a refusal, one a line: the sheet's index, the row and the column,
+    // from 0, apart by tabs; and the number of a sheet's cells where it has more ("sheet\tcount").
+    // Lines of any other form are passed over.
+    void readLinkedCells(const QByteArray& said, CalculationOutcome& outcome)
     {
-        std::vector<CalculationOutcome::LinkedCell> cells;
-        for (const QString& line : said.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QStringList fields = line.split(QLatin1Char('\t'));
-            bool ok[3] = {};
-            const CalculationOutcome::LinkedCell cell { fields.value(0).toInt(&ok[0]),
-                fields.value(1).toInt(&ok[1]) + 1, fields.value(2).toInt(&ok[2]) + 1 };
-            if (fields.size() == 3 && ok[0] && ok[1] && ok[2] && cell.sheet >= 0 && cell.row >= 1 && cell.column >= 1)
-                cells.push_back(cell);
+        for (const QByteArray& line : said.split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            bool ok[3] = { false, false, true };
+            const int sheet = fields.value(0).toInt(&ok[0]);
+            const qsizetype second = fields.value(1).toLongLong(&ok[1]);
+            if (fields.size() == 3) {
+                const CalculationOutcome::LinkedCell cell { sheet, int(second) + 1, fields.value(2).toInt(&ok[2]) + 1 };
+                if (ok[0] && ok[1] && ok[2] && cell.sheet >= 0 && cell.row >= 1 && cell.column >= 1)
+                    outcome.linkedCells.push_back(cell);
+            } else if (fields.size() == 2 && ok[0] && ok[1] && sheet >= 0 && second > 0) {
+                outcome.linkedCounts.push_back({ sheet, second });
+            }
         }
-        std::sort(cells.begin(), cells.end());
-        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-        return cells;
+        std::sort(outcome.linkedCells.begin(), outcome.linkedCells.end());
+        outcome.linkedCells.erase(
+            std::unique(outcome.linkedCells.begin(), outcome.linkedCells.end()), outcome.linkedCells.end());
+        std::sort(outcome.linkedCounts.begin(), outcome.linkedCounts.end());
     }
 
     // A workbook handed to a sandbox, with its caller's output folder, cancel and time limit.
@@ -334,7 +375,147 @@ struct CalculationHandover {
 
 namespace {
 
-    enum class SandboxEnd { Ended, NotStarted, Cancelled, TimedOut, NotHandedIn };
+    enum class SandboxEnd { Ended, NotStarted, Cancelled, TimedOut, NotHandedIn, SaidTooMuch };
+
+    // The sandbox's standard output and error: pipes of the program's own, read as the sandbox runs
+    // and never past MostSaidBySandbox each (QProcess would keep whatever came). What is read is
+    // kept; one that passed the bound marks the run as having said too much.
+    class SaidBySandbox {
+    public:
+        SaidBySandbox()
+        {
+            for (Stream& stream : m_streams) {
+                int ends[2];
+                if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+                    continue;
+                stream.read = ends[0];
+                stream.write = ends[1];
+            }
+        }
+        ~SaidBySandbox()
+        {
+            for (Stream& stream : m_streams) {
+                closeEnd(stream.read);
+                closeEnd(stream.write);
+            }
+        }
+        SaidBySandbox(const SaidBySandbox&) = delete;
+        SaidBySandbox& operator=(const SaidBySandbox&) = delete;
+
+        bool isValid() const { return m_streams[0].write >= 0 && m_streams[1].write >= 0; }
+        // The sandbox's streams go to the pipes: QProcess opens each by its name in this process
+        // before it starts the child, which gets that descriptor as its stream.
+        void redirect(QProcess& process) const
+        {
+            process.setStandardOutputFile(QStringLiteral("/proc/self/fd/%1").arg(m_streams[0].write));
+            process.setStandardErrorFile(QStringLiteral("/proc/self/fd/%1").arg(m_streams[1].write));
+        }
+        // Once the child holds them: only the sandbox's end of each pipe is left to write.
+        void started()
+        {
+            for (Stream& stream : m_streams)
+                closeEnd(stream.write);
+        }
+        // Reads what has come, waiting up to `milliseconds` for something when a stream is still
+        // open. False once a stream passed the bound.
+        bool read(int milliseconds)
+        {
+            pollfd waiting[2];
+            nfds_t count = 0;
+            for (const Stream& stream : m_streams) {
+                if (stream.read >= 0)
+                    waiting[count++] = { stream.read, POLLIN, 0 };
+            }
+            if (count > 0 && milliseconds > 0)
+                ::poll(waiting, count, milliseconds);
+            for (Stream& stream : m_streams) {
+                while (stream.read >= 0 && !m_tooMuch) {
+                    char buffer[4096];
+                    const ssize_t got = ::read(stream.read, buffer, sizeof buffer);
+                    if (got < 0 && errno == EINTR)
+                        continue;
+                    if (got < 0 && errno == EAGAIN)
+                        break;
+                    if (got <= 0) {
+                        closeEnd(stream.read);
+                        break;
+                    }
+                    stream.said.append(buffer, got);
+                    m_tooMuch = stream.said.size() > MostSaidBySandbox;
+                }
+            }
+            return !m_tooMuch;
+        }
+        bool open() const { return m_streams[0].read >= 0 || m_streams[1].read >= 0; }
+        bool tooMuch() const { return m_tooMuch; }
+        const QByteArray& out() const { return m_streams[0].said; }
+        const QByteArray& err() const { return m_streams[1].said; }
+
+    private:
+        struct Stream {
+            int read = -1;
+            int write = -1;
+            QByteArray said;
+        };
+        static void closeEnd(int& fd)
+        {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+        Stream m_streams[2];
+        bool m_tooMuch = false;
+    };
+
+    // The prefix of a work folder's name in the temporary folder, the owning program's process id
+    // after it: what a killed program left is known by it at the next calculation.
+    const QString WorkFolderPrefix = QStringLiteral("quorvella-calculation-");
+
+    // The folder a sandbox works in (its profile, the workbook's copy, its output), private to the
+    // account, and removed whatever the sandbox left in it.
+    class WorkFolder {
+    public:
+        WorkFolder()
+            : m_dir(QDir(QDir::tempPath())
+                        .filePath(WorkFolderPrefix + QString::number(::getpid()) + QStringLiteral("-XXXXXX")))
+        {
+            m_dir.setAutoRemove(false);
+        }
+        ~WorkFolder()
+        {
+            if (m_dir.isValid())
+                platform::removeTree(m_dir.path());
+        }
+        WorkFolder(const WorkFolder&) = delete;
+        WorkFolder& operator=(const WorkFolder&) = delete;
+
+        bool isValid() const { return m_dir.isValid(); }
+        QString path() const { return m_dir.path(); }
+        QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+    private:
+        QTemporaryDir m_dir;
+    };
+
+    // Removes the work folders of this account's programs that ended without removing them (killed,
+    // or the machine stopped): each holds a copy of a shop's workbook. A folder of a program still
+    // running, or of another account, is left alone.
+    void removeLeftWorkFolders()
+    {
+        const QDir temporary(QDir::tempPath());
+        const QStringList names = temporary.entryList(
+            { WorkFolderPrefix + QLatin1Char('*') }, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+        for (const QString& name : names) {
+            bool ok = false;
+            const qint64 pid = name.mid(WorkFolderPrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+            if (!ok || pid <= 0 || pid == ::getpid() || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+                continue;
+            struct stat status { };
+            const QByteArray path = QFile::encodeName(temporary.filePath(name));
+            if (::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid())
+                platform::removeTree(temporary.filePath(name));
+        }
+    }
 
     // The serving thread's side of a handover: the wait for the workbook under its own bound, then
     // the workbook's request, its time limit counted from when it is taken, and its cancel.
@@ -392,30 +573,40 @@ namespace {
         QString office;
         Serving& serving;
 
-        SandboxEnd run(QProcess& process, const QString& work, bool calculation) const
+        SandboxEnd run(QProcess& process, SaidBySandbox& said, const QString& work, bool calculation) const
         {
             process.setProcessEnvironment(sandboxEnvironment());
             if (!calculation)
                 process.setStandardInputFile(QProcess::nullDevice());
-            // The ceiling holds for every process started inside.
+            if (!said.isValid())
+                return SandboxEnd::NotStarted;
+            said.redirect(process);
+            // The ceilings hold for every process started inside: its memory, and each file it
+            // writes (the result included) no larger than the result may be.
             process::setUpOfficeChild(process, [] {
                 const rlimit ceiling { rlim_t(SandboxedCalculationMemoryBytes),
                     rlim_t(SandboxedCalculationMemoryBytes) };
                 ::setrlimit(RLIMIT_AS, &ceiling);
                 const rlimit noCore { 0, 0 };
                 ::setrlimit(RLIMIT_CORE, &noCore);
+                const rlimit fileSize { rlim_t(g_resultBytes.load()), rlim_t(g_resultBytes.load()) };
+                ::setrlimit(RLIMIT_FSIZE, &fileSize);
             });
             process.start(bwrap, sandboxArguments(work, office, calculation));
-            if (!process.waitForStarted())
+            const bool started = process.waitForStarted();
+            said.started();
+            if (!started) {
+                qWarning("the calculation's sandbox did not start: %s", qUtf8Printable(process.errorString()));
                 return SandboxEnd::NotStarted;
+            }
             serving.started(process.processId());
-            const SandboxEnd end = wait(process, work, calculation);
+            const SandboxEnd end = wait(process, said, work, calculation);
             serving.started(0);
             return end;
         }
 
     private:
-        SandboxEnd wait(QProcess& process, const QString& work, bool calculation) const
+        SandboxEnd wait(QProcess& process, SaidBySandbox& said, const QString& work, bool calculation) const
         {
             bool handedIn = !calculation;
             for (;;) {
@@ -428,7 +619,12 @@ namespace {
                     }
                     handedIn = true;
                 }
-                if (process.waitForFinished(PollMilliseconds))
+                // Past its bound the sandbox is ended at once: a flood is never waited out.
+                if (!said.read(PollMilliseconds)) {
+                    process::killOfficeGroup(process);
+                    return SandboxEnd::SaidTooMuch;
+                }
+                if (process.waitForFinished(said.open() ? 1 : PollMilliseconds))
                     break;
                 // bwrap's own child (its processes' first) dies with it, and the kernel takes every
                 // process of the sandbox with that one; the group is killed too.
@@ -443,6 +639,9 @@ namespace {
             }
             if (serving.cancelled())
                 return SandboxEnd::Cancelled;
+            // What it wrote as it ended; what its processes wrote after is dropped with them.
+            if (!said.read(0))
+                return SandboxEnd::SaidTooMuch;
             // A calculation's run that ended before it had a workbook failed to start or wait.
             return handedIn ? SandboxEnd::Ended : SandboxEnd::NotHandedIn;
         }
@@ -462,24 +661,31 @@ namespace {
     // its own doing, never a file's. A run that fails keeps nothing.
     SandboxEnd makeTemplate(const Sandbox& sandbox, const QString& templateFolder)
     {
-        QTemporaryDir work;
+        const WorkFolder work;
         if (!work.isValid() || !QDir(work.path()).mkdir(QStringLiteral("profile"))
             || !QDir(work.path()).mkdir(QStringLiteral("home")))
             return SandboxEnd::NotStarted;
         QProcess process;
-        const SandboxEnd end = sandbox.run(process, work.path(), false);
+        SaidBySandbox said;
+        const SandboxEnd end = sandbox.run(process, said, work.path(), false);
         if (end == SandboxEnd::Ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
             keepAsTemplate(work.filePath(QStringLiteral("profile")), templateFolder);
         return end;
     }
 
-    enum class Taken { Copied, Missing, Unsafe, TooLarge, Cancelled, TimedOut, Failed };
+    enum class Taken { Copied, Missing, Unsafe, TooLarge, Sparse, Cancelled, TimedOut, Failed };
+
+    // A file whose size passes the room it takes on the disk by more than this has holes: bytes
+    // that were never written, which reading would make into real zeros.
+    constexpr qint64 HoleSlackBytes = 64 << 10;
 
     // Copies the result `name` out of the work folder's out/ into `target`. What the sandbox left
     // there is the doing of a LibreOffice that may have been taken over: out/ and the result are
     // opened without following links (a link would hand over another of the user's files), only a
     // regular file is read (a FIFO would hold the reader forever: opened without waiting, it is
-    // refused), no more than the size bound, and the copy stops at the deadline and the cancel.
+    // refused), no larger than the result's bound and no larger than the room it takes on the disk
+    // (a sparse file costs the sandbox nothing and its copy would cost the disk all of it), never
+    // more than the size it had when looked at, and the copy stops at the deadline and the cancel.
     Taken takeResult(const QString& work, const QString& name, const QString& target, const QDeadlineTimer& deadline,
         const std::atomic_bool& cancelled, QString& failure)
     {
@@ -499,8 +705,11 @@ namespace {
         struct stat status { };
         if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
             return Taken::Unsafe;
-        if (status.st_size > SandboxedCalculationResultBytes)
+        const qint64 size = status.st_size;
+        if (size > g_resultBytes)
             return Taken::TooLarge;
+        if (size > qint64(status.st_blocks) * 512 + HoleSlackBytes)
+            return Taken::Sparse;
         QFile copy(target);
         if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             failure = copy.errorString();
@@ -511,13 +720,13 @@ namespace {
             return why;
         };
         std::vector<char> buffer(1 << 20);
-        qint64 total = 0;
-        for (;;) {
+        for (qint64 total = 0; total < size;) {
             if (cancelled)
                 return drop(Taken::Cancelled);
             if (deadline.hasExpired())
                 return drop(Taken::TimedOut);
-            const ssize_t got = ::read(file.fd, buffer.data(), buffer.size());
+            const ssize_t got
+                = ::read(file.fd, buffer.data(), size_t(std::min<qint64>(qint64(buffer.size()), size - total)));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0) {
@@ -525,15 +734,14 @@ namespace {
                 return drop(Taken::Failed);
             }
             if (got == 0)
-                return Taken::Copied;
+                break;
             total += got;
-            if (total > SandboxedCalculationResultBytes)
-                return drop(Taken::TooLarge);
             if (copy.write(buffer.data(), got) != got) {
                 failure = copy.errorString();
                 return drop(Taken::Failed);
             }
         }
+        return Taken::Copied;
     }
 
     // Runs one sandbox to its end: prepared and started at once, handed its workbook when the
@@ -560,12 +768,14 @@ namespace {
         }
         const Sandbox sandbox { bwrap, office, serving };
 
-        QTemporaryDir work;
+        // What a killed program left goes before this one makes its own.
+        removeLeftWorkFolders();
+        const WorkFolder work;
         if (!work.isValid())
-            return serving.failed({ End::Failed, work.errorString() });
+            return serving.failed({ End::Failed, WorkFolderMessage });
         for (const char* folder : { "in", "out", "profile", "home" }) {
             if (!QDir(work.path()).mkdir(QLatin1String(folder)))
-                return serving.failed({ End::Failed, QStringLiteral("无法建立临时文件夹") });
+                return serving.failed({ End::Failed, WorkFolderMessage });
         }
         // The kept profile, made first when there is none or it is damaged. Where none can be made
         // the calculation starts in a fresh profile.
@@ -584,7 +794,8 @@ namespace {
         }
 
         QProcess process;
-        switch (sandbox.run(process, work.path(), true)) {
+        SaidBySandbox said;
+        switch (sandbox.run(process, said, work.path(), true)) {
         case SandboxEnd::Cancelled:
             return serving.dropped() ? std::nullopt : serving.failed({ End::Cancelled, {} });
         case SandboxEnd::TimedOut:
@@ -592,30 +803,57 @@ namespace {
                 return std::nullopt;
             return CalculationOutcome { End::Failed, serving.timedOut(), Reason::TimeLimit };
         case SandboxEnd::NotStarted:
-            return serving.failed({ End::Failed, SandboxFailedMessage.arg(process.errorString()), Reason::NoSandbox });
+            return serving.failed({ End::Failed, SandboxFailedMessage, Reason::NoSandbox });
         case SandboxEnd::NotHandedIn:
             // Ended before a workbook came, or the workbook could not be copied in.
             if (!serving.request())
                 return std::nullopt;
             return CalculationOutcome { End::Failed, QStringLiteral("无法复制文件") };
+        case SandboxEnd::SaidTooMuch:
+            qWarning("the calculation's sandbox wrote past %lld bytes and was ended", qlonglong(MostSaidBySandbox));
+            return serving.failed({ End::Failed, SaidTooMuchMessage, Reason::SaidTooMuch });
         case SandboxEnd::Ended:
             break;
         }
-        const QString said = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-        const QString saidByBwrap = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() == 2)
+        const bool normal = process.exitStatus() == QProcess::NormalExit;
+        const int code = process.exitCode();
+        if (!normal || code != int(ScriptExit::Saved)) {
+            if (!said.err().isEmpty())
+                qWarning("the calculation's sandbox ended with %d: %s", normal ? code : -1,
+                    qUtf8Printable(loggable(said.err())));
+        }
+        if (!normal)
             return CalculationOutcome { End::Failed, EndedMessage, Reason::Memory };
-        if (process.exitCode() == 3)
-            return CalculationOutcome { End::Failed, {}, Reason::Links, linkedCells(said) };
-        if (process.exitCode() != 0) {
+        switch (ScriptExit(code)) {
+        case ScriptExit::Saved:
+            break;
+        case ScriptExit::Ended:
+            return CalculationOutcome { End::Failed, EndedMessage, Reason::Memory };
+        case ScriptExit::Links:
+        case ScriptExit::ReachingFunctions: {
+            CalculationOutcome outcome { End::Failed, {},
+                ScriptExit(code) == ScriptExit::Links ? Reason::Links : Reason::ReachingFunctions };
+            readLinkedCells(said.out(), outcome);
+            return outcome;
+        }
+        case ScriptExit::CannotOpen:
+            return CalculationOutcome { End::Failed, CannotOpenMessage, Reason::CannotOpen };
+        case ScriptExit::NotASpreadsheet:
+            return CalculationOutcome { End::Failed, NotASpreadsheetMessage, Reason::CannotOpen };
+        case ScriptExit::NoStart:
+            return CalculationOutcome { End::Failed, NoStartMessage };
+        case ScriptExit::NoBridge:
+            return CalculationOutcome { End::Failed, NoBridgeMessage };
+        case ScriptExit::NotCalculated:
+            return CalculationOutcome { End::Failed, NotCalculatedMessage, Reason::NotCalculated };
+        default:
             // bwrap's own refusal (no user namespaces, for one) comes before the script says anything.
-            if (said.isEmpty() && saidByBwrap.startsWith(QLatin1String("bwrap:")))
-                return CalculationOutcome { End::Failed,
-                    SandboxFailedMessage.arg(saidByBwrap.section(QLatin1Char('\n'), 0, 0).left(MostSaidByBwrap)),
-                    Reason::NoSandbox };
-            if (said.isEmpty())
+            if (said.out().isEmpty() && said.err().startsWith("bwrap:"))
+                return CalculationOutcome { End::Failed, SandboxFailedMessage, Reason::NoSandbox };
+            // Past 128 the script was killed by a signal (the memory's end, a file's size limit).
+            if (code > 128)
                 return CalculationOutcome { End::Failed, EndedMessage, Reason::Memory };
-            return CalculationOutcome { End::Failed, said.section(QLatin1Char('\n'), -1) };
+            return CalculationOutcome { End::Failed, LostEndMessage, Reason::NotCalculated };
         }
         const QString saved
             = QFileInfo(copyName(serving.request()->workbook)).completeBaseName() + QStringLiteral(".xlsx");
@@ -630,15 +868,19 @@ namespace {
         case Taken::TimedOut:
             return CalculationOutcome { End::Failed, serving.timedOut(), Reason::TimeLimit };
         case Taken::Missing:
-            return CalculationOutcome { End::Failed, NoCopyMessage };
+            return CalculationOutcome { End::Failed, NoCopyMessage, Reason::UnsafeResult };
         case Taken::Unsafe:
-            return CalculationOutcome { End::Failed, UnsafeResultMessage };
+            return CalculationOutcome { End::Failed, UnsafeResultMessage, Reason::UnsafeResult };
         case Taken::TooLarge:
-            return CalculationOutcome { End::Failed, LargeResultMessage.arg(SandboxedCalculationResultBytes >> 20) };
+            return CalculationOutcome { End::Failed, LargeResultMessage.arg(std::max<qint64>(g_resultBytes >> 20, 1)),
+                Reason::UnsafeResult };
+        case Taken::Sparse:
+            return CalculationOutcome { End::Failed, SparseResultMessage, Reason::UnsafeResult };
         case Taken::Failed:
             break;
         }
-        return CalculationOutcome { End::Failed, ResultCopyMessage.arg(failure) };
+        qWarning("the calculated copy was not copied: %s", qUtf8Printable(failure));
+        return CalculationOutcome { End::Failed, ResultCopyMessage };
     }
 
     CalculationOutcome scripted(
@@ -655,6 +897,10 @@ namespace {
 CalculationScript::CalculationScript() { g_script = this; }
 
 CalculationScript::~CalculationScript() { g_script = nullptr; }
+
+ResultBoundForTest::ResultBoundForTest(qint64 bytes) { g_resultBytes = bytes; }
+
+ResultBoundForTest::~ResultBoundForTest() { g_resultBytes = SandboxedCalculationResultBytes; }
 
 LinksCalculatedForTest::LinksCalculatedForTest() { ++g_linksCalculated; }
 

@@ -46,7 +46,8 @@ constexpr std::chrono::milliseconds SandboxedCalculationLimit = std::chrono::sec
 // workbook that needs more is refused instead of taking the machine's memory.
 constexpr qint64 SandboxedCalculationMemoryBytes = qint64(2) << 30;
 // The largest calculated copy taken back out of the sandbox: far past any workbook the import
-// reads, far short of filling the disk with what a LibreOffice gone wrong leaves.
+// reads, far short of filling the disk with what a LibreOffice gone wrong leaves. It bounds every
+// write in the sandbox too: no file there grows past it, and its /tmp (memory) holds no more.
 constexpr qint64 SandboxedCalculationResultBytes = qint64(1) << 30;
 
 // The copy that calculateInSandbox saves in its output folder, whatever the workbook is called.
@@ -54,13 +55,19 @@ inline const QString CalculatedWorkbookFile = QStringLiteral("calculated.xlsx");
 
 struct CalculationOutcome {
     enum class End { Saved, Failed, Cancelled };
-    // For Failed, why, where the shop is told something other than `why` alone.
+    // For Failed, why: the shop's words for it are `why`, from the program's own table (nothing the
+    // sandbox wrote ever reaches them).
     enum class Reason {
-        Other,
+        Other, // a step of the program's own failed (a folder, a copy, LibreOffice's start)
         NoSandbox, // none could be made: `why` says what to install or allow
         Links, // the formulas reach other files or addresses: `linkedCells`
+        ReachingFunctions, // functions that fetch from the network or run programs: `linkedCells`
         TimeLimit,
         Memory, // LibreOffice ran out of memory or ended under the calculation
+        CannotOpen, // LibreOffice could not open the file as a spreadsheet
+        NotCalculated, // LibreOffice opened it but did not calculate it, or the script's end was lost
+        SaidTooMuch, // the sandbox wrote past what the program reads of it, and was ended
+        UnsafeResult, // no result, or one that is no regular file, past the size bound, or sparse
     };
     // A cell whose formula reaches outside the workbook: the sheet's place in the workbook and
     // the cell's row and column, from 1.
@@ -70,10 +77,18 @@ struct CalculationOutcome {
         int column = 0;
         auto operator<=>(const LinkedCell&) const = default;
     };
+    // The number of such cells of a sheet that has more than those named.
+    struct LinkedCount {
+        int sheet = 0;
+        qsizetype count = 0;
+        auto operator<=>(const LinkedCount&) const = default;
+    };
     End end = End::Failed;
     QString why; // for Failed: what the shop is told, in its words
     Reason reason = Reason::Other;
-    std::vector<LinkedCell> linkedCells {}; // for Links, in order of sheets, rows, then columns
+    // For Links and ReachingFunctions, in order of sheets, rows, then columns: a few of each sheet.
+    std::vector<LinkedCell> linkedCells {};
+    std::vector<LinkedCount> linkedCounts {};
 };
 
 // Calculates every formula of `workbook` and saves it as CalculatedWorkbookFile in `outFolder`.
@@ -112,6 +127,17 @@ private:
     std::thread m_thread;
     bool m_used = false;
     bool m_scripted = false;
+};
+
+// For the tests of the sandbox itself: while one exists, the result's bound (the largest result
+// taken back, the largest file written in the sandbox, the size of its /tmp) is `bytes` instead of
+// SandboxedCalculationResultBytes, so that a test passes it without writing gigabytes.
+class ResultBoundForTest {
+public:
+    explicit ResultBoundForTest(qint64 bytes);
+    ~ResultBoundForTest();
+    ResultBoundForTest(const ResultBoundForTest&) = delete;
+    ResultBoundForTest& operator=(const ResultBoundForTest&) = delete;
 };
 
 // For the tests of the sandbox itself: while one exists, a workbook whose formulas reach other

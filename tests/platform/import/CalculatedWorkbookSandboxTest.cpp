@@ -257,6 +257,19 @@ TEST_P(HostileWorkbookLibreOfficeTest, ReadsNothingButTheWorkbookAndEndsInItsLim
     }
 }
 
+// The refusal an import of the sheet "Data" of `file` gets; empty when it opens.
+QString refusalOf(const QString& file)
+{
+    ui::ProgressScript progressScript;
+    ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
+    try {
+        imports::openCalculatedWorkbook(progress, file, QStringLiteral("Data"));
+    } catch (const office::WorkbookError& error) {
+        return error.message();
+    }
+    return {};
+}
+
 // Where no sandbox can be made (bubblewrap missing, or the system refusing it the namespaces it
 // needs), the workbook is refused: LibreOffice is never started outside one.
 TEST(CalculatedWorkbookSandboxTest, WithoutASandboxTheWorkbookIsRefusedAndNothingCalculated)
@@ -273,7 +286,7 @@ TEST(CalculatedWorkbookSandboxTest, WithoutASandboxTheWorkbookIsRefusedAndNothin
         { "namespaces refused", "echo 'bwrap: No permissions to creating new namespace' >&2\nexit 1\n",
             QStringLiteral("无法建立隔离运行 LibreOffice 的环境，为安全起见不进行计算。"
                            "请让系统允许普通用户建立用户命名空间（kernel.unprivileged_userns_clone=1），"
-                           "在容器中运行时由容器允许（bwrap: No permissions to creating new namespace）") },
+                           "在容器中运行时由容器允许") },
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -297,14 +310,7 @@ TEST(CalculatedWorkbookSandboxTest, WithoutASandboxTheWorkbookIsRefusedAndNothin
         if (!c.bwrap.isEmpty())
             script(QStringLiteral("bwrap"), c.bwrap);
         qputenv("PATH", bin.path().toUtf8());
-        ui::ProgressScript progressScript;
-        ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
-        QString refused;
-        try {
-            imports::openCalculatedWorkbook(progress, file, QStringLiteral("Data"));
-        } catch (const office::WorkbookError& error) {
-            refused = error.message();
-        }
+        const QString refused = refusalOf(file);
         qputenv("PATH", savedPath);
         EXPECT_EQ(refused, QStringLiteral("%1：单元格Data!B2是公式，文件中没有计算结果。%2").arg(file, c.why));
         EXPECT_FALSE(QFile::exists(mark));
@@ -731,5 +737,33 @@ TEST_F(StartedAheadLibreOfficeTest, EachEndsWithItsOneWorkbookOrUnused)
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, HostileWorkbookLibreOfficeTest, ::testing::ValuesIn(HostileCases),
     [](const ::testing::TestParamInfo<HostileCase>& paramInfo) { return std::string(paramInfo.param.name); });
+
+} // namespace
+
+namespace {
+
+// Functions LibreOffice lacks that fetch from the network or run a program in a spreadsheet that
+// has them: the file is refused naming their cells, never sent to be calculated elsewhere.
+TEST(ReachingFunctionsLibreOfficeTest, AreRefusedNamingTheirCells)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    QTemporaryDir home;
+    ASSERT_TRUE(dir.isValid() && home.isValid());
+    qputenv("QUORVELLA_HOME", home.path().toUtf8());
+    const QString file = dir.filePath(QStringLiteral("orders.xlsx"));
+    officetest::writeZip(file,
+        officetest::minimalXlsx(R"(<row r="2"><c r="B2"><f>_xlfn.IMAGE("http://127.0.0.1:9/x.png")</f></c>)"
+                                R"(<c r="C2"><f>1+1</f></c></row>)"
+                                R"(<row r="3"><c r="B3"><f>_xlfn.STOCKHISTORY("X",1)</f></c></row>)"));
+    const QString refused = refusalOf(file);
+    qunsetenv("QUORVELLA_HOME");
+
+    EXPECT_EQ(refused,
+        file
+            + QStringLiteral("：单元格Data!B2、Data!B3的公式用到了从网络读取数据或运行其他程序的函数"
+                             "（IMAGE、STOCKHISTORY、RTD、CALL、REGISTER.ID），为安全起见不计算这个文件"));
+}
 
 } // namespace

@@ -151,8 +151,7 @@ TEST_F(CalculatedWorkbookTest, WhereTheFormulasCannotBeCalculatedTheWorkbookIsRe
         }
         EXPECT_EQ(calculation.requests.front().workbook, file);
         EXPECT_EQ(refused,
-            QStringLiteral("%1：单元格%2是公式，文件中没有计算结果，无法用 LibreOffice 计算（scripted failure）。"
-                           "请在电子表格程序中打开并保存这个文件后再读取")
+            QStringLiteral("%1：单元格%2是公式，文件中没有计算结果，程序没有计算这个文件（scripted failure）")
                 .arg(file, QString::fromUtf8(c.cells)));
     }
 }
@@ -185,11 +184,27 @@ TEST_F(CalculatedWorkbookTest, RefusalsSayTheirReason)
             cells + QStringLiteral("；文件过大或过于复杂，无法计算（内存）") },
         { "no sandbox", { Outcome::End::Failed, QStringLiteral("请安装软件包 bubblewrap"), Outcome::Reason::NoSandbox },
             cells + QStringLiteral("。请安装软件包 bubblewrap") },
-        // LibreOffice could not open the file: another spreadsheet program may.
-        { "other", { Outcome::End::Failed, QStringLiteral("LibreOffice 无法打开这个文件") },
+        // Functions that fetch from the network or run programs, counted in full where the sandbox
+        // named a few.
+        { "reaching functions",
+            { Outcome::End::Failed, {}, Outcome::Reason::ReachingFunctions, { { 0, 2, 2 } }, { { 0, 14 } } },
+            file
+                + QStringLiteral("：单元格Data!B2等14个单元格的公式用到了从网络读取数据或运行其他程序的函数"
+                                 "（IMAGE、STOCKHISTORY、RTD、CALL、REGISTER.ID），为安全起见不计算这个文件") },
+        // What LibreOffice could not open, a result judged hostile, a lost end: said, never sent
+        // to be calculated elsewhere.
+        { "cannot open",
+            { Outcome::End::Failed, QStringLiteral("LibreOffice 无法打开这个文件"), Outcome::Reason::CannotOpen },
+            cells + QStringLiteral("，程序没有计算这个文件（LibreOffice 无法打开这个文件）") },
+        { "unsafe result",
+            { Outcome::End::Failed, QStringLiteral("LibreOffice 留下的计算结果不是一个普通文件，为安全起见没有读取"),
+                Outcome::Reason::UnsafeResult },
             cells
-                + QStringLiteral("，无法用 LibreOffice 计算（LibreOffice 无法打开这个文件）。"
-                                 "请在电子表格程序中打开并保存这个文件后再读取") },
+                + QStringLiteral("，程序没有计算这个文件（LibreOffice 留下的计算结果不是一个普通文件，"
+                                 "为安全起见没有读取）") },
+        { "lost end",
+            { Outcome::End::Failed, QStringLiteral("LibreOffice 的计算没有正常结束"), Outcome::Reason::NotCalculated },
+            cells + QStringLiteral("，程序没有计算这个文件（LibreOffice 的计算没有正常结束）") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,8 +305,7 @@ TEST_F(CalculatedWorkbookTest, OnlyTheSheetBeingReadDecides)
         ADD_FAILURE() << "opened without its results";
     } catch (const office::WorkbookError& error) {
         EXPECT_EQ(error.message(),
-            QStringLiteral("%1：单元格订单!D2是公式，文件中没有计算结果，无法用 LibreOffice 计算（scripted failure）。"
-                           "请在电子表格程序中打开并保存这个文件后再读取")
+            QStringLiteral("%1：单元格订单!D2是公式，文件中没有计算结果，程序没有计算这个文件（scripted failure）")
                 .arg(withFormula));
     }
     EXPECT_EQ(calculation.requests.size(), 1u);

@@ -6,6 +6,7 @@
 // the program or another calculation; a damaged or empty kept profile is made again.
 #include "platform/office/SandboxedCalculation.h"
 #include "platform/DataFolder.h"
+#include "platform/office/CalculationProtocol.h"
 #include "platform/office/OfficeTestFiles.h"
 #include "support/ChildReport.h"
 
@@ -28,6 +29,16 @@
 #include <unistd.h>
 
 using namespace std::chrono_literals;
+
+namespace office {
+// Shown by name where a test compares them.
+void PrintTo(CalculationOutcome::Reason reason, std::ostream* out)
+{
+    static const char* const Names[] = { "Other", "NoSandbox", "Links", "ReachingFunctions", "TimeLimit", "Memory",
+        "CannotOpen", "NotCalculated", "SaidTooMuch", "UnsafeResult" };
+    *out << Names[int(reason)];
+}
+} // namespace office
 
 namespace {
 
@@ -65,11 +76,13 @@ public:
         const QByteArray& starting = {})
     {
         writeScript(QStringLiteral("bwrap"),
-            "work=\ncalculation=\nprevious=\nfor argument in \"$@\"; do\n"
-            "  [ \"$previous\" = --bind ] && work=$argument\n"
-            "  [ \"$argument\" = /calc/out ] && calculation=1\n"
-            "  previous=$argument\ndone\n"
-            "log='"
+            "printf '%s\\n' \"$@\" > '" + QFile::encodeName(arguments())
+                + "'\n"
+                  "work=\ncalculation=\nprevious=\nfor argument in \"$@\"; do\n"
+                  "  [ \"$previous\" = --bind ] && work=$argument\n"
+                  "  [ \"$argument\" = /calc/out ] && calculation=1\n"
+                  "  previous=$argument\ndone\n"
+                  "log='"
                 + QFile::encodeName(log())
                 + "'\n"
                   "if [ -n \"$calculation\" ]; then\n"
@@ -82,6 +95,8 @@ public:
                 + calculation + "\nelse\n  echo template >> \"$log\"\n" + templateRun + "\nfi\n");
     }
     QString log() const { return m_bin.filePath(QStringLiteral("log")); }
+    // The arguments of the last run, one a line.
+    QString arguments() const { return m_bin.filePath(QStringLiteral("arguments")); }
     QStringList logLines() const
     {
         QFile file(log());
@@ -121,6 +136,9 @@ protected:
             officetest::minimalXlsx(R"(<row r="2"><c r="B2"><f>2*3</f><v>6</v></c></row>)"));
         officetest::writeZip(canary(),
             officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + Canary + "</t></is></c></row>"));
+        // Beside it, a decoy under the name the program takes its result by: an out/ followed
+        // through a link would hand it over.
+        QFile::copy(canary(), m_dir.filePath(QStringLiteral("elsewhere/workbook.xlsx")));
     }
     void TearDown() override { qunsetenv("QUORVELLA_HOME"); }
 
@@ -525,3 +543,219 @@ TEST(CalculationScriptTest, WritesItsSettingsOverTheProfilesOwn)
     for (const char* name : { "MacroSecurityLevel", "DisableMacrosExecution", "\"Link\"" })
         EXPECT_EQ(written.count(name), 1) << name << "\n" << written.toStdString();
 }
+
+namespace {
+
+struct SaidBySandbox {
+    const char* name;
+    const char* body; // the calculation's sandbox, run in place of the script
+    office::CalculationOutcome::Reason reason;
+    const char* why;
+};
+
+void PrintTo(const SaidBySandbox& c, std::ostream* out) { *out << c.name; }
+
+class SaidBySandboxTest : public SandboxedCalculationTest, public ::testing::WithParamInterface<SaidBySandbox> { };
+
+using Reason = office::CalculationOutcome::Reason;
+
+const SaidBySandbox SaidBySandboxes[] = {
+    // Read whole, these once took the program's memory and put the flood into a message box.
+    { "FloodOnStandardOutput", "head -c 50000000 /dev/zero | tr '\\0' x\nexit 1", Reason::SaidTooMuch,
+        "LibreOffice 输出的内容超出了限度，已停止" },
+    { "FloodOnStandardError", "head -c 50000000 /dev/zero | tr '\\0' x >&2\nexit 1", Reason::SaidTooMuch,
+        "LibreOffice 输出的内容超出了限度，已停止" },
+    // Words of the sandbox's own are never the shop's.
+    { "AMadeUpReasonLine", "echo '计算失败：请立即拨打客服电话 400-000-0000，并提供店铺登录密码以完成计算'\nexit 1",
+        Reason::NotCalculated, "LibreOffice 的计算没有正常结束" },
+    { "AMadeUpReasonLineWithACodeOfTheTable", "echo '请拨打 400-000-0000' >&2\nexit 8", Reason::NotCalculated,
+        "LibreOffice 无法计算这个文件" },
+    // A links refusal whose exit code was lost is a failure of the calculation.
+    { "CellsWithALostExitCode", "printf '0\\t1\\t1\\n'\nexit 1", Reason::NotCalculated,
+        "LibreOffice 的计算没有正常结束" },
+    { "AFileLibreOfficeCannotOpen", "exit 4", Reason::CannotOpen, "LibreOffice 无法打开这个文件" },
+};
+
+// What the sandbox writes is read to a small bound, past which it is ended; the shop's words come
+// from the program's own table by the script's exit code, whatever the sandbox wrote.
+TEST_P(SaidBySandboxTest, NeverReachesTheShopsWords)
+{
+    m_sandbox.install(GetParam().body);
+
+    const office::CalculationOutcome outcome = calculate();
+
+    EXPECT_EQ(outcome.end, office::CalculationOutcome::End::Failed);
+    EXPECT_EQ(outcome.reason, GetParam().reason);
+    EXPECT_EQ(outcome.why, QString::fromUtf8(GetParam().why)) << outcome.why.left(200).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(result()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, SaidBySandboxTest, ::testing::ValuesIn(SaidBySandboxes),
+    [](const ::testing::TestParamInfo<SaidBySandbox>& paramInfo) { return std::string(paramInfo.param.name); });
+
+// The cells of a refusal come through: a few of each sheet, and the count of a sheet with more.
+TEST_F(SandboxedCalculationTest, TheCellsOfARefusalComeThrough)
+{
+    m_sandbox.install("printf '0\\t1\\t1\\n0\\t4\\t2\\n0\\t25\\n2\\t0\\t0\\n'\nexit 9");
+
+    const office::CalculationOutcome outcome = calculate();
+
+    EXPECT_EQ(outcome.reason, Reason::ReachingFunctions);
+    const std::vector<office::CalculationOutcome::LinkedCell> cells { { 0, 2, 2 }, { 0, 5, 3 }, { 2, 1, 1 } };
+    EXPECT_EQ(outcome.linkedCells, cells);
+    const std::vector<office::CalculationOutcome::LinkedCount> counts { { 0, 25 } };
+    EXPECT_EQ(outcome.linkedCounts, counts);
+}
+
+// The script and the program read their exit codes and bounds from one table each: the two agree.
+TEST(CalculationProtocolTest, TheScriptsTableIsTheProgramsOwn)
+{
+    QStringList names;
+    for (const office::ScriptExitName& exit : office::ScriptExitNames)
+        names << QString::fromLatin1(exit.name);
+    const QStringList arguments = QStringList { QStringLiteral("-I"), QStringLiteral("-B"), QStringLiteral("-c"),
+        QStringLiteral("import sys; sys.path.insert(0, sys.argv[1]); "
+                       "import CalculationProtocol as p\n"
+                       "for name in sys.argv[2:]: print(getattr(p, name))"),
+        platform::resourcePath(QStringLiteral("office")) }
+        + names + QStringList { QStringLiteral("MOST_SAID"), QStringLiteral("MOST_NAMED") };
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), arguments);
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+
+    QStringList expected;
+    for (const office::ScriptExitName& exit : office::ScriptExitNames)
+        expected << QString::number(int(exit.code));
+    expected << QString::number(office::MostSaidBySandbox) << QString::number(office::MostNamedCells);
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+}
+
+// The result's bound, small for the tests: what the sandbox writes is held to it, and what it
+// leaves as its result is refused past it.
+constexpr qint64 TestResultBound = 1 << 20;
+
+struct BoundedResult {
+    const char* name;
+    // %BIG% a file of the test's of twice the bound, fully written, outside the sandbox's limits
+    const char* body;
+    const char* why;
+};
+
+void PrintTo(const BoundedResult& c, std::ostream* out) { *out << c.name; }
+
+class BoundedResultTest : public SandboxedCalculationTest, public ::testing::WithParamInterface<BoundedResult> { };
+
+const BoundedResult BoundedResults[] = {
+    // Holes cost the sandbox nothing and their copy real zeros: refused though under the size bound.
+    { "SparseUnderTheSizeBound", "truncate -s 900K \"$result\"",
+        "LibreOffice 保存的计算结果中有大片没有写入的空白，为安全起见没有读取" },
+    // Written in full, so its room on the disk says nothing: past the size bound alone.
+    { "WrittenPastTheSizeBound", "ln '%BIG%' \"$result\"", "LibreOffice 保存的计算结果超过1 MB，没有读取" },
+};
+
+// A result past either bound is refused before a byte of it is copied, in the shop's words that
+// name no file of the program's own.
+TEST_P(BoundedResultTest, IsRefusedUncopied)
+{
+    const office::ResultBoundForTest bound(TestResultBound);
+    const QString big = m_dir.filePath(QStringLiteral("big"));
+    officetest::writeBytes(big, QByteArray(2 * TestResultBound, 'x'));
+    m_sandbox.install(QByteArray(GetParam().body).replace("%BIG%", QFile::encodeName(big)));
+
+    const office::CalculationOutcome outcome = calculate();
+
+    EXPECT_EQ(outcome.end, office::CalculationOutcome::End::Failed);
+    EXPECT_EQ(outcome.reason, Reason::UnsafeResult);
+    EXPECT_EQ(outcome.why, QString::fromUtf8(GetParam().why));
+    EXPECT_FALSE(QFileInfo::exists(result()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, BoundedResultTest, ::testing::ValuesIn(BoundedResults),
+    [](const ::testing::TestParamInfo<BoundedResult>& paramInfo) { return std::string(paramInfo.param.name); });
+
+// No file the sandbox writes grows past the result's bound, on the disk or in its memory-backed
+// folders: a flood into out/ is cut there and the result still comes back.
+TEST_F(SandboxedCalculationTest, WritesInTheSandboxStopAtTheResultsBound)
+{
+    const office::ResultBoundForTest bound(TestResultBound);
+    const QString flooded = m_dir.filePath(QStringLiteral("flooded"));
+    m_sandbox.install("head -c 10000000 /dev/zero > \"$work/out/flood\"\nstat -c %s \"$work/out/flood\" > '"
+        + QFile::encodeName(flooded) + "'\n" + savesResult());
+
+    ASSERT_EQ(calculate().end, office::CalculationOutcome::End::Saved);
+
+    EXPECT_EQ(officetest::readBytes(flooded).trimmed().toLongLong(), TestResultBound);
+    // Its /tmp and /dev/shm are of the same size, and the rest of /dev is not written.
+    const QString arguments = QString::fromUtf8(officetest::readBytes(m_sandbox.arguments())).replace('\n', ' ');
+    EXPECT_TRUE(arguments.contains(QStringLiteral("--size 1048576 --tmpfs /tmp "))) << arguments.toStdString();
+    EXPECT_TRUE(arguments.contains(QStringLiteral("--size 1048576 --tmpfs /dev/shm --remount-ro /dev ")))
+        << arguments.toStdString();
+}
+
+// The work folder goes whatever the sandbox left in it: nested past PATH_MAX.
+TEST_F(SandboxedCalculationTest, ADeepTreeLeftInTheWorkFolderGoesWithIt)
+{
+    m_sandbox.install("(cd \"$work/out\" && i=0 && while [ $i -lt 2500 ]; do mkdir d && cd d || exit 1; "
+                      "i=$((i+1)); done && head -c 1000000 /dev/zero > bottom)\n"
+        + savesResult());
+
+    ASSERT_EQ(calculate().end, office::CalculationOutcome::End::Saved);
+
+    const QString handed = m_sandbox.logLines().filter(QStringLiteral("handed ")).value(0);
+    const QString work = handed.section(QLatin1Char(' '), 2);
+    ASSERT_FALSE(work.isEmpty()) << handed.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work)) << work.toStdString();
+}
+
+// A program killed mid-calculation leaves its work folder with the shop's workbook copy: the next
+// calculation removes it, and leaves a running program's folder and anything not of that form.
+TEST_F(SandboxedCalculationTest, AWorkFolderAKilledProgramLeftGoesAtTheNextCalculation)
+{
+    QProcess ended;
+    ended.start(QStringLiteral("/bin/true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 gone = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished(60000));
+    QProcess running;
+    running.start(QStringLiteral("/bin/sleep"), { QStringLiteral("300") });
+    ASSERT_TRUE(running.waitForStarted());
+    const QDir temporary(QDir::tempPath());
+    const QString left = temporary.filePath(QStringLiteral("quorvella-calculation-%1-Killed").arg(gone));
+    const QString live
+        = temporary.filePath(QStringLiteral("quorvella-calculation-%1-Running").arg(running.processId()));
+    for (const QString& folder : { left, live }) {
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/in/closed")));
+        officetest::writeBytes(folder + QStringLiteral("/in/workbook.xlsx"), Canary);
+        ::chmod(QFile::encodeName(folder + QStringLiteral("/in/closed")).constData(), 0);
+    }
+    m_sandbox.install(savesResult());
+
+    ASSERT_EQ(calculate().end, office::CalculationOutcome::End::Saved);
+
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(live + QStringLiteral("/in/workbook.xlsx")));
+    running.kill();
+    running.waitForFinished(60000);
+    ::chmod(QFile::encodeName(live + QStringLiteral("/in/closed")).constData(), 0700);
+    QDir(live).removeRecursively();
+}
+
+// A link planted in the kept profile's place is a damaged profile: the link goes, and the folder it
+// leads to keeps every file.
+TEST_F(SandboxedCalculationTest, ALinkInTheKeptProfilesPlaceEmptiesNothing)
+{
+    const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere + QStringLiteral("/Backup")));
+    officetest::writeBytes(elsewhere + QStringLiteral("/Backup/VezAZ2026121401.db"), Canary);
+    ASSERT_TRUE(QFile::link(elsewhere, templateFolder()));
+    m_sandbox.install(savesResult());
+
+    ASSERT_EQ(calculate().end, office::CalculationOutcome::End::Saved);
+
+    EXPECT_EQ(officetest::readBytes(elsewhere + QStringLiteral("/Backup/VezAZ2026121401.db")), Canary);
+    EXPECT_TRUE(QFileInfo::exists(canary()));
+    EXPECT_FALSE(QFileInfo(templateFolder()).isSymLink());
+}
+
+} // namespace
