@@ -174,11 +174,13 @@ namespace {
 
 namespace {
 
-    // What interrupted copies left in `folder`, under any name; a partial copy that another
-    // program is writing now (an earlier version of this one, which takes no turn) stays.
+    // What this program's interrupted copies left in `folder`; a partial copy that another program
+    // is writing now stays. The folder may be one other programs write in too (Backup a link to a
+    // download or synced folder): a file of any other name is theirs, unfinished or not.
     void removeAbandonedCopies(const QDir& folder)
     {
-        for (const QString& partial : folder.entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden)) {
+        const QString ours = PartialBackupPrefix + QLatin1Char('*');
+        for (const QString& partial : folder.entryList({ ours + PartialBackupSuffix }, QDir::Files | QDir::Hidden)) {
             // Nobody writes it any more when it is gone or no claim holds it; the claim is kept
             // until it is removed. A file whose claim cannot be asked for stays.
             const FileClaim claim(folder.filePath(partial), O_RDONLY);
@@ -188,7 +190,7 @@ namespace {
             }
         }
         for (const QString& journal :
-            folder.entryList({ QStringLiteral("*.part-journal") }, QDir::Files | QDir::Hidden)) {
+            folder.entryList({ ours + PartialBackupSuffix + QStringLiteral("-journal") }, QDir::Files | QDir::Hidden)) {
             if (!QFileInfo::exists(folder.filePath(journal.chopped(int(sizeof "-journal") - 1))))
                 QFile::remove(folder.filePath(journal));
         }
@@ -222,7 +224,7 @@ void backupTo(Database& source, const QString& path)
     // The copy is written beside its final name, under a name of this program's own, and moved
     // there only when complete: a failed backup never spoils an earlier one of the same name. The
     // claim on it keeps an earlier version's clean-up, which takes no turn, from removing it.
-    const QString partial = path + QStringLiteral(".%1.part").arg(::getpid());
+    const QString partial = partialBackupPath(path, ::getpid());
     // Refused in the engine's words, as the engine's own open of the file would be. A name another
     // program holds (one with the same process id in another container) is that program's copy,
     // and stays. The engine's own locks on the copy are of another kind, which the claim neither
@@ -243,6 +245,13 @@ void backupTo(Database& source, const QString& path)
         QFile::remove(partial + QStringLiteral("-journal"));
         throw;
     }
+}
+
+QString partialBackupPath(const QString& path, qint64 processId)
+{
+    const QFileInfo backup(path);
+    return backup.absoluteDir().filePath(
+        PartialBackupPrefix + backup.fileName() + QStringLiteral(".%1").arg(processId) + PartialBackupSuffix);
 }
 
 QString backupBusyText() { return QStringLiteral("另一个程序正在备份数据库，请等它完成后再备份。"); }

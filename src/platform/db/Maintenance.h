@@ -11,9 +11,10 @@ namespace db {
 // the same key. The copy is one consistent snapshot of what was committed when it started, even
 // while other connections write. The finished copy keeps a plain rollback journal, so it is one
 // self-contained file that can be opened read-only. An existing file at `path` is replaced only
-// once the new copy is complete; the copy in progress is `path`.<process id>.part, and such files
-// left in the folder by an interrupted copy are removed first (not those another program is
-// writing). Backups into one folder take turns (a flock on BackupTurnFileName there): a backup
+// once the new copy is complete; the copy in progress is partialBackupPath(path, process id), and
+// such files left in the folder by an interrupted copy are removed first (not those another program
+// is writing). No other file of the folder is touched, whatever its name: the folder may be one other
+// programs write in too. Backups into one folder take turns (a flock on BackupTurnFileName there): a backup
 // that finds another program's under way waits for it to be in place and then makes its own, so
 // of two backups to one name the later copy is the one left; after two minutes it gives up
 // with DbError(SQLITE_BUSY, backupBusyText()). A page of the source that cannot be read fails the
@@ -22,6 +23,12 @@ void backupTo(Database& source, const QString& path);
 
 // The file in a backup folder whose flock is the turn to back up into it.
 inline const QString BackupTurnFileName = QStringLiteral(".backup.lock");
+// The name of a copy in progress beside the backup `path`, written by the process `processId`:
+// .quorvella-backup-<backup's name>.<process id>.part, a name no other program's file takes.
+inline const QString PartialBackupPrefix = QStringLiteral(".quorvella-backup-");
+inline const QString PartialBackupSuffix = QStringLiteral(".part");
+QString partialBackupPath(const QString& path, qint64 processId);
+
 // The refusal of a backup while another program's backup into the folder goes on too long.
 QString backupBusyText();
 

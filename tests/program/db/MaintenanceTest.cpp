@@ -146,8 +146,9 @@ TEST_F(AnotherProgramTest, ABackupRemovesPartialCopiesLeftBehindAndNotOneStillBe
 {
     const QDir folder(db::backupFolderPath());
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
-    const QString written = folder.filePath(QStringLiteral("VezAZ2026121215.db.4242.part"));
-    const QString left = folder.filePath(QStringLiteral("VezAZ2026121215.db.4343.part"));
+    const QString backup = folder.filePath(QStringLiteral("VezAZ2026121215.db"));
+    const QString written = db::partialBackupPath(backup, 4242);
+    const QString left = db::partialBackupPath(backup, 4343);
     const int writing = ::open(QFile::encodeName(written).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(writing, 0);
     ASSERT_EQ(::flock(writing, LOCK_EX | LOCK_NB), 0);
@@ -158,8 +159,9 @@ TEST_F(AnotherProgramTest, ABackupRemovesPartialCopiesLeftBehindAndNotOneStillBe
 
     shell::backupDatabase(db(), QDateTime(QDate(2026, 12, 12), QTime(15, 0)));
 
-    EXPECT_EQ(folder.entryList(QDir::Files),
-        (QStringList { QStringLiteral("VezAZ2026121215.db"), QStringLiteral("VezAZ2026121215.db.4242.part") }));
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList { QStringLiteral("VezAZ2026121215.db") });
+    EXPECT_TRUE(QFileInfo::exists(written));
+    EXPECT_FALSE(QFileInfo::exists(left));
     ::close(writing);
 }
 
@@ -168,8 +170,8 @@ TEST_F(AnotherProgramTest, ABackupRemovesPartialCopiesLeftBehindAndNotOneStillBe
 // program is writing the copy of the same hour when this program backs up, and moves its copy
 // while this program's is complete and not yet in place: this program's copy, under a name of its
 // own, is not the one moved, its backup succeeds, and the one left in the folder is its copy, with
-// the commit made after the other program's snapshot. (The other program's copy, which no claim
-// marked as being written, went in this program's clean-up: that program's backup fails.)
+// the commit made after the other program's snapshot. (The other program's copy is under no name of
+// this program's, so its clean-up leaves it: that program's copy goes in first, and this one's over it.)
 TEST_F(AnotherProgramTest, AnEarlierVersionCopyingWithoutATurnMovesNoneOfThisProgramsCopy)
 {
     const QDir folder(db::backupFolderPath());
@@ -205,7 +207,7 @@ TEST_F(AnotherProgramTest, ABackupThatCannotClaimItsCopysNameLeavesTheFileThere)
 {
     const QDir folder(db::backupFolderPath());
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
-    const QString held = folder.filePath(QStringLiteral("VezAZ2026121217.db.%1.part").arg(::getpid()));
+    const QString held = db::partialBackupPath(folder.filePath(QStringLiteral("VezAZ2026121217.db")), ::getpid());
     const pid_t other = ::fork();
     if (other == 0) {
         // Holds the claim as that program does while it writes, until the test is done.
