@@ -3,6 +3,7 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/db/Database.h"
+#include "platform/db/FileClaim.h"
 #include "platform/db/Maintenance.h"
 #include "shell/DamagedDatabase.h"
 #include "shell/DatabaseMaintenance.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -139,6 +141,25 @@ TEST_F(BackupTest, BackupFolderThatIsALinkTakesTheBackupsWhereItLeads)
     EXPECT_EQ(
         users(*db::openOtherConnection(synced + QStringLiteral("/VezAZ2026121214.db"), db::Database::Mode::ReadOnly)),
         users(db()));
+}
+
+// Another program's backup into the folder outlasts the wait for the turn: this backup gives up in
+// the shop's words and writes nothing, rather than copying beside the other.
+TEST_F(BackupTest, BackupThatWaitsOutAnotherProgramsTurnGivesUpAndWritesNothing)
+{
+    const QDir folder(platform::dataSubFolder(db::BackupFolderName));
+    // A flock belongs to the open file, so a claim of this process is another holder to the backup.
+    const db::FileClaim other(folder.filePath(db::BackupTurnFileName), O_RDWR | O_CREAT);
+    ASSERT_TRUE(other.held());
+
+    try {
+        db::backupTo(db(), db::backupFilePath(moment), 100ms);
+        FAIL() << "a backup went on without its turn";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.isBusy());
+        EXPECT_EQ(e.message(), QStringLiteral("另一个程序正在备份数据库，请等它完成后再备份。"));
+    }
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList { db::BackupTurnFileName });
 }
 
 TEST_F(BackupTest, FileNamedBackupMakesTheBackupFail)

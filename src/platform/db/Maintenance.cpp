@@ -196,13 +196,9 @@ namespace {
         }
     }
 
-    // How long a backup waits for another program's backup to the same folder: a copy of a big
-    // database on a slow disk.
-    constexpr std::chrono::minutes BackupTurnWait(2);
-
 } // namespace
 
-void backupTo(Database& source, const QString& path)
+void backupTo(Database& source, const QString& path, std::chrono::milliseconds turnWait)
 {
     // Never over a file the program holds (a link named as the backup that leads to the database).
     platform::checkWriteTarget(path, platform::BackupTarget::Allowed);
@@ -213,8 +209,12 @@ void backupTo(Database& source, const QString& path)
     const QDir folder = QFileInfo(path).absoluteDir();
     FileClaim turn(folder.filePath(BackupTurnFileName), O_RDWR | O_CREAT);
     if (!turn.held() && turn.error() == EWOULDBLOCK) {
-        reachBackupStep(BackupStep::Waiting);
-        turn.waitFor(BackupTurnWait);
+        // Told from within the wait, once: whoever hears it knows this backup waits its turn.
+        bool told = false;
+        turn.waitFor(turnWait, [&told] {
+            if (!std::exchange(told, true))
+                reachBackupStep(BackupStep::Waiting);
+        });
     }
     if (!turn.held()) {
         throw DbError(turn.error() == EWOULDBLOCK ? SQLITE_BUSY : SQLITE_CANTOPEN,

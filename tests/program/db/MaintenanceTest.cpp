@@ -122,6 +122,9 @@ TEST_F(AnotherProgramTest, TheBackupLeftInTheHourHoldsTheLaterCommitWhicheverPro
     quick->write("tell\nwaybill 后来的运单\nbackup 2026121214\n");
     ASSERT_EQ(answer(*quick), "tell");
     ASSERT_EQ(answer(*quick), "waybill");
+    // The slow program goes on only once the quick one has answered: "waiting", said from within its
+    // wait for the turn, or its backup in place. A quick program that took no turn has then put
+    // its copy in place first, and the slow one's older copy goes over it.
     const std::string quickSaid = answer(*quick);
     slow->write("go\n");
     EXPECT_EQ(answer(*slow), announced);
