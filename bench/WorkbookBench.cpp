@@ -463,10 +463,12 @@ BENCHMARK_CAPTURE(BM_FirstRunInFreshProcess, import_libreoffice_10k, "import", W
 // A million orders imported whole, the peak memory beside the read's (openpyxl_1m above): as the
 // tool imports them, through the import window's own frame and progress, and through the frame
 // opening the file a second time while it holds the first copy.
-// peak_MiB on the 8-core development machine, the read / import / window / re-open: 231 / 237 / 253
-// / 253 since the sheet keeps Chinese texts' numbers a byte a character and names a text shown
-// again by a short number (294 / 301 / 315 / 316 before; the window's frame loads some 15 MiB of
-// widget libraries that the import alone does not).
+// peak_MiB on the 8-core development machine, the read / import / window: 231 / 237 / 253 since
+// the sheet keeps Chinese texts' numbers a byte a character and names a text shown again by a short
+// number (294 / 301 / 315 before; the window's frame loads some 15 MiB of widget libraries that the
+// import alone does not). The re-open peaks above the window, by what opening the file a second
+// time costs; read its figure beside window_openpyxl_1m's of the same run, not against a number
+// written here.
 BENCHMARK_CAPTURE(BM_FirstRunInFreshProcess, import_openpyxl_1m, "import", Writer::Openpyxl, 1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

@@ -1,5 +1,6 @@
 #include "shell/SiteClient.h"
 #include "platform/SharedLibrary.h"
+#include "sitedownload/SiteDownload.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -35,9 +36,8 @@ int downloadsUnderway() { return g_underway; }
 
 namespace {
 
-    // The network side, loaded at the first download: see sitedownload/SiteDownload.cpp.
-    using StartDownload = void (*)(const QUrl& url, int timeoutMs, const QString& localFile, qint64 maxBytes,
-        QObject* context, std::function<void(bool)> done, std::function<void()> over);
+    // The network side, loaded at the first download, typed by its declaration.
+    using StartDownload = decltype(&quorvellaStartDownload);
 
     const QString SiteModuleName = QStringLiteral("libquorvella-site.so");
 
@@ -61,7 +61,7 @@ namespace {
         static const StartDownload start = []() -> StartDownload {
             try {
                 static const platform::SharedLibrary module(QFile::encodeName(siteModulePath()).constData());
-                return module.function<StartDownload>("quorvellaStartDownload");
+                return module.function<StartDownload>(SiteStartDownloadName);
             } catch (const platform::SharedLibraryError&) {
                 return nullptr;
             }

@@ -4,6 +4,8 @@
 // for a download that starts after its first paint. It holds no state of its own; the caller keeps
 // the count of downloads under way and hands in the call that ends each one.
 
+#include "sitedownload/SiteDownload.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -30,11 +32,8 @@ bool saveAnswer(QNetworkReply* reply, const QString& localFile, qint64 maxBytes)
 
 } // namespace
 
-// Starts fetching `url` into `localFile` as shell::downloadToFile describes; `over` runs when the
-// download is over, delivered or dropped.
-extern "C" __attribute__((visibility("default"))) void quorvellaStartDownload(const QUrl& url, int timeoutMs,
-    const QString& localFile, qint64 maxBytes, QObject* context, std::function<void(bool)> done,
-    std::function<void()> over)
+extern "C" void quorvellaStartDownload(const QUrl& url, int timeoutMs, const QString& localFile, qint64 maxBytes,
+    QObject* context, std::function<void(bool)> done, std::function<void()> over)
 {
     // The outcome is delivered to the context; when the context goes, its connection goes with it
     // at once and the download is dropped on the next turn of the event loop.

@@ -1,8 +1,10 @@
 #include "warehouse/DocumentTypes.h"
 
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace warehouse {
 
@@ -22,24 +24,24 @@ namespace {
             .quantityColumn = "申请数量",
             .query = {
                 .columns = {
-                    { .select = "请购单.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
+                    { .select = "@.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
                     { .select = "货物信息.货物名称", .kind = QueryCell::Text, .caption = "货物名称", .width = 1500 },
                     { .select = "货物信息.货物类别", .kind = QueryCell::Text, .caption = "货物类别", .width = 900 },
                     { .select = "货物信息.货物规格", .kind = QueryCell::Text, .caption = "货物规格", .width = 1200 },
                     { .select = "经办人.联系人", .kind = QueryCell::Text, .caption = "请购人", .width = 900 },
-                    { .select = "请购单.请购时间", .kind = QueryCell::Text, .caption = "申请时间", .width = 1200 },
-                    { .select = "请购单.请购单价", .kind = QueryCell::Number, .caption = "单    价", .width = 900 },
+                    { .select = "@.请购时间", .kind = QueryCell::Text, .caption = "申请时间", .width = 1200 },
+                    { .select = "@.请购单价", .kind = QueryCell::Number, .caption = "单    价", .width = 900 },
                     { .select = "货物信息.计量单位", .kind = QueryCell::Text, .caption = "单位", .width = 600 },
-                    { .select = "请购单.申请数量", .kind = QueryCell::Number, .caption = "申请数量", .width = 900 },
-                    { .select = "请购单.请购单价, 请购单.申请数量", .kind = QueryCell::Product, .caption = "金额", .width = 900 },
-                    { .select = "请购单.批准人", .kind = QueryCell::Text, .caption = "批准人", .width = 1500 },
+                    { .select = "@.申请数量", .kind = QueryCell::Number, .caption = "申请数量", .width = 900 },
+                    { .select = "@.请购单价, @.申请数量", .kind = QueryCell::Product, .caption = "金额", .width = 900 },
+                    { .select = "@.批准人", .kind = QueryCell::Text, .caption = "批准人", .width = 1500 },
                     { .select = "仓库.仓库名称", .kind = QueryCell::Text, .caption = "存放仓库", .width = 1200 },
-                    { .select = "请购单.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1300 },
-                    { .select = "请购单.备注", .kind = QueryCell::Text, .caption = "工程名称", .width = 2000 },
+                    { .select = "@.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1300 },
+                    { .select = "@.备注", .kind = QueryCell::Text, .caption = "工程名称", .width = 2000 },
                 },
-                .from = " JOIN 仓库 ON 仓库.编号 = 请购单.仓库编号",
+                .from = " JOIN 仓库 ON 仓库.编号 = @.仓库编号",
                 .dateColumn = "请购时间",
-                .quantityColumn = "请购单.申请数量",
+                .quantityColumn = "@.申请数量",
                 .approval = true,
                 .otherAmount = true,
                 .helpTitle = "(注：1.新增领料单-->>2.在此数据表里双击“待批准”的某条记录即显示“请购单-->>点击“发布”，点击“批准请购单；",
@@ -50,8 +52,8 @@ namespace {
                 { .status = "已批准/未审核", .state = DocState::Approved },
                 { .status = "已取消", .state = DocState::Cancelled },
             },
-            .reopenColumns = ReopenColumns { .date = "请购单.请购时间", .approver = "请购单.批准人", .warehouse = "仓库.仓库名称",
-                .status = "请购单.定单状况", .price = "请购单价", .quantity = "申请数量" },
+            .reopenColumns = ReopenColumns { .date = "@.请购时间", .approver = "@.批准人", .warehouse = "仓库.仓库名称",
+                .status = "@.定单状况", .price = "请购单价", .quantity = "申请数量" },
             .cancelWord = "请购",
             .approval = DocKind::PurchaseRequest,
             .approvalSave = ApprovalSave {
@@ -132,24 +134,24 @@ namespace {
             .quantityColumn = "入库数量",
             .query = {
                 .columns = {
-                    { .select = "入库单.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
+                    { .select = "@.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
                     { .select = "货物信息.货物名称", .kind = QueryCell::Text, .caption = "货物名称", .width = 1500 },
                     { .select = "货物信息.货物类别", .kind = QueryCell::Text, .caption = "货物类别", .width = 900 },
                     { .select = "货物信息.货物规格", .kind = QueryCell::Text, .caption = "货物规格", .width = 1200 },
                     { .select = "经办人.联系人", .kind = QueryCell::Text, .caption = "经办人", .width = 1200 },
-                    { .select = "入库单.入库时间", .kind = QueryCell::Text, .caption = "入库时间", .width = 1200 },
-                    { .select = "入库单.入库单价", .kind = QueryCell::Number, .caption = "入库单价", .width = 900 },
+                    { .select = "@.入库时间", .kind = QueryCell::Text, .caption = "入库时间", .width = 1200 },
+                    { .select = "@.入库单价", .kind = QueryCell::Number, .caption = "入库单价", .width = 900 },
                     { .select = "货物信息.计量单位", .kind = QueryCell::Text, .caption = "计量单位", .width = 900 },
-                    { .select = "入库单.入库数量", .kind = QueryCell::Number, .caption = "入库数量", .width = 900 },
-                    { .select = "入库单.入库单价, 入库单.入库数量", .kind = QueryCell::Product, .caption = "金额", .width = 900 },
+                    { .select = "@.入库数量", .kind = QueryCell::Number, .caption = "入库数量", .width = 900 },
+                    { .select = "@.入库单价, @.入库数量", .kind = QueryCell::Product, .caption = "金额", .width = 900 },
                     { .select = "供应商.供应商名称", .kind = QueryCell::Text, .caption = "供应商", .width = 2000 },
                     { .select = "仓库.仓库名称", .kind = QueryCell::Text, .caption = "存放仓库", .width = 1300 },
-                    { .select = "入库单.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1000 },
+                    { .select = "@.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1000 },
                 },
-                .from = " JOIN 仓库 ON 仓库.编号 = 入库单.仓库编号 JOIN 供应商 ON 供应商.编号 = 入库单.供应商编号",
+                .from = " JOIN 仓库 ON 仓库.编号 = @.仓库编号 JOIN 供应商 ON 供应商.编号 = @.供应商编号",
                 .dateColumn = "入库时间",
-                .quantityColumn = "入库单.入库数量",
-                .warehouseColumn = "入库单.仓库编号",
+                .quantityColumn = "@.入库数量",
+                .warehouseColumn = "@.仓库编号",
                 .approval = false,
                 .otherAmount = true,
             },
@@ -160,7 +162,7 @@ namespace {
                 { .status = "已审核", .state = DocState::PostedAs, .window = "请购单" },
                 { .status = "已处理", .state = DocState::PostedAs, .oneStepWindow = true },
             },
-            .reopenColumns = ReopenColumns { .date = "入库单.入库时间", .warehouse = "仓库.仓库名称", .status = "入库单.定单状况",
+            .reopenColumns = ReopenColumns { .date = "@.入库时间", .warehouse = "仓库.仓库名称", .status = "@.定单状况",
                 .price = "入库单价", .quantity = "入库数量", .supplier = true },
             .guardsSuppliers = true,
             .oneStep = OneStepKind::GoodsIn,
@@ -228,25 +230,25 @@ namespace {
             .quantityColumn = "申请数量",
             .query = {
                 .columns = {
-                    { .select = "领料单.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
+                    { .select = "@.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
                     { .select = "货物信息.货物名称", .kind = QueryCell::Text, .caption = "货物名称", .width = 1500 },
                     { .select = "货物信息.货物类别", .kind = QueryCell::Text, .caption = "货物类别", .width = 900 },
                     { .select = "货物信息.货物规格", .kind = QueryCell::Text, .caption = "货物规格", .width = 1200 },
                     { .select = "经办人.联系人", .kind = QueryCell::Text, .caption = "领料人", .width = 900 },
-                    { .select = "领料单.出库时间", .kind = QueryCell::Text, .caption = "申请时间", .width = 1200 },
-                    { .select = "领料单.出库单价", .kind = QueryCell::Number, .caption = "单    价", .width = 900 },
+                    { .select = "@.出库时间", .kind = QueryCell::Text, .caption = "申请时间", .width = 1200 },
+                    { .select = "@.出库单价", .kind = QueryCell::Number, .caption = "单    价", .width = 900 },
                     { .select = "货物信息.计量单位", .kind = QueryCell::Text, .caption = "单位", .width = 600 },
-                    { .select = "领料单.申请数量", .kind = QueryCell::Number, .caption = "申请数量", .width = 900 },
-                    { .select = "领料单.出库单价, 领料单.申请数量", .kind = QueryCell::Product, .caption = "金额", .width = 900 },
-                    { .select = "领料单.批准人", .kind = QueryCell::Text, .caption = "批准人", .width = 1500 },
+                    { .select = "@.申请数量", .kind = QueryCell::Number, .caption = "申请数量", .width = 900 },
+                    { .select = "@.出库单价, @.申请数量", .kind = QueryCell::Product, .caption = "金额", .width = 900 },
+                    { .select = "@.批准人", .kind = QueryCell::Text, .caption = "批准人", .width = 1500 },
                     { .select = "仓库.仓库名称", .kind = QueryCell::Text, .caption = "存放仓库", .width = 1200 },
-                    { .select = "领料单.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1300 },
-                    { .select = "领料单.备注", .kind = QueryCell::Text, .caption = "工程名称", .width = 2000 },
+                    { .select = "@.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1300 },
+                    { .select = "@.备注", .kind = QueryCell::Text, .caption = "工程名称", .width = 2000 },
                 },
-                .from = " JOIN 仓库 ON 仓库.编号 = 领料单.仓库编号",
+                .from = " JOIN 仓库 ON 仓库.编号 = @.仓库编号",
                 .dateColumn = "出库时间",
-                .quantityColumn = "领料单.申请数量",
-                .warehouseColumn = "领料单.仓库编号",
+                .quantityColumn = "@.申请数量",
+                .warehouseColumn = "@.仓库编号",
                 .approval = true,
                 .otherAmount = true,
                 .helpTitle = "(注：1.新增领料单-->>2.在此数据表里双击“待批准”的某条记录即显示“领料单-->>点击“发布”，点击“批准领料单；”",
@@ -258,8 +260,8 @@ namespace {
                 { .status = "已审核", .state = DocState::Posted },
                 { .status = "已取消", .state = DocState::Cancelled },
             },
-            .reopenColumns = ReopenColumns { .date = "领料单.出库时间", .approver = "领料单.批准人", .warehouse = "仓库.仓库名称",
-                .status = "领料单.定单状况", .price = "出库单价", .quantity = "申请数量" },
+            .reopenColumns = ReopenColumns { .date = "@.出库时间", .approver = "@.批准人", .warehouse = "仓库.仓库名称",
+                .status = "@.定单状况", .price = "出库单价", .quantity = "申请数量" },
             .cancelWord = "领料",
             .approval = DocKind::Requisition,
             .approvalSave = ApprovalSave {
@@ -343,26 +345,26 @@ namespace {
             .quantityColumn = "出库数量",
             .query = {
                 .columns = {
-                    { .select = "出库单.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
+                    { .select = "@.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
                     { .select = "货物信息.货物名称", .kind = QueryCell::Text, .caption = "货物名称", .width = 1500 },
                     { .select = "货物信息.货物类别", .kind = QueryCell::Text, .caption = "货物类别", .width = 900 },
                     { .select = "货物信息.货物规格", .kind = QueryCell::Text, .caption = "货物规格", .width = 1200 },
                     { .select = "经办人.联系人", .kind = QueryCell::Text, .caption = "领取人", .width = 1200 },
-                    { .select = "出库单.出库时间", .kind = QueryCell::Text, .caption = "出库时间", .width = 1200 },
-                    { .select = "出库单.出库单价", .kind = QueryCell::Number, .caption = "出库单价", .width = 900 },
+                    { .select = "@.出库时间", .kind = QueryCell::Text, .caption = "出库时间", .width = 1200 },
+                    { .select = "@.出库单价", .kind = QueryCell::Number, .caption = "出库单价", .width = 900 },
                     { .select = "货物信息.计量单位", .kind = QueryCell::Text, .caption = "计量单位", .width = 900 },
-                    { .select = "出库单.申请数量", .kind = QueryCell::Number, .caption = "申请数量", .width = 900 },
-                    { .select = "出库单.出库数量", .kind = QueryCell::Number, .caption = "实领数量", .width = 900 },
-                    { .select = "出库单.出库单价, 出库单.出库数量", .kind = QueryCell::Product, .caption = "金额", .width = 900 },
-                    { .select = "出库单.批准人", .kind = QueryCell::Text, .caption = "批准人", .width = 1000 },
+                    { .select = "@.申请数量", .kind = QueryCell::Number, .caption = "申请数量", .width = 900 },
+                    { .select = "@.出库数量", .kind = QueryCell::Number, .caption = "实领数量", .width = 900 },
+                    { .select = "@.出库单价, @.出库数量", .kind = QueryCell::Product, .caption = "金额", .width = 900 },
+                    { .select = "@.批准人", .kind = QueryCell::Text, .caption = "批准人", .width = 1000 },
                     { .select = "仓库.仓库名称", .kind = QueryCell::Text, .caption = "存放仓库", .width = 1200 },
-                    { .select = "出库单.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1300 },
-                    { .select = "出库单.备注", .kind = QueryCell::Text, .caption = "工程名称", .width = 2000 },
+                    { .select = "@.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1300 },
+                    { .select = "@.备注", .kind = QueryCell::Text, .caption = "工程名称", .width = 2000 },
                 },
-                .from = " JOIN 仓库 ON 仓库.编号 = 出库单.仓库编号",
+                .from = " JOIN 仓库 ON 仓库.编号 = @.仓库编号",
                 .dateColumn = "出库时间",
-                .quantityColumn = "出库单.出库数量",
-                .warehouseColumn = "出库单.仓库编号",
+                .quantityColumn = "@.出库数量",
+                .warehouseColumn = "@.仓库编号",
                 .approval = false,
                 .otherAmount = true,
             },
@@ -372,8 +374,8 @@ namespace {
             .reopen = {
                 { .status = "已审核", .state = DocState::PostedAs, .window = "领料单", .requery = false },
             },
-            .reopenColumns = ReopenColumns { .date = "出库单.出库时间", .approver = "出库单.批准人", .warehouse = "仓库.仓库名称",
-                .status = "出库单.定单状况", .price = "出库单价", .quantity = "申请数量" },
+            .reopenColumns = ReopenColumns { .date = "@.出库时间", .approver = "@.批准人", .warehouse = "仓库.仓库名称",
+                .status = "@.定单状况", .price = "出库单价", .quantity = "申请数量" },
             .guardsProjects = true,
         };
     }
@@ -394,22 +396,22 @@ namespace {
             .quantityColumn = "借入数量",
             .query = {
                 .columns = {
-                    { .select = "借入单.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
+                    { .select = "@.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
                     { .select = "货物信息.货物名称", .kind = QueryCell::Text, .caption = "货物名称", .width = 1500 },
                     { .select = "货物信息.货物类别", .kind = QueryCell::Text, .caption = "货物类别", .width = 900 },
                     { .select = "货物信息.货物规格", .kind = QueryCell::Text, .caption = "货物规格", .width = 1200 },
                     { .select = "经办人.联系人", .kind = QueryCell::Text, .caption = "经办人", .width = 1200 },
-                    { .select = "借入单.借入时间", .kind = QueryCell::Text, .caption = "借入时间", .width = 1200 },
+                    { .select = "@.借入时间", .kind = QueryCell::Text, .caption = "借入时间", .width = 1200 },
                     { .select = "货物信息.计量单位", .kind = QueryCell::Text, .caption = "计量单位", .width = 900 },
-                    { .select = "借入单.借入数量", .kind = QueryCell::Number, .caption = "借入数量", .width = 900 },
+                    { .select = "@.借入数量", .kind = QueryCell::Number, .caption = "借入数量", .width = 900 },
                     { .select = "仓库.仓库名称", .kind = QueryCell::Text, .caption = "存放仓库", .width = 1200 },
-                    { .select = "借入单.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1000 },
-                    { .select = "借入单.备注", .kind = QueryCell::Text, .caption = "备注", .width = 2000 },
+                    { .select = "@.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1000 },
+                    { .select = "@.备注", .kind = QueryCell::Text, .caption = "备注", .width = 2000 },
                 },
-                .from = " JOIN 仓库 ON 仓库.编号 = 借入单.仓库编号",
+                .from = " JOIN 仓库 ON 仓库.编号 = @.仓库编号",
                 .dateColumn = "借入时间",
-                .quantityColumn = "借入单.借入数量",
-                .warehouseColumn = "借入单.仓库编号",
+                .quantityColumn = "@.借入数量",
+                .warehouseColumn = "@.仓库编号",
                 .approval = false,
                 .otherAmount = true,
             },
@@ -480,23 +482,23 @@ namespace {
             .quantityColumn = "借出数量",
             .query = {
                 .columns = {
-                    { .select = "借出单.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
+                    { .select = "@.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
                     { .select = "货物信息.货物名称", .kind = QueryCell::Text, .caption = "货物名称", .width = 1500 },
                     { .select = "货物信息.货物类别", .kind = QueryCell::Text, .caption = "货物类别", .width = 900 },
                     { .select = "货物信息.货物规格", .kind = QueryCell::Text, .caption = "货物规格", .width = 1200 },
                     { .select = "经办人.联系人", .kind = QueryCell::Text, .caption = "领取人", .width = 1200 },
                     { .select = "经办人.部门名称", .kind = QueryCell::Text, .caption = "部门", .width = 2000 },
-                    { .select = "借出单.借出时间", .kind = QueryCell::Text, .caption = "借出时间", .width = 1200 },
+                    { .select = "@.借出时间", .kind = QueryCell::Text, .caption = "借出时间", .width = 1200 },
                     { .select = "货物信息.计量单位", .kind = QueryCell::Text, .caption = "计量单位", .width = 900 },
-                    { .select = "借出单.借出数量", .kind = QueryCell::Number, .caption = "借出数量", .width = 900 },
+                    { .select = "@.借出数量", .kind = QueryCell::Number, .caption = "借出数量", .width = 900 },
                     { .select = "仓库.仓库名称", .kind = QueryCell::Text, .caption = "存放仓库", .width = 1200 },
-                    { .select = "借出单.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1000 },
-                    { .select = "借出单.备注", .kind = QueryCell::Text, .caption = "备注", .width = 2000 },
+                    { .select = "@.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1000 },
+                    { .select = "@.备注", .kind = QueryCell::Text, .caption = "备注", .width = 2000 },
                 },
-                .from = " JOIN 仓库 ON 仓库.编号 = 借出单.仓库编号",
+                .from = " JOIN 仓库 ON 仓库.编号 = @.仓库编号",
                 .dateColumn = "借出时间",
-                .quantityColumn = "借出单.借出数量",
-                .warehouseColumn = "借出单.仓库编号",
+                .quantityColumn = "@.借出数量",
+                .warehouseColumn = "@.仓库编号",
                 .approval = false,
                 .otherAmount = true,
             },
@@ -566,21 +568,21 @@ namespace {
             .quantityColumn = "调拔数量",
             .query = {
                 .columns = {
-                    { .select = "调拔单.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
+                    { .select = "@.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
                     { .select = "货物信息.货物名称", .kind = QueryCell::Text, .caption = "货物名称", .width = 1500 },
                     { .select = "货物信息.货物类别", .kind = QueryCell::Text, .caption = "货物类别", .width = 900 },
                     { .select = "货物信息.货物规格", .kind = QueryCell::Text, .caption = "货物规格", .width = 1200 },
                     { .select = "经办人.联系人", .kind = QueryCell::Text, .caption = "经办人", .width = 1200 },
-                    { .select = "调拔单.调拔时间", .kind = QueryCell::Text, .caption = "调拔时间", .width = 1200 },
+                    { .select = "@.调拔时间", .kind = QueryCell::Text, .caption = "调拔时间", .width = 1200 },
                     { .select = "货物信息.计量单位", .kind = QueryCell::Text, .caption = "计量单位", .width = 900 },
-                    { .select = "调拔单.调拔数量", .kind = QueryCell::Number, .caption = "调拔数量", .width = 900 },
+                    { .select = "@.调拔数量", .kind = QueryCell::Number, .caption = "调拔数量", .width = 900 },
                     { .select = "仓库.仓库名称", .kind = QueryCell::Text, .caption = "原存放仓库", .width = 1200 },
-                    { .select = "(SELECT 仓库名称 FROM 仓库 AS 目标 WHERE 目标.编号 = 调拔单.目标仓库编号)", .kind = QueryCell::Text, .caption = "目标仓库", .width = 1200 },
-                    { .select = "调拔单.备注", .kind = QueryCell::Text, .caption = "备注", .width = 2000 },
+                    { .select = "(SELECT 仓库名称 FROM 仓库 AS 目标 WHERE 目标.编号 = @.目标仓库编号)", .kind = QueryCell::Text, .caption = "目标仓库", .width = 1200 },
+                    { .select = "@.备注", .kind = QueryCell::Text, .caption = "备注", .width = 2000 },
                 },
-                .from = " JOIN 仓库 ON 仓库.编号 = 调拔单.原仓库编号",
+                .from = " JOIN 仓库 ON 仓库.编号 = @.原仓库编号",
                 .dateColumn = "调拔时间",
-                .quantityColumn = "调拔单.调拔数量",
+                .quantityColumn = "@.调拔数量",
                 .approval = false,
                 .otherAmount = false,
             },
@@ -648,24 +650,24 @@ namespace {
             .quantityColumn = "报损数量",
             .query = {
                 .columns = {
-                    { .select = "报损单.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
+                    { .select = "@.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
                     { .select = "货物信息.货物名称", .kind = QueryCell::Text, .caption = "货物名称", .width = 1500 },
                     { .select = "货物信息.货物类别", .kind = QueryCell::Text, .caption = "货物类别", .width = 900 },
                     { .select = "货物信息.货物规格", .kind = QueryCell::Text, .caption = "货物规格", .width = 1200 },
                     { .select = "经办人.联系人", .kind = QueryCell::Text, .caption = "经办人", .width = 1200 },
-                    { .select = "报损单.报损时间", .kind = QueryCell::Text, .caption = "报损时间", .width = 1200 },
-                    { .select = "报损单.报损单价", .kind = QueryCell::Number, .caption = "单价", .width = 600 },
+                    { .select = "@.报损时间", .kind = QueryCell::Text, .caption = "报损时间", .width = 1200 },
+                    { .select = "@.报损单价", .kind = QueryCell::Number, .caption = "单价", .width = 600 },
                     { .select = "货物信息.计量单位", .kind = QueryCell::Text, .caption = "单位", .width = 600 },
-                    { .select = "报损单.报损数量", .kind = QueryCell::Number, .caption = "报损数量", .width = 900 },
-                    { .select = "报损单.报损单价, 报损单.报损数量", .kind = QueryCell::Product, .caption = "金额", .width = 900 },
+                    { .select = "@.报损数量", .kind = QueryCell::Number, .caption = "报损数量", .width = 900 },
+                    { .select = "@.报损单价, @.报损数量", .kind = QueryCell::Product, .caption = "金额", .width = 900 },
                     { .select = "仓库.仓库名称", .kind = QueryCell::Text, .caption = "存放仓库", .width = 1500 },
-                    { .select = "报损单.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1300 },
-                    { .select = "报损单.备注", .kind = QueryCell::Text, .caption = "备注", .width = 1500 },
+                    { .select = "@.定单状况", .kind = QueryCell::Text, .caption = "定单状况", .width = 1300 },
+                    { .select = "@.备注", .kind = QueryCell::Text, .caption = "备注", .width = 1500 },
                 },
-                .from = " JOIN 仓库 ON 仓库.编号 = 报损单.仓库编号",
+                .from = " JOIN 仓库 ON 仓库.编号 = @.仓库编号",
                 .dateColumn = "报损时间",
-                .quantityColumn = "报损单.报损数量",
-                .warehouseColumn = "报损单.仓库编号",
+                .quantityColumn = "@.报损数量",
+                .warehouseColumn = "@.仓库编号",
                 .approval = true,
                 .otherAmount = false,
                 .helpTitle = "(注：1.新增报损单-->>2.在此数据表里双击“待批准”的某条记录即显示“报损单-->>点击“发布”，点击“批准报损单；",
@@ -681,7 +683,7 @@ namespace {
                 { .status = "已取消", .state = DocState::Cancelled },
             },
             .reopenColumns = ReopenColumns {
-                .warehouse = "仓库.仓库名称", .status = "报损单.定单状况", .price = "报损单价", .quantity = "报损数量" },
+                .warehouse = "仓库.仓库名称", .status = "@.定单状况", .price = "报损单价", .quantity = "报损数量" },
             .cancelWord = "报损",
             .approval = DocKind::WriteOff,
             .approvalSave = ApprovalSave {
@@ -749,22 +751,22 @@ namespace {
             .quantityColumn = "退库数量",
             .query = {
                 .columns = {
-                    { .select = "退库单.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
+                    { .select = "@.单据编号", .kind = QueryCell::Text, .caption = "单据编号", .width = 1800 },
                     { .select = "货物信息.货物名称", .kind = QueryCell::Text, .caption = "货物名称", .width = 1500 },
                     { .select = "货物信息.货物规格", .kind = QueryCell::Text, .caption = "货物规格", .width = 900 },
                     { .select = "经办人.联系人", .kind = QueryCell::Text, .caption = "经办人", .width = 1200 },
-                    { .select = "退库单.退库时间", .kind = QueryCell::Text, .caption = "退库时间", .width = 1200 },
-                    { .select = "退库单.退库单价", .kind = QueryCell::Number, .caption = "退库单价", .width = 900 },
+                    { .select = "@.退库时间", .kind = QueryCell::Text, .caption = "退库时间", .width = 1200 },
+                    { .select = "@.退库单价", .kind = QueryCell::Number, .caption = "退库单价", .width = 900 },
                     { .select = "货物信息.计量单位", .kind = QueryCell::Text, .caption = "计量单位", .width = 900 },
-                    { .select = "退库单.退库数量", .kind = QueryCell::Number, .caption = "退库数量", .width = 900 },
-                    { .select = "退库单.退库单价, 退库单.退库数量", .kind = QueryCell::Product, .caption = "金额", .width = 900 },
+                    { .select = "@.退库数量", .kind = QueryCell::Number, .caption = "退库数量", .width = 900 },
+                    { .select = "@.退库单价, @.退库数量", .kind = QueryCell::Product, .caption = "金额", .width = 900 },
                     { .select = "仓库.仓库名称", .kind = QueryCell::Text, .caption = "存放仓库", .width = 2000 },
-                    { .select = "退库单.备注", .kind = QueryCell::Text, .caption = "备注", .width = 2000 },
+                    { .select = "@.备注", .kind = QueryCell::Text, .caption = "备注", .width = 2000 },
                 },
-                .from = " JOIN 仓库 ON 仓库.编号 = 退库单.仓库编号",
+                .from = " JOIN 仓库 ON 仓库.编号 = @.仓库编号",
                 .dateColumn = "退库时间",
-                .quantityColumn = "退库单.退库数量",
-                .warehouseColumn = "退库单.仓库编号",
+                .quantityColumn = "@.退库数量",
+                .warehouseColumn = "@.仓库编号",
                 .approval = false,
                 .otherAmount = true,
             },
@@ -821,10 +823,45 @@ namespace {
 
 namespace {
 
+    // A text made when a definition is read, kept for the rest of the run as a definition's own are.
+    const char* keptText(std::string text)
+    {
+        static std::deque<std::string> texts;
+        return texts.emplace_back(std::move(text)).c_str();
+    }
+
+    // `fragment` with `table` wherever it names the type's own table (OwnTable).
+    const char* withTable(const char* fragment, std::string_view table)
+    {
+        if (!fragment || std::string_view(fragment).find(OwnTable) == std::string_view::npos)
+            return fragment;
+        std::string text(fragment);
+        for (size_t at = text.find(OwnTable); at != std::string::npos; at = text.find(OwnTable, at + table.size()))
+            text.replace(at, 1, table);
+        return keptText(std::move(text));
+    }
+
+    // `type` as the lists read it: its SQL fragments naming its own table by name.
+    DocumentTypeDefinition withOwnTable(DocumentTypeDefinition type)
+    {
+        const std::string_view table = type.name;
+        for (QueryColumn& column : type.query.columns)
+            column.select = withTable(column.select, table);
+        for (const char** fragment : { &type.query.from, &type.query.quantityColumn, &type.query.warehouseColumn })
+            *fragment = withTable(*fragment, table);
+        if (type.reopenColumns) {
+            ReopenColumns& columns = *type.reopenColumns;
+            for (const char** select : { &columns.date, &columns.approver, &columns.warehouse, &columns.status })
+                *select = withTable(*select, table);
+        }
+        return type;
+    }
+
     // The program's types, and any a test added after them, with their tables' names.
     struct TypeList {
-        std::deque<DocumentTypeDefinition> types = { purchaseRequest(), goodsIn(), requisition(), goodsOut(),
-            borrowIn(), lendOut(), transfer(), writeOff(), returnToStock() };
+        std::deque<DocumentTypeDefinition> types = { withOwnTable(purchaseRequest()), withOwnTable(goodsIn()),
+            withOwnTable(requisition()), withOwnTable(goodsOut()), withOwnTable(borrowIn()), withOwnTable(lendOut()),
+            withOwnTable(transfer()), withOwnTable(writeOff()), withOwnTable(returnToStock()) };
         std::size_t own = types.size();
         QStringList tables;
 
@@ -857,7 +894,7 @@ AddedDocumentType::AddedDocumentType(DocumentTypeDefinition type)
         throw std::logic_error("another added document type is still there");
     if (documentTypeNamed(type.table()))
         throw std::logic_error(std::string("a document type named ") + type.name + " is there already");
-    list.types.push_back(std::move(type));
+    list.types.push_back(withOwnTable(std::move(type)));
     list.listTables();
 }
 

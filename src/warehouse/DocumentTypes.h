@@ -11,8 +11,11 @@
 // each list.
 //
 // Table and column names here are put into statements as they are: they are the program's own,
-// never typed text. Widths are twips. No widgets here: a window design is plain data the window
-// builds its controls from.
+// never typed text. A definition names its table once, in `name`: in its SQL fragments (the listed
+// columns and joins, the quantity and warehouse columns, the columns its stored lines re-open from)
+// OwnTable stands for it, and documentTypes() hands the definitions out with the name in its place.
+// Widths are twips. No widgets here: a window design is plain data the window builds its controls
+// from.
 
 #include <QString>
 #include <QStringList>
@@ -26,6 +29,9 @@
 namespace warehouse {
 
 struct DocumentTypeDefinition;
+
+// What stands for a type's own table in its definition's SQL fragments ("@.单据编号").
+inline constexpr char OwnTable = '@';
 
 // Names of the program's own approval types, for approvalType(): what a type does is in its
 // definition, so a type added later needs no name here.

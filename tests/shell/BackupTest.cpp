@@ -3,6 +3,7 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/db/Database.h"
+#include "platform/db/FileClaim.h"
 #include "platform/db/Maintenance.h"
 #include "shell/DamagedDatabase.h"
 #include "shell/DatabaseMaintenance.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -57,7 +60,7 @@ TEST_F(BackupTest, BackupOpensWithTheKeyAndHoldsTheSameRows)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.read(16).startsWith("SQLite format 3"));
-    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".part")));
+    EXPECT_FALSE(QFileInfo::exists(db::partialBackupPath(path, ::getpid())));
 }
 
 TEST_F(BackupTest, SecondBackupWithinTheHourReplacesTheFirst)
@@ -78,18 +81,85 @@ TEST_F(BackupTest, SecondBackupWithinTheHourReplacesTheFirst)
 TEST_F(BackupTest, NextBackupRemovesWhatAnInterruptedOneLeft)
 {
     const QDir folder(platform::dataSubFolder(db::BackupFolderName));
-    const char* leftovers[]
-        = { "VezAZ2026121209.db.part", "VezAZ2026121209.db.part-journal", "VezAZ2026121214.db.part" };
-    for (const char* leftover : leftovers) {
-        QFile file(folder.filePath(QLatin1String(leftover)));
+    const QString earlier = db::partialBackupPath(folder.filePath(QStringLiteral("VezAZ2026121209.db")), 4242);
+    const QString leftovers[] = { earlier, earlier + QStringLiteral("-journal"),
+        db::partialBackupPath(folder.filePath(QStringLiteral("VezAZ2026121214.db")), 4343) };
+    for (const QString& leftover : leftovers) {
+        QFile file(leftover);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("half a copy");
     }
 
     const QString path = shell::backupDatabase(db(), moment);
 
-    EXPECT_EQ(folder.entryList(QDir::Files), QStringList { QStringLiteral("VezAZ2026121214.db") });
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden),
+        (QStringList { QStringLiteral(".backup.lock"), QStringLiteral("VezAZ2026121214.db") }));
     EXPECT_EQ(users(*db::openOtherConnection(path, db::Database::Mode::ReadOnly)), users(db()));
+}
+
+// A shop may point Backup at a folder other programs write in too (a download or synced folder):
+// their unfinished files, whatever they are called, are not a backup's to remove.
+TEST_F(BackupTest, BackupLeavesEveryOtherProgramsPartialFile)
+{
+    const QDir folder(platform::dataSubFolder(db::BackupFolderName));
+    const char* others[] = {
+        "说明书.pdf.part", // a browser's unfinished download
+        "VezAZ2026121209.db.part", // a backup being downloaded by a browser, under the backup's own name
+        "VezAZ2026121209.db.4242.part",
+        "VezAZ2026121209.db.part-journal",
+        ".hidden.part",
+    };
+    for (const char* other : others) {
+        QFile file(folder.filePath(QString::fromUtf8(other)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half a download");
+    }
+
+    shell::backupDatabase(db(), moment);
+
+    for (const char* other : others) {
+        QFile file(folder.filePath(QString::fromUtf8(other)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << other;
+        EXPECT_EQ(file.readAll(), QByteArrayLiteral("half a download")) << other;
+    }
+}
+
+// Backup a link to another folder of the shop's (a synced one): the backups go there.
+TEST_F(BackupTest, BackupFolderThatIsALinkTakesTheBackupsWhereItLeads)
+{
+    const QString synced = home() + QStringLiteral("/同步");
+    ASSERT_TRUE(QDir().mkpath(synced));
+    ASSERT_TRUE(QFile::link(synced, db::backupFolderPath()));
+    addUsers(db(), 3);
+
+    const QString path = shell::backupDatabase(db(), moment);
+
+    EXPECT_EQ(path, db::backupFolderPath() + QStringLiteral("/VezAZ2026121214.db"));
+    EXPECT_EQ(QDir(synced).entryList(QDir::Files | QDir::Hidden),
+        (QStringList { QStringLiteral(".backup.lock"), QStringLiteral("VezAZ2026121214.db") }));
+    EXPECT_TRUE(QFileInfo(db::backupFolderPath()).isSymLink());
+    EXPECT_EQ(
+        users(*db::openOtherConnection(synced + QStringLiteral("/VezAZ2026121214.db"), db::Database::Mode::ReadOnly)),
+        users(db()));
+}
+
+// Another program's backup into the folder outlasts the wait for the turn: this backup gives up in
+// the shop's words and writes nothing, rather than copying beside the other.
+TEST_F(BackupTest, BackupThatWaitsOutAnotherProgramsTurnGivesUpAndWritesNothing)
+{
+    const QDir folder(platform::dataSubFolder(db::BackupFolderName));
+    // A flock belongs to the open file, so a claim of this process is another holder to the backup.
+    const db::FileClaim other(folder.filePath(db::BackupTurnFileName), O_RDWR | O_CREAT);
+    ASSERT_TRUE(other.held());
+
+    try {
+        db::backupTo(db(), db::backupFilePath(moment), 100ms);
+        FAIL() << "a backup went on without its turn";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.isBusy());
+        EXPECT_EQ(e.message(), QStringLiteral("另一个程序正在备份数据库，请等它完成后再备份。"));
+    }
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList { db::BackupTurnFileName });
 }
 
 TEST_F(BackupTest, FileNamedBackupMakesTheBackupFail)

@@ -183,6 +183,34 @@ TEST(AddedDocumentTypeTest, StandsInEveryListWhileItLives)
     EXPECT_EQ(documentTypes().size(), own);
 }
 
+// A definition names its own table once: written with OwnTable in its SQL fragments, it is read
+// with its name there, in every fragment the lists put into statements.
+TEST(AddedDocumentTypeTest, ReadsItsOwnTableWhereItsFragmentsNameIt)
+{
+    DocumentTypeDefinition written = documentTypes().front();
+    written.name = "另一单";
+    written.query.columns.front().select = "@.单据编号";
+    written.query.columns.back().select = "@.请购单价, @.申请数量";
+    written.query.from = " JOIN 仓库 ON 仓库.编号 = @.仓库编号";
+    written.query.quantityColumn = "@.申请数量";
+    written.query.warehouseColumn = "@.仓库编号";
+    written.reopenColumns->date = "@.请购时间";
+    written.reopenColumns->approver = "@.批准人";
+    written.reopenColumns->status = "@.定单状况";
+
+    const AddedDocumentType added(written);
+    const DocumentTypeDefinition& read = added.type();
+    EXPECT_STREQ(read.query.columns.front().select, "另一单.单据编号");
+    EXPECT_STREQ(read.query.columns.back().select, "另一单.请购单价, 另一单.申请数量");
+    EXPECT_STREQ(read.query.from, " JOIN 仓库 ON 仓库.编号 = 另一单.仓库编号");
+    EXPECT_STREQ(read.query.quantityColumn, "另一单.申请数量");
+    EXPECT_STREQ(read.query.warehouseColumn, "另一单.仓库编号");
+    EXPECT_STREQ(read.reopenColumns->date, "另一单.请购时间");
+    EXPECT_STREQ(read.reopenColumns->approver, "另一单.批准人");
+    EXPECT_STREQ(read.reopenColumns->warehouse, "仓库.仓库名称");
+    EXPECT_STREQ(read.reopenColumns->status, "另一单.定单状况");
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryType, DocumentTypesTest, ::testing::Range(std::size_t(0), documentTypes().size()),
     [](const ::testing::TestParamInfo<std::size_t>& paramInfo) {
         return std::string(documentTypes()[paramInfo.param].prefix);

@@ -25,10 +25,15 @@ DbError::DbError(int code, const QString& message, const QString& sql)
 
 namespace {
 
+    // The connection's words for its last failure, or the code's own without a connection.
+    QString engineMessage(sqlite3* db, int rc)
+    {
+        return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    }
+
     [[noreturn]] void fail(sqlite3* db, int rc, const QString& sql = {})
     {
-        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        throw DbError(rc, message, sql);
+        throw DbError(rc, engineMessage(db, rc), sql);
     }
 
 } // namespace
@@ -58,7 +63,8 @@ Database::Database(const QString& path, const QByteArray& key, Mode mode, int ne
 {
     configureEngine();
     const bool newFile = isNewFile(path);
-    int flags = mode == Mode::ReadWrite ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READONLY;
+    const bool writes = mode == Mode::ReadWrite || mode == Mode::Copy;
+    int flags = writes ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READONLY;
     QByteArray name = path.toUtf8();
     if (mode == Mode::Snapshot) {
         // immutable=1: the file is taken as unchanging, so a WAL-mode file leaves no -wal or -shm
@@ -175,6 +181,8 @@ void Database::execute(const QString& sql)
         throw DbError(rc, message, sql);
     }
 }
+
+DbError Database::engineError(int rc) const { return DbError(rc, engineMessage(m_db, rc)); }
 
 int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
 

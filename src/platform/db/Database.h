@@ -42,8 +42,10 @@ constexpr int BusyTimeoutMs = 5000;
 class Database {
 public:
     // Snapshot: read-only, on a file nothing writes while it is open (a backup): the engine
-    // neither locks it nor makes journal or shared-memory files beside it.
-    enum class Mode { ReadWrite, ReadOnly, Snapshot };
+    // neither locks it nor makes journal or shared-memory files beside it. Copy: read-write on a
+    // new file that receives a whole copy (a backup being written), left in the rollback-journal
+    // mode, so the finished file stands by itself.
+    enum class Mode { ReadWrite, ReadOnly, Snapshot, Copy };
 
     Database(const QString& path, const QByteArray& key, Mode mode = Mode::ReadWrite, int newFilePageSize = PageSize);
     ~Database();
@@ -61,6 +63,8 @@ public:
     // The page size the file was opened with, in bytes.
     int pageSize() const { return m_pageSize; }
     sqlite3* handle() const { return m_db; }
+    // The engine's words for the failure `rc` of a call on this connection's handle.
+    DbError engineError(int rc) const;
     // Whether the connection reads in write-ahead-log mode; the read maps its -shm file first.
     // Throws DbError.
     bool readsInLogMode();

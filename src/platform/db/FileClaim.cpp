@@ -58,12 +58,13 @@ bool FileClaim::tryClaim()
     return m_held;
 }
 
-bool FileClaim::waitFor(std::chrono::milliseconds wait)
+bool FileClaim::waitFor(std::chrono::milliseconds wait, const std::function<void()>& stillHeld)
 {
     const auto until = std::chrono::steady_clock::now() + wait;
     while (!m_held && m_fd.isOpen() && m_error == EWOULDBLOCK && std::chrono::steady_clock::now() < until) {
         QThread::msleep(20);
-        tryClaim();
+        if (!tryClaim() && m_error == EWOULDBLOCK && stillHeld)
+            stillHeld();
     }
     return m_held;
 }

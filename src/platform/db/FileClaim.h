@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <chrono>
+#include <functional>
 
 namespace db {
 
@@ -44,8 +45,9 @@ public:
     bool opened() const { return m_fd.isOpen(); }
     bool held() const { return m_held; }
     int error() const { return m_error; }
-    // Tries again every 20 ms while another holds the claim, for up to `wait`; returns held().
-    bool waitFor(std::chrono::milliseconds wait);
+    // Tries again every 20 ms while another holds the claim, for up to `wait`, calling `stillHeld`
+    // (when given) after each try that finds the other still holding it; returns held().
+    bool waitFor(std::chrono::milliseconds wait, const std::function<void()>& stillHeld = {});
 
 private:
     bool tryClaim();

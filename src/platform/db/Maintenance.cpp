@@ -2,7 +2,6 @@
 
 #include "platform/WriteTarget.h"
 #include "platform/db/AppDatabase.h"
-#include "platform/db/DerivedKeys.h"
 #include "platform/db/FileClaim.h"
 #include "platform/db/SoleUse.h"
 
@@ -25,122 +24,84 @@ namespace db {
 
 namespace {
 
-    // A connection of its own to the copy's file, closed on every path out.
-    class RawConnection {
+    // The engine's online copy of one connection's database into another's, finished on every path
+    // out.
+    class OnlineCopy {
     public:
-        // The copy takes the source's page size: the engine copies pages one for one.
-        RawConnection(const QString& path, int pageSize)
+        OnlineCopy(Database& target, Database& source)
+            : m_copy(sqlite3_backup_init(target.handle(), "main", source.handle(), "main"))
         {
-            try {
-                const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
-                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-                if (rc != SQLITE_OK)
-                    fail(rc);
-                const KeyText key = derivedKeyText(m_db, databaseKey());
-                if (sqlite3_key(m_db, key.data(), key.size()) != SQLITE_OK)
-                    fail(sqlite3_errcode(m_db));
-                const QByteArray sizes
-                    = QStringLiteral("PRAGMA cipher_page_size=%1; PRAGMA page_size=%1").arg(pageSize).toUtf8();
-                execute(sizes.constData());
-            } catch (...) {
-                // A constructor that throws runs no destructor, and the engine hands out a
-                // connection even for a file it could not open: it is closed here.
-                sqlite3_close_v2(m_db);
-                throw;
-            }
+            if (!m_copy)
+                throw target.engineError(sqlite3_errcode(target.handle()));
         }
-        ~RawConnection()
+        ~OnlineCopy()
         {
-            if (m_db)
-                sqlite3_close_v2(m_db);
+            if (m_copy)
+                sqlite3_backup_finish(m_copy);
         }
-        RawConnection(const RawConnection&) = delete;
-        RawConnection& operator=(const RawConnection&) = delete;
+        OnlineCopy(const OnlineCopy&) = delete;
+        OnlineCopy& operator=(const OnlineCopy&) = delete;
 
-        sqlite3* handle() const { return m_db; }
-
-        [[noreturn]] void fail(int rc) const
-        {
-            const QString message
-                = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-            throw DbError(rc, message);
-        }
-
-        void execute(const char* sql) const
-        {
-            char* error = nullptr;
-            const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
-            if (rc != SQLITE_OK) {
-                const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
-                sqlite3_free(error);
-                throw DbError(rc, message, QString::fromUtf8(sql));
-            }
-        }
+        // Copies up to `pages` pages, all for -1; the engine's result.
+        int step(int pages) { return sqlite3_backup_step(m_copy, pages); }
+        // Ends the copy; the engine's result of the whole copy.
+        int finish() { return sqlite3_backup_finish(std::exchange(m_copy, nullptr)); }
 
     private:
-        sqlite3* m_db = nullptr;
+        sqlite3_backup* m_copy;
     };
 
+    // A failure found while looking for the cause of another, in the engine's words alone.
+    DbError engineWords(const DbError& failure) { return DbError(failure.code(), failure.message()); }
+
     // The failure of reading every row of every table of `source`, or nothing when all reads.
-    std::optional<DbError> tableReadFailure(sqlite3* source)
+    std::optional<DbError> tableReadFailure(Database& source)
     {
-        const auto failure
-            = [source] { return DbError(sqlite3_errcode(source), QString::fromUtf8(sqlite3_errmsg(source))); };
-        sqlite3_stmt* tables = nullptr;
-        if (sqlite3_prepare_v2(source, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &tables, nullptr)
-            != SQLITE_OK)
-            return failure();
-        QStringList names;
-        int rc;
-        while ((rc = sqlite3_step(tables)) == SQLITE_ROW)
-            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)));
-        sqlite3_finalize(tables);
-        if (rc != SQLITE_DONE)
-            return failure();
-        for (QString name : names) {
-            // The names come from the schema, quoted as identifiers.
-            name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            const QByteArray sql = "SELECT * FROM \"" + name.toUtf8() + '"';
-            sqlite3_stmt* rows = nullptr;
-            if (sqlite3_prepare_v2(source, sql.constData(), -1, &rows, nullptr) != SQLITE_OK)
-                return failure();
-            while ((rc = sqlite3_step(rows)) == SQLITE_ROW) { }
-            sqlite3_finalize(rows);
-            if (rc != SQLITE_DONE)
-                return failure();
+        try {
+            QStringList names;
+            Statement tables = source.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+            while (tables.step())
+                names << tables.columnText(0);
+            for (QString name : names) {
+                // The names come from the schema, quoted as identifiers.
+                name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+                Statement rows = source.prepare(QStringLiteral("SELECT * FROM \"%1\"").arg(name));
+                while (rows.step()) { }
+            }
+        } catch (const DbError& e) {
+            return engineWords(e);
         }
         return std::nullopt;
     }
 
     // The engine's own check of every page, the indexes' too, which no table scan reads: the
     // failure it meets, or "database disk image is malformed" when it finds a page wrong.
-    std::optional<DbError> pageCheckFailure(sqlite3* source)
+    std::optional<DbError> pageCheckFailure(Database& source)
     {
-        sqlite3_stmt* check = nullptr;
-        if (sqlite3_prepare_v2(source, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK)
-            return DbError(sqlite3_errcode(source), QString::fromUtf8(sqlite3_errmsg(source)));
-        bool sound = true;
-        int rc;
-        while ((rc = sqlite3_step(check)) == SQLITE_ROW)
-            sound = sound && qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") == 0;
-        std::optional<DbError> failure;
-        if (rc != SQLITE_DONE)
-            failure = DbError(sqlite3_errcode(source), QString::fromUtf8(sqlite3_errmsg(source)));
-        else if (!sound)
-            failure = DbError(SQLITE_CORRUPT, QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT)));
-        sqlite3_finalize(check);
-        return failure;
+        try {
+            Statement check = source.prepare(QStringLiteral("PRAGMA quick_check"));
+            bool sound = true;
+            while (check.step())
+                sound = sound && check.columnUtf8(0) == "ok";
+            if (!sound)
+                return DbError(SQLITE_CORRUPT, QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT)));
+        } catch (const DbError& e) {
+            return engineWords(e);
+        }
+        return std::nullopt;
     }
 
-    void copyInto(sqlite3* source, const RawConnection& target)
+    void copyInto(Database& source, Database& target)
     {
-        sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source, "main");
-        if (!backup)
-            target.fail(sqlite3_errcode(target.handle()));
-        // One step for all pages: the source is read in one read transaction, so the copy is a
-        // single snapshot however much is written meanwhile.
-        const int stepRc = sqlite3_backup_step(backup, -1);
-        const int finishRc = sqlite3_backup_finish(backup);
+        int stepRc;
+        int finishRc;
+        {
+            OnlineCopy copy(target, source);
+            // One step for all pages: the source is read in one read transaction, so the copy is a
+            // single snapshot however much is written meanwhile.
+            stepRc = copy.step(-1);
+            finishRc = copy.finish();
+        }
         if (stepRc == SQLITE_ERROR) {
             // The copy takes pages as they lie, and a page that does not decrypt stops it with no
             // words but "SQL logic error". Reading the rows meets a table's page where the engine
@@ -152,10 +113,10 @@ namespace {
                 throw *failure;
         }
         if (stepRc != SQLITE_DONE)
-            target.fail(stepRc);
+            throw target.engineError(stepRc);
         if (finishRc != SQLITE_OK)
-            target.fail(finishRc);
-        target.execute("PRAGMA journal_mode=DELETE");
+            throw target.engineError(finishRc);
+        target.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
     }
 
     std::function<void(BackupStep)>& backupHook()
@@ -174,11 +135,13 @@ namespace {
 
 namespace {
 
-    // What interrupted copies left in `folder`, under any name; a partial copy that another
-    // program is writing now (an earlier version of this one, which takes no turn) stays.
+    // What this program's interrupted copies left in `folder`; a partial copy that another program
+    // is writing now stays. The folder may be one other programs write in too (Backup a link to a
+    // download or synced folder): a file of any other name is theirs, unfinished or not.
     void removeAbandonedCopies(const QDir& folder)
     {
-        for (const QString& partial : folder.entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden)) {
+        const QString ours = PartialBackupPrefix + QLatin1Char('*');
+        for (const QString& partial : folder.entryList({ ours + PartialBackupSuffix }, QDir::Files | QDir::Hidden)) {
             // Nobody writes it any more when it is gone or no claim holds it; the claim is kept
             // until it is removed. A file whose claim cannot be asked for stays.
             const FileClaim claim(folder.filePath(partial), O_RDONLY);
@@ -188,19 +151,15 @@ namespace {
             }
         }
         for (const QString& journal :
-            folder.entryList({ QStringLiteral("*.part-journal") }, QDir::Files | QDir::Hidden)) {
+            folder.entryList({ ours + PartialBackupSuffix + QStringLiteral("-journal") }, QDir::Files | QDir::Hidden)) {
             if (!QFileInfo::exists(folder.filePath(journal.chopped(int(sizeof "-journal") - 1))))
                 QFile::remove(folder.filePath(journal));
         }
     }
 
-    // How long a backup waits for another program's backup to the same folder: a copy of a big
-    // database on a slow disk.
-    constexpr std::chrono::minutes BackupTurnWait(2);
-
 } // namespace
 
-void backupTo(Database& source, const QString& path)
+void backupTo(Database& source, const QString& path, std::chrono::milliseconds turnWait)
 {
     // Never over a file the program holds (a link named as the backup that leads to the database).
     platform::checkWriteTarget(path, platform::BackupTarget::Allowed);
@@ -211,8 +170,12 @@ void backupTo(Database& source, const QString& path)
     const QDir folder = QFileInfo(path).absoluteDir();
     FileClaim turn(folder.filePath(BackupTurnFileName), O_RDWR | O_CREAT);
     if (!turn.held() && turn.error() == EWOULDBLOCK) {
-        reachBackupStep(BackupStep::Waiting);
-        turn.waitFor(BackupTurnWait);
+        // Told from within the wait, once: whoever hears it knows this backup waits its turn.
+        bool told = false;
+        turn.waitFor(turnWait, [&told] {
+            if (!std::exchange(told, true))
+                reachBackupStep(BackupStep::Waiting);
+        });
     }
     if (!turn.held()) {
         throw DbError(turn.error() == EWOULDBLOCK ? SQLITE_BUSY : SQLITE_CANTOPEN,
@@ -222,7 +185,7 @@ void backupTo(Database& source, const QString& path)
     // The copy is written beside its final name, under a name of this program's own, and moved
     // there only when complete: a failed backup never spoils an earlier one of the same name. The
     // claim on it keeps an earlier version's clean-up, which takes no turn, from removing it.
-    const QString partial = path + QStringLiteral(".%1.part").arg(::getpid());
+    const QString partial = partialBackupPath(path, ::getpid());
     // Refused in the engine's words, as the engine's own open of the file would be. A name another
     // program holds (one with the same process id in another container) is that program's copy,
     // and stays. The engine's own locks on the copy are of another kind, which the claim neither
@@ -232,8 +195,9 @@ void backupTo(Database& source, const QString& path)
         throw DbError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
     try {
         {
-            RawConnection target(partial, source.pageSize());
-            copyInto(source.handle(), target);
+            // The copy takes the source's page size: the engine copies pages one for one.
+            Database target(partial, databaseKey(), Database::Mode::Copy, source.pageSize());
+            copyInto(source, target);
         }
         reachBackupStep(BackupStep::Copied);
         if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0)
@@ -243,6 +207,13 @@ void backupTo(Database& source, const QString& path)
         QFile::remove(partial + QStringLiteral("-journal"));
         throw;
     }
+}
+
+QString partialBackupPath(const QString& path, qint64 processId)
+{
+    const QFileInfo backup(path);
+    return backup.absoluteDir().filePath(
+        PartialBackupPrefix + backup.fileName() + QStringLiteral(".%1").arg(processId) + PartialBackupSuffix);
 }
 
 QString backupBusyText() { return QStringLiteral("另一个程序正在备份数据库，请等它完成后再备份。"); }

@@ -122,6 +122,9 @@ TEST_F(AnotherProgramTest, TheBackupLeftInTheHourHoldsTheLaterCommitWhicheverPro
     quick->write("tell\nwaybill 后来的运单\nbackup 2026121214\n");
     ASSERT_EQ(answer(*quick), "tell");
     ASSERT_EQ(answer(*quick), "waybill");
+    // The slow program goes on only once the quick one has answered: "waiting", said from within its
+    // wait for the turn, or its backup in place. A quick program that took no turn has then put
+    // its copy in place first, and the slow one's older copy goes over it.
     const std::string quickSaid = answer(*quick);
     slow->write("go\n");
     EXPECT_EQ(answer(*slow), announced);
@@ -146,8 +149,9 @@ TEST_F(AnotherProgramTest, ABackupRemovesPartialCopiesLeftBehindAndNotOneStillBe
 {
     const QDir folder(db::backupFolderPath());
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
-    const QString written = folder.filePath(QStringLiteral("VezAZ2026121215.db.4242.part"));
-    const QString left = folder.filePath(QStringLiteral("VezAZ2026121215.db.4343.part"));
+    const QString backup = folder.filePath(QStringLiteral("VezAZ2026121215.db"));
+    const QString written = db::partialBackupPath(backup, 4242);
+    const QString left = db::partialBackupPath(backup, 4343);
     const int writing = ::open(QFile::encodeName(written).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(writing, 0);
     ASSERT_EQ(::flock(writing, LOCK_EX | LOCK_NB), 0);
@@ -158,8 +162,9 @@ TEST_F(AnotherProgramTest, ABackupRemovesPartialCopiesLeftBehindAndNotOneStillBe
 
     shell::backupDatabase(db(), QDateTime(QDate(2026, 12, 12), QTime(15, 0)));
 
-    EXPECT_EQ(folder.entryList(QDir::Files),
-        (QStringList { QStringLiteral("VezAZ2026121215.db"), QStringLiteral("VezAZ2026121215.db.4242.part") }));
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList { QStringLiteral("VezAZ2026121215.db") });
+    EXPECT_TRUE(QFileInfo::exists(written));
+    EXPECT_FALSE(QFileInfo::exists(left));
     ::close(writing);
 }
 
@@ -168,8 +173,8 @@ TEST_F(AnotherProgramTest, ABackupRemovesPartialCopiesLeftBehindAndNotOneStillBe
 // program is writing the copy of the same hour when this program backs up, and moves its copy
 // while this program's is complete and not yet in place: this program's copy, under a name of its
 // own, is not the one moved, its backup succeeds, and the one left in the folder is its copy, with
-// the commit made after the other program's snapshot. (The other program's copy, which no claim
-// marked as being written, went in this program's clean-up: that program's backup fails.)
+// the commit made after the other program's snapshot. (The other program's copy is under no name of
+// this program's, so its clean-up leaves it: that program's copy goes in first, and this one's over it.)
 TEST_F(AnotherProgramTest, AnEarlierVersionCopyingWithoutATurnMovesNoneOfThisProgramsCopy)
 {
     const QDir folder(db::backupFolderPath());
@@ -205,7 +210,7 @@ TEST_F(AnotherProgramTest, ABackupThatCannotClaimItsCopysNameLeavesTheFileThere)
 {
     const QDir folder(db::backupFolderPath());
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
-    const QString held = folder.filePath(QStringLiteral("VezAZ2026121217.db.%1.part").arg(::getpid()));
+    const QString held = db::partialBackupPath(folder.filePath(QStringLiteral("VezAZ2026121217.db")), ::getpid());
     const pid_t other = ::fork();
     if (other == 0) {
         // Holds the claim as that program does while it writes, until the test is done.
