@@ -37,6 +37,13 @@ namespace {
     {
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
+        // LibreOffice shows dates, clocks and numbers in the locale it starts in; the tests compare
+        // with what the shop's Chinese desktop shows, whatever the locale the suite was started in.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("LANGUAGE"));
+        for (const char* variable : { "LANG", "LC_ALL" })
+            environment.insert(QString::fromLatin1(variable), QString::fromLatin1(OfficeLocale));
+        process.setProcessEnvironment(environment);
         startInOwnGroup(process, soffice(),
             QStringList { QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
                 QStringLiteral("--headless") }
