@@ -17,10 +17,12 @@ namespace {
 } // namespace
 
 SharedLibrary::SharedLibrary(const char* file)
-    : m_handle(dlopen(file, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))
+    : m_file(QString::fromLocal8Bit(file))
+    , m_handle(dlopen(file, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))
 {
     if (!m_handle)
-        throw SharedLibraryError(loaderReason(std::string("cannot load ") + file));
+        throw SharedLibraryError(loaderReason(std::string("cannot load ") + file),
+            QStringLiteral("程序库 %1 未能载入（未安装或已损坏）").arg(m_file));
 }
 
 void SharedLibrary::Release::operator()(void* handle) const { dlclose(handle); }
@@ -31,8 +33,10 @@ void* SharedLibrary::symbol(const char* name) const
     // loader's, from a slate cleared of any earlier failure.
     dlerror();
     void* address = dlsym(m_handle.get(), name);
-    if (!address)
-        throw SharedLibraryError(loaderReason(std::string("no function ") + name));
+    if (!address) {
+        throw SharedLibraryError(loaderReason(std::string("no function ") + name),
+            QStringLiteral("程序库 %1 中没有函数 %2").arg(m_file, QString::fromLatin1(name)));
+    }
     return address;
 }
 

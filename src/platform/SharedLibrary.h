@@ -7,17 +7,30 @@
 // may still run after the object that loaded it has gone (a thread's destructors, a window, a
 // connection), so the object gives its handle back when it goes, and the code stays mapped.
 // Failures throw SharedLibraryError with the dynamic loader's own reason, which names the file or
-// the function it could not find; callers word it for their own readers.
+// the function it could not find, for the log, and the same in the shop's words for a message.
+
+#include <QString>
 
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 namespace platform {
 
 class SharedLibraryError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // `reason`: the loader's own text (English, in the machine's words), for the log; `shown`: what
+    // is missing, in the shop's words.
+    SharedLibraryError(const std::string& reason, QString shown)
+        : std::runtime_error(reason)
+        , m_shown(std::move(shown))
+    {
+    }
+    const QString& shown() const { return m_shown; }
+
+private:
+    QString m_shown;
 };
 
 class SharedLibrary {
@@ -41,6 +54,7 @@ private:
     struct Release {
         void operator()(void* handle) const;
     };
+    QString m_file; // as the loader was asked for it, for the shop's words
     std::unique_ptr<void, Release> m_handle;
 };
 

@@ -18,7 +18,9 @@ namespace {
         try {
             return platform::SharedLibrary(libraryName);
         } catch (const platform::SharedLibraryError& e) {
-            throw unavailable(QString::fromLocal8Bit(e.what()));
+            // The loader's reason is in the machine's English: the log keeps it, the shop reads what is missing.
+            qWarning("libcups not loaded: %s", e.what());
+            throw unavailable(e.shown());
         }
     }
 
@@ -45,8 +47,8 @@ template <typename Function> void CupsLibrary::resolve(Function& slot, const cha
 {
     try {
         slot = m_library.function<Function>(name);
-    } catch (const platform::SharedLibraryError&) {
-        throw unavailable(QStringLiteral("其中没有函数 %1").arg(QString::fromLatin1(name)));
+    } catch (const platform::SharedLibraryError& e) {
+        throw unavailable(e.shown());
     }
 }
 

@@ -34,7 +34,9 @@ GridPrintResult PrintGrid(GridPrintSettings& settings, const FlexGridModel* grid
     if (!allPages)
         pageOfNumber(page, result.RowPages, onlyCol, onlyRow);
 
-    output.begin({ settings.PageWidth, settings.PageHeight, allPages, settings.PrinterName });
+    const QString title = settings.Title1Text.simplified();
+    output.begin({ settings.PageWidth, settings.PageHeight, allPages, settings.PrinterName,
+        title.isEmpty() ? settings.Title2Text.simplified() : title });
     const DeviceScale scale = output.scale();
     GridPrintCellTable cells(grid->rows(), grid->cols());
     BuildHeaderCells(cells, *grid, scale);

@@ -42,6 +42,8 @@ void PrinterOutput::begin(const ReportJob& job)
         if (auto other = m_opener(job.printerName))
             m_printer = std::move(other);
     }
+    if (!job.title.isEmpty())
+        m_printer->setDocName(job.title);
     if (job.pageWidthTwips > 0 && job.pageHeightTwips > 0) {
         m_printer->setFullPage(true);
         m_printer->setPageLayout(printerPageLayout(job.pageWidthTwips, job.pageHeightTwips));

@@ -23,6 +23,9 @@ struct ReportJob {
     bool allPages = true;
     // The device name of an installed printer to print on instead; empty keeps the output's own.
     QString printerName;
+    // What the print job is called (the printer's queue, the PDF printer's file): the report's
+    // title; empty keeps the output's own.
+    QString title;
 };
 
 // Where PrintGrid puts a report's pages: sheets of a print job, one page each, or the preview

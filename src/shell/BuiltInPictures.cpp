@@ -3,6 +3,7 @@
 #include "platform/DataFolder.h"
 #include "platform/ui/MenuIcon.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,15 +140,60 @@ namespace {
         });
     }
 
-    // The kept banner: a line naming how it was drawn, then its pixels as 32-bit RGB, row by row.
-    // Raise the drawing's number whenever loginBanner() draws anything else.
-    constexpr int BannerDrawing = 1;
+    // The kept banner: a line naming how it was drawn, the SHA-256 digest of its pixels, then the
+    // pixels as 32-bit RGB, row by row. Raise the drawing's number whenever loginBanner() draws
+    // anything else.
+    constexpr int BannerDrawing = 2;
     constexpr QSize BannerSize(454, 89);
+    constexpr qsizetype BannerPixelBytes = qsizetype(BannerSize.width()) * BannerSize.height() * 4;
+    constexpr qsizetype BannerDigestBytes = 32;
+
+    QByteArray pixelDigest(QByteArrayView pixels)
+    {
+        return QCryptographicHash::hash(pixels, QCryptographicHash::Sha256);
+    }
+
+    // The font file fontconfig gives for the desktop's font, with its size and time: Qt's
+    // description of the font stays the same when the desktop's configuration makes the family
+    // another file, or the file is replaced by a newer version of the font.
+    QByteArray desktopFontFile(const QFont& font)
+    {
+        FcPattern* pattern = FcPatternCreate();
+        for (const QString& family : font.families())
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.toUtf8().constData()));
+        FcPatternAddDouble(pattern, FC_SIZE, font.pointSizeF());
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcPatternDestroy(pattern);
+        if (!match)
+            return QByteArrayLiteral("no font file");
+        FcChar8* file = nullptr;
+        int index = 0;
+        QByteArray key = QByteArrayLiteral("no font file");
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+            FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            struct stat status { };
+            const auto path = reinterpret_cast<const char*>(file);
+            key = QByteArray(path) + '#' + QByteArray::number(index);
+            if (::stat(path, &status) == 0)
+                key += ' ' + QByteArray::number(qint64(status.st_size)) + ' '
+                    + QByteArray::number(qint64(status.st_mtim.tv_sec)) + '.'
+                    + QByteArray::number(qint64(status.st_mtim.tv_nsec));
+        }
+        FcPatternDestroy(match);
+        return key;
+    }
 
     QByteArray keptBannerHeader()
     {
-        return QByteArrayLiteral("Quorvella login banner ") + QByteArray::number(BannerDrawing) + ' '
-            + QGuiApplication::font().toString().toUtf8() + '\n';
+        const QFont font = QGuiApplication::font();
+        QByteArray line = QByteArrayLiteral("Quorvella login banner ") + QByteArray::number(BannerDrawing) + ' '
+            + font.toString().toUtf8() + ' ' + desktopFontFile(font);
+        // One line, whatever a file's name holds.
+        line.replace('\n', ' ');
+        return line + '\n';
     }
 
     // Whether the banner may be kept at `path`: nothing there yet, or a plain file of its own; never
@@ -173,15 +220,20 @@ namespace {
             return std::nullopt;
         }
         struct stat status { };
-        const qsizetype pixelBytes = qsizetype(BannerSize.width()) * BannerSize.height() * 4;
-        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != header.size() + pixelBytes)
+        const qsizetype length = header.size() + BannerDigestBytes + BannerPixelBytes;
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != length)
             return std::nullopt;
-        const QByteArray bytes = file.read(header.size() + pixelBytes);
-        if (bytes.size() != header.size() + pixelBytes || !bytes.startsWith(header))
+        const QByteArray bytes = file.read(length);
+        if (bytes.size() != length || !bytes.startsWith(header))
+            return std::nullopt;
+        // A file damaged in its pixels (a disk's bad sector, a copy cut and filled) is of the right
+        // length and is no banner.
+        const QByteArrayView pixels = QByteArrayView(bytes).sliced(header.size() + BannerDigestBytes);
+        if (bytes.mid(header.size(), BannerDigestBytes) != pixelDigest(pixels))
             return std::nullopt;
         QImage image(BannerSize, QImage::Format_RGB32);
         for (int y = 0; y < BannerSize.height(); ++y)
-            std::memcpy(image.scanLine(y), bytes.constData() + header.size() + qsizetype(y) * BannerSize.width() * 4,
+            std::memcpy(image.scanLine(y), pixels.constData() + qsizetype(y) * BannerSize.width() * 4,
                 size_t(BannerSize.width()) * 4);
         return image;
     }
@@ -199,9 +251,13 @@ namespace {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return;
-        file.write(header);
+        QByteArray pixels;
+        pixels.reserve(BannerPixelBytes);
         for (int y = 0; y < image.height(); ++y)
-            file.write(reinterpret_cast<const char*>(image.constScanLine(y)), qsizetype(image.width()) * 4);
+            pixels.append(reinterpret_cast<const char*>(image.constScanLine(y)), qsizetype(image.width()) * 4);
+        file.write(header);
+        file.write(pixelDigest(pixels));
+        file.write(pixels);
         file.commit();
     }
 

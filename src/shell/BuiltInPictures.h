@@ -27,8 +27,9 @@ inline const QString KeptLoginBannerFile = QStringLiteral("LoginBanner.kept");
 
 // The login banner, drawn once and kept in the data folder: reading it back costs the login
 // window's first paint far less than drawing it (a gradient, translucent circles, the name's
-// outline). A kept file drawn otherwise (another drawing of the program's, another desktop font)
-// or of another length is not used; the banner is drawn again and kept in its place.
+// outline). A kept file drawn otherwise (another drawing of the program's, another desktop font or
+// font file), of another length or whose pixels do not match their digest is not used; the banner
+// is drawn again and kept in its place.
 QPixmap keptLoginBanner();
 
 } // namespace shell

@@ -69,6 +69,10 @@ Frm_login::Frm_login(RunningProgram& program, QWidget* parent)
 
     Label17 = new QLabel(QStringLiteral("版本：") + VersionLabel, this);
     platform::setGeometryTwips(Label17, 4440, 960, 2175, 255);
+    // Sized by its text in the desktop's font (cut at 11 pt in the designed box), and moved left by
+    // what it then needs to end inside the window.
+    Label17->resize(Label17->sizeHint().expandedTo(Label17->size()));
+    Label17->move(std::min(Label17->x(), width() - Label17->width()), Label17->y());
 
     Label1 = makeLabel(this, QStringLiteral("用 户 设 置"), platform::mappedFont(QStringLiteral("宋体"), 10.5, true),
         Grey, Qt::AlignCenter);

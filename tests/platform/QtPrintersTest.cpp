@@ -1,6 +1,9 @@
 // A failed assertion on Qt's strings shows the texts as UTF-8 in quotes, escapes and all; on a
-// cell kind or an image, the kind's name and the image's size, format and pixels' digest.
+// cell kind or any other enum of ours, the enumerator's name; on an image, the image's size,
+// format and pixels' digest.
+#include "platform/office/SandboxedCalculation.h"
 #include "platform/office/Workbook.h"
+#include "platform/ui/Dialogs.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -46,4 +49,16 @@ TEST(QtPrinters, ImagesShowTheirSizeFormatAndPixels)
     EXPECT_NE(testing::PrintToString(black), shown);
     EXPECT_EQ(testing::PrintToString(QImage()), "QImage()");
     EXPECT_NONFATAL_FAILURE(EXPECT_EQ(white, black), "QImage(3x2 Format_RGB32");
+}
+
+// gtest shows an enum it has no printer for as its bytes ("4-byte object <02-00 00-00>").
+TEST(QtPrinters, EnumsOfOursShowTheirEnumerator)
+{
+    using End = office::CalculationOutcome::End;
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(End::Cancelled, End::Saved), "office::CalculationOutcome::End::Saved");
+    EXPECT_EQ(testing::PrintToString(End::Cancelled), "office::CalculationOutcome::End::Cancelled");
+    EXPECT_EQ(testing::PrintToString(ui::Icon::Information), "platform::MessageIcon::Information");
+    // A value no enumerator has: its type and number.
+    EXPECT_EQ(testing::PrintToString(static_cast<End>(9)), "(office::CalculationOutcome::End)9");
+    EXPECT_EQ(testing::PrintToString(static_cast<End>(-40)), "(office::CalculationOutcome::End)-40");
 }

@@ -26,6 +26,7 @@ struct Missing {
     const char* file;
     const char* function; // looked up once the file has loaded
     const char* named; // what the reason must name
+    QString shown; // what the shop is told
 };
 
 void PrintTo(const Missing& c, std::ostream* os) { *os << c.why; }
@@ -41,15 +42,19 @@ TEST_P(SharedLibraryMissingTest, IsRefusedWithAReasonThatNamesIt)
         FAIL() << "found " << c.function << " in " << c.file;
     } catch (const SharedLibraryError& e) {
         EXPECT_THAT(e.what(), ::testing::HasSubstr(c.named));
+        EXPECT_EQ(e.shown(), c.shown);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SharedLibraryMissingTest,
     ::testing::Values(Missing { "a library not on the machine", "libquorvella-not-installed.so.1", "anything",
-                          "libquorvella-not-installed.so.1" },
+                          "libquorvella-not-installed.so.1",
+                          QStringLiteral("程序库 libquorvella-not-installed.so.1 未能载入（未安装或已损坏）") },
         // A file from outside named as a library is read by the loader, which refuses it.
-        Missing { "a file that is no library", QV_SOURCE_DIR "/README.md", "anything", QV_SOURCE_DIR "/README.md" },
-        Missing { "a function the library lacks", "libm.so.6", "quorvellaNoSuchFunction", "quorvellaNoSuchFunction" }),
+        Missing { "a file that is no library", QV_SOURCE_DIR "/README.md", "anything", QV_SOURCE_DIR "/README.md",
+            QStringLiteral("程序库 " QV_SOURCE_DIR "/README.md 未能载入（未安装或已损坏）") },
+        Missing { "a function the library lacks", "libm.so.6", "quorvellaNoSuchFunction", "quorvellaNoSuchFunction",
+            QStringLiteral("程序库 libm.so.6 中没有函数 quorvellaNoSuchFunction") }),
     [](const ::testing::TestParamInfo<Missing>& paramInfo) { return testsupport::caseName(paramInfo.param.why); });
 
 // libcups, say, runs code of its own in a thread's destructors after its user has gone: the library

@@ -31,13 +31,14 @@ TEST_P(LibcupsRefusalTest, RefusedWithTheReason)
         CupsLibrary library(GetParam().library);
         FAIL() << "loaded " << GetParam().library;
     } catch (const CupsUnavailable& e) {
-        EXPECT_TRUE(QString::fromStdString(e.what()).startsWith(QString::fromUtf8(GetParam().message))) << e.what();
+        EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(GetParam().message));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, LibcupsRefusalTest,
     ::testing::Values(
-        // Not on the machine: the loader's own reason, which names the file.
-        NotLibcups { "libcups-not-installed.so.2", "无法载入 CUPS 的程序库：libcups-not-installed.so.2" },
+        // Not on the machine: the file named, in the shop's words (the loader's English goes to the log).
+        NotLibcups { "libcups-not-installed.so.2",
+            "无法载入 CUPS 的程序库：程序库 libcups-not-installed.so.2 未能载入（未安装或已损坏）" },
         // A library that loads but has none of libcups' functions: the first one missed is named.
-        NotLibcups { "libz.so.1", "无法载入 CUPS 的程序库：其中没有函数 cupsGetNamedDest" }));
+        NotLibcups { "libz.so.1", "无法载入 CUPS 的程序库：程序库 libz.so.1 中没有函数 cupsGetNamedDest" }));

@@ -74,6 +74,8 @@ TEST_F(PdfPrintTest, PaperOrientationPagesAndTexts)
 
             const reporttest::PdfInfo info = reporttest::pdfInfo(file);
             EXPECT_EQ(info.pages, c.pages) << label;
+            // The job is named by the report's title, as the PDF printer names its file.
+            EXPECT_EQ(info.title, QStringLiteral("月度订单")) << label;
             EXPECT_NEAR(info.widthPt, c.widthPt, 1.0) << label;
             EXPECT_NEAR(info.heightPt, c.heightPt, 1.0) << label;
             if (*c.pdfPaper) {

@@ -82,6 +82,7 @@ struct PdfInfo {
     double widthPt = 0;
     double heightPt = 0;
     QString paper; // the paper name pdfinfo puts in brackets after the size, if any
+    QString title; // the document's title, which the print job was given
 };
 
 inline PdfInfo pdfInfo(const QString& file)
@@ -91,6 +92,8 @@ inline PdfInfo pdfInfo(const QString& file)
     for (const QString& line : lines) {
         if (line.startsWith(QStringLiteral("Pages:")))
             info.pages = line.mid(6).trimmed().toInt();
+        if (line.startsWith(QStringLiteral("Title:")))
+            info.title = line.mid(6).trimmed();
         if (line.startsWith(QStringLiteral("Page size:"))) {
             const QStringList parts = line.mid(10).simplified().split(QLatin1Char(' '));
             if (parts.size() >= 3) {

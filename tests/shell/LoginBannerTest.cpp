@@ -3,6 +3,7 @@
 // once and kept in the data folder.
 #include "platform/FontMap.h"
 #include "shell/BuiltInPictures.h"
+#include "shell/KeptBannerFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -153,7 +162,7 @@ private:
 
 QImage asRgb(const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_RGB32); }
 
-constexpr qsizetype BannerPixelBytes = qsizetype(454) * 89 * 4;
+constexpr qsizetype BannerPixelBytes = shelltest::KeptBannerPixelBytes;
 
 TEST_F(KeptBannerTest, TheFirstBannerIsDrawnAndKept)
 {
@@ -171,11 +180,10 @@ TEST_F(KeptBannerTest, AKeptBannerIsShownAsKept)
     QByteArray kept = keptBytes();
     ASSERT_GT(kept.size(), BannerPixelBytes);
     // Every pixel red: what is shown comes from the file, not from drawing.
-    const QByteArray header = kept.left(kept.size() - BannerPixelBytes);
     QByteArray red;
     for (qsizetype i = 0; i < BannerPixelBytes / 4; ++i)
         red.append(QByteArray::fromHex("0000ffff"));
-    writeKept(header + red);
+    writeKept(shelltest::keptBannerWith(kept, red));
     const QImage shown = asRgb(shell::keptLoginBanner());
     EXPECT_EQ(shown.size(), QSize(454, 89));
     EXPECT_EQ(shown.pixelColor(0, 0), QColor(255, 0, 0));
@@ -207,12 +215,21 @@ INSTANTIATE_TEST_SUITE_P(KeptBannerTest, KeptBannerNotUsed,
         [](const QByteArray& kept) { return kept.left(kept.size() - 1); },
         // A byte too many.
         [](const QByteArray& kept) { return kept + 'x'; },
+        // Pixels damaged where the file keeps its length: the black ones the test writes.
+        [](const QByteArray& kept) { return kept; },
         // Drawn by another drawing of the program's.
         [](const QByteArray& kept) {
             QByteArray other = kept;
-            return other.replace("banner 1 ", "banner 0 ");
+            return other.replace("banner 2 ", "banner 1 ");
         },
-        // Drawn in another desktop font, as long as this one's line.
+        // Drawn in another desktop font, as long as this one's description.
+        [](const QByteArray& kept) {
+            QByteArray other = kept;
+            const qsizetype font = other.indexOf("banner 2 ") + 9;
+            other[font] = other[font] == 'A' ? 'B' : 'A';
+            return other;
+        },
+        // Drawn from another file of the font (another time of the file), as long as this one's line.
         [](const QByteArray& kept) {
             QByteArray other = kept;
             const qsizetype end = other.indexOf('\n');
@@ -247,6 +264,89 @@ TEST_F(KeptBannerTest, ALinkInItsPlaceIsNotFollowed)
     // Compared whole, but only the length reported: a banner written over it is 160 KB.
     EXPECT_TRUE(notes == "the owner's notes\n") << notes.size() << " bytes";
     EXPECT_TRUE(QFileInfo(keptPath()).isSymLink());
+}
+
+// A link in its place to a banner kept elsewhere (black, so one read through the link shows) is not
+// read: the kept file is opened without following a link.
+TEST_F(KeptBannerTest, ALinkToAKeptBannerElsewhereIsNotRead)
+{
+    shell::keptLoginBanner();
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("banner"));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(shelltest::keptBannerWith(keptBytes(), QByteArray(BannerPixelBytes, '\0')));
+    }
+    ASSERT_TRUE(QFile::remove(keptPath()));
+    ASSERT_TRUE(QFile::link(target, keptPath()));
+    EXPECT_EQ(asRgb(shell::keptLoginBanner()), asRgb(shell::builtInPicture(shell::BuiltInPicture::LoginBanner)));
+    EXPECT_TRUE(QFileInfo(keptPath()).isSymLink());
+}
+
+// A pipe in its place that nobody writes to: opening it to read would wait for a writer for ever,
+// and the login window with it. A helper stands by as that writer if the banner has not come back
+// within a bound, so a fault ends in a failure rather than a hung test.
+TEST_F(KeptBannerTest, APipeInItsPlaceIsNotWaitedFor)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(keptPath()).constData(), 0600), 0);
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool shown = false;
+    bool rescued = false;
+    std::thread writer([&] {
+        std::unique_lock lock(mutex);
+        if (ended.wait_for(lock, std::chrono::seconds(30), [&] { return shown; }))
+            return;
+        // Still opening: a writer ends the wait (the pipe then holds nothing).
+        const int fd = ::open(QFile::encodeName(keptPath()).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        rescued = fd >= 0;
+        if (fd >= 0)
+            ::close(fd);
+    });
+    const QImage banner = asRgb(shell::keptLoginBanner());
+    {
+        std::lock_guard lock(mutex);
+        shown = true;
+    }
+    ended.notify_all();
+    writer.join();
+    EXPECT_FALSE(rescued) << "the banner waited for a writer to the pipe in its place";
+    EXPECT_EQ(banner, asRgb(shell::builtInPicture(shell::BuiltInPicture::LoginBanner)));
+    EXPECT_EQ(QFileInfo(keptPath()).isFile(), false);
+}
+
+// The desktop's configuration of fonts (fontconfig) gives the desktop's font another file: the
+// description Qt keeps of the font is the same, and the banner is drawn again.
+TEST_F(KeptBannerTest, AFontFileChangedThroughFontconfigDrawsItAgain)
+{
+    shell::keptLoginBanner();
+    const QByteArray before = keptBytes();
+    writeKept(shelltest::keptBannerWith(before, QByteArray(BannerPixelBytes, '\0')));
+    QTemporaryDir configFolder;
+    const QString configFile = configFolder.filePath(QStringLiteral("fonts.conf"));
+    {
+        QFile file(configFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                   "<fontconfig><include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>"
+                   "<match target=\"pattern\"><edit name=\"family\" mode=\"prepend\" binding=\"strong\">"
+                   "<string>DejaVu Serif</string></edit></match></fontconfig>\n");
+    }
+    FcConfig* changed = FcConfigCreate();
+    ASSERT_TRUE(
+        FcConfigParseAndLoad(changed, reinterpret_cast<const FcChar8*>(configFile.toUtf8().constData()), FcTrue));
+    ASSERT_TRUE(FcConfigBuildFonts(changed));
+    FcConfig* saved = FcConfigReference(nullptr);
+    ASSERT_TRUE(FcConfigSetCurrent(changed));
+    FcConfigDestroy(changed); // the current configuration holds it
+    const QImage shown = asRgb(shell::keptLoginBanner());
+    const QByteArray after = keptBytes();
+    FcConfigSetCurrent(saved);
+    FcConfigDestroy(saved);
+    EXPECT_NE(shelltest::keptBannerLine(after), shelltest::keptBannerLine(before));
+    EXPECT_NE(shown.pixelColor(0, 0), QColor(0, 0, 0));
+    EXPECT_NE(after.right(BannerPixelBytes), QByteArray(BannerPixelBytes, '\0'));
 }
 
 // A link to a file that is not there yet: following it would make that file wherever the link

@@ -8,6 +8,7 @@
 #include "shell/BuiltInPictures.h"
 #include "shell/Frm_NewMain.h"
 #include "shell/Frm_login.h"
+#include "shell/KeptBannerFile.h"
 #include "shell/LoginService.h"
 #include "shell/Startup.h"
 #include "support/AppFixture.h"
@@ -352,6 +353,26 @@ TEST_F(LoginTest, WindowLooksAsDesigned)
     EXPECT_EQ(login->Combo1->count(), 4);
 }
 
+// The version line shows whole in the desktop's font, at the sizes the shop's desktops use.
+TEST_F(LoginTest, TheVersionShowsWholeInTheDesktopsFont)
+{
+    const QFont desktop = QApplication::font();
+    for (const qreal points : { 9.0, 11.0, 12.0 }) {
+        SCOPED_TRACE(points);
+        QFont font = desktop;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        shell::Frm_login* login = openLogin();
+        const QRect text = login->Label17->fontMetrics().boundingRect(login->Label17->text());
+        EXPECT_GE(login->Label17->width(), text.width());
+        EXPECT_GE(login->Label17->height(), login->Label17->fontMetrics().height());
+        EXPECT_TRUE(login->rect().contains(login->Label17->geometry())) << login->Label17->geometry().x();
+        // Gone without closing it, which would end the program.
+        delete login;
+    }
+    QApplication::setFont(desktop);
+}
+
 // The first login window keeps its banner in the data folder; the next one shows what is kept.
 TEST_F(LoginTest, TheBannerIsTheOneKeptInTheDataFolder)
 {
@@ -359,11 +380,10 @@ TEST_F(LoginTest, TheBannerIsTheOneKeptInTheDataFolder)
     QFile kept(platform::dataPath(shell::KeptLoginBannerFile));
     ASSERT_TRUE(kept.open(QIODevice::ReadWrite));
     const QByteArray bytes = kept.readAll();
-    const qsizetype pixelBytes = qsizetype(454) * 89 * 4;
-    ASSERT_GT(bytes.size(), pixelBytes);
+    ASSERT_GT(bytes.size(), shelltest::KeptBannerPixelBytes);
     // Every pixel of the kept banner black.
-    kept.seek(bytes.size() - pixelBytes);
-    kept.write(QByteArray(pixelBytes, '\0'));
+    kept.seek(0);
+    kept.write(shelltest::keptBannerWith(bytes, QByteArray(shelltest::KeptBannerPixelBytes, '\0')));
     kept.close();
     const QImage shown = openLogin()->Image2->pixmap().toImage();
     EXPECT_EQ(shown.pixelColor(0, 0), QColor(0, 0, 0));

@@ -38,12 +38,15 @@ namespace {
     {
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
-        if (!locale.isEmpty()) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("LANG"), locale);
-            environment.insert(QStringLiteral("LC_ALL"), locale);
-            process.setProcessEnvironment(environment);
-        }
+        // LibreOffice shows dates, clocks and numbers in the locale it starts in; the tests compare
+        // with what the shop's Chinese desktop shows, whatever the locale the suite was started in,
+        // unless a test names another locale.
+        const QString runLocale = locale.isEmpty() ? QString::fromLatin1(OfficeLocale) : locale;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("LANGUAGE"));
+        for (const char* variable : { "LANG", "LC_ALL" })
+            environment.insert(QString::fromLatin1(variable), runLocale);
+        process.setProcessEnvironment(environment);
         startInOwnGroup(process, soffice(),
             QStringList { QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
                 QStringLiteral("--headless") }

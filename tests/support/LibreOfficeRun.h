@@ -28,6 +28,9 @@ void startInOwnGroup(QProcess& process, const QString& program, const QStringLis
 // Kills every process of the group `process` leads and waits for the leader.
 void endProcessGroup(QProcess& process);
 
+// The locale LibreOffice runs in for the tests: the shop's, which the expected texts are in.
+inline constexpr const char* OfficeLocale = "zh_CN.UTF-8";
+
 struct OfficeRun {
     bool finished = false; // false: killed, with all it started, after the time given
     int exitCode = -1;
@@ -35,12 +38,12 @@ struct OfficeRun {
 };
 
 // Runs soffice with `arguments` in `profile` (-env:UserInstallation, a warm copy when the folder
-// holds none yet), headless, in a process group of its own; when it has not ended within
-// `timeoutMs` the whole group is killed.
+// holds none yet), headless, in OfficeLocale, in a process group of its own; when it has not ended
+// within `timeoutMs` the whole group is killed.
 OfficeRun runLibreOffice(const QString& profile, const QStringList& arguments, int timeoutMs);
 
 // The shop's locale: an oracle of what a cell shows is started in it, whatever the caller's.
-inline const QString ShopLocale = QStringLiteral("zh_CN.UTF-8");
+inline const QString ShopLocale = QString::fromLatin1(OfficeLocale);
 // The same, LibreOffice started in `locale` (LANG and LC_ALL), as an oracle of what a cell shows
 // must be: it shows times, marks and weekdays in the machine's language.
 OfficeRun runLibreOffice(const QString& profile, const QStringList& arguments, int timeoutMs, const QString& locale);

@@ -92,3 +92,15 @@ void PrintTo(CellKind kind, std::ostream* out)
 }
 
 } // namespace office
+
+namespace testsupport::detail {
+
+void printEnumName(std::string_view name, std::ostream* out) { *out << name; }
+
+// "(office::CellKind)9", as a cast to the type would read.
+void printEnumNumber(std::string_view type, std::intmax_t value, std::ostream* out)
+{
+    *out << '(' << type << ')' << value;
+}
+
+} // namespace testsupport::detail

@@ -121,10 +121,12 @@ TEST_F(WaybillDocumentPrintBesideCalculationTest, ACancelledLibreOfficeCalculati
     EXPECT_TRUE(finished.first().at(0).toBool()) << finished.first().at(1).toString().toStdString();
     EXPECT_EQ(m_printers->jobFiles().size(), 1u);
 
-    // The calculation's LibreOffice is gone (dead long before the print ended); nothing was kept of it.
-    EXPECT_TRUE(sandboxedOffices().isEmpty());
+    // The calculation's LibreOffice ends and nothing is kept of it. A print can finish in under a
+    // second, before a killed process has been reaped, so its end is waited for, not looked at once.
+    const auto gone = [](pid_t pid) { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sandboxedOffices().isEmpty(); }, 60000));
     for (const pid_t pid : calculating)
-        EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1").arg(pid))) << pid;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return gone(pid); }, 60000)) << pid;
     ui::Progress::waitForWorkers();
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sodium.h>
 #include <stdexcept>
+#include <variant>
 
 namespace accounts {
 
@@ -28,7 +29,8 @@ namespace {
         decltype(&::crypto_pwhash_argon2id_str_needs_rehash) needsRehash = nullptr;
     };
 
-    std::optional<Sodium> loadSodium()
+    // The library, or why it cannot hash, in the shop's words (the loader's own goes to the log).
+    std::variant<Sodium, QString> loadSodium()
     {
         try {
             Sodium sodium { platform::SharedLibrary(QV_SODIUM_LIBRARY) };
@@ -39,19 +41,20 @@ namespace {
                 = sodium.library.function<decltype(sodium.needsRehash)>("crypto_pwhash_argon2id_str_needs_rehash");
             // sodium_init fails only without a source of randomness.
             if (sodium.init() < 0)
-                return std::nullopt;
+                return QStringLiteral("系统没有可用的随机数来源");
             return sodium;
-        } catch (const platform::SharedLibraryError&) {
-            return std::nullopt;
+        } catch (const platform::SharedLibraryError& e) {
+            qWarning("libsodium not loaded: %s", e.what());
+            return e.shown();
         }
     }
 
     const Sodium& sodium()
     {
-        static const std::optional<Sodium> loaded = loadSodium();
-        if (!loaded)
-            throw std::runtime_error("libsodium could not be initialised");
-        return *loaded;
+        static const std::variant<Sodium, QString> loaded = loadSodium();
+        if (const auto* why = std::get_if<QString>(&loaded))
+            throw std::runtime_error(QStringLiteral("无法校验密码：%1").arg(*why).toStdString());
+        return std::get<Sodium>(loaded);
     }
 
     // libsodium reads a stored hash as a C string of fewer than crypto_pwhash_argon2id_STRBYTES
@@ -101,7 +104,7 @@ StoredPassword StoredPassword::hash(const QString& password)
     if (library.hash(out.data(), bytes.constData(), static_cast<unsigned long long>(bytes.size()), factor.passes,
             memoryBytes(factor))
         != 0)
-        throw std::runtime_error("no memory to hash a password");
+        throw std::runtime_error(QStringLiteral("无法校验密码：内存不足").toStdString());
     return StoredPassword(QString::fromLatin1(out.data()));
 }
 

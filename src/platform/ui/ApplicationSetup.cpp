@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTranslator>
 
+#include <utility>
+
 namespace ui {
 
 namespace {
@@ -37,6 +39,27 @@ namespace {
         }
     };
 
+    // The words of Qt's file lists that its Chinese catalog (6.4) lacks: a folder's type showed as
+    // "Folder" in the file dialog. Asked before the catalog; every other text is left to it.
+    class FileListWords : public QTranslator {
+    public:
+        using QTranslator::QTranslator;
+
+        QString translate(const char* context, const char* source, const char*, int) const override
+        {
+            if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+                return {};
+            static const std::pair<const char*, const char16_t*> words[] = { { "Drive", u"驱动器" },
+                { "Folder", u"文件夹" }, { "Shortcut", u"快捷方式" }, { "Unknown", u"未知" } };
+            for (const auto& [english, chinese] : words) {
+                if (qstrcmp(source, english) == 0)
+                    return QString::fromUtf16(chinese);
+            }
+            return {};
+        }
+        bool isEmpty() const override { return false; }
+    };
+
 } // namespace
 
 bool loadQtChineseTranslations(QApplication& app)
@@ -46,7 +69,7 @@ bool loadQtChineseTranslations(QApplication& app)
         delete translator;
         return false;
     }
-    return QApplication::installTranslator(translator);
+    return QApplication::installTranslator(translator) && QApplication::installTranslator(new FileListWords(&app));
 }
 
 void prepareApplication(QApplication& app)

@@ -157,10 +157,7 @@ void CountPage::allowCountWrites(bool allowed)
 
 void CountPage::refreshCountPage()
 {
-    const QString typed = DataCombo2->currentText();
-    DataCombo2->clear();
-    DataCombo2->addItems(warehouse::warehouseNames(m_context.db()));
-    DataCombo2->setCurrentText(typed);
+    warehouse::offerWarehouses(DataCombo2, warehouse::warehouseEntries(m_context.db()));
 }
 
 void CountPage::QueryStockCount()
@@ -181,7 +178,8 @@ void CountPage::QueryStockCount()
             ui::message(warehouse::NoWarehouseNameText, {}, ui::Icon::None, ui::Buttons::Ok, this);
             return;
         }
-        const std::optional<qint64> id = warehouse::warehouseIdByName(m_context.db(), name);
+        const std::optional<qint64> id
+            = warehouse::warehouseIdByName(m_context.db(), name, warehouse::chosenWarehouse(DataCombo2));
         if (!id) {
             ui::message(warehouse::UnknownWarehouseText, warehouse::StockNoticeTitle, ui::Icon::Information,
                 ui::Buttons::Ok, this);

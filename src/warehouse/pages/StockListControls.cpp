@@ -57,6 +57,30 @@ void addStockQueryControls(QWidget* query, const StockQueryControls& controls, c
         QStringLiteral("双击鼠标可选择货物规格,为空则不限制."), 4800);
 }
 
+void offerWarehouses(QComboBox* box, const std::vector<WarehouseEntry>& entries)
+{
+    const QString shown = box->currentText();
+    const std::optional<qint64> chosen = chosenWarehouse(box);
+    box->clear();
+    for (const WarehouseEntry& entry : entries)
+        box->addItem(entry.name, entry.id);
+    const int again = chosen ? box->findData(*chosen) : -1;
+    if (again >= 0 && box->itemText(again) == shown)
+        box->setCurrentIndex(again);
+    else
+        box->setCurrentText(shown);
+}
+
+std::optional<qint64> chosenWarehouse(const QComboBox* box)
+{
+    const int index = box->currentIndex();
+    if (index < 0 || box->itemText(index) != box->currentText())
+        return std::nullopt;
+    bool number = false;
+    const qint64 id = box->itemData(index).toLongLong(&number);
+    return number ? std::optional<qint64>(id) : std::nullopt;
+}
+
 void showListHeading(report::FlexGrid* grid, const StockList& list)
 {
     grid->setRedraw(false);

@@ -47,6 +47,14 @@ struct StockQueryControls {
 // The boxes' pickers read the database file at `databasePath`.
 void addStockQueryControls(QWidget* query, const StockQueryControls& controls, const QString& databasePath);
 
+// Offers `entries` in the warehouse box, each name with its warehouse's 编号 as the item's data.
+// The entry chosen before stays chosen while its warehouse is offered; else the text shown stays.
+void offerWarehouses(QComboBox* box, const std::vector<WarehouseEntry>& entries);
+// The 编号 of the entry chosen in the warehouse box, or nothing when the text shown was typed (or
+// changed) rather than chosen: two warehouses may show the same name, and only the entry tells
+// which one the shop means.
+std::optional<qint64> chosenWarehouse(const QComboBox* box);
+
 // Resets the grid to the list's heading row and widths: every heading centred, the other cells
 // centred when the list says so.
 void showListHeading(report::FlexGrid* grid, const StockList& list);

@@ -151,11 +151,7 @@ void StockPage::refreshStockPage()
         Adodc1库存.recordset.reset();
     }
     try {
-        const QString typed = DataCombo1->currentText();
-        const QStringList names = warehouse::warehouseNames(m_context.db());
-        DataCombo1->clear();
-        DataCombo1->addItems(names);
-        DataCombo1->setCurrentText(typed);
+        warehouse::offerWarehouses(DataCombo1, warehouse::warehouseEntries(m_context.db()));
     } catch (const std::exception&) {
     }
     T库存数量->setCurrentText(QStringLiteral("无限制"));
@@ -217,17 +213,19 @@ void StockPage::SetDefaultWarehouse()
     }
 }
 
-// Lists the warehouse named `name` into the grid. The name is resolved in the database listed, the
-// live one or the backup, so a backup that numbers its warehouses otherwise still lists the right
-// one; the window's selected warehouse takes the live number. The backup is closed when the list is
-// shown.
+// Lists the warehouse named `name` into the grid: the entry chosen in the box where the text is
+// one the shop chose, as two warehouses may share a name. The name is resolved in the database
+// listed, the live one or the backup, so a backup that numbers its warehouses otherwise still
+// lists the right one; the window's selected warehouse takes the live number. The backup is closed
+// when the list is shown.
 void StockPage::listNamedWarehouse(const QString& name, const std::function<StockList(db::Database&, qint64)>& list)
 {
-    const std::optional<qint64> live = warehouse::warehouseIdByName(m_context.db(), name);
+    const std::optional<qint64> chosen = warehouse::chosenWarehouse(DataCombo1);
+    const std::optional<qint64> live = warehouse::warehouseIdByName(m_context.db(), name, chosen);
     if (live)
         m_selection.set(QString::number(*live));
     const std::unique_ptr<db::Database> history = openListedDatabase(HistoryDatabaseFile, fileBackup);
-    const std::optional<qint64> id = history ? warehouse::warehouseIdByName(*history, name) : live;
+    const std::optional<qint64> id = history ? warehouse::warehouseIdByName(*history, name, chosen) : live;
     if (!id) {
         ui::message(
             warehouse::UnknownWarehouseText, warehouse::StockNoticeTitle, ui::Icon::Information, ui::Buttons::Ok, this);

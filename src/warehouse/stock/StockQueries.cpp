@@ -75,19 +75,20 @@ std::optional<QuantityCondition> comparisonCondition(const QString& text, const 
     }
 }
 
-QStringList warehouseNames(db::Database& database)
+std::vector<WarehouseEntry> warehouseEntries(db::Database& database)
 {
-    QStringList names;
-    db::Statement query = database.prepare(QStringLiteral("SELECT 仓库名称 FROM 仓库 ORDER BY rowid"));
+    std::vector<WarehouseEntry> entries;
+    db::Statement query = database.prepare(QStringLiteral("SELECT 编号, 仓库名称 FROM 仓库 ORDER BY rowid"));
     while (query.step())
-        names << query.columnText(0);
-    return names;
+        entries.push_back({ query.columnInt64(0), query.columnText(1) });
+    return entries;
 }
 
-std::optional<qint64> warehouseIdByName(db::Database& database, const QString& name)
+std::optional<qint64> warehouseIdByName(db::Database& database, const QString& name, std::optional<qint64> chosen)
 {
     const std::optional<QVariant> id
-        = db::scalar(database, QStringLiteral("SELECT 编号 FROM 仓库 WHERE 仓库名称 = ? ORDER BY 编号"), { name });
+        = db::scalar(database, QStringLiteral("SELECT 编号 FROM 仓库 WHERE 仓库名称 = ? ORDER BY 编号 IS ? DESC, 编号"),
+            { name, chosen ? QVariant(*chosen) : QVariant() });
     if (!id || id->isNull())
         return std::nullopt;
     return id->toLongLong();

@@ -60,11 +60,19 @@ std::optional<QuantityCondition> quantityCondition(const StockFilter& filter);
 std::optional<QuantityCondition> comparisonCondition(
     const QString& comparison, const QString& value, const QString& what);
 
-// The names the warehouse boxes offer, in the order the warehouses were registered.
-QStringList warehouseNames(db::Database& database);
+// A warehouse as the warehouse boxes offer it: its name, with its 编号 kept beside it, since two
+// warehouses may have one name.
+struct WarehouseEntry {
+    qint64 id = 0;
+    QString name;
+};
+// The warehouses the boxes offer, in the order they were registered.
+std::vector<WarehouseEntry> warehouseEntries(db::Database& database);
 
-// The 编号 of the warehouse named exactly `name`, or nothing when no warehouse has that name.
-std::optional<qint64> warehouseIdByName(db::Database& database, const QString& name);
+// The 编号 of the warehouse named exactly `name`, or nothing when no warehouse has that name. Of
+// several of that name, the one numbered `chosen` (the entry the shop chose), else the first.
+std::optional<qint64> warehouseIdByName(
+    db::Database& database, const QString& name, std::optional<qint64> chosen = std::nullopt);
 
 // The heading rows and widths of the lists, without rows: what the grid shows after its reset.
 StockList singleWarehouseLayout();

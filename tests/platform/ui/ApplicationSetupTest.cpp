@@ -7,12 +7,16 @@
 #include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -52,6 +56,29 @@ TEST(ChineseEverywhere, StandardButtonsAreChinese)
     QDialogButtonBox box;
     for (const auto& c : cases)
         EXPECT_EQ(withoutMnemonic(box.addButton(c.button)->text()), c.text) << int(c.button);
+}
+
+// The file dialog's list (Qt's own dialog, as the seam shows it on a desktop without a native one)
+// names its columns and a folder's type in Chinese. Qt's catalog lacks some of its words.
+TEST(ChineseEverywhere, TheFileDialogsListIsChinese)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("订单")));
+    QFileDialog dialog(nullptr, QStringLiteral("打开"), dir.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const QModelIndex root = model->index(dir.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) == 1; }, 10000));
+    QStringList headers;
+    for (int column = 0; column < model->columnCount(root); ++column)
+        headers << model->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(headers,
+        (QStringList {
+            QStringLiteral("名称"), QStringLiteral("体积"), QStringLiteral("类型"), QStringLiteral("修改日期") }));
+    EXPECT_EQ(model->index(0, 2, root).data().toString(), QStringLiteral("文件夹"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Drive"), QStringLiteral("驱动器"));
 }
 
 struct EnterCase {

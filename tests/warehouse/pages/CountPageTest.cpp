@@ -170,6 +170,35 @@ TEST_F(CountPageTest, TheCountGoesToTheSheetsWarehouseAsTyped)
     EXPECT_EQ(script.texts().last(), QStringLiteral("您所选的 一号库 仓库，本期已实盘完成！"));
 }
 
+// Two warehouses may show the same words; the entry chosen gives its own count sheet.
+TEST_F(CountPageTest, EachOfTwoSameNamedWarehousesGivesItsOwnSheet)
+{
+    const QString name = QStringLiteral("CK01 总仓");
+    stocktest::addWarehouse(db(), 4, name);
+    stocktest::addWarehouse(db(), 5, name);
+    warehousetest::addOpeningRow(
+        db(), { .goods = QStringLiteral("B001"), .warehouse = 5, .opening = stocktest::units("15") });
+    frmMain& w = open();
+    w.SSTab1->setCurrentIndex(5);
+    auto* box = control<QComboBox>(w.countPage, "DataCombo2");
+    ASSERT_EQ(box->count(), 5);
+    const struct {
+        int entry;
+        const char* id;
+        const char* opening; // B001's 期初数量 on the sheet
+    } rows[] = { { 3, "4", "" }, { 4, "5", "15" } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.entry);
+        box->setCurrentIndex(row.entry);
+        ASSERT_EQ(box->currentText(), name);
+        control<QPushButton>(w.countPage, "XPBut盘点查询")->click();
+        const auto* grid = control<report::FlexGrid>(w.countPage, "MSFGrid2");
+        ASSERT_EQ(grid->textMatrix(3, 0), QStringLiteral("B001"));
+        EXPECT_EQ(grid->textMatrix(3, 5), QString::fromUtf8(row.opening));
+        EXPECT_EQ(w.warehouseSelection().id(), QString::fromUtf8(row.id));
+    }
+}
+
 TEST_F(CountPageTest, ConfirmingAsksFirstAndCancelWritesNothing)
 {
     ui::DialogScript script;

@@ -229,6 +229,42 @@ TEST_F(StockPageTest, HistoryListsReadTheBackupByNameAndLetItGo)
     EXPECT_EQ(w.stockPage->historyDatabaseFile(), QString());
 }
 
+// Two warehouses may show the same words; the entry the shop chooses lists its own stock and
+// alerts, not those of the first warehouse of that name.
+TEST_F(StockPageTest, EachOfTwoSameNamedWarehousesListsItsOwnStock)
+{
+    const QString name = QStringLiteral("CK01 总仓");
+    stocktest::addWarehouse(db(), 4, name);
+    stocktest::addWarehouse(db(), 5, name);
+    stocktest::addStock(db(), QStringLiteral("B001"), 5, "15");
+    frmMain& w = open();
+    auto* box = control<QComboBox>(w.stockPage, "DataCombo1");
+    ASSERT_EQ(box->count(), 5);
+    const struct {
+        int entry;
+        const char* id;
+        QStringList stock;
+        bool lacksB001;
+    } rows[] = {
+        { 3, "4", {}, true },
+        { 4, "5", { "B001|胶带|耗材|50%宽|卷|15|1|100|CK01 总仓" }, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.entry);
+        box->setCurrentIndex(row.entry);
+        emit box->activated(row.entry);
+        ASSERT_EQ(box->currentText(), name);
+        control<QPushButton>(w.stockPage, "执行查询")->click();
+        EXPECT_EQ(gridRows(control<report::FlexGrid>(w.stockPage, "MSFGrid1")).mid(1), row.stock);
+        EXPECT_EQ(w.warehouseSelection().id(), QString::fromUtf8(row.id));
+        // The zero-stock alert lists what the chosen warehouse lacks: B001 only in the first.
+        control<QRadioButton>(w.stockPage, "Option1_0")->click();
+        const QStringList zero = gridRows(control<report::FlexGrid>(w.stockPage, "MSFGrid1"));
+        EXPECT_EQ(zero.filter(QStringLiteral("B001|")).size(), row.lacksB001 ? 1 : 0) << zero.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(StockPageTest, DefaultWarehouseButtonStoresTheNameShown)
 {
     stocktest::addWarehouse(db(), 4, QStringLiteral("O'Neil库"));

@@ -194,6 +194,16 @@ TEST_F(StockQueriesTest, WarehouseIsFoundByItsExactName)
     EXPECT_EQ(warehouse::warehouseIdByName(db(), QStringLiteral("二号")), std::nullopt);
     stocktest::addWarehouse(db(), 4, QStringLiteral("O'Neil库"));
     EXPECT_EQ(warehouse::warehouseIdByName(db(), QStringLiteral("O'Neil库")), 4);
+
+    // Of two of one name, the entry chosen; a chosen number of another name, or none, gives the first.
+    stocktest::addWarehouse(db(), 6, QStringLiteral("CK01 总仓"));
+    stocktest::addWarehouse(db(), 5, QStringLiteral("CK01 总仓"));
+    const QString twice = QStringLiteral("CK01 总仓");
+    EXPECT_EQ(warehouse::warehouseIdByName(db(), twice, 6), 6);
+    EXPECT_EQ(warehouse::warehouseIdByName(db(), twice, 5), 5);
+    EXPECT_EQ(warehouse::warehouseIdByName(db(), twice, 2), 5);
+    EXPECT_EQ(warehouse::warehouseIdByName(db(), twice), 5);
+    EXPECT_EQ(warehouse::warehouseIdByName(db(), QStringLiteral("二号库"), 6), 2);
 }
 
 TEST_F(StockQueriesTest, DefaultWarehouseIsStoredAndReplaced)
