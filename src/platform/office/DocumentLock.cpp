@@ -86,7 +86,9 @@ bool DocumentLock::isHeld()
     }
     if (!lock)
         return false;
-    const QStringList fields = QString::fromUtf8(lock->left(lock->indexOf('\n'))).trimmed().split(QLatin1Char(','));
+    const QStringList fields = QString::fromUtf8(lock->indexOf('\n') < 0 ? *lock : lock->left(lock->indexOf('\n')))
+                                   .trimmed()
+                                   .split(QLatin1Char(','));
     const bool otherHost = fields.size() > HostField && !fields.at(HostField).isEmpty()
         && fields.at(HostField) != QSysInfo::machineHostName();
     if (otherHost || isFileOpenByAnyProcess(m_documentPath))
