@@ -16,7 +16,9 @@ most of a start.
 import ctypes
 import os
 import re
+import secrets
 import signal
+import stat
 import subprocess
 import time
 
@@ -39,6 +41,45 @@ class StartFailed(Exception):
 
 def die_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+
+
+def read_own_text(path):
+    """The text of the file `path`, read only when it is a regular file: never through a link put at
+    its name (another file of the account's would be read) nor from a pipe (the read would wait for
+    good). Raises OSError otherwise, FileNotFoundError when there is none."""
+    fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC)
+    with os.fdopen(fd, "rb") as held:
+        if not stat.S_ISREG(os.fstat(held.fileno()).st_mode):
+            raise OSError("not a regular file: %s" % path)
+        return held.read().decode("utf-8")
+
+
+def write_beside(path, text):
+    """Writes `text` as the file `path`, whole or not at all: a new file of the account's alone
+    (0600), made under a name no one else holds and never through a link, moved over `path`, which
+    replaces whatever stands there (a link included) instead of writing through it. A LibreOffice
+    starting meanwhile reads the old file or the new. Raises OSError."""
+    folder, name = os.path.split(path)
+    flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC
+    for _ in range(100):
+        partial = os.path.join(folder, ".%s.%s.new" % (name, secrets.token_hex(6)))
+        try:
+            fd = os.open(partial, flags, 0o600)
+            break
+        except FileExistsError:
+            continue
+    else:
+        raise FileExistsError("no free name beside %s" % path)
+    try:
+        with os.fdopen(fd, "w", encoding="utf-8") as out:
+            out.write(text)
+        os.replace(partial, path)
+    except BaseException:
+        try:
+            os.unlink(partial)
+        except OSError:
+            pass
+        raise
 
 
 def installed_version(program):
@@ -84,8 +125,7 @@ def prepare_profile(program, profile):
     os.makedirs(user, exist_ok=True)
     path = os.path.join(user, "registrymodifications.xcu")
     try:
-        with open(path, encoding="utf-8") as xcu:
-            text = xcu.read()
+        text = read_own_text(path)
     except (OSError, ValueError):
         text = ""
     if "</oor:items>" not in text:
@@ -103,10 +143,7 @@ def prepare_profile(program, profile):
                      % (where, name, value))
     at = text.rindex("</oor:items>")
     changed = text[:at] + "".join(items) + text[at:]
-    # Written beside and moved over, so a file half written never stands in its place.
-    with open(path + ".new", "w", encoding="utf-8") as xcu:
-        xcu.write(changed)
-    os.replace(path + ".new", path)
+    write_beside(path, changed)
 
 
 # A font collection (.ttc) holds one face per region over the same glyphs: Noto CJK's holds ten
@@ -227,16 +264,12 @@ def write_font_setting(path):
         return False
     text = font_setting_text(*found)
     try:
-        with open(path, encoding="utf-8") as held:
-            if held.read() == text:
-                return True
+        if read_own_text(path) == text:
+            return True
     except (OSError, ValueError):
         pass
     try:
-        # Written beside and moved over: a LibreOffice starting meanwhile reads the old or the new.
-        with open(path + ".new", "w", encoding="utf-8") as setting:
-            setting.write(text)
-        os.replace(path + ".new", path)
+        write_beside(path, text)
     except OSError:
         return False
     return True

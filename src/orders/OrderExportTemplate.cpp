@@ -1,6 +1,7 @@
 #include "orders/OrderExportTemplate.h"
 
 #include "platform/DataFolder.h"
+#include "platform/FolderFiles.h"
 #include "platform/ShippedFile.h"
 #include "platform/office/Workbook.h"
 #include "platform/office/ZipWriter.h"
@@ -182,7 +183,9 @@ void writeOrderExportTemplate(const QString& path)
 QString ensureOrderExportTemplate()
 {
     const QString path = platform::dataPath(OrderExportTemplateName);
-    if (QFileInfo::exists(path))
+    // The operator's copy is read only as the program's own file: a link, pipe or folder put in its
+    // place is refused here, before any reader opens it.
+    if (platform::FolderFiles::dataFolder().holdsFile(OrderExportTemplateName))
         return path;
     switch (platform::copyShippedFile(OrderExportTemplateName, path)) {
     case platform::ShippedCopy::Copied:

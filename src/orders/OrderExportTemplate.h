@@ -23,7 +23,8 @@ void writeOrderExportTemplate(const QString& path);
 
 // The operator's copy of the template in the data folder: copied from the shipped one on first
 // use (or built when none is shipped), and left alone afterwards so that edits to it last.
-// Returns its path; throws WorkbookError when it cannot be made.
+// Returns its path; throws WorkbookError when it cannot be made, platform::PlantedAtName when a
+// link, pipe or folder stands in its place.
 QString ensureOrderExportTemplate();
 
 } // namespace orders

@@ -1,11 +1,10 @@
 #include "platform/ShippedFile.h"
 
 #include "platform/DataFolder.h"
+#include "platform/FolderFiles.h"
 #include "platform/WriteTarget.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
 
 namespace platform {
 
@@ -15,10 +14,20 @@ ShippedCopy copyShippedFile(const QString& relative, const QString& target)
     const QString shipped = resourcePath(relative);
     if (!QFileInfo::exists(shipped))
         return ShippedCopy::NotShipped;
-    if (!QFile::copy(shipped, target))
+    // The installed file is read where it is; the copy is written as every file of the data folder,
+    // with the rights of a file the program writes and never through what stands at its name.
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = readFileAt(shipped, Place::ChosenByOperator);
+    } catch (const FolderFileFailure&) {
+    }
+    if (!bytes)
         return ShippedCopy::Failed;
-    // The copy took the installed file's rights.
-    ::chmod(QFile::encodeName(target).constData(), writtenFileMode());
+    try {
+        writeFileAt(target, *bytes);
+    } catch (const FolderFileFailure&) {
+        return ShippedCopy::Failed;
+    }
     return ShippedCopy::Copied;
 }
 

@@ -43,24 +43,66 @@ namespace {
         return QFileInfo(dataFolderLocation() + QLatin1Char('/') + QLatin1String(BackupFolder)).canonicalFilePath();
     }
 
+    // Whether a descriptor of this process other than `looking` (the one the caller opened to
+    // look) has `target` open.
+    bool heldOpen(const struct stat& target, int looking = -1)
+    {
+        const QByteArray lookingName = QByteArray::number(looking);
+        const std::unique_ptr<DIR, int (*)(DIR*)> descriptors(::opendir("/proc/self/fd"), &::closedir);
+        if (!descriptors)
+            return false;
+        while (const dirent* entry = ::readdir(descriptors.get())) {
+            if (entry->d_name[0] == '.' || lookingName == entry->d_name)
+                continue;
+            struct stat held = {};
+            if (statFile(QByteArray("/proc/self/fd/") + entry->d_name, held) && sameFile(held, target))
+                return true;
+        }
+        return false;
+    }
+
+    // Another name of a backup in `folder` (the backup folder): a hard link elsewhere.
+    bool isBackupFile(const struct stat& chosen, const QString& folder)
+    {
+        const QDir backups(folder);
+        for (const QString& name :
+            backups.entryList({ QLatin1String(BackupFilePrefix) + QStringLiteral("*.db") }, QDir::Files)) {
+            struct stat backup = {};
+            if (statFile(QFile::encodeName(backups.filePath(name)), backup) && sameFile(backup, chosen))
+                return true;
+        }
+        return false;
+    }
+
+    bool isBackupPlace(const QFileInfo& target, const QString& folder)
+    {
+        return !folder.isEmpty() && target.absolutePath() == folder && isBackupName(target.fileName());
+    }
+
+    // A backup by its own name and its only one: replacing it by a rename leaves any reader of it
+    // (a history query) its file, and touches no other name's.
+    bool isSoleBackup(const struct stat& own, const QString& path)
+    {
+        return S_ISREG(own.st_mode) && own.st_nlink == 1 && isBackupPlace(resolved(path), backupFolderLocation());
+    }
+
+    QString heldText(const QString& path)
+    {
+        return QStringLiteral("%1 是本软件正在使用的文件（数据库文件或正在读取的文件），不能写入。请选择其他文件。")
+            .arg(QDir::toNativeSeparators(path));
+    }
+
+    QString backupText(const QString& path)
+    {
+        return QStringLiteral("%1 是数据库的备份文件，不能写入。请选择其他文件。").arg(QDir::toNativeSeparators(path));
+    }
+
 } // namespace
 
 bool isHeldOpen(const QString& path)
 {
     struct stat target = {};
-    if (path.isEmpty() || !statFile(QFile::encodeName(path), target))
-        return false;
-    const std::unique_ptr<DIR, int (*)(DIR*)> descriptors(::opendir("/proc/self/fd"), &::closedir);
-    if (!descriptors)
-        return false;
-    while (const dirent* entry = ::readdir(descriptors.get())) {
-        if (entry->d_name[0] == '.')
-            continue;
-        struct stat held = {};
-        if (statFile(QByteArray("/proc/self/fd/") + entry->d_name, held) && sameFile(held, target))
-            return true;
-    }
-    return false;
+    return !path.isEmpty() && statFile(QFile::encodeName(path), target) && heldOpen(target);
 }
 
 bool isDatabaseBackup(const QString& path)
@@ -70,47 +112,39 @@ bool isDatabaseBackup(const QString& path)
     const QString folder = backupFolderLocation();
     if (folder.isEmpty())
         return false;
-    const QFileInfo target = resolved(path);
-    if (target.absolutePath() == folder && isBackupName(target.fileName()))
+    if (isBackupPlace(resolved(path), folder))
         return true;
-    // Another name of a backup: a hard link elsewhere.
     struct stat chosen = {};
-    if (!statFile(QFile::encodeName(path), chosen))
-        return false;
-    const QDir backups(folder);
-    for (const QString& name :
-        backups.entryList({ QLatin1String(BackupFilePrefix) + QStringLiteral("*.db") }, QDir::Files)) {
-        struct stat backup = {};
-        if (statFile(QFile::encodeName(backups.filePath(name)), backup) && sameFile(backup, chosen))
-            return true;
-    }
-    return false;
+    return statFile(QFile::encodeName(path), chosen) && isBackupFile(chosen, folder);
 }
-
-namespace {
-
-    // A backup by its own name and its only one: replacing it by a rename leaves any reader of it
-    // (a history query) its file, and touches no other name's.
-    bool isSoleBackup(const QString& path)
-    {
-        struct stat own = {};
-        if (::lstat(QFile::encodeName(path).constData(), &own) != 0 || !S_ISREG(own.st_mode) || own.st_nlink != 1)
-            return false;
-        const QFileInfo target = resolved(path);
-        return target.absolutePath() == backupFolderLocation() && isBackupName(target.fileName());
-    }
-
-} // namespace
 
 QString writeTargetRefusal(const QString& path, BackupTarget backups)
 {
-    if (backups == BackupTarget::Allowed && isSoleBackup(path))
+    struct stat own = {};
+    if (backups == BackupTarget::Allowed && ::lstat(QFile::encodeName(path).constData(), &own) == 0
+        && isSoleBackup(own, path))
         return {};
     if (isHeldOpen(path))
-        return QStringLiteral("%1 是本软件正在使用的文件（数据库文件或正在读取的文件），不能写入。请选择其他文件。")
-            .arg(QDir::toNativeSeparators(path));
+        return heldText(path);
     if (backups == BackupTarget::Refused && isDatabaseBackup(path))
-        return QStringLiteral("%1 是数据库的备份文件，不能写入。请选择其他文件。").arg(QDir::toNativeSeparators(path));
+        return backupText(path);
+    return {};
+}
+
+QString writeTargetRefusal(int opened, const QString& path, BackupTarget backups)
+{
+    struct stat target = {};
+    if (::fstat(opened, &target) != 0 || !S_ISREG(target.st_mode))
+        return {};
+    if (backups == BackupTarget::Allowed && isSoleBackup(target, path))
+        return {};
+    if (heldOpen(target, opened))
+        return heldText(path);
+    if (backups == BackupTarget::Refused) {
+        const QString folder = backupFolderLocation();
+        if (isBackupPlace(resolved(path), folder) || (!folder.isEmpty() && isBackupFile(target, folder)))
+            return backupText(path);
+    }
     return {};
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Refusal.h"
 
 #include <QString>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -34,6 +35,10 @@ enum class BackupTarget { Refused, Allowed };
 
 // Why `path` must not be written, worded for the operator; empty when it may be.
 QString writeTargetRefusal(const QString& path, BackupTarget backups = BackupTarget::Refused);
+
+// The same look at a file already opened (without following a link) at `path`: the one a writer is
+// about to replace, judged by what the descriptor `opened` is, not by what the name led to before.
+QString writeTargetRefusal(int opened, const QString& path, BackupTarget backups = BackupTarget::Refused);
 
 // Thrown by checkWriteTarget, before anything was written: the window shows it as a refusal.
 class WriteTargetRefused : public Refusal {

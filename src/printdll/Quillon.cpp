@@ -1,10 +1,10 @@
 #include "printdll/Quillon.h"
 
+#include "platform/FolderFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "printdll/CPrintFrame.h"
 
 #include <QApplication>
-#include <QSaveFile>
 #include <QThread>
 
 #include <cstdio>
@@ -85,14 +85,18 @@ std::int32_t SaveToFile()
     // Never over a file the host holds (its database) or one of its backups; the dialog knows none.
     if (refuseWriteTarget(name))
         return 0;
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
+    // Written beside the name and renamed over it: a link at the chosen name is replaced, never
+    // written through, and a pipe or folder there is refused with a message rather than waited on.
+    // A write the system refuses (a full disk) returns 0, as it always has.
+    try {
+        platform::writeFileAt(name, text, platform::Place::ChosenByOperator);
+    } catch (const platform::FolderFileFailure&) {
         return 0;
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
+    } catch (const platform::Refusal& refusal) {
+        ui::message(refusal.text(), applicationName(), ui::Icon::Exclamation);
         return 0;
     }
-    return file.commit() ? 1 : 0;
+    return 1;
 }
 
 } // namespace quillon

@@ -1,6 +1,7 @@
 #include "shell/Announcements.h"
 
 #include "platform/DataFolder.h"
+#include "platform/FolderFiles.h"
 #include "platform/GbkText.h"
 #include "shell/SiteClient.h"
 
@@ -31,11 +32,11 @@ namespace {
         const QString stars(62, QLatin1Char('*'));
         text += CrLf + QStringLiteral("目标文件已经下载结束，正在打开文件，请稍候 ...");
         show(text);
-        QFile file(localFile);
-        if (!file.open(QIODevice::ReadOnly))
+        // Read only as the program's own file: never through a link or from a pipe put there since.
+        const std::optional<QByteArray> bytes = platform::readFileAt(localFile);
+        if (!bytes)
             throw std::runtime_error(QStringLiteral("无法打开文件 %1").arg(localFile).toStdString());
-        const QStringList lines = textFileLines(platform::decodeGbk(file.readAll()));
-        file.close();
+        const QStringList lines = textFileLines(platform::decodeGbk(*bytes));
 
         text += CrLf + QStringLiteral("最新公告内容如下：") + CrLf;
         show(text);
@@ -59,8 +60,7 @@ void fetchAnnouncements(QObject* context, ShowProgress show, FetchFinished finis
     show(text);
 
     const QString localFile = platform::dataPath(AnnouncementFileName);
-    if (QFileInfo::exists(localFile) && !QFile::remove(localFile))
-        throw std::runtime_error(QStringLiteral("无法删除文件 %1").arg(localFile).toStdString());
+    removeOldSiteFile(localFile);
     show(text);
 
     downloadToFile(AnnouncementSitePath, localFile, MaxAnnouncementBytes, context,

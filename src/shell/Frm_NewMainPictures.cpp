@@ -1,5 +1,6 @@
 // The main menu's picture settings panel Frame1 and the stored pictures.
 
+#include "platform/FolderFiles.h"
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/db/DatabaseFiles.h"
@@ -171,6 +172,9 @@ void Frm_NewMain::SaveMenuPictures()
     } catch (const MenuPictureFileError& e) {
         ui::message(QStringLiteral("图片文件无法读取，系统图片未更新：") + e.path(), ResultTitle, ui::Icon::Exclamation,
             ui::Buttons::Ok, this);
+        return;
+    } catch (const platform::PlantedAtName& planted) {
+        ui::showRefusal(planted, this);
         return;
     }
     for (int slot = 0; slot < MenuPictureSlots; ++slot) {

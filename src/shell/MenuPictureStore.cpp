@@ -1,14 +1,13 @@
 #include "shell/MenuPictureStore.h"
 
 #include "platform/DataFolder.h"
+#include "platform/FolderFiles.h"
+#include "platform/RunFolder.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseFiles.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 
 namespace shell {
 
@@ -41,19 +40,23 @@ QString menuPictureTempPath(int slot) { return platform::dataPath(QStringLiteral
 
 namespace {
 
-    bool writeWhole(const QString& path, const QByteArray& bytes)
+    QString scratchName(int slot) { return QStringLiteral("pictemp%1").arg(slot + 1); }
+
+    // Whole or not at all, and never through what someone else put at the name: a link there (to
+    // the database, say) is refused, and the picture goes to the run folder instead.
+    bool writeWhole(const QString& folder, int slot, const QByteArray& bytes)
     {
-        QSaveFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+        try {
+            platform::FolderFiles(folder, platform::Place::ShopFolder).write(scratchName(slot), bytes);
+            return true;
+        } catch (const platform::Refusal&) {
+            return false;
+        }
     }
 
 } // namespace
 
-QString menuPictureFallbackPath(int slot)
-{
-    return QDir::temp().filePath(
-        QStringLiteral("quorvella-%1-pictemp%2").arg(QCoreApplication::applicationPid()).arg(slot + 1));
-}
+QString menuPictureFallbackPath(int slot) { return platform::runFolder() + QLatin1Char('/') + scratchName(slot); }
 
 MenuPictureFiles writeMenuPictureTempFiles(const MenuPictureBytes& pictures)
 {
@@ -63,12 +66,10 @@ MenuPictureFiles writeMenuPictureTempFiles(const MenuPictureBytes& pictures)
             continue;
         // A slot without a file would be stored empty by the next confirmation, so a stored
         // picture whose usual scratch file cannot be written goes to the temporary folder instead.
-        for (const QString& path : { menuPictureTempPath(slot), menuPictureFallbackPath(slot) }) {
-            if (writeWhole(path, pictures[slot])) {
-                files[slot] = path;
-                break;
-            }
-        }
+        if (writeWhole(platform::dataFolder(), slot, pictures[slot]))
+            files[slot] = menuPictureTempPath(slot);
+        else if (writeWhole(platform::runFolder(), slot, pictures[slot]))
+            files[slot] = menuPictureFallbackPath(slot);
     }
     return files;
 }
@@ -87,13 +88,22 @@ MenuPictureBytes readMenuPictureFiles(const MenuPictureFiles& files)
             continue;
         if (db::isDatabaseFile(files[slot]))
             throw MenuPictureFileError(files[slot]);
-        QFile file(files[slot]);
-        if (!file.open(QIODevice::ReadOnly))
+        // A scratch file of the data folder is read only as the program's own file: a link put there
+        // since it was written would store another file of the account's in the database. A file the
+        // operator chose is read where it leads, but never waited on or read as a folder.
+        const QFileInfo chosen(files[slot]);
+        const platform::Place place = chosen.absolutePath() == platform::dataFolder()
+            ? platform::Place::ShopFolder
+            : platform::Place::ChosenByOperator;
+        std::optional<QByteArray> bytes;
+        try {
+            bytes = platform::readFileAt(chosen.absoluteFilePath(), place);
+        } catch (const platform::FolderFileFailure&) {
             throw MenuPictureFileError(files[slot]);
-        const qint64 size = file.size();
-        pictures[slot] = file.readAll();
-        if (file.error() != QFileDevice::NoError || pictures[slot].size() != size)
+        }
+        if (!bytes)
             throw MenuPictureFileError(files[slot]);
+        pictures[slot] = *bytes;
     }
     return pictures;
 }

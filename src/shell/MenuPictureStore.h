@@ -33,8 +33,8 @@ std::optional<MenuPictureBytes> readStoredMenuPictures(db::Database& db);
 // The scratch file a stored picture is shown from: pictemp1 ... pictemp8 in the data folder.
 QString menuPictureTempPath(int slot);
 
-// Where a stored picture goes when its scratch file in the data folder cannot be written: a file
-// of this process in the system's temporary folder.
+// Where a stored picture goes when its scratch file in the data folder cannot be written (or
+// something else stands at its name): a file in this run's private folder (platform::runFolder).
 QString menuPictureFallbackPath(int slot);
 
 // Writes each stored picture into its scratch file (or, failing that, its fallback file); the file
@@ -52,7 +52,9 @@ private:
 };
 
 // Reads every named file whole (an empty name gives an empty slot). Throws MenuPictureFileError
-// for the first file that cannot be read, before anything is stored.
+// for the first file that cannot be read, platform::PlantedAtName for a scratch file of the data
+// folder that is no longer the program's own file (a link, a pipe, a folder) or a chosen file that
+// is a pipe or a folder, before anything is stored.
 MenuPictureBytes readMenuPictureFiles(const MenuPictureFiles& files);
 
 // Replaces the stored row by one holding these pictures, in one transaction: a failure leaves

@@ -1,4 +1,5 @@
 #include "shell/SiteClient.h"
+#include "platform/FolderFiles.h"
 #include "platform/SharedLibrary.h"
 #include "sitedownload/SiteDownload.h"
 
@@ -8,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
+#include <optional>
+#include <stdexcept>
 
 namespace shell {
 
@@ -76,8 +79,22 @@ void downloadToFile(const QString& sitePath, const QString& localFile, qint64 ma
 {
     ++g_underway;
     if (const StartDownload start = startDownload()) {
-        start(QUrl(siteBaseUrl() + sitePath), static_cast<int>(g_timeout.count()), localFile, maxBytes, context,
-            std::move(done), [] { --g_underway; });
+        // The body is kept here, as every file of the data folder is written: beside its name and
+        // renamed over it, never through a link or into a pipe someone put there.
+        auto keep = [localFile, done = std::move(done)](std::optional<QByteArray> body) {
+            bool saved = false;
+            if (body) {
+                try {
+                    platform::writeFileAt(localFile, *body);
+                    saved = true;
+                } catch (const platform::Refusal&) {
+                }
+            }
+            if (done)
+                done(saved);
+        };
+        start(QUrl(siteBaseUrl() + sitePath), static_cast<int>(g_timeout.count()), maxBytes, context, std::move(keep),
+            [] { --g_underway; });
         return;
     }
     // Without its network side the download fails, as one that found no site does: from the event
@@ -90,6 +107,15 @@ void downloadToFile(const QString& sitePath, const QString& localFile, qint64 ma
         if (done)
             done(false);
     });
+}
+
+void removeOldSiteFile(const QString& localFile)
+{
+    try {
+        platform::removeFileAt(localFile);
+    } catch (const platform::FolderFileFailure&) {
+        throw std::runtime_error(QStringLiteral("无法删除文件 %1").arg(localFile).toStdString());
+    }
 }
 
 QStringList textFileLines(const QString& text)

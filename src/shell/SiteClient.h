@@ -26,12 +26,18 @@ void setDownloadTimeout(std::chrono::milliseconds timeout);
 
 // Starts fetching `sitePath` ("/NewVer.txt") from the site into `localFile` and returns at once:
 // the download runs on signals, so no window waits for it. Only a 2xx answer within the timeout
-// counts: then the body is written to the file. A body larger than `maxBytes` is a failure too,
+// counts: then the body is written to the file (platform::writeFileAt; a link, pipe or folder at its
+// name counts as a failure, and nothing is written through it). A body larger than `maxBytes` is a failure too,
 // found as soon as the bytes arrive. `done(saved)` runs from the event loop when the
 // download is over; on every failure the file is not created, so its presence means success.
 // Destroying `context` abandons the download, and `done` is not called.
 void downloadToFile(const QString& sitePath, const QString& localFile, qint64 maxBytes, QObject* context,
     std::function<void(bool saved)> done);
+
+// Removes the local copy of an earlier download before the next one, so the file's presence tells
+// of the new one. Only the program's own file goes: throws std::runtime_error ("无法删除文件 …")
+// when it cannot be removed, platform::PlantedAtName when a link, pipe or folder stands there.
+void removeOldSiteFile(const QString& localFile);
 
 // How many downloads are still under way: each counts until its outcome has been delivered or
 // its context has dropped it, so a caller can tell when nothing more can come back.

@@ -1,12 +1,14 @@
 #include "shell/Startup.h"
 
 #include "platform/Geometry.h"
+#include "platform/RunFolder.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Settings.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/UserAccounts.h"
 #include "shell/VersionCheck.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <exception>
@@ -117,6 +119,8 @@ std::optional<QStringList> runStartup(QSize screenTwips, RunningProgram& program
 
 bool finishStartup(const platform::Session& session, QWidget* loginWindow)
 {
+    // What a run of this account that was killed left in the temporary folder goes now.
+    platform::removeLeftRunFolders(QDir::tempPath());
     try {
         // The check itself decides by the session's versionCheckOnStart; it also clears an old version file
         // when the check is off.

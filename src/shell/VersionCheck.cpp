@@ -1,6 +1,7 @@
 #include "shell/VersionCheck.h"
 
 #include "platform/DataFolder.h"
+#include "platform/FolderFiles.h"
 #include "platform/GbkText.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/ProgramExit.h"
@@ -35,15 +36,22 @@ namespace {
 
     void judgeVersionFile(const QString& localFile)
     {
-        QFile file(localFile);
-        if (!file.open(QIODevice::ReadOnly)) {
-            ui::message(startupFailureText(0, QStringLiteral("无法打开文件 %1").arg(localFile)), QString(),
-                ui::Icon::Critical, ui::Buttons::Ok);
+        // Read only as the program's own file: never through a link or from a pipe put there since.
+        std::optional<QByteArray> bytes;
+        QString failure;
+        try {
+            bytes = platform::readFileAt(localFile);
+        } catch (const platform::Refusal& refusal) {
+            failure = refusal.text();
+        }
+        if (!bytes) {
+            if (failure.isEmpty())
+                failure = QStringLiteral("无法打开文件 %1").arg(localFile);
+            ui::message(startupFailureText(0, failure), QString(), ui::Icon::Critical, ui::Buttons::Ok);
             endProgram();
             return;
         }
-        const QString newest = lastLine(platform::decodeGbk(file.readAll()));
-        file.close();
+        const QString newest = lastLine(platform::decodeGbk(*bytes));
         if (newest != VersionLabel)
             ui::message(newVersionNotice(newest), QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::Ok,
                 nullptr, Qt::PlainText);
@@ -97,8 +105,7 @@ namespace {
 void CheckVersionAtStart(bool checkOn, std::function<void()> finished, QWidget* shownWindow)
 {
     const QString localFile = platform::dataPath(VersionFileName);
-    if (QFileInfo::exists(localFile) && !QFile::remove(localFile))
-        throw std::runtime_error(QStringLiteral("无法删除文件 %1").arg(localFile).toStdString());
+    removeOldSiteFile(localFile);
     if (!checkOn) {
         if (finished)
             finished();

@@ -2,38 +2,38 @@
 // download (shell/SiteClient): linked into the program, Qt's network library and the half-dozen
 // behind it (Kerberos, the proxy resolver) were loaded at every start, before the login window,
 // for a download that starts after its first paint. It holds no state of its own; the caller keeps
-// the count of downloads under way and hands in the call that ends each one.
+// the count of downloads under way and hands in the call that ends each one. It writes no file: the
+// body goes back to the caller, which keeps it the way every file in the data folder is written.
 
 #include "sitedownload/SiteDownload.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
-bool saveAnswer(QNetworkReply* reply, const QString& localFile, qint64 maxBytes)
+std::optional<QByteArray> answer(QNetworkReply* reply, qint64 maxBytes)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // A body that arrived whole before it could be stopped is refused here.
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300 || reply->bytesAvailable() > maxBytes)
-        return false;
-    QSaveFile file(localFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(reply->readAll());
-    return file.commit();
+        return std::nullopt;
+    return reply->readAll();
 }
 
 } // namespace
 
-extern "C" void quorvellaStartDownload(const QUrl& url, int timeoutMs, const QString& localFile, qint64 maxBytes,
-    QObject* context, std::function<void(bool)> done, std::function<void()> over)
+// Starts fetching `url` as shell::downloadToFile describes; `done` is handed the body of a 2xx
+// answer within `maxBytes`, nothing on any failure; `over` runs when the download is over,
+// delivered or dropped.
+extern "C" void quorvellaStartDownload(const QUrl& url, int timeoutMs, qint64 maxBytes, QObject* context,
+    std::function<void(std::optional<QByteArray>)> done, std::function<void()> over)
 {
     // The outcome is delivered to the context; when the context goes, its connection goes with it
     // at once and the download is dropped on the next turn of the event loop.
@@ -59,11 +59,10 @@ extern "C" void quorvellaStartDownload(const QUrl& url, int timeoutMs, const QSt
             reply->abort();
     });
 
-    QObject::connect(
-        reply, &QNetworkReply::finished, context, [manager, reply, localFile, maxBytes, done = std::move(done)] {
-            const bool saved = saveAnswer(reply, localFile, maxBytes);
-            manager->deleteLater();
-            if (done)
-                done(saved);
-        });
+    QObject::connect(reply, &QNetworkReply::finished, context, [manager, reply, maxBytes, done = std::move(done)] {
+        std::optional<QByteArray> body = answer(reply, maxBytes);
+        manager->deleteLater();
+        if (done)
+            done(std::move(body));
+    });
 }

@@ -1,5 +1,6 @@
 #include "waybill/WaybillDocumentPrint.h"
 
+#include "platform/FolderFiles.h"
 #include "platform/WriteTarget.h"
 #include "platform/office/DocumentLock.h"
 #include "platform/office/DocxFiller.h"
@@ -69,7 +70,13 @@ QString WaybillDocumentPrint::fillWorkingCopy(const QHash<QString, QString>& fie
     const QString workingCopy = waybillWorkingCopyPath();
     // Overwriting the copy the operator has open would leave him looking at another waybill than
     // the one previewed, and his word processor would write its own over ours when he saves.
-    if (office::DocumentLock(workingCopy).isHeld()) {
+    bool held = false;
+    try {
+        held = office::DocumentLock(workingCopy).isHeld();
+    } catch (const platform::PlantedAtName& planted) {
+        throw TemplatePrintError(planted.text());
+    }
+    if (held) {
         throw TemplatePrintError(
             QStringLiteral("文件正在被字处理程序使用：%1").arg(QDir::toNativeSeparators(workingCopy)),
             TemplatePrintError::Reason::WorkingCopyInUse);
@@ -85,6 +92,8 @@ void WaybillDocumentPrint::fill(const QHash<QString, QString>& fieldTexts, const
         templatePath = ensureWaybillTemplate(m_carrier);
     } catch (const office::DocumentError& e) {
         throw TemplatePrintError(e.message());
+    } catch (const platform::Refusal& refusal) {
+        throw TemplatePrintError(refusal.text());
     }
     try {
         office::DocxFiller(waybillReplacements(m_carrier, documentTexts(fieldTexts))).fill(templatePath, target);

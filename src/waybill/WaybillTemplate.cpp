@@ -1,6 +1,7 @@
 #include "waybill/WaybillTemplate.h"
 
 #include "platform/DataFolder.h"
+#include "platform/FolderFiles.h"
 #include "platform/ShippedFile.h"
 #include "platform/office/Workbook.h"
 #include "platform/office/ZipWriter.h"
@@ -136,7 +137,9 @@ QString waybillWorkingCopyPath() { return platform::dataPath(WaybillWorkingCopyN
 QString ensureWaybillTemplate(const CarrierDefinition& carrier)
 {
     const QString path = waybillTemplatePath(carrier);
-    if (QFileInfo::exists(path))
+    // The operator's copy is read only as the program's own file: a link, pipe or folder put in its
+    // place is refused here, before any reader opens it.
+    if (platform::FolderFiles::dataFolder().holdsFile(carrier.templateFileName()))
         return path;
     switch (platform::copyShippedFile(carrier.templateFileName(), path)) {
     case platform::ShippedCopy::Copied:

@@ -36,7 +36,8 @@ QString waybillTemplatePath(const CarrierDefinition& carrier);
 QString waybillWorkingCopyPath();
 
 // The operator's copy, made on first use from the shipped template (or built when none is shipped)
-// and left alone afterwards. Returns its path; throws office::DocumentError when it cannot be made.
+// and left alone afterwards. Returns its path; throws office::DocumentError when it cannot be made,
+// platform::PlantedAtName when a link, pipe or folder stands in its place.
 QString ensureWaybillTemplate(const CarrierDefinition& carrier);
 
 // The template a LibreOffice started ahead of the carrier's prints lays out once: the operator's

@@ -196,13 +196,16 @@ TEST_F(AnnouncementWindowTest, ALongAnnouncementFillsTheWindowInOneStep)
 
 TEST_F(AnnouncementWindowTest, FailureInTheWindowIsReportedAndTheWindowStays)
 {
-    // A folder in the place of the local copy cannot be removed before the download.
+    // A folder in the place of the local copy is not the program's to remove before the download:
+    // the message says what stands there.
     ASSERT_TRUE(QDir().mkpath(localFile() + QStringLiteral("/inside")));
 
     window->XPButton1->click();
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("QuorvellaXPButton1_Click：无法删除文件 ") + localFile());
+    EXPECT_EQ(dialogs.messages[0].text,
+        localFile() + QStringLiteral(" 是一个文件夹，不是本软件自己的文件，请把它移走后再试。"));
+    EXPECT_TRUE(QFileInfo::exists(localFile() + QStringLiteral("/inside")));
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
     EXPECT_TRUE(window->XPButton1->isEnabled());

@@ -1,9 +1,11 @@
 #pragma once
 
-// Descriptors that only their owner closes, and exclusive flock claims on files: a program's turn
-// to open the database (AppDatabase.cpp), to back it up, a partial backup copy being written
-// (Maintenance.cpp). A flock belongs to the open file description, so no other close in the
-// process drops it, and the system drops it when its holder ends, even by a crash.
+// Exclusive flock claims on files: a program's turn to open the database (AppDatabase.cpp), to
+// back it up, a partial backup copy being written (Maintenance.cpp). A flock belongs to the open
+// file description, so no other close in the process drops it, and the system drops it when its
+// holder ends, even by a crash.
+
+#include "platform/Descriptor.h"
 
 #include <QString>
 #include <chrono>
@@ -11,27 +13,7 @@
 
 namespace db {
 
-// A file descriptor, closed by its destructor.
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor();
-    Descriptor(Descriptor&& other) noexcept;
-    Descriptor& operator=(Descriptor&& other) noexcept;
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return m_fd; }
-    bool isOpen() const { return m_fd >= 0; }
-    void close() noexcept;
-
-private:
-    int m_fd = -1;
-};
+using Descriptor = platform::Descriptor;
 
 // Opens `path` with `flags` (O_CREAT among them makes a missing file), never through a symbolic
 // link and closed in children, and takes an exclusive flock on it, or fails to. The claim lasts

@@ -1,5 +1,7 @@
 #include "platform/office/DocumentLock.h"
 
+#include "platform/FolderFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -71,19 +73,27 @@ DocumentLock::DocumentLock(const QString& documentPath)
 
 bool DocumentLock::isHeld()
 {
-    QFile lock(m_lockPath);
-    if (!lock.exists())
-        return false;
-    // A lock that cannot be read is kept as it is: nothing here can tell whose it is.
-    if (!lock.open(QIODevice::ReadOnly))
+    // Looked at only as LibreOffice's own file: a pipe put at its name would hold the export up for
+    // good, a link would have another file read and, found stale, removed.
+    const platform::FolderFiles folder = platform::FolderFiles::holding(m_lockPath, platform::Place::ShopFolder);
+    const QString name = QFileInfo(m_lockPath).fileName();
+    std::optional<QByteArray> lock;
+    try {
+        lock = folder.read(name, 4096);
+    } catch (const platform::FolderFileFailure&) {
+        // A lock that cannot be read is kept as it is: nothing here can tell whose it is.
         return true;
-    const QStringList fields = QString::fromUtf8(lock.readLine(4096)).trimmed().split(QLatin1Char(','));
-    lock.close();
+    }
+    if (!lock)
+        return false;
+    const QStringList fields = QString::fromUtf8(lock->indexOf('\n') < 0 ? *lock : lock->left(lock->indexOf('\n')))
+                                   .trimmed()
+                                   .split(QLatin1Char(','));
     const bool otherHost = fields.size() > HostField && !fields.at(HostField).isEmpty()
         && fields.at(HostField) != QSysInfo::machineHostName();
     if (otherHost || isFileOpenByAnyProcess(m_documentPath))
         return true;
-    QFile::remove(m_lockPath);
+    folder.remove(name);
     return false;
 }
 

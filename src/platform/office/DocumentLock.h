@@ -20,7 +20,8 @@ public:
 
     // True when LibreOffice has the document open: there is a lock, and it names another host
     // (whose processes cannot be seen from here) or a process here holds the document open.
-    // A stale lock is removed on the way, and the answer is false.
+    // A stale lock is removed on the way, and the answer is false. Throws platform::PlantedAtName
+    // when a link, pipe or folder stands at the lock's name; nothing is read through it or waited on.
     bool isHeld();
 
 private:

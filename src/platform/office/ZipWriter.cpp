@@ -1,9 +1,12 @@
 #include "platform/office/ZipWriter.h"
 
+#include "platform/DataFolder.h"
+#include "platform/FolderFiles.h"
 #include "platform/WriteTarget.h"
 #include "platform/office/Workbook.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
@@ -287,13 +290,25 @@ ZipWriter::ZipWriter(const QString& targetPath, const QString& templatePath)
     Impl& impl = *m_impl;
     impl.target = targetPath;
     impl.partial = targetPath + QStringLiteral(".part");
-    QFile::remove(impl.partial);
     int flags = ZIP_CREATE | ZIP_TRUNCATE;
-    if (!templatePath.isEmpty()) {
-        QFile source(templatePath);
-        if (!source.copy(impl.partial))
-            throw impl.failure(source.errorString());
-        flags = 0;
+    try {
+        platform::removeFileAt(impl.partial);
+        if (!templatePath.isEmpty()) {
+            // A template in the data folder is read only as the program's own file: a link put in its
+            // place would copy another file of the account's into the working copy. A shipped one is
+            // read where it is installed.
+            const QFileInfo source(templatePath);
+            const platform::Place place = source.absolutePath() == platform::dataFolderLocation()
+                ? platform::Place::ShopFolder
+                : platform::Place::ChosenByOperator;
+            const std::optional<QByteArray> bytes = platform::readFileAt(source.absoluteFilePath(), place);
+            if (!bytes)
+                throw impl.failure(QStringLiteral("模板文件不存在：%1").arg(templatePath));
+            platform::writeFileAt(impl.partial, *bytes);
+            flags = 0;
+        }
+    } catch (const platform::Refusal& refusal) {
+        throw WorkbookError(refusal.text());
     }
     int error = 0;
     impl.archive = zip_open(QFile::encodeName(impl.partial).constData(), flags, &error);

@@ -1,11 +1,9 @@
 #include "warehouse/stock/GridExport.h"
 
 #include "platform/DataFolder.h"
-#include "platform/ErrorText.h"
+#include "platform/FolderFiles.h"
 #include "platform/GbkText.h"
 #include "platform/WriteTarget.h"
-
-#include <QSaveFile>
 
 namespace warehouse {
 
@@ -45,10 +43,10 @@ QByteArray gridCsvBytes(const QString& title, int commas, const std::vector<QStr
 
 void writeExportFile(const QString& path, const QByteArray& bytes)
 {
+    // The file the name leads to is judged first, so a link to the database is named as such; the
+    // write then takes its own look at the name itself and never goes through a link.
     platform::checkWriteTarget(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw platform::SourcedError(QStringLiteral("Quorvella"), file.errorString() + QStringLiteral(": ") + path);
+    platform::writeFileAt(path, bytes);
 }
 
 } // namespace warehouse

@@ -27,7 +27,9 @@ QString csvCell(const QString& text);
 QByteArray gridCsvBytes(const QString& title, int commas, const std::vector<QStringList>& rows);
 
 // Writes `bytes` to `path` in one piece; the earlier file stays as it was when the write fails.
-// Throws platform::SourcedError naming the file and the system's reason.
+// Throws (all refusals naming the file) platform::WriteTargetRefused for a file the program holds or
+// a backup, platform::PlantedAtName for a link, pipe or folder at the name or at OutPut, and
+// platform::FolderFileFailure with the system's reason.
 void writeExportFile(const QString& path, const QByteArray& bytes);
 
 } // namespace warehouse

@@ -1,0 +1,344 @@
+#include "platform/FolderFiles.h"
+
+#include "platform/DataFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+    QByteArray encoded(const QString& name) { return QFile::encodeName(name); }
+
+    int retried(const std::function<int()>& call)
+    {
+        int rc;
+        do
+            rc = call();
+        while (rc < 0 && errno == EINTR);
+        return rc;
+    }
+
+    // What stands at `name` in `folder` when it is not what the caller wanted; nothing when it is
+    // gone or could not be looked at.
+    std::optional<PlantedKind> plantedKind(int folder, const QByteArray& name, bool wantFolder)
+    {
+        struct stat entry = {};
+        if (::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+            return std::nullopt;
+        if (S_ISLNK(entry.st_mode))
+            return PlantedKind::Link;
+        if (S_ISDIR(entry.st_mode))
+            return wantFolder ? std::nullopt : std::optional(PlantedKind::Folder);
+        if (S_ISREG(entry.st_mode))
+            return wantFolder ? std::optional(PlantedKind::File) : std::nullopt;
+        return PlantedKind::Special;
+    }
+
+    // A name beside `name` that nothing else uses: the new file, renamed over `name` once whole.
+    QByteArray besideName(const QString& name)
+    {
+        static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        QByteArray suffix(8, '0');
+        for (char& letter : suffix)
+            letter = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        return '.' + encoded(name) + '.' + suffix + ".new";
+    }
+
+    bool writeAll(int fd, const QByteArray& bytes)
+    {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            done += written;
+        }
+        return ::fdatasync(fd) == 0;
+    }
+
+} // namespace
+
+QString plantedText(const QString& path, PlantedKind kind)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    switch (kind) {
+    case PlantedKind::Link:
+        return QStringLiteral("%1 是一个链接，不是本软件自己的文件。本软件不会通过它读写或删除它指向的文件，"
+                              "请把它移走后再试。")
+            .arg(file);
+    case PlantedKind::Folder:
+        return QStringLiteral("%1 是一个文件夹，不是本软件自己的文件，请把它移走后再试。").arg(file);
+    case PlantedKind::File:
+        return QStringLiteral("%1 是一个文件，不是本软件自己的文件夹，请把它移走后再试。").arg(file);
+    case PlantedKind::Special:
+        break;
+    }
+    return QStringLiteral("%1 是管道或设备之类的特殊文件，不是本软件自己的文件，请把它移走后再试。").arg(file);
+}
+
+QString failureText(const QString& path, int error)
+{
+    QString reason;
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        reason = QStringLiteral("没有读写它的权限");
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        reason = QStringLiteral("磁盘空间不足");
+        break;
+    case EROFS:
+        reason = QStringLiteral("它所在的磁盘是只读的");
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        reason = QStringLiteral("它所在的文件夹不存在");
+        break;
+    case ENAMETOOLONG:
+        reason = QStringLiteral("名称太长");
+        break;
+    default:
+        reason = QStringLiteral("系统没有完成这次读写");
+        break;
+    }
+    return QStringLiteral("无法读写文件 %1：%2。").arg(QDir::toNativeSeparators(path), reason);
+}
+
+PlantedAtName::PlantedAtName(const QString& path, PlantedKind kind)
+    : Refusal(plantedText(path, kind), QStringLiteral("提示"), MessageIcon::Exclamation)
+    , m_path(path)
+    , m_kind(kind)
+{
+}
+
+FolderFileFailure::FolderFileFailure(const QString& path, int error)
+    : Refusal(failureText(path, error), QStringLiteral("提示"), MessageIcon::Exclamation)
+    , m_path(path)
+{
+}
+
+FolderFiles::FolderFiles(QString path, Place place, Descriptor folder)
+    : m_path(std::move(path))
+    , m_place(place)
+    , m_folder(std::move(folder))
+{
+}
+
+FolderFiles::FolderFiles(const QString& folder, Place place)
+    : m_path(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))
+    , m_place(place)
+{
+    // The data folder is where its owner named it, links included; every folder inside the shop's
+    // folders is the program's own.
+    const bool follow = place == Place::ChosenByOperator || m_path == dataFolderLocation();
+    const QByteArray name = encoded(m_path);
+    const int fd = retried(
+        [&] { return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)); });
+    if (fd < 0) {
+        const int error = errno;
+        if (const std::optional<PlantedKind> kind = plantedKind(AT_FDCWD, name, true))
+            throw PlantedAtName(m_path, *kind);
+        throw FolderFileFailure(m_path, error);
+    }
+    m_folder = Descriptor(fd);
+}
+
+FolderFiles FolderFiles::dataFolder() { return FolderFiles(platform::dataFolder(), Place::ShopFolder); }
+
+FolderFiles FolderFiles::holding(const QString& filePath, Place place)
+{
+    return FolderFiles(QFileInfo(filePath).absolutePath(), place);
+}
+
+QString FolderFiles::filePath(const QString& name) const { return m_path + QLatin1Char('/') + name; }
+
+void FolderFiles::refuse(const QString& name, int error) const
+{
+    if (const std::optional<PlantedKind> kind = plantedKind(descriptor(), encoded(name), false))
+        throw PlantedAtName(filePath(name), *kind);
+    throw FolderFileFailure(filePath(name), error);
+}
+
+FolderFiles FolderFiles::subFolder(const QString& name) const
+{
+    const QByteArray entry = encoded(name);
+    // Made with the process's mask, which the data folder's preparation set.
+    if (::mkdirat(descriptor(), entry.constData(), 0777) != 0 && errno != EEXIST)
+        throw FolderFileFailure(filePath(name), errno);
+    const int fd = retried(
+        [&] { return ::openat(descriptor(), entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+    if (fd < 0) {
+        const int error = errno;
+        if (const std::optional<PlantedKind> kind = plantedKind(descriptor(), entry, true))
+            throw PlantedAtName(filePath(name), *kind);
+        throw FolderFileFailure(filePath(name), error);
+    }
+    return FolderFiles(filePath(name), m_place, Descriptor(fd));
+}
+
+bool FolderFiles::holdsFile(const QString& name) const
+{
+    struct stat there = {};
+    if (::fstatat(descriptor(), encoded(name).constData(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return false;
+        throw FolderFileFailure(filePath(name), errno);
+    }
+    if (!S_ISREG(there.st_mode))
+        refuse(name, 0);
+    return true;
+}
+
+Descriptor FolderFiles::openForReading(const QString& name) const
+{
+    // Without waiting: a pipe opens at once for reading and is refused below, not read from. The
+    // operator's own choice of file may be a link to one; a name in the shop's folders may not.
+    const int follow = m_place == Place::ChosenByOperator ? 0 : O_NOFOLLOW;
+    const QByteArray entry = encoded(name);
+    const int fd = retried([&] {
+        return ::openat(descriptor(), entry.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | follow);
+    });
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return {};
+        refuse(name, errno);
+    }
+    Descriptor file(fd);
+    struct stat opened = {};
+    if (::fstat(fd, &opened) != 0)
+        throw FolderFileFailure(filePath(name), errno);
+    if (!S_ISREG(opened.st_mode))
+        throw PlantedAtName(filePath(name), S_ISDIR(opened.st_mode) ? PlantedKind::Folder : PlantedKind::Special);
+    return file;
+}
+
+std::optional<QByteArray> FolderFiles::read(const QString& name, qint64 maxBytes) const
+{
+    const Descriptor file = openForReading(name);
+    if (!file.isOpen())
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[65536];
+    while (bytes.size() < maxBytes) {
+        const ssize_t got
+            = ::read(file.get(), buffer, size_t(std::min<qint64>(sizeof buffer, maxBytes - bytes.size())));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw FolderFileFailure(filePath(name), errno);
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    return bytes;
+}
+
+void FolderFiles::write(const QString& name, const QByteArray& bytes, BackupTarget backups) const
+{
+    const QString path = filePath(name);
+    const QByteArray entry = encoded(name);
+    // What the new file replaces, looked at as itself: a link is not followed, a pipe not waited on.
+    // In the shop's folders the mode of a file the program writes, which the creation mask leaves
+    // whole; in a place the operator chose, the mode of the file replaced (as an editor keeps it).
+    mode_t mode = m_place == Place::ShopFolder ? writtenFileMode() : mode_t(0666);
+    bool keepMode = false;
+    if (const int fd = ::openat(descriptor(), entry.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
+        const Descriptor present(fd);
+        struct stat there = {};
+        if (::fstat(fd, &there) != 0)
+            throw FolderFileFailure(path, errno);
+        if (S_ISLNK(there.st_mode)) {
+            // The operator chose this name in a dialog: the link itself is replaced.
+            if (m_place == Place::ShopFolder)
+                throw PlantedAtName(path, PlantedKind::Link);
+        } else if (S_ISDIR(there.st_mode)) {
+            throw PlantedAtName(path, PlantedKind::Folder);
+        } else if (!S_ISREG(there.st_mode)) {
+            throw PlantedAtName(path, PlantedKind::Special);
+        } else {
+            if (const QString refusal = writeTargetRefusal(fd, path, backups); !refusal.isEmpty())
+                throw WriteTargetRefused(refusal);
+            if (m_place == Place::ChosenByOperator) {
+                mode = there.st_mode & 07777;
+                keepMode = true;
+            }
+        }
+    } else if (errno != ENOENT) {
+        refuse(name, errno);
+    }
+
+    QByteArray beside;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        beside = besideName(name);
+        fd = retried([&] {
+            return ::openat(
+                descriptor(), beside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        });
+        if (fd < 0 && errno != EEXIST)
+            throw FolderFileFailure(path, errno);
+    }
+    if (fd < 0)
+        throw FolderFileFailure(path, EEXIST);
+    Descriptor file(fd);
+    if ((keepMode && ::fchmod(fd, mode) != 0) || !writeAll(fd, bytes)) {
+        const int error = errno;
+        ::unlinkat(descriptor(), beside.constData(), 0);
+        throw FolderFileFailure(path, error);
+    }
+    file.close();
+    if (::renameat(descriptor(), beside.constData(), descriptor(), entry.constData()) != 0) {
+        const int error = errno;
+        ::unlinkat(descriptor(), beside.constData(), 0);
+        refuse(name, error);
+    }
+}
+
+bool FolderFiles::remove(const QString& name) const
+{
+    const QByteArray entry = encoded(name);
+    struct stat there = {};
+    if (::fstatat(descriptor(), entry.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return false;
+        throw FolderFileFailure(filePath(name), errno);
+    }
+    if (!S_ISREG(there.st_mode))
+        refuse(name, 0);
+    // Should a link have been put there since, the link is what goes, never what it points to.
+    if (::unlinkat(descriptor(), entry.constData(), 0) != 0) {
+        if (errno == ENOENT)
+            return false;
+        throw FolderFileFailure(filePath(name), errno);
+    }
+    return true;
+}
+
+std::optional<QByteArray> readFileAt(const QString& path, Place place)
+{
+    return FolderFiles::holding(path, place).read(QFileInfo(path).fileName());
+}
+
+void writeFileAt(const QString& path, const QByteArray& bytes, Place place)
+{
+    FolderFiles::holding(path, place).write(QFileInfo(path).fileName(), bytes);
+}
+
+bool removeFileAt(const QString& path)
+{
+    return FolderFiles::holding(path, Place::ShopFolder).remove(QFileInfo(path).fileName());
+}
+
+} // namespace platform

@@ -1,0 +1,120 @@
+#pragma once
+
+// The one way the program touches a name in a folder: the data folder and its sub-folders, the
+// run's scratch folder, a place the operator chose in a file dialog. A name in a folder others can
+// write (a group folder, /tmp) may hold something planted there: a link to another file of the
+// account (the database, a private file), a pipe that would hold a reader up for good, a folder.
+// So the folder is opened once and every step is taken relative to it; a file is read only when
+// what was opened is a regular file, opened without following a link and without waiting; a file
+// is written as a new file beside its name and renamed over the name, so a link at the name is
+// replaced, never written through; a name is removed only when it is a regular file. What stands
+// at a name in the shop's folders that is not a regular file is refused with a message naming it,
+// before anything was read, written or removed.
+
+#include "platform/Descriptor.h"
+#include "platform/Refusal.h"
+#include "platform/WriteTarget.h"
+
+#include <QByteArray>
+#include <QString>
+#include <limits>
+#include <optional>
+
+namespace platform {
+
+// Whose place a folder is, which decides what a link there means.
+enum class Place {
+    // A folder of the program's (the data folder, its sub-folders, the run folder): whatever is not
+    // its own regular file or folder was put there by someone else and is refused. The data folder
+    // itself is opened where its owner named it, links included.
+    ShopFolder,
+    // A file the operator named in a file dialog: the folder he chose is followed to where it leads,
+    // a link at the name is the name he chose to replace (writing replaces the link itself) or to
+    // read (a link is followed); a pipe or a folder there is still refused.
+    ChosenByOperator,
+};
+
+// What stood at a name instead of a regular file (a regular file, at a folder's name).
+enum class PlantedKind { Link, Folder, File, Special };
+
+// Something other than the program's own file stands at a name it reads, writes or removes. Thrown
+// before anything was read, written or removed; the window shows it as a refusal.
+class PlantedAtName : public Refusal {
+public:
+    PlantedAtName(const QString& path, PlantedKind kind);
+    const QString& path() const { return m_path; }
+    PlantedKind kind() const { return m_kind; }
+
+private:
+    QString m_path;
+    PlantedKind m_kind;
+};
+
+// The system refused a read, write or removal (no rights, a full disk): worded in Chinese for the
+// shop, naming the file. Nothing half-written is left at the name.
+class FolderFileFailure : public Refusal {
+public:
+    FolderFileFailure(const QString& path, int error);
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// The operator's words for a PlantedAtName or FolderFileFailure: one sentence naming the file.
+QString plantedText(const QString& path, PlantedKind kind);
+QString failureText(const QString& path, int error);
+
+// An open folder. Throws PlantedAtName when a link (for a ShopFolder) or anything but a folder
+// stands at its path, FolderFileFailure when it cannot be opened (it is missing, say).
+class FolderFiles {
+public:
+    FolderFiles(const QString& folder, Place place);
+
+    // The data folder (made and prepared when missing).
+    static FolderFiles dataFolder();
+    // The folder that holds `filePath`.
+    static FolderFiles holding(const QString& filePath, Place place);
+
+    const QString& path() const { return m_path; }
+    QString filePath(const QString& name) const;
+    int descriptor() const { return m_folder.get(); }
+
+    // The sub-folder `name`, made (with the process's mask) when missing; never through a link.
+    FolderFiles subFolder(const QString& name) const;
+
+    // Whether `name` is a regular file, looked at without opening it (closing a descriptor of the
+    // database would drop the connection's locks) or following a link; false when nothing has the
+    // name. Throws PlantedAtName for anything else.
+    bool holdsFile(const QString& name) const;
+
+    // The file `name` opened for reading, after its fstat said it is a regular file; an empty
+    // descriptor when nothing has the name. A pipe there is opened without waiting and refused.
+    Descriptor openForReading(const QString& name) const;
+    // At most `maxBytes` of the file's bytes, or nothing when nothing has the name.
+    std::optional<QByteArray> read(const QString& name, qint64 maxBytes = std::numeric_limits<qint64>::max()) const;
+    // Writes `bytes` as the file `name`, whole or not at all: a new file beside the name (in the
+    // shop's folders with the mode of a file the program writes, writtenFileMode()), renamed over
+    // it. The file it replaces is looked at first (writeTargetRefusal, on that very file):
+    // throws WriteTargetRefused for a file the process holds or a backup.
+    void write(const QString& name, const QByteArray& bytes, BackupTarget backups = BackupTarget::Refused) const;
+    // Removes `name` when it is a regular file; false when nothing has the name.
+    bool remove(const QString& name) const;
+
+private:
+    FolderFiles(QString path, Place place, Descriptor folder);
+
+    // Why `name` cannot be opened (errno `error`): the kind of thing standing there, or the error.
+    [[noreturn]] void refuse(const QString& name, int error) const;
+
+    QString m_path;
+    Place m_place;
+    Descriptor m_folder;
+};
+
+// The same steps for one file named by its path.
+std::optional<QByteArray> readFileAt(const QString& path, Place place = Place::ShopFolder);
+void writeFileAt(const QString& path, const QByteArray& bytes, Place place = Place::ShopFolder);
+bool removeFileAt(const QString& path);
+
+} // namespace platform

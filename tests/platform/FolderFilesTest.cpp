@@ -1,0 +1,216 @@
+// Names in the shop's folders: what someone else put at a name the program reads, writes or removes
+// (a link, a pipe, a folder) is refused with a message naming it, and nothing it leads to is read,
+// written, made, deleted or waited on.
+#include "platform/FolderFiles.h"
+
+#include "support/AppFixture.h"
+#include "support/CaseName.h"
+#include "support/PlantedNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+using platform::FolderFiles;
+using platform::Place;
+using testsupport::entriesOf;
+using testsupport::kindAt;
+using testsupport::Planted;
+
+enum class Operation { Read, Write, Remove };
+
+struct PlantedCase {
+    const char* why;
+    Operation operation;
+    Planted planted;
+};
+
+class FolderFilesTest : public testsupport::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_TRUE(QDir(home()).mkdir(QStringLiteral("shop")));
+        shop = home() + QStringLiteral("/shop");
+    }
+
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QString database() const { return home() + QStringLiteral("/Vezaz.db"); }
+
+    QString shop;
+    testsupport::OutsideFiles outside;
+};
+
+class PlantedNameTest : public FolderFilesTest, public ::testing::WithParamInterface<PlantedCase> { };
+
+// A name with Chinese letters shows the name is handed to the system as it is spelled.
+TEST_P(PlantedNameTest, IsRefusedWithItsNameAndNothingElseIsTouched)
+{
+    const PlantedCase& row = GetParam();
+    const QString name = QStringLiteral("W1报表20261214.csv");
+    const QString path = shop + QLatin1Char('/') + name;
+    ASSERT_TRUE(outside.plant(row.planted, path, database()));
+    const mode_t plantedKind = kindAt(path);
+    const auto databaseBefore = testsupport::signatureOf(database());
+    const QStringList shopBefore = entriesOf(shop);
+
+    QString refusal = QStringLiteral("<nothing refused>");
+    std::optional<QByteArray> read;
+    const bool ended = testsupport::runBounded(
+        [&] {
+            try {
+                const FolderFiles folder(shop, Place::ShopFolder);
+                switch (row.operation) {
+                case Operation::Read:
+                    read = folder.read(name);
+                    break;
+                case Operation::Write:
+                    folder.write(name, "a,b\r\nline\r\n");
+                    break;
+                case Operation::Remove:
+                    folder.remove(name);
+                    break;
+                }
+            } catch (const platform::PlantedAtName& planted) {
+                refusal = planted.text();
+            }
+        },
+        path);
+
+    EXPECT_TRUE(ended) << "still waiting at " << path.toStdString();
+    EXPECT_EQ(refusal, testsupport::plantedRefusal(path, row.planted));
+    EXPECT_FALSE(read.has_value());
+    EXPECT_EQ(kindAt(path), plantedKind) << "the planted thing was replaced or removed";
+    EXPECT_TRUE(outside.unchanged()) << outside.state().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(testsupport::signatureOf(database()), databaseBefore);
+    EXPECT_EQ(entriesOf(shop), shopBefore) << "a file left beside the name";
+    if (row.planted == Planted::Folder) {
+        EXPECT_EQ(entriesOf(path), QStringList { QStringLiteral("inside.txt") });
+    }
+}
+
+const PlantedCase PlantedCases[] = {
+    { "a read does not follow a link to another file", Operation::Read, Planted::LinkToFile },
+    { "a read does not follow a link to a missing file", Operation::Read, Planted::LinkToMissing },
+    { "a read does not follow a link to the database", Operation::Read, Planted::LinkToDatabase },
+    { "a read does not follow a link to a folder", Operation::Read, Planted::LinkToFolder },
+    { "a read does not wait on a pipe", Operation::Read, Planted::Pipe },
+    { "a read does not read a folder", Operation::Read, Planted::Folder },
+    { "a write does not overwrite the file a link leads to", Operation::Write, Planted::LinkToFile },
+    { "a write does not make the file a link leads to", Operation::Write, Planted::LinkToMissing },
+    { "a write does not replace the database through a link", Operation::Write, Planted::LinkToDatabase },
+    { "a write does not write into a folder a link leads to", Operation::Write, Planted::LinkToFolder },
+    { "a write does not wait on a pipe", Operation::Write, Planted::Pipe },
+    { "a write does not touch a folder", Operation::Write, Planted::Folder },
+    { "a removal leaves a link to another file", Operation::Remove, Planted::LinkToFile },
+    { "a removal leaves a link to a missing file", Operation::Remove, Planted::LinkToMissing },
+    { "a removal leaves a link to the database", Operation::Remove, Planted::LinkToDatabase },
+    { "a removal leaves a link to a folder", Operation::Remove, Planted::LinkToFolder },
+    { "a removal leaves a pipe", Operation::Remove, Planted::Pipe },
+    { "a removal leaves a folder", Operation::Remove, Planted::Folder },
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, PlantedNameTest, ::testing::ValuesIn(PlantedCases),
+    [](const ::testing::TestParamInfo<PlantedCase>& row) { return testsupport::caseName(row.param.why); });
+
+// The program's own files: written whole with the mode of a file it writes, read back, removed.
+TEST_F(FolderFilesTest, OwnFilesAreWrittenReadAndRemoved)
+{
+    const FolderFiles folder(shop, Place::ShopFolder);
+    EXPECT_FALSE(folder.read(QStringLiteral("pictemp1")).has_value());
+    folder.write(QStringLiteral("pictemp1"), "first");
+    folder.write(QStringLiteral("pictemp1"), "second, longer");
+    EXPECT_EQ(folder.read(QStringLiteral("pictemp1")), QByteArray("second, longer"));
+    EXPECT_EQ(folder.read(QStringLiteral("pictemp1"), 6), QByteArray("second"));
+    EXPECT_EQ(QFileInfo(shop + QStringLiteral("/pictemp1")).permissions() & 0x7077,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(entriesOf(shop), QStringList { QStringLiteral("pictemp1") });
+    EXPECT_TRUE(folder.remove(QStringLiteral("pictemp1")));
+    EXPECT_FALSE(folder.remove(QStringLiteral("pictemp1")));
+    EXPECT_TRUE(entriesOf(shop).isEmpty());
+}
+
+// A file the process holds (the database under another name) is looked at as the file the name
+// holds now: a hard link to it in the shop's folder is not renamed over.
+TEST_F(FolderFilesTest, AFileTheProgramHoldsIsNotReplaced)
+{
+    const QString held = testsupport::linkedTo(database(), shop + QStringLiteral("/held"), false);
+    ASSERT_FALSE(held.isEmpty());
+    const FolderFiles folder(shop, Place::ShopFolder);
+    QString refusal;
+    try {
+        folder.write(QStringLiteral("held"), "over");
+    } catch (const platform::WriteTargetRefused& refused) {
+        refusal = refused.text();
+    }
+    EXPECT_EQ(refusal,
+        held + QStringLiteral(" 是本软件正在使用的文件（数据库文件或正在读取的文件），不能写入。请选择其他文件。"));
+    EXPECT_EQ(kindAt(held), mode_t(S_IFREG));
+    EXPECT_EQ(entriesOf(shop), QStringList { QStringLiteral("held") });
+}
+
+// Where the operator chose the name in a dialog, a link there is the name he chose: it is replaced
+// by the file, and the file it led to keeps its words. A file replaced keeps its mode.
+TEST_F(FolderFilesTest, AChosenNameReplacesTheLinkNotWhatItLeadsTo)
+{
+    const QString link = shop + QStringLiteral("/saved.txt");
+    ASSERT_FALSE(testsupport::linkedTo(outside.privateFile(), link, true).isEmpty());
+    platform::writeFileAt(link, "printed rows", Place::ChosenByOperator);
+    EXPECT_EQ(kindAt(link), mode_t(S_IFREG));
+    EXPECT_EQ(testsupport::contentOf(link), QByteArray("printed rows"));
+    EXPECT_TRUE(outside.unchanged());
+
+    const QString kept = shop + QStringLiteral("/kept.txt");
+    writeFile(kept, "old");
+    ASSERT_TRUE(QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    platform::writeFileAt(kept, "new", Place::ChosenByOperator);
+    EXPECT_EQ(QFileInfo(kept).permissions() & 0x7077,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+}
+
+// A folder of the shop's is never entered through a link, and a sub-folder's name holding a link or
+// a file is refused; a missing one is made.
+TEST_F(FolderFilesTest, FoldersAreOpenedOnlyAsThemselves)
+{
+    const FolderFiles folder(shop, Place::ShopFolder);
+    ASSERT_FALSE(testsupport::linkedTo(outside.folder(), shop + QStringLiteral("/OutPut"), true).isEmpty());
+    writeFile(shop + QStringLiteral("/Backup"), "a file");
+    struct Row {
+        QString name;
+        QString text;
+    };
+    for (const Row& row :
+        { Row { QStringLiteral("OutPut"), testsupport::plantedRefusal({}, Planted::LinkToFile).mid(1) },
+            Row { QStringLiteral("Backup"),
+                QStringLiteral("是一个文件，不是本软件自己的文件夹，请把它移走后再试。") } }) {
+        QString refusal;
+        try {
+            folder.subFolder(row.name).write(QStringLiteral("x.csv"), "x");
+        } catch (const platform::PlantedAtName& planted) {
+            refusal = planted.text();
+        }
+        EXPECT_EQ(refusal, shop + QLatin1Char('/') + row.name + QLatin1Char(' ') + row.text);
+    }
+    QString refusal;
+    try {
+        const FolderFiles linked(shop + QStringLiteral("/OutPut"), Place::ShopFolder);
+    } catch (const platform::PlantedAtName& planted) {
+        refusal = planted.text();
+    }
+    EXPECT_EQ(refusal, testsupport::plantedRefusal(shop + QStringLiteral("/OutPut"), Planted::LinkToFile));
+    EXPECT_TRUE(outside.unchanged());
+    folder.subFolder(QStringLiteral("Made")).write(QStringLiteral("x.csv"), "x");
+    EXPECT_EQ(testsupport::contentOf(shop + QStringLiteral("/Made/x.csv")), QByteArray("x"));
+}
+
+} // namespace
