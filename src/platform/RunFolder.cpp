@@ -1,5 +1,6 @@
 #include "platform/RunFolder.h"
 
+#include "platform/FileTree.h"
 #include "platform/FolderFiles.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ namespace {
     {
         const QString folder = thisRun().folder;
         if (!folder.isEmpty())
-            QDir(folder).removeRecursively();
+            removeTree(folder);
     }
 
     // Whether process `pid` has ended: a signal 0 to it finds no process (a process of another
@@ -73,7 +74,7 @@ void removeLeftRunFolders(const QString& parent)
         if (::lstat(QFile::encodeName(path).constData(), &entry) != 0 || !S_ISDIR(entry.st_mode)
             || entry.st_uid != ::getuid() || !processGone(pid))
             continue;
-        QDir(path).removeRecursively();
+        removeTree(path);
     }
 }
 
