@@ -2,12 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -29,24 +32,111 @@ namespace {
         return prepared;
     }
 
-    void tighten(const QByteArray& path, mode_t mode)
+    // A descriptor closed when it goes.
+    class Descriptor {
+    public:
+        explicit Descriptor(int fd)
+            : m_fd(fd)
+        {
+        }
+        ~Descriptor()
+        {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+        int get() const { return m_fd; }
+        bool isOpen() const { return m_fd >= 0; }
+
+    private:
+        int m_fd;
+    };
+
+    // The entry of an open folder, opened only to change its mode or look into it: a descriptor
+    // with O_PATH reads nothing and holds nothing, and closing it drops no lock of the process
+    // (the database's files may be among the entries). A link is opened as the link itself.
+    Descriptor openEntry(int folder, const char* name)
     {
-        if ((mode & OthersRights) != 0)
-            ::chmod(path.constData(), mode & ~OthersRights & 07777);
+        int fd;
+        do
+            fd = ::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+        return Descriptor(fd);
     }
 
-    // The folder and everything in it to the owner alone; links are left as they are.
-    void tightenTree(const QString& folder, mode_t mode)
+    // Only the owner keeps rights: on the entry the descriptor holds, whatever name it has now.
+    void tightenEntry(int entry, mode_t mode)
     {
-        QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-            QDirIterator::Subdirectories);
-        while (entries.hasNext()) {
-            const QByteArray path = QFile::encodeName(entries.next());
-            struct stat entry = {};
-            if (::lstat(path.constData(), &entry) == 0 && !S_ISLNK(entry.st_mode))
-                tighten(path, entry.st_mode);
+        if ((mode & OthersRights) != 0)
+            changeMode(entry, mode & ~OthersRights & 07777);
+    }
+
+    // What the open folder holds, to the owner alone, folders with what they hold; links are left
+    // as they are. Each entry is looked at and changed through one descriptor, so an entry
+    // swapped for a link after the look is never followed.
+    void tightenEntries(int folder)
+    {
+        const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (listing < 0)
+            return;
+        DIR* entries = ::fdopendir(listing);
+        if (!entries) {
+            ::close(listing);
+            return;
         }
-        tighten(QFile::encodeName(folder), mode);
+        while (const dirent* found = ::readdir(entries)) {
+            if (qstrcmp(found->d_name, ".") == 0 || qstrcmp(found->d_name, "..") == 0)
+                continue;
+            const Descriptor entry = openEntry(folder, found->d_name);
+            struct stat info = {};
+            if (!entry.isOpen() || ::fstat(entry.get(), &info) != 0 || S_ISLNK(info.st_mode))
+                continue;
+            tightenEntry(entry.get(), info.st_mode);
+            if (S_ISDIR(info.st_mode))
+                tightenEntries(entry.get());
+        }
+        ::closedir(entries);
+    }
+
+    void tightenTree(const QString& folder)
+    {
+        const Descriptor top(::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat info = {};
+        if (!top.isOpen() || ::fstat(top.get(), &info) != 0)
+            return;
+        tightenEntries(top.get());
+        tightenEntry(top.get(), info.st_mode);
+    }
+
+    // Makes the folders of `folder` that are missing, each 0700 whatever the file-creation mask,
+    // as the base directories of a desktop account are made (~/.local, ~/.local/share).
+    void makeParents(const QString& folder)
+    {
+        QStringList missing;
+        for (QString parent = QFileInfo(folder).absolutePath(); !QFileInfo::exists(parent);
+             parent = QFileInfo(parent).absolutePath()) {
+            if (QFileInfo(parent).isRoot())
+                return;
+            missing.prepend(parent);
+        }
+        for (const QString& parent : missing) {
+            const QByteArray name = QFile::encodeName(parent);
+            if (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST)
+                return;
+        }
+    }
+
+    // The mask for a folder of mode `folderMode`: none of the rights it withholds. A folder whose
+    // group may write in it is shared on purpose between the accounts of that group, so what the
+    // program writes there gives the group the rights the folder gives it, whatever mask the
+    // account started with: a file another account of the group cannot write would stop its start.
+    mode_t maskFor(mode_t startMask, mode_t folderMode)
+    {
+        const mode_t withheld = OthersRights & ~folderMode;
+        if ((folderMode & S_IWGRP) != 0)
+            return (startMask & ~S_IRWXG) | withheld;
+        return startMask | withheld;
     }
 
     // Makes the folder 0700 when it is missing, tightens the default one, and lets the files
@@ -56,12 +146,12 @@ namespace {
         const QByteArray name = QFile::encodeName(folder);
         struct stat info = {};
         if (::stat(name.constData(), &info) != 0) {
-            QDir().mkpath(QFileInfo(folder).absolutePath());
+            makeParents(folder);
             ::mkdir(name.constData(), S_IRWXU);
             ::chmod(name.constData(), S_IRWXU);
         } else if (isDefault && S_ISDIR(info.st_mode) && (info.st_mode & OthersRights) != 0) {
             // Left open by an earlier version: what it holds was written open too.
-            tightenTree(folder, info.st_mode);
+            tightenTree(folder);
         }
         if (::stat(name.constData(), &info) != 0)
             return;
@@ -69,12 +159,19 @@ namespace {
             prepared.startMask = ::umask(S_IRWXG | S_IRWXO);
             prepared.maskKnown = true;
         }
-        prepared.mask = prepared.startMask | (OthersRights & ~info.st_mode);
+        prepared.mask = maskFor(prepared.startMask, info.st_mode);
         ::umask(prepared.mask);
         prepared.folder = folder;
     }
 
 } // namespace
+
+bool changeMode(int entry, mode_t mode)
+{
+    // fchmod refuses a descriptor opened with O_PATH; its name under /proc is the file it holds.
+    const QByteArray held = "/proc/self/fd/" + QByteArray::number(entry);
+    return ::chmod(held.constData(), mode) == 0;
+}
 
 QString dataFolderLocation()
 {

@@ -1,10 +1,12 @@
 #include "shell/Startup.h"
 
 #include "platform/Geometry.h"
+#include "platform/Refusal.h"
 #include "platform/RunFolder.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Settings.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/HandlerFailure.h"
 #include "shell/UserAccounts.h"
 #include "shell/VersionCheck.h"
 
@@ -109,6 +111,10 @@ std::optional<QStringList> runStartup(QSize screenTwips, RunningProgram& program
         QStringList users = loadUserList(db);
         loadSettingsAfterUserList(program.session);
         return users;
+    } catch (const platform::Refusal& refusal) {
+        // Something in the data folder the program will not open (a link at a database file's
+        // name, a file this account may not write) is said in its own words, with no engine number.
+        ui::showRefusal(refusal, nullptr);
     } catch (const db::DbError& e) {
         showFailure(e.code(), e.message());
     } catch (const std::exception& e) {

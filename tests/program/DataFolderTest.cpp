@@ -3,8 +3,10 @@
 // older start left it open; a folder the shop named and shares keeps the modes it was given.
 
 #include "platform/DataFolder.h"
+#include "db/ProcessLocks.h"
 #include "orders/OrderExport.h"
 #include "platform/db/AppDatabase.h"
+#include "platform/db/Backups.h"
 #include "platform/db/Database.h"
 #include "report/FlexGridModel.h"
 #include "shell/DatabaseMaintenance.h"
@@ -19,6 +21,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
@@ -181,6 +185,37 @@ TEST_F(DataFolderTest, TheDefaultFolderIsTightenedAtStart)
         qputenv("XDG_DATA_HOME", xdgBefore);
 }
 
+// The first start with no mask at all makes the folders above the default folder that are missing
+// (~/.local, ~/.local/share) as a desktop account's base folders are made: the owner's alone.
+TEST_F(DataFolderTest, TheFoldersTheFirstStartMakesAboveTheDefaultFolderAreTheOwnersAlone)
+{
+    const QString account = home() + QStringLiteral("/account");
+    ASSERT_EQ(::mkdir(QFile::encodeName(account).constData(), 0755), 0);
+    const QByteArray homeBefore = qgetenv("HOME");
+    const QByteArray xdgBefore = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", QFile::encodeName(account));
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("QUORVELLA_HOME");
+
+    const mode_t maskBefore = ::umask(0);
+    const QString folder = platform::dataFolder();
+    ::umask(maskBefore);
+    qputenv("HOME", homeBefore);
+    if (!xdgBefore.isNull())
+        qputenv("XDG_DATA_HOME", xdgBefore);
+
+    ASSERT_TRUE(folder.startsWith(account + QLatin1Char('/'))) << folder.toStdString();
+    // Every folder from the account's home down to the data folder.
+    QStringList made;
+    for (QString path = folder; path != account; path = QFileInfo(path).absolutePath())
+        made.prepend(path);
+    ASSERT_GE(made.size(), 2);
+    QStringList modes;
+    for (const QString& path : made)
+        modes << QStringLiteral("%1 %2").arg(path).arg(modeOf(path), 4, 8, QLatin1Char('0'));
+    EXPECT_EQ(modes, expectedModes(modes, "0700", "0600"));
+}
+
 // A folder the shop named and shares between accounts on purpose keeps its modes and those of
 // what is in it; what the program writes there gives no one more than the folder does.
 TEST_F(DataFolderTest, AnExistingFolderNamedByTheShopKeepsItsModes)
@@ -200,5 +235,123 @@ TEST_F(DataFolderTest, AnExistingFolderNamedByTheShopKeepsItsModes)
     EXPECT_EQ(modeOf(db::databasePath()) & S_IRWXO, 0u);
     EXPECT_EQ(modeOf(db::databasePath()) & S_IRUSR, unsigned(S_IRUSR));
 }
+
+// A group made up for the test, the shop's: no account has it but the second one the test starts.
+constexpr gid_t ShopGroup = 47119;
+
+struct GroupFolderCase {
+    const char* name;
+    mode_t folderMode;
+    // The folder's mode when the second account starts.
+    mode_t laterFolderMode;
+    // The shop's group as the second account's main group, or as one of its others.
+    bool mainGroup;
+    // Whether the second account opens the shop and commits; else the file it lacks the rights to.
+    bool opens;
+    const char* lacking = "";
+};
+void PrintTo(const GroupFolderCase& groupCase, std::ostream* out) { *out << groupCase.name; }
+
+class GroupFolderTest : public DataFolderTest, public ::testing::WithParamInterface<GroupFolderCase> {
+protected:
+    // The committing program under the account nobody, in the shop's group.
+    std::unique_ptr<QProcess> startSecondAccount(uid_t uid, gid_t ownGroup)
+    {
+        auto program = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUORVELLA_HOME"), shop);
+        environment.insert(QStringLiteral("HOME"), home() + QStringLiteral("/nobody"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program->setProcessEnvironment(environment);
+        const bool mainGroup = GetParam().mainGroup;
+        program->setChildProcessModifier([uid, ownGroup, mainGroup] {
+            const gid_t groups[] = { ShopGroup };
+            if (::setgroups(1, groups) != 0 || ::setgid(mainGroup ? ShopGroup : ownGroup) != 0 || ::setuid(uid) != 0)
+                ::_exit(3);
+        });
+        program->start(QStringLiteral(QV_COMMITTING_PROGRAM), {});
+        EXPECT_TRUE(program->waitForStarted());
+        return program;
+    }
+
+    static std::string answer(QProcess& program)
+    {
+        while (!program.canReadLine()) {
+            if (!program.waitForReadyRead(120000))
+                return "(no answer: " + program.readAllStandardError().toStdString() + ')';
+        }
+        return program.readLine().trimmed().toStdString();
+    }
+};
+
+TEST_P(GroupFolderTest, ASecondAccountOfTheGroupOpensTheShopOrIsToldItLacksTheRights)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "the second account is a child process under the account nobody, which needs root";
+    const uid_t nobodyUid = nobody->pw_uid;
+    const gid_t nobodyGroup = nobody->pw_gid;
+    ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/nobody")));
+    ASSERT_EQ(::chmod(QFile::encodeName(home() + QStringLiteral("/nobody")).constData(), 0777), 0);
+    ASSERT_EQ(::mkdir(QFile::encodeName(shop).constData(), 0700), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(shop).constData(), uid_t(-1), ShopGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shop).constData(), GetParam().folderMode), 0);
+
+    // The shop's first account starts, works and backs up; it stays open meanwhile.
+    startOn(shop);
+    const QString backup = shell::backupDatabase(db(), QDateTime(QDate(2026, 12, 14), QTime(1, 0)));
+    const QString database = db::databasePath();
+    const QStringList files { database, database + QStringLiteral("-wal"), database + QStringLiteral("-shm"),
+        database + QStringLiteral(".lock"), backup };
+    // The rights were given without opening the files: the engine's locks on them are still held.
+    EXPECT_TRUE(testsupport::holdsPosixLock(database));
+    EXPECT_TRUE(testsupport::holdsPosixLock(database + QStringLiteral("-shm")));
+    if (GetParam().opens) {
+        // Each gives the group the rights the folder gives it, whatever mask the account has.
+        for (const QString& file : files)
+            EXPECT_EQ(modeOf(file), 0660u) << file.toStdString();
+        EXPECT_EQ(modeOf(db::backupFolderPath()) & S_IRWXG, unsigned(S_IRWXG));
+    }
+
+    ASSERT_EQ(::chmod(QFile::encodeName(shop).constData(), GetParam().laterFolderMode), 0);
+    auto second = startSecondAccount(nobodyUid, nobodyGroup);
+    if (GetParam().opens) {
+        ASSERT_EQ(answer(*second), "ready") << second->readAllStandardError().toStdString();
+        second->write("waybill 第二个帐户\nbackup 2026121402\n");
+        EXPECT_EQ(answer(*second), "waybill");
+        const QString secondBackup = db::backupFolderPath() + QStringLiteral("/VezAZ2026121402.db");
+        EXPECT_EQ(answer(*second), "backup " + secondBackup.toStdString());
+        second->closeWriteChannel();
+        ASSERT_TRUE(second->waitForFinished(60000));
+        EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+        // What the second account stored is the first one's to read, its backup too.
+        EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT count(*) FROM 申通快递"))->toInt(), 1);
+        EXPECT_EQ(modeOf(secondBackup), 0660u);
+        struct stat made = {};
+        ASSERT_EQ(::stat(QFile::encodeName(secondBackup).constData(), &made), 0);
+        EXPECT_EQ(made.st_gid, ShopGroup);
+    } else {
+        ASSERT_TRUE(second->waitForFinished(60000));
+        EXPECT_EQ(second->exitCode(), 1);
+        const QStringList said = QString::fromUtf8(second->readAllStandardError()).trimmed().split(QLatin1Char('\n'));
+        EXPECT_EQ(said.last(),
+            QStringLiteral("当前帐户没有读写 %1 的权限，无法打开店里的数据。请让数据文件夹的主人给本组读写数据文件夹"
+                           "及其中文件的权限（例如把文件夹设为 2770），再用那个帐户启动一次本软件。")
+                .arg(shop + QLatin1String(GetParam().lacking)));
+    }
+}
+
+const GroupFolderCase GroupFolderCases[] = {
+    // The folder hands its group to what is made in it: any account of the group works in it.
+    { "SetGroupFolderWithTheGroupAsAnOtherGroup", 02770, 02770, false, true },
+    { "SetGroupFolderWithTheGroupAsTheMainGroup", 02770, 02770, true, true },
+    // The group may read but not write: the second account learns why it cannot open the shop.
+    { "FolderTheGroupMayOnlyRead", 02750, 02750, false, false, "/Vezaz.db" },
+    // The files are the group's, but the folder no more: the log and index could not be made anew.
+    { "FolderTheGroupMayNoLongerWriteIn", 02770, 02750, false, false, "" },
+};
+
+INSTANTIATE_TEST_SUITE_P(GroupFolders, GroupFolderTest, ::testing::ValuesIn(GroupFolderCases),
+    [](const ::testing::TestParamInfo<GroupFolderCase>& groupCase) { return std::string(groupCase.param.name); });
 
 } // namespace

@@ -60,6 +60,23 @@ TEST_F(StartupDatabaseTest, ADatabaseOfANewerProgramEndsTheStartWithAClearMessag
                 .arg(QDir::toNativeSeparators(db::databasePath()))));
 }
 
+// A link at the name of the database's log ends the start with the shop's words naming it, and
+// no engine number before them.
+TEST_F(StartupDatabaseTest, ALinkAtADatabaseFilesNameEndsTheStartNamingIt)
+{
+    const QString log = db::databasePath() + QStringLiteral("-wal");
+    ASSERT_TRUE(QFile::link(home() + QStringLiteral("/elsewhere"), log));
+    EXPECT_FALSE(shell::runStartup(screen, testsupport::program()).has_value());
+    EXPECT_FALSE(testsupport::session().connectionOpened());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Critical);
+    EXPECT_EQ(dialogs.messages[0].text,
+        QStringLiteral("数据库的文件 %1 是一个符号链接，不是本软件自己的文件。为免读写到别的文件，程序不会打开数据库。"
+                       "请把它移出数据文件夹后再启动。")
+            .arg(log));
+    EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/elsewhere")));
+}
+
 // A data folder without a database is a first start: a new database with its first user.
 TEST_F(StartupDatabaseTest, AFolderWithoutADatabaseStartsWithANewOne)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/DataFolder.h"
 #include "platform/db/Backups.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/DerivedKeys.h"
 #include "platform/db/FileClaim.h"
 #include "platform/db/SoleUse.h"
@@ -48,12 +49,15 @@ namespace {
     class OpenLock {
     public:
         OpenLock(const QString& path, std::chrono::milliseconds wait)
-            : m_claim(path + QStringLiteral(".lock"), O_RDWR | O_CREAT)
+            : m_claim(path + QStringLiteral(".lock"), O_RDWR | O_CREAT, ClaimRank::DatabaseOpen)
         {
             if (m_claim.waitFor(wait))
                 return;
             if (m_claim.error() == EWOULDBLOCK)
                 throw DbError(SQLITE_BUSY, databaseBusyText(path));
+            // Something put at the name since the files were looked at is named as it would have
+            // been then.
+            checkDatabaseFiles(path);
             throw DbError(SQLITE_CANTOPEN, QStringLiteral("无法打开 %1").arg(QDir::toNativeSeparators(path)));
         }
 
@@ -335,6 +339,8 @@ std::unique_ptr<Database> openDatabase(const QString& path, std::chrono::millise
 {
     return withBusyText(path, [&] {
         OpenLock lock(path, busyWait);
+        // The engine opens and makes these files by name, following what it finds there.
+        checkDatabaseFiles(path);
         auto database = std::make_unique<Database>(path, databaseKey());
         // A newer program's file is left exactly as it is, page size and all.
         knownVersion(*database);
@@ -345,6 +351,7 @@ std::unique_ptr<Database> openDatabase(const QString& path, std::chrono::millise
         database->execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(busyWait.count()));
         bringSchemaUpToDate(*database);
         database->execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(BusyTimeoutMs));
+        giveGroupRights(path);
         return database;
     });
 }
@@ -362,6 +369,8 @@ std::unique_ptr<Database> openAppDatabase()
     // empty, or that the engine cannot read, is the shop's data gone wrong (a full disk, a copy
     // cut short): a new database made over it, with admin and no password, would hide that loss.
     const QString path = databasePath();
+    // A pipe or a folder at the name is no empty database either.
+    checkDatabaseFiles(path);
     const QFileInfo file(path);
     if (file.exists() && file.size() == 0)
         throw DbError(SQLITE_NOTADB, damagedDatabaseText(path));

@@ -1,12 +1,19 @@
 #include "platform/db/DatabaseFiles.h"
 
+#include "platform/DataFolder.h"
+#include "platform/Refusal.h"
 #include "platform/db/AppDatabase.h"
+#include "platform/db/FileClaim.h"
 #include "platform/db/KeptLocks.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -19,7 +26,114 @@ namespace {
             && other.st_ino == chosen.st_ino;
     }
 
+    // What stands at a database file's name, in the shop's words, when it is no plain file of its
+    // own; empty for one. The database file itself may have a second name for a moment (the page
+    // size move links it as `.old`); the files beside it never have.
+    QString plantedKind(const struct stat& info, bool besideTheDatabase)
+    {
+        if (S_ISLNK(info.st_mode))
+            return QStringLiteral("一个符号链接");
+        if (S_ISFIFO(info.st_mode))
+            return QStringLiteral("一个命名管道");
+        if (S_ISDIR(info.st_mode))
+            return QStringLiteral("一个文件夹");
+        if (S_ISSOCK(info.st_mode))
+            return QStringLiteral("一个套接字");
+        if (!S_ISREG(info.st_mode))
+            return QStringLiteral("一个设备文件");
+        if (besideTheDatabase && info.st_nlink > 1)
+            return QStringLiteral("另一个文件的第二个名字（硬链接）");
+        return {};
+    }
+
+    [[noreturn]] void refuse(const QString& text)
+    {
+        throw platform::Refusal(text, QString(), platform::MessageIcon::Critical);
+    }
+
+    // The database's folder, held by a descriptor that reads nothing and holds no lock.
+    Descriptor openFolder(const QString& path)
+    {
+        int fd;
+        do
+            fd = ::open(
+                QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+        return Descriptor(fd);
+    }
+
 } // namespace
+
+QStringList databaseOwnFiles(const QString& path)
+{
+    return { path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"), path + QStringLiteral("-journal"),
+        path + QStringLiteral(".lock") };
+}
+
+void checkDatabaseFiles(const QString& path)
+{
+    const Descriptor folder = openFolder(path);
+    if (!folder.isOpen()) {
+        // A folder that is missing the engine reports as such.
+        if (errno == EACCES)
+            refuse(noRightsText(QFileInfo(path).absolutePath()));
+        return;
+    }
+    for (const QString& file : databaseOwnFiles(path)) {
+        const QByteArray name = QFile::encodeName(QFileInfo(file).fileName());
+        struct stat info = {};
+        if (::fstatat(folder.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const QString kind = plantedKind(info, file != path);
+        if (!kind.isEmpty())
+            refuse(plantedFileText(file, kind));
+        if (::faccessat(folder.get(), name.constData(), R_OK | W_OK, AT_EACCESS) != 0 && errno == EACCES)
+            refuse(noRightsText(file));
+    }
+    // The log, its index and the claim are made anew by whoever opens the database after the
+    // last program closed it.
+    if (::faccessat(folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0 && errno == EACCES)
+        refuse(noRightsText(QFileInfo(path).absolutePath()));
+}
+
+void giveGroupRights(const QString& path)
+{
+    const Descriptor folder = openFolder(path);
+    struct stat shared = {};
+    if (!folder.isOpen() || ::fstat(folder.get(), &shared) != 0 || (shared.st_mode & S_IWGRP) == 0)
+        return;
+    // The engine makes the database 0644 less the mask, and its log and index with the database's
+    // mode: the group's write comes from here. A file's and a folder's read and write bits are
+    // the same bits.
+    const mode_t groupRights = shared.st_mode & (S_IRGRP | S_IWGRP);
+    for (const QString& file : databaseOwnFiles(path)) {
+        int fd;
+        do
+            fd = ::openat(folder.get(), QFile::encodeName(QFileInfo(file).fileName()).constData(),
+                O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+        const Descriptor entry(fd);
+        struct stat info = {};
+        if (!entry.isOpen() || ::fstat(entry.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()
+            || (info.st_mode & groupRights) == groupRights)
+            continue;
+        platform::changeMode(entry.get(), (info.st_mode & 07777) | groupRights);
+    }
+}
+
+QString plantedFileText(const QString& path, const QString& kind)
+{
+    return QStringLiteral("数据库的文件 %1 是%2，不是本软件自己的文件。为免读写到别的文件，程序不会打开数据库。"
+                          "请把它移出数据文件夹后再启动。")
+        .arg(QDir::toNativeSeparators(path), kind);
+}
+
+QString noRightsText(const QString& path)
+{
+    return QStringLiteral("当前帐户没有读写 %1 的权限，无法打开店里的数据。请让数据文件夹的主人给本组读写数据文件夹"
+                          "及其中文件的权限（例如把文件夹设为 2770），再用那个帐户启动一次本软件。")
+        .arg(QDir::toNativeSeparators(path));
+}
 
 bool isDatabaseFile(const QString& path)
 {

@@ -7,8 +7,34 @@
 // anything opens it.
 
 #include <QString>
+#include <QStringList>
 
 namespace db {
+
+// The names the engine and the program give the files beside a database at `path`: the file
+// itself, its log (-wal), shared index (-shm), rollback journal (-journal) and the claim programs
+// take turns to open it with (.lock).
+QStringList databaseOwnFiles(const QString& path);
+
+// Before a connection opens the database at `path`, and before the open's claim: each of its
+// files that is there must be a plain file of its own folder, neither a link (whether or not it
+// leads anywhere), a pipe, a folder, a socket or a device, nor a second name of another file;
+// the engine would open, write or make the file at the other end. And this account must be
+// allowed to read and write it, and to make files in the folder. Throws platform::Refusal naming
+// the first file that fails. Only looks: nothing of the files is opened, so nothing drops a lock
+// the process holds on them.
+void checkDatabaseFiles(const QString& path);
+
+// Once a connection has opened the database at `path`: where its folder lets its group write
+// (a folder shared by the accounts of a group), each of its files this account owns gives the
+// group the rights the folder gives it, so another account of the group can open it. Through
+// descriptors that hold nothing (O_PATH), so no lock of the process is dropped.
+void giveGroupRights(const QString& path);
+
+// The refusal of a file at a database's name that is no plain file of its own, naming it.
+QString plantedFileText(const QString& path, const QString& kind);
+// The refusal of a database file or folder this account may not read or write, naming it.
+QString noRightsText(const QString& path);
 
 // Whether `path` names one of the files of the data folder's database (Vezaz.db, -wal, -shm,
 // -journal) or of a database file a connection of the process has open (a backup being queried).

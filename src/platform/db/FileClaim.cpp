@@ -4,24 +4,54 @@
 #include <QThread>
 #include <cerrno>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
 
-FileClaim::FileClaim(const QString& path, int flags)
+namespace {
+
+    // The ranks of the claims this thread holds, one bit each.
+    thread_local unsigned heldRanks = 0;
+
+    unsigned rankBit(ClaimRank rank) { return 1u << static_cast<unsigned>(rank); }
+
+    void takeRank(ClaimRank rank)
+    {
+        if (heldRanks >= rankBit(rank))
+            throw std::logic_error("a claim on the database's files taken out of the lock order");
+        heldRanks |= rankBit(rank);
+    }
+
+} // namespace
+
+FileClaim::FileClaim(const QString& path, int flags, ClaimRank rank)
+    : m_rank(rank)
 {
+    takeRank(rank);
     int fd;
     do
-        fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW, 0644);
+        fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+            S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         m_error = errno;
         return;
     }
     m_fd = Descriptor(fd);
+    // A pipe, a device or a folder planted at the name is no claim of ours.
+    struct stat opened = {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        m_fd.close();
+        m_error = ENOTSUP;
+        return;
+    }
     tryClaim();
 }
+
+FileClaim::~FileClaim() { heldRanks &= ~rankBit(m_rank); }
 
 bool FileClaim::tryClaim()
 {

@@ -15,12 +15,27 @@ namespace db {
 
 using Descriptor = platform::Descriptor;
 
-// Opens `path` with `flags` (O_CREAT among them makes a missing file), never through a symbolic
-// link and closed in children, and takes an exclusive flock on it, or fails to. The claim lasts
-// until the object goes.
+// The order in which one thread takes the claims of the database's files, lowest first: a
+// program's turn to open the database (`Vezaz.db.lock`), a folder's turn to back up into it, a
+// partial backup copy. Two programs that each held one claim and waited for the other's would
+// wait until one gave up; taken in this order, the program holding the later claim never waits
+// for an earlier one. A thread may hold one claim of each rank.
+enum class ClaimRank { DatabaseOpen = 1, BackupTurn = 2, PartialCopy = 3 };
+
+// Opens `path` with `flags` (O_CREAT among them makes a missing file, with the rights the
+// process's file-creation mask lets through), never through a symbolic link, without waiting on
+// a pipe and closed in children, and takes an exclusive flock on it, or fails to. Only a plain
+// file is claimed: anything else at the name fails with ENOTSUP. The claim lasts until the object
+// goes.
+//
+// Throws std::logic_error, before it opens anything, when the thread already holds a claim of
+// `rank` or a later one: the lock order above broken is a fault of the program.
 class FileClaim {
 public:
-    FileClaim(const QString& path, int flags);
+    FileClaim(const QString& path, int flags, ClaimRank rank);
+    ~FileClaim();
+    FileClaim(const FileClaim&) = delete;
+    FileClaim& operator=(const FileClaim&) = delete;
 
     // Whether the file opened, and whether the claim is held; error() says why not: EWOULDBLOCK
     // while another holds it.
@@ -34,6 +49,7 @@ public:
 private:
     bool tryClaim();
 
+    ClaimRank m_rank;
     Descriptor m_fd;
     bool m_held = false;
     int m_error = 0;

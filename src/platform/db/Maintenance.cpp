@@ -144,7 +144,7 @@ namespace {
         for (const QString& partial : folder.entryList({ ours + PartialBackupSuffix }, QDir::Files | QDir::Hidden)) {
             // Nobody writes it any more when it is gone or no claim holds it; the claim is kept
             // until it is removed. A file whose claim cannot be asked for stays.
-            const FileClaim claim(folder.filePath(partial), O_RDONLY);
+            const FileClaim claim(folder.filePath(partial), O_RDONLY, ClaimRank::PartialCopy);
             if (!claim.opened() || claim.held()) {
                 QFile::remove(folder.filePath(partial));
                 QFile::remove(folder.filePath(partial + QStringLiteral("-journal")));
@@ -168,7 +168,7 @@ void backupTo(Database& source, const QString& path, std::chrono::milliseconds t
     // while another program's older copy is still on its way would otherwise be replaced by it
     // when that program finishes, and the backup it announced would lack what it holds.
     const QDir folder = QFileInfo(path).absoluteDir();
-    FileClaim turn(folder.filePath(BackupTurnFileName), O_RDWR | O_CREAT);
+    FileClaim turn(folder.filePath(BackupTurnFileName), O_RDWR | O_CREAT, ClaimRank::BackupTurn);
     if (!turn.held() && turn.error() == EWOULDBLOCK) {
         // Told from within the wait, once: whoever hears it knows this backup waits its turn.
         bool told = false;
@@ -190,7 +190,7 @@ void backupTo(Database& source, const QString& path, std::chrono::milliseconds t
     // program holds (one with the same process id in another container) is that program's copy,
     // and stays. The engine's own locks on the copy are of another kind, which the claim neither
     // meets nor drops; it goes only after the engine's connection to the copy has closed.
-    const FileClaim claim(partial, O_RDWR | O_CREAT);
+    const FileClaim claim(partial, O_RDWR | O_CREAT, ClaimRank::PartialCopy);
     if (!claim.held())
         throw DbError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
     try {

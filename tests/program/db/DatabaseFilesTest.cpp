@@ -4,6 +4,7 @@
 
 #include "platform/db/DatabaseFiles.h"
 #include "ProcessLocks.h"
+#include "platform/Refusal.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/office/Workbook.h"
@@ -12,10 +13,13 @@
 #include "support/FileLinks.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -106,5 +110,146 @@ TEST_P(DatabaseFilesTest, TheDatabasesOwnFilesAreRefusedBeforeTheyAreRead)
 
 INSTANTIATE_TEST_SUITE_P(ChosenFiles, DatabaseFilesTest, ::testing::ValuesIn(ChosenFiles),
     [](const ::testing::TestParamInfo<ChosenFile>& chosen) { return std::string(chosen.param.name); });
+
+// What someone put at the name of one of the database's files while no program had the folder
+// open: the engine, which opens and makes these files by name, would follow it.
+enum class Planted { LinkToAFile, LinkToNothing, LinkToAFolder, Pipe, Folder, SecondNameOfAFile };
+
+struct PlantedCase {
+    const char* suffix; // after Vezaz.db
+    Planted planted;
+    const char* kind; // as the message names it
+};
+
+void PrintTo(const PlantedCase& planted, std::ostream* out)
+{
+    *out << "Vezaz.db" << planted.suffix << " planted " << static_cast<int>(planted.planted);
+}
+
+class PlantedDatabaseFileTest : public testsupport::AppFixture, public ::testing::WithParamInterface<PlantedCase> {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        // The folder as the last program left it: its database, no program on it.
+        testsupport::session().closeConnection();
+        outside = home() + QStringLiteral("/outside");
+        ASSERT_TRUE(QDir().mkpath(outside + QStringLiteral("/folder")));
+        QFile file(outside + QStringLiteral("/private.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(PrivateBytes), PrivateBytes.size());
+    }
+
+    // Puts the case's thing at `name`.
+    bool plant(const QString& name) const
+    {
+        const QByteArray at = QFile::encodeName(name);
+        const QByteArray file = QFile::encodeName(outside + QStringLiteral("/private.txt"));
+        switch (GetParam().planted) {
+        case Planted::LinkToAFile:
+            return ::symlink(file.constData(), at.constData()) == 0;
+        case Planted::LinkToNothing:
+            return ::symlink(QFile::encodeName(outside + QStringLiteral("/made")).constData(), at.constData()) == 0;
+        case Planted::LinkToAFolder:
+            return ::symlink(QFile::encodeName(outside + QStringLiteral("/folder")).constData(), at.constData()) == 0;
+        case Planted::Pipe:
+            return ::mkfifo(at.constData(), 0600) == 0;
+        case Planted::Folder:
+            return ::mkdir(at.constData(), 0700) == 0;
+        case Planted::SecondNameOfAFile:
+            return ::link(file.constData(), at.constData()) == 0;
+        }
+        return false;
+    }
+
+    static inline const QByteArray PrivateBytes = QByteArrayLiteral("the account's own private file\n");
+    QString outside;
+};
+
+TEST_P(PlantedDatabaseFileTest, TheStartIsRefusedNamingTheFileAndNothingOutsideIsTouched)
+{
+    const QString name = db::databasePath() + QLatin1String(GetParam().suffix);
+    // The database and its open claim are there from the last start.
+    QFile::remove(name);
+    ASSERT_TRUE(plant(name));
+
+    // A pipe must not hold the start: the open runs beside the test, which waits a bounded time.
+    // The start looks at the database's name before it asks whether the file is empty; every open
+    // looks at the files beside it (the start's too).
+    const bool theDatabase = GetParam().suffix[0] == '\0';
+    auto opened = std::async(std::launch::async, [theDatabase] {
+        if (theDatabase)
+            db::openAppDatabase();
+        else
+            db::openDatabase(db::databasePath());
+    });
+    if (opened.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        // Lets the open that waits on the pipe go on, so the test can end.
+        const int unblock = ::open(QFile::encodeName(name).constData(), O_RDWR | O_NONBLOCK);
+        const QByteArray zeros(64 * 1024, '\0');
+        [[maybe_unused]] const ssize_t written = ::write(unblock, zeros.constData(), size_t(zeros.size()));
+        opened.wait();
+        ::close(unblock);
+        FAIL() << "the start waited on what stands at " << name.toStdString();
+    }
+    try {
+        opened.get();
+        FAIL() << "the database opened with " << name.toStdString() << " planted";
+    } catch (const platform::Refusal& refusal) {
+        EXPECT_EQ(refusal.text(),
+            QStringLiteral("数据库的文件 %1 是%2，不是本软件自己的文件。为免读写到别的文件，程序不会打开数据库。"
+                           "请把它移出数据文件夹后再启动。")
+                .arg(name, QString::fromUtf8(GetParam().kind)));
+        EXPECT_EQ(refusal.icon(), platform::MessageIcon::Critical);
+    } catch (const std::exception& other) {
+        FAIL() << "refused as: " << other.what();
+    }
+
+    // The file the link or the second name leads to is as it was, nothing was made where a link
+    // leads to nothing, and the folder a link leads to holds nothing new.
+    QFile file(outside + QStringLiteral("/private.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), PrivateBytes);
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+        (QStringList { QStringLiteral("folder"), QStringLiteral("private.txt") }));
+    EXPECT_TRUE(QDir(outside + QStringLiteral("/folder"))
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
+                    .isEmpty());
+}
+
+std::vector<PlantedCase> plantedCases()
+{
+    const std::pair<Planted, const char*> planted[] = {
+        { Planted::LinkToAFile, "一个符号链接" },
+        { Planted::LinkToNothing, "一个符号链接" },
+        { Planted::LinkToAFolder, "一个符号链接" },
+        { Planted::Pipe, "一个命名管道" },
+        { Planted::Folder, "一个文件夹" },
+        { Planted::SecondNameOfAFile, "另一个文件的第二个名字（硬链接）" },
+    };
+    std::vector<PlantedCase> cases;
+    for (const char* suffix : { "", "-wal", "-shm", "-journal", ".lock" }) {
+        for (const auto& [what, kind] : planted) {
+            // The database file itself has a second name for a moment while its page size moves.
+            if (suffix[0] != '\0' || what != Planted::SecondNameOfAFile)
+                cases.push_back({ suffix, what, kind });
+        }
+    }
+    return cases;
+}
+
+std::string plantedCaseName(const ::testing::TestParamInfo<PlantedCase>& planted)
+{
+    static const char* const kinds[]
+        = { "LinkToAFile", "LinkToNothing", "LinkToAFolder", "Pipe", "Folder", "SecondNameOfAFile" };
+    std::string suffix = planted.param.suffix;
+    for (char& c : suffix) {
+        if (c == '-' || c == '.')
+            c = '_';
+    }
+    return std::string("Vezaz_db") + suffix + '_' + kinds[static_cast<int>(planted.param.planted)];
+}
+
+INSTANTIATE_TEST_SUITE_P(DatabaseFiles, PlantedDatabaseFileTest, ::testing::ValuesIn(plantedCases()), plantedCaseName);
 
 } // namespace
