@@ -22,5 +22,4 @@ inline constexpr const char* SiteStartDownloadName = "quorvellaStartDownload";
 // download is over, delivered or dropped. It writes no file: the caller keeps the body the way
 // every file in the data folder is written.
 extern "C" __attribute__((visibility("default"))) void quorvellaStartDownload(const QUrl& url, int timeoutMs,
-    qint64 maxBytes, QObject* context, std::function<void(std::optional<QByteArray>)> done,
-    std::function<void()> over);
+    qint64 maxBytes, QObject* context, std::function<void(std::optional<QByteArray>)> done, std::function<void()> over);
