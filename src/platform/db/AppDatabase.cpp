@@ -288,7 +288,6 @@ namespace {
 
 QByteArray databaseKey() { return QByteArrayLiteral("kx7351"); }
 
-QString databasePath() { return platform::dataPath(QStringLiteral("Vezaz.db")); }
 
 void registerSchema(SchemaPart part)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseFiles.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,8 +14,6 @@ namespace db {
 
 // The database password, kept in this one place.
 QByteArray databaseKey();
-// The database file in the data folder.
-QString databasePath();
 
 // The schema is data: each subsystem declares its tables in one SchemaPart, registered by the
 // shell at start-up (and by the test fixtures) before the first open.

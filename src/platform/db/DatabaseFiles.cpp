@@ -2,7 +2,6 @@
 
 #include "platform/DataFolder.h"
 #include "platform/Refusal.h"
-#include "platform/db/AppDatabase.h"
 #include "platform/db/FileClaim.h"
 #include "platform/db/KeptLocks.h"
 
@@ -63,6 +62,8 @@ namespace {
     }
 
 } // namespace
+
+QString databasePath() { return platform::dataPath(QStringLiteral("Vezaz.db")); }
 
 QStringList databaseOwnFiles(const QString& path)
 {

@@ -11,6 +11,9 @@
 
 namespace db {
 
+// The database file in the data folder.
+QString databasePath();
+
 // The names the engine and the program give the files beside a database at `path`: the file
 // itself, its log (-wal), shared index (-shm), rollback journal (-journal) and the claim programs
 // take turns to open it with (.lock).
