@@ -1,5 +1,7 @@
 #include "platform/DataFolder.h"
 
+#include "platform/Descriptor.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -31,27 +33,6 @@ namespace {
         static Preparation prepared;
         return prepared;
     }
-
-    // A descriptor closed when it goes.
-    class Descriptor {
-    public:
-        explicit Descriptor(int fd)
-            : m_fd(fd)
-        {
-        }
-        ~Descriptor()
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-        Descriptor(const Descriptor&) = delete;
-        Descriptor& operator=(const Descriptor&) = delete;
-        int get() const { return m_fd; }
-        bool isOpen() const { return m_fd >= 0; }
-
-    private:
-        int m_fd;
-    };
 
     // The entry of an open folder, opened only to change its mode or look into it: a descriptor
     // with O_PATH reads nothing and holds nothing, and closing it drops no lock of the process

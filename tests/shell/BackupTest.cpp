@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -148,9 +149,13 @@ TEST_F(BackupTest, BackupFolderThatIsALinkTakesTheBackupsWhereItLeads)
 TEST_F(BackupTest, BackupThatWaitsOutAnotherProgramsTurnGivesUpAndWritesNothing)
 {
     const QDir folder(platform::dataSubFolder(db::BackupFolderName));
-    // A flock belongs to the open file, so a claim of this process is another holder to the backup.
-    const db::FileClaim other(folder.filePath(db::BackupTurnFileName), O_RDWR | O_CREAT);
-    ASSERT_TRUE(other.held());
+    // A flock belongs to the open file, so a flock of this process on a file of its own opening is
+    // another holder to the backup (taken by hand: a claim of the backup's own kind on this thread
+    // would break the order in which one thread takes its claims).
+    const platform::Descriptor other(::open(
+        QFile::encodeName(folder.filePath(db::BackupTurnFileName)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(other.isOpen());
+    ASSERT_EQ(::flock(other.get(), LOCK_EX | LOCK_NB), 0);
 
     try {
         db::backupTo(db(), db::backupFilePath(moment), 100ms);

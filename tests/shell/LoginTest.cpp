@@ -356,10 +356,10 @@ TEST_F(LoginTest, WindowLooksAsDesigned)
 // The version line shows whole in the desktop's font, at the sizes the shop's desktops use.
 TEST_F(LoginTest, TheVersionShowsWholeInTheDesktopsFont)
 {
-    const QFont desktop = QApplication::font();
+    const QFont desktopFont = QApplication::font();
     for (const qreal points : { 9.0, 11.0, 12.0 }) {
         SCOPED_TRACE(points);
-        QFont font = desktop;
+        QFont font = desktopFont;
         font.setPointSizeF(points);
         QApplication::setFont(font);
         shell::Frm_login* login = openLogin();
@@ -370,7 +370,7 @@ TEST_F(LoginTest, TheVersionShowsWholeInTheDesktopsFont)
         // Gone without closing it, which would end the program.
         delete login;
     }
-    QApplication::setFont(desktop);
+    QApplication::setFont(desktopFont);
 }
 
 // The first login window keeps its banner in the data folder; the next one shows what is kept.

@@ -1,6 +1,7 @@
 #include "platform/office/SandboxedCalculation.h"
 
 #include "platform/DataFolder.h"
+#include "platform/Descriptor.h"
 #include "platform/FileTree.h"
 #include "platform/office/CalculationProtocol.h"
 #include "platform/office/Workbook.h"
@@ -91,27 +92,12 @@ namespace {
     // How often the waiting thread looks at the caller's cancel.
     constexpr int PollMilliseconds = 25;
 
-    // A descriptor closed with its holder.
-    struct Descriptor {
-        int fd = -1;
-        explicit Descriptor(int opened)
-            : fd(opened)
-        {
-        }
-        ~Descriptor()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-        Descriptor(const Descriptor&) = delete;
-        Descriptor& operator=(const Descriptor&) = delete;
-    };
-
     // Written to the disk before it is named: a power cut leaves the file whole or not in its place.
     bool syncFolder(const QString& folder)
     {
-        const Descriptor dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        return dir.fd >= 0 && ::fsync(dir.fd) == 0;
+        const platform::Descriptor dir(
+            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        return dir.get() >= 0 && ::fsync(dir.get()) == 0;
     }
 
     enum class Durably { No, Yes };
@@ -689,21 +675,21 @@ namespace {
     Taken takeResult(const QString& work, const QString& name, const QString& target, const QDeadlineTimer& deadline,
         const std::atomic_bool& cancelled, QString& failure)
     {
-        const Descriptor folder(
+        const platform::Descriptor folder(
             ::open(QFile::encodeName(work).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (folder.fd < 0) {
+        if (folder.get() < 0) {
             failure = QString::fromLocal8Bit(::strerror(errno));
             return Taken::Failed;
         }
-        const Descriptor out(::openat(folder.fd, "out", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (out.fd < 0)
+        const platform::Descriptor out(::openat(folder.get(), "out", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (out.get() < 0)
             return errno == ENOENT ? Taken::Missing : Taken::Unsafe;
-        const Descriptor file(::openat(
-            out.fd, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (file.fd < 0)
+        const platform::Descriptor file(::openat(
+            out.get(), QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (file.get() < 0)
             return errno == ENOENT ? Taken::Missing : Taken::Unsafe;
         struct stat status { };
-        if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
+        if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
             return Taken::Unsafe;
         const qint64 size = status.st_size;
         if (size > g_resultBytes)
@@ -726,7 +712,7 @@ namespace {
             if (deadline.hasExpired())
                 return drop(Taken::TimedOut);
             const ssize_t got
-                = ::read(file.fd, buffer.data(), size_t(std::min<qint64>(qint64(buffer.size()), size - total)));
+                = ::read(file.get(), buffer.data(), size_t(std::min<qint64>(qint64(buffer.size()), size - total)));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0) {
