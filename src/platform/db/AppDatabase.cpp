@@ -288,7 +288,6 @@ namespace {
 
 QByteArray databaseKey() { return QByteArrayLiteral("kx7351"); }
 
-
 void registerSchema(SchemaPart part)
 {
     for (const SchemaPart& existing : registry()) {
