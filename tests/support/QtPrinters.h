@@ -72,10 +72,12 @@ void printEnumName(std::string_view name, std::ostream* out);
 
 } // namespace testsupport::detail
 
-// An enum of ours by its enumerator's name; a value with no name as its type and number.
+// An enum of ours by its enumerator's name; a value with no name as its type and number. Scoped
+// enums only (ours are): every value of their underlying type is one of theirs, so the names can
+// be looked for in a constant expression, which a C library's plain enum (lxw_error) refuses.
 template <typename E>
-requires std::is_enum_v<E>
-void PrintTo(const E& value, std::ostream* out)
+requires(std::is_enum_v<E> && !std::is_convertible_v<E, std::underlying_type_t<E>>) void PrintTo(
+    const E& value, std::ostream* out)
 {
     namespace detail = testsupport::detail;
     static constexpr auto names = detail::enumeratorNames<E>(std::make_index_sequence<detail::EnumeratorsLookedFor>());

@@ -454,7 +454,8 @@ QString clockText(double serial, DateForm form, bool date1904)
             : form == DateForm::DurationHundredths                ? 100
                                                                   : 1000;
         const qint64 units = std::llround(serial * 86400.0 * double(perSecond));
-        QString text = durationText(double(units / perSecond) / 86400.0) + u'.';
+        const qint64 wholeSeconds = units / perSecond; // the fraction follows as digits of its own
+        QString text = durationText(double(wholeSeconds) / 86400.0) + u'.';
         for (qint64 place = perSecond / 10; place > 0; place /= 10)
             text += QLatin1Char(char('0' + units / place % 10));
         return text;

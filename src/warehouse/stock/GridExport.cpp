@@ -5,6 +5,8 @@
 #include "platform/GbkText.h"
 #include "platform/WriteTarget.h"
 
+#include <stdexcept>
+
 namespace warehouse {
 
 QString exportFilePath(const QString& title, const QDate& today)
@@ -46,7 +48,13 @@ void writeExportFile(const QString& path, const QByteArray& bytes)
     // The file the name leads to is judged first, so a link to the database is named as such; the
     // write then takes its own look at the name itself and never goes through a link.
     platform::checkWriteTarget(path);
-    platform::writeFileAt(path, bytes);
+    try {
+        platform::writeFileAt(path, bytes);
+    } catch (const platform::FolderFileFailure& failure) {
+        // The system's refusal (no rights, a full disk) is the handler's failure, shown under its
+        // label as every other failure of the button; a planted thing stays a refusal of its own.
+        throw std::runtime_error(failure.text().toStdString());
+    }
 }
 
 } // namespace warehouse

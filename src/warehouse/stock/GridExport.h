@@ -29,7 +29,7 @@ QByteArray gridCsvBytes(const QString& title, int commas, const std::vector<QStr
 // Writes `bytes` to `path` in one piece; the earlier file stays as it was when the write fails.
 // Throws (all refusals naming the file) platform::WriteTargetRefused for a file the program holds or
 // a backup, platform::PlantedAtName for a link, pipe or folder at the name or at OutPut, and
-// platform::FolderFileFailure with the system's reason.
+// std::runtime_error with the system's reason in the shop's words.
 void writeExportFile(const QString& path, const QByteArray& bytes);
 
 } // namespace warehouse

@@ -696,9 +696,11 @@ TEST_F(SandboxedCalculationTest, WritesInTheSandboxStopAtTheResultsBound)
 // The work folder goes whatever the sandbox left in it: nested past PATH_MAX.
 TEST_F(SandboxedCalculationTest, ADeepTreeLeftInTheWorkFolderGoesWithIt)
 {
-    m_sandbox.install("(cd \"$work/out\" && i=0 && while [ $i -lt 2500 ]; do mkdir d && cd d || exit 1; "
-                      "i=$((i+1)); done && head -c 1000000 /dev/zero > bottom)\n"
-        + savesResult());
+    // Thirty folders of 200-character names: 6,030 characters deep, past PATH_MAX (4,096), in a
+    // few dozen processes, so a loaded machine makes them well within the sandbox's minute.
+    const QByteArray folder(200, 'd');
+    m_sandbox.install("(cd \"$work/out\" && i=0 && while [ $i -lt 30 ]; do mkdir " + folder + " && cd " + folder
+        + " || exit 1; i=$((i+1)); done && head -c 1000000 /dev/zero > bottom)\n" + savesResult());
 
     ASSERT_EQ(calculate().end, office::CalculationOutcome::End::Saved);
 

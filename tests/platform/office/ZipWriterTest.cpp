@@ -248,7 +248,7 @@ TEST_F(ZipWriterTest, AFailureLeavesTheOlderFileAsItWas)
                 ZipWriter package(path(QStringLiteral("missing/out.zip")), templateFile);
                 package.commit();
             },
-            "无法保存文件" },
+            "无法读写文件" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
