@@ -12,6 +12,7 @@
 #include "shell/DatabaseMaintenance.h"
 #include "shell/Startup.h"
 #include "support/AppFixture.h"
+#include "support/ProgramAnswer.h"
 #include "warehouse/stock/GridExport.h"
 #include "waybill/WaybillTemplate.h"
 #include "waybill/carriers/Carriers.h"
@@ -274,14 +275,7 @@ protected:
         return program;
     }
 
-    static std::string answer(QProcess& program)
-    {
-        while (!program.canReadLine()) {
-            if (!program.waitForReadyRead(120000))
-                return "(no answer: " + program.readAllStandardError().toStdString() + ')';
-        }
-        return program.readLine().trimmed().toStdString();
-    }
+    static std::string answer(QProcess& program) { return testsupport::programAnswer(program); }
 };
 
 TEST_P(GroupFolderTest, ASecondAccountOfTheGroupOpensTheShopOrIsToldItLacksTheRights)

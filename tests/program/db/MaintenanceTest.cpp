@@ -9,6 +9,7 @@
 #include "shell/DatabaseMaintenance.h"
 #include "shell/Startup.h"
 #include "support/AppFixture.h"
+#include "support/ProgramAnswer.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -45,14 +46,7 @@ protected:
         return program;
     }
 
-    static std::string answer(QProcess& program)
-    {
-        while (!program.canReadLine()) {
-            if (!program.waitForReadyRead(120000))
-                return "(no answer: " + program.readAllStandardError().toStdString() + ')';
-        }
-        return program.readLine().trimmed().toStdString();
-    }
+    static std::string answer(QProcess& program) { return testsupport::programAnswer(program); }
 
     static QStringList partialCopies()
     {
