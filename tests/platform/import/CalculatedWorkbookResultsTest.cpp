@@ -6,9 +6,9 @@
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/office/SandboxedCalculation.h"
 #include "platform/office/XlsTestFiles.h"
+#include "support/LibreOfficeFixture.h"
 
 #include <QDir>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <variant>
@@ -308,19 +308,7 @@ TEST_F(CalculatedWorkbookResultsTest, StoredResultsOfLinksAreReadAsStored)
 }
 
 // The same workbooks through the real LibreOffice, in a data folder of the test's own.
-class CalculatedWorkbookResultsLibreOfficeTest : public CalculatedWorkbookResultsTest {
-protected:
-    void SetUp() override
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-            GTEST_SKIP() << "LibreOffice is not installed";
-        ASSERT_TRUE(m_home.isValid());
-        qputenv("QUORVELLA_HOME", m_home.path().toUtf8());
-    }
-    void TearDown() override { qunsetenv("QUORVELLA_HOME"); }
-
-    QTemporaryDir m_home;
-};
+class CalculatedWorkbookResultsLibreOfficeTest : public testsupport::WithLibreOffice<CalculatedWorkbookResultsTest> { };
 
 // LibreOffice reads this XML workbook wrong in every cell but the total (the quantity as a date,
 // the truth value as nothing, the date without a style as its serial, the superscript cut off, the

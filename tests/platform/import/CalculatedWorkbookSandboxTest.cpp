@@ -8,6 +8,7 @@
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/office/SandboxedCalculation.h"
 #include "platform/ui/Progress.h"
+#include "support/LibreOfficeFixture.h"
 #include "support/LibreOfficeRun.h"
 
 #include <QCoreApplication>
@@ -143,20 +144,16 @@ officetest::Parts craftedWorkbook(
 
 // A table of workbooks from outside read with the real LibreOffice: a folder for the workbook, and
 // a data folder of the test's own for the kept profile.
-template <typename Case> class LibreOfficeWorkbookTest : public ::testing::TestWithParam<Case> {
+template <typename Case>
+class LibreOfficeWorkbookTest : public testsupport::WithLibreOffice<::testing::TestWithParam<Case>> {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-            GTEST_SKIP() << "LibreOffice is not installed";
+        testsupport::WithLibreOffice<::testing::TestWithParam<Case>>::SetUp();
         ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(m_home.isValid());
-        qputenv("QUORVELLA_HOME", m_home.path().toUtf8());
     }
-    void TearDown() override { qunsetenv("QUORVELLA_HOME"); }
 
     QTemporaryDir m_dir;
-    QTemporaryDir m_home;
 };
 
 class HostileWorkbookLibreOfficeTest : public LibreOfficeWorkbookTest<HostileCase> {
@@ -646,16 +643,13 @@ INSTANTIATE_TEST_SUITE_P(Sandbox, SandboxViewTest, ::testing::ValuesIn(SandboxVi
     [](const ::testing::TestParamInfo<SandboxView>& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Sandboxes started while the shop chooses the file, with the real LibreOffice.
-class StartedAheadLibreOfficeTest : public ::testing::Test {
+class StartedAheadLibreOfficeTest : public testsupport::WithLibreOffice<::testing::Test> {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-            GTEST_SKIP() << "LibreOffice is not installed";
-        ASSERT_TRUE(m_dir.isValid() && m_home.isValid());
-        qputenv("QUORVELLA_HOME", m_home.path().toUtf8());
+        WithLibreOffice::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
     }
-    void TearDown() override { qunsetenv("QUORVELLA_HOME"); }
 
     // A workbook of formulas without results: B2 `formula`, then forms whose results depend on the
     // locale LibreOffice calculates in.
@@ -682,7 +676,6 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    QTemporaryDir m_home;
 };
 
 // A workbook handed to the LibreOffice started ahead comes back calculated as one started for it

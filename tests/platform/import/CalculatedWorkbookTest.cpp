@@ -6,6 +6,7 @@
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/office/SandboxedCalculation.h"
 #include "platform/ui/Progress.h"
+#include "support/LibreOfficeFixture.h"
 #include "support/LibreOfficeRun.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <variant>
@@ -419,17 +419,8 @@ const char* const SpreadsheetXml = R"xml(<?xml version="1.0"?>
 )xml";
 
 // A workbook that LibreOffice really calculates, in a profile of the test's own.
-class LibreOfficeCalculationTest : public CalculatedWorkbookTest {
+class LibreOfficeCalculationTest : public testsupport::WithLibreOffice<CalculatedWorkbookTest> {
 protected:
-    void SetUp() override
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-            GTEST_SKIP() << "LibreOffice is not installed";
-        ASSERT_TRUE(m_home.isValid());
-        qputenv("QUORVELLA_HOME", m_home.path().toUtf8());
-    }
-    void TearDown() override { qunsetenv("QUORVELLA_HOME"); }
-
     static bool run(const QString& program, const QStringList& arguments)
     {
         QProcess process;
@@ -484,8 +475,6 @@ protected:
             return {};
         return officetest::csvRowsByPython(QDir(out).entryInfoList(QDir::Files).value(0).filePath());
     }
-
-    QTemporaryDir m_home;
 };
 
 class FormulasCalculatedByLibreOfficeTest : public LibreOfficeCalculationTest,
