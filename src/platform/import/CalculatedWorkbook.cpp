@@ -60,14 +60,21 @@ namespace {
 
     // The cells of the sheet being read that the sandbox named (formulas that reach outside the
     // workbook, or functions that fetch or run something), counted in full where it named a few.
-    office::UncalculatedFormulas reachingCells(
-        const office::CalculationOutcome& outcome, const office::Sheet& sheet, qsizetype sheetIndex)
+    // Placeholders are those the file holds no result for: an empty cell the reader took for a
+    // placeholder, but for an empty text the file stores, which a spreadsheet shows as it does any
+    // link's result. A formula the reader did not count holds its result, an empty text too.
+    office::UncalculatedFormulas reachingCells(const office::CalculationOutcome& outcome,
+        const office::Workbook& asStored, const QString& sheetName, qsizetype sheetIndex)
     {
+        const office::Sheet& sheet = *asStored.sheet(sheetName);
+        const office::UncalculatedFormulas& stored = asStored.uncalculatedFormulas(sheetName);
         office::UncalculatedFormulas reaching;
         for (const office::CalculationOutcome::LinkedCell& cell : outcome.linkedCells) {
             if (cell.sheet == sheetIndex)
                 reaching.add(sheet.name(), cell.row, cell.column,
-                    sheet.cellKind(cell.row, cell.column) == office::CellKind::Empty);
+                    sheet.cellKind(cell.row, cell.column) == office::CellKind::Empty
+                        && stored.isPlaceholder(cell.row, cell.column)
+                        && !stored.holdsEmptyText(cell.row, cell.column));
         }
         for (const office::CalculationOutcome::LinkedCount& counted : outcome.linkedCounts) {
             if (counted.sheet == sheetIndex)
@@ -85,7 +92,7 @@ namespace {
     {
         if (outcome.reason != office::CalculationOutcome::Reason::Links)
             return false;
-        const office::UncalculatedFormulas reaching = reachingCells(outcome, *asStored.sheet(sheetName), sheetIndex);
+        const office::UncalculatedFormulas reaching = reachingCells(outcome, asStored, sheetName, sheetIndex);
         return reaching.placeholders.empty()
             && std::includes(
                 reaching.places.begin(), reaching.places.end(), formulas.places.begin(), formulas.places.end());
@@ -104,7 +111,7 @@ namespace {
         using Reason = office::CalculationOutcome::Reason;
         switch (outcome.reason) {
         case Reason::Links: {
-            office::UncalculatedFormulas reaching = reachingCells(outcome, *asStored.sheet(sheetName), sheetIndex);
+            office::UncalculatedFormulas reaching = reachingCells(outcome, asStored, sheetName, sheetIndex);
             if (reaching.isEmpty())
                 return office::WorkbookError(
                     QStringLiteral("%1：文件中的公式引用了其他文件或网络地址的数据，为安全起见不计算这个文件")
@@ -120,7 +127,7 @@ namespace {
                     .arg(fileName, namedCells(reaching)));
         }
         case Reason::ReachingFunctions: {
-            const office::UncalculatedFormulas running = reachingCells(outcome, *asStored.sheet(sheetName), sheetIndex);
+            const office::UncalculatedFormulas running = reachingCells(outcome, asStored, sheetName, sheetIndex);
             const QString what = QStringLiteral("用到了从网络读取数据或运行其他程序的函数"
                                                 "（IMAGE、STOCKHISTORY、RTD、CALL、REGISTER.ID），"
                                                 "为安全起见不计算这个文件");

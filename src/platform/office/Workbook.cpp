@@ -28,15 +28,22 @@ bool UncalculatedFormulas::isPlaceholder(int row, int column) const
     return std::binary_search(placeholders.begin(), placeholders.end(), Place { row, column });
 }
 
-void UncalculatedFormulas::add(const QString& sheetName, int row, int column, bool placeholder)
+bool UncalculatedFormulas::holdsEmptyText(int row, int column) const
+{
+    return std::binary_search(emptyTexts.begin(), emptyTexts.end(), Place { row, column });
+}
+
+void UncalculatedFormulas::add(const QString& sheetName, int row, int column, bool placeholder, bool emptyText)
 {
     if (cells.size() < MostNamed)
         cells << sheetName + QLatin1Char('!') + columnLetters(column) + QString::number(row);
     ++count;
     const Place place { row, column };
     insertSorted(places, place);
-    if (placeholder)
+    if (placeholder || emptyText)
         insertSorted(placeholders, place);
+    if (emptyText)
+        insertSorted(emptyTexts, place);
 }
 
 const UncalculatedFormulas& Workbook::uncalculatedFormulas(const QString&) const

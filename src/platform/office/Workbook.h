@@ -85,11 +85,17 @@ struct UncalculatedFormulas {
     std::vector<Place> placeholders;
     // Every one of them, placeholders or not, in the same order: where a calculation's results go.
     std::vector<Place> places;
+    // Of the placeholders, those whose stored value is an empty text (the .xls form stores no
+    // formula without a result, and libraries write an empty text in its place): what a spreadsheet
+    // shows as an empty cell where it does not calculate the formula, as it does a link's.
+    std::vector<Place> emptyTexts;
 
     bool isEmpty() const { return count == 0; }
     bool isPlaceholder(int row, int column) const;
+    bool holdsEmptyText(int row, int column) const;
     // Counts the formula at row, column of `sheetName`; cells come row by row, as readers meet them.
-    void add(const QString& sheetName, int row, int column, bool placeholder);
+    // An `emptyText` is a placeholder too.
+    void add(const QString& sheetName, int row, int column, bool placeholder, bool emptyText = false);
 };
 
 class Workbook {

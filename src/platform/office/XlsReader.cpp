@@ -347,11 +347,11 @@ namespace {
                 stored = m_sheet->setValue(sheetRow, sheetColumn, truth, CellKind::Boolean);
                 break;
             }
-            // A formula without a usable result: read as the file holds it (nothing, or a 0), and
-            // counted, so that the workbook is calculated before the sheet is read.
+            // A formula without a usable result: read as the file holds it (an empty text, or a 0),
+            // and counted, so that the workbook is calculated before the sheet is read.
             case xlsreader::CellType::EmptyPlaceholder:
                 stored = true;
-                m_sheet->uncalculated().add(m_sheet->name(), sheetRow, sheetColumn, true);
+                m_sheet->uncalculated().add(m_sheet->name(), sheetRow, sheetColumn, true, true);
                 break;
             case xlsreader::CellType::ZeroPlaceholder: {
                 const quint16 format = m_in.u16();

@@ -252,8 +252,8 @@ TEST_F(CalculatedWorkbookResultsTest, ACopyWithoutTheFormulasPlacesIsRefused)
 // stored, each asked to be calculated on opening, and, as the libraries that store a placeholder
 // 0 do, neither names its calculation engine nor says in its history that it saved the file.
 // LibreOffice refuses to calculate what reaches other workbooks; the stored results are what a
-// spreadsheet shows of links it does not update, so the sheet reads with them. Only a formula
-// that reaches out with no result in the file, or one that still needs calculating, refuses it.
+// spreadsheet shows of links it does not update, so the sheet reads with them, an empty text as
+// an empty cell. Only a formula that still needs calculating refuses it.
 TEST_F(CalculatedWorkbookResultsTest, StoredResultsOfLinksAreReadAsStored)
 {
     using namespace officetest::biff;
@@ -261,6 +261,7 @@ TEST_F(CalculatedWorkbookResultsTest, StoredResultsOfLinksAreReadAsStored)
         return record(0x0006, cellHead(row, column) + result + u16(0x0002) + u32(0) + u16(0));
     };
     const QByteArray emptyResult = QByteArray(1, '\3') + QByteArray(5, '\0') + "\xFF\xFF";
+    const QByteArray textResult = QByteArray(6, '\0') + "\xFF\xFF";
     const QByteArray macBof
         = record(0x0809, u16(0x0600) + u16(0x0005) + u16(0x0DBB) + u16(0x07CC) + u32(0xC1) + u32(0x106));
     struct Case {
@@ -269,11 +270,15 @@ TEST_F(CalculatedWorkbookResultsTest, StoredResultsOfLinksAreReadAsStored)
         QByteArray c2; // C2: another formula, reaching out when `c2Reaches`
         bool c2Reaches;
         const char* refused; // null: read with the stored results
+        officetest::ExpectedCell b2Read = { 2, 2, "0", CellKind::Number };
     };
     const Case cases[] = {
         { "every result stored", formula(1, 1, f64(0)), formula(1, 2, f64(0)), true, nullptr },
-        { "a link without a result", formula(1, 1, emptyResult), formula(1, 2, f64(0)), true,
-            "：单元格问卷!B2的公式引用了其他文件或网络地址的数据，为安全起见不计算这个文件" },
+        // The result's tag says "an empty text", or its text follows in a record of its own.
+        { "a link's empty text", formula(1, 1, emptyResult), formula(1, 2, f64(0)), true, nullptr,
+            { 2, 2, "", CellKind::Empty } },
+        { "a link's empty text after it", formula(1, 1, textResult) + record(0x0207, text16(QString())),
+            formula(1, 2, f64(0)), true, nullptr, { 2, 2, "", CellKind::Empty } },
         { "a formula left to calculate", formula(1, 1, f64(0)), formula(1, 2, f64(0)), false,
             "：单元格问卷!B2的公式引用了其他文件或网络地址的数据，为安全起见不计算这个文件" },
     };
@@ -301,7 +306,7 @@ TEST_F(CalculatedWorkbookResultsTest, StoredResultsOfLinksAreReadAsStored)
             << std::get<QString>(opened).toStdString();
         const auto& workbook = *std::get<std::unique_ptr<office::Workbook>>(opened);
         officetest::expectCells(*workbook.sheet(QStringLiteral("问卷")),
-            { { 1, 1, "题目", CellKind::Text }, { 2, 1, "3", CellKind::Number }, { 2, 2, "0", CellKind::Number },
+            { { 1, 1, "题目", CellKind::Text }, { 2, 1, "3", CellKind::Number }, c.b2Read,
                 { 2, 3, "0", CellKind::Number } });
         EXPECT_TRUE(workbook.uncalculatedFormulas(QStringLiteral("问卷")).isEmpty());
     }
