@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -224,6 +225,25 @@ namespace {
         if (whole)
             return own;
         return QStringLiteral("workbook") + (ending ? QLatin1Char('.') + suffix : QString());
+    }
+
+    // Copies the workbook LibreOffice is handed to `target`. A formula inside a table that names the
+    // table's columns without its name ("SUBTOTAL(109,[金额])" in a totals row, as .NET libraries
+    // write it) is the table's own to a spreadsheet program, but a link to another workbook to
+    // LibreOffice, which the seal then refuses: the copy gives each its table's name. A file that
+    // is no .xlsx, or none with such formulas, is copied as it is; LibreOffice judges it.
+    bool copyForCalculation(const QString& workbook, const QString& target)
+    {
+        try {
+            XlsxTemplateWriter copy(workbook);
+            if (copy.nameTablesInFormulas()) {
+                copy.save(target);
+                return true;
+            }
+        } catch (const std::exception&) {
+            // not an .xlsx the program can rewrite, or not written: LibreOffice reads it as it is
+        }
+        return QFile::copy(workbook, target);
     }
 
     QStringList sandboxArguments(const QString& work, const QString& office, bool calculation)
@@ -635,7 +655,7 @@ namespace {
         bool handIn(QProcess& process, const QString& work) const
         {
             const QString name = copyName(serving.request()->workbook);
-            if (!QFile::copy(serving.request()->workbook, QDir(work).filePath(QStringLiteral("in/") + name)))
+            if (!copyForCalculation(serving.request()->workbook, QDir(work).filePath(QStringLiteral("in/") + name)))
                 return false;
             process.write(QFile::encodeName(name) + '\n');
             process.closeWriteChannel();
@@ -872,7 +892,12 @@ namespace {
     CalculationOutcome scripted(
         const QString& workbook, const QString& outFolder, const std::atomic_bool& cancelled, bool startedAhead)
     {
-        g_script->requests.push_back({ workbook, outFolder, startedAhead });
+        // The copy a sandbox would be handed, in a folder of the output's own; none where it could
+        // not be made.
+        QString handedIn = QDir(outFolder).filePath(QStringLiteral("in/") + copyName(workbook));
+        if (!QDir(outFolder).mkpath(QStringLiteral("in")) || !copyForCalculation(workbook, handedIn))
+            handedIn.clear();
+        g_script->requests.push_back({ workbook, outFolder, startedAhead, handedIn });
         if (g_script->answer)
             return g_script->answer(g_script->requests.back(), cancelled);
         return { CalculationOutcome::End::Failed, CalculationScript::ScriptedFailure };

@@ -165,6 +165,7 @@ public:
         QString workbook;
         QString outFolder;
         bool startedAhead = false; // handed to a StartedCalculation's sandbox
+        QString handedIn; // the copy of the workbook a sandbox would be handed; empty when none was made
     };
     static inline const QString ScriptedFailure = QStringLiteral("scripted failure");
     std::vector<Request> requests;

@@ -159,6 +159,11 @@ public:
     // They win over setCell() values in the same cells; a later block for the sheet replaces this
     // one. Throws WorkbookError for an unknown sheet or a block that leaves the sheet.
     void setRows(const QString& sheetName, int firstRow, int rowCount, int columnCount, CellSource cells);
+    // Gives each formula inside a table a name for the table where its structured references name
+    // none ("[金额]" becomes "订单[金额]", detail::withTableName), as a spreadsheet program takes
+    // them; other formulas stay as they are. Whether any changed. Throws WorkbookError for a sheet or
+    // a table part that cannot be read.
+    bool nameTablesInFormulas();
     // Writes the filled workbook; throws WorkbookError on failure.
     void save(const QString& outputPath);
 

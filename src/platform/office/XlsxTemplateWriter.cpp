@@ -3,8 +3,10 @@
 #include "platform/office/XlsxCellStyles.h"
 #include "platform/office/XlsxPackage.h"
 #include "platform/office/XlsxSheetStream.h"
+#include "platform/office/XlsxTables.h"
 #include "platform/office/ZipWriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -426,6 +428,38 @@ void XlsxTemplateWriter::Impl::putStyles(ZipWriter& package)
         pending->offset += count;
         return count;
     });
+}
+
+bool XlsxTemplateWriter::nameTablesInFormulas()
+{
+    bool changed = false;
+    for (const detail::SheetPart& part : m_impl->parts.sheets) {
+        const std::vector<detail::SheetTable> tables
+            = detail::sheetTables(*m_impl->zip, part.path, m_impl->templatePath);
+        if (tables.empty())
+            continue;
+        EditedSheet& sheet = m_impl->sheetFor(part.name);
+        for (const auto& [row, rowNode] : sheet.rows) {
+            int column = 0;
+            for (pugi::xml_node cell : rowNode.children()) {
+                if (!isCell(cell))
+                    continue;
+                column = cellColumn(cell, row, column);
+                pugi::xml_node formula = detail::child(cell, "f");
+                const auto table = std::find_if(tables.begin(), tables.end(),
+                    [row, column](const detail::SheetTable& candidate) { return candidate.holds(row, column); });
+                if (!formula || table == tables.end())
+                    continue;
+                const QString text = QString::fromUtf8(formula.text().get());
+                const QString named = detail::withTableName(text, *table);
+                if (named != text) {
+                    formula.text().set(named.toUtf8().constData());
+                    changed = true;
+                }
+            }
+        }
+    }
+    return changed;
 }
 
 void XlsxTemplateWriter::save(const QString& outputPath)

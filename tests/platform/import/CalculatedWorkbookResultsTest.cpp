@@ -9,8 +9,10 @@
 #include "support/LibreOfficeFixture.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <variant>
 
 namespace {
@@ -69,6 +71,43 @@ officetest::Parts xlsxOfSheets(const QList<std::pair<QByteArray, QByteArray>>& s
 QByteArray copySheet(const QByteArray& text, const QByteArray& more = {})
 {
     return R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + text + "</t></is></c></row>" + more;
+}
+
+// An .xlsx whose sheet Data holds the table 订单 (A1:B4: 商品 and 金额, two rows and a totals row
+// whose label is in A4), with `cells` after the table's rows: the totals' formula in B4 among them.
+officetest::Parts tableWorkbook(const QByteArray& cells)
+{
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    officetest::Parts parts = officetest::minimalXlsx(
+        R"(<row r="1"><c r="A1" t="inlineStr"><is><t>商品</t></is></c><c r="B1" t="inlineStr"><is><t>金额</t></is></c></row>)"
+        R"(<row r="2"><c r="A2" t="inlineStr"><is><t>螺丝</t></is></c><c r="B2"><v>12.5</v></c></row>)"
+        R"(<row r="3"><c r="A3" t="inlineStr"><is><t>垫片</t></is></c><c r="B3"><v>0.3</v></c></row>)"
+        + cells);
+    for (auto& [name, data] : parts) {
+        if (name == QLatin1String("[Content_Types].xml"))
+            data.replace("</Types>",
+                R"(<Override PartName="/xl/tables/table1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml"/></Types>)");
+        if (name == QLatin1String("xl/worksheets/sheet1.xml"))
+            data.replace("</sheetData>",
+                "</sheetData><tableParts count=\"1\"><tablePart xmlns:r=\"" + rel + "\" r:id=\"rT1\"/></tableParts>");
+    }
+    parts.emplace_back("xl/worksheets/_rels/sheet1.xml.rels",
+        R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rT1" Type=")"
+            + rel + R"(/table" Target="../tables/table1.xml"/></Relationships>)");
+    parts.emplace_back("xl/tables/table1.xml",
+        R"(<?xml version="1.0" encoding="UTF-8"?><table xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")"
+        R"( id="1" name="订单" displayName="订单" ref="A1:B4" totalsRowCount="1"><autoFilter ref="A1:B3"/>)"
+        R"(<tableColumns count="2"><tableColumn id="1" name="商品" totalsRowLabel="合计"/>)"
+        R"(<tableColumn id="2" name="金额" totalsRowFunction="sum"/></tableColumns>)"
+        R"(<tableStyleInfo name="TableStyleMedium2" showRowStripes="1"/></table>)");
+    return parts;
+}
+
+// The totals row: its label, and `formula` without a result in B4.
+QByteArray totalsRow(const QByteArray& formula)
+{
+    return R"(<row r="4"><c r="A4" t="inlineStr"><is><t>合计</t></is></c><c r="B4"><f>)" + formula + "</f></c></row>";
 }
 
 // The order sheet: a date, a quantity after it, an amount, a truth value, a text with a
@@ -362,5 +401,88 @@ TEST_F(CalculatedWorkbookResultsLibreOfficeTest, SheetsRenamedOrDroppedAreFoundB
     EXPECT_EQ(std::get<QString>(refused),
         file + QStringLiteral("：LibreOffice 计算后保存的文件中没有与原文件对应的工作表“'quoted'”，无法读取计算结果"));
 }
+
+struct TableCase {
+    const char* name;
+    QByteArray cells; // after the table's rows
+    int row; // the formula's cell
+    int column;
+    const char* read; // its value as read; null when refused
+    const char* refused; // the refusal after the file's name
+};
+
+void PrintTo(const TableCase& c, std::ostream* out) { *out << c.name; }
+
+// A table's totals row as .NET libraries write it names the table's column without the table; a
+// spreadsheet program takes it for the table's own, and so does the calculation. A bracket outside
+// any table is what it was: LibreOffice's link, refused.
+const TableCase TableCases[] = {
+    { "BareColumnInTheTotalsRow", totalsRow("SUBTOTAL(109,[金额])"), 4, 2, "12.8", nullptr },
+    { "NamedColumnInTheTotalsRow", totalsRow("SUBTOTAL(109,订单[金额])"), 4, 2, "12.8", nullptr },
+    { "BareColumnOutsideTheTable",
+        totalsRow("SUBTOTAL(109,订单[金额])") + R"(<row r="6"><c r="D6"><f>SUM([金额])</f></c></row>)", 6, 4, nullptr,
+        "：文件中的公式引用了其他文件或网络地址的数据，为安全起见不计算这个文件" },
+};
+
+// The sheet Data of `file` read, the case's cell as it says, or refused as it says.
+void expectReadAsTheCaseSays(const TableCase& c, const QString& file)
+{
+    const auto opened = importtest::openForImport(file, QStringLiteral("Data"));
+    if (!c.read) {
+        ASSERT_TRUE(std::holds_alternative<QString>(opened));
+        EXPECT_EQ(std::get<QString>(opened), file + QString::fromUtf8(c.refused));
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
+        << std::get<QString>(opened).toStdString();
+    const auto& workbook = *std::get<std::unique_ptr<office::Workbook>>(opened);
+    EXPECT_EQ(workbook.sheet(QStringLiteral("Data"))->cellText(c.row, c.column), QString::fromUtf8(c.read));
+}
+
+class TableColumnsTest : public CalculatedWorkbookResultsTest, public ::testing::WithParamInterface<TableCase> { };
+
+// The stand-in takes a bracket that follows no name for a link, as LibreOffice does, and calculates
+// the workbook handed to it otherwise.
+TEST_P(TableColumnsTest, AreTheTablesOwn)
+{
+    const TableCase& c = GetParam();
+    const QString file = path(QStringLiteral("订单.xlsx"));
+    officetest::writeZip(file, tableWorkbook(c.cells));
+    office::CalculationScript calculation;
+    calculation.answer = [](const office::CalculationScript::Request& request, const std::atomic_bool&) {
+        const QString sheet
+            = QString::fromUtf8(officetest::zipEntry(request.handedIn, QStringLiteral("xl/worksheets/sheet1.xml")));
+        static const QRegularExpression Formula(QStringLiteral("<f>([^<]*)</f>"));
+        static const QRegularExpression BareBracket(QStringLiteral("(^|[(,+\\-*/&=<> ])\\["));
+        for (const QRegularExpressionMatch& formula : Formula.globalMatch(sheet)) {
+            if (BareBracket.match(formula.captured(1)).hasMatch())
+                return Outcome { Outcome::End::Failed, {}, Outcome::Reason::Links };
+        }
+        officetest::writeZip(QDir(request.outFolder).filePath(office::CalculatedWorkbookFile),
+            officetest::minimalXlsx(R"(<row r="4"><c r="B4"><v>12.8</v></c></row>)"));
+        return Outcome { Outcome::End::Saved, {} };
+    };
+    expectReadAsTheCaseSays(c, file);
+    EXPECT_EQ(calculation.requests.size(), 1u);
+    // The file itself is left as it was.
+    EXPECT_TRUE(officetest::zipEntry(file, QStringLiteral("xl/worksheets/sheet1.xml")).contains(c.cells));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, TableColumnsTest, ::testing::ValuesIn(TableCases),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+class TableColumnsLibreOfficeTest : public CalculatedWorkbookResultsLibreOfficeTest,
+                                    public ::testing::WithParamInterface<TableCase> { };
+
+TEST_P(TableColumnsLibreOfficeTest, AreTheTablesOwn)
+{
+    const TableCase& c = GetParam();
+    const QString file = path(QStringLiteral("订单.xlsx"));
+    officetest::writeZip(file, tableWorkbook(c.cells));
+    expectReadAsTheCaseSays(c, file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, TableColumnsLibreOfficeTest, ::testing::ValuesIn(TableCases),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace
