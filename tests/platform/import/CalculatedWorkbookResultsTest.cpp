@@ -149,6 +149,23 @@ void expectSameCells(const office::Sheet& read, const office::Sheet& expected)
     EXPECT_EQ(read.usedRange().lastColumn, expected.usedRange().lastColumn);
 }
 
+// The workbook `opened` holds where `refused` is null; else null, once it is known to be the
+// refusal of `file` with `refused` after the file's name.
+const office::Workbook* readOrRefused(
+    const std::variant<std::unique_ptr<office::Workbook>, QString>& opened, const QString& file, const char* refused)
+{
+    const QString* refusal = std::get_if<QString>(&opened);
+    if (refused) {
+        EXPECT_EQ(refusal ? *refusal : QStringLiteral("(read)"), file + QString::fromUtf8(refused));
+        return nullptr;
+    }
+    if (refusal) {
+        ADD_FAILURE() << "refused: " << refusal->toStdString();
+        return nullptr;
+    }
+    return std::get<std::unique_ptr<office::Workbook>>(opened).get();
+}
+
 class CalculatedWorkbookResultsTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -231,14 +248,10 @@ TEST_P(CalculatedSheetsTest, TheCopysSheetsAreFoundByTheFilesPlaces)
 
     const QString sheetName = QString::fromUtf8(c.sheetName);
     const auto opened = importtest::openForImport(file, sheetName);
-    if (!c.read) {
-        ASSERT_TRUE(std::holds_alternative<QString>(opened));
-        EXPECT_EQ(std::get<QString>(opened), file + QString::fromUtf8(c.refused));
+    const office::Workbook* read = readOrRefused(opened, file, c.read ? nullptr : c.refused);
+    if (!read)
         return;
-    }
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
-        << std::get<QString>(opened).toStdString();
-    const auto& workbook = *std::get<std::unique_ptr<office::Workbook>>(opened);
+    const office::Workbook& workbook = *read;
     QStringList names;
     for (const QByteArray& name : c.fileSheets)
         names << QString::fromUtf8(name);
@@ -428,15 +441,9 @@ const TableCase TableCases[] = {
 void expectReadAsTheCaseSays(const TableCase& c, const QString& file)
 {
     const auto opened = importtest::openForImport(file, QStringLiteral("Data"));
-    if (!c.read) {
-        ASSERT_TRUE(std::holds_alternative<QString>(opened));
-        EXPECT_EQ(std::get<QString>(opened), file + QString::fromUtf8(c.refused));
-        return;
+    if (const office::Workbook* workbook = readOrRefused(opened, file, c.read ? nullptr : c.refused)) {
+        EXPECT_EQ(workbook->sheet(QStringLiteral("Data"))->cellText(c.row, c.column), QString::fromUtf8(c.read));
     }
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
-        << std::get<QString>(opened).toStdString();
-    const auto& workbook = *std::get<std::unique_ptr<office::Workbook>>(opened);
-    EXPECT_EQ(workbook.sheet(QStringLiteral("Data"))->cellText(c.row, c.column), QString::fromUtf8(c.read));
 }
 
 class TableColumnsTest : public CalculatedWorkbookResultsTest, public ::testing::WithParamInterface<TableCase> { };
