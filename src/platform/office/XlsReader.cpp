@@ -380,12 +380,6 @@ namespace {
         qint64 m_lastRow = -1;
     };
 
-    QString programBesideThisOne()
-    {
-        const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-        return QFileInfo(self).absolutePath() + QStringLiteral("/quorvella-xls");
-    }
-
     // The reader program running on one file, its standard output a pipe to this process. Ended
     // and waited for when dropped before it finished.
     class ReaderProcess {
@@ -458,15 +452,8 @@ namespace {
 
 QString xlsReaderProgram()
 {
-    const QString beside = programBesideThisOne();
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-#ifdef QV_XLS_READER_IN_BUILD
-    // Test programs live in a folder of their own below the build folder.
-    return QStringLiteral(QV_XLS_READER_IN_BUILD);
-#else
-    return beside;
-#endif
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QFileInfo(self).absolutePath() + QStringLiteral("/quorvella-xls");
 }
 
 std::unique_ptr<Workbook> readXlsCellStream(const QByteArray& stream, const QString& path, size_t memoryLimit)
