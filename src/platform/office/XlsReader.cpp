@@ -394,6 +394,9 @@ namespace {
             posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
             posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
             posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+            // Nothing of the program's reaches it but its standard streams: not a file the program
+            // was started with, nor one another thread opens meanwhile without close-on-exec.
+            posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
             const QByteArray programBytes = QFile::encodeName(program);
             const QByteArray pathBytes = QFile::encodeName(path);
             char* argv[]
