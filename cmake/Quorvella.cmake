@@ -62,6 +62,20 @@ function(qv_library target dir)
     qv_rescan_moc_on_new_files(${target})
 endfunction()
 
+# The program finds its parts beside itself and nowhere else: the .xls reader, the site library and
+# resources/, in the build folder as where it is installed, so that no path of the build or the
+# checkout is compiled into what ships. A folder of the build holding other programs that link the
+# program's libraries (tests, benchmarks, checks) gets links to those parts beside them.
+function(qv_parts_beside folder)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/resources ${folder}/resources SYMBOLIC)
+    if(NOT folder STREQUAL PROJECT_BINARY_DIR)
+        foreach(part quorvella-xls libquorvella-site.so)
+            file(CREATE_LINK ${PROJECT_BINARY_DIR}/${part} ${folder}/${part} SYMBOLIC)
+        endforeach()
+    endif()
+endfunction()
+
 # How many tests that start LibreOffice may run at once, whatever the run's parallel jobs.
 set(QV_OFFICE_SLOTS 3 CACHE STRING "LibreOffice tests run at once at most")
 

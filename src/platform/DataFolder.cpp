@@ -191,17 +191,7 @@ QString dataSubFolder(const QString& name)
 
 QString resourcePath(const QString& relative)
 {
-    const QStringList roots {
-        QCoreApplication::applicationDirPath() + QStringLiteral("/resources"),
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quorvella"),
-        QStringLiteral(QV_SOURCE_DIR "/resources"),
-    };
-    for (const QString& root : roots) {
-        const QString path = root + QLatin1Char('/') + relative;
-        if (QFileInfo::exists(path))
-            return path;
-    }
-    return roots.last() + QLatin1Char('/') + relative;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/resources/") + relative;
 }
 
 } // namespace platform

@@ -37,8 +37,9 @@ QString dataSubFolder(const QString& name);
 // file itself, whatever name it has by now. Returns false where it is refused.
 bool changeMode(int entry, mode_t mode);
 
-// The folder of files shipped with the program (templates), next to the executable or in the
-// source tree when run from a build folder.
+// A file shipped with the program (templates, LibreOffice's scripts) in resources/ beside the
+// executable, where it is installed and in the build folder alike; nowhere else, so a missing one is
+// missing rather than taken from a folder someone else may write to.
 QString resourcePath(const QString& relative);
 
 } // namespace platform

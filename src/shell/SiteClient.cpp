@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
@@ -44,18 +43,7 @@ namespace {
 
     const QString SiteModuleName = QStringLiteral("libquorvella-site.so");
 
-    QString siteModulePath()
-    {
-        const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + SiteModuleName;
-        if (QFileInfo::exists(beside))
-            return beside;
-#ifdef QV_SITE_MODULE_IN_BUILD
-        // Test programs live in a folder of their own below the build folder.
-        return QStringLiteral(QV_SITE_MODULE_IN_BUILD);
-#else
-        return beside;
-#endif
-    }
+    QString siteModulePath() { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + SiteModuleName; }
 
     // Loaded once and never unloaded: its code runs in the downloads' connections. Nothing when
     // it cannot be loaded; every download then fails.

@@ -1,11 +1,18 @@
 #!/usr/bin/env python3
-"""Installs the build into a scratch prefix, as scripts/install does, and checks what lands there:
-the program, the .xls reader and the print-preview library carry no debug information; each keeps it
-in <file>.debug beside it and a debug link naming that file with its checksum (read with readelf and
-checked with zlib's CRC-32, the link's own); and the installed program starts to its login window
-and ends.
+"""Installs the build into a scratch prefix, as scripts/install does, and checks what lands there.
 
-    install_test.py CMAKE BUILD_DIR
+    install_test.py CMAKE BUILD_DIR debug-information
+    install_test.py CMAKE BUILD_DIR checkout-paths SOURCE_DIR
+
+debug-information: the program, the .xls reader and the print-preview library carry no debug
+information; each keeps it in <file>.debug beside it and a debug link naming that file with its
+checksum (read with readelf and checked with zlib's CRC-32, the link's own).
+
+checkout-paths: no installed file but the kept debug information holds the build folder's or the
+checkout's path, so the installed program loads nothing from where it was built, whatever stands
+there later; the program finds its parts beside itself.
+
+Either way the installed program then starts to its login window and ends.
 """
 
 import os
@@ -33,38 +40,72 @@ def debug_link(path, scratch):
     return name, int.from_bytes(data[-4:], "little")
 
 
-def main():
-    cmake, build = sys.argv[1:3]
+def check_debug_information(folder, scratch):
     failures = []
+    for name in FILES:
+        path = os.path.join(folder, name)
+        kept = path + ".debug"
+        if ".debug_info" in sections(path):
+            failures.append(f"{name} still carries its debug information")
+        if not os.path.exists(kept) or ".debug_info" not in sections(kept):
+            failures.append(f"{name}.debug does not hold the debug information")
+            continue
+        link, crc = debug_link(path, scratch)
+        with open(kept, "rb") as f:
+            expected = zlib.crc32(f.read())
+        if link != name + ".debug" or crc != expected:
+            failures.append(f"{name} links to {link} ({crc:#x}), not {name}.debug ({expected:#x})")
+    return failures
+
+
+def check_checkout_paths(prefix, build, source):
+    """Every installed file's bytes against the build folder's and the checkout's paths, as given and
+    with links resolved, in UTF-8 and in the UTF-16 a QStringLiteral is kept in. The debug
+    information kept beside a file names its sources by design and is never loaded."""
+    paths = {os.path.abspath(p) for p in (build, source)} | {os.path.realpath(p) for p in (build, source)}
+    needles = {(p, encoding) for p in paths for encoding in ("utf-8", "utf-16-le")}
+    failures = []
+    for root, _, names in os.walk(prefix):
+        for name in names:
+            path = os.path.join(root, name)
+            if name.endswith(".debug") or os.path.islink(path):
+                continue
+            with open(path, "rb") as f:
+                data = f.read()
+            for found, encoding in sorted(needles):
+                if found.encode(encoding) in data:
+                    failures.append(f"{os.path.relpath(path, prefix)} holds {found} ({encoding})")
+    return failures
+
+
+def check_start(folder, scratch):
+    screen = os.path.join(scratch, "screen.json")
+    with open(screen, "w") as f:
+        f.write(SCREEN)
+    home = os.path.join(scratch, "home")
+    os.mkdir(home)
+    env = dict(os.environ, QUORVELLA_HOME=home, QT_QPA_PLATFORM="offscreen:configfile=" + screen)
+    started = subprocess.run([os.path.join(folder, "quorvella"), "--quit-after-login-shown"], env=env,
+                             timeout=120, capture_output=True)
+    if started.returncode != 0:
+        return [f"the installed program ended with {started.returncode}: {started.stderr.decode()}"]
+    if not os.path.exists(os.path.join(home, "Vezaz.db")):
+        return ["the installed program ended before it opened its database"]
+    return []
+
+
+def main():
+    cmake, build, check = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as prefix, tempfile.TemporaryDirectory() as scratch:
         subprocess.run([cmake, "--install", build, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
         folder = os.path.join(prefix, "lib", "quorvella")
-        for name in FILES:
-            path = os.path.join(folder, name)
-            kept = path + ".debug"
-            if ".debug_info" in sections(path):
-                failures.append(f"{name} still carries its debug information")
-            if not os.path.exists(kept) or ".debug_info" not in sections(kept):
-                failures.append(f"{name}.debug does not hold the debug information")
-                continue
-            link, crc = debug_link(path, scratch)
-            with open(kept, "rb") as f:
-                expected = zlib.crc32(f.read())
-            if link != name + ".debug" or crc != expected:
-                failures.append(f"{name} links to {link} ({crc:#x}), not {name}.debug ({expected:#x})")
-
-        screen = os.path.join(scratch, "screen.json")
-        with open(screen, "w") as f:
-            f.write(SCREEN)
-        home = os.path.join(scratch, "home")
-        os.mkdir(home)
-        env = dict(os.environ, QUORVELLA_HOME=home, QT_QPA_PLATFORM="offscreen:configfile=" + screen)
-        started = subprocess.run([os.path.join(folder, "quorvella"), "--quit-after-login-shown"], env=env,
-                                 timeout=120, capture_output=True)
-        if started.returncode != 0:
-            failures.append(f"the installed program ended with {started.returncode}: {started.stderr.decode()}")
-        elif not os.path.exists(os.path.join(home, "Vezaz.db")):
-            failures.append("the installed program ended before it opened its database")
+        if check == "debug-information":
+            failures = check_debug_information(folder, scratch)
+        elif check == "checkout-paths":
+            failures = check_checkout_paths(prefix, build, sys.argv[4])
+        else:
+            sys.exit(f"unknown check {check}")
+        failures += check_start(folder, scratch)
 
     for failure in failures:
         print(failure, file=sys.stderr)

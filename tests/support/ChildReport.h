@@ -5,14 +5,18 @@
 // of a process (its own, "$$", or its parent's, "$PPID") and its creation mask to a file the test
 // waits for. An InheritedDescriptor is a file the test process holds open without close-on-exec,
 // as a descriptor the program was started with would be: a child set up as the program's children
-// are holds none of it.
+// are holds none of it. A child that runs a program of the program's own rather than a stand-in is
+// looked at from outside, while it waits, with childDescriptors().
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -57,6 +61,37 @@ inline QByteArray waitForChildReport(const QString& report, int timeoutMs = 1200
         return {};
     QFile file(report);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the descriptors of this process's child running the program named `programName` lead to,
+// one a line; empty while there is no such child (or it has not yet become that program).
+inline QByteArray childDescriptors(const QString& programName)
+{
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& process : processes) {
+        const QString folder = QStringLiteral("/proc/") + process;
+        QFile stat(folder + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold anything, so the fields after its end.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2 || fields[1].toLongLong() != ::getpid()
+            || QFileInfo(QFileInfo(folder + QStringLiteral("/exe")).symLinkTarget()).fileName() != programName)
+            continue;
+        // Read as they are: a pipe's "pipe:[…]" is no path to resolve.
+        QByteArray held;
+        const QDir descriptors(folder + QStringLiteral("/fd"));
+        for (const QString& descriptor :
+            descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char target[4096];
+            const ssize_t size
+                = ::readlink(QFile::encodeName(descriptors.filePath(descriptor)).constData(), target, sizeof target);
+            held += descriptor.toUtf8() + " -> " + QByteArray(target, int(std::max<ssize_t>(size, 0))) + '\n';
+        }
+        return held;
+    }
+    return {};
 }
 
 } // namespace testsupport

@@ -41,6 +41,8 @@ namespace {
     CalculationScript* g_script = nullptr;
     int g_linksCalculated = 0;
     std::atomic<qint64> g_resultBytes = SandboxedCalculationResultBytes;
+    // How far ahead of the real clock the result's copy reads the time (ResultCopyClockForTest).
+    std::atomic<std::chrono::milliseconds> g_copyClockAhead = std::chrono::milliseconds(0);
 
     static_assert(MostNamedCells == UncalculatedFormulas::MostNamed, "the script names what a refusal names");
 
@@ -681,6 +683,12 @@ namespace {
 
     enum class Taken { Copied, Missing, Unsafe, TooLarge, Sparse, Cancelled, TimedOut, Failed };
 
+    // Whether the result's copy, by its clock, has passed `deadline`.
+    bool copyPassed(const QDeadlineTimer& deadline)
+    {
+        return deadline.remainingTimeAsDuration() <= g_copyClockAhead.load();
+    }
+
     // A file whose size passes the room it takes on the disk by more than this has holes: bytes
     // that were never written, which reading would make into real zeros.
     constexpr qint64 HoleSlackBytes = 64 << 10;
@@ -729,7 +737,7 @@ namespace {
         for (qint64 total = 0; total < size;) {
             if (cancelled)
                 return drop(Taken::Cancelled);
-            if (deadline.hasExpired())
+            if (copyPassed(deadline))
                 return drop(Taken::TimedOut);
             const ssize_t got
                 = ::read(file.get(), buffer.data(), size_t(std::min<qint64>(qint64(buffer.size()), size - total)));
@@ -912,6 +920,10 @@ CalculationScript::~CalculationScript() { g_script = nullptr; }
 ResultBoundForTest::ResultBoundForTest(qint64 bytes) { g_resultBytes = bytes; }
 
 ResultBoundForTest::~ResultBoundForTest() { g_resultBytes = SandboxedCalculationResultBytes; }
+
+ResultCopyClockForTest::ResultCopyClockForTest(std::chrono::milliseconds ahead) { g_copyClockAhead = ahead; }
+
+ResultCopyClockForTest::~ResultCopyClockForTest() { g_copyClockAhead = std::chrono::milliseconds(0); }
 
 LinksCalculatedForTest::LinksCalculatedForTest() { ++g_linksCalculated; }
 

@@ -140,6 +140,17 @@ public:
     ResultBoundForTest& operator=(const ResultBoundForTest&) = delete;
 };
 
+// For the tests of the sandbox itself: while one exists, the clock the copy of the sandbox's result
+// reads runs `ahead` of the real one, as a copy slowed to a crawl by a loaded disk would find it,
+// so that a test reaches the copy's end at the time limit without waiting out the limit.
+class ResultCopyClockForTest {
+public:
+    explicit ResultCopyClockForTest(std::chrono::milliseconds ahead);
+    ~ResultCopyClockForTest();
+    ResultCopyClockForTest(const ResultCopyClockForTest&) = delete;
+    ResultCopyClockForTest& operator=(const ResultCopyClockForTest&) = delete;
+};
+
 // For the tests of the sandbox itself: while one exists, a workbook whose formulas reach other
 // files is calculated all the same, so that what LibreOffice can see shows in its cells.
 class LinksCalculatedForTest {

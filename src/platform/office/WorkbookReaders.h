@@ -54,7 +54,7 @@ bool opensSpreadsheetXml(QStringView head);
 // `path` as damaged when the stream is not one.
 std::unique_ptr<Workbook> readXlsCellStream(
     const QByteArray& stream, const QString& path, size_t memoryLimit = memoryBudget());
-// The reader program: beside the running program, else the one in the build folder.
+// The reader program beside the running program (links resolved), and nowhere else.
 QString xlsReaderProgram();
 
 } // namespace office::detail

@@ -380,12 +380,6 @@ namespace {
         qint64 m_lastRow = -1;
     };
 
-    QString programBesideThisOne()
-    {
-        const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-        return QFileInfo(self).absolutePath() + QStringLiteral("/quorvella-xls");
-    }
-
     // The reader program running on one file, its standard output a pipe to this process. Ended
     // and waited for when dropped before it finished.
     class ReaderProcess {
@@ -400,6 +394,9 @@ namespace {
             posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
             posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
             posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+            // Nothing of the program's reaches it but its standard streams: not a file the program
+            // was started with, nor one another thread opens meanwhile without close-on-exec.
+            posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
             const QByteArray programBytes = QFile::encodeName(program);
             const QByteArray pathBytes = QFile::encodeName(path);
             char* argv[]
@@ -458,15 +455,8 @@ namespace {
 
 QString xlsReaderProgram()
 {
-    const QString beside = programBesideThisOne();
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-#ifdef QV_XLS_READER_IN_BUILD
-    // Test programs live in a folder of their own below the build folder.
-    return QStringLiteral(QV_XLS_READER_IN_BUILD);
-#else
-    return beside;
-#endif
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QFileInfo(self).absolutePath() + QStringLiteral("/quorvella-xls");
 }
 
 std::unique_ptr<Workbook> readXlsCellStream(const QByteArray& stream, const QString& path, size_t memoryLimit)

@@ -631,6 +631,22 @@ TEST(CalculationProtocolTest, TheScriptsTableIsTheProgramsOwn)
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
 }
 
+// The copy of the result stops at the time limit, which counts the copy too: a copy that passes it
+// (here by a clock run ahead for the copy alone, the sandbox itself having ended in time) is
+// dropped, and the shop is told of the limit.
+TEST_F(SandboxedCalculationTest, ACopyOfTheResultPastTheTimeLimitIsDropped)
+{
+    m_sandbox.install(savesResult());
+    const office::ResultCopyClockForTest late(office::SandboxedCalculationLimit + 1min);
+
+    const office::CalculationOutcome outcome = calculate();
+
+    EXPECT_EQ(outcome.end, office::CalculationOutcome::End::Failed);
+    EXPECT_EQ(outcome.reason, Reason::TimeLimit);
+    EXPECT_EQ(outcome.why, QStringLiteral("计算超过60秒仍未完成，已停止"));
+    EXPECT_FALSE(QFileInfo::exists(result()));
+}
+
 // The result's bound, small for the tests: what the sandbox writes is held to it, and what it
 // leaves as its result is refused past it.
 constexpr qint64 TestResultBound = 1 << 20;

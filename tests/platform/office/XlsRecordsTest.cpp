@@ -8,11 +8,14 @@
 #include "XlsTestFiles.h"
 #include "platform/office/Workbook.h"
 #include "platform/office/WorkbookReaders.h"
+#include "support/ChildReport.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <future>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/stat.h>
 
 using office::CellKind;
 using office::Workbook;
@@ -245,6 +248,47 @@ TEST_F(XlsRecordsTest, ASharedTextIsKeptOnceHoweverManyCellsNameIt)
             QStringLiteral("工作簿太大，内存不足，无法读取：%1（共享字符串表第").arg(manyTexts)))
             << error.message().toStdString();
     }
+}
+
+// The reader program is handed nothing of the program's but the file's path and a pipe for its
+// cells: a descriptor the program was started with (a file the test holds open without
+// close-on-exec) is not open in it. It is looked at while it waits on a FIFO given as the file.
+TEST_F(XlsRecordsTest, TheReaderProgramHoldsNoDescriptorOfTheProgram)
+{
+    const testsupport::InheritedDescriptor inherited;
+    ASSERT_TRUE(inherited.isOpen());
+    const QString fifo = m_dir.filePath(QStringLiteral("waiting.xls"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    auto reading = std::async(std::launch::async, [&] {
+        try {
+            office::detail::readXls(fifo);
+        } catch (const WorkbookError&) {
+        }
+    });
+
+    const auto readingEnded = [&] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    QByteArray held;
+    const bool seen = QTest::qWaitFor(
+        [&] {
+            held = testsupport::childDescriptors(QStringLiteral("quorvella-xls"));
+            return !held.isEmpty() || readingEnded();
+        },
+        120000);
+    // Freed: a writer that writes nothing ends the reader's file, and the read, at once. It opens
+    // once the reader waits in its own open.
+    const bool freed = QTest::qWaitFor(
+        [&] {
+            const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            return writer >= 0 || readingEnded();
+        },
+        120000);
+    reading.get();
+
+    EXPECT_TRUE(freed);
+    ASSERT_TRUE(seen && !held.isEmpty()) << "the reader program was not seen";
+    EXPECT_FALSE(held.contains(QFile::encodeName(inherited.path()))) << held.constData();
 }
 
 // Chart sheets hold no cells and are no sheets to import from; the records of a chart drawn in a
