@@ -300,7 +300,8 @@ void BM_ChooseAndOpenOrderWorkbook(benchmark::State& state, Kind kind)
 // The recalculated import beside the stored one, pair by pair in the same data folder (its
 // calculation profile made before, as at every import after the first): AB is the recalculated
 // choice-and-open over the stored one with the shop's 5 s on both sides, AB_after_choice the same
-// from the choice on, which the 5 s no longer dilutes; each with its range.
+// from the choice on, which the 5 s no longer dilutes, AB_cpu of their processor times (this program's
+// and its sandboxes'); each with its range.
 void BM_ChosenRecalculatedBesideStored(benchmark::State& state)
 {
     const int rows = int(state.range(0));
@@ -311,9 +312,21 @@ void BM_ChosenRecalculatedBesideStored(benchmark::State& state)
     qputenv("QUORVELLA_HOME", home.path().toUtf8());
     openAsTheImportDoes(state, recalculated); // makes the template profile
     std::vector<double> storedMs, recalculatedMs, ratios, afterChoiceRatios, storedAfter, recalculatedAfter;
+    std::vector<double> storedCpu, recalculatedCpu, cpuRatios;
+    const SandboxProcessorTime sandboxes;
+    // The processor time of one choice and open, this program's and its sandboxes', the unused
+    // sandbox's last readings taken before the next starts.
+    const auto timedOpen = [&](const QString& file, std::vector<double>& processor) {
+        const double before = ownProcessorSeconds() + sandboxes.seconds();
+        const ChosenOpen open = chooseAndOpen(state, file);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        processor.push_back(ownProcessorSeconds() + sandboxes.seconds() - before);
+        return open;
+    };
     for (auto _ : state) {
-        const ChosenOpen a = chooseAndOpen(state, stored);
-        const ChosenOpen b = chooseAndOpen(state, recalculated);
+        const ChosenOpen a = timedOpen(stored, storedCpu);
+        const ChosenOpen b = timedOpen(recalculated, recalculatedCpu);
+        cpuRatios.push_back(recalculatedCpu.back() / storedCpu.back());
         state.SetIterationTime(b.seconds);
         storedMs.push_back(a.seconds * 1000);
         recalculatedMs.push_back(b.seconds * 1000);
@@ -328,6 +341,9 @@ void BM_ChosenRecalculatedBesideStored(benchmark::State& state)
     benchchild::reportSpread(state, "recalculated_after_choice_ms", recalculatedAfter);
     benchchild::reportSpread(state, "AB", ratios);
     benchchild::reportSpread(state, "AB_after_choice", afterChoiceRatios);
+    state.counters["stored_cpu_s"] = benchchild::median(storedCpu);
+    state.counters["recalculated_cpu_s"] = benchchild::median(recalculatedCpu);
+    benchchild::reportSpread(state, "AB_cpu", cpuRatios);
     state.counters["load"] = benchchild::loadAverage();
     qputenv("QUORVELLA_HOME", savedHome);
 }

@@ -551,21 +551,23 @@ BENCHMARK_CAPTURE(BM_ReadBesideFloor, openpyxl_100k, Writer::Openpyxl, 100000)
 // of every order shown after it, then "打开Excel文件" again on the same file. Each iteration on a
 // fresh data folder. The time is the import with its list; counters: list_peak_MiB, the peak by the
 // time the list is shown, and peak_MiB, the process's whole peak (the second opening's), both
-// against the goal of 400 MiB; reopen_s, the second opening; cpu_s, the process's processor time.
+// against the goal of 400 MiB; on the way there, windows_MiB, what is resident with the windows open
+// before the file is, and opened_peak_MiB, the peak once the file is opened; reopen_s, the second
+// opening; cpu_s, the process's processor time.
 void BM_ImportOrdersThroughProgramWindows(benchmark::State& state, int rows)
 {
     const QString file = foreignWorkbook(state, Writer::Openpyxl, rows);
     if (file.isEmpty())
         return;
     std::vector<double> imports, reopens, processor;
-    double listPeak = 0, peak = 0;
+    double listPeak = 0, peak = 0, windows = 0, openedPeak = 0;
     for (auto _ : state) {
         QTemporaryDir home;
         const QString tool = QStringLiteral(QV_ORDERS_WINDOW_ONCE);
         const ChildRun prepared = runChild({ tool, QStringLiteral("prepare"), home.path() });
         const ChildRun run = runChild({ tool, QStringLiteral("import"), home.path(), file, QStringLiteral("sheet1") });
         const QList<QByteArray> figures = run.output.trimmed().split(' ');
-        if (!prepared.ok || !run.ok || figures.size() != 5) {
+        if (!prepared.ok || !run.ok || figures.size() != 7) {
             state.SkipWithError("orders_window_once failed");
             return;
         }
@@ -579,7 +581,11 @@ void BM_ImportOrdersThroughProgramWindows(benchmark::State& state, int rows)
         processor.push_back(run.processorSeconds);
         listPeak = std::max(listPeak, figures.at(2).toDouble());
         peak = std::max(peak, run.peakMiB);
+        windows = std::max(windows, figures.at(5).toDouble());
+        openedPeak = std::max(openedPeak, figures.at(6).toDouble());
     }
+    state.counters["windows_MiB"] = windows;
+    state.counters["opened_peak_MiB"] = openedPeak;
     state.counters["import_s"] = benchchild::median(imports);
     state.counters["reopen_s"] = benchchild::median(reopens);
     state.counters["cpu_s"] = benchchild::median(processor);

@@ -10,7 +10,9 @@
 //   orders_window_once import HOME FILE SHEET   the run above on the data folder HOME
 //
 // The import prints: the seconds of the import with its list, the orders the list shows, the peak
-// resident memory in MiB by then, the seconds of the second opening and the peak after it.
+// resident memory in MiB by then, the seconds of the second opening, the peak after it, and where
+// the memory went on the way: what was resident with the windows open before the file was, and the
+// peak once the file was opened.
 
 #include "orders/Frm_khgl.h"
 #include "platform/FreedMemory.h"
@@ -43,18 +45,21 @@
 
 namespace {
 
-// The peak resident memory of this process so far ("VmHWM"), in MiB.
-double peakResidentMiB()
+// This process's resident memory ("VmRSS") or its peak so far ("VmHWM") from /proc/self/status, in
+// MiB.
+double residentMiB(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0;
 }
+
+double peakResidentMiB() { return residentMiB("VmHWM"); }
 
 // Qt's offscreen screen is 800 x 600 unless told otherwise, and on a screen that small the login
 // window waits behind the small-screen notice: a desktop's screen instead, unless the caller named
@@ -105,6 +110,8 @@ int import(const QString& file, const QString& sheet)
     shell::openOrdersWindow(menu, program);
     auto* window = opened<orders::Frm_khgl>();
 
+    const double windowsResident = residentMiB("VmRSS");
+
     QElapsedTimer timer;
     timer.start();
     window->XPFrame10->Text_sheet->setText(sheet);
@@ -112,6 +119,7 @@ int import(const QString& file, const QString& sheet)
     window->XPFrame10->But读取Excel->click();
     if (!window->holdsWorkbook())
         throw std::runtime_error("the workbook was not opened");
+    const double openedPeak = peakResidentMiB();
     window->XPFrame10->setStartRow(2);
     window->XPFrame10->XPBut读取全部->click();
     QCoreApplication::processEvents();
@@ -126,7 +134,8 @@ int import(const QString& file, const QString& sheet)
     if (!window->holdsWorkbook())
         throw std::runtime_error("the workbook was not opened again");
     const double reopenSeconds = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("%.6f %d %.1f %.6f %.1f\n", importSeconds, listed, importPeak, reopenSeconds, peakResidentMiB());
+    std::printf("%.6f %d %.1f %.6f %.1f %.1f %.1f\n", importSeconds, listed, importPeak, reopenSeconds,
+        peakResidentMiB(), windowsResident, openedPeak);
     return 0;
 }
 
