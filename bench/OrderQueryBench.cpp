@@ -10,6 +10,7 @@
 #include "orders/OrderQuery.h"
 #include "platform/Nz.h"
 #include "report/FlexGrid.h"
+#include "tools/ResidentMemory.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <charconv>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -158,19 +158,7 @@ BENCHMARK(BM_OrderQueryWindowFreshProcess)
     ->Iterations(5)
     ->UseManualTime();
 
-// Resident memory of this process from /proc/self/status ("VmRSS", "VmHWM"), in MiB; 0 when it
-// cannot be read.
-double residentMiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(QByteArray(field) + ':'))
-            return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
+using benchmemory::residentMiB;
 
 // Starts the peak ("VmHWM") afresh from what is resident now, so the peak that follows is the
 // export's own.

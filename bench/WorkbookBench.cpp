@@ -479,6 +479,21 @@ BENCHMARK_CAPTURE(BM_FirstRunInFreshProcess, reopen_openpyxl_1m, "reopen", Write
     ->UseManualTime()
     ->Iterations(1);
 
+// Opens the workbook and reads every cell of its first sheet's used range, as an import of all rows
+// does; returns the characters read.
+qint64 readEveryCell(const QString& file)
+{
+    const auto workbook = office::Workbook::open(file);
+    const office::Sheet* sheet = workbook->sheet(workbook->sheetNames().first());
+    const office::CellRange range = sheet->usedRange();
+    qint64 characters = 0;
+    for (int row = range.firstRow; row <= range.lastRow; ++row) {
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column)
+            characters += sheet->cellText(row, column).size();
+    }
+    return characters;
+}
+
 // The floor of reading a workbook: every part inflated (libzip, through a small buffer) and one scan
 // over its bytes (counting the tags' openings), which no reader of the file goes below. Returns
 // the tags counted, -1 when the file is no archive.
@@ -515,13 +530,7 @@ void BM_ReadBesideFloor(benchmark::State& state, Writer writer, int rows)
     qint64 characters = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const auto workbook = office::Workbook::open(file);
-        const office::Sheet* sheet = workbook->sheet(workbook->sheetNames().first());
-        const office::CellRange range = sheet->usedRange();
-        for (int row = range.firstRow; row <= range.lastRow; ++row) {
-            for (int column = range.firstColumn; column <= range.lastColumn; ++column)
-                characters += sheet->cellText(row, column).size();
-        }
+        characters += readEveryCell(file);
         const auto read = std::chrono::steady_clock::now();
         if (inflateAndScan(file) < 0) {
             state.SkipWithError("libzip could not open the workbook");
@@ -641,13 +650,7 @@ void BM_ReadXlsVsXlrd(benchmark::State& state, int rows)
     qint64 characters = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const auto workbook = office::Workbook::open(file);
-        const office::Sheet* sheet = workbook->sheet(workbook->sheetNames().first());
-        const office::CellRange range = sheet->usedRange();
-        for (int row = range.firstRow; row <= range.lastRow; ++row) {
-            for (int column = range.firstColumn; column <= range.lastColumn; ++column)
-                characters += sheet->cellText(row, column).size();
-        }
+        characters += readEveryCell(file);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         ours.push_back(seconds);

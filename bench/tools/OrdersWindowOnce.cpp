@@ -14,6 +14,7 @@
 // the memory went on the way: what was resident with the windows open before the file was, and the
 // peak once the file was opened.
 
+#include "ResidentMemory.h"
 #include "orders/Frm_khgl.h"
 #include "platform/FreedMemory.h"
 #include "platform/db/AppDatabase.h"
@@ -45,19 +46,7 @@
 
 namespace {
 
-// This process's resident memory ("VmRSS") or its peak so far ("VmHWM") from /proc/self/status, in
-// MiB.
-double residentMiB(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
+using benchmemory::residentMiB;
 
 double peakResidentMiB() { return residentMiB("VmHWM"); }
 
