@@ -9,7 +9,9 @@
 // each file: open and read every cell in this process (warm); the same as a whole fresh process,
 // with its peak memory, paired with an anchor converting the same file in the same run (xlsx2csv
 // for openpyxl's files, orcus-xlsx for LibreOffice's); the full order import as a first import
-// after start.
+// after start. The 100,000 read beside its floor (every part inflated and scanned once), and the
+// million orders imported through the program's own windows from its login, with the list shown
+// after and the file opened again, for the peak memory of the whole path.
 
 #include "BenchChild.h"
 #include "orders/OrderExportTemplate.h"
