@@ -4,13 +4,17 @@
 // thirds of the lines; and every goods over 1,000,000 lines, which should cost about ten times the
 // 100,000-line press. The same million lines over 100,000 goods are the yardstick's pair: the time
 // should follow the lines, not the lines times the goods, so that press should stay within three
-// times the 1,000-goods one.
+// times the 1,000-goods one. Both ratios are taken again as the shop meets them, the first press after
+// start in a process of its own (balance_once), not in the process that just wrote the lines.
 
+#include "BenchChild.h"
 #include "BenchWarehouse.h"
 #include "platform/db/Database.h"
+#include "tools/BenchBalanceRequest.h"
 #include "warehouse/stock/BalanceSheet.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <optional>
 
@@ -20,7 +24,8 @@ constexpr int Goods = 1000;
 constexpr int ManyGoods = 100000;
 constexpr int Lines = 100000;
 constexpr int MillionLines = 1000000;
-constexpr qint64 BalancedWarehouse = 1;
+using benchbalance::BalancedWarehouse;
+using benchbalance::balanceRequest;
 
 // A document table as the fixture fills it: its date and quantity columns, and the statuses
 // its lines take in turn (none: the table has no status; a transfer has a target instead).
@@ -120,17 +125,6 @@ BalanceData& balanceData(int lines, int goods)
     }
     static BalanceData instance(Lines, Goods);
     return instance;
-}
-
-warehouse::BalanceRequest balanceRequest()
-{
-    warehouse::BalanceRequest request;
-    request.warehouseId = BalancedWarehouse;
-    request.start = QDate(2026, 3, 1);
-    request.end = QDate(2026, 11, 30);
-    request.today = QDate(2026, 12, 1);
-    request.mode = warehouse::BalanceMode::CountDate;
-    return request;
 }
 
 // The read calls this process has made ("syscr" of /proc/self/io): a press that finds every page
@@ -248,5 +242,62 @@ void BM_BalanceNineGoods(benchmark::State& state)
     runBalance(state, picked);
 }
 BENCHMARK(BM_BalanceNineGoods)->Unit(benchmark::kMillisecond);
+
+// The first press after start, as the shop makes it: a fresh process (balance_once) opens the file
+// and presses once, so it finds no page in a cache and nothing of the data's making in its heap.
+// Each iteration presses on file A, then on file B, the openings put back after each, so both meet
+// the same load; AB is B's whole process over A's, pair by pair, press_AB the same of the presses
+// alone (as the tool times them), AB_cpu of their processor times; each with its range.
+void BM_BalanceFirstPressFreshProcess(benchmark::State& state)
+{
+    BalanceData& a = balanceData(int(state.range(0)), int(state.range(1)));
+    BalanceData& b = balanceData(int(state.range(2)), int(state.range(3)));
+    QTemporaryDir scratch;
+    std::vector<double> aSeconds, bSeconds, aPress, bPress, ratios, pressRatios, cpuRatios;
+    double aPeak = 0, bPeak = 0;
+    const auto press = [&](BalanceData& data, std::vector<double>& whole, std::vector<double>& pressed,
+                           double& peak) -> std::optional<benchchild::ChildRun> {
+        const benchchild::ChildRun run
+            = benchchild::runChild({ QStringLiteral(QV_BALANCE_ONCE), data.path }, scratch.path());
+        data.restoreOpenings();
+        if (!run.ok)
+            return std::nullopt;
+        whole.push_back(run.seconds);
+        pressed.push_back(run.output.trimmed().split(' ').first().toDouble());
+        peak = std::max(peak, run.peakMiB);
+        return run;
+    };
+    for (auto _ : state) {
+        const auto first = press(a, aSeconds, aPress, aPeak);
+        const auto second = press(b, bSeconds, bPress, bPeak);
+        if (!first || !second) {
+            state.SkipWithError("balance_once failed");
+            return;
+        }
+        state.SetIterationTime(second->seconds);
+        ratios.push_back(second->seconds / first->seconds);
+        pressRatios.push_back(bPress.back() / aPress.back());
+        cpuRatios.push_back(second->processorSeconds / first->processorSeconds);
+    }
+    state.counters["a_press_ms"] = benchchild::median(aPress) * 1000;
+    state.counters["b_press_ms"] = benchchild::median(bPress) * 1000;
+    state.counters["a_whole_ms"] = benchchild::median(aSeconds) * 1000;
+    state.counters["b_whole_ms"] = benchchild::median(bSeconds) * 1000;
+    benchchild::reportSpread(state, "AB", ratios);
+    benchchild::reportSpread(state, "press_AB", pressRatios);
+    benchchild::reportSpread(state, "AB_cpu", cpuRatios);
+    state.counters["a_peak_MiB"] = aPeak;
+    state.counters["b_peak_MiB"] = bPeak;
+    state.counters["load"] = benchchild::loadAverage();
+}
+// The million lines over 100,000 goods beside the same lines over 1,000 (goal: within 3x), and the
+// million lines beside 100,000 (goal: within 10x).
+BENCHMARK(BM_BalanceFirstPressFreshProcess)
+    ->ArgNames({ "a_lines", "a_goods", "b_lines", "b_goods" })
+    ->Args({ MillionLines, Goods, MillionLines, ManyGoods })
+    ->Args({ Lines, Goods, MillionLines, Goods })
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 } // namespace

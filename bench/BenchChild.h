@@ -8,10 +8,12 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <fcntl.h>
 #include <optional>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -27,6 +29,17 @@ inline double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// A figure of paired runs as counters: its median as `name`, and the least and the most of the runs
+// as `name`_min and `name`_max, so that a reader sees how far one run moves from the next.
+inline void reportSpread(benchmark::State& state, const std::string& name, const std::vector<double>& values)
+{
+    if (values.empty())
+        return;
+    state.counters[name] = median(values);
+    state.counters[name + "_min"] = *std::min_element(values.begin(), values.end());
+    state.counters[name + "_max"] = *std::max_element(values.begin(), values.end());
 }
 
 // The machine's load over the last minute, as /proc/loadavg gives it.

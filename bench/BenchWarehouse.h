@@ -17,11 +17,13 @@ namespace benchwarehouse {
 // other benchmarks of the program.
 struct WarehouseFile {
     QTemporaryDir folder;
+    QString path;
     std::unique_ptr<db::Database> database;
 
     explicit WarehouseFile(const QString& name)
+        : path(folder.path() + QLatin1Char('/') + name)
     {
-        database = std::make_unique<db::Database>(folder.path() + QLatin1Char('/') + name, db::databaseKey());
+        database = std::make_unique<db::Database>(path, db::databaseKey());
         warehouse::createWarehouseTables(*database);
     }
 };

@@ -24,6 +24,7 @@
 // chosen_cold within 10x (1.93x). The sandbox started for a workbook that turns out to hold its
 // results costs about 3 s of processor time beside the dialog, and nothing of the shop's wait.
 
+#include "BenchChild.h"
 #include "platform/import/CalculatedWorkbook.h"
 #include "platform/office/SandboxedCalculation.h"
 #include "platform/ui/Progress.h"
@@ -42,6 +43,7 @@
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 #include <zip.h>
 
 namespace {
@@ -244,6 +246,27 @@ private:
 // How long the shop takes to choose the file in the dialog.
 constexpr auto ChoosingTime = std::chrono::seconds(5);
 
+// One choice and open as the shop makes it: the file dialog opens, the sandbox starts; the shop
+// chooses; the workbook is opened. Returns the seconds from the dialog's opening and from the
+// choice on.
+struct ChosenOpen {
+    double seconds = 0;
+    double afterChoiceSeconds = 0;
+};
+
+ChosenOpen chooseAndOpen(benchmark::State& state, const QString& file)
+{
+    const auto opened = std::chrono::steady_clock::now();
+    auto startedAhead = std::make_unique<office::StartedCalculation>();
+    std::this_thread::sleep_for(ChoosingTime);
+    const auto chosen = std::chrono::steady_clock::now();
+    openAsTheImportDoes(state, file, std::move(startedAhead));
+    const auto done = std::chrono::steady_clock::now();
+    return { std::chrono::duration<double>(done - opened).count(),
+        std::chrono::duration<double>(done - chosen).count() };
+}
+
+// after_choice_ms: the median of the iterations' times from the choice on, with its range.
 void BM_ChooseAndOpenOrderWorkbook(benchmark::State& state, Kind kind)
 {
     const int rows = int(state.range(0));
@@ -254,6 +277,7 @@ void BM_ChooseAndOpenOrderWorkbook(benchmark::State& state, Kind kind)
     if (kind == Kind::Warm)
         openAsTheImportDoes(state, file); // makes the template profile
     double processor = 0;
+    std::vector<double> afterChoice;
     const SandboxProcessorTime sandboxes;
     for (auto _ : state) {
         state.PauseTiming();
@@ -261,10 +285,7 @@ void BM_ChooseAndOpenOrderWorkbook(benchmark::State& state, Kind kind)
             QDir(home.filePath(QStringLiteral("CalculationProfile"))).removeRecursively();
         const double before = ownProcessorSeconds() + sandboxes.seconds();
         state.ResumeTiming();
-        // The file dialog opens, the sandbox starts; the shop chooses.
-        auto startedAhead = std::make_unique<office::StartedCalculation>();
-        std::this_thread::sleep_for(ChoosingTime);
-        openAsTheImportDoes(state, file, std::move(startedAhead));
+        afterChoice.push_back(chooseAndOpen(state, file).afterChoiceSeconds * 1000);
         // The unused sandbox's last readings, taken before the next iteration starts.
         state.PauseTiming();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -272,8 +293,61 @@ void BM_ChooseAndOpenOrderWorkbook(benchmark::State& state, Kind kind)
         state.ResumeTiming();
     }
     state.counters["processor_s"] = benchmark::Counter(processor / double(state.iterations()));
+    benchchild::reportSpread(state, "after_choice_ms", afterChoice);
     qputenv("QUORVELLA_HOME", savedHome);
 }
+
+// The recalculated import beside the stored one, pair by pair in the same data folder (its
+// calculation profile made before, as at every import after the first): AB is the recalculated
+// choice-and-open over the stored one with the shop's 5 s on both sides, AB_after_choice the same
+// from the choice on, which the 5 s no longer dilutes, AB_cpu of their processor times (this program's
+// and its sandboxes'); each with its range.
+void BM_ChosenRecalculatedBesideStored(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const QString stored = orderWorkbook(workbooks(), rows, true);
+    const QString recalculated = orderWorkbook(workbooks(), rows, false);
+    const QByteArray savedHome = qgetenv("QUORVELLA_HOME");
+    QTemporaryDir home;
+    qputenv("QUORVELLA_HOME", home.path().toUtf8());
+    openAsTheImportDoes(state, recalculated); // makes the template profile
+    std::vector<double> storedMs, recalculatedMs, ratios, afterChoiceRatios, storedAfter, recalculatedAfter;
+    std::vector<double> storedCpu, recalculatedCpu, cpuRatios;
+    const SandboxProcessorTime sandboxes;
+    // The processor time of one choice and open, this program's and its sandboxes', the unused
+    // sandbox's last readings taken before the next starts.
+    const auto timedOpen = [&](const QString& file, std::vector<double>& processor) {
+        const double before = ownProcessorSeconds() + sandboxes.seconds();
+        const ChosenOpen open = chooseAndOpen(state, file);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        processor.push_back(ownProcessorSeconds() + sandboxes.seconds() - before);
+        return open;
+    };
+    for (auto _ : state) {
+        const ChosenOpen a = timedOpen(stored, storedCpu);
+        const ChosenOpen b = timedOpen(recalculated, recalculatedCpu);
+        cpuRatios.push_back(recalculatedCpu.back() / storedCpu.back());
+        state.SetIterationTime(b.seconds);
+        storedMs.push_back(a.seconds * 1000);
+        recalculatedMs.push_back(b.seconds * 1000);
+        storedAfter.push_back(a.afterChoiceSeconds * 1000);
+        recalculatedAfter.push_back(b.afterChoiceSeconds * 1000);
+        ratios.push_back(b.seconds / a.seconds);
+        afterChoiceRatios.push_back(b.afterChoiceSeconds / a.afterChoiceSeconds);
+    }
+    state.counters["stored_ms"] = benchchild::median(storedMs);
+    state.counters["recalculated_ms"] = benchchild::median(recalculatedMs);
+    benchchild::reportSpread(state, "stored_after_choice_ms", storedAfter);
+    benchchild::reportSpread(state, "recalculated_after_choice_ms", recalculatedAfter);
+    benchchild::reportSpread(state, "AB", ratios);
+    benchchild::reportSpread(state, "AB_after_choice", afterChoiceRatios);
+    state.counters["stored_cpu_s"] = benchchild::median(storedCpu);
+    state.counters["recalculated_cpu_s"] = benchchild::median(recalculatedCpu);
+    benchchild::reportSpread(state, "AB_cpu", cpuRatios);
+    state.counters["load"] = benchchild::loadAverage();
+    qputenv("QUORVELLA_HOME", savedHome);
+}
+BENCHMARK(BM_ChosenRecalculatedBesideStored)->Arg(2000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 BENCHMARK_CAPTURE(BM_OpenOrderWorkbook, stored_results, Kind::Stored)
     ->Arg(2000)

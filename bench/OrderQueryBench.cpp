@@ -10,6 +10,7 @@
 #include "orders/OrderQuery.h"
 #include "platform/Nz.h"
 #include "report/FlexGrid.h"
+#include "tools/ResidentMemory.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <charconv>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -100,8 +100,9 @@ BENCHMARK(BM_OrderQueryWindowFill)->Unit(benchmark::kMillisecond)->Iterations(5)
 // the engine's yardstick: the sqlcipher shell running the same SELECT on the same file with the
 // program's key, page size and cache. Both are timed as whole processes (key derivation and
 // start included); the time shown is the window's whole process, `query_s` the click alone,
-// `shell_s` the shell's process and `AB` the ratio of the two processes, taken run by run (median),
-// `AB_cpu` the same for their processor time and `load` the machine's load at the end.
+// `shell_s` the shell's process and `AB` the ratio of the two processes, taken run by run (median,
+// with its range), `AB_cpu` the same for their processor time (cpu_s and shell_cpu_s beside), `load`
+// the machine's load at the end and both peaks.
 void BM_OrderQueryWindowFreshProcess(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -115,7 +116,10 @@ void BM_OrderQueryWindowFreshProcess(benchmark::State& state)
     std::vector<double> shells;
     std::vector<double> ratios;
     std::vector<double> cpuRatios;
+    std::vector<double> processor;
+    std::vector<double> shellProcessor;
     double peak = 0;
+    double shellPeak = 0;
     for (auto _ : state) {
         const char* error = nullptr;
         const auto pair = benchchild::runBesideShell({ QStringLiteral(QV_ORDER_QUERY_ONCE), file }, count, file,
@@ -130,15 +134,21 @@ void BM_OrderQueryWindowFreshProcess(benchmark::State& state)
         shells.push_back(pair->shell.seconds);
         ratios.push_back(pair->program.seconds / pair->shell.seconds);
         cpuRatios.push_back(pair->program.processorSeconds / pair->shell.processorSeconds);
+        processor.push_back(pair->program.processorSeconds);
+        shellProcessor.push_back(pair->shell.processorSeconds);
         peak = std::max(peak, pair->program.peakMiB);
+        shellPeak = std::max(shellPeak, pair->shell.peakMiB);
     }
     state.counters["process_s"] = benchchild::median(windows);
     state.counters["query_s"] = benchchild::median(queries);
     state.counters["shell_s"] = benchchild::median(shells);
-    state.counters["AB"] = benchchild::median(ratios);
-    state.counters["AB_cpu"] = benchchild::median(cpuRatios);
+    state.counters["cpu_s"] = benchchild::median(processor);
+    state.counters["shell_cpu_s"] = benchchild::median(shellProcessor);
+    benchchild::reportSpread(state, "AB", ratios);
+    benchchild::reportSpread(state, "AB_cpu", cpuRatios);
     state.counters["load"] = benchchild::loadAverage();
     state.counters["peak_MiB"] = peak;
+    state.counters["shell_peak_MiB"] = shellPeak;
 }
 BENCHMARK(BM_OrderQueryWindowFreshProcess)
     ->Arg(10000)
@@ -148,19 +158,7 @@ BENCHMARK(BM_OrderQueryWindowFreshProcess)
     ->Iterations(5)
     ->UseManualTime();
 
-// Resident memory of this process from /proc/self/status ("VmRSS", "VmHWM"), in MiB; 0 when it
-// cannot be read.
-double residentMiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(QByteArray(field) + ':'))
-            return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
+using benchmemory::residentMiB;
 
 // Starts the peak ("VmHWM") afresh from what is resident now, so the peak that follows is the
 // export's own.

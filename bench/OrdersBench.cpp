@@ -137,8 +137,9 @@ void BM_ListOrdersFirstUse(benchmark::State& state)
 // over the same file with the program's key, page size and page cache. Both are timed as whole
 // processes (key derivation, start and end included); the time shown is the program's. Counters,
 // medians over the runs: whole_ms and list_ms (the list alone, as list_once times it) of the
-// program, shell_ms of the shell, AB the program's whole process over the shell's (paired runs),
-// AB_cpu the same for their processor time, the machine's load at the end and the peaks of both.
+// program, shell_ms of the shell, AB the program's whole process over the shell's (paired runs, with
+// its range), AB_cpu the same for their processor time, the machine's load at the end and the peaks
+// of both.
 void BM_ListOrdersFreshProcess(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -175,8 +176,8 @@ void BM_ListOrdersFreshProcess(benchmark::State& state)
     state.counters["whole_ms"] = benchchild::median(whole);
     state.counters["list_ms"] = benchchild::median(listOnly);
     state.counters["shell_ms"] = benchchild::median(shell);
-    state.counters["AB"] = benchchild::median(ratios);
-    state.counters["AB_cpu"] = benchchild::median(cpuRatios);
+    benchchild::reportSpread(state, "AB", ratios);
+    benchchild::reportSpread(state, "AB_cpu", cpuRatios);
     state.counters["load"] = benchchild::loadAverage();
     state.counters["peak_MiB"] = peak;
     state.counters["shell_peak_MiB"] = shellPeak;

@@ -5,7 +5,8 @@
 // ("soffice --headless --terminate_after_init" in a profile of its own). The counter AB is the
 // program's median over the yardstick's, AB_cpu the median of the paired runs' processor times
 // over each other, beside both peaks; to_paint_s, paint_AB and paint_AB_cpu the same up to the
-// first paint alone, without the end of the process after it; libraries and yardstick_libraries
+// first paint alone, without the end of the process after it, pair by pair with their ranges
+// (paint_AB_min, paint_AB_max); libraries and yardstick_libraries
 // the shared objects each loads before its first line runs. Measured for the installed program (installed into a
 // folder of the benchmark's own, as scripts/install does: without debug information) and for the
 // program in the build folder (with it). Besides: opening a second connection to the database, with the key this run
@@ -188,10 +189,8 @@ void timeStartBeside(benchmark::State& state, const QString& program, Yardstick 
     state.counters["AB_cpu"] = benchchild::median(cpuRatios);
     if (!painted.empty())
         state.counters["to_paint_s"] = benchchild::median(painted);
-    if (!paintRatios.empty()) {
-        state.counters["paint_AB"] = benchchild::median(paintRatios);
-        state.counters["paint_AB_cpu"] = benchchild::median(paintCpuRatios);
-    }
+    benchchild::reportSpread(state, "paint_AB", paintRatios);
+    benchchild::reportSpread(state, "paint_AB_cpu", paintCpuRatios);
     state.counters["peak_MiB"] = peak;
     state.counters["yardstick_peak_MiB"] = yardstickPeak;
     state.counters["load"] = benchchild::median(loads);

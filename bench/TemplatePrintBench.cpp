@@ -10,7 +10,8 @@
 // does, its template laid out once) is measured too. Beside the wall clock, the processor time of
 // the kept LibreOffice and its helper (office_cpu_s), and of LibreOffice's own start (soffice_cpu_s).
 // The floor of the first print is measured beside the yardstick too: LibreOffice alone, in the
-// engine's profile and settings, starting, loading the filled waybill and writing its PDF.
+// engine's profile and settings, starting, loading the filled waybill and writing its PDF; and the
+// first print from cold is paired with that floor itself.
 
 #include "BenchChild.h"
 #include "BenchWaybill.h"
@@ -256,6 +257,21 @@ BENCHMARK(BM_TemplateTenPrintsFromStartBesideOfficeStart)
     ->UseManualTime()
     ->Iterations(3);
 
+// LibreOffice alone turning the filled waybill `document` into its PDF in `outdir`: soffice.bin itself,
+// as the engine starts it, in the engine's profile, with the engine's two variables (its fonts and
+// certificate store) and its search path (LibreOffice's own folder).
+QStringList officeAloneCommand(const QString& document, const QString& outdir)
+{
+    const QString profile = platform::dataSubFolder(QStringLiteral("OfficeProfile"));
+    return { QStringLiteral("/usr/bin/env"),
+        QStringLiteral("PATH=") + QFileInfo(process::officeBinary()).absolutePath(),
+        QStringLiteral("FONTCONFIG_FILE=") + profile + QStringLiteral("/fonts.conf"),
+        QStringLiteral("MOZILLA_CERTIFICATE_FOLDER=") + profile + QStringLiteral("/certificates"),
+        process::officeBinary(), QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+        QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+        QStringLiteral("pdf"), QStringLiteral("--outdir"), outdir, document };
+}
+
 // The floor of the first print from cold: LibreOffice alone doing what that print asks of it (its
 // start, the first .docx load, the PDF export: "--convert-to pdf" of the filled waybill) in the
 // engine's profile with the engine's fonts and certificate store, each run paired with its own
@@ -271,19 +287,10 @@ void BM_TemplateFirstPrintFloorBesideOfficeStart(benchmark::State& state)
     const QString document = waybill::waybillWorkingCopyPath();
     office::DocxFiller(waybill::waybillReplacements(carrier(), benchwaybill::fullWaybillTexts()))
         .fill(waybill::ensureWaybillTemplate(carrier()), document);
-    const QString profile = platform::dataSubFolder(QStringLiteral("OfficeProfile"));
     QTemporaryDir outdir;
     std::vector<double> alone;
     std::vector<double> yardstick;
-    // soffice.bin itself, as the engine starts it, with the engine's two variables and its search
-    // path (LibreOffice's own folder).
-    const QStringList command { QStringLiteral("/usr/bin/env"),
-        QStringLiteral("PATH=") + QFileInfo(process::officeBinary()).absolutePath(),
-        QStringLiteral("FONTCONFIG_FILE=") + profile + QStringLiteral("/fonts.conf"),
-        QStringLiteral("MOZILLA_CERTIFICATE_FOLDER=") + profile + QStringLiteral("/certificates"),
-        process::officeBinary(), QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-        QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-        QStringLiteral("pdf"), QStringLiteral("--outdir"), outdir.path(), document };
+    const QStringList command = officeAloneCommand(document, outdir.path());
     for (auto _ : state) {
         const benchchild::ChildRun office = officeStart();
         const benchchild::ChildRun converted = benchchild::runChild(command, outdir.path());
@@ -300,6 +307,55 @@ void BM_TemplateFirstPrintFloorBesideOfficeStart(benchmark::State& state)
     state.counters["AB"] = benchchild::median(alone) / officeMedian;
 }
 BENCHMARK(BM_TemplateFirstPrintFloorBesideOfficeStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The first print from cold beside LibreOffice alone doing the same (its start, loading the filled
+// waybill, writing its PDF, in the engine's profile), pair by pair: AB is the print's time over
+// LibreOffice alone's, with its range; AB_cpu the same of their processor times (the kept
+// LibreOffice and its helper against LibreOffice alone).
+void BM_TemplateFirstPrintBesideOfficeAlone(benchmark::State& state)
+{
+    TemplatePrintSetting setting;
+    waybill::WaybillDocumentPrint print(carrier());
+    if (!firstPrintMade(state, print))
+        return;
+    QTemporaryDir outdir;
+    std::vector<double> printed, alone, ratios, cpuRatios, printedProcessor, aloneProcessor;
+    for (auto _ : state) {
+        stopLibreOffice();
+        const QString document = waybill::waybillWorkingCopyPath();
+        office::DocxFiller(waybill::waybillReplacements(carrier(), benchwaybill::fullWaybillTexts()))
+            .fill(waybill::ensureWaybillTemplate(carrier()), document);
+        const benchchild::ChildRun converted
+            = benchchild::runChild(officeAloneCommand(document, outdir.path()), outdir.path());
+        if (!converted.ok) {
+            state.SkipWithError("LibreOffice alone failed");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        if (!keptPrint(print)) {
+            state.SkipWithError("a print failed");
+            return;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // Started in this iteration: all it used went to this print.
+        const double processor = officeProcessorSeconds();
+        state.SetIterationTime(seconds);
+        printed.push_back(seconds * 1000);
+        alone.push_back(converted.seconds * 1000);
+        ratios.push_back(seconds / converted.seconds);
+        printedProcessor.push_back(processor);
+        aloneProcessor.push_back(converted.processorSeconds);
+        cpuRatios.push_back(processor / converted.processorSeconds);
+    }
+    state.counters["print_ms"] = benchchild::median(printed);
+    state.counters["alone_ms"] = benchchild::median(alone);
+    state.counters["office_cpu_s"] = benchchild::median(printedProcessor);
+    state.counters["alone_cpu_s"] = benchchild::median(aloneProcessor);
+    benchchild::reportSpread(state, "AB", ratios);
+    benchchild::reportSpread(state, "AB_cpu", cpuRatios);
+    state.counters["load"] = benchchild::loadAverage();
+}
+BENCHMARK(BM_TemplateFirstPrintBesideOfficeAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The first print after the engine was started ahead and has had the time to get ready, as a
 // waybill window opened in template mode starts it, with the carrier's template.

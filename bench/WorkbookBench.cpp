@@ -9,7 +9,9 @@
 // each file: open and read every cell in this process (warm); the same as a whole fresh process,
 // with its peak memory, paired with an anchor converting the same file in the same run (xlsx2csv
 // for openpyxl's files, orcus-xlsx for LibreOffice's); the full order import as a first import
-// after start.
+// after start. The 100,000 read beside its floor (every part inflated and scanned once), and the
+// million orders imported through the program's own windows from its login, with the list shown
+// after and the file opened again, for the peak memory of the whole path.
 
 #include "BenchChild.h"
 #include "orders/OrderExportTemplate.h"
@@ -411,9 +413,9 @@ void BM_ReadWholeProcess(benchmark::State& state, Writer writer, int rows, Ancho
     if (anchor != Anchor::None) {
         state.counters["anchor_median_ms"] = benchchild::median(anchors) * 1000;
         state.counters["anchor_peak_MiB"] = anchorPeak;
-        state.counters["times_faster"] = benchchild::median(ratios);
+        benchchild::reportSpread(state, "times_faster", ratios);
         state.counters["anchor_cpu_ms"] = benchchild::median(anchorsCpu) * 1000;
-        state.counters["cpu_times_less"] = benchchild::median(cpuRatios);
+        benchchild::reportSpread(state, "cpu_times_less", cpuRatios);
     }
     state.SetItemsProcessed(state.iterations() * rows);
 }
@@ -441,7 +443,7 @@ BENCHMARK_CAPTURE(BM_ReadWorkbook, openpyxl_100k, Writer::Openpyxl, 100000)->Uni
 BENCHMARK_CAPTURE(BM_ReadWholeProcess, openpyxl_100k_vs_xlsx2csv, Writer::Openpyxl, 100000, Anchor::Xlsx2Csv)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(5);
 BENCHMARK_CAPTURE(BM_ReadWorkbook, libreoffice_100k, Writer::LibreOffice, 100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadWholeProcess, libreoffice_100k_vs_orcus, Writer::LibreOffice, 100000, Anchor::Orcus)
     ->Unit(benchmark::kMillisecond)
@@ -461,14 +463,11 @@ BENCHMARK_CAPTURE(BM_FirstRunInFreshProcess, import_libreoffice_10k, "import", W
     ->UseManualTime()
     ->Iterations(5);
 // A million orders imported whole, the peak memory beside the read's (openpyxl_1m above): as the
-// tool imports them, through the import window's own frame and progress, and through the frame
-// opening the file a second time while it holds the first copy.
-// peak_MiB on the 8-core development machine, the read / import / window: 231 / 237 / 253 since
-// the sheet keeps Chinese texts' numbers a byte a character and names a text shown again by a short
-// number (294 / 301 / 315 before; the window's frame loads some 15 MiB of widget libraries that the
-// import alone does not). The re-open peaks above the window, by what opening the file a second
-// time costs; read its figure beside window_openpyxl_1m's of the same run, not against a number
-// written here.
+// tool imports them, through the import window's own frame and progress followed by the list of
+// every order the window shows after it, and through the frame opening the file a second time while
+// it holds the first copy. The whole program's path, login and windows included, is
+// BM_ImportOrdersThroughProgramWindows below; read each figure beside the others of the same run,
+// not against a number written here.
 BENCHMARK_CAPTURE(BM_FirstRunInFreshProcess, import_openpyxl_1m, "import", Writer::Openpyxl, 1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
@@ -478,6 +477,139 @@ BENCHMARK_CAPTURE(BM_FirstRunInFreshProcess, window_openpyxl_1m, "window", Write
     ->UseManualTime()
     ->Iterations(1);
 BENCHMARK_CAPTURE(BM_FirstRunInFreshProcess, reopen_openpyxl_1m, "reopen", Writer::Openpyxl, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+// Opens the workbook and reads every cell of its first sheet's used range, as an import of all rows
+// does; returns the characters read.
+qint64 readEveryCell(const QString& file)
+{
+    const auto workbook = office::Workbook::open(file);
+    const office::Sheet* sheet = workbook->sheet(workbook->sheetNames().first());
+    const office::CellRange range = sheet->usedRange();
+    qint64 characters = 0;
+    for (int row = range.firstRow; row <= range.lastRow; ++row) {
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column)
+            characters += sheet->cellText(row, column).size();
+    }
+    return characters;
+}
+
+// The floor of reading a workbook: every part inflated (libzip, through a small buffer) and one scan
+// over its bytes (counting the tags' openings), which no reader of the file goes below. Returns
+// the tags counted, -1 when the file is no archive.
+qint64 inflateAndScan(const QString& file)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return -1;
+    qint64 tags = 0;
+    std::vector<char> buffer(1 << 16);
+    const zip_int64_t entries = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        zip_file_t* part = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        if (!part)
+            continue;
+        zip_int64_t read = 0;
+        while ((read = zip_fread(part, buffer.data(), buffer.size())) > 0)
+            tags += std::count(buffer.data(), buffer.data() + read, '<');
+        zip_fclose(part);
+    }
+    zip_close(archive);
+    return tags;
+}
+
+// Opening the workbook and reading every cell in this process beside its floor on the same file, pair
+// by pair: times_floor is the median of our read's time over the floor's, with its range.
+void BM_ReadBesideFloor(benchmark::State& state, Writer writer, int rows)
+{
+    const QString file = foreignWorkbook(state, writer, rows);
+    if (file.isEmpty())
+        return;
+    std::vector<double> ours, floors, ratios;
+    qint64 characters = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        characters += readEveryCell(file);
+        const auto read = std::chrono::steady_clock::now();
+        if (inflateAndScan(file) < 0) {
+            state.SkipWithError("libzip could not open the workbook");
+            return;
+        }
+        const auto scanned = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(read - start).count();
+        const double floor = std::chrono::duration<double>(scanned - read).count();
+        state.SetIterationTime(seconds);
+        ours.push_back(seconds * 1000);
+        floors.push_back(floor * 1000);
+        ratios.push_back(seconds / floor);
+    }
+    benchmark::DoNotOptimize(characters);
+    state.counters["ours_median_ms"] = benchchild::median(ours);
+    state.counters["floor_median_ms"] = benchchild::median(floors);
+    benchchild::reportSpread(state, "times_floor", ratios);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK_CAPTURE(BM_ReadBesideFloor, openpyxl_100k, Writer::Openpyxl, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+// A million orders imported as the shop imports them, from the program's start in a process of its
+// own (orders_window_once): login, main menu, 客户订单登记, "打开Excel文件", "读取全部数据", the list
+// of every order shown after it, then "打开Excel文件" again on the same file. Each iteration on a
+// fresh data folder. The time is the import with its list; counters: list_peak_MiB, the peak by the
+// time the list is shown, and peak_MiB, the process's whole peak (the second opening's), both
+// against the goal of 400 MiB; on the way there, windows_MiB, what is resident with the windows open
+// before the file is, and opened_peak_MiB, the peak once the file is opened; reopen_s, the second
+// opening; cpu_s, the process's processor time.
+void BM_ImportOrdersThroughProgramWindows(benchmark::State& state, int rows)
+{
+    const QString file = foreignWorkbook(state, Writer::Openpyxl, rows);
+    if (file.isEmpty())
+        return;
+    std::vector<double> imports, reopens, processor;
+    double listPeak = 0, peak = 0, windows = 0, openedPeak = 0;
+    for (auto _ : state) {
+        QTemporaryDir home;
+        const QString tool = QStringLiteral(QV_ORDERS_WINDOW_ONCE);
+        const ChildRun prepared = runChild({ tool, QStringLiteral("prepare"), home.path() });
+        const ChildRun run = runChild({ tool, QStringLiteral("import"), home.path(), file, QStringLiteral("sheet1") });
+        const QList<QByteArray> figures = run.output.trimmed().split(' ');
+        if (!prepared.ok || !run.ok || figures.size() != 7) {
+            state.SkipWithError("orders_window_once failed");
+            return;
+        }
+        if (figures.at(1).toInt() != rows) {
+            state.SkipWithError("the list does not show every order");
+            return;
+        }
+        state.SetIterationTime(figures.at(0).toDouble());
+        imports.push_back(figures.at(0).toDouble());
+        reopens.push_back(figures.at(3).toDouble());
+        processor.push_back(run.processorSeconds);
+        listPeak = std::max(listPeak, figures.at(2).toDouble());
+        peak = std::max(peak, run.peakMiB);
+        windows = std::max(windows, figures.at(5).toDouble());
+        openedPeak = std::max(openedPeak, figures.at(6).toDouble());
+    }
+    state.counters["windows_MiB"] = windows;
+    state.counters["opened_peak_MiB"] = openedPeak;
+    state.counters["import_s"] = benchchild::median(imports);
+    state.counters["reopen_s"] = benchchild::median(reopens);
+    state.counters["cpu_s"] = benchchild::median(processor);
+    state.counters["list_peak_MiB"] = listPeak;
+    state.counters["peak_MiB"] = peak;
+    state.counters["load"] = benchchild::loadAverage();
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK_CAPTURE(BM_ImportOrdersThroughProgramWindows, openpyxl_10k, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ImportOrdersThroughProgramWindows, openpyxl_1m, 1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
@@ -520,13 +652,7 @@ void BM_ReadXlsVsXlrd(benchmark::State& state, int rows)
     qint64 characters = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const auto workbook = office::Workbook::open(file);
-        const office::Sheet* sheet = workbook->sheet(workbook->sheetNames().first());
-        const office::CellRange range = sheet->usedRange();
-        for (int row = range.firstRow; row <= range.lastRow; ++row) {
-            for (int column = range.firstColumn; column <= range.lastColumn; ++column)
-                characters += sheet->cellText(row, column).size();
-        }
+        characters += readEveryCell(file);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         ours.push_back(seconds);
@@ -548,11 +674,12 @@ void BM_ReadXlsVsXlrd(benchmark::State& state, int rows)
 // One reader program against its yardstick in whole processes: `ours` (start, open, read, exit),
 // each time followed by `anchor` on the same file, so that both meet the same load; `agree` may
 // refuse a pair whose outputs differ (it returns the reason). times_faster is the median of the
-// yardstick's time over ours, pair by pair, and each side's peak memory is given.
+// yardstick's time over ours, pair by pair, with its range, cpu_times_less the same of their
+// processor times, and each side's peak memory is given.
 void pairWholeProcesses(benchmark::State& state, int rows, const std::function<ChildRun()>& ours,
     const std::function<ChildRun()>& anchor, const std::function<QByteArray(const ChildRun&, const ChildRun&)>& agree)
 {
-    std::vector<double> oursSeconds, anchors, ratios;
+    std::vector<double> oursSeconds, anchors, ratios, oursCpu, anchorsCpu, cpuRatios;
     double peak = 0, anchorPeak = 0;
     for (auto _ : state) {
         const ChildRun run = ours();
@@ -569,12 +696,18 @@ void pairWholeProcesses(benchmark::State& state, int rows, const std::function<C
         oursSeconds.push_back(run.seconds);
         anchors.push_back(other.seconds);
         ratios.push_back(other.seconds / run.seconds);
+        oursCpu.push_back(run.processorSeconds);
+        anchorsCpu.push_back(other.processorSeconds);
+        cpuRatios.push_back(run.processorSeconds > 0 ? other.processorSeconds / run.processorSeconds : 0);
         peak = std::max(peak, run.peakMiB);
         anchorPeak = std::max(anchorPeak, other.peakMiB);
     }
     state.counters["ours_median_ms"] = benchchild::median(oursSeconds) * 1000;
     state.counters["anchor_median_ms"] = benchchild::median(anchors) * 1000;
-    state.counters["times_faster"] = benchchild::median(ratios);
+    state.counters["ours_cpu_ms"] = benchchild::median(oursCpu) * 1000;
+    state.counters["anchor_cpu_ms"] = benchchild::median(anchorsCpu) * 1000;
+    benchchild::reportSpread(state, "times_faster", ratios);
+    benchchild::reportSpread(state, "cpu_times_less", cpuRatios);
     state.counters["peak_MiB"] = peak;
     state.counters["anchor_peak_MiB"] = anchorPeak;
     state.SetItemsProcessed(state.iterations() * rows);

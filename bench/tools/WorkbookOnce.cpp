@@ -10,7 +10,8 @@
 //   workbook_once window FILE SHEET   the same through the import window's own frame: "打开Excel
 //                                     文件" under its progress (the calculated-workbook open), then
 //                                     "读取全部数据" under its progress, every row read as the
-//                                     window reads it
+//                                     window reads it, then the list of every order the window
+//                                     shows after it
 //   workbook_once reopen FILE SHEET   the frame opens the file, then opens it again while it holds
 //                                     the first copy, then imports
 //
@@ -18,12 +19,14 @@
 // opening of the workbook took of them.
 
 #include "orders/OrderImport.h"
+#include "orders/OrderRepository.h"
 #include "orders/OrderSchema.h"
 #include "platform/FreedMemory.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/import/ColumnImportFrame.h"
 #include "platform/office/Workbook.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/RecordList.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -108,11 +111,17 @@ qint64 importThroughFrame(
     frame->setStartRow(2);
     const imports::ImportSettings fromRow2 = frame->settings(orders::defaultOrderColumnLetters());
     QStringList values;
-    return frame
-        ->readAllRows([&](const imports::ColumnImport::Advance& advance) {
-            return import.importAllRows(database, fromRow2, values, advance);
-        })
-        .storedRows;
+    const qint64 stored = frame
+                              ->readAllRows([&](const imports::ColumnImport::Advance& advance) {
+                                  return import.importAllRows(database, fromRow2, values, advance);
+                              })
+                              .storedRows;
+    // The list of every order the window shows once the run has ended, held with the workbook as
+    // the window holds both.
+    ui::RecordListView list(&window);
+    list.resize(1000, 430);
+    list.records()->setRows(orders::OrderRepository(database).listRows());
+    return stored;
 }
 
 } // namespace

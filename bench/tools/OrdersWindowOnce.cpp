@@ -1,0 +1,157 @@
+// A million orders imported the way the shop imports them, in one process from the program's start:
+// the login window (admin, as the first start leaves it), the main menu, 客户订单登记, "打开Excel文件"
+// with the workbook chosen, "读取全部数据" from row 2 with the window's column letters, the list of
+// every order the window shows after it, and "打开Excel文件" again on the same file, as a shop that
+// goes on reading does. Every window is the program's own; only the dialogs are answered by script.
+//
+//   orders_window_once prepare HOME             makes the data folder HOME as the first start does,
+//                                               with the start's version check switched off (no
+//                                               benchmark reaches out to the maker's site)
+//   orders_window_once import HOME FILE SHEET   the run above on the data folder HOME
+//
+// The import prints: the seconds of the import with its list, the orders the list shows, the peak
+// resident memory in MiB by then, the seconds of the second opening, the peak after it, and where
+// the memory went on the way: what was resident with the windows open before the file was, and the
+// peak once the file was opened.
+
+#include "ResidentMemory.h"
+#include "orders/Frm_khgl.h"
+#include "platform/FreedMemory.h"
+#include "platform/db/AppDatabase.h"
+#include "platform/db/DatabaseFiles.h"
+#include "platform/db/DerivedKeys.h"
+#include "platform/db/Settings.h"
+#include "platform/ui/ApplicationSetup.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/RecordList.h"
+#include "shell/Application.h"
+#include "shell/Frm_NewMain.h"
+#include "shell/Frm_login.h"
+#include "shell/MenuActions.h"
+#include "shell/RunningProgram.h"
+#include "shell/Startup.h"
+#include "shell/SystemSchema.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using benchmemory::residentMiB;
+
+double peakResidentMiB() { return residentMiB("VmHWM"); }
+
+// Qt's offscreen screen is 800 x 600 unless told otherwise, and on a screen that small the login
+// window waits behind the small-screen notice: a desktop's screen instead, unless the caller named
+// a platform.
+void useDesktopScreen(const QString& home)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    const QString screen = home + QStringLiteral("/screen.json");
+    QFile file(screen);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(R"({"screens":[{"name":"bench","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96}]})");
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen));
+}
+
+int prepare()
+{
+    shell::registerAllSchemas();
+    platform::Session session;
+    shell::openAppConnection(session);
+    db::replaceSetting(session.database(), db::SettingsTable::Basic_beiyong, QStringLiteral("97"), QStringLiteral("0"));
+    return 0;
+}
+
+// The shown top-level window of the type, as the shop finds it on the screen.
+template <typename Window> Window* opened()
+{
+    QCoreApplication::processEvents();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<Window*>(widget); window && window->isVisible())
+            return window;
+    }
+    throw std::runtime_error(std::string("no window ") + Window::staticMetaObject.className());
+}
+
+int import(const QString& file, const QString& sheet)
+{
+    ui::DialogScript dialogs;
+    shell::RunningProgram program;
+    if (!shell::showLoginWindow(program))
+        throw std::runtime_error("the start-up failed");
+    auto* login = opened<shell::Frm_login>();
+    login->Combo1->setCurrentIndex(login->Combo1->findText(QStringLiteral("admin")));
+    login->XPBut_XTDengLu->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* menu = opened<shell::Frm_NewMain>();
+    // The tile's own action, as a click on 客户订单登记 runs it.
+    shell::openOrdersWindow(menu, program);
+    auto* window = opened<orders::Frm_khgl>();
+
+    const double windowsResident = residentMiB("VmRSS");
+
+    QElapsedTimer timer;
+    timer.start();
+    window->XPFrame10->Text_sheet->setText(sheet);
+    dialogs.fileName(file);
+    window->XPFrame10->But读取Excel->click();
+    if (!window->holdsWorkbook())
+        throw std::runtime_error("the workbook was not opened");
+    const double openedPeak = peakResidentMiB();
+    window->XPFrame10->setStartRow(2);
+    window->XPFrame10->XPBut读取全部->click();
+    QCoreApplication::processEvents();
+    const double importSeconds = double(timer.nsecsElapsed()) / 1e9;
+    const int listed = int(window->ListView1->records()->rowCount());
+    const double importPeak = peakResidentMiB();
+
+    timer.start();
+    dialogs.fileName(file);
+    window->XPFrame10->But读取Excel->click();
+    QCoreApplication::processEvents();
+    if (!window->holdsWorkbook())
+        throw std::runtime_error("the workbook was not opened again");
+    const double reopenSeconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("%.6f %d %.1f %.6f %.1f %.1f %.1f\n", importSeconds, listed, importPeak, reopenSeconds,
+        peakResidentMiB(), windowsResident, openedPeak);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // As the program's own start: the heap set up, the key stretched while Qt starts.
+    platform::keepFreedMemoryForReuse();
+    const bool prepareOnly = argc == 3 && std::strcmp(argv[1], "prepare") == 0;
+    if (!prepareOnly && !(argc == 5 && std::strcmp(argv[1], "import") == 0)) {
+        std::fprintf(stderr, "usage: orders_window_once prepare HOME | import HOME FILE SHEET\n");
+        return 2;
+    }
+    qputenv("QUORVELLA_HOME", argv[2]);
+    useDesktopScreen(QString::fromLocal8Bit(argv[2]));
+    if (!prepareOnly)
+        db::deriveKeyAhead(db::databasePath(), db::databaseKey());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quorvella"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorvella"));
+    ui::prepareApplication(app);
+    QApplication::setQuitOnLastWindowClosed(false);
+    try {
+        return prepareOnly ? prepare() : import(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}
