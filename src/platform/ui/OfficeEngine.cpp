@@ -1,13 +1,17 @@
 #include "platform/ui/OfficeEngine.h"
 
 #include "platform/DataFolder.h"
+#include "platform/Refusal.h"
+#include "platform/RunFolder.h"
 #include "platform/process/ChildProcess.h"
+#include "platform/process/OfficePipe.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -155,12 +159,23 @@ bool OfficeEngine::startHelper(QString& failure)
         failure = NoBridgeMessage;
         return false;
     }
+    // LibreOffice's scratch folders (lu*.tmp), which it leaves behind when it is killed and often
+    // when it ends, go in the run's private folder and with it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    try {
+        environment.insert(QStringLiteral("TMPDIR"), platform::runFolder());
+    } catch (const platform::Refusal& refusal) {
+        failure = refusal.text();
+        return false;
+    }
     m_profile = platform::dataSubFolder(QStringLiteral("OfficeProfile"));
     // One pipe name per helper: a LibreOffice of another program, or one this program left
     // dying, never answers in its place.
     static int helpers = 0;
-    const QString pipe = QStringLiteral("quorvella_%1_%2").arg(::getpid()).arg(++helpers);
+    m_pipe = process::officePipeName(++helpers);
+    const QString pipe = m_pipe;
     m_helper = new QProcess(this);
+    m_helper->setProcessEnvironment(environment);
     m_helper->setProcessChannelMode(QProcess::SeparateChannels);
     // Stopping it stops LibreOffice with it; and it ends when this program ends.
     process::setUpOfficeChild(*m_helper);
@@ -215,6 +230,8 @@ void OfficeEngine::helperEnded()
     m_officePid = 0;
     m_ready = false;
     helper->deleteLater();
+    // The helper ends only once LibreOffice has, killing it when it does not end in time.
+    process::removeOfficePipe(std::exchange(m_pipe, {}));
     finish(false, output.isEmpty() ? EndedMessage : output);
 }
 
@@ -234,6 +251,7 @@ void OfficeEngine::stop(Stop how)
         helper->waitForFinished(int(GracefulEnd.count()));
     }
     process::killOfficeGroup(*helper);
+    process::removeOfficePipe(std::exchange(m_pipe, {}));
     helper->deleteLater();
     finish(false, EndedMessage);
 }

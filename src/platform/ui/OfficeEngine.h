@@ -69,6 +69,7 @@ private:
 
     QProcess* m_helper = nullptr;
     QString m_profile; // the profile the helper's LibreOffice runs in
+    QString m_pipe; // the pipe name the helper's LibreOffice listens on
     QByteArray m_answer;
     QTimer m_timer;
     std::deque<Pending> m_queue;

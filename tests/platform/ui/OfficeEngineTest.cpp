@@ -3,6 +3,7 @@
 
 #include "platform/ui/OfficeEngine.h"
 #include "platform/DataFolder.h"
+#include "platform/RunFolder.h"
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/ui/Desktop.h"
 #include "support/ChildReport.h"
@@ -289,6 +290,37 @@ TEST_F(OfficeEngineTest, LibreOfficesPipeIsTheAccountsAloneInAGroupFolder)
     ASSERT_EQ(::lstat(QFile::encodeName(pipes.front().filePath()).constData(), &status), 0);
     EXPECT_TRUE(S_ISSOCK(status.st_mode));
     EXPECT_EQ(status.st_mode & 077, 0u) << std::oct << (status.st_mode & 07777);
+}
+
+// A session of the kept LibreOffice leaves nothing of its own in /tmp: its scratch folders (lu*.tmp)
+// are made in the run's private folder, which goes with the run (or, after a kill, at the next
+// start), and the socket it listened on, which LibreOffice itself always makes in /tmp and leaves
+// there when it is killed, goes when it has ended, however it ended.
+TEST_F(OfficeEngineTest, ASessionLeavesNoScratchFolderOrSocketInTmp)
+{
+    const QString prefix = QStringLiteral("OSL_PIPE_%1_quorvella_%2_").arg(::getuid()).arg(::getpid());
+    const auto sockets = [&prefix] {
+        return QDir(QStringLiteral("/tmp")).entryList({ prefix + QLatin1Char('*') }, QDir::AllEntries | QDir::System);
+    };
+    for (const auto how : { ui::OfficeEngine::Stop::Graceful, ui::OfficeEngine::Stop::Kill }) {
+        SCOPED_TRACE(how == ui::OfficeEngine::Stop::Graceful ? "ended by itself" : "killed");
+        const QStringList socketsBefore = sockets();
+        startAndWait();
+        const qint64 office = ui::officeEngineProcessId();
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(office));
+        ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
+        const QList<QByteArray> variables = environment.readAll().split('\0');
+        EXPECT_TRUE(variables.contains("TMPDIR=" + QFile::encodeName(platform::runFolder())))
+            << "LibreOffice's TMPDIR is not the run's folder";
+        const QStringList scratch = QDir(platform::runFolder()).entryList({ QStringLiteral("lu*.tmp") }, QDir::Dirs);
+        EXPECT_FALSE(scratch.isEmpty()) << "no scratch folder of LibreOffice's in the run's folder";
+        EXPECT_GT(sockets().size(), socketsBefore.size()) << "no socket named " << prefix.toStdString();
+
+        ui::OfficeEngine::instance().stop(how);
+        // A killed LibreOffice is gone once the system has taken its end.
+        EXPECT_TRUE(QTest::qWaitFor([office] { return !processExists(office); }, 60000));
+        EXPECT_EQ(sockets(), socketsBefore);
+    }
 }
 
 // A job that is running when the engine is stopped (a job past its time, the program's end) is
