@@ -1,6 +1,7 @@
 // The run's private folder in the temporary folder, and what runs that were killed left there.
 #include "platform/RunFolder.h"
 
+#include "support/EndedProcess.h"
 #include "support/FileLinks.h"
 #include "support/PlantedNames.h"
 
@@ -10,21 +11,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-// The id of a process that has ended (and been waited for), so no process has it now.
-pid_t endedProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
+using testsupport::endedProcess;
 
 QString runFolderName(pid_t pid, const char* rest)
 {

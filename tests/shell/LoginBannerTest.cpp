@@ -163,6 +163,28 @@ private:
 
 QImage asRgb(const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_RGB32); }
 
+// A file of the owner's in another folder, which a link in the banner's place leads to.
+class OwnersNotes {
+public:
+    static inline const QByteArray Words = QByteArrayLiteral("the owner's notes\n");
+
+    OwnersNotes()
+    {
+        QFile file(path());
+        if (file.open(QIODevice::WriteOnly))
+            file.write(Words);
+    }
+    QString path() const { return m_folder.filePath(QStringLiteral("notes.txt")); }
+    QByteArray words() const
+    {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<gone>");
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
 constexpr qsizetype BannerPixelBytes = shelltest::KeptBannerPixelBytes;
 
 TEST_F(KeptBannerTest, TheFirstBannerIsDrawnAndKept)
@@ -250,20 +272,12 @@ TEST_F(KeptBannerTest, AFolderThatTakesNoFileStillShowsTheBanner)
 // read nor written through.
 TEST_F(KeptBannerTest, ALinkInItsPlaceIsNotFollowed)
 {
-    QTemporaryDir elsewhere;
-    const QString target = elsewhere.filePath(QStringLiteral("notes.txt"));
-    {
-        QFile file(target);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("the owner's notes\n");
-    }
-    ASSERT_TRUE(QFile::link(target, keptPath()));
+    const OwnersNotes notes;
+    ASSERT_TRUE(QFile::link(notes.path(), keptPath()));
     EXPECT_EQ(asRgb(shell::keptLoginBanner()), asRgb(shell::builtInPicture(shell::BuiltInPicture::LoginBanner)));
-    QFile file(target);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray notes = file.readAll();
+    const QByteArray words = notes.words();
     // Compared whole, but only the length reported: a banner written over it is 160 KB.
-    EXPECT_TRUE(notes == "the owner's notes\n") << notes.size() << " bytes";
+    EXPECT_TRUE(words == OwnersNotes::Words) << words.size() << " bytes";
     EXPECT_TRUE(QFileInfo(keptPath()).isSymLink());
 }
 
@@ -274,16 +288,10 @@ TEST_F(KeptBannerTest, ALinkInItsPlaceIsNotFollowed)
 // notes stay as they were whichever of them each write meets.
 TEST_F(KeptBannerTest, ALinkSwappedInWhileItIsKeptIsNotWrittenThrough)
 {
-    QTemporaryDir elsewhere;
-    const QString target = elsewhere.filePath(QStringLiteral("notes.txt"));
-    {
-        QFile file(target);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("the owner's notes\n");
-    }
+    const OwnersNotes notes;
     const QByteArray kept = QFile::encodeName(keptPath());
     const QByteArray spare = kept + ".swap";
-    const QByteArray linked = QFile::encodeName(target);
+    const QByteArray linked = QFile::encodeName(notes.path());
     std::atomic_bool stop = false;
     std::thread swapper([&] {
         while (!stop) {
@@ -299,16 +307,15 @@ TEST_F(KeptBannerTest, ALinkSwappedInWhileItIsKeptIsNotWrittenThrough)
                 ::rename(spare.constData(), kept.constData());
         }
     });
-    QByteArray notes = "the owner's notes\n";
-    for (int attempt = 0; attempt < 2000 && notes == "the owner's notes\n"; ++attempt) {
+    QByteArray words = OwnersNotes::Words;
+    for (int attempt = 0; attempt < 2000 && words == OwnersNotes::Words; ++attempt) {
         shell::keptLoginBanner();
-        QFile file(target);
-        notes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<gone>");
+        words = notes.words();
     }
     stop = true;
     swapper.join();
     // Compared whole, but only the length reported: a banner written over it is 160 KB.
-    EXPECT_TRUE(notes == "the owner's notes\n") << notes.size() << " bytes";
+    EXPECT_TRUE(words == OwnersNotes::Words) << words.size() << " bytes";
 }
 
 // A link in its place to a banner kept elsewhere (black, so one read through the link shows) is not

@@ -1,6 +1,7 @@
 // The sockets LibreOffice leaves in /tmp for the pipes of the kept engine: those of this account's
 // runs that are gone are removed at the next start; nothing else is.
 #include "platform/process/OfficePipe.h"
+#include "support/EndedProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,21 +13,11 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-// The id of a process that has ended (and been waited for), so no process has it now.
-pid_t endedProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
+using testsupport::endedProcess;
 
 bool makeSocket(const QString& path)
 {
