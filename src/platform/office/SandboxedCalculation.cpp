@@ -3,6 +3,7 @@
 #include "platform/DataFolder.h"
 #include "platform/Descriptor.h"
 #include "platform/FileTree.h"
+#include "platform/FolderFiles.h"
 #include "platform/office/CalculationProtocol.h"
 #include "platform/office/Workbook.h"
 #include "platform/process/ChildProcess.h"
@@ -174,14 +175,25 @@ namespace {
         return true;
     }
 
+    // A file of the kept profile, read as any file of the data folder is: never through a link or
+    // from a pipe someone sharing the folder put there; nothing for anything but a plain file.
+    std::optional<QByteArray> readKept(const QString& path)
+    {
+        try {
+            return platform::readFileAt(path);
+        } catch (const platform::Refusal&) {
+            return std::nullopt;
+        }
+    }
+
     // Copies the kept profile into `profile`, each file checked against the list; false, with
     // `profile` left empty, when the list or a file does not match (or there is none).
     bool copyTemplate(const QString& templateFolder, const QString& profile)
     {
-        QFile listFile(QDir(templateFolder).filePath(KeptList));
-        if (!listFile.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> list = readKept(QDir(templateFolder).filePath(KeptList));
+        if (!list)
             return false;
-        const QList<QByteArray> lines = listFile.readAll().split('\n');
+        const QList<QByteArray> lines = list->split('\n');
         bool sound = lines.size() > 1 && lines.back().isEmpty();
         for (qsizetype i = 0; sound && i + 1 < lines.size(); ++i) {
             // "size sha256 path", the path last: it may hold spaces.
@@ -193,8 +205,7 @@ namespace {
                 && !relative.split(QLatin1Char('/')).contains(QStringLiteral(".."));
             if (!sound)
                 break;
-            QFile from(QDir(templateFolder).filePath(relative));
-            const QByteArray bytes = from.open(QIODevice::ReadOnly) ? from.readAll() : QByteArray();
+            const QByteArray bytes = readKept(QDir(templateFolder).filePath(relative)).value_or(QByteArray());
             const QString target = QDir(profile).filePath(relative);
             sound = QByteArray::number(bytes.size()) == line.left(first)
                 && sha256(bytes) == line.mid(first + 1, second - first - 1)
