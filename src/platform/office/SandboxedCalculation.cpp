@@ -4,6 +4,7 @@
 #include "platform/Descriptor.h"
 #include "platform/FileTree.h"
 #include "platform/FolderFiles.h"
+#include "platform/RunFolder.h"
 #include "platform/office/CalculationProtocol.h"
 #include "platform/office/Workbook.h"
 #include "platform/process/ChildProcess.h"
@@ -468,12 +469,24 @@ namespace {
     // after it: what a killed program left is known by it at the next calculation.
     const QString WorkFolderPrefix = QStringLiteral("quorvella-calculation-");
 
+    // Where a work folder is made: the run's private folder, which goes with the run, and at the
+    // next start after a kill; the temporary folder itself where that folder cannot be made (the
+    // next calculation then removes what a killed program left there).
+    QString workFolderParent()
+    {
+        try {
+            return platform::runFolder();
+        } catch (const platform::Refusal&) {
+            return QDir::tempPath();
+        }
+    }
+
     // The folder a sandbox works in (its profile, the workbook's copy, its output), private to the
     // account, and removed whatever the sandbox left in it.
     class WorkFolder {
     public:
         WorkFolder()
-            : m_dir(QDir(QDir::tempPath())
+            : m_dir(QDir(workFolderParent())
                         .filePath(WorkFolderPrefix + QString::number(::getpid()) + QStringLiteral("-XXXXXX")))
         {
             m_dir.setAutoRemove(false);

@@ -6,6 +6,7 @@
 // the program or another calculation; a damaged or empty kept profile is made again.
 #include "platform/office/SandboxedCalculation.h"
 #include "platform/DataFolder.h"
+#include "platform/RunFolder.h"
 #include "platform/office/CalculationProtocol.h"
 #include "platform/office/OfficeTestFiles.h"
 #include "support/ChildReport.h"
@@ -742,6 +743,20 @@ TEST_F(SandboxedCalculationTest, ADeepTreeLeftInTheWorkFolderGoesWithIt)
     const QString work = handed.section(QLatin1Char(' '), 2);
     ASSERT_FALSE(work.isEmpty()) << handed.toStdString();
     EXPECT_FALSE(QFileInfo::exists(work)) << work.toStdString();
+}
+
+// The work folder, which holds a copy of the shop's workbook, is made in the run's private folder:
+// what a killed program left there goes with that folder at the next start.
+TEST_F(SandboxedCalculationTest, TheWorkFolderIsMadeInTheRunsFolder)
+{
+    m_sandbox.install(savesResult());
+
+    ASSERT_EQ(calculate().end, office::CalculationOutcome::End::Saved);
+
+    const QString handed = m_sandbox.logLines().filter(QStringLiteral("handed ")).value(0);
+    const QString work = handed.section(QLatin1Char(' '), 2);
+    EXPECT_EQ(QFileInfo(work).absolutePath(), platform::runFolder()) << handed.toStdString();
+    EXPECT_TRUE(QFileInfo(work).fileName().startsWith(QStringLiteral("quorvella-calculation-"))) << work.toStdString();
 }
 
 // A program killed mid-calculation leaves its work folder with the shop's workbook copy: the next
