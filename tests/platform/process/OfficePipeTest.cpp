@@ -2,6 +2,7 @@
 // runs that are gone are removed at the next start; nothing else is.
 #include "platform/process/OfficePipe.h"
 #include "support/EndedProcess.h"
+#include "support/UnixSockets.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,29 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 
 using testsupport::endedProcess;
-
-bool makeSocket(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (size_t(name.size()) >= sizeof address.sun_path)
-        return false;
-    std::copy(name.begin(), name.end(), address.sun_path);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return bound;
-}
+using testsupport::makeSocket;
 
 enum class Left { Socket, SocketOfAnotherAccount, Link, File };
 
