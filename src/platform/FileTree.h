@@ -9,6 +9,7 @@
 // to is left untouched.
 
 #include <QString>
+#include <functional>
 
 namespace platform {
 
@@ -16,5 +17,16 @@ namespace platform {
 // nothing stands at `path` any more (also when nothing stood there); false when something could
 // not be removed, which stays where it was.
 bool removeTree(const QString& path);
+
+// For the tests of the removal itself: while one exists, `beforeOpen` runs each time a folder was
+// found in the tree and is about to be opened, with the folder it is in (a descriptor) and its
+// name, so that a test can put a link in its place as another program racing the removal could.
+class FolderFoundForTest {
+public:
+    explicit FolderFoundForTest(std::function<void(int folder, const char* name)> beforeOpen);
+    ~FolderFoundForTest();
+    FolderFoundForTest(const FolderFoundForTest&) = delete;
+    FolderFoundForTest& operator=(const FolderFoundForTest&) = delete;
+};
 
 } // namespace platform

@@ -43,6 +43,9 @@ namespace {
         return PlantedKind::Special;
     }
 
+    // The suffix a test fixed (BesideNameForTest); empty for random ones.
+    QByteArray g_besideSuffix;
+
     // A name beside `name` that nothing else uses: the new file, renamed over `name` once whole.
     QByteArray besideName(const QString& name)
     {
@@ -50,7 +53,7 @@ namespace {
         QByteArray suffix(8, '0');
         for (char& letter : suffix)
             letter = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
-        return '.' + encoded(name) + '.' + suffix + ".new";
+        return '.' + encoded(name) + '.' + (g_besideSuffix.isEmpty() ? suffix : g_besideSuffix) + ".new";
     }
 
     bool writeAll(int fd, const QByteArray& bytes)
@@ -325,6 +328,10 @@ bool FolderFiles::remove(const QString& name) const
     }
     return true;
 }
+
+BesideNameForTest::BesideNameForTest(const QByteArray& suffix) { g_besideSuffix = suffix; }
+
+BesideNameForTest::~BesideNameForTest() { g_besideSuffix.clear(); }
 
 std::optional<QByteArray> readFileAt(const QString& path, Place place)
 {

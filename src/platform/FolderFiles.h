@@ -112,6 +112,16 @@ private:
     Descriptor m_folder;
 };
 
+// For the tests of the writes themselves: while one exists, the new file beside a name is named
+// .<name>.<suffix>.new, a name a test can put something at first, instead of a random one.
+class BesideNameForTest {
+public:
+    explicit BesideNameForTest(const QByteArray& suffix);
+    ~BesideNameForTest();
+    BesideNameForTest(const BesideNameForTest&) = delete;
+    BesideNameForTest& operator=(const BesideNameForTest&) = delete;
+};
+
 // The same steps for one file named by its path.
 std::optional<QByteArray> readFileAt(const QString& path, Place place = Place::ShopFolder);
 void writeFileAt(const QString& path, const QByteArray& bytes, Place place = Place::ShopFolder);

@@ -2,6 +2,7 @@
 
 #include "platform/FileTree.h"
 #include "platform/FolderFiles.h"
+#include "platform/process/OfficeSockets.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,6 +40,19 @@ namespace {
     // user answers EPERM and counts as running).
     bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
+    // The sockets the killed run's LibreOffice left in /tmp, which the run listed in its folder.
+    void removeListedOfficeSockets(const QString& folder)
+    {
+        try {
+            const auto list
+                = FolderFiles(folder, Place::ShopFolder).read(QLatin1String(process::OfficeSocketsListName), 64 * 1024);
+            if (list)
+                process::OfficeSockets::fromList(*list).remove();
+        } catch (const Refusal&) {
+            // Something else at the list's name is no list of the program's.
+        }
+    }
+
 } // namespace
 
 QString makeRunFolder(const QString& parent, pid_t pid)
@@ -74,6 +88,7 @@ void removeLeftRunFolders(const QString& parent)
         if (::lstat(QFile::encodeName(path).constData(), &entry) != 0 || !S_ISDIR(entry.st_mode)
             || entry.st_uid != ::getuid() || !processGone(pid))
             continue;
+        removeListedOfficeSockets(path);
         removeTree(path);
     }
 }

@@ -1,24 +1,19 @@
 #include "shell/BuiltInPictures.h"
 
-#include "platform/DataFolder.h"
+#include "platform/FolderFiles.h"
 #include "platform/ui/MenuIcon.h"
 
 #include <QCryptographicHash>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 
 #include <cstring>
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace shell {
 
@@ -196,40 +191,25 @@ namespace {
         return line + '\n';
     }
 
-    // Whether the banner may be kept at `path`: nothing there yet, or a plain file of its own; never
-    // through a link (one to no file included, which would make that file), into a pipe or over a
-    // folder.
-    bool keptBannerPlaceFree(const QString& path)
-    {
-        const QFileInfo info(path);
-        return !info.isSymLink() && (!info.exists() || info.isFile());
-    }
-
     // The kept pixels when the file holds a banner drawn as this run would draw it; any bytes of
-    // the right length are a picture, so a damaged file shows at worst a wrong banner. Opened
-    // without following a link and without waiting (a pipe put in its place would hold the start
-    // up at the open), and read only when what was opened is a plain file of the banner's length.
-    std::optional<QImage> readKeptBanner(const QString& path, const QByteArray& header)
+    // the right length are a picture, so a damaged file shows at worst a wrong banner. Read as any
+    // file of the data folder is: never through a link, never waiting on a pipe, and only when what
+    // was opened is a plain file.
+    std::optional<QImage> readKeptBanner(const QByteArray& header)
     {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return std::nullopt;
-        QFile file;
-        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
+        const qsizetype length = header.size() + BannerDigestBytes + BannerPixelBytes;
+        std::optional<QByteArray> bytes;
+        try {
+            bytes = platform::FolderFiles::dataFolder().read(KeptLoginBannerFile, length + 1);
+        } catch (const platform::Refusal&) {
             return std::nullopt;
         }
-        struct stat status { };
-        const qsizetype length = header.size() + BannerDigestBytes + BannerPixelBytes;
-        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != length)
-            return std::nullopt;
-        const QByteArray bytes = file.read(length);
-        if (bytes.size() != length || !bytes.startsWith(header))
+        if (!bytes || bytes->size() != length || !bytes->startsWith(header))
             return std::nullopt;
         // A file damaged in its pixels (a disk's bad sector, a copy cut and filled) is of the right
         // length and is no banner.
-        const QByteArrayView pixels = QByteArrayView(bytes).sliced(header.size() + BannerDigestBytes);
-        if (bytes.mid(header.size(), BannerDigestBytes) != pixelDigest(pixels))
+        const QByteArrayView pixels = QByteArrayView(*bytes).sliced(header.size() + BannerDigestBytes);
+        if (bytes->mid(header.size(), BannerDigestBytes) != pixelDigest(pixels))
             return std::nullopt;
         QImage image(BannerSize, QImage::Format_RGB32);
         for (int y = 0; y < BannerSize.height(); ++y)
@@ -238,39 +218,34 @@ namespace {
         return image;
     }
 
-    // Written whole or not at all; a folder that takes no file leaves the banner drawn each time.
-    void keepBanner(const QString& path, const QByteArray& header, const QPixmap& banner)
+    // Written whole or not at all, as a new file renamed over the name: whatever stands there
+    // (a link put in its place by someone sharing the folder, even one put there while the banner
+    // is written) is replaced or refused, never written through. A folder that takes no file, or
+    // something planted at the name, leaves the banner drawn each time.
+    void keepBanner(const QByteArray& header, const QPixmap& banner)
     {
         const QImage image = banner.toImage().convertToFormat(QImage::Format_RGB32);
         if (image.size() != BannerSize)
-            return;
-        // Nothing but a plain file is replaced: a link put in its place (a folder shared between
-        // accounts) would have the banner written over the file it points to.
-        if (!keptBannerPlaceFree(path))
-            return;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
             return;
         QByteArray pixels;
         pixels.reserve(BannerPixelBytes);
         for (int y = 0; y < image.height(); ++y)
             pixels.append(reinterpret_cast<const char*>(image.constScanLine(y)), qsizetype(image.width()) * 4);
-        file.write(header);
-        file.write(pixelDigest(pixels));
-        file.write(pixels);
-        file.commit();
+        try {
+            platform::FolderFiles::dataFolder().write(KeptLoginBannerFile, header + pixelDigest(pixels) + pixels);
+        } catch (const platform::Refusal&) {
+        }
     }
 
 } // namespace
 
 QPixmap keptLoginBanner()
 {
-    const QString path = platform::dataPath(KeptLoginBannerFile);
     const QByteArray header = keptBannerHeader();
-    if (const std::optional<QImage> kept = readKeptBanner(path, header))
+    if (const std::optional<QImage> kept = readKeptBanner(header))
         return QPixmap::fromImage(*kept);
     QPixmap banner = loginBanner();
-    keepBanner(path, header, banner);
+    keepBanner(header, banner);
     return banner;
 }
 

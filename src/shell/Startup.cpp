@@ -5,6 +5,7 @@
 #include "platform/RunFolder.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Settings.h"
+#include "platform/process/OfficePipe.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "shell/UserAccounts.h"
@@ -127,6 +128,9 @@ bool finishStartup(const platform::Session& session, QWidget* loginWindow)
 {
     // What a run of this account that was killed left in the temporary folder goes now.
     platform::removeLeftRunFolders(QDir::tempPath());
+    // And the sockets LibreOffice left there for the kept engine of a run that was killed.
+    for (const QString& folder : process::officePipeFolders())
+        process::removeLeftOfficePipes(folder);
     try {
         // The check itself decides by the session's versionCheckOnStart; it also clears an old version file
         // when the check is off.

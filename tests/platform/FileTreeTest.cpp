@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -127,6 +128,35 @@ TEST_P(FileTreeTest, IsRemovedWholeAndNothingBesideIt)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "see the child's words above";
     // What the child could not remove, root can.
     platform::removeTree(top.path());
+}
+
+// A folder of the tree replaced by a link to the folder beside after the removal found it and
+// before it opened it, as a program racing the removal could: the removal does not go down through
+// the link, and the folder beside keeps its file.
+TEST(FileTreeRaceTest, AFolderSwappedForALinkOnTheWayDownIsNotFollowed)
+{
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    const QString tree = top.filePath(QStringLiteral("tree"));
+    const QString outside = top.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/a")) && QDir().mkpath(outside));
+    ASSERT_TRUE(
+        writeFile(tree + QStringLiteral("/a/file"), "x") && writeFile(outside + QStringLiteral("/kept"), "kept"));
+    const QByteArray target = QFile::encodeName(outside);
+    bool swapped = false;
+    {
+        const platform::FolderFoundForTest race([&](int folder, const char* name) {
+            if (std::exchange(swapped, true))
+                return;
+            ASSERT_EQ(::renameat(folder, name, folder, "aside"), 0);
+            ASSERT_EQ(::symlinkat(target.constData(), folder, name), 0);
+        });
+        platform::removeTree(tree);
+    }
+    EXPECT_TRUE(swapped);
+    QFile kept(outside + QStringLiteral("/kept"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the folder beside lost its file";
+    EXPECT_EQ(kept.readAll(), QByteArray("kept"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, FileTreeTest, ::testing::ValuesIn(Trees),

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -157,6 +158,26 @@ TEST_F(FolderFilesTest, AFileTheProgramHoldsIsNotReplaced)
         held + QStringLiteral(" 是本软件正在使用的文件（数据库文件或正在读取的文件），不能写入。请选择其他文件。"));
     EXPECT_EQ(kindAt(held), mode_t(S_IFREG));
     EXPECT_EQ(entriesOf(shop), QStringList { QStringLiteral("held") });
+}
+
+// The new file is made beside the name only as a new file: what already stands at that name (a
+// second name of another file of the account's, put there by someone who guessed the name) is
+// never written into. The guess is made certain here: the new file's name is fixed for the test.
+TEST_F(FolderFilesTest, TheNewFileBesideTheNameIsNeverOneThatWasThere)
+{
+    const platform::BesideNameForTest fixed("guessed");
+    const QString beside = shop + QStringLiteral("/.W1.csv.guessed.new");
+    ASSERT_FALSE(testsupport::linkedTo(outside.privateFile(), beside, false).isEmpty());
+    const FolderFiles folder(shop, Place::ShopFolder);
+    QString failure;
+    try {
+        folder.write(QStringLiteral("W1.csv"), "a,b\r\n");
+    } catch (const platform::FolderFileFailure& failed) {
+        failure = failed.text();
+    }
+    EXPECT_EQ(failure, platform::failureText(shop + QStringLiteral("/W1.csv"), EEXIST));
+    EXPECT_TRUE(outside.unchanged()) << outside.state().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(entriesOf(shop), QStringList { QStringLiteral(".W1.csv.guessed.new") });
 }
 
 // Where the operator chose the name in a dialog, a link there is the name he chose: it is replaced

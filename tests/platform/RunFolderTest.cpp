@@ -1,30 +1,24 @@
 // The run's private folder in the temporary folder, and what runs that were killed left there.
 #include "platform/RunFolder.h"
+#include "platform/process/OfficeSockets.h"
 
+#include "support/EndedProcess.h"
 #include "support/FileLinks.h"
 #include "support/PlantedNames.h"
+#include "support/UnixSockets.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-// The id of a process that has ended (and been waited for), so no process has it now.
-pid_t endedProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
+using testsupport::endedProcess;
 
 QString runFolderName(pid_t pid, const char* rest)
 {
@@ -82,5 +76,79 @@ TEST(RunFolderTest, WhatAKilledRunLeftIsRemovedAtTheNextStart)
     EXPECT_TRUE(QFileInfo(file).isFile());
     EXPECT_TRUE(outside.unchanged());
 }
+
+// The sockets a killed run's LibreOffice left in /tmp, which the run listed in its folder, go with
+// that folder at the next start; only a socket of this account's that nothing listens on any more.
+enum class Listed { EndedSocket, LiveSocket, Link, File, EndedSocketOutsideTmp };
+
+struct ListedCase {
+    const char* name;
+    Listed listed;
+    bool removed;
+};
+
+class ListedOfficeSocketTest : public ::testing::TestWithParam<ListedCase> { };
+
+TEST_P(ListedOfficeSocketTest, GoesWithTheKilledRunsFolderWhenNothingListensOnIt)
+{
+    const ListedCase& row = GetParam();
+    QTemporaryDir temp;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(temp.isValid() && elsewhere.isValid());
+    // A name of LibreOffice's in /tmp that no run of LibreOffice has.
+    const QString name
+        = QStringLiteral("OSL_PIPE_%1_ListedTest_%2_%3").arg(::getuid()).arg(::getpid()).arg(int(row.listed));
+    const QString path = (row.listed == Listed::EndedSocketOutsideTmp ? elsewhere.path() : QStringLiteral("/tmp"))
+        + QLatin1Char('/') + name;
+    const QString target = elsewhere.filePath(QStringLiteral("socket"));
+    int live = -1;
+    switch (row.listed) {
+    case Listed::EndedSocket:
+    case Listed::EndedSocketOutsideTmp:
+        ASSERT_TRUE(testsupport::makeSocket(path));
+        break;
+    case Listed::LiveSocket:
+        live = testsupport::listeningSocket(path);
+        ASSERT_GE(live, 0);
+        break;
+    case Listed::Link:
+        ASSERT_TRUE(testsupport::makeSocket(target));
+        ASSERT_TRUE(QFile::link(target, path));
+        break;
+    case Listed::File: {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        break;
+    }
+    }
+    const QString left = platform::makeRunFolder(temp.path(), endedProcess());
+    QFile list(left + QLatin1Char('/') + QLatin1String(process::OfficeSocketsListName));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(QFile::encodeName(path) + '\n');
+    list.close();
+
+    platform::removeLeftRunFolders(temp.path());
+
+    EXPECT_FALSE(QFileInfo::exists(left));
+    struct stat there = {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &there) != 0, row.removed) << path.toStdString();
+    if (row.listed == Listed::Link) {
+        EXPECT_TRUE(QFileInfo::exists(target)) << "the socket the link leads to was removed";
+    }
+    if (live >= 0)
+        ::close(live);
+    ::unlink(QFile::encodeName(path).constData());
+}
+
+const ListedCase ListedCases[] = {
+    { "ASocketNothingListensOnGoes", Listed::EndedSocket, true },
+    { "ASocketALiveProcessListensOnStays", Listed::LiveSocket, false },
+    { "ALinkAtTheNameStaysAndWhatItLeadsTo", Listed::Link, false },
+    { "AFileAtTheNameStays", Listed::File, false },
+    { "ASocketOutsideTheFoldersOfLibreOfficesSocketsStays", Listed::EndedSocketOutsideTmp, false },
+};
+
+INSTANTIATE_TEST_SUITE_P(OfficeSockets, ListedOfficeSocketTest, ::testing::ValuesIn(ListedCases),
+    [](const ::testing::TestParamInfo<ListedCase>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
@@ -162,6 +163,28 @@ private:
 
 QImage asRgb(const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_RGB32); }
 
+// A file of the owner's in another folder, which a link in the banner's place leads to.
+class OwnersNotes {
+public:
+    static inline const QByteArray Words = QByteArrayLiteral("the owner's notes\n");
+
+    OwnersNotes()
+    {
+        QFile file(path());
+        if (file.open(QIODevice::WriteOnly))
+            file.write(Words);
+    }
+    QString path() const { return m_folder.filePath(QStringLiteral("notes.txt")); }
+    QByteArray words() const
+    {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<gone>");
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
 constexpr qsizetype BannerPixelBytes = shelltest::KeptBannerPixelBytes;
 
 TEST_F(KeptBannerTest, TheFirstBannerIsDrawnAndKept)
@@ -249,21 +272,50 @@ TEST_F(KeptBannerTest, AFolderThatTakesNoFileStillShowsTheBanner)
 // read nor written through.
 TEST_F(KeptBannerTest, ALinkInItsPlaceIsNotFollowed)
 {
-    QTemporaryDir elsewhere;
-    const QString target = elsewhere.filePath(QStringLiteral("notes.txt"));
-    {
-        QFile file(target);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("the owner's notes\n");
-    }
-    ASSERT_TRUE(QFile::link(target, keptPath()));
+    const OwnersNotes notes;
+    ASSERT_TRUE(QFile::link(notes.path(), keptPath()));
     EXPECT_EQ(asRgb(shell::keptLoginBanner()), asRgb(shell::builtInPicture(shell::BuiltInPicture::LoginBanner)));
-    QFile file(target);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray notes = file.readAll();
+    const QByteArray words = notes.words();
     // Compared whole, but only the length reported: a banner written over it is 160 KB.
-    EXPECT_TRUE(notes == "the owner's notes\n") << notes.size() << " bytes";
+    EXPECT_TRUE(words == OwnersNotes::Words) << words.size() << " bytes";
     EXPECT_TRUE(QFileInfo(keptPath()).isSymLink());
+}
+
+// A link swapped in at the banner's name while the banner is being kept, as someone sharing the
+// folder could race it in between a look at the name and the write: the write replaces whatever
+// stands at the name and never writes through a link. A second thread keeps swapping a damaged
+// banner (which has the banner drawn and written again) and a link to the owner's notes; the
+// notes stay as they were whichever of them each write meets.
+TEST_F(KeptBannerTest, ALinkSwappedInWhileItIsKeptIsNotWrittenThrough)
+{
+    const OwnersNotes notes;
+    const QByteArray kept = QFile::encodeName(keptPath());
+    const QByteArray spare = kept + ".swap";
+    const QByteArray linked = QFile::encodeName(notes.path());
+    std::atomic_bool stop = false;
+    std::thread swapper([&] {
+        while (!stop) {
+            // Each swap is one rename, so the name always holds one or the other.
+            ::unlink(spare.constData());
+            if (const int fd = ::open(spare.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) {
+                [[maybe_unused]] const ssize_t written = ::write(fd, "damaged", 7);
+                ::close(fd);
+                ::rename(spare.constData(), kept.constData());
+            }
+            ::unlink(spare.constData());
+            if (::symlink(linked.constData(), spare.constData()) == 0)
+                ::rename(spare.constData(), kept.constData());
+        }
+    });
+    QByteArray words = OwnersNotes::Words;
+    for (int attempt = 0; attempt < 2000 && words == OwnersNotes::Words; ++attempt) {
+        shell::keptLoginBanner();
+        words = notes.words();
+    }
+    stop = true;
+    swapper.join();
+    // Compared whole, but only the length reported: a banner written over it is 160 KB.
+    EXPECT_TRUE(words == OwnersNotes::Words) << words.size() << " bytes";
 }
 
 // A link in its place to a banner kept elsewhere (black, so one read through the link shows) is not

@@ -1,5 +1,6 @@
 #include "platform/db/Database.h"
 
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/DerivedKeys.h"
 #include "platform/db/Engine.h"
 
@@ -10,6 +11,8 @@
 #include <QStringEncoder>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -49,8 +52,46 @@ namespace {
     }
 } // namespace
 
+namespace {
+
+    // The engine opens a database's files by name: the file, its log, its shared index, its
+    // journal. Whatever stands at such a name when it opens it is what it reads and writes, so a
+    // link put there after the program looked at the names (a shared folder's other account
+    // racing the start) would have it write over, or make, a file elsewhere. Its opens of files
+    // never follow a link at the name; the folder it opens to make a rename durable is the one
+    // exception, and only a folder is opened so.
+    int openWithoutFollowing(const char* path, int flags, mode_t mode)
+    {
+        const int fd = ::open(path, flags | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != ELOOP || (flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT) != 0)
+            return fd;
+        return ::open(path, flags | O_DIRECTORY, mode);
+    }
+
+    // Nor does it turn a link at the database's name into the path it leads to, which it would
+    // then open as the database and name its log and index after.
+    ssize_t resolveNoLink(const char*, char*, size_t)
+    {
+        errno = ELOOP;
+        return -1;
+    }
+
+    void openNothingThroughALink()
+    {
+        sqlite3_vfs* files = sqlite3_vfs_find("unix");
+        if (!files || files->iVersion < 3 || !files->xSetSystemCall)
+            return;
+        files->xSetSystemCall(files, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openWithoutFollowing));
+        files->xSetSystemCall(files, "readlink", reinterpret_cast<sqlite3_syscall_ptr>(&resolveNoLink));
+    }
+
+} // namespace
+
 void configureEngine()
 {
+    // Before any connection: the engine's file calls are changed only while no file is open.
+    static const bool noLinks = (openNothingThroughALink(), true);
+    Q_UNUSED(noLinks);
     // Nothing here reads the engine's memory statistics, and keeping them takes a process-wide
     // lock on every allocation the engine makes. The setting only takes before the engine's first
     // use; later it is refused and changes nothing.
@@ -103,6 +144,14 @@ Database::Database(const QString& path, const QByteArray& key, Mode mode, int ne
         } catch (const std::system_error& e) {
             throw DbError(SQLITE_IOERR_LOCK, QString::fromLocal8Bit(e.what()));
         }
+    } catch (const DbError& e) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        // The engine refused to open a file through something put at its name: named in the
+        // program's words, as the look before the open would have named it.
+        if (e.primaryCode() == SQLITE_CANTOPEN)
+            checkNothingPlanted(path);
+        throw;
     } catch (...) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;

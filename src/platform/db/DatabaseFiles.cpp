@@ -71,31 +71,43 @@ QStringList databaseOwnFiles(const QString& path)
         path + QStringLiteral(".lock") };
 }
 
-void checkDatabaseFiles(const QString& path)
-{
-    const Descriptor folder = openFolder(path);
-    if (!folder.isOpen()) {
-        // A folder that is missing the engine reports as such.
-        if (errno == EACCES)
+namespace {
+
+    enum class Rights { Checked, Unchecked };
+
+    void checkFiles(const QString& path, Rights rights)
+    {
+        const Descriptor folder = openFolder(path);
+        if (!folder.isOpen()) {
+            // A folder that is missing the engine reports as such.
+            if (errno == EACCES && rights == Rights::Checked)
+                refuse(noRightsText(QFileInfo(path).absolutePath()));
+            return;
+        }
+        for (const QString& file : databaseOwnFiles(path)) {
+            const QByteArray name = QFile::encodeName(QFileInfo(file).fileName());
+            struct stat info = {};
+            if (::fstatat(folder.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            const QString kind = plantedKind(info, file != path);
+            if (!kind.isEmpty())
+                refuse(plantedFileText(file, kind));
+            if (rights == Rights::Checked && ::faccessat(folder.get(), name.constData(), R_OK | W_OK, AT_EACCESS) != 0
+                && errno == EACCES)
+                refuse(noRightsText(file));
+        }
+        // The log, its index and the claim are made anew by whoever opens the database after the
+        // last program closed it.
+        if (rights == Rights::Checked && ::faccessat(folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0
+            && errno == EACCES)
             refuse(noRightsText(QFileInfo(path).absolutePath()));
-        return;
     }
-    for (const QString& file : databaseOwnFiles(path)) {
-        const QByteArray name = QFile::encodeName(QFileInfo(file).fileName());
-        struct stat info = {};
-        if (::fstatat(folder.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        const QString kind = plantedKind(info, file != path);
-        if (!kind.isEmpty())
-            refuse(plantedFileText(file, kind));
-        if (::faccessat(folder.get(), name.constData(), R_OK | W_OK, AT_EACCESS) != 0 && errno == EACCES)
-            refuse(noRightsText(file));
-    }
-    // The log, its index and the claim are made anew by whoever opens the database after the
-    // last program closed it.
-    if (::faccessat(folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0 && errno == EACCES)
-        refuse(noRightsText(QFileInfo(path).absolutePath()));
-}
+
+} // namespace
+
+void checkNothingPlanted(const QString& path) { checkFiles(path, Rights::Unchecked); }
+
+void checkDatabaseFiles(const QString& path) { checkFiles(path, Rights::Checked); }
 
 void giveGroupRights(const QString& path)
 {

@@ -28,6 +28,11 @@ QStringList databaseOwnFiles(const QString& path);
 // the process holds on them.
 void checkDatabaseFiles(const QString& path);
 
+// The first part of checkDatabaseFiles alone: throws platform::Refusal naming the first of the
+// files at `path` that is no plain file of its own folder. For an open the engine refused, which
+// says why in the program's words where something was put at a name.
+void checkNothingPlanted(const QString& path);
+
 // Once a connection has opened the database at `path`: where its folder lets its group write
 // (a folder shared by the accounts of a group), each of its files this account owns gives the
 // group the rights the folder gives it, so another account of the group can open it. Through

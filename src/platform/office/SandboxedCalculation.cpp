@@ -3,6 +3,8 @@
 #include "platform/DataFolder.h"
 #include "platform/Descriptor.h"
 #include "platform/FileTree.h"
+#include "platform/FolderFiles.h"
+#include "platform/RunFolder.h"
 #include "platform/office/CalculationProtocol.h"
 #include "platform/office/Workbook.h"
 #include "platform/process/ChildProcess.h"
@@ -177,14 +179,25 @@ namespace {
         return true;
     }
 
+    // A file of the kept profile, read as any file of the data folder is: never through a link or
+    // from a pipe someone sharing the folder put there; nothing for anything but a plain file.
+    std::optional<QByteArray> readKept(const QString& path)
+    {
+        try {
+            return platform::readFileAt(path);
+        } catch (const platform::Refusal&) {
+            return std::nullopt;
+        }
+    }
+
     // Copies the kept profile into `profile`, each file checked against the list; false, with
     // `profile` left empty, when the list or a file does not match (or there is none).
     bool copyTemplate(const QString& templateFolder, const QString& profile)
     {
-        QFile listFile(QDir(templateFolder).filePath(KeptList));
-        if (!listFile.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> list = readKept(QDir(templateFolder).filePath(KeptList));
+        if (!list)
             return false;
-        const QList<QByteArray> lines = listFile.readAll().split('\n');
+        const QList<QByteArray> lines = list->split('\n');
         bool sound = lines.size() > 1 && lines.back().isEmpty();
         for (qsizetype i = 0; sound && i + 1 < lines.size(); ++i) {
             // "size sha256 path", the path last: it may hold spaces.
@@ -196,8 +209,7 @@ namespace {
                 && !relative.split(QLatin1Char('/')).contains(QStringLiteral(".."));
             if (!sound)
                 break;
-            QFile from(QDir(templateFolder).filePath(relative));
-            const QByteArray bytes = from.open(QIODevice::ReadOnly) ? from.readAll() : QByteArray();
+            const QByteArray bytes = readKept(QDir(templateFolder).filePath(relative)).value_or(QByteArray());
             const QString target = QDir(profile).filePath(relative);
             sound = QByteArray::number(bytes.size()) == line.left(first)
                 && sha256(bytes) == line.mid(first + 1, second - first - 1)
@@ -479,12 +491,24 @@ namespace {
     // after it: what a killed program left is known by it at the next calculation.
     const QString WorkFolderPrefix = QStringLiteral("quorvella-calculation-");
 
+    // Where a work folder is made: the run's private folder, which goes with the run, and at the
+    // next start after a kill; the temporary folder itself where that folder cannot be made (the
+    // next calculation then removes what a killed program left there).
+    QString workFolderParent()
+    {
+        try {
+            return platform::runFolder();
+        } catch (const platform::Refusal&) {
+            return QDir::tempPath();
+        }
+    }
+
     // The folder a sandbox works in (its profile, the workbook's copy, its output), private to the
     // account, and removed whatever the sandbox left in it.
     class WorkFolder {
     public:
         WorkFolder()
-            : m_dir(QDir(QDir::tempPath())
+            : m_dir(QDir(workFolderParent())
                         .filePath(WorkFolderPrefix + QString::number(::getpid()) + QStringLiteral("-XXXXXX")))
         {
             m_dir.setAutoRemove(false);

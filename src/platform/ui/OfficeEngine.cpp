@@ -1,16 +1,24 @@
 #include "platform/ui/OfficeEngine.h"
 
 #include "platform/DataFolder.h"
+#include "platform/FolderFiles.h"
+#include "platform/Refusal.h"
+#include "platform/RunFolder.h"
 #include "platform/process/ChildProcess.h"
+#include "platform/process/OfficePipe.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace ui {
@@ -26,6 +34,9 @@ namespace {
     constexpr std::chrono::milliseconds StartTimeout = std::chrono::seconds(150);
     // The helper gives LibreOffice 5 s to end by itself before killing it.
     constexpr std::chrono::milliseconds GracefulEnd = std::chrono::seconds(8);
+    // A LibreOffice killed with its helper is taken down by the system after the helper has been;
+    // its sockets are unbound within this.
+    constexpr std::chrono::milliseconds KilledEnd = std::chrono::seconds(5);
 
     // LibreOffice's bridge is a package of the system's Python, which a Python of the user's own
     // (first on PATH) may lack.
@@ -155,12 +166,23 @@ bool OfficeEngine::startHelper(QString& failure)
         failure = NoBridgeMessage;
         return false;
     }
+    // LibreOffice's scratch folders (lu*.tmp), which it leaves behind when it is killed and often
+    // when it ends, go in the run's private folder and with it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    try {
+        environment.insert(QStringLiteral("TMPDIR"), platform::runFolder());
+    } catch (const platform::Refusal& refusal) {
+        failure = refusal.text();
+        return false;
+    }
     m_profile = platform::dataSubFolder(QStringLiteral("OfficeProfile"));
     // One pipe name per helper: a LibreOffice of another program, or one this program left
     // dying, never answers in its place.
     static int helpers = 0;
-    const QString pipe = QStringLiteral("quorvella_%1_%2").arg(::getpid()).arg(++helpers);
+    m_pipe = process::officePipeName(++helpers);
+    const QString pipe = m_pipe;
     m_helper = new QProcess(this);
+    m_helper->setProcessEnvironment(environment);
     m_helper->setProcessChannelMode(QProcess::SeparateChannels);
     // Stopping it stops LibreOffice with it; and it ends when this program ends.
     process::setUpOfficeChild(*m_helper);
@@ -192,8 +214,12 @@ void OfficeEngine::readAnswers()
         const QJsonObject answer = QJsonDocument::fromJson(line).object();
         if (answer.isEmpty())
             continue;
-        m_officePid = answer.value(QStringLiteral("pid")).toInteger();
+        const qint64 office = answer.value(QStringLiteral("pid")).toInteger();
+        const bool started = office > 0 && office != m_officePid;
+        m_officePid = office;
         m_ready = m_officePid > 0;
+        if (started)
+            keepSockets();
         if (answer.value(QStringLiteral("ok")).toBool())
             finish(true, QString());
         else
@@ -215,6 +241,9 @@ void OfficeEngine::helperEnded()
     m_officePid = 0;
     m_ready = false;
     helper->deleteLater();
+    // The helper ends only once LibreOffice has, killing it when it does not end in time.
+    removeSockets();
+    process::removeOfficePipe(std::exchange(m_pipe, {}));
     finish(false, output.isEmpty() ? EndedMessage : output);
 }
 
@@ -234,8 +263,38 @@ void OfficeEngine::stop(Stop how)
         helper->waitForFinished(int(GracefulEnd.count()));
     }
     process::killOfficeGroup(*helper);
+    removeSockets();
+    process::removeOfficePipe(std::exchange(m_pipe, {}));
     helper->deleteLater();
     finish(false, EndedMessage);
+}
+
+void OfficeEngine::keepSockets()
+{
+    m_sockets = process::OfficeSockets::boundBy(m_officePid);
+    // Kept in the run's folder too, for the next start to remove should this run be killed. Its
+    // failure costs no job: the sockets are still removed when LibreOffice ends with the program.
+    try {
+        platform::FolderFiles(platform::runFolder(), platform::Place::ShopFolder)
+            .write(QLatin1String(process::OfficeSocketsListName), m_sockets.list());
+    } catch (const platform::Refusal&) {
+    }
+}
+
+void OfficeEngine::removeSockets()
+{
+    const process::OfficeSockets sockets = std::exchange(m_sockets, {});
+    // A socket still bound is left as another program's: wait (bounded) for the killed LibreOffice
+    // to have let go of its own, which the system does a moment after its helper has ended.
+    const QDeadlineTimer deadline(KilledEnd);
+    const auto bound = [&sockets] {
+        const QList<QString> now = process::boundUnixSockets().values();
+        return std::any_of(
+            sockets.paths().begin(), sockets.paths().end(), [&now](const QString& path) { return now.contains(path); });
+    };
+    while (bound() && !deadline.hasExpired())
+        QThread::msleep(10);
+    sockets.remove();
 }
 
 void OfficeEngine::finish(bool succeeded, const QString& failure)

@@ -10,6 +10,7 @@
 // one after another in the order given. Reached through ui::startOfficeJob (Desktop.h), which
 // tests script.
 
+#include "platform/process/OfficeSockets.h"
 #include "platform/ui/OfficeJob.h"
 
 #include <QObject>
@@ -66,9 +67,13 @@ private:
     void readAnswers();
     void helperEnded();
     void finish(bool succeeded, const QString& failure);
+    void keepSockets();
+    void removeSockets();
 
     QProcess* m_helper = nullptr;
     QString m_profile; // the profile the helper's LibreOffice runs in
+    QString m_pipe; // the pipe name the helper's LibreOffice listens on
+    process::OfficeSockets m_sockets; // the sockets the helper's LibreOffice listens on
     QByteArray m_answer;
     QTimer m_timer;
     std::deque<Pending> m_queue;

@@ -1,12 +1,16 @@
 // A connection to an encrypted file: nothing readable on disk, a wrong key or a damaged file
 // failing cleanly and leaving the file as good as it was.
 #include "platform/db/Database.h"
+#include "platform/Refusal.h"
 #include "support/ScratchDatabase.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlcipher/sqlite3.h>
+#include <unistd.h>
 
 using testsupport::ScratchDatabase;
 
@@ -34,6 +38,73 @@ TEST_F(DatabaseTest, WrongKeyFailsCleanly)
     db::Database again(scratch.path(), ScratchDatabase::Key);
     EXPECT_EQ(db::scalar(again, QStringLiteral("SELECT x FROM t"))->toInt(), 7);
 }
+
+// A link put at the name of one of a database's files after the program looked at them (or by a
+// caller that never looks): the engine itself opens none of its files through a link, so the
+// database elsewhere is not opened in its place, the file elsewhere is neither written nor made,
+// and the refusal names the link in the program's words, never the engine's "unable to open".
+struct EngineLinkCase {
+    const char* name;
+    const char* suffix; // after the database's name
+    bool toAFile; // a link to another database or file; else to a file that is not there
+};
+
+class EngineLinkTest : public ::testing::TestWithParam<EngineLinkCase> { };
+
+TEST_P(EngineLinkTest, TheEngineRefusesItAndTheProgramNamesIt)
+{
+    const EngineLinkCase& row = GetParam();
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(folder.isValid() && elsewhere.isValid());
+    const QString path = folder.filePath(QStringLiteral("Vezaz.db"));
+    const QString other = elsewhere.filePath(QStringLiteral("other.db"));
+    for (const QString& made : { path, other }) {
+        db::Database database(made, testsupport::ScratchDatabase::Key);
+        database.execute(QStringLiteral("CREATE TABLE t (x TEXT); INSERT INTO t VALUES ('%1')").arg(made));
+    }
+    const QString name = path + QLatin1String(row.suffix);
+    const QString target = row.toAFile ? other : elsewhere.filePath(QStringLiteral("made"));
+    if (row.suffix[0] == '\0') {
+        ASSERT_TRUE(QFile::remove(path));
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()), 0);
+    QFile otherFile(other);
+    ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
+    const QByteArray otherBefore = otherFile.readAll();
+    otherFile.close();
+
+    QString refusal = QStringLiteral("<opened>");
+    try {
+        db::Database database(path, testsupport::ScratchDatabase::Key);
+        database.execute(QStringLiteral("INSERT INTO t VALUES ('written')"));
+    } catch (const platform::Refusal& refused) {
+        refusal = refused.text();
+    } catch (const db::DbError& error) {
+        refusal = QString::number(error.code()) + QStringLiteral(" / ") + error.message();
+    }
+    EXPECT_EQ(refusal,
+        QStringLiteral("数据库的文件 %1 是一个符号链接，不是本软件自己的文件。为免读写到别的文件，程序不会打开数据库。"
+                       "请把它移出数据文件夹后再启动。")
+            .arg(QDir::toNativeSeparators(name)));
+    ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(otherFile.readAll() == otherBefore) << "the database elsewhere was written";
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+        QStringList { QStringLiteral("other.db") })
+        << "a file was made where the link leads";
+}
+
+const EngineLinkCase EngineLinkCases[] = {
+    { "TheDatabaseALinkToAnotherDatabase", "", true },
+    { "TheDatabaseALinkToNothing", "", false },
+    { "ItsLogALinkToAnotherFile", "-wal", true },
+    { "ItsLogALinkToNothing", "-wal", false },
+    { "ItsSharedIndexALinkToAnotherFile", "-shm", true },
+    { "ItsSharedIndexALinkToNothing", "-shm", false },
+};
+
+INSTANTIATE_TEST_SUITE_P(DatabaseFiles, EngineLinkTest, ::testing::ValuesIn(EngineLinkCases),
+    [](const ::testing::TestParamInfo<EngineLinkCase>& row) { return std::string(row.param.name); });
 
 TEST_F(DatabaseTest, DamagedFileFailsWithEngineMessage)
 {

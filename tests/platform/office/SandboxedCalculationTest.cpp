@@ -6,6 +6,7 @@
 // the program or another calculation; a damaged or empty kept profile is made again.
 #include "platform/office/SandboxedCalculation.h"
 #include "platform/DataFolder.h"
+#include "platform/RunFolder.h"
 #include "platform/office/CalculationProtocol.h"
 #include "platform/office/OfficeTestFiles.h"
 #include "support/ChildReport.h"
@@ -341,6 +342,40 @@ TEST_P(DamagedTemplateTest, IsMadeAgainBeforeTheCalculation)
 
 INSTANTIATE_TEST_SUITE_P(Sandbox, DamagedTemplateTest, ::testing::ValuesIn(DamagedTemplates),
     [](const ::testing::TestParamInfo<DamagedTemplate>& paramInfo) { return std::string(paramInfo.param.name); });
+
+// A pipe put in the kept profile (in place of its list of files, or of a file the list names), as
+// another account sharing the data folder could: read, it would hold the calculation up for good.
+// It is no sound profile, which is made again, and the calculation goes on. Should the read wait,
+// the test writes to the pipe once past a bound, so that a fault ends in a failure, not a hang.
+class PipeInTemplateTest : public SandboxedCalculationTest, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(PipeInTemplateTest, IsNotWaitedOnAndTheProfileIsMadeAgain)
+{
+    m_sandbox.install(savesResult());
+    ASSERT_EQ(calculate().end, office::CalculationOutcome::End::Saved);
+    QFile::remove(result());
+    const QString pipe = templateFolder() + QLatin1Char('/') + QLatin1String(GetParam());
+    ASSERT_TRUE(QFile::remove(pipe));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    m_sandbox.clearLog();
+
+    auto calculation = std::async(std::launch::async, [this] { return calculate(); });
+    if (calculation.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+        calculation.wait();
+        FAIL() << "the calculation waited on the pipe at " << pipe.toStdString();
+    }
+    EXPECT_EQ(calculation.get().end, office::CalculationOutcome::End::Saved);
+    EXPECT_EQ(m_sandbox.logLines().value(0), QStringLiteral("template"));
+    EXPECT_EQ(QFileInfo(templateFolder() + QStringLiteral("/user/extensions/buildid")).size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, PipeInTemplateTest, ::testing::Values("kept-files", "user/extensions/buildid"),
+    [](const ::testing::TestParamInfo<const char*>& paramInfo) {
+        return std::string(paramInfo.index == 0 ? "InPlaceOfItsList" : "InPlaceOfAFile");
+    });
 
 // Sandboxes started ahead of their workbook, as the import's file dialog starts one.
 class StartedCalculationTest : public SandboxedCalculationTest {
@@ -724,6 +759,20 @@ TEST_F(SandboxedCalculationTest, ADeepTreeLeftInTheWorkFolderGoesWithIt)
     const QString work = handed.section(QLatin1Char(' '), 2);
     ASSERT_FALSE(work.isEmpty()) << handed.toStdString();
     EXPECT_FALSE(QFileInfo::exists(work)) << work.toStdString();
+}
+
+// The work folder, which holds a copy of the shop's workbook, is made in the run's private folder:
+// what a killed program left there goes with that folder at the next start.
+TEST_F(SandboxedCalculationTest, TheWorkFolderIsMadeInTheRunsFolder)
+{
+    m_sandbox.install(savesResult());
+
+    ASSERT_EQ(calculate().end, office::CalculationOutcome::End::Saved);
+
+    const QString handed = m_sandbox.logLines().filter(QStringLiteral("handed ")).value(0);
+    const QString work = handed.section(QLatin1Char(' '), 2);
+    EXPECT_EQ(QFileInfo(work).absolutePath(), platform::runFolder()) << handed.toStdString();
+    EXPECT_TRUE(QFileInfo(work).fileName().startsWith(QStringLiteral("quorvella-calculation-"))) << work.toStdString();
 }
 
 // A program killed mid-calculation leaves its work folder with the shop's workbook copy: the next

@@ -3,12 +3,16 @@
 
 #include "platform/ui/OfficeEngine.h"
 #include "platform/DataFolder.h"
+#include "platform/RunFolder.h"
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/ui/Desktop.h"
 #include "support/ChildReport.h"
+#include "support/EndedProcess.h"
 #include "support/OfficeStandIn.h"
+#include "support/UnixSockets.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -289,6 +293,102 @@ TEST_F(OfficeEngineTest, LibreOfficesPipeIsTheAccountsAloneInAGroupFolder)
     ASSERT_EQ(::lstat(QFile::encodeName(pipes.front().filePath()).constData(), &status), 0);
     EXPECT_TRUE(S_ISSOCK(status.st_mode));
     EXPECT_EQ(status.st_mode & 077, 0u) << std::oct << (status.st_mode & 07777);
+}
+
+// The sockets of LibreOffice's in /tmp of this account's (OSL_PIPE_<uid>_*).
+QStringList officeSocketsInTmp()
+{
+    return QDir(QStringLiteral("/tmp"))
+        .entryList({ QStringLiteral("OSL_PIPE_%1_*").arg(::getuid()) }, QDir::AllEntries | QDir::System);
+}
+
+// Of the sockets that came in /tmp while a LibreOffice ran, those left that nothing answers on: a
+// LibreOffice of another run, started meanwhile, still answers on its own.
+QStringList deadOfSession(const QStringList& session)
+{
+    QStringList dead;
+    for (const QString& name : session) {
+        const QString path = QStringLiteral("/tmp/") + name;
+        if (QFileInfo::exists(path) && !testsupport::socketAnswers(path))
+            dead.append(name);
+    }
+    return dead;
+}
+
+QStringList newSince(const QStringList& before)
+{
+    QStringList added;
+    for (const QString& name : officeSocketsInTmp()) {
+        if (!before.contains(name))
+            added.append(name);
+    }
+    return added;
+}
+
+// A session of the kept LibreOffice leaves nothing of its own in /tmp: its scratch folders (lu*.tmp)
+// are made in the run's private folder, which goes with the run (or, after a kill, at the next
+// start), and the socket it listened on, which LibreOffice itself always makes in /tmp and leaves
+// there when it is killed, goes when it has ended, however it ended.
+TEST_F(OfficeEngineTest, ASessionLeavesNoScratchFolderOrSocketInTmp)
+{
+    const QString prefix = QStringLiteral("OSL_PIPE_%1_quorvella_%2_").arg(::getuid()).arg(::getpid());
+    const auto sockets = [&prefix] {
+        return QDir(QStringLiteral("/tmp")).entryList({ prefix + QLatin1Char('*') }, QDir::AllEntries | QDir::System);
+    };
+    for (const auto how : { ui::OfficeEngine::Stop::Graceful, ui::OfficeEngine::Stop::Kill }) {
+        SCOPED_TRACE(how == ui::OfficeEngine::Stop::Graceful ? "ended by itself" : "killed");
+        const QStringList socketsBefore = sockets();
+        const QStringList allBefore = officeSocketsInTmp();
+        startAndWait();
+        const qint64 office = ui::officeEngineProcessId();
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(office));
+        ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
+        const QList<QByteArray> variables = environment.readAll().split('\0');
+        EXPECT_TRUE(variables.contains("TMPDIR=" + QFile::encodeName(platform::runFolder())))
+            << "LibreOffice's TMPDIR is not the run's folder";
+        const QStringList scratch = QDir(platform::runFolder()).entryList({ QStringLiteral("lu*.tmp") }, QDir::Dirs);
+        EXPECT_FALSE(scratch.isEmpty()) << "no scratch folder of LibreOffice's in the run's folder";
+        EXPECT_GT(sockets().size(), socketsBefore.size()) << "no socket named " << prefix.toStdString();
+        const QStringList session = newSince(allBefore);
+        EXPECT_TRUE(session.filter(QStringLiteral("_SingleOfficeIPC_")).size() > 0)
+            << "no single-instance socket of LibreOffice's in /tmp";
+
+        ui::OfficeEngine::instance().stop(how);
+        // A killed LibreOffice is gone once the system has taken its end.
+        EXPECT_TRUE(QTest::qWaitFor([office] { return !processExists(office); }, 60000));
+        EXPECT_EQ(sockets(), socketsBefore);
+        EXPECT_EQ(deadOfSession(session), QStringList());
+    }
+}
+
+// A program killed with its LibreOffice running leaves LibreOffice's sockets in /tmp, its own
+// single-instance one among them; the next start, removing the killed run's folder, removes them.
+// The run is played by this one's folder copied under an ended process's id and a kill of its
+// LibreOffice while the event loop is not turned, so that this program's engine hears of it only
+// after the clean-up.
+TEST_F(OfficeEngineTest, AKilledRunsSocketsGoWhenTheNextStartRemovesItsFolder)
+{
+    const QStringList before = officeSocketsInTmp();
+    startAndWait();
+    const qint64 office = ui::officeEngineProcessId();
+    const QStringList session = newSince(before);
+    ASSERT_FALSE(session.filter(QStringLiteral("_SingleOfficeIPC_")).isEmpty())
+        << "no single-instance socket of LibreOffice's in /tmp";
+    QTemporaryDir parent;
+    ASSERT_TRUE(parent.isValid());
+    const QString left = platform::makeRunFolder(parent.path(), testsupport::endedProcess());
+    const QString list = QStringLiteral("/office-sockets");
+    QFile::copy(platform::runFolder() + list, left + list);
+
+    ASSERT_EQ(::kill(pid_t(office), SIGKILL), 0);
+    const QDeadlineTimer deadline(60s);
+    while (deadOfSession(session).size() < session.size() && !deadline.hasExpired())
+        ::usleep(10000);
+    ASSERT_EQ(deadOfSession(session), session) << "LibreOffice's sockets still answer after its kill";
+    platform::removeLeftRunFolders(parent.path());
+
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_EQ(deadOfSession(session), QStringList());
 }
 
 // A job that is running when the engine is stopped (a job past its time, the program's end) is
