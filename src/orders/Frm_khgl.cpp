@@ -91,7 +91,9 @@ Frm_khgl::Frm_khgl(const platform::Session& session, QWidget* parent)
     , m_session(session)
 {
     setWindowTitle(QStringLiteral("客户订单信息"));
-    resize(platform::twipsToPx(15225), platform::twipsToPx(10980));
+    // 30 px lower than first drawn: on a 1366x768 desktop with a panel, the window and its title bar
+    // then fit the screen. Only empty paper under the list goes.
+    resize(platform::twipsToPx(15225), platform::twipsToPx(10530));
     platform::setBackColor(this, platform::fromWinColor(platform::DefaultInputColor));
 
     buildControls();
