@@ -267,10 +267,11 @@ TEST_F(WindowPlacementTest, WindowsOnePixelTooTallForTheScreenGetSmallerWithoutS
 }
 
 // The shop's usual desktop on a 1366x768 screen: a 30 px panel along one edge, and a window
-// manager whose title bar takes 30 px and whose borders 1 px at the sides and 4 at the bottom. The
-// three windows used all day open there whole, frame and all, with nothing to scroll.
+// manager whose title bar and borders take up to 40 px (openbox with a 16 pt title takes 32 above
+// and 5 below). The three windows used all day open there whole, frame and all, with nothing to
+// scroll.
 const QRect PanelDesktop(0, 30, 1366, 738);
-const QMargins DesktopFrame(1, 30, 1, 4);
+const QMargins DesktopFrame(4, 32, 4, 8);
 
 struct DesignedWindow {
     const char* name;
