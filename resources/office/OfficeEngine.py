@@ -7,7 +7,8 @@ LibreOffice listens on. Requests come on standard input, one JSON object a line:
                                                 (LibreOffice started, its word processor loaded and
                                                  the document laid out and exported once)
     {"print": document, "printer": CUPS queue, "media": paper (optional, a CUPS media option),
-     "options": further CUPS job options (optional, ["print-scaling=none"])}
+     "options": further CUPS job options (optional, ["print-scaling=none"]),
+     "title": the job's title (optional; the document's file name without it)}
     {"convert": document, "outdir": folder}     (a PDF named after the document, as --convert-to)
 and each is answered on standard output with one line: {"ok": true, "pid": LibreOffice's process}
 or {"ok": false, "error": why, "pid": ...}. LibreOffice is started with the helper and kept; when
@@ -199,7 +200,7 @@ class Engine:
         try:
             if "print" in request:
                 print_document(loaded, document, request["printer"], request.get("media"),
-                               request.get("options", []))
+                               request.get("options", []), request.get("title"))
             else:
                 name = os.path.splitext(os.path.basename(document))[0] + ".pdf"
                 target = os.path.join(os.path.abspath(request["outdir"]), name)
@@ -256,13 +257,14 @@ def load_cups():
     return cups
 
 
-def print_document(loaded, document, printer, media, extra):
+def print_document(loaded, document, printer, media, extra, title=None):
     """Hands the document's pages, as laid out, to the CUPS queue as a PDF, on the paper `media`
     names (a CUPS media option) or the queue's default. LibreOffice's own print would put each page
     on whichever named paper of the queue comes nearest, cutting off what lies beyond it (a
     233 x 120 mm landscape waybill on a 110 x 220 mm envelope loses its receiver) and offers no
     custom size: the job option is the one way the template's paper reaches the queue. `extra` holds
-    further job options, "name=value" each."""
+    further job options, "name=value" each. The job is titled `title`, else by the document's file
+    name: the queue lists it so, and a PDF printer names its file by it."""
     library = load_cups()
     with tempfile.TemporaryDirectory(prefix="quorvella-print-") as folder:
         pdf = os.path.join(folder, os.path.splitext(os.path.basename(document))[0] + ".pdf")
@@ -275,8 +277,8 @@ def print_document(loaded, document, printer, media, extra):
             name, _, value = option.partition("=")
             count = library.cupsAddOption(name.encode(), value.encode(), count, ctypes.byref(options))
         try:
-            job = library.cupsPrintFile(printer.encode(), os.fsencode(pdf), os.path.basename(document).encode(),
-                                        count, options)
+            job = library.cupsPrintFile(printer.encode(), os.fsencode(pdf),
+                                        (title or os.path.basename(document)).encode(), count, options)
         finally:
             library.cupsFreeOptions(count, options)
         if job == 0:

@@ -83,7 +83,9 @@ Frm_ChaXdata::Frm_ChaXdata(const platform::Session& session, QWidget* parent)
 
 void Frm_ChaXdata::buildControls()
 {
-    setGeometryTwips(this, 60, 450, 15240, 11010);
+    // 38 px lower than first drawn, taken from the grid: on a 1366x768 desktop with a panel, the
+    // window and its title bar then fit the screen.
+    setGeometryTwips(this, 60, 450, 15240, 10440);
     platform::setBackColor(this, platform::fromWinColor(0xFFC0C0));
     setFont(platform::mappedFont(QStringLiteral("宋体"), 9));
 
@@ -155,9 +157,9 @@ void Frm_ChaXdata::buildControls()
     QPalette navy = Frame4->palette();
     navy.setColor(QPalette::WindowText, platform::fromWinColor(0x800000));
     Frame4->setPalette(navy);
-    setGeometryTwips(Frame4, 120, 2460, 14955, 8115);
+    setGeometryTwips(Frame4, 120, 2460, 14955, 7965);
     MSFGrid1 = new report::FlexGrid(Frame4);
-    setGeometryTwips(MSFGrid1, 60, 120, 14775, 7845);
+    setGeometryTwips(MSFGrid1, 60, 120, 14775, 7695);
 
     connect(Check2, &QCheckBox::clicked, this, &Frm_ChaXdata::Check2_Click);
     connect(Comd_ChaX, &QPushButton::clicked, this, &Frm_ChaXdata::Comd_ChaX_Click);

@@ -91,7 +91,9 @@ Frm_khgl::Frm_khgl(const platform::Session& session, QWidget* parent)
     , m_session(session)
 {
     setWindowTitle(QStringLiteral("客户订单信息"));
-    resize(platform::twipsToPx(15225), platform::twipsToPx(10980));
+    // 36 px lower than first drawn: on a 1366x768 desktop with a panel, the window and its title bar
+    // then fit the screen. The list is 6 px shorter.
+    resize(platform::twipsToPx(15225), platform::twipsToPx(10440));
     platform::setBackColor(this, platform::fromWinColor(platform::DefaultInputColor));
 
     buildControls();
@@ -181,7 +183,7 @@ void Frm_khgl::buildControls()
     connect(XPButton1, &QPushButton::clicked, this, &Frm_khgl::XPButton1_Click);
 
     ListView1 = new ui::RecordListView(this);
-    platform::setGeometryTwips(ListView1, 0, 4020, 15105, 6480);
+    platform::setGeometryTwips(ListView1, 0, 4020, 15105, 6390);
     QPalette listPalette = ListView1->palette();
     listPalette.setColor(QPalette::Base, ListBackColour);
     ListView1->setPalette(listPalette);

@@ -117,12 +117,14 @@ QDateTime directPrint(db::Database& database, const CarrierDefinition& carrier, 
     } catch (const std::exception&) {
         rethrowForCarrier(carrier);
     }
-    // A printer failing while it prints shows the printer message for every carrier.
-    paintPage(*printer, glyphs);
-    const QDateTime printedAt = QDateTime::currentDateTime();
     QHash<QString, QString> texts;
     for (auto it = boxes.constBegin(); it != boxes.constEnd(); ++it)
         texts.insert(it.key(), it.value().text);
+    // The shop's PDF printer names its files by the job's title.
+    printer->setDocName(printJobTitle(carrier, texts));
+    // A printer failing while it prints shows the printer message for every carrier.
+    paintPage(*printer, glyphs);
+    const QDateTime printedAt = QDateTime::currentDateTime();
     try {
         appendRecord(database, carrier, printedAt, texts);
     } catch (const std::exception& error) {

@@ -120,6 +120,8 @@ bool WaybillDocumentPrint::print(const QHash<QString, QString>& fieldTexts, std:
 
     ui::OfficeJob officeJob;
     officeJob.document = document;
+    // Not the working copy's name: the shop's PDF printer names its files by the job's title.
+    officeJob.title = printJobTitle(m_carrier, fieldTexts);
     if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
         // A printer that is a file: LibreOffice writes the PDF, which then becomes that file; never
         // one the program holds, nor a backup.

@@ -1,5 +1,6 @@
 // Every large window opening inside the screen with every button reachable, on the shop owners' screens.
 #include "orders/Frm_ChaXdata.h"
+#include "orders/Frm_khgl.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WindowRegistry.h"
 #include "shell/Frm_NewMain.h"
@@ -7,6 +8,8 @@
 #include "shell/Frm_database.h"
 #include "shell/MenuActions.h"
 #include "support/AppFixture.h"
+#include "support/LayoutCheck.h"
+#include "warehouse/pages/frmMain.h"
 #include "waybill/Frm_kddyMain.h"
 #include "waybill/WaybillWindow.h"
 #include "waybill/carriers/Carriers.h"
@@ -23,10 +26,12 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -245,14 +250,13 @@ TEST_F(WindowPlacementTest, EveryButtonOfALargeWindowCanBeReached)
 }
 
 // A 768 px screen under a desktop whose title bar and borders take 35 px leaves a client of 733:
-// the order query and the express menu were a pixel taller. Their last pixel row is empty paper,
-// so they get smaller rather than scroll.
+// the express menu is a pixel taller. Its last pixel row is empty paper, so it gets smaller rather
+// than scroll.
 TEST_F(WindowPlacementTest, WindowsOnePixelTooTallForTheScreenGetSmallerWithoutScrolling)
 {
     const QSize room(1366 - 2, 768 - 35);
-    orders::Frm_ChaXdata query(session());
     waybill::Frm_kddyMain express(session());
-    for (QWidget* window : { static_cast<QWidget*>(&query), static_cast<QWidget*>(&express) }) {
+    for (QWidget* window : { static_cast<QWidget*>(&express) }) {
         const std::string name = window->windowTitle().toStdString();
         ASSERT_GT(window->height(), room.height()) << name << ": the case needs a window taller than the room";
         EXPECT_EQ(ui::fitInside(window, room), nullptr) << name;
@@ -261,6 +265,95 @@ TEST_F(WindowPlacementTest, WindowsOnePixelTooTallForTheScreenGetSmallerWithoutS
         EXPECT_LE(window->childrenRect().bottom(), room.height() - 1) << name;
     }
 }
+
+// The shop's usual desktop on a 1366x768 screen: a 30 px panel along one edge, and a window
+// manager whose title bar and borders take up to 40 px (openbox with a 16 pt title takes 32 above
+// and 5 below). The three windows used all day open there whole, frame and all, with nothing to
+// scroll.
+const QRect PanelDesktop(0, 30, 1366, 738);
+const QMargins DesktopFrame(4, 32, 4, 8);
+
+struct DesignedWindow {
+    const char* name;
+    std::function<QWidget*(shell::RunningProgram&)> make;
+};
+
+const DesignedWindow EverydayWindows[] = {
+    { "OrdersWindow",
+        [](shell::RunningProgram& program) { return new orders::Frm_khgl(std::as_const(program.session)); } },
+    { "OrderQuery",
+        [](shell::RunningProgram& program) { return new orders::Frm_ChaXdata(std::as_const(program.session)); } },
+    { "WarehouseWindow",
+        [](shell::RunningProgram& program) {
+            auto* window = new frmMain(program.session, program.documentColour, program.documentFields);
+            window->Form_Load();
+            return window;
+        } },
+};
+
+struct DesktopCase {
+    DesignedWindow window;
+    qreal desktopPoints; // the desktop's font, 0 for the one the run has
+};
+
+std::ostream& operator<<(std::ostream& out, const DesktopCase& c)
+{
+    return out << c.window.name << " at " << c.desktopPoints << " pt";
+}
+
+class DesktopFitTest : public WindowPlacementTest, public ::testing::WithParamInterface<DesktopCase> { };
+
+TEST_P(DesktopFitTest, TheWindowAndItsFrameFitTheDesktopWithoutScrolling)
+{
+    const DesktopCase& c = GetParam();
+    const QFont desktopFont = QApplication::font();
+    if (c.desktopPoints > 0) {
+        QFont font = desktopFont;
+        font.setPointSizeF(c.desktopPoints);
+        QApplication::setFont(font);
+    }
+    std::unique_ptr<QWidget> window(c.window.make(testsupport::program()));
+    window->show();
+    QApplication::processEvents();
+    const QSize room = PanelDesktop.size().shrunkBy(DesktopFrame);
+    EXPECT_LE(window->width(), room.width()) << c.window.name;
+    EXPECT_LE(window->height(), room.height()) << c.window.name;
+    EXPECT_EQ(ui::fitInside(window.get(), room), nullptr) << c.window.name << ": it scrolls";
+    // Every control still inside the window and inside its holder, on every page.
+    EXPECT_TRUE(window->rect().contains(window->childrenRect())) << c.window.name;
+    std::vector<std::pair<QTabWidget*, int>> pages { { nullptr, 0 } };
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+        for (int page = 0; page < tabs->count(); ++page)
+            pages.emplace_back(tabs, page);
+    for (const auto& [tabs, page] : pages) {
+        if (tabs)
+            tabs->setCurrentIndex(page);
+        QApplication::processEvents();
+        for (const testsupport::LayoutFinding& f : testsupport::layoutFindings(window.get())) {
+            if (f.fault == testsupport::LayoutFault::Outside) {
+                ADD_FAILURE() << c.window.name << ": " << f.first->objectName().toStdString() << " ends at "
+                              << f.firstRect.bottom() << " in " << f.first->parentWidget()->objectName().toStdString()
+                              << " of " << f.secondRect.height() << " px";
+            }
+        }
+    }
+    window.reset();
+    QApplication::setFont(desktopFont);
+}
+
+std::vector<DesktopCase> desktopCases()
+{
+    std::vector<DesktopCase> cases;
+    for (const DesignedWindow& w : EverydayWindows)
+        for (const qreal points : { 0.0, 11.0 })
+            cases.push_back({ w, points });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(OnAPanelDesktop, DesktopFitTest, ::testing::ValuesIn(desktopCases()),
+    [](const ::testing::TestParamInfo<DesktopCase>& row) {
+        return std::string(row.param.window.name) + (row.param.desktopPoints > 0 ? "At11pt" : "InTheRunsFont");
+    });
 
 // A window whose controls reach past the room keeps them at their places in a scrolled holder of
 // the designed size; it takes the room's height and the width the scroll bar needs beside it.

@@ -27,14 +27,15 @@ namespace {
         return permissions == QFile::Permissions {} || file.setPermissions(permissions);
     }
 
-    // Writes the job as the filters hand it over (or the file itself when there are none) and its
-    // options, then brings the pages pdftopdf wrote; each under a name of its own first, so that a
-    // reader never finds half a job.
+    // Writes the job as the filters hand it over (or the file itself when there are none), its
+    // options and its title, then brings the pages pdftopdf wrote; each under a name of its own
+    // first, so that a reader never finds half a job.
     const QByteArray Backend = R"(#!/bin/sh
 if [ $# -eq 0 ]; then echo 'direct pdfjob "Unknown" "PDF file"'; exit 0; fi
 out="${DEVICE_URI#pdfjob:}/$PRINTER-$1"
 pages="${DEVICE_URI#pdfjob:}/../pages/$PRINTER-$1.pdf"
 printf '%s\n' "$5" > "$out.options"
+printf '%s\n' "$3" > "$out.title"
 if [ $# -ge 6 ]; then cat "$6"; else cat; fi > "$out.part" && mv "$out.part" "$out.job" || exit 1
 if [ -f "$pages" ]; then mv "$pages" "$out.pdf.part" && mv "$out.pdf.part" "$out.pdf"; else cp "$out.job" "$out.pdf"; fi
 )";
@@ -281,6 +282,12 @@ QString PrivateCups::jobOptions(const QString& jobFile)
 {
     QFile file(jobFile.chopped(int(sizeof(".pdf") - 1)) + QStringLiteral(".options"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+QString PrivateCups::jobTitle(const QString& jobFile)
+{
+    QFile file(jobFile.chopped(int(sizeof(".pdf") - 1)) + QStringLiteral(".title"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).chopped(1) : QString();
 }
 
 bool PrivateCups::waitForJobs(int count, int timeoutMs) const

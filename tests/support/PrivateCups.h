@@ -4,7 +4,8 @@
 // A CUPS scheduler of the test's own: cupsd with its configuration, spool, logs and programs in a
 // temporary folder, listening only on a local socket there, sharing and browsing nothing. Its
 // queues end in a backend of ours that writes each job, as the queue's filters made it, into
-// "<queue>-<job number>.job" in outputFolder(), the job's options beside it ("….options"), and
+// "<queue>-<job number>.job" in outputFolder(), the job's options and title beside it
+// ("….options", "….title"), and
 // the pages as CUPS placed them on the paper (what pdftopdf handed on to the driver, a PDF
 // whichever printer language the driver speaks) as "….pdf", last. While the object lives,
 // CUPS_SERVER names that socket, so this process and the programs it starts (LibreOffice, lp)
@@ -68,6 +69,8 @@ public:
     // The options the backend was given with the job whose pages are `jobFile`, as CUPS wrote them
     // ("media=iso_a4_210x297mm print-scaling=none …").
     static QString jobOptions(const QString& jobFile);
+    // The title of that job, as CUPS handed it to the backend.
+    static QString jobTitle(const QString& jobFile);
     // Turns the event loop until a job file more than `count` is there; false at `timeoutMs`.
     bool waitForJobs(int count, int timeoutMs) const;
     // The number of jobs the scheduler holds, done or not, as lpstat lists them.

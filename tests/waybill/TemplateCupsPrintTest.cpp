@@ -131,6 +131,8 @@ TEST_P(CarrierCupsPrintTest, LibreOfficePrintsTheWholeWaybillOnItsTemplatesPaper
     const QString options = testsupport::PrivateCups::jobOptions(job);
     EXPECT_TRUE(options.split(QLatin1Char(' ')).contains(QStringLiteral("print-scaling=none")))
         << options.toStdString();
+    // Titled by what it is, not by the working copy: the shop's PDF printer names its file so.
+    EXPECT_EQ(testsupport::PrivateCups::jobTitle(job), c.carrier().name + QStringLiteral(" 张三"));
     EXPECT_EQ(reporttest::pdfInfo(job).pages, 1);
     const ShownPage page = shownPage(job);
     const double mmPerPoint = 25.4 / 72;

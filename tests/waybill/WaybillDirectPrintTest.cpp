@@ -3,6 +3,7 @@
 
 #include "orders/RefusingTrigger.h"
 #include "platform/db/Database.h"
+#include "report/ReportTestSupport.h"
 #include "waybill/DirectPrint.h"
 #include "waybill/PdfWords.h"
 #include "waybill/WaybillPreview.h"
@@ -10,6 +11,7 @@
 #include "waybill/WaybillTexts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -43,6 +45,24 @@ protected:
 };
 
 } // namespace
+
+// The job is titled by the carrier and the receiver, as the shop's PDF printer names its file; the
+// receiver's name without the blank its box keeps at the end.
+TEST_F(WaybillDirectPrintTest, TheJobIsTitledByTheCarrierAndTheReceiver)
+{
+    open();
+    fill();
+    window->direct_print();
+    EXPECT_TRUE(dialogs.messages.empty());
+    ASSERT_EQ(printedFiles().size(), 1);
+    EXPECT_EQ(
+        reporttest::pdfInfo(QDir(m_pdfFolder).filePath(printedFiles().front())).title, QStringLiteral("圆通速递 张三"));
+    // Without a receiver, the carrier alone.
+    window->setBoxText(QStringLiteral("sjname"), QString());
+    window->direct_print();
+    ASSERT_EQ(printedFiles().size(), 2);
+    EXPECT_EQ(reporttest::pdfInfo(QDir(m_pdfFolder).filePath(printedFiles().back())).title, QStringLiteral("圆通速递"));
+}
 
 TEST_F(WaybillDirectPrintTest, EmptyWaybillIsPrintedAndRecordedWithEmptyTexts)
 {

@@ -147,6 +147,8 @@ void OfficeEngine::next()
             request.insert(QStringLiteral("media"), pending.job.media);
         if (!pending.job.options.isEmpty())
             request.insert(QStringLiteral("options"), QJsonArray::fromStringList(pending.job.options));
+        if (!pending.job.title.isEmpty())
+            request.insert(QStringLiteral("title"), pending.job.title);
     }
     m_timer.start(pending.timeout);
     m_helper->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');

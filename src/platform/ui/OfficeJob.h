@@ -16,13 +16,15 @@ using OfficeDone = std::function<void(bool succeeded, const QString& failure)>;
 // queue `printer`, on the paper `media` names (a CUPS media option: the queue's name for a paper
 // or "Custom.WxHmm"; the queue's default when empty) with the further CUPS job `options`
 // ("print-scaling=none"), or, when `printer` is empty, converted into a PDF in `pdfFolder`, named
-// after the document as LibreOffice's --convert-to names it.
+// after the document as LibreOffice's --convert-to names it. A print job is titled `title` (what
+// the queue lists, and what a PDF printer names its file by), or by the document's file name.
 struct OfficeJob {
     QString document;
     QString printer;
     QString pdfFolder;
     QString media;
     QStringList options = {};
+    QString title = {};
 };
 
 } // namespace ui

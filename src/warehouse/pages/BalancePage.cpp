@@ -146,7 +146,9 @@ void BalancePage::buildBalancePage(QWidget* page)
     }
 
     MSFGrid1平衡表 = named(new report::FlexGrid(frame), QStringLiteral("MSFGrid1平衡表"));
-    platform::setGeometryTwips(MSFGrid1平衡表, 120, 2640, 14610, 6195);
+    // Ends 550 px down the page, where the page ends on a 1366x768 desktop with a panel at an 11 pt
+    // desktop font: the window then fits the screen whole.
+    platform::setGeometryTwips(MSFGrid1平衡表, 120, 2640, 14610, 5610);
     MSFGrid1平衡表->setRows(1);
     MSFGrid1平衡表->setCols(1);
     // A goods heading is code and name in one line, often longer than the chosen column width: on

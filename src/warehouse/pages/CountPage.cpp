@@ -114,7 +114,9 @@ void CountPage::buildCountPage(QWidget* page)
     platform::setGeometryTwips(Text提醒, 1100, 2050, 2200, 850);
 
     MSFGrid2 = named(new report::FlexGrid(page), "MSFGrid2");
-    platform::setGeometryTwips(MSFGrid2, 120, 3150, 14595, 5325);
+    // Ends 550 px down the page, where the page ends on a 1366x768 desktop with a panel at an 11 pt
+    // desktop font: the window then fits the screen whole.
+    platform::setGeometryTwips(MSFGrid2, 120, 3150, 14595, 5100);
     MSFGrid2->setFixedCols(0);
     MSFGrid2->setRows(1);
     FillInText = named(new QLineEdit(MSFGrid2->viewport()), "FillInText");

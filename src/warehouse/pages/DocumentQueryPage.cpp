@@ -148,7 +148,9 @@ DocumentQueryPage::DocumentQueryPage(const WarehouseContext& context, QWidget* p
     Label3 = named(new QLabel(this), "Label3");
     platform::setGeometryTwips(Label3, 120, 3400, 14900, 255);
     MSFGrid1单据 = named(new report::FlexGrid(this), "MSFGrid1单据");
-    platform::setGeometryTwips(MSFGrid1单据, 120, 3700, 14900, 5355);
+    // Ends 550 px down the page, where the page ends on a 1366x768 desktop with a panel at an 11 pt
+    // desktop font: the window then fits the screen whole.
+    platform::setGeometryTwips(MSFGrid1单据, 120, 3700, 14900, 4550);
     MSFGrid1单据->setFixedCols(0);
     MSFGrid1单据->setRows(1);
 

@@ -66,15 +66,18 @@ void GoodsPage::buildGoodsPage(QWidget* page)
 
     DataGrid1新货物 = new warehouse::EditableGrid(warehouse::categoryTable(), page);
     DataGrid1新货物->setObjectName(QStringLiteral("DataGrid1新货物"));
-    platform::setGeometryTwips(DataGrid1新货物, 240, 4380, 3700, 3000);
+    // The categories' grid 46 px shorter than first drawn, and what stands under it as much higher:
+    // the column then ends 550 px down the page, where the page ends on a 1366x768 desktop with a
+    // panel at an 11 pt desktop font.
+    platform::setGeometryTwips(DataGrid1新货物, 240, 4380, 3700, 2310);
     auto* deleteNote = new QLabel(QStringLiteral("点击选中项后,按Delete键即可删除该记录."), page);
     platform::setForeColor(deleteNote, Qt::red);
-    platform::setGeometryTwips(deleteNote, 240, 7420, 3700, 240);
-    addLabel(page, QStringLiteral("类别名称:"), 240, 7740);
-    类别名称 = addBox(page, "类别名称", 1200, 7740, 2700);
-    addLabel(page, QStringLiteral("备注:"), 240, 8140);
-    类别备注 = addBox(page, "类别备注", 1200, 8140, 2700);
-    增加货物类别 = warehouse::addPageButton(page, "增加货物类别", QStringLiteral("增加类别"), 2400, 8560);
+    platform::setGeometryTwips(deleteNote, 240, 6730, 3700, 240);
+    addLabel(page, QStringLiteral("类别名称:"), 240, 7050);
+    类别名称 = addBox(page, "类别名称", 1200, 7050, 2700);
+    addLabel(page, QStringLiteral("备注:"), 240, 7450);
+    类别备注 = addBox(page, "类别备注", 1200, 7450, 2700);
+    增加货物类别 = warehouse::addPageButton(page, "增加货物类别", QStringLiteral("增加类别"), 2400, 7870);
 
     const int left = 4200;
     addLabel(page, QStringLiteral("货物编码:"), left, 4400);

@@ -149,7 +149,9 @@ void RegistersPage::buildRegistersPage(QWidget* page)
         auto* grid = new warehouse::EditableGrid(warehouse::registerTable(static_cast<Register>(r)), page);
         grid->setObjectName(QString::fromUtf8(gridNames[r]));
         grid->setToolTip(GridHint + QStringLiteral("(点击列头可排序)"));
-        platform::setGeometryTwips(grid, 240, 4700, 14500, 3600);
+        // 46 px shorter than first drawn, and the hint under them as much higher: the page then
+        // ends 550 px down, where it ends on a 1366x768 desktop with a panel at an 11 pt desktop font.
+        platform::setGeometryTwips(grid, 240, 4700, 14500, 2910);
         grid->setVisible(r == 0);
         registerGrids[static_cast<size_t>(r)] = grid;
         wireRegisterGrid(static_cast<Register>(r));
@@ -164,7 +166,7 @@ void RegistersPage::buildRegistersPage(QWidget* page)
     QFont font = hint->font();
     font.setPointSizeF(10.5);
     hint->setFont(font);
-    platform::setGeometryTwips(hint, 240, 8360, 14500, 300);
+    platform::setGeometryTwips(hint, 240, 7670, 14500, 300);
 
     connect(新增仓库仓库, &QPushButton::clicked, this, &RegistersPage::AddWarehouse);
     connect(删除仓库仓库, &QPushButton::clicked, this, &RegistersPage::DeleteWarehouse);

@@ -129,7 +129,9 @@ void StockPage::buildStockPage(QWidget* page)
     }
 
     MSFGrid1 = named(new report::FlexGrid(page), "MSFGrid1");
-    platform::setGeometryTwips(MSFGrid1, 120, 3150, 14900, 5900);
+    // Ends 550 px down the page, where the page ends on a 1366x768 desktop with a panel at an 11 pt
+    // desktop font: the window then fits the screen whole.
+    platform::setGeometryTwips(MSFGrid1, 120, 3150, 14900, 5100);
     MSFGrid1->setFixedCols(0);
     MSFGrid1->setRows(1);
 

@@ -84,7 +84,9 @@ frmMain::frmMain(platform::Session& session, warehouse::DocumentColour& colour, 
     , m_context(warehouse::contextOf(session, colour, fields))
 {
     setWindowTitle(warehouse::DesignCaption);
-    resize(platform::twipsToPx(15480), platform::twipsToPx(11010));
+    // 38 px lower than first drawn, taken by the pages' grids: on a 1366x768 desktop with a panel,
+    // the window and its title bar then fit the screen.
+    resize(platform::twipsToPx(15480), platform::twipsToPx(10440));
     platform::setBackColor(this, Qt::white);
 
     auto* layout = new QVBoxLayout(this);

@@ -88,6 +88,13 @@ std::vector<Placeholder> addressPlaceholders(const QString& stem, const QString&
         { stem + QStringLiteral("3#"), field, 33, 0 } };
 }
 
+QString printJobTitle(const CarrierDefinition& carrier, const QHash<QString, QString>& fieldTexts)
+{
+    // Every carrier keeps the receiver's name in the box of this name.
+    const QString receiver = fieldTexts.value(QStringLiteral("sjname")).simplified();
+    return receiver.isEmpty() ? carrier.name : carrier.name + QLatin1Char(' ') + receiver;
+}
+
 QString placeholderValue(const Placeholder& placeholder, const QString& boxText)
 {
     // Count characters as the operator sees them: a character outside the basic plane is one.

@@ -261,6 +261,11 @@ const QStringList& provinceNames();
 // and 33 to the end, so a template can lay a long address out on three lines.
 std::vector<Placeholder> addressPlaceholders(const QString& stem, const QString& field);
 
+// The title of a waybill's print job, what the queue lists and a PDF printer names its file by:
+// the carrier's name and the receiver's name from `fieldTexts` (field name -> text), "申通快递 张三",
+// or the carrier's name alone when no receiver is named.
+QString printJobTitle(const CarrierDefinition& carrier, const QHash<QString, QString>& fieldTexts);
+
 // The text that replaces a placeholder, given its box's text. Characters, not bytes, are counted;
 // a range starting past the end is empty.
 QString placeholderValue(const Placeholder& placeholder, const QString& boxText);
