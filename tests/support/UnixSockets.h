@@ -2,8 +2,11 @@
 // them: one left by a process that has ended, one a live process listens on.
 #pragma once
 
+#include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <sys/socket.h>
@@ -59,6 +62,37 @@ inline bool socketAnswers(const QString& path)
     if (fd >= 0)
         ::close(fd);
     return answers;
+}
+
+// The names in `folder` of the sockets process `pid` has bound: its descriptors' sockets, looked up
+// by inode in /proc/net/unix. What a test's LibreOffice made, told from what others running beside
+// it make in the same /tmp meanwhile.
+inline QStringList socketsBoundBy(qint64 pid, const QString& folder)
+{
+    QSet<QByteArray> inodes;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray link = QFile::encodeName(fds + QLatin1Char('/') + fd);
+        char target[64] = {};
+        const ssize_t size = ::readlink(link.constData(), target, sizeof target - 1);
+        const QByteArray socket(target, size > 0 ? size : 0);
+        if (socket.startsWith("socket:[") && socket.endsWith(']'))
+            inodes.insert(socket.mid(8, socket.size() - 9));
+    }
+    QStringList names;
+    QFile table(QStringLiteral("/proc/net/unix"));
+    if (!table.open(QIODevice::ReadOnly))
+        return names;
+    const QString prefix = folder + QLatin1Char('/');
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 8 || !inodes.contains(fields[6]))
+            continue;
+        const QString path = QFile::decodeName(fields[7]);
+        if (path.startsWith(prefix))
+            names.append(path.mid(prefix.size()));
+    }
+    return names;
 }
 
 } // namespace testsupport

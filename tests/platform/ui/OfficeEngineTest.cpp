@@ -295,15 +295,7 @@ TEST_F(OfficeEngineTest, LibreOfficesPipeIsTheAccountsAloneInAGroupFolder)
     EXPECT_EQ(status.st_mode & 077, 0u) << std::oct << (status.st_mode & 07777);
 }
 
-// The sockets of LibreOffice's in /tmp of this account's (OSL_PIPE_<uid>_*).
-QStringList officeSocketsInTmp()
-{
-    return QDir(QStringLiteral("/tmp"))
-        .entryList({ QStringLiteral("OSL_PIPE_%1_*").arg(::getuid()) }, QDir::AllEntries | QDir::System);
-}
-
-// Of the sockets that came in /tmp while a LibreOffice ran, those left that nothing answers on: a
-// LibreOffice of another run, started meanwhile, still answers on its own.
+// Of a session's sockets in /tmp, those left that nothing answers on.
 QStringList deadOfSession(const QStringList& session)
 {
     QStringList dead;
@@ -313,16 +305,6 @@ QStringList deadOfSession(const QStringList& session)
             dead.append(name);
     }
     return dead;
-}
-
-QStringList newSince(const QStringList& before)
-{
-    QStringList added;
-    for (const QString& name : officeSocketsInTmp()) {
-        if (!before.contains(name))
-            added.append(name);
-    }
-    return added;
 }
 
 // A session of the kept LibreOffice leaves nothing of its own in /tmp: its scratch folders (lu*.tmp)
@@ -338,7 +320,6 @@ TEST_F(OfficeEngineTest, ASessionLeavesNoScratchFolderOrSocketInTmp)
     for (const auto how : { ui::OfficeEngine::Stop::Graceful, ui::OfficeEngine::Stop::Kill }) {
         SCOPED_TRACE(how == ui::OfficeEngine::Stop::Graceful ? "ended by itself" : "killed");
         const QStringList socketsBefore = sockets();
-        const QStringList allBefore = officeSocketsInTmp();
         startAndWait();
         const qint64 office = ui::officeEngineProcessId();
         QFile environment(QStringLiteral("/proc/%1/environ").arg(office));
@@ -349,7 +330,7 @@ TEST_F(OfficeEngineTest, ASessionLeavesNoScratchFolderOrSocketInTmp)
         const QStringList scratch = QDir(platform::runFolder()).entryList({ QStringLiteral("lu*.tmp") }, QDir::Dirs);
         EXPECT_FALSE(scratch.isEmpty()) << "no scratch folder of LibreOffice's in the run's folder";
         EXPECT_GT(sockets().size(), socketsBefore.size()) << "no socket named " << prefix.toStdString();
-        const QStringList session = newSince(allBefore);
+        const QStringList session = testsupport::socketsBoundBy(office, QStringLiteral("/tmp"));
         EXPECT_TRUE(session.filter(QStringLiteral("_SingleOfficeIPC_")).size() > 0)
             << "no single-instance socket of LibreOffice's in /tmp";
 
@@ -368,10 +349,9 @@ TEST_F(OfficeEngineTest, ASessionLeavesNoScratchFolderOrSocketInTmp)
 // after the clean-up.
 TEST_F(OfficeEngineTest, AKilledRunsSocketsGoWhenTheNextStartRemovesItsFolder)
 {
-    const QStringList before = officeSocketsInTmp();
     startAndWait();
     const qint64 office = ui::officeEngineProcessId();
-    const QStringList session = newSince(before);
+    const QStringList session = testsupport::socketsBoundBy(office, QStringLiteral("/tmp"));
     ASSERT_FALSE(session.filter(QStringLiteral("_SingleOfficeIPC_")).isEmpty())
         << "no single-instance socket of LibreOffice's in /tmp";
     QTemporaryDir parent;
