@@ -439,7 +439,10 @@ bool XlsxTemplateWriter::nameTablesInFormulas()
         if (tables.empty())
             continue;
         EditedSheet& sheet = m_impl->sheetFor(part.name);
-        for (const auto& [row, rowNode] : sheet.rows) {
+        for (const auto& [rowNumber, rowNode] : sheet.rows) {
+            // A plain copy of the row's number: a lambda cannot capture a structured binding (C++20
+            // allows it, the fuzzing build's compiler not yet).
+            const int row = rowNumber;
             int column = 0;
             for (pugi::xml_node cell : rowNode.children()) {
                 if (!isCell(cell))
