@@ -30,6 +30,16 @@ namespace {
         }
         return {};
     }
+
+    // The columns the archive's list shows, named by ID.
+    const db::RowShape& archiveShape()
+    {
+        static const db::RowShape shape { QStringLiteral("Basic_khdagl"), QStringLiteral("ID"),
+            { QStringLiteral("记录时间"), QStringLiteral("淘宝名"), QStringLiteral("客户姓名"), QStringLiteral("QQ号"),
+                QStringLiteral("手机号"), QStringLiteral("兴趣产品"), QStringLiteral("地址"),
+                QStringLiteral("备注") } };
+        return shape;
+    }
 } // namespace
 
 void createArchiveTables(db::Database& db)
@@ -91,25 +101,31 @@ int64_t CustomerArchive::save(const ArchiveFields& fields, const QDateTime& now)
     return m_db.lastInsertId();
 }
 
-int64_t CustomerArchive::change(int64_t id, const ArchiveFields& fields, const QDateTime& now)
+db::LoadedRow CustomerArchive::loadedRow(const ArchiveEntry& shown)
+{
+    QStringList texts { shown.recordTime };
+    texts.append(QStringList(shown.fields.begin(), shown.fields.end()));
+    return { archiveShape(), QVariant::fromValue<qint64>(shown.id), texts };
+}
+
+std::optional<db::LoadedRow> CustomerArchive::load(int64_t id) const
+{
+    const std::vector<ArchiveEntry> found
+        = read(SelectColumns + QStringLiteral(" WHERE ID = ?"), { QVariant::fromValue<qint64>(id) });
+    if (found.empty())
+        return std::nullopt;
+    return loadedRow(found.front());
+}
+
+int64_t CustomerArchive::change(const db::LoadedRow& loaded, const ArchiveFields& fields, const QDateTime& now)
 {
     db::Transaction tx(m_db);
-    db::exec(m_db, QStringLiteral("DELETE FROM Basic_khdagl WHERE ID = ?"), { QVariant::fromValue<qint64>(id) });
+    loaded.remove(m_db);
     const int64_t newId = save(fields, now);
     tx.commit();
     return newId;
 }
 
-void CustomerArchive::remove(const std::vector<int64_t>& ids)
-{
-    db::Transaction tx(m_db);
-    db::Statement st = m_db.prepare(QStringLiteral("DELETE FROM Basic_khdagl WHERE ID = ?"));
-    for (int64_t id : ids) {
-        st.bind(1, id);
-        st.exec();
-        st.reset();
-    }
-    tx.commit();
-}
+void CustomerArchive::remove(const std::vector<db::LoadedRow>& loaded) { db::removeLoadedRows(m_db, loaded); }
 
 } // namespace orders

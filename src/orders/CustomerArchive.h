@@ -6,15 +6,14 @@
 // same second stay two entries. Every value is bound; a change (delete, then insert) and a
 // multi-row delete each run in one transaction. Throws db::DbError on engine failures.
 
+#include "platform/db/LoadedRow.h"
+
 #include <QDateTime>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
-
-namespace db {
-class Database;
-}
 
 namespace orders {
 
@@ -45,10 +44,15 @@ public:
         ArchiveColumn column, const QString& text, const QDateTime& start, const QDateTime& end) const;
     // Stores a new entry stamped `now`, each text trimmed; returns its key.
     int64_t save(const ArchiveFields& fields, const QDateTime& now);
-    // Replaces entry `id` by a new one stamped `now` (both or neither); returns the new key.
-    int64_t change(int64_t id, const ArchiveFields& fields, const QDateTime& now);
-    // Deletes these entries, all or none.
-    void remove(const std::vector<int64_t>& ids);
+    // An entry as a window shows it: its key, its time and its texts as the list shows them.
+    static db::LoadedRow loadedRow(const ArchiveEntry& shown);
+    // The entry `id` as it is now, none when there is no such entry.
+    std::optional<db::LoadedRow> load(int64_t id) const;
+    // Replaces the entry as loaded by a new one stamped `now` (both or neither); returns the new
+    // key. Throws db::RecordChanged, writing nothing, when the entry is gone or not as loaded.
+    int64_t change(const db::LoadedRow& loaded, const ArchiveFields& fields, const QDateTime& now);
+    // Deletes these entries as loaded, all or none (db::RecordChanged when one is not as loaded).
+    void remove(const std::vector<db::LoadedRow>& loaded);
 
     static QString timeText(const QDateTime& time);
 

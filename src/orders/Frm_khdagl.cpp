@@ -285,14 +285,37 @@ void Frm_khdagl::showEntries(const std::vector<ArchiveEntry>& entries)
 void Frm_khdagl::ListView1_Click()
 {
     recordListClicked(
-        *ListView1, recordButtons(),
-        [this](int row) {
-            const ui::RecordListModel* list = ListView1->records();
-            Text_temp->setText(list->key(row));
-            for (int i = 0; i < ArchiveFieldCount; ++i)
-                setFieldText(i, list->text(row, i + 2));
-        },
-        this);
+        *ListView1, recordButtons(), [this](int row) { showEntryRow(row); }, this);
+}
+
+ArchiveEntry Frm_khdagl::shownEntry(int row) const
+{
+    const ui::RecordListModel* list = ListView1->records();
+    ArchiveEntry entry;
+    entry.id = list->key(row).toLongLong();
+    entry.recordTime = list->text(row, 1);
+    for (int i = 0; i < ArchiveFieldCount; ++i)
+        entry.fields[static_cast<size_t>(i)] = list->text(row, i + 2);
+    return entry;
+}
+
+void Frm_khdagl::showEntryRow(int row)
+{
+    const ArchiveEntry entry = shownEntry(row);
+    m_loaded = CustomerArchive::loadedRow(entry);
+    Text_temp->setText(ListView1->records()->key(row));
+    for (int i = 0; i < ArchiveFieldCount; ++i)
+        setFieldText(i, entry.fields[static_cast<size_t>(i)]);
+}
+
+void Frm_khdagl::showRefusedEntryAsItIsNow(const db::RecordChanged& refusal)
+{
+    LoadCustomerList();
+    if (!m_loaded || !showRowOfKey(*ListView1, Text_temp->text(), [this](int row) { showEntryRow(row); })) {
+        m_loaded.reset();
+        XPBut_XinZhen_Click();
+    }
+    ui::showRefusal(refusal, this);
 }
 
 RecordButtons Frm_khdagl::recordButtons() const { return { XPBut_BaoC, XPBut_XiuGai, Comd_Del }; }
@@ -308,6 +331,7 @@ void Frm_khdagl::XPBut_XinZhen_Click()
 {
     for (int i = 0; i < ArchiveFieldCount; ++i)
         setFieldText(i, QString());
+    m_loaded.reset();
     recordButtons().showNewRecord();
 }
 
@@ -327,20 +351,25 @@ void Frm_khdagl::XPBut_BaoC_Click()
 void Frm_khdagl::XPBut_XiuGai_Click()
 {
     try {
-        if (ListView1->selectedRow() < 0)
-            return;
-        bool isKey = false;
-        const qint64 id = Text_temp->text().toLongLong(&isKey);
         // Without an entry clicked before there is nothing to change.
-        if (!isKey)
+        if (ListView1->selectedRow() < 0 || !m_loaded)
             return;
-        const int64_t newId = CustomerArchive(m_session.database()).change(id, boxFields(), ArchiveNow());
+        const QDateTime now = ArchiveNow();
+        const ArchiveFields fields = boxFields();
+        CustomerArchive archive(m_session.database());
+        const int64_t newId = archive.change(*m_loaded, fields, now);
         // The boxes now show the entry under its new key: a second 修改 changes it again instead
-        // of copying the entry it replaced.
+        // of copying the entry it replaced. The list shows it trimmed, as it was stored.
+        ArchiveEntry stored { newId, CustomerArchive::timeText(now), {} };
+        for (size_t i = 0; i < fields.size(); ++i)
+            stored.fields[i] = fields[i].trimmed();
+        m_loaded = CustomerArchive::loadedRow(stored);
         Text_temp->setText(QString::number(newId));
         LoadCustomerList();
         ui::message(QStringLiteral("淘宝名为") + fieldText(0).trimmed() + QStringLiteral("的记录修改成功！请返回"),
             QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
+    } catch (const db::RecordChanged& refusal) {
+        showRefusedEntryAsItIsNow(refusal);
     } catch (const std::exception& e) {
         ui::reportHandlerFailure(QStringLiteral("XPBut_XiuGai_Click："), e, this);
     }
@@ -352,11 +381,13 @@ void Frm_khdagl::Comd_Del_Click()
         const ui::RecordListModel* list = ListView1->records();
         if (!ui::confirmTickedDelete(*list, this))
             return;
-        std::vector<int64_t> ids;
-        for (const QString& key : list->checkedKeys())
-            ids.push_back(key.toLongLong());
-        CustomerArchive(m_session.database()).remove(ids);
+        std::vector<db::LoadedRow> ticked;
+        for (int row : tickedRows(*list))
+            ticked.push_back(CustomerArchive::loadedRow(shownEntry(row)));
+        CustomerArchive(m_session.database()).remove(ticked);
         LoadCustomerList();
+    } catch (const db::RecordChanged& refusal) {
+        showRefusedEntryAsItIsNow(refusal);
     } catch (const std::exception& e) {
         ui::reportHandlerFailure(QStringLiteral("Comd_Del_Click："), e, this);
     }

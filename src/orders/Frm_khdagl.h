@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QDateEdit;
 class QFrame;
@@ -96,7 +97,16 @@ private:
     ArchiveFields boxFields() const;
     ArchiveColumn chosenColumn() const;
     RecordButtons recordButtons() const;
+    // The entry of a list row as the list shows it.
+    ArchiveEntry shownEntry(int row) const;
+    // A list row into the boxes; it becomes the entry a 修改 changes.
+    void showEntryRow(int row);
+    // After a change or deletion refused because another program changed or deleted the entry: the
+    // list loaded again, the entry shown as it now is (the boxes emptied when it is gone), the refusal.
+    void showRefusedEntryAsItIsNow(const db::RecordChanged& refusal);
 
+    // The entry the boxes show as the list showed it, which a 修改 changes or refuses.
+    std::optional<db::LoadedRow> m_loaded;
     bool m_sortingOn = false;
     int m_sortKey = 2;
     // The session whose shared connection this window reads and writes.

@@ -235,14 +235,35 @@ void Frm_khgl::LoadOrderList()
 void Frm_khgl::ListView1_Click()
 {
     recordListClicked(
-        *ListView1, recordButtons(),
-        [this](int row) {
-            const ui::RecordListModel* model = ListView1->records();
-            Text_kh[0]->setText(model->key(row));
-            for (int k = 1; k < BoxCount; ++k)
-                Text_kh[k]->setText(model->text(row, k));
-        },
-        this);
+        *ListView1, recordButtons(), [this](int row) { showOrderRow(row); }, this);
+}
+
+db::LoadedRow Frm_khgl::loadedOrder(int row) const
+{
+    const ui::RecordListModel* model = ListView1->records();
+    OrderFields shown;
+    for (int k = 1; k < BoxCount; ++k)
+        shown[static_cast<size_t>(k - 1)] = model->text(row, k);
+    return OrderRepository::loadedRow(parseOrderKey(model->key(row)), shown);
+}
+
+void Frm_khgl::showOrderRow(int row)
+{
+    const ui::RecordListModel* model = ListView1->records();
+    m_loaded = loadedOrder(row);
+    Text_kh[0]->setText(model->key(row));
+    for (int k = 1; k < BoxCount; ++k)
+        Text_kh[k]->setText(model->text(row, k));
+}
+
+void Frm_khgl::showRefusedOrderAsItIsNow(const db::RecordChanged& refusal)
+{
+    LoadOrderList();
+    if (!m_loaded || !showRowOfKey(*ListView1, Text_kh[0]->text(), [this](int row) { showOrderRow(row); })) {
+        m_loaded.reset();
+        newRecordStep();
+    }
+    ui::showRefusal(refusal, this);
 }
 
 void Frm_khgl::ListView1_ColumnClick(int)
@@ -255,6 +276,7 @@ void Frm_khgl::newRecordStep()
 {
     for (QLineEdit* box : Text_kh)
         box->clear();
+    m_loaded.reset();
     recordButtons().showNewRecord();
 }
 
@@ -311,20 +333,25 @@ void Frm_khgl::XPBut_BaoC_Click()
 
 void Frm_khgl::XPBut_XiuGai_Click()
 {
-    if (ListView1->selectedRow() < 0)
+    if (ListView1->selectedRow() < 0 || !m_loaded)
         return;
     try {
-        const qint64 key = parseOrderKey(Text_kh[0]->text());
+        // The key box names the order the boxes show, which is the order remembered as loaded.
+        if (parseOrderKey(Text_kh[0]->text()) != m_loaded->key().toLongLong())
+            return;
         const CheckedOrder order = checkOrder(typedOrder());
         OrderRepository repository(m_session.database());
-        const qint64 newKey = repository.change(key, order);
+        const qint64 newKey = repository.change(*m_loaded, order);
         // The boxes now show the order under its new key: a second 修改 changes it again
         // instead of adding a copy beside it.
+        m_loaded = OrderRepository::loadedRow(newKey, order.texts);
         Text_kh[0]->setText(QString::number(newKey));
         LoadOrderList();
         ui::message(
             QStringLiteral("收货人姓名为：") + Text_kh[1]->text().trimmed() + QStringLiteral("的记录修改成功！请返回"),
             TitleSystem, ui::Icon::Information, ui::Buttons::Ok, this);
+    } catch (const db::RecordChanged& refusal) {
+        showRefusedOrderAsItIsNow(refusal);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("XPBut_XiuGai_Click："), error, this);
     }
@@ -336,12 +363,14 @@ void Frm_khgl::Comd_Del_Click()
         const ui::RecordListModel* model = ListView1->records();
         if (!ui::confirmTickedDelete(*model, this))
             return;
-        std::vector<qint64> keys;
-        for (const QString& key : model->checkedKeys())
-            keys.push_back(parseOrderKey(key));
+        std::vector<db::LoadedRow> ticked;
+        for (int row : tickedRows(*model))
+            ticked.push_back(loadedOrder(row));
         OrderRepository repository(m_session.database());
-        repository.remove(keys);
+        repository.remove(ticked);
         LoadOrderList();
+    } catch (const db::RecordChanged& refusal) {
+        showRefusedOrderAsItIsNow(refusal);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Comd_Del_Click："), error, this);
     }

@@ -6,11 +6,13 @@
 // wires the controls to them and words the results through the message seam.
 
 #include "orders/OrderImport.h"
+#include "platform/db/LoadedRow.h"
 #include "platform/db/Session.h"
 #include "platform/import/ColumnImportFrame.h"
 
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -96,8 +98,17 @@ private:
     void setReadButtonsEnabled(bool enabled);
     // Stores the boxes as a new order; returns its key.
     qint64 storeOrder();
+    // The order of a list row as the list shows it.
+    db::LoadedRow loadedOrder(int row) const;
+    // A list row into the boxes; it becomes the order a 修改 changes.
+    void showOrderRow(int row);
+    // After a change or deletion refused because another program changed or deleted the order: the
+    // list loaded again, the order shown as it now is (the boxes emptied when it is gone), the refusal.
+    void showRefusedOrderAsItIsNow(const db::RecordChanged& refusal);
 
     OrderImport m_import;
+    // The order the boxes show as the list showed it, which a 修改 changes or refuses.
+    std::optional<db::LoadedRow> m_loaded;
     // A header click switches sorting on for the life of the window; loads then sort by 收货人姓名.
     bool m_sorted = false;
     // The session whose shared connection this window reads and writes.

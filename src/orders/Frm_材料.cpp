@@ -247,13 +247,30 @@ void Frm_材料::showColumns()
 void Frm_材料::ListView1_Click()
 {
     recordListClicked(
-        *ListView1, recordButtons(),
-        [this](int row) {
-            const ui::RecordListModel* list = ListView1->records();
-            for (int i = 0; i < 4; ++i)
-                setFieldText(i, list->text(row, i + 1));
-        },
-        this);
+        *ListView1, recordButtons(), [this](int row) { showItemRow(row); }, this);
+}
+
+ShippingItem Frm_材料::shownItem(int row) const
+{
+    const ui::RecordListModel* list = ListView1->records();
+    return { list->text(row, 1), list->text(row, 2), list->text(row, 3), list->text(row, 4) };
+}
+
+void Frm_材料::showItemRow(int row)
+{
+    const ShippingItem item = shownItem(row);
+    m_loaded = ItemRepository::loadedRow(item);
+    for (int i = 0; i < 4; ++i)
+        setFieldText(i, ListView1->records()->text(row, i + 1));
+}
+
+void Frm_材料::showRefusedItemAsItIsNow(const db::RecordChanged& refusal)
+{
+    LoadItemList();
+    if (!m_loaded || !showRowOfKey(*ListView1, m_loaded->key().toString(), [this](int row) { showItemRow(row); })) {
+        ClearItemFields();
+    }
+    ui::showRefusal(refusal, this);
 }
 
 RecordButtons Frm_材料::recordButtons() const { return { XPBut_BaoC, XPBut_XiuGai, Comd_Del }; }
@@ -269,6 +286,7 @@ void Frm_材料::ClearItemFields()
 {
     for (int i = 0; i < 4; ++i)
         setFieldText(i, QString());
+    m_loaded.reset();
     recordButtons().showNewRecord();
 }
 
@@ -298,12 +316,15 @@ void Frm_材料::XPBut_XiuGai_Click()
 {
     try {
         checkTypedNumber(fieldText(0));
-        if (ListView1->selectedRow() < 0)
+        if (ListView1->selectedRow() < 0 || !m_loaded)
             return;
-        const ShippingItem item = ItemRepository(m_session.database()).change(boxItem());
+        const ShippingItem item = ItemRepository(m_session.database()).change(*m_loaded, boxItem());
+        m_loaded = ItemRepository::loadedRow(item);
         LoadItemList();
         ui::message(QStringLiteral("编号为") + item.number + QStringLiteral("的记录修改成功！请返回"),
             QStringLiteral("系统提示"), ui::Icon::Information, ui::Buttons::Ok, this);
+    } catch (const db::RecordChanged& refusal) {
+        showRefusedItemAsItIsNow(refusal);
     } catch (const platform::Refusal& refusal) {
         showItemRefusal(refusal);
     } catch (const std::exception& e) {
@@ -317,8 +338,13 @@ void Frm_材料::Comd_Del_Click()
         const ui::RecordListModel* list = ListView1->records();
         if (!ui::confirmTickedDelete(*list, this))
             return;
-        ItemRepository(m_session.database()).remove(list->checkedKeys());
+        std::vector<db::LoadedRow> ticked;
+        for (int row : tickedRows(*list))
+            ticked.push_back(ItemRepository::loadedRow(shownItem(row)));
+        ItemRepository(m_session.database()).remove(ticked);
         LoadItemList();
+    } catch (const db::RecordChanged& refusal) {
+        showRefusedItemAsItIsNow(refusal);
     } catch (const std::exception& e) {
         ui::reportHandlerFailure(QStringLiteral("Comd_Del_Click："), e, this);
     }

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QFrame;
@@ -106,8 +107,17 @@ private:
     // The question when "读取全部数据" meets a number that is stored already.
     OverwriteAnswer askOverwrite(const QString& number);
     QStringList letterTexts() const;
+    // The item of a list row as the list shows it.
+    ShippingItem shownItem(int row) const;
+    // A list row into the boxes; it becomes the item a 修改 changes.
+    void showItemRow(int row);
+    // After a change or deletion refused because another program changed or deleted the item: the
+    // list loaded again, the item shown as it now is (the boxes emptied when it is gone), the refusal.
+    void showRefusedItemAsItIsNow(const db::RecordChanged& refusal);
 
     std::unique_ptr<ItemImportSession> m_import;
+    // The item the boxes show as the list showed it, which a 修改 changes or refuses.
+    std::optional<db::LoadedRow> m_loaded;
     bool m_sortingOn = false;
     int m_sortKey = 2;
     // The session whose shared connection this window reads and writes.

@@ -72,11 +72,40 @@ ShippingItem ItemRepository::add(const ShippingItem& typed)
     return item;
 }
 
-ShippingItem ItemRepository::change(const ShippingItem& typed)
+namespace {
+    // Every column the item list shows, named by the number.
+    const db::RowShape& itemShape()
+    {
+        static const db::RowShape shape { QStringLiteral("物品"), QStringLiteral("物品编号"),
+            { QStringLiteral("物品编号"), QStringLiteral("物品名称"), QStringLiteral("物品数量"),
+                QStringLiteral("备注") } };
+        return shape;
+    }
+} // namespace
+
+db::LoadedRow ItemRepository::loadedRow(const ShippingItem& shown)
+{
+    return { itemShape(), shown.number, { shown.number, shown.name, shown.quantity, shown.remark } };
+}
+
+std::optional<db::LoadedRow> ItemRepository::load(const QString& number) const
+{
+    db::Statement st
+        = m_db.prepare(QStringLiteral("SELECT 物品编号, 物品名称, 物品数量, 备注 FROM 物品 WHERE 物品编号 = ?"));
+    st.bind(1, number);
+    if (!st.step())
+        return std::nullopt;
+    return loadedRow({ st.columnText(0), st.columnText(1), st.columnText(2), st.columnText(3) });
+}
+
+ShippingItem ItemRepository::change(const db::LoadedRow& loaded, const ShippingItem& typed)
 {
     checkTypedNumber(typed.number);
     const ShippingItem item = typed.trimmed();
+    db::Transaction tx(m_db);
+    loaded.require(m_db);
     replace(item);
+    tx.commit();
     return item;
 }
 
@@ -94,17 +123,7 @@ void ItemRepository::replace(const ShippingItem& item)
     tx.commit();
 }
 
-void ItemRepository::remove(const QStringList& numbers)
-{
-    db::Transaction tx(m_db);
-    db::Statement st = m_db.prepare(QStringLiteral("DELETE FROM 物品 WHERE 物品编号 = ?"));
-    for (const QString& number : numbers) {
-        st.bind(1, number);
-        st.exec();
-        st.reset();
-    }
-    tx.commit();
-}
+void ItemRepository::remove(const std::vector<db::LoadedRow>& loaded) { db::removeLoadedRows(m_db, loaded); }
 
 int ItemRepository::highestNumericNumber() const
 {

@@ -5,14 +5,13 @@
 // Every value is bound; every write of more than one statement runs in one transaction.
 // Throws db::DbError on engine failures and ItemNumberError when no automatic number is left.
 
+#include "platform/db/LoadedRow.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <stdexcept>
 #include <vector>
-
-namespace db {
-class Database;
-}
 
 namespace orders {
 
@@ -57,16 +56,22 @@ public:
     // number is not stored already. Refuses an empty number (checkTypedNumber) and a number that
     // is stored already ("已经存在编号为…"). Returns the item as stored.
     ShippingItem add(const ShippingItem& typed);
-    // 修改: replaces the item of the typed number by the typed item, trimmed (checkTypedNumber
-    // first). Returns the item as stored.
-    ShippingItem change(const ShippingItem& typed);
+    // An item as a window shows it.
+    static db::LoadedRow loadedRow(const ShippingItem& shown);
+    // The item of this number as it is now, none when there is no such item.
+    std::optional<db::LoadedRow> load(const QString& number) const;
+    // 修改 of the item the window loaded: replaces the item of the typed number by the typed item,
+    // trimmed (checkTypedNumber first), in one transaction with the check that the loaded item is
+    // still as loaded (db::RecordChanged, nothing written, when it is not). Returns the item as
+    // stored.
+    ShippingItem change(const db::LoadedRow& loaded, const ShippingItem& typed);
     // Stores a new item as given (the caller trims); the table refuses a number stored already.
     void insert(const ShippingItem& item);
     // Replaces the item of that number (or adds it when there is none): delete, then insert,
     // both or neither.
     void replace(const ShippingItem& item);
-    // Deletes the items of these numbers, all or none.
-    void remove(const QStringList& numbers);
+    // Deletes these items as loaded, all or none (db::RecordChanged when one is not as loaded).
+    void remove(const std::vector<db::LoadedRow>& loaded);
 
     // The highest number that is a whole number (digits only), 0 when there is none.
     int highestNumericNumber() const;

@@ -97,27 +97,47 @@ qint64 OrderRepository::insert(const CheckedOrder& order)
     return m_db.lastInsertId();
 }
 
-qint64 OrderRepository::change(qint64 key, const CheckedOrder& order)
+namespace {
+    // The order columns every window shows, named by 用户编号.
+    const db::RowShape& orderShape()
+    {
+        static const db::RowShape shape { QStringLiteral("Basic_Khgl"), QStringLiteral("用户编号"),
+            QStringList(orderFieldColumns().begin(), orderFieldColumns().end()) };
+        return shape;
+    }
+} // namespace
+
+db::LoadedRow OrderRepository::loadedRow(qint64 key, const OrderFields& shown)
+{
+    return { orderShape(), QVariant::fromValue(key), QStringList(shown.begin(), shown.end()) };
+}
+
+std::optional<db::LoadedRow> OrderRepository::load(qint64 key)
+{
+    db::Statement statement = m_db.prepare(QStringLiteral("SELECT %1 FROM Basic_Khgl WHERE 用户编号 = ?")
+                                               .arg(orderShape().columns.join(QLatin1Char(','))));
+    statement.bind(1, static_cast<int64_t>(key));
+    if (!statement.step())
+        return std::nullopt;
+    OrderFields texts;
+    for (size_t i = 0; i < texts.size(); ++i)
+        texts[i] = statement.columnText(static_cast<int>(i));
+    return loadedRow(key, texts);
+}
+
+qint64 OrderRepository::change(const db::LoadedRow& loaded, const CheckedOrder& order)
 {
     db::Transaction transaction(m_db);
-    db::exec(m_db, QStringLiteral("DELETE FROM Basic_Khgl WHERE 用户编号 = ?"), { key });
+    loaded.remove(m_db);
     const qint64 newKey = insert(order);
     transaction.commit();
     return newKey;
 }
 
-int OrderRepository::remove(const std::vector<qint64>& keys)
+int OrderRepository::remove(const std::vector<db::LoadedRow>& loaded)
 {
-    db::Transaction transaction(m_db);
-    db::Statement statement = m_db.prepare(QStringLiteral("DELETE FROM Basic_Khgl WHERE 用户编号 = ?"));
-    int removed = 0;
-    for (qint64 key : keys) {
-        statement.reset();
-        statement.bind(1, static_cast<int64_t>(key));
-        removed += statement.exec();
-    }
-    transaction.commit();
-    return removed;
+    db::removeLoadedRows(m_db, loaded);
+    return static_cast<int>(loaded.size());
 }
 
 int OrderRepository::removeAll() { return db::exec(m_db, QStringLiteral("DELETE FROM Basic_Khgl")); }

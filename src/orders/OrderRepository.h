@@ -19,6 +19,7 @@
 #include "platform/Refusal.h"
 #include "platform/TextColumns.h"
 #include "platform/db/Database.h"
+#include "platform/db/LoadedRow.h"
 
 #include <QString>
 #include <QStringList>
@@ -74,11 +75,17 @@ public:
 
     // Stores a new order and returns the key the database gave it.
     qint64 insert(const CheckedOrder& order);
-    // Deletes the order `key` and stores the order anew (new key, returned), in one transaction:
-    // when the insert fails the old order is still there.
-    qint64 change(qint64 key, const CheckedOrder& order);
-    // Deletes the orders of these keys, all or none. Returns how many rows went.
-    int remove(const std::vector<qint64>& keys);
+    // The order `key` as a window shows it: the twelve texts of its list row.
+    static db::LoadedRow loadedRow(qint64 key, const OrderFields& shown);
+    // The order `key` as it is now, none when there is no such order.
+    std::optional<db::LoadedRow> load(qint64 key);
+    // Deletes the order as loaded and stores the order anew (new key, returned), in one
+    // transaction: when the insert fails the old order is still there. Throws db::RecordChanged,
+    // writing nothing, when the order is gone or not as loaded any more.
+    qint64 change(const db::LoadedRow& loaded, const CheckedOrder& order);
+    // Deletes these orders as loaded, all or none (db::RecordChanged when one is not as loaded).
+    // Returns how many rows went.
+    int remove(const std::vector<db::LoadedRow>& loaded);
     int removeAll();
 
     std::optional<qint64> highestKey();

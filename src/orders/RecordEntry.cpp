@@ -3,6 +3,7 @@
 #include "platform/ui/HandlerFailure.h"
 #include "platform/ui/RecordList.h"
 
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -50,6 +51,31 @@ void recordListClicked(const ui::RecordListView& list, const RecordButtons& butt
         return;
     }
     buttons.showRecordClicked();
+}
+
+std::vector<int> tickedRows(const ui::RecordListModel& list)
+{
+    std::vector<int> rows;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        if (list.isChecked(row))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+bool showRowOfKey(ui::RecordListView& list, const QString& key, const std::function<void(int row)>& showRow)
+{
+    const ui::RecordListModel* model = list.records();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->key(row) == key) {
+            list.selectionModel()->select(
+                model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            showRow(row);
+            return true;
+        }
+    }
+    list.selectionModel()->clearSelection();
+    return false;
 }
 
 } // namespace orders

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QPushButton;
 class QWidget;
@@ -39,5 +40,13 @@ struct RecordButtons {
 // the label "ListView1_Click：" and leaves the buttons as they were.
 void recordListClicked(const ui::RecordListView& list, const RecordButtons& buttons,
     const std::function<void(int row)>& showRow, QWidget* window);
+
+// The rows ticked in the list, top to bottom.
+std::vector<int> tickedRows(const ui::RecordListModel& list);
+
+// After a change refused because another program changed or deleted the record, with the list
+// loaded again: the row of `key` is selected and goes to `showRow`, and true is returned; when no
+// row has the key any more, nothing is selected and false is returned.
+bool showRowOfKey(ui::RecordListView& list, const QString& key, const std::function<void(int row)>& showRow);
 
 } // namespace orders

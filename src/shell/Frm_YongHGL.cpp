@@ -3,6 +3,7 @@
 #include "platform/FontMap.h"
 #include "platform/Geometry.h"
 #include "platform/accounts/Rights.h"
+#include "platform/db/LoadedRow.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "shell/StarPasswordStyle.h"
@@ -175,6 +176,8 @@ void Frm_YongHGL::Comd_BaoC_Click()
             m_session.database(), { Combo1->currentText(), Text1->text(), Text2->text(), Text3->text() });
         clearPasswordBoxes();
         ui::message(QStringLiteral("【变更口令】操作成功!"), ResultTitle, ui::Icon::None, ui::Buttons::Ok, this);
+    } catch (const db::RecordChanged& refusal) {
+        showRefusedUserAsItIsNow(refusal);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Comd_BaoC_Click："), error, this);
     }
@@ -194,6 +197,8 @@ void Frm_YongHGL::Comd_Del_Click()
         Combo1->setCurrentIndex(-1);
         ui::message(QStringLiteral("【删除口令】操作成功!"), ResultTitle, ui::Icon::None, ui::Buttons::Ok, this);
         clearPasswordBoxes();
+    } catch (const db::RecordChanged& refusal) {
+        showRefusedUserAsItIsNow(refusal);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Comd_Del_Click："), error, this);
     }
@@ -226,6 +231,19 @@ void Frm_YongHGL::XPBut_XinZ_Click()
 }
 
 void Frm_YongHGL::Command2_Click() { close(); }
+
+void Frm_YongHGL::showRefusedUserAsItIsNow(const db::RecordChanged& refusal)
+{
+    try {
+        Combo1->clear();
+        Combo1->addItems(shell::userNames(m_session.database()));
+        Combo1->setCurrentIndex(-1);
+        clearPasswordBoxes();
+    } catch (const std::exception& error) {
+        ui::reportHandlerFailure(QStringLiteral("Form_Load："), error, this);
+    }
+    ui::message(refusal.text(), ResultTitle, ui::Icon::None, ui::Buttons::Ok, this);
+}
 
 void Frm_YongHGL::clearPasswordBoxes()
 {

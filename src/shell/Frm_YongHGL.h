@@ -15,6 +15,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace db {
+class RecordChanged;
+}
+
 class Frm_YongHGL : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +52,9 @@ private:
     void buildControls();
     void Form_Load();
     void clearPasswordBoxes();
+    // After a change or deletion refused because another program changed or deleted the user: the
+    // names as they are now, none chosen, and the refusal under the window's own title.
+    void showRefusedUserAsItIsNow(const db::RecordChanged& refusal);
     // The session whose shared connection this window reads and writes.
     const platform::Session& m_session;
 };

@@ -4,6 +4,7 @@
 #include "platform/Nz.h"
 #include "platform/accounts/UserTable.h"
 #include "platform/db/Database.h"
+#include "platform/db/LoadedRow.h"
 #include "shell/LoginService.h"
 
 #include <algorithm>
@@ -14,6 +15,23 @@ namespace {
 
     const QString ResultTitle = QStringLiteral("操作结果报告");
     const QString InvalidTitle = QStringLiteral("操作无效报告");
+
+    // A user's row as the password check read it, found by its rowid.
+    db::LoadedRow checkedRow(const accounts::PasswordCheck& check)
+    {
+        static const db::RowShape shape { QStringLiteral("用户管理"), QStringLiteral("rowid"),
+            { QStringLiteral("ID"), QStringLiteral("用户名"), QStringLiteral("用户密码"),
+                QStringLiteral("用户权限") } };
+        return { shape, QVariant::fromValue(check.rowId),
+            { NzStr(check.id), NzStr(check.userName), check.storedHash, NzStr(check.rights) } };
+    }
+
+    // The users of a name, as the window's list shows them: by the name alone.
+    db::LoadedRow namedUser(const QString& name)
+    {
+        static const db::RowShape shape { QStringLiteral("用户管理"), QStringLiteral("用户名"), {} };
+        return { shape, name, {} };
+    }
 
 } // namespace
 
@@ -49,6 +67,9 @@ void changePassword(db::Database& db, const PasswordChange& change)
 
     const accounts::StoredPassword password = accounts::StoredPassword::hash(trimBlanks(change.newPassword));
     db::Transaction transaction(db);
+    // The row the old password was checked against, unless another program changed or deleted it
+    // meanwhile: then nothing is written (and no deleted user comes back).
+    checkedRow(check).require(db);
     db::exec(db, QStringLiteral("DELETE FROM 用户管理 WHERE 用户名 = ?"), { name });
     // The replacement row keeps the user's number (also an empty one) and rights.
     accounts::insertUser(db, check.id, name, password, check.rights);
@@ -64,7 +85,8 @@ void checkUserToDelete(const QString& userName)
 void deleteUser(db::Database& db, const QString& userName)
 {
     checkUserToDelete(userName);
-    db::exec(db, QStringLiteral("DELETE FROM 用户管理 WHERE 用户名 = ?"), { trimBlanks(userName) });
+    // A user another program deleted meanwhile is refused, not reported deleted.
+    db::removeLoadedRows(db, { namedUser(trimBlanks(userName)) });
 }
 
 void checkNewUser(const NewUser& user)

@@ -37,10 +37,13 @@ struct PasswordChange {
     QString confirmPassword;
 };
 // Checks the old password (as typed) against the stored hash, then replaces the user's row with one
-// holding the new password, hashed, and the same number and rights.
+// holding the new password, hashed, and the same number and rights, in one transaction that first
+// checks the row is still as checked (db::RecordChanged, nothing written, when another program
+// changed or deleted it).
 void changePassword(db::Database& db, const PasswordChange& change);
 
-// Refuses an empty (trimmed) name; otherwise deletes every row of that name.
+// Refuses an empty (trimmed) name; otherwise deletes every row of that name, or throws
+// db::RecordChanged when there is none any more.
 void checkUserToDelete(const QString& userName);
 void deleteUser(db::Database& db, const QString& userName);
 

@@ -60,10 +60,10 @@ TEST_F(ArchiveRepositoryTest, EntriesOfTheSameSecondStayApart)
     const int64_t other = archive().save(fields(QStringLiteral("乙")), second);
     ASSERT_NE(first, other);
 
-    archive().change(first, fields(QStringLiteral("甲2")), at("2026-12-12 10:00:30"));
+    archive().change(*archive().load(first), fields(QStringLiteral("甲2")), at("2026-12-12 10:00:30"));
     EXPECT_EQ(taobaoNames(archive().all()), (QStringList { QStringLiteral("乙"), QStringLiteral("甲2") }));
 
-    archive().remove({ other });
+    archive().remove({ *archive().load(other) });
     EXPECT_EQ(taobaoNames(archive().all()), QStringList { QStringLiteral("甲2") });
 }
 
@@ -71,7 +71,8 @@ TEST_F(ArchiveRepositoryTest, ChangeKeepsTheOldEntryWhenTheInsertFails)
 {
     const int64_t id = archive().save(fields(QStringLiteral("甲")), at("2026-12-12 10:00:00"));
     orderstest::refuseInsertsOf(db(), QStringLiteral("Basic_khdagl"), QStringLiteral("淘宝名"));
-    EXPECT_THROW(archive().change(id, fields(QStringLiteral("refuse")), at("2026-12-12 11:00:00")), db::DbError);
+    EXPECT_THROW(archive().change(*archive().load(id), fields(QStringLiteral("refuse")), at("2026-12-12 11:00:00")),
+        db::DbError);
     const std::vector<ArchiveEntry> all = archive().all();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].id, id);
@@ -168,7 +169,7 @@ TEST_F(ArchiveRepositoryTest, QuotesAreStoredAsTyped)
         QStringLiteral("''"), QStringLiteral("a'b"), QStringLiteral("O'Neil Rd"), QStringLiteral("');--"));
     const int64_t other = archive().save(fields(QStringLiteral("other")), at("2026-12-12 08:00:00"));
     const int64_t id = archive().save(quoted, at("2026-12-12 08:00:01"));
-    archive().change(id, quoted, at("2026-12-12 08:00:02"));
+    archive().change(*archive().load(id), quoted, at("2026-12-12 08:00:02"));
     const std::vector<ArchiveEntry> all = archive().all();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].id, other);

@@ -129,14 +129,18 @@ TEST_F(ItemsRepositoryTest, QuotedNumbersTouchOnlyThemselves)
     items().insert({ sneaky, QStringLiteral("it's"), QStringLiteral("'"), QStringLiteral("''") });
     items().replace({ sneaky, QStringLiteral("x'y"), {}, {} });
     EXPECT_EQ(numbers().size(), 3);
-    items().remove({ sneaky });
+    items().remove({ *items().load(sneaky) });
     EXPECT_EQ(numbers(), (QStringList { QStringLiteral("00001"), QStringLiteral("00002") }));
 }
 
 TEST_F(ItemsRepositoryTest, RemoveDeletesAllOrNone)
 {
     store({ QStringLiteral("00001"), QStringLiteral("00002"), QStringLiteral("00003") });
-    items().remove({ QStringLiteral("00001"), QStringLiteral("00003"), QStringLiteral("nope") });
+    // An item the list showed that is gone meanwhile: nothing goes.
+    const db::LoadedRow gone = ItemRepository::loadedRow({ QStringLiteral("nope"), {}, {}, {} });
+    EXPECT_THROW(items().remove({ *items().load(QStringLiteral("00001")), gone }), db::RecordChanged);
+    EXPECT_EQ(numbers().size(), 3);
+    items().remove({ *items().load(QStringLiteral("00001")), *items().load(QStringLiteral("00003")) });
     EXPECT_EQ(numbers(), QStringList { QStringLiteral("00002") });
 }
 
@@ -171,8 +175,9 @@ TEST_F(ItemsRepositoryTest, AddChecksAndStoresInOneUnitAndRefusesWithTheWindowsW
         = items().add({ QStringLiteral(" 00002 "), QStringLiteral(" 笔 "), QString(), QString() });
     EXPECT_EQ(stored.number, QStringLiteral("00002"));
     EXPECT_EQ(numbers(), (QStringList { QStringLiteral("00001"), QStringLiteral("00002") }));
-    EXPECT_THROW(items().change({ QString(), QStringLiteral("x"), QString(), QString() }), platform::Refusal);
-    EXPECT_EQ(items().change({ QStringLiteral("00002 "), QStringLiteral("改"), QString(), QString() }).name,
+    const db::LoadedRow shown = *items().load(QStringLiteral("00002"));
+    EXPECT_THROW(items().change(shown, { QString(), QStringLiteral("x"), QString(), QString() }), platform::Refusal);
+    EXPECT_EQ(items().change(shown, { QStringLiteral("00002 "), QStringLiteral("改"), QString(), QString() }).name,
         QStringLiteral("改"));
     EXPECT_EQ(items().all().at(1).name, QStringLiteral("改"));
 }

@@ -170,7 +170,7 @@ TEST_F(OrdersRepositoryTest, ChangeGivesANewKeyAndKeepsTheOrderWhenTheInsertFail
 {
     OrderRepository repository(db());
     const qint64 first = repository.insert(checkOrder(order("甲")));
-    const qint64 changed = repository.change(first, checkOrder(order("乙")));
+    const qint64 changed = repository.change(*repository.load(first), checkOrder(order("乙")));
     EXPECT_GT(changed, first);
     auto rows = testsupport::rowsOf(repository.listRows());
     ASSERT_EQ(rows.size(), 1u);
@@ -178,7 +178,7 @@ TEST_F(OrdersRepositoryTest, ChangeGivesANewKeyAndKeepsTheOrderWhenTheInsertFail
 
     // The engine refuses the new order's insert, as a full disk would.
     orderstest::refuseInsertsOf(db(), QStringLiteral("Basic_Khgl"), QStringLiteral("收货人姓名"));
-    EXPECT_THROW(repository.change(changed, checkOrder(order("refuse"))), db::DbError);
+    EXPECT_THROW(repository.change(*repository.load(changed), checkOrder(order("refuse"))), db::DbError);
     rows = testsupport::rowsOf(repository.listRows());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front().value(0), QString::number(changed));
@@ -195,10 +195,10 @@ TEST_F(OrdersRepositoryTest, KeysAreSixtyFourBit)
     EXPECT_EQ(key, 5000000001);
     EXPECT_EQ(testsupport::rowsOf(repository.listRows()).front().value(0), "5000000001");
     EXPECT_EQ(orders::parseOrderKey("5000000001"), key);
-    const qint64 changed = repository.change(key, checkOrder(order("大2")));
+    const qint64 changed = repository.change(*repository.load(key), checkOrder(order("大2")));
     EXPECT_EQ(changed, 5000000002);
     EXPECT_EQ(*repository.highestKey(), changed);
-    EXPECT_EQ(repository.remove({ changed }), 1);
+    EXPECT_EQ(repository.remove({ *repository.load(changed) }), 1);
     EXPECT_EQ(repository.count(), 0);
 }
 
@@ -208,7 +208,7 @@ TEST_F(OrdersRepositoryTest, RemoveDeletesExactlyTheGivenKeys)
     std::vector<qint64> keys;
     for (int i = 0; i < 5; ++i)
         keys.push_back(repository.insert(checkOrder(order(QStringLiteral("n%1").arg(i)))));
-    EXPECT_EQ(repository.remove({ keys[1], keys[3] }), 2);
+    EXPECT_EQ(repository.remove({ *repository.load(keys[1]), *repository.load(keys[3]) }), 2);
     QStringList names;
     for (const QStringList& row : testsupport::rowsOf(repository.listRows()))
         names << row.value(1);

@@ -4,6 +4,7 @@
 #include "platform/accounts/Rights.h"
 #include "platform/accounts/UserTable.h"
 #include "platform/db/Database.h"
+#include "platform/db/LoadedRow.h"
 #include "support/AppFixture.h"
 #include "support/Passwords.h"
 #include "support/StageOneDatabase.h"
@@ -198,7 +199,8 @@ TEST_P(UserAccountsTest, QuotesInEveryTextAreStoredAsTyped)
                   ResultTitle),
         QStringLiteral("此用户不存在!"));
 
-    deleteUser(db(), QStringLiteral("' or '1'='1"));
+    // No user has that name: nothing goes, and the deletion is refused rather than reported done.
+    EXPECT_THROW(deleteUser(db(), QStringLiteral("' or '1'='1")), db::RecordChanged);
     EXPECT_EQ(rows().size(), 2u);
     deleteUser(db(), tricky);
     EXPECT_EQ(userNames(db()), QStringList { QStringLiteral("admin") });
