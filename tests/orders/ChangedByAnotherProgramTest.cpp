@@ -18,6 +18,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <tuple>
 
 namespace {
@@ -261,6 +262,17 @@ std::unique_ptr<RecordWindowDriver> driverOf(Window window)
     return nullptr;
 }
 
+// Each row's value as its name shows it, in a failure and in the test's listing.
+void PrintTo(Window window, std::ostream* out)
+{
+    *out << (window == Window::Orders ? "Orders" : window == Window::Archive ? "Archive" : "Items");
+}
+void PrintTo(Other other, std::ostream* out)
+{
+    *out << (other == Other::Changed ? "Changed" : other == Other::Deleted ? "Deleted" : "ChangedBack");
+}
+void PrintTo(Ours ours, std::ostream* out) { *out << (ours == Ours::Change ? "ThenChanged" : "ThenDeleted"); }
+
 using Case = std::tuple<Window, Other, Ours>;
 
 class ChangedByAnotherProgramTest : public testsupport::AppFixture, public ::testing::WithParamInterface<Case> {
@@ -356,10 +368,7 @@ TEST_P(ChangedByAnotherProgramTest, TheRecordStaysOneRecordAndTheOtherProgramsCh
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
     const auto [window, other, ours] = info.param;
-    std::string name = window == Window::Orders ? "Orders" : window == Window::Archive ? "Archive" : "Items";
-    name += other == Other::Changed ? "Changed" : other == Other::Deleted ? "Deleted" : "ChangedBack";
-    name += ours == Ours::Change ? "ThenChanged" : "ThenDeleted";
-    return name;
+    return ::testing::PrintToString(window) + ::testing::PrintToString(other) + ::testing::PrintToString(ours);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ChangedByAnotherProgramTest,

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -30,6 +31,9 @@ struct UserCase {
     // The user's password afterwards; none when the user is gone.
     const char* password;
 };
+
+// A row as its name shows it, in a failure and in the test's listing.
+void PrintTo(const UserCase& c, std::ostream* out) { *out << testsupport::caseName(c.why); }
 
 const UserCase UserCases[] = {
     // The old password typed is no longer the user's: the other program's password stays.
