@@ -1,5 +1,7 @@
 #include "platform/import/CalculatedResults.h"
 
+#include <QDate>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace imports {
@@ -10,6 +12,28 @@ namespace {
     const QLatin1StringView UnknownFunction("#NAME?");
 
     using Place = office::UncalculatedFormulas::Place;
+
+    // A date result of LibreOffice's copy as the day LibreOffice meant. LibreOffice counts its days
+    // from 1899-12-30 throughout and saves a date as that serial; the copy is read as the
+    // spreadsheet program counts serials, from 1900-01-01 as day 1 with a 29 February 1900 that
+    // never was. From 1 March 1900 on the two agree; before it the reading is a day late: the day
+    // meant is the one before ("1900-01-16" for DATE(1900,1,15), "1900-02-29" for
+    // DATE(1900,2,28)), day 0 ("1900-01-00") LibreOffice's 1899-12-30. A copy in the 1904 date
+    // system shows no day of 1900.
+    QString libreOfficesDay(const QString& text)
+    {
+        static const QRegularExpression Early(QStringLiteral("^1900-0([12])-(\\d{2})"));
+        const QRegularExpressionMatch match = Early.match(text);
+        if (!match.hasMatch())
+            return text;
+        const int month = match.captured(1).toInt(), day = match.captured(2).toInt();
+        const QDate meant = month == 1 && day == 0 ? QDate(1899, 12, 30)
+            : month == 2 && day == 29              ? QDate(1900, 2, 28)
+                                                   : QDate(1900, month, day).addDays(-1);
+        if (!meant.isValid())
+            return text;
+        return meant.toString(QStringLiteral("yyyy-MM-dd")) + text.mid(match.capturedEnd());
+    }
 
     struct Result {
         Place place;
@@ -117,7 +141,8 @@ namespace {
         results.reserve(uncalculated.places.size());
         for (const Place& place : uncalculated.places) {
             const office::CellKind kind = calculated.cellKind(place.row, place.column);
-            const QString text = calculated.cellText(place.row, place.column);
+            const QString shown = calculated.cellText(place.row, place.column);
+            const QString text = kind == office::CellKind::Date ? libreOfficesDay(shown) : shown;
             if (kind != office::CellKind::Error || text != UnknownFunction) {
                 results.push_back({ place, text, kind });
                 continue;

@@ -1,9 +1,11 @@
 #include "platform/import/CalculatedWorkbook.h"
 
 #include "platform/import/CalculatedResults.h"
+#include "platform/office/CalculationCopy.h"
 #include "platform/office/SandboxedCalculation.h"
 #include "platform/ui/Progress.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -48,6 +50,25 @@ namespace {
         if (next != calculatedNames.size())
             return std::nullopt;
         return places;
+    }
+
+    // The workbook LibreOffice is handed: the program's own reading of the file, written into
+    // `folder` under the file's name as an .xlsx, where the reader keeps the formulas
+    // (office::writeCalculationCopy); else the file itself, which LibreOffice reads as it reads it.
+    QString handedWorkbook(const office::Workbook& asStored, const QString& fileName,
+        const office::UncalculatedFormulas& formulas, const QString& folder)
+    {
+        const QString reading = QDir(folder).filePath(QStringLiteral("reading"));
+        const QString copy = QDir(reading).filePath(QFileInfo(fileName).completeBaseName() + QStringLiteral(".xlsx"));
+        try {
+            if (!QDir().mkpath(reading))
+                throw office::WorkbookError(reading);
+            if (office::writeCalculationCopy(asStored, copy))
+                return copy;
+        } catch (const office::WorkbookError&) {
+            throw notCalculatedRefusal(fileName, formulas, QStringLiteral("无法写出交给 LibreOffice 计算的副本"));
+        }
+        return QFileInfo(fileName).absoluteFilePath();
     }
 
     QString namedCells(const office::UncalculatedFormulas& formulas)
@@ -235,7 +256,7 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Prog
     return progress.runOnWorker<std::unique_ptr<office::Workbook>>(
         [sandbox, folder, fileName, sheetName, sheetIndex, copy, formulas, asStored](
             const std::atomic_bool& cancelled) -> std::unique_ptr<office::Workbook> {
-            const QString workbook = QFileInfo(fileName).absoluteFilePath();
+            const QString workbook = handedWorkbook(*asStored, fileName, formulas, folder->path());
             const office::CalculationOutcome outcome = sandbox
                 ? sandbox->calculate(workbook, folder->path(), cancelled)
                 : office::calculateInSandbox(workbook, folder->path(), cancelled);

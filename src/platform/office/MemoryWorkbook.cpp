@@ -641,6 +641,12 @@ const UncalculatedFormulas& MemoryWorkbook::uncalculatedFormulas(const QString& 
     return Workbook::uncalculatedFormulas(sheetName);
 }
 
+const std::vector<SheetFormula>* MemoryWorkbook::formulas(const QString& sheetName) const
+{
+    const Sheet* found = m_keepsFormulas ? sheet(sheetName) : nullptr;
+    return found ? &static_cast<const MemorySheet*>(found)->formulas() : nullptr;
+}
+
 MemorySheet& MemoryWorkbook::addSheet(const QString& name, bool date1904)
 {
     m_sheets.push_back(std::make_unique<MemorySheet>(name, date1904));

@@ -165,6 +165,10 @@ public:
     // The sheet's formula cells whose results the file does not hold, as the reader counts them.
     UncalculatedFormulas& uncalculated() { return m_uncalculated; }
     const UncalculatedFormulas& uncalculated() const { return m_uncalculated; }
+    // The sheet's formulas in A1 form, row by row, kept by a reader whose workbooks LibreOffice
+    // is handed as the program read them (MemoryWorkbook::keepFormulas).
+    void addFormula(int row, int column, QString text) { m_formulas.push_back({ row, column, std::move(text) }); }
+    const std::vector<SheetFormula>& formulas() const { return m_formulas; }
 
     void shareStrings(std::shared_ptr<const SharedStrings> strings) { m_shared = std::move(strings); }
     // Room for this many rows, so that the row index does not grow by copying.
@@ -231,6 +235,7 @@ private:
     CellRange m_range { 0, 0, 0, 0 };
     bool m_any = false;
     UncalculatedFormulas m_uncalculated;
+    std::vector<SheetFormula> m_formulas;
 };
 
 class MemoryWorkbook final : public Workbook {
@@ -242,6 +247,11 @@ public:
     // A workbook of one sheet that answers to whatever sheet name is asked for (a CSV file).
     void answerToAnyName() { m_anyName = true; }
     const UncalculatedFormulas& uncalculatedFormulas(const QString& sheetName) const override;
+    // The sheets' formulas as their MemorySheet::addFormula kept them: the reader keeps every one.
+    void keepFormulas() { m_keepsFormulas = true; }
+    const std::vector<SheetFormula>* formulas(const QString& sheetName) const override;
+    void setDate1904(bool date1904) { m_date1904 = date1904; }
+    bool date1904() const override { return m_date1904; }
 
 private:
     std::vector<std::unique_ptr<MemorySheet>> m_sheets;
@@ -249,6 +259,8 @@ private:
     // finds each at once.
     QHash<QString, const MemorySheet*> m_byName;
     bool m_anyName = false;
+    bool m_keepsFormulas = false;
+    bool m_date1904 = false;
 };
 
 } // namespace office::detail

@@ -4,6 +4,7 @@
 // columns covers them), its value in <Data ss:Type> (String, Number, DateTime, Boolean, Error).
 
 #include "platform/office/MemoryWorkbook.h"
+#include "platform/office/R1C1Formula.h"
 #include "platform/office/SheetLimits.h"
 #include "platform/office/XmlPullReader.h"
 
@@ -22,14 +23,16 @@ namespace {
 
     const QString SpreadsheetNamespace = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
     const QString OfficeNamespace = QStringLiteral("urn:schemas-microsoft-com:office:office");
+    const QString ExcelNamespace = QStringLiteral("urn:schemas-microsoft-com:office:excel");
     // The number a workbook's own formats take in the other workbooks' files: no built-in one.
     constexpr int CustomFormat = 164;
 
-    // A DateTime as the serial of the 1900 date system ("2026-12-01T09:15:00.000"); false when it
-    // is none. The spreadsheet program counts 1900-01-01 as day 1 and a 29 February 1900 that
-    // never was, so a day from 1 March 1900 on counts from 1899-12-30 and one before from
-    // 1899-12-31: it writes a time of day alone as that day 0, "1899-12-31T01:00:00".
-    bool dateSerial(QStringView text, double& serial)
+    // A DateTime as the serial of the 1900 date system ("2026-12-01T09:15:00.000"), or of the 1904
+    // one, counted from 1904-01-01; false when it is none. The spreadsheet program counts
+    // 1900-01-01 as day 1 and a 29 February 1900 that never was, so a day from 1 March 1900 on
+    // counts from 1899-12-30 and one before from 1899-12-31: it writes a time of day alone as that
+    // day 0, "1899-12-31T01:00:00" (in the 1904 system "1904-01-01T01:00:00").
+    bool dateSerial(QStringView text, bool date1904, double& serial)
     {
         QDateTime moment = QDateTime::fromString(text.toString(), Qt::ISODateWithMs);
         if (!moment.isValid())
@@ -37,7 +40,9 @@ namespace {
         if (!moment.isValid())
             return false;
         // The text carries no zone: its date and time are taken as written.
-        const QDate start = moment.date() < QDate(1900, 3, 1) ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+        const QDate start = date1904            ? QDate(1904, 1, 1)
+            : moment.date() < QDate(1900, 3, 1) ? QDate(1899, 12, 31)
+                                                : QDate(1899, 12, 30);
         serial = double(moment.date().toJulianDay() - start.toJulianDay())
             + moment.time().msecsSinceStartOfDay() / 86400000.0;
         return serial >= 0;
@@ -218,6 +223,7 @@ namespace {
         void read()
         {
             skipLeadingBlanks();
+            m_workbook.keepFormulas();
             bool workbookSeen = false;
             for (QXmlStreamReader::TokenType token; (token = next()) != QXmlStreamReader::EndDocument;) {
                 if (token == QXmlStreamReader::Invalid)
@@ -230,6 +236,10 @@ namespace {
                     workbookSeen = true;
                 } else if (m_xml.namespaceUri() == OfficeNamespace && m_xml.name() == u"Version") {
                     m_savedBySpreadsheet = true;
+                } else if (m_xml.namespaceUri() == ExcelNamespace && m_xml.name() == u"Date1904") {
+                    // Under <ExcelWorkbook>, ahead of the sheets, as the spreadsheet program writes it.
+                    m_date1904 = true;
+                    m_workbook.setDate1904(true);
                 } else if (isSpreadsheet(u"Styles")) {
                     readStyles();
                 } else if (isSpreadsheet(u"Worksheet")) {
@@ -439,7 +449,7 @@ namespace {
                 fail(QStringLiteral("工作表超过%1个").arg(MostSheets));
             if (name.isEmpty())
                 name = QStringLiteral("Sheet%1").arg(m_sheets);
-            MemorySheet& sheet = m_workbook.addSheet(name);
+            MemorySheet& sheet = m_workbook.addSheet(name, m_date1904);
             m_place = QStringLiteral("工作表“%1” ").arg(name);
             m_limits.setSheetPlace(m_place);
             int row = 0;
@@ -485,7 +495,10 @@ namespace {
                 m_limits.checkPlace(row, column);
                 const int across = number(u"MergeAcross", 0);
                 const DateForm form = m_styleForms.value(attribute(u"StyleID").toString(), DateForm::None);
-                const bool formula = !attribute(u"Formula").isEmpty();
+                const QString formulaText = ControlReferences::restored(attribute(u"Formula").toString());
+                const bool formula = !formulaText.isEmpty();
+                if (formula)
+                    sheet.addFormula(row, column, a1Formula(formulaText, row, column));
                 m_zeroNumber = false;
                 bool data = false;
                 while (nextStartElement()) {
@@ -540,7 +553,7 @@ namespace {
                 }
             } else if (type == u"DateTime") {
                 double serial = 0;
-                if (dateSerial(text, serial)) {
+                if (dateSerial(text, m_date1904, serial)) {
                     sheet.setFormattedNumber(row, column, serial, form == DateForm::None ? DateForm::Date : form);
                     return;
                 }
@@ -568,6 +581,7 @@ namespace {
         // sheets, which scripts that copy its head leave out. What it writes in a formula's <Data>,
         // an empty text or a 0 too, is the result it calculated.
         bool m_savedBySpreadsheet = false;
+        bool m_date1904 = false; // the workbook counts its dates from 1904
         int m_sheets = 0;
         QHash<QString, DateForm> m_styleForms;
         // Rewrites the file's control references; none for a file in UTF-16, where no byte is one.

@@ -98,6 +98,14 @@ struct UncalculatedFormulas {
     void add(const QString& sheetName, int row, int column, bool placeholder, bool emptyText = false);
 };
 
+// A formula of a sheet as the program read it: its cell and its text in A1 form, with its "="
+// ("=IF($D$2,\"已付\",\"未付\")").
+struct SheetFormula {
+    int row = 0;
+    int column = 0;
+    QString text;
+};
+
 class Workbook {
 public:
     virtual ~Workbook() = default;
@@ -111,6 +119,12 @@ public:
     // opened. None for a sheet there is not, nor for kinds of file that always hold their results.
     // Only the sheet an import reads decides whether the workbook needs calculating.
     virtual const UncalculatedFormulas& uncalculatedFormulas(const QString& sheetName) const;
+    // Every formula of the named sheet in A1 form, for the copy a calculation is made from
+    // (writeCalculationCopy); nullptr where the reader keeps none, and LibreOffice reads the file.
+    virtual const std::vector<SheetFormula>* formulas(const QString& /*sheetName*/) const { return nullptr; }
+    // Whether the workbook counts its dates from 1904 (the spreadsheet program for the Mac's old
+    // default), which a formula's arithmetic on dates follows.
+    virtual bool date1904() const { return false; }
 
     virtual QStringList sheetNames() const = 0;
     // The sheet of that name, compared without regard to case; nullptr when there is none.
@@ -128,6 +142,16 @@ qsizetype sheetPosition(const QStringList& names, const QString& name);
 // "A" -> 1, "Z" -> 26, "AA" -> 27; letters are case-blind; 0 for anything that is not letters.
 int columnNumber(const QString& letters);
 QString columnLetters(int number);
+
+// Values setCell() and setRows() take besides the plain ones: a formula without a result, in A1
+// form with its "=" ("=SUM(B2:B9)"), which a spreadsheet program calculates; an error value as a
+// spreadsheet shows it ("#N/A").
+struct CellFormula {
+    QString text;
+};
+struct CellError {
+    QString text;
+};
 
 // Fills a copy of an .xlsx template: sets cell values on named sheets and leaves everything else
 // in the file (styles, other sheets, layout) as it was, so spreadsheet programs open the result.
@@ -164,6 +188,11 @@ public:
     // them; other formulas stay as they are. Whether any changed. Throws WorkbookError for a sheet or
     // a table part that cannot be read.
     bool nameTablesInFormulas();
+    // Dates written from now on counted as LibreOffice counts them, from 1899-12-30 without the
+    // 29 February 1900 that the spreadsheet program counts: days before 1 March 1900 one more, and
+    // from day 0 on (a time of day alone). For the copy LibreOffice calculates, which would read
+    // the spreadsheet program's count a day early.
+    void countDatesAsLibreOffice();
     // Writes the filled workbook; throws WorkbookError on failure.
     void save(const QString& outputPath);
 
@@ -173,3 +202,6 @@ private:
 };
 
 } // namespace office
+
+Q_DECLARE_METATYPE(office::CellFormula)
+Q_DECLARE_METATYPE(office::CellError)

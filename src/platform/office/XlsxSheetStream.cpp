@@ -65,13 +65,15 @@ namespace {
 
     // Days of the workbook's date system for a date; false before the system's first day. The
     // 1900 system counts a 29 February 1900 that never was, so days before March are one less.
-    bool serialDays(const QDate& date, bool date1904, qint64& days)
+    bool serialDays(const QDate& date, DateCount count, qint64& days)
     {
-        if (date1904) {
+        if (count == DateCount::Excel1904) {
             days = date.toJulianDay() - QDate(1904, 1, 1).toJulianDay();
             return days >= 0;
         }
         days = date.toJulianDay() - QDate(1899, 12, 30).toJulianDay();
+        if (count == DateCount::LibreOffice1900)
+            return days >= 0;
         if (days < 61)
             --days;
         return days >= 1;
@@ -104,7 +106,7 @@ void XmlBuffer::reserve(size_t capacity)
     m_capacity = capacity;
 }
 
-CellValue cellValue(const QVariant& value, bool date1904, const XlsxCellStyles& styles)
+CellValue cellValue(const QVariant& value, DateCount count, const XlsxCellStyles& styles)
 {
     CellValue cell;
     switch (value.typeId()) {
@@ -138,6 +140,17 @@ CellValue cellValue(const QVariant& value, bool date1904, const XlsxCellStyles& 
     default:
         break;
     }
+    if (value.typeId() == qMetaTypeId<CellFormula>()) {
+        const QString formula = value.value<CellFormula>().text;
+        cell.kind = CellValue::Kind::Formula;
+        cell.bytes = xmlSafe(formula.startsWith(QLatin1Char('=')) ? formula.mid(1) : formula).toUtf8();
+        return cell;
+    }
+    if (value.typeId() == qMetaTypeId<CellError>()) {
+        cell.kind = CellValue::Kind::Error;
+        cell.bytes = xmlSafe(value.value<CellError>().text).toUtf8();
+        return cell;
+    }
     if (value.isNull())
         return cell;
     QString text;
@@ -146,7 +159,7 @@ CellValue cellValue(const QVariant& value, bool date1904, const XlsxCellStyles& 
         // A wall-clock value: the date and time as written, whatever time zone the value carries.
         const QDateTime dateTime = withTime ? value.toDateTime() : QDateTime(value.toDate(), QTime(0, 0));
         qint64 days = 0;
-        if (styles.canAddFormats() && serialDays(dateTime.date(), date1904, days)) {
+        if (styles.canAddFormats() && serialDays(dateTime.date(), count, days)) {
             cell.kind = withTime ? CellValue::Kind::DateTime : CellValue::Kind::Date;
             const int msecs = dateTime.time().msecsSinceStartOfDay();
             cell.bytes = msecs ? numberBytes(double(days) + msecs / 86400000.0) : numberBytes(days);
@@ -178,9 +191,9 @@ int styleFor(const CellValue& value, int style, XlsxCellStyles& styles)
     }
 }
 
-XlsxSheetStream::XlsxSheetStream(std::string prefix, bool date1904, XlsxCellStyles& styles)
+XlsxSheetStream::XlsxSheetStream(std::string prefix, DateCount count, XlsxCellStyles& styles)
     : m_prefix(std::move(prefix))
-    , m_date1904(date1904)
+    , m_count(count)
     , m_styles(styles)
 {
     m_pending.reserve(size_t(PieceBytes) + 64 * 1024);
@@ -387,7 +400,7 @@ void XlsxSheetStream::appendValue(int row, int column, int style, const QVariant
     case QMetaType::QDateTime: {
         const QDateTime& dateTime = *static_cast<const QDateTime*>(value.constData());
         qint64 days = 0;
-        if (!m_styles.canAddFormats() || !serialDays(dateTime.date(), m_date1904, days))
+        if (!m_styles.canAddFormats() || !serialDays(dateTime.date(), m_count, days))
             break;
         const int msecs = dateTime.time().msecsSinceStartOfDay();
         char text[64];
@@ -399,7 +412,7 @@ void XlsxSheetStream::appendValue(int row, int column, int style, const QVariant
     default:
         break;
     }
-    const CellValue cell = cellValue(value, m_date1904, m_styles);
+    const CellValue cell = cellValue(value, m_count, m_styles);
     appendCell(row, column, styleFor(cell, style, m_styles), cell);
 }
 
@@ -527,6 +540,17 @@ void XlsxSheetStream::appendCell(int row, int column, int style, const CellValue
     case CellValue::Kind::Error:
         out += " t=\"e\"";
         break;
+    case CellValue::Kind::Formula:
+        out += "><";
+        out += m_prefix;
+        out += "f>";
+        appendEscaped(out, value.bytes);
+        out += "</";
+        out += m_prefix;
+        out += "f></";
+        out += m_prefix;
+        out += "c>";
+        return;
     case CellValue::Kind::Text:
         out += " t=\"inlineStr\"><";
         out += m_prefix;

@@ -19,18 +19,25 @@
 
 namespace office::detail {
 
+// How dates become serial numbers: in the workbook's date system as the spreadsheet program counts
+// it (days from 1899-12-30, one less before 1 March 1900 for its 29 February 1900, the first day
+// 1900-01-01; or days from 1904-01-01), or in the 1900 system as LibreOffice counts it, from
+// 1899-12-30 throughout, day 0 included (XlsxTemplateWriter::countDatesAsLibreOffice).
+enum class DateCount : quint8 { Excel1900, Excel1904, LibreOffice1900 };
+
 // A value as it goes into a cell: its kind and its bytes (the number, or the UTF-8 text, unescaped).
 struct CellValue {
-    enum class Kind { Empty, Number, Date, DateTime, Boolean, Error, Text };
+    enum class Kind { Empty, Number, Date, DateTime, Boolean, Error, Text, Formula };
     Kind kind = Kind::Empty;
-    QByteArray bytes;
+    QByteArray bytes; // a formula's without its "="
     bool preserveSpace = false; // text whose blanks or line breaks must survive an XML reader
 };
 
 // Numbers as numbers (not finite: the error #NUM!), dates as serial numbers of the workbook's date
 // system (as text when no date format can be given them, or before 1900), text without the
-// characters XML cannot carry and cut at the 32767 characters a cell holds.
-CellValue cellValue(const QVariant& value, bool date1904, const XlsxCellStyles& styles);
+// characters XML cannot carry and cut at the 32767 characters a cell holds; a CellFormula as its
+// formula, a CellError as its error value.
+CellValue cellValue(const QVariant& value, DateCount count, const XlsxCellStyles& styles);
 // The format a cell of format `style` takes for the value (see XlsxCellStyles).
 int styleFor(const CellValue& value, int style, XlsxCellStyles& styles);
 
@@ -91,7 +98,7 @@ public:
     };
 
     // `prefix`: the namespace prefix of the sheet's elements ("" or "x:").
-    XlsxSheetStream(std::string prefix, bool date1904, XlsxCellStyles& styles);
+    XlsxSheetStream(std::string prefix, DateCount count, XlsxCellStyles& styles);
 
     // The sheet's XML up to its rows and after them.
     void setFrame(QByteArray head, QByteArray tail);
@@ -122,7 +129,7 @@ private:
     };
 
     std::string m_prefix;
-    bool m_date1904 = false;
+    DateCount m_count = DateCount::Excel1900;
     XlsxCellStyles& m_styles;
     QByteArray m_head;
     QByteArray m_tail;

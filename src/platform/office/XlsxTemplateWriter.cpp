@@ -96,12 +96,19 @@ struct XlsxTemplateWriter::Impl {
     detail::WorkbookParts parts;
     std::map<QString, EditedSheet> edited; // by part path
     std::unique_ptr<detail::XlsxCellStyles> styles;
+    bool libreOfficeCount = false; // countDatesAsLibreOffice()
 
     EditedSheet& sheetFor(const QString& sheetName);
     detail::XlsxCellStyles& cellStyles();
     void setValue(EditedSheet& sheet, int row, int column, const QVariant& value);
     ZipWriter::Producer rowStream(EditedSheet& sheet);
     void putStyles(ZipWriter& package);
+    detail::DateCount dateCount() const
+    {
+        return parts.date1904  ? detail::DateCount::Excel1904
+            : libreOfficeCount ? detail::DateCount::LibreOffice1900
+                               : detail::DateCount::Excel1900;
+    }
 };
 
 detail::XlsxCellStyles& XlsxTemplateWriter::Impl::cellStyles()
@@ -218,7 +225,7 @@ void XlsxTemplateWriter::Impl::setValue(EditedSheet& sheet, int row, int column,
     cell.remove_attribute("cm");
     cell.remove_attribute("vm");
 
-    const detail::CellValue cellValue = detail::cellValue(value, parts.date1904, cellStyles());
+    const detail::CellValue cellValue = detail::cellValue(value, dateCount(), cellStyles());
     const int style = cell.attribute("s").as_int(0);
     const int valueStyle = detail::styleFor(cellValue, style, cellStyles());
     if (valueStyle != style) {
@@ -240,6 +247,9 @@ void XlsxTemplateWriter::Impl::setValue(EditedSheet& sheet, int row, int column,
     case detail::CellValue::Kind::Error:
         cell.append_attribute("t").set_value("e");
         cell.append_child(sheet.name("v").c_str()).text().set(cellValue.bytes.constData());
+        break;
+    case detail::CellValue::Kind::Formula:
+        cell.append_child(sheet.name("f").c_str()).text().set(cellValue.bytes.constData());
         break;
     case detail::CellValue::Kind::Text: {
         cell.append_attribute("t").set_value("inlineStr");
@@ -350,7 +360,7 @@ namespace {
 ZipWriter::Producer XlsxTemplateWriter::Impl::rowStream(EditedSheet& sheet)
 {
     const RowBlock& block = *sheet.block;
-    auto stream = std::make_shared<detail::XlsxSheetStream>(sheet.prefix, parts.date1904, cellStyles());
+    auto stream = std::make_shared<detail::XlsxSheetStream>(sheet.prefix, dateCount(), cellStyles());
     for (const auto& [number, row] : sheet.rows) {
         const bool inBlock = number >= block.firstRow && number <= block.lastRow() && block.columnCount > 0;
         if (!inBlock) {
@@ -429,6 +439,8 @@ void XlsxTemplateWriter::Impl::putStyles(ZipWriter& package)
         return count;
     });
 }
+
+void XlsxTemplateWriter::countDatesAsLibreOffice() { m_impl->libreOfficeCount = true; }
 
 bool XlsxTemplateWriter::nameTablesInFormulas()
 {

@@ -129,6 +129,60 @@ const QByteArray OrderStyles = R"(<Style ss:ID="date"><NumberFormat ss:Format="y
 const QByteArray TotalFormula = R"x(<Cell ss:Formula="=SUM(R[-1]C)"/>)x";
 const QByteArray TotalValue = R"(<Cell><Data ss:Type="Number">128.5</Data></Cell>)";
 
+// An order as web back-ends and XSLT reports write it in an XML workbook: a truth value, a text with
+// a superscript and a bold run, an error value, a date of January 1900, and below them formulas
+// without results in column D reading those cells (`formulas`: the <Row>s from row 5 on).
+QByteArray paidOrderRows(const QByteArray& formulas)
+{
+    return R"(<Row><Cell><Data ss:Type="String">单号</Data></Cell><Cell><Data ss:Type="String">日期</Data></Cell>)"
+           R"(<Cell><Data ss:Type="String">数量</Data></Cell><Cell><Data ss:Type="String">已付</Data></Cell>)"
+           R"(<Cell><Data ss:Type="String">单价</Data></Cell><Cell><Data ss:Type="String">备注</Data></Cell></Row>)"
+           R"(<Row><Cell><Data ss:Type="String">T001</Data></Cell>)"
+           R"(<Cell ss:StyleID="day"><Data ss:Type="DateTime">2024-05-03T00:00:00.000</Data></Cell>)"
+           R"(<Cell><Data ss:Type="Number">12</Data></Cell><Cell><Data ss:Type="Boolean">1</Data></Cell>)"
+           R"(<Cell><Data ss:Type="Number">128.5</Data></Cell>)"
+           R"(<Cell><ss:Data ss:Type="String" xmlns="http://www.w3.org/TR/REC-html40">面积 m<Sup>2</Sup> <B>加急</B></ss:Data></Cell></Row>)"
+           R"(<Row><Cell><Data ss:Type="String">T002</Data></Cell>)"
+           R"(<Cell ss:StyleID="day"><Data ss:Type="DateTime">1900-01-05T00:00:00.000</Data></Cell>)"
+           R"(<Cell><Data ss:Type="Number">3</Data></Cell><Cell><Data ss:Type="Boolean">0</Data></Cell>)"
+           R"(<Cell><Data ss:Type="Number">20</Data></Cell><Cell><Data ss:Type="Error">#N/A</Data></Cell></Row>)"
+        + formulas;
+}
+
+struct ExcelResult {
+    const char* formula; // in D of its row, R1C1 as the file writes it
+    const char* excel; // what the spreadsheet program shows
+    CellKind kind;
+};
+
+// The formulas of the order and what the spreadsheet program gives for them, rows 5 on. The first
+// eight are the table of rows LibreOffice got wrong from its own reading of the file (its results
+// in the comments); the dates follow the spreadsheet program's 1900 date system, whose day 1 is
+// 1900-01-01 and which counts a 29 February 1900.
+const ExcelResult PaidOrderResults[] = {
+    { R"(=IF(R2C4,&quot;已付&quot;,&quot;未付&quot;))", "已付", CellKind::Text }, // 未付
+    { "=IF(R2C4,R2C5*R2C3,0)", "1542", CellKind::Number }, // 0
+    { "=R2C4", "TRUE", CellKind::Boolean }, // 0
+    { "=COUNTIF(R2C4:R3C4,TRUE)", "1", CellKind::Number }, // 0
+    { "=COUNTA(R2C1:R2C6)", "6", CellKind::Number }, // 5
+    { "=R2C6", "面积 m2 加急", CellKind::Text }, // 面积 m 加急
+    { R"(=IF(ISNA(R3C6),&quot;缺&quot;,R3C6))", "缺", CellKind::Text }, // 0
+    { "=AND(R2C,R3C)", "FALSE", CellKind::Boolean }, // #VALUE!
+    { "=DATE(1900,1,15)", "1900-01-15", CellKind::Date }, // 1900-01-16
+    { "=DATE(1900,2,28)", "1900-02-28", CellKind::Date }, // 1900-02-29
+    { "=DAY(R3C2)", "5", CellKind::Number }, // 4
+};
+
+QByteArray paidOrderFormulas()
+{
+    QByteArray rows;
+    for (const ExcelResult& result : PaidOrderResults)
+        rows += R"(<Row><Cell ss:Index="4" ss:Formula=")" + QByteArray(result.formula) + R"("/></Row>)";
+    return "<Row ss:Index=\"5\">" + rows.mid(5);
+}
+
+const QByteArray DayStyle = R"(<Style ss:ID="day"><NumberFormat ss:Format="Short Date"/></Style>)";
+
 // Every cell of `read` as `expected` shows it, over both sheets' ranges.
 void expectSameCells(const office::Sheet& read, const office::Sheet& expected)
 {
@@ -214,6 +268,46 @@ TEST_F(CalculatedWorkbookResultsTest, TheFileCellsAreReadAsTheProgramReadsThem)
     expectSameCells(*workbook.sheet(QStringLiteral("订单")), *expected->sheet(QStringLiteral("订单")));
     EXPECT_EQ(workbook.sheet(QStringLiteral("订单"))->cellText(2, 3), QStringLiteral("128.5"));
     EXPECT_TRUE(workbook.uncalculatedFormulas(QStringLiteral("订单")).isEmpty());
+}
+
+// LibreOffice is handed the program's own reading of an XML workbook, as an .xlsx of its cells and
+// its formulas in A1 form, never the file to read again; a date of LibreOffice's before 1 March
+// 1900 reads as the day it meant.
+TEST_F(CalculatedWorkbookResultsTest, LibreOfficeCalculatesTheProgramsReading)
+{
+    const QString file = path(QStringLiteral("订单.xml.xls"));
+    officetest::writeBytes(file, spreadsheetXml({ { "订单", paidOrderRows(paidOrderFormulas()) } }, DayStyle));
+    office::CalculationScript calculation;
+    QByteArray handedSheet;
+    calculation.answer = [&handedSheet](const office::CalculationScript::Request& request, const std::atomic_bool&) {
+        handedSheet = officetest::zipEntry(request.handedIn, QStringLiteral("xl/worksheets/sheet1.xml"));
+        // LibreOffice's serials of 1900-01-15 and 1900-02-28, under a date format.
+        QByteArray rows;
+        for (int row = 5; row <= 15; ++row) {
+            const QByteArray r = QByteArray::number(row);
+            const QByteArray value = row == 13 ? "16" : row == 14 ? "60" : "0";
+            rows += "<row r=\"" + r + "\"><c r=\"D" + r + "\"" + (row == 13 || row == 14 ? " s=\"1\"" : "") + "><v>"
+                + value + "</v></c></row>";
+        }
+        officetest::writeZip(QDir(request.outFolder).filePath(office::CalculatedWorkbookFile),
+            officetest::minimalXlsx(rows, R"(<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs>)"));
+        return Outcome { Outcome::End::Saved, {} };
+    };
+    const auto opened = importtest::openForImport(file, QStringLiteral("订单"));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
+        << std::get<QString>(opened).toStdString();
+    ASSERT_EQ(calculation.requests.size(), 1u);
+    EXPECT_TRUE(calculation.requests.front().workbook.endsWith(QStringLiteral("/订单.xml.xlsx")))
+        << calculation.requests.front().workbook.toStdString();
+    for (const QByteArray& cell :
+        { QByteArray(R"(<c r="D2" t="b"><v>1</v></c>)"), QByteArray(R"(<c r="F3" t="e"><v>#N/A</v></c>)"),
+            QByteArray(R"(<c r="F2" t="inlineStr"><is><t>面积 m2 加急</t></is></c>)"),
+            QByteArray(R"(<c r="D5"><f>IF($D$2,"已付","未付")</f></c>)"),
+            QByteArray(R"(<c r="D12"><f>AND(D$2,D$3)</f></c>)") })
+        EXPECT_TRUE(handedSheet.contains(cell)) << cell.toStdString();
+    const office::Sheet& sheet = *std::get<std::unique_ptr<office::Workbook>>(opened)->sheet(QStringLiteral("订单"));
+    officetest::expectCells(
+        sheet, { { 13, 4, "1900-01-15", CellKind::Date }, { 14, 4, "1900-02-28", CellKind::Date } });
 }
 
 struct SheetsCase {
@@ -380,6 +474,45 @@ TEST_F(CalculatedWorkbookResultsLibreOfficeTest, TheFileCellsAreReadAsTheProgram
     const auto& workbook = *std::get<std::unique_ptr<office::Workbook>>(opened);
     const auto expected = office::Workbook::open(withValue);
     expectSameCells(*workbook.sheet(QStringLiteral("订单")), *expected->sheet(QStringLiteral("订单")));
+}
+
+// The order's formulas calculated by the real LibreOffice give what the spreadsheet program gives.
+TEST_F(CalculatedWorkbookResultsLibreOfficeTest, FormulasReadTheCellsAsTheSpreadsheetShowsThem)
+{
+    const QString file = path(QStringLiteral("订单.xls"));
+    officetest::writeBytes(file, spreadsheetXml({ { "订单", paidOrderRows(paidOrderFormulas()) } }, DayStyle));
+    const auto opened = importtest::openForImport(file, QStringLiteral("订单"));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
+        << std::get<QString>(opened).toStdString();
+    const office::Sheet& sheet = *std::get<std::unique_ptr<office::Workbook>>(opened)->sheet(QStringLiteral("订单"));
+    int row = 5;
+    for (const ExcelResult& result : PaidOrderResults) {
+        SCOPED_TRACE(result.formula);
+        EXPECT_EQ(sheet.cellText(row, 4), QString::fromUtf8(result.excel));
+        EXPECT_EQ(sheet.cellKind(row, 4), result.kind);
+        ++row;
+    }
+}
+
+// A workbook that counts its dates from 1904: a date's number is its day in that count
+// (1904-01-02 is 1, as the spreadsheet program gives it), and a date result its day.
+TEST_F(CalculatedWorkbookResultsLibreOfficeTest, A1904WorkbooksResultsAreItsDays)
+{
+    const QString file = path(QStringLiteral("mac.xls"));
+    QByteArray xml = spreadsheetXml(
+        { { "订单",
+            R"(<Row><Cell ss:StyleID="day"><Data ss:Type="DateTime">1904-01-02T00:00:00.000</Data></Cell>)"
+            R"(<Cell ss:Formula="=RC[-1]*1"/><Cell ss:Formula="=RC[-2]+1"/></Row>)" } },
+        DayStyle);
+    xml.replace(" <Styles>",
+        R"(<ExcelWorkbook xmlns="urn:schemas-microsoft-com:office:excel"><Date1904/></ExcelWorkbook> <Styles>)");
+    officetest::writeBytes(file, xml);
+    const auto opened = importtest::openForImport(file, QStringLiteral("订单"));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
+        << std::get<QString>(opened).toStdString();
+    officetest::expectCells(*std::get<std::unique_ptr<office::Workbook>>(opened)->sheet(QStringLiteral("订单")),
+        { { 1, 1, "1904-01-02", CellKind::Date }, { 1, 2, "1", CellKind::Number },
+            { 1, 3, "1904-01-03", CellKind::Date } });
 }
 
 // Sheets LibreOffice renames ("a" beside "A") or drops (a name in apostrophes) are found by the
