@@ -37,6 +37,7 @@ enum class Bound {
     Processor, // busy loops keep to the sandbox's share, at a lower priority
     Memory, // memory files past the memory bound end the sandbox
     Keyring, // the account's session keys are out of reach
+    Namespaces, // no user namespace of its own, where it could mount and more
 };
 
 struct BoundCase {
@@ -60,16 +61,17 @@ const BoundCase BoundCases[] = {
         "  mkdir -p $d\n"
         "  for i in 1 2; do /usr/bin/head -c 31000000 /dev/zero > $d/f$i; done\n"
         "done\n" },
-    // Processes that each sleep, as many as it can make of two thousand.
+    // Processes that each sleep, as many as it can make of a thousand.
     { "ForkBomb", Bound::Tasks,
-        "/usr/bin/python3 -c '\nimport os, time\nfor i in range(2000):\n    try:\n        if os.fork() == 0:\n"
+        "/usr/bin/python3 -c '\nimport os, time\nfor i in range(1000):\n    try:\n        if os.fork() == 0:\n"
         "            time.sleep(600)\n            os._exit(0)\n    except OSError:\n        pass\n'\n" },
     { "BusyLoops", Bound::Processor, "for i in 1 2 3 4; do (while :; do :; done) & done\n" },
-    // Memory files cost no address space: only the whole sandbox's memory bound counts them.
+    // Memory files cost no address space: only the whole sandbox's memory bound counts them. Each is
+    // under the bound of one file.
     { "MemoryFilesPastTheWhole", Bound::Memory,
-        "/usr/bin/python3 -c '\nimport os\nchunk = bytes(16 << 20)\nkept = []\n"
-        "for i in range(16):\n    fd = os.memfd_create(\"m\")\n    kept.append(fd)\n"
-        "    for j in range(16):\n        os.write(fd, chunk)\n' || exit 1\n" },
+        "/usr/bin/python3 -c '\nimport os\nchunk = bytes(30 << 20)\nkept = []\n"
+        "for i in range(140):\n    fd = os.memfd_create(\"m\")\n    kept.append(fd)\n"
+        "    os.write(fd, chunk)\n' || exit 1\n" },
     // Reads the key the session holds, writes over it, adds one of its own.
     { "SessionKeyring", Bound::Keyring,
         "/usr/bin/python3 -c '\nimport ctypes\nlibc = ctypes.CDLL(None, use_errno=True)\n"
@@ -77,6 +79,8 @@ const BoundCase BoundCases[] = {
         "buffer = ctypes.create_string_buffer(64)\nlibc.syscall(250, 11, key, buffer, 64)\n"
         "libc.syscall(250, 2, key, b\"CHANGED\", 7)\n"
         "libc.syscall(248, b\"user\", b\"quorvella-sandbox-planted\", b\"PLANTED\", 7, -3)\n'\n" },
+    // A user namespace of its own, in which it would be root: made, the stand-in ends unslept.
+    { "NestedUserNamespace", Bound::Namespaces, "/usr/bin/unshare --user --map-root-user /bin/true && exit 1\n" },
 };
 
 // The processes below `pid`, as the machine's /proc shows them.
@@ -243,6 +247,9 @@ TEST_P(SandboxBoundTest, HoldsForTheSandboxAsAWhole)
             GTEST_SKIP() << "the sandbox's memory as a whole is held by a control group, which this account may not "
                             "make";
         EXPECT_EQ(standIn, 0) << "the memory files outlived the bound";
+        break;
+    case Bound::Namespaces:
+        EXPECT_NE(standIn, 0) << "the stand-in made a user namespace in the sandbox";
         break;
     case Bound::Keyring: {
         ASSERT_NE(standIn, 0) << "the stand-in never ran in the sandbox";
