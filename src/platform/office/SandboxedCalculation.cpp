@@ -1083,6 +1083,24 @@ namespace {
         return end;
     }
 
+    // A calculation's output folder held open. The sandbox's filesystem goes when the last hold on
+    // it does, and the kernel then frees whatever the sandbox left there (hundreds of thousands of
+    // files, from one that made them) on the thread that lets go: so the program lets go on a
+    // thread of its own, off the shop's way. What is freed is bounded by the filesystem's size and
+    // the sandbox's memory.
+    struct HeldOut {
+        HeldOut() = default;
+        ~HeldOut()
+        {
+            if (folder.isOpen())
+                std::thread([held = std::move(folder)]() mutable { held.close(); }).detach();
+        }
+        HeldOut(const HeldOut&) = delete;
+        HeldOut& operator=(const HeldOut&) = delete;
+
+        platform::Descriptor folder;
+    };
+
     enum class Taken { Copied, Missing, Unsafe, TooLarge, Sparse, Cancelled, TimedOut, Failed };
 
     // Whether the result's copy, by its clock, has passed `deadline`.
@@ -1215,8 +1233,8 @@ namespace {
 
         QProcess process;
         SaidBySandbox said;
-        platform::Descriptor heldOut;
-        switch (sandbox.run(process, said, work.path(), true, &heldOut)) {
+        HeldOut heldOut;
+        switch (sandbox.run(process, said, work.path(), true, &heldOut.folder)) {
         case SandboxEnd::Cancelled:
             return serving.dropped() ? std::nullopt : serving.failed({ End::Cancelled, {} });
         case SandboxEnd::TimedOut:
@@ -1281,7 +1299,8 @@ namespace {
         const QString target = QDir(serving.request()->outFolder).filePath(CalculatedWorkbookFile);
         QFile::remove(target);
         QString failure;
-        switch (takeResult(work.path(), heldOut, saved, target, serving.deadline(), serving.callersCancel(), failure)) {
+        switch (takeResult(
+            work.path(), heldOut.folder, saved, target, serving.deadline(), serving.callersCancel(), failure)) {
         case Taken::Copied:
             return CalculationOutcome { End::Saved, {} };
         case Taken::Cancelled:
