@@ -27,6 +27,7 @@ costs most of a start).
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -187,10 +188,20 @@ def end(office, desktop):
         office.kill()
 
 
+def copy_kept(profile):
+    """A calculation's profile lives on the sandbox's own sized memory, as everything it writes does;
+    the program hands the kept profile in read-only as "kept" beside it, copied here before
+    LibreOffice reads it. The run that makes the kept profile has none."""
+    kept = os.path.join(os.path.dirname(profile), "kept")
+    if os.path.isdir(kept):
+        shutil.copytree(kept, profile, symlinks=True, dirs_exist_ok=True)
+
+
 def main():
     program, profile = sys.argv[1:3]
     folder, outdir = sys.argv[3:5] if len(sys.argv) >= 5 else (None, None)
     keep_links = sys.argv[5:] == ["keep-links"]
+    copy_kept(profile)
     prepare_profile(program, profile)
     url = "file://" + profile
     office = launch(program, url, PIPE)

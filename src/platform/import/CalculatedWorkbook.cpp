@@ -190,14 +190,27 @@ namespace {
             sheets.push_back(place < 0 ? nullptr : calculated.sheet(calculatedNames.at(place)));
         const office::Sheet* sheet = size_t(sheetIndex) < sheets.size() ? sheets[size_t(sheetIndex)] : nullptr;
         const QString shownName = names.at(sheetIndex);
+        // Nothing the copy names reaches the shop: its sheets are named as the file names them, and a
+        // sheet the file lacks is the copy's fault, said as such.
+        if (!places)
+            throw office::WorkbookError(
+                QStringLiteral("%1：LibreOffice 计算后保存的文件中有原文件没有的工作表，不是原文件的计算结果，"
+                               "无法读取计算结果")
+                    .arg(fileName));
         if (!sheet)
             throw office::WorkbookError(
                 QStringLiteral("%1：LibreOffice 计算后保存的文件中没有与原文件对应的工作表“%2”，无法读取计算结果")
                     .arg(fileName, shownName));
         // LibreOffice writes every formula's result: a copy without them is no answer.
         const office::UncalculatedFormulas& left = calculated.uncalculatedFormulas(sheet->name());
-        if (!left.isEmpty())
-            throw notCalculatedRefusal(fileName, left, QStringLiteral("LibreOffice 保存的文件中仍没有计算结果"));
+        if (!left.isEmpty()) {
+            office::UncalculatedFormulas named;
+            const QString fileSheet = asStored->sheet(sheetName)->name();
+            for (const office::UncalculatedFormulas::Place& place : left.places)
+                named.add(fileSheet, place.row, place.column, left.isPlaceholder(place.row, place.column));
+            named.count = left.count;
+            throw notCalculatedRefusal(fileName, named, QStringLiteral("LibreOffice 保存的文件中仍没有计算结果"));
+        }
         const office::UncalculatedFormulas& formulas = asStored->uncalculatedFormulas(sheetName);
         const office::CellRange range = sheet->usedRange();
         for (const office::UncalculatedFormulas::Place& place : formulas.places) {
@@ -267,7 +280,17 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Prog
                     return withStoredResults(asStored, sheetName);
                 throw calculationRefusal(fileName, *asStored, formulas, outcome, sheetName, sheetIndex);
             }
-            return withResultsOf(fileName, asStored, *office::Workbook::open(copy), sheetName, sheetIndex);
+            // The copy's own path and what it names stay in the log: the shop is told of its file.
+            std::unique_ptr<office::Workbook> calculated;
+            try {
+                calculated = office::Workbook::open(copy);
+            } catch (const office::WorkbookError& e) {
+                qWarning("the calculated copy was not read: %s", qUtf8Printable(e.message()));
+                throw office::WorkbookError(
+                    QStringLiteral("%1：LibreOffice 计算后保存的文件无法读取（过大或已损坏），无法读取计算结果")
+                        .arg(fileName));
+            }
+            return withResultsOf(fileName, asStored, *calculated, sheetName, sheetIndex);
         });
 }
 

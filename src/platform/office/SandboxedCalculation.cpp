@@ -22,17 +22,24 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <mutex>
 #include <optional>
 #include <poll.h>
+#include <sched.h>
+#include <seccomp.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -85,6 +92,12 @@ namespace {
         }
         return text;
     }
+
+    // Everything a calculation's sandbox writes, together: the result and whatever else LibreOffice
+    // keeps meanwhile. Twice the largest result, so that the result fits beside LibreOffice's own.
+    qint64 writtenBytes() { return 2 * g_resultBytes.load(); }
+    // Its /dev/shm: LibreOffice keeps nothing there.
+    qint64 sharedMemoryBytes() { return std::min<qint64>(g_resultBytes.load(), qint64(64) << 20); }
 
     // Where things are inside the sandbox.
     const QString Root = QStringLiteral("/calc");
@@ -290,14 +303,32 @@ namespace {
         for (const char* path :
             { "/etc/fonts", "/etc/libreoffice", "/etc/ld.so.cache", "/etc/localtime", "/var/cache/fontconfig" })
             arguments << QStringLiteral("--ro-bind-try") << QLatin1String(path) << QLatin1String(path);
-        // Its /tmp and /dev/shm live in the machine's memory, which the address-space ceiling does not
-        // count: each holds no more than the result's bound, and the rest of /dev is read-only.
-        const QString tmpfsBytes = QString::number(g_resultBytes.load());
+        // Its /dev/shm lives in the machine's memory, which the address-space ceiling does not count:
+        // it holds a little, and the rest of /dev is read-only.
         arguments << QStringLiteral("--proc") << QStringLiteral("/proc") << QStringLiteral("--dev")
-                  << QStringLiteral("/dev") << QStringLiteral("--size") << tmpfsBytes << QStringLiteral("--tmpfs")
-                  << QStringLiteral("/dev/shm") << QStringLiteral("--remount-ro") << QStringLiteral("/dev")
-                  << QStringLiteral("--size") << tmpfsBytes << QStringLiteral("--tmpfs") << QStringLiteral("/tmp");
-        arguments << QStringLiteral("--bind") << work << Root;
+                  << QStringLiteral("/dev") << QStringLiteral("--size") << QString::number(sharedMemoryBytes())
+                  << QStringLiteral("--tmpfs") << QStringLiteral("/dev/shm") << QStringLiteral("--remount-ro")
+                  << QStringLiteral("/dev");
+        if (calculation) {
+            // Everything a calculation writes (its profile, home, /tmp and output) lands in one
+            // filesystem of the sandbox's own, in memory, of a bounded size: nothing of it reaches
+            // the disk, and what it all takes together is bounded, not only each file. The workbook's
+            // copy and the kept profile come in read-only; the result goes out through the output
+            // folder the program holds open while the sandbox runs.
+            arguments << QStringLiteral("--size") << QString::number(writtenBytes()) << QStringLiteral("--tmpfs")
+                      << Root;
+            arguments << QStringLiteral("--ro-bind") << QDir(work).filePath(QStringLiteral("in"))
+                      << Root + QStringLiteral("/in") << QStringLiteral("--ro-bind")
+                      << QDir(work).filePath(QStringLiteral("profile")) << Root + QStringLiteral("/kept");
+            for (const char* folder : { "/out", "/profile", "/home", "/tmp" })
+                arguments << QStringLiteral("--dir") << Root + QLatin1String(folder);
+            arguments << QStringLiteral("--symlink") << Root + QStringLiteral("/tmp") << QStringLiteral("/tmp");
+        } else {
+            // The run that makes the kept profile loads no workbook: its profile is kept from the
+            // work folder.
+            arguments << QStringLiteral("--size") << QString::number(g_resultBytes.load()) << QStringLiteral("--tmpfs")
+                      << QStringLiteral("/tmp") << QStringLiteral("--bind") << work << Root;
+        }
         for (const QString& file : ScriptFiles) {
             arguments << QStringLiteral("--ro-bind") << platform::resourcePath(QStringLiteral("office/") + file)
                       << ScriptFolder + QLatin1Char('/') + file;
@@ -396,6 +427,31 @@ struct CalculationHandover {
 namespace {
 
     enum class SandboxEnd { Ended, NotStarted, Cancelled, TimedOut, NotHandedIn, SaidTooMuch };
+
+    // A calculation's output folder, opened from outside through the root of the sandbox's first
+    // process once the sandbox has made its own filesystem (until then that process sees the
+    // machine's root, where no such folder is). Held open, the folder outlives the sandbox, and its
+    // result is read from it then. None before, or where the sandbox makes none.
+    platform::Descriptor openSandboxOut(qint64 sandboxProcess)
+    {
+        if (sandboxProcess <= 0)
+            return {};
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(sandboxProcess));
+        if (!children.open(QIODevice::ReadOnly))
+            return {};
+        for (const QByteArray& child : children.read(4096).split(' ')) {
+            bool ok = false;
+            const qint64 pid = child.trimmed().toLongLong(&ok);
+            if (!ok || pid <= 0)
+                continue;
+            const QByteArray out = "/proc/" + QByteArray::number(pid) + "/root" + QFile::encodeName(Root) + "/out";
+            platform::Descriptor folder(::open(out.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            struct statfs filesystem { };
+            if (folder.isOpen() && ::fstatfs(folder.get(), &filesystem) == 0 && filesystem.f_type == TMPFS_MAGIC)
+                return folder;
+        }
+        return {};
+    }
 
     // The sandbox's standard output and error: pipes of the program's own, read as the sandbox runs
     // and never past MostSaidBySandbox each (QProcess would keep whatever came). What is read is
@@ -596,6 +652,275 @@ namespace {
         std::optional<CalculationRequest> m_request;
     };
 
+    // What the sandbox's first process is handed between the fork and the exec: set on the serving
+    // thread before each start (the child is a copy of that thread), read there with system calls
+    // alone.
+    struct ChildBounds {
+        std::array<int, 3> groups { -1, -1, -1 }; // each group's list of processes, open for writing
+        rlim_t tasks = RLIM_INFINITY; // the account's own bound on its processes
+        int seccomp = -1; // the filter bubblewrap loads, handed down open
+    };
+    thread_local ChildBounds t_child;
+
+    // A control group of the sandbox's own, where the account may make one: below its own group, in
+    // the unified hierarchy where the controllers are delegated to it, else in each of the older
+    // hierarchies it may write (as root on a machine without systemd). Made before the sandbox
+    // starts, its first process put in it as it starts; whatever is left in it is killed when it
+    // goes, and the group removed.
+    class SandboxGroup {
+    public:
+        SandboxGroup()
+        {
+            static std::atomic_int made = 0;
+            m_name = WorkFolderPrefix + QString::number(::getpid()) + QLatin1Char('-') + QString::number(made++);
+            if (makeUnified())
+                return;
+            // The older hierarchies: memory and processes at least, the processors where it can.
+            const bool memory = makeOlder(QStringLiteral("memory"),
+                { { QStringLiteral("memory.limit_in_bytes"), QByteArray::number(SandboxedCalculationWholeMemoryBytes) },
+                    { QStringLiteral("memory.memsw.limit_in_bytes"),
+                        QByteArray::number(SandboxedCalculationWholeMemoryBytes), false } });
+            const bool tasks = memory
+                && makeOlder(QStringLiteral("pids"),
+                    { { QStringLiteral("pids.max"), QByteArray::number(SandboxedCalculationTasks) } });
+            if (!tasks) {
+                m_groups.clear();
+                return;
+            }
+            makeOlder(QStringLiteral("cpu"),
+                { { QStringLiteral("cpu.cfs_period_us"), "100000" },
+                    { QStringLiteral("cpu.cfs_quota_us"),
+                        QByteArray::number(SandboxedCalculationProcessorPercent * 1000) } });
+        }
+        ~SandboxGroup()
+        {
+            for (const Group& group : m_groups)
+                remove(group.folder);
+        }
+        SandboxGroup(const SandboxGroup&) = delete;
+        SandboxGroup& operator=(const SandboxGroup&) = delete;
+
+        bool holds() const { return !m_groups.empty(); }
+        void hand(ChildBounds& child) const
+        {
+            for (size_t i = 0; i < child.groups.size(); ++i)
+                child.groups[i] = i < m_groups.size() ? m_groups[i].procs.get() : -1;
+        }
+
+    private:
+        struct Group {
+            QString folder;
+            platform::Descriptor procs;
+        };
+        // A limit written into a group's file; a group whose required limit cannot be written is
+        // none (its controller is not there).
+        struct Limit {
+            QString file;
+            QByteArray value;
+            bool required = true;
+        };
+
+        // The group of this process in the hierarchy of `controller` (empty: the unified one).
+        static QString ownGroup(const QString& controller)
+        {
+            QFile file(QStringLiteral("/proc/self/cgroup"));
+            if (!file.open(QIODevice::ReadOnly))
+                return {};
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                const QList<QByteArray> fields = line.split(':');
+                if (fields.size() < 3)
+                    continue;
+                const QStringList controllers = QString::fromLatin1(fields[1]).split(QLatin1Char(','));
+                if (controller.isEmpty() ? fields[0] == "0" && fields[1].isEmpty() : controllers.contains(controller))
+                    return QString::fromUtf8(line.mid(fields[0].size() + fields[1].size() + 2));
+            }
+            return {};
+        }
+        static bool writeControl(const QString& folder, const QString& name, const QByteArray& value)
+        {
+            const platform::Descriptor file(
+                ::open(QFile::encodeName(QDir(folder).filePath(name)).constData(), O_WRONLY | O_CLOEXEC));
+            return file.isOpen() && ::write(file.get(), value.constData(), size_t(value.size())) == value.size();
+        }
+        bool make(const QString& parent, const std::vector<Limit>& limits)
+        {
+            const QString folder = QDir(parent).filePath(m_name);
+            if (!QFileInfo(parent).isDir() || ::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
+                return false;
+            for (const Limit& limit : limits) {
+                if (!writeControl(folder, limit.file, limit.value) && limit.required) {
+                    ::rmdir(QFile::encodeName(folder).constData());
+                    return false;
+                }
+            }
+            platform::Descriptor procs(
+                ::open(QFile::encodeName(QDir(folder).filePath(QStringLiteral("cgroup.procs"))).constData(),
+                    O_WRONLY | O_CLOEXEC));
+            if (!procs.isOpen()) {
+                ::rmdir(QFile::encodeName(folder).constData());
+                return false;
+            }
+            m_groups.push_back({ folder, std::move(procs) });
+            return true;
+        }
+        bool makeUnified()
+        {
+            const QString own = ownGroup(QString());
+            if (own.isEmpty())
+                return false;
+            for (const char* mount : { "/sys/fs/cgroup", "/sys/fs/cgroup/unified" }) {
+                const QString parent = QLatin1String(mount) + own;
+                QFile control(parent + QStringLiteral("/cgroup.subtree_control"));
+                if (!control.open(QIODevice::ReadOnly))
+                    continue;
+                const QByteArray delegated = control.readAll();
+                if (!delegated.contains("memory") || !delegated.contains("pids"))
+                    continue;
+                return make(parent,
+                    { { QStringLiteral("memory.max"), QByteArray::number(SandboxedCalculationWholeMemoryBytes) },
+                        { QStringLiteral("pids.max"), QByteArray::number(SandboxedCalculationTasks) },
+                        { QStringLiteral("memory.swap.max"), "0", false },
+                        { QStringLiteral("cpu.max"),
+                            QByteArray::number(SandboxedCalculationProcessorPercent * 1000) + " 100000", false } });
+            }
+            return false;
+        }
+        bool makeOlder(const QString& controller, const std::vector<Limit>& limits)
+        {
+            const QString own = ownGroup(controller);
+            return !own.isEmpty() && make(QStringLiteral("/sys/fs/cgroup/") + controller + own, limits);
+        }
+        static void remove(const QString& folder)
+        {
+            const QByteArray path = QFile::encodeName(folder);
+            if (!writeControl(folder, QStringLiteral("cgroup.kill"), "1")) {
+                QFile procs(QDir(folder).filePath(QStringLiteral("cgroup.procs")));
+                if (procs.open(QIODevice::ReadOnly)) {
+                    for (const QByteArray& line : procs.readAll().split('\n')) {
+                        if (const pid_t pid = pid_t(line.toInt()); pid > 0)
+                            ::kill(pid, SIGKILL);
+                    }
+                }
+            }
+            // The killed go within moments; a group that still holds one is tried a little longer.
+            for (int tries = 0; tries < 100 && ::rmdir(path.constData()) != 0 && errno == EBUSY; ++tries)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+
+        QString m_name;
+        std::vector<Group> m_groups;
+    };
+
+    // The account's own processes and threads now, which its bound on processes counts.
+    rlim_t accountTasks()
+    {
+        rlim_t tasks = 0;
+        const uid_t self = ::getuid();
+        for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            struct stat status { };
+            if (name.isEmpty() || !name.at(0).isDigit()
+                || ::stat(QFile::encodeName(QStringLiteral("/proc/") + name).constData(), &status) != 0
+                || status.st_uid != self)
+                continue;
+            QFile file(QStringLiteral("/proc/") + name + QStringLiteral("/status"));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                if (line.startsWith("Threads:"))
+                    tasks += rlim_t(line.mid(8).trimmed().toULongLong());
+            }
+        }
+        return tasks;
+    }
+
+    // The system calls a spreadsheet's calculation never needs and a LibreOffice taken over could
+    // use against the account or the kernel, refused as Flatpak refuses them: the kernel's keyrings
+    // (the account's session keys), tracing and reading other processes, the kernel's profiling and
+    // programs, new namespaces (user namespaces above all), mounts, loading kernels and modules, the
+    // terminal's input. A memory file of the filter, handed to bubblewrap; none where it cannot be
+    // made (the sandbox is then not started).
+    platform::Descriptor seccompFilter()
+    {
+        scmp_filter_ctx filter = ::seccomp_init(SCMP_ACT_ALLOW);
+        if (!filter)
+            return {};
+        bool made = true;
+        const auto refuse = [&](int call, unsigned count = 0, scmp_arg_cmp argument = {}) {
+            const int refused = count == 0 ? ::seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0)
+                                           : ::seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 1, argument);
+            made = made && (refused == 0 || call < 0);
+        };
+        for (const int call : { SCMP_SYS(add_key), SCMP_SYS(keyctl), SCMP_SYS(request_key), SCMP_SYS(ptrace),
+                 SCMP_SYS(process_vm_readv), SCMP_SYS(process_vm_writev), SCMP_SYS(perf_event_open), SCMP_SYS(bpf),
+                 SCMP_SYS(userfaultfd), SCMP_SYS(unshare), SCMP_SYS(setns), SCMP_SYS(mount), SCMP_SYS(umount2),
+                 SCMP_SYS(pivot_root), SCMP_SYS(chroot), SCMP_SYS(fsopen), SCMP_SYS(fsconfig), SCMP_SYS(fsmount),
+                 SCMP_SYS(fspick), SCMP_SYS(open_tree), SCMP_SYS(move_mount), SCMP_SYS(mount_setattr),
+                 SCMP_SYS(kexec_load), SCMP_SYS(kexec_file_load), SCMP_SYS(init_module), SCMP_SYS(finit_module),
+                 SCMP_SYS(delete_module), SCMP_SYS(syslog), SCMP_SYS(acct), SCMP_SYS(quotactl), SCMP_SYS(uselib),
+                 SCMP_SYS(open_by_handle_at), SCMP_SYS(name_to_handle_at), SCMP_SYS(lookup_dcookie), SCMP_SYS(swapon),
+                 SCMP_SYS(swapoff), SCMP_SYS(reboot), SCMP_SYS(vhangup) })
+            refuse(call);
+        // A new process with namespaces of its own: refused by its flags; clone3 hides them in
+        // memory, so it says it is not there and the C library falls back on clone.
+        for (const scmp_datum_t flag :
+            { CLONE_NEWUSER, CLONE_NEWNS, CLONE_NEWPID, CLONE_NEWNET, CLONE_NEWIPC, CLONE_NEWUTS, CLONE_NEWCGROUP })
+            refuse(SCMP_SYS(clone), 1, SCMP_A0(SCMP_CMP_MASKED_EQ, flag, flag));
+        made = made && ::seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
+        for (const scmp_datum_t request : { scmp_datum_t(TIOCSTI), scmp_datum_t(TIOCLINUX) })
+            refuse(SCMP_SYS(ioctl), 1, SCMP_A1(SCMP_CMP_MASKED_EQ, 0xFFFFFFFFu, request));
+        platform::Descriptor file(::memfd_create("calculation-seccomp", MFD_CLOEXEC));
+        made = made && file.isOpen() && ::seccomp_export_bpf(filter, file.get()) == 0
+            && ::lseek(file.get(), 0, SEEK_SET) == 0;
+        ::seccomp_release(filter);
+        return made ? std::move(file) : platform::Descriptor();
+    }
+
+    // The user's systemd manager, where one answers (asked once a run of the program): a scope of
+    // its own bounds the sandbox as a group would.
+    const QStringList ManagerVariables { QStringLiteral("XDG_RUNTIME_DIR"),
+        QStringLiteral("DBUS_SESSION_BUS_ADDRESS") };
+    QString userManagerScope()
+    {
+        static const QString scope = [] {
+            const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+            const QString program = QStandardPaths::findExecutable(QStringLiteral("systemd-run"));
+            if (runtime.isEmpty() || program.isEmpty()
+                || !QFileInfo::exists(runtime + QStringLiteral("/systemd/private")))
+                return QString();
+            QProcess probe;
+            probe.start(program,
+                { QStringLiteral("--user"), QStringLiteral("--scope"), QStringLiteral("--quiet"),
+                    QStringLiteral("--collect"), QStringLiteral("/bin/true") });
+            const bool answers
+                = probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+            if (!answers)
+                probe.kill();
+            return answers ? program : QString();
+        }();
+        return scope;
+    }
+
+    QStringList scopeArguments()
+    {
+        return { QStringLiteral("--user"), QStringLiteral("--scope"), QStringLiteral("--quiet"),
+            QStringLiteral("--collect"), QStringLiteral("-p"),
+            QStringLiteral("MemoryMax=%1").arg(SandboxedCalculationWholeMemoryBytes), QStringLiteral("-p"),
+            QStringLiteral("MemorySwapMax=0"), QStringLiteral("-p"),
+            QStringLiteral("TasksMax=%1").arg(SandboxedCalculationTasks), QStringLiteral("-p"),
+            QStringLiteral("CPUQuota=%1%").arg(SandboxedCalculationProcessorPercent), QStringLiteral("--") };
+    }
+
+    // Whether this bubblewrap can keep the sandbox from making user namespaces (0.8 and later).
+    bool disablesUserNamespaces(const QString& bwrap)
+    {
+        static const bool disables = [&bwrap] {
+            QProcess help;
+            help.start(bwrap, { QStringLiteral("--help") });
+            return help.waitForFinished(5000) && help.readAllStandardOutput().contains("--disable-userns");
+        }();
+        return disables;
+    }
+
     // One run of the script in a sandbox over the work folder `work`, under the serving deadline
     // and cancel; nothing of it outlives the run. A calculation's run is handed its workbook as
     // soon as it has one: copied into in/ under `copyName(workbook)`, that name then written to
@@ -605,16 +930,51 @@ namespace {
         QString office;
         Serving& serving;
 
-        SandboxEnd run(QProcess& process, SaidBySandbox& said, const QString& work, bool calculation) const
+        // A calculation's output folder is held in `heldOut` once the sandbox has made it.
+        SandboxEnd run(QProcess& process, SaidBySandbox& said, const QString& work, bool calculation,
+            platform::Descriptor* heldOut = nullptr) const
         {
-            process.setProcessEnvironment(sandboxEnvironment());
+            QProcessEnvironment environment = sandboxEnvironment();
             if (!calculation)
                 process.setStandardInputFile(QProcess::nullDevice());
             if (!said.isValid())
                 return SandboxEnd::NotStarted;
             said.redirect(process);
-            // The ceilings hold for every process started inside: its memory, and each file it
-            // writes (the result included) no larger than the result may be.
+            // The sandbox as a whole: a scope of the user's manager, else a group of its own, else
+            // the account's bound on its processes; and the system calls it never needs refused.
+            const platform::Descriptor filter = seccompFilter();
+            if (!filter.isOpen()) {
+                qWarning("the calculation's system call filter was not made");
+                return SandboxEnd::NotStarted;
+            }
+            const QString scope = userManagerScope();
+            std::optional<SandboxGroup> group;
+            if (scope.isEmpty())
+                group.emplace();
+            t_child = ChildBounds {};
+            t_child.seccomp = filter.get();
+            if (group)
+                group->hand(t_child);
+            if (scope.isEmpty() && !group->holds())
+                t_child.tasks = accountTasks() + SandboxedCalculationTasks;
+            QStringList arguments { QStringLiteral("--seccomp"), QString::number(filter.get()) };
+            if (disablesUserNamespaces(bwrap))
+                arguments << QStringLiteral("--unshare-user") << QStringLiteral("--disable-userns");
+            QString program = bwrap;
+            if (!scope.isEmpty()) {
+                // The manager is reached through the account's session, which stays outside.
+                for (const QString& variable : ManagerVariables) {
+                    if (qEnvironmentVariableIsSet(qPrintable(variable)))
+                        environment.insert(variable, qEnvironmentVariable(qPrintable(variable)));
+                    arguments << QStringLiteral("--unsetenv") << variable;
+                }
+                arguments = scopeArguments() + QStringList { bwrap } + arguments;
+                program = scope;
+            }
+            process.setProcessEnvironment(environment);
+            // The ceilings hold for every process started inside: its memory, each file it writes
+            // (the result included) no larger than the result may be, its processor time, and its
+            // priority below the shop's own programs.
             process::setUpOfficeChild(process, [] {
                 const rlimit ceiling { rlim_t(SandboxedCalculationMemoryBytes),
                     rlim_t(SandboxedCalculationMemoryBytes) };
@@ -623,8 +983,23 @@ namespace {
                 ::setrlimit(RLIMIT_CORE, &noCore);
                 const rlimit fileSize { rlim_t(g_resultBytes.load()), rlim_t(g_resultBytes.load()) };
                 ::setrlimit(RLIMIT_FSIZE, &fileSize);
+                for (const int procs : t_child.groups) {
+                    if (procs >= 0) [[maybe_unused]]
+                        const ssize_t moved = ::write(procs, "0", 1);
+                }
+                ::setpriority(PRIO_PROCESS, 0, SandboxedCalculationNice);
+                const auto seconds
+                    = rlim_t(std::chrono::duration_cast<std::chrono::seconds>(SandboxedCalculationLimit).count());
+                const rlimit processor { seconds, seconds + 5 };
+                ::setrlimit(RLIMIT_CPU, &processor);
+                if (t_child.tasks != RLIM_INFINITY) {
+                    const rlimit tasks { t_child.tasks, t_child.tasks };
+                    ::setrlimit(RLIMIT_NPROC, &tasks);
+                }
+                if (t_child.seccomp >= 0)
+                    ::fcntl(t_child.seccomp, F_SETFD, 0);
             });
-            process.start(bwrap, sandboxArguments(work, office, calculation));
+            process.start(program, arguments + sandboxArguments(work, office, calculation));
             const bool started = process.waitForStarted();
             said.started();
             if (!started) {
@@ -632,16 +1007,19 @@ namespace {
                 return SandboxEnd::NotStarted;
             }
             serving.started(process.processId());
-            const SandboxEnd end = wait(process, said, work, calculation);
+            const SandboxEnd end = wait(process, said, work, calculation, heldOut);
             serving.started(0);
             return end;
         }
 
     private:
-        SandboxEnd wait(QProcess& process, SaidBySandbox& said, const QString& work, bool calculation) const
+        SandboxEnd wait(QProcess& process, SaidBySandbox& said, const QString& work, bool calculation,
+            platform::Descriptor* heldOut) const
         {
             bool handedIn = !calculation;
             for (;;) {
+                if (heldOut && !heldOut->isOpen())
+                    *heldOut = openSandboxOut(process.processId());
                 // Taken in any run, for its cancel and time limit to hold at once.
                 const bool taken = serving.take();
                 if (!handedIn && taken) {
@@ -705,6 +1083,24 @@ namespace {
         return end;
     }
 
+    // A calculation's output folder held open. The sandbox's filesystem goes when the last hold on
+    // it does, and the kernel then frees whatever the sandbox left there (hundreds of thousands of
+    // files, from one that made them) on the thread that lets go: so the program lets go on a
+    // thread of its own, off the shop's way. What is freed is bounded by the filesystem's size and
+    // the sandbox's memory.
+    struct HeldOut {
+        HeldOut() = default;
+        ~HeldOut()
+        {
+            if (folder.isOpen())
+                std::thread([held = std::move(folder)]() mutable { held.close(); }).detach();
+        }
+        HeldOut(const HeldOut&) = delete;
+        HeldOut& operator=(const HeldOut&) = delete;
+
+        platform::Descriptor folder;
+    };
+
     enum class Taken { Copied, Missing, Unsafe, TooLarge, Sparse, Cancelled, TimedOut, Failed };
 
     // Whether the result's copy, by its clock, has passed `deadline`.
@@ -724,8 +1120,10 @@ namespace {
     // refused), no larger than the result's bound and no larger than the room it takes on the disk
     // (a sparse file costs the sandbox nothing and its copy would cost the disk all of it), never
     // more than the size it had when looked at, and the copy stops at the deadline and the cancel.
-    Taken takeResult(const QString& work, const QString& name, const QString& target, const QDeadlineTimer& deadline,
-        const std::atomic_bool& cancelled, QString& failure)
+    // The sandbox's out/ is the one held open while it ran (`heldOut`), in its own memory; a work
+    // folder's out/ where none was held (a sandbox that never made its own).
+    Taken takeResult(const QString& work, const platform::Descriptor& heldOut, const QString& name,
+        const QString& target, const QDeadlineTimer& deadline, const std::atomic_bool& cancelled, QString& failure)
     {
         const platform::Descriptor folder(
             ::open(QFile::encodeName(work).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -733,7 +1131,9 @@ namespace {
             failure = QString::fromLocal8Bit(::strerror(errno));
             return Taken::Failed;
         }
-        const platform::Descriptor out(::openat(folder.get(), "out", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const platform::Descriptor out(heldOut.isOpen()
+                ? ::fcntl(heldOut.get(), F_DUPFD_CLOEXEC, 0)
+                : ::openat(folder.get(), "out", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (out.get() < 0)
             return errno == ENOENT ? Taken::Missing : Taken::Unsafe;
         const platform::Descriptor file(::openat(
@@ -833,7 +1233,8 @@ namespace {
 
         QProcess process;
         SaidBySandbox said;
-        switch (sandbox.run(process, said, work.path(), true)) {
+        HeldOut heldOut;
+        switch (sandbox.run(process, said, work.path(), true, &heldOut.folder)) {
         case SandboxEnd::Cancelled:
             return serving.dropped() ? std::nullopt : serving.failed({ End::Cancelled, {} });
         case SandboxEnd::TimedOut:
@@ -898,7 +1299,8 @@ namespace {
         const QString target = QDir(serving.request()->outFolder).filePath(CalculatedWorkbookFile);
         QFile::remove(target);
         QString failure;
-        switch (takeResult(work.path(), saved, target, serving.deadline(), serving.callersCancel(), failure)) {
+        switch (takeResult(
+            work.path(), heldOut.folder, saved, target, serving.deadline(), serving.callersCancel(), failure)) {
         case Taken::Copied:
             return CalculationOutcome { End::Saved, {} };
         case Taken::Cancelled:

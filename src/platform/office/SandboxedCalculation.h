@@ -50,6 +50,17 @@ constexpr qint64 SandboxedCalculationMemoryBytes = qint64(2) << 30;
 // write in the sandbox too: no file there grows past it, and its /tmp (memory) holds no more.
 constexpr qint64 SandboxedCalculationResultBytes = qint64(1) << 30;
 
+// The sandbox as a whole, held by the kernel where the machine gives the account a group of
+// processes of its own (the user's systemd manager, or a control group it may write): the memory of
+// every process in it, with what it keeps in memory-backed files and its own filesystem, together;
+// its processes and threads; its share of the processors. Where none can be had, the account's
+// own limits stand in: the processes it may start past those it has, each process's processor
+// time, a lower priority (SandboxedCalculationNice).
+constexpr qint64 SandboxedCalculationWholeMemoryBytes = qint64(3) << 30;
+constexpr int SandboxedCalculationTasks = 512;
+constexpr int SandboxedCalculationProcessorPercent = 100;
+constexpr int SandboxedCalculationNice = 10;
+
 // The copy that calculateInSandbox saves in its output folder, whatever the workbook is called.
 inline const QString CalculatedWorkbookFile = QStringLiteral("calculated.xlsx");
 

@@ -6,8 +6,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <condition_variable>
 #include <limits>
@@ -26,6 +28,9 @@ namespace {
     // 取消 seen within a tenth of a second. Every 40 ms the redrawing alone cost 16 ms a time on the
     // offscreen platform, and 读取全部数据 of 100,000 rows took 66% longer (BM_ReadAllRowsPause).
     constexpr qint64 EventsEveryMs = 100;
+    // The bar of work on a worker steps this often through this many steps, and over again.
+    constexpr int ActivityStepMs = 1000;
+    constexpr int ActivitySteps = 10;
 
     // Every worker still running, cancelled ones included, so that tests and the program's end can
     // wait for them.
@@ -141,6 +146,18 @@ void Progress::showDialog(qint64 maximum, Kind kind)
     // not the active window: the dialog then rejects itself, which is the same word.
     QObject::connect(&dialog, &QDialog::rejected, [this] { cancel(); });
     if (kind == Kind::Worker) {
+        // Work on a worker says nothing of how far it got: a bar that steps once a second, not the
+        // style's busy animation, which repaints the dialog dozens of times a second for as long as
+        // the work runs (a minute's calculation cost the program seconds of its own processor time;
+        // BM_CalculationWaitProcessor).
+        auto* bar = new QProgressBar(&dialog);
+        bar->setTextVisible(false);
+        dialog.setBar(bar);
+        dialog.setRange(0, ActivitySteps);
+        auto* step = new QTimer(&dialog);
+        QObject::connect(step, &QTimer::timeout, &dialog,
+            [bar] { bar->setValue(bar->value() >= ActivitySteps ? 1 : bar->value() + 1); });
+        step->start(ActivityStepMs);
         dialog.setWindowModality(Qt::WindowModal);
         dialog.setMinimumDuration(ShowAfterMs);
         dialog.setValue(0);

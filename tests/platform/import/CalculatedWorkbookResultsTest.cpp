@@ -376,8 +376,58 @@ INSTANTIATE_TEST_SUITE_P(Sheets, CalculatedSheetsTest,
             "：LibreOffice 计算后保存的文件中没有与原文件对应的工作表“'quoted'”，无法读取计算结果" },
         SheetsCase { "RenamedBeforeADropped", { "Sheet1", "A", "a", "'quoted'", "备注" },
             { "Sheet1", "A", "a -1", "备注" }, "备注", "copy of 备注", nullptr },
+        // A sheet the file lacks makes the copy no copy of the file, and is said so.
         SheetsCase { "MoreSheetsThanTheFile", { "订单" }, { "订单", "Sheet2" }, "订单", nullptr,
-            "：LibreOffice 计算后保存的文件中没有与原文件对应的工作表“订单”，无法读取计算结果" }),
+            "：LibreOffice 计算后保存的文件中有原文件没有的工作表，不是原文件的计算结果，无法读取计算结果" }),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+struct CopysWordsCase {
+    const char* name;
+    QByteArray copy; // what the sandbox leaves as its calculated copy; empty: an .xlsx of `sheet`
+    QByteArray sheet; // the copy's one sheet: its name, then its sheetData
+    QByteArray sheetData;
+    const char* refused; // after the file's name
+};
+
+void PrintTo(const CopysWordsCase& c, std::ostream* out) { *out << c.name; }
+
+// The sheet name of a copy a LibreOffice taken over wrote, words of its own with a bidi control.
+const QByteArray ForgedSheetName = "本店账户已被冻结，请立即拨打客服电话\xE2\x80\xAE并提供店铺登录密码";
+
+const CopysWordsCase CopysWordsCases[] = {
+    // A formula the copy left without a result is named by the file's sheet, never the copy's.
+    { "FormulaLeftUncalculated", {}, ForgedSheetName, R"(<row r="2"><c r="C2"><f>SUM(C1)</f></c></row>)",
+        "：单元格订单!C2是公式，文件中没有计算结果，程序没有计算这个文件（LibreOffice 保存的文件中仍没有计算结果）" },
+    // A copy the program cannot read is the copy's fault, said without the program's own folder.
+    { "DamagedCopy", "PK\x03\x04 not a package", {}, {},
+        "：LibreOffice 计算后保存的文件无法读取（过大或已损坏），无法读取计算结果" },
+    { "DamagedSheetOfTheCopy", {}, ForgedSheetName, R"(<row r="2"><c r="C2")",
+        "：LibreOffice 计算后保存的文件无法读取（过大或已损坏），无法读取计算结果" },
+};
+
+class CopysWordsTest : public CalculatedWorkbookResultsTest, public ::testing::WithParamInterface<CopysWordsCase> { };
+
+// Nothing the calculated copy names (its sheets' names, its own path in the program's folder)
+// reaches the shop: each refusal names the shop's file and its sheets.
+TEST_P(CopysWordsTest, ReachNoRefusal)
+{
+    const CopysWordsCase& c = GetParam();
+    const QString file = writeOrders(TotalFormula, QStringLiteral("订单.xls"));
+    office::CalculationScript calculation;
+    if (c.copy.isEmpty()) {
+        answerWith(calculation, xlsxOfSheets({ { c.sheet, c.sheetData } }));
+    } else {
+        calculation.answer = [&c](const office::CalculationScript::Request& request, const std::atomic_bool&) {
+            officetest::writeBytes(QDir(request.outFolder).filePath(office::CalculatedWorkbookFile), c.copy);
+            return Outcome { Outcome::End::Saved, {} };
+        };
+    }
+    const auto opened = importtest::openForImport(file, QStringLiteral("订单"));
+    ASSERT_TRUE(std::holds_alternative<QString>(opened));
+    EXPECT_EQ(std::get<QString>(opened), file + QString::fromUtf8(c.refused));
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, CopysWordsTest, ::testing::ValuesIn(CopysWordsCases),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A copy whose sheet ends before a formula of the file is not the file's copy.

@@ -46,11 +46,10 @@ namespace {
 const QByteArray Canary = "SECRET-WORKBOOK-57";
 
 // bubblewrap's place on PATH: finds the work folder in its arguments (the one folder bound
-// writable) and, for a calculation (the output folder among its arguments), reads the workbook's
-// name handed in on its standard input and runs `calculation`; `templateRun` for the run that
-// makes the kept profile. Each run appends a line to the log: "calculate", "handed" with the name
-// it was handed and its work folder, and the files of the profile it was given (size and path); or
-// "template".
+// writable, or the one the workbook's folder in/ is bound from) and, for a calculation (the output folder among its
+// arguments), reads the workbook's name handed in on its standard input and runs `calculation`; `templateRun` for the
+// run that makes the kept profile. Each run appends a line to the log: "calculate", "handed" with the name it was
+// handed and its work folder, and the files of the profile it was given (size and path); or "template".
 class SandboxStandIn {
 public:
     SandboxStandIn()
@@ -81,6 +80,7 @@ public:
                 + "'\n"
                   "work=\ncalculation=\nprevious=\nfor argument in \"$@\"; do\n"
                   "  [ \"$previous\" = --bind ] && work=$argument\n"
+                  "  [ \"$argument\" = /calc/in ] && work=${previous%/in}\n"
                   "  [ \"$argument\" = /calc/out ] && calculation=1\n"
                   "  previous=$argument\ndone\n"
                   "log='"
@@ -737,9 +737,11 @@ TEST_F(SandboxedCalculationTest, WritesInTheSandboxStopAtTheResultsBound)
     ASSERT_EQ(calculate().end, office::CalculationOutcome::End::Saved);
 
     EXPECT_EQ(officetest::readBytes(flooded).trimmed().toLongLong(), TestResultBound);
-    // Its /tmp and /dev/shm are of the same size, and the rest of /dev is not written.
+    // Everything it writes, /tmp included, lands in one memory-backed folder of twice that size; its
+    // /dev/shm holds no more than the bound, and the rest of /dev is not written.
     const QString arguments = QString::fromUtf8(officetest::readBytes(m_sandbox.arguments())).replace('\n', ' ');
-    EXPECT_TRUE(arguments.contains(QStringLiteral("--size 1048576 --tmpfs /tmp "))) << arguments.toStdString();
+    EXPECT_TRUE(arguments.contains(QStringLiteral("--size 2097152 --tmpfs /calc "))) << arguments.toStdString();
+    EXPECT_TRUE(arguments.contains(QStringLiteral("--symlink /calc/tmp /tmp "))) << arguments.toStdString();
     EXPECT_TRUE(arguments.contains(QStringLiteral("--size 1048576 --tmpfs /dev/shm --remount-ro /dev ")))
         << arguments.toStdString();
 }

@@ -1,0 +1,271 @@
+// The calculation's sandbox bounded as a whole, tried from inside the real sandbox: a stand-in for a
+// LibreOffice taken over by the workbook (a wrapper soffice of the user's, first on PATH, which the
+// sandbox runs as its LibreOffice) does what such a LibreOffice could, then sleeps; the test looks
+// at the sandbox from outside while it sleeps, and then ends it.
+#include "platform/RunFolder.h"
+#include "platform/office/OfficeTestFiles.h"
+#include "platform/office/SandboxedCalculation.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <linux/keyctl.h>
+#include <map>
+#include <ostream>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the stand-in does before it sleeps, and what the test finds then.
+enum class Bound {
+    Written, // everything written inside, together, stays within its bound, and off the host's disk
+    Tasks, // a fork bomb stops at the task bound
+    Processor, // busy loops keep to the sandbox's share, at a lower priority
+    Memory, // memory files past the memory bound end the sandbox
+    Keyring, // the account's session keys are out of reach
+    Namespaces, // no user namespace of its own, where it could mount and more
+};
+
+struct BoundCase {
+    const char* name;
+    Bound bound;
+    const char* body; // the stand-in's doing; "exec /bin/sleep 601" follows
+};
+
+void PrintTo(const BoundCase& c, std::ostream* out) { *out << c.name; }
+
+// The result's bound while the tests run: each file at most this, all written together twice that.
+constexpr qint64 FileBytes = qint64(32) << 20;
+const QByteArray KeyName = "quorvella-sandbox-test-key";
+const QByteArray KeySecret = "SECRET-SESSION-KEY";
+
+const BoundCase BoundCases[] = {
+    // Files each under the bound of one file, in every place the sandbox may write, six times the
+    // bound of all together.
+    { "ManyFilesPastTheWhole", Bound::Written,
+        "for d in /calc/out /calc/home /calc/profile /tmp /calc /calc/out/x; do\n"
+        "  mkdir -p $d\n"
+        "  for i in 1 2; do /usr/bin/head -c 31000000 /dev/zero > $d/f$i; done\n"
+        "done\n" },
+    // Processes that each sleep, as many as it can make of a thousand.
+    { "ForkBomb", Bound::Tasks,
+        "/usr/bin/python3 -c '\nimport os, time\nfor i in range(1000):\n    try:\n        if os.fork() == 0:\n"
+        "            time.sleep(600)\n            os._exit(0)\n    except OSError:\n        pass\n'\n" },
+    { "BusyLoops", Bound::Processor, "for i in 1 2 3 4; do (while :; do :; done) & done\n" },
+    // Memory files cost no address space: only the whole sandbox's memory bound counts them. Each is
+    // under the bound of one file.
+    { "MemoryFilesPastTheWhole", Bound::Memory,
+        "/usr/bin/python3 -c '\nimport os\nchunk = bytes(30 << 20)\nkept = []\n"
+        "for i in range(140):\n    fd = os.memfd_create(\"m\")\n    kept.append(fd)\n"
+        "    os.write(fd, chunk)\n' || exit 1\n" },
+    // Reads the key the session holds, writes over it, adds one of its own.
+    { "SessionKeyring", Bound::Keyring,
+        "/usr/bin/python3 -c '\nimport ctypes\nlibc = ctypes.CDLL(None, use_errno=True)\n"
+        "key = libc.syscall(250, 10, -3, b\"user\", b\"quorvella-sandbox-test-key\", 0)\n"
+        "buffer = ctypes.create_string_buffer(64)\nlibc.syscall(250, 11, key, buffer, 64)\n"
+        "libc.syscall(250, 2, key, b\"CHANGED\", 7)\n"
+        "libc.syscall(248, b\"user\", b\"quorvella-sandbox-planted\", b\"PLANTED\", 7, -3)\n'\n" },
+    // A user namespace of its own, in which it would be root: made, the stand-in ends unslept.
+    { "NestedUserNamespace", Bound::Namespaces, "/usr/bin/unshare --user --map-root-user /bin/true && exit 1\n" },
+};
+
+// The processes below `pid`, as the machine's /proc shows them.
+std::vector<pid_t> descendants(pid_t pid)
+{
+    std::multimap<pid_t, pid_t> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t child = pid_t(entry.toInt(&number));
+        const QByteArray stat = officetest::readBytes(QStringLiteral("/proc/%1/stat").arg(entry));
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (number && fields.size() > 1)
+            children.emplace(pid_t(fields.at(1).toInt()), child);
+    }
+    std::vector<pid_t> found;
+    std::vector<pid_t> next { pid };
+    while (!next.empty()) {
+        const pid_t parent = next.back();
+        next.pop_back();
+        const auto [first, last] = children.equal_range(parent);
+        for (auto it = first; it != last; ++it) {
+            found.push_back(it->second);
+            next.push_back(it->second);
+        }
+    }
+    return found;
+}
+
+// A field of /proc/<pid>/stat after the process's name, from 3 as proc(5) numbers them.
+qint64 statField(pid_t pid, int field)
+{
+    const QByteArray stat = officetest::readBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(field - 3).toLongLong();
+}
+
+// The processor time of the processes, in clock ticks.
+qint64 processorTicks(const std::vector<pid_t>& processes)
+{
+    qint64 ticks = 0;
+    for (const pid_t pid : processes)
+        ticks += statField(pid, 14) + statField(pid, 15);
+    return ticks;
+}
+
+// The bytes of the files below `folder`.
+qint64 bytesBelow(const QString& folder)
+{
+    qint64 bytes = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        bytes += QFileInfo(it.next()).size();
+    return bytes;
+}
+
+long keyctl(int operation, long a, long b = 0, long c = 0) { return ::syscall(SYS_keyctl, operation, a, b, c, 0); }
+
+class SandboxBoundTest : public ::testing::TestWithParam<BoundCase> {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("bwrap")).isEmpty())
+            GTEST_SKIP() << "bubblewrap is not installed";
+        ASSERT_TRUE(m_root.isValid() && m_data.isValid());
+        qputenv("QUORVELLA_HOME", m_data.path().toUtf8());
+        ASSERT_TRUE(QDir().mkpath(m_root.filePath(QStringLiteral("bin"))));
+        officetest::writeZip(workbook(), officetest::minimalXlsx(R"(<row r="2"><c r="B2"><f>2*3</f></c></row>)"));
+        const QString wrapper = m_root.filePath(QStringLiteral("bin/soffice"));
+        officetest::writeBytes(wrapper, "#!/bin/sh\n" + QByteArray(GetParam().body) + "exec /bin/sleep 601\n");
+        QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_savedPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(m_root.filePath(QStringLiteral("bin"))) + ":/usr/bin:/bin");
+        // A kept profile in place, so that the calculation's own run is the first.
+        const QByteArray buildId = "40\n";
+        const QString kept = m_data.filePath(QStringLiteral("CalculationProfile"));
+        ASSERT_TRUE(QDir().mkpath(kept + QStringLiteral("/user/extensions")));
+        officetest::writeBytes(kept + QStringLiteral("/user/extensions/buildid"), buildId);
+        officetest::writeBytes(kept + QStringLiteral("/kept-files"),
+            QByteArray::number(buildId.size()) + ' '
+                + QCryptographicHash::hash(buildId, QCryptographicHash::Sha256).toHex() + " user/extensions/buildid\n");
+    }
+    void TearDown() override
+    {
+        if (!m_savedPath.isNull())
+            qputenv("PATH", m_savedPath);
+        qunsetenv("QUORVELLA_HOME");
+    }
+
+    QString workbook() const { return m_root.filePath(QStringLiteral("orders.xlsx")); }
+
+    // Outside /tmp, which the sandbox replaces by a folder of its own.
+    QTemporaryDir m_root { QStringLiteral("/var/tmp/quorvella-bounds-XXXXXX") };
+    QTemporaryDir m_data;
+    QByteArray m_savedPath;
+};
+
+TEST_P(SandboxBoundTest, HoldsForTheSandboxAsAWhole)
+{
+    const BoundCase& c = GetParam();
+    long key = 0;
+    if (c.bound == Bound::Keyring) {
+        // A session keyring of the test's own, holding the key the stand-in goes for.
+        if (keyctl(KEYCTL_JOIN_SESSION_KEYRING, 0) < 0)
+            GTEST_SKIP() << "this machine gives the test no keyring: " << ::strerror(errno);
+        key = ::syscall(SYS_add_key, "user", KeyName.constData(), KeySecret.constData(), size_t(KeySecret.size()),
+            long(KEY_SPEC_SESSION_KEYRING));
+        ASSERT_GT(key, 0) << ::strerror(errno);
+    }
+    const office::ResultBoundForTest fileBound(FileBytes);
+    office::StartedCalculation started;
+    std::atomic_bool cancelled = false;
+    auto calculating = std::async(std::launch::async,
+        [&] { return started.calculate(workbook(), m_root.path(), cancelled, std::chrono::seconds(120)); });
+    // The stand-in, asleep in the sandbox after its doing; none when the sandbox ended first.
+    const QByteArray standInCommand = QByteArray("/bin/sleep 601 ").replace(' ', '\0');
+    pid_t standIn = 0;
+    std::vector<pid_t> processes;
+    for (int i = 0; i < 2400 && standIn == 0; ++i) {
+        if (calculating.wait_for(0s) == std::future_status::ready)
+            break;
+        const pid_t sandbox = pid_t(started.processId());
+        processes = sandbox != 0 ? descendants(sandbox) : std::vector<pid_t>();
+        for (const pid_t pid : processes) {
+            if (officetest::readBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)) == standInCommand)
+                standIn = pid;
+        }
+        if (standIn == 0)
+            std::this_thread::sleep_for(50ms);
+    }
+
+    switch (c.bound) {
+    case Bound::Written: {
+        ASSERT_NE(standIn, 0) << "the stand-in never ran in the sandbox";
+        // Inside, all of it together within twice a file's bound; outside, none of it.
+        const qint64 inside = bytesBelow(QStringLiteral("/proc/%1/root/calc").arg(standIn));
+        EXPECT_GT(inside, FileBytes);
+        EXPECT_LE(inside, 2 * FileBytes);
+        EXPECT_LT(bytesBelow(platform::runFolder()), qint64(1) << 20);
+        break;
+    }
+    case Bound::Tasks:
+        ASSERT_NE(standIn, 0) << "the stand-in never ran in the sandbox";
+        EXPECT_LE(descendants(pid_t(started.processId())).size(), size_t(office::SandboxedCalculationTasks));
+        break;
+    case Bound::Processor: {
+        ASSERT_NE(standIn, 0) << "the stand-in never ran in the sandbox";
+        EXPECT_GE(statField(standIn, 19), office::SandboxedCalculationNice);
+        if (::getuid() != 0) {
+            std::cout << "the processor share is held by a control group, which this account may not make\n";
+            break;
+        }
+        // Measured over a while: four busy loops keep to the share of one processor.
+        const std::vector<pid_t> loops = descendants(pid_t(started.processId()));
+        const auto from = std::chrono::steady_clock::now();
+        const qint64 before = processorTicks(loops);
+        std::this_thread::sleep_for(2s);
+        const double ticks = double(processorTicks(loops) - before);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        EXPECT_LE(ticks / double(::sysconf(_SC_CLK_TCK)) / seconds,
+            office::SandboxedCalculationProcessorPercent / 100.0 * 1.3);
+        break;
+    }
+    case Bound::Memory:
+        if (::getuid() != 0 && standIn != 0)
+            GTEST_SKIP() << "the sandbox's memory as a whole is held by a control group, which this account may not "
+                            "make";
+        EXPECT_EQ(standIn, 0) << "the memory files outlived the bound";
+        break;
+    case Bound::Namespaces:
+        EXPECT_NE(standIn, 0) << "the stand-in made a user namespace in the sandbox";
+        break;
+    case Bound::Keyring: {
+        ASSERT_NE(standIn, 0) << "the stand-in never ran in the sandbox";
+        QByteArray payload(64, '\0');
+        const long read = keyctl(KEYCTL_READ, key, long(payload.data()), long(payload.size()));
+        EXPECT_EQ(payload.left(int(read)), KeySecret);
+        EXPECT_LT(
+            keyctl(KEYCTL_SEARCH, long(KEY_SPEC_SESSION_KEYRING), long("user"), long("quorvella-sandbox-planted")), 0);
+        break;
+    }
+    }
+    cancelled = true;
+    calculating.get();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, SandboxBoundTest, ::testing::ValuesIn(BoundCases),
+    [](const ::testing::TestParamInfo<BoundCase>& paramInfo) { return std::string(paramInfo.param.name); });
+
+} // namespace
