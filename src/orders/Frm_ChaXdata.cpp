@@ -207,17 +207,20 @@ void Frm_ChaXdata::Comd_ChaX_Click()
     try {
         // The previous list is let go before the new one is read: a long list is held once, not twice.
         MSFGrid1->setRows(1);
-        OrderQueryResult result;
+        OrderQueryList result;
         if (!m_historyFileName.isEmpty()) {
-            // Each query reads the list's current choice again.
+            // Each query reads the list's current choice again; the list keeps the file open.
             if (const QString chosen = ui::chosenBackupFile(*fileBackup); !chosen.isEmpty())
                 m_historyFileName = chosen;
-            const auto history = db::openHistoryDatabase(m_historyFileName);
-            result = runOrderQuery(*history, request, QueryToday());
+            const std::shared_ptr<db::Database> history = db::openHistoryDatabase(m_historyFileName);
+            result = listOrderQuery([history]() -> db::Database& { return *history; }, request, QueryToday());
         } else {
-            result = runOrderQuery(m_session.database(), request, QueryToday());
+            result = listOrderQuery(
+                [&session = m_session]() -> db::Database& { return session.database(); }, request, QueryToday());
         }
-        showRows(std::move(result.cells));
+        // The grid reads the listed orders as they are shown, a few hundred at a time, and holds
+        // none of the others.
+        MSFGrid1->grid().showRowSource(1, std::move(result.rows));
         // An empty result shows zero totals, never the figures of the previous query.
         showTotals(result.totals);
         if (!result.unread.empty())

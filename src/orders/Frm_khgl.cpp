@@ -222,8 +222,9 @@ void Frm_khgl::LoadOrderList()
 {
     try {
         SetListViewExStyle(ListView1, ui::RecordListView::HoverSelection, true);
-        OrderRepository repository(m_session.database());
-        ListView1->records()->setRows(repository.listRows());
+        // The list reads the orders it shows as they are shown, a few hundred at a time.
+        ListView1->records()->showRowSource(
+            std::make_shared<OrderListRows>([&session = m_session]() -> db::Database& { return session.database(); }));
         if (m_sorted)
             ListView1->records()->sortByText(1);
         ListView1->setColumnWidthsTwips(ListWidthsTwips);

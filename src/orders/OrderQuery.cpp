@@ -1,5 +1,6 @@
 #include "orders/OrderQuery.h"
 
+#include "orders/KeyedOrderRows.h"
 #include "orders/OrderExportTemplate.h"
 #include "platform/Nz.h"
 #include "platform/db/Database.h"
@@ -8,6 +9,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <string_view>
 
 namespace orders {
@@ -154,11 +156,18 @@ const QStringList& orderStatusEntries()
 
 QString allStatusesEntry() { return orderStatusEntries().first(); }
 
+namespace {
+
+    // The listed columns, the key first, in the order the grid shows them.
+    const QString ListedColumns = QStringLiteral("用户编号,订单付款时间,收货人姓名,总金额,订单状态,实付邮费,宝贝标题,"
+                                                 "买家会员名,支付宝账号,联系电话,联系手机,收货地址");
+
+} // namespace
+
 OrderQuerySql buildOrderQuerySql(const OrderQueryRequest& request, QDate today)
 {
     OrderQuerySql result;
-    result.sql = QStringLiteral("SELECT 用户编号,订单付款时间,收货人姓名,总金额,订单状态,实付邮费,宝贝标题,买家会员名,"
-                                "支付宝账号,联系电话,联系手机,收货地址 FROM Basic_Khgl");
+    result.sql = QStringLiteral("SELECT ") + ListedColumns + QStringLiteral(" FROM Basic_Khgl");
     QStringList conditions;
     // The status is a substring match: instr() takes the text literally (no wildcards), and a
     // Null status never matches, while the empty text of an unchosen list matches every text.
@@ -246,33 +255,97 @@ QString formatPaymentText(const QString& text)
     return time.isValid() ? time.toString(TimeFormat) : text;
 }
 
-OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& request, QDate today)
-{
-    const OrderQuerySql query = buildOrderQuerySql(request, today);
-    db::Statement statement = database.prepare(query.sql);
-    for (int i = 0; i < query.params.size(); ++i)
-        statement.bind(i + 1, query.params.at(i));
+namespace {
 
-    OrderQueryResult result;
-    report::GridTexts& cells = result.cells;
+    // A field as the list shows it (NzStr): its bytes in `bytes` or its text in `text`, which the
+    // view returned may point into.
+    GridTextView shownField(const db::Statement& statement, int field, std::string& bytes, QString& text)
+    {
+        switch (statement.columnType(field)) {
+        case db::ColumnType::Null:
+            return {};
+        case db::ColumnType::Integer:
+            bytes = std::to_string(statement.columnInt64(field));
+            return GridTextView(QLatin1StringView(bytes.data(), qsizetype(bytes.size())));
+        case db::ColumnType::Text: {
+            const std::string_view utf8 = statement.columnUtf8(field);
+            if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+                bytes.assign(utf8);
+                return GridTextView(QLatin1StringView(bytes.data(), qsizetype(bytes.size())));
+            }
+            text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+            return GridTextView(QStringView(text));
+        }
+        default:
+            text = NzStr(statement.columnValue(field));
+            return GridTextView(QStringView(text));
+        }
+    }
+
+} // namespace
+
+OrderQueryRows::OrderQueryRows(DatabaseAccess database, std::vector<qint64> keys)
+    : m_database(std::move(database))
+    , m_keys(std::move(keys))
+{
+}
+
+void OrderQueryRows::readRows(qsizetype first, qsizetype count, report::GridTexts& cells)
+{
+    first = std::clamp<qsizetype>(first, 0, rowCount());
+    count = std::clamp<qsizetype>(count, 0, rowCount() - first);
+    KeyedOrderRows rows(m_database(), ListedColumns, m_keys.data() + first, count);
     // Every column as NzStr shows it; the payment time may be written again below, so it never
     // shares a former text.
     std::vector<report::FillColumn> columns(OrderColumnCount);
     columns[1].shareRepeats = false;
-    report::fillGrid(
-        statement, columns, report::rowBound(database, QStringLiteral("Basic_Khgl")), cells, [&](qsizetype first, int) {
-            // The payment time in any other form is written again in the stored one.
-            const GridTextView time = cells.view(first + 1);
-            if (!time.isEmpty() && !time.visit([](auto text) { return isStoredTimeText(text); }))
-                cells.replace(first + 1, formatPaymentText(time.toString()));
-            try {
-                addMoneyTexts(result.totals, cells.view(first + AmountColumn), statement.isNull(AmountColumn),
-                    cells.view(first + PostageColumn), statement.isNull(PostageColumn));
-            } catch (const OrderQueryError& error) {
-                cells.truncate(first);
-                result.unread.push_back({ statement.columnInt64(0), error.description() });
-            }
-        });
+    report::fillGrid(rows, columns, count, cells, [&cells](qsizetype firstText, int) {
+        // The payment time in any other form is written again in the stored one.
+        const GridTextView time = cells.view(firstText + 1);
+        if (!time.isEmpty() && !time.visit([](auto text) { return isStoredTimeText(text); }))
+            cells.replace(firstText + 1, formatPaymentText(time.toString()));
+    });
+}
+
+OrderQueryList listOrderQuery(const DatabaseAccess& database, const OrderQueryRequest& request, QDate today)
+{
+    // The query that lists the orders, so they come in the order it gives them.
+    const OrderQuerySql query = buildOrderQuerySql(request, today);
+    db::Statement statement = database().prepare(query.sql);
+    for (int i = 0; i < query.params.size(); ++i)
+        statement.bind(i + 1, query.params.at(i));
+
+    OrderQueryList list;
+    std::vector<qint64> keys;
+    keys.reserve(size_t(report::rowBound(database(), QStringLiteral("Basic_Khgl"))));
+    std::string amountBytes;
+    std::string postageBytes;
+    QString amountText;
+    QString postageText;
+    while (statement.step()) {
+        const qint64 key = statement.columnInt64(0);
+        const GridTextView amount = shownField(statement, AmountColumn, amountBytes, amountText);
+        const GridTextView postage = shownField(statement, PostageColumn, postageBytes, postageText);
+        try {
+            addMoneyTexts(
+                list.totals, amount, statement.isNull(AmountColumn), postage, statement.isNull(PostageColumn));
+            keys.push_back(key);
+        } catch (const OrderQueryError& error) {
+            list.unread.push_back({ key, error.description() });
+        }
+    }
+    keys.shrink_to_fit();
+    list.rows = std::make_shared<OrderQueryRows>(database, std::move(keys));
+    return list;
+}
+
+OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& request, QDate today)
+{
+    OrderQueryList list = listOrderQuery([&database]() -> db::Database& { return database; }, request, today);
+    OrderQueryResult result;
+    result.totals = list.totals;
+    result.unread = std::move(list.unread);
+    list.rows->readRows(0, list.rows->rowCount(), result.cells);
     return result;
 }
 

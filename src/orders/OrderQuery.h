@@ -4,8 +4,10 @@
 // twelve texts each listed order shows and the three money totals. No widgets here; the window
 // Frm_ChaXdata shows what these functions return.
 
+#include "orders/KeyedOrderRows.h"
 #include "platform/Decimal.h"
 #include "platform/ErrorText.h"
+#include "report/GridRowSource.h"
 #include "report/GridTexts.h"
 
 #include <QDate>
@@ -13,6 +15,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -118,9 +121,36 @@ struct OrderQueryResult {
     QStringList row(size_t index) const;
 };
 
-// Runs the query on `database` (the live one or a history database) and reads every row in the
-// order the database returns them. Throws db::DbError, or platform::DecimalError when the totals
-// pass the range of money.
+// The listed orders of a query without their texts: the key of each, in the order the query
+// returned them (8 bytes an order), and the texts read by key when a grid asks for rows
+// (OrderColumnCount to a row, as runOrderQuery lists them). An order stored no longer shows empty.
+class OrderQueryRows : public report::GridRowSource {
+public:
+    OrderQueryRows(DatabaseAccess database, std::vector<qint64> keys);
+
+    qsizetype rowCount() const override { return qsizetype(m_keys.size()); }
+    int columnCount() const override { return OrderColumnCount; }
+    // Throws db::DbError.
+    void readRows(qsizetype first, qsizetype count, report::GridTexts& cells) override;
+
+private:
+    DatabaseAccess m_database;
+    std::vector<qint64> m_keys;
+};
+
+// A query's list as the window shows it: the rows, read as they are shown, and what the whole
+// list adds up to.
+struct OrderQueryList {
+    std::shared_ptr<OrderQueryRows> rows;
+    OrderTotals totals;
+    std::vector<UnreadOrder> unread;
+};
+
+// Runs the query on `database` (the live one or a history database): one pass over the selected orders that keeps their
+// keys and adds up their totals. Throws db::DbError, or platform::DecimalError when the totals pass the range of money.
+OrderQueryList listOrderQuery(const DatabaseAccess& database, const OrderQueryRequest& request, QDate today);
+
+// The same list with every row's texts read at once, in the order the database returns them.
 OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& request, QDate today);
 
 } // namespace orders

@@ -13,9 +13,11 @@
 // Statements are prepared on the connection given; keep a repository only as long as one
 // operation (the shared connection is reopened around compaction).
 
+#include "orders/KeyedOrderRows.h"
 #include "orders/OrderSchema.h"
 #include "platform/Decimal.h"
 #include "platform/ErrorText.h"
+#include "platform/RecordRowSource.h"
 #include "platform/Refusal.h"
 #include "platform/TextColumns.h"
 #include "platform/db/Database.h"
@@ -99,6 +101,22 @@ public:
 private:
     db::Database& m_db;
     std::optional<db::Statement> m_insert;
+};
+
+// The order list of Basic_Khgl without its texts: every order's key, by key (8 bytes an order),
+// and the rows read by key when the list asks for them, in listRows' row shape. An order stored no
+// longer shows its key and empty texts. Throws db::DbError.
+class OrderListRows : public platform::RecordRowSource {
+public:
+    explicit OrderListRows(DatabaseAccess database);
+
+    qsizetype rowCount() const override { return qsizetype(m_keys.size()); }
+    platform::TextColumns readRows(const std::vector<qsizetype>& rows) override;
+    platform::TextColumns readColumn(int column) override;
+
+private:
+    DatabaseAccess m_db;
+    std::vector<qint64> m_keys;
 };
 
 } // namespace orders

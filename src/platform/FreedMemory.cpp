@@ -49,6 +49,8 @@ namespace {
 
 } // namespace
 
+void giveBackFreedMemory() { malloc_trim(0); }
+
 void keepFreedMemoryForReuse()
 {
     mallopt(M_TRIM_THRESHOLD, KeptBytes + ReservedBytes);

@@ -17,4 +17,10 @@ namespace platform {
 // grows as before.
 void keepFreedMemoryForReuse();
 
+// Gives every page of freed memory the heap keeps back to the system. A window that closes has let
+// go of what it held (a workbook, a list); what is kept for reuse is then the little the next
+// window needs, not what the largest window of the session took. The window registry calls this
+// once a window it opened has gone. Nothing is moved: only whole free pages go.
+void giveBackFreedMemory();
+
 } // namespace platform

@@ -29,6 +29,8 @@ void FlexGridModel::checkCol(int col) const
 
 GridTextView FlexGridModel::cellView(size_t cell) const
 {
+    if (cell >= m_cells.size())
+        return sourcedView(cell);
     const CellText text = m_cells[cell];
     if (text.size == 0)
         return {};
@@ -81,9 +83,101 @@ void FlexGridModel::compactStores(bool keepBulk)
         m_bulk = GridTexts::Store();
 }
 
+GridTextView FlexGridModel::sourcedView(size_t cell) const
+{
+    const qsizetype row = qsizetype(cell / size_t(m_cols)) - m_sourceFirst;
+    const qsizetype col = qsizetype(cell % size_t(m_cols));
+    for (const SourcedWindow& window : m_windows) {
+        if (window.rows > 0 && row >= window.first && row < window.first + window.rows)
+            return window.texts.view((row - window.first) * m_cols + col);
+    }
+    SourcedWindow& window = m_windows[m_nextWindow];
+    m_nextWindow = (m_nextWindow + 1) % m_windows.size();
+    window = {};
+    const qsizetype first = row - row % WindowRows;
+    const qsizetype rows = std::min(WindowRows, qsizetype(m_rows - m_sourceFirst) - first);
+    m_source->readRows(first, rows, window.texts);
+    if (window.texts.size() != rows * m_cols) {
+        window = {};
+        throw FlexGridError("The row source gave another number of texts");
+    }
+    window.first = first;
+    window.rows = rows;
+    return window.texts.view((row - first) * m_cols + col);
+}
+
+void FlexGridModel::holdSourcedRows()
+{
+    if (!m_source)
+        return;
+    const qsizetype rows = m_rows - m_sourceFirst;
+    GridTexts texts;
+    m_source->readRows(0, rows, texts);
+    if (texts.size() != rows * m_cols)
+        throw FlexGridError("The row source gave another number of texts");
+    // While a source is shown every held text is in the own store, so the bulk store is free.
+    const std::vector<CellText> spans = texts.takeSpans();
+    m_bulk = texts.takeCharacters();
+    m_cells.insert(m_cells.end(), spans.begin(), spans.end());
+    dropSource();
+}
+
+void FlexGridModel::dropSource()
+{
+    m_source.reset();
+    for (SourcedWindow& window : m_windows)
+        window = {};
+    m_nextWindow = 0;
+}
+
+qsizetype FlexGridModel::heldRows() const
+{
+    qsizetype rows = m_cols == 0 ? 0 : qsizetype(m_cells.size() / size_t(m_cols));
+    for (const SourcedWindow& window : m_windows)
+        rows += window.rows;
+    return rows;
+}
+
+void FlexGridModel::leaveSourceBefore(int firstRow)
+{
+    if (!m_source)
+        return;
+    if (firstRow <= m_sourceFirst)
+        dropSource();
+    else
+        holdSourcedRows();
+}
+
+void FlexGridModel::showRowSource(int firstRow, std::shared_ptr<GridRowSource> source)
+{
+    checkedReplacement(firstRow, 0);
+    if (!source || m_cols == 0 || source->columnCount() != m_cols)
+        throw FlexGridError("The row source has another number of columns");
+    if (qsizetype(firstRow) + source->rowCount() > qsizetype(std::numeric_limits<int>::max()))
+        throw FlexGridError("Invalid Rows value");
+    leaveSourceBefore(firstRow);
+    if (m_redraw)
+        beginResetModel();
+    m_cells.resize(size_t(firstRow) * m_cols);
+    m_cells.shrink_to_fit();
+    compactStores(false);
+    m_source = std::move(source);
+    m_sourceFirst = firstRow;
+    replacedRows(firstRow);
+}
+
 // Re-lays the cells for a new shape, keeping every text that still has a cell.
 void FlexGridModel::resizeStorage(int rows, int cols)
 {
+    if (m_source) {
+        // Cut back to the rows before the source, the grid lets the source go; else it holds it.
+        if (cols == m_cols && rows <= m_sourceFirst) {
+            dropSource();
+            m_rows = m_sourceFirst;
+        } else {
+            holdSourcedRows();
+        }
+    }
     const size_t before = m_cells.size();
     if (cols != m_cols || m_cells.size() != size_t(m_rows) * size_t(m_cols)) {
         std::vector<CellText> cells(size_t(rows) * size_t(cols));
@@ -196,6 +290,8 @@ void FlexGridModel::setTextMatrix(int row, int col, const QString& text)
 {
     checkRow(row);
     checkCol(col);
+    if (m_source && row >= m_sourceFirst)
+        holdSourcedRows();
     storeText(size_t(row) * m_cols + col, text);
     cellsChanged(row, col, row, col);
     if (m_redraw && row == 0 && m_fixedRows > 0)
@@ -207,6 +303,8 @@ void FlexGridModel::setTextMatrix(int row, int col, const QString& text)
 void FlexGridModel::setRowTexts(int row, const QStringList& texts)
 {
     checkRow(row);
+    if (m_source && row >= m_sourceFirst)
+        holdSourcedRows();
     for (int c = 0; c < m_cols; ++c)
         storeText(size_t(row) * m_cols + c, c < texts.size() ? QStringView(texts.at(c)) : QStringView());
     if (m_cols > 0) {
@@ -231,6 +329,7 @@ int FlexGridModel::checkedReplacement(int firstRow, qsizetype count) const
 void FlexGridModel::replaceRows(int firstRow, QStringList texts)
 {
     checkedReplacement(firstRow, texts.size());
+    leaveSourceBefore(firstRow);
     if (m_redraw)
         beginResetModel();
     // The replaced texts go first, so the grid never holds the old and the new list at once.
@@ -250,6 +349,7 @@ void FlexGridModel::replaceRows(int firstRow, QStringList texts)
 void FlexGridModel::replaceRowTexts(int firstRow, const GridTexts& texts)
 {
     checkedReplacement(firstRow, texts.size());
+    leaveSourceBefore(firstRow);
     if (m_redraw)
         beginResetModel();
     m_cells.resize(size_t(firstRow) * m_cols);
@@ -275,6 +375,7 @@ void FlexGridModel::replaceRowsPrepared(int firstRow, const GridTexts& texts)
 void FlexGridModel::replaceRowTexts(int firstRow, GridTexts&& texts)
 {
     checkedReplacement(firstRow, texts.size());
+    leaveSourceBefore(firstRow);
     if (m_redraw)
         beginResetModel();
     m_cells.resize(size_t(firstRow) * m_cols);
@@ -289,7 +390,8 @@ void FlexGridModel::replaceRowTexts(int firstRow, GridTexts&& texts)
 
 void FlexGridModel::replacedRows(int firstRow)
 {
-    const int total = m_cols == 0 ? firstRow : int(m_cells.size() / size_t(m_cols));
+    const int total
+        = (m_cols == 0 ? firstRow : int(m_cells.size() / size_t(m_cols))) + (m_source ? int(m_source->rowCount()) : 0);
     dropCellFormats(firstRow, m_cols);
     m_rowHeight.resize(firstRow);
     m_rowHeight.resize(total, -1);
@@ -308,6 +410,7 @@ void FlexGridModel::addItem(const QString& tabSeparated, int index)
     const int at = index < 0 ? m_rows : index;
     if (at > m_rows)
         throw FlexGridError("Subscript out of range: row " + std::to_string(at));
+    holdSourcedRows();
     if (m_redraw)
         beginInsertRows({}, at, at);
     dropCellFormats(at, m_cols);
@@ -327,6 +430,7 @@ void FlexGridModel::addItem(const QString& tabSeparated, int index)
 void FlexGridModel::removeItem(int row)
 {
     checkRow(row);
+    holdSourcedRows();
     if (m_redraw)
         beginRemoveRows({}, row, row);
     dropCellFormats(row, m_cols);
@@ -343,6 +447,10 @@ void FlexGridModel::removeItem(int row)
 
 void FlexGridModel::clear()
 {
+    if (m_source) {
+        dropSource();
+        m_cells.resize(size_t(m_rows) * m_cols);
+    }
     std::fill(m_cells.begin(), m_cells.end(), CellText {});
     m_bulk = GridTexts::Store();
     m_own = QString();
@@ -528,6 +636,17 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const
     const int r = index.row();
     const int c = index.column();
     const bool fixed = r < m_fixedRows || c < m_fixedCols;
+    // A row the source cannot give now (the database gone busy or away) shows empty; printing and
+    // export, which read textMatrix, report the error instead.
+    try {
+        return cellData(r, c, fixed, role);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QVariant FlexGridModel::cellData(int r, int c, bool fixed, int role) const
+{
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/GridRowSource.h"
 #include "report/GridTexts.h"
 
 #include <QAbstractTableModel>
@@ -8,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -54,6 +57,12 @@ public:
 // first FixedRows rows / FixedCols columns are the grey fixed (heading) cells; model row/column
 // indexes are the grid's own indexes. Sizes are in twips (15 twips to a pixel). Index errors throw
 // FlexGridError. Nothing here needs QtWidgets, so the engine and tests read it without a window.
+//
+// A long list from the database is not held at all (showRowSource): its rows are read from the
+// source a window of WindowRows at a time, around the rows asked for, and the last HeldWindows
+// windows are kept. Everything that reads the grid (the view, the report engine, the export) reads
+// such rows as any other; anything that changes a text or the rows of the list first reads the
+// whole list into the grid, which then holds it as if it had been filled.
 class FlexGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -73,7 +82,8 @@ public:
     void setFixedCols(int n);
 
     QString textMatrix(int row, int col) const; // TextMatrix(row, col)
-    // The same text without a string of its own: valid until the grid's texts or shape change.
+    // The same text without a string of its own: valid until the grid's texts or shape change (and,
+    // for a row of a source, until HeldWindows other windows of it have been read).
     GridTextView textView(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
     // One whole row at once (texts past Cols are ignored, missing ones become empty).
@@ -89,6 +99,13 @@ public:
     // rows before `firstRow` go in front of the spans, in the room a filled list keeps for a
     // heading row (report::fillGrid).
     void replaceRowTexts(int firstRow, GridTexts&& texts);
+    // The rows from firstRow on become the rows of `source`, read from it as they are asked for;
+    // views start over once. A source of another number of columns than Cols throws FlexGridError.
+    void showRowSource(int firstRow, std::shared_ptr<GridRowSource> source);
+    // The rows whose texts the grid holds now: the rows before a source's and the windows kept.
+    qsizetype heldRows() const;
+    static constexpr qsizetype WindowRows = 256;
+    static constexpr int HeldWindows = 4;
     // AddItem: appends (index < 0) or inserts a row; the texts are separated by tabs.
     void addItem(const QString& tabSeparated, int index = -1);
     void removeItem(int row); // RemoveItem
@@ -164,6 +181,15 @@ private:
     void replacedRows(int firstRow);
     void shapeChanged();
     void cellsChanged(int row0, int col0, int row1, int col1);
+    // A sourced cell's text, from the window that holds its row (read when none does).
+    GridTextView sourcedView(size_t cell) const;
+    // The whole source read into the grid, which then holds it as if filled.
+    void holdSourcedRows();
+    void dropSource();
+    // Before the rows from firstRow on are replaced: a source among them goes with them, and one
+    // that starts before them is read into the grid.
+    void leaveSourceBefore(int firstRow);
+    QVariant cellData(int r, int c, bool fixed, int role) const;
 
     int m_rows = 2;
     int m_cols = 2;
@@ -198,6 +224,17 @@ private:
     QColor m_backColor = Qt::white;
     QColor m_backColorFixed = QColor(240, 240, 240);
     bool m_redraw = true;
+    // The rows from m_sourceFirst on come from m_source; m_cells holds only those before them.
+    std::shared_ptr<GridRowSource> m_source;
+    int m_sourceFirst = 0;
+    struct SourcedWindow {
+        qsizetype first = 0; // the source's row of the first text
+        qsizetype rows = 0;
+        GridTexts texts;
+    };
+    // The windows read last; a view of one stays valid until HeldWindows others have been read.
+    mutable std::array<SourcedWindow, HeldWindows> m_windows;
+    mutable size_t m_nextWindow = 0;
 };
 
 } // namespace report

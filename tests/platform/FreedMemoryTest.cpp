@@ -2,13 +2,16 @@
 // first lists reserved at once in huge pages, kept when a list is freed.
 
 #include "platform/FreedMemory.h"
+#include "platform/ui/WindowRegistry.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QList>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -50,6 +53,19 @@ Mapping mappingOf(const void* address)
     return found;
 }
 
+// What of this process is resident, in KiB ("VmRSS" of /proc/self/status).
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).simplified().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 bool systemHasHugePages() { return QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")); }
 
 } // namespace
@@ -88,4 +104,30 @@ TEST(FreedMemory, AListsBlocksComeFromHeapRoomMarkedForHugePagesAndItStaysWhenTh
     EXPECT_TRUE(mapping.hugePages);
     EXPECT_GE(mapping.end - reinterpret_cast<std::uintptr_t>(nextEnd), std::uintptr_t(200) * 1024 * 1024);
     std::free(next);
+}
+
+TEST(FreedMemory, AClosedWindowGivesBackWhatTheHeapKeptOfIt)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's";
+#endif
+    platform::keepFreedMemoryForReuse();
+    QWidget* window = ui::openWindow<QWidget>();
+    // What the window held: 64 MiB in blocks of 4 KiB, written, freed before it closes. The heap
+    // keeps them for reuse while the window is open.
+    constexpr size_t BlockBytes = 4096;
+    std::vector<char*> blocks;
+    for (int i = 0; i < 16 * 1024; ++i) {
+        blocks.push_back(static_cast<char*>(std::malloc(BlockBytes)));
+        std::memset(blocks.back(), 1, BlockBytes);
+    }
+    for (char* block : blocks)
+        std::free(block);
+    const qint64 kept = residentKiB();
+    ASSERT_GT(kept, 0);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui::openedWindow<QWidget>(), nullptr);
+    EXPECT_LT(residentKiB(), kept - 48 * 1024);
 }

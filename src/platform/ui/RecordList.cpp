@@ -26,6 +26,9 @@ void RecordListModel::setHeaders(const QStringList& headers)
 void RecordListModel::setRows(platform::TextColumns rows)
 {
     beginResetModel();
+    m_source.reset();
+    m_sourceRows = 0;
+    dropWindows();
     m_rows = std::move(rows);
     m_order.clear();
     m_checked.assign(static_cast<size_t>(m_rows.rowCount()), false);
@@ -43,8 +46,77 @@ void RecordListModel::setRows(const std::vector<QStringList>& rows)
     setRows(std::move(texts));
 }
 
+void RecordListModel::showRowSource(std::shared_ptr<platform::RecordRowSource> source)
+{
+    beginResetModel();
+    m_rows = platform::TextColumns();
+    m_order.clear();
+    dropWindows();
+    m_sourceRows = source ? source->rowCount() : 0;
+    m_source = std::move(source);
+    m_checked.assign(static_cast<size_t>(m_sourceRows), false);
+    endResetModel();
+}
+
+qsizetype RecordListModel::heldRows() const
+{
+    qsizetype rows = m_rows.rowCount();
+    for (const SourcedWindow& window : m_windows)
+        rows += window.rows;
+    return rows;
+}
+
+void RecordListModel::dropWindows() const
+{
+    for (SourcedWindow& window : m_windows)
+        window = {};
+    m_nextWindow = 0;
+}
+
+const platform::TextColumns& RecordListModel::sourcedWindow(int row, qsizetype& rowInWindow) const
+{
+    for (const SourcedWindow& window : m_windows) {
+        if (window.rows > 0 && row >= window.first && row < window.first + window.rows) {
+            rowInWindow = row - window.first;
+            return window.texts;
+        }
+    }
+    SourcedWindow& window = m_windows[m_nextWindow];
+    m_nextWindow = (m_nextWindow + 1) % m_windows.size();
+    window = {};
+    const int first = row - row % WindowRows;
+    const int rows = std::min(WindowRows, rowCount() - first);
+    std::vector<qsizetype> stored(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i)
+        stored[static_cast<size_t>(i)] = storedRow(first + i);
+    platform::TextColumns texts = m_source->readRows(stored);
+    if (texts.rowCount() != rows)
+        throw std::runtime_error("RecordListModel: the row source gave another number of rows");
+    window.texts = std::move(texts);
+    window.first = first;
+    window.rows = rows;
+    rowInWindow = row - first;
+    return window.texts;
+}
+
+void RecordListModel::holdSourcedRows()
+{
+    if (!m_source)
+        return;
+    std::vector<qsizetype> stored(static_cast<size_t>(m_sourceRows));
+    std::iota(stored.begin(), stored.end(), qsizetype(0));
+    platform::TextColumns rows = m_source->readRows(stored);
+    if (rows.rowCount() != m_sourceRows)
+        throw std::runtime_error("RecordListModel: the row source gave another number of rows");
+    m_rows = std::move(rows);
+    m_source.reset();
+    m_sourceRows = 0;
+    dropWindows();
+}
+
 void RecordListModel::appendRow(const QStringList& row)
 {
+    holdSourcedRows();
     const int at = rowCount();
     beginInsertRows({}, at, at);
     m_rows.widen(static_cast<int>(row.size()));
@@ -63,6 +135,10 @@ QString RecordListModel::text(int row, int column) const
 {
     if (row < 0 || row >= rowCount())
         return {};
+    if (m_source) {
+        qsizetype at = 0;
+        return sourcedWindow(row, at).text(at, column);
+    }
     return m_rows.text(storedRow(row), column);
 }
 
@@ -70,6 +146,10 @@ QStringList RecordListModel::row(int row) const
 {
     if (row < 0 || row >= rowCount())
         throw std::out_of_range("RecordListModel::row: no such row");
+    if (m_source) {
+        qsizetype at = 0;
+        return sourcedWindow(row, at).row(at);
+    }
     return m_rows.row(storedRow(row));
 }
 
@@ -104,15 +184,18 @@ void RecordListModel::sortByText(int column)
     std::vector<qsizetype> shown(static_cast<size_t>(rowCount()));
     for (int row = 0; row < rowCount(); ++row)
         shown[static_cast<size_t>(row)] = storedRow(row);
-    std::vector<qsizetype> order = m_rows.sortedByText(column, std::move(shown));
+    // A source's column is read once, whole, and let go once the order is known.
+    std::vector<qsizetype> order = m_source ? m_source->readColumn(column).sortedByText(0, std::move(shown))
+                                            : m_rows.sortedByText(column, std::move(shown));
     beginResetModel();
     m_order = std::move(order);
+    dropWindows();
     endResetModel();
 }
 
 int RecordListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.rowCount());
+    return parent.isValid() ? 0 : static_cast<int>(m_source ? m_sourceRows : m_rows.rowCount());
 }
 
 int RecordListModel::columnCount(const QModelIndex& parent) const
@@ -124,8 +207,14 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
-    if (role == Qt::DisplayRole)
-        return text(index.row(), index.column());
+    // A row the source cannot give now (the database busy or gone) shows empty.
+    if (role == Qt::DisplayRole) {
+        try {
+            return text(index.row(), index.column());
+        } catch (const std::exception&) {
+            return QString();
+        }
+    }
     if (role == Qt::CheckStateRole && index.column() == 0)
         return isChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
     return {};

@@ -3,13 +3,18 @@
 // The record lists of the orders, shipping items and customer archive: a report-style list with
 // a check box on every row, the record's key in a hidden last column, ascending sort on a header
 // click and hover selection. The texts live in one platform::TextColumns; a QString is made only
-// for a cell that is shown or asked for.
+// for a cell that is shown or asked for. A long list from the database is not held at all
+// (showRowSource): its rows are read a window of WindowRows at a time around those asked for, and
+// the last HeldWindows windows are kept; sorting reads the clicked column once and keeps the order.
 
+#include "platform/RecordRowSource.h"
 #include "platform/TextColumns.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QTreeView>
+#include <array>
+#include <memory>
 #include <vector>
 
 namespace ui {
@@ -24,8 +29,16 @@ public:
     // Each row holds the visible texts followed by the key.
     void setRows(platform::TextColumns rows);
     void setRows(const std::vector<QStringList>& rows);
+    // The rows of `source`, read as they are asked for; nothing is ticked and the order is the
+    // source's.
+    void showRowSource(std::shared_ptr<platform::RecordRowSource> source);
     void appendRow(const QStringList& row);
     void clear();
+
+    // The rows whose texts the list holds now.
+    qsizetype heldRows() const;
+    static constexpr int WindowRows = 256;
+    static constexpr int HeldWindows = 4;
 
     int keyColumn() const { return static_cast<int>(m_headers.size()); }
     QString key(int row) const;
@@ -48,8 +61,23 @@ private:
     // Where a shown row's texts are kept: a header click reorders the rows shown, not the texts.
     qsizetype storedRow(int row) const { return m_order.empty() ? row : m_order[static_cast<size_t>(row)]; }
 
+    // The window that holds a shown row of the source, read when none does.
+    const platform::TextColumns& sourcedWindow(int row, qsizetype& rowInWindow) const;
+    // Every row of the source read into the list, which then holds them as if set.
+    void holdSourcedRows();
+    void dropWindows() const;
+
     QStringList m_headers;
     platform::TextColumns m_rows;
+    std::shared_ptr<platform::RecordRowSource> m_source;
+    qsizetype m_sourceRows = 0;
+    struct SourcedWindow {
+        int first = 0; // the first shown row
+        int rows = 0;
+        platform::TextColumns texts;
+    };
+    mutable std::array<SourcedWindow, HeldWindows> m_windows;
+    mutable size_t m_nextWindow = 0;
     // The stored row of each shown row; empty while they are the same.
     std::vector<qsizetype> m_order;
     // Whether each stored row is ticked.

@@ -1,6 +1,10 @@
 #include "platform/ui/WindowRegistry.h"
 
+#include "platform/FreedMemory.h"
+
+#include <QCoreApplication>
 #include <QHash>
+#include <QTimer>
 
 namespace ui {
 
@@ -18,7 +22,13 @@ QWidget* findOpenWindow(const char* key)
     return it == windows().cend() ? nullptr : it->data();
 }
 
-void rememberWindow(const char* key, QWidget* window) { windows().insert(QByteArray(key), window); }
+void rememberWindow(const char* key, QWidget* window)
+{
+    windows().insert(QByteArray(key), window);
+    // What the window held goes back to the system once it and its children are gone.
+    QObject::connect(window, &QObject::destroyed, QCoreApplication::instance(),
+        [] { QTimer::singleShot(0, QCoreApplication::instance(), [] { platform::giveBackFreedMemory(); }); });
+}
 
 void bringToFront(QWidget* window)
 {

@@ -10,7 +10,8 @@
 namespace ui {
 
 // Each module window exists once: showing it again brings the open one to the front.
-// The window is deleted when closed, so the next show loads it anew. It opens inside the screen's
+// The window is deleted when closed, so the next show loads it anew, and the memory it freed goes
+// back to the system (platform::giveBackFreedMemory). It opens inside the screen's
 // available area; a dialog, or a window opened with Placement::OverOwner, centred over its owner.
 QWidget* findOpenWindow(const char* key);
 void rememberWindow(const char* key, QWidget* window);
