@@ -128,6 +128,13 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadableWorkbooksTest,
                 writeXls(path, sst, record(0x00FD, cellHead(0, 0) + u32(0)));
             },
             "S", { { 1, 1, "订单号", CellKind::Text } }, nullptr },
+        // A back-end that filled a field from a C string with a NUL in it: the file is text all
+        // the same, read as LibreOffice reads it, field by field.
+        ReadableCase { "CsvWithANulInAField", "orders.csv",
+            [](const QString& path) { officetest::writeBytes(path, QByteArray("name,code,qty\nT001,A\0B,12\n", 26)); },
+            "orders",
+            { { 1, 1, "name", CellKind::Text }, { 2, 1, "T001", CellKind::Text }, { 2, 3, "12", CellKind::Text } },
+            nullptr },
         // Excel 2.x to 4.0 kept a sheet's records without a compound file: refused as what it is,
         // with what to do.
         ReadableCase { "Biff4Workbook", "biff4.xls",
