@@ -489,6 +489,7 @@ namespace {
             m_out.u32(std::uint32_t(m_sharedStarts.size() - 1));
             for (std::size_t i = 0; i + 1 < m_sharedStarts.size(); ++i)
                 m_out.text(sharedText(i));
+            m_resultsWorkedOut = !m_savedByCalculator && holdsWorkedOutResults();
             for (const SheetEntry& sheet : m_sheets)
                 m_partStarts.push_back(sheet.offset);
             std::sort(m_partStarts.begin(), m_partStarts.end());
@@ -694,14 +695,50 @@ namespace {
         // same way, and may ask for a calculation on opening too (LibreOffice does for every
         // formula), but says it saved the file: it names the calculation engine that worked the
         // results out (RECALCID: Excel for Windows from 2000 on, LibreOffice) or fills the BOF's
-        // history (Excel for Windows and for Mac), which those libraries never do.
+        // history (Excel for Windows and for Mac), which those libraries never do. Some versions for
+        // the Mac fill neither: their files hold results other formulas worked out (a number, a
+        // text, a truth value, an error), which xlwt, writing an empty result for every formula,
+        // never holds; there an empty result is one too.
         bool isPlaceholderResult(std::string_view data) const
         {
             if (data.size() < 16 || m_savedByCalculator)
                 return false;
             if (u16(data, 12) != 0xFFFF)
                 return float64(data, 6) == 0 && (u16(data, 14) & CalculateOnOpen) != 0;
-            return data[6] == EmptyResult;
+            return data[6] == EmptyResult && !m_resultsWorkedOut;
+        }
+
+        // Whether a formula of any worksheet holds a result that is no writer's placeholder (see
+        // isPlaceholderResult). Each sheet's records are looked at once, within the bytes the
+        // stream holds; a part that cannot be read is read, and refused, later.
+        bool holdsWorkedOutResults() const
+        {
+            std::size_t work = 0;
+            for (const SheetEntry& sheet : m_sheets) {
+                if (sheet.kind != WorksheetKind || sheet.offset >= m_stream.size())
+                    continue;
+                Records records(m_stream, sheet.offset);
+                Record record;
+                try {
+                    for (bool pendingText = false; records.next(record) && record.type != Eof;) {
+                        const std::string_view data = record.data;
+                        if (pendingText && record.type == FormulaText && data.size() >= 2 && u16(data, 0) > 0)
+                            return true;
+                        pendingText = false;
+                        if (record.type != Formula || data.size() < 16)
+                            continue;
+                        if (u16(data, 12) != 0xFFFF ? float64(data, 6) != 0 : data[6] == 1 || data[6] == 2)
+                            return true;
+                        pendingText = u16(data, 12) == 0xFFFF && data[6] == 0;
+                    }
+                } catch (const DamagedFile&) {
+                    // read, and refused, with the sheet
+                }
+                work += records.position() - sheet.offset;
+                if (work > m_stream.size())
+                    return false;
+            }
+            return false;
         }
 
         // The bytes from a part's start to the next part's, or to the stream's end.
@@ -926,6 +963,8 @@ namespace {
         bool m_biff8 = true;
         bool m_date1904 = false;
         bool m_savedByCalculator = false;
+        // The file's formulas hold results worked out by their writer (holdsWorkedOutResults).
+        bool m_resultsWorkedOut = false;
         // What is being read, for the refusal of a damaged file.
         DamagedPart m_place = DamagedPart::Globals;
         std::string m_sheetName;

@@ -6,6 +6,7 @@
 #include "XlsTestFiles.h"
 #include "platform/office/Workbook.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -177,6 +178,28 @@ TEST(MissingSheetPartTest, RefusesThatSheetAloneAndReadsTheOthers)
             .arg(file));
     EXPECT_EQ(workbook->sheetRefusal(QStringLiteral("Data")), QString());
     EXPECT_EQ(workbook->sheetRefusal(QStringLiteral("其他")), QString());
+}
+
+// A questionnaire a spreadsheet program for the Mac saved (published with Apache POI's tests): its
+// BOF says nothing of where it was saved, but its formulas hold the results the program worked
+// out, the empty texts among them, and those of its links to other files. Read as stored, as
+// LibreOffice shows it, with nothing to calculate.
+TEST(RealWorkbookTest, AMacQuestionnaireWithLinksReadsItsStoredResults)
+{
+    // Kept beside the checkout, in the folder the project's checkouts share.
+    QString file;
+    for (QDir dir(QStringLiteral(QV_SOURCE_DIR)); file.isEmpty() && dir.cdUp();) {
+        if (dir.exists(QStringLiteral("shared/real-files/60460.xls")))
+            file = dir.filePath(QStringLiteral("shared/real-files/60460.xls"));
+    }
+    ASSERT_FALSE(file.isEmpty()) << "shared/real-files/60460.xls not found beside the checkout";
+    const auto workbook = Workbook::open(file);
+    EXPECT_EQ(workbook->sheetNames(), QStringList({ QStringLiteral("Questionnaire"), QStringLiteral("Analysis") }));
+    for (const QString& name : workbook->sheetNames())
+        EXPECT_TRUE(workbook->uncalculatedFormulas(name).isEmpty()) << name.toStdString();
+    const office::Sheet& sheet = *workbook->sheet(QStringLiteral("Questionnaire"));
+    EXPECT_EQ(sheet.cellKind(7, 13), CellKind::Empty); // M7: an empty text
+    EXPECT_EQ(sheet.cellText(7, 5), QStringLiteral("1")); // E7: a link's result, as LibreOffice shows it
 }
 
 } // namespace

@@ -190,9 +190,12 @@ TEST_F(XlsRecordsTest, PlaceholderResultsOfLibrariesAreCountedAsUncalculated)
         EXPECT_EQ(formulas.cells, counted ? QStringList { QStringLiteral("订单!A2") } : QStringList());
         EXPECT_EQ(formulas.isPlaceholder(2, 1), c.placeholder);
         // Each sheet counts its own; the writer decides for every sheet alike.
+        // A writer that gave a result of its own worked the formulas out: an empty text is a result
+        // too, where a 0 to be calculated on opening is still a placeholder.
+        const bool resultGiven = c.result == f64(25);
         const QStringList placeholders { QStringLiteral("notes!A1"), QStringLiteral("notes!B1") };
         EXPECT_EQ(workbook->uncalculatedFormulas(QStringLiteral("NOTES")).cells,
-            byProgram ? QStringList { QStringLiteral("notes!A1") } : placeholders);
+            byProgram || resultGiven ? QStringList { QStringLiteral("notes!A1") } : placeholders);
         EXPECT_TRUE(!byProgram || workbook->uncalculatedFormulas(QStringLiteral("NOTES")).placeholders.empty());
     }
 }
