@@ -40,6 +40,8 @@ enum RecordType : std::uint16_t {
     FileLock = 0x0195,
     RevisionInfo = 0x0196,
     RecalcId = 0x01C1,
+    Uncalced = 0x005E,
+    CalcMode = 0x000D,
 };
 
 } // namespace xlsreader

@@ -90,6 +90,9 @@ CompoundFile::CompoundFile(std::string_view file)
                     break;
                 entry.name.push_back(ch);
             }
+            entry.left = u32(raw, 68);
+            entry.right = u32(raw, 72);
+            entry.child = u32(raw, 76);
             entry.start = u32(raw, 116);
             // Version 3 files keep the size in 32 bits; writers leave anything in the upper half.
             entry.size = version3 ? u32(raw, 120) : std::uint64_t(u32(raw, 120)) | std::uint64_t(u32(raw, 124)) << 32;
@@ -152,9 +155,21 @@ std::string CompoundFile::regularStream(std::uint32_t start, std::uint64_t size)
 
 const CompoundFile::Entry* CompoundFile::find(std::u16string_view name) const
 {
-    for (const Entry& entry : m_entries) {
+    // The root storage's members are the tree under its child, linked by left and right; each
+    // entry is looked at once, so a tree that links back to itself ends.
+    std::vector<bool> seen(m_entries.size(), false);
+    std::vector<std::uint32_t> pending { m_entries.front().child };
+    while (!pending.empty()) {
+        const std::uint32_t index = pending.back();
+        pending.pop_back();
+        if (index >= m_entries.size() || seen[index])
+            continue;
+        seen[index] = true;
+        const Entry& entry = m_entries[index];
         if (entry.type == StreamEntry && sameName(entry.name, name))
             return &entry;
+        pending.push_back(entry.left);
+        pending.push_back(entry.right);
     }
     return nullptr;
 }

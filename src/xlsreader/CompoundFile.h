@@ -34,18 +34,26 @@ public:
     // not a compound file or its tables are broken.
     explicit CompoundFile(std::string_view file);
 
-    // The stream of that name (ASCII letters compared without regard to case), anywhere in the
-    // directory; false when there is none. Throws DamagedFile when its chain is broken. `out`
-    // views the file's bytes where the stream's sectors follow each other in it, else `storage`,
+    // The stream of that name (ASCII letters compared without regard to case) that the root
+    // storage holds itself; false when there is none. Streams of the same name inside a storage
+    // (an embedded object's own workbook, say) are the object's, never the document's. Throws DamagedFile when its
+    // chain is broken. `out` views the file's bytes where the stream's sectors follow each other in it, else `storage`,
     // which then holds the stream; either must outlive `out`.
     bool stream(std::u16string_view name, std::string& storage, std::string_view& out) const;
 
 private:
+    static constexpr std::uint32_t NoEntry = 0xFFFFFFFF;
+
     struct Entry {
         std::u16string name;
         std::uint8_t type = 0;
         std::uint32_t start = 0;
         std::uint64_t size = 0;
+        // The entries beside this one in its storage's tree, and the root of its own tree when
+        // it is a storage; NoEntry for none.
+        std::uint32_t left = NoEntry;
+        std::uint32_t right = NoEntry;
+        std::uint32_t child = NoEntry;
     };
 
     const Entry* find(std::u16string_view name) const;

@@ -25,15 +25,20 @@ namespace {
     constexpr std::uint16_t GlobalsPart = 0x0005;
     constexpr std::uint16_t WorksheetPart = 0x0010;
     constexpr std::uint8_t WorksheetKind = 0;
+    constexpr std::uint8_t MacroSheetKind = 1;
+    constexpr std::uint8_t ChartSheetKind = 2;
     // The BOF's history flags: saved on Windows or on a Mac at some time, and the highest version
     // that saved it. The spreadsheet program sets them when it saves; libraries that write the
     // format copy its BOF of 1997 (0, 0x41, 0xC1) and never do.
     constexpr std::uint32_t SavedOnWindows = 0x08;
     constexpr std::uint32_t SavedOnMac = 0x10;
     constexpr std::uint32_t HighestVersionSaved = 0x3C000;
-    // A formula record's option flag, and the tag of a result that is an empty text.
+    // A formula record's option flags, and the tag of a result that is an empty text.
+    constexpr std::uint16_t AlwaysCalculate = 0x0001;
     constexpr std::uint16_t CalculateOnOpen = 0x0002;
     constexpr char EmptyResult = 3;
+    // In a cell's `truth`: its stored result is stale.
+    constexpr std::uint8_t StaleBit = 2;
 
     double float64(std::string_view bytes, std::size_t at)
     {
@@ -119,6 +124,11 @@ namespace {
         void unicodeText(int lengthBytes, std::string& out)
         {
             std::size_t count = lengthBytes == 1 ? byte() : u16();
+            // A text of no characters where its record ends: writers leave its option byte out
+            // (in a cell's record, and in the table of shared texts before a CONTINUE record),
+            // and spreadsheet programs read an empty text.
+            if (count == 0 && m_pos == m_parts[m_part].size())
+                return;
             const std::uint8_t options = byte();
             const std::size_t runs = options & 8 ? u16() : 0;
             const std::size_t phonetics = options & 4 ? u32() : 0;
@@ -135,6 +145,12 @@ namespace {
                 const auto* p = reinterpret_cast<const unsigned char*>(part.data() + m_pos);
                 const std::size_t room = part.size() - m_pos;
                 const std::size_t take = std::min(count, wide ? room / 2 : room);
+                if (take == 0 && wide && room == 1 && m_part + 1 < m_parts.size()) {
+                    // Half a character left at the record's end: the text goes on whole in the
+                    // next record, as spreadsheet programs read it.
+                    m_pos = part.size();
+                    continue;
+                }
                 if (take == 0)
                     throw DamagedFile {};
                 if (wide) {
@@ -281,9 +297,11 @@ namespace {
     // The records of the workbook stream from a place in it: a type, a length and the data.
     class Records {
     public:
-        Records(std::string_view stream, std::size_t from)
+        // `started`, when given, is told where each record starts, for a refusal to name.
+        Records(std::string_view stream, std::size_t from, std::size_t* started = nullptr)
             : m_stream(stream)
             , m_pos(from)
+            , m_started(started)
         {
         }
 
@@ -291,6 +309,8 @@ namespace {
         {
             if (m_pos + 4 > m_stream.size())
                 return false;
+            if (m_started)
+                *m_started = m_pos;
             const std::uint16_t length = u16(m_stream, m_pos + 2);
             if (m_pos + 4 + length > m_stream.size())
                 throw DamagedFile {};
@@ -315,6 +335,7 @@ namespace {
     private:
         std::string_view m_stream;
         std::size_t m_pos;
+        std::size_t* m_started;
     };
 
     const char* errorText(std::uint8_t code)
@@ -356,6 +377,7 @@ namespace {
         std::uint16_t row = 0;
         std::uint16_t column = 0;
         CellType type = CellType::Number;
+        // Bit 0: a truth value's value; bit 1: the stored result is stale (see isStale).
         std::uint8_t truth = 0;
         std::uint16_t format = 0;
         // A number's value, or its text, by its type.
@@ -432,6 +454,21 @@ namespace {
 
         int read()
         {
+            try {
+                return readParts();
+            } catch (const DamagedFile&) {
+                // Where it broke: the part and the record being read.
+                m_out.byte('D');
+                m_out.byte(std::uint8_t(m_place));
+                m_out.u32(std::uint32_t(std::min<std::size_t>(m_recordAt, 0xFFFFFFFF)));
+                m_out.text(m_place == DamagedPart::Sheet ? m_sheetName : std::string());
+                throw;
+            }
+        }
+
+    private:
+        int readParts()
+        {
             if (!readGlobals())
                 return Protected;
             m_out.byte(m_date1904 ? 1 : 0);
@@ -452,19 +489,24 @@ namespace {
             m_out.u32(std::uint32_t(m_sharedStarts.size() - 1));
             for (std::size_t i = 0; i + 1 < m_sharedStarts.size(); ++i)
                 m_out.text(sharedText(i));
+            m_resultsWorkedOut = !m_savedByCalculator && holdsWorkedOutResults();
             for (const SheetEntry& sheet : m_sheets)
                 m_partStarts.push_back(sheet.offset);
             std::sort(m_partStarts.begin(), m_partStarts.end());
             for (const SheetEntry& sheet : m_sheets) {
-                // Chart sheets, macro sheets and modules hold no cells.
-                if (sheet.kind == WorksheetKind && !readSheet(sheet))
+                // Chart sheets, macro sheets and modules hold no cells; chart and macro sheets are
+                // named in their places, as a spreadsheet program opens them as sheets.
+                if (sheet.kind == ChartSheetKind || sheet.kind == MacroSheetKind) {
+                    m_out.byte('K');
+                    m_out.text(sheet.name);
+                } else if (sheet.kind == WorksheetKind && !readSheet(sheet)) {
                     return Damaged;
+                }
             }
             m_out.byte('E');
             return Read;
         }
 
-    private:
         std::string_view sharedText(std::size_t index) const
         {
             return std::string_view(m_sharedTexts)
@@ -489,7 +531,8 @@ namespace {
         // The workbook's part ahead of the sheets; false when it is encrypted.
         bool readGlobals()
         {
-            Records records(m_stream, 0);
+            m_place = DamagedPart::Globals;
+            Records records(m_stream, 0, &m_recordAt);
             Record record;
             if (!records.next(record) || record.type != Bof || u16(record.data, 2) != GlobalsPart)
                 throw DamagedFile {};
@@ -497,9 +540,13 @@ namespace {
             if (m_biff8 && record.data.size() >= 12
                 && (u32(record.data, 8) & (SavedOnWindows | SavedOnMac | HighestVersionSaved)) != 0)
                 m_savedByCalculator = true;
+            if (m_biff8 && record.data.size() >= 16)
+                m_lastSavedBy = (u32(record.data, 12) >> 8 & 0x0F) + 8;
             while (records.next(record)) {
                 switch (record.type) {
                 case Eof:
+                    m_workbookStale
+                        = m_lastSavedBy >= 12 && m_recalcEngine != 0 && m_recalcEngine / 10000 < m_lastSavedBy;
                     return true;
                 case FilePass:
                     if (!m_decrypted)
@@ -514,6 +561,7 @@ namespace {
                     break;
                 case RecalcId:
                     m_savedByCalculator = true;
+                    m_recalcEngine = u32(record.data, 4);
                     break;
                 case BoundSheet: {
                     SheetEntry sheet;
@@ -536,7 +584,9 @@ namespace {
                         m_cellFormats.push_back(u16(record.data, 2));
                     break;
                 case SharedStrings:
+                    m_place = DamagedPart::SharedTexts;
                     readSharedStrings(records.continued(record.data));
+                    m_place = DamagedPart::Globals;
                     break;
                 default:
                     break;
@@ -604,20 +654,91 @@ namespace {
 
         void addTruth(std::string_view data, bool value) { addCell(data, CellType::Boolean).truth = value ? 1 : 0; }
 
+        // Whether the result a spreadsheet program stored for this formula is one it calculates
+        // again when it loads the file, so that what it shows is not what is stored ([MS-XLS]
+        // 2.4.127 Formula, 2.4.331 Uncalced, 2.4.215 RecalcId; CalcMode 2.4.34):
+        // - a sheet holding an UNCALCED record had formulas pending recalculation when it was
+        //   saved: its stored results are the old ones, and the next (automatic) calculation,
+        //   the one on loading, replaces them;
+        // - fAlwaysCalc "specifies whether the formula needs to be calculated during the next
+        //   recalculation": the spreadsheet program sets it on formulas whose result changes by
+        //   itself (NOW, INDIRECT, OFFSET, links), which it calculates again on loading;
+        // - RECALCID names the engine that last calculated the whole workbook, and "if the value
+        //   is less than the recalculation engine identifier associated with the application, the
+        //   application will recalculate the results of all formulas ... immediately after
+        //   loading". Every version newer than a file's writer does so, but where the writer's own
+        //   engine calculated it, it calculates the same results again. Where the engine named is
+        //   older than the version that saved the file (the BOF's verLastXLSaved), that version
+        //   never calculated the workbook in full, and its results may be stale. The engine's id
+        //   is its version times 10000 and a build (Excel 2010's 145621); versions from 2007 on
+        //   are compared, whose ids take that form.
+        // A sheet whose CALCMODE is manual is calculated by nothing on loading: what it stores is
+        // what it shows. Libraries that write .xls without calculating set the formula flags on
+        // every formula whatever they hold (see isPlaceholderResult): their flags say nothing.
+        bool isStale(std::string_view data) const
+        {
+            if (!m_savedByCalculator || m_manualSheet || data.size() < 16)
+                return false;
+            return m_workbookStale || m_uncalcedSheet || (u16(data, 14) & AlwaysCalculate) != 0;
+        }
+
+        // Marks the cell just added from a formula record as stale when it is.
+        void markStaleIf(std::string_view formula)
+        {
+            if (!m_cells.empty() && isStale(formula))
+                m_cells.back().truth |= StaleBit;
+        }
+
         // Libraries that write .xls without calculating it put a placeholder where the result goes:
         // Spreadsheet::WriteExcel and the PEAR and PHP writers a 0 with "calculate on open" set,
         // xlwt an empty result. A spreadsheet program stores an empty text's or a 0's result the
         // same way, and may ask for a calculation on opening too (LibreOffice does for every
         // formula), but says it saved the file: it names the calculation engine that worked the
         // results out (RECALCID: Excel for Windows from 2000 on, LibreOffice) or fills the BOF's
-        // history (Excel for Windows and for Mac), which those libraries never do.
+        // history (Excel for Windows and for Mac), which those libraries never do. Some versions for
+        // the Mac fill neither: their files hold results other formulas worked out (a number, a
+        // text, a truth value, an error), which xlwt, writing an empty result for every formula,
+        // never holds; there an empty result is one too.
         bool isPlaceholderResult(std::string_view data) const
         {
             if (data.size() < 16 || m_savedByCalculator)
                 return false;
             if (u16(data, 12) != 0xFFFF)
                 return float64(data, 6) == 0 && (u16(data, 14) & CalculateOnOpen) != 0;
-            return data[6] == EmptyResult;
+            return data[6] == EmptyResult && !m_resultsWorkedOut;
+        }
+
+        // Whether a formula of any worksheet holds a result that is no writer's placeholder (see
+        // isPlaceholderResult). Each sheet's records are looked at once, within the bytes the
+        // stream holds; a part that cannot be read is read, and refused, later.
+        bool holdsWorkedOutResults() const
+        {
+            std::size_t work = 0;
+            for (const SheetEntry& sheet : m_sheets) {
+                if (sheet.kind != WorksheetKind || sheet.offset >= m_stream.size())
+                    continue;
+                Records records(m_stream, sheet.offset);
+                Record record;
+                try {
+                    for (bool pendingText = false; records.next(record) && record.type != Eof;) {
+                        const std::string_view data = record.data;
+                        if (pendingText && record.type == FormulaText && data.size() >= 2 && u16(data, 0) > 0)
+                            return true;
+                        pendingText = false;
+                        if (record.type != Formula || data.size() < 16)
+                            continue;
+                        if (u16(data, 12) != 0xFFFF ? float64(data, 6) != 0 : data[6] == 1 || data[6] == 2)
+                            return true;
+                        pendingText = u16(data, 12) == 0xFFFF && data[6] == 0;
+                    }
+                } catch (const DamagedFile&) {
+                    // read, and refused, with the sheet
+                }
+                work += records.position() - sheet.offset;
+                if (work > m_stream.size())
+                    return false;
+            }
+            return false;
         }
 
         // The bytes from a part's start to the next part's, or to the stream's end.
@@ -645,7 +766,9 @@ namespace {
         {
             if (sheet.offset >= m_stream.size())
                 return sheetFault(sheet, SheetFault::PastTheStream);
-            Records records(m_stream, sheet.offset);
+            m_place = DamagedPart::Sheet;
+            m_sheetName = sheet.name;
+            Records records(m_stream, sheet.offset, &m_recordAt);
             Record record;
             bool atStart = false;
             try {
@@ -666,6 +789,7 @@ namespace {
             // A formula whose text result follows in a record of its own.
             bool textPending = false;
             std::string_view pendingCell;
+            m_uncalcedSheet = m_manualSheet = false;
             // Embedded charts are parts of their own inside the sheet, each from BOF to EOF.
             int depth = 1;
             while (depth > 0 && records.next(record)) {
@@ -685,6 +809,12 @@ namespace {
                         continue;
                 }
                 switch (record.type) {
+                case Uncalced:
+                    m_uncalcedSheet = true;
+                    break;
+                case CalcMode:
+                    m_manualSheet = u16(data, 0) == 0;
+                    break;
                 case Dimensions:
                     if (m_biff8) {
                         rows = u32(data, 4);
@@ -741,20 +871,31 @@ namespace {
                         cell.format = u16(data, 4);
                     } else if (u16(data, 12) != 0xFFFF) {
                         addNumber(data, float64(data, 6));
+                        markStaleIf(data);
                     } else if (data[6] == 0) {
                         textPending = true;
                         pendingCell = data;
                     } else if (data[6] == 1) {
                         addTruth(data, data[8] != 0);
+                        markStaleIf(data);
                     } else if (data[6] == 2) {
                         addText(data, CellType::Error, errorText(std::uint8_t(data[8])));
+                        markStaleIf(data);
+                    } else if (data[6] == EmptyResult && isStale(data)) {
+                        // Shown as an empty cell until calculated, as an empty text's placeholder.
+                        addCell(data, CellType::EmptyPlaceholder).format = u16(data, 4);
                     }
                     break;
                 case FormulaText:
                     if (textPending) {
                         textPending = false;
                         Pieces value = records.continued(data);
-                        addText(pendingCell, CellType::Text, text(value, 2));
+                        const std::string result = text(value, 2);
+                        if (result.empty() && isStale(pendingCell))
+                            addCell(pendingCell, CellType::EmptyPlaceholder).format = u16(pendingCell, 4);
+                        addText(pendingCell, CellType::Text, result);
+                        if (!result.empty())
+                            markStaleIf(pendingCell);
                     }
                     break;
                 default:
@@ -793,14 +934,14 @@ namespace {
                 m_out.byte('C');
                 m_out.u32(cell.row);
                 m_out.u32(cell.column);
-                m_out.byte(std::uint8_t(cell.type));
+                m_out.byte(std::uint8_t(cell.type) | ((cell.truth & StaleBit) != 0 ? StaleResult : 0));
                 switch (cell.type) {
                 case CellType::Number:
                     m_out.number(cell.number);
                     m_out.u16(cell.format);
                     break;
                 case CellType::Boolean:
-                    m_out.byte(cell.truth);
+                    m_out.byte(cell.truth & 1);
                     break;
                 case CellType::SharedText:
                     m_out.u32(cell.text.at);
@@ -822,6 +963,21 @@ namespace {
         bool m_biff8 = true;
         bool m_date1904 = false;
         bool m_savedByCalculator = false;
+        // The file's formulas hold results worked out by their writer (holdsWorkedOutResults).
+        bool m_resultsWorkedOut = false;
+        // What is being read, for the refusal of a damaged file.
+        DamagedPart m_place = DamagedPart::Globals;
+        std::string m_sheetName;
+        std::size_t m_recordAt = 0;
+        // The version that last saved the file (8 for 97 ... 15 for 2013), and the engine that
+        // last calculated it in full (RECALCID), 0 for none.
+        std::uint32_t m_lastSavedBy = 0;
+        std::uint32_t m_recalcEngine = 0;
+        // Every formula's stored result is stale; the sheet being read held UNCALCED; its
+        // calculation is manual.
+        bool m_workbookStale = false;
+        bool m_uncalcedSheet = false;
+        bool m_manualSheet = false;
         CodePageText m_codePage;
         std::vector<SheetEntry> m_sheets;
         // Where each sheet's part starts, in order.

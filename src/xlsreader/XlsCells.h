@@ -23,9 +23,17 @@
 //       type 8 a formula whose stored result is only a writer's placeholder (see XlsCells.cpp),
 //              an empty one: nothing follows
 //       type 9 the same, a 0: u16 cell format
+//       a type with its bit 0x80 set (StaleResult): the value is a formula's stored result that a
+//              spreadsheet program calculates again on loading the file (see XlsCells.cpp)
+//   'K' u32 nameBytes, name (UTF-8)           a chart or macro sheet, which holds no cells to read,
+//                                             in its place among the worksheets
 //   'X' u8 reason, u32 offset, u32 nameBytes, name (UTF-8)
 //       the sheet of that name, which the workbook places at that offset of its stream, is not
 //       there (SheetFault says why); the reader then ends, the file damaged
+//   'D' u8 part, u32 offset, u32 nameBytes, name (UTF-8)
+//       the file is damaged in that part (DamagedPart; a sheet's name given), in the record that
+//       starts at that offset of the workbook's stream; it may stand in place of the date1904
+//       byte, when the globals are damaged; the reader then ends
 //   'E'                                       the end: everything was read
 // The stream never holds a text more than once for the cells that show it: what the program
 // reads back grows with the file, not with the cells a file can make name one text.
@@ -50,6 +58,12 @@ enum class CellType : std::uint8_t {
     ZeroPlaceholder = 9
 };
 
+enum class DamagedPart : std::uint8_t {
+    Globals = 1, // the workbook's part ahead of the sheets
+    SharedTexts = 2, // the table of shared texts
+    Sheet = 3, // a worksheet's part
+};
+
 enum class SheetFault : std::uint8_t {
     PastTheStream = 1, // the offset lies beyond the end of the workbook's stream
     NoStart = 2, // no record that begins a part stands there
@@ -57,7 +71,8 @@ enum class SheetFault : std::uint8_t {
 };
 
 inline constexpr char StreamMagic[] = "QVXL";
-inline constexpr std::uint8_t StreamVersion = 3;
+inline constexpr std::uint8_t StreamVersion = 4;
+inline constexpr std::uint8_t StaleResult = 0x80;
 
 // Reads the workbook at `path` and writes the stream to `out`; returns the exit status.
 int writeXlsCells(const char* path, std::FILE* out);

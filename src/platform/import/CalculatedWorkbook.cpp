@@ -183,11 +183,21 @@ namespace {
         const QString& sheetName, qsizetype sheetIndex)
     {
         const QStringList names = asStored->sheetNames();
-        const QStringList calculatedNames = calculated.sheetNames();
-        const std::optional<std::vector<int>> places = calculatedPlaces(names, calculatedNames);
+        // Chart, dialog and macro sheets hold no cells, but the copy holds them too: it is matched
+        // with every sheet the file lists, and each sheet read takes its place among them.
+        const QStringList listed = asStored->listedSheetNames();
+        const QStringList calculatedNames = calculated.listedSheetNames();
+        const std::optional<std::vector<int>> places = calculatedPlaces(listed, calculatedNames);
         std::vector<const office::Sheet*> sheets;
-        for (const int place : places.value_or(std::vector<int>()))
+        qsizetype at = 0;
+        for (const QString& name : names) {
+            if (!places)
+                break;
+            while (at < listed.size() && listed.at(at) != name)
+                ++at;
+            const int place = at < listed.size() ? (*places)[size_t(at++)] : -1;
             sheets.push_back(place < 0 ? nullptr : calculated.sheet(calculatedNames.at(place)));
+        }
         const office::Sheet* sheet = size_t(sheetIndex) < sheets.size() ? sheets[size_t(sheetIndex)] : nullptr;
         const QString shownName = names.at(sheetIndex);
         // Nothing the copy names reaches the shop: its sheets are named as the file names them, and a

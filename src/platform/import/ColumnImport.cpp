@@ -80,8 +80,12 @@ const office::Sheet& ColumnImport::namedSheet(const QString& sheetName) const
     if (!m_workbook)
         throw ImportError(QStringLiteral("没有打开的Excel文件，请先点击“打开Excel文件”"));
     const office::Sheet* sheet = m_workbook->sheet(sheetName);
-    if (!sheet)
+    if (!sheet) {
+        // A sheet the file lists but cannot give (its part missing) is refused for that reason.
+        if (const QString refusal = m_workbook->sheetRefusal(sheetName); !refusal.isEmpty())
+            throw ImportError(refusal);
         throw SheetNotFoundError(sheetName);
+    }
     // Only the sheet named when the file was opened decided whether it was calculated: another
     // one named since may hold formulas whose results are not in the file.
     const office::UncalculatedFormulas& uncalculated = m_workbook->uncalculatedFormulas(sheetName);

@@ -647,9 +647,23 @@ const std::vector<SheetFormula>* MemoryWorkbook::formulas(const QString& sheetNa
     return found ? &static_cast<const MemorySheet*>(found)->formulas() : nullptr;
 }
 
+void MemoryWorkbook::refuseSheet(const QString& name, const QString& refusal)
+{
+    m_listed << name;
+    const QString key = sheetNameKey(name);
+    if (!m_byName.contains(key) && !m_refusals.contains(key))
+        m_refusals.insert(key, refusal);
+}
+
+QString MemoryWorkbook::sheetRefusal(const QString& name) const
+{
+    return sheet(name) ? QString() : m_refusals.value(sheetNameKey(name));
+}
+
 MemorySheet& MemoryWorkbook::addSheet(const QString& name, bool date1904)
 {
     m_sheets.push_back(std::make_unique<MemorySheet>(name, date1904));
+    m_listed << name;
     const QString key = sheetNameKey(name);
     if (!m_byName.contains(key))
         m_byName.insert(key, m_sheets.back().get());

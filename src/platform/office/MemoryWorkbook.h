@@ -241,9 +241,18 @@ private:
 class MemoryWorkbook final : public Workbook {
 public:
     QStringList sheetNames() const override;
+    QStringList listedSheetNames() const override { return m_listed; }
     const Sheet* sheet(const QString& name) const override;
 
     MemorySheet& addSheet(const QString& name, bool date1904 = false);
+    // A sheet the workbook lists that holds no cells to read (a chart sheet), in its place
+    // among the sheets added.
+    void addListedSheet(const QString& name) { m_listed << name; }
+    // Every sheet the workbook lists, in its order, where the reader knows them all at once.
+    void setListedSheets(QStringList names) { m_listed = std::move(names); }
+    // A sheet the workbook lists that cannot be read, and the refusal that says why.
+    void refuseSheet(const QString& name, const QString& refusal);
+    QString sheetRefusal(const QString& name) const override;
     // A workbook of one sheet that answers to whatever sheet name is asked for (a CSV file).
     void answerToAnyName() { m_anyName = true; }
     const UncalculatedFormulas& uncalculatedFormulas(const QString& sheetName) const override;
@@ -258,6 +267,8 @@ private:
     // The first sheet of each name, by its case-folded name: a workbook of thousands of sheets
     // finds each at once.
     QHash<QString, const MemorySheet*> m_byName;
+    QStringList m_listed;
+    QHash<QString, QString> m_refusals; // by case-folded name
     bool m_anyName = false;
     bool m_keepsFormulas = false;
     bool m_date1904 = false;

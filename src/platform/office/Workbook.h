@@ -127,6 +127,15 @@ public:
     virtual bool date1904() const { return false; }
 
     virtual QStringList sheetNames() const = 0;
+    // Every sheet the workbook lists, in its order: those of sheetNames() and those that hold no
+    // cells to read (chart sheets, dialog and macro sheets), which a spreadsheet program opens as
+    // sheets of their own. What another program's copy of the workbook is matched with, sheet for
+    // sheet. sheetNames() where the workbook lists no others.
+    virtual QStringList listedSheetNames() const { return sheetNames(); }
+    // Why a sheet the workbook lists cannot be read, as the message of a WorkbookError (its part
+    // is not in the file), while the workbook's other sheets are read; empty for a sheet that
+    // reads, and for one there is not. Such a sheet is none of sheetNames().
+    virtual QString sheetRefusal(const QString& /*name*/) const { return {}; }
     // The sheet of that name, compared without regard to case; nullptr when there is none.
     // A CSV file's one sheet answers to every name.
     virtual const Sheet* sheet(const QString& name) const = 0;

@@ -46,6 +46,25 @@ namespace {
         return lower.startsWith(QLatin1String("<?xml")) ? TextKind::None : TextKind::Separated;
     }
 
+    // A workbook of Excel 2.x to 4.0 (BIFF2 to BIFF4): one sheet's records from the file's first
+    // byte, without the compound file later versions keep them in. It opens with a BOF record of
+    // its version and a length that such a record has.
+    bool isOldExcel(const QByteArray& head)
+    {
+        if (head.size() < 8 || head.at(0) != '\x09' || (head.at(1) != 0 && head.at(1) != 2 && head.at(1) != 4))
+            return false;
+        const int length = quint8(head.at(2)) | quint8(head.at(3)) << 8;
+        return length >= 4 && length <= 16;
+    }
+
+    // A few NUL bytes among text (a field a back-end filled from a C string): what a spreadsheet
+    // program reads as text all the same. Text in UTF-16 without its mark has one in every other
+    // byte of its Latin letters and digits.
+    bool isTextWithStrayNuls(const QByteArray& head)
+    {
+        return !head.isEmpty() && head.count('\0') * 16 < head.size() && !head.startsWith('\0');
+    }
+
 } // namespace
 
 std::unique_ptr<Workbook> Workbook::open(const QString& path)
@@ -72,13 +91,27 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path)
             return detail::readXls(path);
         // Web back-ends and marketplaces send web pages, XML workbooks and separated text named
         // .xls; a spreadsheet program opens each by its content, and so does this one.
+        if (isOldExcel(head))
+            throw WorkbookError(QStringLiteral("无法读取旧版Excel（Excel 2.x–4.0）的文件：%1（请用Excel、WPS表格或"
+                                               "LibreOffice打开它，另存为.xlsx工作簿后再读取）")
+                                    .arg(path));
         const QString suffix = info.suffix();
         // A spreadsheet program saves "Unicode text" (UTF-16, tab-separated) as .txt, and reads a
         // .txt file as tab-separated text whatever it starts with.
         if (suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0 && textKind(head) != TextKind::None)
             return detail::readTabSeparated(path);
-        if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0
-            || suffix.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0) {
+        const bool csv = suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
+        if (csv && textKind(head) == TextKind::None && isTextWithStrayNuls(head))
+            return detail::readCsv(path);
+        // An XML workbook is saved as .xml by the spreadsheet program itself.
+        if (suffix.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0) {
+            if (textKind(head) == TextKind::SpreadsheetXml)
+                return detail::readSpreadsheetXml(path);
+            throw WorkbookError(
+                QStringLiteral("不是可读取的Excel工作簿：%1（这个XML文件不是Excel的XML工作簿（XML电子表格2003））")
+                    .arg(path));
+        }
+        if (csv || suffix.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0) {
             switch (textKind(head)) {
             case TextKind::Separated:
                 return detail::readCsv(path);

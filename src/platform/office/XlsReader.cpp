@@ -199,6 +199,11 @@ namespace {
                 case 'S':
                     startSheet();
                     break;
+                case 'K':
+                    endSheet();
+                    m_sheet = nullptr;
+                    m_workbook->addListedSheet(m_in.text());
+                    break;
                 case 'C':
                     readCell();
                     break;
@@ -207,6 +212,8 @@ namespace {
                         m_in.fail();
                     readSharedTexts();
                     break;
+                case 'D':
+                    readDamage();
                 case 'X': {
                     const quint8 fault = m_in.byte();
                     const quint32 offset = m_in.u32();
@@ -223,6 +230,30 @@ namespace {
         }
 
     private:
+        // The part of the file that is damaged, and the record there.
+        [[noreturn]] void readDamage()
+        {
+            const quint8 part = m_in.byte();
+            const quint32 offset = m_in.u32();
+            const QString name = m_in.text();
+            QString where;
+            switch (xlsreader::DamagedPart(part)) {
+            case xlsreader::DamagedPart::Globals:
+                where = QStringLiteral("工作簿的全局部分");
+                break;
+            case xlsreader::DamagedPart::SharedTexts:
+                where = QStringLiteral("共享字符串表");
+                break;
+            case xlsreader::DamagedPart::Sheet:
+                where = QStringLiteral("工作表“%1”").arg(name);
+                break;
+            default:
+                m_in.fail();
+            }
+            throw WorkbookError(
+                damagedMessage(m_path, where, QStringLiteral("工作簿数据第%1字节处的记录不完整或无效").arg(offset)));
+        }
+
         void readHead()
         {
             for (const char ch : std::string_view(xlsreader::StreamMagic, 4)) {
@@ -232,6 +263,8 @@ namespace {
             if (m_in.byte() != xlsreader::StreamVersion)
                 m_in.fail();
             const quint8 date1904 = m_in.byte();
+            if (date1904 == 'D')
+                readDamage();
             if (date1904 > 1 || m_in.byte() != 'F')
                 m_in.fail();
             m_date1904 = date1904 == 1;
@@ -306,7 +339,11 @@ namespace {
         void readCell()
         {
             const quint32 row = m_in.u32(), column = m_in.u32();
-            const auto type = xlsreader::CellType(m_in.byte());
+            const quint8 typeByte = m_in.byte();
+            // A stored result the spreadsheet program calculates again on loading: read as it is
+            // stored, and counted, so that the workbook is calculated before the sheet is read.
+            const bool stale = (typeByte & xlsreader::StaleResult) != 0;
+            const auto type = xlsreader::CellType(typeByte & ~xlsreader::StaleResult);
             if (!m_sheet || row >= m_rows || column >= m_columns || row >= quint32(MaxRows)
                 || column >= quint32(MaxColumns))
                 m_in.fail();
@@ -350,10 +387,14 @@ namespace {
             // A formula without a usable result: read as the file holds it (an empty text, or a 0),
             // and counted, so that the workbook is calculated before the sheet is read.
             case xlsreader::CellType::EmptyPlaceholder:
+                if (stale)
+                    m_in.fail();
                 stored = true;
                 m_sheet->uncalculated().add(m_sheet->name(), sheetRow, sheetColumn, true, true);
                 break;
             case xlsreader::CellType::ZeroPlaceholder: {
+                if (stale)
+                    m_in.fail();
                 const quint16 format = m_in.u16();
                 stored = m_sheet->setFormattedNumber(
                     sheetRow, sheetColumn, 0, format < m_dateForms.size() ? m_dateForms[format] : DateForm::None);
@@ -365,6 +406,8 @@ namespace {
             }
             if (!stored)
                 m_in.fail();
+            if (stale)
+                m_sheet->uncalculated().add(m_sheet->name(), sheetRow, sheetColumn, false);
         }
 
         StreamReader& m_in;

@@ -432,6 +432,10 @@ WorkbookParts readWorkbookParts(const ZipReader& zip, const QString& fileName)
         QString path;
         bool worksheet = false;
     };
+    const auto isOtherSheet = [](const pugi::xml_node& rel) {
+        return typeEndsWith(rel, "/chartsheet") || typeEndsWith(rel, "/dialogsheet")
+            || typeEndsWith(rel, "/xlMacrosheet") || typeEndsWith(rel, "/xlIntlMacrosheet");
+    };
     QHash<QString, Target> targets;
     parts.workbookRelsPath = relsPathFor(parts.workbookPath);
     if (const auto relsBytes = zip.read(parts.workbookRelsPath)) {
@@ -442,8 +446,8 @@ WorkbookParts readWorkbookParts(const ZipReader& zip, const QString& fileName)
                 continue;
             const QString path
                 = resolveTarget(parts.workbookPath, QString::fromUtf8(rel.attribute("Target").as_string()));
-            if (typeEndsWith(rel, "/worksheet"))
-                targets.insert(QString::fromUtf8(rel.attribute("Id").as_string()), Target { path, true });
+            if (typeEndsWith(rel, "/worksheet") || isOtherSheet(rel))
+                targets.insert(QString::fromUtf8(rel.attribute("Id").as_string()), Target { path, !isOtherSheet(rel) });
             else if (typeEndsWith(rel, "/sharedStrings"))
                 parts.sharedStringsPath = path;
             else if (typeEndsWith(rel, "/styles"))
@@ -457,9 +461,12 @@ WorkbookParts readWorkbookParts(const ZipReader& zip, const QString& fileName)
             continue;
         const QString id = QString::fromUtf8(attribute(sheet, "id").as_string());
         const auto target = targets.constFind(id);
-        if (target == targets.constEnd() || !target->worksheet)
-            continue; // chart and dialog sheets hold no cells
-        parts.sheets.push_back(SheetPart { QString::fromUtf8(sheet.attribute("name").as_string()), target->path, id });
+        if (target == targets.constEnd())
+            continue;
+        const QString name = QString::fromUtf8(sheet.attribute("name").as_string());
+        parts.listedNames << name;
+        if (target->worksheet) // chart, dialog and macro sheets hold no cells
+            parts.sheets.push_back(SheetPart { name, target->path, id });
     }
     return parts;
 }

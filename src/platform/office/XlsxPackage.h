@@ -122,6 +122,9 @@ struct WorkbookParts {
     QString workbookPath;
     QString workbookRelsPath;
     std::vector<SheetPart> sheets; // worksheets only, in the workbook's order
+    // Every sheet listed, in the workbook's order: the worksheets and the chart, dialog and macro
+    // sheets, which hold no cells to read but which a spreadsheet program opens as sheets.
+    QStringList listedNames;
     QString sharedStringsPath;
     QString stylesPath;
     QString calcChainPath;

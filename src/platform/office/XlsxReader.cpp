@@ -442,7 +442,9 @@ namespace {
             m_column = 0;
             if (row < 1 || row > MaxRows)
                 failAtRow(QStringLiteral("行号“%1”无效").arg(textOf(reference)));
-            if (row <= m_row)
+            // A row written twice in a row (some report generators do) is one row, as a
+            // spreadsheet program repairs it: the second's cells join the first's.
+            if (row < m_row)
                 failAtRow(QStringLiteral("第%1行排在第%2行之后，行的顺序不对").arg(row).arg(m_row));
             m_row = row;
         }
@@ -661,9 +663,17 @@ namespace {
 
 namespace {
 
+    // A sheet the workbook lists whose part the file lacks: that sheet is refused, the others read
+    // (a spreadsheet program opens them).
+    QString missingPartMessage(const QString& fileName, const SheetPart& part)
+    {
+        return damagedMessage(fileName, QStringLiteral("工作表“%1”（%2）").arg(part.name, part.path),
+            QStringLiteral("文件中没有这一部分"));
+    }
+
     // The workbook read part after part: shared strings, formats, then each sheet. Every refusal
     // of a damaged or too large file is made here.
-    std::unique_ptr<Workbook> readInTurn(
+    std::unique_ptr<MemoryWorkbook> readInTurn(
         const ZipReader& zip, const WorkbookParts& parts, const QString& path, size_t memoryLimit)
     {
         MemoryUse memory { memoryLimit };
@@ -673,12 +683,13 @@ namespace {
         for (size_t next = 0; next < parts.sheets.size(); ++next) {
             const SheetPart& part = parts.sheets[next];
             chargeSheetsToCome(parts, next, memory, path);
+            const auto stream = zip.stream(part.path);
+            if (!stream) {
+                workbook->refuseSheet(part.name, missingPartMessage(path, part));
+                continue;
+            }
             MemorySheet& sheet = workbook->addSheet(part.name, parts.date1904);
             sheet.shareStrings(sharedStrings);
-            const auto stream = zip.stream(part.path);
-            if (!stream)
-                throw WorkbookError(damagedMessage(path, QStringLiteral("工作表“%1”（%2）").arg(part.name, part.path),
-                    QStringLiteral("文件中没有这一部分")));
             SheetReader(path, part, sharedStrings.get(), dateForms, memory, sheet, parts.calculateOnLoad).read(*stream);
         }
         return workbook;
@@ -689,7 +700,7 @@ namespace {
     // takes the time of the larger of the two, not of both. Null when anything is amiss (a damaged
     // part, a number beyond the table, the two together beyond the memory allowed): the workbook
     // is then read in turn, which refuses it as it always has.
-    std::unique_ptr<Workbook> readSideBySide(
+    std::unique_ptr<MemoryWorkbook> readSideBySide(
         const ZipReader& zip, const WorkbookParts& parts, const QString& path, size_t memoryLimit)
     {
         MemoryUse stringsMemory { memoryLimit };
@@ -711,13 +722,13 @@ namespace {
             for (size_t next = 0; next < parts.sheets.size(); ++next) {
                 const SheetPart& part = parts.sheets[next];
                 chargeSheetsToCome(parts, next, sheetMemory, path);
-                MemorySheet& sheet = workbook->addSheet(part.name, parts.date1904);
-                sheets.push_back(&sheet);
                 const auto stream = zip.stream(part.path);
                 if (!stream) {
-                    read = false;
-                    break;
+                    workbook->refuseSheet(part.name, missingPartMessage(path, part));
+                    continue;
                 }
+                MemorySheet& sheet = workbook->addSheet(part.name, parts.date1904);
+                sheets.push_back(&sheet);
                 SheetReader reader(path, part, nullptr, dateForms, sheetMemory, sheet, parts.calculateOnLoad);
                 reader.read(*stream);
                 largestShared = std::max(largestShared, reader.largestSharedIndex());
@@ -775,11 +786,13 @@ std::unique_ptr<Workbook> readXlsx(const QString& path, size_t memoryLimit)
     const ZipReader zip(path);
     const WorkbookParts parts = readWorkbookParts(zip, path);
     checkPartsAreDistinct(zip, parts, path);
-    if (!parts.sharedStringsPath.isEmpty() && zip.contains(parts.sharedStringsPath)) {
-        if (auto workbook = readSideBySide(zip, parts, path, memoryLimit))
-            return workbook;
-    }
-    return readInTurn(zip, parts, path, memoryLimit);
+    std::unique_ptr<MemoryWorkbook> workbook;
+    if (!parts.sharedStringsPath.isEmpty() && zip.contains(parts.sharedStringsPath))
+        workbook = readSideBySide(zip, parts, path, memoryLimit);
+    if (!workbook)
+        workbook = readInTurn(zip, parts, path, memoryLimit);
+    workbook->setListedSheets(parts.listedNames);
+    return workbook;
 }
 
 } // namespace office::detail

@@ -430,6 +430,43 @@ TEST_P(CopysWordsTest, ReachNoRefusal)
 INSTANTIATE_TEST_SUITE_P(Copies, CopysWordsTest, ::testing::ValuesIn(CopysWordsCases),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
+// A chart sheet holds no cells, but LibreOffice opens it as a sheet with a chart on it, and its
+// copy holds it so: the file's sheets are found by their places among every sheet the file lists,
+// its chart sheets among them, in an .xls and in an .xlsx alike.
+TEST_F(CalculatedWorkbookResultsTest, ChartSheetsAreSheetsOfTheCopyToo)
+{
+    using namespace officetest::biff;
+    // A 0 to be calculated on opening, as a library writes a formula, in A1 of each worksheet.
+    const QByteArray placeholder = record(0x0006, cellHead(0, 0) + f64(0) + u16(3) + u32(0) + u16(0));
+    const QString xls = path(QStringLiteral("charts.xls"));
+    officetest::writeBytes(xls,
+        compoundFile(workbookStream({},
+            { { QStringLiteral("订单"), 0, placeholder }, { QStringLiteral("图表"), 2, {} },
+                { QStringLiteral("备注"), 0, placeholder } })));
+    officetest::Parts parts = xlsxOfSheets({ { "订单", R"(<row r="1"><c r="A1"><f>1+1</f></c></row>)" }, { "图表", {} },
+        { "备注", R"(<row r="1"><c r="A1"><f>1+1</f></c></row>)" } });
+    for (auto& [part, data] : parts) {
+        if (part == QLatin1String("xl/_rels/workbook.xml.rels"))
+            data.replace(R"(relationships/worksheet" Target="worksheets/sheet2.xml")",
+                R"(relationships/chartsheet" Target="chartsheets/sheet1.xml")");
+    }
+    const QString xlsx = path(QStringLiteral("charts.xlsx"));
+    officetest::writeZip(xlsx, parts);
+    for (const QString& file : { xls, xlsx }) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(office::Workbook::open(file)->sheetNames(),
+            QStringList({ QStringLiteral("订单"), QStringLiteral("备注") }));
+        office::CalculationScript calculation;
+        answerWith(calculation,
+            xlsxOfSheets(
+                { { "订单", copySheet("copy of 订单") }, { "图表", {} }, { "备注", copySheet("copy of 备注") } }));
+        const auto opened = importtest::openForImport(file, QStringLiteral("备注"));
+        const office::Workbook* workbook = readOrRefused(opened, file, nullptr);
+        ASSERT_NE(workbook, nullptr);
+        EXPECT_EQ(workbook->sheet(QStringLiteral("备注"))->cellText(1, 1), QStringLiteral("copy of 备注"));
+    }
+}
+
 // A copy whose sheet ends before a formula of the file is not the file's copy.
 TEST_F(CalculatedWorkbookResultsTest, ACopyWithoutTheFormulasPlacesIsRefused)
 {

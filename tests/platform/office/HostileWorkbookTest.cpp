@@ -356,8 +356,8 @@ TEST_F(HostileWorkbookTest, TheXlsReadersStreamIsCheckedAsAFileIs)
             bytes[i] = char(value >> (8 * i));
         return bytes;
     };
-    // Version 3, 1900 dates, then no number formats and no cell formats.
-    const QByteArray start = QByteArray("QVXL\x03", 5) + '\0' + 'F';
+    // Version 4, 1900 dates, then no number formats and no cell formats.
+    const QByteArray start = QByteArray("QVXL\x04", 5) + '\0' + 'F';
     const QByteArray head = start + u32(0) + u32(0);
     const QByteArray sheet = "S" + u32(2) + "S1" + u32(3) + u32(2);
     const QByteArray text = "C" + u32(1) + u32(1) + "\x02" + u32(2) + "ab";
@@ -373,7 +373,7 @@ TEST_F(HostileWorkbookTest, TheXlsReadersStreamIsCheckedAsAFileIs)
         { "no end", head + sheet + text, false },
         { "after the end", head + sheet + text + "EE", false },
         { "wrong head", "QVXX\x03" + sheet + "E", false },
-        { "old version", QByteArray("QVXL\x02", 5) + sheet + text + "E", false },
+        { "old version", QByteArray("QVXL\x03", 5) + sheet + text + "E", false },
         { "cell formats cut short", start + u32(0) + u32(0xFFFF) + QByteArray("\x0e\x00", 2) + "E", false },
         { "truth value not 0 or 1", head + sheet + "C" + u32(0) + u32(0) + "\x06\x02" + text + "E", false },
         { "cell before a sheet", head + text + "E", false },
@@ -385,6 +385,9 @@ TEST_F(HostileWorkbookTest, TheXlsReadersStreamIsCheckedAsAFileIs)
             head + sheet + "C" + u32(0) + u32(0) + "\x08" + "C" + u32(0) + u32(1) + "\x09" + QByteArray(2, '\0') + text
                 + "E",
             true },
+        // A stored result to be calculated again; a placeholder cannot be one.
+        { "stale result", head + sheet + "C" + u32(1) + u32(1) + "\x82" + u32(2) + "ab" + "E", true },
+        { "stale placeholder", head + sheet + "C" + u32(0) + u32(0) + "\x88" + text + "E", false },
         { "cells out of order", head + sheet + text + "C" + u32(0) + u32(0) + "\x02" + u32(1) + "a" + "E", false },
         { "shared text", head + table + sheet + shared(0) + "E", true },
         { "shared text past the table", head + table + sheet + shared(1) + "E", false },
@@ -392,6 +395,10 @@ TEST_F(HostileWorkbookTest, TheXlsReadersStreamIsCheckedAsAFileIs)
         { "table after a sheet", head + sheet + table + shared(0) + "E", false },
         { "second table", head + table + table + sheet + shared(0) + "E", false },
         { "table cut short", head + "T" + u32(2) + u32(2) + "ab", false },
+        // A chart sheet named in its place holds no cells.
+        { "chart sheet", head + sheet + text + "K" + u32(2) + "C1" + "E", true },
+        { "cell of a chart sheet", head + sheet + "K" + u32(2) + "C1" + text + "E", false },
+        { "damage of no known part", head + "D\x09" + u32(0) + u32(2) + "S1", false },
         { "sheet fault of no known kind", head + "X\x09" + u32(0) + u32(2) + "S1" + "E", false },
     };
     for (const auto& c : cases) {

@@ -180,16 +180,74 @@ TEST_F(XlsRecordsTest, PlaceholderResultsOfLibrariesAreCountedAsUncalculated)
         const office::Sheet& sheet = *workbook->sheet(QStringLiteral("订单"));
         // Read as stored: what is read of the sheet is calculated first.
         EXPECT_EQ(sheet.cellText(2, 1), QString::fromUtf8(c.text));
-        const office::UncalculatedFormulas& formulas = workbook->uncalculatedFormulas(QStringLiteral("订单"));
-        EXPECT_EQ(formulas.count, c.placeholder ? 1 : 0);
-        EXPECT_EQ(formulas.cells, c.placeholder ? QStringList { QStringLiteral("订单!A2") } : QStringList());
-        EXPECT_EQ(formulas.isPlaceholder(2, 1), c.placeholder);
-        // Each sheet counts its own; the writer decides for every sheet alike.
         const bool byProgram
             = !c.globals.isEmpty() || c.start == windows97 || c.start == mac || c.start == laterVersion;
+        // A result the spreadsheet program saved under "calculate always" is counted too, as a
+        // result it calculates again on loading (StoredResultsTheFileSaysAreStaleAreCalculated).
+        const bool counted = c.placeholder || (byProgram && (c.flags & 1) != 0);
+        const office::UncalculatedFormulas& formulas = workbook->uncalculatedFormulas(QStringLiteral("订单"));
+        EXPECT_EQ(formulas.count, counted ? 1 : 0);
+        EXPECT_EQ(formulas.cells, counted ? QStringList { QStringLiteral("订单!A2") } : QStringList());
+        EXPECT_EQ(formulas.isPlaceholder(2, 1), c.placeholder);
+        // Each sheet counts its own; the writer decides for every sheet alike.
+        // A writer that gave a result of its own worked the formulas out: an empty text is a result
+        // too, where a 0 to be calculated on opening is still a placeholder.
+        const bool resultGiven = c.result == f64(25);
         const QStringList placeholders { QStringLiteral("notes!A1"), QStringLiteral("notes!B1") };
-        EXPECT_EQ(
-            workbook->uncalculatedFormulas(QStringLiteral("NOTES")).cells, byProgram ? QStringList() : placeholders);
+        EXPECT_EQ(workbook->uncalculatedFormulas(QStringLiteral("NOTES")).cells,
+            byProgram || resultGiven ? QStringList { QStringLiteral("notes!A1") } : placeholders);
+        EXPECT_TRUE(!byProgram || workbook->uncalculatedFormulas(QStringLiteral("NOTES")).placeholders.empty());
+    }
+}
+
+// Stored results a spreadsheet program calculates again when it loads the file, so that what it
+// shows is not what is stored: a sheet with an UNCALCED record (formulas were pending when it was
+// saved), a formula flagged to be calculated always (a volatile one), a workbook whose RECALCID
+// names an engine older than the version that saved it. Each is counted as a formula to calculate
+// whose stored value is a result, not a placeholder. A sheet calculated by hand shows what it
+// stores; a library's flags, set on every formula, say nothing.
+TEST_F(XlsRecordsTest, StoredResultsTheFileSaysAreStaleAreCalculated)
+{
+    // Saved on Windows by the 2010 version (verLastXLSaved 6), lowest version BIFF8.
+    const QByteArray saved2010 = globalsBof(0x4F5A, 0xC9, 0x0606);
+    const QByteArray library = globalsBof(0x0DBB, 0x41, 6);
+    const auto recalcId = [](quint32 engine) { return record(0x01C1, u16(0x01C1) + u16(0) + u32(engine)); };
+    const QByteArray uncalced = record(0x005E, u16(0));
+    const QByteArray manual = record(0x000D, u16(0)), automatic = record(0x000D, u16(1));
+    struct Case {
+        const char* name;
+        QByteArray start; // the globals' BOF
+        QByteArray globals;
+        QByteArray sheetHead; // records of the sheet ahead of its cells
+        quint16 flags;
+        bool stale;
+    };
+    const Case cases[] = {
+        { "results the saving version calculated", saved2010, recalcId(145621), automatic, 0, false },
+        { "a formula calculated always", saved2010, recalcId(145621), automatic, 1, true },
+        { "a sheet with formulas pending", saved2010, recalcId(145621), uncalced + automatic, 0, true },
+        { "formulas pending, calculated by hand", saved2010, recalcId(145621), uncalced + manual, 0, false },
+        { "a formula calculated always, calculated by hand", saved2010, recalcId(145621), manual, 1, false },
+        { "an engine older than the version that saved it", saved2010, recalcId(124519), automatic, 0, true },
+        { "a library's flags on a result it gave", library, {}, automatic, 3, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray cells = c.sheetHead + number(0, 0, 1) + formula(1, 0, f64(25), c.flags)
+            + formula(1, 1, tagged(0, 0), c.flags) + record(0x0207, text16(QStringLiteral("已付")))
+            + formula(1, 2, tagged(1, 1), c.flags);
+        const auto workbook = Workbook::open(write(compoundFile(
+            workbookStream(c.globals, { { QStringLiteral("订单"), 0, cells } }, 0, Version::Biff8, c.start))));
+        const office::Sheet& sheet = *workbook->sheet(QStringLiteral("订单"));
+        // Read as stored until calculated.
+        officetest::expectCells(sheet,
+            { { 2, 1, "25", CellKind::Number }, { 2, 2, "已付", CellKind::Text },
+                { 2, 3, "TRUE", CellKind::Boolean } });
+        const office::UncalculatedFormulas& formulas = workbook->uncalculatedFormulas(QStringLiteral("订单"));
+        const std::vector<office::UncalculatedFormulas::Place> places { { 2, 1 }, { 2, 2 }, { 2, 3 } };
+        EXPECT_EQ(formulas.count, c.stale ? 3 : 0);
+        EXPECT_EQ(formulas.places, c.stale ? places : std::vector<office::UncalculatedFormulas::Place> {});
+        EXPECT_TRUE(formulas.placeholders.empty());
     }
 }
 
@@ -291,8 +349,8 @@ TEST_F(XlsRecordsTest, TheReaderProgramHoldsNoDescriptorOfTheProgram)
     EXPECT_FALSE(held.contains(QFile::encodeName(inherited.path()))) << held.constData();
 }
 
-// Chart sheets hold no cells and are no sheets to import from; the records of a chart drawn in a
-// sheet are not the sheet's cells.
+// Chart sheets hold no cells and are no sheets to import from, but are listed; the records of a
+// chart drawn in a sheet are not the sheet's cells.
 TEST_F(XlsRecordsTest, ChartSheetsAndEmbeddedChartsAreLeftOut)
 {
     const QByteArray embedded = bof(0x0020) + number(0, 0, 99) + eof();
@@ -300,8 +358,34 @@ TEST_F(XlsRecordsTest, ChartSheetsAndEmbeddedChartsAreLeftOut)
         { { QStringLiteral("图表"), 2, number(0, 0, 5) },
             { QStringLiteral("表"), 0, number(0, 0, 1) + embedded + number(1, 0, 2) } }))));
     EXPECT_EQ(workbook->sheetNames(), QStringList { QStringLiteral("表") });
+    // Listed in its place all the same: a spreadsheet program opens it as a sheet.
+    EXPECT_EQ(workbook->listedSheetNames(), QStringList({ QStringLiteral("图表"), QStringLiteral("表") }));
     officetest::expectCells(
         *workbook->sheet(QStringLiteral("表")), { { 1, 1, "1", CellKind::Number }, { 2, 1, "2", CellKind::Number } });
+}
+
+// An Excel 95 workbook ("Book") holding an embedded workbook object, whose own "Workbook" stream
+// lies in the object's storage: the document is the root's stream, never the object's.
+TEST_F(XlsRecordsTest, TheDocumentIsTheRootsWorkbookNeverAnEmbeddedObjects)
+{
+    const QByteArray document = workbookStream(
+        {}, { { QStringLiteral("Form"), 0, label5(0, 0, "Order") + number(0, 1, 305) } }, 0, Version::Biff5);
+    const QByteArray object
+        = workbookStream({}, { { QStringLiteral("Sheet1"), 0, {} }, { QStringLiteral("Sheet2"), 0, {} } });
+    for (const bool objectFirst : { true, false }) {
+        SCOPED_TRACE(objectFirst ? "object listed first" : "document listed first");
+        std::vector<CompoundStream> streams { { QStringLiteral("Book"), document },
+            { QStringLiteral("Workbook"), object, true } };
+        if (objectFirst)
+            std::swap(streams[0], streams[1]);
+        const auto workbook = Workbook::open(write(compoundFile(streams)));
+        EXPECT_EQ(workbook->sheetNames(), QStringList { QStringLiteral("Form") });
+        officetest::expectCells(*workbook->sheet(QStringLiteral("Form")),
+            { { 1, 1, "Order", CellKind::Text }, { 1, 2, "305", CellKind::Number } });
+    }
+    // With no workbook of its own, the file is no workbook, whatever an object holds.
+    const QString onlyObject = write(compoundFile({ { QStringLiteral("Workbook"), object, true } }));
+    EXPECT_EQ(refusal(onlyObject), QStringLiteral("文件已损坏，无法读取：") + onlyObject);
 }
 
 // Dates in the 1904 system, told by the number format of the cell's format record; a time format
@@ -353,6 +437,9 @@ TEST_F(XlsRecordsTest, NumbersThatAreNotFiniteAreNumErrors)
 
 TEST_F(XlsRecordsTest, EncryptedAndBrokenFilesAreSaidSo)
 {
+    const auto brokenRecord = [](const QString& part, qsizetype at) {
+        return QStringLiteral("（%1：工作簿数据第%2字节处的记录不完整或无效）").arg(part).arg(at);
+    };
     const QString damaged = QStringLiteral("文件已损坏，无法读取：");
     const QByteArray sheet = number(0, 0, 1);
     const QByteArray plain = workbookStream({}, { { QStringLiteral("S"), 0, sheet } });
@@ -378,12 +465,17 @@ TEST_F(XlsRecordsTest, EncryptedAndBrokenFilesAreSaidSo)
             QStringLiteral("（工作表“S”：工作簿所列的位置%1处没有工作表的开始）").arg(at + 4) },
         { "sheet at the start of a chart", compoundFile(chartAtItsPlace), damaged,
             QStringLiteral("（工作表“S”：工作簿所列的位置%1处是图表、宏表或其他部分，不是工作表）").arg(at) },
+        // A record that cannot be read is named by where it starts, after the sheet's BOF (and
+        // here a cell).
         { "record past the stream's end",
             compoundFile(workbookStream({}, { { QStringLiteral("S"), 0, sheet + u16(0x0203) + u16(0xFFFF) } })),
-            damaged, {} },
+            damaged, brokenRecord(QStringLiteral("工作表“S”"), at + bof(0x0010).size() + sheet.size()) },
         { "shared text number out of range",
             compoundFile(workbookStream({}, { { QStringLiteral("S"), 0, record(0x00FD, cellHead(0, 0) + u32(0)) } })),
-            damaged, {} },
+            damaged, brokenRecord(QStringLiteral("工作表“S”"), at + bof(0x0010).size()) },
+        { "shared texts cut short",
+            compoundFile(workbookStream(record(0x00FC, u32(1) + u32(1) + u16(5) + '\0' + "ab"), {})), damaged,
+            brokenRecord(QStringLiteral("共享字符串表"), bof(0x0005).size()) },
         { "compound file cut short", compoundFile(plain).left(700), damaged, {} },
     };
     for (const auto& c : cases) {

@@ -85,15 +85,58 @@ QByteArray workbookStream(const QByteArray& globals, const std::vector<SheetPart
 
 QByteArray compoundFile(QByteArray stream, bool loop, Version version)
 {
-    stream.append(qMax<qsizetype>(0, 4096 - stream.size()), '\0');
-    stream.append((512 - stream.size() % 512) % 512, '\0');
-    const quint32 streamSectors = quint32(stream.size() / 512);
+    return compoundFile(
+        { { version == Version::Biff5 ? QStringLiteral("Book") : QStringLiteral("Workbook"), std::move(stream) } },
+        loop);
+}
+
+QByteArray compoundFile(const std::vector<CompoundStream>& streams, bool loop)
+{
+    const quint32 endOfChain = 0xFFFFFFFE, free = 0xFFFFFFFF, none = 0xFFFFFFFF;
+    QByteArray data;
+    std::vector<quint32> starts, sectorCounts;
+    for (const CompoundStream& each : streams) {
+        QByteArray stream = each.data;
+        stream.append(qMax<qsizetype>(0, 4096 - stream.size()), '\0');
+        stream.append((512 - stream.size() % 512) % 512, '\0');
+        starts.push_back(quint32(data.size() / 512));
+        sectorCounts.push_back(quint32(stream.size() / 512));
+        data += stream;
+    }
+    const quint32 streamSectors = quint32(data.size() / 512);
+
+    // The directory: the root, the streams it holds, then (when there are any) one storage, an
+    // embedded object's, holding the rest. Each storage's members are chained as right siblings.
+    struct Entry {
+        QString name;
+        quint8 type;
+        quint32 right, child, start, size;
+    };
+    std::vector<Entry> entries { { QStringLiteral("Root Entry"), 5, none, none, endOfChain, 0 } };
+    std::vector<quint32> rootMembers, objectMembers;
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        (streams[i].inObject ? objectMembers : rootMembers).push_back(quint32(entries.size()));
+        entries.push_back({ streams[i].name, 2, none, none, starts[i], sectorCounts[i] * 512 });
+    }
+    if (!objectMembers.empty()) {
+        rootMembers.push_back(quint32(entries.size()));
+        entries.push_back({ QStringLiteral("MBD0001A2B3"), 1, none, objectMembers.front(), 0, 0 });
+    }
+    const auto link = [&entries](const std::vector<quint32>& members) {
+        for (std::size_t i = 0; i + 1 < members.size(); ++i)
+            entries[members[i]].right = members[i + 1];
+    };
+    link(rootMembers);
+    link(objectMembers);
+    if (!rootMembers.empty())
+        entries.front().child = rootMembers.front();
+    const quint32 directorySectors = quint32((entries.size() + 3) / 4);
+
     // Each sector of the allocation table chains 128 sectors, its own among them.
     quint32 fatSectors = 1;
-    while (streamSectors + 1 + fatSectors > fatSectors * 128)
+    while (streamSectors + directorySectors + fatSectors > fatSectors * 128)
         ++fatSectors;
-    const quint32 directory = streamSectors, fat = streamSectors + 1;
-    const quint32 endOfChain = 0xFFFFFFFE, free = 0xFFFFFFFF;
+    const quint32 directory = streamSectors, fat = streamSectors + directorySectors;
 
     QByteArray header("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     header += QByteArray(16, '\0') + u16(0x3E) + u16(3) + u16(0xFFFE) + u16(9) + u16(6) + QByteArray(10, '\0');
@@ -104,28 +147,31 @@ QByteArray compoundFile(QByteArray stream, bool loop, Version version)
     while (header.size() < 512)
         header += u32(free);
 
-    QByteArray entries;
-    const auto entry = [](const QString& name, quint8 type, quint32 child, quint32 start, quint32 size) {
-        QByteArray out = wide(name) + u16(0);
+    QByteArray directoryBytes;
+    for (const Entry& entry : entries) {
+        QByteArray out = wide(entry.name) + u16(0);
         out.append(64 - out.size(), '\0');
-        out += u16(quint16((name.size() + 1) * 2)) + QByteArray(1, char(type)) + '\x01';
-        out += u32(0xFFFFFFFF) + u32(0xFFFFFFFF) + u32(child) + QByteArray(36, '\0') + u32(start) + u32(size) + u32(0);
-        return out;
-    };
-    entries += entry(QStringLiteral("Root Entry"), 5, 1, endOfChain, 0);
-    entries += entry(version == Version::Biff5 ? QStringLiteral("Book") : QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 0,
-        quint32(stream.size()));
-    entries.append(512 - entries.size(), '\0');
+        out += u16(quint16((entry.name.size() + 1) * 2)) + QByteArray(1, char(entry.type)) + '\x01';
+        out += u32(none) + u32(entry.right) + u32(entry.child) + QByteArray(36, '\0') + u32(entry.start)
+            + u32(entry.size) + u32(0);
+        directoryBytes += out;
+    }
+    directoryBytes.append(qsizetype(directorySectors) * 512 - directoryBytes.size(), '\0');
 
     QByteArray table;
-    for (quint32 i = 0; i < streamSectors; ++i)
-        table += u32(i + 1 < streamSectors ? i + 1 : loop ? 0 : endOfChain);
-    table += u32(endOfChain);
+    for (std::size_t s = 0; s < streams.size(); ++s) {
+        for (quint32 i = 0; i < sectorCounts[s]; ++i) {
+            const bool last = i + 1 == sectorCounts[s];
+            table += u32(!last ? starts[s] + i + 1 : loop && s == 0 ? starts[s] : endOfChain);
+        }
+    }
+    for (quint32 i = 0; i < directorySectors; ++i)
+        table += u32(i + 1 < directorySectors ? directory + i + 1 : endOfChain);
     for (quint32 i = 0; i < fatSectors; ++i)
         table += u32(0xFFFFFFFD);
     while (table.size() < qsizetype(fatSectors) * 512)
         table += u32(free);
-    return header + stream + entries + table;
+    return header + data + directoryBytes + table;
 }
 
 } // namespace officetest::biff

@@ -55,4 +55,15 @@ QByteArray workbookStream(const QByteArray& globals, const std::vector<SheetPart
 // stream); `loop` makes the stream's chain come back to its start.
 QByteArray compoundFile(QByteArray stream, bool loop = false, Version version = Version::Biff8);
 
+// A stream of a compound file: one the root storage holds, or one inside an embedded object's
+// storage (as a workbook embedded in another keeps its own "Workbook").
+struct CompoundStream {
+    QString name;
+    QByteArray data;
+    bool inObject = false;
+};
+// A compound file holding these streams, each in regular sectors as above; `loop` makes the
+// first one's chain come back to its start.
+QByteArray compoundFile(const std::vector<CompoundStream>& streams, bool loop = false);
+
 } // namespace officetest::biff
