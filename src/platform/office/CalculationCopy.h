@@ -17,7 +17,8 @@ class Workbook;
 // Writes `reading` as an .xlsx at `path`: its sheets in their order under their names, every cell
 // as read, every formula of Workbook::formulas, dates in the workbook's own date system (the 1900
 // one as LibreOffice counts it, so that it reads the day written). False, with nothing written,
-// where the reading keeps no formulas or its sheet names are none an .xlsx can hold (two alike but
+// where the reading keeps no formulas (or met what the copy would not hold: names a formula may
+// use, array formulas) or its sheet names are none an .xlsx can hold (two alike but
 // for case, one empty, too long or with a character a sheet name cannot have): LibreOffice then
 // reads the file itself. Throws WorkbookError when the copy cannot be written.
 bool writeCalculationCopy(const Workbook& reading, const QString& path);

@@ -256,8 +256,9 @@ public:
     // A workbook of one sheet that answers to whatever sheet name is asked for (a CSV file).
     void answerToAnyName() { m_anyName = true; }
     const UncalculatedFormulas& uncalculatedFormulas(const QString& sheetName) const override;
-    // The sheets' formulas as their MemorySheet::addFormula kept them: the reader keeps every one.
-    void keepFormulas() { m_keepsFormulas = true; }
+    // The sheets' formulas as their MemorySheet::addFormula kept them: the reader keeps every one,
+    // or, told false, meets what the copy would not hold, and LibreOffice reads the file itself.
+    void keepFormulas(bool keep) { m_keepsFormulas = keep; }
     const std::vector<SheetFormula>* formulas(const QString& sheetName) const override;
     void setDate1904(bool date1904) { m_date1904 = date1904; }
     bool date1904() const override { return m_date1904; }

@@ -223,7 +223,7 @@ namespace {
         void read()
         {
             skipLeadingBlanks();
-            m_workbook.keepFormulas();
+            m_workbook.keepFormulas(true);
             bool workbookSeen = false;
             for (QXmlStreamReader::TokenType token; (token = next()) != QXmlStreamReader::EndDocument;) {
                 if (token == QXmlStreamReader::Invalid)
@@ -240,6 +240,8 @@ namespace {
                     // Under <ExcelWorkbook>, ahead of the sheets, as the spreadsheet program writes it.
                     m_date1904 = true;
                     m_workbook.setDate1904(true);
+                } else if (isSpreadsheet(u"NamedRange")) {
+                    noteName();
                 } else if (isSpreadsheet(u"Styles")) {
                     readStyles();
                 } else if (isSpreadsheet(u"Worksheet")) {
@@ -416,6 +418,18 @@ namespace {
             }
         }
 
+        // The copy LibreOffice calculates holds the cells and formulas, not the workbook's names: a
+        // name a formula may use leaves LibreOffice the file to read. The names the spreadsheet
+        // program gives a sheet's print titles and area, and its filter's range, are none a formula
+        // uses.
+        void noteName()
+        {
+            static const QStringList Own { QStringLiteral("Print_Titles"), QStringLiteral("Print_Area"),
+                QStringLiteral("_FilterDatabase") };
+            if (!Own.contains(attribute(u"Name").toString()))
+                m_workbook.keepFormulas(false);
+        }
+
         // The spreadsheet program names its common formats; the rest are format codes.
         static DateForm formOfNamed(const QString& format)
         {
@@ -455,6 +469,14 @@ namespace {
             int row = 0;
             size_t nextCheck = 0;
             while (nextStartElement()) {
+                if (isSpreadsheet(u"Names")) {
+                    while (nextStartElement()) {
+                        if (isSpreadsheet(u"NamedRange"))
+                            noteName();
+                        skipElement();
+                    }
+                    continue;
+                }
                 if (!isSpreadsheet(u"Table")) {
                     skipElement();
                     continue;
@@ -497,6 +519,9 @@ namespace {
                 const DateForm form = m_styleForms.value(attribute(u"StyleID").toString(), DateForm::None);
                 const QString formulaText = ControlReferences::restored(attribute(u"Formula").toString());
                 const bool formula = !formulaText.isEmpty();
+                // An array formula is calculated otherwise than the same formula in a cell alone.
+                if (formula && !attribute(u"ArrayRange").isEmpty())
+                    m_workbook.keepFormulas(false);
                 if (formula)
                     sheet.addFormula(row, column, a1Formula(formulaText, row, column));
                 m_zeroNumber = false;

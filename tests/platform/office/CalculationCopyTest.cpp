@@ -116,8 +116,8 @@ TEST_F(CalculationCopyTest, A1904WorkbookKeepsItsCount)
 }
 
 // Where the copy cannot hold the reading's sheets under their names (two alike but for case, a
-// character no sheet name has), none is written and LibreOffice reads the file itself; so does
-// a reading whose reader keeps no formulas (.xlsx, whose cells LibreOffice reads as the program does).
+// character no sheet name has), or its names or array formulas, none is written and LibreOffice reads the file itself;
+// so does a reading whose reader keeps no formulas (.xlsx, whose cells LibreOffice reads as the program does).
 TEST_F(CalculationCopyTest, IsNotWrittenWhereItCannotHoldTheReading)
 {
     const QString copy = m_dir.filePath(QStringLiteral("copy.xlsx"));
@@ -129,6 +129,24 @@ TEST_F(CalculationCopyTest, IsNotWrittenWhereItCannotHoldTheReading)
     const QString bracket = m_dir.filePath(QStringLiteral("bracket.xls"));
     officetest::writeBytes(bracket, spreadsheetXml(OrderRows, {}, "订单[1]"));
     EXPECT_FALSE(office::writeCalculationCopy(*office::Workbook::open(bracket), copy));
+    // A name a formula may use, or an array formula: the copy holds neither.
+    const QString named = m_dir.filePath(QStringLiteral("named.xls"));
+    officetest::writeBytes(
+        named, spreadsheetXml(OrderRows, R"(<Names><NamedRange ss:Name="单价" ss:RefersTo="=订单!R1C5"/></Names>)"));
+    EXPECT_FALSE(office::writeCalculationCopy(*office::Workbook::open(named), copy));
+    const QString array = m_dir.filePath(QStringLiteral("array.xls"));
+    officetest::writeBytes(
+        array, spreadsheetXml(R"x(<Row><Cell ss:ArrayRange="RC" ss:Formula="=SUM(R1C3:R2C3*R1C5:R2C5)"/></Row>)x"));
+    EXPECT_FALSE(office::writeCalculationCopy(*office::Workbook::open(array), copy));
+    EXPECT_FALSE(QFile::exists(copy));
+    // A sheet's print titles are no name a formula uses.
+    const QString titled = m_dir.filePath(QStringLiteral("titled.xls"));
+    QByteArray titledXml = spreadsheetXml(OrderRows);
+    titledXml.replace(
+        "<Table>", R"(<Names><NamedRange ss:Name="Print_Titles" ss:RefersTo="=订单!R1"/></Names><Table>)");
+    officetest::writeBytes(titled, titledXml);
+    EXPECT_TRUE(office::writeCalculationCopy(*office::Workbook::open(titled), copy));
+    QFile::remove(copy);
     const QString xlsx = m_dir.filePath(QStringLiteral("orders.xlsx"));
     officetest::writeZip(xlsx, officetest::minimalXlsx(R"(<row r="1"><c r="A1"><f>1+1</f></c></row>)"));
     EXPECT_FALSE(office::writeCalculationCopy(*office::Workbook::open(xlsx), copy));
