@@ -16,12 +16,9 @@
 
 #include "ResidentMemory.h"
 #include "orders/Frm_khgl.h"
-#include "platform/FreedMemory.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/DatabaseFiles.h"
-#include "platform/db/DerivedKeys.h"
 #include "platform/db/Settings.h"
-#include "platform/ui/ApplicationSetup.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/RecordList.h"
 #include "shell/Application.h"
@@ -132,8 +129,6 @@ int import(const QString& file, const QString& sheet)
 
 int main(int argc, char** argv)
 {
-    // As the program's own start: the heap set up, the key stretched while Qt starts.
-    platform::keepFreedMemoryForReuse();
     const bool prepareOnly = argc == 3 && std::strcmp(argv[1], "prepare") == 0;
     if (!prepareOnly && !(argc == 5 && std::strcmp(argv[1], "import") == 0)) {
         std::fprintf(stderr, "usage: orders_window_once prepare HOME | import HOME FILE SHEET\n");
@@ -141,13 +136,9 @@ int main(int argc, char** argv)
     }
     qputenv("QUORVELLA_HOME", argv[2]);
     useDesktopScreen(QString::fromLocal8Bit(argv[2]));
-    if (!prepareOnly)
-        db::deriveKeyAhead(db::databasePath(), db::databaseKey());
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("quorvella"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quorvella"));
-    ui::prepareApplication(app);
-    QApplication::setQuitOnLastWindowClosed(false);
+    // The program's own start: the heap set up, the key stretched while Qt starts (nothing to
+    // stretch before the data folder is prepared), the application prepared.
+    const std::unique_ptr<QApplication> app = shell::startApplication(argc, argv);
     try {
         return prepareOnly ? prepare() : import(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     } catch (const std::exception& error) {

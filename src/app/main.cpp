@@ -1,8 +1,3 @@
-#include "platform/FreedMemory.h"
 #include "shell/Application.h"
 
-int main(int argc, char* argv[])
-{
-    platform::keepFreedMemoryForReuse();
-    return shell::runApplication(argc, argv);
-}
+int main(int argc, char* argv[]) { return shell::runApplication(argc, argv); }

@@ -11,12 +11,17 @@
 #include "platform/ui/RecordList.h"
 
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextBrowser>
+
+#include <algorithm>
+#include <cmath>
 
 namespace orders {
 
@@ -58,6 +63,37 @@ namespace {
 
     const std::vector<int> ListWidthsTwips
         = { 1300, 1000, 1300, 1300, 2500, 1700, 1500, 1000, 900, 1500, 1800, 1500, 1000 };
+
+    // The widest text the shop reads whole in a column, beside its heading: an 11-digit mobile
+    // number, a telephone with its area code.
+    QString widestText(int column)
+    {
+        const QString& name = listHeaders().at(column);
+        if (name == QStringLiteral("联系手机"))
+            return QStringLiteral("13900000000");
+        if (name == QStringLiteral("联系电话"))
+            return QStringLiteral("0571-88888888");
+        return {};
+    }
+
+    // The designed widths, each widened where the list's font (the desktop's) needs more for the
+    // column's heading or its widest text.
+    void setListWidths(ui::RecordListView* list)
+    {
+        list->setColumnWidthsTwips(ListWidthsTwips);
+        // A cell's text has the style's focus margin and a pixel on either side, as the item
+        // delegate lays it out.
+        const int cellMargin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        for (int column = 1; column < int(listHeaders().size()); ++column) {
+            const QString widest = widestText(column);
+            // The text is laid out at its fractional width, rounded up.
+            const int text = widest.isEmpty()
+                ? 0
+                : int(std::ceil(QFontMetricsF(list->font()).horizontalAdvance(widest))) + cellMargin;
+            const int heading = list->header()->sectionSizeHint(column);
+            list->setColumnWidth(column, std::max({ list->columnWidth(column), text, heading }));
+        }
+    }
 
     // The list's back colour, RGB(182, 214, 255).
     const QColor ListBackColour(182, 214, 255);
@@ -193,7 +229,7 @@ void Frm_khgl::buildControls()
         centred.insert(column);
     ListView1->setItemDelegate(new ui::CentredColumnsDelegate(centred, ListView1));
     ListView1->records()->setHeaders(listHeaders());
-    ListView1->setColumnWidthsTwips(ListWidthsTwips);
+    setListWidths(ListView1);
     connect(ListView1, &ui::RecordListView::recordClicked, this, &Frm_khgl::ListView1_Click);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, &Frm_khgl::ListView1_ColumnClick);
 
@@ -227,7 +263,7 @@ void Frm_khgl::LoadOrderList()
             std::make_shared<OrderListRows>([&session = m_session]() -> db::Database& { return session.database(); }));
         if (m_sorted)
             ListView1->records()->sortByText(1);
-        ListView1->setColumnWidthsTwips(ListWidthsTwips);
+        setListWidths(ListView1);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("comd_ShuaX_Click："), error, this);
     }

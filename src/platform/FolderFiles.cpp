@@ -39,7 +39,7 @@ namespace {
         if (S_ISDIR(entry.st_mode))
             return wantFolder ? std::nullopt : std::optional(PlantedKind::Folder);
         if (S_ISREG(entry.st_mode))
-            return wantFolder ? std::optional(PlantedKind::File) : std::nullopt;
+            return wantFolder ? std::optional(PlantedKind::FileForFolder) : std::nullopt;
         return PlantedKind::Special;
     }
 
@@ -82,7 +82,7 @@ QString plantedText(const QString& path, PlantedKind kind)
             .arg(file);
     case PlantedKind::Folder:
         return QStringLiteral("%1 是一个文件夹，不是本软件自己的文件，请把它移走后再试。").arg(file);
-    case PlantedKind::File:
+    case PlantedKind::FileForFolder:
         return QStringLiteral("%1 是一个文件，不是本软件自己的文件夹，请把它移走后再试。").arg(file);
     case PlantedKind::Special:
         break;
@@ -145,7 +145,7 @@ FolderFiles::FolderFiles(const QString& folder, Place place)
 {
     // The data folder is where its owner named it, links included; every folder inside the shop's
     // folders is the program's own.
-    const bool follow = place == Place::ChosenByOperator || m_path == dataFolderLocation();
+    const bool follow = place != Place::ShopFolder || m_path == dataFolderLocation();
     const QByteArray name = encoded(m_path);
     const int fd = retried(
         [&] { return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)); });
@@ -208,7 +208,7 @@ Descriptor FolderFiles::openForReading(const QString& name) const
 {
     // Without waiting: a pipe opens at once for reading and is refused below, not read from. The
     // operator's own choice of file may be a link to one; a name in the shop's folders may not.
-    const int follow = m_place == Place::ChosenByOperator ? 0 : O_NOFOLLOW;
+    const int follow = m_place == Place::ShopFolder ? O_NOFOLLOW : 0;
     const QByteArray entry = encoded(name);
     const int fd = retried([&] {
         return ::openat(descriptor(), entry.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | follow);

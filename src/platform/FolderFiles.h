@@ -32,10 +32,15 @@ enum class Place {
     // a link at the name is the name he chose to replace (writing replaces the link itself) or to
     // read (a link is followed); a pipe or a folder there is still refused.
     ChosenByOperator,
+    // A file installed with the program (a template, LibreOffice's scripts beside it): read where
+    // the installation put it, links included, as a package may link its files; never written.
+    InstalledWithProgram,
 };
 
-// What stood at a name instead of a regular file (a regular file, at a folder's name).
-enum class PlantedKind { Link, Folder, File, Special };
+// What stood at a name instead of what the program wanted there: a link, a folder or a special
+// file (a pipe, a device) where it wanted its own regular file, or a regular file where it wanted
+// its own folder (FileForFolder).
+enum class PlantedKind { Link, Folder, FileForFolder, Special };
 
 // Something other than the program's own file stands at a name it reads, writes or removes. Thrown
 // before anything was read, written or removed; the window shows it as a refusal.

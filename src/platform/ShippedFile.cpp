@@ -18,7 +18,7 @@ ShippedCopy copyShippedFile(const QString& relative, const QString& target)
     // with the rights of a file the program writes and never through what stands at its name.
     std::optional<QByteArray> bytes;
     try {
-        bytes = readFileAt(shipped, Place::ChosenByOperator);
+        bytes = readFileAt(shipped, Place::InstalledWithProgram);
     } catch (const FolderFileFailure&) {
     }
     if (!bytes)

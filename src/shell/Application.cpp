@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 
+#include "platform/FreedMemory.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/DerivedKeys.h"
 #include "platform/ui/ApplicationSetup.h"
@@ -49,25 +50,32 @@ namespace {
 
 bool showLoginWindow(RunningProgram& program) { return showLoginWindow(program, false); }
 
-int runApplication(int argc, char* argv[])
+std::unique_ptr<QApplication> startApplication(int& argc, char* argv[])
 {
+    platform::keepFreedMemoryForReuse();
     // The login window's load step takes the shared connection, whose key takes tens of
     // milliseconds to stretch: it is stretched meanwhile, while Qt starts, and the connection is
     // opened while the window is built (showLoginWindow).
     db::deriveKeyAhead(db::databasePath(), db::databaseKey());
-    QApplication app(argc, argv);
+    auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorvella"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvella"));
-    ui::prepareApplication(app);
+    ui::prepareApplication(*app);
     // The program ends through its own exits (the login's exit, the main menu's close cross and
     // exit entry), not because some window happened to be the last one closed.
     QApplication::setQuitOnLastWindowClosed(false);
+    return app;
+}
+
+int runApplication(int argc, char* argv[])
+{
+    const std::unique_ptr<QApplication> app = startApplication(argc, argv);
     // The run's one session and start-up settings: start-up opens and fills them, and every window
     // is handed what it needs of them.
     RunningProgram program;
     if (!showLoginWindow(program, QApplication::arguments().contains(QuitAfterLoginShownArgument)))
         return 1;
-    const int code = app.exec();
+    const int code = QApplication::exec();
     // The session ends here: the stretched keys are wiped, not left in memory until the process goes.
     db::forgetDerivedKeys();
     return code;

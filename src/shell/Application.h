@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class QApplication;
+
 namespace shell {
 
 struct RunningProgram;
@@ -9,6 +13,13 @@ struct RunningProgram;
 // Started with this argument, the program ends once the login window has been painted (for the
 // start-up benchmark).
 inline const QString QuitAfterLoginShownArgument = QStringLiteral("--quit-after-login-shown");
+
+// The program's start up to its first window, which every start of it shares (the program's own,
+// and the benchmarks' tools that open a window as the program does): the heap set up for reuse, the
+// key of the data folder's database stretched on a thread of its own while Qt starts, and the
+// application named and prepared (translations, locale, fonts), ending only through the program's
+// own exits, not when its last window closes. `argc` must outlive the application.
+std::unique_ptr<QApplication> startApplication(int& argc, char* argv[]);
 
 // Sets up the application object and runs the program from the login window to the end.
 // Returns non-zero when the start-up failed.

@@ -89,14 +89,6 @@ namespace {
 
 } // namespace
 
-void printGlyphs(const std::vector<Glyph>& glyphs)
-{
-    std::unique_ptr<QPrinter> printer = report::printerSource().openDefaultPrinter();
-    if (!printer)
-        throw PrinterNotReady();
-    paintPage(*printer, glyphs);
-}
-
 QDateTime directPrint(db::Database& database, const CarrierDefinition& carrier, const WaybillBoxes& boxTexts,
     const QString& allupText, const QString& allleftText)
 {

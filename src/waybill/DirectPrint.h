@@ -49,10 +49,6 @@ PrintOffsets offsetsFromBoxes(const QString& allupText, const QString& allleftTe
 std::vector<Glyph> layOutFromBoxes(
     const CarrierDefinition& carrier, const WaybillBoxes& boxes, const QString& allupText, const QString& allleftText);
 
-// Paints the glyphs as one page on the default printer and ends the job. Throws PrinterNotReady
-// when there is no printer or it cannot be painted on; then no page has gone out.
-void printGlyphs(const std::vector<Glyph>& glyphs);
-
 // The direct print: lays out (refused before any job opens), prints, then appends the record with
 // the time taken once the job has ended. Returns that time. Throws the refusals above, and
 // WaybillNotRecorded when the record is refused after the print.

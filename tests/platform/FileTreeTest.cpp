@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <ostream>
@@ -157,6 +159,35 @@ TEST(FileTreeRaceTest, AFolderSwappedForALinkOnTheWayDownIsNotFollowed)
     QFile kept(outside + QStringLiteral("/kept"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the folder beside lost its file";
     EXPECT_EQ(kept.readAll(), QByteArray("kept"));
+}
+
+// A folder of the tree moved out of it while the removal is inside it, as a program racing the
+// removal could: on the way back up, ".." leads to where the folder went, not to the folder the
+// removal came down from. The removal stops there: the moved folder and an empty folder beside it
+// with the name of the one above it in the tree are left alone.
+TEST(FileTreeRaceTest, AFolderMovedOutOfTheTreeOnTheWayDownIsNotClimbedBackThrough)
+{
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    const QString tree = top.filePath(QStringLiteral("tree"));
+    const QString elsewhere = top.filePath(QStringLiteral("elsewhere"));
+    const QString namesake = top.filePath(QStringLiteral("a"));
+    ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/a/b/c")) && QDir().mkpath(elsewhere) && QDir().mkpath(namesake));
+    const QByteArray from = QFile::encodeName(tree + QStringLiteral("/a/b"));
+    const QByteArray to = QFile::encodeName(elsewhere + QStringLiteral("/b"));
+    bool moved = false;
+    {
+        // Inside tree/a/b, about to open c.
+        const platform::FolderFoundForTest race([&](int, const char* name) {
+            if (std::strcmp(name, "c") == 0 && !std::exchange(moved, true)) {
+                ASSERT_EQ(::rename(from.constData(), to.constData()), 0);
+            }
+        });
+        EXPECT_FALSE(platform::removeTree(tree));
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(QFileInfo(elsewhere + QStringLiteral("/b")).isDir()) << "the moved folder was removed";
+    EXPECT_TRUE(QFileInfo(namesake).isDir()) << "the folder beside the tree was removed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, FileTreeTest, ::testing::ValuesIn(Trees),

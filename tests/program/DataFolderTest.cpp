@@ -186,6 +186,39 @@ TEST_F(DataFolderTest, TheDefaultFolderIsTightenedAtStart)
         qputenv("XDG_DATA_HOME", xdgBefore);
 }
 
+// The tightening goes no further than the folder: a Backup that links to a folder elsewhere (a
+// synced one) keeps its link, and what it leads to keeps its modes.
+TEST_F(DataFolderTest, TheDefaultFoldersTighteningLeavesWhatALinkLeadsToAsItWas)
+{
+    const QString data = home() + QStringLiteral("/xdg");
+    const QString folder = data + QStringLiteral("/quorvella");
+    const QString synced = home() + QStringLiteral("/synced");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(synced));
+    ASSERT_EQ(::symlink(QFile::encodeName(synced).constData(), QFile::encodeName(folder + "/Backup").constData()), 0);
+    {
+        QFile file(synced + QStringLiteral("/VezAZ2026121301.db"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(synced).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(synced + "/VezAZ2026121301.db").constData(), 0644), 0);
+    const QStringList before = modesUnder(synced);
+    qunsetenv("QUORVELLA_HOME");
+    const QByteArray xdgBefore = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+
+    EXPECT_EQ(platform::dataFolder(), folder);
+    EXPECT_EQ(modeOf(folder), mode_t(0700));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Backup")).isSymLink());
+    EXPECT_EQ(modesUnder(synced), before);
+
+    if (xdgBefore.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", xdgBefore);
+}
+
 // The first start with no mask at all makes the folders above the default folder that are missing
 // (~/.local, ~/.local/share) as a desktop account's base folders are made: the owner's alone.
 TEST_F(DataFolderTest, TheFoldersTheFirstStartMakesAboveTheDefaultFolderAreTheOwnersAlone)

@@ -2,9 +2,9 @@
 """Refuses a test name that changes from one listing to the next: a row of a parameterised test
 registered without a name of its own is listed by its index with its value printed beside it, and
 CTest (gtest_discover_tests) names the test after that value. A struct without a printer of its own
-prints as its bytes ("24-byte object <…>"), pointers included, so its name differs at every
-discovery and CTest's record of the test's past runs, and a -R filter copied from a report, never
-find it again.
+prints as its bytes ("24-byte object <…>"), pointers included, and a pointer (a function's among
+them) as its address ("0x55d0c2a1b3f0"), so its name differs at every discovery and CTest's record
+of the test's past runs, and a -R filter copied from a report, never find it again.
 
     check_test_names.py TEST_PROGRAM...
 """
@@ -13,8 +13,9 @@ import re
 import subprocess
 import sys
 
-# "  Name/0  # GetParam() = 24-byte object <…>": the index of a row without a name, and its bytes.
-UNSTABLE = re.compile(r"^\s+\S+/\d+\s+#\s+GetParam\(\) = \d+-byte object <")
+# "  Name/0  # GetParam() = 24-byte object <…>" or "… = 0x55d0c2a1b3f0" (also inside a printer's
+# own words): the index of a row without a name, and its bytes or an address.
+UNSTABLE = re.compile(r"^\s+\S+/\d+\s+#\s+GetParam\(\) = (\d+-byte object <|.*\b0x[0-9a-fA-F]{4,})")
 
 
 def main():

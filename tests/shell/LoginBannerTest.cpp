@@ -4,6 +4,7 @@
 #include "platform/FontMap.h"
 #include "shell/BuiltInPictures.h"
 #include "shell/KeptBannerFile.h"
+#include "support/CaseName.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,7 +215,10 @@ TEST_F(KeptBannerTest, AKeptBannerIsShownAsKept)
 }
 
 // A kept file that is not a banner drawn as this run draws it, by how it was made wrong.
-using Spoil = QByteArray (*)(const QByteArray& kept);
+struct Spoil {
+    const char* how; // the row's name
+    QByteArray (*spoil)(const QByteArray& kept);
+};
 
 class KeptBannerNotUsed : public KeptBannerTest, public testing::WithParamInterface<Spoil> { };
 
@@ -223,7 +227,7 @@ TEST_P(KeptBannerNotUsed, IsDrawnAgainAndReplaced)
     shell::keptLoginBanner();
     const QByteArray good = keptBytes();
     ASSERT_GT(good.size(), BannerPixelBytes);
-    QByteArray spoiled = GetParam()(good);
+    QByteArray spoiled = GetParam().spoil(good);
     // Black pixels, so a spoiled file used would show.
     spoiled.replace(
         spoiled.size() - BannerPixelBytes / 2, BannerPixelBytes / 4, QByteArray(BannerPixelBytes / 4, '\0'));
@@ -232,35 +236,39 @@ TEST_P(KeptBannerNotUsed, IsDrawnAgainAndReplaced)
     EXPECT_EQ(keptBytes(), good);
 }
 
-INSTANTIATE_TEST_SUITE_P(KeptBannerTest, KeptBannerNotUsed,
-    testing::Values(
-        // Cut short, as a disk that filled up would leave it.
-        [](const QByteArray& kept) { return kept.left(kept.size() - 1); },
-        // A byte too many.
-        [](const QByteArray& kept) { return kept + 'x'; },
-        // Pixels damaged where the file keeps its length: the black ones the test writes.
-        [](const QByteArray& kept) { return kept; },
-        // Drawn by another drawing of the program's.
+const Spoil Spoils[] = {
+    // As a disk that filled up would leave it.
+    { "cut short", [](const QByteArray& kept) { return kept.left(kept.size() - 1); } },
+    { "a byte too many", [](const QByteArray& kept) { return kept + 'x'; } },
+    // Where the file keeps its length: the black ones the test writes.
+    { "pixels damaged", [](const QByteArray& kept) { return kept; } },
+    { "drawn by another drawing of the program's",
         [](const QByteArray& kept) {
             QByteArray other = kept;
             return other.replace("banner 2 ", "banner 1 ");
-        },
-        // Drawn in another desktop font, as long as this one's description.
+        } },
+    // As long as this one's description.
+    { "drawn in another desktop font",
         [](const QByteArray& kept) {
             QByteArray other = kept;
             const qsizetype font = other.indexOf("banner 2 ") + 9;
             other[font] = other[font] == 'A' ? 'B' : 'A';
             return other;
-        },
-        // Drawn from another file of the font (another time of the file), as long as this one's line.
+        } },
+    // Another time of the file, as long as this one's line.
+    { "drawn from another file of the font",
         [](const QByteArray& kept) {
             QByteArray other = kept;
             const qsizetype end = other.indexOf('\n');
             other[end - 1] = other[end - 1] == '1' ? '2' : '1';
             return other;
-        },
-        // Pixels alone, without the line saying how they were drawn.
-        [](const QByteArray& kept) { return kept.right(BannerPixelBytes); }));
+        } },
+    // Without the line saying how they were drawn.
+    { "pixels alone", [](const QByteArray& kept) { return kept.right(BannerPixelBytes); } },
+};
+
+INSTANTIATE_TEST_SUITE_P(KeptBannerTest, KeptBannerNotUsed, testing::ValuesIn(Spoils),
+    [](const testing::TestParamInfo<Spoil>& row) { return testsupport::caseName(row.param.how); });
 
 TEST_F(KeptBannerTest, AFolderThatTakesNoFileStillShowsTheBanner)
 {

@@ -1,7 +1,10 @@
 // Every large window opening inside the screen with every button reachable, on the shop owners' screens.
 #include "orders/Frm_ChaXdata.h"
 #include "orders/Frm_khgl.h"
+#include "orders/OrderRepository.h"
+#include "orders/OrderSchema.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/RecordList.h"
 #include "platform/ui/WindowRegistry.h"
 #include "shell/Frm_NewMain.h"
 #include "shell/Frm_RiLi.h"
@@ -9,6 +12,7 @@
 #include "shell/MenuActions.h"
 #include "support/AppFixture.h"
 #include "support/LayoutCheck.h"
+#include "warehouse/pages/StockPage.h"
 #include "warehouse/pages/frmMain.h"
 #include "waybill/Frm_kddyMain.h"
 #include "waybill/WaybillWindow.h"
@@ -20,6 +24,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -354,6 +359,74 @@ INSTANTIATE_TEST_SUITE_P(OnAPanelDesktop, DesktopFitTest, ::testing::ValuesIn(de
     [](const ::testing::TestParamInfo<DesktopCase>& row) {
         return std::string(row.param.window.name) + (row.param.desktopPoints > 0 ? "At11pt" : "InTheRunsFont");
     });
+
+// What the shop reads in the everyday windows is whole at the run's font and at an 11 pt desktop
+// font: the order list's headings, an 11-digit mobile number and a telephone with its area code; the
+// stock page's captions.
+class DesktopTextTest : public WindowPlacementTest, public ::testing::WithParamInterface<qreal> {
+protected:
+    void SetUp() override
+    {
+        WindowPlacementTest::SetUp();
+        m_runsFont = QApplication::font();
+        if (GetParam() > 0) {
+            QFont font = m_runsFont;
+            font.setPointSizeF(GetParam());
+            QApplication::setFont(font);
+        }
+    }
+    void TearDown() override
+    {
+        QApplication::setFont(m_runsFont);
+        WindowPlacementTest::TearDown();
+    }
+
+    QFont m_runsFont;
+};
+
+TEST_P(DesktopTextTest, TheOrderListShowsItsHeadingsAndPhoneNumbersWhole)
+{
+    orders::OrderFields fields;
+    fields.fill(QStringLiteral("1"));
+    fields[0] = QStringLiteral("欧阳娜娜");
+    fields[1] = QStringLiteral("0571-88888888");
+    fields[2] = QStringLiteral("13900000000");
+    fields[orders::PaymentTimeField] = QStringLiteral("2026-12-01 10:00:00");
+    orders::OrderRepository(session().database()).insert(orders::checkOrder(fields));
+    orders::Frm_khgl window(session());
+    window.show();
+    QApplication::processEvents();
+    ui::RecordListView* list = window.ListView1;
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    for (int column = 1; column < list->model()->columnCount(); ++column) {
+        const QString heading = list->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_LE(list->header()->sectionSizeHint(column), list->columnWidth(column)) << heading.toStdString();
+    }
+    for (const int column : { 2, 3 }) {
+        const QModelIndex cell = list->model()->index(0, column);
+        EXPECT_LE(list->sizeHintForIndex(cell).width(), list->columnWidth(column))
+            << cell.data().toString().toStdString();
+    }
+}
+
+TEST_P(DesktopTextTest, TheStockPagesCaptionsAreWhole)
+{
+    frmMain window(
+        testsupport::program().session, testsupport::program().documentColour, testsupport::program().documentFields);
+    window.Form_Load();
+    window.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(window.stockPage->isVisible());
+    for (const testsupport::LayoutFinding& f : testsupport::layoutFindings(&window)) {
+        if (f.fault == testsupport::LayoutFault::TextTooWide && window.stockPage->isAncestorOf(f.first)) {
+            ADD_FAILURE() << f.first->property("text").toString().toStdString() << ": " << f.firstRect.width()
+                          << " px of text in " << f.secondRect.width() << " px";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OnAPanelDesktop, DesktopTextTest, ::testing::Values(0.0, 11.0),
+    [](const ::testing::TestParamInfo<qreal>& row) { return std::string(row.param > 0 ? "At11pt" : "InTheRunsFont"); });
 
 // A window whose controls reach past the room keeps them at their places in a scrolled holder of
 // the designed size; it takes the room's height and the width the scroll bar needs beside it.

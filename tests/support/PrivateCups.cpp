@@ -143,13 +143,45 @@ PrivateCups::Queue PrivateCups::driverQueue(const QString& name, const QString& 
     return queue;
 }
 
-PrivateCups::PrivateCups(const std::vector<Queue>& queues)
+PrivateCups::PrivateCups(const std::vector<Queue>& queues, Backends backends)
 {
     m_savedServer = qgetenv("CUPS_SERVER");
-    start(queues);
+    start(queues, backends);
 }
 
-void PrivateCups::start(const std::vector<Queue>& queues)
+// cups-pdf reads its settings from one fixed place, /etc/cups/cups-pdf.conf: the backend runs it
+// in a mount namespace of its own (bubblewrap) where that name shows a copy of the machine's
+// settings whose folders are this scheduler's.
+bool PrivateCups::addPdfPrinterBackend()
+{
+    const QString driver = SystemServerBin + QStringLiteral("/backend/cups-pdf");
+    const QString settings = QStringLiteral("/etc/cups/cups-pdf.conf");
+    if (!QFileInfo::exists(driver) || !QFileInfo::exists(settings)) {
+        m_failure = QStringLiteral("printer-driver-cups-pdf is not installed");
+        return false;
+    }
+    QFile machine(settings);
+    if (!machine.open(QIODevice::ReadOnly)) {
+        m_failure = QStringLiteral("cannot read ") + settings;
+        return false;
+    }
+    // The last setting of a key counts.
+    const QByteArray folder = QFile::encodeName(m_folder.path());
+    const QByteArray copy = machine.readAll() + "\nOut " + folder + "/pdf\nAnonDirName " + folder + "/pdf\nSpool "
+        + folder + "/pdf-spool\nLog " + folder + "/log\n";
+    const QByteArray backend = "#!/bin/sh\nexec bwrap --dev-bind / / --bind '" + folder + "/cups-pdf.conf' '"
+        + QFile::encodeName(settings) + "' '" + QFile::encodeName(driver) + "' \"$@\"\n";
+    // Owner-only, so the scheduler runs it as root, as cups-pdf needs.
+    if (!writeFile(path(QStringLiteral("cups-pdf.conf")), copy)
+        || !writeFile(path(QStringLiteral("bin/backend/cups-pdf")), backend,
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        m_failure = QStringLiteral("cannot write the PDF printer's backend");
+        return false;
+    }
+    return true;
+}
+
+void PrivateCups::start(const std::vector<Queue>& queues, Backends backends)
 {
     // The folders and files made here are walked by CUPS's own user, and the scheduler makes its
     // own with the mask it is started under: the usual 022, not the owner-only one a private data
@@ -164,7 +196,7 @@ void PrivateCups::start(const std::vector<Queue>& queues)
     // and the scratch folder.
     ::chmod(QFile::encodeName(m_folder.path()).constData(), 0755);
     QDir root(m_folder.path());
-    for (const char* folder : { "etc/ppd", "spool", "cache", "log", "bin/backend", "bin/filter", "out" })
+    for (const char* folder : { "etc/ppd", "spool", "cache", "log", "bin/backend", "bin/filter", "out", "pdf" })
         root.mkpath(QString::fromLatin1(folder));
     // Written by the filters, which run as CUPS's own user.
     for (const char* folder : { "tmp", "pages" }) {
@@ -190,6 +222,8 @@ void PrivateCups::start(const std::vector<Queue>& queues)
         m_failure = QStringLiteral("cannot write the backend");
         return;
     }
+    if (backends == Backends::WithPdfPrinter && !addPdfPrinterBackend())
+        return;
     const QString socket = path(QStringLiteral("cups.sock"));
     const QByteArray cupsd = "Listen " + QFile::encodeName(socket) + R"(
 Browsing No

@@ -55,7 +55,17 @@ public:
     // Empty (with failure() set on the queue's first use) when there is no such PPD.
     static Queue driverQueue(const QString& name, const QString& ppd);
 
-    explicit PrivateCups(const std::vector<Queue>& queues);
+    // What the scheduler's programs are besides the queues' own backend.
+    enum class Backends {
+        JobFiles, // only the backend of ours that writes each job as files
+        // The machine's PDF printer driver (printer-driver-cups-pdf) as the "cups-pdf" backend
+        // besides, for a queue the test makes: it reads the machine's settings
+        // (/etc/cups/cups-pdf.conf) but writes its files, spool and log into this scheduler's
+        // folder, the files in pdfPrinterFolder(). cups-pdf runs only as root.
+        WithPdfPrinter,
+    };
+
+    explicit PrivateCups(const std::vector<Queue>& queues, Backends backends = Backends::JobFiles);
     ~PrivateCups();
     PrivateCups(const PrivateCups&) = delete;
     PrivateCups& operator=(const PrivateCups&) = delete;
@@ -64,6 +74,11 @@ public:
     bool isRunning() const { return m_running; }
     const QString& failure() const { return m_failure; }
     QString outputFolder() const;
+    // Where the PDF printer driver writes its files (Backends::WithPdfPrinter).
+    QString pdfPrinterFolder() const { return path(QStringLiteral("pdf")); }
+    // The scheduler's configuration folder, as CUPS_SERVERROOT names it to the CUPS tools that read
+    // a queue's PPD from the folder of a local scheduler (lpoptions).
+    QString serverRoot() const { return path(QStringLiteral("etc")); }
     // The jobs' pages (the ".pdf" files) written so far, in job order.
     QStringList jobFiles() const;
     // The options the backend was given with the job whose pages are `jobFile`, as CUPS wrote them
@@ -77,7 +92,8 @@ public:
     int jobCount() const;
 
 private:
-    void start(const std::vector<Queue>& queues);
+    void start(const std::vector<Queue>& queues, Backends backends);
+    bool addPdfPrinterBackend();
     QString path(const QString& name) const { return m_folder.filePath(name); }
 
     QTemporaryDir m_folder;

@@ -300,7 +300,7 @@ ZipWriter::ZipWriter(const QString& targetPath, const QString& templatePath)
             const QFileInfo source(templatePath);
             const platform::Place place = source.absolutePath() == platform::dataFolderLocation()
                 ? platform::Place::ShopFolder
-                : platform::Place::ChosenByOperator;
+                : platform::Place::InstalledWithProgram;
             const std::optional<QByteArray> bytes = platform::readFileAt(source.absoluteFilePath(), place);
             if (!bytes)
                 throw impl.failure(QStringLiteral("模板文件不存在：%1").arg(templatePath));

@@ -227,8 +227,6 @@ bool EditableGrid::storeRowAt(int row)
     return true;
 }
 
-bool EditableGrid::storePendingRow() { return storeRowAt(currentIndex().row()); }
-
 void EditableGrid::deleteCurrentRow()
 {
     const int row = currentIndex().row();

@@ -88,8 +88,6 @@ public:
     GridViewState saveView() const;
     void restoreView(const GridViewState& state);
 
-    // Stores the current row when it has changes; true when nothing failed.
-    bool storePendingRow();
     // The Delete key on the current row.
     void deleteCurrentRow();
 

@@ -26,15 +26,16 @@ void addStockQueryControls(QWidget* query, const StockQueryControls& controls, c
 {
     using platform::setGeometryTwips;
     QRadioButton* single = named(new QRadioButton(QStringLiteral("单个仓库名称"), query), controls.single.name);
-    setGeometryTwips(single, 120, 240, 1500, 300);
+    // Wide enough for the caption at an 11 pt desktop font.
+    setGeometryTwips(single, 120, 240, 1800, 300);
     single->setChecked(true);
     controls.single.control = single;
     QRadioButton* all = named(new QRadioButton(QStringLiteral("总的库存信息查询"), query), controls.all.name);
-    setGeometryTwips(all, 4300, 240, 2200, 300);
+    setGeometryTwips(all, 4300, 240, 2600, 300);
     controls.all.control = all;
     QComboBox* warehouse = named(new QComboBox(query), controls.warehouse.name);
     warehouse->setEditable(true);
-    setGeometryTwips(warehouse, 1700, 220, 2400, 330);
+    setGeometryTwips(warehouse, 2000, 220, 2200, 330);
     controls.warehouse.control = warehouse;
 
     auto* filters = new QGroupBox(QStringLiteral("注：双击输入框可选择查询"), query);

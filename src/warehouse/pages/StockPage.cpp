@@ -77,7 +77,8 @@ void StockPage::buildStockPage(QWidget* page)
     platform::setGeometryTwips(history, 120, 60, 2900, 3000);
     Check2 = named(new QCheckBox(QStringLiteral("历史数据库查询"), history), "Check2");
     platform::setGeometryTwips(Check2, 120, 240, 2600, 300);
-    addLabel(history, QStringLiteral("请选择查询的历史数据库："), 120, 600, 2600);
+    // As wide as the frame lets it: the caption is whole at an 11 pt desktop font.
+    addLabel(history, QStringLiteral("请选择查询的历史数据库："), 120, 600, 2740);
     fileBackup = named(new QListWidget(history), "fileBackup");
     platform::setGeometryTwips(fileBackup, 120, 900, 2660, 1980);
 
@@ -238,15 +239,16 @@ void StockPage::listNamedWarehouse(const QString& name, const std::function<Stoc
 
 void StockPage::queryStock()
 {
-    const QString name = DataCombo1->currentText();
-    if (name.isEmpty()) {
-        ui::message(warehouse::NoWarehouseNameText, {}, ui::Icon::None, ui::Buttons::Ok, this);
-        return;
-    }
     try {
+        // The totals list every warehouse: no name is asked for.
         if (!XPRadioBut单个->isChecked()) {
             warehouse::showListHeading(MSFGrid1, warehouse::totalsLayout());
             warehouse::showListRows(MSFGrid1, warehouse::stockTotals(m_context.db()));
+            return;
+        }
+        const QString name = DataCombo1->currentText();
+        if (name.isEmpty()) {
+            ui::message(warehouse::NoWarehouseNameText, {}, ui::Icon::None, ui::Buttons::Ok, this);
             return;
         }
         const warehouse::StockFilter filter { 货物名称->text(), 货物类别->text(), 货物规格->text(),

@@ -126,25 +126,6 @@ void runDocPicker(const DocPicker& picker, const QString& databasePath, QWidget*
     }
 }
 
-void DocumentWindow::PickDocWarehouse() { runPicker(*pickerFor(存放仓库)); }
-void DocumentWindow::PickLineGoods(int row) { runPicker(*pickerFor(货物编号.at(static_cast<size_t>(row)))); }
-void DocumentWindow::PickDocHandler() { runPicker(*pickerFor(经办人)); }
-void DocumentWindow::PickDocApprover()
-{
-    if (客户)
-        runPicker(*pickerFor(客户));
-}
-void DocumentWindow::PickLineProject(int row)
-{
-    if (std::optional<DocPicker> picker = pickerFor(备注.at(static_cast<size_t>(row))))
-        runPicker(*picker);
-}
-void DocumentWindow::PickLineSupplier(int row)
-{
-    if (!供应商.empty())
-        runPicker(*pickerFor(供应商.at(static_cast<size_t>(row))));
-}
-
 void DocumentWindow::ComputeLineAmount(int row)
 {
     const auto r = static_cast<size_t>(row);

@@ -129,12 +129,6 @@ public:
     // place) or offers to show the document the posting wrote.
     void Post();
 
-    void PickDocWarehouse();
-    void PickLineGoods(int row);
-    void PickDocHandler();
-    void PickDocApprover();
-    void PickLineProject(int row);
-    void PickLineSupplier(int row);
     void ComputeLineAmount(int row);
     // Every picker of the window: the one a click on `box` opens, or none.
     std::optional<DocPicker> pickerFor(QLineEdit* box);

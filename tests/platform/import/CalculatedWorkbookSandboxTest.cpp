@@ -7,6 +7,7 @@
 #include "platform/import/CalculatedWorkbook.h"
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/office/SandboxedCalculation.h"
+#include "platform/process/ChildProcess.h"
 #include "platform/ui/Progress.h"
 #include "support/LibreOfficeFixture.h"
 #include "support/LibreOfficeRun.h"
@@ -22,6 +23,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -364,6 +366,89 @@ TEST(SandboxFileViewLibreOfficeTest, WithoutTheLinkRefusalNeitherHomeNorDataFold
     qputenv("PATH", savedPath);
     qputenv("HOME", savedHome);
     qunsetenv("QUORVELLA_HOME");
+}
+
+// The sandbox's file view as calculateInSandbox makes it (the workbook known as the sandbox starts,
+// as when none was started ahead), without the refusal of formulas that reach other files: the
+// workbook's own folder, which holds a workbook of the shop's beside it, stays out of what
+// LibreOffice calculates, by its path and by the name beside the copy alike.
+TEST(SandboxFileViewLibreOfficeTest, ThroughCalculateInSandboxTheWorkbooksOwnFolderIsNotSeen)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    QTemporaryDir data;
+    ASSERT_TRUE(dir.isValid() && data.isValid());
+    qputenv("QUORVELLA_HOME", data.path().toUtf8());
+    const office::LinksCalculatedForTest linksCalculated;
+    ASSERT_TRUE(
+        QFile::copy(officetest::fixturePath(QStringLiteral("hostile/") + CanaryFile), dir.filePath(CanaryFile)));
+    const QByteArray byPath = "file://" + dir.filePath(CanaryFile).toUtf8();
+    for (const QByteArray& canary : { byPath, CanaryFile.toUtf8() }) {
+        SCOPED_TRACE(canary.toStdString());
+        QTemporaryDir out;
+        ASSERT_TRUE(out.isValid());
+        const QString file = dir.filePath(QStringLiteral("orders.xlsx"));
+        QFile::remove(file);
+        officetest::writeZip(file, craftedWorkbook("INDIRECT(\"'" + canary + "'#$Sheet1.A1\")", false));
+        const std::atomic_bool cancelled = false;
+        const office::CalculationOutcome outcome = std::async(std::launch::async, [&] {
+            return office::calculateInSandbox(file, out.path(), cancelled);
+        }).get();
+        ASSERT_EQ(outcome.end, office::CalculationOutcome::End::Saved) << outcome.why.toStdString();
+        const auto calculated = office::Workbook::open(out.filePath(office::CalculatedWorkbookFile));
+        const office::Sheet& sheet = *calculated->sheet(QStringLiteral("Data"));
+        EXPECT_EQ(sheet.cellText(3, 2), QStringLiteral("6"));
+        EXPECT_NE(sheet.cellText(2, 2), Canary);
+        EXPECT_EQ(sheet.cellKind(2, 2), office::CellKind::Error) << sheet.cellText(2, 2).toStdString();
+    }
+    qunsetenv("QUORVELLA_HOME");
+}
+
+// The calculation's own script, run outside the sandbox and without the refusal of formulas that
+// reach other files, on a profile that trusts the workbook's folder (as a profile copied from
+// elsewhere, or changed by hand, may): the script's loading alone keeps the external link from being
+// updated, so the cell keeps the value the file stored for the link, not the other workbook's.
+TEST(CalculationScriptLibreOfficeTest, ItsLoadingAloneLeavesAnExternalLinkAsTheFileStoredIt)
+{
+    const QString office = process::officeBinary();
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    QTemporaryDir out;
+    QTemporaryDir profile;
+    ASSERT_TRUE(dir.isValid() && out.isValid() && profile.isValid());
+    ASSERT_TRUE(
+        QFile::copy(officetest::fixturePath(QStringLiteral("hostile/") + CanaryFile), dir.filePath(CanaryFile)));
+    officetest::Parts parts = craftedWorkbook("[1]Sheet1!A1", true);
+    for (auto& [name, data] : parts) {
+        if (name == QLatin1String("xl/externalLinks/externalLink1.xml"))
+            data.replace("</sheetNames>",
+                R"(</sheetNames><sheetDataSet><sheetData sheetId="0"><row r="1"><cell r="A1" t="str"><v>STORED</v></cell></row></sheetData></sheetDataSet>)");
+    }
+    officetest::writeZip(dir.filePath(QStringLiteral("orders.xlsx")), parts);
+    ASSERT_TRUE(QDir(profile.path()).mkpath(QStringLiteral("user")));
+    officetest::writeBytes(profile.filePath(QStringLiteral("user/registrymodifications.xcu")),
+        R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="SecureURL" oor:op="fuse"><value><it>)"
+            + QUrl::fromLocalFile(dir.path()).toEncoded() + R"(</it></value></prop></item>
+</oor:items>
+)");
+
+    QProcess script;
+    script.start(QStringLiteral("/usr/bin/python3"),
+        { platform::resourcePath(QStringLiteral("office/CalculateWorkbook.py")), office, profile.path(), dir.path(),
+            out.path(), QStringLiteral("keep-links") });
+    ASSERT_TRUE(script.waitForStarted());
+    script.write("orders.xlsx\n");
+    script.closeWriteChannel();
+    ASSERT_TRUE(script.waitForFinished(240000));
+    ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    const auto calculated = office::Workbook::open(out.filePath(QStringLiteral("orders.xlsx")));
+    const office::Sheet& sheet = *calculated->sheet(QStringLiteral("Data"));
+    EXPECT_EQ(sheet.cellText(3, 2), QStringLiteral("6"));
+    EXPECT_EQ(sheet.cellText(2, 2), QStringLiteral("STORED"));
 }
 
 // A workbook whose Basic module would leave its mark twice: a file at a path the test names, and

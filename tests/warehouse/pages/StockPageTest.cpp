@@ -138,6 +138,17 @@ TEST_F(StockPageTest, NameBoxAndChoicesDecideTheList)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// The totals list every warehouse's stock: an empty name box asks for nothing.
+TEST_F(StockPageTest, TheTotalsAskForNoWarehouseName)
+{
+    frmMain& w = openOn(QString());
+    control<QRadioButton>(w.stockPage, "XPRadioBut总库")->setChecked(true);
+    control<QPushButton>(w.stockPage, "执行查询")->click();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(control<report::FlexGrid>(w.stockPage, "MSFGrid1")->rows(), 5);
+    EXPECT_EQ(control<report::FlexGrid>(w.stockPage, "MSFGrid1")->textMatrix(0, 5), QStringLiteral("库存总量"));
+}
+
 TEST_F(StockPageTest, RefusalsAndFailuresShowAndLeaveTheGridUsable)
 {
     frmMain& w = openOn(QString());
