@@ -5,7 +5,9 @@
 //   order_query_once FILE
 //
 // Prints the seconds the click took (with the window's redraw; opening the file and making the
-// window are not counted) and the orders the grid shows.
+// window are not counted) and the orders the grid shows. The grid is then scrolled to its last
+// order and drawn, as the shop looks at the end of the list, so the process's peak counts the
+// rows the grid reads on its way there as well.
 
 #include "OnceTool.h"
 #include "orders/Frm_ChaXdata.h"
@@ -36,6 +38,8 @@ int main(int argc, char** argv)
         window.Comd_ChaX->click();
         QApplication::processEvents();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        window.MSFGrid1->scrollToBottom();
+        window.MSFGrid1->viewport()->repaint();
         std::printf("%.6f %d\n", seconds, window.MSFGrid1->rows() - 1);
         return 0;
     });
