@@ -63,6 +63,7 @@ namespace {
                          "在容器中运行时由容器允许");
     const QString NoOfficeMessage = QStringLiteral("没有找到 LibreOffice（soffice）");
     const QString NoBridgeMessage = QStringLiteral("没有找到 LibreOffice 的 Python 接口（python3-uno）");
+    const QString DamagedInstallationMessage = QStringLiteral("本软件的安装不完整（缺少文件 %1），请重新安装本软件");
     const QString TimeoutMessage = QStringLiteral("计算超过%1秒仍未完成，已停止");
     const QString EndedMessage = QStringLiteral("LibreOffice 在计算中意外中止，文件可能过大，超出了允许使用的内存");
     const QString NoStartMessage = QStringLiteral("LibreOffice 没有启动");
@@ -106,6 +107,15 @@ namespace {
     const QString ScriptFolder = QStringLiteral("/script");
     const QStringList ScriptFiles { QStringLiteral("CalculateWorkbook.py"), QStringLiteral("OfficeStart.py"),
         QStringLiteral("CalculationProtocol.py") };
+    // Where the scripts are read from: the installation's, or a test's (ScriptFolderForTest).
+    std::mutex g_scriptFolderMutex;
+    QString g_scriptFolder;
+    QString scriptPath(const QString& file)
+    {
+        const std::lock_guard lock(g_scriptFolderMutex);
+        return g_scriptFolder.isEmpty() ? platform::resourcePath(QStringLiteral("office/") + file)
+                                        : QDir(g_scriptFolder).filePath(file);
+    }
 
     // How often the waiting thread looks at the caller's cancel.
     constexpr int PollMilliseconds = 25;
@@ -330,8 +340,7 @@ namespace {
                       << QStringLiteral("/tmp") << QStringLiteral("--bind") << work << Root;
         }
         for (const QString& file : ScriptFiles) {
-            arguments << QStringLiteral("--ro-bind") << platform::resourcePath(QStringLiteral("office/") + file)
-                      << ScriptFolder + QLatin1Char('/') + file;
+            arguments << QStringLiteral("--ro-bind") << scriptPath(file) << ScriptFolder + QLatin1Char('/') + file;
         }
         arguments << QStringLiteral("--chdir") << Root;
         arguments << QStringLiteral("/usr/bin/python3") << QStringLiteral("-I")
@@ -1200,9 +1209,11 @@ namespace {
             return serving.failed({ End::Failed, NoOfficeMessage });
         if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
             return serving.failed({ End::Failed, NoBridgeMessage });
+        // A script of the program's own that is missing is a damaged installation, not a part of the
+        // machine's to install.
         for (const QString& file : ScriptFiles) {
-            if (!QFileInfo::exists(platform::resourcePath(QStringLiteral("office/") + file)))
-                return serving.failed({ End::Failed, NoBridgeMessage });
+            if (!QFileInfo::exists(scriptPath(file)))
+                return serving.failed({ End::Failed, DamagedInstallationMessage.arg(file) });
         }
         const Sandbox sandbox { bwrap, office, serving };
 
@@ -1350,6 +1361,18 @@ ResultBoundForTest::~ResultBoundForTest() { g_resultBytes = SandboxedCalculation
 ResultCopyClockForTest::ResultCopyClockForTest(std::chrono::milliseconds ahead) { g_copyClockAhead = ahead; }
 
 ResultCopyClockForTest::~ResultCopyClockForTest() { g_copyClockAhead = std::chrono::milliseconds(0); }
+
+ScriptFolderForTest::ScriptFolderForTest(const QString& folder)
+{
+    const std::lock_guard lock(g_scriptFolderMutex);
+    g_scriptFolder = folder;
+}
+
+ScriptFolderForTest::~ScriptFolderForTest()
+{
+    const std::lock_guard lock(g_scriptFolderMutex);
+    g_scriptFolder.clear();
+}
 
 LinksCalculatedForTest::LinksCalculatedForTest() { ++g_linksCalculated; }
 

@@ -162,6 +162,16 @@ public:
     ResultCopyClockForTest& operator=(const ResultCopyClockForTest&) = delete;
 };
 
+// For the tests of the sandbox itself: while one exists, the scripts the sandbox runs are read from
+// `folder` instead of the installation's.
+class ScriptFolderForTest {
+public:
+    explicit ScriptFolderForTest(const QString& folder);
+    ~ScriptFolderForTest();
+    ScriptFolderForTest(const ScriptFolderForTest&) = delete;
+    ScriptFolderForTest& operator=(const ScriptFolderForTest&) = delete;
+};
+
 // For the tests of the sandbox itself: while one exists, a workbook whose formulas reach other
 // files is calculated all the same, so that what LibreOffice can see shows in its cells.
 class LinksCalculatedForTest {

@@ -179,6 +179,9 @@ protected:
 TEST_P(SandboxBoundTest, HoldsForTheSandboxAsAWhole)
 {
     const BoundCase& c = GetParam();
+    // Where no group can be made, nothing but the machine's memory would stop the memory files.
+    if (c.bound == Bound::Memory && ::getuid() != 0)
+        GTEST_SKIP() << "the sandbox's memory as a whole is held by a control group, which this account may not make";
     long key = 0;
     if (c.bound == Bound::Keyring) {
         // A session keyring of the test's own, holding the key the stand-in goes for.
@@ -243,9 +246,6 @@ TEST_P(SandboxBoundTest, HoldsForTheSandboxAsAWhole)
         break;
     }
     case Bound::Memory:
-        if (::getuid() != 0 && standIn != 0)
-            GTEST_SKIP() << "the sandbox's memory as a whole is held by a control group, which this account may not "
-                            "make";
         EXPECT_EQ(standIn, 0) << "the memory files outlived the bound";
         break;
     case Bound::Namespaces:

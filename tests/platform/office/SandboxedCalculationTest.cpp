@@ -746,6 +746,36 @@ TEST_F(SandboxedCalculationTest, WritesInTheSandboxStopAtTheResultsBound)
         << arguments.toStdString();
 }
 
+// A script of the program's own that is missing is told as a damaged installation, whichever it is.
+class MissingScriptTest : public SandboxedCalculationTest, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(MissingScriptTest, IsADamagedInstallation)
+{
+    m_sandbox.install(savesResult());
+    QTemporaryDir scripts;
+    ASSERT_TRUE(scripts.isValid());
+    for (const char* file : { "CalculateWorkbook.py", "OfficeStart.py", "CalculationProtocol.py" }) {
+        if (QLatin1String(file) != QLatin1String(GetParam())) {
+            ASSERT_TRUE(QFile::copy(platform::resourcePath(QStringLiteral("office/") + QLatin1String(file)),
+                scripts.filePath(QLatin1String(file))));
+        }
+    }
+    const office::ScriptFolderForTest folder(scripts.path());
+
+    const office::CalculationOutcome outcome = calculate();
+
+    EXPECT_EQ(outcome.end, office::CalculationOutcome::End::Failed);
+    EXPECT_EQ(outcome.why,
+        QStringLiteral("本软件的安装不完整（缺少文件 %1），请重新安装本软件").arg(QLatin1String(GetParam())));
+    EXPECT_TRUE(m_sandbox.logLines().isEmpty()) << "the sandbox was started";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, MissingScriptTest,
+    ::testing::Values("CalculateWorkbook.py", "OfficeStart.py", "CalculationProtocol.py"),
+    [](const ::testing::TestParamInfo<const char*>& paramInfo) {
+        return QString::fromLatin1(paramInfo.param).section(QLatin1Char('.'), 0, 0).toStdString();
+    });
+
 // The work folder goes whatever the sandbox left in it: nested past PATH_MAX.
 TEST_F(SandboxedCalculationTest, ADeepTreeLeftInTheWorkFolderGoesWithIt)
 {
