@@ -133,9 +133,9 @@ const Name Names[] = {
         [](const QString& path, Planted) {
             return QStringLiteral("    ") + path + QStringLiteral(" 不是本软件自己的文件，没有下载公告，请把它移走。");
         } },
-    { "OrderExportLock", [] { return platform::dataPath(QStringLiteral(".~lock.temp.xlsx#")); },
+    { "OrderExportLock", [] { return platform::accountPath(QStringLiteral(".~lock.temp.xlsx#")); },
         [] { return refusalOf(exportOneOrder); } },
-    { "WaybillPreviewLock", [] { return platform::dataPath(QStringLiteral(".~lock.temp.docx#")); },
+    { "WaybillPreviewLock", [] { return platform::accountPath(QStringLiteral(".~lock.temp.docx#")); },
         [] { return refusalOf([] { office::DocumentLock(waybill::waybillWorkingCopyPath()).isHeld(); }); } },
     { "OrderExportTemplate", [] { return platform::dataPath(orders::OrderExportTemplateName); },
         [] { return refusalOf(exportOneOrder); } },
@@ -178,8 +178,8 @@ TEST_P(PlantedNamesTest, NothingOutsideIsTouchedAndTheShopIsTold)
     ASSERT_TRUE(outside.plant(planted, path, database));
     const mode_t plantedKind = testsupport::kindAt(path);
     const auto databaseBefore = testsupport::signatureOf(database);
-    const QString working = platform::dataPath(QStringLiteral("temp.xlsx"));
-    const QString document = platform::dataPath(QStringLiteral("temp.docx"));
+    const QString working = platform::accountPath(QStringLiteral("temp.xlsx"));
+    const QString document = platform::accountPath(QStringLiteral("temp.docx"));
 
     QString told;
     const bool ended = testsupport::runBounded([&] { told = name.use(); }, path);

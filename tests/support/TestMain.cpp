@@ -1,4 +1,5 @@
 // Every test program's start: offscreen, a fixed screen, Chinese, no printer installed.
+#include "platform/FileTree.h"
 #include "platform/ui/ApplicationSetup.h"
 #include "support/AppFixture.h"
 #include "support/Passwords.h"
@@ -6,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,6 +36,14 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
     }
     qputenv("QT_QPA_FONTDIR", "/usr/share/fonts");
+    // The account's own folders (LibreOffice's kept profiles, working copies, run folders) in a
+    // cache of this test program's own, gone with it: never the developer's, and apart from the
+    // test programs running beside it.
+    QTemporaryDir cache(QDir::tempPath() + QStringLiteral("/quorvella-test-cache-XXXXXX"));
+    cache.setAutoRemove(false);
+    if (cache.isValid())
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    qunsetenv("XDG_RUNTIME_DIR");
     // CUPS is pointed at a local port nothing listens on: a print that escapes the printer
     // stand-ins finds no printer and fails, and never reaches a real one.
     qputenv("CUPS_SERVER", "127.0.0.1:1");
@@ -50,5 +60,7 @@ int main(int argc, char** argv)
     }
     if (!config.isEmpty())
         QFile::remove(config);
+    if (cache.isValid())
+        platform::removeTree(cache.path());
     return result;
 }

@@ -4,6 +4,7 @@
 #include "OfficeTestFiles.h"
 #include "WaybillTexts.h"
 #include "platform/DataFolder.h"
+#include "platform/RunFolder.h"
 #include "platform/ui/Desktop.h"
 #include "report/ReportTestSupport.h"
 #include "support/LibreOfficeRun.h"
@@ -235,7 +236,7 @@ TEST_F(WaybillTemplatePrintTest, APreviewOpensTheFilledCopyAndStoresNothing)
 {
     WaybillWindow& w = openFilled();
     QTest::mouseClick(w.XPRadPrint[0], Qt::LeftButton);
-    const QString workingCopy = platform::dataPath(QStringLiteral("temp.docx"));
+    const QString workingCopy = platform::accountPath(QStringLiteral("temp.docx"));
 
     QTest::mouseClick(w.XPBut打印预览, Qt::LeftButton);
     EXPECT_EQ(openedFiles(), std::vector<QString> { workingCopy });
@@ -309,13 +310,13 @@ TEST_F(WaybillTemplatePrintTest, AFailedPrintShowsWhyAndKeepsTheBoxes)
 // the operator looks at), but never a print: each print fills a working copy of its own.
 TEST_F(WaybillTemplatePrintTest, APreviewLeftOpenNeverBlocksAPrint)
 {
-    const QString workingCopy = platform::dataPath(QStringLiteral("temp.docx"));
+    const QString workingCopy = platform::accountPath(QStringLiteral("temp.docx"));
     WaybillWindow& w = openFilled();
     QTest::mouseClick(w.XPRadPrint[0], Qt::LeftButton);
     QTest::mouseClick(w.XPBut打印预览, Qt::LeftButton);
     EXPECT_EQ(openedFiles(), std::vector<QString> { workingCopy });
     // The word processor has it open.
-    officetest::writeBytes(platform::dataPath(QStringLiteral(".~lock.temp.docx#")),
+    officetest::writeBytes(platform::accountPath(QStringLiteral(".~lock.temp.docx#")),
         ",operator,another-host,12.12.2026 10:00,file:///profile;\n");
     const QByteArray shown = officetest::readBytes(workingCopy);
 
