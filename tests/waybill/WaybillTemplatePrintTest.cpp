@@ -9,6 +9,7 @@
 #include "report/ReportTestSupport.h"
 #include "support/LibreOfficeRun.h"
 #include "support/OfficeStandIn.h"
+#include "support/PlantedNames.h"
 #include "waybill/ConvertedPdf.h"
 #include "waybill/WaybillTemplate.h"
 
@@ -154,6 +155,30 @@ TEST_F(WaybillTemplatePrintTest, TemplatePrintRecordsOnceEmptiesTheBoxesAndSetsT
     EXPECT_EQ(text(QStringLiteral("sjtel2")), waybilltest::waybillTexts().value(QStringLiteral("sjtel2")));
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(openedFiles().empty());
+}
+
+// The PDF printer's file is put in place as every file the program writes: beside its name and
+// renamed over it. A link someone made at the name while LibreOffice worked is replaced, and the
+// file it leads to is never written through.
+TEST_F(WaybillTemplatePrintTest, ALinkMadeAtThePrintersFileMeanwhileIsReplacedNotWrittenThrough)
+{
+    testsupport::OutsideFiles outside;
+    WaybillWindow& w = openFilled();
+    desktop->holdOfficeRuns = true;
+    QTest::mouseClick(w.XPBut单件打印[0], Qt::LeftButton);
+    ASSERT_EQ(desktop->runningOfficeRuns(), 1);
+    ASSERT_EQ(printers->jobFiles().size(), 1u);
+    const QString file = printers->jobFiles().front();
+    ASSERT_FALSE(testsupport::linkedTo(outside.privateFile(), file, true).isEmpty());
+
+    ASSERT_TRUE(desktop->endOfficeRun());
+    waitForRun();
+
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("圆通速递--->>后台打印完成"));
+    EXPECT_EQ(testsupport::kindAt(file), mode_t(S_IFREG));
+    EXPECT_EQ(officetest::readBytes(file), QByteArray("%PDF-1.4"));
+    EXPECT_TRUE(outside.unchanged());
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
 }
 
 // Whatever a box holds, the record keeps what the document got: a lone half of a surrogate pair
