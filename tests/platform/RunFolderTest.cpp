@@ -13,10 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -275,6 +277,56 @@ TEST(AccountFolderTest, IsTheAccountsOwnPerDataFolderAndNeverInTheSharedFolder)
         EXPECT_EQ(made.st_uid, ::geteuid());
     }
     EXPECT_TRUE(testsupport::entriesOf(first.path()).isEmpty());
+}
+
+// Two accounts of a shop's group on its 2770 folder: after the first made its profile, a second
+// (a child under setuid to nobody, in the folder's group) gets places of its own in its own cache,
+// and neither leaves anything of its own in the shared folder, where the other could not use it.
+TEST(AccountFolderTest, ASecondAccountOfTheGroupGetsPlacesOfItsOwnAfterTheFirst)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "only root can start a child as another account (nobody) to show it";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+    const QString shop = root.filePath(QStringLiteral("shop"));
+    const QString cache = root.filePath(QStringLiteral("nobody-cache"));
+    ASSERT_TRUE(QDir().mkdir(shop) && QDir().mkdir(cache));
+    ASSERT_EQ(::chown(QFile::encodeName(shop).constData(), 0, gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shop).constData(), 02770), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(cache).constData(), uid, gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(cache).constData(), 0700), 0);
+    qputenv("QUORVELLA_HOME", shop.toUtf8());
+    const QString first = platform::accountSubFolder(QStringLiteral("OfficeProfile"));
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(30);
+        if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(3);
+        ::setenv("XDG_CACHE_HOME", QFile::encodeName(cache).constData(), 1);
+        try {
+            const QString second = platform::accountSubFolder(QStringLiteral("OfficeProfile"));
+            struct stat made = {};
+            const bool own = second.startsWith(cache + QLatin1Char('/'))
+                && ::lstat(QFile::encodeName(second).constData(), &made) == 0 && made.st_uid == uid
+                && (made.st_mode & 07777) == 0700;
+            ::_exit(own ? 0 : 1);
+        } catch (const platform::Refusal&) {
+            ::_exit(2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    qunsetenv("QUORVELLA_HOME");
+
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not its own, 2: refused, 3: could not switch accounts";
+    EXPECT_FALSE(first.startsWith(shop));
+    EXPECT_TRUE(testsupport::entriesOf(shop).isEmpty());
 }
 
 // What an older version kept of the account's in the shared folder goes: a folder of this account's.
