@@ -1,9 +1,9 @@
 #include "orders/OrderExport.h"
 
 #include "orders/OrderExportTemplate.h"
-#include "platform/DataFolder.h"
 #include "platform/DateText.h"
 #include "platform/Decimal.h"
+#include "platform/RunFolder.h"
 #include "platform/office/DocumentLock.h"
 #include "platform/office/Workbook.h"
 #include "platform/ui/Desktop.h"
@@ -81,7 +81,7 @@ namespace {
 
 } // namespace
 
-QString exportWorkingCopyPath() { return platform::dataPath(OrderExportWorkingCopyName); }
+QString exportWorkingCopyPath() { return platform::accountPath(OrderExportWorkingCopyName); }
 
 QString exportOrderGrid(const report::FlexGridModel& grid)
 {

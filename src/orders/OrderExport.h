@@ -1,8 +1,10 @@
 #pragma once
 
 // The Excel export of the order query: the listed orders go into a fresh copy of the export
-// template, temp.xlsx in the data folder, from row 9 on, and that copy is shown in the desktop's
-// spreadsheet program for the user to go on with. The program never saves it again.
+// template, temp.xlsx in the account's own folder (RunFolder.h: never the shared data folder, where
+// a colleague could swap it before the spreadsheet program opens it), from row 9 on, and that copy
+// is shown in the desktop's spreadsheet program for the user to go on with. The program never saves
+// it again.
 
 #include <QString>
 
@@ -12,7 +14,7 @@ class FlexGridModel;
 
 namespace orders {
 
-// The working copy the export writes: temp.xlsx in the data folder.
+// The working copy the export writes: temp.xlsx in the account folder.
 QString exportWorkingCopyPath();
 
 // Writes grid rows 1 to the last, columns 1 to 11 (the hidden key in column 0 is left out), into

@@ -90,24 +90,6 @@ namespace {
         tightenEntry(top.get(), info.st_mode);
     }
 
-    // Makes the folders of `folder` that are missing, each 0700 whatever the file-creation mask,
-    // as the base directories of a desktop account are made (~/.local, ~/.local/share).
-    void makeParents(const QString& folder)
-    {
-        QStringList missing;
-        for (QString parent = QFileInfo(folder).absolutePath(); !QFileInfo::exists(parent);
-             parent = QFileInfo(parent).absolutePath()) {
-            if (QFileInfo(parent).isRoot())
-                return;
-            missing.prepend(parent);
-        }
-        for (const QString& parent : missing) {
-            const QByteArray name = QFile::encodeName(parent);
-            if (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST)
-                return;
-        }
-    }
-
     // The mask for a folder of mode `folderMode`: none of the rights it withholds. A folder whose
     // group may write in it is shared on purpose between the accounts of that group, so what the
     // program writes there gives the group the rights the folder gives it, whatever mask the
@@ -146,6 +128,24 @@ namespace {
     }
 
 } // namespace
+
+// Makes the folders of `folder` that are missing, each 0700 whatever the file-creation mask,
+// as the base directories of a desktop account are made (~/.local, ~/.local/share).
+void makeParents(const QString& folder)
+{
+    QStringList missing;
+    for (QString parent = QFileInfo(folder).absolutePath(); !QFileInfo::exists(parent);
+         parent = QFileInfo(parent).absolutePath()) {
+        if (QFileInfo(parent).isRoot())
+            return;
+        missing.prepend(parent);
+    }
+    for (const QString& parent : missing) {
+        const QByteArray name = QFile::encodeName(parent);
+        if (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST)
+            return;
+    }
+}
 
 bool changeMode(int entry, mode_t mode)
 {

@@ -33,6 +33,10 @@ QString dataPath(const QString& relative);
 // A sub-folder of the data folder, created when missing ("Backup", "OutPut").
 QString dataSubFolder(const QString& name);
 
+// Makes the folders above `folder` that are missing, each 0700 whatever the file-creation mask, as
+// the base folders of a desktop account are made (~/.local, ~/.cache).
+void makeParents(const QString& folder);
+
 // Gives the file or folder a descriptor holds (one opened with O_PATH too) the mode `mode`: the
 // file itself, whatever name it has by now. Returns false where it is refused.
 bool changeMode(int entry, mode_t mode);

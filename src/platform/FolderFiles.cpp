@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
@@ -41,6 +43,51 @@ namespace {
         if (S_ISREG(entry.st_mode))
             return wantFolder ? std::optional(PlantedKind::FileForFolder) : std::nullopt;
         return PlantedKind::Special;
+    }
+
+    // Opens the folder `relative` below the open folder `top` without following a link anywhere on
+    // the way: one openat2 where the kernel has it, refused at the first link; else one folder a
+    // step. Not open, with `error` set, when it cannot be opened.
+    Descriptor openBelowWithoutLinks(int top, const QByteArray& relative, int& error)
+    {
+        open_how how = {};
+        how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        Descriptor opened(
+            retried([&] { return int(::syscall(SYS_openat2, top, relative.constData(), &how, sizeof how)); }));
+        error = errno;
+        if (opened.isOpen() || (error != ENOSYS && error != EPERM && error != EINVAL && error != E2BIG))
+            return opened;
+        // A kernel without openat2 (before 5.6), or a filter that refuses it.
+        Descriptor folder(::fcntl(top, F_DUPFD_CLOEXEC, 0));
+        for (const QByteArray& step : relative.split('/')) {
+            if (!folder.isOpen())
+                break;
+            const int fd = retried([&] {
+                return ::openat(folder.get(), step.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            });
+            error = errno;
+            folder = Descriptor(fd);
+        }
+        return folder;
+    }
+
+    // Why `relative` below `top` (named `topPath`) could not be opened (errno `error`): the first
+    // step that is not a folder of the shop's, or the error.
+    [[noreturn]] void refuseFolder(int top, const QString& topPath, const QByteArray& relative, int error)
+    {
+        Descriptor folder(::fcntl(top, F_DUPFD_CLOEXEC, 0));
+        QString path = topPath;
+        for (const QByteArray& step : relative.split('/')) {
+            path += QLatin1Char('/') + QFile::decodeName(step);
+            if (!folder.isOpen())
+                break;
+            if (const std::optional<PlantedKind> kind = plantedKind(folder.get(), step, true))
+                throw PlantedAtName(path, *kind);
+            folder
+                = Descriptor(::openat(folder.get(), step.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        }
+        throw FolderFileFailure(topPath + QLatin1Char('/') + QFile::decodeName(relative), error);
     }
 
     // The suffix a test fixed (BesideNameForTest); empty for random ones.
@@ -144,8 +191,22 @@ FolderFiles::FolderFiles(const QString& folder, Place place)
     , m_place(place)
 {
     // The data folder is where its owner named it, links included; every folder inside the shop's
-    // folders is the program's own.
-    const bool follow = place != Place::ShopFolder || m_path == dataFolderLocation();
+    // folders is the program's own, and so is every folder on the way to it from the data folder:
+    // a link at any of them (a colleague's, to a folder of this account) is refused.
+    const QString data = QDir::cleanPath(QFileInfo(dataFolderLocation()).absoluteFilePath());
+    if (place == Place::ShopFolder && m_path.startsWith(data + QLatin1Char('/'))) {
+        const Descriptor top(
+            retried([&] { return ::open(encoded(data).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+        if (!top.isOpen())
+            throw FolderFileFailure(data, errno);
+        const QByteArray relative = encoded(m_path.mid(data.size() + 1));
+        int error = 0;
+        m_folder = openBelowWithoutLinks(top.get(), relative, error);
+        if (!m_folder.isOpen())
+            refuseFolder(top.get(), data, relative, error);
+        return;
+    }
+    const bool follow = place != Place::ShopFolder || m_path == data;
     const QByteArray name = encoded(m_path);
     const int fd = retried(
         [&] { return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)); });

@@ -1,16 +1,21 @@
 #include "platform/RunFolder.h"
 
+#include "platform/DataFolder.h"
+#include "platform/Descriptor.h"
 #include "platform/FileTree.h"
 #include "platform/FolderFiles.h"
 #include "platform/process/OfficeSockets.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,7 +58,108 @@ namespace {
         }
     }
 
+    // Whether no other account can rename, replace or plant a name in `folder` or any folder above
+    // it: each is the account's own or the system's, and writable by no one else unless sticky
+    // (/tmp), where a name can only be renamed by its owner.
+    bool onlyTheAccountCanReplace(const QString& folder)
+    {
+        const QString real = QFileInfo(folder).canonicalFilePath();
+        if (real.isEmpty())
+            return false;
+        for (QString step = real;; step = QFileInfo(step).absolutePath()) {
+            struct stat info = {};
+            if (::stat(QFile::encodeName(step).constData(), &info) != 0)
+                return false;
+            if (info.st_uid != ::geteuid() && info.st_uid != 0)
+                return false;
+            if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0)
+                return false;
+            if (QFileInfo(step).isRoot())
+                return true;
+        }
+    }
+
+    QString cacheHome()
+    {
+        const QString set = qEnvironmentVariable("XDG_CACHE_HOME");
+        // A relative one is to be ignored, as the base directories say.
+        if (!set.isEmpty() && QDir::isAbsolutePath(set))
+            return set;
+        return QDir::homePath() + QStringLiteral("/.cache");
+    }
+
+    // The account's folder of the program in its cache, which holds one account folder per data
+    // folder and the run folders where there is no runtime folder.
+    QString programCacheFolder() { return ownPrivateFolder(cacheHome() + QStringLiteral("/quorvella")); }
+
+    // The name of the data folder's account folder: a digest of its path, so that two shops (and
+    // every test's data folder) have folders apart.
+    QString shopName()
+    {
+        const QByteArray location = QFile::encodeName(QFileInfo(dataFolderLocation()).absoluteFilePath());
+        return QStringLiteral("shop-")
+            + QString::fromLatin1(QCryptographicHash::hash(location, QCryptographicHash::Sha256).toHex().left(16));
+    }
+
 } // namespace
+
+AccountFolderRefused::AccountFolderRefused(const QString& path)
+    : Refusal(QStringLiteral("%1 不是本账户自己的私有文件夹（它属于别的账户，或别的账户可以替换它），"
+                             "本软件不会在那里保存本账户的文件。请把它移走后再试。")
+                  .arg(QDir::toNativeSeparators(path)),
+        QStringLiteral("提示"), MessageIcon::Exclamation)
+{
+}
+
+QString ownPrivateFolder(const QString& path)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QByteArray name = QFile::encodeName(folder);
+    makeParents(folder);
+    if (!onlyTheAccountCanReplace(QFileInfo(folder).absolutePath()))
+        throw AccountFolderRefused(folder);
+    if (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        throw FolderFileFailure(folder, errno);
+    const Descriptor held(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!held.isOpen()) {
+        const int error = errno;
+        struct stat there = {};
+        if (::lstat(name.constData(), &there) == 0 && !S_ISDIR(there.st_mode)) {
+            throw PlantedAtName(folder,
+                S_ISLNK(there.st_mode)       ? PlantedKind::Link
+                    : S_ISREG(there.st_mode) ? PlantedKind::File
+                                             : PlantedKind::Special);
+        }
+        throw FolderFileFailure(folder, error);
+    }
+    struct stat info = {};
+    if (::fstat(held.get(), &info) != 0)
+        throw FolderFileFailure(folder, errno);
+    if (info.st_uid != ::geteuid())
+        throw AccountFolderRefused(folder);
+    if ((info.st_mode & 07777) != S_IRWXU && ::fchmod(held.get(), S_IRWXU) != 0)
+        throw AccountFolderRefused(folder);
+    return folder;
+}
+
+QString accountFolder() { return ownPrivateFolder(programCacheFolder() + QLatin1Char('/') + shopName()); }
+
+QString accountPath(const QString& relative) { return accountFolder() + QLatin1Char('/') + relative; }
+
+QString accountSubFolder(const QString& name) { return ownPrivateFolder(accountPath(name)); }
+
+QString runFolderParent()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
+        try {
+            return ownPrivateFolder(runtime + QStringLiteral("/quorvella"));
+        } catch (const Refusal&) {
+            // Not the account's own, as the base directories allow for: the cache serves instead.
+        }
+    }
+    return programCacheFolder();
+}
 
 QString makeRunFolder(const QString& parent, pid_t pid)
 {
@@ -68,7 +174,7 @@ QString runFolder()
     ThisRun& run = thisRun();
     const QMutexLocker lock(&run.mutex);
     if (run.folder.isEmpty()) {
-        run.folder = makeRunFolder(QDir::tempPath(), ::getpid());
+        run.folder = makeRunFolder(runFolderParent(), ::getpid());
         std::atexit(&removeThisRunFolder);
     }
     return run.folder;
@@ -90,6 +196,18 @@ void removeLeftRunFolders(const QString& parent)
             continue;
         removeListedOfficeSockets(path);
         removeTree(path);
+    }
+}
+
+void removeOldProfilesFromDataFolder()
+{
+    const QDir data(dataFolderLocation());
+    for (const char* name : { "OfficeProfile", "CalculationProfile" }) {
+        const QString path = data.filePath(QLatin1String(name));
+        struct stat there = {};
+        if (::lstat(QFile::encodeName(path).constData(), &there) == 0 && S_ISDIR(there.st_mode)
+            && there.st_uid == ::geteuid())
+            removeTree(path);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/GbkText.h"
 #include "shell/SiteClient.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <stdexcept>
@@ -18,6 +19,14 @@ namespace {
 } // namespace
 
 namespace {
+
+    // A link, pipe or folder at the file's name: the announcements are skipped, in one line.
+    QString skippedLine(const platform::PlantedAtName& planted)
+    {
+        return CrLf
+            + QStringLiteral("    %1 不是本软件自己的文件，没有下载公告，请把它移走。")
+                  .arg(QDir::toNativeSeparators(planted.path()));
+    }
 
     // The steps after the download, on the text built so far.
     QString showDownloaded(QString text, bool saved, const QString& localFile, const ShowProgress& show)
@@ -33,7 +42,14 @@ namespace {
         text += CrLf + QStringLiteral("目标文件已经下载结束，正在打开文件，请稍候 ...");
         show(text);
         // Read only as the program's own file: never through a link or from a pipe put there since.
-        const std::optional<QByteArray> bytes = platform::readFileAt(localFile);
+        std::optional<QByteArray> bytes;
+        try {
+            bytes = platform::readFileAt(localFile);
+        } catch (const platform::PlantedAtName& planted) {
+            text += skippedLine(planted);
+            show(text);
+            return text;
+        }
         if (!bytes)
             throw std::runtime_error(QStringLiteral("无法打开文件 %1").arg(localFile).toStdString());
         const QStringList lines = textFileLines(platform::decodeGbk(*bytes));
@@ -60,7 +76,15 @@ void fetchAnnouncements(QObject* context, ShowProgress show, FetchFinished finis
     show(text);
 
     const QString localFile = platform::dataPath(AnnouncementFileName);
-    removeOldSiteFile(localFile);
+    try {
+        removeOldSiteFile(localFile);
+    } catch (const platform::PlantedAtName& planted) {
+        text += skippedLine(planted);
+        show(text);
+        if (finished)
+            finished(text, nullptr);
+        return;
+    }
     show(text);
 
     downloadToFile(AnnouncementSitePath, localFile, MaxAnnouncementBytes, context,

@@ -1,5 +1,6 @@
 #include "shell/DatabaseMaintenance.h"
 
+#include "platform/FolderFiles.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/db/Maintenance.h"
@@ -11,10 +12,9 @@ namespace shell {
 
 QString backupDatabase(db::Database& database, const QDateTime& moment)
 {
-    const QString folder = db::backupFolderPath();
-    // A file that happens to be called Backup is left alone; the copy then fails and says so.
-    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
-        throw MaintenanceError(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(folder)));
+    // The shop's own folder, made when missing: a link, file or pipe at its name is refused
+    // (PlantedAtName), never followed to wherever it leads.
+    platform::FolderFiles::dataFolder().subFolder(db::BackupFolderName);
     const QString target = db::backupFilePath(moment);
     db::backupTo(database, target);
     return QDir::toNativeSeparators(target);

@@ -126,8 +126,16 @@ std::optional<QStringList> runStartup(QSize screenTwips, RunningProgram& program
 
 bool finishStartup(const platform::Session& session, QWidget* loginWindow)
 {
-    // What a run of this account that was killed left in the temporary folder goes now.
+    // What a run of this account that was killed left goes now: in the account's own place, and in
+    // the temporary folder where older versions made their run folders.
+    try {
+        platform::removeLeftRunFolders(platform::runFolderParent());
+    } catch (const platform::Refusal&) {
+        // No place of the account's own: the run's folder, when one is needed, says why.
+    }
     platform::removeLeftRunFolders(QDir::tempPath());
+    // What an older version kept of this account's in the shared data folder is never used again.
+    platform::removeOldProfilesFromDataFolder();
     // And the sockets LibreOffice left there for the kept engine of a run that was killed.
     for (const QString& folder : process::officePipeFolders())
         process::removeLeftOfficePipes(folder);

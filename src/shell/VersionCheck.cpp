@@ -9,6 +9,7 @@
 #include "shell/StartupFailure.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +35,15 @@ namespace {
 
     int g_checksUnderway = 0;
 
+    // A file that only tells the newest version never stops the program: a link, pipe or folder at
+    // its name is left where it is and the check skipped, in one line.
+    void skipCheck(const platform::PlantedAtName& planted)
+    {
+        ui::message(QStringLiteral("%1 不是本软件自己的文件，本次没有检查新版本，请把它移走。")
+                        .arg(QDir::toNativeSeparators(planted.path())),
+            QStringLiteral("提示"), ui::Icon::Information, ui::Buttons::Ok, nullptr, Qt::PlainText);
+    }
+
     void judgeVersionFile(const QString& localFile)
     {
         // Read only as the program's own file: never through a link or from a pipe put there since.
@@ -41,6 +51,9 @@ namespace {
         QString failure;
         try {
             bytes = platform::readFileAt(localFile);
+        } catch (const platform::PlantedAtName& planted) {
+            skipCheck(planted);
+            return;
         } catch (const platform::Refusal& refusal) {
             failure = refusal.text();
         }
@@ -105,7 +118,15 @@ namespace {
 void CheckVersionAtStart(bool checkOn, std::function<void()> finished, QWidget* shownWindow)
 {
     const QString localFile = platform::dataPath(VersionFileName);
-    removeOldSiteFile(localFile);
+    try {
+        removeOldSiteFile(localFile);
+    } catch (const platform::PlantedAtName& planted) {
+        if (checkOn)
+            skipCheck(planted);
+        if (finished)
+            finished();
+        return;
+    }
     if (!checkOn) {
         if (finished)
             finished();

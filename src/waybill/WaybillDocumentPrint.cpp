@@ -1,6 +1,7 @@
 #include "waybill/WaybillDocumentPrint.h"
 
 #include "platform/FolderFiles.h"
+#include "platform/RunFolder.h"
 #include "platform/WriteTarget.h"
 #include "platform/office/DocumentLock.h"
 #include "platform/office/DocxFiller.h"
@@ -67,7 +68,12 @@ WaybillDocumentPrint::~WaybillDocumentPrint() = default;
 
 QString WaybillDocumentPrint::fillWorkingCopy(const QHash<QString, QString>& fieldTexts) const
 {
-    const QString workingCopy = waybillWorkingCopyPath();
+    QString workingCopy;
+    try {
+        workingCopy = waybillWorkingCopyPath();
+    } catch (const platform::Refusal& refusal) {
+        throw TemplatePrintError(refusal.text());
+    }
     // Overwriting the copy the operator has open would leave him looking at another waybill than
     // the one previewed, and his word processor would write its own over ours when he saves.
     bool held = false;
@@ -111,7 +117,14 @@ bool WaybillDocumentPrint::print(const QHash<QString, QString>& fieldTexts, std:
         throw TemplatePrintError(QStringLiteral("没有安装打印机，无法打印运单。"));
     // A working copy of this print's own: a preview the operator has open in his word processor
     // never stands in its way, and LibreOffice's PDF is written beside it.
-    auto job = std::make_unique<QTemporaryDir>();
+    // In the run's folder, the account's alone: the filled waybill and its PDF are the shop's.
+    QString runFolder;
+    try {
+        runFolder = platform::runFolder();
+    } catch (const platform::Refusal& refusal) {
+        throw TemplatePrintError(refusal.text());
+    }
+    auto job = std::make_unique<QTemporaryDir>(runFolder + QStringLiteral("/waybill-XXXXXX"));
     if (!job->isValid())
         throw TemplatePrintError(QStringLiteral("无法建立临时文件夹"));
     const QString document = job->filePath(WaybillWorkingCopyName);
@@ -149,8 +162,18 @@ bool WaybillDocumentPrint::print(const QHash<QString, QString>& fieldTexts, std:
         if (!m_outputFile.isEmpty()) {
             const QString converted = QFileInfo(document).absoluteDir().filePath(
                 QFileInfo(document).completeBaseName() + QStringLiteral(".pdf"));
-            QFile::remove(m_outputFile);
-            if (!QFileInfo::exists(converted) || !QFile::rename(converted, m_outputFile)) {
+            // Written beside the printer's file and renamed over its name, as every file the
+            // program writes: a link put at the name meanwhile is replaced, never written through.
+            std::optional<QByteArray> pdf;
+            try {
+                pdf = platform::readFileAt(converted);
+                if (pdf)
+                    platform::writeFileAt(m_outputFile, *pdf, platform::Place::ChosenByOperator);
+            } catch (const platform::Refusal& refusal) {
+                end(false, refusal.text());
+                return;
+            }
+            if (!pdf) {
                 end(false, QStringLiteral("LibreOffice 没有生成打印文件：%1").arg(m_outputFile));
                 return;
             }

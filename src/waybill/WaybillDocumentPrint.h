@@ -52,7 +52,7 @@ public:
     explicit WaybillDocumentPrint(const CarrierDefinition& carrier, QObject* parent = nullptr);
     ~WaybillDocumentPrint() override;
 
-    // Fills temp.docx in the data folder, the copy a preview opens in the word processor, from the
+    // Fills temp.docx in the account folder, the copy a preview opens in the word processor, from the
     // carrier's template with `fieldTexts` (field name -> box text) and returns its path. Throws
     // TemplatePrintError, with WorkingCopyInUse while the word processor has it open.
     QString fillWorkingCopy(const QHash<QString, QString>& fieldTexts) const;

@@ -2,6 +2,7 @@
 
 #include "platform/DataFolder.h"
 #include "platform/FolderFiles.h"
+#include "platform/RunFolder.h"
 #include "platform/ShippedFile.h"
 #include "platform/office/Workbook.h"
 #include "platform/office/ZipWriter.h"
@@ -132,7 +133,7 @@ void writeWaybillTemplate(const CarrierDefinition& carrier, const QString& path)
 
 QString waybillTemplatePath(const CarrierDefinition& carrier) { return platform::dataPath(carrier.templateFileName()); }
 
-QString waybillWorkingCopyPath() { return platform::dataPath(WaybillWorkingCopyName); }
+QString waybillWorkingCopyPath() { return platform::accountPath(WaybillWorkingCopyName); }
 
 QString ensureWaybillTemplate(const CarrierDefinition& carrier)
 {

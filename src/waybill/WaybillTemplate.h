@@ -7,8 +7,9 @@
 // template prints where the direct print does. One is shipped with the program; on first use it
 // is copied into the data folder, and that copy is the one printed and the one the operator edits
 // (moves the placeholders, changes their font) in the desktop's word processor, so edits last.
-// Every template print or preview fills it into the working copy temp.docx in the data folder,
-// which the next one overwrites.
+// A preview fills it into the working copy temp.docx in the account's own folder (RunFolder.h:
+// never the shared data folder, where a colleague could swap it before the word processor opens
+// it), which the next one overwrites; a print fills a copy of its own in the run's folder.
 
 #include "platform/office/DocxFiller.h"
 
@@ -32,7 +33,7 @@ void writeWaybillTemplate(const CarrierDefinition& carrier, const QString& path)
 
 // The operator's copy of the carrier's template in the data folder, whether or not it is there yet.
 QString waybillTemplatePath(const CarrierDefinition& carrier);
-// The working copy a template print fills, in the data folder.
+// The working copy a template preview fills, in the account folder.
 QString waybillWorkingCopyPath();
 
 // The operator's copy, made on first use from the shipped template (or built when none is shipped)

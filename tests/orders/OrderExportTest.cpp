@@ -6,6 +6,7 @@
 #include "orders/OrderExportTemplate.h"
 #include "orders/OrderQueryTestData.h"
 #include "platform/DataFolder.h"
+#include "platform/RunFolder.h"
 #include "platform/office/DocumentLock.h"
 #include "platform/office/Workbook.h"
 #include "report/FlexGrid.h"
@@ -75,7 +76,7 @@ protected:
         return rows;
     }
 
-    static QString lockPath() { return platform::dataPath(QStringLiteral(".~lock.temp.xlsx#")); }
+    static QString lockPath() { return platform::accountPath(QStringLiteral(".~lock.temp.xlsx#")); }
     static QByteArray thisHost() { return QSysInfo::machineHostName().toUtf8(); }
     // A lock as LibreOffice writes it: user name, system user, host, time, profile.
     static QByteArray lockLine(const QByteArray& host)
@@ -86,10 +87,10 @@ protected:
     // the workbook held open (here by the test itself).
     void openInSpreadsheetProgram(const QByteArray& host)
     {
-        if (!QFile::exists(platform::dataPath("temp.xlsx")))
-            officetest::writeBytes(platform::dataPath("temp.xlsx"), "a workbook");
+        if (!QFile::exists(platform::accountPath("temp.xlsx")))
+            officetest::writeBytes(platform::accountPath("temp.xlsx"), "a workbook");
         officetest::writeBytes(lockPath(), lockLine(host));
-        held = std::make_unique<QFile>(platform::dataPath("temp.xlsx"));
+        held = std::make_unique<QFile>(platform::accountPath("temp.xlsx"));
         ASSERT_TRUE(held->open(QIODevice::ReadOnly));
     }
 
@@ -107,7 +108,7 @@ TEST_F(OrderExportTest, ListedOrdersFillRowsFromNineOnWithoutTheKey)
     w.XPButton1->click();
 
     EXPECT_TRUE(dialogs.messages.empty());
-    const QString path = platform::dataPath("temp.xlsx");
+    const QString path = platform::accountPath("temp.xlsx");
     EXPECT_EQ(shown(), QStringList { path });
     const auto rows = sheetRows(path, 8, 12);
     EXPECT_EQ(rows[0].mid(0, 11), orders::orderExportHeadings()); // the template's row 8 stays
@@ -140,7 +141,7 @@ TEST_F(OrderExportTest, TimesAreDatesAndAmountsAreNumbers)
     grid.setRowTexts(3, { "3", "", "王五", "-3", "", "1e2" });
     orders::exportOrderGrid(grid);
 
-    const auto workbook = office::Workbook::open(platform::dataPath("temp.xlsx"));
+    const auto workbook = office::Workbook::open(platform::accountPath("temp.xlsx"));
     const office::Sheet* sheet = workbook->sheet(orders::OrderExportSheetName);
     ASSERT_NE(sheet, nullptr);
     using office::CellKind;
@@ -188,7 +189,7 @@ TEST_F(OrderExportTest, AmountsInEveryReadableFormAreTheirNumbers)
         grid.setRowTexts(i + 1, { QString::number(i), "", "", QString::fromUtf8(cases[i].text) });
     orders::exportOrderGrid(grid);
 
-    const auto workbook = office::Workbook::open(platform::dataPath("temp.xlsx"));
+    const auto workbook = office::Workbook::open(platform::accountPath("temp.xlsx"));
     const office::Sheet* sheet = workbook->sheet(orders::OrderExportSheetName);
     ASSERT_NE(sheet, nullptr);
     for (int i = 0; i < int(std::size(cases)); ++i) {
@@ -211,7 +212,7 @@ TEST_F(OrderExportTest, TheWorkingCopyOpensInLibreOfficeAndItsAmountsAddUp)
     ASSERT_TRUE(dialogs.messages.empty());
 
     // The working copy with sums under the amounts and the postage, as a user would type them.
-    auto parts = officetest::readZip(platform::dataPath("temp.xlsx"));
+    auto parts = officetest::readZip(platform::accountPath("temp.xlsx"));
     for (auto& [name, bytes] : parts) {
         if (name == QLatin1String("xl/worksheets/sheet1.xml"))
             bytes.replace("</sheetData>",
@@ -259,7 +260,7 @@ TEST_F(OrderExportTest, EachExportStartsFromAFreshCopyOfTheTemplate)
     window->Comd_ChaX->click();
     window->XPButton1->click();
 
-    const auto rows = sheetRows(platform::dataPath("temp.xlsx"), 9, 10);
+    const auto rows = sheetRows(platform::accountPath("temp.xlsx"), 9, 10);
     EXPECT_EQ(rows[0].at(1), "r0");
     EXPECT_EQ(rows[1], QStringList(12, QString()));
     EXPECT_EQ(shown().size(), 2);
@@ -272,7 +273,7 @@ TEST_F(OrderExportTest, AnEmptyGridExportsNothing)
     w.XPButton1->click();
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(shown().isEmpty());
-    EXPECT_FALSE(QFile::exists(platform::dataPath("temp.xlsx")));
+    EXPECT_FALSE(QFile::exists(platform::accountPath("temp.xlsx")));
 }
 
 TEST_F(OrderExportTest, FailuresAreReportedAsSourceAndDescription)
@@ -326,7 +327,7 @@ TEST_F(OrderExportTest, AnOpenWorkingCopyIsLeftAsItWas)
     window->XPButton1->click();
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    const auto rows = sheetRows(platform::dataPath("temp.xlsx"), 9, 10);
+    const auto rows = sheetRows(platform::accountPath("temp.xlsx"), 9, 10);
     EXPECT_EQ(rows[0].at(1), "first");
     EXPECT_EQ(rows[1].at(1), "");
     EXPECT_TRUE(QFile::exists(lockPath()));
@@ -354,11 +355,11 @@ TEST_F(OrderExportTest, ALockLeftBehindIsRemovedAndTheExportGoesOn)
         dialogs.messages.clear();
         desktop.requests.clear();
         held.reset();
-        QFile::remove(platform::dataPath("temp.xlsx"));
-        officetest::writeBytes(platform::dataPath("temp.xlsx"), "the older copy");
+        QFile::remove(platform::accountPath("temp.xlsx"));
+        officetest::writeBytes(platform::accountPath("temp.xlsx"), "the older copy");
         officetest::writeBytes(lockPath(), c.lock);
         if (c.workbookHeld) {
-            held = std::make_unique<QFile>(platform::dataPath("temp.xlsx"));
+            held = std::make_unique<QFile>(platform::accountPath("temp.xlsx"));
             ASSERT_TRUE(held->open(QIODevice::ReadOnly));
         }
         window->XPButton1->click();
@@ -366,7 +367,7 @@ TEST_F(OrderExportTest, ALockLeftBehindIsRemovedAndTheExportGoesOn)
         EXPECT_EQ(dialogs.messages.size(), c.refused ? 1u : 0u);
         EXPECT_EQ(QFile::exists(lockPath()), c.refused);
         EXPECT_EQ(shown().size(), c.refused ? 0 : 1);
-        EXPECT_EQ(officetest::readBytes(platform::dataPath("temp.xlsx")) == "the older copy", c.refused);
+        EXPECT_EQ(officetest::readBytes(platform::accountPath("temp.xlsx")) == "the older copy", c.refused);
     }
 }
 
@@ -393,14 +394,14 @@ TEST_F(OrderExportTest, ARunningLibreOfficeKeepsTheExportOutUntilItEnds)
     libreOffice.setProcessEnvironment(environment);
     const QStringList arguments { QStringLiteral("-env:UserInstallation=")
             + QUrl::fromLocalFile(home() + QStringLiteral("/lo-profile")).toString(),
-        QStringLiteral("--headless"), QStringLiteral("--norestore"), platform::dataPath("temp.xlsx") };
+        QStringLiteral("--headless"), QStringLiteral("--norestore"), platform::accountPath("temp.xlsx") };
     QElapsedTimer waited;
     waited.start();
     for (int start = 0; start < 2 && !QFile::exists(lockPath()); ++start) {
         testsupport::startInOwnGroup(libreOffice, program, arguments);
         ASSERT_TRUE(libreOffice.waitForStarted());
         bool ended = false;
-        while (!(QFile::exists(lockPath()) && office::isFileOpenByAnyProcess(platform::dataPath("temp.xlsx")))
+        while (!(QFile::exists(lockPath()) && office::isFileOpenByAnyProcess(platform::accountPath("temp.xlsx")))
             && waited.elapsed() < 120000 && !ended)
             ended = libreOffice.waitForFinished(200);
         if (!ended)
@@ -413,21 +414,21 @@ TEST_F(OrderExportTest, ARunningLibreOfficeKeepsTheExportOutUntilItEnds)
     window->XPButton1->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Excel“temp.xlsx”正在电子表格程序中打开，请先关闭它再导出");
-    EXPECT_EQ(sheetRows(platform::dataPath("temp.xlsx"), 10, 10)[0].at(1), "");
+    EXPECT_EQ(sheetRows(platform::accountPath("temp.xlsx"), 10, 10)[0].at(1), "");
 
     // The helpers LibreOffice starts (its signature check's) hold the file too: all of them go.
     testsupport::endProcessGroup(libreOffice);
     QElapsedTimer released;
     released.start();
-    while (office::isFileOpenByAnyProcess(platform::dataPath("temp.xlsx")) && released.elapsed() < 30000)
+    while (office::isFileOpenByAnyProcess(platform::accountPath("temp.xlsx")) && released.elapsed() < 30000)
         QThread::msleep(50);
-    ASSERT_FALSE(office::isFileOpenByAnyProcess(platform::dataPath("temp.xlsx")));
+    ASSERT_FALSE(office::isFileOpenByAnyProcess(platform::accountPath("temp.xlsx")));
     ASSERT_TRUE(QFile::exists(lockPath())); // left behind
     dialogs.messages.clear();
     window->XPButton1->click();
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_FALSE(QFile::exists(lockPath()));
-    EXPECT_EQ(sheetRows(platform::dataPath("temp.xlsx"), 10, 10)[0].at(1), "second");
+    EXPECT_EQ(sheetRows(platform::accountPath("temp.xlsx"), 10, 10)[0].at(1), "second");
 }
 
 } // namespace

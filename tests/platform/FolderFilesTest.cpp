@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -232,6 +233,34 @@ TEST_F(FolderFilesTest, FoldersAreOpenedOnlyAsThemselves)
     EXPECT_TRUE(outside.unchanged());
     folder.subFolder(QStringLiteral("Made")).write(QStringLiteral("x.csv"), "x");
     EXPECT_EQ(testsupport::contentOf(shop + QStringLiteral("/Made/x.csv")), QByteArray("x"));
+}
+
+// A link at a folder further up the way to a name (a colleague's, at a folder of the shared data
+// folder, leading to a folder of this account) is refused as one at the last folder is: nothing
+// is read, written or removed through it, whoever calls.
+TEST_F(FolderFilesTest, ALinkAtAFolderFurtherUpTheWayIsRefused)
+{
+    const QString root = QFileInfo(outside.folder()).absolutePath();
+    ASSERT_TRUE(QDir(home()).mkdir(QStringLiteral("Real")));
+    for (const QString& link : { home() + QStringLiteral("/Shared"), home() + QStringLiteral("/Real/Mid") }) {
+        ASSERT_FALSE(testsupport::linkedTo(root, link, true).isEmpty());
+        const QString file = link + QStringLiteral("/folder/kept.txt");
+        const QString expected = testsupport::plantedRefusal(link, Planted::LinkToFile);
+        const auto refusalOf = [](const std::function<void()>& call) {
+            try {
+                call();
+            } catch (const platform::PlantedAtName& planted) {
+                return planted.text();
+            }
+            return QStringLiteral("not refused");
+        };
+        EXPECT_EQ(refusalOf([&] { platform::readFileAt(file); }), expected);
+        EXPECT_EQ(refusalOf([&] { platform::writeFileAt(file, "written"); }), expected);
+        EXPECT_EQ(refusalOf([&] { platform::removeFileAt(file); }), expected);
+        EXPECT_EQ(refusalOf([&] { const FolderFiles opened(link + QStringLiteral("/folder"), Place::ShopFolder); }),
+            expected);
+    }
+    EXPECT_TRUE(outside.unchanged());
 }
 
 } // namespace

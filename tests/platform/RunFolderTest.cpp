@@ -1,5 +1,7 @@
-// The run's private folder in the temporary folder, and what runs that were killed left there.
+// The account's own places (the account folder, the run folder), and what runs that were killed
+// left there.
 #include "platform/RunFolder.h"
+#include "platform/FolderFiles.h"
 #include "platform/process/OfficeSockets.h"
 
 #include "support/EndedProcess.h"
@@ -11,9 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -150,5 +155,199 @@ const ListedCase ListedCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(OfficeSockets, ListedOfficeSocketTest, ::testing::ValuesIn(ListedCases),
     [](const ::testing::TestParamInfo<ListedCase>& row) { return std::string(row.param.name); });
+
+// What may stand where the account's own folder is to be: only nothing (it is made) or a folder of
+// the account's (tightened to 0700) is taken; a link, a file, a folder of another account, or one
+// in a folder others can write without the sticky bit (a shop's 2770 group folder) is refused.
+enum class AtTheName { Nothing, OwnFolder, OwnLooseFolder, LinkToOwnFolder, File, OthersFolder, InAGroupFolder };
+
+struct PrivateFolderCase {
+    const char* name;
+    AtTheName there;
+    const char* refusal; // the start of the refusal's text after the path; empty where it is taken
+};
+
+class PrivateFolderTest : public ::testing::TestWithParam<PrivateFolderCase> { };
+
+TEST_P(PrivateFolderTest, OnlyAFolderOfTheAccountsOwnIsTaken)
+{
+    const PrivateFolderCase& row = GetParam();
+    QTemporaryDir temp;
+    testsupport::OutsideFiles outside;
+    ASSERT_TRUE(temp.isValid());
+    QString parent = temp.path();
+    const QString path = parent + QStringLiteral("/mine");
+    const QByteArray name = QFile::encodeName(path);
+    switch (row.there) {
+    case AtTheName::Nothing:
+        break;
+    case AtTheName::OwnFolder:
+        ASSERT_EQ(::mkdir(name.constData(), 0700), 0);
+        break;
+    case AtTheName::OwnLooseFolder:
+        ASSERT_EQ(::mkdir(name.constData(), 0700), 0);
+        ASSERT_EQ(::chmod(name.constData(), 0777), 0);
+        break;
+    case AtTheName::LinkToOwnFolder:
+        ASSERT_FALSE(testsupport::linkedTo(outside.folder(), path, true).isEmpty());
+        break;
+    case AtTheName::File: {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        break;
+    }
+    case AtTheName::OthersFolder: {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !nobody)
+            GTEST_SKIP() << "only root can give a folder to another account (nobody) to show it";
+        ASSERT_EQ(::mkdir(name.constData(), 0700), 0);
+        ASSERT_EQ(::chown(name.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        break;
+    }
+    case AtTheName::InAGroupFolder:
+        ASSERT_EQ(::chmod(QFile::encodeName(parent).constData(), 02770), 0);
+        break;
+    }
+
+    if (*row.refusal == '\0') {
+        EXPECT_EQ(platform::ownPrivateFolder(path), path);
+        struct stat made = {};
+        ASSERT_EQ(::lstat(name.constData(), &made), 0);
+        EXPECT_TRUE(S_ISDIR(made.st_mode));
+        EXPECT_EQ(made.st_mode & 07777, 0700u);
+        EXPECT_EQ(made.st_uid, ::geteuid());
+    } else {
+        try {
+            platform::ownPrivateFolder(path);
+            ADD_FAILURE() << "taken";
+        } catch (const platform::Refusal& refusal) {
+            EXPECT_EQ(refusal.text(), path + QString::fromUtf8(row.refusal));
+            EXPECT_EQ(refusal.title(), QStringLiteral("提示"));
+            EXPECT_EQ(refusal.icon(), platform::MessageIcon::Exclamation);
+        }
+    }
+    EXPECT_TRUE(outside.unchanged());
+}
+
+const PrivateFolderCase PrivateFolderCases[] = {
+    { "NothingThereIsMade0700", AtTheName::Nothing, "" },
+    { "AFolderOfTheAccountsOwnIsTaken", AtTheName::OwnFolder, "" },
+    // Made open by hand, or by an older program: no one else keeps a right to it.
+    { "AFolderOfTheAccountsOwnLeftOpenIsTightened", AtTheName::OwnLooseFolder, "" },
+    { "ALinkIsRefusedAndWhatItLeadsToLeftAlone", AtTheName::LinkToOwnFolder,
+        " 是一个链接，不是本软件自己的文件。本软件不会通过它读写或删除它指向的文件，请把它移走后再试。" },
+    { "AFileIsRefused", AtTheName::File, " 是一个文件，不是本软件自己的文件夹，请把它移走后再试。" },
+    { "AFolderOfAnotherAccountIsRefused", AtTheName::OthersFolder,
+        " 不是本账户自己的私有文件夹（它属于别的账户，或别的账户可以替换它），本软件不会在那里保存本账户的文件。"
+        "请把它移走后再试。" },
+    // A member of the group could rename the account's folder aside and put his own in its place.
+    { "AFolderInAGroupsSharedFolderIsRefused", AtTheName::InAGroupFolder,
+        " 不是本账户自己的私有文件夹（它属于别的账户，或别的账户可以替换它），本软件不会在那里保存本账户的文件。"
+        "请把它移走后再试。" },
+};
+
+INSTANTIATE_TEST_SUITE_P(AccountFolder, PrivateFolderTest, ::testing::ValuesIn(PrivateFolderCases),
+    [](const ::testing::TestParamInfo<PrivateFolderCase>& row) { return std::string(row.param.name); });
+
+// Each data folder has an account folder of its own, and the account's files of a shop never go into
+// the shop's folder: the account folder, the kept profiles in it and the run folder are in the
+// account's cache, private to it.
+TEST(AccountFolderTest, IsTheAccountsOwnPerDataFolderAndNeverInTheSharedFolder)
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    qputenv("QUORVELLA_HOME", first.path().toUtf8());
+    const QString firstFolder = platform::accountFolder();
+    const QString profile = platform::accountSubFolder(QStringLiteral("OfficeProfile"));
+    qputenv("QUORVELLA_HOME", second.path().toUtf8());
+    const QString secondFolder = platform::accountFolder();
+    qunsetenv("QUORVELLA_HOME");
+
+    EXPECT_NE(firstFolder, secondFolder);
+    EXPECT_EQ(profile, firstFolder + QStringLiteral("/OfficeProfile"));
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/quorvella");
+    for (const QString& folder : { firstFolder, secondFolder, profile, platform::runFolder() }) {
+        EXPECT_TRUE(folder.startsWith(cache + QLatin1Char('/'))) << folder.toStdString();
+        EXPECT_FALSE(folder.startsWith(first.path()) || folder.startsWith(second.path())) << folder.toStdString();
+        struct stat made = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &made), 0) << folder.toStdString();
+        EXPECT_TRUE(S_ISDIR(made.st_mode));
+        EXPECT_EQ(made.st_mode & 07777, 0700u) << folder.toStdString();
+        EXPECT_EQ(made.st_uid, ::geteuid());
+    }
+    EXPECT_TRUE(testsupport::entriesOf(first.path()).isEmpty());
+}
+
+// Two accounts of a shop's group on its 2770 folder: after the first made its profile, a second
+// (a child under setuid to nobody, in the folder's group) gets places of its own in its own cache,
+// and neither leaves anything of its own in the shared folder, where the other could not use it.
+TEST(AccountFolderTest, ASecondAccountOfTheGroupGetsPlacesOfItsOwnAfterTheFirst)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "only root can start a child as another account (nobody) to show it";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+    const QString shop = root.filePath(QStringLiteral("shop"));
+    const QString cache = root.filePath(QStringLiteral("nobody-cache"));
+    ASSERT_TRUE(QDir().mkdir(shop) && QDir().mkdir(cache));
+    ASSERT_EQ(::chown(QFile::encodeName(shop).constData(), 0, gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shop).constData(), 02770), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(cache).constData(), uid, gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(cache).constData(), 0700), 0);
+    qputenv("QUORVELLA_HOME", shop.toUtf8());
+    const QString first = platform::accountSubFolder(QStringLiteral("OfficeProfile"));
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(30);
+        if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(3);
+        ::setenv("XDG_CACHE_HOME", QFile::encodeName(cache).constData(), 1);
+        try {
+            const QString second = platform::accountSubFolder(QStringLiteral("OfficeProfile"));
+            struct stat made = {};
+            const bool own = second.startsWith(cache + QLatin1Char('/'))
+                && ::lstat(QFile::encodeName(second).constData(), &made) == 0 && made.st_uid == uid
+                && (made.st_mode & 07777) == 0700;
+            ::_exit(own ? 0 : 1);
+        } catch (const platform::Refusal&) {
+            ::_exit(2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    qunsetenv("QUORVELLA_HOME");
+
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not its own, 2: refused, 3: could not switch accounts";
+    EXPECT_FALSE(first.startsWith(shop));
+    EXPECT_TRUE(testsupport::entriesOf(shop).isEmpty());
+}
+
+// What an older version kept of the account's in the shared folder goes: a folder of this account's.
+// Another account's, and a link (with what it leads to), stay.
+TEST(AccountFolderTest, TheOldProfilesInTheSharedFolderGoOnlyWhenTheyAreTheAccountsOwn)
+{
+    QTemporaryDir data;
+    testsupport::OutsideFiles outside;
+    ASSERT_TRUE(data.isValid());
+    qputenv("QUORVELLA_HOME", data.path().toUtf8());
+    const QString office = data.filePath(QStringLiteral("OfficeProfile"));
+    const QString calculation = data.filePath(QStringLiteral("CalculationProfile"));
+    ASSERT_TRUE(QDir().mkpath(office + QStringLiteral("/user/certificates")));
+    ASSERT_FALSE(testsupport::linkedTo(outside.folder(), calculation, true).isEmpty());
+
+    platform::removeOldProfilesFromDataFolder();
+    qunsetenv("QUORVELLA_HOME");
+
+    EXPECT_FALSE(QFileInfo::exists(office));
+    EXPECT_TRUE(QFileInfo(calculation).isSymLink());
+    EXPECT_TRUE(outside.unchanged());
+}
 
 } // namespace

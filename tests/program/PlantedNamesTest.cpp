@@ -117,16 +117,25 @@ const Name Names[] = {
                         " 是本软件正在使用的文件（数据库文件或正在读取的文件），不能写入。请选择其他文件。")
                                                       : testsupport::plantedRefusal(path, planted);
         } },
+    // A file that only informs is skipped, never a refusal that stops the start.
     { "VersionFileAtStart", [] { return platform::dataPath(shell::VersionFileName); },
-        [] { return refusalOf([] { shell::CheckVersionAtStart(false); }); } },
+        [] { return refusalOf([] { shell::CheckVersionAtStart(false); }); },
+        [](const QString&, Planted) { return QString(); } },
+    // The announcements say in their last line that they were not fetched.
     { "AnnouncementFile", [] { return platform::dataPath(shell::AnnouncementFileName); },
         [] {
             QObject context;
-            return refusalOf([&] { shell::fetchAnnouncements(&context, [](const QString&) {}, {}); });
+            QString shown;
+            const QString refusal = refusalOf(
+                [&] { shell::fetchAnnouncements(&context, [&shown](const QString& text) { shown = text; }, {}); });
+            return refusal.isEmpty() ? shown.section(QStringLiteral("\r\n"), -1) : refusal;
+        },
+        [](const QString& path, Planted) {
+            return QStringLiteral("    ") + path + QStringLiteral(" 不是本软件自己的文件，没有下载公告，请把它移走。");
         } },
-    { "OrderExportLock", [] { return platform::dataPath(QStringLiteral(".~lock.temp.xlsx#")); },
+    { "OrderExportLock", [] { return platform::accountPath(QStringLiteral(".~lock.temp.xlsx#")); },
         [] { return refusalOf(exportOneOrder); } },
-    { "WaybillPreviewLock", [] { return platform::dataPath(QStringLiteral(".~lock.temp.docx#")); },
+    { "WaybillPreviewLock", [] { return platform::accountPath(QStringLiteral(".~lock.temp.docx#")); },
         [] { return refusalOf([] { office::DocumentLock(waybill::waybillWorkingCopyPath()).isHeld(); }); } },
     { "OrderExportTemplate", [] { return platform::dataPath(orders::OrderExportTemplateName); },
         [] { return refusalOf(exportOneOrder); } },
@@ -169,8 +178,8 @@ TEST_P(PlantedNamesTest, NothingOutsideIsTouchedAndTheShopIsTold)
     ASSERT_TRUE(outside.plant(planted, path, database));
     const mode_t plantedKind = testsupport::kindAt(path);
     const auto databaseBefore = testsupport::signatureOf(database);
-    const QString working = platform::dataPath(QStringLiteral("temp.xlsx"));
-    const QString document = platform::dataPath(QStringLiteral("temp.docx"));
+    const QString working = platform::accountPath(QStringLiteral("temp.xlsx"));
+    const QString document = platform::accountPath(QStringLiteral("temp.docx"));
 
     QString told;
     const bool ended = testsupport::runBounded([&] { told = name.use(); }, path);

@@ -194,20 +194,18 @@ TEST_F(AnnouncementWindowTest, ALongAnnouncementFillsTheWindowInOneStep)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(AnnouncementWindowTest, FailureInTheWindowIsReportedAndTheWindowStays)
+TEST_F(AnnouncementWindowTest, APlantedLocalCopyIsSkippedInOneLineAndTheWindowStays)
 {
     // A folder in the place of the local copy is not the program's to remove before the download:
-    // the message says what stands there.
+    // the announcements are skipped, and the window's last line says what stands there.
     ASSERT_TRUE(QDir().mkpath(localFile() + QStringLiteral("/inside")));
 
     window->XPButton1->click();
 
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text,
-        localFile() + QStringLiteral(" 是一个文件夹，不是本软件自己的文件，请把它移走后再试。"));
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(window->Text2->toPlainText().section(QLatin1Char('\n'), -1),
+        QStringLiteral("    ") + localFile() + QStringLiteral(" 不是本软件自己的文件，没有下载公告，请把它移走。"));
     EXPECT_TRUE(QFileInfo::exists(localFile() + QStringLiteral("/inside")));
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
-    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
     EXPECT_TRUE(window->XPButton1->isEnabled());
     EXPECT_TRUE(server.requests.isEmpty());
 }

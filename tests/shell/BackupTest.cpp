@@ -1,5 +1,6 @@
 // Backing up the database: the same rows under the key, one an hour, committed rows only, damage named.
 #include "platform/DataFolder.h"
+#include "platform/FolderFiles.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/db/Database.h"
@@ -125,23 +126,28 @@ TEST_F(BackupTest, BackupLeavesEveryOtherProgramsPartialFile)
     }
 }
 
-// Backup a link to another folder of the shop's (a synced one): the backups go there.
-TEST_F(BackupTest, BackupFolderThatIsALinkTakesTheBackupsWhereItLeads)
+// Backup a link, as a member of a shared data folder may make one to a folder of another account's
+// (its downloads): refused as any other name of the shop's, and nothing goes where it leads.
+TEST_F(BackupTest, BackupFolderThatIsALinkIsRefusedAndNothingGoesWhereItLeads)
 {
-    const QString synced = home() + QStringLiteral("/同步");
-    ASSERT_TRUE(QDir().mkpath(synced));
-    ASSERT_TRUE(QFile::link(synced, db::backupFolderPath()));
+    const QString elsewhere = home() + QStringLiteral("/同步");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, db::backupFolderPath()));
     addUsers(db(), 3);
 
-    const QString path = shell::backupDatabase(db(), moment);
+    QString refusal;
+    try {
+        shell::backupDatabase(db(), moment);
+    } catch (const platform::PlantedAtName& planted) {
+        refusal = planted.text();
+    }
 
-    EXPECT_EQ(path, db::backupFolderPath() + QStringLiteral("/VezAZ2026121214.db"));
-    EXPECT_EQ(QDir(synced).entryList(QDir::Files | QDir::Hidden),
-        (QStringList { QStringLiteral(".backup.lock"), QStringLiteral("VezAZ2026121214.db") }));
+    EXPECT_EQ(refusal,
+        db::backupFolderPath()
+            + QStringLiteral(" 是一个链接，不是本软件自己的文件。本软件不会通过它读写或删除它指向的文件，"
+                             "请把它移走后再试。"));
+    EXPECT_TRUE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_TRUE(QFileInfo(db::backupFolderPath()).isSymLink());
-    EXPECT_EQ(
-        users(*db::openOtherConnection(synced + QStringLiteral("/VezAZ2026121214.db"), db::Database::Mode::ReadOnly)),
-        users(db()));
 }
 
 // Another program's backup into the folder outlasts the wait for the turn: this backup gives up in

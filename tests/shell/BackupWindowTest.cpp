@@ -135,8 +135,9 @@ TEST_F(BackupWindowTest, FailedBackupIsReportedUnderTheHint)
     window->Cmd_Ok->click();
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    // The engine's description alone, as this window words its failures.
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("unable to open database file"));
+    // Refused before the engine is asked, naming what stands at the folder's name.
+    EXPECT_EQ(dialogs.messages[0].text,
+        db::backupFolderPath() + QStringLiteral(" 是一个文件，不是本软件自己的文件夹，请把它移走后再试。"));
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
 }

@@ -3,8 +3,11 @@
 #include "SiteTestServer.h"
 #include "platform/DataFolder.h"
 #include "shell/SiteClient.h"
+#include "shell/Startup.h"
 #include "support/AppFixture.h"
+#include "support/PlantedNames.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -188,6 +191,39 @@ TEST_F(VersionCheckTest, UnreachableSiteStaysSilent)
     check();
     EXPECT_FALSE(QFileInfo::exists(localFile()));
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// A file that only tells the newest version never stops the program: a link, pipe or folder some
+// member of a shared folder put at its name is left there, the check skipped with one line in the
+// shop's words (no engine number before it), and the start goes on.
+TEST_F(VersionCheckTest, APlantedVersionFileIsSkippedInOneLineAndTheProgramStillStarts)
+{
+    server.serve(QStringLiteral("/Zorq_Ver.txt"), 200, "Rwk-Zorq_Ver 9.0\r\n");
+    for (const testsupport::Planted planted :
+        { testsupport::Planted::LinkToFile, testsupport::Planted::Pipe, testsupport::Planted::Folder }) {
+        SCOPED_TRACE(testsupport::plantedName(planted));
+        testsupport::OutsideFiles outside;
+        ASSERT_TRUE(outside.plant(planted, localFile(), platform::dataPath(QStringLiteral("Vezaz.db"))));
+        const mode_t kind = testsupport::kindAt(localFile());
+        dialogs.messages.clear();
+        server.requests.clear();
+
+        bool started = false;
+        ASSERT_TRUE(testsupport::runBounded(
+            [&] { started = shell::finishStartup(testsupport::session(), nullptr); }, localFile()));
+
+        EXPECT_TRUE(started);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text,
+            localFile() + QStringLiteral(" 不是本软件自己的文件，本次没有检查新版本，请把它移走。"));
+        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Information);
+        EXPECT_TRUE(server.requests.isEmpty());
+        EXPECT_EQ(testsupport::kindAt(localFile()), kind);
+        EXPECT_TRUE(outside.unchanged());
+        QDir(localFile()).removeRecursively();
+        QFile::remove(localFile());
+    }
 }
 
 TEST(VersionCheckLastLine, TakesTheLastLineOfCrLfText)

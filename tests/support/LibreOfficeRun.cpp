@@ -2,7 +2,7 @@
 // and ended with every process it started when a test gives up on it.
 #include "support/LibreOfficeRun.h"
 
-#include "platform/DataFolder.h"
+#include "platform/RunFolder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -112,7 +112,7 @@ bool copyWarmOfficeProfile(const QString& profile)
 
 bool seedDataFolderOfficeProfile()
 {
-    return copyWarmOfficeProfile(platform::dataSubFolder(QStringLiteral("OfficeProfile")));
+    return copyWarmOfficeProfile(platform::accountSubFolder(QStringLiteral("OfficeProfile")));
 }
 
 void startInOwnGroup(QProcess& process, const QString& program, const QStringList& arguments)

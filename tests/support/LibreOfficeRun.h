@@ -17,8 +17,8 @@ namespace testsupport {
 // LibreOffice that made it. False when no profile could be warmed: LibreOffice then starts cold.
 bool copyWarmOfficeProfile(const QString& profile);
 
-// The same for the data folder's own profile (<QUORVELLA_HOME>/OfficeProfile), the one the
-// program's LibreOffice runs in: for a test that prints or converts through the program.
+// The same for the kept profile of the data folder in use (OfficeProfile in the account folder), the
+// one the program's LibreOffice runs in: for a test that prints or converts through the program.
 bool seedDataFolderOfficeProfile();
 
 // Starts `process` (not yet started) as the leader of a process group of its own, so that

@@ -1,4 +1,5 @@
 // Every test program's start: offscreen, a fixed screen, Chinese, no printer installed.
+#include "platform/FileTree.h"
 #include "platform/ui/ApplicationSetup.h"
 #include "support/AppFixture.h"
 #include "support/Passwords.h"
@@ -6,9 +7,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
+// The test program's own cache folder, and the process that made it.
+char g_cache[4096];
+pid_t g_cacheOwner = 0;
+
 // Every test starts with no printer installed, also one that builds no AppFixture.
 class NoPrinterForEachTest : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override { testsupport::installNoPrinter(); }
@@ -34,6 +42,26 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
     }
     qputenv("QT_QPA_FONTDIR", "/usr/share/fonts");
+    // The account's own folders (LibreOffice's kept profiles, working copies, run folders) in a
+    // cache of this test program's own, gone with it: never the developer's, and apart from the
+    // test programs running beside it. A test program a test started takes its parent's.
+    const QString cachePrefix = QDir::tempPath() + QStringLiteral("/quorvella-test-cache-");
+    if (!qEnvironmentVariable("XDG_CACHE_HOME").startsWith(cachePrefix)) {
+        QTemporaryDir cache(cachePrefix + QStringLiteral("XXXXXX"));
+        cache.setAutoRemove(false);
+        if (cache.isValid()) {
+            qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+            // Removed at the end, also when a test ends the program from within (exit()); never
+            // from a child it forked.
+            qstrncpy(g_cache, QFile::encodeName(cache.path()).constData(), sizeof g_cache);
+            g_cacheOwner = ::getpid();
+            std::atexit([] {
+                if (::getpid() == g_cacheOwner)
+                    platform::removeTree(QFile::decodeName(g_cache));
+            });
+        }
+    }
+    qunsetenv("XDG_RUNTIME_DIR");
     // CUPS is pointed at a local port nothing listens on: a print that escapes the printer
     // stand-ins finds no printer and fails, and never reaches a real one.
     qputenv("CUPS_SERVER", "127.0.0.1:1");

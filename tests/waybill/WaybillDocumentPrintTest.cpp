@@ -4,6 +4,7 @@
 #include "OfficeTestFiles.h"
 #include "WaybillTexts.h"
 #include "platform/DataFolder.h"
+#include "platform/RunFolder.h"
 #include "platform/ui/Desktop.h"
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
@@ -191,7 +192,7 @@ TEST_P(ShippedTemplateLibreOfficeTest, HoldsEveryValueOnOnePage)
         EXPECT_NEAR(info.heightPt, c.heightPt, 1);
     }
     EXPECT_EQ(print.printedTexts(), printedTexts);
-    EXPECT_TRUE(QDir(platform::dataPath(QStringLiteral("OfficeProfile"))).exists(QStringLiteral("user")));
+    EXPECT_TRUE(QDir(platform::accountPath(QStringLiteral("OfficeProfile"))).exists(QStringLiteral("user")));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCarrier, ShippedTemplateLibreOfficeTest, ::testing::ValuesIn(ShippedTemplateCases),
@@ -249,7 +250,7 @@ TEST_F(WaybillDocumentPrintTest, TheOfficeJobPrintsOnTheDefaultPrinterOrConverts
     // The print's own working copy, in the folder the PDF is written to.
     const QString workingCopy = arguments.at(4);
     EXPECT_EQ(workingCopy, QDir(arguments.at(3)).filePath(QStringLiteral("temp.docx")));
-    EXPECT_FALSE(QFile::exists(platform::dataPath(QStringLiteral("temp.docx"))));
+    EXPECT_FALSE(QFile::exists(platform::accountPath(QStringLiteral("temp.docx"))));
     EXPECT_TRUE(officetest::docxParagraphs(officetest::zipEntry(workingCopy, QStringLiteral("word/document.xml")))
                     .contains(QStringLiteral("张三")));
     // The boxes change while LibreOffice works; what was printed is what went into the document.
@@ -311,7 +312,7 @@ TEST_F(WaybillDocumentPrintTest, AnOfficeRunThatFailsOrNeverEndsIsAFailedPrint)
 TEST_F(WaybillDocumentPrintTest, APrintThatCannotStartSaysWhyAndStartsNothing)
 {
     ui::DesktopScript desktop;
-    const QString workingCopy = platform::dataPath(QStringLiteral("temp.docx"));
+    const QString workingCopy = platform::accountPath(QStringLiteral("temp.docx"));
     WaybillDocumentPrint print(yuantong());
     const auto expectRefusal = [&](const QString& start, TemplatePrintError::Reason reason) {
         try {
@@ -334,7 +335,7 @@ TEST_F(WaybillDocumentPrintTest, APrintThatCannotStartSaysWhyAndStartsNothing)
     // temp.docx open in the word processor: its lock names this machine, and a process holds the
     // file. A preview would overwrite it and is refused; a print fills a copy of its own.
     officetest::writeBytes(workingCopy, "shown by the word processor");
-    officetest::writeBytes(platform::dataPath(QStringLiteral(".~lock.temp.docx#")),
+    officetest::writeBytes(platform::accountPath(QStringLiteral(".~lock.temp.docx#")),
         ",operator," + QSysInfo::machineHostName().toUtf8() + ",12.12.2026 10:00,file:///profile;\n");
     QFile shown(workingCopy);
     ASSERT_TRUE(shown.open(QIODevice::ReadOnly));

@@ -4,10 +4,12 @@
 #include "OfficeTestFiles.h"
 #include "WaybillTexts.h"
 #include "platform/DataFolder.h"
+#include "platform/RunFolder.h"
 #include "platform/ui/Desktop.h"
 #include "report/ReportTestSupport.h"
 #include "support/LibreOfficeRun.h"
 #include "support/OfficeStandIn.h"
+#include "support/PlantedNames.h"
 #include "waybill/ConvertedPdf.h"
 #include "waybill/WaybillTemplate.h"
 
@@ -155,6 +157,30 @@ TEST_F(WaybillTemplatePrintTest, TemplatePrintRecordsOnceEmptiesTheBoxesAndSetsT
     EXPECT_TRUE(openedFiles().empty());
 }
 
+// The PDF printer's file is put in place as every file the program writes: beside its name and
+// renamed over it. A link someone made at the name while LibreOffice worked is replaced, and the
+// file it leads to is never written through.
+TEST_F(WaybillTemplatePrintTest, ALinkMadeAtThePrintersFileMeanwhileIsReplacedNotWrittenThrough)
+{
+    testsupport::OutsideFiles outside;
+    WaybillWindow& w = openFilled();
+    desktop->holdOfficeRuns = true;
+    QTest::mouseClick(w.XPBut单件打印[0], Qt::LeftButton);
+    ASSERT_EQ(desktop->runningOfficeRuns(), 1);
+    ASSERT_EQ(printers->jobFiles().size(), 1u);
+    const QString file = printers->jobFiles().front();
+    ASSERT_FALSE(testsupport::linkedTo(outside.privateFile(), file, true).isEmpty());
+
+    ASSERT_TRUE(desktop->endOfficeRun());
+    waitForRun();
+
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("圆通速递--->>后台打印完成"));
+    EXPECT_EQ(testsupport::kindAt(file), mode_t(S_IFREG));
+    EXPECT_EQ(officetest::readBytes(file), QByteArray("%PDF-1.4"));
+    EXPECT_TRUE(outside.unchanged());
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+}
+
 // Whatever a box holds, the record keeps what the document got: a lone half of a surrogate pair
 // or a control character pasted into a box is in neither, a character outside the basic plane is
 // in both.
@@ -235,7 +261,7 @@ TEST_F(WaybillTemplatePrintTest, APreviewOpensTheFilledCopyAndStoresNothing)
 {
     WaybillWindow& w = openFilled();
     QTest::mouseClick(w.XPRadPrint[0], Qt::LeftButton);
-    const QString workingCopy = platform::dataPath(QStringLiteral("temp.docx"));
+    const QString workingCopy = platform::accountPath(QStringLiteral("temp.docx"));
 
     QTest::mouseClick(w.XPBut打印预览, Qt::LeftButton);
     EXPECT_EQ(openedFiles(), std::vector<QString> { workingCopy });
@@ -309,13 +335,13 @@ TEST_F(WaybillTemplatePrintTest, AFailedPrintShowsWhyAndKeepsTheBoxes)
 // the operator looks at), but never a print: each print fills a working copy of its own.
 TEST_F(WaybillTemplatePrintTest, APreviewLeftOpenNeverBlocksAPrint)
 {
-    const QString workingCopy = platform::dataPath(QStringLiteral("temp.docx"));
+    const QString workingCopy = platform::accountPath(QStringLiteral("temp.docx"));
     WaybillWindow& w = openFilled();
     QTest::mouseClick(w.XPRadPrint[0], Qt::LeftButton);
     QTest::mouseClick(w.XPBut打印预览, Qt::LeftButton);
     EXPECT_EQ(openedFiles(), std::vector<QString> { workingCopy });
     // The word processor has it open.
-    officetest::writeBytes(platform::dataPath(QStringLiteral(".~lock.temp.docx#")),
+    officetest::writeBytes(platform::accountPath(QStringLiteral(".~lock.temp.docx#")),
         ",operator,another-host,12.12.2026 10:00,file:///profile;\n");
     const QByteArray shown = officetest::readBytes(workingCopy);
 

@@ -4,6 +4,7 @@
 #include "OfficeTestFiles.h"
 #include "WaybillTexts.h"
 #include "platform/DataFolder.h"
+#include "platform/RunFolder.h"
 #include "waybill/carriers/Carriers.h"
 
 #include <QFile>
@@ -91,7 +92,7 @@ TEST_F(WaybillTemplateTest, TheDataFolderCopyIsMadeOnceAndThenKept)
     const QString copy = ensureWaybillTemplate(yuantong());
     EXPECT_EQ(copy, platform::dataPath(QStringLiteral("圆通速递模板.docx")));
     EXPECT_EQ(waybillTemplatePath(yuantong()), copy);
-    EXPECT_EQ(waybillWorkingCopyPath(), platform::dataPath(QStringLiteral("temp.docx")));
+    EXPECT_EQ(waybillWorkingCopyPath(), platform::accountPath(QStringLiteral("temp.docx")));
     ASSERT_TRUE(QFile::exists(copy));
     EXPECT_TRUE(QFile::permissions(copy) & QFile::WriteOwner);
     EXPECT_EQ(

@@ -1,5 +1,6 @@
 #include "platform/import/CalculatedWorkbook.h"
 
+#include "platform/RunFolder.h"
 #include "platform/import/CalculatedResults.h"
 #include "platform/office/CalculationCopy.h"
 #include "platform/office/SandboxedCalculation.h"
@@ -271,7 +272,15 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Prog
     // LibreOffice runs sealed off on the worker, which kills it when the operator cancels; the
     // copy's folder and the sandbox go with the worker's work.
     const std::shared_ptr<office::StartedCalculation> sandbox = std::move(startedAhead);
-    auto folder = std::make_shared<QTemporaryDir>();
+    // The copy holds the shop's rows: in the run's folder, the account's alone, which the next start
+    // removes should this run be killed.
+    QString runFolder;
+    try {
+        runFolder = platform::runFolder();
+    } catch (const platform::Refusal& refusal) {
+        throw notCalculatedRefusal(fileName, formulas, refusal.text());
+    }
+    auto folder = std::make_shared<QTemporaryDir>(runFolder + QStringLiteral("/calculated-XXXXXX"));
     if (!folder->isValid())
         throw notCalculatedRefusal(fileName, formulas, QStringLiteral("无法建立临时文件夹"));
     const QString copy = folder->filePath(office::CalculatedWorkbookFile);

@@ -1228,7 +1228,14 @@ namespace {
         }
         // The kept profile, made first when there is none or it is damaged. Where none can be made
         // the calculation starts in a fresh profile.
-        const QString templateFolder = platform::dataPath(QStringLiteral("CalculationProfile"));
+        // It is the account's own (RunFolder.h), never in the shared data folder; where the account
+        // folder is refused, one made in the work folder serves this calculation alone.
+        QString templateFolder;
+        try {
+            templateFolder = platform::accountPath(QStringLiteral("CalculationProfile"));
+        } catch (const platform::Refusal&) {
+            templateFolder = work.filePath(QStringLiteral("kept"));
+        }
         const QString profile = work.filePath(QStringLiteral("profile"));
         if (!copyTemplate(templateFolder, profile)) {
             const SandboxEnd made = makeTemplate(sandbox, templateFolder);

@@ -47,6 +47,18 @@ namespace {
         return system.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("python3")) : system;
     }
 
+    // The kept profile of the data folder in use, in the account's own folder (never the shared data
+    // folder, where a colleague could plant a certificate store whose modules LibreOffice loads);
+    // empty when that folder is refused, which the start then reports.
+    QString keptProfile()
+    {
+        try {
+            return platform::accountSubFolder(QStringLiteral("OfficeProfile"));
+        } catch (const platform::Refusal&) {
+            return {};
+        }
+    }
+
 } // namespace
 
 OfficeEngine& OfficeEngine::instance()
@@ -84,7 +96,7 @@ void OfficeEngine::submit(const OfficeJob& job, std::chrono::milliseconds timeou
 bool OfficeEngine::warmUp(QObject* context, std::function<void()> ready, const QString& document)
 {
     // Another data folder (a test's) has a profile of its own.
-    if (!m_running && m_helper && m_profile != platform::dataSubFolder(QStringLiteral("OfficeProfile")))
+    if (!m_running && m_helper && m_profile != keptProfile())
         stop();
     if (m_helper && m_ready && !m_starting)
         return false;
@@ -122,7 +134,7 @@ void OfficeEngine::next()
         return;
     // Another data folder (a test's) has a profile of its own. Stopped before the job is taken up,
     // so that the stop answers no job: the one at the front is started in the new profile.
-    if (m_helper && m_profile != platform::dataSubFolder(QStringLiteral("OfficeProfile")))
+    if (m_helper && m_profile != keptProfile())
         stop();
     m_running = true;
     QString failure;
@@ -173,11 +185,11 @@ bool OfficeEngine::startHelper(QString& failure)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     try {
         environment.insert(QStringLiteral("TMPDIR"), platform::runFolder());
+        m_profile = platform::accountSubFolder(QStringLiteral("OfficeProfile"));
     } catch (const platform::Refusal& refusal) {
         failure = refusal.text();
         return false;
     }
-    m_profile = platform::dataSubFolder(QStringLiteral("OfficeProfile"));
     // One pipe name per helper: a LibreOffice of another program, or one this program left
     // dying, never answers in its place.
     static int helpers = 0;

@@ -1,14 +1,14 @@
 #pragma once
 
-// The one LibreOffice the program keeps running without windows, in the data folder's private
-// profile, for printing and converting documents. It starts at the first job and is kept, so a
-// later job costs the handing over of a document, not a start of LibreOffice. A small helper of
-// ours (resources/office/OfficeEngine.py, run by Debian's Python with LibreOffice's bridge
-// python3-uno) starts LibreOffice, talks to it and answers each job; the helper and LibreOffice
-// end with the program. When LibreOffice has died, the next job starts a new one; when a job runs
-// past its time, the helper and LibreOffice are stopped and the next job starts afresh. Jobs run
-// one after another in the order given. Reached through ui::startOfficeJob (Desktop.h), which
-// tests script.
+// The one LibreOffice the program keeps running without windows, in a profile of the account's own
+// (RunFolder.h: the account folder, one per data folder), for printing and converting documents.
+// It starts at the first job and is kept, so a later job costs the handing over of a document, not
+// a start of LibreOffice. A small helper of ours (resources/office/OfficeEngine.py, run by Debian's
+// Python with LibreOffice's bridge python3-uno) starts LibreOffice, talks to it and answers each
+// job; the helper and LibreOffice end with the program. When LibreOffice has died, the next job
+// starts a new one; when a job runs past its time, the helper and LibreOffice are stopped and the
+// next job starts afresh. Jobs run one after another in the order given. Reached through
+// ui::startOfficeJob (Desktop.h), which tests script.
 
 #include "platform/process/OfficeSockets.h"
 #include "platform/ui/OfficeJob.h"

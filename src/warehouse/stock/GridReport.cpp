@@ -1,4 +1,5 @@
 #include "warehouse/stock/GridReport.h"
+#include "platform/FolderFiles.h"
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
@@ -54,7 +55,9 @@ QString ExportGridCsv(report::FlexGrid* grid, const GridReportTitles& titles, QW
         return {};
     try {
         const QString path = exportFilePath(titles.exportTitle, today);
-        if (QFileInfo::exists(path)
+        // Only the program's own file is offered for overwriting: a link, pipe or folder planted at
+        // the name is refused before anything is asked.
+        if (platform::FolderFiles::holding(path, platform::Place::ShopFolder).holdsFile(QFileInfo(path).fileName())
             && ui::message(QStringLiteral("导出文件已存在,是否继续(如继续,将覆盖原文件)?"),
                    QStringLiteral("关键操作的确认"), ui::Icon::None, ui::Buttons::OkCancel, parent)
                 != ui::Answer::Ok)

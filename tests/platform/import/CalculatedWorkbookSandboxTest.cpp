@@ -4,6 +4,7 @@
 // workbook, reaches nothing, runs none of its macros, and ends within its limit with words a shop
 // understands.
 #include "platform/DataFolder.h"
+#include "platform/RunFolder.h"
 #include "platform/import/CalculatedWorkbook.h"
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/office/SandboxedCalculation.h"
@@ -666,7 +667,7 @@ protected:
         qputenv("PATH", QFile::encodeName(home()) + "/bin:/usr/bin:/bin");
         // A kept profile in place, so that the calculation's own run is the first.
         const QByteArray buildId = "40\n";
-        const QString kept = m_data.filePath(QStringLiteral("CalculationProfile"));
+        const QString kept = platform::accountPath(QStringLiteral("CalculationProfile"));
         ASSERT_TRUE(QDir().mkpath(kept + QStringLiteral("/user/extensions")));
         officetest::writeBytes(kept + QStringLiteral("/user/extensions/buildid"), buildId);
         officetest::writeBytes(kept + QStringLiteral("/kept-files"),

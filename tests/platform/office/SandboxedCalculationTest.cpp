@@ -147,7 +147,7 @@ protected:
     QString canary() const { return m_dir.filePath(QStringLiteral("elsewhere/orders.xlsx")); }
     QString outFolder() const { return m_dir.filePath(QStringLiteral("out")); }
     QString result() const { return QDir(outFolder()).filePath(office::CalculatedWorkbookFile); }
-    QString templateFolder() const { return m_home.filePath(QStringLiteral("CalculationProfile")); }
+    QString templateFolder() const { return platform::accountPath(QStringLiteral("CalculationProfile")); }
     QByteArray calculated() const { return QFile::encodeName(m_dir.filePath(QStringLiteral("calculated.xlsx"))); }
     // The sandbox's body saving the calculated workbook as its result.
     QByteArray savesResult() const { return "cp '" + calculated() + "' \"$result\"\n"; }

@@ -55,7 +55,7 @@ protected:
 
     QString profileFile(const QString& name) const
     {
-        return platform::dataPath(QStringLiteral("OfficeProfile/user/") + name);
+        return platform::accountPath(QStringLiteral("OfficeProfile/user/") + name);
     }
 
     // Starts the engine and turns the event loop until it says it is ready.
@@ -89,6 +89,19 @@ QString fileText(const QString& path)
 }
 
 bool processExists(qint64 pid) { return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH; }
+
+// The kept profile of the data folder `home`: in the account folder of that data folder.
+QString keptProfileOf(const QTemporaryDir& home)
+{
+    const QByteArray before = qgetenv("QUORVELLA_HOME");
+    qputenv("QUORVELLA_HOME", home.path().toUtf8());
+    const QString profile = platform::accountPath(QStringLiteral("OfficeProfile"));
+    if (before.isEmpty())
+        qunsetenv("QUORVELLA_HOME");
+    else
+        qputenv("QUORVELLA_HOME", before);
+    return profile;
+}
 
 // A start that is not taken for the first after an upgrade never runs LibreOffice's graphics
 // self-test, which rewrites GraphicsRenderTests.log in the profile each time it runs.
@@ -200,8 +213,7 @@ TEST(OfficeEngineProfileTest, AJobAfterTheDataFolderChangedRunsInTheNewFoldersPr
         return failure.value_or(QString());
     };
     const auto profileOf = [](const QTemporaryDir& home) {
-        return QStringLiteral("-env:UserInstallation=")
-            + QUrl::fromLocalFile(home.filePath(QStringLiteral("OfficeProfile"))).toString();
+        return QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(keptProfileOf(home)).toString();
     };
 
     EXPECT_EQ(runIn(first), profileOf(first));
@@ -416,7 +428,7 @@ TEST(OfficeEngineProfileTest, ItsProfileGetsTheProgramsSettingsOverItsOwn)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     qputenv("QUORVELLA_HOME", home.path().toUtf8());
-    const QString xcu = home.filePath(QStringLiteral("OfficeProfile/user/registrymodifications.xcu"));
+    const QString xcu = keptProfileOf(home) + QStringLiteral("/user/registrymodifications.xcu");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(xcu).absolutePath()));
     const QString kept
         = QStringLiteral(R"(<item oor:path="/org.openoffice.Office.Writer/Print"><prop )"
@@ -530,7 +542,7 @@ TEST(OfficeEngineFontTest, LibreOfficeSeesEveryFontFileButOnlyTheSimplifiedChine
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QString setting = whatTheStandInSays(home, "echo \"$FONTCONFIG_FILE\"\nexit 1\n");
-    ASSERT_TRUE(setting.startsWith(home.filePath(QStringLiteral("OfficeProfile/"))) && QFileInfo::exists(setting))
+    ASSERT_TRUE(setting.startsWith(keptProfileOf(home) + QLatin1Char('/')) && QFileInfo::exists(setting))
         << setting.toStdString();
 
     const QStringList system = fontFaces(QString());
@@ -558,8 +570,60 @@ TEST(OfficeEngineProfileTest, LibreOfficeKeepsItsCertificateStoreInTheProfile)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QString store = whatTheStandInSays(home, "echo \"$MOZILLA_CERTIFICATE_FOLDER\"\nexit 1\n");
-    EXPECT_EQ(store, home.filePath(QStringLiteral("OfficeProfile/certificates")));
+    EXPECT_EQ(store, keptProfileOf(home) + QStringLiteral("/certificates"));
     EXPECT_TRUE(QFileInfo(store).isDir()) << store.toStdString();
+}
+
+// Whether `path` and every folder above it up to the root can be changed by no account but this
+// one: each is this account's own or the system's, not a link, and writable by no one else unless
+// sticky. Says what is not.
+std::string whoElseCanChange(const QString& path)
+{
+    for (QString step = path;; step = QFileInfo(step).absolutePath()) {
+        struct stat info = {};
+        if (::lstat(QFile::encodeName(step).constData(), &info) != 0)
+            return step.toStdString() + " is missing";
+        if (S_ISLNK(info.st_mode))
+            return step.toStdString() + " is a link";
+        if (info.st_uid != ::geteuid() && info.st_uid != 0)
+            return step.toStdString() + " is another account's";
+        if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0)
+            return step.toStdString() + " is writable by others";
+        if (QFileInfo(step).isRoot())
+            return {};
+    }
+}
+
+// A colleague of a shared data folder plants a profile there whose certificate store names a module
+// of his: the certificate library would load it into this account's LibreOffice. The kept profile
+// and its store are the account's own, where no one else can plant or swap a thing: the planted
+// store is never handed over, and the account's folder is 0700 and its own.
+TEST(OfficeEngineProfileTest, ACertificateStorePlantedInTheSharedFolderIsNeverHandedToLibreOffice)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 02770), 0);
+    const QString planted = home.filePath(QStringLiteral("OfficeProfile/certificates"));
+    ASSERT_TRUE(QDir().mkpath(planted));
+    QFile modules(planted + QStringLiteral("/pkcs11.txt"));
+    ASSERT_TRUE(modules.open(QIODevice::WriteOnly));
+    modules.write("library=/nonexistent/libcolleague.so\nname=colleague\n");
+    modules.close();
+
+    const QString said = whatTheStandInSays(home, "echo \"$MOZILLA_CERTIFICATE_FOLDER|$FONTCONFIG_FILE|$1\"\nexit 1\n");
+    const QStringList parts = said.split(QLatin1Char('|'));
+    ASSERT_EQ(parts.size(), 3) << said.toStdString();
+    for (const QString& handed : parts)
+        EXPECT_FALSE(handed.contains(home.path())) << handed.toStdString();
+    const QString profile = keptProfileOf(home);
+    EXPECT_EQ(parts.at(0), profile + QStringLiteral("/certificates"));
+    EXPECT_EQ(parts.at(2), QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString());
+    EXPECT_EQ(whoElseCanChange(parts.at(0)), "");
+    struct stat account = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(QFileInfo(profile).absolutePath()).constData(), &account), 0);
+    EXPECT_EQ(account.st_mode & 07777, 0700u);
+    EXPECT_EQ(account.st_uid, ::geteuid());
+    EXPECT_TRUE(QFileInfo::exists(planted + QStringLiteral("/pkcs11.txt")));
 }
 
 // The fonts LibreOffice is shown start from the setting fontconfig reads for the program, a user's

@@ -9,6 +9,7 @@
 #include "report/ReportTestSupport.h"
 #include "report/frm_PrinterConfig.h"
 #include "support/AppFixture.h"
+#include "support/PlantedNames.h"
 #include "support/Today.h"
 #include "warehouse/pages/WarehouseWindowFixture.h"
 #include "warehouse/stock/StockTestData.h"
@@ -384,6 +385,33 @@ TEST_F(StockPageTest, ExportWritesTheGridAsksBeforeReplacingAndReports)
     EXPECT_EQ(dialogs.messages[1].icon, ui::Icon::Exclamation);
     EXPECT_TRUE(dialogs.messages[1].text.contains(QStringLiteral("XPBut_DCExcel_Click：")));
     EXPECT_EQ(readFile(path), second);
+}
+
+// A link a colleague planted at the export's name is refused before the operator is asked whether
+// to replace the file: he is never asked to confirm a write that would not be done.
+TEST_F(StockPageTest, ALinkPlantedAtTheExportsNameIsRefusedBeforeAnythingIsAsked)
+{
+    frmMain& w = openOn(QStringLiteral("一号库"));
+    control<QPushButton>(w.stockPage, "执行查询")->click();
+    testsupport::OutsideFiles outside;
+    const auto pathOn = [](const QDate& day) {
+        return platform::dataSubFolder(QStringLiteral("OutPut")) + QStringLiteral("/一号库报表")
+            + day.toString("yyyyMMdd") + QStringLiteral(".csv");
+    };
+    const QDate today = QDate::currentDate();
+    for (const QDate& day : { today, today.addDays(1) })
+        ASSERT_FALSE(testsupport::linkedTo(outside.privateFile(), pathOn(day), true).isEmpty());
+    dialogs.messages.clear();
+
+    control<QPushButton>(w.stockPage, "XPButton1")->click();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const QString text = dialogs.messages[0].text;
+    EXPECT_TRUE(text == testsupport::plantedRefusal(pathOn(today), testsupport::Planted::LinkToFile)
+        || text == testsupport::plantedRefusal(pathOn(today.addDays(1)), testsupport::Planted::LinkToFile))
+        << text.toStdString();
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_TRUE(outside.unchanged());
 }
 
 TEST_F(StockPageTest, ExportOfANamelessOrEmptyListAndOfASlashInTheName)
