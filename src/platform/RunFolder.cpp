@@ -127,7 +127,7 @@ QString ownPrivateFolder(const QString& path)
         if (::lstat(name.constData(), &there) == 0 && !S_ISDIR(there.st_mode)) {
             throw PlantedAtName(folder,
                 S_ISLNK(there.st_mode)       ? PlantedKind::Link
-                    : S_ISREG(there.st_mode) ? PlantedKind::File
+                    : S_ISREG(there.st_mode) ? PlantedKind::FileForFolder
                                              : PlantedKind::Special);
         }
         throw FolderFileFailure(folder, error);
