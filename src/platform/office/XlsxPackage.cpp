@@ -431,8 +431,8 @@ WorkbookParts readWorkbookParts(const ZipReader& zip, const QString& fileName)
     const pugi::xml_attribute fullCalc = child(workbookNode, "calcPr").attribute("fullCalcOnLoad");
     parts.calculateOnLoad = fullCalc && (fullCalc.as_bool() || std::strcmp(fullCalc.value(), "on") == 0);
     // calcPr's calcId names the engine that last calculated the workbook in full; a spreadsheet
-    // program whose engine is newer "shall recalculate the workbook fully" on loading (ECMA-376
-    // Part 1, 18.2.2 calcPr). Where the engine named is older than the version that saved the file
+    // program whose engine is newer "shall recalculate the workbook fully" on loading (ECMA-376,
+    // 18.2.2 calcPr). Where the engine named is older than the version that saved the file
     // (the extended properties' AppVersion), that version never calculated it in full and its
     // results may be stale; where they are the same version, a newer one calculates the same
     // results again. The engine's id is its version times 10000 and a build (2010's 145621).
