@@ -11,6 +11,7 @@ namespace {
     constexpr std::uint32_t FreeSector = 0xFFFFFFFF;
     constexpr std::size_t HeaderSize = 512;
     constexpr std::size_t EntrySize = 128;
+    constexpr std::uint8_t StorageEntry = 1;
     constexpr std::uint8_t StreamEntry = 2;
     constexpr std::uint8_t RootEntry = 5;
 
@@ -155,21 +156,38 @@ std::string CompoundFile::regularStream(std::uint32_t start, std::uint64_t size)
 
 const CompoundFile::Entry* CompoundFile::find(std::u16string_view name) const
 {
-    // The root storage's members are the tree under its child, linked by left and right; each
-    // entry is looked at once, so a tree that links back to itself ends.
+    // A storage's members are the tree under its child, linked by left and right; each entry is
+    // looked at once, so a tree that links back to itself ends.
     std::vector<bool> seen(m_entries.size(), false);
-    std::vector<std::uint32_t> pending { m_entries.front().child };
-    while (!pending.empty()) {
-        const std::uint32_t index = pending.back();
-        pending.pop_back();
-        if (index >= m_entries.size() || seen[index])
-            continue;
-        seen[index] = true;
-        const Entry& entry = m_entries[index];
-        if (entry.type == StreamEntry && sameName(entry.name, name))
-            return &entry;
-        pending.push_back(entry.left);
-        pending.push_back(entry.right);
+    const auto members = [&](std::uint32_t child, const auto& visit) {
+        std::vector<std::uint32_t> pending { child };
+        while (!pending.empty()) {
+            const std::uint32_t index = pending.back();
+            pending.pop_back();
+            if (index >= m_entries.size() || seen[index])
+                continue;
+            seen[index] = true;
+            visit(m_entries[index]);
+            pending.push_back(m_entries[index].left);
+            pending.push_back(m_entries[index].right);
+        }
+    };
+    const Entry* found = nullptr;
+    members(m_entries.front().child, [&](const Entry& entry) {
+        if (!found && entry.type == StreamEntry && sameName(entry.name, name))
+            found = &entry;
+    });
+    if (found)
+        return found;
+    // A writer that left the root's tree unlinked: the stream of that name that no other storage
+    // holds is the document's.
+    for (const Entry& entry : m_entries) {
+        if (entry.type == StorageEntry)
+            members(entry.child, [](const Entry&) {});
+    }
+    for (std::size_t i = 1; i < m_entries.size(); ++i) {
+        if (!seen[i] && m_entries[i].type == StreamEntry && sameName(m_entries[i].name, name))
+            return &m_entries[i];
     }
     return nullptr;
 }

@@ -404,14 +404,18 @@ WorkbookParts readWorkbookParts(const ZipReader& zip, const QString& fileName)
 {
     WorkbookParts parts;
     parts.workbookPath = QStringLiteral("xl/workbook.xml");
+    QString propertiesPath;
+    bool foundWorkbook = false;
     if (const auto rootRels = zip.read(QStringLiteral("_rels/.rels"))) {
         pugi::xml_document document;
         parseXml(document, *rootRels, QStringLiteral("_rels/.rels"), fileName);
         for (pugi::xml_node rel : child(document, "Relationships").children()) {
-            if (typeEndsWith(rel, "/officeDocument")) {
-                parts.workbookPath = resolveTarget(QString(), QString::fromUtf8(rel.attribute("Target").as_string()));
-                break;
-            }
+            const QString target = resolveTarget(QString(), QString::fromUtf8(rel.attribute("Target").as_string()));
+            if (typeEndsWith(rel, "/officeDocument") && !foundWorkbook) {
+                parts.workbookPath = target;
+                foundWorkbook = true;
+            } else if (typeEndsWith(rel, "/extended-properties"))
+                propertiesPath = target;
         }
     }
     const auto workbookBytes = zip.read(parts.workbookPath);
@@ -426,6 +430,24 @@ WorkbookParts readWorkbookParts(const ZipReader& zip, const QString& fileName)
     parts.date1904 = date1904 && (date1904.as_bool() || std::strcmp(date1904.value(), "on") == 0);
     const pugi::xml_attribute fullCalc = child(workbookNode, "calcPr").attribute("fullCalcOnLoad");
     parts.calculateOnLoad = fullCalc && (fullCalc.as_bool() || std::strcmp(fullCalc.value(), "on") == 0);
+    // calcPr's calcId names the engine that last calculated the workbook in full; a spreadsheet
+    // program whose engine is newer "shall recalculate the workbook fully" on loading (ECMA-376,
+    // 18.2.2 calcPr). Where the engine named is older than the version that saved the file
+    // (the extended properties' AppVersion), that version never calculated it in full and its
+    // results may be stale; where they are the same version, a newer one calculates the same
+    // results again. The engine's id is its version times 10000 and a build (2010's 145621).
+    const unsigned calcId = child(workbookNode, "calcPr").attribute("calcId").as_uint();
+    if (calcId != 0 && !propertiesPath.isEmpty() && !parts.calculateOnLoad) {
+        if (const auto properties = zip.read(propertiesPath); properties && properties->size() < (1 << 20)) {
+            // Properties that are not well-formed say nothing: the workbook is read all the same.
+            pugi::xml_document document;
+            document.load_buffer(properties->constData(), size_t(properties->size()));
+            const pugi::xml_node root = child(document, "Properties");
+            const bool byExcel = std::strcmp(child(root, "Application").text().get(), "Microsoft Excel") == 0;
+            const unsigned version = child(root, "AppVersion").text().as_uint();
+            parts.calculateOnLoad = byExcel && version >= 12 && calcId / 10000 < version;
+        }
+    }
 
     // Relationship id -> (type is worksheet, target).
     struct Target {

@@ -180,6 +180,49 @@ TEST(MissingSheetPartTest, RefusesThatSheetAloneAndReadsTheOthers)
     EXPECT_EQ(workbook->sheetRefusal(QStringLiteral("其他")), QString());
 }
 
+// An .xlsx whose calculation id names an engine older than the version of the spreadsheet
+// program that saved it was never calculated in full by that version: a newer one calculates it
+// again on loading, and its stored results are counted to be calculated. The same engine as the
+// saving version, or a file another program saved, keeps its results.
+TEST(XlsxStaleResultsTest, AnEngineOlderThanTheSavingVersionIsCalculatedAgain)
+{
+    const struct {
+        const char* name;
+        const char* application;
+        const char* appVersion;
+        const char* calcId;
+        bool stale;
+    } cases[] = {
+        { "calculated by the version that saved it", "Microsoft Excel", "14.0300", "145621", false },
+        { "an older engine than the version that saved it", "Microsoft Excel", "14.0300", "124519", true },
+        { "a newer engine", "Microsoft Excel", "16.0300", "191029", false },
+        { "another program", "SomeWriter", "16.0300", "124519", false },
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        officetest::Parts parts
+            = officetest::minimalXlsx(R"(<row r="1"><c r="A1"><v>3</v></c><c r="B1"><f>A1+1</f><v>4</v></c></row>)", {},
+                {}, QByteArray("<calcPr calcId=\"") + c.calcId + "\"/>");
+        for (auto& [part, data] : parts) {
+            if (part == QLatin1String("_rels/.rels"))
+                data.replace("</Relationships>",
+                    R"(<Relationship Id="rIdApp" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties" Target="docProps/app.xml"/></Relationships>)");
+        }
+        parts.emplace_back("docProps/app.xml",
+            QByteArray(
+                R"(<?xml version="1.0" encoding="UTF-8"?><Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties"><Application>)")
+                + c.application + "</Application><AppVersion>" + c.appVersion + "</AppVersion></Properties>");
+        const QString file = dir.filePath(QStringLiteral("saved.xlsx"));
+        officetest::writeZip(file, parts);
+        const auto workbook = Workbook::open(file);
+        EXPECT_EQ(workbook->sheet(QStringLiteral("Data"))->cellText(1, 2), QStringLiteral("4"));
+        const office::UncalculatedFormulas& formulas = workbook->uncalculatedFormulas(QStringLiteral("Data"));
+        EXPECT_EQ(formulas.cells, c.stale ? QStringList { QStringLiteral("Data!B1") } : QStringList());
+        EXPECT_TRUE(formulas.placeholders.empty());
+    }
+}
+
 // A questionnaire a spreadsheet program for the Mac saved (published with Apache POI's tests): its
 // BOF says nothing of where it was saved, but its formulas hold the results the program worked
 // out, the empty texts among them, and those of its links to other files. Read as stored, as

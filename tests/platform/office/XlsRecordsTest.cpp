@@ -383,6 +383,19 @@ TEST_F(XlsRecordsTest, TheDocumentIsTheRootsWorkbookNeverAnEmbeddedObjects)
         officetest::expectCells(*workbook->sheet(QStringLiteral("Form")),
             { { 1, 1, "Order", CellKind::Text }, { 1, 2, "305", CellKind::Number } });
     }
+    // A writer that left the root's tree unlinked (its child names no entry): the stream no
+    // storage holds is the document's, the object's still is not.
+    for (const bool objectFirst : { true, false }) {
+        std::vector<CompoundStream> streams { { QStringLiteral("Book"), document },
+            { QStringLiteral("Workbook"), object, true } };
+        if (objectFirst)
+            std::swap(streams[0], streams[1]);
+        QByteArray unlinked = compoundFile(streams);
+        // The directory follows the two streams' sectors (eight each); the root's child at 76.
+        unlinked.replace(512 + 2 * 4096 + 76, 4, u32(0xFFFFFFFF));
+        const auto workbook = Workbook::open(write(unlinked));
+        EXPECT_EQ(workbook->sheetNames(), QStringList { QStringLiteral("Form") });
+    }
     // With no workbook of its own, the file is no workbook, whatever an object holds.
     const QString onlyObject = write(compoundFile({ { QStringLiteral("Workbook"), object, true } }));
     EXPECT_EQ(refusal(onlyObject), QStringLiteral("文件已损坏，无法读取：") + onlyObject);
