@@ -31,7 +31,9 @@ bool LoadedRow::isCurrent(Database& db) const
         return false;
     for (int column = 0; column < m_texts.size(); ++column) {
         // columnText gives "" for NULL, as the lists show it.
-        if (statement.columnText(column) != m_texts.at(column))
+        const QString text
+            = m_shape.shown ? m_shape.shown(column, statement.columnValue(column)) : statement.columnText(column);
+        if (text != m_texts.at(column))
             return false;
     }
     return true;

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 namespace db {
@@ -32,6 +33,9 @@ struct RowShape {
     QString table;
     QString keyColumn;
     QStringList columns;
+    // The text a window shows for a column's stored value, where it shows another text than the
+    // engine's (a quantity stored in units); when empty, the engine's text is compared.
+    std::function<QString(int column, const QVariant& value)> shown = {};
 };
 
 // One row as a window loaded it: its key and the text of each of the shape's columns as the window

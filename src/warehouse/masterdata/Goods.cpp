@@ -1,6 +1,7 @@
 #include "warehouse/masterdata/Goods.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/LoadedRow.h"
 #include "warehouse/DocumentTypes.h"
 
 namespace warehouse {
@@ -110,9 +111,11 @@ void changeGoodsCategory(db::Database& database, const QString& code, const QStr
     db::exec(database, QStringLiteral("UPDATE 货物信息 SET 货物类别 = ? WHERE 编号 = ?"), { category, code });
 }
 
-bool deleteGoods(db::Database& database, const QString& code)
+bool deleteGoods(db::Database& database, const QString& code, const QStringList& listed)
 {
     db::Transaction transaction(database);
+    if (!listed.isEmpty())
+        listedRow(goodsTable(), listed).require(database);
     // Every document kind is looked at, requests (请购单, 领料单) and returns (退库单) too: the
     // document lists and the re-opened document find a line through its goods, so a line whose
     // goods is gone drops out of them, and a pending request could then no longer be found,

@@ -48,8 +48,9 @@ void changeGoodsCategory(db::Database& database, const QString& code, const QStr
 
 // Deletes the goods, and its count rows with it, unless a stock row, a bill-of-materials line or
 // any document line names it ("其它表单用了此货物信息,不能删除!", exclamation icon). Returns whether
-// a row was deleted.
-bool deleteGoods(db::Database& database, const QString& code);
+// a row was deleted. With `listed` (the grid's texts of the row as listed), only while the row is
+// still as listed: db::RecordChanged otherwise, and nothing is deleted.
+bool deleteGoods(db::Database& database, const QString& code, const QStringList& listed = {});
 
 // Refuses a category some goods has ("其它表单用了此货物类别信息,不能删除!", exclamation icon).
 void checkCategoryUnused(db::Database& database, const QString& name);

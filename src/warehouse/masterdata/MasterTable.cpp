@@ -2,6 +2,7 @@
 
 #include "platform/Decimal.h"
 #include "platform/db/Database.h"
+#include "platform/db/LoadedRow.h"
 #include "report/ListFiller.h"
 
 #include <algorithm>
@@ -51,6 +52,11 @@ std::string_view MasterRows::listedUtf8(int row, int column) const
 
 QString MasterRows::listedText(int row, int column) const
 {
+    if (!m_restored.empty() && row >= 0 && row < rowCount() && column >= 0 && column < columnCount()) {
+        const auto restored = m_restored.find(stored(row));
+        if (restored != m_restored.end())
+            return restored->second.value(column);
+    }
     const std::string_view bytes = listedUtf8(row, column);
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
@@ -128,6 +134,16 @@ void MasterRows::setText(int row, int column, const QString& text)
         m_changed[cell] = text;
 }
 
+void MasterRows::setListed(int row, const QStringList& texts)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    for (int column = 0; column < columnCount(); ++column)
+        m_changed.erase(
+            static_cast<size_t>(stored(row)) * static_cast<size_t>(columnCount()) + static_cast<size_t>(column));
+    m_restored[stored(row)] = texts;
+}
+
 namespace {
 
     template <typename T> int threeWay(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
@@ -168,7 +184,7 @@ namespace {
 bool MasterRows::sortListed(int column, ColumnKind kind, bool ascending, bool noCase)
 {
     if (column < 0 || column >= columnCount() || m_inexact[static_cast<size_t>(column)] || m_appendedTexts
-        || !m_changed.empty())
+        || !m_changed.empty() || !m_restored.empty())
         return false;
     // Each row's sort key once: its kind's rank, its number or its bytes, its rowid.
     struct Key {
@@ -408,8 +424,26 @@ QString shownText(const MasterColumn& column, const QVariant& value)
     }
 }
 
-void storeRow(db::Database& database, const MasterTable& table, const QString& key, const QStringList& values)
+db::LoadedRow listedRow(const MasterTable& table, const QStringList& listed)
 {
+    db::RowShape shape;
+    shape.table = table.table;
+    shape.keyColumn = table.columns[static_cast<size_t>(table.keyColumn)].name;
+    for (const MasterColumn& column : table.columns)
+        shape.columns << column.name;
+    // The grid lists each value as shownText shows it, a quantity in units as its decimal text.
+    shape.shown = [columns = table.columns](int column, const QVariant& value) {
+        return shownText(columns[static_cast<size_t>(column)], value);
+    };
+    return { std::move(shape), listed.value(table.keyColumn), listed };
+}
+
+void storeRow(db::Database& database, const MasterTable& table, const QString& key, const QStringList& values,
+    const QStringList& listed)
+{
+    db::Transaction transaction(database);
+    if (!key.isEmpty() && !listed.isEmpty())
+        listedRow(table, listed).require(database);
     QVariantList params;
     QStringList names;
     for (size_t c = 0; c < table.columns.size(); ++c) {
@@ -426,6 +460,7 @@ void storeRow(db::Database& database, const MasterTable& table, const QString& k
         db::exec(database,
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table.table, names.join(','), marks.join(',')),
             params);
+        transaction.commit();
         return;
     }
     QStringList sets;
@@ -436,6 +471,7 @@ void storeRow(db::Database& database, const MasterTable& table, const QString& k
         QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
             .arg(table.table, sets.join(','), table.columns[static_cast<size_t>(table.keyColumn)].name),
         params);
+    transaction.commit();
 }
 
 int deleteRow(db::Database& database, const MasterTable& table, const QString& key)

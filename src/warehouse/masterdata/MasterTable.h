@@ -22,6 +22,7 @@
 
 namespace db {
 class Database;
+class LoadedRow;
 }
 
 namespace warehouse {
@@ -65,6 +66,8 @@ public:
     // Adds a row of texts (missing ones empty), of no known stored value.
     void appendRow(const QStringList& texts);
     void setText(int row, int column, const QString& text);
+    // The row as now stored: `texts` become its listed texts, and its changes go.
+    void setListed(int row, const QStringList& texts);
 
     // Filling a list a cell at a time: the cells of a row, column after column (each with the kind
     // of value it was read from, and whether its text gives that value back), then endRow() with
@@ -80,7 +83,7 @@ public:
     // ASCII letters folded when `noCase`), equal values in rowid order; descending when not
     // `ascending`. Only rows as listed can be ordered so: false, leaving the rows as they are, when
     // a text was changed, a row was appended, or a cell of the column does not give back the value
-    // it was read from.
+    // it was read from, or a row was stored since it was listed.
     bool sortListed(int column, ColumnKind kind, bool ascending, bool noCase);
 
 private:
@@ -98,6 +101,8 @@ private:
     std::vector<int> m_order;
     // Texts changed in place, by stored row * columnCount + column.
     std::unordered_map<size_t, QString> m_changed;
+    // The listed texts of the rows stored since they were listed, by stored row.
+    std::unordered_map<int, QStringList> m_restored;
 };
 
 // A grid cell or a box that does not hold what its column takes; nothing was stored.
@@ -145,8 +150,15 @@ QString shownText(const MasterColumn& column, const QVariant& value);
 // The text a Decimal column shows for a stored number of units, as Decimal::toString writes it.
 void appendDecimalText(std::string& out, qint64 units);
 
+// A row of `table` as its grid listed it: its key column's text and the text of each column, as
+// shownText shows the stored values.
+db::LoadedRow listedRow(const MasterTable& table, const QStringList& listed);
+
 // Stores an edited row found by `key` (its key is not changed); a new row when `key` is empty.
-void storeRow(db::Database& database, const MasterTable& table, const QString& key, const QStringList& values);
+// With `listed` (the row's texts as the grid listed them), an edited row is stored only while it
+// is still as listed, in one transaction: db::RecordChanged otherwise, and nothing is written.
+void storeRow(db::Database& database, const MasterTable& table, const QString& key, const QStringList& values,
+    const QStringList& listed = {});
 // Deletes the row found by `key`; returns the number of rows deleted.
 int deleteRow(db::Database& database, const MasterTable& table, const QString& key);
 

@@ -1,6 +1,7 @@
 #include "warehouse/masterdata/Registers.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/LoadedRow.h"
 #include "warehouse/DocumentTypes.h"
 
 #include <algorithm>
@@ -217,9 +218,11 @@ void checkRegisterEntryUnused(db::Database& database, Register which, const QStr
     }
 }
 
-void deleteRegisterEntry(db::Database& database, Register which, const QStringList& values)
+void deleteRegisterEntry(db::Database& database, Register which, const QStringList& values, const QStringList& listed)
 {
     db::Transaction transaction(database);
+    if (!listed.isEmpty())
+        listedRow(registerTable(which), listed).require(database);
     checkRegisterEntryUnused(database, which, values);
     deleteRow(database, registerTable(which), values.value(0));
     transaction.commit();

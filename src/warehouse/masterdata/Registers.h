@@ -50,8 +50,10 @@ QString addedTitle(Register which);
 // bare or followed by "工程") of the types whose definitions guard them (入库单, 借入单 and 借出单;
 // 出库单). `values` is the grid row.
 void checkRegisterEntryUnused(db::Database& database, Register which, const QStringList& values);
-// The check and the deletion in one transaction.
-void deleteRegisterEntry(db::Database& database, Register which, const QStringList& values);
+// The check and the deletion in one transaction; with `listed` (the grid's texts of the row as
+// listed), only while the row is still as listed: db::RecordChanged otherwise, nothing deleted.
+void deleteRegisterEntry(
+    db::Database& database, Register which, const QStringList& values, const QStringList& listed = {});
 
 // The keepers the warehouse frame offers: every 用户管理 用户名.
 QStringList keeperNames(db::Database& database);

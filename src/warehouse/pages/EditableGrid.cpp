@@ -45,6 +45,16 @@ bool EditableGridModel::reorderRows(const std::function<bool(MasterRows&)>& sort
 
 QStringList EditableGridModel::rowTexts(int row) const { return isNewRow(row) ? m_newRow : m_rows.row(row); }
 
+QStringList EditableGridModel::listedTexts(int row) const
+{
+    QStringList texts;
+    if (row < 0 || row >= storedRowCount())
+        return texts;
+    for (int column = 0; column < columnCount(); ++column)
+        texts << m_rows.listedText(row, column);
+    return texts;
+}
+
 QString EditableGridModel::storedKey(int row) const
 {
     return isNewRow(row) ? QString() : m_rows.listedText(row, m_table.keyColumn);
@@ -59,9 +69,16 @@ bool EditableGridModel::isDirty(int row) const
 
 void EditableGridModel::markStored(int row)
 {
+    // The texts as a list would show the stored values ("1.50" as "1.5"), which a later change
+    // of the row is checked against.
+    QStringList shown = rowTexts(row);
+    for (int column = 0; column < shown.size(); ++column) {
+        const MasterColumn& stored = m_table.columns[static_cast<size_t>(column)];
+        shown[column] = shownText(stored, storedValue(stored, shown[column]));
+    }
     if (isNewRow(row)) {
         beginInsertRows({}, row + 1, row + 1);
-        m_rows.appendRow(m_newRow);
+        m_rows.appendRow(shown);
         m_dirty.push_back(false);
         for (QString& text : m_newRow)
             text.clear();
@@ -70,8 +87,11 @@ void EditableGridModel::markStored(int row)
         emit dataChanged(index(row, 0), index(row + 1, columnCount() - 1));
         return;
     }
-    if (row >= 0 && row < storedRowCount())
+    if (row >= 0 && row < storedRowCount()) {
+        m_rows.setListed(row, shown);
         m_dirty[static_cast<size_t>(row)] = false;
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
 }
 
 void EditableGridModel::setText(int row, int column, const QString& text)
@@ -216,7 +236,7 @@ bool EditableGrid::storeRowAt(int row)
         return true;
     const bool isNew = m_model->isNewRow(row);
     try {
-        storeRow(m_model->storedKey(row), m_model->rowTexts(row));
+        storeRow(m_model->storedKey(row), m_model->rowTexts(row), m_model->listedTexts(row));
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Grid_AfterUpdate："), error, this);
         return false;
@@ -233,7 +253,7 @@ void EditableGrid::deleteCurrentRow()
     if (row < 0 || row >= m_model->storedRowCount() || !deleteRow)
         return;
     try {
-        deleteRow(m_model->rowTexts(row));
+        deleteRow(m_model->rowTexts(row), m_model->listedTexts(row));
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Grid_BeforeDelete："), error, this);
         return;

@@ -31,9 +31,12 @@ public:
     int storedRowCount() const { return m_rows.rowCount(); }
     bool isNewRow(int row) const { return m_table.takesNewRows && row == storedRowCount(); }
     QStringList rowTexts(int row) const;
+    // The texts of a stored row as listed or last stored; empty for the new row.
+    QStringList listedTexts(int row) const;
     // The stored key of a row; empty for the new row.
     QString storedKey(int row) const;
     bool isDirty(int row) const;
+    // The row was stored: it is listed as its stored values show.
     void markStored(int row);
     void setText(int row, int column, const QString& text);
 
@@ -74,10 +77,11 @@ public:
     void sortRows(const std::function<bool(MasterRows&)>& inMemory, const std::function<MasterRows()>& relist);
     void applyLayout();
 
-    // Stores `texts` (the row's texts) under `key` (empty for a new row).
-    std::function<void(const QString& key, const QStringList& texts)> storeRow;
+    // Stores `texts` (the row's texts) under `key` (empty for a new row); `listed` are the row's
+    // texts as listed or last stored (empty for a new row), for the check that it is still so.
+    std::function<void(const QString& key, const QStringList& texts, const QStringList& listed)> storeRow;
     // BeforeDelete: throws a refusal to keep the row; otherwise deletes it.
-    std::function<void(const QStringList& texts)> deleteRow;
+    std::function<void(const QStringList& texts, const QStringList& listed)> deleteRow;
     // After a row was stored or deleted: the operation ("增加", "更新", "删除").
     std::function<void(const QString& what)> changed;
     // A header click at column position p.

@@ -4,6 +4,7 @@
 #include "warehouse/pages/GoodsPage.h"
 
 #include "platform/Geometry.h"
+#include "platform/db/LoadedRow.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "warehouse/masterdata/Goods.h"
@@ -145,13 +146,25 @@ void GoodsPage::buildGoodsPage(QWidget* page)
 
 void GoodsPage::wireGoodsGrids()
 {
-    DataGrid2新货物->storeRow = [this](const QString& key, const QStringList& texts) {
+    DataGrid2新货物->storeRow = [this](const QString& key, const QStringList& texts, const QStringList& listed) {
         if (key.isEmpty() && texts.value(0).isEmpty())
             throw warehouse::CellRefused(QStringLiteral("请填写货物编号!"));
-        warehouse::storeRow(m_context.db(), warehouse::goodsTable(), key, texts);
+        try {
+            warehouse::storeRow(m_context.db(), warehouse::goodsTable(), key, texts, listed);
+        } catch (const db::RecordChanged&) {
+            // Another program changed or deleted the row: the grid shows the goods as they are now.
+            reloadGoods();
+            throw;
+        }
     };
-    DataGrid2新货物->deleteRow
-        = [this](const QStringList& texts) { warehouse::deleteGoods(m_context.db(), texts.value(0)); };
+    DataGrid2新货物->deleteRow = [this](const QStringList& texts, const QStringList& listed) {
+        try {
+            warehouse::deleteGoods(m_context.db(), texts.value(0), listed);
+        } catch (const db::RecordChanged&) {
+            reloadGoods();
+            throw;
+        }
+    };
     DataGrid2新货物->changed = [this](const QString& what) {
         NewGoodsRowPending = false;
         if (what == QStringLiteral("删除"))
@@ -170,13 +183,14 @@ void GoodsPage::wireGoodsGrids()
         model->setText(row, 4, 计量单位->text());
     };
 
-    DataGrid1新货物->storeRow = [this](const QString& key, const QStringList& texts) {
+    DataGrid1新货物->storeRow = [this](const QString& key, const QStringList& texts, const QStringList&) {
         if (key.isEmpty() && texts.value(0).isEmpty())
             throw warehouse::CellRefused(QStringLiteral("请填写类别名称!"));
         warehouse::storeRow(m_context.db(), warehouse::categoryTable(), key, texts);
     };
-    DataGrid1新货物->deleteRow
-        = [this](const QStringList& texts) { warehouse::deleteGoodsCategory(m_context.db(), texts.value(0)); };
+    DataGrid1新货物->deleteRow = [this](const QStringList& texts, const QStringList&) {
+        warehouse::deleteGoodsCategory(m_context.db(), texts.value(0));
+    };
     DataGrid1新货物->changed = [this](const QString& what) {
         NewCategoryRowPending = false;
         if (what == QStringLiteral("删除"))

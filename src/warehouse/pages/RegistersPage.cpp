@@ -4,6 +4,7 @@
 #include "warehouse/pages/RegistersPage.h"
 
 #include "platform/Geometry.h"
+#include "platform/db/LoadedRow.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "warehouse/WarehouseStart.h"
@@ -175,14 +176,26 @@ void RegistersPage::buildRegistersPage(QWidget* page)
 void RegistersPage::wireRegisterGrid(Register which)
 {
     warehouse::EditableGrid* grid = registerGrids[at(which)];
-    grid->storeRow = [this, which](const QString& key, const QStringList& texts) {
+    grid->storeRow = [this, which](const QString& key, const QStringList& texts, const QStringList& listed) {
         if (key.isEmpty() && texts.value(0).isEmpty())
             throw warehouse::CellRefused(QStringLiteral("请填写编号!"));
-        warehouse::storeRow(m_context.db(), warehouse::registerTable(which), key, texts);
+        try {
+            warehouse::storeRow(m_context.db(), warehouse::registerTable(which), key, texts, listed);
+        } catch (const db::RecordChanged&) {
+            // Another program changed or deleted the row: the grid shows the register as it is now.
+            RefreshRegister(which);
+            throw;
+        }
     };
     if (which != Register::Warehouse) {
-        grid->deleteRow
-            = [this, which](const QStringList& texts) { warehouse::deleteRegisterEntry(m_context.db(), which, texts); };
+        grid->deleteRow = [this, which](const QStringList& texts, const QStringList& listed) {
+            try {
+                warehouse::deleteRegisterEntry(m_context.db(), which, texts, listed);
+            } catch (const db::RecordChanged&) {
+                RefreshRegister(which);
+                throw;
+            }
+        };
     }
     grid->changed = [this, which](const QString& what) {
         NewRegisterRowPending = false;

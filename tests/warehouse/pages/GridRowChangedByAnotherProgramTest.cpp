@@ -1,0 +1,223 @@
+// A change or deletion in place in the goods grid or a register grid, of a row another program has
+// changed, deleted, or changed and changed back since the grid listed it: the row stays one row,
+// the other program's change is kept, and the shop is told so; the grid then shows the rows as they
+// are now. "The other program" is a second connection on the same file.
+#include "platform/db/AppDatabase.h"
+#include "warehouse/masterdata/Goods.h"
+#include "warehouse/masterdata/Registers.h"
+#include "warehouse/pages/EditableGrid.h"
+#include "warehouse/pages/WarehouseWindowFixture.h"
+
+#include <QRadioButton>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <tuple>
+
+namespace {
+
+using warehouse::Register;
+
+const QString RefusalText = QStringLiteral("这条记录已被另一个程序修改或删除，请重新打开后再修改");
+const QString OurName = QStringLiteral("我方改的名称");
+const QString TheirText = QStringLiteral("他方改的");
+
+enum class Grid { Goods, Handlers, Suppliers };
+enum class Other { Changed, Deleted, ChangedBack };
+enum class Ours { Change, Delete };
+
+void PrintTo(Grid grid, std::ostream* out)
+{
+    *out << (grid == Grid::Goods ? "Goods" : grid == Grid::Handlers ? "Handlers" : "Suppliers");
+}
+void PrintTo(Other other, std::ostream* out)
+{
+    *out << (other == Other::Changed ? "Changed" : other == Other::Deleted ? "Deleted" : "ChangedBack");
+}
+void PrintTo(Ours ours, std::ostream* out) { *out << (ours == Ours::Change ? "Change" : "Delete"); }
+
+// Where each grid keeps its rows: the table, the grid's name on its page, the column this window
+// changes (the grid's second) and the one the other program changes (at `otherPosition`).
+struct GridShape {
+    QString table;
+    const char* gridName;
+    QString nameColumn;
+    QString otherColumn;
+    int otherPosition;
+};
+
+GridShape shapeOf(Grid grid)
+{
+    switch (grid) {
+    case Grid::Goods:
+        return { QStringLiteral("货物信息"), "DataGrid2新货物", QStringLiteral("货物名称"), QStringLiteral("货物规格"),
+            3 };
+    case Grid::Handlers:
+        return { QStringLiteral("经办人"), "DataGrid1经办人", QStringLiteral("部门名称"), QStringLiteral("联系人"), 2 };
+    case Grid::Suppliers:
+        return { QStringLiteral("供应商"), "DataGrid1供应商", QStringLiteral("供应商名称"), QStringLiteral("联系人"),
+            2 };
+    }
+    return {};
+}
+
+using Case = std::tuple<Grid, Other, Ours>;
+
+class GridRowChangedByAnotherProgramTest : public warehousetest::WarehouseWindowFixture,
+                                           public ::testing::WithParamInterface<Case> {
+protected:
+    // Two rows, 1 before 2; the goods with limits of four places and the safety-stock flag, which
+    // the grid shows as other texts than the stored values.
+    void seed(Grid grid)
+    {
+        if (grid == Grid::Goods) {
+            for (const char* code : { "1", "2" }) {
+                warehouse::NewGoods goods;
+                goods.code = QString::fromUtf8(code);
+                goods.name = QStringLiteral("螺丝");
+                goods.specification = QStringLiteral("M4");
+                goods.unit = QStringLiteral("个");
+                goods.reorderPoint = QStringLiteral("2.5");
+                goods.minimum = QStringLiteral("1.25");
+                goods.maximum = QStringLiteral("100.0001");
+                goods.safetyStock = true;
+                warehouse::addGoods(db(), goods);
+            }
+            return;
+        }
+        const Register which = grid == Grid::Handlers ? Register::Handler : Register::Supplier;
+        for (const char* key : { "1", "2" }) {
+            warehouse::addRegisterEntry(db(), which,
+                { QString::fromUtf8(key), QStringLiteral("名称"), QStringLiteral("M4"), QStringLiteral("010-1"),
+                    QStringLiteral("139"), QStringLiteral("北京"), QString() });
+        }
+    }
+
+    void otherSets(db::Database& other, const GridShape& shape, const QString& text)
+    {
+        db::exec(other, QStringLiteral("UPDATE %1 SET %2 = ? WHERE 编号 = '1'").arg(shape.table, shape.otherColumn),
+            { text });
+    }
+
+    // Every stored row as key|name|the other program's column, by key.
+    QStringList stored(const GridShape& shape)
+    {
+        QStringList rows;
+        db::Statement query = db().prepare(QStringLiteral("SELECT 编号, %1, %2 FROM %3 ORDER BY 编号")
+                                               .arg(shape.nameColumn, shape.otherColumn, shape.table));
+        while (query.step())
+            rows << query.columnText(0) + QLatin1Char('|') + query.columnText(1) + QLatin1Char('|')
+                    + query.columnText(2);
+        return rows;
+    }
+
+    static QStringList listed(warehouse::EditableGrid* grid, int otherColumn)
+    {
+        QStringList rows;
+        for (int row = 0; row < grid->rows()->storedRowCount(); ++row) {
+            const QStringList texts = grid->rows()->rowTexts(row);
+            rows << texts.value(0) + QLatin1Char('|') + texts.value(1) + QLatin1Char('|') + texts.value(otherColumn);
+        }
+        rows.sort();
+        return rows;
+    }
+};
+
+TEST_P(GridRowChangedByAnotherProgramTest, TheRowStaysOneRowAndTheOtherProgramsChangeIsKept)
+{
+    const auto [grid, other, ours] = GetParam();
+    const GridShape shape = shapeOf(grid);
+    seed(grid);
+    frmMain& main = openWindow();
+    QWidget* page = grid == Grid::Goods ? static_cast<QWidget*>(main.goodsPage) : main.registersPage;
+    if (grid == Grid::Goods) {
+        main.SSTab1->setCurrentIndex(2);
+    } else {
+        main.SSTab1->setCurrentIndex(3);
+        control<QRadioButton>(page, grid == Grid::Handlers ? "XPRadioButton1_1" : "XPRadioButton1_2")->click();
+    }
+    auto* view = control<warehouse::EditableGrid>(page, QString::fromUtf8(shape.gridName));
+    ASSERT_EQ(view->rows()->storedRowCount(), 2);
+    ASSERT_EQ(view->rows()->rowTexts(0).value(0), QStringLiteral("1"));
+    view->setCurrentIndex(view->rows()->index(0, 1));
+    const QString second = stored(shape).value(1);
+    const QString first = stored(shape).value(0);
+
+    {
+        const std::unique_ptr<db::Database> connection = db::openOtherConnection(db().path());
+        switch (other) {
+        case Other::Changed:
+            otherSets(*connection, shape, TheirText);
+            break;
+        case Other::Deleted:
+            db::exec(*connection, QStringLiteral("DELETE FROM %1 WHERE 编号 = '1'").arg(shape.table));
+            break;
+        case Other::ChangedBack:
+            otherSets(*connection, shape, TheirText);
+            otherSets(*connection, shape, QStringLiteral("M4"));
+            break;
+        }
+    }
+
+    if (ours == Ours::Change) {
+        view->rows()->setText(0, 1, OurName);
+        view->storePendingRow();
+    } else {
+        view->deleteCurrentRow();
+    }
+
+    // A row changed and changed back is as the grid listed it: the change or deletion goes ahead.
+    QStringList expected { second };
+    if (other == Other::Changed)
+        expected << first.section(QLatin1Char('|'), 0, 1) + QLatin1Char('|') + TheirText;
+    else if (other == Other::ChangedBack && ours == Ours::Change)
+        expected << QStringLiteral("1|%1|M4").arg(OurName);
+    expected.sort();
+    EXPECT_EQ(stored(shape), expected);
+    EXPECT_FALSE(db().inTransaction());
+    if (other == Other::ChangedBack) {
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+        return;
+    }
+    // Refused, nothing written; the shop is told, and told nothing else; the grid shows the rows
+    // as they are now.
+    ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dialogs.messages[0].text, RefusalText);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    EXPECT_EQ(listed(view, shape.otherPosition), expected);
+}
+
+// A row stored from the grid is then as the grid shows it ("1.50" as "1.5"): its next change is
+// no change of another program's, and stores.
+TEST_F(GridRowChangedByAnotherProgramTest, ARowStoredFromTheGridTakesItsNextChange)
+{
+    seed(Grid::Goods);
+    frmMain& main = openWindow();
+    main.SSTab1->setCurrentIndex(2);
+    auto* view = control<warehouse::EditableGrid>(main.goodsPage, QStringLiteral("DataGrid2新货物"));
+    ASSERT_EQ(view->rows()->storedRowCount(), 2);
+    view->setCurrentIndex(view->rows()->index(0, 6));
+    view->rows()->setText(0, 6, QStringLiteral("1.50"));
+    ASSERT_TRUE(view->storePendingRow());
+    EXPECT_EQ(view->rows()->rowTexts(0).value(6), QStringLiteral("1.5"));
+    view->rows()->setText(0, 1, OurName);
+    EXPECT_TRUE(view->storePendingRow());
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(stored(shapeOf(Grid::Goods)).value(0), QStringLiteral("1|%1|M4").arg(OurName));
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT 最低限量 FROM 货物信息 WHERE 编号 = '1'"))->toLongLong(), 15000);
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    const auto [grid, other, ours] = info.param;
+    return ::testing::PrintToString(grid) + ::testing::PrintToString(other) + ::testing::PrintToString(ours);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, GridRowChangedByAnotherProgramTest,
+    ::testing::Combine(::testing::Values(Grid::Goods, Grid::Handlers, Grid::Suppliers),
+        ::testing::Values(Other::Changed, Other::Deleted, Other::ChangedBack),
+        ::testing::Values(Ours::Change, Ours::Delete)),
+    caseName);
+
+} // namespace
