@@ -161,7 +161,8 @@ TEST_P(GridRowChangedByAnotherProgramTest, TheRowStaysOneRowAndTheOtherProgramsC
 
     if (ours == Ours::Change) {
         view->rows()->setText(0, 1, OurName);
-        view->storePendingRow();
+        // The shop stores an edited row by moving on to another.
+        view->setCurrentIndex(view->rows()->index(1, 1));
     } else {
         view->deleteCurrentRow();
     }
@@ -199,10 +200,13 @@ TEST_F(GridRowChangedByAnotherProgramTest, ARowStoredFromTheGridTakesItsNextChan
     ASSERT_EQ(view->rows()->storedRowCount(), 2);
     view->setCurrentIndex(view->rows()->index(0, 6));
     view->rows()->setText(0, 6, QStringLiteral("1.50"));
-    ASSERT_TRUE(view->storePendingRow());
+    // Each edit is stored as the shop stores it: by moving on to another row.
+    view->setCurrentIndex(view->rows()->index(1, 6));
+    ASSERT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(view->rows()->rowTexts(0).value(6), QStringLiteral("1.5"));
+    view->setCurrentIndex(view->rows()->index(0, 1));
     view->rows()->setText(0, 1, OurName);
-    EXPECT_TRUE(view->storePendingRow());
+    view->setCurrentIndex(view->rows()->index(1, 1));
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(stored(shapeOf(Grid::Goods)).value(0), QStringLiteral("1|%1|M4").arg(OurName));
     EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT 最低限量 FROM 货物信息 WHERE 编号 = '1'"))->toLongLong(), 15000);
