@@ -215,8 +215,14 @@ void Frm_ChaXdata::Comd_ChaX_Click()
             const std::shared_ptr<db::Database> history = db::openHistoryDatabase(m_historyFileName);
             result = listOrderQuery([history]() -> db::Database& { return *history; }, request, QueryToday());
         } else {
+            // The list, its totals and every row read later (scrolled to, printed, exported) come
+            // from the moment of the query, on a connection of the list's own that it closes when
+            // it is replaced or the window goes, or gives up to the shared connection when the
+            // program takes the file to itself.
             result = listOrderQuery(
-                [&session = m_session]() -> db::Database& { return session.database(); }, request, QueryToday());
+                readSnapshot(db::openOtherConnection(m_session.connectionString(), db::Database::Mode::ReadOnly),
+                    [&session = m_session]() -> db::Database& { return session.database(); }),
+                request, QueryToday());
         }
         // The grid reads the listed orders as they are shown, a few hundred at a time, and holds
         // none of the others.

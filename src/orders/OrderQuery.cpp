@@ -4,6 +4,7 @@
 #include "orders/OrderExportTemplate.h"
 #include "platform/Nz.h"
 #include "platform/db/Database.h"
+#include "platform/db/HeldSnapshot.h"
 #include "report/ListFiller.h"
 
 #include <QDateTime>
@@ -305,6 +306,12 @@ void OrderQueryRows::readRows(qsizetype first, qsizetype count, report::GridText
         if (!time.isEmpty() && !time.visit([](auto text) { return isStoredTimeText(text); }))
             cells.replace(firstText + 1, formatPaymentText(time.toString()));
     });
+}
+
+DatabaseAccess readSnapshot(std::unique_ptr<db::Database> connection, DatabaseAccess afterRelease)
+{
+    auto held = std::make_shared<db::HeldSnapshot>(std::move(connection), std::move(afterRelease));
+    return [held]() -> db::Database& { return held->database(); };
 }
 
 OrderQueryList listOrderQuery(const DatabaseAccess& database, const OrderQueryRequest& request, QDate today)

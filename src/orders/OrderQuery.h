@@ -123,7 +123,8 @@ struct OrderQueryResult {
 
 // The listed orders of a query without their texts: the key of each, in the order the query
 // returned them (8 bytes an order), and the texts read by key when a grid asks for rows
-// (OrderColumnCount to a row, as runOrderQuery lists them). An order stored no longer shows empty.
+// (OrderColumnCount to a row, as runOrderQuery lists them). An order stored no longer shows empty;
+// a list of the live database reads a snapshot (readSnapshot), where every listed order stays.
 class OrderQueryRows : public report::GridRowSource {
 public:
     OrderQueryRows(DatabaseAccess database, std::vector<qint64> keys);
@@ -145,6 +146,15 @@ struct OrderQueryList {
     OrderTotals totals;
     std::vector<UnreadOrder> unread;
 };
+
+// The database `connection` reads as it stands now, held until the last copy of the access
+// returned has gone: a read transaction on the connection, which the access owns, keeps the moment
+// of its first read, so that rows read by key later (scrolled to, printed, exported) are the rows
+// the query listed and totalled, whatever other programs change or delete meanwhile. For the live
+// database, on a read-only connection of the list's own. When the program takes the file to itself
+// (a compaction, a restore) the snapshot gives way and the rows are read through `afterRelease`
+// (db::HeldSnapshot). Throws db::DbError.
+DatabaseAccess readSnapshot(std::unique_ptr<db::Database> connection, DatabaseAccess afterRelease);
 
 // Runs the query on `database` (the live one or a history database): one pass over the selected orders that keeps their
 // keys and adds up their totals. Throws db::DbError, or platform::DecimalError when the totals pass the range of money.

@@ -8,6 +8,8 @@
 
 #include "orders/OrderQueryTestData.h"
 #include "platform/DataFolder.h"
+#include "platform/db/AppDatabase.h"
+#include "platform/db/Database.h"
 #include "platform/office/Workbook.h"
 #include "report/FlexGrid.h"
 #include "report/GridPrintSettings.h"
@@ -189,6 +191,55 @@ TEST_P(OrderQueryLongListTest, HoldsAFewWindowsAndGivesWhatTheListHeldWholeGives
     EXPECT_EQ(exported(grid.grid()), exported(whole));
     EXPECT_EQ(printed(grid.grid()), printed(whole));
     EXPECT_LE(grid.grid().heldRows(), MostHeldRows);
+}
+
+// Another program changes one listed order (a change stores it again under a new key) and deletes
+// another after the query: scrolled to, exported and printed, both show as the query listed and
+// totalled them.
+TEST_P(OrderQueryLongListTest, ShowsTheOrdersAsTheQueryFoundThem)
+{
+    orders::OrderQueryResult result = orders::runOrderQuery(db(), request(), QueryDay);
+    ASSERT_GT(result.rowCount(), size_t(5 * MostHeldRows));
+    const orders::TotalsTexts totals = orders::totalsTexts(result.totals);
+    FlexGridModel whole;
+
+    orders::Frm_ChaXdata& w = query();
+    report::FlexGrid& grid = *w.MSFGrid1;
+    holdWhole(grid.grid(), result, whole);
+    ASSERT_EQ(grid.rows(), whole.rows()) << dialogs.texts().join(QStringLiteral("; ")).toStdString();
+    const int changedRow = grid.rows() - 3;
+    const int deletedRow = grid.rows() / 2;
+    {
+        const auto other = db::openOtherConnection(db().path());
+        db::Transaction transaction(*other);
+        db::Statement copy = other->prepare(QStringLiteral("INSERT INTO Basic_Khgl (订单付款时间, 收货人姓名, 总金额,"
+                                                           " 订单状态, 实付邮费, 宝贝标题, 联系手机, 收货地址)"
+                                                           " SELECT 订单付款时间, '改过的收货人', '99999.00', 订单状态,"
+                                                           " 实付邮费, 宝贝标题, 联系手机, 收货地址"
+                                                           " FROM Basic_Khgl WHERE 用户编号 = ?"));
+        copy.bind(1, int64_t(whole.textMatrix(changedRow, 0).toLongLong()));
+        copy.step();
+        db::Statement remove = other->prepare(QStringLiteral("DELETE FROM Basic_Khgl WHERE 用户编号 IN (?, ?)"));
+        remove.bind(1, int64_t(whole.textMatrix(changedRow, 0).toLongLong()));
+        remove.bind(2, int64_t(whole.textMatrix(deletedRow, 0).toLongLong()));
+        remove.step();
+        ASSERT_EQ(other->changes(), 2);
+        transaction.commit();
+    }
+
+    w.show();
+    QScrollBar* bar = grid.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    grid.viewport()->grab();
+    for (const int row : { changedRow, deletedRow }) {
+        for (int col = 0; col < grid.cols(); ++col)
+            ASSERT_EQ(grid.textMatrix(row, col), whole.textMatrix(row, col)) << row << ',' << col;
+    }
+    EXPECT_FALSE(grid.textMatrix(deletedRow, 2).isEmpty());
+    EXPECT_EQ(QStringList({ w.Text_Sumjq->text(), w.Text_sfyf->text(), w.Text_SumNum->text() }),
+        QStringList({ totals.amount, totals.postage, totals.net }));
+    EXPECT_EQ(exported(grid.grid()), exported(whole));
+    EXPECT_EQ(printed(grid.grid()), printed(whole));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, OrderQueryLongListTest,

@@ -1,4 +1,5 @@
 // Backing up the database: the same rows under the key, one an hour, committed rows only, damage named.
+#include "orders/Frm_ChaXdata.h"
 #include "platform/DataFolder.h"
 #include "platform/FolderFiles.h"
 #include "platform/db/AppDatabase.h"
@@ -11,6 +12,7 @@
 #include "shell/Startup.h"
 #include "support/AppFixture.h"
 #include "support/StageOneDatabase.h"
+#include <QPushButton>
 
 #include <QDir>
 #include <QFile>
@@ -309,6 +311,19 @@ TEST_F(BackupTest, VacuumKeepsTheDatabaseEncrypted)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.read(16).startsWith("SQLite format 3"));
     EXPECT_THROW((db::Database(db::databasePath(), QByteArrayLiteral("wrong"))), db::DbError);
+}
+
+// A sales query list holds a read transaction of its own; it gives way when the program closes its
+// connection, so the compaction finds the file free.
+TEST_F(BackupTest, CompactionWithTheSalesQueryListOpen)
+{
+    addUsers(db(), 50);
+    orders::Frm_ChaXdata query(testsupport::session());
+    query.Comd_ChaX->click();
+    shell::closeAppConnection(testsupport::session());
+    const shell::CompactionResult result = shell::compactDatabaseFile(db::databasePath(), 100ms);
+    shell::openAppConnection(testsupport::session());
+    EXPECT_GT(result.sizeAfterBytes, 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/db/Session.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/HeldSnapshot.h"
 
 namespace platform {
 
@@ -17,7 +18,13 @@ void Session::adoptConnection(std::unique_ptr<db::Database> database)
     m_connection = std::move(database);
 }
 
-void Session::closeConnection() { m_connection.reset(); }
+void Session::closeConnection()
+{
+    // A list's snapshot holds a read transaction that would keep the file busy for the compaction
+    // or restore that follows; its reads go through this connection once it is open again.
+    db::releaseHeldSnapshots();
+    m_connection.reset();
+}
 
 void Session::signIn(const QString& name, const QString& rights)
 {

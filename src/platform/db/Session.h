@@ -31,7 +31,8 @@ public:
     // The writes a running program makes, each named, so a reader can find who changes the session.
     // Takes `database` as the shared connection; every window's own connection opens its file.
     void adoptConnection(std::unique_ptr<db::Database> database);
-    // Closes the shared connection: before a restore replaces its file, and when the program ends.
+    // Closes the shared connection: before a compaction or a restore takes its file, and when the
+    // program ends. Every held snapshot (db::HeldSnapshot) is released first.
     void closeConnection();
     // The user the operation log names and the rights that gate the buttons.
     void signIn(const QString& name, const QString& rights);
