@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -919,14 +920,40 @@ namespace {
             QStringLiteral("CPUQuota=%1%").arg(SandboxedCalculationProcessorPercent), QStringLiteral("--") };
     }
 
-    // Whether this bubblewrap can keep the sandbox from making user namespaces (0.8 and later).
-    bool disablesUserNamespaces(const QString& bwrap)
+    // Whether this bubblewrap can keep the sandbox from making user namespaces (0.8 and later), as
+    // its help tells; known once for each bubblewrap. It is asked as the sandbox is run: in a group of
+    // processes of its own, under the serving cancel and deadline, and ended with all it started
+    // when they come or it does not answer. None when the cancel or the deadline came first.
+    std::optional<bool> disablesUserNamespaces(const QString& bwrap, Serving& serving)
     {
-        static const bool disables = [&bwrap] {
-            QProcess help;
-            help.start(bwrap, { QStringLiteral("--help") });
-            return help.waitForFinished(5000) && help.readAllStandardOutput().contains("--disable-userns");
-        }();
+        static std::mutex knownMutex;
+        static QHash<QString, bool> known;
+        {
+            const std::lock_guard lock(knownMutex);
+            if (const auto found = known.constFind(bwrap); found != known.cend())
+                return *found;
+        }
+        QProcess help;
+        help.setStandardInputFile(QProcess::nullDevice());
+        help.setStandardErrorFile(QProcess::nullDevice());
+        process::setUpOfficeChild(help);
+        help.start(bwrap, { QStringLiteral("--help") });
+        const QDeadlineTimer answer(5000);
+        while (help.state() != QProcess::NotRunning && !help.waitForFinished(PollMilliseconds)) {
+            serving.take();
+            if (serving.cancelled() || serving.deadline().hasExpired()) {
+                process::killOfficeGroup(help);
+                return std::nullopt;
+            }
+            if (answer.hasExpired()) {
+                process::killOfficeGroup(help);
+                break;
+            }
+        }
+        const bool disables
+            = help.exitStatus() == QProcess::NormalExit && help.readAllStandardOutput().contains("--disable-userns");
+        const std::lock_guard lock(knownMutex);
+        known.insert(bwrap, disables);
         return disables;
     }
 
@@ -956,6 +983,9 @@ namespace {
                 qWarning("the calculation's system call filter was not made");
                 return SandboxEnd::NotStarted;
             }
+            const std::optional<bool> disablesNamespaces = disablesUserNamespaces(bwrap, serving);
+            if (!disablesNamespaces)
+                return serving.cancelled() ? SandboxEnd::Cancelled : SandboxEnd::TimedOut;
             const QString scope = userManagerScope();
             std::optional<SandboxGroup> group;
             if (scope.isEmpty())
@@ -967,7 +997,7 @@ namespace {
             if (scope.isEmpty() && !group->holds())
                 t_child.tasks = accountTasks() + SandboxedCalculationTasks;
             QStringList arguments { QStringLiteral("--seccomp"), QString::number(filter.get()) };
-            if (disablesUserNamespaces(bwrap))
+            if (*disablesNamespaces)
                 arguments << QStringLiteral("--unshare-user") << QStringLiteral("--disable-userns");
             QString program = bwrap;
             if (!scope.isEmpty()) {
