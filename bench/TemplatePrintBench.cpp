@@ -16,6 +16,7 @@
 #include "BenchChild.h"
 #include "BenchWaybill.h"
 #include "platform/DataFolder.h"
+#include "platform/RunFolder.h"
 #include "platform/office/DocxFiller.h"
 #include "platform/process/ChildProcess.h"
 #include "platform/ui/Desktop.h"
@@ -101,7 +102,7 @@ bool oneShotPrint(const QString& outdir)
     const QString document = waybill::waybillWorkingCopyPath();
     office::DocxFiller(waybill::waybillReplacements(carrier(), benchwaybill::fullWaybillTexts()))
         .fill(waybill::ensureWaybillTemplate(carrier()), document);
-    const QString profile = QUrl::fromLocalFile(platform::dataSubFolder(QStringLiteral("OfficeProfile"))).toString();
+    const QString profile = QUrl::fromLocalFile(platform::accountSubFolder(QStringLiteral("OfficeProfile"))).toString();
     return benchchild::runChild(
         { process::officeProgram(), QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
             QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
@@ -168,7 +169,7 @@ benchchild::ChildRun officeStart()
     const QString soffice = process::officeProgram();
     if (soffice.isEmpty())
         return {};
-    const QString profile = QUrl::fromLocalFile(platform::dataSubFolder(QStringLiteral("OfficeProfile"))).toString();
+    const QString profile = QUrl::fromLocalFile(platform::accountSubFolder(QStringLiteral("OfficeProfile"))).toString();
     QTemporaryDir folder;
     const benchchild::ChildRun run
         = benchchild::runChild({ soffice, QStringLiteral("-env:UserInstallation=") + profile,
@@ -262,7 +263,7 @@ BENCHMARK(BM_TemplateTenPrintsFromStartBesideOfficeStart)
 // certificate store) and its search path (LibreOffice's own folder).
 QStringList officeAloneCommand(const QString& document, const QString& outdir)
 {
-    const QString profile = platform::dataSubFolder(QStringLiteral("OfficeProfile"));
+    const QString profile = platform::accountSubFolder(QStringLiteral("OfficeProfile"));
     return { QStringLiteral("/usr/bin/env"),
         QStringLiteral("PATH=") + QFileInfo(process::officeBinary()).absolutePath(),
         QStringLiteral("FONTCONFIG_FILE=") + profile + QStringLiteral("/fonts.conf"),

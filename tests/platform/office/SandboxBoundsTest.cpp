@@ -154,7 +154,7 @@ protected:
         qputenv("PATH", QFile::encodeName(m_root.filePath(QStringLiteral("bin"))) + ":/usr/bin:/bin");
         // A kept profile in place, so that the calculation's own run is the first.
         const QByteArray buildId = "40\n";
-        const QString kept = m_data.filePath(QStringLiteral("CalculationProfile"));
+        const QString kept = platform::accountPath(QStringLiteral("CalculationProfile"));
         ASSERT_TRUE(QDir().mkpath(kept + QStringLiteral("/user/extensions")));
         officetest::writeBytes(kept + QStringLiteral("/user/extensions/buildid"), buildId);
         officetest::writeBytes(kept + QStringLiteral("/kept-files"),

@@ -75,8 +75,12 @@ public:
     void install(const QByteArray& calculation, const QByteArray& templateRun = OrdinaryTemplate,
         const QByteArray& starting = {})
     {
+        // Asked for its help (what it supports), it answers as an older bubblewrap would, and
+        // makes nothing.
         writeScript(QStringLiteral("bwrap"),
-            "printf '%s\\n' \"$@\" > '" + QFile::encodeName(arguments())
+            "[ \"$1\" = --help ] && exit 0\n"
+            "printf '%s\\n' \"$@\" > '"
+                + QFile::encodeName(arguments())
                 + "'\n"
                   "work=\ncalculation=\nprevious=\nfor argument in \"$@\"; do\n"
                   "  [ \"$previous\" = --bind ] && work=$argument\n"
