@@ -30,7 +30,6 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <map>
 #include <ostream>
 #include <thread>
 #include <unistd.h>
@@ -545,40 +544,13 @@ TEST_P(MacroWorkbookLibreOfficeTest, NoMacroRunsInTheCalculation)
 INSTANTIATE_TEST_SUITE_P(Workbooks, MacroWorkbookLibreOfficeTest, ::testing::ValuesIn(MacroCases),
     [](const ::testing::TestParamInfo<MacroCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
-// The processes below `pid`, as the machine's /proc shows them.
-std::vector<pid_t> descendants(pid_t pid)
-{
-    std::multimap<pid_t, pid_t> children;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t child = pid_t(entry.toInt(&number));
-        const QByteArray stat = officetest::readBytes(QStringLiteral("/proc/%1/stat").arg(entry));
-        // "pid (name) state ppid …": the name may hold anything but ends at the last parenthesis.
-        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-        if (number && fields.size() > 1)
-            children.emplace(pid_t(fields.at(1).toInt()), child);
-    }
-    std::vector<pid_t> found;
-    std::vector<pid_t> next { pid };
-    while (!next.empty()) {
-        const pid_t parent = next.back();
-        next.pop_back();
-        const auto [first, last] = children.equal_range(parent);
-        for (auto it = first; it != last; ++it) {
-            found.push_back(it->second);
-            next.push_back(it->second);
-        }
-    }
-    return found;
-}
-
 // The processes of a sandbox started ahead, once LibreOffice is among them; none when it never was.
 std::vector<pid_t> startedOffice(const office::StartedCalculation& started)
 {
     for (int i = 0; i < 1200; ++i) {
         // None between the run that makes the kept profile and the calculation's.
         const pid_t sandbox = pid_t(started.processId());
-        const std::vector<pid_t> processes = sandbox != 0 ? descendants(sandbox) : std::vector<pid_t>();
+        const std::vector<pid_t> processes = sandbox != 0 ? officetest::descendants(sandbox) : std::vector<pid_t>();
         for (const pid_t pid : processes) {
             if (officetest::readBytes(QStringLiteral("/proc/%1/comm").arg(pid)).startsWith("soffice"))
                 return processes;
@@ -707,7 +679,7 @@ TEST_P(SandboxViewTest, WhatTheSandboxReaches)
     pid_t standIn = 0;
     for (int i = 0; i < 1200 && standIn == 0; ++i) {
         const pid_t sandbox = pid_t(started.processId());
-        for (const pid_t pid : sandbox != 0 ? descendants(sandbox) : std::vector<pid_t>()) {
+        for (const pid_t pid : sandbox != 0 ? officetest::descendants(sandbox) : std::vector<pid_t>()) {
             if (officetest::readBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)) == standInCommand)
                 standIn = pid;
         }

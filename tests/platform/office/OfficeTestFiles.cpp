@@ -1,6 +1,7 @@
 // Zip packages assembled part by part and raw byte files for the workbook tests.
 #include "OfficeTestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <thread>
@@ -416,6 +418,32 @@ bool processEnds(qint64 pid)
     for (int i = 0; i < 200 && processRuns(pid); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return !processRuns(pid);
+}
+
+std::vector<pid_t> descendants(pid_t pid)
+{
+    std::multimap<pid_t, pid_t> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t child = pid_t(entry.toInt(&number));
+        const QByteArray stat = readBytes(QStringLiteral("/proc/%1/stat").arg(entry));
+        // "pid (name) state ppid …": the name may hold anything but ends at the last parenthesis.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (number && fields.size() > 1)
+            children.emplace(pid_t(fields.at(1).toInt()), child);
+    }
+    std::vector<pid_t> found;
+    std::vector<pid_t> next { pid };
+    while (!next.empty()) {
+        const pid_t parent = next.back();
+        next.pop_back();
+        const auto [first, last] = children.equal_range(parent);
+        for (auto it = first; it != last; ++it) {
+            found.push_back(it->second);
+            next.push_back(it->second);
+        }
+    }
+    return found;
 }
 
 } // namespace officetest

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <initializer_list>
 #include <optional>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,8 @@ bool processRuns(qint64 pid);
 // Waits, within a bound, for a killed process to be taken down (a moment after the kill); whether
 // it was.
 bool processEnds(qint64 pid);
+// The processes below `pid`, as the machine's /proc shows them.
+std::vector<pid_t> descendants(pid_t pid);
 
 // The parts of a minimal one-sheet .xlsx around the given sheetData content, with an optional
 // styles part (cellXfs) and shared strings.

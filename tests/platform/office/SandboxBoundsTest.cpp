@@ -19,7 +19,6 @@
 #include <chrono>
 #include <future>
 #include <linux/keyctl.h>
-#include <map>
 #include <ostream>
 #include <sys/syscall.h>
 #include <thread>
@@ -82,32 +81,6 @@ const BoundCase BoundCases[] = {
     // A user namespace of its own, in which it would be root: made, the stand-in ends unslept.
     { "NestedUserNamespace", Bound::Namespaces, "/usr/bin/unshare --user --map-root-user /bin/true && exit 1\n" },
 };
-
-// The processes below `pid`, as the machine's /proc shows them.
-std::vector<pid_t> descendants(pid_t pid)
-{
-    std::multimap<pid_t, pid_t> children;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t child = pid_t(entry.toInt(&number));
-        const QByteArray stat = officetest::readBytes(QStringLiteral("/proc/%1/stat").arg(entry));
-        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-        if (number && fields.size() > 1)
-            children.emplace(pid_t(fields.at(1).toInt()), child);
-    }
-    std::vector<pid_t> found;
-    std::vector<pid_t> next { pid };
-    while (!next.empty()) {
-        const pid_t parent = next.back();
-        next.pop_back();
-        const auto [first, last] = children.equal_range(parent);
-        for (auto it = first; it != last; ++it) {
-            found.push_back(it->second);
-            next.push_back(it->second);
-        }
-    }
-    return found;
-}
 
 // A field of /proc/<pid>/stat after the process's name, from 3 as proc(5) numbers them.
 qint64 statField(pid_t pid, int field)
@@ -204,7 +177,7 @@ TEST_P(SandboxBoundTest, HoldsForTheSandboxAsAWhole)
         if (calculating.wait_for(0s) == std::future_status::ready)
             break;
         const pid_t sandbox = pid_t(started.processId());
-        processes = sandbox != 0 ? descendants(sandbox) : std::vector<pid_t>();
+        processes = sandbox != 0 ? officetest::descendants(sandbox) : std::vector<pid_t>();
         for (const pid_t pid : processes) {
             if (officetest::readBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)) == standInCommand)
                 standIn = pid;
@@ -225,7 +198,8 @@ TEST_P(SandboxBoundTest, HoldsForTheSandboxAsAWhole)
     }
     case Bound::Tasks:
         ASSERT_NE(standIn, 0) << "the stand-in never ran in the sandbox";
-        EXPECT_LE(descendants(pid_t(started.processId())).size(), size_t(office::SandboxedCalculationTasks));
+        EXPECT_LE(
+            officetest::descendants(pid_t(started.processId())).size(), size_t(office::SandboxedCalculationTasks));
         break;
     case Bound::Processor: {
         ASSERT_NE(standIn, 0) << "the stand-in never ran in the sandbox";
@@ -235,7 +209,7 @@ TEST_P(SandboxBoundTest, HoldsForTheSandboxAsAWhole)
             break;
         }
         // Measured over a while: four busy loops keep to the share of one processor.
-        const std::vector<pid_t> loops = descendants(pid_t(started.processId()));
+        const std::vector<pid_t> loops = officetest::descendants(pid_t(started.processId()));
         const auto from = std::chrono::steady_clock::now();
         const qint64 before = processorTicks(loops);
         std::this_thread::sleep_for(2s);
