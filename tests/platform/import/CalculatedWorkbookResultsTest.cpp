@@ -137,16 +137,7 @@ QByteArray paidOrderRows(const QByteArray& formulas)
     return R"(<Row><Cell><Data ss:Type="String">单号</Data></Cell><Cell><Data ss:Type="String">日期</Data></Cell>)"
            R"(<Cell><Data ss:Type="String">数量</Data></Cell><Cell><Data ss:Type="String">已付</Data></Cell>)"
            R"(<Cell><Data ss:Type="String">单价</Data></Cell><Cell><Data ss:Type="String">备注</Data></Cell></Row>)"
-           R"(<Row><Cell><Data ss:Type="String">T001</Data></Cell>)"
-           R"(<Cell ss:StyleID="day"><Data ss:Type="DateTime">2024-05-03T00:00:00.000</Data></Cell>)"
-           R"(<Cell><Data ss:Type="Number">12</Data></Cell><Cell><Data ss:Type="Boolean">1</Data></Cell>)"
-           R"(<Cell><Data ss:Type="Number">128.5</Data></Cell>)"
-           R"(<Cell><ss:Data ss:Type="String" xmlns="http://www.w3.org/TR/REC-html40">面积 m<Sup>2</Sup> <B>加急</B></ss:Data></Cell></Row>)"
-           R"(<Row><Cell><Data ss:Type="String">T002</Data></Cell>)"
-           R"(<Cell ss:StyleID="day"><Data ss:Type="DateTime">1900-01-05T00:00:00.000</Data></Cell>)"
-           R"(<Cell><Data ss:Type="Number">3</Data></Cell><Cell><Data ss:Type="Boolean">0</Data></Cell>)"
-           R"(<Cell><Data ss:Type="Number">20</Data></Cell><Cell><Data ss:Type="Error">#N/A</Data></Cell></Row>)"
-        + formulas;
+        + officetest::spreadsheetMlOrderRows() + formulas;
 }
 
 struct ExcelResult {

@@ -14,7 +14,6 @@
 #include "support/LibreOfficeRun.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -638,13 +637,7 @@ protected:
         m_savedPath = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(home()) + "/bin:/usr/bin:/bin");
         // A kept profile in place, so that the calculation's own run is the first.
-        const QByteArray buildId = "40\n";
-        const QString kept = platform::accountPath(QStringLiteral("CalculationProfile"));
-        ASSERT_TRUE(QDir().mkpath(kept + QStringLiteral("/user/extensions")));
-        officetest::writeBytes(kept + QStringLiteral("/user/extensions/buildid"), buildId);
-        officetest::writeBytes(kept + QStringLiteral("/kept-files"),
-            QByteArray::number(buildId.size()) + ' '
-                + QCryptographicHash::hash(buildId, QCryptographicHash::Sha256).toHex() + " user/extensions/buildid\n");
+        officetest::keepCalculationProfile(platform::accountPath(QStringLiteral("CalculationProfile")));
     }
     void TearDown() override
     {

@@ -26,17 +26,8 @@ QByteArray spreadsheetXml(const QByteArray& rows, const QByteArray& head = {}, c
 
 // An order as a web back-end writes it: a truth value, a text with a superscript and a bold run, an
 // error value, a date of January 1900, and formulas without results reading them.
-const QByteArray OrderRows
-    = R"(<Row><Cell><Data ss:Type="String">T001</Data></Cell>)"
-      R"(<Cell ss:StyleID="day"><Data ss:Type="DateTime">2024-05-03T00:00:00.000</Data></Cell>)"
-      R"(<Cell><Data ss:Type="Number">12</Data></Cell><Cell><Data ss:Type="Boolean">1</Data></Cell>)"
-      R"(<Cell><Data ss:Type="Number">128.5</Data></Cell>)"
-      R"(<Cell><ss:Data ss:Type="String" xmlns="http://www.w3.org/TR/REC-html40">面积 m<Sup>2</Sup> <B>加急</B></ss:Data></Cell></Row>)"
-      R"(<Row><Cell><Data ss:Type="String">T002</Data></Cell>)"
-      R"(<Cell ss:StyleID="day"><Data ss:Type="DateTime">1900-01-05T00:00:00.000</Data></Cell>)"
-      R"(<Cell><Data ss:Type="Number">3</Data></Cell><Cell><Data ss:Type="Boolean">0</Data></Cell>)"
-      R"(<Cell><Data ss:Type="Number">20</Data></Cell><Cell><Data ss:Type="Error">#N/A</Data></Cell></Row>)"
-      R"x(<Row ss:Index="5"><Cell ss:Index="4" ss:Formula="=IF(R1C4,&quot;已付&quot;,&quot;未付&quot;)"/></Row>)x"
+const QByteArray OrderRows = officetest::spreadsheetMlOrderRows()
+    + R"x(<Row ss:Index="5"><Cell ss:Index="4" ss:Formula="=IF(R1C4,&quot;已付&quot;,&quot;未付&quot;)"/></Row>)x"
       R"x(<Row><Cell ss:Index="4" ss:Formula="=AND(R1C,R2C)"/></Row>)x";
 
 // The cell `reference` of a sheet's XML as written, its format left out (its number depends on the

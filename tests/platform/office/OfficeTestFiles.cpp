@@ -1,6 +1,7 @@
 // Zip packages assembled part by part and raw byte files for the workbook tests.
 #include "OfficeTestFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -418,6 +419,29 @@ bool processEnds(qint64 pid)
     for (int i = 0; i < 200 && processRuns(pid); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return !processRuns(pid);
+}
+
+void keepCalculationProfile(const QString& folder)
+{
+    const QByteArray buildId = "40\n";
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/user/extensions")));
+    writeBytes(folder + QStringLiteral("/user/extensions/buildid"), buildId);
+    writeBytes(folder + QStringLiteral("/kept-files"),
+        QByteArray::number(buildId.size()) + ' ' + QCryptographicHash::hash(buildId, QCryptographicHash::Sha256).toHex()
+            + " user/extensions/buildid\n");
+}
+
+QByteArray spreadsheetMlOrderRows()
+{
+    return R"(<Row><Cell><Data ss:Type="String">T001</Data></Cell>)"
+           R"(<Cell ss:StyleID="day"><Data ss:Type="DateTime">2024-05-03T00:00:00.000</Data></Cell>)"
+           R"(<Cell><Data ss:Type="Number">12</Data></Cell><Cell><Data ss:Type="Boolean">1</Data></Cell>)"
+           R"(<Cell><Data ss:Type="Number">128.5</Data></Cell>)"
+           R"(<Cell><ss:Data ss:Type="String" xmlns="http://www.w3.org/TR/REC-html40">面积 m<Sup>2</Sup> <B>加急</B></ss:Data></Cell></Row>)"
+           R"(<Row><Cell><Data ss:Type="String">T002</Data></Cell>)"
+           R"(<Cell ss:StyleID="day"><Data ss:Type="DateTime">1900-01-05T00:00:00.000</Data></Cell>)"
+           R"(<Cell><Data ss:Type="Number">3</Data></Cell><Cell><Data ss:Type="Boolean">0</Data></Cell>)"
+           R"(<Cell><Data ss:Type="Number">20</Data></Cell><Cell><Data ss:Type="Error">#N/A</Data></Cell></Row>)";
 }
 
 std::vector<pid_t> descendants(pid_t pid)

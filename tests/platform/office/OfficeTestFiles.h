@@ -37,6 +37,14 @@ bool processRuns(qint64 pid);
 // Waits, within a bound, for a killed process to be taken down (a moment after the kill); whether
 // it was.
 bool processEnds(qint64 pid);
+// A kept calculation profile at `folder` as the sandbox keeps one (a build id and the list of the
+// kept files with their sizes and digests), so that a calculation's own run is its first.
+void keepCalculationProfile(const QString& folder);
+
+// An order as web back-ends and XSLT reports write it in an XML workbook, two <Row>s: a truth value,
+// a text with a superscript and a bold run, an error value, a date of January 1900 (style "day").
+QByteArray spreadsheetMlOrderRows();
+
 // The processes below `pid`, as the machine's /proc shows them.
 std::vector<pid_t> descendants(pid_t pid);
 

@@ -6,7 +6,6 @@
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/office/SandboxedCalculation.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -126,13 +125,7 @@ protected:
         m_savedPath = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(m_root.filePath(QStringLiteral("bin"))) + ":/usr/bin:/bin");
         // A kept profile in place, so that the calculation's own run is the first.
-        const QByteArray buildId = "40\n";
-        const QString kept = platform::accountPath(QStringLiteral("CalculationProfile"));
-        ASSERT_TRUE(QDir().mkpath(kept + QStringLiteral("/user/extensions")));
-        officetest::writeBytes(kept + QStringLiteral("/user/extensions/buildid"), buildId);
-        officetest::writeBytes(kept + QStringLiteral("/kept-files"),
-            QByteArray::number(buildId.size()) + ' '
-                + QCryptographicHash::hash(buildId, QCryptographicHash::Sha256).toHex() + " user/extensions/buildid\n");
+        officetest::keepCalculationProfile(platform::accountPath(QStringLiteral("CalculationProfile")));
     }
     void TearDown() override
     {
