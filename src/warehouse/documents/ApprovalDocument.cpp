@@ -98,6 +98,9 @@ ClaimedNumber ApprovalDocuments::publish(
     const bool granted = approval == Approval::Granted;
     const QString status = granted ? StatusApproved : StatusPending;
     db::Transaction transaction(*m_database);
+    // A re-opened document is restated only as the window loaded it.
+    if (reopened)
+        requireLoadedLines(*m_database, document);
     const std::vector<CheckedLine> lines = checked(document, reopened);
     ClaimedNumber number { document.serial, document.number, false };
     if (reopened) {
@@ -123,6 +126,8 @@ ApprovalPosting ApprovalDocuments::post(DocumentInput& document, const QDate& to
     std::vector<CheckedLine> checked = checkLines(
         document, { LineBox::Quantity, QString::fromUtf8(m_save->postQuantityMissing), true, m_save->supplierPerLine });
     db::Transaction transaction(*m_database);
+    // Posted only as the window loaded it: the lines, their status, approver and quantities.
+    requireLoadedLines(*m_database, document);
     // The stored columns the posted document copies, in the order of its columns.
     QStringList copied;
     for (const PostedColumn& column : m_save->postedColumns) {

@@ -15,6 +15,9 @@
 // posted as and writes one row per line, and moves the stock.
 //
 // Each publish and each posting is one transaction: a refusal or a failure changes nothing. A
+// re-opened document is published or posted only while every line the window loaded is still as
+// loaded (another program may have approved, cancelled, posted, changed or deleted it meanwhile);
+// otherwise db::RecordChanged, and nothing is written. A
 // stored document's warehouse and handler are taken from its stored lines, never looked up by name
 // (names are not unique); each window line takes the first of the document's own stored lines of
 // its goods still in the state the window shows. Quantities and prices are plain decimals as typed,

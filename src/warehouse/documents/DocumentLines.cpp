@@ -114,12 +114,51 @@ QString resolveSupplier(db::Database& database, const QString& id, const QString
     return key->toString();
 }
 
+db::RowShape documentLineShape(const QString& table)
+{
+    requireDocumentTable(table);
+    // The columns every document table begins with, then the type's own, as the schema makes them.
+    QStringList columns { QStringLiteral("编号"), QStringLiteral("单据编号"), QStringLiteral("货物编号"),
+        QStringLiteral("经办人编号") };
+    for (const QString& declared : QString::fromUtf8(documentTypeNamed(table)->tableColumns).split(QLatin1Char(',')))
+        columns << declared.trimmed().section(QLatin1Char(' '), 0, 0);
+    return { table, QStringLiteral("rowid"), columns };
+}
+
+std::vector<db::LoadedRow> loadDocumentLines(
+    db::Database& database, const QString& table, const std::vector<qint64>& rowids)
+{
+    const db::RowShape shape = documentLineShape(table);
+    db::Statement query = database.prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(shape.columns.join(QLatin1Char(',')), table));
+    std::vector<db::LoadedRow> lines;
+    for (const qint64 rowid : rowids) {
+        query.reset();
+        query.bind(1, static_cast<int64_t>(rowid));
+        if (!query.step())
+            continue;
+        QStringList texts;
+        for (int column = 0; column < shape.columns.size(); ++column)
+            texts << query.columnText(column);
+        lines.emplace_back(shape, QVariant::fromValue(rowid), texts);
+    }
+    return lines;
+}
+
+void requireLoadedLines(db::Database& database, const DocumentInput& document)
+{
+    for (const db::LoadedRow& line : document.storedRows)
+        line.require(database);
+}
+
 std::vector<std::optional<StoredLine>> matchStoredLines(db::Database& database, const QString& table,
     const DocumentInput& document, const QString& status, const QStringList& columns)
 {
     requireDocumentTable(table);
     std::vector<std::optional<StoredLine>> matched(document.lines.size());
-    const std::set<qint64> own(document.storedRows.begin(), document.storedRows.end());
+    std::set<qint64> own;
+    for (const db::LoadedRow& loaded : document.storedRows)
+        own.insert(loaded.key().toLongLong());
     std::set<qint64> taken;
     const QString extra = columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(QStringLiteral(", "));
     db::Statement query = database.prepare(QStringLiteral(

@@ -7,6 +7,7 @@
 // engine failures throw db::DbError. No widgets here.
 
 #include "platform/Decimal.h"
+#include "platform/db/LoadedRow.h"
 #include "warehouse/documents/DocumentNumber.h"
 #include "warehouse/documents/DocumentRefusal.h"
 
@@ -60,10 +61,11 @@ struct DocumentInput {
     QString department; // Text1
     QString approver; // 客户
     std::vector<DocumentLine> lines;
-    // The stored rows (rowids) the window read when it opened a stored document; re-publishing and
-    // posting match the lines among these only, so another document that shares the number is
-    // never touched. Empty for a new document.
-    std::vector<qint64> storedRows;
+    // The stored lines the window read when it opened a stored document, each as it was read
+    // (documentLineShape): re-publishing and posting go ahead only while every one of them is still
+    // so, and match the window's lines among these only, so another document that shares the
+    // number is never touched. Empty for a new document.
+    std::vector<db::LoadedRow> storedRows;
 };
 
 // The approval prompt's answer.
@@ -111,6 +113,20 @@ std::vector<CheckedLine> checkLines(DocumentInput& document, const LineRules& ru
 QString resolveHandler(db::Database& database, const QString& id, const QString& name, const QString& refusal);
 qint64 resolveWarehouse(db::Database& database, const QString& id, const QString& name);
 QString resolveSupplier(db::Database& database, const QString& id, const QString& name, const QString& refusal);
+
+// A line of document table `table` (one of documentTables()) as a window loads it: keyed by its
+// rowid, with every column of the line, so a line another program changed in any way (its status,
+// quantity, approver …) is not as loaded any more. The header of a document is stored in each of
+// its lines: the lines' versions are the document's.
+db::RowShape documentLineShape(const QString& table);
+
+// The rows `rowids` of `table` as they are now, in that order; a row that is gone is left out.
+std::vector<db::LoadedRow> loadDocumentLines(
+    db::Database& database, const QString& table, const std::vector<qint64>& rowids);
+
+// Inside the transaction of a publish or a posting of a stored document: throws db::RecordChanged
+// unless every line the window loaded (DocumentInput::storedRows) is still as it was loaded.
+void requireLoadedLines(db::Database& database, const DocumentInput& document);
 
 // A stored line of a document table: its row, its own keys and the `columns` asked for.
 struct StoredLine {

@@ -37,4 +37,9 @@ std::optional<ReopenRule> reopenRuleOfRow(const DocumentQueryResult& list, int r
 // number and status from `live` (a bound look-up, in stored order).
 StoredDocument storedDocumentFromRow(db::Database& live, const DocumentQueryResult& list, int row);
 
+// The lines of `shown` (a document of `type` as a window shows it) as they are stored now, each
+// with its LoadedRow: a line another program deleted is left out. The header is the first line's
+// as stored now; the number stays the shown one.
+StoredDocument storedDocumentNow(db::Database& live, const DocumentTypeDefinition& type, const StoredDocument& shown);
+
 } // namespace warehouse

@@ -4,6 +4,7 @@
 // windows both speak of (with the approval kinds and window states of DocumentTypes.h). No widgets
 // here.
 
+#include "platform/db/LoadedRow.h"
 #include "warehouse/DocumentTypes.h"
 
 #include <QString>
@@ -18,9 +19,9 @@ struct StoredDocumentLine {
 struct StoredDocument {
     QString number, warehouseName, handlerName, department, approver, year, month, day;
     std::vector<StoredDocumentLine> lines;
-    // The stored rows (rowids) the lines were read from: the document's own, whatever else shares
-    // its number.
-    std::vector<qint64> rows;
+    // The stored rows the lines were read from, each as it was read: the document's own, whatever
+    // else shares its number.
+    std::vector<db::LoadedRow> rows;
 };
 
 } // namespace warehouse

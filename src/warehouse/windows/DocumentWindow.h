@@ -121,7 +121,12 @@ public:
     // Runs one step of a handler: a refusal shows, with the focus on the line box to mend, and any
     // other failure is reported as the handler's (`handler`, e.g. "PublishWriteOff："). False when
     // the step went through.
+    // A stored document another program changed meanwhile (db::RecordChanged) is then shown as it
+    // is stored now (showStoredNow).
     bool refused(const char* handler, const std::function<void()>& step);
+    // The stored document's lines as they are now, those another program deleted gone; 发布 and
+    // 审核保存 off and the boxes locked: the shop opens the document again to go on.
+    void showStoredNow();
 
     // 发布: checks, asks the approval prompt, stores, and offers the print.
     void Publish();
@@ -149,8 +154,9 @@ private:
     // The context's kept fields of the type, or m_ownFields.
     DocumentFields m_ownFields;
     DocumentFields* m_fields;
-    // The rows of the stored document the window shows; what its re-publish and post may change.
-    std::vector<qint64> m_storedRows;
+    // The rows of the stored document the window shows, as it loaded them; what its re-publish and
+    // post may change, and only while they are still so.
+    std::vector<db::LoadedRow> m_storedRows;
 
 protected:
     WarehouseContext m_context;

@@ -2,9 +2,11 @@
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
+#include "warehouse/documents/ReopenDocument.h"
 #include "warehouse/windows/DocumentWindow.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace warehouse {
 
@@ -56,6 +58,7 @@ void DocumentWindow::showPrices(const DocumentInput& document)
 
 bool DocumentWindow::refused(const char* handler, const std::function<void()>& step)
 {
+    bool changed = false;
     try {
         step();
         return false;
@@ -81,12 +84,49 @@ bool DocumentWindow::refused(const char* handler, const std::function<void()>& s
             // The one-step documents' boxes; these windows' logic names none of them.
             break;
         }
+    } catch (const db::RecordChanged& refusal) {
+        ui::showRefusal(refusal, this);
+        changed = true;
     } catch (const platform::Refusal& refusal) {
         ui::showRefusal(refusal, this);
     } catch (const std::exception& failure) {
         ui::reportHandlerFailure(QString::fromUtf8(handler), failure, this);
     }
+    if (changed) {
+        try {
+            showStoredNow();
+        } catch (const std::exception& failure) {
+            ui::reportHandlerFailure(QString::fromUtf8(handler), failure, this);
+        }
+    }
     return true;
+}
+
+void DocumentWindow::showStoredNow()
+{
+    StoredDocument shown;
+    shown.number = 编号->text();
+    shown.rows = m_storedRows;
+    StoredDocument now = storedDocumentNow(m_context.db(), *m_type, shown);
+    if (now.lines.empty()) {
+        // Every line is gone: the header stays as it was shown.
+        now.warehouseName = 存放仓库->text();
+        now.handlerName = 经办人->text();
+        now.department = Text1->text();
+        now.approver = 客户 ? 客户->text() : QString();
+        now.year = 年->text();
+        now.month = 月->text();
+        now.day = 日->text();
+    }
+    for (const std::vector<QLineEdit*>* column :
+        { &货物编号, &货名规格, &规格, &单位, &申请数量, &数量, &单价, &金额, &供应商, &备注 }) {
+        for (QLineEdit* box : *column)
+            box->clear();
+    }
+    fillStored(now);
+    publishButton->setEnabled(false);
+    postButton->setEnabled(false);
+    LockDocFields();
 }
 
 } // namespace warehouse

@@ -338,7 +338,8 @@ TEST_F(RequisitionTest, PostingChangesOnlyTheReopenedDocumentsOwnLines)
     ASSERT_NE(key, list.lineKeys.end());
     const warehouse::StoredDocument stored
         = warehouse::storedDocumentFromRow(db(), list, static_cast<int>(key - list.lineKeys.begin()));
-    EXPECT_EQ(stored.rows, std::vector<qint64> { own });
+    ASSERT_EQ(stored.rows.size(), 1u);
+    EXPECT_EQ(stored.rows[0].key().toLongLong(), own);
 
     RequisitionDocument document = requisition({ { G1, QStringLiteral("1") } });
     document.lines[0].quantity = QStringLiteral("1");

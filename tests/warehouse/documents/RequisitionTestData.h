@@ -80,8 +80,8 @@ inline void storeRequisitionLine(db::Database& database, const QString& goods, c
 }
 
 // The rows of `table` stored under `number`, as the document page reads them when it re-opens the
-// document (its re-publish and post change only these).
-inline std::vector<qint64> storedRowsOf(db::Database& database, const QString& table, const QString& number)
+// document (its re-publish and post change only these, and only while they are as read).
+inline std::vector<db::LoadedRow> storedRowsOf(db::Database& database, const QString& table, const QString& number)
 {
     std::vector<qint64> rows;
     db::Statement query
@@ -89,7 +89,7 @@ inline std::vector<qint64> storedRowsOf(db::Database& database, const QString& t
     query.bind(1, number);
     while (query.step())
         rows.push_back(query.columnInt64(0));
-    return rows;
+    return warehouse::loadDocumentLines(database, table, rows);
 }
 
 // The stored lines of a table as "goods quantity status" texts in storing order.

@@ -132,12 +132,14 @@ protected:
                 .arg(type.table(), QString::fromUtf8(type.reopenColumns->price),
                     QString::fromUtf8(type.reopenColumns->quantity)));
         query.bind(1, number);
+        std::vector<qint64> rows;
         while (query.step()) {
             document.lines.push_back(
                 { query.columnText(0), {}, {}, {}, platform::Decimal::fromUnits(query.columnInt64(1)).toString(),
                     platform::Decimal::fromUnits(query.columnInt64(2)).toString(), query.columnText(3), {} });
-            document.rows.push_back(query.columnInt64(4));
+            rows.push_back(query.columnInt64(4));
         }
+        document.rows = warehouse::loadDocumentLines(db(), type.table(), rows);
         return document;
     }
 

@@ -164,8 +164,9 @@ TEST_F(WriteOffWindowTest, AnApprovedWriteOffOpensLockedAndSaysPostedOnlyWhenItW
         },
         &document);
     ASSERT_FALSE(dialogs.messages.empty());
-    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("货物编号：G1 不在此报损单的已批准/未审核记录中!"));
-    EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Information);
+    // The write-off is not as the window loaded it any more.
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("这条记录已被另一个程序修改或删除，请重新打开后再修改"));
+    EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Exclamation);
     for (const auto& message : dialogs.messages)
         EXPECT_NE(message.text, QStringLiteral("报损单入账成功!"));
     EXPECT_EQ(stockOf(db()), QStringLiteral("10"));
