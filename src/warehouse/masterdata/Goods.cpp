@@ -106,9 +106,14 @@ void addGoodsCategory(db::Database& database, const QString& name, const QString
     transaction.commit();
 }
 
-void changeGoodsCategory(db::Database& database, const QString& code, const QString& category)
+void changeGoodsCategory(
+    db::Database& database, const QString& code, const QString& category, const QStringList& listed)
 {
+    db::Transaction transaction(database);
+    if (!listed.isEmpty())
+        listedRow(goodsTable(), listed).require(database);
     db::exec(database, QStringLiteral("UPDATE 货物信息 SET 货物类别 = ? WHERE 编号 = ?"), { category, code });
+    transaction.commit();
 }
 
 bool deleteGoods(db::Database& database, const QString& code, const QStringList& listed)
@@ -144,9 +149,11 @@ void checkCategoryUnused(db::Database& database, const QString& name)
         throw Refusal(QStringLiteral("其它表单用了此货物类别信息,不能删除!"), {}, MessageIcon::Exclamation);
 }
 
-void deleteGoodsCategory(db::Database& database, const QString& name)
+void deleteGoodsCategory(db::Database& database, const QString& name, const QStringList& listed)
 {
     db::Transaction transaction(database);
+    if (!listed.isEmpty())
+        listedRow(categoryTable(), listed).require(database);
     checkCategoryUnused(database, name);
     deleteRow(database, categoryTable(), name);
     transaction.commit();

@@ -43,8 +43,11 @@ void addGoods(db::Database& database, const NewGoods& goods);
 // Refuses an empty name ("请填写类别名称!") and a name that is stored already.
 void addGoodsCategory(db::Database& database, const QString& name, const QString& remark);
 
-// Gives the goods `code` the category `category`.
-void changeGoodsCategory(db::Database& database, const QString& code, const QString& category);
+// Gives the goods `code` the category `category`. With `listed` (the grid's texts of the goods as
+// listed), only while the goods is still as listed, in one transaction: db::RecordChanged
+// otherwise, and nothing is written.
+void changeGoodsCategory(
+    db::Database& database, const QString& code, const QString& category, const QStringList& listed = {});
 
 // Deletes the goods, and its count rows with it, unless a stock row, a bill-of-materials line or
 // any document line names it ("其它表单用了此货物信息,不能删除!", exclamation icon). Returns whether
@@ -54,7 +57,9 @@ bool deleteGoods(db::Database& database, const QString& code, const QStringList&
 
 // Refuses a category some goods has ("其它表单用了此货物类别信息,不能删除!", exclamation icon).
 void checkCategoryUnused(db::Database& database, const QString& name);
-// The check and the deletion in one transaction.
-void deleteGoodsCategory(db::Database& database, const QString& name);
+// The check and the deletion in one transaction. With `listed` (the grid's texts of the category
+// as listed), only while the category is still as listed: db::RecordChanged otherwise, and nothing
+// is deleted.
+void deleteGoodsCategory(db::Database& database, const QString& name, const QStringList& listed = {});
 
 } // namespace warehouse

@@ -183,13 +183,24 @@ void GoodsPage::wireGoodsGrids()
         model->setText(row, 4, 计量单位->text());
     };
 
-    DataGrid1新货物->storeRow = [this](const QString& key, const QStringList& texts, const QStringList&) {
+    DataGrid1新货物->storeRow = [this](const QString& key, const QStringList& texts, const QStringList& listed) {
         if (key.isEmpty() && texts.value(0).isEmpty())
             throw warehouse::CellRefused(QStringLiteral("请填写类别名称!"));
-        warehouse::storeRow(m_context.db(), warehouse::categoryTable(), key, texts);
+        try {
+            warehouse::storeRow(m_context.db(), warehouse::categoryTable(), key, texts, listed);
+        } catch (const db::RecordChanged&) {
+            // Another program changed or deleted the category: the grid shows them as they are now.
+            reloadCategories();
+            throw;
+        }
     };
-    DataGrid1新货物->deleteRow = [this](const QStringList& texts, const QStringList&) {
-        warehouse::deleteGoodsCategory(m_context.db(), texts.value(0));
+    DataGrid1新货物->deleteRow = [this](const QStringList& texts, const QStringList& listed) {
+        try {
+            warehouse::deleteGoodsCategory(m_context.db(), texts.value(0), listed);
+        } catch (const db::RecordChanged&) {
+            reloadCategories();
+            throw;
+        }
     };
     DataGrid1新货物->changed = [this](const QString& what) {
         NewCategoryRowPending = false;
@@ -284,7 +295,12 @@ void GoodsPage::ChangeGoodsCategory()
     if (row < 0 || row >= model->storedRowCount())
         return;
     try {
-        warehouse::changeGoodsCategory(m_context.db(), model->storedKey(row), 货物类别新货物->text());
+        warehouse::changeGoodsCategory(
+            m_context.db(), model->storedKey(row), 货物类别新货物->text(), model->listedTexts(row));
+        reloadGoods();
+    } catch (const db::RecordChanged& changed) {
+        // Another program changed or deleted the goods: the grid shows the goods as they are now.
+        ui::showRefusal(changed, this);
         reloadGoods();
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("更换类别_Click："), error, this);

@@ -1,4 +1,4 @@
-// A change or deletion in place in the goods grid or a register grid, of a row another program has
+// A change or deletion in place in the goods grid, the category grid or a register grid, of a row another program has
 // changed, deleted, or changed and changed back since the grid listed it: the row stays one row,
 // the other program's change is kept, and the shop is told so; the grid then shows the rows as they
 // are now. "The other program" is a second connection on the same file.
@@ -8,6 +8,7 @@
 #include "warehouse/pages/EditableGrid.h"
 #include "warehouse/pages/WarehouseWindowFixture.h"
 
+#include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -22,13 +23,16 @@ const QString RefusalText = QStringLiteral("这条记录已被另一个程序修
 const QString OurName = QStringLiteral("我方改的名称");
 const QString TheirText = QStringLiteral("他方改的");
 
-enum class Grid { Goods, Handlers, Suppliers };
+enum class Grid { Goods, Categories, Handlers, Suppliers };
 enum class Other { Changed, Deleted, ChangedBack };
 enum class Ours { Change, Delete };
 
 void PrintTo(Grid grid, std::ostream* out)
 {
-    *out << (grid == Grid::Goods ? "Goods" : grid == Grid::Handlers ? "Handlers" : "Suppliers");
+    *out << (grid == Grid::Goods       ? "Goods"
+            : grid == Grid::Categories ? "Categories"
+            : grid == Grid::Handlers   ? "Handlers"
+                                       : "Suppliers");
 }
 void PrintTo(Other other, std::ostream* out)
 {
@@ -37,13 +41,15 @@ void PrintTo(Other other, std::ostream* out)
 void PrintTo(Ours ours, std::ostream* out) { *out << (ours == Ours::Change ? "Change" : "Delete"); }
 
 // Where each grid keeps its rows: the table, the grid's name on its page, the column this window
-// changes (the grid's second) and the one the other program changes (at `otherPosition`).
+// changes (the grid's second) and the one the other program changes (at `otherPosition`; the same
+// one in the category grid, which has no other), and the key column.
 struct GridShape {
     QString table;
     const char* gridName;
     QString nameColumn;
     QString otherColumn;
     int otherPosition;
+    QString keyColumn = QStringLiteral("编号");
 };
 
 GridShape shapeOf(Grid grid)
@@ -52,6 +58,9 @@ GridShape shapeOf(Grid grid)
     case Grid::Goods:
         return { QStringLiteral("货物信息"), "DataGrid2新货物", QStringLiteral("货物名称"), QStringLiteral("货物规格"),
             3 };
+    case Grid::Categories:
+        return { QStringLiteral("货物类别"), "DataGrid1新货物", QStringLiteral("备注"), QStringLiteral("备注"), 1,
+            QStringLiteral("类别名称") };
     case Grid::Handlers:
         return { QStringLiteral("经办人"), "DataGrid1经办人", QStringLiteral("部门名称"), QStringLiteral("联系人"), 2 };
     case Grid::Suppliers:
@@ -85,6 +94,11 @@ protected:
             }
             return;
         }
+        if (grid == Grid::Categories) {
+            for (const char* name : { "1", "2" })
+                warehouse::addGoodsCategory(db(), QString::fromUtf8(name), QStringLiteral("M4"));
+            return;
+        }
         const Register which = grid == Grid::Handlers ? Register::Handler : Register::Supplier;
         for (const char* key : { "1", "2" }) {
             warehouse::addRegisterEntry(db(), which,
@@ -95,7 +109,8 @@ protected:
 
     void otherSets(db::Database& other, const GridShape& shape, const QString& text)
     {
-        db::exec(other, QStringLiteral("UPDATE %1 SET %2 = ? WHERE 编号 = '1'").arg(shape.table, shape.otherColumn),
+        db::exec(other,
+            QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = '1'").arg(shape.table, shape.otherColumn, shape.keyColumn),
             { text });
     }
 
@@ -103,8 +118,8 @@ protected:
     QStringList stored(const GridShape& shape)
     {
         QStringList rows;
-        db::Statement query = db().prepare(QStringLiteral("SELECT 编号, %1, %2 FROM %3 ORDER BY 编号")
-                                               .arg(shape.nameColumn, shape.otherColumn, shape.table));
+        db::Statement query = db().prepare(QStringLiteral("SELECT %4, %1, %2 FROM %3 ORDER BY %4")
+                                               .arg(shape.nameColumn, shape.otherColumn, shape.table, shape.keyColumn));
         while (query.step())
             rows << query.columnText(0) + QLatin1Char('|') + query.columnText(1) + QLatin1Char('|')
                     + query.columnText(2);
@@ -129,8 +144,9 @@ TEST_P(GridRowChangedByAnotherProgramTest, TheRowStaysOneRowAndTheOtherProgramsC
     const GridShape shape = shapeOf(grid);
     seed(grid);
     frmMain& main = openWindow();
-    QWidget* page = grid == Grid::Goods ? static_cast<QWidget*>(main.goodsPage) : main.registersPage;
-    if (grid == Grid::Goods) {
+    const bool goodsPage = grid == Grid::Goods || grid == Grid::Categories;
+    QWidget* page = goodsPage ? static_cast<QWidget*>(main.goodsPage) : main.registersPage;
+    if (goodsPage) {
         main.SSTab1->setCurrentIndex(2);
     } else {
         main.SSTab1->setCurrentIndex(3);
@@ -150,7 +166,7 @@ TEST_P(GridRowChangedByAnotherProgramTest, TheRowStaysOneRowAndTheOtherProgramsC
             otherSets(*connection, shape, TheirText);
             break;
         case Other::Deleted:
-            db::exec(*connection, QStringLiteral("DELETE FROM %1 WHERE 编号 = '1'").arg(shape.table));
+            db::exec(*connection, QStringLiteral("DELETE FROM %1 WHERE %2 = '1'").arg(shape.table, shape.keyColumn));
             break;
         case Other::ChangedBack:
             otherSets(*connection, shape, TheirText);
@@ -168,11 +184,14 @@ TEST_P(GridRowChangedByAnotherProgramTest, TheRowStaysOneRowAndTheOtherProgramsC
     }
 
     // A row changed and changed back is as the grid listed it: the change or deletion goes ahead.
+    // Where this window and the other program change one column, both texts show its value.
+    const bool oneColumn = shape.nameColumn == shape.otherColumn;
     QStringList expected { second };
     if (other == Other::Changed)
-        expected << first.section(QLatin1Char('|'), 0, 1) + QLatin1Char('|') + TheirText;
+        expected << (oneColumn ? QStringLiteral("1") : first.section(QLatin1Char('|'), 0, 1)) + QLatin1Char('|')
+                + (oneColumn ? TheirText + QLatin1Char('|') : QString()) + TheirText;
     else if (other == Other::ChangedBack && ours == Ours::Change)
-        expected << QStringLiteral("1|%1|M4").arg(OurName);
+        expected << QStringLiteral("1|%1|%2").arg(OurName, oneColumn ? OurName : QStringLiteral("M4"));
     expected.sort();
     EXPECT_EQ(stored(shape), expected);
     EXPECT_FALSE(db().inTransaction());
@@ -212,6 +231,66 @@ TEST_F(GridRowChangedByAnotherProgramTest, ARowStoredFromTheGridTakesItsNextChan
     EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT 最低限量 FROM 货物信息 WHERE 编号 = '1'"))->toLongLong(), 15000);
 }
 
+// 更换类别 gives the goods listed the category chosen, only while the goods is as listed.
+class CategoryChangeByAnotherProgramTest : public GridRowChangedByAnotherProgramTest { };
+
+TEST_P(CategoryChangeByAnotherProgramTest, TheGoodsTakesTheCategoryOnlyAsListed)
+{
+    const Other other = std::get<1>(GetParam());
+    const GridShape shape = shapeOf(Grid::Goods);
+    seed(Grid::Goods);
+    warehouse::addGoodsCategory(db(), QStringLiteral("五金"), {});
+    frmMain& main = openWindow();
+    main.SSTab1->setCurrentIndex(2);
+    auto* goods = control<warehouse::EditableGrid>(main.goodsPage, QStringLiteral("DataGrid2新货物"));
+    auto* categories = control<warehouse::EditableGrid>(main.goodsPage, QStringLiteral("DataGrid1新货物"));
+    ASSERT_EQ(goods->rows()->storedRowCount(), 2);
+    ASSERT_EQ(categories->rows()->storedRowCount(), 1);
+    goods->setCurrentIndex(goods->rows()->index(0, 1));
+    categories->setCurrentIndex(categories->rows()->index(0, 0));
+    {
+        const std::unique_ptr<db::Database> connection = db::openOtherConnection(db().path());
+        switch (other) {
+        case Other::Changed:
+            otherSets(*connection, shape, TheirText);
+            break;
+        case Other::Deleted:
+            db::exec(*connection, QStringLiteral("DELETE FROM 货物信息 WHERE 编号 = '1'"));
+            break;
+        case Other::ChangedBack:
+            otherSets(*connection, shape, TheirText);
+            otherSets(*connection, shape, QStringLiteral("M4"));
+            break;
+        }
+    }
+    control<QPushButton>(main.goodsPage, "更换类别")->click();
+
+    // Every goods as code|category|specification.
+    QStringList stored;
+    db::Statement query = db().prepare(QStringLiteral("SELECT 编号, 货物类别, 货物规格 FROM 货物信息 ORDER BY 编号"));
+    while (query.step())
+        stored << query.columnText(0) + QLatin1Char('|') + query.columnText(1) + QLatin1Char('|') + query.columnText(2);
+    QStringList expected;
+    if (other == Other::Changed)
+        expected << QStringLiteral("1||") + TheirText;
+    else if (other == Other::ChangedBack)
+        expected << QStringLiteral("1|五金|M4");
+    expected << QStringLiteral("2||M4");
+    EXPECT_EQ(stored, expected);
+    EXPECT_FALSE(db().inTransaction());
+    if (other == Other::ChangedBack) {
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+        return;
+    }
+    ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dialogs.messages[0].text, RefusalText);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    // The grid shows the goods as they are now.
+    EXPECT_EQ(goods->rows()->storedRowCount(), other == Other::Deleted ? 1 : 2);
+    EXPECT_EQ(goods->rows()->rowTexts(0).value(3), other == Other::Deleted ? QStringLiteral("M4") : TheirText);
+}
+
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
     const auto [grid, other, ours] = info.param;
@@ -219,9 +298,14 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, GridRowChangedByAnotherProgramTest,
-    ::testing::Combine(::testing::Values(Grid::Goods, Grid::Handlers, Grid::Suppliers),
+    ::testing::Combine(::testing::Values(Grid::Goods, Grid::Categories, Grid::Handlers, Grid::Suppliers),
         ::testing::Values(Other::Changed, Other::Deleted, Other::ChangedBack),
         ::testing::Values(Ours::Change, Ours::Delete)),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(Grids, CategoryChangeByAnotherProgramTest,
+    ::testing::Combine(::testing::Values(Grid::Goods),
+        ::testing::Values(Other::Changed, Other::Deleted, Other::ChangedBack), ::testing::Values(Ours::Change)),
     caseName);
 
 } // namespace
