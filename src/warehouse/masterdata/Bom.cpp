@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 
 #include <limits>
+#include <utility>
 
 namespace warehouse {
 
@@ -12,6 +13,34 @@ namespace {
 
     using platform::MessageIcon;
     using platform::Refusal;
+
+    // A stored line as a page loads it: by its rowid, with every column.
+    const db::RowShape& lineShape()
+    {
+        static const db::RowShape shape { QStringLiteral("配料产品"), QStringLiteral("rowid"),
+            { QStringLiteral("编号"), QStringLiteral("产品半成品名称"), QStringLiteral("物料名称"),
+                QStringLiteral("物料类别"), QStringLiteral("物料规格"), QStringLiteral("计量单位"),
+                QStringLiteral("所需量"), QStringLiteral("备注") } };
+        return shape;
+    }
+
+    // Every stored line of `item` as it is now, by its code case-folded.
+    LoadedBomLines storedLines(db::Database& database, const QString& item)
+    {
+        const db::RowShape& shape = lineShape();
+        db::Statement query = database.prepare(QStringLiteral("SELECT rowid, %1 FROM 配料产品 WHERE 产品半成品名称 = ?")
+                                                   .arg(shape.columns.join(QLatin1Char(','))));
+        query.bind(1, item);
+        LoadedBomLines lines;
+        while (query.step()) {
+            QStringList texts;
+            for (int column = 0; column < shape.columns.size(); ++column)
+                texts << query.columnText(1 + column);
+            lines.emplace(texts.value(0).toCaseFolded(),
+                db::LoadedRow(shape, QVariant::fromValue<qint64>(query.columnInt64(0)), texts));
+        }
+        return lines;
+    }
 
 } // namespace
 
@@ -49,8 +78,10 @@ QString stockTotal(db::Database& database, const QString& code)
     return platform::Decimal::fromUnits(sum->toLongLong()).toString();
 }
 
-std::vector<BomLine> loadBomLines(db::Database& database, const QString& item)
+std::vector<BomLine> loadBomLines(db::Database& database, const QString& item, LoadedBomLines* loaded)
 {
+    if (loaded)
+        *loaded = storedLines(database, item);
     std::vector<BomLine> lines;
     db::Statement query = database.prepare(QStringLiteral(
         "SELECT 编号, 物料名称, 物料类别, 物料规格, 计量单位, 所需量, 备注 FROM 配料产品 WHERE 产品半成品名称 = ?"
@@ -81,11 +112,21 @@ int requiredQuantity(const QString& text)
     }
 }
 
-void saveBom(db::Database& database, const QString& item, const std::vector<BomLine>& lines)
+void saveBom(db::Database& database, const QString& item, const std::vector<BomLine>& lines, LoadedBomLines* loaded)
 {
     if (item.isEmpty())
         throw Refusal(QStringLiteral("请选择配置项目!"));
     db::Transaction transaction(database);
+    if (loaded) {
+        const LoadedBomLines now = storedLines(database, item);
+        for (const BomLine& line : lines) {
+            const QString code = line.code.toCaseFolded();
+            if (const auto own = loaded->find(code); own != loaded->end())
+                own->second.require(database);
+            else if (now.count(code))
+                throw db::RecordChanged();
+        }
+    }
     for (const BomLine& line : lines) {
         const int quantity = requiredQuantity(line.quantity);
         const int changed = db::exec(database,
@@ -99,11 +140,25 @@ void saveBom(db::Database& database, const QString& item, const std::vector<BomL
                 { item, line.code, line.name, line.category, line.specification, line.unit, quantity, line.remark });
         }
     }
+    LoadedBomLines stored;
+    if (loaded)
+        stored = storedLines(database, item);
     transaction.commit();
+    if (loaded)
+        *loaded = std::move(stored);
 }
 
-bool deleteBomLine(db::Database& database, const QString& item, const QString& code)
+bool deleteBomLine(db::Database& database, const QString& item, const QString& code, const LoadedBomLines* loaded)
 {
+    if (loaded) {
+        const auto own = loaded->find(code.toCaseFolded());
+        if (own == loaded->end())
+            return false;
+        db::Transaction transaction(database);
+        own->second.remove(database);
+        transaction.commit();
+        return true;
+    }
     return db::exec(
                database, QStringLiteral("DELETE FROM 配料产品 WHERE 编号 = ? AND 产品半成品名称 = ?"), { code, item })
         > 0;

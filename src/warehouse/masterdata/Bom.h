@@ -6,8 +6,11 @@
 // transaction. Refusals throw platform::Refusal with the window's text; engine failures throw
 // db::DbError. No widgets here.
 
+#include "platform/db/LoadedRow.h"
+
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <vector>
 
 namespace db {
@@ -36,8 +39,12 @@ void addBomItem(db::Database& database, const QString& name);
 // Deletes the item and every line of it.
 void deleteBomItem(db::Database& database, const QString& item);
 
-// The item's lines in code order, with each goods' stock total ("0" without stock rows).
-std::vector<BomLine> loadBomLines(db::Database& database, const QString& item);
+// The stored lines a page shows, as it loaded (or last saved) them, by their goods code case-folded.
+using LoadedBomLines = std::map<QString, db::LoadedRow>;
+
+// The item's lines in code order, with each goods' stock total ("0" without stock rows); with
+// `loaded`, each stored line as read, in its place.
+std::vector<BomLine> loadBomLines(db::Database& database, const QString& item, LoadedBomLines* loaded = nullptr);
 // The stock of the goods summed over all warehouses, as text; "0" without stock rows.
 QString stockTotal(db::Database& database, const QString& code);
 
@@ -49,9 +56,16 @@ int requiredQuantity(const QString& text);
 // Stores every line under `item` (refused without an item: "请选择配置项目!"): a new (item, code)
 // pair copies the goods' name, category, specification and unit from the line; an existing one
 // takes only the quantity and remark. A goods listed twice ends with the later line's values.
-void saveBom(db::Database& database, const QString& item, const std::vector<BomLine>& lines);
+// With `loaded` (the lines the page loaded), a loaded line is stored only while it is as loaded,
+// and a new line only while no other program stored its goods under the item meanwhile:
+// db::RecordChanged otherwise, and nothing is written; `loaded` then holds every line as stored.
+void saveBom(
+    db::Database& database, const QString& item, const std::vector<BomLine>& lines, LoadedBomLines* loaded = nullptr);
 
-// Deletes the stored line of `code` under `item`; false when there is none (an unsaved line).
-bool deleteBomLine(db::Database& database, const QString& item, const QString& code);
+// Deletes the stored line of `code` under `item`; false when there is none (an unsaved line). With
+// `loaded`, a loaded line only while it is as loaded (db::RecordChanged otherwise), and a line the
+// page did not load is not stored: false.
+bool deleteBomLine(
+    db::Database& database, const QString& item, const QString& code, const LoadedBomLines* loaded = nullptr);
 
 } // namespace warehouse

@@ -148,9 +148,11 @@ void BomPage::LoadBomLines()
         ui::message(QStringLiteral("请选择配置项目!"), QString(), ui::Icon::None, ui::Buttons::Ok, this);
         return;
     }
+    m_loadedLines.clear();
     try {
         setUpBomGrid();
-        for (const warehouse::BomLine& line : warehouse::loadBomLines(m_context.db(), Combo1->currentText()))
+        for (const warehouse::BomLine& line :
+            warehouse::loadBomLines(m_context.db(), Combo1->currentText(), &m_loadedLines))
             addBomGridLine(line.texts());
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Combo1_Click："), error, this);
@@ -189,6 +191,7 @@ void BomPage::DeleteBomItem()
         return;
     }
     closeCellEditor(false);
+    m_loadedLines.clear();
     Combo1->removeItem(Combo1->currentIndex());
     Combo1->setCurrentIndex(-1);
     MSFlexGrid配料->setRows(1);
@@ -228,11 +231,17 @@ void BomPage::DeleteBomLine()
     const int row = MSFlexGrid配料->row();
     if (MSFlexGrid配料->rows() <= 1 || row < 1)
         return;
+    const QString code = MSFlexGrid配料->textMatrix(row, 0);
     try {
-        if (warehouse::deleteBomLine(m_context.db(), item, MSFlexGrid配料->textMatrix(row, 0))) {
+        if (warehouse::deleteBomLine(m_context.db(), item, code, &m_loadedLines)) {
+            m_loadedLines.erase(code.toCaseFolded());
             closeCellEditor(false);
             MSFlexGrid配料->removeItem(row);
         }
+    } catch (const db::RecordChanged& changed) {
+        // Another program changed or deleted the line: the grid shows the item's lines as they are now.
+        ui::showRefusal(changed, this);
+        LoadBomLines();
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("XPBut删除配料_Click："), error, this);
     }
@@ -248,7 +257,12 @@ void BomPage::SaveBom()
         lines.push_back(warehouse::BomLine::fromTexts(texts));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        warehouse::saveBom(m_context.db(), item, lines);
+        warehouse::saveBom(m_context.db(), item, lines, &m_loadedLines);
+    } catch (const db::RecordChanged& changed) {
+        QApplication::restoreOverrideCursor();
+        ui::showRefusal(changed, this);
+        LoadBomLines();
+        return;
     } catch (const std::exception& error) {
         QApplication::restoreOverrideCursor();
         ui::reportHandlerFailure(QStringLiteral("XPBut保存配料_Click："), error, this);

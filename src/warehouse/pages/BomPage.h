@@ -5,6 +5,7 @@
 // page wires its controls to them.
 
 #include "warehouse/WarehouseContext.h"
+#include "warehouse/masterdata/Bom.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -42,6 +43,9 @@ private:
     void FillInText2_Enter();
     void closeCellEditor(bool keepText);
     std::vector<QStringList> bomGridLines() const;
+    // The chosen item's stored lines as the grid loaded or last saved them: what 保存配料 and 删除配料
+    // change, only while they are still so.
+    warehouse::LoadedBomLines m_loadedLines;
 
     QLineEdit* Text_产品名称;
     QComboBox* Combo1;

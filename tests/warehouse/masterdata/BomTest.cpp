@@ -1,5 +1,6 @@
 // Bills of materials: required quantities, unique items, the page's lines, deletion and print.
 #include "warehouse/masterdata/Bom.h"
+#include "platform/db/AppDatabase.h"
 #include "platform/select/Pick.h"
 #include "report/FlexGrid.h"
 #include "report/PrinterSource.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
+#include <tuple>
 
 namespace {
 
@@ -245,5 +248,124 @@ TEST_F(BomPageTest, PrintsTheLinesWithTitleDateAndCodes)
     for (int c = 0; c < grid->cols(); ++c)
         EXPECT_EQ(grid->colAlignment(c), report::flexAlignCenterCenter) << c;
 }
+
+// 保存配料 and 删除配料 of a line another program has changed, deleted, or changed and changed back
+// since the page listed it: the line stays one line (a deleted one is not stored again), the other
+// program's change is kept and the shop is told so; the grid then shows the lines as they are now.
+// "The other program" is a second connection on the same file.
+enum class OtherBom { Changed, Deleted, ChangedBack };
+enum class OursBom { Save, Delete };
+
+using BomCase = std::tuple<OtherBom, OursBom>;
+
+class BomLineChangedByAnotherProgramTest : public BomPageTest, public ::testing::WithParamInterface<BomCase> {
+protected:
+    // Every stored line as code|所需量|备注.
+    QStringList storedBom()
+    {
+        QStringList lines;
+        db::Statement query = db().prepare(QStringLiteral("SELECT 编号, 所需量, 备注 FROM 配料产品 ORDER BY 编号"));
+        while (query.step())
+            lines << query.columnText(0) + QLatin1Char('|') + query.columnText(1) + QLatin1Char('|')
+                    + query.columnText(2);
+        return lines;
+    }
+    static void otherSetsRemark(db::Database& other, const QString& remark)
+    {
+        db::exec(other, QStringLiteral("UPDATE 配料产品 SET 备注 = ? WHERE 编号 = 'G1'"), { remark });
+    }
+};
+
+TEST_P(BomLineChangedByAnotherProgramTest, TheLineStaysOneLineAndTheOtherProgramsChangeIsKept)
+{
+    const auto [other, ours] = GetParam();
+    saveBom(db(), QStringLiteral("机架"),
+        { line(QStringLiteral("G1"), QStringLiteral("1"), QStringLiteral("原")),
+            line(QStringLiteral("G2"), QStringLiteral("1")) });
+    window->show();
+    choose(QStringLiteral("机架"));
+    ASSERT_EQ(grid->rows(), 3);
+    ASSERT_EQ(grid->textMatrix(1, 0), QStringLiteral("G1"));
+    {
+        const std::unique_ptr<db::Database> connection = db::openOtherConnection(db().path());
+        switch (other) {
+        case OtherBom::Changed:
+            otherSetsRemark(*connection, QStringLiteral("他方改的"));
+            break;
+        case OtherBom::Deleted:
+            db::exec(*connection, QStringLiteral("DELETE FROM 配料产品 WHERE 编号 = 'G1'"));
+            break;
+        case OtherBom::ChangedBack:
+            otherSetsRemark(*connection, QStringLiteral("他方改的"));
+            otherSetsRemark(*connection, QStringLiteral("原"));
+            break;
+        }
+    }
+    if (ours == OursBom::Save) {
+        edit(1, 5, QStringLiteral("3"));
+        control<QPushButton>(window->bomPage, "XPBut保存配料")->click();
+    } else {
+        clickCell(1, 0);
+        control<QPushButton>(window->bomPage, "XPBut删除配料")->click();
+    }
+
+    if (other == OtherBom::ChangedBack) {
+        EXPECT_EQ(storedBom(),
+            ours == OursBom::Save ? (QStringList { QStringLiteral("G1|3|原"), QStringLiteral("G2|1|") })
+                                  : QStringList { QStringLiteral("G2|1|") });
+        for (const auto& message : dialogs.messages)
+            EXPECT_NE(message.text, QStringLiteral("这条记录已被另一个程序修改或删除，请重新打开后再修改"));
+        return;
+    }
+    const QStringList expected = other == OtherBom::Changed
+        ? QStringList { QStringLiteral("G1|1|他方改的"), QStringLiteral("G2|1|") }
+        : QStringList { QStringLiteral("G2|1|") };
+    EXPECT_EQ(storedBom(), expected);
+    EXPECT_FALSE(db().inTransaction());
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("这条记录已被另一个程序修改或删除，请重新打开后再修改"));
+    EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Exclamation);
+    for (const auto& message : dialogs.messages)
+        EXPECT_NE(message.text, QStringLiteral("机架配料数据保存成功！"));
+    // The grid shows the lines as they are now.
+    QStringList shown;
+    for (int row = 1; row < grid->rows(); ++row)
+        shown << grid->textMatrix(row, 0) + QLatin1Char('|') + grid->textMatrix(row, 5) + QLatin1Char('|')
+                + grid->textMatrix(row, 7);
+    EXPECT_EQ(shown, expected);
+}
+
+// A line saved from the page is then as the page knows it: saving and deleting it again goes ahead.
+TEST_F(BomPageTest, ALineSavedFromThePageTakesItsNextChange)
+{
+    window->show();
+    choose(QStringLiteral("机架"));
+    pickGoods(QStringLiteral("G1"));
+    edit(1, 5, QStringLiteral("2.5"));
+    control<QPushButton>(window->bomPage, "XPBut保存配料")->click();
+    edit(1, 5, QStringLiteral("4"));
+    control<QPushButton>(window->bomPage, "XPBut保存配料")->click();
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("机架配料数据保存成功！"));
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT 所需量 FROM 配料产品 WHERE 编号 = 'G1'")), 4);
+    clickCell(1, 0);
+    control<QPushButton>(window->bomPage, "XPBut删除配料")->click();
+    EXPECT_EQ(grid->rows(), 1);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM 配料产品")), 0);
+}
+
+std::string bomCaseName(const ::testing::TestParamInfo<BomCase>& info)
+{
+    const auto [other, ours] = info.param;
+    return std::string(other == OtherBom::Changed ? "Changed"
+                   : other == OtherBom::Deleted   ? "Deleted"
+                                                  : "ChangedBack")
+        + (ours == OursBom::Save ? "Save" : "Delete");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bom, BomLineChangedByAnotherProgramTest,
+    ::testing::Combine(::testing::Values(OtherBom::Changed, OtherBom::Deleted, OtherBom::ChangedBack),
+        ::testing::Values(OursBom::Save, OursBom::Delete)),
+    bomCaseName);
 
 } // namespace
