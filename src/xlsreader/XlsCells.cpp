@@ -3,6 +3,7 @@
 #include "BiffRecords.h"
 #include "CompoundFile.h"
 #include "Decryption.h"
+#include "PackageDecryption.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -1011,12 +1012,58 @@ namespace {
         return false;
     }
 
+    // An encrypted .xlsx: the package decrypted with the default password, handed back whole for
+    // the program to read as an .xlsx. Protected when another password (or a method not read here)
+    // locks it, or when not even its compound file can be read to tell.
+    int writeDecryptedPackage(std::string_view file, std::FILE* out)
+    {
+        std::string plain;
+        Output output(out);
+        try {
+            const CompoundFile compound(file);
+            std::string infoStorage, packageStorage;
+            std::string_view info, package;
+            if (!compound.stream(u"EncryptionInfo", infoStorage, info)
+                || !compound.stream(u"EncryptedPackage", packageStorage, package))
+                return Protected;
+            if (decryptPackage(info, package, plain) == PackageEncryption::Locked)
+                return Protected;
+        } catch (const DamagedFile&) {
+            return Protected;
+        } catch (const DamagedEncryption& damage) {
+            for (const char ch : std::string_view(StreamMagic, 4))
+                output.byte(std::uint8_t(ch));
+            output.byte(StreamVersion);
+            output.byte('D');
+            output.byte(std::uint8_t(damage.inPackage ? DamagedPart::EncryptedPackage : DamagedPart::EncryptionInfo));
+            output.u32(std::uint32_t(std::min<std::size_t>(damage.offset, 0xFFFFFFFF)));
+            output.text(std::string());
+            output.flush();
+            std::fflush(out);
+            return Damaged;
+        } catch (const std::bad_alloc&) {
+            return TooLarge;
+        }
+        if (plain.size() > 0xFFFFFFFF)
+            return TooLarge;
+        for (const char ch : std::string_view(StreamMagic, 4))
+            output.byte(std::uint8_t(ch));
+        output.byte(StreamVersion);
+        output.byte('P');
+        output.u32(std::uint32_t(plain.size()));
+        output.flush();
+        std::fwrite(plain.data(), 1, plain.size(), out);
+        output.byte('E');
+        output.flush();
+        return std::fflush(out) == 0 && !std::ferror(out) ? Read : Damaged;
+    }
+
 } // namespace
 
 int writeXlsCells(std::string_view file, std::FILE* out)
 {
     if (isEncryptedPackage(file))
-        return Protected;
+        return writeDecryptedPackage(file, out);
     int status = Damaged;
     try {
         const CompoundFile compound(file);
