@@ -67,6 +67,13 @@ enum class DamagedPart : std::uint8_t {
     Sheet = 3, // a worksheet's part
     EncryptionInfo = 4, // an encrypted .xlsx's description of its encryption (the offset is in it)
     EncryptedPackage = 5, // an encrypted .xlsx's package (the offset is in it)
+    // The compound file's own structures, in the order of CompoundPart (the offset is the file's;
+    // for a stream its name given).
+    CompoundHeader = 6,
+    CompoundAllocationTable = 7,
+    CompoundDirectory = 8,
+    CompoundMiniTable = 9,
+    CompoundStream = 10,
 };
 
 enum class SheetFault : std::uint8_t {

@@ -180,6 +180,24 @@ namespace {
         return {};
     }
 
+    // The structure of the compound file (OLE2) that holds the workbook, by the reader program's
+    // number for it.
+    QString compoundPart(xlsreader::DamagedPart part, const QString& stream)
+    {
+        switch (part) {
+        case xlsreader::DamagedPart::CompoundHeader:
+            return QStringLiteral("复合文档的文件头");
+        case xlsreader::DamagedPart::CompoundAllocationTable:
+            return QStringLiteral("复合文档的扇区分配表");
+        case xlsreader::DamagedPart::CompoundDirectory:
+            return QStringLiteral("复合文档的目录");
+        case xlsreader::DamagedPart::CompoundMiniTable:
+            return QStringLiteral("复合文档的小扇区分配表");
+        default:
+            return QStringLiteral("复合文档中的数据流“%1”").arg(stream);
+        }
+    }
+
     // The workbook read out of the stream, under the memory and cell-length limits every reader
     // keeps: a text the workbook's cells share is kept once, and each cell that shows it refers
     // to it.
@@ -256,6 +274,13 @@ namespace {
             case xlsreader::DamagedPart::Sheet:
                 where = QStringLiteral("工作表“%1”").arg(name);
                 break;
+            case xlsreader::DamagedPart::CompoundHeader:
+            case xlsreader::DamagedPart::CompoundAllocationTable:
+            case xlsreader::DamagedPart::CompoundDirectory:
+            case xlsreader::DamagedPart::CompoundMiniTable:
+            case xlsreader::DamagedPart::CompoundStream:
+                throw WorkbookError(damagedMessage(m_path, compoundPart(xlsreader::DamagedPart(part), name),
+                    QStringLiteral("文件第%1字节处的扇区编号或大小无效").arg(offset)));
             case xlsreader::DamagedPart::EncryptionInfo:
                 throw WorkbookError(damagedMessage(m_path, QStringLiteral("加密工作簿的加密信息（EncryptionInfo）"),
                     QStringLiteral("第%1字节处的内容不完整或无效").arg(offset)));
