@@ -14,6 +14,24 @@ namespace xlsreader {
 
 struct DamagedFile { };
 
+// The structures of a compound file, each a place its damage is named by.
+enum class CompoundPart : std::uint8_t {
+    Header = 1, // the first 512 bytes: sector sizes and where the tables start
+    AllocationTable = 2, // the table chaining the sectors (and the sectors listing its own)
+    Directory = 3, // the entries naming the streams
+    MiniTable = 4, // the table chaining the 64-byte pieces of small streams
+    Stream = 5, // a stream's own chain of sectors
+};
+
+// A compound file damaged in one of its structures: the byte of the file holding the number or
+// size that is wrong (a sector number outside the file, a chain that loops, a size the table
+// cannot hold), and for a stream its name.
+struct DamagedCompound : DamagedFile {
+    CompoundPart part = CompoundPart::Header;
+    std::uint64_t offset = 0;
+    std::u16string stream;
+};
+
 // Little-endian numbers at a place in the bytes; DamagedFile when they run past the end.
 inline std::uint16_t u16(std::string_view bytes, std::size_t at)
 {
@@ -46,6 +64,7 @@ private:
 
     struct Entry {
         std::u16string name;
+        std::uint64_t at = 0; // the byte of the file where the entry lies
         std::uint8_t type = 0;
         std::uint32_t start = 0;
         std::uint64_t size = 0;
@@ -56,12 +75,24 @@ private:
         std::uint32_t child = NoEntry;
     };
 
+    // Where a chain begins or goes on: the part it belongs to, the byte of the file holding the
+    // number of its first sector, and the stream's name.
+    struct ChainPlace {
+        CompoundPart part;
+        std::uint64_t startAt;
+        std::u16string_view stream;
+    };
+
+    [[noreturn]] static void damaged(CompoundPart part, std::uint64_t offset, std::u16string_view stream = {});
     const Entry* find(std::u16string_view name) const;
     std::string_view sector(std::uint32_t index) const;
-    // The sectors of a chain through `table`, at most `limit` of them (a longer one loops).
-    std::vector<std::uint32_t> chain(
-        const std::vector<std::uint32_t>& table, std::uint32_t start, std::size_t limit) const;
-    std::string regularStream(std::uint32_t start, std::uint64_t size) const;
+    // The byte of the file holding entry `index` of the table kept in `sectors`.
+    std::uint64_t entryAt(const std::vector<std::uint32_t>& sectors, std::size_t index) const;
+    // The sectors of a chain through `table` (the allocation table, or the mini table when
+    // `mini`), at most `limit` of them (a longer one loops); DamagedCompound at `place` where a
+    // link leaves the table or the chain runs past the limit.
+    std::vector<std::uint32_t> chain(bool mini, std::uint32_t start, std::size_t limit, const ChainPlace& place) const;
+    std::string regularStream(std::uint32_t start, std::uint64_t size, const ChainPlace& place) const;
     // The same as a view of the file when its sectors follow each other there; empty otherwise.
     std::string_view contiguousStream(const std::vector<std::uint32_t>& sectors, std::uint64_t size) const;
 
@@ -74,6 +105,10 @@ private:
     std::uint32_t m_miniSectorSize = 64;
     std::vector<std::uint32_t> m_fat;
     std::vector<std::uint32_t> m_miniFat;
+    // The sectors holding each table and the directory, in order: where an entry of each lies.
+    std::vector<std::uint32_t> m_fatSectors;
+    std::vector<std::uint32_t> m_miniFatSectors;
+    std::vector<std::uint32_t> m_directorySectors;
     std::string m_miniStream;
     std::vector<Entry> m_entries;
 };

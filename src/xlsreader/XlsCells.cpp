@@ -3,6 +3,7 @@
 #include "BiffRecords.h"
 #include "CompoundFile.h"
 #include "Decryption.h"
+#include "PackageDecryption.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -1011,12 +1012,85 @@ namespace {
         return false;
     }
 
+    // A stream's name as UTF-8 for the message (a name holds at most 31 characters).
+    std::string utf8(std::u16string_view name)
+    {
+        std::string out;
+        for (const char16_t unit : name) {
+            const unsigned ch = unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit;
+            if (ch < 0x80) {
+                out += char(ch);
+            } else if (ch < 0x800) {
+                out += char(0xC0 | ch >> 6);
+                out += char(0x80 | (ch & 0x3F));
+            } else {
+                out += char(0xE0 | ch >> 12);
+                out += char(0x80 | (ch >> 6 & 0x3F));
+                out += char(0x80 | (ch & 0x3F));
+            }
+        }
+        return out;
+    }
+
+    // The file is damaged in `part`, at `offset` of it: the stream's start and its 'D' record.
+    int writeDamage(Output& output, std::FILE* out, DamagedPart part, std::uint64_t offset, std::string_view name)
+    {
+        for (const char ch : std::string_view(StreamMagic, 4))
+            output.byte(std::uint8_t(ch));
+        output.byte(StreamVersion);
+        output.byte('D');
+        output.byte(std::uint8_t(part));
+        output.u32(std::uint32_t(std::min<std::uint64_t>(offset, 0xFFFFFFFF)));
+        output.text(name);
+        output.flush();
+        std::fflush(out);
+        return Damaged;
+    }
+
+    // An encrypted .xlsx: the package decrypted with the default password, handed back whole for
+    // the program to read as an .xlsx. Protected when another password (or a method not read here)
+    // locks it, or when not even its compound file can be read to tell.
+    int writeDecryptedPackage(std::string_view file, std::FILE* out)
+    {
+        std::string plain;
+        Output output(out);
+        try {
+            const CompoundFile compound(file);
+            std::string infoStorage, packageStorage;
+            std::string_view info, package;
+            if (!compound.stream(u"EncryptionInfo", infoStorage, info)
+                || !compound.stream(u"EncryptedPackage", packageStorage, package))
+                return Protected;
+            if (decryptPackage(info, package, plain) == PackageEncryption::Locked)
+                return Protected;
+        } catch (const DamagedFile&) {
+            return Protected;
+        } catch (const DamagedEncryption& damage) {
+            return writeDamage(output, out,
+                damage.inPackage ? DamagedPart::EncryptedPackage : DamagedPart::EncryptionInfo, damage.offset, {});
+        } catch (const std::bad_alloc&) {
+            return TooLarge;
+        }
+        if (plain.size() > 0xFFFFFFFF)
+            return TooLarge;
+        for (const char ch : std::string_view(StreamMagic, 4))
+            output.byte(std::uint8_t(ch));
+        output.byte(StreamVersion);
+        output.byte('P');
+        output.u32(std::uint32_t(plain.size()));
+        output.flush();
+        std::fwrite(plain.data(), 1, plain.size(), out);
+        output.byte('E');
+        output.flush();
+        return std::fflush(out) == 0 && !std::ferror(out) ? Read : Damaged;
+    }
+
 } // namespace
 
 int writeXlsCells(std::string_view file, std::FILE* out)
 {
     if (isEncryptedPackage(file))
-        return Protected;
+        return writeDecryptedPackage(file, out);
     int status = Damaged;
     try {
         const CompoundFile compound(file);
@@ -1036,6 +1110,12 @@ int writeXlsCells(std::string_view file, std::FILE* out)
         output.byte(StreamVersion);
         status = WorkbookReader(stream, encryption == Encryption::Decrypted, output).read();
         output.flush();
+    } catch (const DamagedCompound& damage) {
+        // The compound file's own structures are read before any of the stream is written.
+        Output output(out);
+        return writeDamage(output, out,
+            DamagedPart(std::uint8_t(DamagedPart::CompoundHeader) - 1 + std::uint8_t(damage.part)), damage.offset,
+            utf8(damage.stream));
     } catch (const DamagedFile&) {
         return Damaged;
     } catch (const std::bad_alloc&) {

@@ -34,6 +34,9 @@
 //       the file is damaged in that part (DamagedPart; a sheet's name given), in the record that
 //       starts at that offset of the workbook's stream; it may stand in place of the date1904
 //       byte, when the globals are damaged; the reader then ends
+//   'P' u32 bytes, the package               in place of the date1904 byte: the file is an .xlsx
+//                                             encrypted with the default password, and this is
+//                                             its package decrypted (a zip); 'E' follows
 //   'E'                                       the end: everything was read
 // The stream never holds a text more than once for the cells that show it: what the program
 // reads back grows with the file, not with the cells a file can make name one text.
@@ -62,6 +65,15 @@ enum class DamagedPart : std::uint8_t {
     Globals = 1, // the workbook's part ahead of the sheets
     SharedTexts = 2, // the table of shared texts
     Sheet = 3, // a worksheet's part
+    EncryptionInfo = 4, // an encrypted .xlsx's description of its encryption (the offset is in it)
+    EncryptedPackage = 5, // an encrypted .xlsx's package (the offset is in it)
+    // The compound file's own structures, in the order of CompoundPart (the offset is the file's;
+    // for a stream its name given).
+    CompoundHeader = 6,
+    CompoundAllocationTable = 7,
+    CompoundDirectory = 8,
+    CompoundMiniTable = 9,
+    CompoundStream = 10,
 };
 
 enum class SheetFault : std::uint8_t {

@@ -24,9 +24,8 @@ namespace {
     office::WorkbookError notCalculatedRefusal(
         const QString& fileName, const office::UncalculatedFormulas& formulas, const QString& why)
     {
-        return office::WorkbookError(
-            QStringLiteral("%1：单元格%2是公式，文件中没有计算结果，程序没有计算这个文件（%3）")
-                .arg(fileName, namedCells(formulas), why));
+        return office::WorkbookError(QStringLiteral("%1：单元格%2是公式，%3，程序没有计算这个文件（%4）")
+                                         .arg(fileName, namedCells(formulas), formulas.storedResults(), why));
     }
 
     // For each sheet of the file, the place of the sheet of LibreOffice's copy that calculated it,
@@ -161,11 +160,12 @@ namespace {
         case Reason::TimeLimit:
         case Reason::Memory:
             return office::WorkbookError(
-                QStringLiteral("%1：单元格%2是公式，文件中没有计算结果；文件过大或过于复杂，无法计算（%3）")
-                    .arg(fileName, namedCells(formulas), outcome.why));
+                QStringLiteral("%1：单元格%2是公式，%3；文件过大或过于复杂，无法计算（%4）")
+                    .arg(fileName, namedCells(formulas), formulas.storedResults(), outcome.why));
         case Reason::NoSandbox:
-            return office::WorkbookError(QStringLiteral("%1：单元格%2是公式，文件中没有计算结果。%3")
-                                             .arg(fileName, namedCells(formulas), outcome.why));
+            return office::WorkbookError(
+                QStringLiteral("%1：单元格%2是公式，%3。%4")
+                    .arg(fileName, namedCells(formulas), formulas.storedResults(), outcome.why));
         case Reason::Other:
         case Reason::CannotOpen:
         case Reason::NotCalculated:
@@ -245,10 +245,9 @@ namespace {
 office::WorkbookError uncalculatedRefusal(
     const QString& fileName, const office::UncalculatedFormulas& formulas, const QString& why)
 {
-    return office::WorkbookError(
-        QStringLiteral("%1：单元格%2是公式，文件中没有计算结果，无法用 LibreOffice 计算（%3）。"
-                       "请在电子表格程序中打开并保存这个文件后再读取")
-            .arg(fileName, namedCells(formulas), why));
+    return office::WorkbookError(QStringLiteral("%1：单元格%2是公式，%3，无法用 LibreOffice 计算（%4）。"
+                                                "请在电子表格程序中打开并保存这个文件后再读取")
+                                     .arg(fileName, namedCells(formulas), formulas.storedResults(), why));
 }
 
 std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(

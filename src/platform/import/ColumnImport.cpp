@@ -90,9 +90,10 @@ const office::Sheet& ColumnImport::namedSheet(const QString& sheetName) const
     // one named since may hold formulas whose results are not in the file.
     const office::UncalculatedFormulas& uncalculated = m_workbook->uncalculatedFormulas(sheetName);
     if (!uncalculated.isEmpty())
-        throw ImportError(QStringLiteral("单元格%1是公式，文件中没有计算结果；打开文件时读取的不是工作表“%2”，"
-                                         "请重新点击“打开Excel文件”")
-                              .arg(uncalculated.cells.join(QStringLiteral("、")), sheetName));
+        throw ImportError(
+            QStringLiteral("单元格%1是公式，%2；打开文件时读取的不是工作表“%3”，"
+                           "请重新点击“打开Excel文件”")
+                .arg(uncalculated.cells.join(QStringLiteral("、")), uncalculated.storedResults(), sheetName));
     return *sheet;
 }
 

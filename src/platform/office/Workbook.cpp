@@ -23,6 +23,15 @@ namespace {
 
 } // namespace
 
+QString UncalculatedFormulas::storedResults() const
+{
+    if (placeholders.empty())
+        return QStringLiteral("文件中保存的计算结果已过时");
+    if (placeholders.size() < places.size())
+        return QStringLiteral("文件中没有计算结果或保存的计算结果已过时");
+    return QStringLiteral("文件中没有计算结果");
+}
+
 bool UncalculatedFormulas::isPlaceholder(int row, int column) const
 {
     return std::binary_search(placeholders.begin(), placeholders.end(), Place { row, column });

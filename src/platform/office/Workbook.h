@@ -91,6 +91,10 @@ struct UncalculatedFormulas {
     std::vector<Place> emptyTexts;
 
     bool isEmpty() const { return count == 0; }
+    // What the file holds for these formulas, as a refusal says it after "单元格…是公式，": no
+    // result, or a result the file itself says is stale (a spreadsheet calculates it again on
+    // opening), or some of each.
+    QString storedResults() const;
     bool isPlaceholder(int row, int column) const;
     bool holdsEmptyText(int row, int column) const;
     // Counts the formula at row, column of `sheetName`; cells come row by row, as readers meet them.

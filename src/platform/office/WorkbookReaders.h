@@ -35,6 +35,8 @@ QString tooLongText();
 
 // The readers, each throwing WorkbookError for a file it cannot read.
 std::unique_ptr<Workbook> readXlsx(const QString& path, size_t memoryLimit = memoryBudget());
+// The same for an .xlsx package held in memory (decrypted), named in messages as the file `path`.
+std::unique_ptr<Workbook> readXlsx(const QByteArray& package, const QString& path, size_t memoryLimit);
 // Legacy .xls through the reader program beside this one (quorvella-xls), under its limits.
 std::unique_ptr<Workbook> readXls(const QString& path, size_t memoryLimit = memoryBudget());
 // Text files: comma-, tab- or semicolon-separated text; a web page's tables and text; an XML

@@ -109,6 +109,14 @@ namespace {
 
         QString text() { return QString::fromUtf8(bytes()); }
 
+        QByteArray block(quint32 length)
+        {
+            need(length);
+            const QByteArray out(m_data.data() + m_pos, qsizetype(length));
+            m_pos += length;
+            return out;
+        }
+
     private:
         void need(size_t count)
         {
@@ -172,6 +180,24 @@ namespace {
         return {};
     }
 
+    // The structure of the compound file (OLE2) that holds the workbook, by the reader program's
+    // number for it.
+    QString compoundPart(xlsreader::DamagedPart part, const QString& stream)
+    {
+        switch (part) {
+        case xlsreader::DamagedPart::CompoundHeader:
+            return QStringLiteral("复合文档的文件头");
+        case xlsreader::DamagedPart::CompoundAllocationTable:
+            return QStringLiteral("复合文档的扇区分配表");
+        case xlsreader::DamagedPart::CompoundDirectory:
+            return QStringLiteral("复合文档的目录");
+        case xlsreader::DamagedPart::CompoundMiniTable:
+            return QStringLiteral("复合文档的小扇区分配表");
+        default:
+            return QStringLiteral("复合文档中的数据流“%1”").arg(stream);
+        }
+    }
+
     // The workbook read out of the stream, under the memory and cell-length limits every reader
     // keeps: a text the workbook's cells share is kept once, and each cell that shows it refers
     // to it.
@@ -187,7 +213,8 @@ namespace {
 
         std::unique_ptr<Workbook> read()
         {
-            readHead();
+            if (readHead())
+                return readPackage();
             for (;;) {
                 const quint8 record = m_in.byte();
                 switch (record) {
@@ -247,6 +274,19 @@ namespace {
             case xlsreader::DamagedPart::Sheet:
                 where = QStringLiteral("工作表“%1”").arg(name);
                 break;
+            case xlsreader::DamagedPart::CompoundHeader:
+            case xlsreader::DamagedPart::CompoundAllocationTable:
+            case xlsreader::DamagedPart::CompoundDirectory:
+            case xlsreader::DamagedPart::CompoundMiniTable:
+            case xlsreader::DamagedPart::CompoundStream:
+                throw WorkbookError(damagedMessage(m_path, compoundPart(xlsreader::DamagedPart(part), name),
+                    QStringLiteral("文件第%1字节处的扇区编号或大小无效").arg(offset)));
+            case xlsreader::DamagedPart::EncryptionInfo:
+                throw WorkbookError(damagedMessage(m_path, QStringLiteral("加密工作簿的加密信息（EncryptionInfo）"),
+                    QStringLiteral("第%1字节处的内容不完整或无效").arg(offset)));
+            case xlsreader::DamagedPart::EncryptedPackage:
+                throw WorkbookError(damagedMessage(m_path, QStringLiteral("加密工作簿的加密数据（EncryptedPackage）"),
+                    QStringLiteral("第%1字节处所写的数据长度超出了加密数据本身").arg(offset)));
             default:
                 m_in.fail();
             }
@@ -254,7 +294,21 @@ namespace {
                 damagedMessage(m_path, where, QStringLiteral("工作簿数据第%1字节处的记录不完整或无效").arg(offset)));
         }
 
-        void readHead()
+        // An encrypted .xlsx that the reader program decrypted: its package, read as an .xlsx is,
+        // under what is left of the memory bound once the package itself is held.
+        std::unique_ptr<Workbook> readPackage()
+        {
+            const quint32 size = m_in.u32();
+            if (size >= m_memoryLimit)
+                throw WorkbookError(tooLargeMessage(m_path, QFileInfo(m_path).fileName()));
+            const QByteArray package = m_in.block(size);
+            if (m_in.byte() != 'E' || !m_in.atEnd())
+                m_in.fail();
+            return readXlsx(package, m_path, m_memoryLimit - size);
+        }
+
+        // True when the stream holds an encrypted .xlsx's package rather than a workbook's records.
+        bool readHead()
         {
             for (const char ch : std::string_view(xlsreader::StreamMagic, 4)) {
                 if (m_in.byte() != quint8(ch))
@@ -265,6 +319,8 @@ namespace {
             const quint8 date1904 = m_in.byte();
             if (date1904 == 'D')
                 readDamage();
+            if (date1904 == 'P')
+                return true;
             if (date1904 > 1 || m_in.byte() != 'F')
                 m_in.fail();
             m_date1904 = date1904 == 1;
@@ -281,6 +337,7 @@ namespace {
                     formById[id] = qint8(dateForm(id, {}));
                 m_dateForms.push_back(DateForm(formById[id]));
             }
+            return false;
         }
 
         // The table is read ahead of every sheet and charged, with a cell for each of its texts,

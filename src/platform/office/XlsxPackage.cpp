@@ -65,6 +65,24 @@ ZipReader::ZipReader(const QString& path, quint64 maxInflatedBytes)
         throw WorkbookError(QStringLiteral("不是可读取的Excel工作簿：%1").arg(path));
 }
 
+ZipReader::ZipReader(const QByteArray& archive, const QString& path, quint64 maxInflatedBytes)
+    : m_path(path)
+    , m_archive(archive)
+    , m_maxInflated(maxInflatedBytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(m_archive.constData(), zip_uint64_t(m_archive.size()), 0, &error);
+    if (source)
+        m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    zip_error_fini(&error);
+    if (!m_zip) {
+        if (source)
+            zip_source_free(source);
+        throw WorkbookError(QStringLiteral("不是可读取的Excel工作簿：%1").arg(path));
+    }
+}
+
 ZipReader::~ZipReader()
 {
     if (m_zip)

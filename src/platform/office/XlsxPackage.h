@@ -68,6 +68,9 @@ public:
     // Throws WorkbookError when the file is missing or no zip archive. `maxInflatedBytes` bounds
     // the bytes inflated from it by all reads and streams together.
     explicit ZipReader(const QString& path, quint64 maxInflatedBytes = MaxInflatedBytes);
+    // The same for an archive held in memory (an encrypted workbook's package, decrypted), named
+    // in messages by the file `path` it came from.
+    ZipReader(const QByteArray& archive, const QString& path, quint64 maxInflatedBytes = MaxInflatedBytes);
     ~ZipReader();
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
@@ -107,6 +110,7 @@ private:
     void chargeInflated(const QString& entry, quint64 bytes) const;
 
     QString m_path;
+    QByteArray m_archive;
     struct zip* m_zip = nullptr;
     quint64 m_maxInflated;
     std::shared_ptr<std::atomic<quint64>> m_inflated = std::make_shared<std::atomic<quint64>>(0);

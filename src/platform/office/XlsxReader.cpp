@@ -781,18 +781,31 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    std::unique_ptr<Workbook> readPackage(const ZipReader& zip, const QString& path, size_t memoryLimit)
+    {
+        const WorkbookParts parts = readWorkbookParts(zip, path);
+        checkPartsAreDistinct(zip, parts, path);
+        std::unique_ptr<MemoryWorkbook> workbook;
+        if (!parts.sharedStringsPath.isEmpty() && zip.contains(parts.sharedStringsPath))
+            workbook = readSideBySide(zip, parts, path, memoryLimit);
+        if (!workbook)
+            workbook = readInTurn(zip, parts, path, memoryLimit);
+        workbook->setListedSheets(parts.listedNames);
+        return workbook;
+    }
+
+} // namespace
+
 std::unique_ptr<Workbook> readXlsx(const QString& path, size_t memoryLimit)
 {
-    const ZipReader zip(path);
-    const WorkbookParts parts = readWorkbookParts(zip, path);
-    checkPartsAreDistinct(zip, parts, path);
-    std::unique_ptr<MemoryWorkbook> workbook;
-    if (!parts.sharedStringsPath.isEmpty() && zip.contains(parts.sharedStringsPath))
-        workbook = readSideBySide(zip, parts, path, memoryLimit);
-    if (!workbook)
-        workbook = readInTurn(zip, parts, path, memoryLimit);
-    workbook->setListedSheets(parts.listedNames);
-    return workbook;
+    return readPackage(ZipReader(path), path, memoryLimit);
+}
+
+std::unique_ptr<Workbook> readXlsx(const QByteArray& package, const QString& path, size_t memoryLimit)
+{
+    return readPackage(ZipReader(package, path), path, memoryLimit);
 }
 
 } // namespace office::detail

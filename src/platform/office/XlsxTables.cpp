@@ -1,6 +1,8 @@
 #include "platform/office/XlsxTables.h"
 
+#include "platform/office/WorkbookReaders.h"
 #include "platform/office/XlsxPackage.h"
+#include "platform/office/XmlPullReader.h"
 
 #include <QStringList>
 #include <cstring>
@@ -90,6 +92,7 @@ std::vector<SheetTable> sheetTables(const ZipReader& zip, const QString& sheetPa
         if (table.name.isEmpty() || corners.size() != 2 || !corner(corners[0], table.firstRow, table.firstColumn)
             || !corner(corners[1], table.lastRow, table.lastColumn))
             continue;
+        table.headerRow = attribute(node, "headerRowCount").as_int(1) != 0;
         for (const pugi::xml_node column : child(node, "tableColumns").children()) {
             if (std::strcmp(localName(column), "tableColumn") == 0)
                 table.columns << decodeEscapes(QString::fromUtf8(attribute(column, "name").as_string()));
@@ -97,6 +100,60 @@ std::vector<SheetTable> sheetTables(const ZipReader& zip, const QString& sheetPa
         tables.push_back(std::move(table));
     }
     return tables;
+}
+
+std::map<quint32, QString> sharedTexts(
+    const ZipReader& zip, const QString& path, const std::set<quint32>& wanted, const QString& fileName)
+{
+    std::map<quint32, QString> texts;
+    const auto stream = wanted.empty() ? nullptr : zip.stream(path);
+    if (!stream)
+        return texts;
+    quint32 item = 0;
+    try {
+        XmlPullReader xml(*stream);
+        std::string text;
+        bool inItem = false, inRun = false, collecting = false;
+        for (XmlPullReader::Token token; (token = xml.next()) != XmlPullReader::Token::EndOfDocument;) {
+            const int depth = xml.depth();
+            if (token == XmlPullReader::Token::Text) {
+                if (collecting && text.size() <= size_t(4 * MaxCellCharacters))
+                    xml.appendText(text);
+            } else if (token == XmlPullReader::Token::StartElement) {
+                const std::string_view name = xml.name();
+                if (depth == 2 && sameName(name, "si")) {
+                    inItem = true;
+                    text.clear();
+                } else if (inItem && depth == 3 && sameName(name, "r")) {
+                    inRun = true;
+                } else if (inItem && sameName(name, "t") && (depth == 3 || (depth == 4 && inRun))) {
+                    collecting = wanted.count(item) > 0;
+                }
+            } else if (collecting && sameName(xml.name(), "t")) {
+                collecting = false;
+            } else if (depth == 3 && inRun) {
+                inRun = false;
+            } else if (depth == 2 && inItem) {
+                inItem = false;
+                if (wanted.count(item) > 0)
+                    texts.emplace(item, decodeEscapes(QString::fromUtf8(text)));
+                if (item++ == *wanted.rbegin())
+                    break;
+            }
+        }
+    } catch (const XmlSyntaxError& error) {
+        throw WorkbookError(
+            damagedMessage(fileName, QStringLiteral("%1 第%2条").arg(path).arg(item + 1), error.description()));
+    }
+    return texts;
+}
+
+void nameColumnsByHeader(SheetTable& table, const QStringList& headerTexts)
+{
+    for (const QString& text : headerTexts) {
+        if (!text.isEmpty() && !table.columns.contains(text, Qt::CaseInsensitive))
+            table.columns << text;
+    }
 }
 
 QString withTableName(const QString& formula, const SheetTable& table)

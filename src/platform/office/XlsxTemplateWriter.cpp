@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace office {
 
@@ -102,6 +103,7 @@ struct XlsxTemplateWriter::Impl {
     detail::XlsxCellStyles& cellStyles();
     void setValue(EditedSheet& sheet, int row, int column, const QVariant& value);
     ZipWriter::Producer rowStream(EditedSheet& sheet);
+    void nameColumnsByHeader(EditedSheet& sheet, std::vector<detail::SheetTable>& tables);
     void putStyles(ZipWriter& package);
     detail::DateCount dateCount() const
     {
@@ -110,6 +112,59 @@ struct XlsxTemplateWriter::Impl {
                                : detail::DateCount::Excel1900;
     }
 };
+
+// Each table's header cells as the sheet holds them: a text of its own, a shared text (looked up
+// once for all tables), or a number; a truth value or an error names no column.
+void XlsxTemplateWriter::Impl::nameColumnsByHeader(EditedSheet& sheet, std::vector<detail::SheetTable>& tables)
+{
+    std::vector<QStringList> headers(tables.size());
+    std::vector<std::vector<std::pair<qsizetype, quint32>>> shared(tables.size());
+    std::set<quint32> wanted;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const detail::SheetTable& table = tables[i];
+        const auto row = sheet.rows.find(table.firstRow);
+        if (!table.headerRow || row == sheet.rows.end())
+            continue;
+        headers[i] = QStringList(qsizetype(table.lastColumn - table.firstColumn + 1), QString());
+        int column = 0;
+        for (pugi::xml_node cell : row->second.children()) {
+            if (!isCell(cell))
+                continue;
+            column = cellColumn(cell, table.firstRow, column);
+            if (column < table.firstColumn || column > table.lastColumn)
+                continue;
+            const qsizetype at = column - table.firstColumn;
+            const std::string_view type = cell.attribute("t").value();
+            if (type == "s") {
+                const quint32 index = detail::child(cell, "v").text().as_uint();
+                shared[i].emplace_back(at, index);
+                wanted.insert(index);
+            } else if (type == "inlineStr") {
+                // Its own <t>, or the <t> of each rich-text run; phonetic runs are left out.
+                QString text;
+                for (const pugi::xml_node piece : detail::child(cell, "is").children()) {
+                    if (std::strcmp(detail::localName(piece), "t") == 0)
+                        text += QString::fromUtf8(piece.text().get());
+                    else if (std::strcmp(detail::localName(piece), "r") == 0)
+                        text += QString::fromUtf8(detail::child(piece, "t").text().get());
+                }
+                headers[i][at] = detail::decodeEscapes(text);
+            } else if (type != "b" && type != "e") {
+                headers[i][at] = QString::fromUtf8(detail::child(cell, "v").text().get());
+            }
+        }
+    }
+    const std::map<quint32, QString> texts = parts.sharedStringsPath.isEmpty()
+        ? std::map<quint32, QString>()
+        : detail::sharedTexts(*zip, parts.sharedStringsPath, wanted, templatePath);
+    for (size_t i = 0; i < tables.size(); ++i) {
+        for (const auto& [at, index] : shared[i]) {
+            if (const auto text = texts.find(index); text != texts.end())
+                headers[i][at] = text->second;
+        }
+        detail::nameColumnsByHeader(tables[i], headers[i]);
+    }
+}
 
 detail::XlsxCellStyles& XlsxTemplateWriter::Impl::cellStyles()
 {
@@ -446,11 +501,11 @@ bool XlsxTemplateWriter::nameTablesInFormulas()
 {
     bool changed = false;
     for (const detail::SheetPart& part : m_impl->parts.sheets) {
-        const std::vector<detail::SheetTable> tables
-            = detail::sheetTables(*m_impl->zip, part.path, m_impl->templatePath);
+        std::vector<detail::SheetTable> tables = detail::sheetTables(*m_impl->zip, part.path, m_impl->templatePath);
         if (tables.empty())
             continue;
         EditedSheet& sheet = m_impl->sheetFor(part.name);
+        m_impl->nameColumnsByHeader(sheet, tables);
         for (const auto& [rowNumber, rowNode] : sheet.rows) {
             // A plain copy of the row's number: a lambda cannot capture a structured binding (C++20
             // allows it, the fuzzing build's compiler not yet).

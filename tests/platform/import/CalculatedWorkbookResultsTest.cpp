@@ -75,14 +75,19 @@ QByteArray copySheet(const QByteArray& text, const QByteArray& more = {})
 
 // An .xlsx whose sheet Data holds the table 订单 (A1:B4: 商品 and 金额, two rows and a totals row
 // whose label is in A4), with `cells` after the table's rows: the totals' formula in B4 among them.
-officetest::Parts tableWorkbook(const QByteArray& cells)
+// `partColumn`: the name the table part gives the amount's column, whose header cell says 金额;
+// `sharedHeader`: that header cell a shared text.
+officetest::Parts tableWorkbook(
+    const QByteArray& cells, const QByteArray& partColumn = "金额", bool sharedHeader = false)
 {
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-    officetest::Parts parts = officetest::minimalXlsx(
-        R"(<row r="1"><c r="A1" t="inlineStr"><is><t>商品</t></is></c><c r="B1" t="inlineStr"><is><t>金额</t></is></c></row>)"
-        R"(<row r="2"><c r="A2" t="inlineStr"><is><t>螺丝</t></is></c><c r="B2"><v>12.5</v></c></row>)"
-        R"(<row r="3"><c r="A3" t="inlineStr"><is><t>垫片</t></is></c><c r="B3"><v>0.3</v></c></row>)"
-        + cells);
+    officetest::Parts parts = officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>商品</t></is></c>)"
+            + QByteArray(sharedHeader ? R"(<c r="B1" t="s"><v>1</v></c>)"
+                                      : R"(<c r="B1" t="inlineStr"><is><t>金额</t></is></c>)")
+            + R"(</row><row r="2"><c r="A2" t="inlineStr"><is><t>螺丝</t></is></c><c r="B2"><v>12.5</v></c></row>)"
+              R"(<row r="3"><c r="A3" t="inlineStr"><is><t>垫片</t></is></c><c r="B3"><v>0.3</v></c></row>)"
+            + cells,
+        {}, sharedHeader ? QByteArray("<si><t>商品</t></si><si><r><t>金</t></r><r><t>额</t></r></si>") : QByteArray());
     for (auto& [name, data] : parts) {
         if (name == QLatin1String("[Content_Types].xml"))
             data.replace("</Types>",
@@ -99,8 +104,10 @@ officetest::Parts tableWorkbook(const QByteArray& cells)
         R"(<?xml version="1.0" encoding="UTF-8"?><table xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")"
         R"( id="1" name="订单" displayName="订单" ref="A1:B4" totalsRowCount="1"><autoFilter ref="A1:B3"/>)"
         R"(<tableColumns count="2"><tableColumn id="1" name="商品" totalsRowLabel="合计"/>)"
-        R"(<tableColumn id="2" name="金额" totalsRowFunction="sum"/></tableColumns>)"
-        R"(<tableStyleInfo name="TableStyleMedium2" showRowStripes="1"/></table>)");
+        R"(<tableColumn id="2" name=")"
+            + partColumn
+            + R"(" totalsRowFunction="sum"/></tableColumns>)"
+              R"(<tableStyleInfo name="TableStyleMedium2" showRowStripes="1"/></table>)");
     return parts;
 }
 
@@ -633,6 +640,8 @@ struct TableCase {
     int column;
     const char* read; // its value as read; null when refused
     const char* refused; // the refusal after the file's name
+    const char* partColumn = "金额"; // as tableWorkbook() takes them
+    bool sharedHeader = false;
 };
 
 void PrintTo(const TableCase& c, std::ostream* out) { *out << c.name; }
@@ -646,6 +655,10 @@ const TableCase TableCases[] = {
     { "BareColumnOutsideTheTable",
         totalsRow("SUBTOTAL(109,订单[金额])") + R"(<row r="6"><c r="D6"><f>SUM([金额])</f></c></row>)", 6, 4, nullptr,
         "：文件中的公式引用了其他文件或网络地址的数据，为安全起见不计算这个文件" },
+    // The table part names the column otherwise than its header cell: a spreadsheet program names
+    // it by the cell, and so does a formula.
+    { "ColumnNamedByItsHeaderCell", totalsRow("SUBTOTAL(109,[金额])"), 4, 2, "12.8", nullptr, "Column2" },
+    { "ColumnNamedByItsSharedHeaderCell", totalsRow("SUBTOTAL(109,[金额])"), 4, 2, "12.8", nullptr, "Column2", true },
 };
 
 // The sheet Data of `file` read, the case's cell as it says, or refused as it says.
@@ -665,7 +678,7 @@ TEST_P(TableColumnsTest, AreTheTablesOwn)
 {
     const TableCase& c = GetParam();
     const QString file = path(QStringLiteral("订单.xlsx"));
-    officetest::writeZip(file, tableWorkbook(c.cells));
+    officetest::writeZip(file, tableWorkbook(c.cells, c.partColumn, c.sharedHeader));
     office::CalculationScript calculation;
     calculation.answer = [](const office::CalculationScript::Request& request, const std::atomic_bool&) {
         const QString sheet
@@ -696,7 +709,7 @@ TEST_P(TableColumnsLibreOfficeTest, AreTheTablesOwn)
 {
     const TableCase& c = GetParam();
     const QString file = path(QStringLiteral("订单.xlsx"));
-    officetest::writeZip(file, tableWorkbook(c.cells));
+    officetest::writeZip(file, tableWorkbook(c.cells, c.partColumn, c.sharedHeader));
     expectReadAsTheCaseSays(c, file);
 }
 

@@ -120,6 +120,9 @@ TEST_F(CalculatedWorkbookTest, WhereTheFormulasCannotBeCalculatedTheWorkbookIsRe
         QByteArray rows;
         bool reachesOffice;
         const char* cells; // as the refusal names them; none when the workbook opens
+        // What the file holds for them, as the refusal says it; the workbook's <calcPr>.
+        const char* held = "文件中没有计算结果";
+        QByteArray calculation = {};
     };
     QByteArray many;
     for (int row = 2; row <= 12; ++row)
@@ -129,12 +132,17 @@ TEST_F(CalculatedWorkbookTest, WhereTheFormulasCannotBeCalculatedTheWorkbookIsRe
         { "one without a result", orderRow(2, "<c r=\"E2\"><f>C2*D2</f><v></v></c>"), true, "Data!E2" },
         { "eleven without", many, true,
             "Data!E2、Data!E3、Data!E4、Data!E5、Data!E6、Data!E7、Data!E8、Data!E9、Data!E10、Data!E11等11个单元格" },
+        // Results the file holds but asks to be calculated again on opening are no missing ones.
+        { "results the file says are stale", orderRow(2, "<c r=\"E2\"><f>C2*D2</f><v>24</v></c>"), true, "Data!E2",
+            "文件中保存的计算结果已过时", R"(<calcPr fullCalcOnLoad="1"/>)" },
+        { "one stale, one without", orderRow(2, "<c r=\"E2\"><f>C2*D2</f><v>24</v></c><c r=\"F2\"><f>E2</f></c>"), true,
+            "Data!E2、Data!F2", "文件中没有计算结果或保存的计算结果已过时", R"(<calcPr fullCalcOnLoad="1"/>)" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         office::CalculationScript calculation;
         const QString file = path(QStringLiteral("orders.xlsx"));
-        officetest::writeZip(file, officetest::minimalXlsx(c.rows));
+        officetest::writeZip(file, officetest::minimalXlsx(c.rows, {}, {}, c.calculation));
         QString refused;
         try {
             ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
@@ -151,8 +159,8 @@ TEST_F(CalculatedWorkbookTest, WhereTheFormulasCannotBeCalculatedTheWorkbookIsRe
         }
         EXPECT_EQ(calculation.requests.front().workbook, file);
         EXPECT_EQ(refused,
-            QStringLiteral("%1：单元格%2是公式，文件中没有计算结果，程序没有计算这个文件（scripted failure）")
-                .arg(file, QString::fromUtf8(c.cells)));
+            QStringLiteral("%1：单元格%2是公式，%3，程序没有计算这个文件（scripted failure）")
+                .arg(file, QString::fromUtf8(c.cells), QString::fromUtf8(c.held)));
     }
 }
 

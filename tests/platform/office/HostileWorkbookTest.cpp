@@ -39,15 +39,27 @@ protected:
 // same bytes take the same way, as the content decides how a file is read.
 TEST_F(HostileWorkbookTest, XlsFilesThatBreakTheirReaderAreDamagedFiles)
 {
-    for (const char* name : { "freexl-xls-reader-segv-on-open.xls", "freexl-xls-reader-wild-memcpy-read.xls",
-             "freexl-xls-reader-stack-overread-in-iconv.xls", "freexl-xls-reader-leak-4096-bytes-on-open.xls" }) {
-        SCOPED_TRACE(name);
-        const QString file = hostileFile(name);
-        EXPECT_EQ(refusal(file), Damaged + file);
+    // Each named where its compound file is damaged, when it is: a directory chain that leads out
+    // of the file, more allocation table sectors than the file holds.
+    const QString directory = QStringLiteral("（复合文档的目录：文件第556字节处的扇区编号或大小无效）");
+    const struct {
+        const char* name;
+        QString where;
+    } files[] = {
+        { "freexl-xls-reader-segv-on-open.xls", directory },
+        { "freexl-xls-reader-wild-memcpy-read.xls", {} },
+        { "freexl-xls-reader-stack-overread-in-iconv.xls",
+            QStringLiteral("（复合文档的文件头：文件第44字节处的扇区编号或大小无效）") },
+        { "freexl-xls-reader-leak-4096-bytes-on-open.xls", directory },
+    };
+    for (const auto& each : files) {
+        SCOPED_TRACE(each.name);
+        const QString file = hostileFile(each.name);
+        EXPECT_EQ(refusal(file), Damaged + file + each.where);
         const QString renamed = path(QStringLiteral("renamed.xlsx"));
         QFile::remove(renamed);
         ASSERT_TRUE(QFile::copy(file, renamed));
-        EXPECT_EQ(refusal(renamed), Damaged + renamed);
+        EXPECT_EQ(refusal(renamed), Damaged + renamed + each.where);
     }
     // The reader is none the worse for them.
     EXPECT_EQ(Workbook::open(officetest::fixturePath(QStringLiteral("orders_fixture.xls")))->sheetNames().size(), 2);
@@ -398,7 +410,10 @@ TEST_F(HostileWorkbookTest, TheXlsReadersStreamIsCheckedAsAFileIs)
         // A chart sheet named in its place holds no cells.
         { "chart sheet", head + sheet + text + "K" + u32(2) + "C1" + "E", true },
         { "cell of a chart sheet", head + sheet + "K" + u32(2) + "C1" + text + "E", false },
-        { "damage of no known part", head + "D\x09" + u32(0) + u32(2) + "S1", false },
+        { "damage of no known part", head + "D\x7f" + u32(0) + u32(2) + "S1", false },
+        // An encrypted workbook's package, decrypted: cut short, or not followed by the end.
+        { "package cut short", QByteArray("QVXL\x04", 5) + "P" + u32(100) + "PK", false },
+        { "package without its end", QByteArray("QVXL\x04", 5) + "P" + u32(2) + "PK" + "X", false },
         { "sheet fault of no known kind", head + "X\x09" + u32(0) + u32(2) + "S1" + "E", false },
     };
     for (const auto& c : cases) {

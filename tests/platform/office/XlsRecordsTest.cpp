@@ -450,6 +450,8 @@ TEST_F(XlsRecordsTest, NumbersThatAreNotFiniteAreNumErrors)
 
 TEST_F(XlsRecordsTest, EncryptedAndBrokenFilesAreSaidSo)
 {
+    // The header's number of the directory's first sector, at byte 48, set to `sector`.
+    const auto withDirectoryAt = [](QByteArray file, quint32 sector) { return file.replace(48, 4, u32(sector)); };
     const auto brokenRecord = [](const QString& part, qsizetype at) {
         return QStringLiteral("（%1：工作簿数据第%2字节处的记录不完整或无效）").arg(part).arg(at);
     };
@@ -469,7 +471,14 @@ TEST_F(XlsRecordsTest, EncryptedAndBrokenFilesAreSaidSo)
         { "encrypted",
             compoundFile(workbookStream(record(0x002F, QByteArray(54, '\0')), { { QStringLiteral("S"), 0, sheet } })),
             QStringLiteral("工作簿有密码保护，无法读取："), {} },
-        { "chain that loops", compoundFile(plain, true), damaged, {} },
+        // The compound file's own structures are named by the number that is wrong: the stream's
+        // last link (the eighth entry of the allocation table in sector 9), which leads back to
+        // its start; the directory's first sector, outside the file; and, below, the allocation
+        // table's own sector, which the header names at byte 76, cut off.
+        { "chain that loops", compoundFile(plain, true), damaged,
+            QStringLiteral("（复合文档中的数据流“Workbook”：文件第5148字节处的扇区编号或大小无效）") },
+        { "directory outside the file", withDirectoryAt(compoundFile(plain), 0x7FFF), damaged,
+            QStringLiteral("（复合文档的目录：文件第48字节处的扇区编号或大小无效）") },
         // A sheet the workbook lists but that is not at its place is never left out without a
         // word: the message names it and says what is at its place.
         { "sheet past the stream", compoundFile(workbookStream({}, { { QStringLiteral("S"), 0, sheet } }, 1u << 20)),
@@ -489,7 +498,8 @@ TEST_F(XlsRecordsTest, EncryptedAndBrokenFilesAreSaidSo)
         { "shared texts cut short",
             compoundFile(workbookStream(record(0x00FC, u32(1) + u32(1) + u16(5) + '\0' + "ab"), {})), damaged,
             brokenRecord(QStringLiteral("共享字符串表"), bof(0x0005).size()) },
-        { "compound file cut short", compoundFile(plain).left(700), damaged, {} },
+        { "compound file cut short", compoundFile(plain).left(700), damaged,
+            QStringLiteral("（复合文档的扇区分配表：文件第76字节处的扇区编号或大小无效）") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
