@@ -60,14 +60,16 @@ struct ChildRun {
     QByteArray output;
 };
 
-// Runs a program to its end, with its standard output caught (in `folder`) and its standard input
-// read from `inputFile` when one is named, and takes its peak memory and processor time. The
+// Runs a program to its end, with its standard output caught (in `folder`, or written to `outputTo`
+// when one is named, and then not read back) and its standard input read from `inputFile` when one
+// is named, and takes its peak memory and processor time. The
 // program runs under GNU time, which starts it from its own small process: the peak of a process
 // started straight from this one would count this process's memory too.
-inline ChildRun runChild(const QStringList& command, const QString& folder, const QString& inputFile = {})
+inline ChildRun runChild(
+    const QStringList& command, const QString& folder, const QString& inputFile = {}, const QString& outputTo = {})
 {
     ChildRun run;
-    const QString outputFile = folder + QStringLiteral("/child-output.txt");
+    const QString outputFile = outputTo.isEmpty() ? folder + QStringLiteral("/child-output.txt") : outputTo;
     const QString usageFile = folder + QStringLiteral("/child-usage.txt");
     std::vector<QByteArray> arguments { "/usr/bin/time", "-f", "%M %U %S", "-o", QFile::encodeName(usageFile) };
     for (const QString& argument : command)
@@ -102,17 +104,18 @@ inline ChildRun runChild(const QStringList& command, const QString& folder, cons
         run.processorSeconds = usage.value(1).toDouble() + usage.value(2).toDouble();
     }
     QFile output(outputFile);
-    if (output.open(QIODevice::ReadOnly))
+    if (outputTo.isEmpty() && output.open(QIODevice::ReadOnly))
         run.output = output.readAll();
     return run;
 }
 
 // The engine alone, as the yardstick of a list or query: the sqlcipher shell (Debian package
 // sqlcipher) opens the program's database file `file` with the program's key, page size and page
-// cache, and runs `select`, its rows printed to a file. The whole process is timed, key derivation
+// cache, and runs `select`, its rows printed to a file (to `outputTo` when one is named: /dev/null
+// leaves the engine and the shell's printing alone). The whole process is timed, key derivation
 // included, as a fresh process of the program is. Not ok when the shell is missing or refuses.
 inline ChildRun runSqlcipherShell(const QString& file, const QByteArray& key, int pageSize, int cacheKiB,
-    const QString& select, const QString& folder)
+    const QString& select, const QString& folder, const QString& outputTo = {})
 {
     const QString script = folder + QStringLiteral("/sqlcipher-script.sql");
     QFile text(script);
@@ -123,7 +126,16 @@ inline ChildRun runSqlcipherShell(const QString& file, const QByteArray& key, in
     text.write("PRAGMA cache_size = -" + QByteArray::number(cacheKiB) + ";\n");
     text.write(select.toUtf8() + ";\n");
     text.close();
-    return runChild({ QStringLiteral("/usr/bin/sqlcipher"), file }, folder, script);
+    return runChild({ QStringLiteral("/usr/bin/sqlcipher"), file }, folder, script, outputTo);
+}
+
+// Whether the shell lists every one of `rows` rows of `select` (its rows counted in a file): what a
+// pair whose shell writes to /dev/null checks once, before its runs.
+inline bool shellListsRows(const QString& file, const QByteArray& key, int pageSize, int cacheKiB,
+    const QString& select, const QString& folder, int rows)
+{
+    const ChildRun run = runSqlcipherShell(file, key, pageSize, cacheKiB, select, folder);
+    return run.ok && run.output.count('\n') >= rows;
 }
 
 // A fresh process of the program's list or query tool beside its yardstick, the shell running
@@ -135,9 +147,12 @@ struct ShellPair {
 };
 
 // Runs `command` (a tool that prints its own seconds first and the rows it listed last) and then
-// the shell. Empty, with `error` set, when either fails or lists fewer than `rows` rows.
+// the shell, its rows written to `shellOutputTo` when one is named (its rows then not counted: see
+// shellListsRows), else to a file. Empty, with `error` set, when either fails or lists fewer than
+// `rows` rows.
 inline std::optional<ShellPair> runBesideShell(const QStringList& command, int rows, const QString& file,
-    const QByteArray& key, int pageSize, int cacheKiB, const QString& select, const QString& folder, const char*& error)
+    const QByteArray& key, int pageSize, int cacheKiB, const QString& select, const QString& folder, const char*& error,
+    const QString& shellOutputTo = {})
 {
     ShellPair pair;
     pair.program = runChild(command, folder);
@@ -147,12 +162,55 @@ inline std::optional<ShellPair> runBesideShell(const QStringList& command, int r
         return std::nullopt;
     }
     pair.ownSeconds = figures.first().toDouble();
-    pair.shell = runSqlcipherShell(file, key, pageSize, cacheKiB, select, folder);
-    if (!pair.shell.ok || pair.shell.output.count('\n') < rows) {
+    pair.shell = runSqlcipherShell(file, key, pageSize, cacheKiB, select, folder, shellOutputTo);
+    if (!pair.shell.ok || (shellOutputTo.isEmpty() && pair.shell.output.count('\n') < rows)) {
         error = "the sqlcipher shell did not list every row (apt-get install sqlcipher)";
         return std::nullopt;
     }
     return pair;
+}
+
+// How a tool's step grows with its rows: `small` and `large` (tools that print their own step's
+// seconds first and the rows they listed last, of `smallRows` and `largeRows`) run one after the
+// other in each iteration, so that each pair meets the same load. Counters: growth, the large
+// step's seconds over the small one's, pair by pair (median, with its range), against the rows'
+// own growth as rows_growth; cpu_growth the same of the whole processes' processor time (start
+// included); small_ms and large_ms the steps' medians, and the machine's load at the end.
+inline void reportGrowth(benchmark::State& state, const QStringList& small, int smallRows, const QStringList& large,
+    int largeRows, const QString& folder)
+{
+    std::vector<double> smallSteps;
+    std::vector<double> largeSteps;
+    std::vector<double> growth;
+    std::vector<double> cpuGrowth;
+    const auto step = [&](const QStringList& command, int rows, ChildRun& run) {
+        run = runChild(command, folder);
+        const QList<QByteArray> figures = run.output.trimmed().split(' ');
+        if (!run.ok || figures.size() < 2 || figures.last().toInt() != rows)
+            return -1.0;
+        return figures.first().toDouble();
+    };
+    for (auto _ : state) {
+        ChildRun smallRun;
+        ChildRun largeRun;
+        const double smallSeconds = step(small, smallRows, smallRun);
+        const double largeSeconds = step(large, largeRows, largeRun);
+        if (smallSeconds <= 0 || largeSeconds <= 0) {
+            state.SkipWithError("the tool failed or did not list every row");
+            return;
+        }
+        state.SetIterationTime(largeRun.seconds);
+        smallSteps.push_back(smallSeconds * 1000);
+        largeSteps.push_back(largeSeconds * 1000);
+        growth.push_back(largeSeconds / smallSeconds);
+        cpuGrowth.push_back(smallRun.processorSeconds > 0 ? largeRun.processorSeconds / smallRun.processorSeconds : 0);
+    }
+    state.counters["small_ms"] = median(smallSteps);
+    state.counters["large_ms"] = median(largeSteps);
+    reportSpread(state, "growth", growth);
+    reportSpread(state, "cpu_growth", cpuGrowth);
+    state.counters["rows_growth"] = double(largeRows) / double(smallRows);
+    state.counters["load"] = loadAverage();
 }
 
 } // namespace benchchild

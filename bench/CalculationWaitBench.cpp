@@ -2,9 +2,11 @@
 // sandbox that takes 2 s, then one that takes 20 s, each behind the import's progress dialog on the
 // window's thread, as "打开Excel文件" waits for LibreOffice. The stand-in itself sleeps, so what is
 // counted is the program's: the dialog, its event loop and its threads. ratio is the 20 s wait's
-// cost over the 2 s one's: near 1 when waiting costs nearly nothing, near 10 when each second of
-// waiting costs as much as the rest.
+// cost over the 2 s one's, pair by pair (median of three pairs, with its range): near 1 when waiting
+// costs nearly nothing, near 10 when each second of waiting costs as much as the rest; beside it
+// the medians of each wait's processor seconds and the machine's load at the end.
 
+#include "BenchChild.h"
 #include "platform/import/CalculatedWorkbook.h"
 #include "platform/office/SandboxedCalculation.h"
 #include "platform/office/Workbook.h"
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <sys/resource.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -62,19 +65,24 @@ void BM_CalculationWaitProcessor(benchmark::State& state)
 </Workbook>
 )");
     xml.close();
-    double shortWait = 0;
-    double longWait = 0;
+    std::vector<double> shortWaits;
+    std::vector<double> longWaits;
+    std::vector<double> ratios;
     // What the first import costs once (the dialog's first showing, the reader's first use) is left
     // out of both.
     waitCost(file, std::chrono::seconds(0));
     for (auto _ : state) {
-        shortWait = waitCost(file, std::chrono::seconds(2));
-        longWait = waitCost(file, std::chrono::seconds(20));
+        const double shortWait = waitCost(file, std::chrono::seconds(2));
+        const double longWait = waitCost(file, std::chrono::seconds(20));
+        shortWaits.push_back(shortWait);
+        longWaits.push_back(longWait);
+        ratios.push_back(shortWait > 0 ? longWait / shortWait : 0);
     }
-    state.counters["cpu_2s_wait_s"] = shortWait;
-    state.counters["cpu_20s_wait_s"] = longWait;
-    state.counters["ratio"] = shortWait > 0 ? longWait / shortWait : 0;
+    state.counters["cpu_2s_wait_s"] = benchchild::median(shortWaits);
+    state.counters["cpu_20s_wait_s"] = benchchild::median(longWaits);
+    benchchild::reportSpread(state, "ratio", ratios);
+    state.counters["load"] = benchchild::loadAverage();
 }
-BENCHMARK(BM_CalculationWaitProcessor)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_CalculationWaitProcessor)->Iterations(3)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -98,7 +98,8 @@ BENCHMARK(BM_OrderQueryWindowFill)->Unit(benchmark::kMillisecond)->Iterations(5)
 // linear in the rows) as a user meets it first: a fresh process
 // (order_query_once) opens the file, makes the window and clicks once. Beside it, in the same run,
 // the engine's yardstick: the sqlcipher shell running the same SELECT on the same file with the
-// program's key, page size and cache. Both are timed as whole processes (key derivation and
+// program's key, page size and cache, writing its rows to /dev/null (checked once to list every
+// row, written to a file, before the pairs). Both are timed as whole processes (key derivation and
 // start included); the time shown is the window's whole process, `query_s` the click alone,
 // `shell_s` the shell's process and `AB` the ratio of the two processes, taken run by run (median,
 // with its range), `AB_cpu` the same for their processor time (cpu_s and shell_cpu_s beside), `load`
@@ -120,10 +121,15 @@ void BM_OrderQueryWindowFreshProcess(benchmark::State& state)
     std::vector<double> shellProcessor;
     double peak = 0;
     double shellPeak = 0;
+    if (!benchchild::shellListsRows(
+            file, db::databaseKey(), db::PageSize, db::CacheSizeKiB, sql, folder.path(), count)) {
+        state.SkipWithError("the sqlcipher shell did not list every row (apt-get install sqlcipher)");
+        return;
+    }
     for (auto _ : state) {
         const char* error = nullptr;
         const auto pair = benchchild::runBesideShell({ QStringLiteral(QV_ORDER_QUERY_ONCE), file }, count, file,
-            db::databaseKey(), db::PageSize, db::CacheSizeKiB, sql, folder.path(), error);
+            db::databaseKey(), db::PageSize, db::CacheSizeKiB, sql, folder.path(), error, QStringLiteral("/dev/null"));
         if (!pair) {
             state.SkipWithError(error);
             return;
@@ -157,6 +163,22 @@ BENCHMARK(BM_OrderQueryWindowFreshProcess)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseManualTime();
+
+// The query's step (the 条件查询 click, as order_query_once times it) growing from 100,000 orders
+// to a million: a fresh process on each file, one after the other in each of five pairs
+// (reportGrowth's counters).
+void BM_OrderQueryGrowth(benchmark::State& state)
+{
+    constexpr int LargeQuery = 1000000;
+    ensureOrders(OrderCount);
+    const QString small = benchdata::session().connectionString();
+    ensureOrders(LargeQuery);
+    const QString large = benchdata::session().connectionString();
+    QTemporaryDir folder;
+    benchchild::reportGrowth(state, { QStringLiteral(QV_ORDER_QUERY_ONCE), small }, OrderCount,
+        { QStringLiteral(QV_ORDER_QUERY_ONCE), large }, LargeQuery, folder.path());
+}
+BENCHMARK(BM_OrderQueryGrowth)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 using benchmemory::residentMiB;
 

@@ -184,6 +184,23 @@ void BM_ListOrdersFreshProcess(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The first list's growth from 100,000 orders to a million: list_once on each file, one after the
+// other in each of five pairs (reportGrowth's counters), the list alone as list_once times it.
+void BM_ListOrdersGrowth(benchmark::State& state)
+{
+    constexpr int LargeList = 1000000;
+    QStringList paths;
+    for (const int count : { ListedOrders, LargeList }) {
+        const QString path = data().folder.path() + QStringLiteral("/orders-fresh-%1.db").arg(count);
+        db::Database database(path, db::databaseKey());
+        orders::createOrderTables(database);
+        fillOrders(database, count);
+        paths << path;
+    }
+    benchchild::reportGrowth(state, { QStringLiteral(QV_LIST_ONCE), paths.at(0) }, ListedOrders,
+        { QStringLiteral(QV_LIST_ONCE), paths.at(1) }, LargeList, data().folder.path());
+}
+
 } // namespace
 
 BENCHMARK(BM_ImportAllRowsXlsx)->Unit(benchmark::kMillisecond);
@@ -195,4 +212,5 @@ BENCHMARK(BM_ListOrdersFreshProcess)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7)
     ->UseManualTime();
+BENCHMARK(BM_ListOrdersGrowth)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_ListOrdersFirstUse)->Arg(db::LegacyPageSize)->Arg(db::PageSize)->Unit(benchmark::kMillisecond);

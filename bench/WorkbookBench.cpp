@@ -417,6 +417,7 @@ void BM_ReadWholeProcess(benchmark::State& state, Writer writer, int rows, Ancho
         state.counters["anchor_cpu_ms"] = benchchild::median(anchorsCpu) * 1000;
         benchchild::reportSpread(state, "cpu_times_less", cpuRatios);
     }
+    state.counters["load"] = benchchild::loadAverage();
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
@@ -550,6 +551,7 @@ void BM_ReadBesideFloor(benchmark::State& state, Writer writer, int rows)
     state.counters["ours_median_ms"] = benchchild::median(ours);
     state.counters["floor_median_ms"] = benchchild::median(floors);
     benchchild::reportSpread(state, "times_floor", ratios);
+    state.counters["load"] = benchchild::loadAverage();
     state.SetItemsProcessed(state.iterations() * rows);
 }
 BENCHMARK_CAPTURE(BM_ReadBesideFloor, openpyxl_100k, Writer::Openpyxl, 100000)
@@ -558,27 +560,32 @@ BENCHMARK_CAPTURE(BM_ReadBesideFloor, openpyxl_100k, Writer::Openpyxl, 100000)
     ->Iterations(5);
 
 // A million orders imported as the shop imports them, from the program's start in a process of its
-// own (orders_window_once): login, main menu, 客户订单登记, "打开Excel文件", "读取全部数据", the list
-// of every order shown after it, then "打开Excel文件" again on the same file. Each iteration on a
-// fresh data folder. The time is the import with its list; counters: list_peak_MiB, the peak by the
-// time the list is shown, and peak_MiB, the process's whole peak (the second opening's), both
-// against the goal of 400 MiB; on the way there, windows_MiB, what is resident with the windows open
-// before the file is, and opened_peak_MiB, the peak once the file is opened; reopen_s, the second
-// opening; cpu_s, the process's processor time.
+// own (orders_window_once): login, main menu, 客户订单登记, "打开Excel文件" through Qt's own file
+// dialog (the path typed into it), "读取全部数据", the list of every order shown after it, then
+// "打开Excel文件" again on the same file, then 返回. Each iteration on a fresh data folder. Run with
+// QT_QPA_PLATFORM=xcb on an X display with a window manager (bench/figures does), the windows are
+// real windows of the display; otherwise offscreen (on_display 0). The time is the import with
+// its list; counters, the most of the runs: list_peak_MiB, the peak by the time the list is shown,
+// reopen_peak_MiB, the peak after the second opening, closed_MiB, what stays resident once the
+// window has closed (the main menu open), peak_MiB, the process's whole peak; on the way there,
+// windows_MiB, what is resident with the windows open before the file is, and opened_peak_MiB, the
+// peak once the file is opened; medians: import_s, reopen_s and cpu_s, the process's processor
+// time; file_dialogs, the real file dialogs answered in a run (2).
 void BM_ImportOrdersThroughProgramWindows(benchmark::State& state, int rows)
 {
     const QString file = foreignWorkbook(state, Writer::Openpyxl, rows);
     if (file.isEmpty())
         return;
     std::vector<double> imports, reopens, processor;
-    double listPeak = 0, peak = 0, windows = 0, openedPeak = 0;
+    double listPeak = 0, reopenPeak = 0, closed = 0, peak = 0, windows = 0, openedPeak = 0, dialogs = 0;
+    double onDisplay = 1;
     for (auto _ : state) {
         QTemporaryDir home;
         const QString tool = QStringLiteral(QV_ORDERS_WINDOW_ONCE);
         const ChildRun prepared = runChild({ tool, QStringLiteral("prepare"), home.path() });
         const ChildRun run = runChild({ tool, QStringLiteral("import"), home.path(), file, QStringLiteral("sheet1") });
         const QList<QByteArray> figures = run.output.trimmed().split(' ');
-        if (!prepared.ok || !run.ok || figures.size() != 7) {
+        if (!prepared.ok || !run.ok || figures.size() != 10) {
             state.SkipWithError("orders_window_once failed");
             return;
         }
@@ -591,9 +598,13 @@ void BM_ImportOrdersThroughProgramWindows(benchmark::State& state, int rows)
         reopens.push_back(figures.at(3).toDouble());
         processor.push_back(run.processorSeconds);
         listPeak = std::max(listPeak, figures.at(2).toDouble());
-        peak = std::max(peak, run.peakMiB);
+        reopenPeak = std::max(reopenPeak, figures.at(4).toDouble());
         windows = std::max(windows, figures.at(5).toDouble());
         openedPeak = std::max(openedPeak, figures.at(6).toDouble());
+        closed = std::max(closed, figures.at(7).toDouble());
+        dialogs = std::max(dialogs, figures.at(8).toDouble());
+        onDisplay = std::min(onDisplay, figures.at(9).toDouble());
+        peak = std::max(peak, run.peakMiB);
     }
     state.counters["windows_MiB"] = windows;
     state.counters["opened_peak_MiB"] = openedPeak;
@@ -601,7 +612,11 @@ void BM_ImportOrdersThroughProgramWindows(benchmark::State& state, int rows)
     state.counters["reopen_s"] = benchchild::median(reopens);
     state.counters["cpu_s"] = benchchild::median(processor);
     state.counters["list_peak_MiB"] = listPeak;
+    state.counters["reopen_peak_MiB"] = reopenPeak;
+    state.counters["closed_MiB"] = closed;
     state.counters["peak_MiB"] = peak;
+    state.counters["file_dialogs"] = dialogs;
+    state.counters["on_display"] = onDisplay;
     state.counters["load"] = benchchild::loadAverage();
     state.SetItemsProcessed(state.iterations() * rows);
 }
@@ -612,7 +627,7 @@ BENCHMARK_CAPTURE(BM_ImportOrdersThroughProgramWindows, openpyxl_10k, 10000)
 BENCHMARK_CAPTURE(BM_ImportOrdersThroughProgramWindows, openpyxl_1m, 1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(1);
+    ->Iterations(3);
 
 // --- Legacy .xls -------------------------------------------------------------------------------
 
