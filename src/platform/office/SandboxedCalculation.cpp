@@ -1,5 +1,6 @@
 #include "platform/office/SandboxedCalculation.h"
 
+#include "platform/Bubblewrap.h"
 #include "platform/DataFolder.h"
 #include "platform/Descriptor.h"
 #include "platform/FileTree.h"
@@ -15,7 +16,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -34,10 +34,7 @@
 #include <optional>
 #include <poll.h>
 #include <sched.h>
-#include <seccomp.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -843,48 +840,6 @@ namespace {
         return tasks;
     }
 
-    // The system calls a spreadsheet's calculation never needs and a LibreOffice taken over could
-    // use against the account or the kernel, refused as Flatpak refuses them: the kernel's keyrings
-    // (the account's session keys), tracing and reading other processes, the kernel's profiling and
-    // programs, new namespaces (user namespaces above all), mounts, loading kernels and modules, the
-    // terminal's input. A memory file of the filter, handed to bubblewrap; none where it cannot be
-    // made (the sandbox is then not started).
-    platform::Descriptor seccompFilter()
-    {
-        scmp_filter_ctx filter = ::seccomp_init(SCMP_ACT_ALLOW);
-        if (!filter)
-            return {};
-        bool made = true;
-        const auto refuse = [&](int call, unsigned count = 0, scmp_arg_cmp argument = {}) {
-            const int refused = count == 0 ? ::seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0)
-                                           : ::seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 1, argument);
-            made = made && (refused == 0 || call < 0);
-        };
-        for (const int call : { SCMP_SYS(add_key), SCMP_SYS(keyctl), SCMP_SYS(request_key), SCMP_SYS(ptrace),
-                 SCMP_SYS(process_vm_readv), SCMP_SYS(process_vm_writev), SCMP_SYS(perf_event_open), SCMP_SYS(bpf),
-                 SCMP_SYS(userfaultfd), SCMP_SYS(unshare), SCMP_SYS(setns), SCMP_SYS(mount), SCMP_SYS(umount2),
-                 SCMP_SYS(pivot_root), SCMP_SYS(chroot), SCMP_SYS(fsopen), SCMP_SYS(fsconfig), SCMP_SYS(fsmount),
-                 SCMP_SYS(fspick), SCMP_SYS(open_tree), SCMP_SYS(move_mount), SCMP_SYS(mount_setattr),
-                 SCMP_SYS(kexec_load), SCMP_SYS(kexec_file_load), SCMP_SYS(init_module), SCMP_SYS(finit_module),
-                 SCMP_SYS(delete_module), SCMP_SYS(syslog), SCMP_SYS(acct), SCMP_SYS(quotactl), SCMP_SYS(uselib),
-                 SCMP_SYS(open_by_handle_at), SCMP_SYS(name_to_handle_at), SCMP_SYS(lookup_dcookie), SCMP_SYS(swapon),
-                 SCMP_SYS(swapoff), SCMP_SYS(reboot), SCMP_SYS(vhangup) })
-            refuse(call);
-        // A new process with namespaces of its own: refused by its flags; clone3 hides them in
-        // memory, so it says it is not there and the C library falls back on clone.
-        for (const scmp_datum_t flag :
-            { CLONE_NEWUSER, CLONE_NEWNS, CLONE_NEWPID, CLONE_NEWNET, CLONE_NEWIPC, CLONE_NEWUTS, CLONE_NEWCGROUP })
-            refuse(SCMP_SYS(clone), 1, SCMP_A0(SCMP_CMP_MASKED_EQ, flag, flag));
-        made = made && ::seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
-        for (const scmp_datum_t request : { scmp_datum_t(TIOCSTI), scmp_datum_t(TIOCLINUX) })
-            refuse(SCMP_SYS(ioctl), 1, SCMP_A1(SCMP_CMP_MASKED_EQ, 0xFFFFFFFFu, request));
-        platform::Descriptor file(::memfd_create("calculation-seccomp", MFD_CLOEXEC));
-        made = made && file.isOpen() && ::seccomp_export_bpf(filter, file.get()) == 0
-            && ::lseek(file.get(), 0, SEEK_SET) == 0;
-        ::seccomp_release(filter);
-        return made ? std::move(file) : platform::Descriptor();
-    }
-
     // The user's systemd manager, where one answers (asked once a run of the program): a scope of
     // its own bounds the sandbox as a group would.
     const QStringList ManagerVariables { QStringLiteral("XDG_RUNTIME_DIR"),
@@ -920,43 +875,6 @@ namespace {
             QStringLiteral("CPUQuota=%1%").arg(SandboxedCalculationProcessorPercent), QStringLiteral("--") };
     }
 
-    // Whether this bubblewrap can keep the sandbox from making user namespaces (0.8 and later), as
-    // its help tells; known once for each bubblewrap. It is asked as the sandbox is run: in a group of
-    // processes of its own, under the serving cancel and deadline, and ended with all it started
-    // when they come or it does not answer. None when the cancel or the deadline came first.
-    std::optional<bool> disablesUserNamespaces(const QString& bwrap, Serving& serving)
-    {
-        static std::mutex knownMutex;
-        static QHash<QString, bool> known;
-        {
-            const std::lock_guard lock(knownMutex);
-            if (const auto found = known.constFind(bwrap); found != known.cend())
-                return *found;
-        }
-        QProcess help;
-        help.setStandardInputFile(QProcess::nullDevice());
-        help.setStandardErrorFile(QProcess::nullDevice());
-        process::setUpOfficeChild(help);
-        help.start(bwrap, { QStringLiteral("--help") });
-        const QDeadlineTimer answer(5000);
-        while (help.state() != QProcess::NotRunning && !help.waitForFinished(PollMilliseconds)) {
-            serving.take();
-            if (serving.cancelled() || serving.deadline().hasExpired()) {
-                process::killOfficeGroup(help);
-                return std::nullopt;
-            }
-            if (answer.hasExpired()) {
-                process::killOfficeGroup(help);
-                break;
-            }
-        }
-        const bool disables
-            = help.exitStatus() == QProcess::NormalExit && help.readAllStandardOutput().contains("--disable-userns");
-        const std::lock_guard lock(knownMutex);
-        known.insert(bwrap, disables);
-        return disables;
-    }
-
     // One run of the script in a sandbox over the work folder `work`, under the serving deadline
     // and cancel; nothing of it outlives the run. A calculation's run is handed its workbook as
     // soon as it has one: copied into in/ under `copyName(workbook)`, that name then written to
@@ -978,12 +896,15 @@ namespace {
             said.redirect(process);
             // The sandbox as a whole: a scope of the user's manager, else a group of its own, else
             // the account's bound on its processes; and the system calls it never needs refused.
-            const platform::Descriptor filter = seccompFilter();
+            const platform::Descriptor filter = platform::bubblewrapSeccompFilter();
             if (!filter.isOpen()) {
                 qWarning("the calculation's system call filter was not made");
                 return SandboxEnd::NotStarted;
             }
-            const std::optional<bool> disablesNamespaces = disablesUserNamespaces(bwrap, serving);
+            const std::optional<bool> disablesNamespaces = platform::bubblewrapDisablesUserNamespaces(bwrap, [this] {
+                serving.take();
+                return serving.cancelled() || serving.deadline().hasExpired();
+            });
             if (!disablesNamespaces)
                 return serving.cancelled() ? SandboxEnd::Cancelled : SandboxEnd::TimedOut;
             const QString scope = userManagerScope();

@@ -1,24 +1,25 @@
 #include "platform/ui/OfficeEngine.h"
 
+#include "platform/Bubblewrap.h"
 #include "platform/DataFolder.h"
-#include "platform/FolderFiles.h"
 #include "platform/Refusal.h"
 #include "platform/RunFolder.h"
 #include "platform/process/ChildProcess.h"
 #include "platform/process/OfficePipe.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QThread>
 #include <QUrl>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace ui {
@@ -29,15 +30,20 @@ namespace {
     const QString NoBridgeMessage = QStringLiteral("没有找到 LibreOffice 的 Python 接口（python3-uno）");
     const QString TimeoutMessage = QStringLiteral("LibreOffice 没有在规定时间内结束");
     const QString EndedMessage = QStringLiteral("LibreOffice 意外中止");
+    const QString NoSandboxMessage = QStringLiteral("没有找到隔离运行 LibreOffice 所需的 bubblewrap（bwrap），"
+                                                    "为安全起见不启动 LibreOffice。请安装软件包 bubblewrap");
+    const QString SandboxFailedMessage
+        = QStringLiteral("无法建立隔离运行 LibreOffice 的环境，为安全起见不启动 LibreOffice。"
+                         "请让系统允许普通用户建立用户命名空间（kernel.unprivileged_userns_clone=1），"
+                         "在容器中运行时由容器允许");
 
     // A start without a job is given as long as the helper gives LibreOffice to start.
     constexpr std::chrono::milliseconds StartTimeout = std::chrono::seconds(150);
     // The helper gives LibreOffice 5 s to end by itself before killing it.
     constexpr std::chrono::milliseconds GracefulEnd = std::chrono::seconds(8);
-    // A LibreOffice killed with its helper is taken down by the system after the helper has been;
-    // its sockets are unbound within this.
-    constexpr std::chrono::milliseconds KilledEnd = std::chrono::seconds(5);
 
+    // The filter bubblewrap is handed, open in the child that starts it.
+    thread_local int t_seccomp = -1;
     // LibreOffice's bridge is a package of the system's Python, which a Python of the user's own
     // (first on PATH) may lack.
     QString systemPython()
@@ -59,7 +65,64 @@ namespace {
         }
     }
 
+    // The folders a view of the system hides: what others can write (where LibreOffice makes its
+    // sockets), the account's session (its bus, its keyring's agents) and the devices.
+    QStringList hiddenFolders()
+    {
+        QStringList hidden { QStringLiteral("/tmp"), QStringLiteral("/var/tmp"), QStringLiteral("/dev") };
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (runtime.startsWith(QLatin1Char('/')))
+            hidden.append(QDir::cleanPath(runtime));
+        return hidden;
+    }
+
+    bool isWithin(const QString& path, const QString& folder)
+    {
+        return path == folder
+            || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    }
+
 } // namespace
+
+QStringList officeEngineSandboxArguments(const OfficeEngineView& view)
+{
+    // The system as it is, read-only, with a /tmp, /var/tmp and devices of its own (and the
+    // session's folder emptied): LibreOffice's sockets, its scratch and its shared memory are
+    // made where no other account can make, take or squat a name, and go with it.
+    QStringList arguments { QStringLiteral("--ro-bind"), QStringLiteral("/"), QStringLiteral("/"),
+        QStringLiteral("--dev"), QStringLiteral("/dev") };
+    for (const QString& hidden : hiddenFolders()) {
+        if (hidden != QLatin1String("/dev"))
+            arguments << QStringLiteral("--tmpfs") << hidden;
+    }
+    // What the print needs of what those hide, each where it is: the installation and the helper
+    // (read-only), the documents' folders, the account's profile and the folders results go to.
+    for (const OfficeEngineView::Bind& bind : view.binds) {
+        arguments << (bind.writable ? QStringLiteral("--bind-try") : QStringLiteral("--ro-bind-try")) << bind.path
+                  << bind.path;
+    }
+    // Ended with the program; and no namespace of its own, no keyring, no tracing (the filter).
+    arguments << QStringLiteral("--die-with-parent");
+    if (view.disablesUserNamespaces)
+        arguments << QStringLiteral("--unshare-user") << QStringLiteral("--disable-userns");
+    if (view.seccomp >= 0)
+        arguments << QStringLiteral("--seccomp") << QString::number(view.seccomp);
+    arguments << QStringLiteral("--");
+    return arguments;
+}
+
+bool OfficeEngineView::sees(const QString& path, bool writable) const
+{
+    for (const Bind& bind : binds) {
+        if ((bind.writable || !writable) && isWithin(path, bind.path))
+            return true;
+    }
+    if (writable)
+        return false;
+    const QStringList hidden = hiddenFolders();
+    return std::none_of(
+        hidden.begin(), hidden.end(), [&path](const QString& folder) { return isWithin(path, folder); });
+}
 
 OfficeEngine& OfficeEngine::instance()
 {
@@ -136,6 +199,13 @@ void OfficeEngine::next()
     // so that the stop answers no job: the one at the front is started in the new profile.
     if (m_helper && m_profile != keptProfile())
         stop();
+    // A job whose document or result the helper cannot see (in a folder below /tmp) is given a
+    // helper that does, and the folders the last one saw besides.
+    const std::vector<OfficeEngineView::Bind> folders = jobFolders(m_queue.front());
+    if (m_helper && !std::all_of(folders.begin(), folders.end(), [this](const OfficeEngineView::Bind& bind) {
+            return m_view.sees(bind.path, bind.writable);
+        }))
+        stop();
     m_running = true;
     QString failure;
     if (!m_helper && !startHelper(failure)) {
@@ -166,6 +236,16 @@ void OfficeEngine::next()
     m_helper->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
 }
 
+std::vector<OfficeEngineView::Bind> OfficeEngine::jobFolders(const Pending& pending)
+{
+    std::vector<OfficeEngineView::Bind> folders;
+    if (!pending.job.document.isEmpty())
+        folders.push_back({ QFileInfo(pending.job.document).absolutePath(), false });
+    if (!pending.job.pdfFolder.isEmpty())
+        folders.push_back({ QFileInfo(pending.job.pdfFolder).absoluteFilePath(), true });
+    return folders;
+}
+
 bool OfficeEngine::startHelper(QString& failure)
 {
     // The office program itself, so that it is the helper's own child and ends with it.
@@ -180,33 +260,73 @@ bool OfficeEngine::startHelper(QString& failure)
         failure = NoBridgeMessage;
         return false;
     }
+    const QString bwrap = QStandardPaths::findExecutable(QStringLiteral("bwrap"));
+    if (bwrap.isEmpty()) {
+        failure = NoSandboxMessage;
+        return false;
+    }
     // LibreOffice's scratch folders (lu*.tmp), which it leaves behind when it is killed and often
     // when it ends, go in the run's private folder and with it.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QString run;
     try {
-        environment.insert(QStringLiteral("TMPDIR"), platform::runFolder());
+        run = platform::runFolder();
         m_profile = platform::accountSubFolder(QStringLiteral("OfficeProfile"));
     } catch (const platform::Refusal& refusal) {
         failure = refusal.text();
         return false;
     }
+    environment.insert(QStringLiteral("TMPDIR"), run);
+    const platform::Descriptor filter = platform::bubblewrapSeccompFilter();
+    const std::optional<bool> disables = platform::bubblewrapDisablesUserNamespaces(bwrap, {});
+    if (!filter.isOpen() || !disables) {
+        failure = SandboxFailedMessage;
+        return false;
+    }
+    // What the print needs: the installation and the helper, the profile and the run's folder,
+    // the documents' and results' folders of the jobs so far, and the private CUPS server's socket
+    // where one is named.
+    std::vector<OfficeEngineView::Bind> wanted { { process::officeInstallation(soffice), false },
+        { QFileInfo(script).absolutePath(), false }, { QFileInfo(python).absolutePath(), false }, { m_profile, true },
+        { run, true } };
+    const QString cups = qEnvironmentVariable("CUPS_SERVER");
+    if (cups.startsWith(QLatin1Char('/')))
+        wanted.push_back({ cups, false });
+    for (const OfficeEngineView::Bind& bind : jobFolders(m_queue.front())) {
+        if (std::find(m_jobFolders.begin(), m_jobFolders.end(), bind) == m_jobFolders.end())
+            m_jobFolders.push_back(bind);
+    }
+    wanted.insert(wanted.end(), m_jobFolders.begin(), m_jobFolders.end());
+    // Each where it really is (bubblewrap makes no place through a link), and only where the view
+    // of the system does not show it already.
+    m_view.binds.clear();
+    for (OfficeEngineView::Bind bind : wanted) {
+        bind.path = QFileInfo(bind.path).canonicalFilePath();
+        if (!bind.path.isEmpty() && !m_view.sees(bind.path, bind.writable))
+            m_view.binds.push_back(bind);
+    }
+    m_view.disablesUserNamespaces = *disables;
+    m_view.seccomp = filter.get();
     // One pipe name per helper: a LibreOffice of another program, or one this program left
     // dying, never answers in its place.
     static int helpers = 0;
     m_pipe = process::officePipeName(++helpers);
-    const QString pipe = m_pipe;
     m_helper = new QProcess(this);
     m_helper->setProcessEnvironment(environment);
     m_helper->setProcessChannelMode(QProcess::SeparateChannels);
-    // Stopping it stops LibreOffice with it; and it ends when this program ends.
-    process::setUpOfficeChild(*m_helper);
+    // Stopping it stops LibreOffice with it; and it ends when this program ends. bubblewrap is
+    // handed the filter open.
+    t_seccomp = filter.get();
+    process::setUpOfficeChild(*m_helper, [] { ::fcntl(t_seccomp, F_SETFD, 0); });
     connect(m_helper, &QProcess::readyReadStandardOutput, this, &OfficeEngine::readAnswers);
     connect(m_helper, &QProcess::finished, this, &OfficeEngine::helperEnded);
     m_answer.clear();
     // -B: the module the helper imports is compiled in memory, never written into the program's folder.
-    m_helper->start(python,
-        { QStringLiteral("-u"), QStringLiteral("-B"), script, soffice, QUrl::fromLocalFile(m_profile).toString(),
-            pipe });
+    m_helper->start(bwrap,
+        officeEngineSandboxArguments(m_view)
+            + QStringList { python, QStringLiteral("-u"), QStringLiteral("-B"), script, soffice,
+                QUrl::fromLocalFile(m_profile).toString(), m_pipe });
+    m_view.seccomp = -1;
     if (!m_helper->waitForStarted()) {
         failure = m_helper->errorString();
         m_helper->deleteLater();
@@ -228,12 +348,8 @@ void OfficeEngine::readAnswers()
         const QJsonObject answer = QJsonDocument::fromJson(line).object();
         if (answer.isEmpty())
             continue;
-        const qint64 office = answer.value(QStringLiteral("pid")).toInteger();
-        const bool started = office > 0 && office != m_officePid;
-        m_officePid = office;
+        m_officePid = answer.value(QStringLiteral("pid")).toInteger();
         m_ready = m_officePid > 0;
-        if (started)
-            keepSockets();
         if (answer.value(QStringLiteral("ok")).toBool())
             finish(true, QString());
         else
@@ -246,18 +362,22 @@ void OfficeEngine::helperEnded()
     QProcess* helper = m_helper;
     if (!helper)
         return;
-    QString output = QString::fromLocal8Bit(helper->readAllStandardError()).trimmed();
+    const QString said = QString::fromLocal8Bit(helper->readAllStandardError()).trimmed();
     // The last line of a Python failure says what it was (the bridge missing, for one).
-    output = output.section(QLatin1Char('\n'), -1);
+    QString output = said.section(QLatin1Char('\n'), -1);
     if (output.contains(QLatin1String("No module named 'uno'")))
         output = NoBridgeMessage;
+    // bubblewrap's own refusal (no user namespaces, for one) comes before the helper says anything.
+    if (said.startsWith(QLatin1String("bwrap:"))) {
+        qWarning("the kept LibreOffice's sandbox was not made: %s", qUtf8Printable(said.left(300)));
+        output = SandboxFailedMessage;
+    }
     m_helper = nullptr;
     m_officePid = 0;
     m_ready = false;
     helper->deleteLater();
-    // The helper ends only once LibreOffice has, killing it when it does not end in time.
-    removeSockets();
-    process::removeOfficePipe(std::exchange(m_pipe, {}));
+    // Its sockets were in its own /tmp, which went with it.
+    m_pipe.clear();
     finish(false, output.isEmpty() ? EndedMessage : output);
 }
 
@@ -277,38 +397,9 @@ void OfficeEngine::stop(Stop how)
         helper->waitForFinished(int(GracefulEnd.count()));
     }
     process::killOfficeGroup(*helper);
-    removeSockets();
-    process::removeOfficePipe(std::exchange(m_pipe, {}));
+    m_pipe.clear();
     helper->deleteLater();
     finish(false, EndedMessage);
-}
-
-void OfficeEngine::keepSockets()
-{
-    m_sockets = process::OfficeSockets::boundBy(m_officePid);
-    // Kept in the run's folder too, for the next start to remove should this run be killed. Its
-    // failure costs no job: the sockets are still removed when LibreOffice ends with the program.
-    try {
-        platform::FolderFiles(platform::runFolder(), platform::Place::ShopFolder)
-            .write(QLatin1String(process::OfficeSocketsListName), m_sockets.list());
-    } catch (const platform::Refusal&) {
-    }
-}
-
-void OfficeEngine::removeSockets()
-{
-    const process::OfficeSockets sockets = std::exchange(m_sockets, {});
-    // A socket still bound is left as another program's: wait (bounded) for the killed LibreOffice
-    // to have let go of its own, which the system does a moment after its helper has ended.
-    const QDeadlineTimer deadline(KilledEnd);
-    const auto bound = [&sockets] {
-        const QList<QString> now = process::boundUnixSockets().values();
-        return std::any_of(
-            sockets.paths().begin(), sockets.paths().end(), [&now](const QString& path) { return now.contains(path); });
-    };
-    while (bound() && !deadline.hasExpired())
-        QThread::msleep(10);
-    sockets.remove();
 }
 
 void OfficeEngine::finish(bool succeeded, const QString& failure)

@@ -9,13 +9,22 @@
 // starts a new one; when a job runs past its time, the helper and LibreOffice are stopped and the
 // next job starts afresh. Jobs run one after another in the order given. Reached through
 // ui::startOfficeJob (Desktop.h), which tests script.
+//
+// The helper and LibreOffice run under bubblewrap, with a /tmp of their own: LibreOffice makes its
+// sockets there (its single-instance one, OSL_PIPE_<uid>_SingleOfficeIPC_<hash of the profile>,
+// and the pipe the helper talks to it on), under names any account can compute, so in the
+// machine's /tmp another account could listen at them first and have LibreOffice and the helper
+// wait on it, or speak to it. There they are the run's alone and go with it. The system is seen
+// read-only, with only what the print needs writable (officeEngineSandboxArguments), and the same
+// system call filter as the calculation's sandbox. Where bubblewrap is missing or can make no
+// namespaces, nothing is started and the job is refused in the shop's words.
 
-#include "platform/process/OfficeSockets.h"
 #include "platform/ui/OfficeJob.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
+#include <QStringList>
 #include <QTimer>
 
 #include <chrono>
@@ -24,6 +33,25 @@
 #include <vector>
 
 namespace ui {
+
+// What the kept LibreOffice sees under bubblewrap besides the system read-only.
+struct OfficeEngineView {
+    struct Bind {
+        QString path; // a folder (or a socket), at the same place inside
+        bool writable = false;
+        bool operator==(const Bind&) const = default;
+    };
+    std::vector<Bind> binds;
+    bool disablesUserNamespaces = false; // bubblewrap knows --disable-userns
+    int seccomp = -1; // the system call filter, open, handed down to bubblewrap
+
+    // Whether `path` (a folder) is seen, and can be written when `writable`: below a bind, or, to
+    // be read, anywhere the view of the system does not hide.
+    bool sees(const QString& path, bool writable) const;
+};
+
+// bubblewrap's arguments for `view`, up to the program it runs (a trailing "--").
+QStringList officeEngineSandboxArguments(const OfficeEngineView& view);
 
 class OfficeEngine : public QObject {
 public:
@@ -67,13 +95,14 @@ private:
     void readAnswers();
     void helperEnded();
     void finish(bool succeeded, const QString& failure);
-    void keepSockets();
-    void removeSockets();
+    // The folders the job `pending` reads from and writes to.
+    static std::vector<OfficeEngineView::Bind> jobFolders(const Pending& pending);
 
     QProcess* m_helper = nullptr;
     QString m_profile; // the profile the helper's LibreOffice runs in
-    QString m_pipe; // the pipe name the helper's LibreOffice listens on
-    process::OfficeSockets m_sockets; // the sockets the helper's LibreOffice listens on
+    QString m_pipe; // the pipe name the helper's LibreOffice listens on (in its own /tmp)
+    OfficeEngineView m_view; // what the helper sees
+    std::vector<OfficeEngineView::Bind> m_jobFolders; // the folders of the jobs so far
     QByteArray m_answer;
     QTimer m_timer;
     std::deque<Pending> m_queue;

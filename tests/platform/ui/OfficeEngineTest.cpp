@@ -11,6 +11,7 @@
 #include "support/OfficeStandIn.h"
 #include "support/UnixSockets.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -27,8 +28,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <iterator>
 #include <optional>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -296,9 +299,10 @@ TEST_F(OfficeEngineTest, LibreOfficesPipeIsTheAccountsAloneInAGroupFolder)
     startAndWait();
     ::umask(savedMask);
 
+    // In LibreOffice's own /tmp.
     const QString prefix = QStringLiteral("OSL_PIPE_%1_quorvella_%2_").arg(::getuid()).arg(::getpid());
     const QFileInfoList pipes
-        = QDir(QStringLiteral("/tmp"))
+        = QDir(QStringLiteral("/proc/%1/root/tmp").arg(ui::officeEngineProcessId()))
               .entryInfoList({ prefix + QLatin1Char('*') }, QDir::System | QDir::Files | QDir::Hidden, QDir::Time);
     ASSERT_FALSE(pipes.isEmpty()) << "no pipe named " << prefix.toStdString();
     struct stat status { };
@@ -307,22 +311,21 @@ TEST_F(OfficeEngineTest, LibreOfficesPipeIsTheAccountsAloneInAGroupFolder)
     EXPECT_EQ(status.st_mode & 077, 0u) << std::oct << (status.st_mode & 07777);
 }
 
-// Of a session's sockets in /tmp, those left that nothing answers on.
-QStringList deadOfSession(const QStringList& session)
+// The names of `names` that are in the machine's /tmp.
+QStringList inMachinesTmp(const QStringList& names)
 {
-    QStringList dead;
-    for (const QString& name : session) {
-        const QString path = QStringLiteral("/tmp/") + name;
-        if (QFileInfo::exists(path) && !testsupport::socketAnswers(path))
-            dead.append(name);
+    QStringList there;
+    for (const QString& name : names) {
+        if (QFileInfo::exists(QStringLiteral("/tmp/") + name) || QFileInfo(QStringLiteral("/tmp/") + name).isSymLink())
+            there.append(name);
     }
-    return dead;
+    return there;
 }
 
 // A session of the kept LibreOffice leaves nothing of its own in /tmp: its scratch folders (lu*.tmp)
 // are made in the run's private folder, which goes with the run (or, after a kill, at the next
-// start), and the socket it listened on, which LibreOffice itself always makes in /tmp and leaves
-// there when it is killed, goes when it has ended, however it ended.
+// start), and its sockets, which LibreOffice always makes in /tmp, are made in a /tmp of its own,
+// never the machine's, and go with it however it ended.
 TEST_F(OfficeEngineTest, ASessionLeavesNoScratchFolderOrSocketInTmp)
 {
     const QString prefix = QStringLiteral("OSL_PIPE_%1_quorvella_%2_").arg(::getuid()).arg(::getpid());
@@ -341,46 +344,111 @@ TEST_F(OfficeEngineTest, ASessionLeavesNoScratchFolderOrSocketInTmp)
             << "LibreOffice's TMPDIR is not the run's folder";
         const QStringList scratch = QDir(platform::runFolder()).entryList({ QStringLiteral("lu*.tmp") }, QDir::Dirs);
         EXPECT_FALSE(scratch.isEmpty()) << "no scratch folder of LibreOffice's in the run's folder";
-        EXPECT_GT(sockets().size(), socketsBefore.size()) << "no socket named " << prefix.toStdString();
         const QStringList session = testsupport::socketsBoundBy(office, QStringLiteral("/tmp"));
         EXPECT_TRUE(session.filter(QStringLiteral("_SingleOfficeIPC_")).size() > 0)
-            << "no single-instance socket of LibreOffice's in /tmp";
+            << "no single-instance socket of LibreOffice's";
+        EXPECT_TRUE(session.filter(prefix).size() > 0) << "no pipe named " << prefix.toStdString();
+        EXPECT_EQ(sockets(), socketsBefore) << "LibreOffice's pipe is in the machine's /tmp";
+        EXPECT_EQ(inMachinesTmp(session), QStringList()) << "LibreOffice's sockets are in the machine's /tmp";
 
         ui::OfficeEngine::instance().stop(how);
-        // A killed LibreOffice is gone once the system has taken its end.
         EXPECT_TRUE(QTest::qWaitFor([office] { return !processExists(office); }, 60000));
         EXPECT_EQ(sockets(), socketsBefore);
-        EXPECT_EQ(deadOfSession(session), QStringList());
+        EXPECT_EQ(inMachinesTmp(session), QStringList());
     }
 }
 
-// A program killed with its LibreOffice running leaves LibreOffice's sockets in /tmp, its own
-// single-instance one among them; the next start, removing the killed run's folder, removes them.
-// The run is played by this one's folder copied under an ended process's id and a kill of its
-// LibreOffice while the event loop is not turned, so that this program's engine hears of it only
-// after the clean-up.
-TEST_F(OfficeEngineTest, AKilledRunsSocketsGoWhenTheNextStartRemovesItsFolder)
+// A killed LibreOffice leaves its sockets behind, its own single-instance one among them: in its own
+// /tmp, which goes with it, never in the machine's.
+TEST_F(OfficeEngineTest, AKilledLibreOfficeLeavesNoSocketInTheMachinesTmp)
 {
     startAndWait();
     const qint64 office = ui::officeEngineProcessId();
     const QStringList session = testsupport::socketsBoundBy(office, QStringLiteral("/tmp"));
     ASSERT_FALSE(session.filter(QStringLiteral("_SingleOfficeIPC_")).isEmpty())
-        << "no single-instance socket of LibreOffice's in /tmp";
-    QTemporaryDir parent;
-    ASSERT_TRUE(parent.isValid());
-    const QString left = platform::makeRunFolder(parent.path(), testsupport::endedProcess());
-    const QString list = QStringLiteral("/office-sockets");
-    QFile::copy(platform::runFolder() + list, left + list);
+        << "no single-instance socket of LibreOffice's";
 
     ASSERT_EQ(::kill(pid_t(office), SIGKILL), 0);
-    const QDeadlineTimer deadline(60s);
-    while (deadOfSession(session).size() < session.size() && !deadline.hasExpired())
-        ::usleep(10000);
-    ASSERT_EQ(deadOfSession(session), session) << "LibreOffice's sockets still answer after its kill";
-    platform::removeLeftRunFolders(parent.path());
+    // Ended, though its parent, the helper, may not have taken its end yet.
+    const auto ended = [office] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(office));
+        return !stat.open(QIODevice::ReadOnly) || stat.readAll().split(')').value(1).trimmed().startsWith('Z');
+    };
+    ASSERT_TRUE(QTest::qWaitFor(ended, 60000));
+    EXPECT_EQ(inMachinesTmp(session), QStringList());
+}
 
-    EXPECT_FALSE(QFileInfo::exists(left));
-    EXPECT_EQ(deadOfSession(session), QStringList());
+// The name LibreOffice gives its single-instance socket for the profile at `profileUrl`: the MD5 of
+// the URL's UTF-16 code units, each byte in hexadecimal without a leading zero.
+QString singleInstanceSocket(const QString& profileUrl)
+{
+    QByteArray units;
+    for (const QChar unit : profileUrl) {
+        units.append(char(unit.unicode() & 0xff));
+        units.append(char(unit.unicode() >> 8));
+    }
+    QString hash;
+    for (const char byte : QCryptographicHash::hash(units, QCryptographicHash::Md5))
+        hash += QString::number(quint8(byte), 16);
+    return QStringLiteral("OSL_PIPE_%1_SingleOfficeIPC_").arg(::getuid()) + hash;
+}
+
+// Another account that listens, before the account's LibreOffice starts, at every name in /tmp and
+// /var/tmp that LibreOffice or the program could give its sockets (names anyone can compute: the
+// single-instance socket from the profile's place, the program's pipes from its process id) changes
+// nothing: the template is converted, and nothing ever knocks at the listeners.
+TEST_F(OfficeEngineTest, ListenersAtEveryNameItsSocketsCouldHaveChangeNothing)
+{
+    const QString profileUrl = QUrl::fromLocalFile(platform::accountPath(QStringLiteral("OfficeProfile"))).toString();
+    QStringList names { singleInstanceSocket(profileUrl) };
+    for (int pipe = 1; pipe <= 256; ++pipe)
+        names.append(QStringLiteral("OSL_PIPE_%1_quorvella_%2_%3").arg(::getuid()).arg(::getpid()).arg(pipe));
+    std::vector<std::pair<QString, int>> listeners;
+    const auto closeAll = [&listeners] {
+        for (const auto& [path, fd] : listeners) {
+            ::close(fd);
+            QFile::remove(path);
+        }
+    };
+    for (const char* folder : { "/tmp/", "/var/tmp/" }) {
+        for (const QString& name : names) {
+            const QString path = QLatin1String(folder) + name;
+            const int fd = testsupport::listeningSocket(path);
+            if (fd < 0) {
+                closeAll();
+                FAIL() << "no listener could be made at " << path.toStdString();
+            }
+            ::fcntl(fd, F_SETFL, O_NONBLOCK);
+            listeners.emplace_back(path, fd);
+        }
+    }
+
+    const QString document = m_home.filePath(QStringLiteral("note.docx"));
+    officetest::writeZip(document, officetest::minimalDocx("<w:p><w:r><w:t>Quorvella</w:t></w:r></w:p>"));
+    std::optional<std::pair<bool, QString>> answer;
+    ui::startOfficeJob({ document, QString(), m_home.path(), QString() }, 100s, &m_context,
+        [&answer](bool ok, const QString& why) { answer.emplace(ok, why); });
+    const bool answered = QTest::qWaitFor([&answer] { return answer.has_value(); }, 200000);
+    const QStringList bound = testsupport::socketsBoundBy(ui::officeEngineProcessId(), QStringLiteral("/tmp"));
+    QStringList knocked;
+    for (const auto& [path, fd] : listeners) {
+        const int caller = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (caller >= 0) {
+            knocked.append(path);
+            ::close(caller);
+        }
+    }
+    closeAll();
+
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(*answer, std::make_pair(true, QString()));
+    EXPECT_TRUE(QFileInfo::exists(m_home.filePath(QStringLiteral("note.pdf"))));
+    EXPECT_EQ(knocked, QStringList());
+    // The names listened at are those LibreOffice and the program gave their sockets.
+    EXPECT_TRUE(bound.contains(names.front())) << bound.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(bound.filter(QStringLiteral("_quorvella_")).isEmpty()) << bound.join(QLatin1Char(' ')).toStdString();
+    for (const QString& name : bound.filter(QStringLiteral("_quorvella_")))
+        EXPECT_TRUE(names.contains(name)) << name.toStdString();
 }
 
 // A job that is running when the engine is stopped (a job past its time, the program's end) is
@@ -389,9 +457,11 @@ TEST_F(OfficeEngineTest, AKilledRunsSocketsGoWhenTheNextStartRemovesItsFolder)
 TEST(OfficeEngineStopTest, TheJobRunningWhenTheEngineStopsIsAnsweredAsFailedAndTheNextRuns)
 {
     testsupport::OfficeStandIn office;
-    office.install("sleep 120\n");
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
+    // Where the stand-in can write: the folder the job's result goes to.
+    const QString started = home.filePath(QStringLiteral("started"));
+    office.install("touch '" + QFile::encodeName(started) + "'\nsleep 120\n");
     qputenv("QUORVELLA_HOME", home.path().toUtf8());
     QObject context;
     std::vector<std::pair<bool, QString>> answers;
@@ -402,15 +472,15 @@ TEST(OfficeEngineStopTest, TheJobRunningWhenTheEngineStopsIsAnsweredAsFailedAndT
     submit();
     submit();
     // Running: the helper has started LibreOffice (the stand-in), which holds the first job.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(office.argumentsFile()); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, 60000));
     EXPECT_TRUE(answers.empty());
 
     ui::OfficeEngine::instance().stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.empty(); }, 60000)) << "the stopped job went unanswered";
     EXPECT_EQ(answers.front(), std::make_pair(false, QStringLiteral("LibreOffice 意外中止")));
     // The second job starts a LibreOffice of its own, and is answered when that one is stopped.
-    ASSERT_TRUE(QFile::remove(office.argumentsFile()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(office.argumentsFile()); }, 60000));
+    ASSERT_TRUE(QFile::remove(started));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, 60000));
     ui::OfficeEngine::instance().stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 2; }, 60000));
     EXPECT_FALSE(answers.back().first);
