@@ -2,6 +2,7 @@
 
 #include "platform/FileTree.h"
 #include "platform/FolderFiles.h"
+#include "platform/office/ResultCopy.h"
 #include "platform/office/SandboxWorkFolder.h"
 
 #include <QCryptographicHash>
@@ -138,15 +139,20 @@ bool copyKeptProfile(const QString& templateFolder, const QString& profile)
 
 SandboxEnd makeKeptProfile(const Sandbox& sandbox, const QString& templateFolder)
 {
+    // Its work folder holds an empty profile/, the kept profile so far: the run writes nothing there.
     const WorkFolder work;
-    if (!work.isValid() || !QDir(work.path()).mkdir(QStringLiteral("profile"))
-        || !QDir(work.path()).mkdir(QStringLiteral("home")))
+    if (!work.isValid() || !QDir(work.path()).mkdir(QStringLiteral("profile")))
         return SandboxEnd::NotStarted;
     QProcess process;
     SaidBySandbox said;
-    const SandboxEnd end = sandbox.run(process, said, work.path(), false);
+    HeldOut profile;
+    const SandboxEnd end = sandbox.run(process, said, work.path(), false, &profile.folder);
+    // Kept from the sandbox's own filesystem, held open as it ran, within its bound; from the work
+    // folder where the sandbox made none of its own.
     if (end == SandboxEnd::Ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        keepProfile(work.filePath(QStringLiteral("profile")), templateFolder);
+        keepProfile(profile.folder.isOpen() ? QStringLiteral("/proc/self/fd/%1").arg(profile.folder.get())
+                                            : work.filePath(QStringLiteral("profile")),
+            templateFolder);
     return end;
 }
 

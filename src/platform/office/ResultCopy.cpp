@@ -42,7 +42,7 @@ HeldOut::~HeldOut()
 
 void setCopyClockAhead(std::chrono::milliseconds ahead) { g_copyClockAhead = ahead; }
 
-platform::Descriptor openSandboxOut(qint64 sandboxProcess)
+platform::Descriptor openSandboxFolder(qint64 sandboxProcess, const char* folder)
 {
     if (sandboxProcess <= 0)
         return {};
@@ -54,11 +54,12 @@ platform::Descriptor openSandboxOut(qint64 sandboxProcess)
         const qint64 pid = child.trimmed().toLongLong(&ok);
         if (!ok || pid <= 0)
             continue;
-        const QByteArray out = "/proc/" + QByteArray::number(pid) + "/root" + QFile::encodeName(Root) + "/out";
-        platform::Descriptor folder(::open(out.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const QByteArray path
+            = "/proc/" + QByteArray::number(pid) + "/root" + QFile::encodeName(Root) + '/' + QByteArray(folder);
+        platform::Descriptor held(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct statfs filesystem { };
-        if (folder.isOpen() && ::fstatfs(folder.get(), &filesystem) == 0 && filesystem.f_type == TMPFS_MAGIC)
-            return folder;
+        if (held.isOpen() && ::fstatfs(held.get(), &filesystem) == 0 && filesystem.f_type == TMPFS_MAGIC)
+            return held;
     }
     return {};
 }

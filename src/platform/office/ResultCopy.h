@@ -13,13 +13,14 @@
 
 namespace office::sandbox {
 
-// A calculation's output folder, opened from outside through the root of the sandbox's first
-// process once the sandbox has made its own filesystem (until then that process sees the
-// machine's root, where no such folder is). Held open, the folder outlives the sandbox, and its
-// result is read from it then. None before, or where the sandbox makes none.
-platform::Descriptor openSandboxOut(qint64 sandboxProcess);
+// A folder of the sandbox's own filesystem (a calculation's "out", the run's "profile"), opened from
+// outside through the root of the sandbox's first process once the sandbox has made its own
+// filesystem (until then that process sees the machine's root, where no such folder is). Held
+// open, the folder outlives the sandbox, and what the run left is read from it then. None before,
+// or where the sandbox makes none.
+platform::Descriptor openSandboxFolder(qint64 sandboxProcess, const char* folder);
 
-// A calculation's output folder held open. The sandbox's filesystem goes when the last hold on
+// A folder of the sandbox's filesystem held open. The sandbox's filesystem goes when the last hold on
 // it does, and the kernel then frees whatever the sandbox left there (hundreds of thousands of
 // files, from one that made them) on the thread that lets go: so the program lets go on a
 // thread of its own, off the shop's way. What is freed is bounded by the filesystem's size and

@@ -43,28 +43,23 @@ QStringList sandboxArguments(const SandboxLayout& layout)
               << QStringLiteral("/dev") << QStringLiteral("--size") << QString::number(layout.sharedMemoryBytes)
               << QStringLiteral("--tmpfs") << QStringLiteral("/dev/shm") << QStringLiteral("--remount-ro")
               << QStringLiteral("/dev");
-    if (calculation) {
-        // Everything a calculation writes (its profile, home, /tmp and output) lands in one
-        // filesystem of the sandbox's own, in memory, of a bounded size: nothing of it reaches
-        // the disk, and what it all takes together is bounded, not only each file. The workbook's
-        // copy and the kept profile come in read-only; the result goes out through the output
-        // folder the program holds open while the sandbox runs.
-        arguments << QStringLiteral("--size") << QString::number(layout.writtenBytes) << QStringLiteral("--tmpfs")
-                  << Root;
-        arguments << QStringLiteral("--ro-bind") << layout.work + QStringLiteral("/in") << Root + QStringLiteral("/in")
-                  << QStringLiteral("--ro-bind") << layout.work + QStringLiteral("/profile")
-                  << Root + QStringLiteral("/kept");
-        for (const char* folder : { "/out", "/profile", "/home", "/tmp" })
-            arguments << QStringLiteral("--dir") << Root + QLatin1String(folder);
-        arguments << QStringLiteral("--symlink") << Root + QStringLiteral("/tmp") << QStringLiteral("/tmp");
-    } else {
-        // The run that makes the kept profile loads no workbook: its profile is kept from the
-        // work folder.
-        arguments << QStringLiteral("--size") << QString::number(layout.writtenBytes / 2) << QStringLiteral("--tmpfs")
-                  << QStringLiteral("/tmp") << QStringLiteral("--bind") << layout.work << Root;
-    }
-    for (qsizetype i = 0; i < ScriptFiles.size(); ++i) {
-        arguments << QStringLiteral("--ro-bind") << layout.scripts.value(i)
+    // Everything a run writes (its profile, home, /tmp and a calculation's output) lands in one
+    // filesystem of the sandbox's own, in memory, of a bounded size: nothing of it reaches the disk,
+    // and what it all takes together is bounded, not only each file. The kept profile (none yet for
+    // the run that makes it) and a calculation's copy of the workbook come in read-only; what the
+    // run leaves goes out through the folder the program holds open while the sandbox runs.
+    arguments << QStringLiteral("--size") << QString::number(layout.writtenBytes) << QStringLiteral("--tmpfs") << Root;
+    if (calculation)
+        arguments << QStringLiteral("--ro-bind") << layout.work + QStringLiteral("/in") << Root + QStringLiteral("/in");
+    arguments << QStringLiteral("--ro-bind") << layout.work + QStringLiteral("/profile")
+              << Root + QStringLiteral("/kept");
+    if (calculation)
+        arguments << QStringLiteral("--dir") << Root + QStringLiteral("/out");
+    for (const char* folder : { "/profile", "/home", "/tmp" })
+        arguments << QStringLiteral("--dir") << Root + QLatin1String(folder);
+    arguments << QStringLiteral("--symlink") << Root + QStringLiteral("/tmp") << QStringLiteral("/tmp");
+    for (qsizetype i = 0; i < ScriptFiles.size() && size_t(i) < layout.scripts.size(); ++i) {
+        arguments << QStringLiteral("--ro-bind-data") << QString::number(layout.scripts[size_t(i)])
                   << ScriptFolder + QLatin1Char('/') + ScriptFiles.at(i);
     }
     arguments << QStringLiteral("--chdir") << Root;

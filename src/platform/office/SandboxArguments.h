@@ -30,12 +30,14 @@ struct RootName {
 struct SandboxLayout {
     enum class Run { KeptProfile, Calculation };
     Run run = Run::Calculation;
-    // The run's work folder on the host: for a calculation, the workbook's copy comes in from its
-    // in/ and the kept profile from its profile/, both read-only.
+    // The run's work folder on the host: the kept profile comes in from its profile/ (empty for the
+    // run that makes it), and a calculation's copy of the workbook from its in/, both read-only.
     QString work;
     QString office; // LibreOffice's program, soffice.bin (process::officeBinary)
     QString installation; // its installation (process::officeInstallation)
-    QStringList scripts; // the host's file of each of ScriptFiles, in that order
+    // A descriptor open on each of ScriptFiles, in that order, handed down to bubblewrap: the scripts
+    // go in as copies, so that nothing inside names the installation's folder.
+    std::vector<int> scripts;
     std::vector<RootName> rootNames; // machineRootNames()
     // The sized filesystems: everything the run writes together, its /dev/shm.
     qint64 writtenBytes = 0;

@@ -23,6 +23,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace office::sandbox {
 
@@ -72,16 +73,14 @@ namespace {
     struct ChildBounds {
         std::array<int, 3> groups { -1, -1, -1 }; // each group's list of processes, open for writing
         rlim_t tasks = RLIM_INFINITY; // the account's own bound on its processes
-        int seccomp = -1; // the filter bubblewrap loads, handed down open
+        // Handed down open: the filter bubblewrap loads, and the program's scripts.
+        std::array<int, 4> handed { -1, -1, -1, -1 };
     };
     thread_local ChildBounds t_child;
 
     // The layout of a run on this machine over `work`.
-    SandboxLayout layout(const QString& office, const QString& work, bool calculation)
+    SandboxLayout layout(const QString& office, const QString& work, bool calculation, const std::vector<int>& scripts)
     {
-        QStringList scripts;
-        for (const QString& file : ScriptFiles)
-            scripts << scriptPath(file);
         return { calculation ? SandboxLayout::Run::Calculation : SandboxLayout::Run::KeptProfile, work, office,
             process::officeInstallation(office), scripts, machineRootNames(), writtenBytes(), sharedMemoryBytes(),
             g_linksCalculated > 0 };
@@ -197,8 +196,22 @@ SandboxEnd Sandbox::run(
     std::optional<SandboxGroup> group;
     if (scope.isEmpty())
         group.emplace();
+    // The program's scripts go in as copies of what they hold, under names of the sandbox's own:
+    // nothing inside names the folder the program is installed in.
+    std::vector<platform::Descriptor> scripts;
+    std::vector<int> scriptFiles;
+    for (const QString& file : ScriptFiles) {
+        scripts.emplace_back(::open(QFile::encodeName(scriptPath(file)).constData(), O_RDONLY | O_CLOEXEC));
+        if (!scripts.back().isOpen()) {
+            qWarning("the calculation's script %s was not opened", qUtf8Printable(file));
+            return SandboxEnd::NotStarted;
+        }
+        scriptFiles.push_back(scripts.back().get());
+    }
     t_child = ChildBounds {};
-    t_child.seccomp = filter.get();
+    t_child.handed[0] = filter.get();
+    for (size_t i = 0; i < scriptFiles.size() && i + 1 < t_child.handed.size(); ++i)
+        t_child.handed[i + 1] = scriptFiles[i];
     if (group)
         t_child.groups = group->processLists();
     if (scope.isEmpty() && !group->holds())
@@ -239,10 +252,12 @@ SandboxEnd Sandbox::run(
             const rlimit tasks { t_child.tasks, t_child.tasks };
             ::setrlimit(RLIMIT_NPROC, &tasks);
         }
-        if (t_child.seccomp >= 0)
-            ::fcntl(t_child.seccomp, F_SETFD, 0);
+        for (const int handed : t_child.handed) {
+            if (handed >= 0)
+                ::fcntl(handed, F_SETFD, 0);
+        }
     });
-    process.start(program, arguments + sandboxArguments(layout(office, work, calculation)));
+    process.start(program, arguments + sandboxArguments(layout(office, work, calculation, scriptFiles)));
     const bool started = process.waitForStarted();
     said.started();
     if (!started) {
@@ -261,7 +276,7 @@ SandboxEnd Sandbox::wait(
     bool handedIn = !calculation;
     for (;;) {
         if (heldOut && !heldOut->isOpen())
-            *heldOut = openSandboxOut(process.processId());
+            *heldOut = openSandboxFolder(process.processId(), calculation ? "out" : "profile");
         // Taken in any run, for its cancel and time limit to hold at once.
         const bool taken = serving.take();
         if (!handedIn && taken) {

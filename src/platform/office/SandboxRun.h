@@ -65,7 +65,8 @@ struct Sandbox {
     QString office;
     Serving& serving;
 
-    // A calculation's output folder is held in `heldOut` once the sandbox has made it.
+    // The folder the run leaves its work in (a calculation's output folder, the profile of the run
+    // that makes the kept one) is held in `heldOut` once the sandbox has made it.
     SandboxEnd run(QProcess& process, SaidBySandbox& said, const QString& work, bool calculation,
         platform::Descriptor* heldOut = nullptr) const;
 

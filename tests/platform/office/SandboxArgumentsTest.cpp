@@ -33,8 +33,7 @@ SandboxLayout layout(SandboxLayout::Run run)
     layout.work = QStringLiteral("/run/user/1000/quorvella/quorvella-calculation-7-abc");
     layout.office = QStringLiteral("/usr/lib/libreoffice/program/soffice.bin");
     layout.installation = QStringLiteral("/usr/lib/libreoffice");
-    layout.scripts = { QStringLiteral("/opt/q/office/CalculateWorkbook.py"),
-        QStringLiteral("/opt/q/office/OfficeStart.py"), QStringLiteral("/opt/q/office/CalculationProtocol.py") };
+    layout.scripts = { 11, 12, 13 };
     layout.rootNames = { { QStringLiteral("lib"), true }, { QStringLiteral("bin"), true } };
     layout.writtenBytes = 2048;
     layout.sharedMemoryBytes = 64;
@@ -78,13 +77,16 @@ const ArgumentsCase ArgumentsCases[] = {
             { "--size", "2048", "--tmpfs", "/calc" }, { "--ro-bind", Work + "/in", "/calc/in" },
             { "--ro-bind", Work + "/profile", "/calc/kept" }, { "--dir", "/calc/out" },
             { "--symlink", "/calc/tmp", "/tmp" }, { "--size", "64", "--tmpfs", "/dev/shm", "--remount-ro", "/dev" },
-            { "--ro-bind", "/opt/q/office/CalculationProtocol.py", "/script/CalculationProtocol.py" },
-            { "--chdir", "/calc" }, Script + QStringList { "/calc/in/", "/calc/out" } },
+            { "--ro-bind-data", "13", "/script/CalculationProtocol.py" }, { "--chdir", "/calc" },
+            Script + QStringList { "/calc/in/", "/calc/out" } },
         { { "--bind" }, { "keep-links" }, { "--ro-bind", "/usr/lib/libreoffice" } } },
     { "KeptLinksForATest", withKeptLinks(), { Script + QStringList { "/calc/in/", "/calc/out", "keep-links" } }, {} },
-    // The kept profile's run is handed no workbook: the script is told no folders.
-    { "KeptProfileRunIsToldNoFolders", layout(SandboxLayout::Run::KeptProfile), { Script },
-        { { "/calc/in/" }, { "/calc/out" }, { "--ro-bind", Work + "/in", "/calc/in" } } },
+    // The kept profile's run is handed no workbook: the script is told no folders. It too writes in
+    // a sized filesystem of its own, nothing on the disk.
+    { "KeptProfileRunWritesInItsOwnSizedMemory", layout(SandboxLayout::Run::KeptProfile),
+        { { "--size", "2048", "--tmpfs", "/calc" }, { "--ro-bind", Work + "/profile", "/calc/kept" },
+            { "--dir", "/calc/profile" }, { "--symlink", "/calc/tmp", "/tmp" }, Script },
+        { { "/calc/in/" }, { "/calc/out" }, { "--bind" }, { "--ro-bind", Work + "/in", "/calc/in" } } },
     // An installation outside /usr comes in whole and alone; the merged names point into /usr.
     { "AnInstallationOutsideUsrComesInAlone", installedInOpt(),
         { { "--ro-bind", "/opt/libreoffice7.6", "/opt/libreoffice7.6" },
