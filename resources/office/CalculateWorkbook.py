@@ -159,8 +159,7 @@ def calculate(desktop, workbook, outdir, keep_links):
     running = running_cells(loaded)
     if running:
         refuse(protocol.REACHING_FUNCTIONS, running)
-    name = os.path.splitext(os.path.basename(workbook))[0] + ".xlsx"
-    target = os.path.join(outdir, name)
+    target = os.path.join(outdir, protocol.result_name(workbook))
     loaded.storeToURL(uno.systemPathToFileUrl(target), properties(uno, FilterName="Calc MS Excel 2007 XML"))
     try:
         loaded.close(True)
@@ -198,9 +197,10 @@ def copy_kept(profile):
 
 
 def main():
-    program, profile = sys.argv[1:3]
-    folder, outdir = sys.argv[3:5] if len(sys.argv) >= 5 else (None, None)
-    keep_links = sys.argv[5:] == ["keep-links"]
+    given = dict(zip(protocol.ARGUMENTS, sys.argv[1:]))
+    program, profile = given["program"], given["profile"]
+    folder, outdir = (given["folder"], given["outdir"]) if "outdir" in given else (None, None)
+    keep_links = sys.argv[1 + len(protocol.ARGUMENTS):] == [protocol.KEEP_LINKS]
     copy_kept(profile)
     prepare_profile(program, profile)
     url = "file://" + profile

@@ -1,4 +1,5 @@
-"""What the calculation script tells the program: its exit codes and the bound on what it writes.
+"""What the calculation script and the program say to each other: the script's arguments, the name
+it saves its result under, its exit codes and the bound on what it writes.
 
 The program holds the same table (src/platform/office/CalculationProtocol.h) and a test reads this
 file to hold the two together. The script says why it ends by its exit code alone: the program
@@ -8,6 +9,18 @@ row and the column, from 0, separated by tabs, at most MOST_NAMED of a sheet, th
 index and the number of its cells, separated by a tab, where it has more. The program reads at most
 MOST_SAID bytes of each stream and ends the sandbox past it.
 """
+
+import os
+
+# The script's arguments after the script itself, in this order; then, from the tests alone, KEEP_LINKS.
+ARGUMENTS = ("program", "profile", "folder", "outdir")
+KEEP_LINKS = "keep-links"
+
+
+def result_name(handed):
+    """The name the calculated copy of the workbook handed in as `handed` is saved under."""
+    return os.path.splitext(os.path.basename(handed))[0] + ".xlsx"
+
 
 # 1 is Python's own for an exception no one caught, and bubblewrap's for its refusal: never said on
 # purpose.

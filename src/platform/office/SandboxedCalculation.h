@@ -28,6 +28,16 @@
 //
 // Reached through calculateInSandbox, which blocks its thread (run it on a worker), or a
 // StartedCalculation; tests script both through CalculationScript.
+//
+// Each part has a unit of its own, and serving a sandbox is their sequence: the handover of the
+// workbook between the caller and the serving thread (CalculationHandover.h), the kept profile
+// (KeptProfile.h), one run of the script (SandboxRun.h) with its command line (SandboxArguments.h),
+// system call filter (SandboxFilter.h), what bubblewrap and the user's manager offer
+// (BubblewrapProbe.h) and a group of its own (SandboxGroup.h), and the result's copy
+// (ResultCopy.h). What the script and the program say to each other is CalculationProtocol.h.
+
+#include "platform/office/CalculationOutcome.h"
+#include "platform/office/SandboxBounds.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,67 +50,8 @@
 
 namespace office {
 
-// About a minute in all, LibreOffice's start included, before the shop is told.
-constexpr std::chrono::milliseconds SandboxedCalculationLimit = std::chrono::seconds(60);
-// The address space of each process in the sandbox: LibreOffice starts in far less, and a
-// workbook that needs more is refused instead of taking the machine's memory.
-constexpr qint64 SandboxedCalculationMemoryBytes = qint64(2) << 30;
-// The largest calculated copy taken back out of the sandbox: far past any workbook the import
-// reads, far short of filling the disk with what a LibreOffice gone wrong leaves. It bounds every
-// write in the sandbox too: no file there grows past it, and its /tmp (memory) holds no more.
-constexpr qint64 SandboxedCalculationResultBytes = qint64(1) << 30;
-
-// The sandbox as a whole, held by the kernel where the machine gives the account a group of
-// processes of its own (the user's systemd manager, or a control group it may write): the memory of
-// every process in it, with what it keeps in memory-backed files and its own filesystem, together;
-// its processes and threads; its share of the processors. Where none can be had, the account's
-// own limits stand in: the processes it may start past those it has, each process's processor
-// time, a lower priority (SandboxedCalculationNice).
-constexpr qint64 SandboxedCalculationWholeMemoryBytes = qint64(3) << 30;
-constexpr int SandboxedCalculationTasks = 512;
-constexpr int SandboxedCalculationProcessorPercent = 100;
-constexpr int SandboxedCalculationNice = 10;
-
 // The copy that calculateInSandbox saves in its output folder, whatever the workbook is called.
 inline const QString CalculatedWorkbookFile = QStringLiteral("calculated.xlsx");
-
-struct CalculationOutcome {
-    enum class End { Saved, Failed, Cancelled };
-    // For Failed, why: the shop's words for it are `why`, from the program's own table (nothing the
-    // sandbox wrote ever reaches them).
-    enum class Reason {
-        Other, // a step of the program's own failed (a folder, a copy, LibreOffice's start)
-        NoSandbox, // none could be made: `why` says what to install or allow
-        Links, // the formulas reach other files or addresses: `linkedCells`
-        ReachingFunctions, // functions that fetch from the network or run programs: `linkedCells`
-        TimeLimit,
-        Memory, // LibreOffice ran out of memory or ended under the calculation
-        CannotOpen, // LibreOffice could not open the file as a spreadsheet
-        NotCalculated, // LibreOffice opened it but did not calculate it, or the script's end was lost
-        SaidTooMuch, // the sandbox wrote past what the program reads of it, and was ended
-        UnsafeResult, // no result, or one that is no regular file, past the size bound, or sparse
-    };
-    // A cell whose formula reaches outside the workbook: the sheet's place in the workbook and
-    // the cell's row and column, from 1.
-    struct LinkedCell {
-        int sheet = 0;
-        int row = 0;
-        int column = 0;
-        auto operator<=>(const LinkedCell&) const = default;
-    };
-    // The number of such cells of a sheet that has more than those named.
-    struct LinkedCount {
-        int sheet = 0;
-        qsizetype count = 0;
-        auto operator<=>(const LinkedCount&) const = default;
-    };
-    End end = End::Failed;
-    QString why; // for Failed: what the shop is told, in its words
-    Reason reason = Reason::Other;
-    // For Links and ReachingFunctions, in order of sheets, rows, then columns: a few of each sheet.
-    std::vector<LinkedCell> linkedCells {};
-    std::vector<LinkedCount> linkedCounts {};
-};
 
 // Calculates every formula of `workbook` and saves it as CalculatedWorkbookFile in `outFolder`.
 // Returns when that is done, failed, ran past `limit`, or `cancelled` turned true; nothing of the

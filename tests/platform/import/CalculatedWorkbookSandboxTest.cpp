@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -559,6 +560,43 @@ std::vector<pid_t> startedOffice(const office::StartedCalculation& started)
     return {};
 }
 
+// The run that makes the kept profile writes what LibreOffice's first start writes into the
+// sandbox's own sized memory, none of it on the disk: while its LibreOffice runs, no file stands in
+// the run's folder, where the work folders are. The profile is kept all the same, and the
+// calculation after it starts from it.
+TEST(KeptProfileLibreOfficeTest, IsMadeWithNothingWrittenOnTheDisk)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("bwrap")).isEmpty())
+        GTEST_SKIP() << "LibreOffice or bubblewrap is not installed";
+    QTemporaryDir dir;
+    QTemporaryDir data;
+    ASSERT_TRUE(dir.isValid() && data.isValid());
+    qputenv("QUORVELLA_HOME", data.path().toUtf8());
+    const QString kept = platform::accountPath(QStringLiteral("CalculationProfile"));
+    ASSERT_FALSE(QFileInfo::exists(kept + QStringLiteral("/kept-files")));
+    const QString file = dir.filePath(QStringLiteral("orders.xlsx"));
+    officetest::writeZip(file, officetest::minimalXlsx(R"(<row r="2"><c r="B2"><f>2*3</f></c></row>)"));
+    {
+        office::StartedCalculation started;
+        ASSERT_FALSE(startedOffice(started).empty()) << "LibreOffice never ran in the sandbox";
+        QStringList written;
+        QDirIterator it(platform::runFolder(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            written << it.next();
+        // Still the kept profile's run: none is kept yet.
+        ASSERT_FALSE(QFileInfo::exists(kept + QStringLiteral("/kept-files")));
+        EXPECT_TRUE(written.isEmpty()) << written.join(QLatin1Char(' ')).toStdString();
+
+        const QString out = dir.filePath(QStringLiteral("out"));
+        ASSERT_TRUE(QDir().mkpath(out));
+        const office::CalculationOutcome outcome = started.calculate(file, out, false);
+        EXPECT_EQ(outcome.end, office::CalculationOutcome::End::Saved) << outcome.why.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/kept-files")));
+    qunsetenv("QUORVELLA_HOME");
+}
+
 // CELL("filename") names the file the shop chose, as the shop's own spreadsheet does: a workbook
 // that takes its batch from its file name gets it. A name the sandbox cannot be handed whole
 // (nothing before its ending) is handed under one of the program's own.
@@ -692,6 +730,38 @@ TEST_P(SandboxViewTest, WhatTheSandboxReaches)
 
 INSTANTIATE_TEST_SUITE_P(Sandbox, SandboxViewTest, ::testing::ValuesIn(SandboxViews),
     [](const ::testing::TestParamInfo<SandboxView>& paramInfo) { return std::string(paramInfo.param.name); });
+
+// What the sandbox's own list of mounts tells a LibreOffice taken over: the program's scripts go in as
+// copies, so no mount names the folder the program is installed in (under a home, the account's
+// name), nor the data folder.
+class SandboxMountsTest : public SandboxViewTest { };
+
+TEST_F(SandboxMountsTest, NameNeitherTheProgramsFolderNorTheDataFolder)
+{
+    office::StartedCalculation started;
+    std::atomic_bool cancelled = false;
+    auto calculating = std::async(std::launch::async,
+        [&] { return started.calculate(workbook(), m_root.path(), cancelled, std::chrono::seconds(120)); });
+    const QByteArray standInCommand = QByteArray("/bin/sleep 601 ").replace(' ', '\0');
+    QByteArray mounts;
+    for (int i = 0; i < 1200 && mounts.isEmpty(); ++i) {
+        const pid_t sandbox = pid_t(started.processId());
+        for (const pid_t pid : sandbox != 0 ? officetest::descendants(sandbox) : std::vector<pid_t>()) {
+            if (officetest::readBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)) == standInCommand)
+                mounts = officetest::readBytes(QStringLiteral("/proc/%1/mountinfo").arg(pid));
+        }
+        if (mounts.isEmpty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    cancelled = true;
+    calculating.get();
+
+    ASSERT_FALSE(mounts.isEmpty()) << "the stand-in never ran in the sandbox";
+    const QString programs = QFileInfo(platform::resourcePath(QStringLiteral("office"))).canonicalFilePath();
+    EXPECT_FALSE(mounts.contains(QFile::encodeName(programs))) << mounts.toStdString();
+    EXPECT_FALSE(mounts.contains(QFile::encodeName(m_data.path()))) << mounts.toStdString();
+    EXPECT_TRUE(mounts.contains(" /script/CalculateWorkbook.py ")) << mounts.toStdString();
+}
 
 // Sandboxes started while the shop chooses the file, with the real LibreOffice.
 class StartedAheadLibreOfficeTest : public testsupport::WithLibreOffice<::testing::Test> {

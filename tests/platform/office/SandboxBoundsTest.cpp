@@ -36,12 +36,16 @@ enum class Bound {
     Memory, // memory files past the memory bound end the sandbox
     Keyring, // the account's session keys are out of reach
     Namespaces, // no user namespace of its own, where it could mount and more
+    Filled, // writes into one writable place stop at that place's bound, and nothing lands on the disk
 };
 
 struct BoundCase {
     const char* name;
     Bound bound;
     const char* body; // the stand-in's doing; "exec /bin/sleep 601" follows
+    // For Filled: the filesystem written into, as seen inside, and its bound in files' bounds.
+    const char* place = nullptr;
+    qint64 boundInFiles = 0;
 };
 
 void PrintTo(const BoundCase& c, std::ostream* out) { *out << c.name; }
@@ -79,6 +83,14 @@ const BoundCase BoundCases[] = {
         "libc.syscall(248, b\"user\", b\"quorvella-sandbox-planted\", b\"PLANTED\", 7, -3)\n'\n" },
     // A user namespace of its own, in which it would be root: made, the stand-in ends unslept.
     { "NestedUserNamespace", Bound::Namespaces, "/usr/bin/unshare --user --map-root-user /bin/true && exit 1\n" },
+    // Each writable place written past its bound, files each under the bound of one: the writes stop
+    // there. /tmp is a place of the calculation's own filesystem; /dev/shm holds one file's bound.
+    { "WritingIntoCalcStopsAtItsBound", Bound::Filled,
+        "for i in 1 2 3 4 5; do /usr/bin/head -c 31000000 /dev/zero > /calc/out/f$i; done\n", "/calc", 2 },
+    { "WritingIntoTmpStopsAtItsBound", Bound::Filled,
+        "for i in 1 2 3 4 5; do /usr/bin/head -c 31000000 /dev/zero > /tmp/f$i; done\n", "/calc/tmp", 2 },
+    { "WritingIntoSharedMemoryStopsAtItsBound", Bound::Filled,
+        "for i in 1 2 3 4 5; do /usr/bin/head -c 15000000 /dev/zero > /dev/shm/f$i; done\n", "/dev/shm", 1 },
 };
 
 // A field of /proc/<pid>/stat after the process's name, from 3 as proc(5) numbers them.
@@ -186,6 +198,15 @@ TEST_P(SandboxBoundTest, HoldsForTheSandboxAsAWhole)
         const qint64 inside = bytesBelow(QStringLiteral("/proc/%1/root/calc").arg(standIn));
         EXPECT_GT(inside, FileBytes);
         EXPECT_LE(inside, 2 * FileBytes);
+        EXPECT_LT(bytesBelow(platform::runFolder()), qint64(1) << 20);
+        break;
+    }
+    case Bound::Filled: {
+        ASSERT_NE(standIn, 0) << "the stand-in never ran in the sandbox";
+        // Filled up to its bound, and no further; outside, none of it.
+        const qint64 inside = bytesBelow(QStringLiteral("/proc/%1/root%2").arg(standIn).arg(QLatin1String(c.place)));
+        EXPECT_GT(inside, c.boundInFiles * FileBytes / 2) << c.place;
+        EXPECT_LE(inside, c.boundInFiles * FileBytes) << c.place;
         EXPECT_LT(bytesBelow(platform::runFolder()), qint64(1) << 20);
         break;
     }

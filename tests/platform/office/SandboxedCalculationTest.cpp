@@ -45,8 +45,8 @@ namespace {
 
 const QByteArray Canary = "SECRET-WORKBOOK-57";
 
-// bubblewrap's place on PATH: finds the work folder in its arguments (the one folder bound
-// writable, or the one the workbook's folder in/ is bound from) and, for a calculation (the output folder among its
+// bubblewrap's place on PATH: finds the work folder in its arguments (the one the workbook's folder
+// in/, or the kept profile, is bound from) and, for a calculation (the output folder among its
 // arguments), reads the workbook's name handed in on its standard input and runs `calculation`; `templateRun` for the
 // run that makes the kept profile. Each run appends a line to the log: "calculate", "handed" with the name it was
 // handed and its work folder, and the files of the profile it was given (size and path); or "template".
@@ -83,8 +83,8 @@ public:
                 + QFile::encodeName(arguments())
                 + "'\n"
                   "work=\ncalculation=\nprevious=\nfor argument in \"$@\"; do\n"
-                  "  [ \"$previous\" = --bind ] && work=$argument\n"
                   "  [ \"$argument\" = /calc/in ] && work=${previous%/in}\n"
+                  "  [ \"$argument\" = /calc/kept ] && work=${previous%/profile}\n"
                   "  [ \"$argument\" = /calc/out ] && calculation=1\n"
                   "  previous=$argument\ndone\n"
                   "log='"

@@ -1,0 +1,113 @@
+#include "platform/office/SandboxArguments.h"
+
+#include "platform/office/CalculationProtocol.h"
+#include "platform/office/SandboxBounds.h"
+
+#include <QFileInfo>
+
+namespace office::sandbox {
+
+QStringList sandboxArguments(const SandboxLayout& layout)
+{
+    const bool calculation = layout.run == SandboxLayout::Run::Calculation;
+    QStringList arguments {
+        // Namespaces of every kind: a network of its own holding only its loopback, its own
+        // processes, no other program's IPC; and it is killed when the program's thread goes.
+        QStringLiteral("--unshare-all"),
+        QStringLiteral("--die-with-parent"),
+        QStringLiteral("--new-session"),
+        QStringLiteral("--ro-bind"),
+        QStringLiteral("/usr"),
+        QStringLiteral("/usr"),
+    };
+    // Debian's merged /usr: the usual names point into it.
+    for (const RootName& root : layout.rootNames) {
+        const QString path = QLatin1Char('/') + root.name;
+        if (root.link)
+            arguments << QStringLiteral("--symlink") << QStringLiteral("usr/") + root.name << path;
+        else
+            arguments << QStringLiteral("--ro-bind") << path << path;
+    }
+    // A LibreOffice installed outside /usr brings its own installation, and nothing beside it:
+    // never the folder of a wrapper of the user's, which holds the user's own files.
+    if (!layout.installation.startsWith(QLatin1String("/usr/")))
+        arguments << QStringLiteral("--ro-bind") << layout.installation << layout.installation;
+    // What LibreOffice and the fonts read from /etc, and nothing else of it.
+    // The fonts' cache holds nothing of the user's, and without it each start builds it again.
+    for (const char* path :
+        { "/etc/fonts", "/etc/libreoffice", "/etc/ld.so.cache", "/etc/localtime", "/var/cache/fontconfig" })
+        arguments << QStringLiteral("--ro-bind-try") << QLatin1String(path) << QLatin1String(path);
+    // Its /dev/shm lives in the machine's memory, which the address-space ceiling does not count:
+    // it holds a little, and the rest of /dev is read-only.
+    arguments << QStringLiteral("--proc") << QStringLiteral("/proc") << QStringLiteral("--dev")
+              << QStringLiteral("/dev") << QStringLiteral("--size") << QString::number(layout.sharedMemoryBytes)
+              << QStringLiteral("--tmpfs") << QStringLiteral("/dev/shm") << QStringLiteral("--remount-ro")
+              << QStringLiteral("/dev");
+    // Everything a run writes (its profile, home, /tmp and a calculation's output) lands in one
+    // filesystem of the sandbox's own, in memory, of a bounded size: nothing of it reaches the disk,
+    // and what it all takes together is bounded, not only each file. The kept profile (none yet for
+    // the run that makes it) and a calculation's copy of the workbook come in read-only; what the
+    // run leaves goes out through the folder the program holds open while the sandbox runs.
+    arguments << QStringLiteral("--size") << QString::number(layout.writtenBytes) << QStringLiteral("--tmpfs") << Root;
+    if (calculation)
+        arguments << QStringLiteral("--ro-bind") << layout.work + QStringLiteral("/in") << Root + QStringLiteral("/in");
+    arguments << QStringLiteral("--ro-bind") << layout.work + QStringLiteral("/profile")
+              << Root + QStringLiteral("/kept");
+    if (calculation)
+        arguments << QStringLiteral("--dir") << Root + QStringLiteral("/out");
+    for (const char* folder : { "/profile", "/home", "/tmp" })
+        arguments << QStringLiteral("--dir") << Root + QLatin1String(folder);
+    arguments << QStringLiteral("--symlink") << Root + QStringLiteral("/tmp") << QStringLiteral("/tmp");
+    for (qsizetype i = 0; i < ScriptFiles.size() && size_t(i) < layout.scripts.size(); ++i) {
+        arguments << QStringLiteral("--ro-bind-data") << QString::number(layout.scripts[size_t(i)])
+                  << ScriptFolder + QLatin1Char('/') + ScriptFiles.at(i);
+    }
+    arguments << QStringLiteral("--chdir") << Root;
+    // The script's own, in the order of the protocol's table.
+    arguments << QStringLiteral("/usr/bin/python3") << QStringLiteral("-I")
+              << ScriptFolder + QLatin1Char('/') + ScriptFiles.front() << layout.office
+              << Root + QStringLiteral("/profile");
+    // Without the folders the script starts LibreOffice and ends it: the run the kept profile
+    // is made from. With them it waits for the workbook's name on its standard input.
+    if (calculation) {
+        arguments << Root + QStringLiteral("/in/") << Root + QStringLiteral("/out");
+        if (layout.keepLinks)
+            arguments << QLatin1String(KeepLinksArgument);
+    }
+    return arguments;
+}
+
+QStringList boundingArguments(int seccompFile, bool disablesUserNamespaces, const QStringList& unset)
+{
+    QStringList arguments { QStringLiteral("--seccomp"), QString::number(seccompFile) };
+    if (disablesUserNamespaces)
+        arguments << QStringLiteral("--unshare-user") << QStringLiteral("--disable-userns");
+    for (const QString& variable : unset)
+        arguments << QStringLiteral("--unsetenv") << variable;
+    return arguments;
+}
+
+QStringList scopeArguments()
+{
+    return { QStringLiteral("--user"), QStringLiteral("--scope"), QStringLiteral("--quiet"),
+        QStringLiteral("--collect"), QStringLiteral("-p"),
+        QStringLiteral("MemoryMax=%1").arg(SandboxedCalculationWholeMemoryBytes), QStringLiteral("-p"),
+        QStringLiteral("MemorySwapMax=0"), QStringLiteral("-p"),
+        QStringLiteral("TasksMax=%1").arg(SandboxedCalculationTasks), QStringLiteral("-p"),
+        QStringLiteral("CPUQuota=%1%").arg(SandboxedCalculationProcessorPercent), QStringLiteral("--") };
+}
+
+std::vector<RootName> machineRootNames()
+{
+    std::vector<RootName> names;
+    for (const char* link : { "lib", "lib64", "bin", "sbin" }) {
+        const QString name = QLatin1String(link);
+        if (QFileInfo(QLatin1Char('/') + name).isSymLink())
+            names.push_back({ name, true });
+        else if (QFileInfo::exists(QLatin1Char('/') + name))
+            names.push_back({ name, false });
+    }
+    return names;
+}
+
+} // namespace office::sandbox

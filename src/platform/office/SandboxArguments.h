@@ -1,0 +1,64 @@
+#pragma once
+
+// The command line of a calculation's sandbox, made from what it is handed alone: bubblewrap's
+// arguments for the file view, the namespaces and the sized filesystems, and the script's after
+// them (CalculationProtocol.h). Nothing here looks at the machine but machineRootNames(), which the
+// caller asks once and hands in, so a table of layouts shows every argument a change would move.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace office::sandbox {
+
+// Where things are inside the sandbox.
+inline const QString Root = QStringLiteral("/calc");
+// The script and the start-up it shares with the kept LibreOffice's helper, read-only.
+inline const QString ScriptFolder = QStringLiteral("/script");
+// The program's scripts the sandbox runs, the first the one started; all of them must be installed.
+inline const QStringList ScriptFiles { QStringLiteral("CalculateWorkbook.py"), QStringLiteral("OfficeStart.py"),
+    QStringLiteral("CalculationProtocol.py") };
+
+// A name at the machine's root that Debian's merged /usr makes a link into it (lib, bin, …), or a
+// folder where the machine is not merged.
+struct RootName {
+    QString name; // without its slash
+    bool link = false;
+};
+
+// What one run of the sandbox is: the kept profile's making, or a workbook's calculation.
+struct SandboxLayout {
+    enum class Run { KeptProfile, Calculation };
+    Run run = Run::Calculation;
+    // The run's work folder on the host: the kept profile comes in from its profile/ (empty for the
+    // run that makes it), and a calculation's copy of the workbook from its in/, both read-only.
+    QString work;
+    QString office; // LibreOffice's program, soffice.bin (process::officeBinary)
+    QString installation; // its installation (process::officeInstallation)
+    // A descriptor open on each of ScriptFiles, in that order, handed down to bubblewrap: the scripts
+    // go in as copies, so that nothing inside names the installation's folder.
+    std::vector<int> scripts;
+    std::vector<RootName> rootNames; // machineRootNames()
+    // The sized filesystems: everything the run writes together, its /dev/shm.
+    qint64 writtenBytes = 0;
+    qint64 sharedMemoryBytes = 0;
+    bool keepLinks = false; // a test's: formulas that reach out are calculated all the same
+};
+
+// bubblewrap's arguments for `layout`, then the script's command line.
+QStringList sandboxArguments(const SandboxLayout& layout);
+
+// The arguments put before sandboxArguments that hold the sandbox as a whole from bubblewrap's side:
+// the system call filter it loads from descriptor `seccompFile`; with `disablesUserNamespaces`
+// (bubblewrap 0.8 and later) no user namespace may be made inside; and `unset`, variables the
+// process is started with that the sandbox must not see.
+QStringList boundingArguments(int seccompFile, bool disablesUserNamespaces, const QStringList& unset);
+
+// systemd-run's arguments before bubblewrap's own program that put the sandbox in a scope of the
+// user's manager, bounded as a whole (SandboxedCalculation.h's bounds).
+QStringList scopeArguments();
+
+// The merged-/usr names as this machine's root has them; absent ones are left out.
+std::vector<RootName> machineRootNames();
+
+} // namespace office::sandbox
