@@ -32,9 +32,10 @@
 // Each part has a unit of its own, and serving a sandbox is their sequence: the handover of the
 // workbook between the caller and the serving thread (CalculationHandover.h), the kept profile
 // (KeptProfile.h), one run of the script (SandboxRun.h) with its command line (SandboxArguments.h),
-// system call filter (SandboxFilter.h), what bubblewrap and the user's manager offer
-// (BubblewrapProbe.h) and a group of its own (SandboxGroup.h), and the result's copy
-// (ResultCopy.h). What the script and the program say to each other is CalculationProtocol.h.
+// system call filter and bubblewrap's own probe (platform/Bubblewrap.h, shared with the kept
+// LibreOffice), the user's manager (BubblewrapProbe.h) and a group of its own (SandboxGroup.h),
+// and the result's copy (ResultCopy.h). What the script and the program say to each other is
+// CalculationProtocol.h.
 
 #include "platform/office/CalculationOutcome.h"
 #include "platform/office/SandboxBounds.h"
