@@ -789,6 +789,37 @@ TEST(OfficeEngineProfileTest, ACertificateStorePlantedInTheSharedFolderIsNeverHa
     EXPECT_TRUE(QFileInfo::exists(planted + QStringLiteral("/pkcs11.txt")));
 }
 
+// A certificate module a colleague names in a store they can write never loads into the account's
+// LibreOffice: a library that leaves a mark when loaded, named in a pkcs11.txt in the old profile's
+// certificate store in the group's data folder, in that profile's own folders and in the data
+// folder itself; a real template print then leaves no mark.
+TEST_F(OfficeEngineTest, AModuleNamedInAStoreAColleagueCanWriteNeverLoads)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(m_home.path()).constData(), 02770), 0);
+    const QString mark = m_home.filePath(QStringLiteral("loaded"));
+    qputenv("QV_MODULE_MARK", QFile::encodeName(mark));
+    for (const char* store : { "OfficeProfile/certificates", "OfficeProfile/user", "OfficeProfile", "" }) {
+        const QString folder = m_home.filePath(QLatin1String(store));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile modules(folder + QStringLiteral("/pkcs11.txt"));
+        ASSERT_TRUE(modules.open(QIODevice::WriteOnly));
+        modules.write("library=" QV_MARKING_MODULE "\nname=colleague\n");
+    }
+
+    const QString document = m_home.filePath(QStringLiteral("note.docx"));
+    officetest::writeZip(document, officetest::minimalDocx("<w:p><w:r><w:t>Quorvella</w:t></w:r></w:p>"));
+    std::optional<std::pair<bool, QString>> answer;
+    ui::startOfficeJob({ document, QString(), m_home.path(), QString() }, 200s, &m_context,
+        [&answer](bool ok, const QString& why) { answer.emplace(ok, why); });
+    const bool answered = QTest::qWaitFor([&answer] { return answer.has_value(); }, 200000);
+    ui::OfficeEngine::instance().stop(ui::OfficeEngine::Stop::Graceful);
+    qunsetenv("QV_MODULE_MARK");
+
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(*answer, std::make_pair(true, QString()));
+    EXPECT_FALSE(QFileInfo::exists(mark)) << "the colleague's module was loaded";
+}
+
 // The fonts LibreOffice is shown start from the setting fontconfig reads for the program, a user's
 // own included; a collection whose file name no setting can hold (a control character in it) is
 // shown whole rather than spoil the setting, so LibreOffice still sees every font file.
