@@ -820,6 +820,19 @@ TEST_F(OfficeEngineTest, AModuleNamedInAStoreAColleagueCanWriteNeverLoads)
     EXPECT_FALSE(QFileInfo::exists(mark)) << "the colleague's module was loaded";
 }
 
+// The kept LibreOffice runs under the calculation sandbox's system call filter (the account's
+// keyrings, tracing, new namespaces refused) and makes no namespace of its own. The stand-in says
+// what the kernel says of its filter, and whether it could make a user namespace.
+TEST(OfficeEngineSandboxTest, LibreOfficeRunsUnderTheSystemCallFilterAndMakesNoNamespace)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString said = whatTheStandInSays(home,
+        "grep '^Seccomp:' /proc/self/status | tr -d '\\t'\n"
+        "unshare -U true 2>/dev/null && echo 'a namespace of its own'\nexit 1\n");
+    EXPECT_EQ(said, QStringLiteral("Seccomp:2"));
+}
+
 // The fonts LibreOffice is shown start from the setting fontconfig reads for the program, a user's
 // own included; a collection whose file name no setting can hold (a control character in it) is
 // shown whole rather than spoil the setting, so LibreOffice still sees every font file.
