@@ -5,12 +5,14 @@
 #include "platform/DataFolder.h"
 #include "platform/RunFolder.h"
 #include "platform/office/OfficeTestFiles.h"
+#include "platform/process/OfficePipe.h"
 #include "platform/ui/Desktop.h"
 #include "support/ChildReport.h"
 #include "support/EndedProcess.h"
 #include "support/OfficeStandIn.h"
 #include "support/UnixSockets.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -451,6 +453,97 @@ TEST_F(OfficeEngineTest, ListenersAtEveryNameItsSocketsCouldHaveChangeNothing)
         EXPECT_TRUE(names.contains(name)) << name.toStdString();
 }
 
+// Without bubblewrap LibreOffice would make its sockets in the machine's /tmp: nothing is started,
+// and the shop is told what to install, at once.
+TEST(OfficeEngineSandboxTest, WithoutBubblewrapNothingStartsAndTheShopIsToldWhatToInstall)
+{
+    testsupport::OfficeStandIn office;
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString ran = home.filePath(QStringLiteral("ran"));
+    office.install("touch '" + QFile::encodeName(ran) + "'\nexit 1\n");
+    // Its search path holds LibreOffice (the stand-in) and no bubblewrap.
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(office.folder()));
+    qputenv("QUORVELLA_HOME", home.path().toUtf8());
+    QObject context;
+    std::optional<QString> failure;
+    ui::OfficeEngine::instance().submit({ home.filePath(QStringLiteral("note.txt")), QString(), home.path(), {} }, 60s,
+        &context, [&failure](bool, const QString& why) { failure = why; });
+    EXPECT_TRUE(QTest::qWaitFor([&failure] { return failure.has_value(); }, 5000));
+    ui::OfficeEngine::instance().stop();
+    qputenv("PATH", savedPath);
+    qunsetenv("QUORVELLA_HOME");
+
+    EXPECT_EQ(failure.value_or(QString()),
+        QStringLiteral("没有找到隔离运行 LibreOffice 所需的 bubblewrap（bwrap），为安全起见不启动 LibreOffice。"
+                       "请安装软件包 bubblewrap"));
+    EXPECT_FALSE(QFileInfo::exists(ran)) << "LibreOffice was started";
+}
+
+// The print of a run that is killed (a child that runs this test's print alone, killed with its
+// LibreOffice running): its LibreOffice goes with it, and once the next start has cleared what killed
+// runs left, nothing of it is in /tmp: no socket of its LibreOffice's, no run folder.
+TEST_F(OfficeEngineTest, AProgramKilledDuringAPrintLeavesNothingInTmpAfterTheNextStart)
+{
+    if (qEnvironmentVariableIsSet("QV_PRINT_UNTIL_KILLED")) {
+        // The child: starts LibreOffice with the template laid out, says so, and waits to be killed.
+        const QString document = m_home.filePath(QStringLiteral("note.docx"));
+        officetest::writeZip(document, officetest::minimalDocx("<w:p><w:r><w:t>Quorvella</w:t></w:r></w:p>"));
+        startAndWait();
+        ui::startOfficeJob(
+            { document, QString(), m_home.path(), QString() }, 200s, &m_context, [](bool, const QString&) {});
+        QFile said(qEnvironmentVariable("QV_PRINT_UNTIL_KILLED"));
+        ASSERT_TRUE(said.open(QIODevice::WriteOnly));
+        said.write(QByteArray::number(ui::officeEngineProcessId()) + ' '
+            + QFile::encodeName(platform::accountPath(QStringLiteral("OfficeProfile"))) + '\n');
+        said.close();
+        QTest::qWait(600000);
+        return;
+    }
+    const QString said = m_home.filePath(QStringLiteral("said"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QV_PRINT_UNTIL_KILLED"), said);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral(
+            "--gtest_filter=OfficeEngineTest.AProgramKilledDuringAPrintLeavesNothingInTmpAfterTheNextStart") });
+    ASSERT_TRUE(child.waitForStarted());
+    const qint64 program = child.processId();
+    const bool printing
+        = QTest::qWaitFor([&] { return QFileInfo(said).size() > 0 || child.state() == QProcess::NotRunning; }, 200000);
+    QFile saidFile(said);
+    ASSERT_TRUE(printing && saidFile.open(QIODevice::ReadOnly)) << "the child did not start its print";
+    const QByteArray line = saidFile.readAll().trimmed();
+    const qint64 office = line.left(line.indexOf(' ')).toLongLong();
+    const QString profile = QFile::decodeName(line.mid(line.indexOf(' ') + 1));
+    ASSERT_GT(office, 0);
+
+    ::kill(pid_t(program), SIGKILL);
+    child.waitForFinished();
+    ASSERT_TRUE(QTest::qWaitFor([office] { return !processExists(office); }, 60000)) << "its LibreOffice outlived it";
+    // The next start's clearing.
+    platform::removeLeftRunFolders(platform::runFolderParent());
+    platform::removeLeftRunFolders(QDir::tempPath());
+    for (const QString& folder : process::officePipeFolders())
+        process::removeLeftOfficePipes(folder);
+
+    const QStringList left = QDir(QStringLiteral("/tmp"))
+                                 .entryList({ QStringLiteral("OSL_PIPE_%1_quorvella_%2_*").arg(::getuid()).arg(program),
+                                                singleInstanceSocket(QUrl::fromLocalFile(profile).toString()),
+                                                QLatin1String(platform::RunFolderPrefix) + QString::number(program)
+                                                    + QStringLiteral("-*") },
+                                     QDir::AllEntries | QDir::System | QDir::Hidden);
+    EXPECT_EQ(left, QStringList());
+    EXPECT_EQ(
+        QDir(platform::runFolderParent())
+            .entryList({ QLatin1String(platform::RunFolderPrefix) + QString::number(program) + QStringLiteral("-*") },
+                QDir::AllEntries | QDir::System | QDir::Hidden),
+        QStringList());
+}
+
 // A job that is running when the engine is stopped (a job past its time, the program's end) is
 // answered, as failed, and the job after it is taken up: a caller waiting for its print never
 // waits for ever. The stand-in never answers, so the job runs until the stop.
@@ -694,6 +787,50 @@ TEST(OfficeEngineProfileTest, ACertificateStorePlantedInTheSharedFolderIsNeverHa
     EXPECT_EQ(account.st_mode & 07777, 0700u);
     EXPECT_EQ(account.st_uid, ::geteuid());
     EXPECT_TRUE(QFileInfo::exists(planted + QStringLiteral("/pkcs11.txt")));
+}
+
+// A certificate module a colleague names in a store they can write never loads into the account's
+// LibreOffice: a library that leaves a mark when loaded, named in a pkcs11.txt in the old profile's
+// certificate store in the group's data folder, in that profile's own folders and in the data
+// folder itself; a real template print then leaves no mark.
+TEST_F(OfficeEngineTest, AModuleNamedInAStoreAColleagueCanWriteNeverLoads)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(m_home.path()).constData(), 02770), 0);
+    const QString mark = m_home.filePath(QStringLiteral("loaded"));
+    qputenv("QV_MODULE_MARK", QFile::encodeName(mark));
+    for (const char* store : { "OfficeProfile/certificates", "OfficeProfile/user", "OfficeProfile", "" }) {
+        const QString folder = m_home.filePath(QLatin1String(store));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile modules(folder + QStringLiteral("/pkcs11.txt"));
+        ASSERT_TRUE(modules.open(QIODevice::WriteOnly));
+        modules.write("library=" QV_MARKING_MODULE "\nname=colleague\n");
+    }
+
+    const QString document = m_home.filePath(QStringLiteral("note.docx"));
+    officetest::writeZip(document, officetest::minimalDocx("<w:p><w:r><w:t>Quorvella</w:t></w:r></w:p>"));
+    std::optional<std::pair<bool, QString>> answer;
+    ui::startOfficeJob({ document, QString(), m_home.path(), QString() }, 200s, &m_context,
+        [&answer](bool ok, const QString& why) { answer.emplace(ok, why); });
+    const bool answered = QTest::qWaitFor([&answer] { return answer.has_value(); }, 200000);
+    ui::OfficeEngine::instance().stop(ui::OfficeEngine::Stop::Graceful);
+    qunsetenv("QV_MODULE_MARK");
+
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(*answer, std::make_pair(true, QString()));
+    EXPECT_FALSE(QFileInfo::exists(mark)) << "the colleague's module was loaded";
+}
+
+// The kept LibreOffice runs under the calculation sandbox's system call filter (the account's
+// keyrings, tracing, new namespaces refused) and makes no namespace of its own. The stand-in says
+// what the kernel says of its filter, and whether it could make a user namespace.
+TEST(OfficeEngineSandboxTest, LibreOfficeRunsUnderTheSystemCallFilterAndMakesNoNamespace)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString said = whatTheStandInSays(home,
+        "grep '^Seccomp:' /proc/self/status | tr -d '\\t'\n"
+        "unshare -U true 2>/dev/null && echo 'a namespace of its own'\nexit 1\n");
+    EXPECT_EQ(said, QStringLiteral("Seccomp:2"));
 }
 
 // The fonts LibreOffice is shown start from the setting fontconfig reads for the program, a user's
