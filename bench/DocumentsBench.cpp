@@ -92,15 +92,16 @@ StockData& stockData()
     return instance;
 }
 
-// The rows of `table` stored under `number`: what a window re-opened from the document page posts.
-std::vector<qint64> storedRows(db::Database& database, const QString& table, const QString& number)
+// The rows of `table` stored under `number`, as read: what a window re-opened from the document
+// page posts, only while they are still so.
+std::vector<db::LoadedRow> storedRows(db::Database& database, const QString& table, const QString& number)
 {
     std::vector<qint64> rows;
     db::Statement query = database.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE 单据编号 = ?").arg(table));
     query.bind(1, number);
     while (query.step())
         rows.push_back(query.columnInt64(0));
-    return rows;
+    return warehouse::loadDocumentLines(database, table, rows);
 }
 
 // Posts `document` once per iteration; each posting runs on the same stored document and is undone

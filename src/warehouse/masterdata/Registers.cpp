@@ -152,9 +152,11 @@ qint64 addWarehouse(db::Database& database, const NewWarehouse& warehouse)
     return id;
 }
 
-void deleteWarehouse(db::Database& database, qint64 id)
+void deleteWarehouse(db::Database& database, qint64 id, const QStringList& listed)
 {
     db::Transaction transaction(database);
+    if (!listed.isEmpty())
+        listedRow(registerTable(Register::Warehouse), listed).require(database);
     // The warehouse's count rows are its own and go with it; its number is never given again.
     QStringList lookups = { QStringLiteral("SELECT 1 FROM 库存状况 WHERE 仓库编号 = ?1") };
     for (const DocumentTypeDefinition& type : documentTypes()) {

@@ -35,8 +35,9 @@ struct NewWarehouse {
 qint64 addWarehouse(db::Database& database, const NewWarehouse& warehouse);
 
 // Deletes warehouse `id`, and its count rows with it, unless a stock row or a document line names
-// it ("其它表单用了此仓库信息,不能删除!").
-void deleteWarehouse(db::Database& database, qint64 id);
+// it ("其它表单用了此仓库信息,不能删除!"). With `listed` (the grid's texts of the warehouse as listed),
+// only while it is still as listed: db::RecordChanged otherwise, and nothing is deleted.
+void deleteWarehouse(db::Database& database, qint64 id, const QStringList& listed = {});
 
 // The handler, supplier or project entry boxes in the order of the register's grid columns.
 // Refuses the first empty required box with its message; refuses a key that is stored already.

@@ -285,7 +285,10 @@ void RegistersPage::DeleteWarehouse()
     if (row < 0 || row >= model->storedRowCount())
         return;
     try {
-        warehouse::deleteWarehouse(m_context.db(), model->storedKey(row).toLongLong());
+        warehouse::deleteWarehouse(m_context.db(), model->storedKey(row).toLongLong(), model->listedTexts(row));
+    } catch (const db::RecordChanged& changed) {
+        // Another program changed or deleted the warehouse: the grid shows them as they are now.
+        ui::showRefusal(changed, this);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("删除仓库仓库_Click："), error, this);
         return;

@@ -291,6 +291,64 @@ TEST_P(CategoryChangeByAnotherProgramTest, TheGoodsTakesTheCategoryOnlyAsListed)
     EXPECT_EQ(goods->rows()->rowTexts(0).value(3), other == Other::Deleted ? QStringLiteral("M4") : TheirText);
 }
 
+// 删除仓库 deletes the warehouse listed only while it is as listed.
+class WarehouseDeletionByAnotherProgramTest : public GridRowChangedByAnotherProgramTest { };
+
+TEST_P(WarehouseDeletionByAnotherProgramTest, TheWarehouseGoesOnlyAsListed)
+{
+    const Other other = std::get<1>(GetParam());
+    for (const int id : { 11, 12 }) {
+        db::exec(db(), QStringLiteral("INSERT INTO 仓库 (编号, 仓库名称, 仓库地点) VALUES (?, ?, '北京')"),
+            { id, QStringLiteral("库%1").arg(id) });
+    }
+    frmMain& main = openWindow();
+    main.SSTab1->setCurrentIndex(3);
+    control<QRadioButton>(main.registersPage, "XPRadioButton1_0")->click();
+    auto* view = control<warehouse::EditableGrid>(main.registersPage, QStringLiteral("DataGrid1仓库"));
+    int row = 0;
+    while (row < view->rows()->storedRowCount() && view->rows()->rowTexts(row).value(0) != QStringLiteral("11"))
+        ++row;
+    ASSERT_LT(row, view->rows()->storedRowCount());
+    view->setCurrentIndex(view->rows()->index(row, 2));
+    {
+        const std::unique_ptr<db::Database> connection = db::openOtherConnection(db().path());
+        const QString update = QStringLiteral("UPDATE 仓库 SET 仓库地点 = ? WHERE 编号 = 11");
+        switch (other) {
+        case Other::Changed:
+            db::exec(*connection, update, { TheirText });
+            break;
+        case Other::Deleted:
+            db::exec(*connection, QStringLiteral("DELETE FROM 仓库 WHERE 编号 = 11"));
+            break;
+        case Other::ChangedBack:
+            db::exec(*connection, update, { TheirText });
+            db::exec(*connection, update, { QStringLiteral("北京") });
+            break;
+        }
+    }
+    const qsizetype before = dialogs.messages.size();
+    control<QPushButton>(main.registersPage, "删除仓库仓库")->click();
+
+    const auto place = db::scalar(db(), QStringLiteral("SELECT 仓库地点 FROM 仓库 WHERE 编号 = 11"));
+    EXPECT_FALSE(db().inTransaction());
+    if (other == Other::ChangedBack) {
+        EXPECT_FALSE(place.has_value());
+        EXPECT_EQ(dialogs.messages.size(), static_cast<size_t>(before))
+            << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+        return;
+    }
+    if (other == Other::Changed) {
+        ASSERT_TRUE(place.has_value());
+        EXPECT_EQ(place->toString(), TheirText);
+    }
+    ASSERT_EQ(dialogs.messages.size(), static_cast<size_t>(before) + 1)
+        << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dialogs.messages.back().text, RefusalText);
+    EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages.back().icon, ui::Icon::Exclamation);
+    EXPECT_TRUE(db::scalar(db(), QStringLiteral("SELECT 1 FROM 仓库 WHERE 编号 = 12")).has_value());
+}
+
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
     const auto [grid, other, ours] = info.param;
@@ -307,5 +365,16 @@ INSTANTIATE_TEST_SUITE_P(Grids, CategoryChangeByAnotherProgramTest,
     ::testing::Combine(::testing::Values(Grid::Goods),
         ::testing::Values(Other::Changed, Other::Deleted, Other::ChangedBack), ::testing::Values(Ours::Change)),
     caseName);
+
+std::string otherName(const ::testing::TestParamInfo<Case>& info)
+{
+    return ::testing::PrintToString(std::get<1>(info.param));
+}
+
+// The warehouse grid is not one of the grids above: only the other program's part varies.
+INSTANTIATE_TEST_SUITE_P(Grids, WarehouseDeletionByAnotherProgramTest,
+    ::testing::Combine(::testing::Values(Grid::Handlers),
+        ::testing::Values(Other::Changed, Other::Deleted, Other::ChangedBack), ::testing::Values(Ours::Delete)),
+    otherName);
 
 } // namespace
