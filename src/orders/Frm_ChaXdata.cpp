@@ -220,7 +220,7 @@ void Frm_ChaXdata::Comd_ChaX_Click()
             // it is replaced or the window goes, or gives up to the shared connection when the
             // program takes the file to itself.
             result = listOrderQuery(
-                readSnapshot(db::openOtherConnection(m_session.connectionString(), db::Database::Mode::ReadOnly),
+                db::readSnapshot(db::openOtherConnection(m_session.connectionString(), db::Database::Mode::ReadOnly),
                     [&session = m_session]() -> db::Database& { return session.database(); }),
                 request, QueryToday());
         }

@@ -260,7 +260,7 @@ void Frm_khgl::LoadOrderList()
         SetListViewExStyle(ListView1, ui::RecordListView::HoverSelection, true);
         // The list reads the orders it shows as they are shown, a few hundred at a time.
         ListView1->records()->showRowSource(
-            std::make_shared<OrderListRows>([&session = m_session]() -> db::Database& { return session.database(); }));
+            orderListRows([&session = m_session]() -> db::Database& { return session.database(); }));
         if (m_sorted)
             ListView1->records()->sortByText(1);
         setListWidths(ListView1);

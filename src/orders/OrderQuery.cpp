@@ -1,10 +1,8 @@
 #include "orders/OrderQuery.h"
 
-#include "orders/KeyedOrderRows.h"
 #include "orders/OrderExportTemplate.h"
 #include "platform/Nz.h"
 #include "platform/db/Database.h"
-#include "platform/db/HeldSnapshot.h"
 #include "report/ListFiller.h"
 
 #include <QDateTime>
@@ -285,36 +283,7 @@ namespace {
 
 } // namespace
 
-OrderQueryRows::OrderQueryRows(DatabaseAccess database, std::vector<qint64> keys)
-    : m_database(std::move(database))
-    , m_keys(std::move(keys))
-{
-}
-
-void OrderQueryRows::readRows(qsizetype first, qsizetype count, report::GridTexts& cells)
-{
-    first = std::clamp<qsizetype>(first, 0, rowCount());
-    count = std::clamp<qsizetype>(count, 0, rowCount() - first);
-    KeyedOrderRows rows(m_database(), ListedColumns, m_keys.data() + first, count);
-    // Every column as NzStr shows it; the payment time may be written again below, so it never
-    // shares a former text.
-    std::vector<report::FillColumn> columns(OrderColumnCount);
-    columns[1].shareRepeats = false;
-    report::fillGrid(rows, columns, count, cells, [&cells](qsizetype firstText, int) {
-        // The payment time in any other form is written again in the stored one.
-        const GridTextView time = cells.view(firstText + 1);
-        if (!time.isEmpty() && !time.visit([](auto text) { return isStoredTimeText(text); }))
-            cells.replace(firstText + 1, formatPaymentText(time.toString()));
-    });
-}
-
-DatabaseAccess readSnapshot(std::unique_ptr<db::Database> connection, DatabaseAccess afterRelease)
-{
-    auto held = std::make_shared<db::HeldSnapshot>(std::move(connection), std::move(afterRelease));
-    return [held]() -> db::Database& { return held->database(); };
-}
-
-OrderQueryList listOrderQuery(const DatabaseAccess& database, const OrderQueryRequest& request, QDate today)
+OrderQueryList listOrderQuery(const db::DatabaseAccess& database, const OrderQueryRequest& request, QDate today)
 {
     // The query that lists the orders, so they come in the order it gives them.
     const OrderQuerySql query = buildOrderQuerySql(request, today);
@@ -342,7 +311,18 @@ OrderQueryList listOrderQuery(const DatabaseAccess& database, const OrderQueryRe
         }
     }
     keys.shrink_to_fit();
-    list.rows = std::make_shared<OrderQueryRows>(database, std::move(keys));
+    // Every column as NzStr shows it; the payment time may be written again, so it never shares a
+    // former text.
+    std::vector<report::FillColumn> columns(OrderColumnCount);
+    columns[1].shareRepeats = false;
+    list.rows = report::keyedGridRows<db::KeyedRows>(database,
+        db::KeyedSelect { ListedColumns, QStringLiteral("Basic_Khgl"), QStringLiteral("用户编号") }, std::move(columns),
+        std::move(keys), [](report::GridTexts& cells, qsizetype firstText, int) {
+            // The payment time in any other form is written again in the stored one.
+            const GridTextView time = cells.view(firstText + 1);
+            if (!time.isEmpty() && !time.visit([](auto text) { return isStoredTimeText(text); }))
+                cells.replace(firstText + 1, formatPaymentText(time.toString()));
+        });
     return list;
 }
 

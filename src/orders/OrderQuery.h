@@ -4,11 +4,11 @@
 // twelve texts each listed order shows and the three money totals. No widgets here; the window
 // Frm_ChaXdata shows what these functions return.
 
-#include "orders/KeyedOrderRows.h"
 #include "platform/Decimal.h"
 #include "platform/ErrorText.h"
-#include "report/GridRowSource.h"
+#include "platform/db/KeyedRows.h"
 #include "report/GridTexts.h"
+#include "report/KeyedGridRows.h"
 
 #include <QDate>
 #include <QString>
@@ -121,44 +121,21 @@ struct OrderQueryResult {
     QStringList row(size_t index) const;
 };
 
-// The listed orders of a query without their texts: the key of each, in the order the query
-// returned them (8 bytes an order), and the texts read by key when a grid asks for rows
-// (OrderColumnCount to a row, as runOrderQuery lists them). An order stored no longer shows empty;
-// a list of the live database reads a snapshot (readSnapshot), where every listed order stays.
-class OrderQueryRows : public report::GridRowSource {
-public:
-    OrderQueryRows(DatabaseAccess database, std::vector<qint64> keys);
-
-    qsizetype rowCount() const override { return qsizetype(m_keys.size()); }
-    int columnCount() const override { return OrderColumnCount; }
-    // Throws db::DbError.
-    void readRows(qsizetype first, qsizetype count, report::GridTexts& cells) override;
-
-private:
-    DatabaseAccess m_database;
-    std::vector<qint64> m_keys;
-};
-
 // A query's list as the window shows it: the rows, read as they are shown, and what the whole
 // list adds up to.
+// The rows hold each listed order's key, in the order the query returned them (8 bytes an order),
+// and read the texts by key when a grid asks for rows (OrderColumnCount to a row, as runOrderQuery
+// lists them). An order stored no longer shows empty; a list of the live database reads a snapshot
+// (db::readSnapshot), where every listed order stays.
 struct OrderQueryList {
-    std::shared_ptr<OrderQueryRows> rows;
+    std::shared_ptr<report::KeyedGridRows> rows;
     OrderTotals totals;
     std::vector<UnreadOrder> unread;
 };
 
-// The database `connection` reads as it stands now, held until the last copy of the access
-// returned has gone: a read transaction on the connection, which the access owns, keeps the moment
-// of its first read, so that rows read by key later (scrolled to, printed, exported) are the rows
-// the query listed and totalled, whatever other programs change or delete meanwhile. For the live
-// database, on a read-only connection of the list's own. When the program takes the file to itself
-// (a compaction, a restore) the snapshot gives way and the rows are read through `afterRelease`
-// (db::HeldSnapshot). Throws db::DbError.
-DatabaseAccess readSnapshot(std::unique_ptr<db::Database> connection, DatabaseAccess afterRelease);
-
 // Runs the query on `database` (the live one or a history database): one pass over the selected orders that keeps their
 // keys and adds up their totals. Throws db::DbError, or platform::DecimalError when the totals pass the range of money.
-OrderQueryList listOrderQuery(const DatabaseAccess& database, const OrderQueryRequest& request, QDate today);
+OrderQueryList listOrderQuery(const db::DatabaseAccess& database, const OrderQueryRequest& request, QDate today);
 
 // The same list with every row's texts read at once, in the order the database returns them.
 OrderQueryResult runOrderQuery(db::Database& database, const OrderQueryRequest& request, QDate today);

@@ -165,72 +165,27 @@ QString orderListSelect()
 
 platform::TextColumns OrderRepository::listRows()
 {
-    OrderListRows list([this]() -> db::Database& { return m_db; });
-    std::vector<qsizetype> rows(size_t(list.rowCount()));
+    const std::unique_ptr<db::KeyedRecordRows> list = orderListRows([this]() -> db::Database& { return m_db; });
+    std::vector<qsizetype> rows(size_t(list->rowCount()));
     std::iota(rows.begin(), rows.end(), qsizetype(0));
-    return list.readRows(rows);
+    return list->readRows(rows);
 }
 
-namespace {
-
-    constexpr int ListKeyColumn = OrderFieldCount + 1;
-
-    QString listedFields()
-    {
-        return QStringLiteral("用户编号,")
-            + QStringList(orderFieldColumns().begin(), orderFieldColumns().end()).join(QLatin1Char(','));
-    }
-
-} // namespace
-
-OrderListRows::OrderListRows(DatabaseAccess database)
-    : m_db(std::move(database))
+std::unique_ptr<db::KeyedRecordRows> orderListRows(db::DatabaseAccess database)
 {
-    db::Statement keys = m_db().prepare(QStringLiteral("SELECT 用户编号 FROM Basic_Khgl ORDER BY 用户编号"));
-    while (keys.step())
-        m_keys.push_back(keys.columnInt64(0));
-    m_keys.shrink_to_fit();
-}
-
-platform::TextColumns OrderListRows::readRows(const std::vector<qsizetype>& rows)
-{
-    std::vector<qint64> keys(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        keys[i] = m_keys.at(size_t(rows[i]));
-    KeyedOrderRows statement(m_db(), listedFields(), keys.data(), qsizetype(keys.size()));
-    platform::TextColumns texts(ListKeyColumn + 1);
-    for (const qint64 key : keys) {
-        statement.step();
-        texts.appendNumber(0, key);
-        for (int i = 1; i <= OrderFieldCount; ++i)
-            texts.appendUtf8(i, statement.columnUtf8(i));
-        texts.appendNumber(ListKeyColumn, key);
-        texts.endRow();
-    }
-    return texts;
-}
-
-platform::TextColumns OrderListRows::readColumn(int column)
-{
-    platform::TextColumns texts(1);
-    if (column <= 0 || column >= ListKeyColumn) {
-        for (const qint64 key : m_keys) {
-            if (column == 0 || column == ListKeyColumn)
-                texts.appendNumber(0, key);
-            texts.endRow();
-        }
-        return texts;
-    }
-    // The column of every order in key order, as the list's own rows are; an order added since
-    // is passed over, one gone is empty.
-    KeyedOrderRows statement(m_db(), QStringLiteral("用户编号,") + orderFieldColumns()[size_t(column - 1)],
-        m_keys.data(), qsizetype(m_keys.size()));
-    for (size_t i = 0; i < m_keys.size(); ++i) {
-        statement.step();
-        texts.appendUtf8(0, statement.columnUtf8(1));
-        texts.endRow();
-    }
-    return texts;
+    std::vector<qint64> keys;
+    db::Statement statement = database().prepare(QStringLiteral("SELECT 用户编号 FROM Basic_Khgl ORDER BY 用户编号"));
+    while (statement.step())
+        keys.push_back(statement.columnInt64(0));
+    keys.shrink_to_fit();
+    // The key, the twelve texts and the key again for the list's hidden key column.
+    std::vector<int> fieldOfColumn { db::KeyedRecordRows::KeyColumn };
+    for (int field = 0; field < OrderFieldCount; ++field)
+        fieldOfColumn.push_back(field);
+    fieldOfColumn.push_back(db::KeyedRecordRows::KeyColumn);
+    return std::make_unique<db::KeyedRecordRows>(std::move(database), QStringLiteral("Basic_Khgl"),
+        QStringLiteral("用户编号"), QStringList(orderFieldColumns().begin(), orderFieldColumns().end()),
+        std::move(fieldOfColumn), std::move(keys));
 }
 
 } // namespace orders

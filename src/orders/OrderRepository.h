@@ -13,7 +13,6 @@
 // Statements are prepared on the connection given; keep a repository only as long as one
 // operation (the shared connection is reopened around compaction).
 
-#include "orders/KeyedOrderRows.h"
 #include "orders/OrderSchema.h"
 #include "platform/Decimal.h"
 #include "platform/ErrorText.h"
@@ -21,6 +20,7 @@
 #include "platform/Refusal.h"
 #include "platform/TextColumns.h"
 #include "platform/db/Database.h"
+#include "platform/db/KeyedRecordRows.h"
 #include "platform/db/LoadedRow.h"
 
 #include <QString>
@@ -106,17 +106,6 @@ private:
 // The order list of Basic_Khgl without its texts: every order's key, by key (8 bytes an order),
 // and the rows read by key when the list asks for them, in listRows' row shape. An order stored no
 // longer shows its key and empty texts. Throws db::DbError.
-class OrderListRows : public platform::RecordRowSource {
-public:
-    explicit OrderListRows(DatabaseAccess database);
-
-    qsizetype rowCount() const override { return qsizetype(m_keys.size()); }
-    platform::TextColumns readRows(const std::vector<qsizetype>& rows) override;
-    platform::TextColumns readColumn(int column) override;
-
-private:
-    DatabaseAccess m_db;
-    std::vector<qint64> m_keys;
-};
+std::unique_ptr<db::KeyedRecordRows> orderListRows(db::DatabaseAccess database);
 
 } // namespace orders

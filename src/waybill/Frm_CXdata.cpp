@@ -257,17 +257,24 @@ void Frm_CXdata::Comd_CXData_Click()
     const WaybillQueryRequest request { carrier, chosenCondition(), Txt_CXtj->text(), DTPicker2->date(),
         DTPicker3->date() };
     try {
-        std::vector<QStringList> rows;
+        std::unique_ptr<db::KeyedRecordRows> rows;
         if (!m_historyDatabaseFile.isEmpty()) {
-            // Each history query reads the list's current choice again.
+            // Each history query reads the list's current choice again; the list keeps the file open.
             if (const QString chosen = ui::chosenBackupFile(*fileBackup); !chosen.isEmpty())
                 m_historyDatabaseFile = chosen;
-            const auto history = db::openHistoryDatabase(m_historyDatabaseFile);
-            rows = runWaybillQuery(*history, request);
+            const std::shared_ptr<db::Database> history = db::openHistoryDatabase(m_historyDatabaseFile);
+            rows = listWaybillRecords([history]() -> db::Database& { return *history; }, request);
         } else {
-            rows = runWaybillQuery(m_session.database(), request);
+            // The records and every row read later come from the moment of the query, on a
+            // connection of the list's own, given up to the shared connection when the program takes
+            // the file to itself.
+            rows = listWaybillRecords(
+                db::readSnapshot(db::openOtherConnection(m_session.connectionString(), db::Database::Mode::ReadOnly),
+                    [&session = m_session]() -> db::Database& { return session.database(); }),
+                request);
         }
-        ListView1->records()->setRows(std::move(rows));
+        // The list reads the records it shows as they are shown, a few hundred at a time.
+        ListView1->records()->showRowSource(std::move(rows));
         m_listing = { carrier, m_historyDatabaseFile };
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Comd_ChaX_Click："), error, this);

@@ -161,6 +161,32 @@ std::vector<QStringList> runWaybillQuery(db::Database& database, const WaybillQu
     return rows;
 }
 
+std::unique_ptr<db::KeyedRecordRows> listWaybillRecords(
+    const db::DatabaseAccess& database, const WaybillQueryRequest& request)
+{
+    const WaybillQuerySql query = buildWaybillQuerySql(request);
+    db::Statement statement = database().prepare(query.sql);
+    for (int i = 0; i < query.params.size(); ++i)
+        statement.bind(i + 1, query.params.at(i));
+    const RecordQueryLayout carrier = layoutOf(request.carrier);
+    const int fields = int(carrier.selectList.size());
+    std::vector<qint64> keys;
+    while (statement.step())
+        keys.push_back(statement.columnInt64(fields));
+    keys.shrink_to_fit();
+
+    QStringList select;
+    for (const QString& column : carrier.selectList)
+        select << quotedIdentifier(column);
+    // jilutime in the tick column, every field of the select list, then the id.
+    std::vector<int> fieldOfColumn { 0 };
+    for (int field = 0; field < fields; ++field)
+        fieldOfColumn.push_back(field);
+    fieldOfColumn.push_back(db::KeyedRecordRows::KeyColumn);
+    return std::make_unique<db::KeyedRecordRows>(database, quotedIdentifier(carrier.recordTable), QStringLiteral("id"),
+        select, std::move(fieldOfColumn), std::move(keys));
+}
+
 QString historyDeleteRefusalText() { return QStringLiteral("列表中是历史数据库的记录，只能查询，不能删除！"); }
 
 QString carrierChangedRefusalText() { return QStringLiteral("快递公司已改变，请先重新查询，再打勾删除！"); }

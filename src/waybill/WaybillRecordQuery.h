@@ -9,6 +9,7 @@
 // layouts, typed texts only ever as bound values. A carrier whose record table the database lacks fails its query with
 // the engine's error, like any statement the database refuses.
 
+#include "platform/db/KeyedRecordRows.h"
 #include "waybill/carriers/CarrierDefinition.h"
 
 #include <QDate>
@@ -17,11 +18,8 @@
 #include <QVariantList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
-
-namespace db {
-class Database;
-}
 
 namespace waybill {
 
@@ -77,6 +75,13 @@ WaybillQuerySql buildWaybillQuerySql(const WaybillQueryRequest& request);
 // texts (Null shows "") followed by the record's id, as ui::RecordListModel keeps its rows.
 // Throws db::DbError.
 std::vector<QStringList> runWaybillQuery(db::Database& database, const WaybillQueryRequest& request);
+
+// The same records without their texts: each record's id, in print-time order (8 bytes a record),
+// and the rows read by id, in runWaybillQuery's row shape, as the list asks for them through
+// `database` (a record deleted since shows its id and empty texts; a list of the live database
+// reads a snapshot, db::readSnapshot). Throws db::DbError.
+std::unique_ptr<db::KeyedRecordRows> listWaybillRecords(
+    const db::DatabaseAccess& database, const WaybillQueryRequest& request);
 
 // What the list shows: the carrier whose records it holds and the backup file they came from ("" for
 // the live database). A delete goes only to the table and database the rows came from.

@@ -223,8 +223,11 @@ void DocumentQueryPage::QueryDocuments()
 
     const StockList heading = documentLayout(type);
     report::FlexGrid* grid = MSFGrid1单据;
+    // The previous list is let go before the new one is read: a long list is held once, not twice
+    // (and never read whole to change the heading's shape).
+    grid->setRows(1);
     showListHeading(grid, heading);
-    m_list = { { heading.headers, heading.widths, {}, heading.centred }, {}, type };
+    m_list = { heading, {}, type };
 
     DocumentQueryFilter filter;
     filter.type = type;
@@ -249,13 +252,21 @@ void DocumentQueryPage::QueryDocuments()
             }
             filter.warehouseId = DocumentWarehouseId.toLongLong();
         }
-        std::unique_ptr<db::Database> history;
         if (!HistoryDatabaseFile.isEmpty()) {
             if (const QString chosen = ui::chosenBackupFile(*fileBackup单据); !chosen.isEmpty())
                 HistoryDatabaseFile = chosen;
-            history = db::openHistoryDatabase(HistoryDatabaseFile);
+            // The list keeps the file open.
+            const std::shared_ptr<db::Database> history = db::openHistoryDatabase(HistoryDatabaseFile);
+            m_list = listDocuments([history]() -> db::Database& { return *history; }, filter);
+        } else {
+            // The lines and every row read later (scrolled to, opened, printed, exported) come from
+            // the moment of the query, on a connection of the list's own, given up to the shared
+            // connection when the program takes the file to itself.
+            m_list = listDocuments(
+                db::readSnapshot(db::openOtherConnection(m_context.databasePath(), db::Database::Mode::ReadOnly),
+                    [context = m_context]() -> db::Database& { return context.db(); }),
+                filter);
         }
-        m_list = queryDocuments(history ? *history : m_context.db(), filter);
     } catch (const platform::Refusal& refusal) {
         ui::showRefusal(refusal, window());
         return;
@@ -265,13 +276,15 @@ void DocumentQueryPage::QueryDocuments()
         grid->setVisible(true);
         return;
     }
-    if (m_list.list.cells.isEmpty())
+    const qsizetype lines = m_list.rows->rowCount();
+    if (lines == 0)
         return;
     grid->setRedraw(false);
-    // The grid takes the listed texts over; the page keeps the lines' keys.
-    grid->grid().replaceRowTexts(1, std::move(m_list.list.cells));
+    // The grid reads the listed lines as they are shown, a few hundred at a time, and holds none of
+    // the others; the page keeps the lines' keys.
+    grid->grid().showRowSource(1, m_list.rows);
     if (layout.shadedColumn >= 0) {
-        for (int row = 1; row <= int(m_list.lineKeys.size()); ++row)
+        for (int row = 1; row <= int(lines); ++row)
             grid->setCellBackColor(row, layout.shadedColumn, StatusShade);
     }
     grid->setRedraw(true);
@@ -280,12 +293,12 @@ void DocumentQueryPage::QueryDocuments()
 void DocumentQueryPage::OpenDocumentFromQuery()
 {
     const int row = MSFGrid1单据->row() - 1;
-    if (row < 0 || row >= int(m_list.lineKeys.size()))
+    if (!m_list.rows || row < 0 || row >= int(m_list.rows->rowCount()))
         return;
     // The listed texts are the grid's: the document opens from the row's.
-    DocumentQueryResult line { { m_list.list.headers, m_list.list.widths, {}, m_list.list.centred },
-        { m_list.lineKeys[size_t(row)] }, m_list.type };
-    for (int column = 0; column < int(m_list.list.headers.size()); ++column)
+    DocumentQueryResult line { { m_list.layout.headers, m_list.layout.widths, {}, m_list.layout.centred },
+        { m_list.rows->keys()[size_t(row)] }, m_list.type };
+    for (int column = 0; column < int(m_list.layout.headers.size()); ++column)
         line.list.cells.append(MSFGrid1单据->grid().textView(row + 1, column));
     if (warehouse::OpenDocumentFromQuery(m_context, line, 0, window()))
         QueryDocuments();
@@ -294,11 +307,11 @@ void DocumentQueryPage::OpenDocumentFromQuery()
 void DocumentQueryPage::CancelDocument()
 {
     const int row = MSFGrid1单据->row() - 1;
-    if (!HistoryDatabaseFile.isEmpty() || row < 0 || row >= int(m_list.lineKeys.size()))
+    if (!HistoryDatabaseFile.isEmpty() || !m_list.rows || row < 0 || row >= int(m_list.rows->rowCount()))
         return;
     try {
         const std::optional<QString> done
-            = cancelDocumentLine(m_context.db(), m_list.type, m_list.lineKeys[size_t(row)]);
+            = cancelDocumentLine(m_context.db(), m_list.type, m_list.rows->keys()[size_t(row)]);
         if (!done)
             return;
         const int status = documentPageLayout(m_list.type).shadedColumn;

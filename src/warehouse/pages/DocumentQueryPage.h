@@ -81,8 +81,8 @@ private:
     QString HistoryDatabaseFile;
 
     WarehouseContext m_context;
-    // What the grid shows now: the type it was made for and each row's line key.
-    DocumentQueryResult m_list;
+    // What the grid shows now: the type it was made for and the listed lines (each row's line key).
+    DocumentQueryList m_list;
     std::function<void()> m_printStockRecords;
 };
 

@@ -7,7 +7,10 @@
 #include "platform/db/Database.h"
 #include "report/ListFiller.h"
 
+#include <QByteArray>
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace warehouse {
@@ -21,7 +24,8 @@ namespace {
     using Column = QueryColumn;
     using DocumentType = DocumentQueryColumns;
 
-    const char* const GoodsHandlerStore = " FROM %1 JOIN 货物信息 ON 货物信息.编号 = %1.货物编号"
+    // A line's table with its goods and handler, as every list of a type reads it.
+    const char* const GoodsHandlerStore = "%1 JOIN 货物信息 ON 货物信息.编号 = %1.货物编号"
                                           " JOIN 经办人 ON 经办人.编号 = %1.经办人编号";
 
     const DocumentTypeDefinition& definition(const QString& name)
@@ -106,7 +110,8 @@ DocumentQuerySql buildDocumentQuerySql(const DocumentQueryFilter& filter, Docume
     for (const Column& column : type.columns)
         selects << QString::fromUtf8(column.select);
     QString sql = QStringLiteral("SELECT %1, %2.rowid").arg(selects.join(QStringLiteral(", ")), table)
-        + QString::fromUtf8(GoodsHandlerStore).arg(table) + QString::fromUtf8(type.from) + QStringLiteral(" WHERE 1");
+        + QStringLiteral(" FROM ") + QString::fromUtf8(GoodsHandlerStore).arg(table) + QString::fromUtf8(type.from)
+        + QStringLiteral(" WHERE 1");
     QVariantList params;
     // The signs below are among the five known ones, so they are safe in the statement's text.
     if (Comparisons.contains(dateSign) && filter.date.isValid()) {
@@ -151,49 +156,110 @@ DocumentQuerySql buildDocumentQuerySql(const DocumentQueryFilter& filter, Docume
 
 namespace {
 
-    // Turns each document's lines round, from last stored first to the order they were stored: a
-    // document is a run of rows of the same number. False when the numbers do not tell the
-    // documents apart for certain, and the lines must be read again in the engine's own order: an
-    // empty number (Null and the empty text look alike here), one that was no well-formed text
-    // (read as U+FFFD), or two numbers next to each other that differ only in case (one document
-    // or two, as the column's collation has it).
-    bool turnDocumentLinesRound(DocumentQueryResult& result)
+    // The fields a type's columns read, in order: one each, two for a product.
+    int fieldCount(const DocumentType& type)
     {
-        const DocumentType& type = documentType(result.type);
-        if (type.columns.empty() || !QByteArray(type.columns.front().select).endsWith(".单据编号"))
-            return false;
-        report::GridTexts& cells = result.list.cells;
-        const qsizetype columns = result.list.headers.size();
-        const qsizetype rows = result.list.rowCount();
-        const auto number = [&](qsizetype row) { return cells.view(row * columns); };
-        for (qsizetype first = 0; first < rows;) {
-            const report::GridTextView own = number(first);
-            if (own.isEmpty() || own.contains(QChar::ReplacementCharacter))
-                return false;
-            qsizetype end = first + 1;
-            while (end < rows && number(end) == own)
-                ++end;
-            if (end < rows && QAnyStringView::compare(number(end), own, Qt::CaseInsensitive) == 0)
-                return false;
-            if (end - first > 1) {
-                cells.reverseRows(first, end - first, columns);
-                std::reverse(result.lineKeys.begin() + first, result.lineKeys.begin() + end);
-            }
-            first = end;
+        int fields = 0;
+        for (const Column& column : type.columns)
+            fields += column.kind == Cell::Text || column.kind == Cell::Number ? 1 : 2;
+        return fields;
+    }
+
+    std::vector<report::FillColumn> fillColumns(const DocumentType& type)
+    {
+        std::vector<report::FillColumn> columns;
+        for (const Column& column : type.columns) {
+            columns.push_back({ column.kind == Cell::Text ? report::FillKind::Text
+                    : column.kind == Cell::Number         ? report::FillKind::Decimal
+                                                          : report::FillKind::DecimalProduct });
         }
-        return true;
+        return columns;
+    }
+
+    // The keys of the lines `statement` lists, in its order.
+    std::vector<qint64> lineKeys(
+        db::Database& database, const DocumentQuerySql& statement, const QString& table, int keyField)
+    {
+        db::Statement query = database.prepare(statement.sql);
+        for (int i = 0; i < statement.params.size(); ++i)
+            query.bind(i + 1, statement.params[i]);
+        std::vector<qint64> keys;
+        keys.reserve(size_t(report::rowBound(database, table)));
+        while (query.step())
+            keys.push_back(query.columnInt64(keyField));
+        keys.shrink_to_fit();
+        return keys;
+    }
+
+    // The keys of the lines, last stored first within each document, with each document's lines
+    // turned round to the order they were stored: a document is a run of rows of the same number.
+    // Nothing when the numbers do not tell the documents apart for certain, and the lines must be
+    // read again in the engine's own order: an empty number (Null and the empty text look alike
+    // here), one that is no well-formed text (read as U+FFFD), or two numbers next to each other
+    // that differ only in case (one document or two, as the column's collation has it).
+    std::optional<std::vector<qint64>> keysTurnedRound(
+        db::Database& database, const DocumentQuerySql& statement, const QString& table, int keyField)
+    {
+        db::Statement query = database.prepare(statement.sql);
+        for (int i = 0; i < statement.params.size(); ++i)
+            query.bind(i + 1, statement.params[i]);
+        std::vector<qint64> keys;
+        keys.reserve(size_t(report::rowBound(database, table)));
+        std::string runBytes;
+        QString runNumber;
+        size_t runFirst = 0;
+        while (query.step()) {
+            const std::string_view bytes = query.columnUtf8(0);
+            if (keys.empty() || bytes != runBytes) {
+                const QString number = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+                if (number.isEmpty() || number.contains(QChar::ReplacementCharacter)
+                    || (!keys.empty() && QString::compare(number, runNumber, Qt::CaseInsensitive) == 0))
+                    return std::nullopt;
+                std::reverse(keys.begin() + qsizetype(runFirst), keys.end());
+                runFirst = keys.size();
+                runBytes.assign(bytes);
+                runNumber = number;
+            }
+            keys.push_back(query.columnInt64(keyField));
+        }
+        std::reverse(keys.begin() + qsizetype(runFirst), keys.end());
+        keys.shrink_to_fit();
+        return keys;
     }
 
 } // namespace
 
+DocumentQueryList listDocuments(const db::DatabaseAccess& database, const DocumentQueryFilter& filter)
+{
+    const DocumentQuerySql lastStoredFirst = buildDocumentQuerySql(filter, DocumentLineOrder::LastStoredFirst);
+    const DocumentType& type = documentType(filter.type);
+    const QString table = filter.type;
+    const int keyField = fieldCount(type);
+    std::optional<std::vector<qint64>> keys;
+    if (!type.columns.empty() && QByteArray(type.columns.front().select).endsWith(".单据编号"))
+        keys = keysTurnedRound(database(), lastStoredFirst, table, keyField);
+    if (!keys)
+        keys = lineKeys(database(), buildDocumentQuerySql(filter, DocumentLineOrder::AsStored), table, keyField);
+
+    QStringList selects;
+    for (const Column& column : type.columns)
+        selects << QString::fromUtf8(column.select);
+    db::KeyedSelect select { QStringLiteral("%1, %2.rowid").arg(selects.join(QStringLiteral(", ")), table),
+        QString::fromUtf8(GoodsHandlerStore).arg(table) + QString::fromUtf8(type.from),
+        table + QStringLiteral(".rowid"), keyField };
+    DocumentQueryList list { documentLayout(filter.type), {}, filter.type };
+    list.rows = report::keyedGridRows<db::KeyedRows>(
+        database, std::move(select), fillColumns(type), std::move(*keys), [](report::GridTexts&, qsizetype, int) {});
+    return list;
+}
+
 DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFilter& filter)
 {
-    DocumentQueryResult result = queryDocuments(database, filter, DocumentLineOrder::LastStoredFirst);
-    if (turnDocumentLinesRound(result))
-        return result;
-    // The list read is let go before it is read again: a long list is held once, not twice.
-    result = {};
-    return queryDocuments(database, filter, DocumentLineOrder::AsStored);
+    const DocumentQueryList list = listDocuments([&database]() -> db::Database& { return database; }, filter);
+    DocumentQueryResult result { { list.layout.headers, list.layout.widths, {}, list.layout.centred },
+        list.rows->keys(), list.type };
+    list.rows->readRows(0, list.rows->rowCount(), result.list.cells);
+    return result;
 }
 
 DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFilter& filter, DocumentLineOrder order)
@@ -207,12 +273,7 @@ DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFi
 
     const StockList layout = documentLayout(filter.type);
     DocumentQueryResult result { { layout.headers, layout.widths, {}, layout.centred }, {}, filter.type };
-    std::vector<report::FillColumn> columns;
-    for (const Column& column : type.columns) {
-        columns.push_back({ column.kind == Cell::Text ? report::FillKind::Text
-                : column.kind == Cell::Number         ? report::FillKind::Decimal
-                                                      : report::FillKind::DecimalProduct });
-    }
+    const std::vector<report::FillColumn> columns = fillColumns(type);
     const qsizetype bound = report::rowBound(database, table);
     result.lineKeys.reserve(size_t(bound));
     report::fillGrid(query, columns, bound, result.list.cells,

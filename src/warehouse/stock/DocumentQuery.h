@@ -8,13 +8,16 @@
 // Throws platform::Refusal for input the list cannot take, db::DbError when the statement fails.
 // No widgets here.
 
+#include "platform/db/KeyedRows.h"
 #include "report/GridTexts.h"
+#include "report/KeyedGridRows.h"
 #include "warehouse/stock/StockQueries.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -102,8 +105,20 @@ DocumentQuerySql buildDocumentQuerySql(
     const DocumentQueryFilter& filter, DocumentLineOrder order = DocumentLineOrder::LastStoredFirst);
 
 // The lines of `filter.type` that pass the filter, newest document first and each document's lines
-// in the order they were stored. No type: "请选择单据名称!"; an unknown sign or a value that is no
-// number: refused before the statement runs.
+// in the order they were stored, as the page shows them: the heading, and rows that hold each
+// line's key (its rowid, 8 bytes a line) and read the line's texts by key when a grid asks for them
+// (a line stored no longer shows empty; a list of the live database reads a snapshot,
+// db::readSnapshot, where every listed line stays). One pass over the lines keeps their keys. No
+// type: "请选择单据名称!"; an unknown sign or a value that is no number: refused before the
+// statement runs.
+struct DocumentQueryList {
+    StockList layout;
+    std::shared_ptr<report::KeyedGridRows> rows;
+    QString type;
+};
+DocumentQueryList listDocuments(const db::DatabaseAccess& database, const DocumentQueryFilter& filter);
+
+// The same lines with every row's texts read at once.
 DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFilter& filter);
 // The same lines as the engine gives them in `order`, each document's lines left as they come.
 DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFilter& filter, DocumentLineOrder order);
