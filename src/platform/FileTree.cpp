@@ -18,9 +18,6 @@ namespace {
 
     constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-    // A test's FolderFoundForTest; empty otherwise.
-    std::function<void(int, const char*)> g_folderFound;
-
     // Opens the folder `name` of `parent` without following a link, with its owner's rights
     // given back first where it holds none (a folder made 000 cannot be opened) and after (one
     // without write cannot be emptied). -1 for a link, or anything else that is no folder.
@@ -80,7 +77,7 @@ namespace {
 
 } // namespace
 
-bool removeTree(const QString& path)
+bool removeTree(const QString& path, FolderFound* found)
 {
     const QFileInfo info(path);
     const QByteArray parentPath = QFile::encodeName(info.absolutePath());
@@ -107,8 +104,8 @@ bool removeTree(const QString& path)
         if (!level.folders.empty()) {
             const std::string child = std::move(level.folders.back());
             level.folders.pop_back();
-            if (g_folderFound)
-                g_folderFound(fd, child.c_str());
+            if (found)
+                found->beforeOpen(fd, child.c_str());
             // Whatever is at the name now: a link put there since it was listed is not followed.
             const int down = openOwnFolder(fd, child.c_str());
             if (down < 0) {
@@ -149,12 +146,5 @@ bool removeTree(const QString& path)
     ::close(parent);
     return removed && gone;
 }
-
-FolderFoundForTest::FolderFoundForTest(std::function<void(int folder, const char* name)> beforeOpen)
-{
-    g_folderFound = std::move(beforeOpen);
-}
-
-FolderFoundForTest::~FolderFoundForTest() { g_folderFound = nullptr; }
 
 } // namespace platform

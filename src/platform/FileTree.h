@@ -9,24 +9,20 @@
 // to is left untouched.
 
 #include <QString>
-#include <functional>
 
 namespace platform {
 
+// Told of each folder a removal found in the tree, as it is about to open it: the folder it is in
+// (a descriptor) and its name. What runs there races the removal as another program could.
+class FolderFound {
+public:
+    virtual ~FolderFound() = default;
+    virtual void beforeOpen(int folder, const char* name) = 0;
+};
+
 // Removes `path` and, when it is a folder (not a link to one), everything below it. True when
 // nothing stands at `path` any more (also when nothing stood there); false when something could
-// not be removed, which stays where it was.
-bool removeTree(const QString& path);
-
-// For the tests of the removal itself: while one exists, `beforeOpen` runs each time a folder was
-// found in the tree and is about to be opened, with the folder it is in (a descriptor) and its
-// name, so that a test can put a link in its place as another program racing the removal could.
-class FolderFoundForTest {
-public:
-    explicit FolderFoundForTest(std::function<void(int folder, const char* name)> beforeOpen);
-    ~FolderFoundForTest();
-    FolderFoundForTest(const FolderFoundForTest&) = delete;
-    FolderFoundForTest& operator=(const FolderFoundForTest&) = delete;
-};
+// not be removed, which stays where it was. `found`, when given, is told of each folder found.
+bool removeTree(const QString& path, FolderFound* found = nullptr);
 
 } // namespace platform

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -90,17 +91,19 @@ namespace {
         throw FolderFileFailure(topPath + QLatin1Char('/') + QFile::decodeName(relative), error);
     }
 
-    // The suffix a test fixed (BesideNameForTest); empty for random ones.
-    QByteArray g_besideSuffix;
+    // The installed source of suffixes; none for random ones.
+    BesideSuffixes* g_besideSuffixes = nullptr;
 
     // A name beside `name` that nothing else uses: the new file, renamed over `name` once whole.
     QByteArray besideName(const QString& name)
     {
+        if (g_besideSuffixes)
+            return '.' + encoded(name) + '.' + g_besideSuffixes->next() + ".new";
         static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
         QByteArray suffix(8, '0');
         for (char& letter : suffix)
             letter = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
-        return '.' + encoded(name) + '.' + (g_besideSuffix.isEmpty() ? suffix : g_besideSuffix) + ".new";
+        return '.' + encoded(name) + '.' + suffix + ".new";
     }
 
     bool writeAll(int fd, const QByteArray& bytes)
@@ -390,9 +393,7 @@ bool FolderFiles::remove(const QString& name) const
     return true;
 }
 
-BesideNameForTest::BesideNameForTest(const QByteArray& suffix) { g_besideSuffix = suffix; }
-
-BesideNameForTest::~BesideNameForTest() { g_besideSuffix.clear(); }
+BesideSuffixes* setBesideSuffixes(BesideSuffixes* suffixes) { return std::exchange(g_besideSuffixes, suffixes); }
 
 std::optional<QByteArray> readFileAt(const QString& path, Place place)
 {

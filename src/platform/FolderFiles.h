@@ -117,15 +117,17 @@ private:
     Descriptor m_folder;
 };
 
-// For the tests of the writes themselves: while one exists, the new file beside a name is named
-// .<name>.<suffix>.new, a name a test can put something at first, instead of a random one.
-class BesideNameForTest {
+// Where the new file beside a name (.<name>.<suffix>.new) takes its suffix from: eight random
+// letters and digits, unless a source installed with setBesideSuffixes gives it (the tests of the
+// writes themselves, which put something at the name first).
+class BesideSuffixes {
 public:
-    explicit BesideNameForTest(const QByteArray& suffix);
-    ~BesideNameForTest();
-    BesideNameForTest(const BesideNameForTest&) = delete;
-    BesideNameForTest& operator=(const BesideNameForTest&) = delete;
+    virtual ~BesideSuffixes() = default;
+    virtual QByteArray next() = 0;
 };
+
+// Installs `suffixes` (nullptr: random ones) for every later write; returns the one installed before.
+BesideSuffixes* setBesideSuffixes(BesideSuffixes* suffixes);
 
 // The same steps for one file named by its path.
 std::optional<QByteArray> readFileAt(const QString& path, Place place = Place::ShopFolder);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
@@ -44,8 +45,8 @@ namespace {
     }
 
     // Whether a descriptor of this process other than `looking` (the one the caller opened to
-    // look) has `target` open.
-    bool heldOpen(const struct stat& target, int looking = -1)
+    // look) and `besides` has `target` open.
+    bool heldOpen(const struct stat& target, int looking = -1, const std::vector<int>& besides = {})
     {
         const QByteArray lookingName = QByteArray::number(looking);
         const std::unique_ptr<DIR, int (*)(DIR*)> descriptors(::opendir("/proc/self/fd"), &::closedir);
@@ -53,6 +54,8 @@ namespace {
             return false;
         while (const dirent* entry = ::readdir(descriptors.get())) {
             if (entry->d_name[0] == '.' || lookingName == entry->d_name)
+                continue;
+            if (std::find(besides.begin(), besides.end(), QByteArray(entry->d_name).toInt()) != besides.end())
                 continue;
             struct stat held = {};
             if (statFile(QByteArray("/proc/self/fd/") + entry->d_name, held) && sameFile(held, target))
@@ -103,6 +106,18 @@ bool isHeldOpen(const QString& path)
 {
     struct stat target = {};
     return !path.isEmpty() && statFile(QFile::encodeName(path), target) && heldOpen(target);
+}
+
+bool isHeldOpen(const QString& path, const std::vector<int>& readers)
+{
+    struct stat target = {};
+    return !path.isEmpty() && statFile(QFile::encodeName(path), target) && heldOpen(target, -1, readers);
+}
+
+bool isHeldElsewhere(int opened, const std::vector<int>& readers)
+{
+    struct stat target = {};
+    return ::fstat(opened, &target) == 0 && S_ISREG(target.st_mode) && heldOpen(target, opened, readers);
 }
 
 bool isDatabaseBackup(const QString& path)

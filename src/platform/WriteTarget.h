@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <sys/stat.h>
+#include <vector>
 
 namespace platform {
 
@@ -23,6 +24,12 @@ inline constexpr const char* BackupFilePrefix = "VezAZ";
 // Whether `path` names a regular file that a descriptor of this process has open: compared by
 // device and inode, so a symbolic or hard link to it is the same file. A missing path is none.
 bool isHeldOpen(const QString& path);
+
+// The same look for a reader, not counting the descriptors `readers` (those of other reads, which
+// hold no lock): whether `path` names a file held open otherwise, and whether the file the
+// descriptor `opened` has open is (a reader must not close it then).
+bool isHeldOpen(const QString& path, const std::vector<int>& readers);
+bool isHeldElsewhere(int opened, const std::vector<int>& readers);
 
 // Whether `path` names a database backup of the data folder: a file named VezAZ*.db in its backup
 // folder (once links are followed), or another name of such a file.

@@ -10,6 +10,7 @@
 #include "support/WorkerGate.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -136,7 +137,8 @@ TEST_F(OrdersImportTest, TheFileDialogStartsTheCalculationWhileTheShopChooses)
         ASSERT_EQ(calculation.requests.size(), c.calculated ? 1U : 0U);
         if (c.calculated) {
             EXPECT_TRUE(calculation.requests.front().startedAhead);
-            EXPECT_EQ(calculation.requests.front().workbook, file);
+            // A copy of the file as read, under its own name.
+            EXPECT_EQ(QFileInfo(calculation.requests.front().workbook).fileName(), QFileInfo(file).fileName());
         }
         dialogs.fileDialogs.clear();
     }

@@ -19,6 +19,19 @@
 
 namespace {
 
+// Another program racing the removal: runs `beforeOpen` as each folder found is about to be opened.
+class Race : public platform::FolderFound {
+public:
+    explicit Race(std::function<void(int, const char*)> beforeOpen)
+        : m_beforeOpen(std::move(beforeOpen))
+    {
+    }
+    void beforeOpen(int folder, const char* name) override { m_beforeOpen(folder, name); }
+
+private:
+    std::function<void(int, const char*)> m_beforeOpen;
+};
+
 // Nested folders `depth` deep under `top` (made relative to descriptors: the path passes PATH_MAX),
 // with `bytes` in a file at the bottom. False when they could not be made.
 bool makeDeepTree(const QString& top, int depth, qint64 bytes)
@@ -147,13 +160,13 @@ TEST(FileTreeRaceTest, AFolderSwappedForALinkOnTheWayDownIsNotFollowed)
     const QByteArray target = QFile::encodeName(outside);
     bool swapped = false;
     {
-        const platform::FolderFoundForTest race([&](int folder, const char* name) {
+        Race race([&](int folder, const char* name) {
             if (std::exchange(swapped, true))
                 return;
             ASSERT_EQ(::renameat(folder, name, folder, "aside"), 0);
             ASSERT_EQ(::symlinkat(target.constData(), folder, name), 0);
         });
-        platform::removeTree(tree);
+        platform::removeTree(tree, &race);
     }
     EXPECT_TRUE(swapped);
     QFile kept(outside + QStringLiteral("/kept"));
@@ -178,12 +191,12 @@ TEST(FileTreeRaceTest, AFolderMovedOutOfTheTreeOnTheWayDownIsNotClimbedBackThrou
     bool moved = false;
     {
         // Inside tree/a/b, about to open c.
-        const platform::FolderFoundForTest race([&](int, const char* name) {
+        Race race([&](int, const char* name) {
             if (std::strcmp(name, "c") == 0 && !std::exchange(moved, true)) {
                 ASSERT_EQ(::rename(from.constData(), to.constData()), 0);
             }
         });
-        EXPECT_FALSE(platform::removeTree(tree));
+        EXPECT_FALSE(platform::removeTree(tree, &race));
     }
     EXPECT_TRUE(moved);
     EXPECT_TRUE(QFileInfo(elsewhere + QStringLiteral("/b")).isDir()) << "the moved folder was removed";

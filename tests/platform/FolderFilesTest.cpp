@@ -166,7 +166,15 @@ TEST_F(FolderFilesTest, AFileTheProgramHoldsIsNotReplaced)
 // never written into. The guess is made certain here: the new file's name is fixed for the test.
 TEST_F(FolderFilesTest, TheNewFileBesideTheNameIsNeverOneThatWasThere)
 {
-    const platform::BesideNameForTest fixed("guessed");
+    // The suffix guessed, for as long as the test runs.
+    struct Guessed : platform::BesideSuffixes {
+        Guessed() { before = platform::setBesideSuffixes(this); }
+        ~Guessed() override { platform::setBesideSuffixes(before); }
+        Guessed(const Guessed&) = delete;
+        Guessed& operator=(const Guessed&) = delete;
+        QByteArray next() override { return "guessed"; }
+        platform::BesideSuffixes* before = nullptr;
+    } guessed;
     const QString beside = shop + QStringLiteral("/.W1.csv.guessed.new");
     ASSERT_FALSE(testsupport::linkedTo(outside.privateFile(), beside, false).isEmpty());
     const FolderFiles folder(shop, Place::ShopFolder);

@@ -3,6 +3,7 @@
 
     install_test.py CMAKE BUILD_DIR debug-information
     install_test.py CMAKE BUILD_DIR checkout-paths SOURCE_DIR
+    install_test.py CMAKE BUILD_DIR test-machinery
 
 debug-information: the program, the .xls reader and the print-preview library carry no debug
 information; each keeps it in <file>.debug beside it and a debug link naming that file with its
@@ -12,10 +13,18 @@ checkout-paths: no installed file but the kept debug information holds the build
 checkout's path, so the installed program loads nothing from where it was built, whatever stands
 there later; the program finds its parts beside itself.
 
-Either way the installed program then starts to its login window and ends.
+test-machinery: no symbol of the installed files is the tests' machinery: a seam named for a test
+(...ForTest, ...forTest), a scripted stand-in (a class named ...Script) or the global g_script it
+installs itself in. The installed files keep no symbol table of their own (strip --strip-unneeded),
+so their names are read (nm, demangled) from the debug information kept beside each, which
+describes the same code, and from the file's own dynamic symbols. The tests bring their stand-ins
+through the seams the program declares; nothing of them ships.
+
+Whichever check, the installed program then starts to its login window and ends.
 """
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -78,6 +87,30 @@ def check_checkout_paths(prefix, build, source):
     return failures
 
 
+# A seam named for a test, a scripted stand-in, or the global such a stand-in installs itself in.
+TEST_MACHINERY = re.compile(r"\w*(?:ForTests?|forTests?)\b|\b\w+Script::|\bg_script\b")
+
+
+def symbol_names(path, *options):
+    out = subprocess.run(["nm", "--demangle", *options, path], capture_output=True, text=True).stdout
+    # "<address> <type> <name>", or "<type> <name>" for an undefined one: the name may hold spaces.
+    return {line[19:] if line[:16].strip() and line[16:17] == " " else line.strip()[2:] for line in out.splitlines()}
+
+
+def check_test_machinery(folder):
+    failures = []
+    for name in FILES:
+        path = os.path.join(folder, name)
+        names = symbol_names(path) | symbol_names(path, "--dynamic")
+        if os.path.exists(path + ".debug"):
+            names |= symbol_names(path + ".debug")
+        if not names:
+            failures.append(f"no symbol of {name} could be read")
+        found = sorted(symbol for symbol in names if TEST_MACHINERY.search(symbol))
+        failures += [f"{name} holds the tests' {symbol}" for symbol in found]
+    return failures
+
+
 def check_start(folder, scratch):
     screen = os.path.join(scratch, "screen.json")
     with open(screen, "w") as f:
@@ -103,6 +136,8 @@ def main():
             failures = check_debug_information(folder, scratch)
         elif check == "checkout-paths":
             failures = check_checkout_paths(prefix, build, sys.argv[4])
+        elif check == "test-machinery":
+            failures = check_test_machinery(folder)
         else:
             sys.exit(f"unknown check {check}")
         failures += check_start(folder, scratch)

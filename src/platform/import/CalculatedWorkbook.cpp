@@ -4,12 +4,14 @@
 #include "platform/import/CalculatedResults.h"
 #include "platform/office/CalculationCopy.h"
 #include "platform/office/SandboxedCalculation.h"
+#include "platform/office/WorkbookFile.h"
 #include "platform/ui/Progress.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -54,21 +56,29 @@ namespace {
 
     // The workbook LibreOffice is handed: the program's own reading of the file, written into
     // `folder` under the file's name as an .xlsx, where the reader keeps the formulas
-    // (office::writeCalculationCopy); else the file itself, which LibreOffice reads as it reads it.
-    QString handedWorkbook(const office::Workbook& asStored, const QString& fileName,
+    // (office::writeCalculationCopy); else a copy of the file the reader read, under its own name,
+    // which LibreOffice reads as it reads the file.
+    QString handedWorkbook(const office::Workbook& asStored, const office::WorkbookFile& file,
         const office::UncalculatedFormulas& formulas, const QString& folder)
     {
+        const QString& fileName = file.path();
         const QString reading = QDir(folder).filePath(QStringLiteral("reading"));
         const QString copy = QDir(reading).filePath(QFileInfo(fileName).completeBaseName() + QStringLiteral(".xlsx"));
+        const QString refusal = QStringLiteral("无法写出交给 LibreOffice 计算的副本");
         try {
             if (!QDir().mkpath(reading))
                 throw office::WorkbookError(reading);
             if (office::writeCalculationCopy(asStored, copy))
                 return copy;
         } catch (const office::WorkbookError&) {
-            throw notCalculatedRefusal(fileName, formulas, QStringLiteral("无法写出交给 LibreOffice 计算的副本"));
+            throw notCalculatedRefusal(fileName, formulas, refusal);
         }
-        return QFileInfo(fileName).absoluteFilePath();
+        // Through the descriptor the reader read: the same save, whatever stands at the name now.
+        const QString asRead = QDir(folder).filePath(QStringLiteral("file"));
+        const QString copied = QDir(asRead).filePath(QFileInfo(fileName).fileName());
+        if (!QDir().mkpath(asRead) || !file.copyTo(copied))
+            throw notCalculatedRefusal(fileName, formulas, refusal);
+        return copied;
     }
 
     QString namedCells(const office::UncalculatedFormulas& formulas)
@@ -259,8 +269,17 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
 std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Progress& progress, const QString& fileName,
     const QString& sheetName, std::unique_ptr<office::StartedCalculation> startedAhead)
 {
+    return openCalculatedWorkbook(
+        progress, std::make_shared<const office::WorkbookFile>(fileName), sheetName, std::move(startedAhead));
+}
+
+std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Progress& progress,
+    const std::shared_ptr<const office::WorkbookFile>& file, const QString& sheetName,
+    std::unique_ptr<office::StartedCalculation> startedAhead)
+{
+    const QString& fileName = file->path();
     std::optional<std::unique_ptr<office::Workbook>> read = progress.runOnWorker<std::unique_ptr<office::Workbook>>(
-        [fileName](const std::atomic_bool&) { return office::Workbook::open(fileName); });
+        [file](const std::atomic_bool&) { return office::openWorkbook(*file); });
     if (!read)
         return std::nullopt;
     const office::UncalculatedFormulas formulas = (*read)->uncalculatedFormulas(sheetName);
@@ -285,9 +304,9 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Prog
     const QString copy = folder->filePath(office::CalculatedWorkbookFile);
     const qsizetype sheetIndex = office::sheetPosition(asStored->sheetNames(), sheetName);
     return progress.runOnWorker<std::unique_ptr<office::Workbook>>(
-        [sandbox, folder, fileName, sheetName, sheetIndex, copy, formulas, asStored](
+        [sandbox, folder, file, fileName, sheetName, sheetIndex, copy, formulas, asStored](
             const std::atomic_bool& cancelled) -> std::unique_ptr<office::Workbook> {
-            const QString workbook = handedWorkbook(*asStored, fileName, formulas, folder->path());
+            const QString workbook = handedWorkbook(*asStored, *file, formulas, folder->path());
             const office::CalculationOutcome outcome = sandbox
                 ? sandbox->calculate(workbook, folder->path(), cancelled)
                 : office::calculateInSandbox(workbook, folder->path(), cancelled);

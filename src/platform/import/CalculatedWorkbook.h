@@ -18,6 +18,7 @@
 
 namespace office {
 class StartedCalculation;
+class WorkbookFile;
 }
 
 namespace ui {
@@ -40,6 +41,11 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(
     ui::Progress& progress, const QString& fileName, const QString& sheetName);
 std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Progress& progress, const QString& fileName,
     const QString& sheetName, std::unique_ptr<office::StartedCalculation> startedAhead);
+// The same for a file opened already: the reader and the copy LibreOffice is handed both read
+// through its one descriptor, so they read the same file whatever stands at its name meanwhile.
+std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Progress& progress,
+    const std::shared_ptr<const office::WorkbookFile>& file, const QString& sheetName,
+    std::unique_ptr<office::StartedCalculation> startedAhead);
 
 // The refusal of a workbook whose formulas have no results that could be read because LibreOffice
 // lacks a function they use: the cells, why, and that a spreadsheet program that has it can save

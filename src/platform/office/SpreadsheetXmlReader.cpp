@@ -6,6 +6,7 @@
 #include "platform/office/MemoryWorkbook.h"
 #include "platform/office/R1C1Formula.h"
 #include "platform/office/SheetLimits.h"
+#include "platform/office/WorkbookFile.h"
 #include "platform/office/XmlPullReader.h"
 
 #include <QDateTime>
@@ -651,7 +652,7 @@ bool opensSpreadsheetXml(QStringView head)
 
 std::unique_ptr<Workbook> readSpreadsheetXml(const QString& path, size_t memoryLimit)
 {
-    QFile file(path);
+    QFile file(openName(path));
     if (!file.open(QIODevice::ReadOnly))
         throw WorkbookError(QStringLiteral("无法打开文件：%1（%2）").arg(path, file.errorString()));
     auto workbook = std::make_unique<MemoryWorkbook>();

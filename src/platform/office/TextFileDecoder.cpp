@@ -1,4 +1,5 @@
 #include "platform/office/TextFileDecoder.h"
+#include "platform/office/WorkbookFile.h"
 
 #include "platform/GbkText.h"
 #include "platform/office/Workbook.h"
@@ -350,7 +351,7 @@ namespace {
 } // namespace
 
 FileBytes::FileBytes(const QString& path)
-    : m_file(path)
+    : m_file(openName(path))
 {
     if (!m_file.open(QIODevice::ReadOnly))
         throw WorkbookError(QStringLiteral("无法打开文件：%1（%2）").arg(path, m_file.errorString()));

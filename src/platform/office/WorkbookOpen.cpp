@@ -1,14 +1,16 @@
 // Opening a workbook: the reader chosen by the file's content. Kept apart from the interface's
 // own file, which the readers stand on, so that the readers never depend on what chooses them.
 #include "platform/office/Workbook.h"
+#include "platform/office/WorkbookFile.h"
 #include "platform/office/WorkbookReaders.h"
-
-#include "platform/db/DatabaseFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
 #include <new>
+#include <unistd.h>
 
 namespace office {
 
@@ -67,23 +69,24 @@ namespace {
 
 } // namespace
 
-std::unique_ptr<Workbook> Workbook::open(const QString& path)
+std::unique_ptr<Workbook> Workbook::open(const QString& path) { return openWorkbook(WorkbookFile(path)); }
+
+std::unique_ptr<Workbook> openWorkbook(const WorkbookFile& file)
 {
+    const QString& path = file.path();
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
-        throw WorkbookError(QStringLiteral("文件不存在：%1").arg(path));
-    if (!info.isFile())
-        throw WorkbookError(QStringLiteral("不是可读取的Excel工作簿：%1").arg(path));
-    // Looked at before anything opens it: a reader's close would drop the database's locks. Worded
-    // to follow the error's source, as the reads' other failures are ("Excel文件…：<path>").
-    if (db::isDatabaseFile(path))
-        throw WorkbookError(QStringLiteral("文件无法读取：") + db::databaseFileRefusal(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw WorkbookError(QStringLiteral("无法打开文件：%1（%2）").arg(path, file.errorString()));
     // Enough of the file to tell a web page or an XML workbook from separated text.
-    const QByteArray head = file.read(4096);
-    file.close();
+    QByteArray head(4096, Qt::Uninitialized);
+    ssize_t got = -1;
+    do
+        got = ::pread(file.descriptor(), head.data(), size_t(head.size()), 0);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        throw WorkbookError(
+            QStringLiteral("无法打开文件：%1（%2）").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    head.truncate(got);
+    // The reader opens the same file again through the descriptor, not the name.
+    const detail::ReadingFile reading(file);
     try {
         if (head.startsWith("PK\x03\x04"))
             return detail::readXlsx(path);

@@ -1,4 +1,5 @@
 #include "platform/office/XlsxPackage.h"
+#include "platform/office/WorkbookFile.h"
 
 #include "platform/office/MemoryWorkbook.h"
 
@@ -57,10 +58,11 @@ ZipReader::ZipReader(const QString& path, quint64 maxInflatedBytes)
     : m_path(path)
     , m_maxInflated(maxInflatedBytes)
 {
-    if (!QFileInfo(path).isFile())
+    const QString opened = openName(path);
+    if (!QFileInfo(opened).isFile())
         throw WorkbookError(QStringLiteral("文件不存在：%1").arg(path));
     int error = 0;
-    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    m_zip = zip_open(QFile::encodeName(opened).constData(), ZIP_RDONLY, &error);
     if (!m_zip)
         throw WorkbookError(QStringLiteral("不是可读取的Excel工作簿：%1").arg(path));
 }

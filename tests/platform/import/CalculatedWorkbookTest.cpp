@@ -5,6 +5,7 @@
 #include "platform/import/OpenedForImport.h"
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/office/SandboxedCalculation.h"
+#include "platform/office/WorkbookFile.h"
 #include "platform/ui/Progress.h"
 #include "support/LibreOfficeFixture.h"
 #include "support/LibreOfficeRun.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 #include <variant>
 
 namespace {
@@ -157,7 +159,8 @@ TEST_F(CalculatedWorkbookTest, WhereTheFormulasCannotBeCalculatedTheWorkbookIsRe
             EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
             continue;
         }
-        EXPECT_EQ(calculation.requests.front().workbook, file);
+        // A copy of the file as read, under its own name.
+        EXPECT_EQ(QFileInfo(calculation.requests.front().workbook).fileName(), QFileInfo(file).fileName());
         EXPECT_EQ(refused,
             QStringLiteral("%1：单元格%2是公式，%3，程序没有计算这个文件（scripted failure）")
                 .arg(file, QString::fromUtf8(c.cells), QString::fromUtf8(c.held)));
@@ -259,6 +262,53 @@ TEST_F(CalculatedWorkbookTest, SheetsLibreOfficeRenamedAreReadByTheFilesNames)
     ASSERT_NE((*opened)->sheet(QStringLiteral("sheet1")), nullptr);
     EXPECT_EQ((*opened)->sheet(QStringLiteral("sheet1"))->name(), QStringLiteral("sheet1"));
     EXPECT_EQ((*opened)->sheet(QStringLiteral("sheet1"))->cellText(2, 5), QStringLiteral("25"));
+}
+
+// LibreOffice is handed the file the reader read, through the one descriptor the import opened:
+// another save put at the name meanwhile reaches neither. A sheet name longer than an .xlsx holds
+// keeps the program's reading from being written as the copy, so the file itself is handed.
+TEST_F(CalculatedWorkbookTest, TheCalculationIsHandedTheFileTheReaderReadNotWhatStandsAtItsNameNow)
+{
+    ui::ProgressScript progressScript;
+    const QString sheet = QString(40, u'表');
+    const QString file = path(QStringLiteral("orders.xlsx"));
+    const auto write = [&](const QString& to, const QByteArray& price) {
+        officetest::Parts parts = officetest::minimalXlsx("<row r=\"2\"><c r=\"C2\"><v>" + price
+            + "</v></c><c r=\"D2\"><v>2</v></c><c r=\"E2\"><f>C2*D2</f></c></row>");
+        for (auto& [part, data] : parts) {
+            if (part == QLatin1String("xl/workbook.xml"))
+                data.replace("name=\"Data\"", "name=\"" + sheet.toUtf8() + "\"");
+        }
+        officetest::writeZip(to, parts);
+    };
+    write(file, "12.5");
+    const QByteArray first = officetest::readBytes(file);
+    const auto opened = std::make_shared<const office::WorkbookFile>(file);
+    write(path(QStringLiteral("second.xlsx")), "99");
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::rename(path(QStringLiteral("second.xlsx")), file));
+
+    office::CalculationScript calculation;
+    QByteArray handed;
+    calculation.answer = [&](const office::CalculationScript::Request& request, const std::atomic_bool&) {
+        handed = officetest::readBytes(request.handedIn);
+        officetest::Parts copy = officetest::minimalXlsx("<row r=\"2\"><c r=\"E2\"><f>C2*D2</f><v>25</v></c></row>");
+        for (auto& [part, data] : copy) {
+            if (part == QLatin1String("xl/workbook.xml"))
+                data.replace("name=\"Data\"", "name=\"" + sheet.toUtf8() + "\"");
+        }
+        officetest::writeZip(QDir(request.outFolder).filePath(office::CalculatedWorkbookFile), copy);
+        return office::CalculationOutcome { office::CalculationOutcome::End::Saved, {} };
+    };
+    ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
+    const auto read = imports::openCalculatedWorkbook(progress, opened, sheet, nullptr);
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(calculation.requests.size(), 1u);
+    EXPECT_NE(calculation.requests.front().workbook, file);
+    EXPECT_TRUE(handed == first) << "LibreOffice was handed " << handed.size() << " bytes, not the " << first.size()
+                                 << " of the file as read";
+    EXPECT_EQ((*read)->sheet(sheet)->cellText(2, 3), QStringLiteral("12.5"));
+    EXPECT_EQ((*read)->sheet(sheet)->cellText(2, 5), QStringLiteral("25"));
 }
 
 // A workbook of orders in plain values beside a sheet of notes whose formula has no result, as

@@ -63,6 +63,20 @@ const ChosenFile ChosenFiles[] = {
             return linkedTo(db::databasePath() + QStringLiteral("-wal"), test.inHome("log.xls"), true);
         },
         true },
+    { "AHardLinkToTheSharedMemoryNamedAsText",
+        [](DatabaseFilesTest& test) {
+            return linkedTo(db::databasePath() + QStringLiteral("-shm"), test.inHome("orders.csv"), false);
+        },
+        true },
+    { "ASymbolicLinkToTheDatabaseNamedAsAWebPage",
+        [](DatabaseFilesTest& test) { return linkedTo(db::databasePath(), test.inHome("page.xls"), true); }, true },
+    { "AHardLinkToABackupBeingQueried",
+        [](DatabaseFilesTest& test) {
+            const QString path = test.backup();
+            test.history = db::openHistoryDatabase(QFileInfo(path).fileName());
+            return linkedTo(path, test.inHome("history.xml"), false);
+        },
+        true },
     { "ABackupBeingQueried",
         [](DatabaseFilesTest& test) {
             const QString path = test.backup();

@@ -1,0 +1,170 @@
+#include "platform/office/WorkbookFile.h"
+
+#include "platform/WriteTarget.h"
+#include "platform/office/Workbook.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace office {
+
+namespace {
+
+    QString heldText(const QString& path)
+    {
+        return QStringLiteral("文件无法读取：%1 是本软件的数据库文件，不能作为要读取的文件打开。请选择其他文件。")
+            .arg(QDir::toNativeSeparators(path));
+    }
+
+    // A descriptor of a file the process held open already, reached when the name was swapped for
+    // one between the first look and the open: closing it would drop the process's locks on the
+    // file, so it stays open as long as the process runs.
+    void keepOpen(int descriptor)
+    {
+        static std::mutex guard;
+        static std::vector<int> kept;
+        const std::lock_guard<std::mutex> lock(guard);
+        kept.push_back(descriptor);
+    }
+
+    // The descriptors of the workbook files open now, which hold no lock: a second read of a file
+    // being read is no file the process holds. Changed and looked through under the one guard, so
+    // that no number in it is meanwhile another file's.
+    std::mutex& readersGuard()
+    {
+        static std::mutex guard;
+        return guard;
+    }
+    std::vector<int>& readers()
+    {
+        static std::vector<int> open;
+        return open;
+    }
+
+    // The file Workbook::open reads on this thread, if any.
+    thread_local const WorkbookFile* t_reading = nullptr;
+
+} // namespace
+
+WorkbookFile::WorkbookFile(const QString& path)
+    : m_path(path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info = {};
+    if (path.isEmpty() || ::stat(name.constData(), &info) != 0)
+        throw WorkbookError(QStringLiteral("文件不存在：%1").arg(path));
+    if (!S_ISREG(info.st_mode))
+        throw WorkbookError(QStringLiteral("不是可读取的Excel工作簿：%1").arg(path));
+    // Looked at before the open where the name allows it, so that nothing of the process's is
+    // opened (and the opened descriptor kept) for nothing. Worded to follow the error's source, as
+    // the reads' other failures are ("Excel文件…：<path>").
+    const std::lock_guard<std::mutex> lock(readersGuard());
+    if (platform::isHeldOpen(path, readers()))
+        throw WorkbookError(heldText(path));
+    // Without waiting on a pipe or a device put at the name meanwhile.
+    do
+        m_descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (m_descriptor < 0 && errno == EINTR);
+    if (m_descriptor < 0)
+        throw WorkbookError(
+            QStringLiteral("无法打开文件：%1（%2）").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    if (::fstat(m_descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(m_descriptor);
+        throw WorkbookError(QStringLiteral("不是可读取的Excel工作簿：%1").arg(path));
+    }
+    // What the descriptor reached, whatever the name led to at the first look.
+    if (platform::isHeldElsewhere(m_descriptor, readers())) {
+        keepOpen(m_descriptor);
+        m_descriptor = -1;
+        throw WorkbookError(heldText(path));
+    }
+    ::fcntl(m_descriptor, F_SETFL, ::fcntl(m_descriptor, F_GETFL) & ~O_NONBLOCK);
+    readers().push_back(m_descriptor);
+}
+
+WorkbookFile::~WorkbookFile()
+{
+    if (m_descriptor < 0)
+        return;
+    const std::lock_guard<std::mutex> lock(readersGuard());
+    std::erase(readers(), m_descriptor);
+    ::close(m_descriptor);
+}
+
+WorkbookFile::WorkbookFile(WorkbookFile&& other) noexcept
+    : m_path(std::move(other.m_path))
+    , m_descriptor(std::exchange(other.m_descriptor, -1))
+{
+}
+
+QString WorkbookFile::openName() const { return QStringLiteral("/proc/self/fd/%1").arg(m_descriptor); }
+
+bool WorkbookFile::copyTo(const QString& target) const
+{
+    const QByteArray targetName = QFile::encodeName(target);
+    int out = -1;
+    do
+        out = ::open(targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    while (out < 0 && errno == EINTR);
+    if (out < 0)
+        return false;
+    std::vector<char> buffer(size_t(1) << 16);
+    off_t offset = 0;
+    bool copied = true;
+    for (;;) {
+        const ssize_t got = ::pread(m_descriptor, buffer.data(), buffer.size(), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            copied = got == 0;
+            break;
+        }
+        offset += got;
+        for (ssize_t done = 0; copied && done < got;) {
+            const ssize_t put = ::write(out, buffer.data() + done, size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            copied = put > 0;
+            done += put > 0 ? put : 0;
+        }
+        if (!copied)
+            break;
+    }
+    if (::close(out) != 0)
+        copied = false;
+    if (!copied)
+        ::unlink(targetName.constData());
+    return copied;
+}
+
+namespace detail {
+
+    QString openName(const QString& path)
+    {
+        return t_reading && t_reading->path() == path ? t_reading->openName() : path;
+    }
+
+    int openDescriptor(const QString& path)
+    {
+        return t_reading && t_reading->path() == path ? t_reading->descriptor() : -1;
+    }
+
+    ReadingFile::ReadingFile(const WorkbookFile& file)
+        : m_previous(std::exchange(t_reading, &file))
+    {
+    }
+
+    ReadingFile::~ReadingFile() { t_reading = m_previous; }
+
+} // namespace detail
+
+} // namespace office
