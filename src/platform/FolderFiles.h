@@ -19,6 +19,7 @@
 #include <QString>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 
 namespace platform {
 
@@ -55,15 +56,21 @@ private:
     PlantedKind m_kind;
 };
 
-// The system refused a read, write or removal (no rights, a full disk): worded in Chinese for the
-// shop, naming the file. Nothing half-written is left at the name.
-class FolderFileFailure : public Refusal {
+// The system refused a read, write or removal (no rights, a full disk): a failure, not a refusal
+// of the rules, so a handler that meets it words it as every other failure (ui::reportHandlerFailure,
+// under its label); what() is the Chinese sentence naming the file. Nothing half-written is left
+// at the name.
+class FolderFileFailure : public std::runtime_error {
 public:
     FolderFileFailure(const QString& path, int error);
     const QString& path() const { return m_path; }
+    int error() const { return m_error; }
+    // failureText(path(), error()).
+    QString text() const;
 
 private:
     QString m_path;
+    int m_error;
 };
 
 // The operator's words for a PlantedAtName or FolderFileFailure: one sentence naming the file.

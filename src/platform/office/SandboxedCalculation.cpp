@@ -209,7 +209,9 @@ namespace {
     {
         try {
             return platform::readFileAt(path);
-        } catch (const platform::Refusal&) {
+        } catch (const platform::PlantedAtName&) {
+            return std::nullopt;
+        } catch (const platform::FolderFileFailure&) {
             return std::nullopt;
         }
     }
@@ -565,6 +567,8 @@ namespace {
         try {
             return platform::runFolder();
         } catch (const platform::Refusal&) {
+            return QDir::tempPath();
+        } catch (const platform::FolderFileFailure&) {
             return QDir::tempPath();
         }
     }
@@ -1264,6 +1268,8 @@ namespace {
         try {
             templateFolder = platform::accountPath(QStringLiteral("CalculationProfile"));
         } catch (const platform::Refusal&) {
+            templateFolder = work.filePath(QStringLiteral("kept"));
+        } catch (const platform::FolderFileFailure&) {
             templateFolder = work.filePath(QStringLiteral("kept"));
         }
         const QString profile = work.filePath(QStringLiteral("profile"));

@@ -56,6 +56,8 @@ namespace {
             return platform::accountSubFolder(QStringLiteral("OfficeProfile"));
         } catch (const platform::Refusal&) {
             return {};
+        } catch (const platform::FolderFileFailure&) {
+            return {};
         }
     }
 
@@ -189,6 +191,9 @@ bool OfficeEngine::startHelper(QString& failure)
     } catch (const platform::Refusal& refusal) {
         failure = refusal.text();
         return false;
+    } catch (const platform::FolderFileFailure& failed) {
+        failure = failed.text();
+        return false;
     }
     // One pipe name per helper: a LibreOffice of another program, or one this program left
     // dying, never answers in its place.
@@ -292,6 +297,7 @@ void OfficeEngine::keepSockets()
         platform::FolderFiles(platform::runFolder(), platform::Place::ShopFolder)
             .write(QLatin1String(process::OfficeSocketsListName), m_sockets.list());
     } catch (const platform::Refusal&) {
+    } catch (const platform::FolderFileFailure&) {
     }
 }
 
