@@ -180,13 +180,6 @@ mode_t writtenFileMode()
 
 QString dataPath(const QString& relative) { return dataFolder() + QLatin1Char('/') + relative; }
 
-QString dataSubFolder(const QString& name)
-{
-    const QString path = dataPath(name);
-    QDir().mkpath(path);
-    return path;
-}
-
 QString resourcePath(const QString& relative)
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/resources/") + relative;

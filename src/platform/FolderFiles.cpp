@@ -360,6 +360,11 @@ void FolderFiles::write(const QString& name, const QByteArray& bytes, BackupTarg
         ::unlinkat(descriptor(), beside.constData(), 0);
         refuse(name, error);
     }
+    // The new name is on the disk once the folder is: a crash just after leaves the new file or
+    // the old one at the name, never an empty one. A folder that cannot be synced (some network
+    // and special filesystems) is no failure of the write; one that failed on the disk is.
+    if (::fsync(descriptor()) != 0 && errno == EIO)
+        throw FolderFileFailure(path, EIO);
 }
 
 bool FolderFiles::remove(const QString& name) const
@@ -385,6 +390,8 @@ bool FolderFiles::remove(const QString& name) const
 BesideNameForTest::BesideNameForTest(const QByteArray& suffix) { g_besideSuffix = suffix; }
 
 BesideNameForTest::~BesideNameForTest() { g_besideSuffix.clear(); }
+
+QString dataSubFolder(const QString& name) { return FolderFiles::dataFolder().subFolder(name).path(); }
 
 std::optional<QByteArray> readFileAt(const QString& path, Place place)
 {

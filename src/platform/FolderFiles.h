@@ -106,9 +106,10 @@ public:
     // At most `maxBytes` of the file's bytes, or nothing when nothing has the name.
     std::optional<QByteArray> read(const QString& name, qint64 maxBytes = std::numeric_limits<qint64>::max()) const;
     // Writes `bytes` as the file `name`, whole or not at all: a new file beside the name (in the
-    // shop's folders with the mode of a file the program writes, writtenFileMode()), renamed over
-    // it. The file it replaces is looked at first (writeTargetRefusal, on that very file):
-    // throws WriteTargetRefused for a file the process holds or a backup.
+    // shop's folders with the mode of a file the program writes, writtenFileMode()), synced,
+    // renamed over it, and the folder synced, so the new file is what a crash leaves at the name. The file it replaces
+    // is looked at first (writeTargetRefusal, on that very file): throws WriteTargetRefused for a file the process
+    // holds or a backup.
     void write(const QString& name, const QByteArray& bytes, BackupTarget backups = BackupTarget::Refused) const;
     // Removes `name` when it is a regular file; false when nothing has the name.
     bool remove(const QString& name) const;
@@ -133,6 +134,11 @@ public:
     BesideNameForTest(const BesideNameForTest&) = delete;
     BesideNameForTest& operator=(const BesideNameForTest&) = delete;
 };
+
+// A sub-folder of the data folder, made when missing ("Backup", "OutPut") as subFolder() makes one:
+// never through a link. Throws PlantedAtName for a link or a file at its name, FolderFileFailure
+// when it cannot be made.
+QString dataSubFolder(const QString& name);
 
 // The same steps for one file named by its path.
 std::optional<QByteArray> readFileAt(const QString& path, Place place = Place::ShopFolder);
