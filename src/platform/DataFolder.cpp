@@ -1,6 +1,7 @@
 #include "platform/DataFolder.h"
 
 #include "platform/Descriptor.h"
+#include "platform/process/Interrupted.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,11 +40,8 @@ namespace {
     // (the database's files may be among the entries). A link is opened as the link itself.
     Descriptor openEntry(int folder, const char* name)
     {
-        int fd;
-        do
-            fd = ::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        while (fd < 0 && errno == EINTR);
-        return Descriptor(fd);
+        return Descriptor(
+            process::retryInterrupted([&] { return ::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
     }
 
     // Only the owner keeps rights: on the entry the descriptor holds, whatever name it has now.
@@ -181,13 +179,6 @@ mode_t writtenFileMode()
 }
 
 QString dataPath(const QString& relative) { return dataFolder() + QLatin1Char('/') + relative; }
-
-QString dataSubFolder(const QString& name)
-{
-    const QString path = dataPath(name);
-    QDir().mkpath(path);
-    return path;
-}
 
 QString resourcePath(const QString& relative)
 {

@@ -30,9 +30,6 @@ mode_t writtenFileMode();
 // A path inside the data folder; `relative` may name a sub-folder ("Backup/VezAZ2026121211.db").
 QString dataPath(const QString& relative);
 
-// A sub-folder of the data folder, created when missing ("Backup", "OutPut").
-QString dataSubFolder(const QString& name);
-
 // Makes the folders above `folder` that are missing, each 0700 whatever the file-creation mask, as
 // the base folders of a desktop account are made (~/.local, ~/.cache).
 void makeParents(const QString& folder);

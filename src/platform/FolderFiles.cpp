@@ -1,6 +1,7 @@
 #include "platform/FolderFiles.h"
 
 #include "platform/DataFolder.h"
+#include "platform/process/Interrupted.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
-#include <functional>
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -20,15 +20,6 @@ namespace platform {
 namespace {
 
     QByteArray encoded(const QString& name) { return QFile::encodeName(name); }
-
-    int retried(const std::function<int()>& call)
-    {
-        int rc;
-        do
-            rc = call();
-        while (rc < 0 && errno == EINTR);
-        return rc;
-    }
 
     // What stands at `name` in `folder` when it is not what the caller wanted; nothing when it is
     // gone or could not be looked at.
@@ -54,8 +45,8 @@ namespace {
         open_how how = {};
         how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
         how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-        Descriptor opened(
-            retried([&] { return int(::syscall(SYS_openat2, top, relative.constData(), &how, sizeof how)); }));
+        Descriptor opened(process::retryInterrupted(
+            [&] { return int(::syscall(SYS_openat2, top, relative.constData(), &how, sizeof how)); }));
         error = errno;
         if (opened.isOpen() || (error != ENOSYS && error != EPERM && error != EINVAL && error != E2BIG))
             return opened;
@@ -64,7 +55,7 @@ namespace {
         for (const QByteArray& step : relative.split('/')) {
             if (!folder.isOpen())
                 break;
-            const int fd = retried([&] {
+            const int fd = process::retryInterrupted([&] {
                 return ::openat(folder.get(), step.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             });
             error = errno;
@@ -110,9 +101,8 @@ namespace {
     {
         qsizetype done = 0;
         while (done < bytes.size()) {
-            const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-            if (written < 0 && errno == EINTR)
-                continue;
+            const ssize_t written = process::retryInterrupted(
+                [&] { return ::write(fd, bytes.constData() + done, size_t(bytes.size() - done)); });
             if (written <= 0)
                 return false;
             done += written;
@@ -177,10 +167,13 @@ PlantedAtName::PlantedAtName(const QString& path, PlantedKind kind)
 }
 
 FolderFileFailure::FolderFileFailure(const QString& path, int error)
-    : Refusal(failureText(path, error), QStringLiteral("提示"), MessageIcon::Exclamation)
+    : std::runtime_error(failureText(path, error).toStdString())
     , m_path(path)
+    , m_error(error)
 {
 }
+
+QString FolderFileFailure::text() const { return QString::fromStdString(what()); }
 
 FolderFiles::FolderFiles(QString path, Place place, Descriptor folder)
     : m_path(std::move(path))
@@ -198,8 +191,8 @@ FolderFiles::FolderFiles(const QString& folder, Place place)
     // a link at any of them (a colleague's, to a folder of this account) is refused.
     const QString data = QDir::cleanPath(QFileInfo(dataFolderLocation()).absoluteFilePath());
     if (place == Place::ShopFolder && m_path.startsWith(data + QLatin1Char('/'))) {
-        const Descriptor top(
-            retried([&] { return ::open(encoded(data).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+        const Descriptor top(process::retryInterrupted(
+            [&] { return ::open(encoded(data).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
         if (!top.isOpen())
             throw FolderFileFailure(data, errno);
         const QByteArray relative = encoded(m_path.mid(data.size() + 1));
@@ -211,7 +204,7 @@ FolderFiles::FolderFiles(const QString& folder, Place place)
     }
     const bool follow = place != Place::ShopFolder || m_path == data;
     const QByteArray name = encoded(m_path);
-    const int fd = retried(
+    const int fd = process::retryInterrupted(
         [&] { return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)); });
     if (fd < 0) {
         const int error = errno;
@@ -244,7 +237,7 @@ FolderFiles FolderFiles::subFolder(const QString& name) const
     // Made with the process's mask, which the data folder's preparation set.
     if (::mkdirat(descriptor(), entry.constData(), 0777) != 0 && errno != EEXIST)
         throw FolderFileFailure(filePath(name), errno);
-    const int fd = retried(
+    const int fd = process::retryInterrupted(
         [&] { return ::openat(descriptor(), entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
     if (fd < 0) {
         const int error = errno;
@@ -274,7 +267,7 @@ Descriptor FolderFiles::openForReading(const QString& name) const
     // operator's own choice of file may be a link to one; a name in the shop's folders may not.
     const int follow = m_place == Place::ShopFolder ? O_NOFOLLOW : 0;
     const QByteArray entry = encoded(name);
-    const int fd = retried([&] {
+    const int fd = process::retryInterrupted([&] {
         return ::openat(descriptor(), entry.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | follow);
     });
     if (fd < 0) {
@@ -299,10 +292,9 @@ std::optional<QByteArray> FolderFiles::read(const QString& name, qint64 maxBytes
     QByteArray bytes;
     char buffer[65536];
     while (bytes.size() < maxBytes) {
-        const ssize_t got
-            = ::read(file.get(), buffer, size_t(std::min<qint64>(sizeof buffer, maxBytes - bytes.size())));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = process::retryInterrupted([&] {
+            return ::read(file.get(), buffer, size_t(std::min<qint64>(sizeof buffer, maxBytes - bytes.size())));
+        });
         if (got < 0)
             throw FolderFileFailure(filePath(name), errno);
         if (got == 0)
@@ -350,7 +342,7 @@ void FolderFiles::write(const QString& name, const QByteArray& bytes, BackupTarg
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         beside = besideName(name);
-        fd = retried([&] {
+        fd = process::retryInterrupted([&] {
             return ::openat(
                 descriptor(), beside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         });
@@ -371,6 +363,11 @@ void FolderFiles::write(const QString& name, const QByteArray& bytes, BackupTarg
         ::unlinkat(descriptor(), beside.constData(), 0);
         refuse(name, error);
     }
+    // The new name is on the disk once the folder is: a crash just after leaves the new file or
+    // the old one at the name, never an empty one. A folder that cannot be synced (some network
+    // and special filesystems) is no failure of the write; one that failed on the disk is.
+    if (::fsync(descriptor()) != 0 && errno == EIO)
+        throw FolderFileFailure(path, EIO);
 }
 
 bool FolderFiles::remove(const QString& name) const
@@ -394,6 +391,8 @@ bool FolderFiles::remove(const QString& name) const
 }
 
 BesideSuffixes* setBesideSuffixes(BesideSuffixes* suffixes) { return std::exchange(g_besideSuffixes, suffixes); }
+
+QString dataSubFolder(const QString& name) { return FolderFiles::dataFolder().subFolder(name).path(); }
 
 std::optional<QByteArray> readFileAt(const QString& path, Place place)
 {

@@ -19,6 +19,7 @@
 #include <QString>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 
 namespace platform {
 
@@ -55,15 +56,21 @@ private:
     PlantedKind m_kind;
 };
 
-// The system refused a read, write or removal (no rights, a full disk): worded in Chinese for the
-// shop, naming the file. Nothing half-written is left at the name.
-class FolderFileFailure : public Refusal {
+// The system refused a read, write or removal (no rights, a full disk): a failure, not a refusal
+// of the rules, so a handler that meets it words it as every other failure (ui::reportHandlerFailure,
+// under its label); what() is the Chinese sentence naming the file. Nothing half-written is left
+// at the name.
+class FolderFileFailure : public std::runtime_error {
 public:
     FolderFileFailure(const QString& path, int error);
     const QString& path() const { return m_path; }
+    int error() const { return m_error; }
+    // failureText(path(), error()).
+    QString text() const;
 
 private:
     QString m_path;
+    int m_error;
 };
 
 // The operator's words for a PlantedAtName or FolderFileFailure: one sentence naming the file.
@@ -99,9 +106,10 @@ public:
     // At most `maxBytes` of the file's bytes, or nothing when nothing has the name.
     std::optional<QByteArray> read(const QString& name, qint64 maxBytes = std::numeric_limits<qint64>::max()) const;
     // Writes `bytes` as the file `name`, whole or not at all: a new file beside the name (in the
-    // shop's folders with the mode of a file the program writes, writtenFileMode()), renamed over
-    // it. The file it replaces is looked at first (writeTargetRefusal, on that very file):
-    // throws WriteTargetRefused for a file the process holds or a backup.
+    // shop's folders with the mode of a file the program writes, writtenFileMode()), synced,
+    // renamed over it, and the folder synced, so the new file is what a crash leaves at the name. The file it replaces
+    // is looked at first (writeTargetRefusal, on that very file): throws WriteTargetRefused for a file the process
+    // holds or a backup.
     void write(const QString& name, const QByteArray& bytes, BackupTarget backups = BackupTarget::Refused) const;
     // Removes `name` when it is a regular file; false when nothing has the name.
     bool remove(const QString& name) const;
@@ -128,6 +136,11 @@ public:
 
 // Installs `suffixes` (nullptr: random ones) for every later write; returns the one installed before.
 BesideSuffixes* setBesideSuffixes(BesideSuffixes* suffixes);
+
+// A sub-folder of the data folder, made when missing ("Backup", "OutPut") as subFolder() makes one:
+// never through a link. Throws PlantedAtName for a link or a file at its name, FolderFileFailure
+// when it cannot be made.
+QString dataSubFolder(const QString& name);
 
 // The same steps for one file named by its path.
 std::optional<QByteArray> readFileAt(const QString& path, Place place = Place::ShopFolder);

@@ -53,8 +53,9 @@ namespace {
                 = FolderFiles(folder, Place::ShopFolder).read(QLatin1String(process::OfficeSocketsListName), 64 * 1024);
             if (list)
                 process::OfficeSockets::fromList(*list).remove();
-        } catch (const Refusal&) {
+        } catch (const PlantedAtName&) {
             // Something else at the list's name is no list of the program's.
+        } catch (const FolderFileFailure&) {
         }
     }
 
@@ -156,6 +157,7 @@ QString runFolderParent()
             return ownPrivateFolder(runtime + QStringLiteral("/quorvella"));
         } catch (const Refusal&) {
             // Not the account's own, as the base directories allow for: the cache serves instead.
+        } catch (const FolderFileFailure&) {
         }
     }
     return programCacheFolder();

@@ -14,6 +14,7 @@
 //   guess). Its name carries the run's process id, so that the next start removes what a run of
 //   this account that was killed left behind.
 
+#include "platform/FolderFiles.h"
 #include "platform/Refusal.h"
 
 #include <QString>

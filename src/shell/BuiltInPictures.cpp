@@ -201,7 +201,9 @@ namespace {
         std::optional<QByteArray> bytes;
         try {
             bytes = platform::FolderFiles::dataFolder().read(KeptLoginBannerFile, length + 1);
-        } catch (const platform::Refusal&) {
+        } catch (const platform::PlantedAtName&) {
+            return std::nullopt;
+        } catch (const platform::FolderFileFailure&) {
             return std::nullopt;
         }
         if (!bytes || bytes->size() != length || !bytes->startsWith(header))
@@ -234,6 +236,7 @@ namespace {
         try {
             platform::FolderFiles::dataFolder().write(KeptLoginBannerFile, header + pixelDigest(pixels) + pixels);
         } catch (const platform::Refusal&) {
+        } catch (const platform::FolderFileFailure&) {
         }
     }
 

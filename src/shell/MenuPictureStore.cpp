@@ -51,6 +51,8 @@ namespace {
             return true;
         } catch (const platform::Refusal&) {
             return false;
+        } catch (const platform::FolderFileFailure&) {
+            return false;
         }
     }
 

@@ -76,6 +76,7 @@ void downloadToFile(const QString& sitePath, const QString& localFile, qint64 ma
                     platform::writeFileAt(localFile, *body);
                     saved = true;
                 } catch (const platform::Refusal&) {
+                } catch (const platform::FolderFileFailure&) {
                 }
             }
             if (done)

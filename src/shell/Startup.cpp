@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "platform/FolderFiles.h"
 #include "platform/Geometry.h"
 #include "platform/Refusal.h"
 #include "platform/RunFolder.h"
@@ -116,6 +117,8 @@ std::optional<QStringList> runStartup(QSize screenTwips, RunningProgram& program
         // Something in the data folder the program will not open (a link at a database file's
         // name, a file this account may not write) is said in its own words, with no engine number.
         ui::showRefusal(refusal, nullptr);
+    } catch (const platform::FolderFileFailure& failure) {
+        ui::message(failure.text(), QStringLiteral("提示"), ui::Icon::Exclamation, ui::Buttons::Ok, nullptr);
     } catch (const db::DbError& e) {
         showFailure(e.code(), e.message());
     } catch (const std::exception& e) {
@@ -132,6 +135,7 @@ bool finishStartup(const platform::Session& session, QWidget* loginWindow)
         platform::removeLeftRunFolders(platform::runFolderParent());
     } catch (const platform::Refusal&) {
         // No place of the account's own: the run's folder, when one is needed, says why.
+    } catch (const platform::FolderFileFailure&) {
     }
     platform::removeLeftRunFolders(QDir::tempPath());
     // What an older version kept of this account's in the shared data folder is never used again.

@@ -54,8 +54,8 @@ namespace {
         } catch (const platform::PlantedAtName& planted) {
             skipCheck(planted);
             return;
-        } catch (const platform::Refusal& refusal) {
-            failure = refusal.text();
+        } catch (const platform::FolderFileFailure& failed) {
+            failure = failed.text();
         }
         if (!bytes) {
             if (failure.isEmpty())

@@ -73,6 +73,8 @@ QString WaybillDocumentPrint::fillWorkingCopy(const QHash<QString, QString>& fie
         workingCopy = waybillWorkingCopyPath();
     } catch (const platform::Refusal& refusal) {
         throw TemplatePrintError(refusal.text());
+    } catch (const platform::FolderFileFailure& failure) {
+        throw TemplatePrintError(failure.text());
     }
     // Overwriting the copy the operator has open would leave him looking at another waybill than
     // the one previewed, and his word processor would write its own over ours when he saves.
@@ -100,6 +102,8 @@ void WaybillDocumentPrint::fill(const QHash<QString, QString>& fieldTexts, const
         throw TemplatePrintError(e.message());
     } catch (const platform::Refusal& refusal) {
         throw TemplatePrintError(refusal.text());
+    } catch (const platform::FolderFileFailure& failure) {
+        throw TemplatePrintError(failure.text());
     }
     try {
         office::DocxFiller(waybillReplacements(m_carrier, documentTexts(fieldTexts))).fill(templatePath, target);
@@ -123,6 +127,8 @@ bool WaybillDocumentPrint::print(const QHash<QString, QString>& fieldTexts, std:
         runFolder = platform::runFolder();
     } catch (const platform::Refusal& refusal) {
         throw TemplatePrintError(refusal.text());
+    } catch (const platform::FolderFileFailure& failure) {
+        throw TemplatePrintError(failure.text());
     }
     auto job = std::make_unique<QTemporaryDir>(runFolder + QStringLiteral("/waybill-XXXXXX"));
     if (!job->isValid())
@@ -171,6 +177,9 @@ bool WaybillDocumentPrint::print(const QHash<QString, QString>& fieldTexts, std:
                     platform::writeFileAt(m_outputFile, *pdf, platform::Place::ChosenByOperator);
             } catch (const platform::Refusal& refusal) {
                 end(false, refusal.text());
+                return;
+            } catch (const platform::FolderFileFailure& failed) {
+                end(false, failed.text());
                 return;
             }
             if (!pdf) {

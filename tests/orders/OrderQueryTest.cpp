@@ -3,6 +3,7 @@
 
 #include "orders/OrderQueryTestData.h"
 #include "platform/DataFolder.h"
+#include "platform/FolderFiles.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "support/AppFixture.h"

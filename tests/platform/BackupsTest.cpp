@@ -1,6 +1,7 @@
 // The backup folder: one name an hour, the listing, and a backup opened read-only as history.
 #include "platform/db/Backups.h"
 #include "platform/DataFolder.h"
+#include "platform/FolderFiles.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Database.h"
 #include "support/AppFixture.h"

@@ -271,4 +271,32 @@ TEST_F(FolderFilesTest, ALinkAtAFolderFurtherUpTheWayIsRefused)
     EXPECT_TRUE(outside.unchanged());
 }
 
+// A sub-folder of the data folder is made as FolderFiles makes one: a link at its name is refused,
+// never followed to make a folder where it leads, and a file there is refused too.
+TEST_F(FolderFilesTest, ADataSubFolderIsNeverMadeThroughALink)
+{
+    const QString data = FolderFiles::dataFolder().path();
+    const QString made = outside.folder() + QStringLiteral("/made");
+    ASSERT_FALSE(testsupport::linkedTo(made, data + QStringLiteral("/OutPut"), true).isEmpty());
+    writeFile(data + QStringLiteral("/Backup"), "a file");
+    struct Row {
+        QString name;
+        platform::PlantedKind kind;
+    };
+    for (const Row& row : { Row { QStringLiteral("OutPut"), platform::PlantedKind::Link },
+             Row { QStringLiteral("Backup"), platform::PlantedKind::FileForFolder } }) {
+        QString refusal = QStringLiteral("not refused");
+        try {
+            platform::dataSubFolder(row.name);
+        } catch (const platform::PlantedAtName& planted) {
+            refusal = planted.text();
+        }
+        EXPECT_EQ(refusal, platform::plantedText(data + QLatin1Char('/') + row.name, row.kind));
+    }
+    EXPECT_FALSE(QFileInfo::exists(made));
+    EXPECT_TRUE(outside.unchanged());
+    EXPECT_EQ(platform::dataSubFolder(QStringLiteral("Made")), data + QStringLiteral("/Made"));
+    EXPECT_EQ(kindAt(data + QStringLiteral("/Made")), mode_t(S_IFDIR));
+}
+
 } // namespace

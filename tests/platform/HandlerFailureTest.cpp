@@ -1,6 +1,7 @@
 // A handler's failure shown to the operator: one message naming source and description, refusals as such.
 #include "platform/ui/HandlerFailure.h"
 #include "platform/ErrorText.h"
+#include "platform/FolderFiles.h"
 #include "platform/db/DbError.h"
 #include "platform/office/Workbook.h"
 #include "support/AppFixture.h"
@@ -52,6 +53,8 @@ TEST(ErrorTextTest, EachKindOfErrorNamesItsSourceAndDescription)
         { "workbook", [] { throw office::WorkbookError(QStringLiteral("不是工作簿")); }, "Excel", "不是工作簿" },
         { "typed error with its own source", [] { throw ImportLikeError(); }, "Excel", "起始行不是数字" },
         { "any other error", [] { throw std::runtime_error("付款时间不是日期"); }, "Quorvella", "付款时间不是日期" },
+        { "the system refused a file", [] { throw platform::FolderFileFailure(QStringLiteral("/店/W1.csv"), ENOSPC); },
+            "Quorvella", "无法读写文件 /店/W1.csv：磁盘空间不足。" },
     };
     for (const SourceCase& c : cases)
         expectText(c);
@@ -88,6 +91,19 @@ TEST_F(HandlerFailureTest, ARefusalShowsAsItsOwnMessage)
         EXPECT_EQ(dialogs.messages[0].icon, refusal.icon());
         EXPECT_EQ(dialogs.messages[0].buttons, refusal.buttons());
     }
+}
+
+// What the system refused (a full disk, no rights) is no refusal of the rules: it is the handler's
+// failure, under its label, as every other failure of the button.
+TEST_F(HandlerFailureTest, ASystemFailureWithAFileIsTheHandlersFailure)
+{
+    ui::reportHandlerFailure(
+        QStringLiteral("Com导出_Click："), platform::FolderFileFailure(QStringLiteral("/店/W1.csv"), EACCES), nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+        QStringLiteral("QuorvellaCom导出_Click：无法读写文件 /店/W1.csv：没有读写它的权限。"));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
 }
 
 } // namespace

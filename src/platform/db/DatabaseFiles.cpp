@@ -4,6 +4,7 @@
 #include "platform/Refusal.h"
 #include "platform/db/FileClaim.h"
 #include "platform/db/KeptLocks.h"
+#include "platform/process/Interrupted.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,12 +54,9 @@ namespace {
     // The database's folder, held by a descriptor that reads nothing and holds no lock.
     Descriptor openFolder(const QString& path)
     {
-        int fd;
-        do
-            fd = ::open(
-                QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        while (fd < 0 && errno == EINTR);
-        return Descriptor(fd);
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        return Descriptor(
+            process::retryInterrupted([&] { return ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
     }
 
 } // namespace
@@ -120,12 +118,9 @@ void giveGroupRights(const QString& path)
     // the same bits.
     const mode_t groupRights = shared.st_mode & (S_IRGRP | S_IWGRP);
     for (const QString& file : databaseOwnFiles(path)) {
-        int fd;
-        do
-            fd = ::openat(folder.get(), QFile::encodeName(QFileInfo(file).fileName()).constData(),
-                O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        while (fd < 0 && errno == EINTR);
-        const Descriptor entry(fd);
+        const QByteArray name = QFile::encodeName(QFileInfo(file).fileName());
+        const Descriptor entry(process::retryInterrupted(
+            [&] { return ::openat(folder.get(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
         struct stat info = {};
         if (!entry.isOpen() || ::fstat(entry.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()
             || (info.st_mode & groupRights) == groupRights)

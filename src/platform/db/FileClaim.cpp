@@ -1,5 +1,7 @@
 #include "platform/db/FileClaim.h"
 
+#include "platform/process/Interrupted.h"
+
 #include <QFile>
 #include <QThread>
 #include <cerrno>
@@ -31,11 +33,11 @@ FileClaim::FileClaim(const QString& path, int flags, ClaimRank rank)
     : m_rank(rank)
 {
     takeRank(rank);
-    int fd;
-    do
-        fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = process::retryInterrupted([&] {
+        return ::open(name.constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
             S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
-    while (fd < 0 && errno == EINTR);
+    });
     if (fd < 0) {
         m_error = errno;
         return;
@@ -55,11 +57,7 @@ FileClaim::~FileClaim() { heldRanks &= ~rankBit(m_rank); }
 
 bool FileClaim::tryClaim()
 {
-    int rc;
-    do
-        rc = ::flock(m_fd.get(), LOCK_EX | LOCK_NB);
-    while (rc != 0 && errno == EINTR);
-    m_held = rc == 0;
+    m_held = process::retryInterrupted([&] { return ::flock(m_fd.get(), LOCK_EX | LOCK_NB); }) == 0;
     m_error = m_held ? 0 : errno;
     return m_held;
 }

@@ -1,6 +1,7 @@
 #include "platform/db/KeptLocks.h"
 
 #include "platform/db/FileClaim.h"
+#include "platform/process/Interrupted.h"
 
 #include <QFile>
 #include <QtGlobal>
@@ -55,22 +56,16 @@ namespace {
         lock.l_len = length;
         // l_pid must be 0 for open-file-description locks.
         lock.l_pid = 0;
-        int rc;
-        do
-            rc = ::fcntl(fd, F_OFD_SETLK, &lock);
-        while (rc != 0 && errno == EINTR);
-        return rc == 0;
+        return process::retryInterrupted([&] { return ::fcntl(fd, F_OFD_SETLK, &lock); }) == 0;
     }
 
     // Children (the .xls reader, LibreOffice, the sandbox) must not inherit the locks: they would
     // keep the folder marked in use after the program ends.
     Descriptor openForReading(const QString& path)
     {
-        int fd;
-        do
-            fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        while (fd < 0 && errno == EINTR);
-        return Descriptor(fd);
+        const QByteArray name = QFile::encodeName(path);
+        return Descriptor(
+            process::retryInterrupted([&] { return ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY); }));
     }
 
     // The -shm file is made anew when a connection leaves the log and comes back to it: a

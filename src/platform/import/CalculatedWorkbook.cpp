@@ -297,6 +297,8 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Prog
         runFolder = platform::runFolder();
     } catch (const platform::Refusal& refusal) {
         throw notCalculatedRefusal(fileName, formulas, refusal.text());
+    } catch (const platform::FolderFileFailure& failure) {
+        throw notCalculatedRefusal(fileName, formulas, failure.text());
     }
     auto folder = std::make_shared<QTemporaryDir>(runFolder + QStringLiteral("/calculated-XXXXXX"));
     if (!folder->isValid())

@@ -50,7 +50,9 @@ namespace {
     {
         try {
             return platform::readFileAt(path);
-        } catch (const platform::Refusal&) {
+        } catch (const platform::PlantedAtName&) {
+            return std::nullopt;
+        } catch (const platform::FolderFileFailure&) {
             return std::nullopt;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "platform/office/SandboxArguments.h"
 #include "platform/office/SandboxBounds.h"
+#include "platform/process/Interrupted.h"
 
 #include <QFile>
 #include <algorithm>
@@ -105,10 +106,9 @@ Taken takeResult(const QString& work, const platform::Descriptor& heldOut, const
             return drop(Taken::Cancelled);
         if (copyPassed(deadline))
             return drop(Taken::TimedOut);
-        const ssize_t got
-            = ::read(file.get(), buffer.data(), size_t(std::min<qint64>(qint64(buffer.size()), size - total)));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = process::retryInterrupted([&] {
+            return ::read(file.get(), buffer.data(), size_t(std::min<qint64>(qint64(buffer.size()), size - total)));
+        });
         if (got < 0) {
             failure = QString::fromLocal8Bit(::strerror(errno));
             return drop(Taken::Failed);

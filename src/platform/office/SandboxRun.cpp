@@ -9,6 +9,7 @@
 #include "platform/office/SandboxBounds.h"
 #include "platform/office/SandboxGroup.h"
 #include "platform/process/ChildProcess.h"
+#include "platform/process/Interrupted.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,9 +148,7 @@ bool SaidBySandbox::read(int milliseconds)
     for (Stream& stream : m_streams) {
         while (stream.read >= 0 && !m_tooMuch) {
             char buffer[4096];
-            const ssize_t got = ::read(stream.read, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
+            const ssize_t got = process::retryInterrupted([&] { return ::read(stream.read, buffer, sizeof buffer); });
             if (got < 0 && errno == EAGAIN)
                 break;
             if (got <= 0) {

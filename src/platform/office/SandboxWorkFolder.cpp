@@ -23,6 +23,8 @@ namespace {
             return platform::runFolder();
         } catch (const platform::Refusal&) {
             return QDir::tempPath();
+        } catch (const platform::FolderFileFailure&) {
+            return QDir::tempPath();
         }
     }
 

@@ -252,6 +252,8 @@ namespace {
             keptFolder = platform::accountPath(QStringLiteral("CalculationProfile"));
         } catch (const platform::Refusal&) {
             keptFolder = work.filePath(QStringLiteral("kept"));
+        } catch (const platform::FolderFileFailure&) {
+            keptFolder = work.filePath(QStringLiteral("kept"));
         }
         const QString profile = work.filePath(QStringLiteral("profile"));
         if (!sandbox::copyKeptProfile(keptFolder, profile)) {

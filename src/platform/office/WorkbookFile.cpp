@@ -2,6 +2,7 @@
 
 #include "platform/WriteTarget.h"
 #include "platform/office/Workbook.h"
+#include "platform/process/Interrupted.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -71,9 +72,8 @@ WorkbookFile::WorkbookFile(const QString& path)
     if (platform::isHeldOpen(path, readers()))
         throw WorkbookError(heldText(path));
     // Without waiting on a pipe or a device put at the name meanwhile.
-    do
-        m_descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    while (m_descriptor < 0 && errno == EINTR);
+    m_descriptor = process::retryInterrupted(
+        [&name] { return ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
     if (m_descriptor < 0)
         throw WorkbookError(
             QStringLiteral("无法打开文件：%1（%2）").arg(path, QString::fromLocal8Bit(strerror(errno))));
@@ -111,28 +111,25 @@ QString WorkbookFile::openName() const { return QStringLiteral("/proc/self/fd/%1
 bool WorkbookFile::copyTo(const QString& target) const
 {
     const QByteArray targetName = QFile::encodeName(target);
-    int out = -1;
-    do
-        out = ::open(targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    while (out < 0 && errno == EINTR);
+    const int out = process::retryInterrupted([&targetName] {
+        return ::open(targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    });
     if (out < 0)
         return false;
     std::vector<char> buffer(size_t(1) << 16);
     off_t offset = 0;
     bool copied = true;
     for (;;) {
-        const ssize_t got = ::pread(m_descriptor, buffer.data(), buffer.size(), offset);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got
+            = process::retryInterrupted([&] { return ::pread(m_descriptor, buffer.data(), buffer.size(), offset); });
         if (got <= 0) {
             copied = got == 0;
             break;
         }
         offset += got;
         for (ssize_t done = 0; copied && done < got;) {
-            const ssize_t put = ::write(out, buffer.data() + done, size_t(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
+            const ssize_t put
+                = process::retryInterrupted([&] { return ::write(out, buffer.data() + done, size_t(got - done)); });
             copied = put > 0;
             done += put > 0 ? put : 0;
         }

@@ -3,6 +3,7 @@
 #include "platform/office/Workbook.h"
 #include "platform/office/WorkbookFile.h"
 #include "platform/office/WorkbookReaders.h"
+#include "platform/process/Interrupted.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,10 +78,8 @@ std::unique_ptr<Workbook> openWorkbook(const WorkbookFile& file)
     const QFileInfo info(path);
     // Enough of the file to tell a web page or an XML workbook from separated text.
     QByteArray head(4096, Qt::Uninitialized);
-    ssize_t got = -1;
-    do
-        got = ::pread(file.descriptor(), head.data(), size_t(head.size()), 0);
-    while (got < 0 && errno == EINTR);
+    const ssize_t got
+        = process::retryInterrupted([&] { return ::pread(file.descriptor(), head.data(), size_t(head.size()), 0); });
     if (got < 0)
         throw WorkbookError(
             QStringLiteral("无法打开文件：%1（%2）").arg(path, QString::fromLocal8Bit(strerror(errno))));

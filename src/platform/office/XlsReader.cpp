@@ -1,7 +1,9 @@
 #include "platform/office/CellText.h"
+
 #include "platform/office/MemoryWorkbook.h"
 #include "platform/office/SheetLimits.h"
 #include "platform/office/WorkbookFile.h"
+#include "platform/process/Interrupted.h"
 
 #include "xlsreader/XlsCells.h"
 
@@ -147,10 +149,9 @@ namespace {
                     break;
                 const size_t before = m_buffer.size();
                 m_buffer.resize(before + PieceBytes);
-                const ssize_t got = ::read(m_output, m_buffer.data() + before, PieceBytes);
+                const ssize_t got
+                    = process::retryInterrupted([&] { return ::read(m_output, m_buffer.data() + before, PieceBytes); });
                 m_buffer.resize(before + size_t(std::max<ssize_t>(got, 0)));
-                if (got < 0 && errno == EINTR)
-                    continue;
                 if (got <= 0)
                     break;
             }
@@ -541,7 +542,7 @@ namespace {
             if (m_pid <= 0)
                 return -1;
             int status = 0;
-            while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) { }
+            process::retryInterrupted([&] { return waitpid(m_pid, &status, 0); });
             m_pid = -1;
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }

@@ -309,6 +309,8 @@ ZipWriter::ZipWriter(const QString& targetPath, const QString& templatePath)
         }
     } catch (const platform::Refusal& refusal) {
         throw WorkbookError(refusal.text());
+    } catch (const platform::FolderFileFailure& failure) {
+        throw WorkbookError(failure.text());
     }
     int error = 0;
     impl.archive = zip_open(QFile::encodeName(impl.partial).constData(), flags, &error);

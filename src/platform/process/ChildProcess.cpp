@@ -1,5 +1,7 @@
 #include "platform/process/ChildProcess.h"
 
+#include "platform/process/Interrupted.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -168,10 +170,10 @@ bool startDetachedChild(const QString& program, const QStringList& arguments)
     }
     ::close(told[1]);
     int status = 0;
-    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    if (child > 0)
+        process::retryInterrupted([&] { return ::waitpid(child, &status, 0); });
     int failure = 0;
-    ssize_t got;
-    while ((got = ::read(told[0], &failure, sizeof failure)) < 0 && errno == EINTR) { }
+    const ssize_t got = process::retryInterrupted([&] { return ::read(told[0], &failure, sizeof failure); });
     ::close(told[0]);
     return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
 }

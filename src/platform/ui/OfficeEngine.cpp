@@ -62,6 +62,8 @@ namespace {
             return platform::accountSubFolder(QStringLiteral("OfficeProfile"));
         } catch (const platform::Refusal&) {
             return {};
+        } catch (const platform::FolderFileFailure&) {
+            return {};
         }
     }
 
@@ -274,6 +276,9 @@ bool OfficeEngine::startHelper(QString& failure)
         m_profile = platform::accountSubFolder(QStringLiteral("OfficeProfile"));
     } catch (const platform::Refusal& refusal) {
         failure = refusal.text();
+        return false;
+    } catch (const platform::FolderFileFailure& failed) {
+        failure = failed.text();
         return false;
     }
     environment.insert(QStringLiteral("TMPDIR"), run);

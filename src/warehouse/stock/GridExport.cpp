@@ -48,13 +48,7 @@ void writeExportFile(const QString& path, const QByteArray& bytes)
     // The file the name leads to is judged first, so a link to the database is named as such; the
     // write then takes its own look at the name itself and never goes through a link.
     platform::checkWriteTarget(path);
-    try {
-        platform::writeFileAt(path, bytes);
-    } catch (const platform::FolderFileFailure& failure) {
-        // The system's refusal (no rights, a full disk) is the handler's failure, shown under its
-        // label as every other failure of the button; a planted thing stays a refusal of its own.
-        throw std::runtime_error(failure.text().toStdString());
-    }
+    platform::writeFileAt(path, bytes);
 }
 
 } // namespace warehouse

@@ -1,6 +1,7 @@
 // The user table's passwords: the upgrade hashing every text password, leaving none in the file's pages.
 #include "platform/accounts/UserTable.h"
 #include "platform/DataFolder.h"
+#include "platform/FolderFiles.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/db/Database.h"

@@ -4,6 +4,7 @@
 
 #include "orders/OrderQueryTestData.h"
 #include "platform/DataFolder.h"
+#include "platform/FolderFiles.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/ui/WindowRegistry.h"

@@ -1,5 +1,6 @@
 // The stock page: the default warehouse's stock, the list's choices, refusals, history, export.
 #include "platform/DataFolder.h"
+#include "platform/FolderFiles.h"
 #include "platform/GbkText.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
