@@ -28,8 +28,7 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
-        view.records()->showRowSource(
-            std::make_shared<orders::OrderListRows>([&database]() -> db::Database& { return database; }));
+        view.records()->showRowSource(orders::orderListRows([&database]() -> db::Database& { return database; }));
         view.viewport()->repaint();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         std::printf("%.6f %d\n", seconds, int(view.records()->rowCount()));
