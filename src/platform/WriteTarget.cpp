@@ -175,4 +175,10 @@ void checkWriteTarget(const QString& path, BackupTarget backups)
         throw WriteTargetRefused(refusal);
 }
 
+QString heldFileRefusal(const QString& path)
+{
+    return QStringLiteral("%1 是本软件的数据库文件，不能作为要读取的文件打开。请选择其他文件。")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 } // namespace platform

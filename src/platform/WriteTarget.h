@@ -31,6 +31,10 @@ bool isHeldOpen(const QString& path);
 bool isHeldOpen(const QString& path, const std::vector<int>& readers);
 bool isHeldElsewhere(int opened, const std::vector<int>& readers);
 
+// The refusal of such a held file (the database's, a backup being queried) chosen as a file to
+// read, naming it: one wording for the readers of workbooks and pictures alike.
+QString heldFileRefusal(const QString& path);
+
 // Whether `path` names a database backup of the data folder: a file named VezAZ*.db in its backup
 // folder (once links are followed), or another name of such a file.
 bool isDatabaseBackup(const QString& path);

@@ -2,6 +2,7 @@
 
 #include "platform/DataFolder.h"
 #include "platform/Refusal.h"
+#include "platform/WriteTarget.h"
 #include "platform/db/FileClaim.h"
 #include "platform/db/KeptLocks.h"
 #include "platform/process/Interrupted.h"
@@ -159,10 +160,6 @@ bool isDatabaseFile(const QString& path)
     return false;
 }
 
-QString databaseFileRefusal(const QString& path)
-{
-    return QStringLiteral("%1 是本软件的数据库文件，不能作为要读取的文件打开。请选择其他文件。")
-        .arg(QDir::toNativeSeparators(path));
-}
+QString databaseFileRefusal(const QString& path) { return platform::heldFileRefusal(path); }
 
 } // namespace db

@@ -5,7 +5,6 @@
 #include "platform/process/Interrupted.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -20,11 +19,7 @@ namespace office {
 
 namespace {
 
-    QString heldText(const QString& path)
-    {
-        return QStringLiteral("文件无法读取：%1 是本软件的数据库文件，不能作为要读取的文件打开。请选择其他文件。")
-            .arg(QDir::toNativeSeparators(path));
-    }
+    QString heldText(const QString& path) { return QStringLiteral("文件无法读取：") + platform::heldFileRefusal(path); }
 
     // A descriptor of a file the process held open already, reached when the name was swapped for
     // one between the first look and the open: closing it would drop the process's locks on the
