@@ -327,6 +327,9 @@ TEST_F(OrderExportTest, AnOpenWorkingCopyIsLeftAsItWas)
     window->XPButton1->click();
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
+    // The stand-in for the spreadsheet program lets go first: a file this process holds open is
+    // one the readers refuse, as they refuse the database's.
+    held.reset();
     const auto rows = sheetRows(platform::accountPath("temp.xlsx"), 9, 10);
     EXPECT_EQ(rows[0].at(1), "first");
     EXPECT_EQ(rows[1].at(1), "");
