@@ -4,6 +4,7 @@
 #include "platform/Geometry.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
+#include "platform/db/LoadedRow.h"
 #include "platform/db/Session.h"
 #include "platform/ui/CentredColumnsDelegate.h"
 #include "platform/ui/Dialogs.h"
@@ -297,10 +298,17 @@ void Frm_CXdata::XPBu数据删除_Click()
             checkTickedDelete(m_listing, chosenCarrier());
         if (!ui::confirmTickedDelete(*list, this))
             return;
-        std::vector<std::int64_t> ids;
-        for (const QString& key : list->checkedKeys())
-            ids.push_back(key.toLongLong());
-        deleteWaybillRecords(m_session.database(), m_listing.carrier, ids);
+        // Each ticked record as the list showed it: it goes only while it is still so.
+        std::vector<QStringList> ticked;
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (list->isChecked(row))
+                ticked.push_back(list->row(row));
+        }
+        deleteListedWaybillRecords(m_session.database(), m_listing.carrier, ticked);
+    } catch (const db::RecordChanged& changed) {
+        // Another program changed or deleted a ticked record: nothing went, and the list shows the
+        // records as they now are.
+        ui::showRefusal(changed, this);
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("Comd_Del_Click："), error, this);
         return;

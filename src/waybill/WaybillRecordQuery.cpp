@@ -3,11 +3,13 @@
 #include "platform/Nz.h"
 #include "platform/Refusal.h"
 #include "platform/db/Database.h"
+#include "platform/db/LoadedRow.h"
 #include "waybill/WaybillSchema.h"
 #include "waybill/carriers/Carriers.h"
 
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
 #include <utility>
 
 namespace waybill {
@@ -213,6 +215,27 @@ int deleteWaybillRecords(db::Database& database, int carrier, const std::vector<
     }
     transaction.commit();
     return removed;
+}
+
+int deleteListedWaybillRecords(db::Database& database, int carrier, const std::vector<QStringList>& listedRows)
+{
+    const RecordQueryLayout layout = layoutOf(carrier);
+    db::RowShape shape { quotedIdentifier(layout.recordTable), QStringLiteral("id"), {},
+        // The list shows a stored value as cellText does.
+        [](int, const QVariant& value) { return NzStr(value); } };
+    for (const QString& column : layout.selectList)
+        shape.columns << quotedIdentifier(column);
+    const qsizetype fields = layout.selectList.size();
+    std::vector<db::LoadedRow> listed;
+    listed.reserve(listedRows.size());
+    for (const QStringList& row : listedRows) {
+        // The tick column, then jilutime and the other select-list fields, then the id.
+        if (row.size() != fields + 2)
+            throw std::logic_error("deleteListedWaybillRecords: a row of another carrier's list");
+        listed.emplace_back(shape, QVariant::fromValue<qint64>(row.last().toLongLong()), row.mid(1, fields));
+    }
+    db::removeLoadedRows(database, listed);
+    return int(listed.size());
 }
 
 } // namespace waybill

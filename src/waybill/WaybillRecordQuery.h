@@ -102,4 +102,10 @@ void checkTickedDelete(const WaybillListing& listing, int currentCarrier);
 // them or, on a failure, none. Returns how many went. Throws db::DbError.
 int deleteWaybillRecords(db::Database& database, int carrier, const std::vector<std::int64_t>& ids);
 
+// Deletes the listed records (each the list's row as it showed it: the list columns' texts, then the
+// id) from the carrier's record table in one transaction, only while each is still as listed: when
+// another program changed or deleted one of them, db::RecordChanged and nothing is deleted. Returns
+// how many went. Throws db::DbError.
+int deleteListedWaybillRecords(db::Database& database, int carrier, const std::vector<QStringList>& listedRows);
+
 } // namespace waybill

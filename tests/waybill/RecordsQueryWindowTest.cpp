@@ -2,6 +2,7 @@
 #include "waybill/Frm_CXdata.h"
 
 #include "platform/db/AppDatabase.h"
+#include "platform/db/Database.h"
 #include "platform/ui/RecordList.h"
 #include "support/Today.h"
 #include "waybill/RecordsQueryFixture.h"
@@ -17,8 +18,10 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTest>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 using namespace waybilltest;
 
@@ -379,6 +382,77 @@ TEST_F(RecordsQueryWindowTest, AFailedDeleteIsReportedAndTheListStays)
     EXPECT_TRUE(list().isChecked(0));
     EXPECT_TRUE(list().isChecked(1));
 }
+
+// What another program did to a ticked record between the query and the delete.
+enum class Other { Changed, Deleted, ChangedBack };
+
+class TickedRecordChangedByAnotherProgramTest : public RecordsQueryWindowTest,
+                                                public ::testing::WithParamInterface<Other> { };
+
+TEST_P(TickedRecordChangedByAnotherProgramTest, TheTickedRecordsGoOnlyAsListed)
+{
+    const std::int64_t first = addRecord(圆通速递, at("08:00:00"), { { "sjname", "张三" }, { "JJname", "甲" } });
+    addRecord(圆通速递, at("09:00:00"), { { "sjname", "李四" } });
+    open();
+    query(圆通速递);
+    tick(5, "张三");
+    tick(5, "李四");
+    {
+        const std::unique_ptr<db::Database> other = db::openOtherConnection(db().path());
+        const QString update = QStringLiteral("UPDATE 圆通速递 SET JJname = ? WHERE id = ?");
+        switch (GetParam()) {
+        case Other::Changed:
+            db::exec(*other, update, { QStringLiteral("他方改的"), QVariant::fromValue(first) });
+            break;
+        case Other::Deleted:
+            db::exec(*other, QStringLiteral("DELETE FROM 圆通速递 WHERE id = ?"), { QVariant::fromValue(first) });
+            break;
+        case Other::ChangedBack:
+            db::exec(*other, update, { QStringLiteral("他方改的"), QVariant::fromValue(first) });
+            db::exec(*other, update, { QStringLiteral("甲"), QVariant::fromValue(first) });
+            break;
+        }
+    }
+
+    window->XPBu数据删除->click();
+
+    EXPECT_FALSE(db().inTransaction());
+    if (GetParam() == Other::ChangedBack) {
+        // Still as listed: both go, and nothing but the question is shown.
+        EXPECT_EQ(dialogs.messages.size(), 1u) << dialogs.texts().join('\n').toStdString();
+        EXPECT_EQ(recordCount(圆通速递), 0);
+        EXPECT_EQ(list().rowCount(), 0);
+        return;
+    }
+    ASSERT_EQ(dialogs.messages.size(), 2u) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(dialogs.messages[1].text, "这条记录已被另一个程序修改或删除，请重新打开后再修改");
+    EXPECT_EQ(dialogs.messages[1].title, "提示");
+    EXPECT_EQ(dialogs.messages[1].icon, ui::Icon::Exclamation);
+    // Nothing went, the other program's change stays, and the list shows the records as they now are.
+    if (GetParam() == Other::Changed) {
+        EXPECT_EQ(remainingNames(), QStringList({ "张三", "李四" }));
+        EXPECT_EQ(listedColumn(2), QStringList({ "他方改的", "" }));
+    } else {
+        EXPECT_EQ(remainingNames(), QStringList({ "李四" }));
+        EXPECT_EQ(listedColumn(5), QStringList({ "李四" }));
+    }
+}
+
+std::string otherName(const ::testing::TestParamInfo<Other>& param)
+{
+    switch (param.param) {
+    case Other::Changed:
+        return "Changed";
+    case Other::Deleted:
+        return "Deleted";
+    case Other::ChangedBack:
+        return "ChangedBack";
+    }
+    return {};
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, TickedRecordChangedByAnotherProgramTest,
+    ::testing::Values(Other::Changed, Other::Deleted, Other::ChangedBack), otherName);
 
 TEST_F(RecordsQueryWindowTest, TheMenuOpensOneModalWindowAtATime)
 {

@@ -61,9 +61,20 @@ void addBomItem(db::Database& database, const QString& name)
     transaction.commit();
 }
 
-void deleteBomItem(db::Database& database, const QString& item)
+void deleteBomItem(db::Database& database, const QString& item, const LoadedBomLines* loaded)
 {
     db::Transaction transaction(database);
+    if (loaded) {
+        // The item and each of its lines as the page loaded them: a line another program added,
+        // changed or deleted since, or the item it deleted, refuses the whole delete.
+        if (!db::scalar(database, QStringLiteral("SELECT 1 FROM 产品半成品 WHERE 产品半成品名称 = ?"), { item }))
+            throw db::RecordChanged();
+        const LoadedBomLines stored = storedLines(database, item);
+        if (stored.size() != loaded->size())
+            throw db::RecordChanged();
+        for (const auto& [code, line] : *loaded)
+            line.require(database);
+    }
     db::exec(database, QStringLiteral("DELETE FROM 产品半成品 WHERE 产品半成品名称 = ?"), { item });
     db::exec(database, QStringLiteral("DELETE FROM 配料产品 WHERE 产品半成品名称 = ?"), { item });
     transaction.commit();

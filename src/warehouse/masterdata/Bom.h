@@ -36,11 +36,13 @@ struct BomLine {
 
 // Refuses an empty name ("请输入配置项目名称!") and a name in use; stores the item.
 void addBomItem(db::Database& database, const QString& name);
-// Deletes the item and every line of it.
-void deleteBomItem(db::Database& database, const QString& item);
-
 // The stored lines a page shows, as it loaded (or last saved) them, by their goods code case-folded.
 using LoadedBomLines = std::map<QString, db::LoadedRow>;
+
+// Deletes the item and every line of it. With `loaded` (the item's lines as the page shows them),
+// only while the item is stored and its lines are those, each as loaded: db::RecordChanged
+// otherwise, and nothing is deleted.
+void deleteBomItem(db::Database& database, const QString& item, const LoadedBomLines* loaded = nullptr);
 
 // The item's lines in code order, with each goods' stock total ("0" without stock rows); with
 // `loaded`, each stored line as read, in its place.

@@ -185,7 +185,12 @@ void BomPage::DeleteBomItem()
         != ui::Answer::Ok)
         return;
     try {
-        warehouse::deleteBomItem(m_context.db(), item);
+        warehouse::deleteBomItem(m_context.db(), item, &m_loadedLines);
+    } catch (const db::RecordChanged& changed) {
+        // Another program changed the item's lines or deleted the item: the grid shows them as they now are.
+        ui::showRefusal(changed, this);
+        LoadBomLines();
+        return;
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("XPBut删除配置产品_Click："), error, this);
         return;

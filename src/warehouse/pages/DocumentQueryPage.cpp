@@ -5,6 +5,7 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
 #include "platform/db/Database.h"
+#include "platform/db/LoadedRow.h"
 #include "platform/select/Pick.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
@@ -310,13 +311,21 @@ void DocumentQueryPage::CancelDocument()
     if (!HistoryDatabaseFile.isEmpty() || !m_list.rows || row < 0 || row >= int(m_list.rows->rowCount()))
         return;
     try {
+        // The line as the grid shows it: it is cancelled only while it is still so.
+        QStringList listed;
+        for (int column = 0; column < int(m_list.layout.headers.size()); ++column)
+            listed << MSFGrid1单据->grid().textView(row + 1, column).toString();
         const std::optional<QString> done
-            = cancelDocumentLine(m_context.db(), m_list.type, m_list.rows->keys()[size_t(row)]);
+            = cancelDocumentLine(m_context.db(), m_list.type, m_list.rows->keys()[size_t(row)], listed);
         if (!done)
             return;
         const int status = documentPageLayout(m_list.type).shadedColumn;
         MSFGrid1单据->setTextMatrix(row + 1, status, QStringLiteral("已取消"));
         ui::message(*done, {}, ui::Icon::None, ui::Buttons::Ok, window());
+    } catch (const db::RecordChanged& changed) {
+        // Another program changed or deleted the line: the grid shows the lines as they now are.
+        ui::showRefusal(changed, window());
+        QueryDocuments();
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("CancelDocument："), error, window());
     }

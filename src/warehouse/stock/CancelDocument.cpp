@@ -1,8 +1,10 @@
 #include "warehouse/stock/CancelDocument.h"
 
 #include "warehouse/DocumentTypes.h"
+#include "warehouse/stock/DocumentQuery.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/LoadedRow.h"
 
 namespace warehouse {
 
@@ -19,12 +21,16 @@ namespace {
 
 bool canCancelDocumentType(const QString& type) { return !business(type).isEmpty(); }
 
-std::optional<QString> cancelDocumentLine(db::Database& database, const QString& type, qint64 lineKey)
+std::optional<QString> cancelDocumentLine(
+    db::Database& database, const QString& type, qint64 lineKey, const QStringList& listed)
 {
     const QString word = business(type);
     if (word.isEmpty())
         return std::nullopt;
     db::Transaction transaction(database);
+    // A line another program changed or deleted since it was listed is not cancelled over that.
+    if (!listed.isEmpty() && documentLineTexts(database, type, lineKey) != listed)
+        throw db::RecordChanged();
     // The type is a defined one that can be cancelled, so it is safe in the statement's text. The status
     // is tested by the update itself, so a line posted since the list was read stays as it is.
     const int changed = db::exec(database,

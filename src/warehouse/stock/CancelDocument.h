@@ -7,6 +7,7 @@
 // neither "已审核" nor "已取消". No widgets here.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace db {
@@ -20,7 +21,10 @@ bool canCancelDocumentType(const QString& type);
 
 // Cancels line `lineKey` of `type` in one transaction and returns the success message
 // ("单据编号：QG001 已取消此请购业务成功。"), or nothing when the type cannot be cancelled or the line
-// is gone, posted or already cancelled (then nothing changes).
-std::optional<QString> cancelDocumentLine(db::Database& database, const QString& type, qint64 lineKey);
+// is gone, posted or already cancelled (then nothing changes). With `listed` (the texts the list
+// showed of the line), only while the line still shows them: db::RecordChanged otherwise, and
+// nothing changes.
+std::optional<QString> cancelDocumentLine(
+    db::Database& database, const QString& type, qint64 lineKey, const QStringList& listed = {});
 
 } // namespace warehouse

@@ -227,6 +227,21 @@ namespace {
         return keys;
     }
 
+    // The lines of `keys` of `table`, read by key as the list shows them.
+    std::shared_ptr<report::KeyedGridRows> keyedLines(
+        const db::DatabaseAccess& database, const QString& table, std::vector<qint64> keys)
+    {
+        const DocumentType& type = documentType(table);
+        QStringList selects;
+        for (const Column& column : type.columns)
+            selects << QString::fromUtf8(column.select);
+        db::KeyedSelect select { QStringLiteral("%1, %2.rowid").arg(selects.join(QStringLiteral(", ")), table),
+            QString::fromUtf8(GoodsHandlerStore).arg(table) + QString::fromUtf8(type.from),
+            table + QStringLiteral(".rowid"), fieldCount(type) };
+        return report::keyedGridRows<db::KeyedRows>(
+            database, std::move(select), fillColumns(type), std::move(keys), [](report::GridTexts&, qsizetype, int) {});
+    }
+
 } // namespace
 
 DocumentQueryList listDocuments(const db::DatabaseAccess& database, const DocumentQueryFilter& filter)
@@ -241,16 +256,18 @@ DocumentQueryList listDocuments(const db::DatabaseAccess& database, const Docume
     if (!keys)
         keys = lineKeys(database(), buildDocumentQuerySql(filter, DocumentLineOrder::AsStored), table, keyField);
 
-    QStringList selects;
-    for (const Column& column : type.columns)
-        selects << QString::fromUtf8(column.select);
-    db::KeyedSelect select { QStringLiteral("%1, %2.rowid").arg(selects.join(QStringLiteral(", ")), table),
-        QString::fromUtf8(GoodsHandlerStore).arg(table) + QString::fromUtf8(type.from),
-        table + QStringLiteral(".rowid"), keyField };
     DocumentQueryList list { documentLayout(filter.type), {}, filter.type };
-    list.rows = report::keyedGridRows<db::KeyedRows>(
-        database, std::move(select), fillColumns(type), std::move(*keys), [](report::GridTexts&, qsizetype, int) {});
+    list.rows = keyedLines(database, filter.type, std::move(*keys));
     return list;
+}
+
+QStringList documentLineTexts(db::Database& database, const QString& type, qint64 lineKey)
+{
+    const std::shared_ptr<report::KeyedGridRows> rows
+        = keyedLines([&database]() -> db::Database& { return database; }, type, { lineKey });
+    report::GridTexts cells;
+    rows->readRows(0, 1, cells);
+    return cells.mid(0, rows->columnCount());
 }
 
 DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFilter& filter)

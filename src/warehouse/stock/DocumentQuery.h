@@ -118,6 +118,10 @@ struct DocumentQueryList {
 };
 DocumentQueryList listDocuments(const db::DatabaseAccess& database, const DocumentQueryFilter& filter);
 
+// The texts line `lineKey` of `type` shows in the list now, read through `database` (empty texts for
+// a line stored no longer).
+QStringList documentLineTexts(db::Database& database, const QString& type, qint64 lineKey);
+
 // The same lines with every row's texts read at once.
 DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFilter& filter);
 // The same lines as the engine gives them in `order`, each document's lines left as they come.

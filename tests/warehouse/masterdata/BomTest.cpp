@@ -250,11 +250,11 @@ TEST_F(BomPageTest, PrintsTheLinesWithTitleDateAndCodes)
 }
 
 // 保存配料 and 删除配料 of a line another program has changed, deleted, or changed and changed back
-// since the page listed it: the line stays one line (a deleted one is not stored again), the other
-// program's change is kept and the shop is told so; the grid then shows the lines as they are now.
-// "The other program" is a second connection on the same file.
+// since the page listed it, and 删除配置产品 of its item: the line stays one line (a deleted one is not stored again),
+// the other program's change is kept and the shop is told so; the grid then shows the lines as they are now. "The other
+// program" is a second connection on the same file.
 enum class OtherBom { Changed, Deleted, ChangedBack };
-enum class OursBom { Save, Delete };
+enum class OursBom { Save, Delete, DeleteItem };
 
 using BomCase = std::tuple<OtherBom, OursBom>;
 
@@ -304,15 +304,19 @@ TEST_P(BomLineChangedByAnotherProgramTest, TheLineStaysOneLineAndTheOtherProgram
     if (ours == OursBom::Save) {
         edit(1, 5, QStringLiteral("3"));
         control<QPushButton>(window->bomPage, "XPBut保存配料")->click();
-    } else {
+    } else if (ours == OursBom::Delete) {
         clickCell(1, 0);
         control<QPushButton>(window->bomPage, "XPBut删除配料")->click();
+    } else {
+        control<QPushButton>(window->bomPage, "XPBut删除配置产品")->click();
     }
 
     if (other == OtherBom::ChangedBack) {
-        EXPECT_EQ(storedBom(),
-            ours == OursBom::Save ? (QStringList { QStringLiteral("G1|3|原"), QStringLiteral("G2|1|") })
-                                  : QStringList { QStringLiteral("G2|1|") });
+        const QStringList left = ours == OursBom::Save
+            ? QStringList { QStringLiteral("G1|3|原"), QStringLiteral("G2|1|") }
+            : ours == OursBom::Delete ? QStringList { QStringLiteral("G2|1|") }
+                                      : QStringList {};
+        EXPECT_EQ(storedBom(), left);
         for (const auto& message : dialogs.messages)
             EXPECT_NE(message.text, QStringLiteral("这条记录已被另一个程序修改或删除，请重新打开后再修改"));
         return;
@@ -360,12 +364,14 @@ std::string bomCaseName(const ::testing::TestParamInfo<BomCase>& info)
     return std::string(other == OtherBom::Changed ? "Changed"
                    : other == OtherBom::Deleted   ? "Deleted"
                                                   : "ChangedBack")
-        + (ours == OursBom::Save ? "Save" : "Delete");
+        + (ours == OursBom::Save          ? "Save"
+                : ours == OursBom::Delete ? "Delete"
+                                          : "DeleteItem");
 }
 
 INSTANTIATE_TEST_SUITE_P(Bom, BomLineChangedByAnotherProgramTest,
     ::testing::Combine(::testing::Values(OtherBom::Changed, OtherBom::Deleted, OtherBom::ChangedBack),
-        ::testing::Values(OursBom::Save, OursBom::Delete)),
+        ::testing::Values(OursBom::Save, OursBom::Delete, OursBom::DeleteItem)),
     bomCaseName);
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "warehouse/pages/DocumentQueryPage.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Backups.h"
+#include "platform/db/Database.h"
 #include "report/FlexGrid.h"
 #include "support/Controls.h"
 #include "warehouse/pages/frmMain.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -266,5 +269,76 @@ TEST_F(DocumentQueryPageTest, PrintAndExportTitlesNameTheType)
     EXPECT_EQ(titles.commas, 6);
     EXPECT_EQ(warehouse::documentListTitles("仓库管理", "").printTitle, "仓库管理单据明细表");
 }
+
+// What another program did to the clicked line between the query and 取消领料单.
+enum class Other { Changed, Deleted, ChangedBack };
+
+class CancelChangedByAnotherProgramTest : public DocumentQueryPageTest, public ::testing::WithParamInterface<Other> { };
+
+TEST_P(CancelChangedByAnotherProgramTest, TheLineIsCancelledOnlyAsListed)
+{
+    warehouse::DocumentQueryPage page(warehouse::contextOf(session()));
+    page.show();
+    page.RefreshDocumentPage(QDate(2026, 3, 5));
+    query(page, "领料单");
+    report::FlexGrid* grid = control<report::FlexGrid>(&page, "MSFGrid1单据");
+    ASSERT_EQ(grid->textMatrix(2, 0), "LL001");
+    testsupport::clickCell(grid, 2, 0);
+    {
+        const std::unique_ptr<db::Database> other = db::openOtherConnection(db().path());
+        const QString update = QStringLiteral("UPDATE 领料单 SET 申请数量 = ? WHERE 单据编号 = 'LL001'");
+        switch (GetParam()) {
+        case Other::Changed:
+            db::exec(*other, update, { 70000 });
+            break;
+        case Other::Deleted:
+            db::exec(*other, QStringLiteral("DELETE FROM 领料单 WHERE 单据编号 = 'LL001'"));
+            break;
+        case Other::ChangedBack:
+            db::exec(*other, update, { 70000 });
+            db::exec(*other, update, { 20000 });
+            break;
+        }
+    }
+
+    control<QPushButton>(&page, "清除领料")->click();
+
+    EXPECT_FALSE(db().inTransaction());
+    if (GetParam() == Other::ChangedBack) {
+        EXPECT_EQ(dialogs.texts(), QStringList { "单据编号：LL001 已取消此领料业务成功。" });
+        EXPECT_EQ(count(db(), "SELECT count(*) FROM 领料单 WHERE 定单状况 = '已取消'"), 1);
+        return;
+    }
+    ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(dialogs.messages[0].text, "这条记录已被另一个程序修改或删除，请重新打开后再修改");
+    EXPECT_EQ(dialogs.messages[0].title, "提示");
+    EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Exclamation);
+    // Nothing is cancelled, the other program's change stays, and the grid shows the lines as they now are.
+    EXPECT_EQ(count(db(), "SELECT count(*) FROM 领料单 WHERE 定单状况 = '已取消'"), 0);
+    if (GetParam() == Other::Changed) {
+        EXPECT_EQ(count(db(), "SELECT count(*) FROM 领料单 WHERE 申请数量 = 70000"), 1);
+        ASSERT_EQ(grid->rows(), 3);
+        EXPECT_EQ(grid->textMatrix(2, 12), "待批准");
+    } else {
+        ASSERT_EQ(grid->rows(), 2);
+        EXPECT_EQ(grid->textMatrix(1, 0), "LL002");
+    }
+}
+
+std::string otherName(const ::testing::TestParamInfo<Other>& param)
+{
+    switch (param.param) {
+    case Other::Changed:
+        return "Changed";
+    case Other::Deleted:
+        return "Deleted";
+    case Other::ChangedBack:
+        return "ChangedBack";
+    }
+    return {};
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, CancelChangedByAnotherProgramTest,
+    ::testing::Values(Other::Changed, Other::Deleted, Other::ChangedBack), otherName);
 
 } // namespace
