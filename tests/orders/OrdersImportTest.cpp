@@ -827,6 +827,62 @@ INSTANTIATE_TEST_SUITE_P(Ways, OrdersSecondOpenTest,
         SecondOpenCase { "SecondCancelledAndReadingAgainCancelled", true, true, FirstFile::Unchanged, true, false }),
     [](const ::testing::TestParamInfo<SecondOpenCase>& param) { return std::string(param.param.name); });
 
+// "All rows" lets the workbook go once its rows are read, while the file stays open to the shop:
+// the next read reads the file again, as it was opened, and opening the same file again reads it
+// with nothing held. A file changed since is not read again.
+TEST_F(OrdersImportTest, TheWorkbookGoesOnceItsRowsAreReadAndTheNextReadReadsTheFileAgain)
+{
+    open();
+    const QString file = sampleCsv(3); // 4 used rows
+    openWorkbook(file);
+    ASSERT_TRUE(window->XPFrame10->holdsCells());
+    const auto readAllFrom = [this](const char* row) {
+        window->XPFrame10->Text_qsdu->setText(row);
+        clearMessages();
+        window->XPFrame10->XPBut读取全部->click();
+        expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
+        EXPECT_FALSE(window->XPFrame10->holdsCells());
+        EXPECT_TRUE(window->holdsWorkbook());
+        EXPECT_TRUE(window->XPFrame10->XPBut读取全部->isEnabled());
+        EXPECT_TRUE(window->XPFrame10->XPBut_Next->isEnabled());
+    };
+    readAllFrom("2");
+    EXPECT_EQ(stored().size(), 3u);
+
+    progress.runs.clear();
+    window->XPFrame10->Text_qsdu->setText("3");
+    clearMessages();
+    window->XPFrame10->XPBut_Next->click();
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(window->Text_kh[1]->text(), "收货人2");
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "4");
+    ASSERT_EQ(progress.runs.size(), 1u);
+    EXPECT_EQ(progress.runs.front().label, "正在读取Excel文件：" + file);
+    EXPECT_TRUE(window->XPFrame10->holdsCells());
+    readAllFrom("5");
+
+    std::vector<bool> heldWhileReading;
+    progress.whileRunning = [&](ui::Progress&) { heldWhileReading.push_back(window->XPFrame10->holdsCells()); };
+    progress.runs.clear();
+    openWorkbook(file);
+    EXPECT_EQ(heldWhileReading, std::vector<bool> { false });
+    EXPECT_TRUE(window->XPFrame10->holdsCells());
+    progress.whileRunning = nullptr;
+    readAllFrom("5");
+
+    sampleCsv(4);
+    progress.runs.clear();
+    window->XPFrame10->Text_qsdu->setText("3");
+    clearMessages();
+    window->XPFrame10->XPBut_Next->click();
+    expectOnlyMessage(
+        "Excel原来打开的Excel文件已改动或删除，无法重新读取，请重新打开：" + file, "提示", ui::Icon::Information);
+    EXPECT_TRUE(progress.runs.empty());
+    EXPECT_FALSE(window->XPFrame10->holdsCells());
+    EXPECT_EQ(window->XPFrame10->Text_qsdu->text(), "3");
+    EXPECT_EQ(stored().size(), 3u);
+}
+
 // "All rows" writes its rows with a small page cache, its pages being read no more, and gives the
 // connection its own cache back after, whether the run stored, was cancelled or refused a row.
 TEST_F(OrdersImportTest, AllRowsStoresWithASmallPageCacheAndGivesItBack)

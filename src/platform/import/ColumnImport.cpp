@@ -38,16 +38,38 @@ void ColumnImport::open(const QString& fileName)
 {
     m_fileName = fileName.trimmed();
     m_workbook.reset();
+    m_readAgain = nullptr;
     m_workbook = office::Workbook::open(m_fileName);
 }
 
-void ColumnImport::adopt(const QString& fileName, std::unique_ptr<office::Workbook> workbook)
+void ColumnImport::adopt(const QString& fileName, std::unique_ptr<office::Workbook> workbook, ReadAgain readAgain)
 {
     m_fileName = fileName.trimmed();
     m_workbook = std::move(workbook);
+    m_readAgain = std::move(readAgain);
 }
 
-void ColumnImport::close() { m_workbook.reset(); }
+void ColumnImport::close()
+{
+    m_workbook.reset();
+    m_readAgain = nullptr;
+}
+
+void ColumnImport::letGo()
+{
+    if (m_readAgain)
+        m_workbook.reset();
+}
+
+void ColumnImport::takeCellsBack() const
+{
+    if (m_workbook || !m_readAgain)
+        return;
+    std::unique_ptr<office::Workbook> read = m_readAgain();
+    if (!read)
+        throw ImportError(QStringLiteral("重新读取Excel文件已取消"));
+    m_workbook = std::move(read);
+}
 
 void ColumnImport::checkSettings(const QString& startRowText, const QString& sheetText, const QString& missingSheetText)
 {
@@ -77,6 +99,7 @@ ImportSettings ColumnImport::settings(
 
 const office::Sheet& ColumnImport::namedSheet(const QString& sheetName) const
 {
+    takeCellsBack();
     if (!m_workbook)
         throw ImportError(QStringLiteral("没有打开的Excel文件，请先点击“打开Excel文件”"));
     const office::Sheet* sheet = m_workbook->sheet(sheetName);
@@ -163,6 +186,9 @@ qint64 ColumnImport::readNextRow(const ImportSettings& settings, QStringList& va
 AllRowsResult ColumnImport::readAllRows(db::Database& database, const ImportSettings& settings, QStringList& values,
     const StoreRow& store, bool trimCells, const Advance& advance) const
 {
+    // The rows go in one transaction and are not read again: a small page cache keeps the run's
+    // memory near the workbook's own, from the reading of cells let go on.
+    const db::PageCacheLimit smallCache(database, AllRowsPageCacheKiB);
     const office::Sheet& sheet = namedSheet(settings.sheetName);
     const office::CellRange range = sheet.usedRange();
     AllRowsResult result;
@@ -172,9 +198,6 @@ AllRowsResult ColumnImport::readAllRows(db::Database& database, const ImportSett
 
     qint64 row = settings.startRow;
     try {
-        // The rows go in one transaction and are not read again: a small page cache keeps the
-        // run's memory near the workbook's own.
-        const db::PageCacheLimit smallCache(database, AllRowsPageCacheKiB);
         db::Transaction transaction(database);
         for (; row <= result.usedRowCount; ++row) {
             RowOutcome outcome = RowOutcome::Cancel;

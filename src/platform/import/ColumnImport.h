@@ -7,6 +7,8 @@
 //
 // How a window uses it (each step may throw; see "Errors" below):
 //   1. open(fileName) when the operator picks a workbook; close() releases it (the name is kept).
+//      letGo() lets the cells go while the file stays open to the operator, where the workbook was
+//      adopted with a way to read it again: the next read reads the file again first.
 //   2. Settings step, at the start of every read:
 //        checkSettings(startRowText, sheetText, missingSheetText) -> refuses an empty box;
 //        settings(startRowText, sheetText, letters)  -> start row, sheet name, one column per field.
@@ -123,11 +125,26 @@ public:
     // Opens the workbook `fileName` (trimmed), replacing one held before. Throws
     // office::WorkbookError; then no workbook is held.
     void open(const QString& fileName);
-    // Holds an already opened workbook (another reader, a test's workbook in memory).
-    void adopt(const QString& fileName, std::unique_ptr<office::Workbook> workbook);
+    // Reads the workbook adopted again from its file, as it was opened: nullptr when the operator
+    // cancelled. Throws what the open throws.
+    using ReadAgain = std::function<std::unique_ptr<office::Workbook>()>;
+
+    // Holds an already opened workbook (another reader, a test's workbook in memory); with
+    // `readAgain`, its cells may be let go (letGo) and read again when next needed.
+    void adopt(const QString& fileName, std::unique_ptr<office::Workbook> workbook, ReadAgain readAgain = {});
     // Releases the workbook; the file name stays.
     void close();
-    bool isOpen() const { return m_workbook != nullptr; }
+    // Lets the cells go once a step has read what it needs, keeping the file open to the operator:
+    // a workbook of a million rows is not held beside what the window shows. Nothing where the
+    // workbook cannot be read again.
+    void letGo();
+    // Holds the cells again where they were let go. Throws ImportError when the operator cancelled
+    // the read, and what the read throws.
+    void takeCellsBack() const;
+    // A workbook is open to the operator, its cells held or let go.
+    bool isOpen() const { return m_workbook != nullptr || m_readAgain != nullptr; }
+    // The cells are in memory now.
+    bool holdsCells() const { return m_workbook != nullptr; }
     const QString& fileName() const { return m_fileName; }
 
     // Settings step, steps 1 and 2: an empty start-row box ("请您输入想要读取数据的起始行!"), then an
@@ -164,7 +181,9 @@ private:
     std::vector<ClaimedCell> claimedCells(const ImportSettings& settings, int usedColumns) const;
 
     std::vector<ImportField> m_fields;
-    std::unique_ptr<office::Workbook> m_workbook;
+    // Read again by the first read after letGo(), which is const to its callers.
+    mutable std::unique_ptr<office::Workbook> m_workbook;
+    ReadAgain m_readAgain;
     QString m_fileName;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/import/ColumnImportFrame.h"
 
 #include "platform/ErrorText.h"
+#include "platform/FreedMemory.h"
 #include "platform/Geometry.h"
 #include "platform/import/CalculatedWorkbook.h"
 #include "platform/office/SandboxedCalculation.h"
@@ -12,7 +13,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <utility>
 
 namespace imports {
 
@@ -32,15 +35,17 @@ namespace {
     public:
         RunningProgress(ui::Progress*& slot, ui::Progress& progress)
             : m_slot(slot)
+            , m_previous(std::exchange(slot, &progress))
         {
-            m_slot = &progress;
         }
-        ~RunningProgress() { m_slot = nullptr; }
+        // A run inside another (the workbook read again by "all rows") leaves the frame busy.
+        ~RunningProgress() { m_slot = m_previous; }
         RunningProgress(const RunningProgress&) = delete;
         RunningProgress& operator=(const RunningProgress&) = delete;
 
     private:
         ui::Progress*& m_slot;
+        ui::Progress* m_previous;
     };
 
     class UpperCaseOnFocusOut : public QObject {
@@ -101,6 +106,7 @@ ColumnImportFrame::OpenOutcome ColumnImportFrame::openWorkbook(const QString& fi
     // The workbook held so far goes before the new file is read: a second workbook of a million
     // rows beside the first would take the memory of both.
     const bool held = m_import.isOpen();
+    const bool heldCells = m_import.holdsCells();
     const QString heldFile = m_import.fileName();
     const FileStamp heldStamp = m_heldStamp;
     const QString heldSheet = m_heldSheet;
@@ -116,11 +122,18 @@ ColumnImportFrame::OpenOutcome ColumnImportFrame::openWorkbook(const QString& fi
             read = openCalculatedWorkbook(progress, fileName, Text_sheet->text(), std::move(startedAhead));
         }
         if (!read) {
+            if (held && !heldCells) {
+                // Its cells had gone already: it stays open, to be read again when next needed.
+                m_import.adopt(heldFile, nullptr, readAgainFunction(heldFile, heldStamp, heldSheet));
+                m_heldStamp = heldStamp;
+                m_heldSheet = heldSheet;
+                return OpenOutcome::Cancelled;
+            }
             if (held && !readHeldAgain(heldFile, heldStamp, heldSheet))
                 return OpenOutcome::Failed;
             return OpenOutcome::Cancelled;
         }
-        m_import.adopt(fileName, std::move(*read));
+        m_import.adopt(fileName, std::move(*read), readAgainFunction(fileName, stamp, Text_sheet->text()));
         m_heldStamp = stamp;
         m_heldSheet = Text_sheet->text();
         if (checkSheet)
@@ -156,7 +169,7 @@ bool ColumnImportFrame::readHeldAgain(const QString& fileName, const FileStamp& 
         }
     }
     if (read && *read) {
-        m_import.adopt(fileName, std::move(*read));
+        m_import.adopt(fileName, std::move(*read), readAgainFunction(fileName, stamp, sheetName));
         m_heldStamp = stamp;
         m_heldSheet = sheetName;
         return true;
@@ -167,10 +180,43 @@ bool ColumnImportFrame::readHeldAgain(const QString& fileName, const FileStamp& 
     return false;
 }
 
+ColumnImport::ReadAgain ColumnImportFrame::readAgainFunction(
+    const QString& fileName, const FileStamp& stamp, const QString& sheetName)
+{
+    // The import outlives the frame; a read after the frame has gone finds nothing to read.
+    const QPointer<ColumnImportFrame> frame(this);
+    return [frame, fileName, stamp, sheetName]() -> std::unique_ptr<office::Workbook> {
+        if (!frame)
+            throw ImportError(QStringLiteral("没有打开的Excel文件，请先点击“打开Excel文件”"));
+        return frame->readAgain(fileName, stamp, sheetName);
+    };
+}
+
+std::unique_ptr<office::Workbook> ColumnImportFrame::readAgain(
+    const QString& fileName, const FileStamp& stamp, const QString& sheetName)
+{
+    if (stamp.size < 0 || stampOf(fileName) != stamp)
+        throw ImportError(QStringLiteral("原来打开的Excel文件已改动或删除，无法重新读取，请重新打开：") + fileName);
+    ui::Progress progress(this, QStringLiteral("打开Excel文件"), QStringLiteral("正在读取Excel文件：") + fileName);
+    const RunningProgress running(m_progress, progress);
+    std::optional<std::unique_ptr<office::Workbook>> read = openCalculatedWorkbook(progress, fileName, sheetName);
+    return read ? std::move(*read) : nullptr;
+}
+
 void ColumnImportFrame::closeWorkbook() { m_import.close(); }
 
 AllRowsResult ColumnImportFrame::readAllRows(const std::function<AllRowsResult(const ColumnImport::Advance&)>& read)
 {
+    // Once its rows are read the workbook goes, however the run ended; a later read reads the file
+    // again.
+    struct LetGo {
+        ColumnImport& import;
+        ~LetGo()
+        {
+            import.letGo();
+            platform::giveBackFreedMemory();
+        }
+    } const letGo { m_import };
     ui::Progress progress(this, QStringLiteral("读取全部数据"), QStringLiteral("正在读取并保存工作表的各行……"));
     const RunningProgress running(m_progress, progress);
     return read([&progress](qint64 done, qint64 total) { return progress.advance(done, total); });

@@ -61,15 +61,20 @@ public:
     // the sheet named in the sheet box must be in the workbook too. The workbook held so far is
     // let go before the new file is read, so that two large workbooks are never in memory at once;
     // where the operator cancels the read, the one held before is read again from its file, as it
-    // was opened, unless the file has gone or changed since. A file that cannot be read leaves
-    // none held, as before.
+    // was opened, unless the file has gone or changed since (one whose cells had been let go stays
+    // let go, to be read again when next needed). A file that cannot be read leaves none held, as
+    // before.
     OpenOutcome openWorkbook(const QString& filter, bool checkSheet);
     // 关闭Excel文件: releases the workbook (the file name stays).
     void closeWorkbook();
 
     // "All rows" under the progress dialog: `read` runs with an Advance that shows its rows and
-    // answers false once the operator cancelled. Throws what `read` throws.
+    // answers false once the operator cancelled. Throws what `read` throws. The workbook's cells
+    // go when the run ends (ColumnImport::letGo) and their memory back to the system; the next
+    // read reads the file again, as it was opened, and refuses it where it has gone or changed.
     AllRowsResult readAllRows(const std::function<AllRowsResult(const ColumnImport::Advance&)>& read);
+    // The workbook's cells are in memory now (not let go after "all rows", not closed).
+    bool holdsCells() const { return m_import.holdsCells(); }
     // An open or an "all rows" is running: the window's import handlers wait for it to end.
     bool busy() const { return m_progress != nullptr; }
     // Cancels the run going on, as its 取消 does; nothing when none runs.
@@ -96,6 +101,13 @@ private:
         bool operator==(const FileStamp&) const = default;
     };
     static FileStamp stampOf(const QString& fileName);
+    // How a workbook let go is read again: from `fileName` as `stamp` saw it, for the sheet
+    // `sheetName` it was opened for, under a progress dialog; nullptr when the operator cancelled.
+    // Throws ImportError where the file has gone or changed since.
+    ColumnImport::ReadAgain readAgainFunction(
+        const QString& fileName, const FileStamp& stamp, const QString& sheetName);
+    std::unique_ptr<office::Workbook> readAgain(
+        const QString& fileName, const FileStamp& stamp, const QString& sheetName);
     // Reads the workbook held before a cancelled open again, from `fileName` as `stamp` saw it, for
     // the sheet `sheetName` it was opened for; says so and holds none where that cannot be done.
     bool readHeldAgain(const QString& fileName, const FileStamp& stamp, const QString& sheetName);

@@ -36,6 +36,13 @@ private:
 
 class FakeWorkbook : public office::Workbook {
 public:
+    // The fake workbooks alive now.
+    static inline int alive = 0;
+    FakeWorkbook() { ++alive; }
+    ~FakeWorkbook() override { --alive; }
+    FakeWorkbook(const FakeWorkbook&) = delete;
+    FakeWorkbook& operator=(const FakeWorkbook&) = delete;
+
     QStringList sheetNames() const override
     {
         QStringList names;
@@ -230,6 +237,64 @@ TEST(ColumnImportTest, ReadsFailClearlyWithoutSheetOrWorkbook)
     import.close();
     EXPECT_EQ(import.fileName(), "book.xlsx");
     EXPECT_THROW(import.readRow(import.settings("1", "Orders", {}), 1, values), imports::ImportError);
+}
+
+// Let go, the cells are read again by the next read, from the file as it was opened; the workbook
+// is never held twice, and where it cannot be read again nothing is held.
+TEST(ColumnImportTest, CellsLetGoAreReadAgainByTheNextRead)
+{
+    struct Case {
+        const char* name;
+        bool readable; // false: the read again throws, as for a file changed since
+        bool cancelled;
+    };
+    const Case cases[] = { { "read again", true, false }, { "cancelled", true, true }, { "changed", false, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        imports::ColumnImport import(fourFields());
+        int readsAgain = 0;
+        std::vector<int> aliveWhileReading;
+        import.adopt("book.xlsx", gridWorkbook(3), [&]() -> std::unique_ptr<office::Workbook> {
+            ++readsAgain;
+        aliveWhileReading.push_back(FakeWorkbook::alive);
+        if (!c.readable)
+            throw office::WorkbookError(QStringLiteral("changed"));
+        return c.cancelled ? nullptr : gridWorkbook(3);
+    });
+    ASSERT_EQ(FakeWorkbook::alive, 1);
+    import.letGo();
+    EXPECT_EQ(FakeWorkbook::alive, 0);
+    EXPECT_TRUE(import.isOpen());
+    EXPECT_FALSE(import.holdsCells());
+    import.letGo();
+    EXPECT_EQ(readsAgain, 0);
+
+    QStringList values;
+    const auto settings = import.settings("2", "Orders", { "", "B" });
+    if (c.readable && !c.cancelled) {
+        import.readRow(settings, 3, values);
+        EXPECT_EQ(values.value(1), "r3c2");
+        EXPECT_TRUE(import.holdsCells());
+        import.readRow(settings, 2, values);
+        EXPECT_EQ(values.value(1), "r2c2");
+    } else {
+        EXPECT_THROW(import.readRow(settings, 3, values), std::exception);
+        EXPECT_FALSE(import.holdsCells());
+        EXPECT_TRUE(import.isOpen());
+    }
+    EXPECT_EQ(readsAgain, 1);
+    EXPECT_EQ(aliveWhileReading, std::vector<int> { 0 });
+    import.close();
+    EXPECT_FALSE(import.isOpen());
+    EXPECT_EQ(FakeWorkbook::alive, 0);
+}
+// A workbook that cannot be read again is kept.
+imports::ColumnImport import(fourFields());
+import.adopt("book.xlsx", gridWorkbook(3));
+import.letGo();
+EXPECT_TRUE(import.holdsCells());
+import.close();
+EXPECT_EQ(FakeWorkbook::alive, 0);
 }
 
 class ColumnImportAllRowsTest : public testsupport::AppFixture {
