@@ -2,6 +2,7 @@
 
 #include "BiffRecords.h"
 #include "CompoundFile.h"
+#include "DefaultPassword.h"
 
 #include <algorithm>
 #include <array>
@@ -17,7 +18,6 @@ namespace {
     // The stream is encrypted in blocks of this many bytes, counted from the stream's start, each
     // with a key of its own.
     constexpr std::size_t BlockBytes = 1024;
-    constexpr std::u16string_view DefaultPassword = u"VelvetSweatshop";
 
     // RC4 itself. OpenSSL 3 keeps its RC4 in the legacy provider, which a system need not install;
     // the cipher is a few lines, the digests around it come from libcrypto.
@@ -50,8 +50,6 @@ namespace {
         std::uint8_t m_j = 0;
     };
 
-    using Bytes = std::basic_string<unsigned char>;
-
     Bytes digest(const EVP_MD* kind, const Bytes& data)
     {
         unsigned char out[EVP_MAX_MD_SIZE];
@@ -59,22 +57,6 @@ namespace {
         if (EVP_Digest(data.data(), data.size(), out, &size, kind, nullptr) != 1)
             throw DamagedFile {};
         return Bytes(out, size);
-    }
-
-    Bytes littleEndian(std::uint32_t value)
-    {
-        return Bytes { std::uint8_t(value), std::uint8_t(value >> 8), std::uint8_t(value >> 16),
-            std::uint8_t(value >> 24) };
-    }
-
-    Bytes passwordBytes()
-    {
-        Bytes out;
-        for (const char16_t unit : DefaultPassword) {
-            out.push_back(std::uint8_t(unit));
-            out.push_back(std::uint8_t(unit >> 8));
-        }
-        return out;
     }
 
     Bytes bytesAt(std::string_view data, std::size_t at, std::size_t count)

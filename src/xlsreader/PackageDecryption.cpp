@@ -1,5 +1,7 @@
 #include "PackageDecryption.h"
 
+#include "DefaultPassword.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -10,9 +12,6 @@ namespace xlsreader {
 
 namespace {
 
-    using Bytes = std::basic_string<unsigned char>;
-
-    constexpr std::u16string_view DefaultPassword = u"VelvetSweatshop";
     // The agile description is an XML element of a kilobyte or two; the standard one is shorter.
     constexpr std::size_t MaxInfoBytes = 64 * 1024;
     // Where the agile description's XML starts: after the version and a reserved number.
@@ -46,22 +45,6 @@ namespace {
         if (at + count > info.size() || at + count < at)
             damagedInfo(std::min(at, info.size()));
         return Bytes(reinterpret_cast<const unsigned char*>(info.data() + at), count);
-    }
-
-    Bytes littleEndian(std::uint32_t value)
-    {
-        return Bytes { std::uint8_t(value), std::uint8_t(value >> 8), std::uint8_t(value >> 16),
-            std::uint8_t(value >> 24) };
-    }
-
-    Bytes passwordBytes()
-    {
-        Bytes out;
-        for (const char16_t unit : DefaultPassword) {
-            out.push_back(std::uint8_t(unit));
-            out.push_back(std::uint8_t(unit >> 8));
-        }
-        return out;
     }
 
     struct DigestContext {
