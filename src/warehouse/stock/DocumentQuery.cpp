@@ -176,13 +176,20 @@ namespace {
         return columns;
     }
 
-    // The keys of the lines `statement` lists, in its order.
-    std::vector<qint64> lineKeys(
-        db::Database& database, const DocumentQuerySql& statement, const QString& table, int keyField)
+    // The query's statement with its values bound in order.
+    db::Statement preparedQuery(db::Database& database, const DocumentQuerySql& statement)
     {
         db::Statement query = database.prepare(statement.sql);
         for (int i = 0; i < statement.params.size(); ++i)
             query.bind(i + 1, statement.params[i]);
+        return query;
+    }
+
+    // The keys of the lines `statement` lists, in its order.
+    std::vector<qint64> lineKeys(
+        db::Database& database, const DocumentQuerySql& statement, const QString& table, int keyField)
+    {
+        db::Statement query = preparedQuery(database, statement);
         std::vector<qint64> keys;
         keys.reserve(size_t(report::rowBound(database, table)));
         while (query.step())
@@ -200,9 +207,7 @@ namespace {
     std::optional<std::vector<qint64>> keysTurnedRound(
         db::Database& database, const DocumentQuerySql& statement, const QString& table, int keyField)
     {
-        db::Statement query = database.prepare(statement.sql);
-        for (int i = 0; i < statement.params.size(); ++i)
-            query.bind(i + 1, statement.params[i]);
+        db::Statement query = preparedQuery(database, statement);
         std::vector<qint64> keys;
         keys.reserve(size_t(report::rowBound(database, table)));
         std::string runBytes;
@@ -284,9 +289,7 @@ DocumentQueryResult queryDocuments(db::Database& database, const DocumentQueryFi
     const DocumentQuerySql statement = buildDocumentQuerySql(filter, order);
     const DocumentType& type = documentType(filter.type);
     const QString table = filter.type;
-    db::Statement query = database.prepare(statement.sql);
-    for (int i = 0; i < statement.params.size(); ++i)
-        query.bind(i + 1, statement.params[i]);
+    db::Statement query = preparedQuery(database, statement);
 
     const StockList layout = documentLayout(filter.type);
     DocumentQueryResult result { { layout.headers, layout.widths, {}, layout.centred }, {}, filter.type };
