@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <pugixml.hpp>
 
 namespace xlsreader {
@@ -29,8 +30,14 @@ namespace {
     constexpr unsigned char VerifierInputBlock[] = { 0xfe, 0xa7, 0xd2, 0x76, 0x3b, 0x4b, 0x9e, 0x79 };
     constexpr unsigned char VerifierHashBlock[] = { 0xd7, 0xaa, 0x0f, 0x6d, 0x30, 0x61, 0x34, 0x4e };
     constexpr unsigned char KeyValueBlock[] = { 0x14, 0x6e, 0x0b, 0xe7, 0xab, 0xac, 0xd0, 0xd6 };
+    // Where the IVs of the package's integrity data, its hash's key and value, are made.
+    constexpr unsigned char HmacKeyBlock[] = { 0x5f, 0xb2, 0xad, 0x01, 0x0c, 0xb9, 0xe1, 0xf6 };
+    constexpr unsigned char HmacValueBlock[] = { 0xa0, 0x67, 0x7f, 0x02, 0xb2, 0x2c, 0x84, 0x33 };
 
-    [[noreturn]] void damagedInfo(std::size_t offset) { throw DamagedEncryption { false, offset }; }
+    [[noreturn]] void damagedInfo(std::size_t offset)
+    {
+        throw DamagedEncryption { EncryptionFault::Description, offset };
+    }
 
     std::uint32_t readU32(std::string_view bytes, std::size_t at)
     {
@@ -154,10 +161,10 @@ namespace {
     std::uint64_t packageSize(std::string_view package)
     {
         if (package.size() < 8)
-            throw DamagedEncryption { true, 0 };
+            throw DamagedEncryption { EncryptionFault::PackageLength, 0 };
         const std::uint64_t size = std::uint64_t(readU32(package, 0)) | std::uint64_t(readU32(package, 4)) << 32;
         if (size > package.size() - 8)
-            throw DamagedEncryption { true, 0 };
+            throw DamagedEncryption { EncryptionFault::PackageLength, 0 };
         return size;
     }
 
@@ -220,6 +227,41 @@ namespace {
         return true;
     }
 
+    // The package checked against the keyed hash its writer stored of it (the description's
+    // "dataIntegrity"): a random key and the HMAC with it of the "EncryptedPackage" stream, its size
+    // included, each encrypted with the package's own key under an IV made from the key data's salt
+    // and the value's block. The key is as long as the hash (some writers make it as long as the
+    // salt: HMAC pads a short key with zeros, so the first bytes are taken up to the hash's length).
+    // The hash is of the whole stream; where the stream runs on past the encrypted segments
+    // (`segmentsBytes` of it), as a compound file's writer may round a stream to its sectors, the
+    // hash of the segments alone is taken too, the bytes after them being read by no one. The
+    // check needs the package's key alone, so it is made before any of the package is decrypted.
+    void checkIntegrity(const pugi::xml_node& integrity, const CipherParameters& data, const Bytes& secret,
+        std::string_view package, std::size_t segmentsBytes)
+    {
+        const Bytes encryptedKey = base64(integrity, "encryptedHmacKey");
+        const Bytes encryptedValue = base64(integrity, "encryptedHmacValue");
+        if (encryptedKey.size() % AesBlock != 0 || encryptedValue.size() % AesBlock != 0
+            || encryptedValue.size() < data.hashBytes)
+            damagedInfo(AgileXmlAt);
+        Decrypter decrypter(secret, true);
+        const auto ivFor = [&](const unsigned char(&block)[8]) {
+            return sized(digest(data.hash, data.salt, Bytes(block, sizeof block)), AesBlock);
+        };
+        const Bytes key = decrypter.run(ivFor(HmacKeyBlock), encryptedKey).substr(0, data.hashBytes);
+        const Bytes stored = decrypter.run(ivFor(HmacValueBlock), encryptedValue).substr(0, data.hashBytes);
+        const auto hashes = [&](std::string_view bytes) {
+            unsigned char computed[EVP_MAX_MD_SIZE];
+            unsigned int size = 0;
+            if (!HMAC(data.hash, key.data(), int(key.size()), reinterpret_cast<const unsigned char*>(bytes.data()),
+                    bytes.size(), computed, &size))
+                throw std::bad_alloc();
+            return Bytes(computed, size) == stored;
+        };
+        if (!hashes(package) && (segmentsBytes == package.size() || !hashes(package.substr(0, segmentsBytes))))
+            throw DamagedEncryption { EncryptionFault::PackageAltered, 0 };
+    }
+
     PackageEncryption decryptAgile(std::string_view info, std::string_view package, std::string& plain)
     {
         std::string_view xml = info.substr(std::min(info.size(), AgileXmlAt));
@@ -270,9 +312,15 @@ namespace {
 
         const std::uint64_t size = packageSize(package);
         const std::size_t segments = std::size_t((size + SegmentBytes - 1) / SegmentBytes);
-        if (segments > 0
-            && 8 + (segments - 1) * SegmentBytes + wholeBlocks(size - (segments - 1) * SegmentBytes) > package.size())
-            throw DamagedEncryption { true, 0 };
+        const std::size_t segmentsBytes = 8
+            + (segments == 0 ? 0 : (segments - 1) * SegmentBytes + wholeBlocks(size - (segments - 1) * SegmentBytes));
+        if (segmentsBytes > package.size())
+            throw DamagedEncryption { EncryptionFault::PackageLength, 0 };
+        // Office writes the integrity data with every agile package; a writer that leaves it out
+        // leaves nothing to check the package by.
+        const pugi::xml_node integrity = encryption.child("dataIntegrity");
+        if (integrity)
+            checkIntegrity(integrity, data, secret, package, segmentsBytes);
         plain.assign(segments * SegmentBytes, '\0');
         Decrypter decrypter(secret, true);
         const auto* in = reinterpret_cast<const unsigned char*>(package.data()) + 8;
@@ -344,7 +392,7 @@ namespace {
         const std::uint64_t size = packageSize(package);
         const std::size_t bytes = wholeBlocks(std::size_t(size));
         if (8 + bytes > package.size())
-            throw DamagedEncryption { true, 0 };
+            throw DamagedEncryption { EncryptionFault::PackageLength, 0 };
         plain.assign(bytes, '\0');
         decrypter.run(nullptr, reinterpret_cast<const unsigned char*>(package.data()) + 8, bytes,
             reinterpret_cast<unsigned char*>(plain.data()));

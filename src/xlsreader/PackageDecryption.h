@@ -11,7 +11,9 @@
 //
 // Every size and count in the description is checked against the stream holding it, and the
 // work the password's key takes is bounded, so a hostile file ends in DamagedEncryption, never in
-// a read outside it or minutes of hashing.
+// a read outside it or minutes of hashing. An agile package is checked against the keyed hash
+// (HMAC) its writer stored of it before any of it is decrypted: a package whose bytes changed
+// after it was saved is damaged, not a workbook of whatever the changed bytes decrypt to.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +22,15 @@
 
 namespace xlsreader {
 
-// Where an encrypted package is damaged: in which of its two streams, and at which byte of it.
+enum class EncryptionFault {
+    Description, // the description ("EncryptionInfo") is cut short or invalid at `offset`
+    PackageLength, // the package's size (at `offset` of "EncryptedPackage") exceeds its bytes
+    PackageAltered, // the package's bytes are not those its stored keyed hash was made of
+};
+
+// Where an encrypted package is damaged: in which of its two streams, at which byte of it, and how.
 struct DamagedEncryption {
-    bool inPackage = false; // false: the description ("EncryptionInfo")
+    EncryptionFault fault = EncryptionFault::Description;
     std::size_t offset = 0;
 };
 

@@ -1066,8 +1066,10 @@ namespace {
         } catch (const DamagedFile&) {
             return Protected;
         } catch (const DamagedEncryption& damage) {
-            return writeDamage(output, out,
-                damage.inPackage ? DamagedPart::EncryptedPackage : DamagedPart::EncryptionInfo, damage.offset, {});
+            const DamagedPart part = damage.fault == EncryptionFault::Description ? DamagedPart::EncryptionInfo
+                : damage.fault == EncryptionFault::PackageLength                  ? DamagedPart::EncryptedPackage
+                                                                                  : DamagedPart::AlteredPackage;
+            return writeDamage(output, out, part, damage.offset, {});
         } catch (const std::bad_alloc&) {
             return TooLarge;
         }

@@ -74,6 +74,7 @@ enum class DamagedPart : std::uint8_t {
     CompoundDirectory = 8,
     CompoundMiniTable = 9,
     CompoundStream = 10,
+    AlteredPackage = 11, // an encrypted .xlsx's package differs from the keyed hash stored of it
 };
 
 enum class SheetFault : std::uint8_t {

@@ -289,6 +289,9 @@ namespace {
             case xlsreader::DamagedPart::EncryptedPackage:
                 throw WorkbookError(damagedMessage(m_path, QStringLiteral("加密工作簿的加密数据（EncryptedPackage）"),
                     QStringLiteral("第%1字节处所写的数据长度超出了加密数据本身").arg(offset)));
+            case xlsreader::DamagedPart::AlteredPackage:
+                throw WorkbookError(damagedMessage(m_path, QStringLiteral("加密工作簿的加密数据（EncryptedPackage）"),
+                    QStringLiteral("内容与文件所存的校验值（dataIntegrity）不符，文件保存后被改动或损坏")));
             default:
                 m_in.fail();
             }

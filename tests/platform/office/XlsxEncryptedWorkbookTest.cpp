@@ -11,8 +11,10 @@
 #include "platform/office/Workbook.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <ostream>
 #include <string>
 
@@ -39,6 +41,14 @@ Bytes hashOf(const EVP_MD* kind, const Bytes& data)
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     EVP_Digest(data.data(), data.size(), out, &size, kind, nullptr);
+    return Bytes(out, size);
+}
+
+Bytes hmacOf(const EVP_MD* kind, const Bytes& key, const Bytes& data)
+{
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    HMAC(kind, key.data(), int(key.size()), data.data(), data.size(), out, &size);
     return Bytes(out, size);
 }
 
@@ -90,7 +100,9 @@ struct Encrypted {
 };
 
 // Agile: a random key of its own encrypts the package; the password's key encrypts it, and a
-// verifier and its hash tell the right password.
+// verifier and its hash tell the right password. The package's integrity data goes with it as
+// Office writes it: a random key as long as the hash and the HMAC with it of the whole encrypted
+// stream, each encrypted with the package's key under an IV of the key salt and its own block.
 Encrypted agile(const Bytes& package, const QString& password, const EVP_MD* hash, const char* hashName,
     size_t keyBytes, quint32 spinCount = 100000)
 {
@@ -105,23 +117,31 @@ Encrypted agile(const Bytes& package, const QString& password, const EVP_MD* has
     const QByteArray cipher = QByteArray(R"( saltSize="16" blockSize="16" keyBits=")")
         + QByteArray::number(keyBytes * 8) + R"(" hashSize=")" + QByteArray::number(EVP_MD_get_size(hash))
         + R"(" cipherAlgorithm="AES" cipherChaining="ChainingModeCBC" hashAlgorithm=")" + hashName + '"';
+    Bytes encrypted = packageWithSize(package);
+    for (size_t at = 0; at < package.size(); at += 4096) {
+        const Bytes iv = sized(hashOf(hash, keySalt + le32(quint32(at / 4096))), 16);
+        encrypted += aes(secret, iv, package.substr(at, 4096));
+    }
+    const Bytes hmacKey = sized(bytesOf("the integrity check's own key"), size_t(EVP_MD_get_size(hash)));
+    const auto integrityIv = [&](Bytes block) { return sized(hashOf(hash, keySalt + block), 16); };
+    const QByteArray integrity = R"(<dataIntegrity encryptedHmacKey=")"
+        + base64(aes(secret, integrityIv({ 0x5f, 0xb2, 0xad, 0x01, 0x0c, 0xb9, 0xe1, 0xf6 }), hmacKey))
+        + R"(" encryptedHmacValue=")"
+        + base64(aes(
+            secret, integrityIv({ 0xa0, 0x67, 0x7f, 0x02, 0xb2, 0x2c, 0x84, 0x33 }), hmacOf(hash, hmacKey, encrypted)))
+        + R"("/>)";
     const QByteArray xml = QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
                                       "\r\n"
                                       R"(<encryption xmlns="http://schemas.microsoft.com/office/2006/encryption" )"
                                       R"(xmlns:p="http://schemas.microsoft.com/office/2006/keyEncryptor/password">)"
                                       "<keyData")
-        + cipher + R"( saltValue=")" + base64(keySalt) + R"("/><keyEncryptors><keyEncryptor )"
+        + cipher + R"( saltValue=")" + base64(keySalt) + R"("/>)" + integrity + R"(<keyEncryptors><keyEncryptor )"
         + R"(uri="http://schemas.microsoft.com/office/2006/keyEncryptor/password"><p:encryptedKey spinCount=")"
         + QByteArray::number(spinCount) + '"' + cipher + R"( saltValue=")" + base64(passwordSalt)
         + R"(" encryptedVerifierHashInput=")" + base64(aes(inputKey, passwordSalt, verifier))
         + R"(" encryptedVerifierHashValue=")" + base64(aes(hashKey, passwordSalt, hashOf(hash, verifier)))
         + R"(" encryptedKeyValue=")" + base64(aes(valueKey, passwordSalt, secret))
         + R"("/></keyEncryptor></keyEncryptors></encryption>)";
-    Bytes encrypted = packageWithSize(package);
-    for (size_t at = 0; at < package.size(); at += 4096) {
-        const Bytes iv = sized(hashOf(hash, keySalt + le32(quint32(at / 4096))), 16);
-        encrypted += aes(secret, iv, package.substr(at, 4096));
-    }
     return { officetest::biff::u16(4) + officetest::biff::u16(4) + officetest::biff::u32(0x40) + xml,
         arrayOf(encrypted) };
 }
@@ -237,6 +257,53 @@ TEST_P(XlsxEncryptedTest, ADamagedEncryptionIsNamedWhereItIs)
 
 INSTANTIATE_TEST_SUITE_P(
     Methods, XlsxEncryptedTest, ::testing::Values(Method::AgileSha512, Method::AgileSha1, Method::Standard));
+
+// A package whose bytes changed after it was saved (a disk's or a transfer's fault, or an edit of
+// the encrypted bytes) no longer matches the keyed hash its writer stored of it: refused as damaged
+// before any of it is decrypted and read as a zip. The standard method stores no such hash.
+struct Alteration {
+    const char* name;
+    Method method;
+    std::function<void(QByteArray& package)> alter;
+};
+
+void PrintTo(const Alteration& alteration, std::ostream* out) { *out << alteration.name; }
+
+class XlsxAlteredPackageTest : public ::testing::TestWithParam<Alteration> { };
+
+TEST_P(XlsxAlteredPackageTest, IsRefusedAsDamaged)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString zip = dir.filePath(QStringLiteral("plain.xlsx"));
+    officetest::writeZip(zip,
+        officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>T001</t></is></c>)"
+                                R"(<c r="C1"><v>128.5</v></c></row>)"));
+    const bool sha512 = GetParam().method == Method::AgileSha512;
+    Encrypted encrypted = agile(bytesOf(officetest::readBytes(zip)), QStringLiteral("VelvetSweatshop"),
+        sha512 ? EVP_sha512() : EVP_sha1(), sha512 ? "SHA512" : "SHA1", sha512 ? 32 : 16);
+    GetParam().alter(encrypted.package);
+    const QString file = dir.filePath(QStringLiteral("encrypted.xlsx"));
+    officetest::writeBytes(file, compound(encrypted));
+    EXPECT_EQ(officetest::refusal(file),
+        QStringLiteral("文件已损坏，无法读取：%1（加密工作簿的加密数据（EncryptedPackage）："
+                       "内容与文件所存的校验值（dataIntegrity）不符，文件保存后被改动或损坏）")
+            .arg(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Alterations, XlsxAlteredPackageTest,
+    ::testing::Values(
+        // The zip's first bytes, its first entry's header.
+        Alteration { "FirstEncryptedByte", Method::AgileSha512, [](QByteArray& package) { package[8] ^= 0x01; } },
+        Alteration {
+            "MiddleByte", Method::AgileSha1, [](QByteArray& package) { package[package.size() / 2] ^= 0x40; } },
+        // The last block: the end of the zip's directory.
+        Alteration {
+            "LastByte", Method::AgileSha512, [](QByteArray& package) { package[package.size() - 1] ^= 0x01; } },
+        // The size in front, which the hash covers as well: the package read shorter.
+        Alteration {
+            "DeclaredSize", Method::AgileSha1, [](QByteArray& package) { package[0] = char(package[0] - 16); } }),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A description asking the password to be hashed ten million times (the format's most) is refused
 // at once, not hashed for seconds.
