@@ -8,6 +8,7 @@
 #include "platform/ui/Progress.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -57,7 +58,9 @@ namespace {
     // The workbook LibreOffice is handed: the program's own reading of the file, written into
     // `folder` under the file's name as an .xlsx, where the reader keeps the formulas
     // (office::writeCalculationCopy); else a copy of the file the reader read, under its own name,
-    // which LibreOffice reads as it reads the file.
+    // which LibreOffice reads as it reads the file. An .xlsx encrypted with the default password
+    // LibreOffice would have to be told the password of: it is handed the package the reader
+    // decrypted, under the file's name as an .xlsx.
     QString handedWorkbook(const office::Workbook& asStored, const office::WorkbookFile& file,
         const office::UncalculatedFormulas& formulas, const QString& folder)
     {
@@ -75,8 +78,18 @@ namespace {
         }
         // Through the descriptor the reader read: the same save, whatever stands at the name now.
         const QString asRead = QDir(folder).filePath(QStringLiteral("file"));
+        if (!QDir().mkpath(asRead))
+            throw notCalculatedRefusal(fileName, formulas, refusal);
+        const QByteArray package = office::decryptedPackage(file);
+        if (!package.isEmpty()) {
+            QFile decrypted(QDir(asRead).filePath(QFileInfo(fileName).completeBaseName() + QStringLiteral(".xlsx")));
+            if (!decrypted.open(QIODevice::WriteOnly | QIODevice::NewOnly) || decrypted.write(package) != package.size()
+                || !decrypted.flush())
+                throw notCalculatedRefusal(fileName, formulas, refusal);
+            return decrypted.fileName();
+        }
         const QString copied = QDir(asRead).filePath(QFileInfo(fileName).fileName());
-        if (!QDir().mkpath(asRead) || !file.copyTo(copied))
+        if (!file.copyTo(copied))
             throw notCalculatedRefusal(fileName, formulas, refusal);
         return copied;
     }

@@ -7,6 +7,7 @@
 // a file this process holds open already (the database, its log and shared memory, a backup being
 // queried, the claim on the data folder): a reader's close would drop the process's locks on it.
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -41,6 +42,11 @@ private:
 
 // Workbook::open for a file opened already: every read of it goes through its descriptor.
 std::unique_ptr<Workbook> openWorkbook(const WorkbookFile& file);
+
+// The package of `file` when it is an .xlsx encrypted with the default password, decrypted as
+// openWorkbook decrypts it to read it: an .xlsx any spreadsheet program opens without asking.
+// Empty for every other file. Throws WorkbookError as openWorkbook does.
+QByteArray decryptedPackage(const WorkbookFile& file);
 
 namespace detail {
 

@@ -72,6 +72,21 @@ namespace {
 
 std::unique_ptr<Workbook> Workbook::open(const QString& path) { return openWorkbook(WorkbookFile(path)); }
 
+QByteArray decryptedPackage(const WorkbookFile& file)
+{
+    QByteArray head(8, Qt::Uninitialized);
+    const ssize_t got
+        = process::retryInterrupted([&] { return ::pread(file.descriptor(), head.data(), size_t(head.size()), 0); });
+    if (got != head.size() || !head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return {};
+    const detail::ReadingFile reading(file);
+    try {
+        return detail::readDecryptedPackage(file.path());
+    } catch (const std::bad_alloc&) {
+        throw WorkbookError(detail::tooLargeMessage(file.path(), QFileInfo(file.path()).fileName()));
+    }
+}
+
 std::unique_ptr<Workbook> openWorkbook(const WorkbookFile& file)
 {
     const QString& path = file.path();

@@ -39,6 +39,8 @@ std::unique_ptr<Workbook> readXlsx(const QString& path, size_t memoryLimit = mem
 std::unique_ptr<Workbook> readXlsx(const QByteArray& package, const QString& path, size_t memoryLimit);
 // Legacy .xls through the reader program beside this one (quorvella-xls), under its limits.
 std::unique_ptr<Workbook> readXls(const QString& path, size_t memoryLimit = memoryBudget());
+// The package of the encrypted .xlsx at `path` as readXls decrypts it to read it; empty for an .xls.
+QByteArray readDecryptedPackage(const QString& path, size_t memoryLimit = memoryBudget());
 // Text files: comma-, tab- or semicolon-separated text; a web page's tables and text; an XML
 // workbook of the 2003 kind (SpreadsheetML). Web back-ends and marketplaces send each of them
 // named .xls.

@@ -14,6 +14,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -213,6 +215,15 @@ namespace {
         {
         }
 
+        // The package of an encrypted .xlsx alone, as the reader program decrypted it; nothing, with
+        // the rest of the stream left unread, when the stream holds a workbook's records.
+        std::optional<QByteArray> package()
+        {
+            if (!readHead())
+                return std::nullopt;
+            return packageBytes();
+        }
+
         std::unique_ptr<Workbook> read()
         {
             if (readHead())
@@ -299,17 +310,23 @@ namespace {
                 damagedMessage(m_path, where, QStringLiteral("工作簿数据第%1字节处的记录不完整或无效").arg(offset)));
         }
 
-        // An encrypted .xlsx that the reader program decrypted: its package, read as an .xlsx is,
-        // under what is left of the memory bound once the package itself is held.
-        std::unique_ptr<Workbook> readPackage()
+        QByteArray packageBytes()
         {
             const quint32 size = m_in.u32();
             if (size >= m_memoryLimit)
                 throw WorkbookError(tooLargeMessage(m_path, QFileInfo(m_path).fileName()));
-            const QByteArray package = m_in.block(size);
+            QByteArray package = m_in.block(size);
             if (m_in.byte() != 'E' || !m_in.atEnd())
                 m_in.fail();
-            return readXlsx(package, m_path, m_memoryLimit - size);
+            return package;
+        }
+
+        // An encrypted .xlsx that the reader program decrypted: its package, read as an .xlsx is,
+        // under what is left of the memory bound once the package itself is held.
+        std::unique_ptr<Workbook> readPackage()
+        {
+            const QByteArray package = packageBytes();
+            return readXlsx(package, m_path, m_memoryLimit - size_t(package.size()));
         }
 
         // True when the stream holds an encrypted .xlsx's package rather than a workbook's records.
@@ -580,31 +597,58 @@ std::unique_ptr<Workbook> readXlsCellStream(const QByteArray& stream, const QStr
     }
 }
 
+namespace {
+
+    // What `take` makes of the stream of the reader program run on `path`, once the program ended
+    // having written it all; an empty result, the program stopped, where `take` finds nothing of
+    // what it asks. The reader runs in a process of its own: whatever a damaged file makes it do
+    // ends there. Its stream is read as it comes, beside it.
+    template <typename Result>
+    Result fromReaderProgram(
+        const QString& path, size_t memoryLimit, const std::function<std::optional<Result>(StreamWorkbook&)>& take)
+    {
+        ReaderProcess reader(xlsReaderProgram(), path);
+        if (!reader.started())
+            throw WorkbookError(
+                QStringLiteral("无法读取Excel工作簿：%1（缺少读取程序 %2）").arg(path, xlsReaderProgram()));
+        StreamReader in(reader.output(), Clock::now() + ReaderTimeout, path);
+        bool taken = false;
+        std::optional<Result> result;
+        try {
+            StreamWorkbook workbook(in, path, memoryLimit);
+            result = take(workbook);
+            taken = true;
+        } catch (const StreamCut&) {
+            // The program stopped before the end: its status says why.
+        } catch (const StreamTimedOut&) {
+            reader.stop();
+            throw WorkbookError(damagedMessage(path));
+        }
+        if (taken && !result) {
+            reader.stop();
+            return Result();
+        }
+        const int status = reader.finish();
+        if (status == xlsreader::TooLarge)
+            throw WorkbookError(tooLargeMessage(path, QFileInfo(path).fileName()));
+        if (status == xlsreader::Protected)
+            throw WorkbookError(passwordMessage(path));
+        if (!result || status != xlsreader::Read)
+            throw WorkbookError(damagedMessage(path));
+        return std::move(*result);
+    }
+
+} // namespace
+
 std::unique_ptr<Workbook> readXls(const QString& path, size_t memoryLimit)
 {
-    // The reader runs in a process of its own: whatever a damaged file makes it do ends there.
-    // Its stream is read as it comes, beside it.
-    ReaderProcess reader(xlsReaderProgram(), path);
-    if (!reader.started())
-        throw WorkbookError(QStringLiteral("无法读取Excel工作簿：%1（缺少读取程序 %2）").arg(path, xlsReaderProgram()));
-    StreamReader in(reader.output(), Clock::now() + ReaderTimeout, path);
-    std::unique_ptr<Workbook> workbook;
-    try {
-        workbook = StreamWorkbook(in, path, memoryLimit).read();
-    } catch (const StreamCut&) {
-        // The program stopped before the end: its status says why.
-    } catch (const StreamTimedOut&) {
-        reader.stop();
-        throw WorkbookError(damagedMessage(path));
-    }
-    const int status = reader.finish();
-    if (status == xlsreader::TooLarge)
-        throw WorkbookError(tooLargeMessage(path, QFileInfo(path).fileName()));
-    if (status == xlsreader::Protected)
-        throw WorkbookError(passwordMessage(path));
-    if (!workbook || status != xlsreader::Read)
-        throw WorkbookError(damagedMessage(path));
-    return workbook;
+    return fromReaderProgram<std::unique_ptr<Workbook>>(
+        path, memoryLimit, [](StreamWorkbook& stream) { return std::make_optional(stream.read()); });
+}
+
+QByteArray readDecryptedPackage(const QString& path, size_t memoryLimit)
+{
+    return fromReaderProgram<QByteArray>(path, memoryLimit, [](StreamWorkbook& stream) { return stream.package(); });
 }
 
 } // namespace office::detail

@@ -8,7 +8,9 @@
 
 #include "OfficeTestFiles.h"
 #include "XlsTestFiles.h"
+#include "platform/import/OpenedForImport.h"
 #include "platform/office/Workbook.h"
+#include "support/LibreOfficeFixture.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -17,6 +19,7 @@
 #include <openssl/hmac.h>
 #include <ostream>
 #include <string>
+#include <variant>
 
 using office::CellKind;
 using office::Workbook;
@@ -304,6 +307,33 @@ INSTANTIATE_TEST_SUITE_P(Alterations, XlsxAlteredPackageTest,
         Alteration {
             "DeclaredSize", Method::AgileSha1, [](QByteArray& package) { package[0] = char(package[0] - 16); } }),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// An encrypted workbook whose formulas hold no results, as a web back-end writes them before an
+// office program protects the file: LibreOffice calculates the package the program decrypted, read
+// as the program reads it, never the encrypted file it would have to open again itself.
+class XlsxEncryptedLibreOfficeTest : public testsupport::WithLibreOffice<::testing::Test> {
+protected:
+    QTemporaryDir m_dir;
+};
+
+TEST_F(XlsxEncryptedLibreOfficeTest, ItsFormulasAreCalculatedFromTheDecryptedPackage)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    const QString zip = m_dir.filePath(QStringLiteral("plain.xlsx"));
+    officetest::writeZip(zip,
+        officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>T001</t></is></c>)"
+                                R"(<c r="B1"><v>12</v></c><c r="C1"><v>128.5</v></c>)"
+                                R"(<c r="D1"><f>B1*C1</f></c><c r="E1" t="str"><f>A1&amp;"-"&amp;B1</f></c></row>)"));
+    const QString file = m_dir.filePath(QStringLiteral("订单.xlsx"));
+    officetest::writeBytes(file,
+        compound(
+            agile(bytesOf(officetest::readBytes(zip)), QStringLiteral("VelvetSweatshop"), EVP_sha512(), "SHA512", 32)));
+    const auto opened = importtest::openForImport(file, QStringLiteral("Data"));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<Workbook>>(opened)) << std::get<QString>(opened).toStdString();
+    officetest::expectCells(*std::get<std::unique_ptr<Workbook>>(opened)->sheet(QStringLiteral("Data")),
+        { { 1, 1, "T001", CellKind::Text }, { 1, 2, "12", CellKind::Number }, { 1, 4, "1542", CellKind::Number },
+            { 1, 5, "T001-12", CellKind::Text } });
+}
 
 // A description asking the password to be hashed ten million times (the format's most) is refused
 // at once, not hashed for seconds.
