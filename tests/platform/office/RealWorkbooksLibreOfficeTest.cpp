@@ -201,7 +201,7 @@ TEST_F(RealWorkbooksLibreOfficeTest, EveryCellAgreesButForTheExplainedDifference
         arguments << input;
     }
     const testsupport::OfficeRun run
-        = testsupport::runLibreOffice(m_dir.filePath(QStringLiteral("profile")), arguments, 300000);
+        = testsupport::runLibreOffice(m_dir.filePath(QStringLiteral("profile")), arguments, 240000);
     ASSERT_TRUE(run.finished) << run.output.toStdString();
 
     qsizetype agreeing = 0;
