@@ -51,6 +51,11 @@ QStringList userNames(db::Database& db)
 
 void changePassword(db::Database& db, const PasswordChange& change)
 {
+    storePasswordChange(db, checkPasswordChange(db, change), change);
+}
+
+accounts::PasswordCheck checkPasswordChange(db::Database& db, const PasswordChange& change)
+{
     const QString name = trimBlanks(change.userName);
     const accounts::PasswordCheck check = accounts::checkPassword(db, name, change.oldPassword);
     if (!check.found)
@@ -64,7 +69,12 @@ void changePassword(db::Database& db, const PasswordChange& change)
         throw UserAccountRefused(QStringLiteral("您输入的[变更口令]和[确认口令]内容不符,请重新输入"), ResultTitle);
     if (platform::gbkByteCount(change.newPassword) > MaxPasswordGbkBytes)
         throw UserAccountRefused(QStringLiteral("您输入的口令长度错误(不允许大于20个字符),请重新输入"), ResultTitle);
+    return check;
+}
 
+void storePasswordChange(db::Database& db, const accounts::PasswordCheck& check, const PasswordChange& change)
+{
+    const QString name = trimBlanks(change.userName);
     const accounts::StoredPassword password = accounts::StoredPassword::hash(trimBlanks(change.newPassword));
     db::Transaction transaction(db);
     // The row the old password was checked against, unless another program changed or deleted it

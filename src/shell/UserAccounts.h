@@ -11,6 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace accounts {
+struct PasswordCheck;
+}
+
 namespace db {
 class Database;
 }
@@ -39,8 +43,13 @@ struct PasswordChange {
 // Checks the old password (as typed) against the stored hash, then replaces the user's row with one
 // holding the new password, hashed, and the same number and rights, in one transaction that first
 // checks the row is still as checked (db::RecordChanged, nothing written, when another program
-// changed or deleted it).
+// changed or deleted it). The two steps below, one after the other.
 void changePassword(db::Database& db, const PasswordChange& change);
+// The change's refusals, in order, against the user's row as it is now; returns the row as checked.
+accounts::PasswordCheck checkPasswordChange(db::Database& db, const PasswordChange& change);
+// Hashes the change's new password (trimmed), which takes a while, then replaces the row `check`
+// read, only while it is still as read: db::RecordChanged otherwise, and nothing is written.
+void storePasswordChange(db::Database& db, const accounts::PasswordCheck& check, const PasswordChange& change);
 
 // Refuses an empty (trimmed) name; otherwise deletes every row of that name, or throws
 // db::RecordChanged when there is none any more.

@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <utility>
 
 namespace warehouse {
 
@@ -190,19 +191,26 @@ void CountPage::QueryStockCount()
         m_selection.set(QString::number(*id));
         m_countWarehouseId = *id;
         m_countWarehouseName = name;
+        m_countFilter = filter;
         m_countWholeWarehouse = filter.name.isEmpty() && filter.category.isEmpty() && filter.specification.isEmpty();
         const bool advanced = warehouse::canEditRegisters(m_context.rights);
         XPBut暂存数据->setEnabled(advanced);
         XPBut期初数设定->setEnabled(advanced && m_countWholeWarehouse);
-        const warehouse::CountSheetList sheet = warehouse::countSheetList(m_context.db(), *id, filter);
-        warehouse::showList(MSFGrid2, sheet.list);
-        for (int row = 0; row < int(sheet.hasOpeningRow.size()); ++row) {
-            if (sheet.hasOpeningRow[size_t(row)])
-                MSFGrid2->setCellBackColor(row + 1, warehouse::CountColumn, CountCellColour);
-        }
+        showCountSheet();
     } catch (const std::exception& error) {
         ui::reportHandlerFailure(QStringLiteral("XPBut盘点查询_Click："), error, this);
     }
+}
+
+void CountPage::showCountSheet()
+{
+    warehouse::CountSheetList sheet = warehouse::countSheetList(m_context.db(), m_countWarehouseId, m_countFilter);
+    warehouse::showList(MSFGrid2, sheet.list);
+    for (int row = 0; row < int(sheet.hasOpeningRow.size()); ++row) {
+        if (sheet.hasOpeningRow[size_t(row)])
+            MSFGrid2->setCellBackColor(row + 1, warehouse::CountColumn, CountCellColour);
+    }
+    m_loadedCounts = std::move(sheet.loaded);
 }
 
 void CountPage::MSFGrid2_Click()
@@ -294,10 +302,19 @@ void CountPage::writeStockCount(bool confirm)
         QString done;
         {
             const ui::WaitCursor wait;
-            done = confirm ? warehouse::confirmStockCount(m_context.db(), sheet)
-                           : warehouse::saveStockCount(m_context.db(), sheet);
+            done = confirm ? warehouse::confirmStockCount(m_context.db(), sheet, &m_loadedCounts)
+                           : warehouse::saveStockCount(m_context.db(), sheet, &m_loadedCounts);
         }
         ui::message(done, {}, ui::Icon::Information, ui::Buttons::Ok, this);
+    } catch (const db::RecordChanged& changed) {
+        // Another program counted, changed or deleted what the sheet shows: it shows the rows as
+        // they are now.
+        ui::showRefusal(changed, this);
+        try {
+            showCountSheet();
+        } catch (const std::exception& error) {
+            ui::reportHandlerFailure(label, error, this);
+        }
     } catch (const platform::Refusal& refusal) {
         ui::message(refusal.text(), refusal.title(), refusal.icon(), ui::Buttons::Ok, this);
     } catch (const std::exception& error) {

@@ -6,6 +6,7 @@
 // the window's WarehouseSelection.
 
 #include "warehouse/WarehouseContext.h"
+#include "warehouse/stock/StockCount.h"
 
 #include <QDate>
 #include <QWidget>
@@ -45,6 +46,7 @@ private:
     void buildCountPage(QWidget* page);
     void writeStockCount(bool confirm);
     void QueryStockCount();
+    void showCountSheet();
     void SaveStockCount();
     void ConfirmStockCount();
     void MSFGrid2_Click();
@@ -71,10 +73,13 @@ private:
 
     WarehouseContext m_context;
     WarehouseSelection& m_selection;
-    // The warehouse the count sheet was built for, and whether no filter narrowed it.
+    // The warehouse the count sheet was built for, the filter it was built with and whether that
+    // narrowed it, and the sheet's 期初数 rows as read (or as last written).
     qint64 m_countWarehouseId = 0;
     QString m_countWarehouseName;
+    StockFilter m_countFilter;
     bool m_countWholeWarehouse = true;
+    LoadedCountRows m_loadedCounts;
     bool m_countEditorAsking = false;
 };
 

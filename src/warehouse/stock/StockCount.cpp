@@ -4,6 +4,8 @@
 #include "platform/Refusal.h"
 #include "platform/db/Database.h"
 
+#include <utility>
+
 namespace warehouse {
 
 namespace {
@@ -26,10 +28,82 @@ namespace {
         }
     }
 
-    void writeCount(db::Database& database, const CountSheet& sheet, CountWrite kind)
+    // A 期初数 row as a count sheet reads it: by its rowid, with every column, so that a rowid the
+    // engine gave again to another goods' row is no row as loaded.
+    const db::RowShape& countRowShape()
+    {
+        static const db::RowShape shape { QStringLiteral("期初数"), QStringLiteral("rowid"),
+            { QStringLiteral("货物编号"), QStringLiteral("仓库编号"), QStringLiteral("期初数量"),
+                QStringLiteral("实盘数量"), QStringLiteral("上次盘点时间"), QStringLiteral("现在盘点时间"),
+                QStringLiteral("盘点人") } };
+        return shape;
+    }
+
+    // The rowid and the shape's columns, each after `prefix`, in the order countRowAt reads them.
+    QString countRowColumns(const QString& prefix)
+    {
+        QStringList columns { prefix + QStringLiteral("rowid") };
+        for (const QString& column : countRowShape().columns)
+            columns << prefix + column;
+        return columns.join(QLatin1Char(','));
+    }
+
+    // The row a query read at its column `first` (the rowid, then the shape's columns).
+    db::LoadedRow countRowAt(const db::Statement& query, int first)
+    {
+        const db::RowShape& shape = countRowShape();
+        QStringList texts;
+        for (int column = 0; column < shape.columns.size(); ++column)
+            texts << query.columnText(first + 1 + column);
+        return db::LoadedRow(shape, QVariant::fromValue<qint64>(query.columnInt64(first)), texts);
+    }
+
+    // The rows of the sheet's lines as they are stored now.
+    LoadedCountRows storedCountRows(db::Database& database, const CountSheet& sheet)
+    {
+        db::Statement query
+            = database.prepare(QStringLiteral("SELECT %1 FROM 期初数 WHERE 货物编号 = ? AND 仓库编号 = ?")
+                                   .arg(countRowColumns(QString())));
+        LoadedCountRows rows;
+        for (const CountLine& line : sheet.lines) {
+            query.reset();
+            query.bind(1, line.goods).bind(2, static_cast<int64_t>(sheet.warehouseId));
+            if (query.step())
+                rows.insert_or_assign(line.goods, countRowAt(query, 0));
+        }
+        return rows;
+    }
+
+    // Inside the write's transaction: throws db::RecordChanged unless the sheet's warehouse and
+    // rows are as the sheet read them.
+    void requireAsLoaded(db::Database& database, const CountSheet& sheet, const LoadedCountRows& loaded)
+    {
+        // Deleting a warehouse deletes its rows: none is written for it again.
+        db::LoadedRow(db::RowShape { QStringLiteral("仓库"), QStringLiteral("编号"), {} },
+            QVariant::fromValue<qint64>(sheet.warehouseId), {})
+            .require(database);
+        // A line that had no row: its goods deleted, or a count stored for it by another program.
+        db::Statement changed = database.prepare(
+            QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM 货物信息 WHERE 编号 = ?1)"
+                           " OR EXISTS (SELECT 1 FROM 期初数 WHERE 货物编号 = ?1 AND 仓库编号 = ?2)"));
+        for (const CountLine& line : sheet.lines) {
+            if (const auto row = loaded.find(line.goods); row != loaded.end()) {
+                row->second.require(database);
+                continue;
+            }
+            changed.reset();
+            changed.bind(1, line.goods).bind(2, static_cast<int64_t>(sheet.warehouseId));
+            if (changed.step() && changed.columnInt64(0) != 0)
+                throw db::RecordChanged();
+        }
+    }
+
+    void writeCount(db::Database& database, const CountSheet& sheet, CountWrite kind, LoadedCountRows* loaded)
     {
         checkCountSheet(sheet);
         db::Transaction transaction(database);
+        if (loaded)
+            requireAsLoaded(database, sheet, *loaded);
         db::Statement update = database.prepare(QStringLiteral(
             "UPDATE 期初数 SET 实盘数量 = ?, 现在盘点时间 = ?, 盘点人 = ? WHERE 货物编号 = ? AND 仓库编号 = ?"));
         db::Statement insert = database.prepare(
@@ -61,7 +135,12 @@ namespace {
             period.bind(1, *sheet.period).bind(2, warehouseId);
             period.exec();
         }
+        LoadedCountRows stored;
+        if (loaded)
+            stored = storedCountRows(database, sheet);
         transaction.commit();
+        if (loaded)
+            *loaded = std::move(stored);
     }
 
     QString quantityText(const db::Statement& query, int column, const QString& forNull)
@@ -108,8 +187,9 @@ CountSheetList countSheetList(db::Database& database, qint64 warehouseId, const 
     const QString where = goodsConditions(filter, params);
     db::Statement query = bound(database,
         QStringLiteral("SELECT g.编号, g.货物名称, g.货物类别, g.货物规格, g.计量单位, o.期初数量, o.实盘数量,"
-                       " g.最低限量, g.最高限量, o.上次盘点时间, o.现在盘点时间, o.盘点人, o.rowid"
+                       " g.最低限量, g.最高限量, o.上次盘点时间, o.现在盘点时间, o.盘点人, %1"
                        " FROM 货物信息 g LEFT JOIN 期初数 o ON o.货物编号 = g.编号 AND o.仓库编号 = ?")
+                .arg(countRowColumns(QStringLiteral("o.")))
             + where + QStringLiteral(" ORDER BY g.编号"),
         params);
     while (query.step()) {
@@ -121,6 +201,8 @@ CountSheetList countSheetList(db::Database& database, qint64 warehouseId, const 
                          << quantityText(query, 8, QStringLiteral("0")) << query.columnText(9) << query.columnText(10)
                          << query.columnText(11);
         sheet.hasOpeningRow.push_back(hasRow);
+        if (hasRow)
+            sheet.loaded.insert_or_assign(query.columnText(0), countRowAt(query, 12));
     }
     return sheet;
 }
@@ -181,15 +263,15 @@ QString confirmCountQuestion()
     return QStringLiteral("一旦点击“确定”，则在本盘点周期内将不能修改仓库物料数据，即在本周期内！");
 }
 
-QString saveStockCount(db::Database& database, const CountSheet& sheet)
+QString saveStockCount(db::Database& database, const CountSheet& sheet, LoadedCountRows* loaded)
 {
-    writeCount(database, sheet, CountWrite::Save);
+    writeCount(database, sheet, CountWrite::Save, loaded);
     return QStringLiteral("暂存实盘数据成功！");
 }
 
-QString confirmStockCount(db::Database& database, const CountSheet& sheet)
+QString confirmStockCount(db::Database& database, const CountSheet& sheet, LoadedCountRows* loaded)
 {
-    writeCount(database, sheet, CountWrite::Confirm);
+    writeCount(database, sheet, CountWrite::Confirm, loaded);
     return QStringLiteral("您所选的 ") + sheet.warehouseName + QStringLiteral(" 仓库，本期已实盘完成！");
 }
 

@@ -9,9 +9,11 @@
 // title); engine failures throw db::DbError. The warning before a whole-warehouse confirmation is
 // the window's to ask. No widgets here.
 
+#include "platform/db/LoadedRow.h"
 #include "warehouse/stock/StockQueries.h"
 
 #include <QString>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -43,13 +45,19 @@ struct CountSheet {
     std::vector<CountLine> lines;
 };
 
+// The 期初数 rows of a count sheet's warehouse as the sheet read them (every column of the row), by
+// the goods code as the sheet lists it. A goods of the sheet without an entry had no row there.
+using LoadedCountRows = std::map<QString, db::LoadedRow>;
+
 // The count sheet of one warehouse: every goods by code that passes the name, category and
 // specification filters (substring matches; the quantity comparison plays no part), 12 columns,
 // every cell centred. Columns 5, 6 and 9 to 11 come from the goods' 期初数 row in the warehouse and
-// stay empty without one; `hasOpeningRow` marks the data rows that have one, whose 实盘数量 is shaded.
+// stay empty without one; `hasOpeningRow` marks the data rows that have one, whose 实盘数量 is shaded,
+// and `loaded` holds those rows as read.
 struct CountSheetList {
     StockList list;
     std::vector<bool> hasOpeningRow;
+    LoadedCountRows loaded;
 };
 CountSheetList countSheetList(db::Database& database, qint64 warehouseId, const StockFilter& filter);
 // The same goods with their 期初数 summed over all warehouses ("0" without rows), 9 columns.
@@ -70,9 +78,15 @@ QString confirmCountQuestion();
 void checkCountSheet(const CountSheet& sheet);
 
 // Writes the sheet as a saved count; returns the closing message.
-QString saveStockCount(db::Database& database, const CountSheet& sheet);
+//
+// With `loaded` (the rows the sheet read, see CountSheetList), the sheet is written only while it
+// is as read: the warehouse still registered, each loaded row of its lines as loaded, and for a
+// line that had no row, the goods still registered and no row stored for it meanwhile. Otherwise
+// db::RecordChanged and nothing is written. After a write, `loaded` holds the lines' rows as stored.
+QString saveStockCount(db::Database& database, const CountSheet& sheet, LoadedCountRows* loaded = nullptr);
 // Writes the sheet as a confirmed count: new rows open with 0 and get the counter box's name; a
-// whole-warehouse count stores its period. Returns the closing message.
-QString confirmStockCount(db::Database& database, const CountSheet& sheet);
+// whole-warehouse count stores its period. Returns the closing message. `loaded` as for
+// saveStockCount.
+QString confirmStockCount(db::Database& database, const CountSheet& sheet, LoadedCountRows* loaded = nullptr);
 
 } // namespace warehouse
